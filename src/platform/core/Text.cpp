@@ -1,0 +1,41 @@
+#include "Text.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
+
+namespace his::text {
+
+bool gbkAvailable()
+{
+    return QStringEncoder("GBK").isValid();
+}
+
+QByteArray toGbk(const QString& text)
+{
+    QStringEncoder enc("GBK");
+    return enc.isValid() ? QByteArray(enc.encode(text)) : text.toLocal8Bit();
+}
+
+QString fromGbk(const QByteArray& bytes)
+{
+    QStringDecoder dec("GBK");
+    return dec.isValid() ? QString(dec.decode(bytes)) : QString::fromLocal8Bit(bytes);
+}
+
+int gbkLength(const QString& text)
+{
+    return int(toGbk(text).size());
+}
+
+int compareGbk(const QString& a, const QString& b)
+{
+    const QByteArray x = toGbk(a), y = toGbk(b);
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    if (c != 0)
+        return c;
+    return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+} // namespace his::text

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Aliases.h"
+#include "DbError.h"
+#include "Dialect.h"
+#include "ResultSet.h"
+#include "Value.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace his {
+class Clock;
+}
+
+namespace his::db {
+
+struct ConnectParams {
+    Alias alias;
+    QString user;
+    QString password;
+    QString schema;           // PostgreSQL schema the tables live in (search path)
+    QString folder;           // where a relative SQLite file lies
+    bool createIfMissing = false;
+};
+
+// One open database connection, known by the database name the program uses ("His_DB",
+// "Login"). Reads run in autocommit and are fetched whole; writes run only inside a
+// SaveScope. Every value is bound; statements are prepared once per connection.
+class Connection {
+public:
+    // Throws DbError: ORA-12154 unknown alias or missing file, ORA-01017 refused login,
+    // ORA-12541 unreachable server.
+    static std::unique_ptr<Connection> open(const QString& databaseName, const ConnectParams& params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& databaseName() const { return m_databaseName; }
+    const Dialect& dialect() const { return m_dialect; }
+    Backend backend() const { return m_dialect.backend(); }
+    const ConnectParams& params() const { return m_params; }
+
+    ResultSet query(const QString& sql, const Params& params = {});
+    // First column of the first row; NULL when there is no row.
+    Value queryValue(const QString& sql, const Params& params = {});
+    // Runs one write; returns the rows it touched. "Commit" and "Rollback" sent as text from
+    // outside the save's owner are ignored: only the owning SaveScope ends a save.
+    int exec(const QString& sql, const Params& params = {});
+
+    // Runs DDL or a command that cannot be prepared (CREATE, DROP, GRANT, TRUNCATE); no values.
+    // Only inside a save.
+    void execDdl(const QString& sql);
+
+    // Runs a maintenance command that cannot run inside a transaction (CREATE DATABASE);
+    // never inside a save.
+    void execStandalone(const QString& sql);
+
+    // Runs a statement whose failure is expected and gone on from: on failure it is undone
+    // alone (a savepoint inside a save) and false returned, with the error kept in lastError().
+    bool attempt(const std::function<void()>& statements);
+    const QString& lastError() const { return m_lastError; }
+
+    bool inSave() const { return m_depth > 0; }
+    int saveDepth() const { return m_depth; }
+    // A write that must not join or break the open save (a log, a mark): runs at once in its own
+    // save when none is open, otherwise after the open save ends, whichever way it ends.
+    void afterSave(const QString& name, std::function<void(Connection&)> write);
+    int queuedWrites() const { return int(m_queue.size()); }
+
+    // Next value of a sequence "SQ_<table>_<column>": gives ids, may leave gaps.
+    qint64 nextValue(const QString& sequence);
+    // The server's local date and time (or the fixed server clock of tests).
+    QDateTime serverNow();
+
+    // Statements prepared so far on this connection.
+    int preparedCount() const { return int(m_cache.size()); }
+
+private:
+    friend class SaveScope;
+    struct Prepared;
+    Connection(QString databaseName, const ConnectParams& params, QString qtName);
+    Prepared& prepare(const QString& sql);
+    QSqlQuery& run(const QString& sql, const Params& params);
+    DbError failure(const QSqlError& error, const QString& sql) const;
+    void command(const char* sql);
+    void begin();
+    void commitTransaction();
+    void rollbackTransaction();
+    void runQueue();
+
+    QString m_databaseName;
+    ConnectParams m_params;
+    QString m_qtName;
+    Dialect m_dialect;
+    QSqlDatabase m_db;
+    struct Hash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, std::unique_ptr<Prepared>, Hash> m_cache;
+    int m_depth = 0;
+    bool m_doomed = false;
+    int m_savepoints = 0;
+    int m_savepointDepth = 0;
+    QString m_lastError;
+    std::vector<std::pair<QString, std::function<void(Connection&)>>> m_queue;
+};
+
+// One business save: a transaction on the connection, begun at once (BEGIN IMMEDIATE on
+// SQLite) and ended once. commit() ends it; leaving the scope unfinished rolls it back.
+// A scope opened while another is open joins it: its commit() only says its part is done,
+// and leaving it unfinished dooms the whole save.
+class SaveScope {
+public:
+    explicit SaveScope(Connection& connection);
+    ~SaveScope();
+    SaveScope(const SaveScope&) = delete;
+    SaveScope& operator=(const SaveScope&) = delete;
+
+    void commit();
+    void rollback();
+    // Runs SQL text inside this save; "Commit" and "Rollback" are this scope's own commit and rollback.
+    int exec(const QString& sql, const Params& params = {});
+    bool isOwner() const { return m_owner; }
+    bool finished() const { return m_finished; }
+    Connection& db() { return m_conn; }
+
+private:
+    Connection& m_conn;
+    bool m_owner;
+    bool m_finished = false;
+};
+
+// The server clock the layer reports in place of the database's (tests); nullptr for the real one.
+void setServerClock(const Clock* clock);
+
+// The program's open connections by database name.
+Connection& connection(const QString& databaseName);
+bool hasConnection(const QString& databaseName);
+void addConnection(std::unique_ptr<Connection> connection);
+void closeConnection(const QString& databaseName);
+void closeAllConnections();
+
+} // namespace his::db

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace his::db {
+
+class ResultSet;
+
+// One fetched row. Columns are found by name without case; a NULL text reads as empty.
+class Row {
+public:
+    Row() = default;
+    int columnCount() const { return int(m_values.size()); }
+    bool has(QStringView column) const;
+    bool isNull(QStringView column) const { return value(column).isNull(); }
+    QString str(QStringView column) const;
+    // Whole numbers; blank or NULL gives 0.
+    qint64 integer(QStringView column) const;
+    double number(QStringView column) const;
+    Money money(QStringView column) const;
+    Value value(QStringView column) const;
+    Value at(int index) const;
+
+private:
+    friend class ResultSet;
+    friend class Connection;
+    int indexOf(QStringView column) const;
+    std::shared_ptr<const QStringList> m_columns;
+    std::vector<Value> m_values;
+};
+
+// Rows fetched whole: no cursor stays open on the connection.
+class ResultSet {
+public:
+    ResultSet() : m_columns(std::make_shared<QStringList>()) {}
+    explicit ResultSet(QStringList columns) : m_columns(std::make_shared<const QStringList>(std::move(columns))) {}
+
+    int size() const { return int(m_rows.size()); }
+    bool empty() const { return m_rows.empty(); }
+    const Row& operator[](int i) const { return m_rows[size_t(i)]; }
+    const Row& first() const { return m_rows.front(); }
+    std::vector<Row>::const_iterator begin() const { return m_rows.begin(); }
+    std::vector<Row>::const_iterator end() const { return m_rows.end(); }
+    const QStringList& columns() const { return *m_columns; }
+
+    void append(std::vector<Value> values);
+
+private:
+    std::shared_ptr<const QStringList> m_columns;
+    std::vector<Row> m_rows;
+};
+
+} // namespace his::db

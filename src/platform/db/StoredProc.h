@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Connection.h"
+#include "Value.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace his::db {
+
+enum class ParamDir { In, Out, InOut };
+
+struct ProcParam {
+    QString name;
+    ParamDir dir = ParamDir::In;
+    Value defaultValue;   // used when the caller leaves the parameter unset
+};
+
+class ProcCall;
+
+// A stored procedure or function of the database side, written in C++ and registered under
+// its database name. It runs on the caller's connection inside the caller's save and never
+// commits; a read-only one may run outside a save.
+struct ProcedureDef {
+    QString name;
+    std::vector<ProcParam> params;
+    std::function<void(ProcCall&)> body;
+    bool readOnly = false;
+};
+
+void registerProcedure(ProcedureDef def);
+std::shared_ptr<const ProcedureDef> findProcedure(const QString& name);
+
+// What a procedure's body sees: its connection and its parameters by name (without case).
+class ProcCall {
+public:
+    ProcCall(Connection& db, const ProcedureDef& def, std::vector<Value>& values)
+        : m_db(db), m_def(def), m_values(values) {}
+    Connection& db() { return m_db; }
+    const Value& in(const QString& name) const;
+    QString str(const QString& name) const { return in(name).toString(); }
+    qint64 integer(const QString& name) const { return in(name).toInt(); }
+    Money money(const QString& name) const { return in(name).toMoney(); }
+    void out(const QString& name, const Value& value);
+    // Sets as_YHMSG0 / as_SYSMSG, the way most write procedures refuse.
+    void refuse(const QString& userMessage, const QString& systemMessage = {});
+
+private:
+    int index(const QString& name) const;
+    Connection& m_db;
+    const ProcedureDef& m_def;
+    std::vector<Value>& m_values;
+};
+
+// The caller's side, as windows call a stored procedure: set the inputs by name, execProc,
+// read the outputs by name.
+class StoredProc {
+public:
+    StoredProc(Connection& db, QString name);
+    // Throws DbError (ORA-06550) when the procedure or the parameter is not declared.
+    void set(const QString& name, const Value& value);
+    void clear();
+    void execProc();
+    Value get(const QString& name) const;
+    QString str(const QString& name) const { return get(name).toString(); }
+    qint64 integer(const QString& name) const { return get(name).toInt(); }
+    Money money(const QString& name) const { return get(name).toMoney(); }
+    const QString& name() const { return m_name; }
+
+private:
+    int index(const QString& name) const;
+    Connection& m_db;
+    QString m_name;
+    std::shared_ptr<const ProcedureDef> m_def;
+    std::vector<Value> m_values;
+};
+
+} // namespace his::db

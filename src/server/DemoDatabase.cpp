@@ -1,0 +1,33 @@
+#include "DemoDatabase.h"
+
+#include "Schema.h"
+#include "platform/core/Workstation.h"
+
+#include <QDir>
+
+namespace his::server {
+
+void seedDemo(db::Connection&)
+{
+    // Demonstration rows arrive with the windows that use them.
+}
+
+void prepareDemoDatabase(const QString& folder)
+{
+    const auto alias = db::findAlias(QDir(folder).filePath(QStringLiteral("aliases.ini")),
+                                     QString::fromLatin1(workstation::DemoAlias));
+    if (!alias || alias->backend != db::Backend::Sqlite)
+        return;
+    db::ConnectParams params;
+    params.alias = *alias;
+    params.folder = folder;
+    params.createIfMissing = true;
+    auto c = db::Connection::open(QStringLiteral("Setup"), params);
+    if (ensureSchema(*c, DatabaseKind::Demo, programSchema())) {
+        db::SaveScope save(*c);
+        seedDemo(*c);
+        save.commit();
+    }
+}
+
+} // namespace his::server

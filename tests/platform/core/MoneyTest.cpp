@@ -1,0 +1,47 @@
+#include "platform/core/Money.h"
+
+#include <gtest/gtest.h>
+
+using his::Money;
+
+TEST(Money, ParsesPlainDecimalText)
+{
+    struct Case { const char* text; std::optional<std::int64_t> units; };
+    const Case cases[] = {
+        {"12.34", 123400}, {"-0.5", -5000}, {"+3", 30000}, {"0.00005", 1}, {"0.00004", 0},
+        {"-0.00005", -1}, {".5", 5000}, {"7.", 70000}, {"  2.5 ", 25000},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt},
+        {"1,000", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto m = Money::parse(QString::fromLatin1(c.text));
+        ASSERT_EQ(m.has_value(), c.units.has_value()) << c.text;
+        if (m) {
+            EXPECT_EQ(m->units(), *c.units) << c.text;
+        }
+    }
+}
+
+TEST(Money, RoundsHalfAwayFromZeroWhenShown)
+{
+    EXPECT_EQ(Money::fromUnits(12345).toString(2), "1.23");
+    EXPECT_EQ(Money::fromUnits(12350).toString(2), "1.24");
+    EXPECT_EQ(Money::fromUnits(-12350).toString(2), "-1.24");
+    EXPECT_EQ(Money::fromUnits(-49).toString(2), "0.00");
+    EXPECT_EQ(Money::fromUnits(5000).toString(0), "1");
+    EXPECT_EQ(Money::fromUnits(123456).toString(4), "12.3456");
+    EXPECT_EQ(Money::fromUnits(123456).rounded(1), Money::fromUnits(123000));
+}
+
+TEST(Money, SumsStayExactWhereDoublesDrift)
+{
+    Money sum;
+    double drift = 0;
+    for (int i = 0; i < 1000; ++i) {
+        sum += *Money::parse(u"0.1");
+        drift += 0.1;
+    }
+    EXPECT_EQ(sum, Money::fromYuan(100));
+    EXPECT_NE(drift, 100.0);
+    EXPECT_EQ(Money::fromDouble(0.1 + 0.2), *Money::parse(u"0.3"));
+}

@@ -1,0 +1,141 @@
+#include "support/Fixtures.h"
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+using namespace his;
+using namespace his::db;
+
+namespace {
+
+class Query : public test::DbTest {
+protected:
+    void insertAccount(const QString& id, const Value& balance)
+    {
+        SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO TST_ACCOUNT (ACCTID, BALANCE) VALUES (:lvACCTID, :lvBALANCE)"),
+                  {{QStringLiteral("lvACCTID"), id}, {QStringLiteral("lvBALANCE"), balance}});
+        save.commit();
+    }
+};
+
+TEST_F(Query, BindsNamedParametersWithoutCaseAndReadsProgramTypes)
+{
+    insertAccount(QStringLiteral("A1"), Money::parse(u"5.00").value());
+    const ResultSet rs = db().query(
+        QStringLiteral("SELECT ACCTID, BALANCE, COUNT(*) OVER () AS N FROM TST_ACCOUNT WHERE ACCTID = :LVACCTID"),
+        {{QStringLiteral(":lvacctid"), QStringLiteral("A1")}});
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.first().str(u"acctid"), "A1");
+    EXPECT_EQ(rs.first().money(u"BALANCE"), Money::fromYuan(5));
+    EXPECT_EQ(rs.first().integer(u"n"), 1);
+    // Money halves as money, not as whole numbers (REAL on SQLite, NUMERIC on PostgreSQL).
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT ROUND(BALANCE / 2, 2) FROM TST_ACCOUNT")).toMoney(),
+              Money::parse(u"2.50").value());
+}
+
+TEST_F(Query, AnEmptyTextIsStoredAsNullAndReadsBackEmpty)
+{
+    {
+        SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (1, :lvTEXT00)"),
+                  {{QStringLiteral("lvTEXT00"), QString()}});
+        db().exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (2, :lvTEXT00)"),
+                  {{QStringLiteral("lvTEXT00"), QStringLiteral("")}});
+        save.commit();
+    }
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM TST_LOG WHERE TEXT00 IS NULL")).toInt(), 2);
+    const ResultSet rs = db().query(QStringLiteral("SELECT TEXT00 FROM TST_LOG WHERE LOGID = 1"));
+    EXPECT_TRUE(rs.first().isNull(u"TEXT00"));
+    EXPECT_EQ(rs.first().str(u"TEXT00"), QString());
+    // A lone parameter tested for NULL needs its type, as the portable SQL writes it.
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM TST_LOG WHERE CAST(:p AS TEXT) IS NULL"),
+                              {{QStringLiteral("p"), QString()}}).toInt(), 2);
+}
+
+TEST_F(Query, ReportsUnboundVariablesAndUnknownColumnsInOracleShape)
+{
+    try {
+        db().query(QStringLiteral("SELECT * FROM TST_ACCOUNT WHERE ACCTID = :lvACCTID AND BALANCE > :lvMIN"),
+                   {{QStringLiteral("lvACCTID"), QStringLiteral("A1")}});
+        FAIL() << "an unbound variable must not run";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.oraCode(), ora::NotAllVariablesBound);
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("ORA-01008: "))) << e.text().toStdString();
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("TST_ACCOUNT")));
+    }
+    insertAccount(QStringLiteral("A1"), Money::fromYuan(1));
+    const ResultSet rs = db().query(QStringLiteral("SELECT ACCTID FROM TST_ACCOUNT"));
+    EXPECT_THROW(rs.first().str(u"NOSUCH"), DbError);
+    try {
+        db().query(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.oraCode(), ora::NoSuchTable) << e.text().toStdString();
+    }
+}
+
+TEST_F(Query, ReusesPreparedStatementsAndRebindsEveryValue)
+{
+    insertAccount(QStringLiteral("A1"), Money::fromYuan(1));
+    insertAccount(QStringLiteral("A2"), Money::fromYuan(2));
+    const QString sql = QStringLiteral("SELECT BALANCE FROM TST_ACCOUNT WHERE ACCTID = :lvACCTID");
+    const int before = db().preparedCount();
+    EXPECT_EQ(db().queryValue(sql, {{QStringLiteral("lvACCTID"), QStringLiteral("A1")}}).toMoney(), Money::fromYuan(1));
+    EXPECT_EQ(db().queryValue(sql, {{QStringLiteral("lvACCTID"), QStringLiteral("A2")}}).toMoney(), Money::fromYuan(2));
+    EXPECT_EQ(db().preparedCount(), before + 1);
+    // A later call that leaves a value out fails rather than reusing the previous one.
+    EXPECT_THROW(db().queryValue(sql, {}), DbError);
+}
+
+TEST_F(Query, ValuesInTextCannotChangeTheStatement)
+{
+    insertAccount(QStringLiteral("A1"), Money::fromYuan(1));
+    const QString hostile = QStringLiteral("A1' OR '1'='1");
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM TST_ACCOUNT WHERE ACCTID = :a"),
+                              {{QStringLiteral("a"), hostile}}).toInt(), 0);
+}
+
+TEST_F(Query, WritesOutsideASaveAreRefused)
+{
+    EXPECT_THROW(db().exec(QStringLiteral("DELETE FROM TST_ACCOUNT")), std::logic_error);
+    EXPECT_NO_THROW(db().exec(QStringLiteral("SELECT 1")));
+}
+
+TEST_F(Query, SequencesCountUpAndUnknownOnesFail)
+{
+    const qint64 a = db().nextValue(QStringLiteral("SQ_TST_LOG_LOGID"));
+    const qint64 b = db().nextValue(QStringLiteral("sq_tst_log_logid"));
+    EXPECT_EQ(b, a + 1);
+    EXPECT_THROW(db().nextValue(QStringLiteral("SQ_NO_SUCH")), DbError);
+    EXPECT_FALSE(db().inSave());
+}
+
+TEST_F(Query, ServerTimeIsFixedInTestsAndRealOtherwise)
+{
+    EXPECT_EQ(db().serverNow(), fixedClock.now());
+    setServerClock(nullptr);
+    const QDateTime real = db().serverNow();
+    setServerClock(&fixedClock);
+    EXPECT_TRUE(real.isValid());
+    EXPECT_LT(std::abs(real.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_F(Query, OrdersChineseNamesByGbkBytes)
+{
+    {
+        SaveScope save(db());
+        int id = 0;
+        for (const char* name : {"中", "张三", "阿", "张"})
+            db().exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (:id, :t)"),
+                      {{QStringLiteral("id"), ++id}, {QStringLiteral("t"), QString::fromUtf8(name)}});
+        save.commit();
+    }
+    QStringList order;
+    for (const Row& r : db().query(QStringLiteral("SELECT TEXT00 FROM TST_LOG ORDER BY ") +
+                                   db().dialect().gbkOrder(QStringLiteral("TEXT00"))))
+        order << r.str(u"TEXT00");
+    EXPECT_EQ(order, (QStringList{QStringLiteral("阿"), QStringLiteral("张"), QStringLiteral("张三"), QStringLiteral("中")}));
+}
+
+} // namespace

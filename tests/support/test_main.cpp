@@ -1,0 +1,24 @@
+#include "Fixtures.h"
+#include "platform/db/Connection.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (his::test::backendUnderTest() == his::db::Backend::Postgres && !his::test::PgServer::fromEnvironment()) {
+        std::fputs("PostgreSQL tests need the cluster of scripts/test (HIS_PG_PORT); skipped.\n", stderr);
+        return 77;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("his-outpatient-tests"));
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    his::test::releaseDatabase();
+    return rc;
+}
