@@ -44,7 +44,5 @@ int main(int argc, char* argv[])
     window.setCentralWidget(label);
     window.resize(800, 600);
     window.show();
-    if (qEnvironmentVariableIsSet("HIS_QUIT_AFTER_START"))
-        return 0;
     return app.exec();
 }
