@@ -23,6 +23,8 @@ bool stopAt(ProcCall& call, const QString& step)
     return false;
 }
 
+// The document counter is locked as late as possible: every other save waits on it until this
+// one commits.
 void saveBill(ProcCall& call)
 {
     db::Connection& c = call.db();
@@ -38,6 +40,16 @@ void saveBill(ProcCall& call)
     if (stopAt(call, QStringLiteral("id")))
         return;
 
+    const QString lineSql = QStringLiteral("INSERT INTO TST_BILL_LINE (BILLID, LINENO, ITEM, QTY, PRICE, AMOUNT) "
+                                           "VALUES (:lvBILLID, :lvLINENO, :lvITEM, :lvQTY, :lvPRICE, :lvAMOUNT)");
+    for (int i = 1; i <= lines; ++i)
+        c.exec(lineSql, {{QStringLiteral("lvBILLID"), billId}, {QStringLiteral("lvLINENO"), i},
+                         {QStringLiteral("lvITEM"), QStringLiteral("ITEM%1").arg(i)}, {QStringLiteral("lvQTY"), 1},
+                         {QStringLiteral("lvPRICE"), price}, {QStringLiteral("lvAMOUNT"), price}});
+    if (stopAt(call, QStringLiteral("lines")))
+        return;
+
+    const QDateTime now = c.serverNow();
     const db::ResultSet counter = c.query(
         QStringLiteral("SELECT LASTNO FROM TST_COUNTER WHERE NAME = :lvNAME") + c.dialect().forUpdate(),
         {{QStringLiteral("lvNAME"), QStringLiteral("BILL")}});
@@ -53,7 +65,6 @@ void saveBill(ProcCall& call)
         return;
 
     const Money total = price * lines;
-    const QDateTime now = c.serverNow();
     c.exec(QStringLiteral("INSERT INTO TST_BILL (BILLID, DOCNO, ACCTID, TOTAL, CZRQ00, CZSJ00) "
                           "VALUES (:lvBILLID, :lvDOCNO, :lvACCTID, :lvTOTAL, :lvCZRQ00, :lvCZSJ00)"),
            {{QStringLiteral("lvBILLID"), billId}, {QStringLiteral("lvDOCNO"), docNo},
@@ -61,15 +72,6 @@ void saveBill(ProcCall& call)
             {QStringLiteral("lvCZRQ00"), now.toString(QStringLiteral("yyyyMMdd"))},
             {QStringLiteral("lvCZSJ00"), now.toString(QStringLiteral("HH:mm:ss"))}});
     if (stopAt(call, QStringLiteral("header")))
-        return;
-
-    const QString lineSql = QStringLiteral("INSERT INTO TST_BILL_LINE (BILLID, LINENO, ITEM, QTY, PRICE, AMOUNT) "
-                                           "VALUES (:lvBILLID, :lvLINENO, :lvITEM, :lvQTY, :lvPRICE, :lvAMOUNT)");
-    for (int i = 1; i <= lines; ++i)
-        c.exec(lineSql, {{QStringLiteral("lvBILLID"), billId}, {QStringLiteral("lvLINENO"), i},
-                         {QStringLiteral("lvITEM"), QStringLiteral("ITEM%1").arg(i)}, {QStringLiteral("lvQTY"), 1},
-                         {QStringLiteral("lvPRICE"), price}, {QStringLiteral("lvAMOUNT"), price}});
-    if (stopAt(call, QStringLiteral("lines")))
         return;
 
     const db::ResultSet balance = c.query(
@@ -108,8 +110,17 @@ void registerTestBillProcedure()
 
 void seedTestBill(db::Connection& c, const QString& account, Money balance)
 {
+    {
+        db::SaveScope save(c);
+        c.exec(QStringLiteral("INSERT INTO TST_COUNTER (NAME, LASTNO) VALUES ('BILL', 0)"));
+        save.commit();
+    }
+    seedTestAccount(c, account, balance);
+}
+
+void seedTestAccount(db::Connection& c, const QString& account, Money balance)
+{
     db::SaveScope save(c);
-    c.exec(QStringLiteral("INSERT INTO TST_COUNTER (NAME, LASTNO) VALUES ('BILL', 0)"));
     c.exec(QStringLiteral("INSERT INTO TST_ACCOUNT (ACCTID, BALANCE) VALUES (:lvACCTID, :lvBALANCE)"),
            {{QStringLiteral("lvACCTID"), account}, {QStringLiteral("lvBALANCE"), balance}});
     save.commit();

@@ -28,6 +28,7 @@ struct TestBillResult {
 
 // Seeds the counter row and an account with a balance.
 void seedTestBill(db::Connection& c, const QString& account, Money balance);
+void seedTestAccount(db::Connection& c, const QString& account, Money balance);
 // Runs one save; refusals come back in the result, errors as DbError. A queued log row records
 // every attempt, saved or not.
 TestBillResult saveTestBill(db::Connection& c, const TestBillRequest& request);

@@ -29,6 +29,19 @@ private:
     QDateTime m_now;
 };
 
+// The system clock moved by a fixed offset: the workstation keeps the server's time without
+// changing the machine's own clock.
+class OffsetClock : public Clock {
+public:
+    explicit OffsetClock(qint64 offsetMs = 0) : m_offsetMs(offsetMs) {}
+    QDateTime now() const override { return QDateTime::currentDateTime().addMSecs(m_offsetMs); }
+    void setOffsetMs(qint64 ms) { m_offsetMs = ms; }
+    qint64 offsetMs() const { return m_offsetMs; }
+
+private:
+    qint64 m_offsetMs;
+};
+
 // A repeating or single-shot timer. Windows make theirs through the factory so that
 // tests can run idle locks and polling without sleeping.
 class Timer : public QObject {
