@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -169,7 +172,12 @@ std::unique_ptr<Connection> Connection::open(const QString& databaseName, const 
         c->m_db.setDatabaseName(a.database);
         c->m_db.setUserName(params.user);
         c->m_db.setPassword(params.password);
-        c->m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        QString options = QStringLiteral("connect_timeout=10");
+        QString app = params.applicationName;
+        app.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
+        if (!app.isEmpty())
+            options += QStringLiteral(";application_name=") + app;
+        c->m_db.setConnectOptions(options);
     }
     if (!c->m_db.open()) {
         const QString text = c->m_db.lastError().text();
@@ -430,6 +438,22 @@ QDateTime Connection::serverNow()
         return g_serverClock->now();
     const QString text = queryValue(m_dialect.serverNowSql()).toString();
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+SessionInfo Connection::sessionInfo()
+{
+    if (!m_dialect.isPostgres()) {
+        const QString program = m_params.applicationName.isEmpty()
+            ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+            : m_params.applicationName;
+        return {QString::number(QCoreApplication::applicationPid()), m_qtName.section(u'#', 1), program};
+    }
+    const ResultSet rs = query(QStringLiteral(
+        "SELECT pid AS SID, CAST(EXTRACT(EPOCH FROM backend_start) AS BIGINT) AS SERIAL, application_name AS PROGRAM "
+        "FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    if (rs.empty())
+        throw DbError(ora::NoSuchTable, QStringLiteral("会话信息不可读"));
+    return {rs.first().str(u"SID").trimmed(), rs.first().str(u"SERIAL").trimmed(), rs.first().str(u"PROGRAM").trimmed()};
 }
 
 void Connection::begin()

@@ -27,6 +27,14 @@ struct ConnectParams {
     QString schema;           // PostgreSQL schema the tables live in (search path)
     QString folder;           // where a relative SQLite file lies
     bool createIfMissing = false;
+    QString applicationName;  // the program name the server's session list shows
+};
+
+// Who this connection is on the server: what the connection log records.
+struct SessionInfo {
+    QString sid;
+    QString serial;
+    QString program;
 };
 
 // One open database connection, known by the database name the program uses ("His_DB",
@@ -77,6 +85,8 @@ public:
     qint64 nextValue(const QString& sequence);
     // The server's local date and time (or the fixed server clock of tests).
     QDateTime serverNow();
+    // The server session of this connection; on SQLite the process and the connection stand for it.
+    SessionInfo sessionInfo();
 
     // Statements prepared so far on this connection.
     int preparedCount() const { return int(m_cache.size()); }

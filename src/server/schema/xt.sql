@@ -44,3 +44,17 @@ CREATE TABLE XT_XTCS00 (
   BZ0000 TEXT,
   SYXT00 TEXT
 );
+
+-- Connection log: one row per connection step, written first through the bootstrap account.
+CREATE TABLE XT_XTLJ00 (
+  IP0000 TEXT,
+  XTDM00 TEXT,
+  PROGRAM TEXT,
+  SID000 TEXT,
+  SERIAL TEXT,
+  LJRQ00 TEXT,
+  LJSJ00 TEXT,
+  BZ0000 TEXT
+);
+GRANT SELECT ON XT_DBMS00 TO {bootstrap_role};
+GRANT INSERT ON XT_XTLJ00 TO {bootstrap_role};

@@ -81,3 +81,20 @@ TEST_F(Connect, TheSchemaRoleMayNotChangeTheSchema)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Connect, SessionInfoNamesThisConnectionsSession)
+{
+    ConnectParams p = test::database().programParams();
+    p.applicationName = QStringLiteral("his_workstation");
+    auto a = Connection::open(QStringLiteral("A"), p);
+    auto b = Connection::open(QStringLiteral("B"), p);
+    const SessionInfo sa = a->sessionInfo(), sb = b->sessionInfo();
+    EXPECT_EQ(sa.program, "his_workstation");
+    EXPECT_FALSE(sa.sid.isEmpty());
+    EXPECT_FALSE(sa.serial.isEmpty());
+    EXPECT_NE(std::make_pair(sa.sid, sa.serial), std::make_pair(sb.sid, sb.serial));
+}
+
+} // namespace
