@@ -56,11 +56,18 @@ void DbTest::SetUp()
 
 void DbTest::TearDown()
 {
-    EXPECT_FALSE(m_db->inSave()) << "a save was left open";
-    if (m_db->inSave()) {
-        // Close the leak so the next test starts clean.
-        db::closeConnection(QStringLiteral("His_DB"));
+    const QString hisDb = QStringLiteral("His_DB");
+    if (db::hasConnection(hisDb) && &db::connection(hisDb) == m_db) {
+        EXPECT_FALSE(m_db->inSave()) << "a save was left open";
+        if (m_db->inSave())
+            db::closeConnection(hisDb);   // close the leak so the next test starts clean
+    } else if (db::hasConnection(hisDb)) {
+        // The test connected "His_DB" itself (the login does): the next test gets the fixture's own.
+        EXPECT_FALSE(db::connection(hisDb).inSave()) << "a save was left open";
+        db::closeConnection(hisDb);
     }
+    for (const char* other : {"Login"})
+        db::closeConnection(QString::fromLatin1(other));
     db::setServerClock(nullptr);
     AppTest::TearDown();
 }

@@ -34,7 +34,8 @@ class DbTest : public AppTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    db::Connection& db() { return *m_db; }
+    // The program's working connection as it stands (a test that logs in replaces it).
+    db::Connection& db() { return db::connection(QStringLiteral("His_DB")); }
 
 private:
     db::Connection* m_db = nullptr;

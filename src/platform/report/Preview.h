@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Page.h"
+#include "Printing.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QPushButton;
+
+namespace his::report {
+
+// Shows one page of a document at a zoom, with page turning.
+class PreviewWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MinZoom = 10;
+    static constexpr int MaxZoom = 400;
+
+    explicit PreviewWidget(QWidget* parent = nullptr);
+
+    void setDocument(Document document);
+    const Document& document() const { return m_document; }
+    int pageCount() const { return m_document.pageCount(); }
+    int currentPage() const { return m_page; }   // from 1; 0 without pages
+    int zoom() const { return m_zoom; }          // percent of the paper's real size
+    // The current page as shown (for a look in tests and screenshots).
+    QImage pageImage() const;
+
+public Q_SLOTS:
+    void setPage(int page);
+    void nextPage() { setPage(m_page + 1); }
+    void previousPage() { setPage(m_page - 1); }
+    void setZoom(int percent);
+    void zoomToPageWidth();
+    void zoomToWholePage();
+
+Q_SIGNALS:
+    void pageChanged(int page);
+    void zoomChanged(int percent);
+
+private:
+    void refresh();
+    double screenDotsPerMm() const;
+
+    Document m_document;
+    int m_page = 0;
+    int m_zoom = 100;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_canvas = nullptr;
+};
+
+// The standard preview of a printout: page turning, zoom and printing. Runs modally through
+// his::ui::runModal (showPreview).
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreviewDialog(Document document, PrintJob job = {}, QWidget* parent = nullptr);
+    PreviewWidget& view() { return *m_view; }
+
+public Q_SLOTS:
+    // With printers: the print dialog, then the chosen printer; without: a PDF in output/, whose
+    // path the operator is told.
+    void printDocument();
+
+Q_SIGNALS:
+    void printed(const his::report::PrintOutcome& outcome);
+
+private:
+    void updateStatus();
+
+    PrintJob m_job;
+    PreviewWidget* m_view = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_previous = nullptr;
+    QPushButton* m_next = nullptr;
+};
+
+int showPreview(const Document& document, const PrintJob& job = {}, QWidget* parent = nullptr);
+
+} // namespace his::report
