@@ -7,12 +7,7 @@
 
 namespace his::server {
 
-void seedDemo(db::Connection&)
-{
-    // Demonstration rows arrive with the windows that use them.
-}
-
-void prepareDemoDatabase(const QString& folder)
+void prepareDemoDatabase(const QString& folder, const std::function<void(db::Connection&)>& seed)
 {
     const auto alias = db::findAlias(QDir(folder).filePath(QStringLiteral("aliases.ini")),
                                      QString::fromLatin1(workstation::DemoAlias));
@@ -25,7 +20,7 @@ void prepareDemoDatabase(const QString& folder)
     auto c = db::Connection::open(QStringLiteral("Setup"), params);
     if (ensureSchema(*c, DatabaseKind::Demo, programSchema())) {
         db::SaveScope save(*c);
-        seedDemo(*c);
+        seed(*c);
         save.commit();
     }
 }

@@ -3,15 +3,13 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <functional>
 
 namespace his::server {
 
-// Fills a freshly built demo database with its demonstration data.
-void seedDemo(db::Connection& c);
-
 // Creates (or rebuilds, when the schema changed) the embedded demo database named by the demo
-// alias of the workstation folder's aliases.ini. A no-op for a PostgreSQL alias, which the
-// setup builds.
-void prepareDemoDatabase(const QString& workstationFolder);
+// alias of the workstation folder's aliases.ini and fills it with `seed` inside one save.
+// A no-op for a PostgreSQL alias, which the setup builds.
+void prepareDemoDatabase(const QString& workstationFolder, const std::function<void(db::Connection&)>& seed);
 
 } // namespace his::server

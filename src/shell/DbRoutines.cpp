@@ -7,8 +7,10 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-using his::db::Connection;
-using his::db::Params;
+namespace his::shell {
+
+using db::Connection;
+using db::Params;
 
 namespace {
 
@@ -46,7 +48,7 @@ QDateTime GetServerDateTime()
     return hisDb().serverNow();
 }
 
-QString his::shell::oracleToQtDateFormat(const QString& oracleFormat)
+QString oracleToQtDateFormat(const QString& oracleFormat)
 {
     // Longest tokens first so "HH24" is not read as "HH" + "24".
     static const std::pair<const char*, const char*> tokens[] = {
@@ -77,7 +79,7 @@ QString his::shell::oracleToQtDateFormat(const QString& oracleFormat)
 QString GetServerDateStr(const QString& oracleFormat)
 {
     const QString format = oracleFormat.trimmed().isEmpty() ? QStringLiteral("YYYY.MM.DD") : oracleFormat;
-    return GetServerDateTime().toString(his::shell::oracleToQtDateFormat(format));
+    return GetServerDateTime().toString(oracleToQtDateFormat(format));
 }
 
 bool IsValidDateText(const QString& text)
@@ -150,3 +152,5 @@ void ShowErrorBoxWithCaption(const QString& caption, const QString& text)
 {
     ShowBoxWithCaption(caption, text, 1);
 }
+
+} // namespace his::shell

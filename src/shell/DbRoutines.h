@@ -8,6 +8,8 @@
 class QPrinter;
 class QWidget;
 
+namespace his::shell {
+
 // Routines every window uses to talk to the database outside its own queries. They work on
 // the connection "His_DB"; a database error reaches the caller, whose save rolls back.
 
@@ -39,7 +41,6 @@ QString ReplaceAllText(const QString& text, const QString& search, const QString
 void ShowBoxWithCaption(const QString& caption, const QString& text, int kind);
 void ShowErrorBoxWithCaption(const QString& caption, const QString& text);
 
-namespace his::shell {
 // Oracle date format ("YYYY.MM.DD HH24:MI:SS") to Qt's ("yyyy.MM.dd HH:mm:ss").
 QString oracleToQtDateFormat(const QString& oracleFormat);
 } // namespace his::shell

@@ -1,5 +1,7 @@
 #include "Globals.h"
 
+namespace his::shell {
+
 int gOperatorId = 0;
 QString gOperatorBadgeNo;
 QString gOperatorName;
@@ -11,8 +13,6 @@ QString gHospitalShortName;
 QString gHospitalFullName;
 QString gSystemCode = QStringLiteral("4");
 QString gWorkstationName;
-
-namespace his::shell {
 
 QString appTitle()
 {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace his::shell {
+
 // Login values: set by the login window, read by every window. A test fixture resets them.
 extern int gOperatorId;              // YGBH00 of the operator
 extern QString gOperatorBadgeNo;     // XKH000, the login name
@@ -14,8 +16,6 @@ extern QString gHospitalShortName;
 extern QString gHospitalFullName;
 extern QString gSystemCode;          // "4": this system's code in the database
 extern QString gWorkstationName;     // host name taken at login
-
-namespace his::shell {
 
 // The title of every window of the program.
 inline constexpr auto AppTitle = "岚舟门诊收费管理台";

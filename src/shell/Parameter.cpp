@@ -1,5 +1,7 @@
 #include "Parameter.h"
 
+namespace his::shell {
+
 std::unique_ptr<Tparameter> gParameter;
 
 Tparameter::Tparameter(his::db::Connection& db, const QString& systemCode)
@@ -28,3 +30,5 @@ QString Tparameter::GetCS(const QString& name, const QString& defaultValue) cons
             return e.value.isEmpty() ? defaultValue : e.value;
     return defaultValue;
 }
+
+} // namespace his::shell

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace his::shell {
+
 struct TCS {
     QString name;
     QString value;
@@ -26,3 +28,5 @@ private:
 };
 
 extern std::unique_ptr<Tparameter> gParameter;
+
+} // namespace his::shell

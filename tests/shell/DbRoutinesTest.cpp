@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace his;
+using namespace his::shell;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace his::shell;
+
 TEST(LoginValues, ResetLeavesOnlyTheSystemCode)
 {
     gOperatorId = 7;

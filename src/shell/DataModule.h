@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QObject>
+#include <QString>
+
+namespace his::shell {
+
+// The data module: holds the program's database connections. The working connection "His_DB"
+// is opened in two steps by ConnectDatabase: a bootstrap account reads the working schema's
+// password, and each step is written to the connection log.
+class TfrmDB : public QObject {
+    Q_OBJECT
+public:
+    TfrmDB();
+    ~TfrmDB() override;
+
+    // Failures show an error box with the caption and ask the program to end, except an unknown
+    // user, which fails silently. The log notes name the accounts and the workstation, never a
+    // password or its hash.
+    bool ConnectDatabase(const QString& password, const QString& userName, const QString& caption,
+                         const QString& systemCode);
+
+    // The working connection; throws DbError when it is not open.
+    db::Connection& DBHis();
+    bool isConnected() const;
+};
+
+extern TfrmDB* frmDB;
+
+// Set when a step of the start-up or the connection asked the program to end.
+extern bool gTerminateRequested;
+void RequestTerminate();
+
+// The first address of the workstation's host name as dotted text; empty when it does not resolve.
+QString GetLocalIpAddress();
+QString LocalHostName();
+
+// Where aliases are looked up: the workstation folder's aliases.ini.
+db::ConnectParams connectParamsFor(const QString& alias, const QString& user, const QString& password,
+                                   const QString& schema);
+
+} // namespace his::shell

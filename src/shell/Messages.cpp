@@ -1,0 +1,181 @@
+#include "Messages.h"
+
+#include "DbRoutines.h"
+#include "Globals.h"
+#include "LoginIni.h"
+#include "TFrmMsgBox.h"
+#include "TfrmInputDialog.h"
+#include "TfrmMessage.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTextEdit>
+#include <stdexcept>
+
+namespace his::shell {
+
+namespace {
+
+QWidget* activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+bool runInputDialog(const QString& prompt, const QString& defaultText, bool password, QString& text)
+{
+    TfrmInputDialog dialog(activeWindow());
+    dialog.LblPrompt->setText(prompt);
+    if (password) {
+        dialog.edtInput->setEchoMode(QLineEdit::Password);
+        dialog.edtInput->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    }
+    dialog.edtInput->setText(defaultText);
+    dialog.confirmedText.clear();
+    dialog.confirmed = false;
+    try {
+        ui::runModal(dialog);
+    } catch (...) {
+        text = dialog.confirmedText;
+        throw;
+    }
+    text = dialog.confirmedText;
+    return dialog.confirmed;
+}
+
+void writeErrorFile(const QString& text)
+{
+    const QString path = workstation::filePath(
+        QStringLiteral("error_%1.txt").arg(clock().now().toString(QStringLiteral("yyyyMMddHHmmss"))));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text::toGbk(text + QStringLiteral("\r\n"))) < 0)
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()).toStdString());
+}
+
+} // namespace
+
+void ShowAppMessage(const QString& text, int kind)
+{
+    ShowBoxWithCaption(appTitle(), text, kind);
+}
+
+void ShowWarningBox(const QString& text) { ShowAppMessage(text, 0); }
+void ShowErrorBox(const QString& text) { ShowAppMessage(text, 1); }
+void ShowInfoBox(const QString& text) { ShowAppMessage(text, 2); }
+
+bool AskYesNo(const QString& text, const QString& caption)
+{
+    return ui::message(activeWindow(), caption, text, ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::Yes)
+           == ui::Answer::Yes;
+}
+
+QString MessageShortText(const QString& message)
+{
+    const qsizetype star = message.indexOf(u'*');
+    if (star < 0)
+        return message;
+    const qsizetype colon = message.indexOf(u':');
+    if (colon < 0)
+        return message.left(star);
+    if (colon > star)
+        return {};
+    return message.mid(colon + 1, star - colon - 1);
+}
+
+QString MessageDetailsText(const QString& message, const QString& detail)
+{
+    return message + QStringLiteral("\r\n") + detail;
+}
+
+int ShowMessageForm(const QString& caption, const QString& message, const QString& detail, bool showDetails)
+{
+    TfrmMessage form(activeWindow());
+    form.setWindowTitle(caption.isEmpty() ? appTitle() : caption);
+    form.setTexts(MessageShortText(message), MessageDetailsText(message, detail));
+    form.showDetails = showDetails;
+    return ui::runModal(form) == QDialog::Accepted ? form.tag : 0;
+}
+
+void ReportError(const QString& text, const QString& mode)
+{
+    if (mode == u"0") {
+        ShowAppMessage(text, 0);
+    } else if (mode == u"1") {
+        writeErrorFile(text);
+    } else if (mode == u"2") {
+        const int seconds = ini::parseInteger(gErrorNoticeSeconds).value_or(2);
+        ShowTimedNotice(mainWindow(), text, QStringLiteral("0"), std::max(seconds, 2));
+    }
+}
+
+void ShowTimedNotice(QWidget* owner, const QString& text, const QString& position, int seconds)
+{
+    if (text.isEmpty())
+        return;
+    seconds = std::max(seconds, 1);
+    QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    auto* notice = new TFrmMsgBox(ownerWindow);
+    FrmMsgBox = notice;
+
+    QRect area;
+    if (ownerWindow)
+        area = ownerWindow->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    const QSize size = notice->frameGeometry().size();
+    if (position == u"1")
+        notice->move(area.left() + area.width() - size.width(), area.top() + area.height() - size.height());
+    else
+        notice->move(area.left() + area.width() / 2 - size.width() / 2, area.top() + area.height() / 2 - size.height() / 2);
+
+    notice->mmo1->setPlainText(text);
+    notice->tmr1->stop();
+    notice->show();
+    gNoticeSecondsLeft = seconds;
+    notice->tmr1->start(1000);
+}
+
+bool InputText(const QString& prompt, QString& text)
+{
+    return runInputDialog(prompt, {}, false, text);
+}
+
+bool InputPassword(const QString& prompt, QString& text)
+{
+    return runInputDialog(prompt, {}, true, text);
+}
+
+bool InputTextWithDefault(const QString& prompt, const QString& defaultText, QString& text)
+{
+    return runInputDialog(prompt, defaultText, false, text);
+}
+
+bool IsNumberText(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; });
+}
+
+QString TimeOfDayText(const QDateTime& dateTime)
+{
+    const QTime t = dateTime.time();
+    return QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
+}
+
+} // namespace his::shell

@@ -1,0 +1,141 @@
+#include "Startup.h"
+
+#include "Authentication.h"
+#include "DataModule.h"
+#include "Globals.h"
+#include "LoginIni.h"
+#include "Messages.h"
+#include "Parameter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Workstation.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QWidget>
+
+namespace his::shell {
+
+bool gLoginSucceeded = false;
+QString gMoneyRoundFormat = QStringLiteral("0.00");
+Money gParamZhbjje;
+Money gParamZhtyje;
+QString gShortDateFormat = QStringLiteral("yyyy.MM.dd");
+QString gShortTimeFormat = QStringLiteral("HH:mm:ss");
+
+namespace {
+
+// Removal of the old database layer's temporary files by the optional library; the library
+// loader arrives with the module libraries.
+void EraseTempFiles(const QString& folder, const QString& patterns)
+{
+    if (QFile::exists(QDir(folder).filePath(QStringLiteral("EraseTempFile.dll"))))
+        qCInfo(lcApp) << "temporary-file removal" << patterns << "is not built yet";
+}
+
+// The update check against the update share is not built yet: no update is ever started.
+bool CheckAutoUpdate(const QString& systemCode, int mode)
+{
+    const ini::IniFile ini(workstation::filePath(QStringLiteral("AutoUpdate.ini")));
+    if (ini.readString(QStringLiteral("Option"), QStringLiteral("AutoUpdateMode")).compare(u"true", Qt::CaseInsensitive) == 0)
+        qCInfo(lcApp) << "update check for system" << systemCode << "mode" << mode << "is not built yet";
+    return false;
+}
+
+const char* loginRefusal(int code)
+{
+    switch (code) {
+    case verify::UnknownUser: return "用户名错误！";
+    case verify::InvalidCard:
+    case verify::InvalidCardAlone: return "不是合法的员工卡！";
+    case verify::WrongPassword:
+    case verify::WrongCardPassword: return "密码错误！";
+    default: return "用户名或密码错误！";
+    }
+}
+
+} // namespace
+
+void InitSystemIdentity()
+{
+    gSystemCode = QStringLiteral("4");
+    gMoneyRoundFormat = QStringLiteral("0.00");
+    gParamZhbjje = Money();
+    gParamZhtyje = Money();
+    ReadChargeIniKeys();
+}
+
+int RunApplication(const StartupSteps& steps)
+{
+    const QString folder = workstation::folder();
+    EraseTempFiles(folder, QStringLiteral("*.DB;*.MB"));
+    if (CheckAutoUpdate(gSystemCode, 1))
+        return 0;
+
+    std::unique_ptr<TfrmDB> dataModule;
+    std::unique_ptr<QLockFile> instance;
+    std::unique_ptr<QWidget> mainWindow;
+    try {
+        gShortDateFormat = QStringLiteral("yyyy.MM.dd");
+        gShortTimeFormat = QStringLiteral("HH:mm:ss");
+        ReadLoginIni();
+        if (steps.afterSettings)
+            steps.afterSettings();
+        dataModule = std::make_unique<TfrmDB>();
+
+        instance = std::make_unique<QLockFile>(QDir(folder).filePath(appTitle() + QStringLiteral(".lock")));
+        instance->setStaleLockTime(0);
+        if (!instance->tryLock(0)) {
+            instance.reset();
+            if (gAllowSecondInstance != u"Y") {
+                ui::message(nullptr, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"), ui::Icon::Information);
+                return 0;
+            }
+        }
+
+        gLoginSucceeded = false;
+        if (steps.login)
+            steps.login();
+        if (!gLoginSucceeded || gTerminateRequested)
+            return 0;
+        // The operator's skin, the password expiry, the system messages and the window-tab bar
+        // arrive with the main window's own windows.
+        if (steps.mainWindow) {
+            mainWindow = steps.mainWindow();
+            mainWindow->show();
+        }
+    } catch (const std::exception& e) {
+        ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return mainWindow && steps.runLoop ? steps.runLoop() : 0;
+}
+
+void RunLoginStandIn()
+{
+    for (int attempt = 0; attempt < 6 && !gTerminateRequested; ++attempt) {
+        QString user, password;
+        if (!InputText(QStringLiteral("用户名"), user) || !InputPassword(QStringLiteral("口  令"), password))
+            return;
+        if (user.isEmpty())
+            continue;
+        const int result = LoginUser(
+            [](const QString& name, const QString& pass) {
+                return frmDB && frmDB->ConnectDatabase(pass, name, appTitle(), gSystemCode);
+            },
+            gSystemCode, user, password, NameSource::Typed);
+        if (result > 0) {
+            gOperatorId = result;
+            gWorkstationName = LocalHostName();
+            gParameter = std::make_unique<Tparameter>(frmDB->DBHis(), gSystemCode);
+            gLoginSucceeded = true;
+            return;
+        }
+        if (!gTerminateRequested)
+            ShowErrorBox(QString::fromUtf8(loginRefusal(result)));
+    }
+}
+
+} // namespace his::shell

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/Money.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace his::shell {
+
+extern bool gLoginSucceeded;
+extern QString gMoneyRoundFormat;
+extern Money gParamZhbjje;
+extern Money gParamZhtyje;
+// The date and time formats every window shows (Qt patterns of "YYYY.MM.DD" and "HH24:MI:SS").
+extern QString gShortDateFormat;
+extern QString gShortTimeFormat;
+
+// Title, system code, money format and the charging keys of Login.INI.
+void InitSystemIdentity();
+
+// The steps of the start-up that later windows fill in; the program passes the real ones.
+struct StartupSteps {
+    std::function<void()> afterSettings;               // e.g. prepare the demo database
+    std::function<void()> login;                       // sets gLoginSucceeded
+    std::function<std::unique_ptr<QWidget>()> mainWindow;
+    std::function<int()> runLoop;                      // the message loop
+};
+
+// Everything after the identity: settings, data module, one instance per workstation, login,
+// main window and the message loop. Returns the process's exit code.
+int RunApplication(const StartupSteps& steps);
+
+// The login until the login window exists: asks for user name and password and logs in.
+void RunLoginStandIn();
+
+} // namespace his::shell

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "support/Fixtures.h"
+#include "shell/DataModule.h"
+#include "shell/LoginIni.h"
+#include "shell/PasswordForms.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace his::test {
+
+using namespace his::shell;
+
+inline const QString Hospital = QStringLiteral("100001");
+
+// A workstation whose aliases.ini and Login.INI point at the test database, with one hospital,
+// the schema password stored the way an installation stores it, and the operator A1001 (no. 7).
+class ConnectedWorkstation : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        gTerminateRequested = false;
+        dm = std::make_unique<TfrmDB>();
+        const db::ConnectParams p = test::database().programParams();
+        QByteArray aliases = "[TESTDB]\r\n";
+        if (p.alias.backend == db::Backend::Postgres)
+            aliases += "driver=postgres\r\nhost=" + p.alias.host.toUtf8() + "\r\nport=" + QByteArray::number(p.alias.port) +
+                       "\r\ndatabase=" + p.alias.database.toUtf8() + "\r\n";
+        else
+            aliases += "driver=sqlite\r\nfile=" + p.alias.file.toUtf8() + "\r\n";
+        write(QStringLiteral("aliases.ini"), aliases);
+        write(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n");
+        schemaPassword = p.alias.backend == db::Backend::Postgres ? p.password : QStringLiteral("any");
+        exec(QStringLiteral("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES (:id, '岚舟市第一人民医院', '岚舟一院', '1')"),
+             {{QStringLiteral("id"), Hospital}});
+        exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00) VALUES (7, 'A1001', '张敏', '1')"));
+        storePassword(EncodePassword(Hospital, schemaPassword), QString());
+    }
+    void TearDown() override
+    {
+        gTerminateRequested = false;
+        dm.reset();
+        DbTest::TearDown();
+    }
+    void write(const QString& name, const QByteArray& text)
+    {
+        QFile f(workstationDir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void exec(const QString& sql, const db::Params& params = {})
+    {
+        db::SaveScope save(db());
+        db().exec(sql, params);
+        save.commit();
+    }
+    void storePassword(const QString& desForm, const QString& legacyForm)
+    {
+        exec(QStringLiteral("DELETE FROM XT_DBMS00"));
+        exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, SJKMM0) VALUES ('his_mzsf_01', '1', :kl, :mm)"),
+             {{QStringLiteral("kl"), desForm}, {QStringLiteral("mm"), legacyForm}});
+    }
+    bool connect(const QString& user = QStringLiteral("a1001"))
+    {
+        return dm->ConnectDatabase(QStringLiteral("secret"), user, QStringLiteral("岚舟门诊收费管理台"), QStringLiteral("4"));
+    }
+    qint64 logRows()
+    {
+        return db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_XTLJ00")).toInt();
+    }
+    QString schemaPassword;
+    std::unique_ptr<TfrmDB> dm;
+};
+
+
+} // namespace his::test
