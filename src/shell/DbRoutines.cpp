@@ -1,5 +1,6 @@
 #include "DbRoutines.h"
 
+#include "Messages.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
 
@@ -115,7 +116,7 @@ void SyncClockWithServer()
 bool SetPrinterPaperSize(QPrinter& printer, int widthTenthsMm, int lengthTenthsMm)
 {
     if (!printer.isValid()) {
-        ShowErrorBoxWithCaption(QStringLiteral("打印设置"), QStringLiteral("获取打印设备时出错!"));
+        ShowMessageForm(QStringLiteral("打印设置"), QStringLiteral("获取打印设备时出错!"));
         return false;
     }
     printer.setPageSize(QPageSize(QSizeF(widthTenthsMm / 10.0, lengthTenthsMm / 10.0), QPageSize::Millimeter,
