@@ -90,7 +90,11 @@ std::vector<SchemaSource> programSchema()
 {
     std::vector<SchemaSource> out;
     const QDir dir(QStringLiteral(":/schema"));
-    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    // Views read the tables of every other file: they come last.
+    if (names.removeAll(QStringLiteral("vw.sql")) > 0)
+        names.append(QStringLiteral("vw.sql"));
+    for (const QString& name : names)
         out.push_back(loadSchemaFile(dir.filePath(name)));
     return out;
 }
