@@ -1,0 +1,26 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace ickdll {
+
+// The stand-in's own settings file, read the way the workstation's INI files are read: sections
+// and keys without case, the first of a repeated key counts, values trimmed. Values come back in
+// GBK, the code page the library speaks to the program: a UTF-8 file is converted.
+class DeviceIni {
+public:
+    explicit DeviceIni(const std::string& path);
+    std::string get(const std::string& section, const std::string& key, const std::string& def = {}) const;
+    int getInt(const std::string& section, const std::string& key, int def) const;
+
+private:
+    std::map<std::string, std::string> m_values;   // "section\nkey" in lower case
+};
+
+// UTF-8 to GBK; the text unchanged when it is no valid UTF-8 (already GBK).
+std::string utf8ToGbk(const std::string& text);
+// The folder this library was loaded from, with a trailing "/"; the current folder when unknown.
+std::string libraryFolder();
+
+} // namespace ickdll

@@ -1,0 +1,97 @@
+#include "CardLibrary.h"
+
+#include "platform/core/Text.h"
+#include "platform/libs/Library.h"
+
+#include <memory>
+
+namespace his::interfaces {
+
+namespace {
+
+// The entries as the library exports them: texts zero-terminated in GBK; outputs point at the
+// library's own buffers.
+using IckDkhFn = unsigned char (*)(const char* mode, int port, const char* model, const char* kind, char** cardNo,
+                                   char** innerNo);
+using IckErrorStringFn = void (*)(char** text, int code, const char* model, const char* kind);
+using IckVersionFn = void (*)(char** text);
+
+CardLibrary* g_library = nullptr;
+
+QString fromLibrary(const char* text)
+{
+    return text ? his::text::fromGbk(QByteArray(text)) : QString();
+}
+
+} // namespace
+
+struct IckDllLibrary::Impl {
+    std::unique_ptr<libs::Library> lib;
+};
+
+IckDllLibrary::IckDllLibrary() : d(new Impl) {}
+
+IckDllLibrary::~IckDllLibrary()
+{
+    delete d;
+}
+
+template <class F>
+F IckDllLibrary::entry(const char* name)
+{
+    // The workstation folder may change between tests: look again until loaded.
+    if (!d->lib || !d->lib->isLoaded()) {
+        d->lib = std::make_unique<libs::Library>(QString::fromLatin1(CardLibraryName));
+        if (!d->lib->load())
+            throw CardLibraryError(CardLibraryLoadFailedText);
+    }
+    F f = d->lib->template entry<F>(name);
+    if (!f)
+        throw CardLibraryError(QStringLiteral("%1: %2").arg(QString::fromLatin1(CardLibraryName), QString::fromLatin1(name)).toStdString());
+    return f;
+}
+
+int IckDllLibrary::readCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
+                            QString& cardNo, QString& innerNo)
+{
+    const auto dkh = entry<IckDkhFn>("ICK_DKH");
+    const QByteArray m = his::text::toGbk(mode), r = his::text::toGbk(readerModel), k = his::text::toGbk(cardKind);
+    // The buffers go in preset; a library that leaves a pointer alone leaves the preset text.
+    QByteArray cardBuffer = his::text::toGbk(cardNo), innerBuffer = his::text::toGbk(innerNo);
+    char* card = cardBuffer.data();
+    char* inner = innerBuffer.data();
+    const int code = dkh(m.constData(), port, r.constData(), k.constData(), &card, &inner);
+    cardNo = fromLibrary(card);
+    innerNo = fromLibrary(inner);
+    return code;
+}
+
+QString IckDllLibrary::errorString(int code, const QString& readerModel, const QString& cardKind)
+{
+    const auto fn = entry<IckErrorStringFn>("ICK_ErrorString");
+    const QByteArray r = his::text::toGbk(readerModel), k = his::text::toGbk(cardKind);
+    char* text = nullptr;
+    fn(&text, code, r.constData(), k.constData());
+    return fromLibrary(text);
+}
+
+QString IckDllLibrary::version()
+{
+    const auto fn = entry<IckVersionFn>("ICK_DLL_BBH");
+    char* text = nullptr;
+    fn(&text);
+    return fromLibrary(text);
+}
+
+CardLibrary& cardLibrary()
+{
+    static IckDllLibrary real;
+    return g_library ? *g_library : real;
+}
+
+void setCardLibrary(CardLibrary* library)
+{
+    g_library = library;
+}
+
+} // namespace his::interfaces

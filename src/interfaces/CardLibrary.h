@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The program's side of the card library ICK_DLL: every card routine reaches the reader through
+// this one interface, so tests put an in-process fake behind it.
+namespace his::interfaces {
+
+// A library that cannot be used: file missing, not loadable, or without the entry.
+class CardLibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CardLibrary {
+public:
+    virtual ~CardLibrary() = default;
+    // ICK_DKH: reads the card in the reader on the port; 0 = read. cardNo and innerNo come in as
+    // the preset buffers and leave as what the library returned.
+    // Throws CardLibraryError when the library cannot be used.
+    virtual int readCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
+                         QString& cardNo, QString& innerNo) = 0;
+    // ICK_ErrorString: the library's text of a result code.
+    virtual QString errorString(int code, const QString& readerModel, const QString& cardKind) = 0;
+};
+
+// The text of a library that cannot be loaded, in the system's words.
+inline constexpr auto CardLibraryLoadFailedText = "不能加载ICK_DLL.dll，请拷贝该文件到应用程序目录下！";
+inline constexpr auto CardLibraryName = "ICK_DLL.dll";
+
+// The library the routines use: the real ICK_DLL of the workstation folder unless a test set another.
+CardLibrary& cardLibrary();
+// Installs a library for the whole process; nullptr restores the real one.
+void setCardLibrary(CardLibrary* library);
+
+// ICK_DLL loaded by full path from the workstation folder on first use and kept loaded.
+class IckDllLibrary : public CardLibrary {
+public:
+    IckDllLibrary();
+    ~IckDllLibrary() override;
+    int readCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
+                 QString& cardNo, QString& innerNo) override;
+    QString errorString(int code, const QString& readerModel, const QString& cardKind) override;
+    // ICK_DLL_BBH: the library's version text.
+    QString version();
+
+private:
+    template <class F>
+    F entry(const char* name);
+    struct Impl;
+    Impl* d;
+};
+
+} // namespace his::interfaces
