@@ -1,0 +1,414 @@
+#include "ChargeParameters.h"
+
+#include "CommonLog.h"
+#include "MoneyConversions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "platform/ini/IniFile.h"
+#include "shell/Globals.h"
+#include "shell/LoginIni.h"
+#include "shell/Messages.h"
+#include "shell/Parameter.h"
+
+#include <cmath>
+#include <map>
+#include <type_traits>
+
+namespace his::common {
+
+namespace {
+
+template <class T, class D>
+T initialOf(D d)
+{
+    if constexpr (std::is_same_v<T, QString>)
+        return QString::fromUtf8(d);
+    else if constexpr (std::is_same_v<T, his::Money>)
+        return his::Money::fromDouble(double(d));
+    else
+        return T(d);
+}
+
+} // namespace
+
+#define HIS_DEFINE_PARAMETER(name, value, kind, def, quirks) \
+    ParamType<ParamKind::kind> value = initialOf<ParamType<ParamKind::kind>>(def);
+HIS_SYSTEM_PARAMETERS(HIS_DEFINE_PARAMETER)
+HIS_OPERATOR_SETTINGS(HIS_DEFINE_PARAMETER)
+#undef HIS_DEFINE_PARAMETER
+
+QString gHealthCardPrefix = QStringLiteral("N");
+int gHealthCardPrefixLen = 0;
+std::array<QString, 30> gInsExtraAmountKeys;
+std::array<QString, 8> gInsExtraTextKeys;
+bool gHasInsCategoryZ = false;
+his::Money gCardFeeAmount;
+QString gSiteHospitalId;
+QString gParamXzxgtblbcsRemark;
+QString gParamFyqdbzxxnrB;
+QString gSpecialRegFeeClass;
+QString gSpecialRegInsuranceClass;
+QString gSpecialRegMaritalStatus;
+QString gSpecialRegVisitKind;
+QString gSpecialRegPreferential;
+QString gSpecialRegPriority;
+QString gSpecialRegDoctorName;
+QString gSpecialRegDeptName;
+QString gSpecialRegType;
+
+namespace {
+
+// The Login.INI printers: matched like the operator's settings, never reset by the loader.
+constexpr unsigned Shared = 1u << 8;
+
+#define HIS_PARAMETER_DEF(name, value, kind, def, quirks) \
+    ParamDef{QStringLiteral(name), &value, ParamKind::kind, \
+             ParamDef::Default(initialOf<ParamType<ParamKind::kind>>(def)), unsigned(quirks)},
+
+std::vector<ParamDef> makeSystemDefs()
+{
+    return {HIS_SYSTEM_PARAMETERS(HIS_PARAMETER_DEF)};
+}
+
+std::vector<ParamDef> makeOperatorDefs()
+{
+    std::vector<ParamDef> defs{HIS_OPERATOR_SETTINGS(HIS_PARAMETER_DEF)};
+    defs.push_back({QStringLiteral("SF_GHDPrinterM"), &shell::gRegSlipPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
+    defs.push_back({QStringLiteral("SF_FPPrinterM"), &shell::gInvoicePrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
+    defs.push_back({QStringLiteral("SF_QTPrinterM"), &shell::gOtherPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
+    return defs;
+}
+#undef HIS_PARAMETER_DEF
+
+template <class T>
+void store(const ParamDef& def, T v)
+{
+    if (auto* p = std::get_if<T*>(&def.target))
+        **p = std::move(v);
+}
+
+void setDefault(const ParamDef& def)
+{
+    std::visit([&](const auto& d) { store(def, d); }, def.defaultValue);
+}
+
+QString defaultText(const ParamDef& def)
+{
+    const QString* text = std::get_if<QString>(&def.defaultValue);
+    return text ? *text : QString();
+}
+
+bool strictDouble(const QString& text, double& out)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+// A stored value that does not fit its kind: the default, and a note for the administrator.
+void fallBack(const ParamDef& def, const QString& stored)
+{
+    setDefault(def);
+    if (!(def.quirks & Quiet))
+        qCWarning(lcCommon) << "parameter" << def.name << "holds" << stored << "which is not of its kind; default used";
+}
+
+void apply(const ParamDef& def, const QString& stored)
+{
+    if (!convertParameter(def, stored))
+        fallBack(def, stored);
+}
+
+his::db::Params bindNames(const QStringList& names, QString& placeholders)
+{
+    his::db::Params params;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString key = QStringLiteral("n%1").arg(i);
+        placeholders += (i ? QStringLiteral(", :") : QStringLiteral(":")) + key;
+        params.emplace_back(key, names[i]);
+    }
+    return params;
+}
+
+// One name-list query over XT_XTCS00; each row goes to the definitions of its name.
+void loadBatch(his::db::Connection& db, const std::vector<const ParamDef*>& batch)
+{
+    std::multimap<QString, const ParamDef*> byName;
+    QStringList names;
+    for (const ParamDef* d : batch) {
+        if (!byName.count(d->name))
+            names << d->name;
+        byName.emplace(d->name, d);
+    }
+    QString placeholders;
+    const his::db::Params params = bindNames(names, placeholders);
+    const his::db::ResultSet rows = db.query(
+        QStringLiteral("SELECT NAME00, VALUE0 FROM XT_XTCS00 WHERE TRIM(NAME00) IN (%1)").arg(placeholders), params);
+    for (const his::db::Row& row : rows) {
+        const QString name = row.str(u"NAME00");
+        const bool exact = byName.count(name) > 0;
+        const auto [from, to] = byName.equal_range(exact ? name : name.trimmed());
+        for (auto it = from; it != to; ++it)
+            if (exact || (it->second->quirks & TrimName))
+                apply(*it->second, row.str(u"VALUE0"));
+    }
+}
+
+QString cacheValue(const QString& name, const QString& defaultValue)
+{
+    return shell::gParameter ? shell::gParameter->GetCS(name, defaultValue) : defaultValue;
+}
+
+void loadFromCache(unsigned which)
+{
+    for (const ParamDef& d : systemParameterDefs())
+        if (d.quirks & which)
+            apply(d, cacheValue(d.name, defaultText(d)));
+}
+
+void loadHealthCardPrefix()
+{
+    const QString name = QStringLiteral("JK_JMJKKHQZ");
+    gHealthCardPrefix = cacheValue(name, QStringLiteral("N"));
+    gHealthCardPrefixLen = 0;
+    if (gHealthCardPrefix == QLatin1String("N"))
+        return;
+    const qsizetype semi = gHealthCardPrefix.indexOf(u';');
+    bool ok = false;
+    const int length = (semi < 0 ? gHealthCardPrefix : gHealthCardPrefix.mid(semi + 1)).trimmed().toInt(&ok);
+    if (!ok) {
+        shell::ShowWarningBox(QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！"));
+        return;
+    }
+    gHealthCardPrefixLen = length;
+    gHealthCardPrefix = semi < 0 ? QString() : gHealthCardPrefix.left(semi);
+}
+
+void loadOperatorSettings(his::db::Connection& db)
+{
+    const his::db::ResultSet rows = db.query(QStringLiteral("SELECT NAME00, VALUE0 FROM XT_YHCS00 WHERE YGBH00 = :ygbh"),
+                                             {{QStringLiteral("ygbh"), shell::gOperatorId}});
+    for (const his::db::Row& row : rows) {
+        const QString name = row.str(u"NAME00");
+        for (const ParamDef& d : operatorSettingDefs()) {
+            if (d.name != name)
+                continue;
+            if ((d.quirks & OnlyWhenBlank) && !std::get<QString*>(d.target)->trimmed().isEmpty())
+                continue;
+            apply(d, row.str(u"VALUE0"));
+        }
+    }
+}
+
+void resetSystemValues()
+{
+    for (const ParamDef& d : systemParameterDefs()) {
+        if (!(d.quirks & Reset))
+            continue;
+        if (d.quirks & HospitalDefault)
+            store(d, shell::gHospitalId.trimmed());
+        else if (d.quirks & TimeDefault)
+            store(d, his::clock().now().toString(QStringLiteral("HH:mm:ss")));
+        else
+            setDefault(d);
+    }
+}
+
+void loadRemarks(his::db::Connection& db)
+{
+    const his::db::ResultSet rows = db.query(
+        QStringLiteral("SELECT NAME00, BZ0000 FROM XT_XTCS00 WHERE NAME00 IN (:a, :b)"),
+        {{QStringLiteral("a"), QStringLiteral("SF_XZXGTBLBCS")}, {QStringLiteral("b"), QStringLiteral("SF_FYQDBZXXNR")}});
+    for (const his::db::Row& row : rows) {
+        if (row.str(u"NAME00") == QLatin1String("SF_XZXGTBLBCS"))
+            gParamXzxgtblbcsRemark = row.str(u"BZ0000").trimmed();
+        else
+            gParamFyqdbzxxnrB = row.str(u"BZ0000").trimmed();
+    }
+}
+
+template <size_t N>
+void loadReplyKeys(his::db::Connection& db, const QString& prefix, std::array<QString, N>& keys)
+{
+    const his::db::ResultSet rows = db.query(
+        QStringLiteral("SELECT YBYLZD, YBBL00 FROM BM_YBBCLX WHERE YBYLZD >= :lo AND YBYLZD <= :hi ORDER BY YBYLZD"),
+        {{QStringLiteral("lo"), prefix + QStringLiteral("01")}, {QStringLiteral("hi"), prefix + QStringLiteral("%1").arg(N, 2, 10, QChar(u'0'))}});
+    for (const his::db::Row& row : rows) {
+        const QString field = row.str(u"YBYLZD");
+        bool ok = false;
+        const int n = field.mid(4, 2).toInt(&ok);
+        if (!ok || n < 1 || n > int(N)) {
+            qCWarning(lcCommon) << "insurance reply field" << field << "has no number; skipped";
+            continue;
+        }
+        keys[size_t(n - 1)] = row.str(u"YBBL00");
+    }
+}
+
+void loadCardFee(his::db::Connection& db)
+{
+    gCardFeeAmount = his::Money();
+    if (gCardFeeItemId != std::floor(gCardFeeItemId))
+        return;
+    const his::db::ResultSet rows = db.query(QStringLiteral("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = :id LIMIT 1"),
+                                             {{QStringLiteral("id"), qint64(gCardFeeItemId)}});
+    if (!rows.empty())
+        gCardFeeAmount = rows.first().money(u"SFJE00");
+}
+
+void loadSpecialRegistration()
+{
+    const his::ini::IniFile ini(workstation::filePath(QStringLiteral("Login.INI")));
+    const QString section = QStringLiteral("特殊挂号");
+    const std::pair<const char*, QString*> keys[] = {
+        {"费别", &gSpecialRegFeeClass},       {"投保类别", &gSpecialRegInsuranceClass}, {"婚姻状况", &gSpecialRegMaritalStatus},
+        {"初复诊", &gSpecialRegVisitKind},    {"优待", &gSpecialRegPreferential},       {"优先级别", &gSpecialRegPriority},
+        {"医生姓名", &gSpecialRegDoctorName}, {"挂号科室", &gSpecialRegDeptName},       {"挂号类别", &gSpecialRegType}};
+    for (const auto& [key, value] : keys)
+        *value = ini.readString(section, QString::fromUtf8(key));
+}
+
+} // namespace
+
+const std::vector<ParamDef>& systemParameterDefs()
+{
+    static const std::vector<ParamDef> defs = makeSystemDefs();
+    return defs;
+}
+
+const std::vector<ParamDef>& operatorSettingDefs()
+{
+    static const std::vector<ParamDef> defs = makeOperatorDefs();
+    return defs;
+}
+
+bool convertParameter(const ParamDef& def, const QString& stored)
+{
+    const QString t = stored.trimmed();
+    const qsizetype comma = stored.indexOf(u',');
+    const qsizetype tComma = t.indexOf(u',');
+    switch (def.kind) {
+    case ParamKind::Text: store(def, stored); return true;
+    case ParamKind::Trimmed: store(def, t); return true;
+    case ParamKind::Upper: store(def, t.toUpper()); return true;
+    case ParamKind::Flag: store(def, t == QLatin1String("Y")); return true;
+    case ParamKind::FlagAsStored: store(def, stored == QLatin1String("Y")); return true;
+    case ParamKind::FlagAnyCase: store(def, t.toUpper() == QLatin1String("Y")); return true;
+    case ParamKind::Integer:
+    case ParamKind::SmallInteger: {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            return false;
+        store(def, def.kind == ParamKind::SmallInteger ? (v & 0xFF) : v);
+        return true;
+    }
+    case ParamKind::Number: {
+        double v = 0;
+        if (!strictDouble(t, v))
+            return false;
+        store(def, v);
+        return true;
+    }
+    case ParamKind::NumberOrZero: store(def, SafeStrToFloat(stored)); return true;
+    case ParamKind::Amount: {
+        const std::optional<his::Money> m = his::Money::parse(t);
+        if (!m)
+            return false;
+        store(def, *m);
+        return true;
+    }
+    case ParamKind::Char: store(def, stored.left(1)); return true;
+    case ParamKind::CharTrimmed: store(def, t.left(1)); return true;
+    case ParamKind::CharUpper: store(def, t.toUpper().left(1)); return true;
+    case ParamKind::List: store(def, QStringLiteral(",") + t + QStringLiteral(",")); return true;
+    case ParamKind::MoneyFormat: store(def, t == QStringLiteral("角") ? QStringLiteral("0.0") : QStringLiteral("0.00")); return true;
+    case ParamKind::SlotPairFirst: store(def, tComma < 0 ? 0.0 : SafeStrToFloat(t.left(tComma))); return true;
+    case ParamKind::SlotPairSecond: store(def, SafeStrToFloat(t.mid(tComma + 1, 2))); return true;
+    case ParamKind::PagePairFirst:
+    case ParamKind::PagePairSecond: {
+        const bool first = def.kind == ParamKind::PagePairFirst;
+        const QString part = first ? (comma < 0 ? QString() : stored.left(comma)) : (comma < 0 ? stored : stored.mid(comma + 1));
+        double v = 0;
+        if (strictDouble(part, v))
+            store(def, v);
+        else
+            setDefault(def);  // the rule's own fallback, not a wrong kind
+        return true;
+    }
+    }
+    return false;
+}
+
+void LoadChargeParameters()
+{
+    LoadChargeParameters(db::connection(QStringLiteral("His_DB")));
+}
+
+void LoadChargeParameters(his::db::Connection& db)
+{
+    for (const ParamDef& d : operatorSettingDefs())
+        if (d.quirks & Reset)
+            setDefault(d);
+    loadFromCache(CacheEarly);
+    loadHealthCardPrefix();
+    gInsExtraAmountKeys.fill(QString());
+    gInsExtraTextKeys.fill(QString());
+    loadOperatorSettings(db);
+    resetSystemValues();
+
+    // Three name-list queries: the first two before the card fee, which needs IC_SFDM.
+    std::vector<const ParamDef*> tableDefs;
+    for (const ParamDef& d : systemParameterDefs())
+        if (!(d.quirks & (Cache | CacheEarly)))
+            tableDefs.push_back(&d);
+    const size_t third = (tableDefs.size() + 2) / 3;
+    const auto batch = [&](size_t from, size_t to) {
+        return std::vector<const ParamDef*>(tableDefs.begin() + long(std::min(from, tableDefs.size())),
+                                            tableDefs.begin() + long(std::min(to, tableDefs.size())));
+    };
+    loadBatch(db, batch(0, third));
+    loadBatch(db, batch(third, 2 * third));
+
+    gHasInsCategoryZ = !db.query(QStringLiteral("SELECT YBLB00 FROM IC_YBBRLB WHERE TRIM(YBLB00) = :lb LIMIT 1"),
+                                 {{QStringLiteral("lb"), QStringLiteral("Z")}}).empty();
+    loadCardFee(db);
+    gSiteHospitalId = shell::gLoginSiteHospitalId;
+    loadRemarks(db);
+    loadBatch(db, batch(2 * third, tableDefs.size()));
+    loadReplyKeys(db, QStringLiteral("YBYL"), gInsExtraAmountKeys);
+    loadReplyKeys(db, QStringLiteral("YBSM"), gInsExtraTextKeys);
+
+    loadFromCache(Cache);
+    if (gParamMztsbzgxbm.isEmpty())
+        gParamMztsbzgxbm = QStringLiteral("0");
+    loadSpecialRegistration();
+}
+
+void resetChargeParameters()
+{
+    for (const ParamDef& d : systemParameterDefs())
+        setDefault(d);
+    for (const ParamDef& d : operatorSettingDefs())
+        if (!(d.quirks & Shared))
+            setDefault(d);
+    gHealthCardPrefix = QStringLiteral("N");
+    gHealthCardPrefixLen = 0;
+    gInsExtraAmountKeys.fill(QString());
+    gInsExtraTextKeys.fill(QString());
+    gHasInsCategoryZ = false;
+    gCardFeeAmount = his::Money();
+    gSiteHospitalId.clear();
+    gParamXzxgtblbcsRemark.clear();
+    gParamFyqdbzxxnrB.clear();
+    for (QString* v : {&gSpecialRegFeeClass, &gSpecialRegInsuranceClass, &gSpecialRegMaritalStatus, &gSpecialRegVisitKind,
+                       &gSpecialRegPreferential, &gSpecialRegPriority, &gSpecialRegDoctorName, &gSpecialRegDeptName,
+                       &gSpecialRegType})
+        v->clear();
+}
+
+} // namespace his::common

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/Money.h"
+
+#include <QString>
+
+// Small look-ups of the charging, deposit, card and registration windows on "His_DB".
+// Database errors reach the caller.
+namespace his::common {
+
+extern his::Money gCardFormAmount;          // an amount the card windows keep aside
+extern QString gRegSlipQueueText;           // queue text of the registration slip
+extern QString gPublicMedicalSerial;        // serial of the public-expense cost list
+extern QString gPublicMedicalSerialIsNew;   // "1" when the serial was just made
+void resetLookupValues();
+
+// Deposit balance of the patient with that record number less gCardFormAmount; "0" when no
+// patient has it, a single blank when the patient has no deposit account.
+QString GetBalanceByRecordNo(const QString& recordNo);
+// Deposit-account balance; "0" for a blank id or without an account.
+QString GetAccountBalance(const QString& patientId);
+// The balance the invoices print, from the database function SF_SF_GETJZSBRYE.
+QString GetInvoiceAccountBalance(const QString& patientId);
+// Deposit payments up to and including the moment ("YYYYMMDD" + time); only positive ones
+// when gParamQsjdyjjzelb is not 0. "0" for a blank id.
+QString GetDepositTotalUntil(const QString& patientId, const QString& moment);
+// By scheme name, else by sub-centre name; empty when neither is known.
+QString GetInsuranceClassCode(const QString& name);
+QString GetRuralCoopFlag(const QString& name);
+// Receipt serial of the settlement that the receipt's settlement reverses; empty when there is none.
+QString GetReversedReceiptSerial(qint64 receiptNo);
+// "上午" 07:00-11:59, "午间" to 14:29, "下午" to 17:29, "夜诊" to 20:59, otherwise empty.
+QString GetTimePeriodName(const QString& hhmm);
+// "08:30至09:00" for a registration with a consultation slot; sets gRegSlipQueueText "(上午优00012)".
+QString GetRegistrationQueueText(const QString& registrationNo);
+// The operator's open cost list of the patient, or a new serial: today, the login name, three digits.
+void PreparePublicMedicalSerial(qint64 patientId);
+
+} // namespace his::common

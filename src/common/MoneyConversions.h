@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/Money.h"
+
+#include <QString>
+
+// Money rounding and printing, Chinese capital numerals and conversions that never fail.
+namespace his::common {
+
+// Rounds to the unit of a money format ("0.0" jiao, anything else fen): half away from zero
+// when halfUp, otherwise raised to the next unit (towards plus infinity) whenever the amount
+// exceeds a whole unit by more than a thousandth of the unit.
+his::Money RoundMoneyToUnit(his::Money amount, const QString& unitFormat, bool halfUp);
+// The charging amounts' rule: unit gMoneyRoundFormat, half up when gUseRoundHalfUp is "Y".
+his::Money RoundChargeMoney(his::Money amount);
+// Insurance amounts: unit gInsMoneyRoundFormat, the same choice of rule.
+his::Money RoundInsuranceMoney(his::Money amount);
+// RoundChargeMoney printed with two decimals ("12.30" in jiao).
+QString FormatMoneyText(his::Money amount);
+// To the fen (half away from zero) when gParamSswutscl is "Y", otherwise unchanged.
+his::Money RoundMoneyIfSet(his::Money amount);
+// Mode 0 half up (exact halves upwards), mode 1 up to the next step, at 0..4 decimal places
+// (more places leave the amount as it is). Throws std::invalid_argument for any other mode.
+his::Money RoundByMode(int mode, int places, his::Money value);
+// The amount in Chinese capital numerals ("壹佰元零伍角整"); above 9999999999999.99 the box
+// "金额溢出." and an empty text.
+QString MoneyToChinese(his::Money amount);
+
+// The trimmed text as a number ("." decimal point); blank or not a number gives 0.
+double SafeStrToFloat(const QString& text);
+double StrToFloatOrZero(const QString& text);
+his::Money SafeStrToMoney(const QString& text);
+int SafeStrToInt(const QString& text);
+
+// Fill characters until the text is at least `length` GBK bytes long (a Chinese character counts two).
+QString PadLeft(const QString& text, int length, QChar fill);
+QString PadRight(const QString& text, int length, QChar fill);
+// The text from its first digit on (empty without a digit).
+QString TrimToFirstDigit(const QString& text);
+
+} // namespace his::common

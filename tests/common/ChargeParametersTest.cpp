@@ -1,0 +1,225 @@
+#include "CommonFixture.h"
+#include "common/MoneyConversions.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace his;
+using namespace his::common;
+
+namespace {
+
+class ChargeParameters : public test::CommonTest {};
+
+// Converts one stored text through the definition that fills `value`.
+template <class T>
+T converted(const T& value, const char* stored)
+{
+    for (const ParamDef& d : systemParameterDefs()) {
+        const auto* target = std::get_if<T*>(&d.target);
+        if (target && *target == &value) {
+            const T before = value;
+            if (!convertParameter(d, QString::fromUtf8(stored)))
+                ADD_FAILURE() << "does not convert: " << stored;
+            const T after = value;
+            const_cast<T&>(value) = before;
+            return after;
+        }
+    }
+    ADD_FAILURE() << "no definition";
+    return T();
+}
+
+TEST(ParameterDefinitions, OneDefinitionPerValueAndTheDocumentedDefaults)
+{
+    std::set<const void*> targets;
+    for (const ParamDef& d : systemParameterDefs())
+        EXPECT_TRUE(targets.insert(std::visit([](auto* p) { return static_cast<const void*>(p); }, d.target)).second) << d.name.toStdString();
+    EXPECT_GT(systemParameterDefs().size(), 340u);
+    EXPECT_EQ(operatorSettingDefs().size(), 23u);
+    EXPECT_EQ(gParamGhcknldys, false);
+    EXPECT_EQ(gSubReportSplitRows, 25);
+    EXPECT_EQ(gInvoicePageHeight, 97.1);
+    EXPECT_EQ(gDepositNonCashLimit, Money::fromYuan(100));
+    EXPECT_EQ(gParamYjjtkqkyspzsz, "$00FFB9DC");
+    EXPECT_EQ(gLookupRecordCount, 10);
+    EXPECT_EQ(gMoneyRoundFormat, "0.00");
+}
+
+TEST(ParameterKinds, EachKindConverts)
+{
+    EXPECT_EQ(converted(gParamSfdymzbl, " Y "), " Y ");            // text as stored
+    EXPECT_EQ(converted(gParamBbtjsfjqzds, " Y "), "Y");           // trimmed
+    EXPECT_EQ(converted(gParamZyQddysfgjnrcdzdhh, " y "), "Y");    // upper case
+    EXPECT_TRUE(converted(gParamGhcknldys, " Y "));                // flag, trimmed
+    EXPECT_FALSE(converted(gParamGhftc, "y"));                     // flag: upper-case Y only
+    EXPECT_FALSE(converted(gParamBrnlsfxsdy, "Y "));               // flag compared as stored
+    EXPECT_TRUE(converted(gParamSftswf, "y "));                    // flag, any case
+    EXPECT_EQ(converted(gSubReportSplitRows, " 40 "), 40);         // integer
+    EXPECT_EQ(converted(gRxAmountDigits, "300"), 44);              // small integer keeps one byte
+    EXPECT_EQ(converted(gInvoicePageHeight, "101.5"), 101.5);      // number
+    EXPECT_EQ(converted(gParamXmybzlfid, "abc"), 0.0);             // number or 0
+    EXPECT_EQ(converted(gDepositLimitAmount, " 500.50 "), Money::fromFen(50050));  // amount
+    EXPECT_EQ(converted(gParamMzsfFybxjjzyxqc, " G"), " ");        // character
+    EXPECT_EQ(converted(gDepositOverLimitConfirm, " Yes"), "Y");   // character of the trimmed value
+    EXPECT_EQ(converted(gParamYjXmcxzjtf, " yes"), "Y");           // character, upper case
+    EXPECT_EQ(converted(gDepositRegFeeClasses, " 1,2 "), ",1,2,"); // list
+    EXPECT_EQ(converted(gDepositRegFeeClasses, ""), ",,");
+    EXPECT_EQ(converted(gMoneyRoundFormat, " 角 "), "0.0");        // money format
+    EXPECT_EQ(converted(gMoneyRoundFormat, "分"), "0.00");
+}
+
+TEST(ParameterKinds, Pairs)
+{
+    struct Case { const char* stored; double a, b; };
+    const Case slotCases[] = {{"15,20", 15, 20}, {"15,120", 15, 12}, {"15", 0, 15}, {"abc", 0, 0}};
+    for (const Case& c : slotCases) {
+        EXPECT_EQ(converted(gParamNnghdtlA, c.stored), c.a) << c.stored;
+        EXPECT_EQ(converted(gParamNnghdtlB, c.stored), c.b) << c.stored;
+    }
+    const Case pages[] = {{"11.5, 9", 11.5, 9}, {"abc", 12, 10}, {"8", 12, 8}, {"7,x", 7, 10}};
+    for (const Case& c : pages) {
+        EXPECT_EQ(converted(gParamMzFpgs00A, c.stored), c.a) << c.stored;
+        EXPECT_EQ(converted(gParamMzFpgs00B, c.stored), c.b) << c.stored;
+    }
+}
+
+TEST_F(ChargeParameters, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
+{
+    setParameter(QStringLiteral("SF_SFCYSSWR"), QStringLiteral(" Y "));
+    setParameter(QStringLiteral("XT_JEQZ00"), QStringLiteral("角"));
+    setParameter(QStringLiteral("SF_YJXMYXTS"), QStringLiteral("a week"));     // integer, wrong kind
+    setParameter(QStringLiteral("SF_MZYJJXZ"), QStringLiteral("lots"));       // amount, wrong kind
+    setParameter(QStringLiteral("SF_FPHeigh"), QStringLiteral("99.5"));
+    setParameter(QStringLiteral("SF_SFCKJDDW"), QStringLiteral("X"));
+    setParameter(QStringLiteral("ZY_JSSRTDXXTJBBCFLS"), QStringLiteral("12"));  // last batch
+    setParameter(QStringLiteral("SF_FPDYXS "), QStringLiteral("Y"));           // name compared trimmed
+    setParameter(QStringLiteral("SF_GHFTC "), QStringLiteral("Y"));            // name compared exactly
+    setParameter(QStringLiteral("SF_XZXGTBLBCS"), QStringLiteral("3"), QStringLiteral(" 备注一 "));
+    setParameter(QStringLiteral("SF_BRXXDHHMDY8WKZ"), QStringLiteral("m"));    // from the cache, upper-cased
+    gParamYjxmyxts = 99;
+    load();
+    EXPECT_EQ(gUseRoundHalfUp, "Y");
+    EXPECT_EQ(gMoneyRoundFormat, "0.0");
+    EXPECT_EQ(gParamYjxmyxts, 7);
+    EXPECT_EQ(gDepositLimitAmount, Money());
+    EXPECT_EQ(gInvoicePageHeight, 99.5);
+    EXPECT_EQ(gParamSfckjddw, 1);
+    EXPECT_EQ(gParamZyJssrtdxxtjbbcfls, 12);
+    EXPECT_EQ(gParamFpdyxs, "Y");
+    EXPECT_FALSE(gParamGhftc);
+    EXPECT_EQ(gParamXzxgtblbcs, 3);
+    EXPECT_EQ(gParamXzxgtblbcsRemark, "备注一");
+    EXPECT_EQ(gPhoneNumberCheck, "M");
+    EXPECT_EQ(gParamMztsbzgxbm, "0");
+    EXPECT_EQ(FormatMoneyText(Money::fromUnits(12510)), "1.30");  // half up to the jiao
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ChargeParameters, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
+{
+    setParameter(QStringLiteral("SF_EJBBCFHS"), QStringLiteral("40"));   // reset
+    setParameter(QStringLiteral("SF_YJXMYXTS"), QStringLiteral("9"));    // kept
+    setParameter(QStringLiteral("SF_GHDLX0"), QStringLiteral(" 9 "));
+    setParameter(QStringLiteral("SF_MZSFJJBSJ"), QStringLiteral("17:30:00"));
+    load();
+    EXPECT_EQ(gSubReportSplitRows, 40);
+    EXPECT_EQ(gRegSlipType, "9");
+    exec(QStringLiteral("DELETE FROM XT_XTCS00"));
+    fixedClock.set(QDateTime(QDate(2026, 12, 14), QTime(16, 5, 9)));
+    load();
+    EXPECT_EQ(gSubReportSplitRows, 25);
+    EXPECT_EQ(gParamYjxmyxts, 9);
+    EXPECT_EQ(gRegSlipType, "100001");
+    EXPECT_EQ(gCashierHandoverTime, "16:05:09");
+}
+
+TEST_F(ChargeParameters, OperatorSettingsSurviveAReloginExceptTheResetOnes)
+{
+    shell::gInvoicePrinter = QStringLiteral("Login.INI 发票打印机");
+    setSetting(7, QStringLiteral("MZFP00"), QStringLiteral(" Y "));
+    setSetting(7, QStringLiteral("NEWFPGS"), QStringLiteral("Y"));
+    setSetting(7, QStringLiteral("SF_QYKPXT"), QStringLiteral("Y"));
+    setSetting(7, QStringLiteral("RTNRUM"), QStringLiteral(" 20 "));
+    setSetting(7, QStringLiteral("SF_FPPrinterM"), QStringLiteral("操作员发票打印机"));
+    setSetting(7, QStringLiteral("SF_GHDPrinterM"), QStringLiteral("挂号单打印机"));
+    setSetting(7, QStringLiteral("mzfp00"), QStringLiteral("N"));   // keys compared with case
+    setSetting(8, QStringLiteral("RTNRUM"), QStringLiteral("many")); // wrong kind
+    load();
+    EXPECT_EQ(gPrintInvoiceDirect, "Y");
+    EXPECT_EQ(gUseNewInvoiceFormat, "Y");
+    EXPECT_EQ(gUseInvoicingSystem, "Y");
+    EXPECT_EQ(gLookupRecordCount, 20);
+    EXPECT_EQ(shell::gInvoicePrinter, "Login.INI 发票打印机");
+    EXPECT_EQ(shell::gRegSlipPrinter, "挂号单打印机");
+
+    shell::gOperatorId = 8;
+    load();
+    EXPECT_EQ(gPrintInvoiceDirect, "Y");
+    EXPECT_EQ(gUseNewInvoiceFormat, "");
+    EXPECT_EQ(gUseInvoicingSystem, "N");
+    EXPECT_EQ(gLookupRecordCount, 10);
+    EXPECT_EQ(shell::gRegSlipPrinter, "挂号单打印机");
+}
+
+TEST_F(ChargeParameters, HealthCardPrefix)
+{
+    struct Case { const char* stored; const char* prefix; int length; bool warns; };
+    const Case cases[] = {{"8888;4", "8888", 4, false}, {"8888", "", 8888, false}, {"ABCD", "ABCD", 0, true},
+                          {"N", "N", 0, false},         {nullptr, "N", 0, false}};
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM XT_XTCS00"));
+        if (c.stored)
+            setParameter(QStringLiteral("JK_JMJKKHQZ"), QString::fromLatin1(c.stored));
+        if (c.warns)
+            dialogs.answer(ui::Answer::Ok);
+        dialogs.clear();
+        if (c.warns)
+            dialogs.answer(ui::Answer::Ok);
+        load();
+        EXPECT_EQ(gHealthCardPrefix, QString::fromLatin1(c.prefix)) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(gHealthCardPrefixLen, c.length);
+        ASSERT_EQ(dialogs.shown().size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(dialogs.last().text, "配置JK_JMJKKHQZ参数出错，请联系管理员！");
+            EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
+        }
+    }
+}
+
+TEST_F(ChargeParameters, DerivedValues)
+{
+    exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('Z', 3, '铁路医保')"));
+    exec(QStringLiteral("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (501, '工本费', 10.5)"));
+    exec(QStringLiteral("INSERT INTO BM_YBBCLX (YBYLZD, YBBL00) VALUES ('YBYL03', 'jjzf03'), ('YBYL10', 'jjzf10'), ('YBSM08', 'sm08')"));
+    setParameter(QStringLiteral("IC_SFDM"), QStringLiteral("501"));
+    setParameter(QStringLiteral("SF_FYQDBZXXNR"), QStringLiteral("A"), QStringLiteral("清单备注"));
+    shell::gLoginSiteHospitalId = QStringLiteral("A00001");
+    QFile ini(workstationDir.filePath(QStringLiteral("Login.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[特殊挂号]\r\n费别=自费\r\n挂号类别=普通\r\n");
+    ini.close();
+    load();
+    EXPECT_TRUE(gHasInsCategoryZ);
+    EXPECT_EQ(gCardFeeAmount, Money::fromFen(1050));
+    EXPECT_EQ(gInsExtraAmountKeys[2], "jjzf03");
+    EXPECT_EQ(gInsExtraAmountKeys[9], "jjzf10");
+    EXPECT_EQ(gInsExtraAmountKeys[0], QString());
+    EXPECT_EQ(gInsExtraTextKeys[7], "sm08");
+    EXPECT_EQ(gParamFyqdbzxxnrA, "A");
+    EXPECT_EQ(gParamFyqdbzxxnrB, "清单备注");
+    EXPECT_EQ(gSiteHospitalId, "A00001");
+    EXPECT_EQ(gSpecialRegFeeClass, "自费");
+    EXPECT_EQ(gSpecialRegType, "普通");
+    EXPECT_EQ(gSpecialRegDoctorName, QString());
+
+    exec(QStringLiteral("DELETE FROM IC_YBBRLB"));
+    exec(QStringLiteral("DELETE FROM BM_YBBCLX WHERE YBYLZD = 'YBYL10'"));
+    setParameter(QStringLiteral("IC_SFDM"), QStringLiteral("777"));
+    load();
+    EXPECT_FALSE(gHasInsCategoryZ);
+    EXPECT_EQ(gCardFeeAmount, Money());
+    EXPECT_EQ(gInsExtraAmountKeys[9], QString());
+}
+
+} // namespace
