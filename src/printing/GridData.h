@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/core/Money.h"
+#include "platform/db/ResultSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTableView;
+
+namespace his::printing {
+
+// The kinds of grid the print routines tell apart: a plain data grid, an extended grid (typed
+// alignment, footer sums) and anything else, which they cannot lay out.
+enum class GridKind { Plain, Extended, Unknown };
+
+// What a column's field holds, as far as printing cares: floating-point and whole numbers print
+// right-aligned on the band report.
+enum class FieldType { Text, Float, Integer };
+
+struct GridFooter {
+    enum class Kind { None, Sum, Count, Static };
+    Kind kind = Kind::None;
+    std::optional<Money> value;   // a sum or count
+    QString text;                 // a static footer
+};
+
+struct GridColumn {
+    QString field;                // the data set's field
+    QString title;
+    int widthPx = 64;             // as on screen
+    bool visible = true;
+    FieldType type = FieldType::Text;
+    double fontSize = 9;          // points of the column's cells
+    GridFooter footer;
+};
+
+// A grid as the print routines see it at one moment: its columns and the rows' display texts.
+struct GridData {
+    GridKind kind = GridKind::Plain;
+    bool active = true;           // the grid has an open data set
+    double titleFontSize = 9;
+    double fontSize = 9;          // the grid's own font, points
+    bool sumListActive = false;   // an extended grid showing footer sums
+    std::vector<GridColumn> columns;
+    std::vector<QStringList> rows; // one text per column, in column order
+
+    int columnIndex(const QString& field) const;   // -1 when absent; without case
+};
+
+// Reads a grid's current state; called again when a window refreshes from the grid.
+using GridSource = std::function<GridData()>;
+
+// A table view as a grid: titles from the model's horizontal header (the field name from its
+// Qt::UserRole when set, else the title), widths and hidden columns from the view, texts from
+// Qt::DisplayRole, field types from the first non-empty Qt::EditRole value of each column.
+// A view without a model reads as a grid without an open data set.
+GridData gridOf(const QTableView& view, GridKind kind = GridKind::Plain);
+GridSource sourceOf(const QTableView& view, GridKind kind = GridKind::Plain);
+
+// Fetched rows as a grid: one column per result column, titled by `titles` where given.
+GridData gridOf(const db::ResultSet& rows, const QStringList& titles = {}, GridKind kind = GridKind::Plain);
+
+// Shows fetched rows in a table view: display texts, the typed value under Qt::EditRole, the
+// field name under the header's Qt::UserRole.
+class ResultSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultSetModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void setRows(db::ResultSet rows, const QStringList& titles = {});
+    const db::ResultSet& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    db::ResultSet m_rows;
+    QStringList m_titles;
+};
+
+// Display text and print type of a fetched value.
+QString displayText(const db::Value& value);
+FieldType fieldTypeOf(const db::Value& value);
+
+} // namespace his::printing

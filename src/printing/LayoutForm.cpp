@@ -1,0 +1,59 @@
+#include "LayoutForm.h"
+
+#include "platform/report/Preview.h"
+
+namespace his::printing {
+
+namespace {
+OverprintPreviewOpener& opener()
+{
+    static OverprintPreviewOpener instance;
+    return instance;
+}
+const report::NoRows noRows;
+} // namespace
+
+void setOverprintPreviewOpener(OverprintPreviewOpener o) { opener() = std::move(o); }
+
+bool previewsFirst(const QString& printSetting) { return printSetting.trimmed() == QLatin1String("N"); }
+
+const report::RowSource& LayoutForm::rows() const { return m_rows ? *m_rows : noRows; }
+
+report::Document LayoutForm::prepare() const { return m_report.build(rows()); }
+
+int LayoutForm::prepareAndCount(const QString& countLabel)
+{
+    const int count = prepare().pageCount();
+    m_report.label(countLabel).setText(QString::number(count));
+    return count;
+}
+
+report::PrintOutcome LayoutForm::printDirect(const PrintChoice& choice)
+{
+    report::PrintJob job;
+    job.printerName = choice.printerName;
+    return report::print(prepare(), job);
+}
+
+void LayoutForm::preview(QWidget* parent, const QString& printerName)
+{
+    const report::Document document = prepare();
+    OverprintDocument overprint;
+    if (QuickRepPreview(overprint) && opener()) {
+        opener()(document, overprint, parent);
+        return;
+    }
+    report::PrintJob job;
+    job.printerName = printerName;
+    report::showPreview(document, job, parent);
+}
+
+report::PrintOutcome LayoutForm::printOrPreview(const PrintChoice& choice)
+{
+    if (!previewsFirst(choice.printSetting))
+        return printDirect(choice);
+    preview(choice.parent, choice.printerName);
+    return {};
+}
+
+} // namespace his::printing
