@@ -13,6 +13,8 @@ QString gHospitalShortName;
 QString gHospitalFullName;
 QString gSystemCode = QStringLiteral("4");
 QString gWorkstationName;
+QString gLoginUserName;
+QString gLoginSiteHospitalId;
 
 QString appTitle()
 {
@@ -32,6 +34,8 @@ void resetLoginValues()
     gHospitalFullName.clear();
     gSystemCode = QStringLiteral("4");
     gWorkstationName.clear();
+    gLoginUserName.clear();
+    gLoginSiteHospitalId.clear();
 }
 
 } // namespace his::shell

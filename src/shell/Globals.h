@@ -16,6 +16,8 @@ extern QString gHospitalShortName;
 extern QString gHospitalFullName;
 extern QString gSystemCode;          // "4": this system's code in the database
 extern QString gWorkstationName;     // host name taken at login
+extern QString gLoginUserName;       // the user name as typed, trimmed, upper case
+extern QString gLoginSiteHospitalId; // the site identifier the login log read from the database
 
 // The title of every window of the program.
 inline constexpr auto AppTitle = "岚舟门诊收费管理台";

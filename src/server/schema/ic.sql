@@ -15,3 +15,32 @@ CREATE TABLE IC_YHXX00 (
   ICKSX0 TEXT,
   SCBZ00 TEXT
 );
+
+-- Card kinds. "ALL", "YY-ALL", "YB-ALL" are list keywords and "CK", "JMCK" the magnetic kinds;
+-- no reader ever reads them. SYBZ00 "0" is not in use, any other value is the sort order.
+CREATE TABLE IC_KLDM00 (
+  KLDH00 TEXT PRIMARY KEY,
+  KLWBMC TEXT,
+  KLLB00 TEXT,
+  KHQZBH TEXT,
+  SYBZ00 TEXT
+);
+
+-- Hospitals whose cards are accepted besides the own hospital's.
+CREATE TABLE IC_YYID00 (
+  YYID00 TEXT PRIMARY KEY,
+  YYMC00 TEXT,
+  BZ0000 TEXT
+);
+
+-- Insurance patient classes per fee class and scheme.
+CREATE TABLE IC_YBBRLB (
+  YBLB00 TEXT NOT NULL,
+  FBBH00 INT,
+  YBMC00 TEXT,
+  YBZXLB TEXT,
+  SFXNH0 TEXT,
+  MRZFBL QTY,
+  PXH000 INT,
+  GYYB00 TEXT
+);

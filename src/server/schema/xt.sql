@@ -84,3 +84,45 @@ CREATE TABLE XT_YHBMQX (
   BMBH00 INT NOT NULL,
   PLXH00 INT
 );
+
+-- Login log: one row per login, closed with the exit date and time.
+CREATE TABLE XT_XTRZ00 (
+  LSH000 BIGINT PRIMARY KEY,
+  YGBH00 INT,
+  DLJSJ0 TEXT,
+  XTDM00 TEXT,
+  JCID00 TEXT,
+  BZ0000 TEXT,
+  DLKS00 INT,
+  TCRQ00 TEXT,
+  TCSJ00 TEXT
+);
+CREATE SEQUENCE SQ_XT_XTRZ00_LSH000;
+
+-- Registered workstations by address; ZT0000 "1" while logged in, "0" after exit.
+CREATE TABLE XT_SQIPDZ (
+  JQBH00 TEXT PRIMARY KEY,
+  IP0000 TEXT,
+  ZT0000 TEXT
+);
+
+-- Operation log (cashier window states and the dictionary, card and account changes).
+CREATE TABLE XT_XTCZRZ (
+  CZID00 BIGINT PRIMARY KEY,
+  CZTABLE TEXT,
+  CZLX00 INT,
+  CZRYBM INT,
+  CZNR00 TEXT,
+  DATAID BIGINT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);
+CREATE SEQUENCE SQ_XT_XTCZRZ_ID0000;
+
+-- Per-operator settings, one row per operator and key (keys compared with case).
+CREATE TABLE XT_YHCS00 (
+  YGBH00 INT NOT NULL,
+  NAME00 TEXT NOT NULL,
+  VALUE0 TEXT,
+  BZ0000 TEXT
+);

@@ -1,0 +1,173 @@
+#include "CashierWindow.h"
+
+#include "DataModule.h"
+#include "Globals.h"
+#include "LoginIni.h"
+#include "Messages.h"
+#include "OwnWrite.h"
+#include "platform/db/Connection.h"
+
+namespace his::shell {
+
+QString gLocalIpAddress;
+QString gMachineNo;
+QString gCashierWindowName;
+QString gCashierWindowState = QStringLiteral("3");
+QString gCashierWindowEntryMode = QStringLiteral("Y");
+
+namespace {
+
+db::Connection& hisDb()
+{
+    return db::connection(QStringLiteral("His_DB"));
+}
+
+struct Window {
+    QString no, name, state;
+};
+
+} // namespace
+
+void WriteOperationLog(const QString& window, const QString& oldState, const QString& newState)
+{
+    const QString content = QStringLiteral("XTDM:") + gSystemCode + QStringLiteral(" 操作员:") + gOperatorName +
+                            QStringLiteral(" 操作员机器ip:") + gLocalIpAddress + QStringLiteral(" 操作内容：窗口") +
+                            window + QStringLiteral("状态") + oldState + QStringLiteral("->") + newState;
+    bool numeric = false;
+    const qint64 windowNumber = window.trimmed().toLongLong(&numeric);
+    const db::Value dataId = numeric ? db::Value(windowNumber) : db::Value(window);
+    const int operatorId = gOperatorId;
+    try {
+        RunOwnWrite(hisDb(), QStringLiteral("XT_XTCZRZ"), [=](db::Connection& c) {
+            const QDateTime now = c.serverNow();
+            c.exec(QStringLiteral("INSERT INTO XT_XTCZRZ (CZID00, CZTABLE, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00) "
+                                  "VALUES (:id, 'BM_CKBM00', 1, :czry, :cznr, :dataid, :rq, :sj)"),
+                   {{QStringLiteral("id"), c.nextValue(QStringLiteral("SQ_XT_XTCZRZ_ID0000"))},
+                    {QStringLiteral("czry"), operatorId}, {QStringLiteral("cznr"), content},
+                    {QStringLiteral("dataid"), dataId}, {QStringLiteral("rq"), now.toString(QStringLiteral("yyyyMMdd"))},
+                    {QStringLiteral("sj"), now.toString(QStringLiteral("HH:mm:ss"))}});
+        });
+    } catch (const std::exception&) {
+        // The log never stops the work it records (no connection, for one).
+    }
+}
+
+bool SelectCashierWindow()
+{
+    db::Connection& c = hisDb();
+
+    // 1. The address stays as it was when the host name does not resolve.
+    if (const QString ip = GetLocalIpAddress(); !ip.isEmpty())
+        gLocalIpAddress = ip;
+    const QString ip = gLocalIpAddress.trimmed();
+
+    // 2. The machine's registration; a failing query refuses rather than letting it pass.
+    db::ResultSet machine;
+    if (!c.attempt([&] {
+            machine = c.query(QStringLiteral("SELECT JQBH00 FROM XT_SQIPDZ WHERE IP0000 = :ip"),
+                              {{QStringLiteral("ip"), ip}});
+        })) {
+        ShowErrorBox(QStringLiteral("无法读取本机") + ip + QStringLiteral("的登记信息，不能登录该系统！\n") + c.lastError());
+        return false;
+    }
+    const bool registered = !machine.empty();
+    gMachineNo = registered ? machine.first().str(u"JQBH00") : QStringLiteral("0");
+
+    // 3. The entry mode and the registration switch.
+    QString registrationSwitch;
+    const db::ResultSet params = c.query(
+        QStringLiteral("SELECT NAME00, VALUE0 FROM XT_XTCS00 WHERE NAME00 IN ('YF_CKJRZTXG', 'XT_SQIPDZ')"));
+    for (const db::Row& r : params) {
+        if (r.str(u"NAME00") == u"YF_CKJRZTXG")
+            gCashierWindowEntryMode = r.str(u"VALUE0").trimmed();
+        else
+            registrationSwitch = r.str(u"VALUE0").trimmed();
+    }
+
+    // 4.
+    if (registrationSwitch == u"Y" && !registered) {
+        ShowErrorBox(QStringLiteral("本机") + ip + QStringLiteral("无权在该部门操作该系统！"));
+        return false;
+    }
+
+    // 5.
+    if (gMachineNo != u"0") {
+        const QString no = gMachineNo.trimmed();
+        RunOwnWrite(c, QStringLiteral("XT_SQIPDZ login"), [no](db::Connection& conn) {
+            conn.exec(QStringLiteral("UPDATE XT_SQIPDZ SET ZT0000 = '1' WHERE JQBH00 = :jqbh"), {{QStringLiteral("jqbh"), no}});
+        });
+    }
+
+    // 6-7. Ranking: this workstation's window, the one used before, the machine's windows, stopped
+    // before paused before working, then by number.
+    const Window previous{gCashierWindowNo, gCashierWindowName, gCashierWindowState};
+    const QString previousPreference = previous.no.isEmpty() ? QStringLiteral("0") : previous.no.trimmed();
+    db::ResultSet windows;
+    if (!c.attempt([&] {
+            windows = c.query(
+                QStringLiteral("SELECT CKBH00, CKMC00, ZT0000 FROM BM_CKBM00 WHERE BMBH00 = :bmbh AND FLAG00 LIKE '%' "
+                               "ORDER BY CASE WHEN CKBH00 = :mrck THEN 0 ELSE 1 END, "
+                               "CASE WHEN CKBH00 = :prev THEN 0 ELSE 1 END, "
+                               "CASE WHEN JQBH00 = :jqbh THEN 0 ELSE 1 END, "
+                               "ZT0000 DESC NULLS FIRST, CKBH00 NULLS LAST LIMIT 1"),
+                {{QStringLiteral("bmbh"), gDepartmentId}, {QStringLiteral("mrck"), gDefaultCashierWindowNo.trimmed()},
+                 {QStringLiteral("prev"), previousPreference}, {QStringLiteral("jqbh"), gMachineNo.trimmed()}});
+        }))
+        return true;
+    if (windows.empty()) {
+        gCashierWindowNo.clear();
+        gCashierWindowName.clear();
+        gCashierWindowState = QStringLiteral("3");
+    } else {
+        gCashierWindowNo = windows.first().str(u"CKBH00");
+        gCashierWindowName = windows.first().str(u"CKMC00");
+        gCashierWindowState = windows.first().str(u"ZT0000");
+    }
+    const QString chosen = gCashierWindowNo.trimmed();
+    const bool leavesPrevious = !previous.no.trimmed().isEmpty() && previous.no.trimmed() != chosen;
+
+    // 8.
+    if (leavesPrevious && previous.state == u"0" &&
+        !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), previous.name.trimmed() + QStringLiteral("可能还在工作中！"))) {
+        gCashierWindowNo = previous.no;
+        gCashierWindowName = previous.name;
+        gCashierWindowState = previous.state;
+        return false;
+    }
+
+    const bool keepsStatesHere = gCashierWindowEntryMode == u"M" && (gSystemCode == u"R" || gSystemCode == u"2");
+
+    // 9.
+    if (!chosen.isEmpty() && gCashierWindowState != u"0" &&
+        (gCashierWindowEntryMode == u"Y" || (gCashierWindowEntryMode == u"M" && !keepsStatesHere))) {
+        const QString before = gCashierWindowState;
+        RunOwnWrite(c, QStringLiteral("BM_CKBM00 working"), [chosen, before](db::Connection& conn) {
+            conn.exec(QStringLiteral("UPDATE BM_CKBM00 SET ZT0000 = '0' WHERE CKBH00 = :ckbh"), {{QStringLiteral("ckbh"), chosen}});
+            WriteOperationLog(chosen, before, QStringLiteral("0"));
+            gCashierWindowState = QStringLiteral("0");
+        });
+    }
+
+    // 10.
+    if (gStopOldCashierWindow == u"Y" && leavesPrevious && !keepsStatesHere) {
+        const QString old = previous.no.trimmed();
+        const QString oldState = previous.state;
+        RunOwnWrite(c, QStringLiteral("BM_CKBM00 stopped"), [old, oldState](db::Connection& conn) {
+            conn.exec(QStringLiteral("UPDATE BM_CKBM00 SET ZT0000 = '2' WHERE CKBH00 = :ckbh"), {{QStringLiteral("ckbh"), old}});
+            WriteOperationLog(old, oldState, QStringLiteral("2"));
+        });
+    }
+    return true;
+}
+
+void resetCashierWindowValues()
+{
+    gLocalIpAddress.clear();
+    gMachineNo.clear();
+    gCashierWindowNo.clear();
+    gCashierWindowName.clear();
+    gCashierWindowState = QStringLiteral("3");
+    gCashierWindowEntryMode = QStringLiteral("Y");
+}
+
+} // namespace his::shell
