@@ -2,6 +2,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "server/DemoDatabase.h"
+#include "server/procedures/Procedures.h"
 #include "shell/DemoData.h"
 #include "shell/Globals.h"
 #include "shell/Startup.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
     if (!his::text::gbkAvailable())
         qCWarning(lcApp) << "this Qt cannot encode GBK: INI and exchange files will be wrong";
 
+    his::server::registerServerProcedures();
     using namespace his::shell;
     InitSystemIdentity();
     StartupSteps steps;

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "server/procedures/Procedures.h"
 #include "platform/db/Connection.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("his-outpatient-tests"));
     ::testing::InitGoogleTest(&argc, argv);
+    his::server::registerServerProcedures();
     const int rc = RUN_ALL_TESTS();
     his::test::releaseDatabase();
     return rc;
