@@ -6,10 +6,11 @@
 #include "shell/DemoData.h"
 #include "shell/Globals.h"
 #include "shell/Startup.h"
+#include "shell/TfrmMain.h"
+#include "common/Session.h"
+#include "interfaces/StaffCards.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 
 namespace {
@@ -19,22 +20,6 @@ bool hasDisplay()
     if (!qgetenv("QT_QPA_PLATFORM").isEmpty())
         return true;
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-}
-
-// Stands in for the main window until it is built: says who is logged in where.
-std::unique_ptr<QWidget> placeholderMainWindow()
-{
-    using namespace his::shell;
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(gHospitalShortName + QStringLiteral("--") + appTitle());
-    auto* label = new QLabel(QStringLiteral("%1\n\n操作员：%2\n工作站目录：%3")
-                                 .arg(appTitle())
-                                 .arg(gOperatorId)
-                                 .arg(his::workstation::folder()));
-    label->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(label);
-    window->resize(800, 600);
-    return window;
 }
 
 } // namespace
@@ -60,8 +45,10 @@ int main(int argc, char* argv[])
     InitSystemIdentity();
     StartupSteps steps;
     steps.afterSettings = [folder] { his::server::prepareDemoDatabase(folder, seedDemoData); };
-    steps.login = RunLoginStandIn;
-    steps.mainWindow = placeholderMainWindow;
+    his::common::installSessionSupport();
+    his::interfaces::installStaffCardReader();
+    steps.login = RunLoginWindow;
+    steps.mainWindow = [] { return std::make_unique<TfrmMain>(); };
     steps.runLoop = [] { return QApplication::exec(); };
     return RunApplication(steps);
 }

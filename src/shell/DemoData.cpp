@@ -1,18 +1,62 @@
 #include "DemoData.h"
 
 #include "LoginIni.h"
+#include "Commands.h"
 #include "PasswordForms.h"
+#include "VersionCheck.h"
 
 namespace his::shell {
 
 const std::vector<DemoOperator>& demoOperators()
 {
     static const std::vector<DemoOperator> ops{
-        {1001, "1001", "张敏", "1234", false},
-        {1002, "1002", "李华", "abcd", false},
-        {2001, "2001", "王芳", "1111", true},
+        {1001, "1001", "张敏", "1234", false, 101, "01"},
+        {1002, "1002", "李华", "abcd", false, 102, "02"},
+        {2001, "2001", "王芳", "1111", true, 101, "01"},
     };
     return ops;
+}
+
+void seedRequiredDictionaries(db::Connection& c)
+{
+    for (const char* name : {"TR_SF_SF_BRFY00_INSERT", "TR_SF_SF_BRJFB0_INSERT", "TR_SF_SF_BRDB00_UPDATE",
+                             "TR_SF_SF_PJSYQK_INSERT", "TR_SF_SF_BRJFB0_UPDATE", "TR_SF_SF_BRXXB0_INSERT"})
+        c.exec(QStringLiteral("INSERT INTO USER_TRIGGERS (TRIGGER_NAME, STATUS) VALUES (:n, 'ENABLED')"),
+               {{QStringLiteral("n"), QString::fromLatin1(name)}});
+    c.exec(QStringLiteral("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (1, :name)"),
+           {{QStringLiteral("name"), QStringLiteral("现金")}});
+    const std::pair<int, const char*> classes[] = {{0, "现金结算"}, {1, "门诊预交金"}, {4, "合同单位记账"}};
+    for (const auto& [id, name] : classes)
+        c.exec(QStringLiteral("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (:id, :name, '1', 'Y')"),
+               {{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}});
+}
+
+void seedCommandModules(db::Connection& c)
+{
+    QStringList seen;
+    for (const CommandDef& def : commandTable()) {
+        if (def.action.isEmpty() || seen.contains(def.action, Qt::CaseInsensitive))
+            continue;
+        seen << def.action;
+        c.exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) VALUES ('4', :code, :name, :caption, '1')"),
+               {{QStringLiteral("code"), QStringLiteral("4%1").arg(seen.size(), 4, 10, QChar(u'0'))},
+                {QStringLiteral("name"), def.action}, {QStringLiteral("caption"), def.caption}});
+    }
+}
+
+void seedRightsGroup(db::Connection& c, const QString& group, const QStringList& menus)
+{
+    QStringList granted;
+    for (const CommandDef& def : commandTable()) {
+        if (def.action.isEmpty() || granted.contains(def.action, Qt::CaseInsensitive))
+            continue;
+        if (!menus.isEmpty() && (def.menuPath.isEmpty() || !menus.contains(def.menuPath.first())))
+            continue;
+        granted << def.action;
+        c.exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) "
+                              "SELECT XTDM00, :grp, MKDM00 FROM XT_XTMK00 WHERE XTDM00 = '4' AND MKNBMC = :name"),
+               {{QStringLiteral("grp"), group}, {QStringLiteral("name"), def.action}});
+    }
 }
 
 void seedDemoData(db::Connection& c)
@@ -21,20 +65,33 @@ void seedDemoData(db::Connection& c)
     c.exec(QStringLiteral("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES (:id, :full, :short, '1')"),
            {{QStringLiteral("id"), hospital}, {QStringLiteral("full"), QStringLiteral("岚舟市第一人民医院")},
             {QStringLiteral("short"), QStringLiteral("岚舟一院")}});
-    c.exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0) VALUES ('4', :name, '0', '0')"),
-           {{QStringLiteral("name"), QStringLiteral("门诊收费")}});
+    c.exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0, XTBB00) VALUES ('4', :name, '0', '0', :version)"),
+           {{QStringLiteral("name"), QStringLiteral("门诊收费")}, {QStringLiteral("version"), QString::fromLatin1(ProgramVersion)}});
     // The embedded file asks for no password; the row is there because the login reads it.
-    c.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0) VALUES (:user, '1', :kl)"),
+    c.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (:user, '1', :kl, :version)"),
            {{QStringLiteral("user"), gSchemaUserName.toUpper()},
-            {QStringLiteral("kl"), EncodePassword(hospital, QStringLiteral("demo"))}});
+            {QStringLiteral("kl"), EncodePassword(hospital, QStringLiteral("demo"))},
+            {QStringLiteral("version"), QString::fromLatin1(RequiredDatabaseVersion)}});
+    const std::pair<int, const char*> departments[] = {{101, "门诊收费处"}, {102, "门诊挂号室"}};
+    for (const auto& [id, name] : departments)
+        c.exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (:id, :name, :code, '1', :yyid)"),
+               {{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)},
+                {QStringLiteral("code"), QString::number(id)}, {QStringLiteral("yyid"), hospital}});
+    seedRequiredDictionaries(c);
+    seedCommandModules(c);
+    seedRightsGroup(c, QStringLiteral("01"), {});
+    seedRightsGroup(c, QStringLiteral("02"), {QStringLiteral("系统维护(&U)"), QStringLiteral("就诊卡(&K)"), QStringLiteral("挂号(&V)")});
     for (const DemoOperator& op : demoOperators()) {
         const QString password = QString::fromUtf8(op.password);
-        c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, DLMM00) "
-                              "VALUES (:no, :badge, :name, '1', :hash, :legacy)"),
+        c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, DLMM00, BMBH00) "
+                              "VALUES (:no, :badge, :name, '1', :hash, :legacy, :dept)"),
                {{QStringLiteral("no"), op.number}, {QStringLiteral("badge"), QString::fromUtf8(op.badge)},
+                {QStringLiteral("dept"), op.department},
                 {QStringLiteral("name"), QString::fromUtf8(op.name)},
                 {QStringLiteral("hash"), op.legacyForm ? QString() : HashPassword(op.number, password)},
                 {QStringLiteral("legacy"), op.legacyForm ? LegacyEncodePassword(password) : QString()}});
+        c.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (:no, :grp)"),
+               {{QStringLiteral("no"), op.number}, {QStringLiteral("grp"), QString::fromLatin1(op.group)}});
     }
 }
 

@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include "TfrmLogin.h"
+#include "TfrmMain.h"
+
 #include "Authentication.h"
 #include "DataModule.h"
 #include "Globals.h"
@@ -11,6 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -44,19 +48,24 @@ bool CheckAutoUpdate(const QString& systemCode, int mode)
     return false;
 }
 
-const char* loginRefusal(int code)
+} // namespace
+
+void LoadOperatorSkin()
 {
-    switch (code) {
-    case verify::UnknownUser: return "用户名错误！";
-    case verify::InvalidCard:
-    case verify::InvalidCardAlone: return "不是合法的员工卡！";
-    case verify::WrongPassword:
-    case verify::WrongCardPassword: return "密码错误！";
-    default: return "用户名或密码错误！";
+    QString skin = db::connection(QStringLiteral("His_DB"))
+                       .queryValue(QStringLiteral("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00 = :ygbh AND NAME00 = 'SYSTEMSKIN'"),
+                                   {{QStringLiteral("ygbh"), QString::number(gOperatorId)}})
+                       .toString()
+                       .trimmed();
+    if (skin.isEmpty())
+        skin = QStringLiteral("无");
+    // A skin is a style sheet in skins/ of the workstation folder; a missing file leaves the windows plain.
+    QFile file(QDir(workstation::folder()).filePath(QStringLiteral("skins/") + skin));
+    if (file.open(QIODevice::ReadOnly)) {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            app->setStyleSheet(QString::fromUtf8(file.readAll()));
     }
 }
-
-} // namespace
 
 void InitSystemIdentity()
 {
@@ -100,8 +109,9 @@ int RunApplication(const StartupSteps& steps)
             steps.login();
         if (!gLoginSucceeded || gTerminateRequested)
             return 0;
-        // The operator's skin, the password expiry, the system messages and the window-tab bar
-        // arrive with the main window's own windows.
+        LoadOperatorSkin();
+        // The password expiry, the system messages and the window-tab bar arrive with their windows.
+        CopyLoginSnapshot();
         if (steps.mainWindow) {
             mainWindow = steps.mainWindow();
             mainWindow->show();
@@ -113,29 +123,10 @@ int RunApplication(const StartupSteps& steps)
     return mainWindow && steps.runLoop ? steps.runLoop() : 0;
 }
 
-void RunLoginStandIn()
+void RunLoginWindow()
 {
-    for (int attempt = 0; attempt < 6 && !gTerminateRequested; ++attempt) {
-        QString user, password;
-        if (!InputText(QStringLiteral("用户名"), user) || !InputPassword(QStringLiteral("口  令"), password))
-            return;
-        if (user.isEmpty())
-            continue;
-        const int result = LoginUser(
-            [](const QString& name, const QString& pass) {
-                return frmDB && frmDB->ConnectDatabase(pass, name, appTitle(), gSystemCode);
-            },
-            gSystemCode, user, password, NameSource::Typed);
-        if (result > 0) {
-            gOperatorId = result;
-            gWorkstationName = LocalHostName();
-            gParameter = std::make_unique<Tparameter>(frmDB->DBHis(), gSystemCode);
-            gLoginSucceeded = true;
-            return;
-        }
-        if (!gTerminateRequested)
-            ShowErrorBox(QString::fromUtf8(loginRefusal(result)));
-    }
+    TfrmLogin login;
+    ui::runModal(login);
 }
 
 } // namespace his::shell

@@ -33,7 +33,9 @@ struct StartupSteps {
 // main window and the message loop. Returns the process's exit code.
 int RunApplication(const StartupSteps& steps);
 
-// The login until the login window exists: asks for user name and password and logs in.
-void RunLoginStandIn();
+// Shows the login window modally; gLoginSucceeded tells how it ended.
+void RunLoginWindow();
+// Applies the operator's skin (XT_YHCS00 SYSTEMSKIN): a style sheet in skins/ of the workstation folder.
+void LoadOperatorSkin();
 
 } // namespace his::shell

@@ -126,3 +126,10 @@ CREATE TABLE XT_YHCS00 (
   VALUE0 TEXT,
   BZ0000 TEXT
 );
+
+-- The database's own check list of the bookkeeping its write routines do (what triggers did):
+-- the start-up requires every entry enabled.
+CREATE TABLE USER_TRIGGERS (
+  TRIGGER_NAME TEXT PRIMARY KEY,
+  STATUS TEXT
+);

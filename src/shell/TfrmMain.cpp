@@ -1,0 +1,645 @@
+#include "TfrmMain.h"
+
+#include "CashierWindow.h"
+#include "DataModule.h"
+#include "DbRoutines.h"
+#include "Globals.h"
+#include "LoginIni.h"
+#include "Messages.h"
+#include "Parameter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Workstation.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace his::shell {
+
+Tallvar gLoginSnapshot;
+QString gTodayDashText;
+QString gTodayText;
+QString gDefaultPrinterName;
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+SessionLoader& sessionLoader()
+{
+    static SessionLoader loader;
+    return loader;
+}
+
+db::Connection& hisDb()
+{
+    return db::connection(QStringLiteral("His_DB"));
+}
+
+const QStringList TriggerNames{
+    QStringLiteral("TR_SF_SF_BRFY00_INSERT"), QStringLiteral("TR_SF_SF_BRJFB0_INSERT"),
+    QStringLiteral("TR_SF_SF_BRDB00_UPDATE"), QStringLiteral("TR_SF_SF_PJSYQK_INSERT"),
+    QStringLiteral("TR_SF_SF_BRJFB0_UPDATE"), QStringLiteral("TR_SF_SF_BRXXB0_INSERT")};
+
+// The tool bar, left to right; an empty name is a separator.
+const QStringList ToolButtons{
+    QStringLiteral("Action_XT_lock00"), QString(), QStringLiteral("Action_BR_dj0000"), QStringLiteral("Action_BR_YYJ_GET"),
+    QString(), QStringLiteral("Action_GH_GH00"), QString(), QStringLiteral("Action_FY_FYREG"),
+    QStringLiteral("Action_FY_SFDJ"), QString(), QStringLiteral("Action_XT_exit00"), QString()};
+
+// The key hint: the entries that are visible add their key, in this order.
+const std::vector<std::pair<const char*, const char*>> KeyHints{
+    {"Action_card_BK", "F3:病人补卡登记、"},      {"Action_FY_FYREG", "F4:费用结算、"},
+    {"Action_FY_SFDJ", "F5:费用处理、"},         {"Action_BR_editbr", "F6:病人基本信息修改、"},
+    {"Action_FY_TK", "F7:门诊费用退款处理、"},    {"Action_yf_cfhj", "F8:处方、"},
+    {"Action_BR_YYJ_GET", "F9:收预交金、"},      {"Action_BR_dj0000", "F10:建卡、"},
+    {"Action_BR_YYJ_BACK", "F11:退预交金"},      {"Action_JH_PJ", "Ctrl+W:门诊票据使用稽核"}};
+
+QString bareCaption(const QString& caption)
+{
+    QString c = caption;
+    return c.remove(u'&');
+}
+
+bool captionContains(const QMenu* menu, const QString& text)
+{
+    return bareCaption(menu->title()).contains(text);
+}
+
+QAction* findEntry(QMenu* menu, const std::function<bool(QAction*)>& match)
+{
+    for (QAction* a : menu->actions())
+        if (match(a))
+            return a;
+    return nullptr;
+}
+
+int numberAfterDollar(const QString& code)
+{
+    bool ok = false;
+    const int n = code.section(u'$', 1).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+void setSessionLoader(SessionLoader loader)
+{
+    sessionLoader() = std::move(loader);
+}
+
+void CopyLoginSnapshot()
+{
+    gLoginSnapshot = {gOperatorName, gOperatorBadgeNo, gOperatorId, gHospitalFullName, gDepartmentName, gDepartmentId};
+}
+
+QString ActionRightName(const QString& componentName)
+{
+    qsizetype cut = componentName.indexOf(u'(');
+    if (cut < 0)
+        cut = componentName.indexOf(u'&');
+    return cut < 0 ? componentName : componentName.left(cut);
+}
+
+QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId)
+{
+    const db::ResultSet rows = db.query(
+        QStringLiteral("SELECT MKDM00, MKNBMC, MKWBMC FROM XT_XTMK00 A WHERE XTDM00 = :xtdm AND ("
+                       "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(BZ0000, ' ') <> '0' AND EXISTS ("
+                       "SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = :xtdm)))"),
+        {{QStringLiteral("xtdm"), systemCode}, {QStringLiteral("ygbh"), operatorId}});
+    QStringList names;
+    for (const db::Row& r : rows)
+        names << r.str(u"MKNBMC").trimmed();
+    return names;
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->hide();
+    Panel1 = new QLabel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    static const int widths[] = {60, 90, 140, 120, 230, 52};
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(panel, i == 5 ? 1 : 0);
+        m_panels << panel;
+    }
+    createMenus();
+    resize(800, 600);
+}
+
+TfrmMain::~TfrmMain()
+{
+    delete m_background;
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::createMenus()
+{
+    for (const QString& caption : topLevelMenus()) {
+        QMenu* menu = menuBar()->addMenu(caption);
+        menu->setObjectName(caption);
+        m_topMenus << menu;
+    }
+    for (const CommandDef& def : commandTable()) {
+        QAction* a = nullptr;
+        if (!def.menuPath.isEmpty()) {
+            QMenu* menu = topMenu(def.menuPath.first());
+            if (!menu)
+                continue;
+            bool separatorPlaced = false;
+            for (qsizetype i = 1; i < def.menuPath.size(); ++i) {
+                QMenu* sub = nullptr;
+                for (QAction* e : menu->actions())
+                    if (e->menu() && e->menu()->title() == def.menuPath[i])
+                        sub = e->menu();
+                if (!sub) {
+                    // A separator before a submenu's first entry stands before the submenu.
+                    if (def.separatorBefore && !separatorPlaced) {
+                        menu->addSeparator();
+                        separatorPlaced = true;
+                    }
+                    sub = menu->addMenu(def.menuPath[i]);
+                    sub->setObjectName(def.menuPath[i]);
+                }
+                menu = sub;
+            }
+            if (def.separatorBefore && def.menuPath.size() == 1)
+                menu->addSeparator();
+            a = menu->addAction(def.caption);
+        } else {
+            a = new QAction(def.caption, this);
+            addAction(a);   // reachable by its key only
+        }
+        if (!def.action.isEmpty()) {
+            a->setObjectName(def.action);
+            m_actions.insert(def.action.toLower(), a);
+        }
+        if (!def.key.isEmpty())
+            a->setShortcut(QKeySequence(def.key));
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        if (!def.hint.isEmpty())
+            a->setStatusTip(def.hint);
+        const CommandDef* row = &def;
+        connect(a, &QAction::triggered, this, [this, row] { ui::guard(this, [&] { runCommand(*row, *this); }); });
+    }
+    for (const QString& name : ToolButtons) {
+        if (name.isEmpty()) {
+            ToolBar1->addSeparator();
+        } else if (QAction* a = action(name)) {
+            ToolBar1->addAction(a);
+            m_toolButtons << a;
+        }
+    }
+    ToolBar1->addWidget(Panel1);
+}
+
+QMenu* TfrmMain::topMenu(const QString& caption) const
+{
+    for (QMenu* m : m_topMenus)
+        if (m->title() == caption)
+            return m;
+    return nullptr;
+}
+
+void TfrmMain::applyBackground()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString picture = exe.absoluteDir().filePath(exe.completeBaseName() + QStringLiteral(".jpg"));
+    if (!QFile::exists(picture))
+        return;
+    delete m_background;
+    m_background = new QPixmap(picture);
+    m_mdi->setBackground(QBrush(*m_background));
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_background)
+        m_mdi->setBackground(QBrush(*m_background));
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    clearOpenByNameClasses();
+    for (const char* cls : {"TfrmYJ_Xmcx", "TFrmMZSF_CYJJHS", "TFrmMZSF_POSLSZCX", "TFrmMZSF_SFJSD0", "TfrmMZSF_PJLXGL",
+                            "TfrmMZSF_MZZFBRFYJS"})
+        registerOpenByNameClass(QString::fromLatin1(cls));
+    for (const char* stale : {"reply.txt", "request.txt"})
+        if (!gInsuranceExchangeDir.isEmpty())
+            QFile::remove(QDir(gInsuranceExchangeDir).filePath(QString::fromLatin1(stale)));
+    BuildMainMenu();
+    if (!PrepareSession())
+        return;
+    db::Connection& c = hisDb();
+    if (m_settings.notifyAutoHandIn) {
+        const QString yesterday = c.serverNow().date().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        const qint64 count = c.queryValue(
+            QStringLiteral("SELECT COUNT(*) FROM BM_JKB000 WHERE CZY000 = '0' AND JKSJ00 = '23:59:59' "
+                           "AND JKRQ00 = :rq AND SFY000 = :sfy"),
+            {{QStringLiteral("rq"), yesterday}, {QStringLiteral("sfy"), QString::number(gOperatorId)}}).toInt();
+        if (count >= 1)
+            ui::message(this, QStringLiteral("注意"), QStringLiteral("你昨天晚上有自动缴款，请你及时去查看下!"),
+                        ui::Icon::Information);
+    }
+    if (QAction* card = action(QStringLiteral("Action_BR_XMJKKDJ"))) {
+        const QString smk = gParameter ? gParameter->GetCS(QStringLiteral("SF_SFXSSMKJK"), QStringLiteral("N"))
+                                       : QStringLiteral("N");
+        card->setText(smk != u"N" ? QStringLiteral("市民卡建卡登记") : QStringLiteral("厦门健康卡登记"));
+    }
+}
+
+bool TfrmMain::failSession()
+{
+    m_sessionFailed = true;
+    RequestTerminate();
+    return false;
+}
+
+bool TfrmMain::PrepareSession()
+{
+    m_sessionFailed = false;
+    setWindowTitle(gHospitalShortName + QStringLiteral("--") + appTitle());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size();
+        if (size.width() != 800 || size.height() != 600)
+            ui::message(this, QStringLiteral("分辨率设置不合适"),
+                        QStringLiteral("请调整您的电脑的显示的分辨率为800*600,以得到最佳的显示效果!"), ui::Icon::None);
+    }
+    updateVisibility();
+    updateKeyHint();
+
+    db::Connection& c = hisDb();
+    {
+        const QString today = c.serverNow().toString(QStringLiteral("yyyyMMdd"));
+        db::SaveScope save(c);
+        c.exec(QStringLiteral("UPDATE SF_BRDB00 SET SFYX00 = 'N' WHERE DBJSRQ < :today AND SFYX00 = 'Y'"),
+               {{QStringLiteral("today"), today}});
+        save.commit();
+    }
+
+    db::Params triggers;
+    QStringList placeholders;
+    for (int i = 0; i < TriggerNames.size(); ++i) {
+        triggers.emplace_back(QStringLiteral("t%1").arg(i), TriggerNames[i]);
+        placeholders << QStringLiteral(":t%1").arg(i);
+    }
+    const QString triggerSql = QStringLiteral("SELECT COUNT(*) AS NUM FROM USER_TRIGGERS WHERE TRIGGER_NAME IN (") +
+                               placeholders.join(QStringLiteral(", ")) + QStringLiteral(") AND STATUS = 'ENABLED'");
+    if (c.queryValue(triggerSql, triggers).toInt() < 6) {
+        ShowMessageForm(QStringLiteral("数据库不完整"),
+                        QStringLiteral("您所用的数据库是非法的,本系统将自动关闭,请与系统管理员联系!"),
+                        triggerSql + QStringLiteral("的记录数少于要求的数目!"), false);
+        return failSession();
+    }
+    if (c.query(QStringLiteral("SELECT * FROM BM_BRZFFS WHERE ZFFSMC = '现金'")).empty()) {
+        ui::message(this, QStringLiteral("非法错误"),
+                    QStringLiteral("字典表bm_brzffs的数据不完整，请退出程序并与系统管理员联系！"), ui::Icon::Question);
+        return failSession();
+    }
+    if (c.queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_BRJFLB WHERE JFLBID = 0 OR SYBZ00 = '0' OR SYBZ00 = '1'")).toInt() < 3) {
+        ui::message(this, QStringLiteral("非法错误"),
+                    QStringLiteral("字典表BM_BRJFLB的数据不完整，请退出程序并与系统管理员联系！"), ui::Icon::Question);
+        return failSession();
+    }
+    const QDate today = c.serverNow().date();
+    // The charging parameters and the defaults derived from them.
+    m_settings = sessionLoader() ? sessionLoader()(c) : SessionSettings{};
+    if (!CheckDeptHospitalId())
+        return failSession();
+
+    updateStatusPanels();
+    gTodayDashText = QStringLiteral("%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day());
+    gTodayText = QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day());
+
+    const bool showToolbar = m_settings.showToolbar;
+    ToolBar1->setVisible(showToolbar);
+    if (QAction* toggle = action(QStringLiteral("Action_XT_toolbar"))) {
+        toggle->setCheckable(true);
+        toggle->setChecked(showToolbar);
+    }
+    if (!QDir(gInsuranceExchangeDir).exists() && m_settings.requireInsuranceFolder) {
+        if (ui::message(this, QStringLiteral("医保未设置"),
+                        QStringLiteral("您的电脑未正确设置医保接口文件的路径,系统将不能使用医保接口,是否继续吗?"),
+                        ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
+            return failSession();
+    }
+    gDefaultPrinterName = QPrinterInfo::defaultPrinterName();
+    // The outside invoicing system is reached from the invoice windows; nothing is connected here yet.
+    if (m_settings.checkCurrentReceipt) {
+        const qint64 open = c.queryValue(
+            QStringLiteral("SELECT COUNT(*) FROM BM_PJLYQK a JOIN BM_PJLXB0 b ON a.PJLXBM = b.PLBH00 "
+                           "WHERE a.PJSYR0 = :op AND a.SYBZ00 = 'Y' AND b.PJSFTD = 'Y' AND b.XTDM00 = '4'"),
+            {{QStringLiteral("op"), QString::number(gOperatorId)}}).toInt();
+        if (open != 0) {
+            std::unique_ptr<QWidget> check(createWindow(QStringLiteral("TfrmMZSF_PJSYHD"), this));
+            if (auto* dialog = qobject_cast<QDialog*>(check.get()))
+                ui::runModal(*dialog);
+        }
+    }
+    return true;
+}
+
+bool TfrmMain::CheckDeptHospitalId()
+{
+    const QString mode = gParameter ? gParameter->GetCS(QStringLiteral("SF_YYIDPDDLKS"), QStringLiteral("N"))
+                                    : QStringLiteral("N");
+    if (mode == u"N")
+        return true;
+    const ini::IniFile loginIni(workstation::filePath(QStringLiteral("Login.INI")));
+    const QString wanted = loginIni.readString(QStringLiteral("other"), QStringLiteral("YYID00")).trimmed();
+    if (wanted.isEmpty())
+        return true;
+    const QString actual = hisDb().queryValue(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :bmbh"),
+                                              {{QStringLiteral("bmbh"), gDepartmentId}}).toString().trimmed();
+    if (wanted != actual) {
+        ShowErrorBox(QStringLiteral("对不起,您不能登陆该科室!"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::updateStatusPanels()
+{
+    static const QHash<QString, QString> states{{QStringLiteral("0"), QStringLiteral("(工作中)")},
+                                                {QStringLiteral("1"), QStringLiteral("(暂停工作)")},
+                                                {QStringLiteral("2"), QStringLiteral("(停止工作)")}};
+    m_panels[0]->setText(gOperatorName);
+    m_panels[1]->setText(gDepartmentName);
+    m_panels[2]->setText(gCashierWindowName + states.value(gCashierWindowState));
+    m_panels[3]->setText(gHospitalShortName);
+}
+
+void TfrmMain::updateVisibility()
+{
+    for (QMenu* top : m_topMenus) {
+        top->menuAction()->setVisible(top->isEnabled());
+        for (QAction* second : top->actions()) {
+            second->setVisible(second->isEnabled() && top->isEnabled());
+            if (QMenu* sub = second->menu())
+                for (QAction* third : sub->actions())
+                    third->setVisible(third->isEnabled());
+        }
+    }
+    for (QAction* a : m_toolButtons)
+        if (QWidget* button = ToolBar1->widgetForAction(a))
+            button->setVisible(a->isEnabled());
+}
+
+void TfrmMain::updateKeyHint()
+{
+    auto shown = [this](const char* name) {
+        QAction* a = action(QString::fromLatin1(name));
+        return a && a->isVisible() && a->isEnabled();
+    };
+    QString hint;
+    if (shown("Action_GH_GH00"))
+        hint = QStringLiteral("F2:挂号、");
+    for (const auto& [name, text] : KeyHints)
+        if (shown(name))
+            hint += QString::fromUtf8(text);
+    Panel1->setText(hint);
+    QMenu* deposit = topMenu(QStringLiteral("预交金(&M)"));
+    if (QAction* a = action(QStringLiteral("Action_BR_YYJ_GET")); a && deposit && !deposit->menuAction()->isVisible())
+        if (QWidget* button = ToolBar1->widgetForAction(a))
+            button->setVisible(false);
+}
+
+void TfrmMain::BuildMainMenu()
+{
+    applyBackground();
+    db::Connection& c = hisDb();
+    const QStringList held = OperatorModules(c, gSystemCode, gOperatorId);
+    auto holds = [&held](const QString& name) { return held.contains(name, Qt::CaseInsensitive); };
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setEnabled(holds(ActionRightName(it.value()->objectName())));
+
+    // Integrated reports: one entry for an operator who holds at least one of them.
+    const qint64 reports = c.queryValue(
+        QStringLiteral("SELECT COUNT(*) FROM XT_XTMK00 A JOIN BB_FR3BB0 B ON TRIM(A.MKDM00) = '0@' || TRIM(B.BBID00) "
+                       "JOIN BB_MBLX00 C ON B.MBLX00 = C.MBLX00 WHERE A.XTDM00 = '0' AND B.ZT0000 = '0' AND ("
+                       "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(A.BZ0000, ' ') <> '0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX "
+                       "WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = '0')))"),
+        {{QStringLiteral("ygbh"), gOperatorId}}).toInt();
+    if (reports > 0) {
+        QMenu* reportMenu = nullptr;
+        for (QMenu* m : m_topMenus)
+            if (captionContains(m, QStringLiteral("报表"))) {
+                reportMenu = m;
+                break;
+            }
+        if (!reportMenu) {
+            reportMenu = new QMenu(QStringLiteral("报表"), this);
+            menuBar()->insertMenu(m_topMenus[m_topMenus.size() - 2]->menuAction(), reportMenu);
+            m_topMenus.insert(m_topMenus.size() - 2, reportMenu);
+        }
+        if (!findEntry(reportMenu, [](QAction* a) { return a->text().contains(QStringLiteral("集成报表")); })) {
+            if (!reportMenu->actions().isEmpty())
+                reportMenu->addSeparator();
+            QAction* entry = reportMenu->addAction(QStringLiteral("集成报表"));
+            connect(entry, &QAction::triggered, this, [this] {
+                ui::guard(this, [this] { showChild(createWindow(QStringLiteral("TFrmBB_FORM"), this)); });
+            });
+        }
+    }
+
+    for (QMenu* help : m_topMenus) {
+        if (!captionContains(help, QStringLiteral("帮助")))
+            continue;
+        for (const auto& [text, windowClass] : {std::pair{"消息查询", "TfrmXT_XXCX00"}, std::pair{"系统换肤", "TfrmSkin"}}) {
+            const QString caption = QString::fromUtf8(text);
+            if (findEntry(help, [&](QAction* a) { return a->text().contains(caption); }))
+                continue;
+            help->addSeparator();
+            QAction* entry = help->addAction(caption);
+            const QString cls = QString::fromLatin1(windowClass);
+            connect(entry, &QAction::triggered, this, [this, cls] {
+                ui::guard(this, [&] {
+                    std::unique_ptr<QWidget> w(createWindow(cls, this));
+                    if (auto* d = qobject_cast<QDialog*>(w.get()))
+                        ui::runModal(*d);
+                });
+            });
+        }
+    }
+
+    // Public modules of the shared module library.
+    const db::ResultSet modules = c.query(QStringLiteral("SELECT MKDM00, MKNBMC, MKWBMC FROM XT_XTMK00 WHERE XTDM00 = '+'"));
+    if (!modules.empty()) {
+        QMenu* publicMenu = nullptr;
+        for (QMenu* m : m_topMenus)
+            if (captionContains(m, QStringLiteral("公共"))) {
+                publicMenu = m;
+                break;
+            }
+        if (!publicMenu) {
+            publicMenu = new QMenu(QStringLiteral("公共模块"), this);
+            menuBar()->insertMenu(m_topMenus[m_topMenus.size() - 2]->menuAction(), publicMenu);
+            m_topMenus.insert(m_topMenus.size() - 2, publicMenu);
+        }
+        bool first = !publicMenu->property("publicModulesAdded").toBool();
+        for (const db::Row& r : modules) {
+            const QString caption = r.str(u"MKWBMC");
+            if (findEntry(publicMenu, [&](QAction* a) { return a->text() == caption; }))
+                continue;
+            if (first && !publicMenu->actions().isEmpty())
+                publicMenu->addSeparator();
+            first = false;
+            QAction* entry = publicMenu->addAction(caption);
+            entry->setObjectName(r.str(u"MKNBMC").trimmed());
+            entry->setProperty("publicModule", numberAfterDollar(r.str(u"MKDM00")));
+            connect(entry, &QAction::triggered, this, [this, entry] {
+                ui::guard(this, [&] {
+                    // The module library is outside the program; without it nothing happens.
+                    if (!QFile::exists(workstation::filePath(QStringLiteral("publicdll.dll"))))
+                        return;
+                    qCInfo(lcApp) << "public module" << entry->objectName() << "is not built yet";
+                });
+            });
+        }
+        publicMenu->setProperty("publicModulesAdded", true);
+    }
+    const QStringList heldPublic = [&] {
+        QStringList names;
+        for (const db::Row& r : c.query(
+                 QStringLiteral("SELECT MKNBMC FROM XT_XTMK00 A WHERE XTDM00 = '+' AND (CAST(:ygbh AS INTEGER) = 0 OR "
+                                "(COALESCE(BZ0000, ' ') <> '0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX WHERE "
+                                "MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = '+')))"),
+                 {{QStringLiteral("ygbh"), gOperatorId}}))
+            names << r.str(u"MKNBMC").trimmed();
+        return names;
+    }();
+    for (QMenu* m : m_topMenus) {
+        if (!captionContains(m, QStringLiteral("公共")))
+            continue;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu())
+                a->setEnabled(heldPublic.contains(a->objectName()));
+    }
+
+    // Menus without an enabled entry are disabled; separators count as enabled entries.
+    for (QMenu* top : m_topMenus) {
+        top->setEnabled(true);
+        bool any = false;
+        for (QAction* entry : top->actions()) {
+            if (QMenu* sub = entry->menu()) {
+                bool subAny = false;
+                for (QAction* e : sub->actions())
+                    subAny = subAny || e->isSeparator() || e->isEnabled();
+                entry->setEnabled(subAny);
+                sub->setEnabled(subAny);
+            }
+            any = any || entry->isSeparator() || entry->isEnabled();
+        }
+        top->setEnabled(any);
+        top->menuAction()->setEnabled(any);
+    }
+    for (QAction* a : m_toolButtons)
+        if (QWidget* button = ToolBar1->widgetForAction(a))
+            button->setVisible(a->isEnabled());
+}
+
+bool TfrmMain::IsChildFormOpen(const QString& componentName) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget() && sub->widget()->objectName().compare(componentName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QWidget* TfrmMain::findChildWindow(const QString& componentName)
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget() && sub->widget()->objectName().compare(componentName, Qt::CaseInsensitive) == 0)
+            return sub->widget();
+    return nullptr;
+}
+
+void TfrmMain::showChild(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    sub->show();
+}
+
+void TfrmMain::bringForward(QWidget* window)
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget() == window) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            m_mdi->setActiveSubWindow(sub);
+        }
+}
+
+void TfrmMain::runSpecial(const CommandDef& command)
+{
+    switch (command.handler) {
+    case Handler::ToolBar: {
+        QAction* toggle = action(command.action);
+        ToolBar1->setVisible(toggle ? toggle->isChecked() : !ToolBar1->isVisible());
+        break;
+    }
+    case Handler::Exit:
+        close();
+        break;
+    case Handler::Tile:
+        m_mdi->tileSubWindows();
+        break;
+    case Handler::Cascade:
+        m_mdi->cascadeSubWindows();
+        break;
+    case Handler::CloseAll: {
+        const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+        for (QMdiSubWindow* sub : windows)
+            sub->close();
+        break;
+    }
+    default:
+        // The lock, re-login, password, parameter, calculator and about windows come with their own step.
+        runModalWindow(command.windowClass.isEmpty() ? QStringLiteral("T") + command.action : command.windowClass,
+                       command.setup, *this, command.caption);
+        break;
+    }
+}
+
+} // namespace his::shell

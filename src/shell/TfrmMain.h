@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Commands.h"
+#include "platform/db/Connection.h"
+
+#include <functional>
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace his::shell {
+
+// The identity handed to the report centre and the public modules.
+struct Tallvar {
+    QString operatorName;
+    QString badgeNo;
+    int operatorId = 0;
+    QString hospitalFullName;
+    QString departmentName;
+    int departmentId = 0;
+};
+extern Tallvar gLoginSnapshot;
+void CopyLoginSnapshot();
+
+// What the main window needs of the charging parameters, which load after the shell: the
+// charging subsystem installs the loader at start-up.
+struct SessionSettings {
+    bool showToolbar = false;             // XSTBAR
+    bool requireInsuranceFolder = false;  // XT_YBFSJK
+    bool checkCurrentReceipt = false;     // SF_SFYXCKDQPJH and SF_PJWLYBNSY
+    bool notifyAutoHandIn = false;        // MZSF_SFJSTXJKYCX
+};
+using SessionLoader = std::function<SessionSettings(db::Connection&)>;
+void setSessionLoader(SessionLoader loader);
+
+extern QString gTodayDashText;
+extern QString gTodayText;
+extern QString gDefaultPrinterName;
+
+// The internal names (MKNBMC) of the modules of a system the operator holds: every module for
+// operator 0, never a module flagged "0" for anyone else.
+QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId);
+// An action's right key: its component name cut before the first "(" or, without one, the first "&".
+QString ActionRightName(const QString& componentName);
+
+// The frame window: every business window opens inside it as a child window. Its menu and
+// tool bar follow the operator's module rights; its first showing checks that the database
+// holds what the charging routines rely on and loads the charging parameters.
+class TfrmMain : public QMainWindow, public ChildHost {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void FormShow();
+    // The preparation of the first showing, run again after a re-login. False: the program ends.
+    bool PrepareSession();
+    void BuildMainMenu();
+    bool CheckDeptHospitalId();
+    bool IsChildFormOpen(const QString& componentName) const;
+
+    QAction* action(const QString& name) const { return m_actions.value(name.toLower()); }
+    QMenu* topMenu(const QString& caption) const;
+    QList<QMenu*> topMenus() const { return m_topMenus; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QLabel* statusPanel(int i) const { return m_panels.value(i); }
+    QToolBar* toolBar() const { return ToolBar1; }
+    QLabel* keyHint() const { return Panel1; }
+    bool sessionFailed() const { return m_sessionFailed; }
+
+    // ChildHost
+    QWidget* findChildWindow(const QString& componentName) override;
+    void showChild(QWidget* window) override;
+    void bringForward(QWidget* window) override;
+    QWidget* hostWidget() override { return this; }
+    void runSpecial(const CommandDef& command) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createMenus();
+    void updateVisibility();
+    void updateKeyHint();
+    void updateStatusPanels();
+    void applyBackground();
+    bool failSession();
+
+    QMdiArea* m_mdi = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* Panel1 = nullptr;
+    QList<QLabel*> m_panels;
+    QList<QMenu*> m_topMenus;
+    QHash<QString, QAction*> m_actions;       // by lower-case component name
+    QList<QAction*> m_toolButtons;
+    QHash<QAction*, bool> m_designDisabled;   // entries the design leaves disabled
+    bool m_shown = false;
+    bool m_sessionFailed = false;
+    SessionSettings m_settings;
+    QPixmap* m_background = nullptr;
+};
+
+extern TfrmMain* frmMain;
+
+} // namespace his::shell
