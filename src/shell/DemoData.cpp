@@ -77,6 +77,11 @@ void seedDemoData(db::Connection& c)
         c.exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (:id, :name, :code, '1', :yyid)"),
                {{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)},
                 {QStringLiteral("code"), QString::number(id)}, {QStringLiteral("yyid"), hospital}});
+    // The card kind the readers of the default Login.INI read, and the hospital's own cards.
+    c.exec(QStringLiteral("INSERT INTO IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) VALUES ('SLE4442', :name, '0', '1')"),
+           {{QStringLiteral("name"), QStringLiteral("院内IC卡")}});
+    c.exec(QStringLiteral("INSERT INTO IC_YYID00 (YYID00, YYMC00, BZ0000) VALUES (:id, :name, '0')"),
+           {{QStringLiteral("id"), hospital}, {QStringLiteral("name"), QStringLiteral("岚舟市第一人民医院")}});
     seedRequiredDictionaries(c);
     seedCommandModules(c);
     seedRightsGroup(c, QStringLiteral("01"), {});
@@ -92,6 +97,11 @@ void seedDemoData(db::Connection& c)
                 {QStringLiteral("legacy"), op.legacyForm ? LegacyEncodePassword(password) : QString()}});
         c.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (:no, :grp)"),
                {{QStringLiteral("no"), op.number}, {QStringLiteral("grp"), QString::fromLatin1(op.group)}});
+        // Each demo operator has a valid employee card "YG" + badge (the demo card reader holds YG1001).
+        c.exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, YGBH00, ZT0000, ICKLB0, ICKSX0) "
+                              "VALUES (:card, :card, :no, '1', '0', :yyid)"),
+               {{QStringLiteral("card"), QStringLiteral("YG") + QString::fromUtf8(op.badge)},
+                {QStringLiteral("no"), op.number}, {QStringLiteral("yyid"), hospital}});
     }
 }
 
