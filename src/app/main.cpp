@@ -8,6 +8,7 @@
 #include "shell/Startup.h"
 #include "shell/TfrmMain.h"
 #include "common/Session.h"
+#include "printing/PrintSettings.h"
 #include "interfaces/StaffCards.h"
 
 #include <QApplication>
@@ -46,6 +47,11 @@ int main(int argc, char* argv[])
     StartupSteps steps;
     steps.afterSettings = [folder] { his::server::prepareDemoDatabase(folder, seedDemoData); };
     his::common::installSessionSupport();
+    setSessionLoader([](his::db::Connection& c) {
+        const SessionSettings settings = his::common::PrepareSessionParameters(c);
+        his::printing::loadPrintSettingsFromParameters();
+        return settings;
+    });
     his::interfaces::installStaffCardReader();
     steps.login = RunLoginWindow;
     steps.mainWindow = [] { return std::make_unique<TfrmMain>(); };

@@ -1,5 +1,7 @@
 #include "PrintSettings.h"
 
+#include "common/ChargeParameters.h"
+
 namespace his::printing {
 
 PrintSettings& printSettings()
@@ -9,5 +11,14 @@ PrintSettings& printSettings()
 }
 
 void resetPrintSettings() { printSettings() = PrintSettings{}; }
+
+void loadPrintSettingsFromParameters()
+{
+    PrintSettings& s = printSettings();
+    s.userPageWidth = common::gUserPageWidth;
+    s.userPageHeight = common::gUserPageHeight;
+    s.userPageOrientation = common::gUserPageOrientation;
+    s.printScale = common::gParamPrintscale;
+}
 
 } // namespace his::printing

@@ -15,5 +15,7 @@ struct PrintSettings {
 
 PrintSettings& printSettings();
 void resetPrintSettings();
+// Takes the switches from the charging parameters just loaded.
+void loadPrintSettingsFromParameters();
 
 } // namespace his::printing

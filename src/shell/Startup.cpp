@@ -9,6 +9,7 @@
 #include "LoginIni.h"
 #include "Messages.h"
 #include "Parameter.h"
+#include "PasswordChange.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
@@ -110,7 +111,9 @@ int RunApplication(const StartupSteps& steps)
         if (!gLoginSucceeded || gTerminateRequested)
             return 0;
         LoadOperatorSkin();
-        // The password expiry, the system messages and the window-tab bar arrive with their windows.
+        if (gAutoLogin != u"Y" && !CheckPasswordExpiry())
+            return 0;
+        // The system messages and the window-tab bar arrive with their windows.
         CopyLoginSnapshot();
         if (steps.mainWindow) {
             mainWindow = steps.mainWindow();

@@ -12,6 +12,7 @@
 #include "Startup.h"
 #include "CashierWindow.h"
 #include "LoginLog.h"
+#include "LoginRules.h"
 #include "VersionCheck.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -366,48 +367,11 @@ void TfrmLogin::edtPasswdExit()
 
 void TfrmLogin::LoadDepartments()
 {
-    const QString upperUser = edtUser->text().trimmed().toUpper();
-    db::Params params{{QStringLiteral("xtdm"), gSystemCode}, {QStringLiteral("user"), upperUser}};
-    const QString operatorIds =
-        QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :user)");
-    QString sql;
-    if (!m_allowedDeptKinds.isEmpty()) {
-        QStringList kinds;
-        for (qsizetype i = 0; i < m_allowedDeptKinds.size(); ++i) {
-            const QString name = QStringLiteral("k%1").arg(i);
-            kinds << u':' + name;
-            params.emplace_back(name, QString(m_allowedDeptKinds[i]));
-        }
-        sql = QStringLiteral("SELECT a.BMMC00, a.BMBH00 FROM BM_BMBM00 a "
-                             "JOIN (SELECT BMBH00, PLXH00 FROM VW_XT_YHBMQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") +
-              operatorIds + QStringLiteral(") b ON a.BMBH00 = b.BMBH00 WHERE a.FLAG00 = '1' AND a.BMXZ00 IN (") +
-              kinds.join(QStringLiteral(", ")) + u')';
-        if (!gFixedLoginDept.trimmed().isEmpty()) {
-            sql += QStringLiteral(" AND a.BMBH00 = :fixed");
-            params.emplace_back(QStringLiteral("fixed"), gFixedLoginDept.trimmed().toLongLong());
-        }
-        sql += QStringLiteral(" AND a.BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") +
-               operatorIds + u')';
-        if (gDeptOnly.trimmed() != u"0" && !gDeptOnly.trimmed().isEmpty()) {
-            sql += QStringLiteral(" AND a.BMBH00 = :only");
-            params.emplace_back(QStringLiteral("only"), gDeptOnly.trimmed().toLongLong());
-        }
-    } else {
-        sql = QStringLiteral("SELECT a.BMMC00, a.BMBH00 FROM BM_BMBM00 a WHERE a.FLAG00 = '1' "
-                             "AND a.BMBH00 IN (SELECT BMBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :user)");
-    }
-    if (!gWorkstationHospitalId.isEmpty()) {
-        sql += QStringLiteral(" AND a.YYID00 = :yyid");
-        params.emplace_back(QStringLiteral("yyid"), gWorkstationHospitalId);
-    }
-    sql += m_allowedDeptKinds.isEmpty() ? QStringLiteral(" ORDER BY a.BH0000 NULLS LAST")
-                                        : QStringLiteral(" ORDER BY b.PLXH00 NULLS LAST, a.BH0000 NULLS LAST");
-    const db::ResultSet rows = hisDb().query(sql, params);
     cmbDept->clear();
     m_departmentIds.clear();
-    for (const db::Row& r : rows) {
-        cmbDept->addItem(r.str(u"BMMC00"));
-        m_departmentIds.append(int(r.integer(u"BMBH00")));
+    for (const LoginDepartment& d : LoginDepartments(hisDb(), gSystemCode, edtUser->text(), m_allowedDeptKinds)) {
+        cmbDept->addItem(d.name);
+        m_departmentIds.append(d.id);
     }
     if (cmbDept->count() > 0)
         cmbDept->setCurrentIndex(0);
@@ -511,16 +475,7 @@ bool TfrmLogin::CheckDeptChoice()
 
 bool TfrmLogin::CheckSystemRight()
 {
-    const QString operatorIds =
-        QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :uuser)");
-    const db::ResultSet rows = hisDb().query(
-        QStringLiteral("SELECT '0' AS XTDM00 WHERE CAST(:user AS TEXT) = 'super' "
-                       "UNION SELECT XTDM00 FROM XT_ZBQX00 WHERE XTDM00 = :xtdm AND ZBDM00 IN "
-                       "(SELECT ZBDM00 FROM VW_XT_YHZB00 WHERE YGBH00 IN ") + operatorIds + QStringLiteral(") "
-                       "UNION SELECT XTDM00 FROM VW_XT_YHMKQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") + operatorIds,
-        {{QStringLiteral("user"), edtUser->text().trimmed()}, {QStringLiteral("uuser"), edtUser->text().trimmed().toUpper()},
-         {QStringLiteral("xtdm"), gSystemCode}});
-    if (!rows.empty())
+    if (HasSystemRight(hisDb(), gSystemCode, edtUser->text()))
         return true;
     Label8->setText(QStringLiteral("该员工无权操作该系统！"));
     return false;

@@ -6,7 +6,14 @@
 #include "Globals.h"
 #include "LoginIni.h"
 #include "Messages.h"
+#include "LoginLog.h"
 #include "Parameter.h"
+#include "PasswordChange.h"
+#include "ShellRoutines.h"
+#include "StaffCard.h"
+#include "TfrmLogout.h"
+#include "VersionCheck.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
@@ -14,6 +21,8 @@
 #include "platform/ui/Guard.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -25,6 +34,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStatusTipEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -36,8 +48,30 @@ QString gTodayDashText;
 QString gTodayText;
 QString gDefaultPrinterName;
 TfrmMain* frmMain = nullptr;
+QString gIdleLockMinutes = QStringLiteral("-1");
 
 namespace {
+
+// Sees every event the application delivers and tells the main window of key presses and mouse
+// movements; lets every event pass.
+class ActivityHook : public QObject {
+public:
+    explicit ActivityHook(TfrmMain* window) : QObject(window), m_window(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseMove)
+            m_window->TrackUserActivity(event);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TfrmMain* m_window;
+};
+
+// Calculators a Linux workstation may have, in the order they are tried.
+const QStringList CalculatorPrograms{QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                                     QStringLiteral("qalculate-gtk"), QStringLiteral("galculator"),
+                                     QStringLiteral("mate-calc"), QStringLiteral("xcalc")};
 
 SessionLoader& sessionLoader()
 {
@@ -152,10 +186,24 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     }
     createMenus();
     resize(800, 600);
+
+    if (!isWindowClassRegistered(QStringLiteral("TfrmChangePasswd")))
+        registerWindowClass(QStringLiteral("TfrmChangePasswd"), [](QWidget* p) { return new TfrmChangePasswd(p); });
+
+    Timer1 = timers().create(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &Timer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start(1000);
+    tmrZDZX = timers().create(this);
+    tmrZDZX->setObjectName(QStringLiteral("tmrZDZX"));
+    connect(tmrZDZX, &Timer::timeout, this, [this] { ui::guard(this, [this] { tmrZDZXTimer(); }); });
+    tmrZDZX->start(1000);
 }
 
 TfrmMain::~TfrmMain()
 {
+    if (m_activityHook)
+        qApp->removeEventFilter(m_activityHook);
     delete m_background;
     if (frmMain == this)
         frmMain = nullptr;
@@ -266,6 +314,7 @@ void TfrmMain::FormShow()
         if (!gInsuranceExchangeDir.isEmpty())
             QFile::remove(QDir(gInsuranceExchangeDir).filePath(QString::fromLatin1(stale)));
     BuildMainMenu();
+    readIdleLockMinutes();
     if (!PrepareSession())
         return;
     db::Connection& c = hisDb();
@@ -445,6 +494,17 @@ void TfrmMain::updateKeyHint()
 void TfrmMain::BuildMainMenu()
 {
     applyBackground();
+    // A hidden action cannot be enabled: after a re-login every entry is shown again first, and
+    // the preparation hides what the new operator does not hold.
+    for (QMenu* top : m_topMenus) {
+        top->menuAction()->setVisible(true);
+        for (QAction* entry : top->actions()) {
+            entry->setVisible(true);
+            if (QMenu* sub = entry->menu())
+                for (QAction* e : sub->actions())
+                    e->setVisible(true);
+        }
+    }
     db::Connection& c = hisDb();
     const QStringList held = OperatorModules(c, gSystemCode, gOperatorId);
     auto holds = [&held](const QString& name) { return held.contains(name, Qt::CaseInsensitive); };
@@ -634,12 +694,228 @@ void TfrmMain::runSpecial(const CommandDef& command)
             sub->close();
         break;
     }
+    case Handler::Lock:
+        LockSystem(TfrmLogout::Lock);
+        break;
+    case Handler::ReLogin:
+        ReLogin();
+        break;
+    case Handler::SystemParams:
+        runModalWindow(command.windowClass, command.setup, *this, command.caption);
+        m_panels[2]->setText(gHospitalFullName);
+        ToolBar1->setVisible(m_settings.showToolbar);
+        if (QAction* toggle = action(QStringLiteral("Action_XT_toolbar"))) {
+            toggle->setCheckable(true);
+            toggle->setChecked(m_settings.showToolbar);
+        }
+        break;
+    case Handler::Password: {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::unique_ptr<QWidget> window;
+        try {
+            window.reset(createWindow(command.windowClass, this));
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        if (auto* dialog = qobject_cast<QDialog*>(window.get()))
+            ui::runModal(*dialog);
+        break;
+    }
+    case Handler::Calculator:
+        runCalculator();
+        break;
     default:
-        // The lock, re-login, password, parameter, calculator and about windows come with their own step.
+        // The about window and any other window of a special row open modally.
         runModalWindow(command.windowClass.isEmpty() ? QStringLiteral("T") + command.action : command.windowClass,
                        command.setup, *this, command.caption);
         break;
     }
+}
+
+void TfrmMain::runCalculator()
+{
+    for (const QString& program : CalculatorPrograms) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    ShowErrorBox(QStringLiteral("没有找到计算器程序！"));
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    // Hints go to their own panel instead of covering the status panels.
+    if (event->type() == QEvent::StatusTip) {
+        m_panels[4]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::Timer1Timer()
+{
+    m_panels[5]->setText(ClockPanelText(clock().now()));
+}
+
+void TfrmMain::readIdleLockMinutes()
+{
+    QString value = QueryFirstText(QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_XTZDZXSJJG'"));
+    if (value.trimmed().isEmpty())
+        value = QStringLiteral(",,,,,,,,,,,");
+    gIdleLockMinutes = GetListField(value, QStringLiteral(","), 1);
+    if (gIdleLockMinutes.isEmpty())
+        gIdleLockMinutes = QStringLiteral("-1");
+    m_idleLockMinutes = IdleLockMinutes(gIdleLockMinutes);
+    if (m_idleLockMinutes > 0 && !m_activityHook) {
+        m_activityHook = new ActivityHook(this);
+        qApp->installEventFilter(m_activityHook);
+    }
+}
+
+void TfrmMain::TrackUserActivity(const QEvent*)
+{
+    IdleSeconds = 0;
+    if (!tmrZDZX->isActive())
+        tmrZDZX->start(1000);
+}
+
+void TfrmMain::tmrZDZXTimer()
+{
+    if (m_idleLockMinutes <= 0)
+        return;
+    if (IdleSeconds <= m_idleLockMinutes * 60) {
+        ++IdleSeconds;
+        return;
+    }
+    if (m_lockOpen)
+        return;
+    tmrZDZX->stop();
+    LockSystem(TfrmLogout::Lock);
+}
+
+void TfrmMain::LockSystem(int mode)
+{
+    if (m_lockOpen)
+        return;
+    m_lockOpen = true;
+    LockOutcome outcome;
+    try {
+        outcome = ShowLockDialog(mode, this);
+    } catch (...) {
+        m_lockOpen = false;
+        throw;
+    }
+    m_lockOpen = false;
+    if (!outcome.loggedIn || gTerminateRequested) {
+        endProgram();
+        return;
+    }
+    // Nothing of the previous operator's work or rights may stay with another operator.
+    if (outcome.operatorChanged)
+        closeChildrenForced();
+    if (mode == TfrmLogout::ReLogin || outcome.operatorChanged || outcome.departmentChanged) {
+        BuildMainMenu();
+        if (!PrepareSession()) {
+            endProgram();
+            return;
+        }
+    }
+    updateStatusPanels();
+}
+
+void TfrmMain::ReLogin()
+{
+    closeChildrenAsked();
+    LockSystem(TfrmLogout::ReLogin);
+}
+
+void TfrmMain::closeChildrenAsked()
+{
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* sub : windows) {
+        if (auto* check = dynamic_cast<ChildCloseCheck*>(sub->widget()); check && !check->FormCloseQuery())
+            continue;
+        sub->close();
+    }
+}
+
+void TfrmMain::closeChildrenForced()
+{
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* sub : windows) {
+        m_mdi->removeSubWindow(sub);
+        delete sub;
+    }
+}
+
+void TfrmMain::endProgram()
+{
+    if (!gTerminateRequested)
+        RequestTerminate();
+    m_endingProgram = true;
+    close();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(windows.begin(), windows.end());   // front-most first
+    for (QMdiSubWindow* sub : windows)
+        if (auto* check = dynamic_cast<ChildCloseCheck*>(sub->widget()); check && !check->FormCloseQuery())
+            return false;
+    if (ui::message(this, QStringLiteral("退出确认"), QStringLiteral("确定退出岚舟门诊收费子台吗?"), ui::Icon::Question,
+                    ui::Buttons::YesNo, ui::Answer::Yes) != ui::Answer::Yes)
+        return false;
+    // Every save ends inside its own scope, so there is no open work here to roll back; the
+    // insurance exchange files of this workstation go.
+    try {
+        if (hisDb().inSave())
+            qCWarning(lcApp) << "a save is still open at exit; it is left to its owner";
+        if (!gInsuranceExchangeDir.isEmpty())
+            for (const char* file : {"reply.txt", "request.txt"})
+                QFile::remove(QDir(gInsuranceExchangeDir).filePath(QString::fromLatin1(file)));
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "exit clean-up failed:" << e.what();
+        RequestTerminate();
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    try {
+        CloseSession();
+        staffCardReader().SendVoiceShow(QStringLiteral("Z"), QString());
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "closing the login failed:" << e.what();
+        RequestTerminate();
+    }
+    delete m_background;
+    m_background = nullptr;
+    // The outside invoicing link and the LED price display have no routine in this program yet.
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    bool mayClose = m_endingProgram;
+    if (!mayClose)
+        ui::guard(this, [&] { mayClose = FormCloseQuery(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    m_closed = true;
+    Timer1->stop();
+    tmrZDZX->stop();
+    FormClose();
+    closeChildrenForced();
+    event->accept();
 }
 
 } // namespace his::shell

@@ -11,12 +11,28 @@
 #include <QStringList>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QToolBar;
 
+namespace his {
+class Timer;
+}
+
 namespace his::shell {
+
+// Minutes of the idle lock as read at the first showing ("-1": off).
+extern QString gIdleLockMinutes;
+
+// A child window with a close check of its own (unsaved entries): asked before the main window
+// closes and before a re-login; false keeps it, and the main window, open.
+class ChildCloseCheck {
+public:
+    virtual ~ChildCloseCheck() = default;
+    virtual bool FormCloseQuery() = 0;
+};
 
 // The identity handed to the report centre and the public modules.
 struct Tallvar {
@@ -83,9 +99,30 @@ public:
     QWidget* hostWidget() override { return this; }
     void runSpecial(const CommandDef& command) override;
 
+    // Clock, hint panel and idle lock.
+    void Timer1Timer();
+    void tmrZDZXTimer();
+    void TrackUserActivity(const QEvent* event);
+    int idleSeconds() const { return IdleSeconds; }
+    int idleLockMinutes() const { return m_idleLockMinutes; }
+    Timer* clockTimer() const { return Timer1; }
+    Timer* idleTimer() const { return tmrZDZX; }
+    bool lockWindowOpen() const { return m_lockOpen; }
+
+    // The lock window in lock (0) or re-login (1) mode, and what follows a login there.
+    void LockSystem(int mode);
+    // "系统注销": the children close, an operator logs in, the menu and session are prepared again.
+    void ReLogin();
+    // Whether the operator may leave: the children's close checks, then the exit question.
+    bool FormCloseQuery();
+    // The end of the login: log row, workstation, customer display.
+    void FormClose();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void createMenus();
@@ -94,6 +131,13 @@ private:
     void updateStatusPanels();
     void applyBackground();
     bool failSession();
+    void endProgram();
+    void readIdleLockMinutes();
+    // Asks the children to close, back-most first; those whose check refuses stay.
+    void closeChildrenAsked();
+    // Closes every child window, whatever its check says (the operator changed).
+    void closeChildrenForced();
+    void runCalculator();
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* ToolBar1 = nullptr;
@@ -107,6 +151,14 @@ private:
     bool m_sessionFailed = false;
     SessionSettings m_settings;
     QPixmap* m_background = nullptr;
+    Timer* Timer1 = nullptr;
+    Timer* tmrZDZX = nullptr;
+    int IdleSeconds = 0;
+    int m_idleLockMinutes = -1;
+    QObject* m_activityHook = nullptr;
+    bool m_lockOpen = false;
+    bool m_endingProgram = false;   // closing without the question: the program was told to end
+    bool m_closed = false;
 };
 
 extern TfrmMain* frmMain;

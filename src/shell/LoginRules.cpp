@@ -1,0 +1,75 @@
+#include "LoginRules.h"
+
+#include "LoginIni.h"
+
+#include <QStringList>
+
+namespace his::shell {
+
+QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& systemCode, const QString& userName,
+                                        const QString& allowedDeptKinds)
+{
+    const QString upperUser = userName.trimmed().toUpper();
+    db::Params params{{QStringLiteral("xtdm"), systemCode}, {QStringLiteral("user"), upperUser}};
+    const QString operatorIds =
+        QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :user)");
+    QString sql;
+    if (!allowedDeptKinds.isEmpty()) {
+        QStringList kinds;
+        for (qsizetype i = 0; i < allowedDeptKinds.size(); ++i) {
+            const QString name = QStringLiteral("k%1").arg(i);
+            kinds << u':' + name;
+            params.emplace_back(name, QString(allowedDeptKinds[i]));
+        }
+        sql = QStringLiteral("SELECT a.BMMC00, a.BMBH00 FROM BM_BMBM00 a "
+                             "JOIN (SELECT BMBH00, PLXH00 FROM VW_XT_YHBMQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") +
+              operatorIds + QStringLiteral(") b ON a.BMBH00 = b.BMBH00 WHERE a.FLAG00 = '1' AND a.BMXZ00 IN (") +
+              kinds.join(QStringLiteral(", ")) + u')';
+        if (!gFixedLoginDept.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND a.BMBH00 = :fixed");
+            params.emplace_back(QStringLiteral("fixed"), gFixedLoginDept.trimmed().toLongLong());
+        }
+        sql += QStringLiteral(" AND a.BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") +
+               operatorIds + u')';
+        if (gDeptOnly.trimmed() != u"0" && !gDeptOnly.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND a.BMBH00 = :only");
+            params.emplace_back(QStringLiteral("only"), gDeptOnly.trimmed().toLongLong());
+        }
+    } else {
+        sql = QStringLiteral("SELECT a.BMMC00, a.BMBH00 FROM BM_BMBM00 a WHERE a.FLAG00 = '1' "
+                             "AND a.BMBH00 IN (SELECT BMBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :user)");
+    }
+    if (!gWorkstationHospitalId.isEmpty()) {
+        sql += QStringLiteral(" AND a.YYID00 = :yyid");
+        params.emplace_back(QStringLiteral("yyid"), gWorkstationHospitalId);
+    }
+    sql += allowedDeptKinds.isEmpty() ? QStringLiteral(" ORDER BY a.BH0000 NULLS LAST")
+                                      : QStringLiteral(" ORDER BY b.PLXH00 NULLS LAST, a.BH0000 NULLS LAST");
+    QList<LoginDepartment> departments;
+    for (const db::Row& r : db.query(sql, params))
+        departments.append({r.str(u"BMMC00"), int(r.integer(u"BMBH00"))});
+    return departments;
+}
+
+bool HasSystemRight(db::Connection& db, const QString& systemCode, const QString& userName)
+{
+    const QString operatorIds =
+        QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :uuser)");
+    const db::ResultSet rows = db.query(
+        QStringLiteral("SELECT '0' AS XTDM00 WHERE CAST(:user AS TEXT) = 'super' "
+                       "UNION SELECT XTDM00 FROM XT_ZBQX00 WHERE XTDM00 = :xtdm AND ZBDM00 IN "
+                       "(SELECT ZBDM00 FROM VW_XT_YHZB00 WHERE YGBH00 IN ") + operatorIds + QStringLiteral(") "
+                       "UNION SELECT XTDM00 FROM VW_XT_YHMKQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") + operatorIds,
+        {{QStringLiteral("user"), userName.trimmed()}, {QStringLiteral("uuser"), userName.trimmed().toUpper()},
+         {QStringLiteral("xtdm"), systemCode}});
+    return !rows.empty();
+}
+
+QString ReadDeptKinds(db::Connection& db, const QString& systemCode)
+{
+    const db::ResultSet rows = db.query(QStringLiteral("SELECT BBXH00, BMXZ00 FROM XT_YYXT00 WHERE XTDM00 = :xtdm"),
+                                        {{QStringLiteral("xtdm"), systemCode}});
+    return rows.empty() ? QString() : rows.first().str(u"BMXZ00");
+}
+
+} // namespace his::shell

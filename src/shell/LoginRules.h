@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QString>
+
+namespace his::shell {
+
+// What the login window and the lock window share of a login: the departments an operator may
+// log in to, the right to use the system and the department kinds the system admits.
+
+struct LoginDepartment {
+    QString name;
+    int id = 0;
+};
+
+// The login departments of the user name (badge) in their order, by the allowed kinds (BMXZ00 of
+// XT_YYXT00, one character a kind; empty: the employee's own department) and the workstation's
+// Login.INI limits.
+QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& systemCode, const QString& userName,
+                                        const QString& allowedDeptKinds);
+
+// Whether the user name holds some right of the system, through a group or a module.
+bool HasSystemRight(db::Connection& db, const QString& systemCode, const QString& userName);
+
+// BMXZ00 of this system's XT_YYXT00 row; empty without one.
+QString ReadDeptKinds(db::Connection& db, const QString& systemCode);
+
+} // namespace his::shell

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace his::shell {
+
+// Set to "Y" by the auditor confirmation dialog when the auditor confirms; "N" before it opens.
+extern QString gAuditorCheckResult;
+
+// The class of the auditor confirmation dialog: its label LbUser, edits EdtUser and EdtPasswd.
+inline constexpr auto AuditorDialogClass = "TfrmMZSF_UserCheck";
+
+// Whether the operator holds the module: a group of his (VW_XT_YHZB00) has it in XT_ZBQX00 and
+// the module is not flagged BZ0000 "0". Operator 0 has no exception here.
+bool OperatorHoldsModule(db::Connection& db, const QString& systemCode, int operatorId, const QString& moduleCode);
+// The same for the current operator and system.
+bool HasModuleRight(const QString& moduleCode);
+
+// The operation name of a VIP module code ("4VIPJS" -> "费用结算"); empty for another code.
+QString VipOperationName(const QString& moduleCode);
+// 1 allowed, 0 refused (after the error box): a fee class listed in SF_KZMZFBBRBNTK needs the module.
+int CheckVipModuleRight(const QString& feeClassId, const QString& moduleCode);
+
+// Why an auditor is not accepted.
+enum class AuditorRefusal { None, IsOperator, NotListed, UnknownBadge, WrongPassword };
+// The auditor's badge and password checked as a login; never the operator himself. `allowed`
+// (comma list of badges) limits who may confirm when it is not empty.
+AuditorRefusal CheckAuditor(db::Connection& db, const QString& badge, const QString& password,
+                            const QString& allowed = {});
+
+// When the named parameter differs from its default, an auditor among the badges it lists must
+// confirm in the dialog. True when no confirmation is needed or the auditor is accepted.
+bool CheckAuditorIfRequired(const QString& caption, const QString& label, const QString& parameterName,
+                            const QString& defaultValue);
+// An auditor must confirm in the dialog; true when he is accepted.
+bool VerifyAuditor(const QString& caption, const QString& label);
+
+} // namespace his::shell

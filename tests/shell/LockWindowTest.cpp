@@ -1,0 +1,417 @@
+#include "ShellFixture.h"
+#include "shell/CashierWindow.h"
+#include "shell/DemoData.h"
+#include "shell/Globals.h"
+#include "shell/LoginIni.h"
+#include "shell/LoginLog.h"
+#include "shell/Parameter.h"
+#include "shell/ShellRoutines.h"
+#include "shell/Startup.h"
+#include "shell/TfrmLogout.h"
+#include "shell/TfrmMain.h"
+#include "platform/db/StoredProc.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace his;
+using namespace his::shell;
+
+namespace {
+
+// A child window whose own close check may refuse.
+class CheckedChild : public QWidget, public ChildCloseCheck {
+public:
+    bool FormCloseQuery() override
+    {
+        ++asked;
+        return allow;
+    }
+    bool allow = true;
+    int asked = 0;
+};
+
+// Operator A1001 (no. 7, password "pw", department 101, the registration menu) is logged in;
+// B2002 (no. 8, password "pb", department 102, the fee menu) may take the workstation.
+class LockWindow : public test::ConnectedWorkstation {
+protected:
+    void SetUp() override
+    {
+        ConnectedWorkstation::SetUp();
+        resetLoginValues();
+        resetLoginIniValues();
+        resetLoginLogValues();
+        resetCashierWindowValues();
+        gParameter.reset();
+        gLoginSucceeded = true;
+        gLoginType = QStringLiteral("0");
+        gErrorDisplayMode = QStringLiteral("0");
+        gSystemCode = QStringLiteral("4");
+        db::SaveScope save(db());
+        seedRequiredDictionaries(db());
+        seedCommandModules(db());
+        seedRightsGroup(db(), QStringLiteral("02"), {QStringLiteral("挂号(&V)")});
+        seedRightsGroup(db(), QStringLiteral("03"), {QStringLiteral("费用管理(&L)")});
+        db().exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
+        db().exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES "
+                                 "(101, '门诊收费处', '101', '1', :h), (102, '急诊收费处', '102', '1', :h)"),
+                  {{QStringLiteral("h"), test::Hospital}});
+        db().exec(QStringLiteral("UPDATE BM_YGBM00 SET BMBH00 = 101, YHKL00 = :h WHERE YGBH00 = 7"),
+                  {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
+        db().exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00) "
+                                 "VALUES (8, 'B2002', '李强', '1', 102, :h)"),
+                  {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+        db().exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (7, '02'), (8, '03')"));
+        save.commit();
+
+        gOperatorId = 7;
+        gOperatorBadgeNo = QStringLiteral("A1001");
+        gOperatorName = QStringLiteral("张敏");
+        gDepartmentId = 101;
+        gDepartmentName = QStringLiteral("门诊收费处");
+        gHospitalShortName = QStringLiteral("岚舟一院");
+        gWorkstationName = QStringLiteral("SFC-01");
+        expectSiteFunctionBox();
+        ASSERT_TRUE(WriteLoginLog());
+        firstRow = gLoginLogRowNo;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        gParameter.reset();
+        gLoginSucceeded = false;
+        resetLoginValues();
+        resetLoginLogValues();
+        resetCashierWindowValues();
+        ConnectedWorkstation::TearDown();
+    }
+    void expectSiteFunctionBox()
+    {
+        if (!db::findProcedure(QStringLiteral("SF_SF_GETYYID00")))
+            dialogs.answer(ui::Answer::Ok);
+    }
+    // Every preparation of the session warns about a screen other than 800 by 600.
+    void answerResolutionWarning()
+    {
+        if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+            dialogs.answer(ui::Answer::Ok);
+    }
+    TfrmMain& open()
+    {
+        gParameter = std::make_unique<Tparameter>(db(), gSystemCode);
+        answerResolutionWarning();
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        return *window;
+    }
+    static void enter(QWidget* w)
+    {
+        QTest::keyClick(w, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the submit the window sends itself
+    }
+    // Scripts the lock window: `act` drives it once it shows.
+    void driveLock(std::function<void(TfrmLogout&)> act)
+    {
+        dialogs.drive([this, act](QDialog& d) {
+            auto& lock = dynamic_cast<TfrmLogout&>(d);
+            lock.show();
+            shownMode = lock.mode();
+            shownTitle = lock.windowTitle();
+            act(lock);
+            QCoreApplication::processEvents();
+            return lock.result();
+        });
+    }
+    void unlockAs(TfrmLogout& lock, const QString& password)
+    {
+        lock.edtPasswd->setText(password);
+        enter(lock.edtPasswd);
+    }
+    db::ResultSet logRows() { return db().query(QStringLiteral("SELECT * FROM XT_XTRZ00 ORDER BY LSH000")); }
+    QWidget* openChild(const QString& name, QWidget* child = nullptr)
+    {
+        if (!child)
+            child = new QWidget;
+        child->setObjectName(name);
+        window->showChild(child);
+        return child;
+    }
+
+    int modalsShown() const
+    {
+        return int(std::count_if(dialogs.shown().begin(), dialogs.shown().end(),
+                                 [](const test::ShownDialog& d) { return d.kind == test::ShownDialog::Kind::Modal; }));
+    }
+
+    std::unique_ptr<TfrmMain> window;
+    qint64 firstRow = 0;
+    int shownMode = -1;
+    QString shownTitle;
+};
+
+TEST_F(LockWindow, TheSameOperatorUnlocksAndKeepsHisWindows)
+{
+    TfrmMain& w = open();
+    openChild(QStringLiteral("frmWork"));
+    driveLock([&](TfrmLogout& lock) {
+        EXPECT_TRUE(lock.edtUser->isReadOnly());
+        EXPECT_EQ(lock.edtUser->text(), QStringLiteral("A1001"));
+        EXPECT_FALSE(lock.btnExit->isEnabled());
+        EXPECT_FALSE(lock.cmbDept->isEnabled());
+        EXPECT_EQ(lock.btnOK->text(), QStringLiteral("解锁(&Y)"));
+        unlockAs(lock, QStringLiteral("pw"));
+    });
+    expectSiteFunctionBox();
+    w.runSpecial(*findCommand(QStringLiteral("Action_XT_lock00")));
+
+    EXPECT_EQ(shownMode, TfrmLogout::Lock);
+    EXPECT_EQ(shownTitle, QStringLiteral("该系统被张敏锁定"));
+    EXPECT_TRUE(gLoginSucceeded);
+    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_TRUE(w.IsChildFormOpen(QStringLiteral("frmWork")));
+    const db::ResultSet rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].integer(u"LSH000"), firstRow);
+    EXPECT_EQ(rows[0].str(u"TCRQ00"), QStringLiteral("20261214"));
+    EXPECT_EQ(rows[1].integer(u"YGBH00"), 7);
+    EXPECT_TRUE(rows[1].str(u"TCRQ00").isEmpty());
+    EXPECT_EQ(gLoginLogRowNo, rows[1].integer(u"LSH000"));
+}
+
+TEST_F(LockWindow, AnotherOperatorGetsHisOwnMenuValuesAndSessionAndThePreviousWindowsClose)
+{
+    TfrmMain& w = open();
+    auto* refusing = new CheckedChild;
+    refusing->allow = false;
+    openChild(QStringLiteral("frmRefusing"), refusing);
+    openChild(QStringLiteral("frmWork"));
+    ASSERT_TRUE(w.action(QStringLiteral("Action_GH_GH00"))->isEnabled());
+    ASSERT_FALSE(w.action(QStringLiteral("Action_FY_SFDJ"))->isEnabled());
+    driveLock([&](TfrmLogout& lock) {
+        lock.btnZX->click();
+        EXPECT_EQ(lock.windowTitle(), QStringLiteral("注销"));
+        EXPECT_FALSE(lock.edtUser->isReadOnly());
+        EXPECT_TRUE(lock.cmbDept->isEnabled());
+        lock.edtUser->setText(QStringLiteral("b2002"));
+        enter(lock.edtUser);
+        unlockAs(lock, QStringLiteral("pb"));
+    });
+    expectSiteFunctionBox();
+    answerResolutionWarning();
+    w.runSpecial(*findCommand(QStringLiteral("Action_XT_lock00")));
+
+    EXPECT_EQ(gOperatorId, 8);
+    EXPECT_EQ(gOperatorName, QStringLiteral("李强"));
+    EXPECT_EQ(gOperatorBadgeNo, QStringLiteral("B2002"));
+    EXPECT_EQ(gDepartmentId, 102);
+    EXPECT_EQ(gLoginSnapshot.operatorId, 8);
+    EXPECT_EQ(gLoginSnapshot.departmentName, QStringLiteral("急诊收费处"));
+    EXPECT_EQ(gLoginUserName, QStringLiteral("B2002"));
+    // His own rights, status and no window of the previous operator, even one that refused.
+    EXPECT_FALSE(w.action(QStringLiteral("Action_GH_GH00"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("Action_FY_SFDJ"))->isEnabled());
+    EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("李强"));
+    EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("急诊收费处"));
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    const db::ResultSet rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].integer(u"YGBH00"), 7);
+    EXPECT_EQ(rows[0].str(u"TCRQ00"), QStringLiteral("20261214"));
+    EXPECT_EQ(rows[1].integer(u"YGBH00"), 8);
+    EXPECT_EQ(rows[1].integer(u"DLKS00"), 102);
+    EXPECT_TRUE(rows[1].str(u"TCRQ00").isEmpty());
+}
+
+TEST_F(LockWindow, AWrongPasswordIsRefusedAndTheWindowCannotBeLeft)
+{
+    TfrmMain& w = open();
+    bool stillOpen = false;
+    int attempts = 0;
+    driveLock([&](TfrmLogout& lock) {
+        unlockAs(lock, QStringLiteral("nope"));
+        lock.close();
+        lock.reject();
+        stillOpen = lock.isVisible() && lock.result() == 0;
+        unlockAs(lock, QStringLiteral("pw"));
+        attempts = lock.loginAttempts();
+    });
+    dialogs.answer(ui::Answer::Ok);   // 密码错误！
+    expectSiteFunctionBox();
+    w.LockSystem(TfrmLogout::Lock);
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(attempts, 2);
+    const auto& shown = dialogs.shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - (db::findProcedure(QStringLiteral("SF_SF_GETYYID00")) ? 1 : 2)].text,
+              QStringLiteral("密码错误！"));
+    EXPECT_TRUE(gLoginSucceeded);
+    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(LockWindow, TheSixthPasswordEndsTheProgram)
+{
+    TfrmMain& w = open();
+    driveLock([&](TfrmLogout& lock) {
+        for (int i = 0; i < 6; ++i)
+            unlockAs(lock, QStringLiteral("nope"));
+    });
+    for (int i = 0; i < 5; ++i)
+        dialogs.answer(ui::Answer::Ok);   // 密码错误！
+    dialogs.answer(ui::Answer::Ok);       // 五次登录不成功,退出系统!
+    w.LockSystem(TfrmLogout::Lock);
+
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("五次登录不成功,退出系统!"));
+    EXPECT_TRUE(gTerminateRequested);
+    EXPECT_FALSE(w.isVisible());
+    // The program ends with its login closed.
+    EXPECT_EQ(logRows()[0].str(u"TCRQ00"), QStringLiteral("20261214"));
+}
+
+TEST_F(LockWindow, TheIdleLockFiresAfterTheConfiguredMinutesAndInputRestartsTheCount)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XTZDZXSJJG', '1,10', '4')"));
+        save.commit();
+    }
+    TfrmMain& w = open();
+    ASSERT_EQ(w.idleLockMinutes(), 1);
+    manualTimers->advanceMs(50'000);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.statusPanel(0), &move);
+    EXPECT_EQ(w.idleSeconds(), 0);
+    manualTimers->advanceMs(50'000);
+    QTest::keyClick(w.mdiArea(), Qt::Key_A);
+    manualTimers->advanceMs(61'000);
+    EXPECT_EQ(w.idleSeconds(), 61);
+    EXPECT_EQ(modalsShown(), 0);
+
+    int modalsWhileOpen = 0;
+    driveLock([&](TfrmLogout& lock) {
+        // Further idle ticks and Ctrl+F1 open no second lock window while this one is open.
+        EXPECT_TRUE(w.lockWindowOpen());
+        w.tmrZDZXTimer();
+        w.LockSystem(TfrmLogout::Lock);
+        modalsWhileOpen = modalsShown();
+        unlockAs(lock, QStringLiteral("pw"));
+    });
+    expectSiteFunctionBox();
+    manualTimers->advanceMs(1'000);
+    EXPECT_EQ(shownMode, TfrmLogout::Lock);
+    EXPECT_EQ(modalsWhileOpen, 1);
+    EXPECT_EQ(logRows().size(), 2);
+    // Typing in the lock window was input: the count starts again.
+    EXPECT_TRUE(w.idleTimer()->isActive());
+    EXPECT_EQ(w.idleSeconds(), 0);
+}
+
+TEST(IdleLock, OnlyAWholeNumberAboveZeroInTheFirstFieldTurnsItOn)
+{
+    struct Case { const char* value; int minutes; };
+    const Case cases[] = {{"5,10", 5}, {" 5 ", 5}, {"5", 5}, {"0", -1}, {"-1", -1}, {"abc", -1},
+                          {"2.5", -1}, {"", -1}, {",5", -1}, {"x,5", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IdleLockMinutes(QString::fromLatin1(c.value)), c.minutes) << c.value;
+}
+
+TEST_F(LockWindow, TheClockPanelShowsTheWorkstationsTime)
+{
+    TfrmMain& w = open();
+    manualTimers->advanceMs(1'000);
+    EXPECT_EQ(w.statusPanel(5)->text(), QStringLiteral("2026年12月14日 09:30:01"));
+    EXPECT_EQ(ClockPanelText(QDateTime(QDate(2026, 3, 5), QTime(8, 4, 9))), QStringLiteral("2026年3月5日 08:04:09"));
+}
+
+TEST_F(LockWindow, HintsGoToTheirPanel)
+{
+    TfrmMain& w = open();
+    QAction* lock = w.action(QStringLiteral("Action_XT_lock00"));
+    lock->setStatusTip(QStringLiteral("锁定"));
+    lock->showStatusText(&w);
+    EXPECT_EQ(w.statusPanel(4)->text(), QStringLiteral("锁定"));
+    EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("张敏"));
+}
+
+TEST_F(LockWindow, ClosingAsksAndNoKeepsEverything)
+{
+    TfrmMain& w = open();
+    openChild(QStringLiteral("frmWork"));
+    dialogs.answer(ui::Answer::No);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("退出确认"));
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("确定退出岚舟门诊收费子台吗?"));
+    EXPECT_EQ(dialogs.last().icon, ui::Icon::Question);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.IsChildFormOpen(QStringLiteral("frmWork")));
+    EXPECT_TRUE(logRows()[0].str(u"TCRQ00").isEmpty());
+
+    dialogs.answer(ui::Answer::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(logRows()[0].str(u"TCRQ00"), QStringLiteral("20261214"));
+    EXPECT_EQ(logRows()[0].str(u"TCSJ00"), QStringLiteral("09:30:00"));
+    EXPECT_EQ(gCashierWindowState, QStringLiteral("3"));
+}
+
+TEST_F(LockWindow, AChildThatRefusesKeepsTheProgramOpenWithoutTheQuestion)
+{
+    TfrmMain& w = open();
+    auto* child = new CheckedChild;
+    child->allow = false;
+    openChild(QStringLiteral("frmRefusing"), child);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(child->asked, 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(logRows()[0].str(u"TCRQ00").isEmpty());
+}
+
+TEST_F(LockWindow, ReLoginClosesTheChildrenAndPreparesTheSessionAgain)
+{
+    TfrmMain& w = open();
+    openChild(QStringLiteral("frmWork"));
+    driveLock([&](TfrmLogout& lock) {
+        EXPECT_FALSE(lock.edtUser->isReadOnly());
+        EXPECT_EQ(lock.btnOK->text(), QStringLiteral("确定(&Y)"));
+        lock.edtUser->setText(QStringLiteral("A1001"));
+        enter(lock.edtUser);
+        unlockAs(lock, QStringLiteral("pw"));
+    });
+    expectSiteFunctionBox();
+    answerResolutionWarning();
+    w.runSpecial(*findCommand(QStringLiteral("Action_XT_login0")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownMode, TfrmLogout::ReLogin);
+    EXPECT_FALSE(w.IsChildFormOpen(QStringLiteral("frmWork")));
+    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(logRows().size(), 2);
+    EXPECT_FALSE(w.sessionFailed());
+}
+
+TEST_F(LockWindow, WithoutACalculatorTheOperatorIsTold)
+{
+    TfrmMain& w = open();
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    dialogs.answer(ui::Answer::Ok);
+    for (const CommandDef& c : commandTable())
+        if (c.handler == Handler::Calculator)
+            w.runSpecial(c);
+    qputenv("PATH", path);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("没有找到计算器程序！"));
+}
+
+} // namespace
