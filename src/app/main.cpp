@@ -7,6 +7,8 @@
 #include "shell/Globals.h"
 #include "shell/Startup.h"
 #include "shell/TfrmMain.h"
+#include "charge/ChargeDemoData.h"
+#include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "common/Session.h"
 #include "printing/PrintSettings.h"
 #include "interfaces/StaffCards.h"
@@ -45,7 +47,13 @@ int main(int argc, char* argv[])
     using namespace his::shell;
     InitSystemIdentity();
     StartupSteps steps;
-    steps.afterSettings = [folder] { his::server::prepareDemoDatabase(folder, seedDemoData); };
+    steps.afterSettings = [folder] {
+        his::server::prepareDemoDatabase(folder, [](his::db::Connection& c) {
+            seedDemoData(c);
+            his::charge::seedChargeDemoData(c);
+        });
+    };
+    his::charge::registerChargeWindows();
     his::common::installSessionSupport();
     setSessionLoader([](his::db::Connection& c) {
         const SessionSettings settings = his::common::PrepareSessionParameters(c);

@@ -4,6 +4,7 @@
 #include "interfaces/InsuranceClientCards.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 

@@ -238,3 +238,59 @@ CREATE TABLE BM_ZHXMMX (
   SFCS00 QTY,
   PRIMARY KEY (ZHXMID, SFXMID)
 );
+
+-- General dictionary: ZDMC00 names the dictionary (the patient blacklist, the insured patients
+-- registered as self-paying, ...); YXBZ00 "1" marks a valid entry.
+CREATE TABLE BM_TYZD00 (
+  NBBH00 BIGINT PRIMARY KEY,
+  BH0000 TEXT,
+  ZDMC00 TEXT NOT NULL,
+  MC0000 TEXT,
+  BZ0000 TEXT,
+  XTBZ00 TEXT,
+  YXBZ00 TEXT,
+  PYSM00 TEXT,
+  WBSM00 TEXT,
+  XSXH00 INT
+);
+CREATE SEQUENCE SQ_BM_TYZD00_NBBH00;
+
+-- Charge item categories: an item belongs to the category whose code begins its BH0000.
+CREATE TABLE BM_SFXMLB (
+  BH0000 TEXT PRIMARY KEY,
+  XMMC00 TEXT
+);
+
+-- Look-ups compare UPPER(column) with a typed prefix: these keep a keystroke's search short.
+CREATE INDEX IX_BM_YYSFXM_PYSM00 ON BM_YYSFXM (UPPER(PYSM00));
+CREATE INDEX IX_BM_YYSFXM_BH0000 ON BM_YYSFXM (UPPER(BH0000));
+CREATE INDEX IX_BM_YYSFXM_WBSM00 ON BM_YYSFXM (UPPER(WBSM00));
+
+-- Answers of the insurance item query, one batch per query.
+CREATE TABLE BM_YYSFTJ (
+  ID0000 BIGINT,
+  BMBH00 BIGINT,
+  BZSM01 TEXT,
+  BZSM02 TEXT,
+  BZSM03 TEXT,
+  SJYSXM TEXT
+);
+CREATE SEQUENCE SQ_BM_YYSFTJ_ID0000;
+
+-- Insurance interface log: request and reply steps around pre-settlement and settlement.
+CREATE TABLE BM_YBJKRZ (
+  ID0000 BIGINT PRIMARY KEY,
+  BRID00 TEXT,
+  GHH000 TEXT,
+  BRXM00 TEXT,
+  CZLX00 TEXT,
+  JKLX00 TEXT,
+  CZZT00 TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  CZYXM0 TEXT,
+  JKNR00 TEXT,
+  JZDH00 TEXT,
+  MZLX00 TEXT
+);
+CREATE SEQUENCE SQ_BM_YBJKRZ_ID0000;

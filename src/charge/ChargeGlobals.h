@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/core/Money.h"
+
+#include <QString>
+
+// Process-wide values of outpatient charge entry.
+namespace his::charge {
+
+extern QString gProxyFeeEntry;         // "Y" while the special-patient entry runs
+extern his::Money gPreSettleAmount;    // amount of the last pre-settlement
+extern QString gCurrentBookIssued;     // FSJKBZ of the operator's current invoice book
+extern QString gPrintInvoiceAfterBill; // "Y" until a save decides otherwise
+
+void resetChargeEntryValues();
+
+} // namespace his::charge

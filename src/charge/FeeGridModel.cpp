@@ -1,0 +1,108 @@
+#include "FeeGridModel.h"
+
+#include <QBrush>
+
+namespace his::charge {
+
+namespace {
+const char* const Headings[] = {"单据号", "项目名称", "规格", "单位", "收费标准", "数量", "合计金额",
+                                "现金支付", "记账支付", "其它支付", "自费额", "执行科室", "医生", "自付比例"};
+}
+
+QString FeeGridModel::cellText(const FeeLine& l, int column)
+{
+    if (!l.hasItem() && column >= Spec)
+        return {};
+    switch (column) {
+    case DocNo: return l.docNo;
+    case Name: return l.name;
+    case Spec: return l.spec;
+    case Unit: return l.unit;
+    case Price: return l.price.toString(4);
+    case Quantity: return l.quantity.text();
+    case Amount: return l.amount.toString(2);
+    case Cash: return l.cash.toString(2);
+    case Account: return l.account.toString(2);
+    case Other: return l.other.toString(2);
+    case SelfPaid: return l.selfPaid.toString(2);
+    case Dept: return l.execDeptName;
+    case Doctor: return l.doctorName;
+    case Ratio: return l.shownRatio.text();
+    default: return {};
+    }
+}
+
+bool FeeGridModel::isCellEditable(const FeeLine& l, int column)
+{
+    if (!l.hasItem())
+        return false;
+    if (column == SelfPaid)
+        return true;
+    const bool keyed = l.docNo.trimmed().isEmpty() && !l.isRegAccountLine();
+    if (column == Quantity)
+        return keyed;
+    if (column == Price)
+        return keyed && (l.price.isZero() || l.priceEditable);
+    return false;
+}
+
+QVariant FeeGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_bill.lineCount())
+        return {};
+    const FeeLine& l = m_bill.line(index.row());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return cellText(l, index.column());
+    if (role == Qt::ForegroundRole && l.insItemFlag == QLatin1String("Y"))
+        return QBrush(Qt::red);
+    return {};
+}
+
+QVariant FeeGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(Headings[section]);
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return {};
+}
+
+Qt::ItemFlags FeeGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.isValid() && index.row() < m_bill.lineCount() && isCellEditable(m_bill.line(index.row()), index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool FeeGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_bill.lineCount())
+        return false;
+    FeeLine& l = m_bill.line(index.row());
+    const QString text = value.toString();
+    switch (index.column()) {
+    case Price: l.price = his::Money::parse(text.trimmed()).value_or(his::Money()); break;
+    case Quantity: l.quantity = text.trimmed().isEmpty() ? Fixed4::whole(1) : Fixed4::parseOrZero(text); break;
+    case SelfPaid: l.selfPaid = his::Money::parse(text.trimmed()).value_or(his::Money()); break;
+    case Ratio:
+        l.shownRatio = text.trimmed().isEmpty() ? Fixed4::whole(1) : Fixed4::parseOrZero(text);
+        l.selfPayRatio = l.shownRatio;
+        break;
+    default: return false;
+    }
+    if (afterEdit)
+        afterEdit(index.row(), index.column());
+    // Not a reset: the editor that called this is still open.
+    if (m_bill.lineCount() > 0)
+        Q_EMIT dataChanged(this->index(0, 0), this->index(m_bill.lineCount() - 1, ColumnCount - 1));
+    return true;
+}
+
+void FeeGridModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+} // namespace his::charge

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "ChargeCatalog.h"
+#include "FeeBill.h"
+#include "FeeGridModel.h"
+#include "shell/Commands.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace his::charge {
+
+class TfrmMZSF_ZHXMMCInput;
+
+// What the window asks of the pickers it opens from its grid. The defaults run the real
+// windows where they exist and say "not built yet" where they do not.
+struct FeeWindowPickers {
+    // "选择收费项目名称": the typed character as search text; nothing when cancelled.
+    std::function<std::optional<PricedItem>(QWidget* parent, const QString& searchText, const PriceClasses& classes)> item;
+    // "选择部门名称" for "执行科室".
+    std::function<std::optional<IdName>(QWidget* parent, const QString& searchText)> department;
+    // "辅助输入医生信息": the doctor and his department.
+    struct Doctor {
+        IdName doctor;
+        IdName department;
+    };
+    std::function<std::optional<Doctor>(QWidget* parent, const QString& searchText, const QString& deptFilter)> doctor;
+    // "组合项目输入": runs the package picker modally (the caller has set it up).
+    std::function<int(TfrmMZSF_ZHXMMCInput& dialog)> package;
+};
+// Installs the pickers for every fee window opened afterwards; an empty member keeps its default.
+void setFeeWindowPickers(FeeWindowPickers pickers);
+
+// The working values of the window that the Parts name.
+struct FeeWindowState {
+    double FeeClassNo = 0;
+    QString PatientInsCardNo, PatientInsId;
+    QString InsCentreClass, InsCategory, InsPatientClass = QStringLiteral("0");
+    QString InsItemCodePrefix = QStringLiteral("990000000000");
+    double CatalogueLimited = 1;
+    QString InsuranceName;
+    QString ChargeMode;
+    double OpenerAccountClass = 0;
+    double DefaultSelfPayRatio = 0;
+    QString LastUserMessage, LastSystemMessage;
+    QString PublicMedicalCertNo = QStringLiteral("0");
+    QString IsClassCPatient = QStringLiteral("N");
+    QString PatientStatusText;
+    QString RuralCoopFlag;
+    his::Money InsAccountBalance;
+    his::Money WalletPayAmount;
+    QString EntryKind;
+    QString CardNoForLoad;
+    double PatientId = 0;
+    double RegistrationId = 0;
+    double AccountClassId = 0;
+    double ProxyAccountClassId = 0;
+    QString InsuranceRegNo = QStringLiteral("0");
+    int RegKindLimit = 0;
+    double RegistrationBillNo = 0;
+    QString LooseRxFlag;
+    QString WalletCardFlag = QStringLiteral("0");
+};
+
+// "门诊病人费用登记": the base outpatient fee registration window.
+class TfrmMZSF_FYXX00_REG000 : public QWidget, public shell::CommandWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000(QWidget* parent = nullptr);
+    ~TfrmMZSF_FYXX00_REG000() override;
+
+    // The set-up calls of the main window's rows: InitChargeMode, SetEntryKind,
+    // PrepareSpecialEntryCard, SetRegistrationId, SetPatientId, SetInsuranceRegNo,
+    // PrepareSpecialEntryPatient, LoadPatientAccounts, SetProxyFeeEntry.
+    bool applySetup(const shell::SetupCall& call) override;
+
+    // The opener's contract.
+    void InitChargeMode(const QString& mode);
+    void SetEntryKind(const QString& kind) { m_state.EntryKind = kind; }
+    // Loads the patient and the visit. Until the loader is built only the resets of its first
+    // step run, and a patient or registration to load is refused with a "not built yet" box.
+    void LoadPatientAccounts(double accountClass);
+    // Adds a prescription, order or bill to the grid; not built yet.
+    void AddPrescriptionsAndOrders(const QString& docNo, const QString& kind);
+
+    // Entering an item into the current line as the item picker does on OK (the entry path of
+    // the look-up edit and of tests). False when no item of that id or code is priced for the
+    // patient's classes, or the line takes no item.
+    bool enterItem(const QString& itemId);
+    bool enterItemByCode(const QString& code);
+    // The entry of a priced item into the current line, with defaults, pricing and totals.
+    bool enterPricedItem(const PricedItem& item);
+
+    // Grid actions by key, for the keyboard and for tests.
+    void SGridSFXM00KeyDown(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void SGridSFXM00KeyPress(QChar character);
+    // Runs after a typed cell was stored: SGridSFXM00KeyUp.
+    void SGridSFXM00KeyUp();
+    void SelectCell(int row, int column);
+    void RecalcGridTotals();
+    void PriceCurrentRow();
+    void ApplyAccountCeiling();
+    void DeleteGridRow(int row);
+
+    FeeBill& bill() { return m_bill; }
+    FeeWindowState& state() { return m_state; }
+    int currentRow() const { return m_currentRow; }
+    int currentCol() const { return m_currentCol; }
+    PriceClasses priceClasses() const;
+
+    // Controls by their component names.
+    QLineEdit *edMZH000, *edBRXM00, *edBRXM001, *edCSRQ00, *edYBMC00, *edYBMC00_1, *edBRBLH0, *edBRLB00, *edGHKS00,
+        *edGHKS01, *edGHLB00, *edFBMC00, *edFBBH00, *edJZKS00, *edJZYS00, *edJZYSxm, *edTHBZ00, *edcardno, *edXMING0,
+        *edMZLSH0, *edGHKSMC, *edGRZHYE, *edBRICKH;
+    QComboBox* edXB0000;
+    QLabel *Label7, *Label1, *Label14, *Label20;
+    QPushButton *BitBtn1, *SpeedButton1, *SpeedButton2, *btnYJDL, *btnYJXG, *btnYJCX, *btnXGGYZFBL, *btnYHDJCL, *btnTKTSCL;
+    QCheckBox *chkBFSYB, *CBSFSYJS, *cxzbox1;
+    QTableView* SGridSFXM00;
+    QLineEdit *edHJJE00, *edZFJE00, *edJZJE00, *edGFJE00, *EdYBZF00;
+    QPushButton* sptZHLBMC;
+    QComboBox* edYJJZH0;
+    QWidget* Panel10;
+    QLineEdit* Edit1;
+    QLineEdit *edZHYE00, *edYXQF00, *edFPXH00, *edJZSX, *edDZQB;
+    QLabel *LbJZSX, *sptFPXH00;
+    QPushButton *btnYJS000, *btnOK, *BitBtn2, *BtLXJKCX;
+    QGroupBox* GroupBox1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildControls();
+    void FormShow();
+    void FormActivate();
+    void BitBtn2Click();
+    void edHJJE00Change();
+    void showTotals();
+    void setCurrentCell(int row, int column);
+    void moveToLastRow(int column);
+    LineDefaults lineDefaults() const;
+    void enterPackage();
+    void enterWalk();
+    void notBuiltYet(const QString& what);
+    bool visitSequenceOn() const;
+    void setEditable(QLineEdit* edit, bool editable);
+
+    FeeBill m_bill;
+    FeeGridModel* m_model = nullptr;
+    FeeWindowState m_state;
+    std::vector<int> m_accountClassIds;
+    int m_currentRow = 0;
+    int m_currentCol = 1;
+    FeeWindowPickers m_pickers;
+};
+
+// Registers the windows of outpatient charge entry with the main window's command table.
+void registerChargeWindows();
+
+} // namespace his::charge

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// The insurance client's answer, one process-wide set read by every window after an exchange.
+// The same values carry the request inputs windows fill before a request. A test fixture resets
+// them with resetInsuranceValues().
+namespace his::interfaces {
+
+// Texts, filled from the reply key in the comment.
+extern QString gInsSuccess;              // success
+extern QString gInsError;                // error
+extern QString gInsCardNo;               // cardno (also a request input)
+extern QString gInsPersonId;             // id0000 (also a request input)
+extern QString gInsName;                 // xming0
+extern QString gInsSex;                  // xbie00
+extern QString gInsAge;                  // brnl00
+extern QString gInsBirthDate;            // csrq00
+extern QString gInsEmployerName;         // dwmc00
+extern QString gInsCardStateName;        // icztmc
+extern QString gInsWorkState;            // gzztmc
+extern QString gInsAreaName;             // dqmc00
+extern QString gInsuranceCentreName;     // fzxmc0
+extern QString gInsAreaCode;             // xzqh00
+extern QString gInsIdentityCode;         // grsfen
+extern QString gInsIdentityName;         // grsfmc
+extern QString gInsReplyFlag;            // sfblwt
+extern QString gInsLongCardNo;           // card16
+extern QString gInsValid;                // valid0
+extern QString gInsRefuseReason;         // bnghyy
+extern QString gInsAccountBalance;       // grzhye
+extern QString gInsRegDeptName;          // ghksmc (also a request input)
+extern QString gInsRegFee;               // ghfy00 (also a request input)
+extern QString gInsRegSerialNo;          // ghlsh0
+extern QString gInsChargeDate;           // sfrq00
+extern QString gInsChargeTime;           // sfsj00, through PadTimeDigits
+extern QString gInsCancelDocNo;          // cxdjh0 (also a request input)
+extern QString gInsDiseaseCode;          // bqbm00 (also a request input)
+extern QString gInsPrescriptionItemCount;// cfxms0
+extern QString gInsDocSerialNo;          // djlsh0
+extern QString gInsCheckupSerialNo;      // tjlsh0
+extern QString gInsVisitSerialNo;        // mzlsh0
+extern QString gInsOneCardId;            // cardid, kept between replies
+extern QString gInsCardStatus;           // cardstatus
+extern QString gInsOneCardTtc;           // ttc
+extern QString gInsOneCardLockDate;      // lockdate
+extern QString gInsOneCardUnlockDate;    // unlockdate
+extern QString gInsOneCardUnlockTime;    // unlocktime
+extern QString gInsOneCardDateStamp;     // datestamp
+extern QString gInsBlacklistFlag;        // black
+extern QString gInsCareLevel;            // bjjbie, "04" after clearing
+extern QString gInsCheckupDeptName;      // tjksmc (also a request input)
+extern QString gInsBenefitCategoryCode;  // dblb00
+extern QString gInsBenefitCategoryName;  // dblbmc
+extern QString gInsHealthAccountBalance; // JKZHYE, any case
+
+// Amounts in yuan.
+extern double gInsAccountPaid;           // zhzfe0
+extern double gInsSelfPaid;              // grzfe0
+extern double gInsFundPaid;              // jjzfe0
+extern double gInsReimbursed;            // bcbxf0
+extern double gInsSeriousAccountPaid;    // dbzhzf
+extern double gInsSeriousSelfPaid;       // dbgrzf
+extern double gInsSeriousFundPaid;       // dbjjzf
+extern double gInsCareFundPaid;          // bjjjzf
+extern double gInsCivilServantBalance;   // gwzhye
+extern double gInsVisitCount;            // bckbcs
+extern double gInsCivilServantSubsidy;   // gwybz0
+extern double gInsMaternityPaid;         // sybxzf
+extern double gInsNonCoveredFee;         // FYBFY0, any case
+extern double gInsSelfPayAmount;         // ylzfje
+extern double gInsOverCapAmount;         // cfdxje
+extern double gInsSocialInsPaid;         // sbzfe0
+extern double gInsCarePaid;              // bjzfe0
+
+// The configured values; their keys are common::gInsExtraAmountKeys and gInsExtraTextKeys
+// (index 0 is number 1).
+extern std::array<double, 30> gInsExtraAmounts;
+extern std::array<QString, 8> gInsExtraTexts;
+
+// Request inputs and exchange state that are no reply keys.
+extern QString gInsOneCardAmount;        // yuan, sent in fen as "amount="
+extern QString gInsOneCardOperId;        // never filled in this system; kept between replies
+extern QString gInsOneCardOperName;
+extern qint64 gInsChargeStatId;          // batch id of the item query's rows; kept between replies
+extern QString gInsDeptCode;             // "Yyksbm=" / "ksbm00="
+extern bool gInsSendsDeptCode;           // the caller sets it from SendsInsuranceDeptCode
+extern QString gInsRegOutpatientNo;      // the registration number a maternity registration marks
+extern QString gInsVisitKind;            // "普通" or "生育", set by the request writer
+extern QString gSpecialDiseaseCode;
+extern QString gMaternityDiseaseFlag;    // "Y"/"N"; also carried in gInsExtraTexts[1]
+extern QString gRuralCoopFlag;           // certificate number on record, "0" when none
+extern QString gRuralCoopPatientName;
+
+// Empties the reply (not the values kept between replies) and sets gInsCareLevel to "04".
+void ClearInsuranceReply();
+// Fills the values of one reply line's key.
+void ParseInsuranceReplyLine(const QString& line);
+// The charge time as "HH:MM:SS" from the digits the client sends.
+QString PadTimeDigits(const QString& text);
+
+// Every value above back to its start-up state (tests).
+void resetInsuranceValues();
+
+} // namespace his::interfaces
