@@ -149,15 +149,19 @@ QString ActionRightName(const QString& componentName)
     return cut < 0 ? componentName : componentName.left(cut);
 }
 
-QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId)
+db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, int operatorId)
 {
-    const db::ResultSet rows = db.query(
+    return db.query(
         QStringLiteral("SELECT MKDM00, MKNBMC, MKWBMC FROM XT_XTMK00 A WHERE XTDM00 = :xtdm AND ("
                        "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(BZ0000, ' ') <> '0' AND EXISTS ("
                        "SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = :xtdm)))"),
         {{QStringLiteral("xtdm"), systemCode}, {QStringLiteral("ygbh"), operatorId}});
+}
+
+QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId)
+{
     QStringList names;
-    for (const db::Row& r : rows)
+    for (const db::Row& r : OperatorModuleRows(db, systemCode, operatorId))
         names << r.str(u"MKNBMC").trimmed();
     return names;
 }
@@ -491,6 +495,88 @@ void TfrmMain::updateKeyHint()
             button->setVisible(false);
 }
 
+QMenu* TfrmMain::reportMenu()
+{
+    for (QMenu* m : m_topMenus)
+        if (captionContains(m, QStringLiteral("报表")))
+            return m;
+    auto* menu = new QMenu(QStringLiteral("报表"), this);
+    menuBar()->insertMenu(m_topMenus[m_topMenus.size() - 2]->menuAction(), menu);
+    m_topMenus.insert(m_topMenus.size() - 2, menu);
+    return menu;
+}
+
+void TfrmMain::addTemplateEntries(const QStringList& heldCaptions)
+{
+    db::Connection& c = hisDb();
+    db::ResultSet rows;
+    // The template tables may be missing from an older schema: then no entry is made.
+    if (!c.attempt([&] {
+            rows = c.query(QStringLiteral(
+                "SELECT A.MKDM00, A.MKWBMC, C.F_TYPENAME FROM XT_XTMK00 A "
+                "JOIN T_CTLTEMP B ON TRIM(A.MKDM00) = :sys || '$' || TRIM(CAST(B.F_TEMPID AS TEXT)) "
+                "AND TRIM(A.XTDM00) = TRIM(B.F_SYSID) "
+                "JOIN T_TEMPTYPE C ON B.F_TEMPTYPE = C.F_TYPEID AND B.F_SYSID = C.F_SYSID "
+                "WHERE A.MKDM00 LIKE :prefix AND A.XTDM00 = :sys AND COALESCE(A.BZ0000, ' ') <> '0' "
+                "ORDER BY B.F_TEMPTYPE, A.MKDM00"),
+                {{QStringLiteral("sys"), gSystemCode}, {QStringLiteral("prefix"), gSystemCode + QStringLiteral("$%")}});
+        }))
+        return;
+    if (rows.empty())
+        return;
+    QMenu* reports = reportMenu();
+    if (!reports->property("templatesAdded").toBool()) {
+        if (!reports->actions().isEmpty())
+            reports->addSeparator();
+        reports->setProperty("templatesAdded", true);
+    }
+    QString previousType;
+    QMenu* typeMenu = nullptr;
+    for (const db::Row& r : rows) {
+        const QString type = r.str(u"F_TYPENAME");
+        if (!typeMenu || type != previousType) {
+            previousType = type;
+            typeMenu = nullptr;
+            for (QMenu* m : m_topMenus)
+                if (!type.isEmpty() && captionContains(m, type)) {
+                    typeMenu = m;
+                    break;
+                }
+            for (QMenu* m : m_topMenus) {
+                if (typeMenu)
+                    break;
+                for (QAction* e : m->actions())
+                    if (e->menu() && !type.isEmpty() && bareCaption(e->text()).contains(type)) {
+                        typeMenu = e->menu();
+                        break;
+                    }
+            }
+            if (!typeMenu)
+                typeMenu = reports->addMenu(type);
+        }
+        const QString caption = r.str(u"MKWBMC");
+        const bool enabled = heldCaptions.contains(caption.trimmed(), Qt::CaseInsensitive);
+        bool found = false;
+        for (QAction* e : typeMenu->actions())
+            if (e->text() == caption) {
+                e->setEnabled(enabled);
+                found = true;
+            }
+        if (found)
+            continue;
+        QAction* entry = typeMenu->addAction(caption);
+        entry->setEnabled(enabled);
+        const int templateId = numberAfterDollar(r.str(u"MKDM00"));
+        connect(entry, &QAction::triggered, this, [this, templateId, caption] {
+            ui::guard(this, [&] {
+                if (templateId > 0)
+                    runModalWindow(QStringLiteral("TFrm_Tpl_Preview"), {QStringLiteral("SetTag:%1").arg(templateId)},
+                                   *this, caption);
+            });
+        });
+    }
+}
+
 void TfrmMain::BuildMainMenu()
 {
     applyBackground();
@@ -506,10 +592,16 @@ void TfrmMain::BuildMainMenu()
         }
     }
     db::Connection& c = hisDb();
-    const QStringList held = OperatorModules(c, gSystemCode, gOperatorId);
+    QStringList held, heldTemplates;
+    for (const db::Row& r : OperatorModuleRows(c, gSystemCode, gOperatorId)) {
+        held << r.str(u"MKNBMC").trimmed();
+        if (r.str(u"MKNBMC").trimmed().compare(u"REPORT", Qt::CaseInsensitive) == 0)
+            heldTemplates << r.str(u"MKWBMC").trimmed();
+    }
     auto holds = [&held](const QString& name) { return held.contains(name, Qt::CaseInsensitive); };
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         it.value()->setEnabled(holds(ActionRightName(it.value()->objectName())));
+    addTemplateEntries(heldTemplates);
 
     // Integrated reports: one entry for an operator who holds at least one of them.
     const qint64 reports = c.queryValue(
@@ -519,21 +611,11 @@ void TfrmMain::BuildMainMenu()
                        "WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = '0')))"),
         {{QStringLiteral("ygbh"), gOperatorId}}).toInt();
     if (reports > 0) {
-        QMenu* reportMenu = nullptr;
-        for (QMenu* m : m_topMenus)
-            if (captionContains(m, QStringLiteral("报表"))) {
-                reportMenu = m;
-                break;
-            }
-        if (!reportMenu) {
-            reportMenu = new QMenu(QStringLiteral("报表"), this);
-            menuBar()->insertMenu(m_topMenus[m_topMenus.size() - 2]->menuAction(), reportMenu);
-            m_topMenus.insert(m_topMenus.size() - 2, reportMenu);
-        }
-        if (!findEntry(reportMenu, [](QAction* a) { return a->text().contains(QStringLiteral("集成报表")); })) {
-            if (!reportMenu->actions().isEmpty())
-                reportMenu->addSeparator();
-            QAction* entry = reportMenu->addAction(QStringLiteral("集成报表"));
+        QMenu* reports = reportMenu();
+        if (!findEntry(reports, [](QAction* a) { return a->text().contains(QStringLiteral("集成报表")); })) {
+            if (!reports->actions().isEmpty())
+                reports->addSeparator();
+            QAction* entry = reports->addAction(QStringLiteral("集成报表"));
             connect(entry, &QAction::triggered, this, [this] {
                 ui::guard(this, [this] { showChild(createWindow(QStringLiteral("TFrmBB_FORM"), this)); });
             });
@@ -596,16 +678,7 @@ void TfrmMain::BuildMainMenu()
         }
         publicMenu->setProperty("publicModulesAdded", true);
     }
-    const QStringList heldPublic = [&] {
-        QStringList names;
-        for (const db::Row& r : c.query(
-                 QStringLiteral("SELECT MKNBMC FROM XT_XTMK00 A WHERE XTDM00 = '+' AND (CAST(:ygbh AS INTEGER) = 0 OR "
-                                "(COALESCE(BZ0000, ' ') <> '0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX WHERE "
-                                "MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = '+')))"),
-                 {{QStringLiteral("ygbh"), gOperatorId}}))
-            names << r.str(u"MKNBMC").trimmed();
-        return names;
-    }();
+    const QStringList heldPublic = OperatorModules(c, QStringLiteral("+"), gOperatorId);
     for (QMenu* m : m_topMenus) {
         if (!captionContains(m, QStringLiteral("公共")))
             continue;

@@ -64,6 +64,8 @@ extern QString gDefaultPrinterName;
 // The internal names (MKNBMC) of the modules of a system the operator holds: every module for
 // operator 0, never a module flagged "0" for anyone else.
 QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId);
+// The same modules' rows (MKDM00, MKNBMC, MKWBMC).
+db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, int operatorId);
 // An action's right key: its component name cut before the first "(" or, without one, the first "&".
 QString ActionRightName(const QString& componentName);
 
@@ -126,6 +128,9 @@ protected:
 
 private:
     void createMenus();
+    QMenu* reportMenu();
+    // Entries of the database print templates of this system, by type, enabled when held.
+    void addTemplateEntries(const QStringList& heldCaptions);
     void updateVisibility();
     void updateKeyHint();
     void updateStatusPanels();

@@ -11,7 +11,11 @@
 #include <QScreen>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using namespace his;
 using namespace his::shell;
@@ -204,6 +208,58 @@ TEST_F(MainWindow, ARebuildAddsNoEntryTwice)
     const int before = int(help->actions().size());
     w.BuildMainMenu();
     EXPECT_EQ(help->actions().size(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, FunctionKeysOpenTheirCommandsOnlyWithTheRight)
+{
+    TfrmMain& w = open();
+    QApplication::setActiveWindow(&w);
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F2);   // registration: held
+    QTest::keyClick(&w, Qt::Key_F5);   // fee handling: not held
+    QStringList opened;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        opened << sub->widget()->objectName();
+    ASSERT_EQ(opened.size(), 1) << opened.join(u',').toStdString();
+    const CommandDef* registration = findCommand(QStringLiteral("Action_GH_GH00"));
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(opened.first(), registration->windowClass.mid(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, PrintTemplatesAppearByTypeAndFollowTheirRight)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO T_TEMPTYPE (F_TYPEID, F_SYSID, F_TYPENAME) VALUES (1, '4', '日报模板')"));
+        db().exec(QStringLiteral("INSERT INTO T_CTLTEMP (F_TEMPID, F_SYSID, F_TEMPTYPE) VALUES (12, '4', 1), (13, '4', 1)"));
+        db().exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) VALUES "
+                                 "('4', '4$12', 'REPORT', '收费日报', '1'), ('4', '4$13', 'REPORT', '退费日报', '1')"));
+        db().exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', '02', '4$12')"));
+        save.commit();
+    }
+    TfrmMain& w = open();
+    QMenu* reports = w.topMenu(QStringLiteral("报表(&B)"));
+    ASSERT_TRUE(reports);
+    QMenu* type = nullptr;
+    for (QAction* e : reports->actions())
+        if (e->menu() && e->menu()->title() == QStringLiteral("日报模板"))
+            type = e->menu();
+    ASSERT_TRUE(type);
+    QStringList enabled, disabled;
+    for (QAction* e : type->actions())
+        (e->isEnabled() ? enabled : disabled) << e->text();
+    EXPECT_EQ(enabled, QStringList{QStringLiteral("收费日报")});
+    EXPECT_EQ(disabled, QStringList{QStringLiteral("退费日报")});
+    w.BuildMainMenu();
+    EXPECT_EQ(type->actions().size(), 2);
 }
 
 } // namespace
