@@ -1,4 +1,8 @@
 #include "LoginRules.h"
+#include <QRegularExpressionValidator>
+#include <QLineEdit>
+#include <QLabel>
+#include <QComboBox>
 
 #include "LoginIni.h"
 
@@ -70,6 +74,28 @@ QString ReadDeptKinds(db::Connection& db, const QString& systemCode)
     const db::ResultSet rows = db.query(QStringLiteral("SELECT BBXH00, BMXZ00 FROM XT_YYXT00 WHERE XTDM00 = :xtdm"),
                                         {{QStringLiteral("xtdm"), systemCode}});
     return rows.empty() ? QString() : rows.first().str(u"BMXZ00");
+}
+
+LoginFields CreateLoginFields(QWidget* owner)
+{
+    auto named = [owner](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    LoginFields f{};
+    f.Label1 = named(new QLabel(QStringLiteral("请输入有效的用户名与口令"), owner), "Label1");
+    f.Label2 = named(new QLabel(QStringLiteral("用户名"), owner), "Label2");
+    f.Label3 = named(new QLabel(QStringLiteral("口  令"), owner), "Label3");
+    f.Label4 = named(new QLabel(QStringLiteral("部  门"), owner), "Label4");
+    f.edtUser = named(new QLineEdit(owner), "edtUser");
+    f.edtUser->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9A-Za-z]*$")), f.edtUser));
+    f.edtPasswd = named(new QLineEdit(owner), "edtPasswd");
+    f.edtPasswd->setEchoMode(QLineEdit::Password);
+    // Printable ASCII without the blank, the quotes and the backslash.
+    f.edtPasswd->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[!#-&(-\\[\\]-~]*$")), f.edtPasswd));
+    f.cmbDept = named(new QComboBox(owner), "cmbDept");
+    return f;
 }
 
 } // namespace his::shell

@@ -5,7 +5,25 @@
 #include <QList>
 #include <QString>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
 namespace his::shell {
+
+// The captions, user, password and department fields the login and lock windows share, named as
+// the windows' controls, with the keys each field accepts.
+struct LoginFields {
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLineEdit* edtUser;
+    QLineEdit* edtPasswd;
+    QComboBox* cmbDept;
+};
+LoginFields CreateLoginFields(QWidget* owner);
 
 // What the login window and the lock window share of a login: the departments an operator may
 // log in to, the right to use the system and the department kinds the system admits.

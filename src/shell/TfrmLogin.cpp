@@ -64,25 +64,14 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
     Label5->setObjectName(QStringLiteral("Label5"));
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
-    Label1 = new QLabel(QStringLiteral("请输入有效的用户名与口令"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("用户名"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("口  令"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4 = new QLabel(QStringLiteral("部  门"), this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    edtUser = new QLineEdit(this);
-    edtUser->setObjectName(QStringLiteral("edtUser"));
-    edtUser->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9A-Za-z]*$")), edtUser));
-    edtPasswd = new QLineEdit(this);
-    edtPasswd->setObjectName(QStringLiteral("edtPasswd"));
-    edtPasswd->setEchoMode(QLineEdit::Password);
-    // Printable ASCII without the blank, the quotes and the backslash.
-    edtPasswd->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[!#-&(-\\[\\]-~]*$")), edtPasswd));
-    cmbDept = new QComboBox(this);
-    cmbDept->setObjectName(QStringLiteral("cmbDept"));
+    const LoginFields fields = CreateLoginFields(this);
+    Label1 = fields.Label1;
+    Label2 = fields.Label2;
+    Label3 = fields.Label3;
+    Label4 = fields.Label4;
+    edtUser = fields.edtUser;
+    edtPasswd = fields.edtPasswd;
+    cmbDept = fields.cmbDept;
     btnOK = new QPushButton(QStringLiteral("确定(&Y)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setAutoDefault(false);
