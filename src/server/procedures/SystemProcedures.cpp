@@ -16,8 +16,11 @@ void getHospitalId(db::ProcCall& call)
 
 } // namespace
 
+void registerPatientListFunctions();
+
 void registerServerProcedures()
 {
+    registerPatientListFunctions();
     db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),
                            {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
                            getHospitalId,

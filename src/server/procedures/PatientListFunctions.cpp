@@ -1,0 +1,37 @@
+#include "platform/db/StoredProc.h"
+
+namespace his::server {
+
+namespace {
+
+const QString BlacklistDictionary = QStringLiteral("黑名单病人信息维护");
+
+// SF_GET_HMDBR0: kind "0" counts every blacklist entry of the patient, valid or not, so a save
+// updates the one row instead of adding a second; any other kind counts only valid entries.
+// The system argument is accepted for the callers' sake.
+void blacklistFlag(db::ProcCall& call)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM BM_TYZD00 WHERE ZDMC00 = :zdmc AND BH0000 = :bh");
+    if (call.str(QStringLiteral("AS_LB0000")).trimmed() != u"0")
+        sql += QStringLiteral(" AND YXBZ00 = '1'");
+    const qint64 n = call.db()
+                         .queryValue(sql, {{QStringLiteral("zdmc"), BlacklistDictionary},
+                                           {QStringLiteral("bh"), call.str(QStringLiteral("AS_BRID00")).trimmed()}})
+                         .toInt();
+    call.out(QStringLiteral("SFHMD0"), n > 0 ? 1 : 0);
+}
+
+} // namespace
+
+void registerPatientListFunctions()
+{
+    db::registerProcedure({QStringLiteral("SF_GET_HMDBR0"),
+                           {{QStringLiteral("AS_BRID00"), db::ParamDir::In, {}},
+                            {QStringLiteral("AS_LB0000"), db::ParamDir::In, QStringLiteral("0")},
+                            {QStringLiteral("AS_XTBZ00"), db::ParamDir::In, QStringLiteral("SF")},
+                            {QStringLiteral("SFHMD0"), db::ParamDir::Out, {}}},
+                           blacklistFlag,
+                           true});
+}
+
+} // namespace his::server
