@@ -202,10 +202,11 @@ TEST_F(GridReport, FooterSumsPrintAtTheTopOfTheSummaryAboveTheSignatures)
     plain.setPage(210.0, 270.0, QStringLiteral("0"));
     PrintDBGridEh(grid, plain, QStringLiteral("标题"));
     const auto* moved = test::textNamed(last, QStringLiteral("QRLabel9"));
-    const auto* unmoved = test::textNamed(plain.prepare().pages.back(), QStringLiteral("QRLabel9"));
+    const report::Document plainDoc = plain.prepare();
+    const auto* unmoved = test::textNamed(plainDoc.pages.back(), QStringLiteral("QRLabel9"));
     ASSERT_TRUE(moved && unmoved);
     EXPECT_NEAR(moved->rect.top() - unmoved->rect.top(), 6.35, 0.01);
-    EXPECT_TRUE(test::pageTexts(plain.prepare().pages.back()).filter(QStringLiteral("6.5")).isEmpty());
+    EXPECT_TRUE(test::pageTexts(plainDoc.pages.back()).filter(QStringLiteral("6.5")).isEmpty());
 }
 
 TEST_F(GridReport, AFailureIsReportedAndNothingIsPreviewed)
