@@ -8,6 +8,8 @@
 #include "shell/Startup.h"
 #include "shell/TfrmMain.h"
 #include "charge/ChargeDemoData.h"
+#include "charge/FeeSearchDemoData.h"
+#include "charge/TfrmMZSF_FYXX00_Search.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "common/Session.h"
 #include "printing/PrintSettings.h"
@@ -51,9 +53,11 @@ int main(int argc, char* argv[])
         his::server::prepareDemoDatabase(folder, [](his::db::Connection& c) {
             seedDemoData(c);
             his::charge::seedChargeDemoData(c);
+            his::charge::seedFeeSearchDemoData(c);
         });
     };
     his::charge::registerChargeWindows();
+    his::charge::registerFeeSearchWindows();
     his::common::installSessionSupport();
     setSessionLoader([](his::db::Connection& c) {
         const SessionSettings settings = his::common::PrepareSessionParameters(c);

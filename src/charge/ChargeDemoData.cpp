@@ -1,4 +1,5 @@
 #include "ChargeDemoData.h"
+#include "FeeImportDemoData.h"
 
 #include "platform/db/Connection.h"
 
@@ -248,6 +249,51 @@ void seedChargeDemoData(db::Connection& c)
               {QStringLiteral("patient"), p.id}, {QStringLiteral("date"), today},
               {QStringLiteral("time"), QStringLiteral("08:%1:00").arg(10 + n * 5)}, {QStringLiteral("fee"), p.feeClass}});
     }
+
+    // The insured patient holds his own insurance card, works, and has an insurance account.
+    exec(c, QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = :card, YBBRLB = 'A', BRZTQK = :state, TYDWMC = :unit WHERE BRID00 = 900002"),
+         {{QStringLiteral("card"), QStringLiteral("YBK20021")}, {QStringLiteral("state"), QStringLiteral("在职")},
+          {QStringLiteral("unit"), QStringLiteral("广州市第一机械厂")}});
+    exec(c, QStringLiteral("UPDATE BM_BRXXB0 SET YBBRLB = '0' WHERE YBBRLB IS NULL"), {});
+    exec(c, QStringLiteral("UPDATE BM_BRXXB0 SET TYDWMC = :unit WHERE BRID00 = 900004"),
+         {{QStringLiteral("unit"), QStringLiteral("华南电力公司")}});
+    // Accounts: deposits (class 1) and the contract unit's account (class 4).
+    struct Account {
+        qint64 patient;
+        int accountClass;
+        const char* cash;
+        const char* transfer;
+        const char* arrears;
+        const char* insurance;
+    };
+    const Account accounts[] = {{900001, 1, "80.00", "0", "0", "0"},
+                                {900002, 1, "500.00", "0", "0", "1234.56"},
+                                {900004, 4, "200.00", "300.00", "100.00", "0"}};
+    for (const Account& a : accounts) {
+        const his::Money cash = *his::Money::parse(QString::fromLatin1(a.cash));
+        const his::Money transfer = *his::Money::parse(QString::fromLatin1(a.transfer));
+        exec(c, QStringLiteral("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, YBZHYE, SFDJ00, YBSBK0) "
+                               "VALUES (:id, :class, :total, :cash, :transfer, :arrears, :ins, '0', '0')"),
+             {{QStringLiteral("id"), a.patient}, {QStringLiteral("class"), a.accountClass},
+              {QStringLiteral("total"), cash + transfer}, {QStringLiteral("cash"), cash}, {QStringLiteral("transfer"), transfer},
+              {QStringLiteral("arrears"), *his::Money::parse(QString::fromLatin1(a.arrears))},
+              {QStringLiteral("ins"), *his::Money::parse(QString::fromLatin1(a.insurance))}});
+    }
+    // The first visit's registration and consultation fees are still to be paid at the cash desk.
+    const QString firstVisit = today + QStringLiteral("0001");
+    exec(c, QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
+                           "JZJE00, GFJE00, CZRQ00, CZSJ00) VALUES (700001, 0, 0, :no, 800001, 900001, :name, 1, 6, 6, 0, 0, :date, '08:15:00')"),
+         {{QStringLiteral("no"), firstVisit}, {QStringLiteral("name"), QStringLiteral("王小明")}, {QStringLiteral("date"), today}});
+    const std::tuple<int, qint64, const char*, const char*> regLines[] = {{1, 100000, "挂号费", "1.00"}, {2, 100100, "诊查费", "5.00"}};
+    for (const auto& [mx, item, name, price] : regLines) {
+        const his::Money amount = *his::Money::parse(QString::fromLatin1(price));
+        exec(c, QStringLiteral("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+                               "JZJE00, GFJE00, QZFJE0, ZFBL00, ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES (700001, :mx, :item, :name, :unit, "
+                               ":unit, :price, 1, :price, :price, 0, 0, 0, 1, 201, 3001, :date, '08:15:00')"),
+             {{QStringLiteral("mx"), mx}, {QStringLiteral("item"), item}, {QStringLiteral("name"), QString::fromUtf8(name)},
+              {QStringLiteral("unit"), QStringLiteral("次")}, {QStringLiteral("price"), amount}, {QStringLiteral("date"), today}});
+    }
+    seedImportDemoData(c);
 }
 
 } // namespace his::charge

@@ -6,6 +6,8 @@ QString gProxyFeeEntry = QStringLiteral("N");
 his::Money gPreSettleAmount;
 QString gCurrentBookIssued;
 QString gPrintInvoiceAfterBill = QStringLiteral("Y");
+QString gInsCategory;
+QString gInsuranceCentreName;
 
 void resetChargeEntryValues()
 {
@@ -13,6 +15,8 @@ void resetChargeEntryValues()
     gPreSettleAmount = his::Money();
     gCurrentBookIssued.clear();
     gPrintInvoiceAfterBill = QStringLiteral("Y");
+    gInsCategory.clear();
+    gInsuranceCentreName.clear();
 }
 
 } // namespace his::charge

@@ -11,6 +11,8 @@ extern QString gProxyFeeEntry;         // "Y" while the special-patient entry ru
 extern his::Money gPreSettleAmount;    // amount of the last pre-settlement
 extern QString gCurrentBookIssued;     // FSJKBZ of the operator's current invoice book
 extern QString gPrintInvoiceAfterBill; // "Y" until a save decides otherwise
+extern QString gInsCategory;           // YBLB00 of the loaded patient
+extern QString gInsuranceCentreName;   // YBMC00 of the loaded insurance class
 
 void resetChargeEntryValues();
 

@@ -3,9 +3,14 @@
 #include "ChargeDialogs.h"
 #include "ChargeGlobals.h"
 #include "TfrmRootModel.h"
+#include "FeePickers.h"
+#include "ImportDialogs.h"
+#include "VisitLoading.h"
+#include "common/TfrmSelectDialog.h"
 #include "common/ChargeParameters.h"
 #include "common/Lookups.h"
 #include "shell/Globals.h"
+#include "shell/LoginIni.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
 #include "shell/Parameter.h"
@@ -23,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
@@ -58,13 +64,36 @@ QString notBuiltText(const QString& what)
 FeeWindowPickers defaultPickers()
 {
     FeeWindowPickers p;
-    p.item = [](QWidget*, const QString&, const PriceClasses&) -> std::optional<PricedItem> {
-        shell::ShowInfoBox(notBuiltText(QStringLiteral("选择收费项目名称")));
-        return std::nullopt;
+    // The pickers free themselves when closed: their row is read right after the modal run.
+    p.item = [](QWidget* parent, const QString& text, const PriceClasses& classes) -> std::optional<PricedItem> {
+        QPointer<TfrmMZSF_ShowAllSFXMMC> picker = new TfrmMZSF_ShowAllSFXMMC(parent);
+        picker->FeeClassNo = classes.feeClassNo;
+        picker->SetInsuredCategory(classes.patientClass);
+        picker->LoadItems(classes.centreClass);
+        picker->SetSearchText(text);
+        picker->RefreshItems();
+        const bool ok = ui::runModal(*picker) == QDialog::Accepted;
+        QString itemId;
+        if (ok && picker && picker->currentRow())
+            itemId = picker->currentRow()->str(u"SFXMID");
+        if (picker)
+            picker->deleteLater();
+        if (itemId.isEmpty())
+            return std::nullopt;
+        return ChargeCatalog(hisDb()).itemById(itemId, classes);
     };
-    p.department = [](QWidget*, const QString&) -> std::optional<IdName> {
-        shell::ShowInfoBox(notBuiltText(QStringLiteral("选择部门名称")));
-        return std::nullopt;
+    p.department = [](QWidget* parent, const QString& text) -> std::optional<IdName> {
+        QPointer<TfrmMZSF_ShowBMMC> picker = new TfrmMZSF_ShowBMMC(parent);
+        picker->LoadDepartments(QStringLiteral("执行科室"));
+        picker->SetSearchText(text);
+        picker->RefreshDepartments();
+        const bool ok = ui::runModal(*picker) == QDialog::Accepted;
+        std::optional<IdName> chosen;
+        if (ok && picker && picker->currentRow())
+            chosen = IdName{picker->currentRow()->str(u"BMBH00"), picker->currentRow()->str(u"BMMC00")};
+        if (picker)
+            picker->deleteLater();
+        return chosen;
     };
     p.doctor = [](QWidget*, const QString&, const QString&) -> std::optional<FeeWindowPickers::Doctor> {
         shell::ShowInfoBox(notBuiltText(QStringLiteral("辅助输入医生信息")));
@@ -365,8 +394,11 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
             [this] { notBuiltYet(QStringLiteral("确定(F12)")); });
     connect(btnYJS000, &QPushButton::clicked, this,
             [this] { notBuiltYet(QStringLiteral("预结算(F1)")); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { notBuiltYet(QStringLiteral("添加处方单")); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { notBuiltYet(QStringLiteral("添加医技单")); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton2Click(); }); });
+    connect(btnYJDL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJDLClick(); }); });
+    connect(btnYJXG, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJXGClick(); }); });
+    connect(chkBFSYB, &QCheckBox::clicked, this, [this] { ui::guard(this, [this] { chkBFSYBClick(); }); });
     edJZSX->installEventFilter(this);
     edFPXH00->installEventFilter(this);
 
@@ -519,13 +551,394 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
     m_state.IsClassCPatient = QStringLiteral("N");
     m_bill.context.feeClassNo = edFBBH00->text();
     m_bill.context.feeClassName = edFBMC00->text();
-    if (m_state.PatientId != 0 || m_state.RegistrationId != 0)
-        notBuiltYet(QStringLiteral("读取病人及挂号信息"));
+    if (m_state.PatientId == 0 && m_state.RegistrationId == 0)
+        return;
+    db::Connection& c = hisDb();
+    const VisitPatient p = loadVisitPatient(c, m_state.PatientId);
+    m_state.FeeClassNo = p.feeClassNo;
+    m_state.PatientInsCardNo = p.insCardNo;
+    m_state.PatientInsId = p.insId;
+    m_state.InsCategory = p.insCategory;
+    gInsCategory = p.insCategory;
+    m_state.InsPatientClass = p.insPatientClass;
+    m_state.PatientStatusText = p.statusText;
+    m_state.UnitName = p.unitName;
+    CBSFSYJS->setChecked(p.maternityFlag);
+    m_state.InsuranceName = p.insuranceName;
+    gInsuranceCentreName = p.insuranceName;
+    m_state.InsCentreClass = p.insCentreClass;
+    m_state.RuralCoopFlag = p.ruralCoopFlag;
+    m_state.InsItemCodePrefix = p.itemCodePrefix;
+    m_state.CatalogueLimited = p.catalogueLimited;
+    m_state.IsClassCPatient = p.isClassC;
+    const bool feeClass3 = p.feeClassNo == 3;
+    BtLXJKCX->setVisible(common::gUseItemQueryInterface == QLatin1String("Y") && feeClass3);
+
+    m_state.SavedInsName = edYBMC00->text();
+    m_state.SavedFeeClassNo = edFBBH00->text();
+    m_state.SavedFeeClassName = edFBMC00->text();
+    m_state.SavedInsCentreClass = m_state.InsCentreClass;
+    m_state.SavedInsCategory = m_state.InsCategory;
+    m_state.SavedInsPatientClass = m_state.InsPatientClass;
+    edYBMC00_1->setText(edYBMC00->text());
+    if (letteredSite(common::gSiteHospitalId.trimmed()) && edYBMC00->text().contains(QStringLiteral("特困")))
+        btnTKTSCL->show();
+    const bool lookup = common::gPublicCashChooseCategory.trimmed() == QLatin1String("Y");
+    edYBMC00->setVisible(lookup);
+    edYBMC00_1->setVisible(!lookup);
+
+    if (visitSequenceOn() && p.feeClassNo != 1 && !feeClass3) {
+        Panel10->show();
+        edJZSX->setReadOnly(false);
+        m_state.DefaultSelfPayRatio = defaultSelfPayRatio(c, p.feeClassNo, p.insCategory);
+    } else {
+        edJZSX->setReadOnly(true);
+        Panel10->hide();
+    }
+
+    const bool classC = p.isClassC == QLatin1String("Y");
+    if (p.insured()) {
+        btnYJS000->show();
+        chkBFSYB->setVisible(common::gShowPartialInsurance == QLatin1String("Y") || classC || !p.ownInsCard() || p.rural());
+        if (!p.ownInsCard() || p.rural())
+            chkBFSYB->setChecked(getCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == QLatin1String("N"));
+        if (classC)
+            chkBFSYB->setChecked(true);
+    }
+    // The insurer's pre-settlement check is not built yet: the button stays hidden.
+    btnYJS000->setVisible(false);
+
+    if (m_state.ChargeMode == QStringLiteral("收费登记")) {
+        setWindowTitle(QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + edGRZHYE->text().trimmed() + QStringLiteral(" 、姓名:") +
+                       edBRXM00->text().trimmed() + QStringLiteral("、类别:") + m_state.PatientStatusText +
+                       QStringLiteral("、单位:") + m_state.UnitName + QStringLiteral("]"));
+        if (!edBRICKH->text().trimmed().isEmpty() || common::gParamXtBrbykfb != 0) {
+            selectAccountClassName(edBRLB00->text().trimmed());
+        } else {
+            m_state.AccountClassId = 0;
+            edBRLB00->setText(edYJJZH0->currentText());
+        }
+        sptZHLBMC->setText(QStringLiteral("账户类别"));
+    } else {
+        sptZHLBMC->setText(QStringLiteral("账 户(&Z)"));
+    }
+
+    // Special diseases and maternity: the insurer's routines are not built yet, so none is chosen.
+    m_state.SpecialDiseaseSettleType = 0;
+    if (!feeClass3) {
+        CBSFSYJS->setChecked(false);
+        CBSFSYJS->hide();
+    } else if (shell::gInsInterfaceKindUpper == QLatin1String("SY")) {
+        CBSFSYJS->setChecked(true);
+        CBSFSYJS->show();
+    } else {
+        CBSFSYJS->setChecked(false);
+        CBSFSYJS->hide();
+    }
+
+    if (accountClass != 0) {
+        sptFPXH00->setEnabled(false);
+        edFPXH00->setEnabled(false);
+        const bool insuredOnly = common::gParamSfxmybjk && common::gParamXmybfydjsfkxzhlx == QLatin1String("N") && p.insured();
+        if (insuredOnly) {
+            selectAccountClassName(ChargeCatalog(c).accountClasses({0}).front().name);
+            m_state.AccountClassId = 0;
+        }
+        const bool byOpener = m_state.ChargeMode == QStringLiteral("特约病人费用登记") ||
+                              (m_state.ChargeMode == QStringLiteral("收费登记") &&
+                               (!edBRICKH->text().trimmed().isEmpty() || common::gParamXtBrbykfb != 0));
+        const bool ybAsArrears = common::gParamYbgrzhzwyxqfje == QLatin1String("Y");
+        const VisitAccount account =
+            loadVisitAccount(c, m_state.PatientId, byOpener ? accountClass : m_state.ProxyAccountClassId, ybAsArrears);
+        const bool keepList = common::gParamSfxmybjk && common::gParamXmybfydjsfkxzhlx != QLatin1String("Y") && p.insured();
+        if (account.found && !keepList)
+            selectAccountClassName(account.className);
+        edZHYE00->setText(account.balance.toString(2));
+        edYXQF00->setText(account.allowedArrears.toString(2));
+        m_state.InsAccountBalance = insAccountBalanceFor(
+            account, getCS(QStringLiteral("SF_MZBRFYDJSFSYYBZHYE"), QStringLiteral("N")) == QLatin1String("Y"), ybAsArrears);
+        const bool cardHolder = feeClass3 && p.ownInsCard() && !p.rural() && !classC;
+        if (cardHolder && common::gParamYjjghzxj) {
+            m_state.AccountClassId = 0;
+            selectAccountClassName(QStringLiteral("现金结算"));
+        }
+        if (feeClass3 && common::gParamYjjghzxj && m_state.AccountClassId == 0 && m_state.RegLinesAdded != 1) {
+            notBuiltYet(QStringLiteral("挂号记账"));
+            return;
+        }
+        m_state.WalletCardFlag = QStringLiteral("0");
+        if (common::gUseEWallet == QLatin1String("1"))
+            m_state.WalletCardFlag = walletCardFlag(c, m_state.PatientId);
+        if (common::gUseEWallet == QLatin1String("1") && m_state.WalletCardFlag == QLatin1String("1")) {
+            if (ShowWalletBalance() && common::gAllowEWallet == QLatin1String("Y")) {
+                selectAccountClassName(QStringLiteral("现金结算"));
+                m_state.AccountClassId = 0;
+                edBRLB00->setText(edYJJZH0->currentText());
+            }
+        }
+        if (!common::gParamSftsjzsx.isEmpty())
+            if (const auto reminder = ceilingReminder(c, common::gParamSftsjzsx, m_state.RegistrationId))
+                shell::ShowInfoBox(*reminder);
+    } else {
+        edZHYE00->setText(QStringLiteral("0.00"));
+        edYXQF00->setText(QStringLiteral("0.00"));
+        m_state.InsAccountBalance = his::Money();
+        addOpenRegistrationLines();
+        if (getCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y")) {
+            const VisitAccount deposit = loadVisitAccount(c, m_state.PatientId, 1, false);
+            if (deposit.found)
+                edZHYE00->setText(deposit.balance.toString(2));
+        }
+    }
 }
 
-void TfrmMZSF_FYXX00_REG000::AddPrescriptionsAndOrders(const QString&, const QString&)
+void TfrmMZSF_FYXX00_REG000::addOpenRegistrationLines()
 {
-    notBuiltYet(QStringLiteral("导入处方及医技单"));
+    for (const FeeLine& l : openRegistrationFeeLines(hisDb(), edMZH000->text())) {
+        // A filled current row: the empty last row, or a new one after it.
+        if (m_bill.line(m_currentRow).hasItem()) {
+            m_currentRow = m_bill.lineCount() - 1;
+            if (m_bill.line(m_currentRow).hasItem()) {
+                if (m_bill.isFull())
+                    break;
+                m_bill.appendLine();
+                m_currentRow = m_bill.lineCount() - 1;
+            }
+        }
+        m_bill.line(m_currentRow) = l;
+    }
+    m_model->refresh();
+}
+
+void TfrmMZSF_FYXX00_REG000::selectAccountClassName(const QString& name)
+{
+    const int index = edYJJZH0->findText(name);
+    if (index >= 0)
+        edYJJZH0->setCurrentIndex(index);
+}
+
+bool TfrmMZSF_FYXX00_REG000::ShowWalletBalance()
+{
+    const std::optional<his::Money> balance = readWalletBalance(shell::gHospitalId);
+    if (!balance)
+        return false;
+    edDZQB->setText(balance->toString(2));
+    return true;
+}
+
+void TfrmMZSF_FYXX00_REG000::SpeedButton1Click()
+{
+    if (m_state.RegKindLimit == 1 || m_state.RegKindLimit == 3) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开处方单！"), ui::Icon::Question);
+        return;
+    }
+    pickPrescriptions(*this);
+}
+
+void TfrmMZSF_FYXX00_REG000::SpeedButton2Click()
+{
+    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
+        return;
+    }
+    pickOrders(*this);
+}
+
+void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
+{
+    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
+        return;
+    }
+    notBuiltYet(QStringLiteral("医技代录"));
+}
+
+void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
+{
+    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
+        return;
+    }
+    notBuiltYet(QStringLiteral("医技修改"));
+}
+
+void TfrmMZSF_FYXX00_REG000::restoreInsClass()
+{
+    edYBMC00->setText(m_state.SavedInsName);
+    edFBBH00->setText(m_state.SavedFeeClassNo);
+    edFBMC00->setText(m_state.SavedFeeClassName);
+    m_state.InsCentreClass = m_state.SavedInsCentreClass;
+    m_state.InsCategory = m_state.SavedInsCategory;
+    m_state.InsPatientClass = m_state.SavedInsPatientClass;
+    m_bill.context.feeClassNo = edFBBH00->text();
+    m_bill.context.feeClassName = edFBMC00->text();
+}
+
+bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, QString& reason)
+{
+    common::TfrmSelectDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("输入框"));
+    dialog.edtInput->clear();
+    dialog.edtInput->addItems(changeReasons(common::gParamXzxgtblbcsRemark));
+    dialog.LblPrompt->setText(prompt);
+    dialog.edtInput->setCurrentIndex(0);
+    dialog.hint.clear();
+    dialog.showHint = false;
+    dialog.BtnCancel->hide();
+    dialog.BtnOK->move(dialog.BtnOK->pos() + QPoint(70, 0));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::runModal(dialog);
+    reason = dialog.hint;
+    return dialog.showHint;
+}
+
+bool TfrmMZSF_FYXX00_REG000::CheckPublicMedicalCert(const QString&)
+{
+    // The certificate check procedure is not built yet: nothing is accepted on a guess.
+    notBuiltYet(QStringLiteral("公医证号检查"));
+    m_state.CertCheckMessage.clear();
+    return false;
+}
+
+void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& chosen)
+{
+    if (!chosen) {
+        restoreInsClass();
+        return;
+    }
+    const bool cashBill = m_state.AccountClassId == 0;
+    const int earlier = cashBill ? insClassChangeCount(hisDb(), m_state.PatientId) : 0;
+    const ClassChangeCheck check = checkInsClassChange(earlier, common::gParamXzxgtblbcs, cashBill);
+    if (!check.warning.isEmpty())
+        ui::message(this, QStringLiteral("警告"), check.warning, ui::Icon::Warning);
+    if (check.refused) {
+        restoreInsClass();
+        return;
+    }
+    bool hasItems = false;
+    for (int i = 0; i < m_bill.lineCount(); ++i)
+        hasItems = hasItems || m_bill.line(i).hasItem();
+    const QString prompt = QStringLiteral("该选择修改病人投保类别的原因!");
+    if (hasItems) {
+        if (!shell::AskYesNo(QStringLiteral("当前有已录入的费用，修改费别对这些已录入费用不影响（最好先将当前费用删除再进行修改费别操作！），是否继续？"),
+                             QStringLiteral("确认"))) {
+            restoreInsClass();
+            return;
+        }
+        if (!ChooseReason(prompt, m_state.InsClassChangeReason)) {
+            m_state.InsClassChangeReason.clear();
+            ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择修改病人投保类别的原因！"), ui::Icon::Information);
+            return;
+        }
+    } else if (!ChooseReason(prompt, m_state.InsClassChangeReason)) {
+        m_state.InsClassChangeReason.clear();
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择修改病人投保类别的原因！"), ui::Icon::Information);
+    }
+    edYBMC00->setText(QStringLiteral("(") + chosen->BRLBJC + QStringLiteral(")") + chosen->YBMC00);
+    edFBMC00->setText(chosen->FBMC00);
+    edFBBH00->setText(chosen->FBBH00);
+    m_state.InsCentreClass = chosen->YBZXLB;
+    m_state.InsCategory = chosen->YBLB00;
+    m_state.InsPatientClass = chosen->YBBRLB;
+    m_bill.context.feeClassNo = edFBBH00->text();
+    m_bill.context.feeClassName = edFBMC00->text();
+
+    const QString gy = QStringLiteral("公医");
+    if (edFBMC00->text().contains(gy) && !m_state.SavedFeeClassName.contains(gy)) {
+        const std::optional<QString> cert = ui::input(this, QString(), QStringLiteral("请输入该病人的公医证号!"));
+        m_state.PublicMedicalCertNo = cert.value_or(QString());
+        if (!CheckPublicMedicalCert(m_state.PublicMedicalCertNo)) {
+            const QString mode = common::gParamGyzhpdbz;
+            if (mode == QLatin1String("N")) {
+                ui::message(this, QStringLiteral("公医证号输入不对"),
+                            m_state.CertCheckMessage + QStringLiteral(" 请重新修改投保类别,再次输入公医证号!"), ui::Icon::Warning);
+                restoreInsClass();
+                return;
+            }
+            if (mode == QLatin1String("M")) {
+                if (!shell::AskYesNo(m_state.CertCheckMessage + QStringLiteral(" 是否继续费用登记?"), QStringLiteral("确认"))) {
+                    restoreInsClass();
+                    return;
+                }
+            } else if (mode == QLatin1String("Y")) {
+                ui::message(this, QStringLiteral("公医证号输入不对"), m_state.CertCheckMessage, ui::Icon::Warning);
+            }
+        }
+    }
+    const QString sgy = QStringLiteral("市公医");
+    if (edFBMC00->text().contains(sgy) && !m_state.SavedFeeClassName.contains(sgy))
+        common::PreparePublicMedicalSerial(qint64(m_state.PatientId));
+    btnTKTSCL->setVisible(shell::gDeptHospitalId == QLatin1String("A") && edFBMC00->text().contains(QStringLiteral("特困")));
+}
+
+void TfrmMZSF_FYXX00_REG000::chkBFSYBClick()
+{
+    const QString insId = m_state.PatientInsId.trimmed();
+    const bool insured = !insId.isEmpty() && insId != QLatin1String("0");
+    const bool noOwnCard = m_state.PatientInsCardNo == m_state.PatientInsId;
+    const bool applies = insured && m_state.FeeClassNo == 3 &&
+                         (noOwnCard || m_state.IsClassCPatient == QLatin1String("Y") || m_state.RuralCoopFlag == QLatin1String("1")) &&
+                         common::gParamYjjghzxj;
+    if (!applies)
+        return;
+    if (chkBFSYB->isChecked()) {
+        m_state.AccountClassId = 1;
+        selectAccountClassName(QStringLiteral("门诊预交金"));
+    } else {
+        m_state.AccountClassId = 0;
+        selectAccountClassName(QStringLiteral("现金结算"));
+    }
+}
+
+void TfrmMZSF_FYXX00_REG000::AddPrescriptionsAndOrders(const QString& docNo, const QString& kind)
+{
+    const auto cs = [](const QString& name, const QString& fallback) {
+        return shell::gParameter ? shell::gParameter->GetCS(name, fallback) : fallback;
+    };
+    ImportContext c;
+    c.patientId = QString::number(qint64(m_state.PatientId));
+    c.insId = m_state.PatientInsId;
+    c.centreClass = m_state.InsCentreClass;
+    c.patientClass = m_state.InsPatientClass;
+    c.feeClassNo = edFBBH00->text();
+    c.feeClassName = edFBMC00->text();
+    c.feeClassChanged = c.feeClassNo.trimmed() != m_state.SavedFeeClassNo.trimmed() ||
+                        m_state.InsCentreClass != m_state.SavedInsCentreClass;
+    c.cashAccountClass = edYJJZH0->currentText() == QStringLiteral("现金结算");
+    c.registrationNo = edMZH000->text();
+    c.siteHospitalId = common::gSiteHospitalId;
+    c.skinTestNotChecked = cs(QStringLiteral("SF_FYDJSFTSWPSCF"), QStringLiteral("N"));
+    c.insuredNoDecoction = common::gParamYbfydjsfzdbsdjf;
+    c.firstDecoctionItem = cs(QStringLiteral("YF_ZYJYF_SFDM_FIRST"), QStringLiteral("0"));
+    c.decoctionSurcharge = cs(QStringLiteral("SF_ZYDJFJFBM"), QStringLiteral("0"));
+    c.orderReduction = common::gParamSfxybfsjmje;
+    m_bill.context.feeClassNo = c.feeClassNo;
+    m_bill.context.feeClassName = c.feeClassName;
+
+    int row = m_currentRow;
+    const ImportResult r = FeeImporter(hisDb(), m_bill, m_import).import(row, c, docNo, kind);
+    m_currentRow = row;
+    switch (r.status) {
+    case ImportStatus::AlreadyOnBill:
+        SGridSFXM00->setFocus();
+        return;
+    case ImportStatus::SkinTestAllergic:
+    case ImportStatus::SkinTestMissing:
+    case ImportStatus::LineLimit:
+        m_model->refresh();
+        ui::message(this, r.caption, r.text, ui::Icon::Information, ui::Buttons::Ok);
+        return;
+    case ImportStatus::DecoctionItemError:
+        m_model->refresh();
+        ui::message(this, r.caption, r.text, ui::Icon::Question, ui::Buttons::Ok);
+        btnOK->hide();
+        return;
+    case ImportStatus::Added:
+        break;
+    }
+    RecalcGridTotals();
+    m_model->refresh();
+    setCurrentCell(m_bill.lineCount() - 1, FeeGridModel::ColumnCount - 1);
 }
 
 void TfrmMZSF_FYXX00_REG000::FormShow()

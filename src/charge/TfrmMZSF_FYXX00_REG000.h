@@ -2,6 +2,7 @@
 
 #include "ChargeCatalog.h"
 #include "FeeBill.h"
+#include "FeeImport.h"
 #include "FeeGridModel.h"
 #include "shell/Commands.h"
 
@@ -69,6 +70,19 @@ struct FeeWindowState {
     double RegistrationBillNo = 0;
     QString LooseRxFlag;
     QString WalletCardFlag = QStringLiteral("0");
+    QString UnitName;
+    QString PtResultText;
+    int SpecialDiseaseSettleType = 0;
+    int RegLinesAdded = 0;
+    // The loaded insurance class, restored when a change is abandoned.
+    QString SavedInsName, SavedFeeClassNo, SavedFeeClassName;
+    QString SavedInsCentreClass, SavedInsCategory, SavedInsPatientClass;
+    QString InsClassChangeReason, RatioChangeReason, CertCheckMessage;
+};
+
+// The row of the insurance-class look-up.
+struct InsClassChoice {
+    QString BRLBJC, YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, YBBRLB;
 };
 
 // "门诊病人费用登记": the base outpatient fee registration window.
@@ -89,8 +103,24 @@ public:
     // Loads the patient and the visit. Until the loader is built only the resets of its first
     // step run, and a patient or registration to load is refused with a "not built yet" box.
     void LoadPatientAccounts(double accountClass);
-    // Adds a prescription, order or bill to the grid; not built yet.
+    // Wallet balance through the card routines; true when it was read.
+    bool ShowWalletBalance();
+
+    // The buttons around the grid.
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void btnYJDLClick();
+    void btnYJXGClick();
+    // Leaving the insurance-class look-up, with its chosen row or none.
+    void edYBMC00Exit(const std::optional<InsClassChoice>& chosen);
+    void chkBFSYBClick();
+    // The reason chooser: true when confirmed, the chosen reason in `reason`.
+    bool ChooseReason(const QString& prompt, QString& reason);
+    bool CheckPublicMedicalCert(const QString& certNo);
+
+    // Adds a prescription, order or bill to the grid; the documents' marks wait for the save.
     void AddPrescriptionsAndOrders(const QString& docNo, const QString& kind);
+    ImportState& importState() { return m_import; }
 
     // Entering an item into the current line as the item picker does on OK (the entry path of
     // the look-up edit and of tests). False when no item of that id or code is priced for the
@@ -155,6 +185,9 @@ private:
     void enterWalk();
     void notBuiltYet(const QString& what);
     bool visitSequenceOn() const;
+    void selectAccountClassName(const QString& name);
+    void restoreInsClass();
+    void addOpenRegistrationLines();
     void setEditable(QLineEdit* edit, bool editable);
 
     FeeBill m_bill;
@@ -164,6 +197,7 @@ private:
     int m_currentRow = 0;
     int m_currentCol = 1;
     FeeWindowPickers m_pickers;
+    ImportState m_import;
 };
 
 // Registers the windows of outpatient charge entry with the main window's command table.

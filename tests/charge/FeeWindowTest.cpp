@@ -71,7 +71,7 @@ protected:
         window->edGHKS01->setText(QStringLiteral("201"));
         window->edGHKS00->setText(QStringLiteral("内科门诊"));
         window->LoadPatientAccounts(0);
-        // What the patient loader of a later step reads from the patient record.
+        // What the patient loader reads from the patient record of a loaded visit.
         window->state().InsCentreClass = centre;
         window->state().InsPatientClass = patientClass;
         window->show();
@@ -349,7 +349,7 @@ TEST_F(FeeWindow, ModesChooseTheAccountClasses)
     EXPECT_FALSE(other.edYJJZH0->isEnabled());
 }
 
-TEST_F(FeeWindow, ExitAsksFirstAndLoadingAPatientSaysItIsNotBuiltYet)
+TEST_F(FeeWindow, ExitAsksFirstAndTheSaveSaysItIsNotBuiltYet)
 {
     TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("1"));
     dialogs.answer(ui::Answer::No);
@@ -357,12 +357,6 @@ TEST_F(FeeWindow, ExitAsksFirstAndLoadingAPatientSaysItIsNotBuiltYet)
     EXPECT_EQ(dialogs.last().text, QStringLiteral("确定放弃对病人进行费用登记吗?"));
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("退出确认"));
     EXPECT_TRUE(w.isVisible());
-
-    w.state().PatientId = 900001;
-    dialogs.answer(ui::Answer::Ok);
-    w.LoadPatientAccounts(0);
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("尚未实现")));
-    EXPECT_EQ(w.state().AccountClassId, 0);
 
     dialogs.answer(ui::Answer::Ok);
     w.btnOK->setEnabled(true);

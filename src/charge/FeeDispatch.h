@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/db/ResultSet.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace his::shell {
+class ChildHost;
+}
+
+// Opening the window that fits a chosen registration and the search mode.
+namespace his::charge {
+
+// What the fee search dialog hands over with the chosen row.
+struct DispatchInput {
+    QString mode;               // "收费登记", "代办费录入", "退费", "退款"
+    QString cardPatientId;      // BRID00 of the searched card, "0" when none
+    QString searchCardNo;       // the card the search was made with
+    QString validCardNo;        // the valid card of the row's patient
+    QString specialRefundFlag;  // "Y" for the special refund
+};
+
+// What the dispatcher found out; the dialog keeps it.
+struct DispatchResult {
+    int regKindLimit = 0;
+    QWidget* opened = nullptr;  // the window shown, when one was
+};
+
+// The railway client's folder is in use (set by the insurance-card read).
+extern int gRailwayInsuranceActive;
+
+// Where the dispatcher shows the windows it opens: by default the main window's child area.
+// nullptr restores the default.
+void setChargeWindowHost(shell::ChildHost* host);
+
+// Filling the windows the dispatcher opens. A window of a later step (a placeholder) takes the
+// edit texts as set-up calls "SetText:<control>=<text>"; every other value as its own call.
+QWidget* createChargeWindow(const QString& className, QWidget* parent);
+void showChargeWindow(QWidget* window);
+// Throws when the window takes no such call.
+void setupChargeWindow(QWidget* window, const QString& name, const QString& argument);
+void setChargeWindowText(QWidget* window, const QString& control, const QString& text);
+QString chargeWindowText(QWidget* window, const QString& control, const QString& fallback);
+
+// Refuses registrations that may not be charged, offers the insurance-card read and the scheme
+// bridges, and opens the fee, correction or refund window modeless.
+DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput& input, QWidget* parent);
+
+// Reads the insured patient's card through the insurance client and stores the account balance
+// and the card number. False when the read did not complete (the reason was shown).
+struct InsuranceCardValues {
+    QString cardNo, name, visitSerialNo, regDeptName, accountBalance;
+};
+bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, const QString& insuranceClass,
+                                 const QString& cardPatientId, InsuranceCardValues& values, QWidget* parent);
+
+} // namespace his::charge

@@ -1,0 +1,43 @@
+-- Outpatient prescription headers. CFZT00 '0' uncharged; BCCFH0 set on a correcting prescription;
+-- SFXJJZ '1' while a cash bill holds it; ZYDJS0 decoctions asked for, ZYMRCS their daily times.
+CREATE TABLE YF_MZCF00 (
+  CFLSH0 TEXT PRIMARY KEY,
+  SFXJJZ TEXT DEFAULT '0',
+  BCCFH0 TEXT,
+  CFZT00 TEXT DEFAULT '0',
+  BRID00 BIGINT,
+  GHID00 BIGINT,
+  GHH000 TEXT,
+  BRXM00 TEXT,
+  XB0000 TEXT,
+  ZYDJS0 INT DEFAULT 0,
+  ZYMRCS INT DEFAULT 0,
+  YPDLBH TEXT,
+  YFBMBH INT,
+  YSGZH0 INT,
+  YSXM00 TEXT,
+  SRRQ00 TEXT,
+  SRSJ00 TEXT,
+  ZYDJFY MONEY,
+  DJH000 BIGINT,
+  THBZ00 TEXT
+);
+
+-- Prescription lines; YPNM00 is the drug's charge item. PSJG00 is the skin test of a drug that
+-- needs one: NULL none needed, '0' negative, '1' allergic, '9' not done yet.
+CREATE TABLE YF_MZCFMX (
+  CFID00 BIGINT PRIMARY KEY,
+  CFLSH0 TEXT NOT NULL,
+  YPNM00 BIGINT,
+  YPMC00 TEXT,
+  YPGG00 TEXT,
+  CFDW00 TEXT,
+  LSDJ00 MONEY4,
+  YPZSL0 QTY,
+  ZFBL00 QTY,
+  GFJE00 MONEY,
+  QZFJE0 MONEY,
+  THBZ00 TEXT DEFAULT '0',
+  PSJG00 TEXT
+);
+CREATE INDEX IX_YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
