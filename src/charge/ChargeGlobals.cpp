@@ -8,6 +8,8 @@ QString gCurrentBookIssued;
 QString gPrintInvoiceAfterBill = QStringLiteral("Y");
 QString gInsCategory;
 QString gInsuranceCentreName;
+QDateTime gCardNoFirstKeyTime;
+QString gCardNoSwiped = QStringLiteral("N");
 
 void resetChargeEntryValues()
 {
@@ -17,6 +19,8 @@ void resetChargeEntryValues()
     gPrintInvoiceAfterBill = QStringLiteral("Y");
     gInsCategory.clear();
     gInsuranceCentreName.clear();
+    gCardNoFirstKeyTime = QDateTime();
+    gCardNoSwiped = QStringLiteral("N");
 }
 
 } // namespace his::charge

@@ -2,6 +2,7 @@
 
 #include "platform/core/Money.h"
 
+#include <QDateTime>
 #include <QString>
 
 // Process-wide values of outpatient charge entry.
@@ -13,6 +14,8 @@ extern QString gCurrentBookIssued;     // FSJKBZ of the operator's current invoi
 extern QString gPrintInvoiceAfterBill; // "Y" until a save decides otherwise
 extern QString gInsCategory;           // YBLB00 of the loaded patient
 extern QString gInsuranceCentreName;   // YBMC00 of the loaded insurance class
+extern QDateTime gCardNoFirstKeyTime;   // when the card-number edit got its first character
+extern QString gCardNoSwiped;          // "Y" when the last card number came from a swipe
 
 void resetChargeEntryValues();
 

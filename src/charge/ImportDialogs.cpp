@@ -1,12 +1,16 @@
 #include "ImportDialogs.h"
 
 #include "FeeImport.h"
+#include "OrderLineEditor.h"
 #include "TfrmMZSF_FYXX00_REG000.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +90,24 @@ TopPanel topPanel(QDialog* d, QVBoxLayout* layout, const QString& regLabel, cons
     return t;
 }
 
+// Moves the list's current row by one, keeping the marks.
+void moveRow(QTableWidget* g, int step)
+{
+    const int row = g->currentRow() + step;
+    if (row >= 0 && row < g->rowCount())
+        g->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+}
+
+QLineEdit* bottomEdit(QDialog* d, QHBoxLayout* row, const QString& label, const char* name)
+{
+    row->addWidget(new QLabel(label, d));
+    auto* e = new QLineEdit(d);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    row->addWidget(e);
+    return e;
+}
+
 } // namespace
 
 TfrmZYSF_YFCFXX_ADD000::TfrmZYSF_YFCFXX_ADD000(db::Connection& db, QWidget* parent) : QDialog(parent), m_db(db)
@@ -110,8 +132,30 @@ TfrmZYSF_YFCFXX_ADD000::TfrmZYSF_YFCFXX_ADD000(db::Connection& db, QWidget* pare
                     QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("金额")},
                    false);
     layout->addWidget(DBGridEh1, 2);
+    footer = new QLabel(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    layout->addWidget(footer);
     layout->addWidget(DBGrid2, 1);
+    auto* bottom = new QHBoxLayout;
+    edYPMC00 = bottomEdit(this, bottom, QStringLiteral("药品名称"), "edYPMC00");
+    edSL0000 = bottomEdit(this, bottom, QStringLiteral("数量"), "edSL0000");
+    BtnEdit = button(this, bottom, "BtnEdit", QStringLiteral("修改(&E)"), false);
+    btnSave = button(this, bottom, "btnSave", QStringLiteral("保存(&S)"), false);
+    layout->addLayout(bottom);
+    for (QPushButton* b : {BtnConfirm, BtnCancel, btnSelect, btnAll, BtnEdit, btnSave})
+        b->setAutoDefault(false);
+    const db::ResultSet parameter = m_db.query(
+        QStringLiteral("SELECT TRIM(VALUE0) AS VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name"), {{QStringLiteral("name"), QStringLiteral("SF_SFYXWHXM")}});
+    if (!parameter.empty() && parameter.first().str(u"VALUE0") == u"N") {
+        BtnEdit->hide();
+        btnSave->hide();
+    }
     BtnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(DBGrid2, &QTableWidget::currentCellChanged, this, [this] { showLine(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{edGHH000, edCFH000, edSL0000, DBGridEh1, DBGrid2})
+        w->installEventFilter(this);
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { RefreshPrescriptions(); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
@@ -132,6 +176,7 @@ void TfrmZYSF_YFCFXX_ADD000::RefreshPrescriptions()
     const QString reg = edGHH000->text().trimmed(), prefix = edCFH000->text().trimmed();
     BtnConfirm->setEnabled(!reg.isEmpty() || !prefix.isEmpty());
     DBGridEh1->setRowCount(0);
+    Money total;
     if (!reg.isEmpty() || !prefix.isEmpty()) {
         // The excluded numbers are filtered here: a list of bound values has no portable form.
         const db::ResultSet rows = m_db.query(
@@ -152,7 +197,10 @@ void TfrmZYSF_YFCFXX_ADD000::RefreshPrescriptions()
         for (int i = 0; i < int(list.size()); ++i)
             for (int k = 0; k < int(cols.size()); ++k)
                 DBGridEh1->setItem(i, k, new QTableWidgetItem(list[size_t(i)].str(cols[size_t(k)])));
+        for (const db::Row& r : list)
+            total += r.money(u"CFZJE0");
     }
+    footer->setText(QStringLiteral("合计: ") + total.toString(2));
     const bool any = DBGridEh1->rowCount() > 0;
     btnSelect->setEnabled(any);
     btnAll->setEnabled(any);
@@ -164,14 +212,118 @@ void TfrmZYSF_YFCFXX_ADD000::RefreshPrescriptions()
 void TfrmZYSF_YFCFXX_ADD000::showLines()
 {
     const int row = DBGridEh1->currentRow();
+    m_lineIds.clear();
     if (row < 0 || row >= DBGridEh1->rowCount()) {
         DBGrid2->setRowCount(0);
+    } else {
+        const db::ResultSet lines = m_db.query(QStringLiteral("SELECT * FROM VW_SF_CFMX00 WHERE CFLSH0 = :rx ORDER BY CFID00"),
+                                               {{QStringLiteral("rx"), cell(DBGridEh1, row, 0)}});
+        for (const db::Row& r : lines)
+            m_lineIds.push_back(r.integer(u"CFID00"));
+        fill(DBGrid2, lines, {u"CFLSH0", u"YPMC00", u"LSDJ00", u"YPGG00", u"CFDW00", u"YPZSL0", u"AMOUNT"});
+        if (DBGrid2->rowCount() > 0)
+            DBGrid2->setCurrentCell(0, 0);
+    }
+    BtnEdit->setEnabled(DBGrid2->rowCount() > 0);
+    showLine();
+}
+
+void TfrmZYSF_YFCFXX_ADD000::showLine()
+{
+    const int row = DBGrid2->currentRow();
+    const bool valid = row >= 0 && row < DBGrid2->rowCount();
+    edYPMC00->setText(valid ? cell(DBGrid2, row, 1) : QString());
+    edSL0000->setText(valid ? cell(DBGrid2, row, 5) : QString());
+}
+
+void TfrmZYSF_YFCFXX_ADD000::BtnEditClick()
+{
+    if (!BtnEdit->isEnabled() || BtnEdit->isHidden())
+        return;
+    edSL0000->setReadOnly(false);
+    edSL0000->setFocus();
+    btnSave->setEnabled(true);
+}
+
+void TfrmZYSF_YFCFXX_ADD000::btnSaveClick()
+{
+    if (!btnSave->isEnabled() || btnSave->isHidden())
+        return;
+    const int row = DBGrid2->currentRow();
+    if (row < 0 || row >= int(m_lineIds.size()))
+        return;
+    QString text = edSL0000->text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    // A quantity below zero is refused like a text that is not a number.
+    const std::optional<Fixed4> quantity = Fixed4::parse(text);
+    if (!quantity || quantity->units() < 0) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("非法数值,请重新输入!"), ui::Icon::Information);
+        edSL0000->clear();
+        edSL0000->setFocus();
         return;
     }
-    fill(DBGrid2,
-         m_db.query(QStringLiteral("SELECT * FROM VW_SF_CFMX00 WHERE CFLSH0 = :rx ORDER BY CFID00"),
-                    {{QStringLiteral("rx"), cell(DBGridEh1, row, 0)}}),
-         {u"CFLSH0", u"YPMC00", u"LSDJ00", u"YPGG00", u"CFDW00", u"YPZSL0", u"AMOUNT"});
+    try {
+        db::SaveScope save(m_db);
+        save.exec(QStringLiteral("UPDATE YF_MZCFMX SET YPZSL0 = :qty WHERE CFID00 = :id"),
+                  {{QStringLiteral("qty"), quantity->toDouble()}, {QStringLiteral("id"), m_lineIds[size_t(row)]}});
+        save.commit();
+    } catch (const db::DbError& e) {
+        shell::ShowMessageForm(QStringLiteral("操作失败"), QStringLiteral("修改病人处方数量出现错误！"),
+                               QStringLiteral("update yf_mzcfmx出错！") + e.text());
+    }
+    edSL0000->setReadOnly(true);
+    RefreshPrescriptions();
+    btnSave->setEnabled(false);
+}
+
+bool TfrmZYSF_YFCFXX_ADD000::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Key preview: Alt+1 and Alt+2 reach the dialog first wherever the focus is.
+        if ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_1 || key->key() == Qt::Key_2)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == edGHH000 || watched == edCFH000)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (btnSelect->isEnabled()) {
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                btnSelectClick();
+                return true;
+            case Qt::Key_Down:
+                moveRow(DBGridEh1, 1);
+                return true;
+            case Qt::Key_Up:
+                moveRow(DBGridEh1, -1);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmZYSF_YFCFXX_ADD000::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & Qt::AltModifier) {
+        QLineEdit* target = event->key() == Qt::Key_1 ? edCFH000 : event->key() == Qt::Key_2 ? edGHH000 : nullptr;
+        if (target) {
+            target->setFocus();
+            target->selectAll();
+            event->accept();
+            return;
+        }
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmZYSF_YFCFXX_ADD000::btnSelectClick()
@@ -219,8 +371,30 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(db::Connection& db, QWidget* pare
                     QStringLiteral("减免金额"), QStringLiteral("冲销标志")},
                    false);
     layout->addWidget(DBGridEh1, 2);
+    footer = new QLabel(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    layout->addWidget(footer);
     layout->addWidget(DBGrid2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("说明: 若医技单是同组的医技单,系统自动按同组号来记账!"), this));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("说明: 若医技单是同组的医技单,系统自动按同组号来记账!"), this));
+    BtnAdd = button(this, bottom, "BtnAdd", QStringLiteral("增加(&A)"));
+    BtnDelete = button(this, bottom, "BtnDelete", QStringLiteral("删除(&D)"), false);
+    BtnEdit = button(this, bottom, "BtnEdit", QStringLiteral("修改(&E)"), false);
+    layout->addLayout(bottom);
+    for (QPushButton* b : {BtnConfirm, BtnCancel, btnSelect, btnAll, BtnAdd, BtnDelete, BtnEdit})
+        b->setAutoDefault(false);
+    edYJJJ00_YBLB00 = new QLineEdit(this);
+    edYJJJ00_YBZXLB = new QLineEdit(this);
+    edYJJJ00_FBBH00 = new QLineEdit(this);
+    edYJJJ00_YBLB00->setObjectName(QStringLiteral("edYJJJ00_YBLB00"));
+    edYJJJ00_YBZXLB->setObjectName(QStringLiteral("edYJJJ00_YBZXLB"));
+    edYJJJ00_FBBH00->setObjectName(QStringLiteral("edYJJJ00_FBBH00"));
+    for (QLineEdit* e : {edYJJJ00_YBLB00, edYJJJ00_YBZXLB, edYJJJ00_FBBH00})
+        e->hide();
+    edCFH000->installEventFilter(this);
+    connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDeleteClick(); });
+    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
     BtnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { RefreshSlips(); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -257,6 +431,10 @@ void TfrmZYSF_YJDJXX_ADD000::RefreshSlips()
             DBGridEh1->setItem(i, k, new QTableWidgetItem(list[size_t(i)].str(cols[size_t(k)])));
         m_linked << list[size_t(i)].str(u"ZLDCCF").trimmed();
     }
+    Money total;
+    for (const db::Row& r : list)
+        total += r.money(u"ZJE000");
+    footer->setText(QStringLiteral("数量: %1    合计: %2").arg(list.size()).arg(total.toString(2)));
     if (!list.empty())
         DBGridEh1->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
     showLines();
@@ -266,17 +444,80 @@ void TfrmZYSF_YJDJXX_ADD000::showLines()
 {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || row >= DBGridEh1->rowCount()) {
-        DBGrid2->setRowCount(0);
+        m_lines = db::ResultSet();
     } else {
-        fill(DBGrid2,
-             m_db.query(QStringLiteral("SELECT * FROM VW_SF_YJYWMX WHERE YJDJH0 = :no ORDER BY ID0000"),
-                        {{QStringLiteral("no"), cell(DBGridEh1, row, 0).toLongLong()}}),
-             {u"SFXMMC", u"XMDJ00", u"XMSL00", u"AMOUNT", u"ZFBL00", u"ZFJE00", u"JZJE00", u"GFJE00", u"JMJE00", u"CXBZ00"});
+        m_lines = m_db.query(QStringLiteral("SELECT * FROM VW_SF_YJYWMX WHERE YJDJH0 = :no ORDER BY ID0000"),
+                             {{QStringLiteral("no"), cell(DBGridEh1, row, 0).toLongLong()}});
     }
-    // An order without lines cannot be confirmed.
+    fill(DBGrid2, m_lines,
+         {u"SFXMMC", u"XMDJ00", u"XMSL00", u"AMOUNT", u"ZFBL00", u"ZFJE00", u"JZJE00", u"GFJE00", u"JMJE00", u"CXBZ00"});
+    if (DBGrid2->rowCount() > 0)
+        DBGrid2->setCurrentCell(0, 0);
+    // An order without lines cannot be confirmed or edited.
     const bool any = DBGrid2->rowCount() > 0;
     btnSelect->setEnabled(any);
     btnAll->setEnabled(any);
+    BtnDelete->setEnabled(any);
+    BtnEdit->setEnabled(any);
+}
+
+void TfrmZYSF_YJDJXX_ADD000::BtnAddClick() { editLine(QStringLiteral("添加")); }
+void TfrmZYSF_YJDJXX_ADD000::BtnDeleteClick() { editLine(QStringLiteral("删除")); }
+void TfrmZYSF_YJDJXX_ADD000::BtnEditClick() { editLine(QStringLiteral("修改")); }
+
+void TfrmZYSF_YJDJXX_ADD000::editLine(const QString& operation)
+{
+    const bool add = operation == u"添加";
+    const int slip = DBGridEh1->currentRow();
+    const int line = DBGrid2->currentRow();
+    const bool haveLine = line >= 0 && line < m_lines.size();
+    if (add ? !BtnAdd->isEnabled() : (!BtnEdit->isEnabled() || !haveLine))
+        return;
+    TfrmZYSF_YJJJ00_EDIT00 editor(m_db, this);
+    editor.SetInsuredCategory(InsuredCategory);
+    editor.SetOperation(operation);
+    if (haveLine) {
+        const db::Row& r = m_lines[line];
+        editor.SlipLineId = double(r.integer(u"ID0000"));
+        editor.edYJDJH0->setText(r.str(u"YJDJH0"));
+    } else if (slip >= 0 && slip < DBGridEh1->rowCount()) {
+        editor.edYJDJH0->setText(cell(DBGridEh1, slip, 0));
+    }
+    editor.edYBLB00_YJEDIT->setText(edYJJJ00_YBLB00->text());
+    editor.edYBZXLB_YJEDIT->setText(edYJJJ00_YBZXLB->text());
+    if (add) {
+        editor.edFBBH00_YJEDIT->setText(edYJJJ00_FBBH00->text());
+    } else {
+        const db::Row& r = m_lines[line];
+        editor.edSFXM00->setText(r.str(u"SFXMMC"));
+        editor.edSFXMID->setText(r.str(u"SFDM00"));
+        editor.edSFJE00->setText(r.str(u"XMDJ00"));
+        editor.edSFCS00->setText(r.str(u"XMSL00"));
+        if (operation == u"修改" && (r.isNull(u"XMDJ00") || r.money(u"XMDJ00").isZero()))
+            editor.edSFJE00->setEnabled(true);
+    }
+    if (ui::runModal(editor) == QDialog::Accepted)
+        RefreshSlips();
+}
+
+bool TfrmZYSF_YJDJXX_ADD000::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == edCFH000) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down) {
+            moveRow(DBGridEh1, 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up) {
+            moveRow(DBGridEh1, -1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Space && btnSelect->isEnabled()) {
+            btnSelectClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmZYSF_YJDJXX_ADD000::btnSelectClick()
@@ -339,6 +580,9 @@ void pickOrders(TfrmMZSF_FYXX00_REG000& w)
     TfrmZYSF_YJDJXX_ADD000 dialog(db::connection(QStringLiteral("His_DB")), &w);
     dialog.InsuredCategory = w.state().InsPatientClass;
     dialog.edGHH000->setText(w.edMZH000->text());
+    dialog.edYJJJ00_YBLB00->setText(w.state().InsCategory);
+    dialog.edYJJJ00_YBZXLB->setText(w.state().InsCentreClass);
+    dialog.edYJJJ00_FBBH00->setText(w.edFBBH00->text());
     dialog.ExcludedSlipNos = excluded;
     dialog.LoadSlips(w.state().PatientId);
     if (ui::runModal(dialog) != QDialog::Accepted)

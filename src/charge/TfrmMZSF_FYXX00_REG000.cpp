@@ -3,12 +3,18 @@
 #include "ChargeDialogs.h"
 #include "ChargeGlobals.h"
 #include "TfrmRootModel.h"
+#include "FeeDocumentRules.h"
 #include "FeePickers.h"
 #include "ImportDialogs.h"
 #include "VisitLoading.h"
 #include "common/TfrmSelectDialog.h"
 #include "common/ChargeParameters.h"
 #include "common/Lookups.h"
+#include "common/DateConversions.h"
+#include "cardcheck/CardNoEntry.h"
+#include "cardcheck/HospitalCardChecks.h"
+#include "shell/Authentication.h"
+#include "platform/core/Clock.h"
 #include "shell/Globals.h"
 #include "shell/LoginIni.h"
 #include "shell/LoginLog.h"
@@ -399,6 +405,11 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     connect(btnYJDL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJDLClick(); }); });
     connect(btnYJXG, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJXGClick(); }); });
     connect(chkBFSYB, &QCheckBox::clicked, this, [this] { ui::guard(this, [this] { chkBFSYBClick(); }); });
+    connect(btnXGGYZFBL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnXGGYZFBLClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
+    connect(edMZH000, &QLineEdit::textChanged, this, [this] { edMZH000Change(); });
+    edMZH000->installEventFilter(this);
+    edBRBLH0->installEventFilter(this);
     edJZSX->installEventFilter(this);
     edFPXH00->installEventFilter(this);
 
@@ -1035,6 +1046,7 @@ void TfrmMZSF_FYXX00_REG000::BitBtn2Click()
 
 void TfrmMZSF_FYXX00_REG000::closeEvent(QCloseEvent* event)
 {
+    ResetRxCashFlags();
     gProxyFeeEntry = QStringLiteral("N");
     QWidget::closeEvent(event);
 }
@@ -1339,6 +1351,15 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 }
             }
+        } else if (watched == edBRBLH0 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            const int k = key->key();
+            ui::guard(this, [&] { edBRBLH0KeyPress(k); });
+            return true;
+        } else if (watched == edMZH000) {
+            const int k = key->key();
+            ui::guard(this, [&] { edMZH000KeyDown(k); });
+            if (k == Qt::Key_Return || k == Qt::Key_Enter)
+                return true;
         } else if (watched == edJZSX && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             (btnOK->isEnabled() ? btnOK : BitBtn2)->setFocus();
             return true;
@@ -1358,6 +1379,125 @@ void registerChargeWindows()
     shell::registerWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000"),
                                [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000(parent); });
     shell::registerWindowClass(QStringLiteral("TfrmOperateModel"), [](QWidget* parent) { return new TfrmOperateModel(parent); });
+}
+
+void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick()
+{
+    bool hasItems = false;
+    for (int i = 0; i < m_bill.lineCount(); ++i)
+        hasItems = hasItems || m_bill.line(i).hasItem();
+    if (!hasItems)
+        return;
+    const QString insName = edYBMC00->text();
+    if (!insName.contains(QStringLiteral("公医")) && !insName.contains(QStringLiteral("特困"))) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("该病人不是公医病人,不允许修改自费比例!"), ui::Icon::Information);
+        return;
+    }
+    QString typed;
+    if (!shell::InputText(QStringLiteral("修改本次收费的所有项目自付比例!\n\r请输入新的自费比例："), typed))
+        return;
+    const ParsedRatio parsed = parseRatioInput(typed);
+    switch (parsed.kind) {
+    case RatioInput::Empty:
+        return;
+    case RatioInput::AboveOne:
+        ui::message(this, QStringLiteral("输入错误"), QStringLiteral("您所输入新的自费比例不能大于1,请重新输入!"), ui::Icon::Warning);
+        return;
+    case RatioInput::Invalid:
+        ui::message(this, QStringLiteral("输入错误"), QStringLiteral("您所输入新的自费比例无效,请重新输入!"), ui::Icon::Warning);
+        return;
+    case RatioInput::Valid:
+        break;
+    }
+    if (m_state.InsClassChangeReason.isEmpty() &&
+        !ChooseReason(QStringLiteral("该选择修改病人自费比例的原因!"), m_state.RatioChangeReason)) {
+        m_state.RatioChangeReason.clear();
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择修改病人自费比例的原因！"), ui::Icon::Information);
+        return;
+    }
+    QString password;
+    if (!shell::InputPassword(QStringLiteral("请输入用户登陆口令!"), password))
+        return;
+    const int who = shell::VerifyUser(hisDb(), shell::gSystemCode, shell::gOperatorBadgeNo, password, shell::NameSource::Typed);
+    if (who < 1 || who != shell::gOperatorId) {
+        ui::message(this, QStringLiteral("警告"), QStringLiteral("密码不对!"), ui::Icon::Warning);
+        return;
+    }
+    applyBillSelfPayRatio(m_bill, parsed.ratio);
+    RecalcGridTotals();
+    m_model->refresh();
+}
+
+void TfrmMZSF_FYXX00_REG000::ApplyRxCashFlags()
+{
+    const QString flag = m_state.AccountClassId == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    const QString insId = m_state.PatientInsId.trimmed();
+    const bool insured = !insId.isEmpty() && insId != QLatin1String("0");
+    for (const QString& rx : prescriptionsOnGrid(m_bill)) {
+        recordCashFlag(m_import.marks, rx, flag);
+        refreshPrescriptionLines(hisDb(), m_bill, rx, insured);
+    }
+    RecalcGridTotals();
+    m_model->refresh();
+}
+
+void TfrmMZSF_FYXX00_REG000::ResetRxCashFlags()
+{
+    if (m_state.AccountClassId != 0)
+        return;
+    for (const QString& rx : prescriptionsOnGrid(m_bill))
+        recordCashFlag(m_import.marks, rx, QStringLiteral("0"));
+}
+
+void TfrmMZSF_FYXX00_REG000::edMZH000Change()
+{
+    if (edMZH000->text().size() == 1 && !BitBtn1->isHidden())
+        gCardNoFirstKeyTime = his::clock().now();
+}
+
+void TfrmMZSF_FYXX00_REG000::edMZH000KeyDown(int key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const qint64 elapsed = gCardNoFirstKeyTime.isValid() ? gCardNoFirstKeyTime.msecsTo(his::clock().now()) : -1;
+    gCardNoSwiped = enter ? cardSwipedFlag(elapsed) : QStringLiteral("N");
+    if (enter && !edMZH000->text().isEmpty())
+        LoadPatientByCard();
+}
+
+void TfrmMZSF_FYXX00_REG000::BitBtn1Click()
+{
+    common::PromptInsertCard(1);
+    const QString cardNo = common::ReadAndCheckIcCard(QStringLiteral("1"));
+    if (m_state.EntryKind != QLatin1String("特殊费用登记"))
+        edMZH000->setText(cardNo);
+    else
+        m_state.CardNoForLoad = cardNo;
+    if (!cardNo.trimmed().isEmpty())
+        LoadPatientByCard();
+}
+
+void TfrmMZSF_FYXX00_REG000::LoadPatientByCard()
+{
+    const QString cardNo = m_state.CardNoForLoad.isEmpty() ? edMZH000->text() : m_state.CardNoForLoad;
+    const CardPatient p = patientByCard(hisDb(), cardNo);
+    edBRXM00->setText(p.name);
+    edBRXM001->setText(p.name);
+    edXB0000->setCurrentIndex(edXB0000->findText(p.sex));
+    edCSRQ00->setText(common::YmdToChineseDate(p.birthDate));
+    edBRBLH0->setText(p.recordNo);
+}
+
+void TfrmMZSF_FYXX00_REG000::edBRBLH0KeyPress(int key)
+{
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !edBRXM00->isEnabled())
+        return;
+    edBRXM00->setFocus();
+    edBRBLH0->setText(NewTempRecordNo());
+}
+
+QString TfrmMZSF_FYXX00_REG000::NewTempRecordNo()
+{
+    return newTempRecordNo(hisDb());
 }
 
 } // namespace his::charge

@@ -117,6 +117,21 @@ public:
     // The reason chooser: true when confirmed, the chosen reason in `reason`.
     bool ChooseReason(const QString& prompt, QString& reason);
     bool CheckPublicMedicalCert(const QString& certNo);
+    // "修改公医自付比例": the self-pay ratio of the whole bill.
+    void btnXGGYZFBLClick();
+    // The cash flag of the bill's prescriptions after a change of the account class, and its
+    // clearing at close: recorded for the charge's save, never written here.
+    void ApplyRxCashFlags();
+    void ResetRxCashFlags();
+
+    // The special-patient entry: the card-number edit, the card button and the record number.
+    void edMZH000Change();
+    void edMZH000KeyDown(int key);
+    void BitBtn1Click();
+    void LoadPatientByCard();
+    QString NewTempRecordNo();
+    // Enter in the record-number edit: a new temporary record number when the name can be keyed.
+    void edBRBLH0KeyPress(int key);
 
     // Adds a prescription, order or bill to the grid; the documents' marks wait for the save.
     void AddPrescriptionsAndOrders(const QString& docNo, const QString& kind);

@@ -17,10 +17,12 @@ void getHospitalId(db::ProcCall& call)
 } // namespace
 
 void registerPatientListFunctions();
+void registerOrderLineProcedures();
 
 void registerServerProcedures()
 {
     registerPatientListFunctions();
+    registerOrderLineProcedures();
     db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),
                            {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
                            getHospitalId,

@@ -1,0 +1,197 @@
+#include "OrderLineEditor.h"
+
+#include "FeePickers.h"
+#include "common/DbErrorDisplay.h"
+#include "platform/core/Money.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Messages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <optional>
+#include <utility>
+
+namespace his::charge {
+
+namespace {
+
+QLineEdit* edit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+std::optional<double> number(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+TfrmZYSF_YJJJ00_EDIT00::TfrmZYSF_YJJJ00_EDIT00(db::Connection& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmZYSF_YJJJ00_EDIT00"));
+    setWindowTitle(QStringLiteral("医技单维护"));
+    auto* layout = new QGridLayout(this);
+    edYJDJH0 = edit(this, "edYJDJH0");
+    edYJDJH0->setReadOnly(true);
+    edSFXM00 = edit(this, "edSFXM00");
+    edSFJE00 = edit(this, "edSFJE00");
+    edSFCS00 = edit(this, "edSFCS00");
+    edSFCS00->setText(QStringLiteral("1"));
+    edZFBL00 = edit(this, "edZFBL00");
+    edGFBL00 = edit(this, "edGFBL00");
+    int row = 0;
+    for (auto [label, e] : {std::pair{"医技单号", edYJDJH0}, std::pair{"收费项目", edSFXM00}, std::pair{"收费标准", edSFJE00},
+                            std::pair{"收费次数", edSFCS00}, std::pair{"自付比率", edZFBL00}, std::pair{"公费比率", edGFBL00}}) {
+        layout->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
+        layout->addWidget(e, row++, 1);
+    }
+    for (QLineEdit* e : {edZFBL00, edGFBL00}) {
+        e->setReadOnly(true);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Button));
+        e->setPalette(p);
+    }
+    edSFXMID = edit(this, "edSFXMID");
+    edYBLB00_YJEDIT = edit(this, "edYBLB00_YJEDIT");
+    edYBZXLB_YJEDIT = edit(this, "edYBZXLB_YJEDIT");
+    edFBBH00_YJEDIT = edit(this, "edFBBH00_YJEDIT");
+    for (QLineEdit* e : {edSFXMID, edYBLB00_YJEDIT, edYBZXLB_YJEDIT, edFBBH00_YJEDIT})
+        e->hide();
+    auto* buttons = new QHBoxLayout;
+    BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    BtnConfirm->setEnabled(false);
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    for (QPushButton* b : {BtnConfirm, BtnCancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons, row, 0, 1, 2);
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* e : {edYJDJH0, edSFXM00, edSFJE00, edSFCS00}) {
+        connect(e, &QLineEdit::textChanged, this, [this] { updateConfirm(); });
+        e->installEventFilter(this);
+    }
+    for (QLineEdit* e : {edZFBL00, edGFBL00})
+        e->installEventFilter(this);
+}
+
+void TfrmZYSF_YJJJ00_EDIT00::SetOperation(const QString& operation)
+{
+    if (operation == u"添加") {
+        OperationCode = QStringLiteral("1");
+    } else if (operation == u"修改") {
+        OperationCode = QStringLiteral("2");
+        edSFXM00->setEnabled(false);
+        edSFJE00->setEnabled(false);
+    } else if (operation == u"删除") {
+        OperationCode = QStringLiteral("3");
+        edSFXM00->setEnabled(false);
+        edSFJE00->setEnabled(false);
+        edSFCS00->setEnabled(false);
+    }
+}
+
+void TfrmZYSF_YJJJ00_EDIT00::updateConfirm()
+{
+    bool all = true;
+    for (const QLineEdit* e : {edYJDJH0, edSFXM00, edSFJE00, edSFCS00})
+        all = all && !e->text().trimmed().isEmpty();
+    BtnConfirm->setEnabled(all);
+}
+
+bool TfrmZYSF_YJJJ00_EDIT00::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return true;
+    }
+    const QString text = key->text();
+    if (watched == edSFXM00 && text.size() == 1 && (text[0] == u' ' || text[0].isLetter()) &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        pickItem(text);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmZYSF_YJJJ00_EDIT00::pickItem(const QString& key)
+{
+    TfrmMZSF_ShowAllSFXMMC picker(this);
+    picker.FeeClassNo = edFBBH00_YJEDIT->text();
+    picker.SetInsuredCategory(InsuredCategory.trimmed().isEmpty() ? QStringLiteral("0") : InsuredCategory);
+    picker.LoadItems(edYBZXLB_YJEDIT->text());
+    picker.SetSearchText(key);
+    if (ui::runModal(picker) != QDialog::Accepted)
+        return;
+    const db::Row* r = picker.currentRow();
+    if (!r)
+        return;
+    edSFXMID->setText(r->str(u"SFXMID"));
+    edSFXM00->setText(r->str(u"XMMC00"));
+    edSFJE00->setText(r->str(u"SFJE00"));
+    edZFBL00->setText(r->str(u"ZFBL00"));
+    edGFBL00->setText(r->str(u"JMBL00"));
+}
+
+void TfrmZYSF_YJJJ00_EDIT00::BtnConfirmClick()
+{
+    if (!BtnConfirm->isEnabled())
+        return;
+    for (QLineEdit* e : {edZFBL00, edGFBL00})
+        if (e->text().trimmed().isEmpty())
+            e->setText(QStringLiteral("0"));
+    const std::optional<double> order = number(edYJDJH0->text()), item = number(edSFXMID->text()),
+                                count = number(edSFCS00->text()), selfPay = number(edZFBL00->text()),
+                                other = number(edGFBL00->text());
+    const std::optional<Money> price = Money::parse(edSFJE00->text().trimmed());
+    if (!order || !item || !count || !selfPay || !other || !price) {
+        common::ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), QStringLiteral("非法数值"));
+        return;
+    }
+    try {
+        db::SaveScope save(m_db);
+        db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJJJ00_EDIT00"));
+        sp.set(QStringLiteral("AD_ID0000"), qint64(SlipLineId));
+        sp.set(QStringLiteral("AD_YJDJH0"), qint64(*order));
+        sp.set(QStringLiteral("AD_SFXMID"), qint64(*item));
+        sp.set(QStringLiteral("AD_SFJE00"), *price);
+        sp.set(QStringLiteral("AD_SFSL00"), *count);
+        sp.set(QStringLiteral("AS_YBBZ00"), QStringLiteral("Y"));
+        sp.set(QStringLiteral("AD_ZFBL00"), *selfPay);
+        sp.set(QStringLiteral("AD_GFBL00"), *other);
+        sp.set(QStringLiteral("AS_CZBZ00"), OperationCode);
+        sp.execProc();
+        const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
+        if (!message.isEmpty()) {
+            save.rollback();
+            shell::ShowMessageForm(QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG")));
+            return;
+        }
+        save.commit();
+    } catch (const db::DbError& e) {
+        common::ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+        return;
+    }
+    accept();
+}
+
+} // namespace his::charge
