@@ -406,6 +406,9 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     connect(btnYJXG, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJXGClick(); }); });
     connect(chkBFSYB, &QCheckBox::clicked, this, [this] { ui::guard(this, [this] { chkBFSYBClick(); }); });
     connect(btnXGGYZFBL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnXGGYZFBLClick(); }); });
+    // Both re-price documents through database routines that are not built yet: say so.
+    connect(btnYHDJCL, &QPushButton::clicked, this, [this] { notBuiltYet(btnYHDJCL->text()); });
+    connect(btnTKTSCL, &QPushButton::clicked, this, [this] { notBuiltYet(btnTKTSCL->text()); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
     connect(edMZH000, &QLineEdit::textChanged, this, [this] { edMZH000Change(); });
     edMZH000->installEventFilter(this);
