@@ -1,3 +1,4 @@
+#include "RecordingHost.h"
 #include "charge/ChargeDemoData.h"
 #include "charge/FeeDispatch.h"
 #include "charge/FeeSearchDemoData.h"
@@ -34,20 +35,7 @@ const QString RailDir = QStringLiteral("/tljk");
 
 QString regNo(int n) { return Today + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
 
-class Host : public shell::ChildHost {
-public:
-    QWidget* findChildWindow(const QString&) override { return nullptr; }
-    void showChild(QWidget* window) override
-    {
-        shown.push_back(window);
-        window->show();
-    }
-    void bringForward(QWidget*) override {}
-    QWidget* hostWidget() override { return &main; }
-    void runSpecial(const shell::CommandDef&) override {}
-    QWidget main;
-    std::vector<QPointer<QWidget>> shown;
-};
+using Host = test::RecordingHost;
 
 class FeeSearch : public test::DbTest {
 protected:

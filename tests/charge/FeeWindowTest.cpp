@@ -1,3 +1,4 @@
+#include "RecordingHost.h"
 #include "charge/ChargeDemoData.h"
 #include "charge/ChargeDialogs.h"
 #include "charge/ChargeGlobals.h"
@@ -21,20 +22,7 @@ using namespace his::charge;
 
 namespace {
 
-class Host : public shell::ChildHost {
-public:
-    QWidget* findChildWindow(const QString&) override { return nullptr; }
-    void showChild(QWidget* window) override
-    {
-        shown.push_back(window);
-        window->show();
-    }
-    void bringForward(QWidget*) override {}
-    QWidget* hostWidget() override { return &main; }
-    void runSpecial(const shell::CommandDef&) override {}
-    QWidget main;
-    std::vector<QPointer<QWidget>> shown;
-};
+using Host = test::RecordingHost;
 
 class FeeWindow : public test::DbTest {
 protected:
