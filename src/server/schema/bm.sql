@@ -307,3 +307,14 @@ CREATE TABLE BM_GHLBB0 (
   GHQXBZ INT DEFAULT 0,
   SFYX00 TEXT
 );
+
+-- The insurer's special diseases (chronic and serious illnesses settled by their own rules) of
+-- each insurance centre class; TSBZFL the disease's class.
+CREATE TABLE BM_TSBZB0 (
+  BH0000 TEXT NOT NULL,
+  MC0000 TEXT,
+  YBZXLB TEXT,
+  TSBZFL TEXT,
+  PYSM00 TEXT,
+  WBSM00 TEXT
+);

@@ -1,5 +1,6 @@
 -- Outpatient prescription headers. CFZT00 '0' uncharged; BCCFH0 set on a correcting prescription;
--- SFXJJZ '1' while a cash bill holds it; ZYDJS0 decoctions asked for, ZYMRCS their daily times.
+-- SFXJJZ '1' while a cash bill holds it; ZYDJS0 decoctions asked for, ZYMRCS their daily times;
+-- TSBZBH the insurer's special disease the prescription was written under.
 CREATE TABLE YF_MZCF00 (
   CFLSH0 TEXT PRIMARY KEY,
   SFXJJZ TEXT DEFAULT '0',
@@ -20,7 +21,8 @@ CREATE TABLE YF_MZCF00 (
   SRSJ00 TEXT,
   ZYDJFY MONEY,
   DJH000 BIGINT,
-  THBZ00 TEXT
+  THBZ00 TEXT,
+  TSBZBH TEXT
 );
 
 -- Prescription lines; YPNM00 is the drug's charge item. PSJG00 is the skin test of a drug that

@@ -1,5 +1,5 @@
 -- Medical-technology orders; YJFZH0 groups orders charged together; SFDJH0 0 until billed;
--- ZLDCCF the treatment prescription that goes with the order.
+-- ZLDCCF the treatment prescription that goes with the order; TSBZBH its special disease.
 CREATE TABLE YJ_YW0000 (
   YJDJH0 BIGINT PRIMARY KEY,
   YJFZH0 BIGINT,
@@ -22,7 +22,8 @@ CREATE TABLE YJ_YW0000 (
   KDSJ00 TEXT,
   ZXRXM0 TEXT,
   YJLRBZ TEXT,
-  KDBQ00 INT
+  KDBQ00 INT,
+  TSBZBH TEXT
 );
 CREATE INDEX IX_YJ_YW0000_BRID00 ON YJ_YW0000 (BRID00);
 
