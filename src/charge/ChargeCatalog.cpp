@@ -96,6 +96,15 @@ std::vector<AccountClass> ChargeCatalog::accountClassesWithoutDeposit()
     return out;
 }
 
+std::optional<AccountClass> ChargeCatalog::accountClassByName(const QString& name)
+{
+    const db::ResultSet rows = m_db.query(QStringLiteral("SELECT JFLBID, JFLBMC FROM BM_BRJFLB WHERE JFLBMC = :name"),
+                                          {{QStringLiteral("name"), name}});
+    if (rows.empty())
+        return std::nullopt;
+    return AccountClass{int(rows.first().integer(u"JFLBID")), rows.first().str(u"JFLBMC")};
+}
+
 std::vector<PackageRow> ChargeCatalog::packages(PackageSearch by, const QString& text, bool prefix, const QString& hospitalId)
 {
     QString sql = QStringLiteral("SELECT * FROM VW_SF_ZHSFXM WHERE 1 = 1");

@@ -45,6 +45,8 @@ public:
     std::vector<AccountClass> accountClasses(const std::vector<int>& ids);
     // VW_SF_BRJFLB without the deposit account (the proxy-fee mode).
     std::vector<AccountClass> accountClassesWithoutDeposit();
+    // The account class of that name, as the account-class list shows it.
+    std::optional<AccountClass> accountClassByName(const QString& name);
 
     std::vector<PackageRow> packages(PackageSearch by, const QString& text, bool prefix, const QString& hospitalId);
     std::vector<PackageLine> packageLines(const QString& packageId, const PriceClasses& classes);

@@ -1,4 +1,5 @@
 #include "ChargeDemoData.h"
+#include "SpecialPricingDemoData.h"
 #include "FeeImportDemoData.h"
 
 #include "platform/db/Connection.h"
@@ -294,6 +295,7 @@ void seedChargeDemoData(db::Connection& c)
               {QStringLiteral("unit"), QStringLiteral("次")}, {QStringLiteral("price"), amount}, {QStringLiteral("date"), today}});
     }
     seedImportDemoData(c);
+    seedSpecialPricingDemoData(c);
 }
 
 } // namespace his::charge

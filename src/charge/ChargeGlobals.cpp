@@ -11,6 +11,13 @@ QString gInsuranceCentreName;
 QDateTime gCardNoFirstKeyTime;
 QString gCardNoSwiped = QStringLiteral("N");
 
+QString gCheckupDiseaseCode;
+QString gSpecialDiseaseText;
+bool gSpecialDiseaseChosen = false;
+QString gSpecialDiseaseSettleType;
+int gSpecialDiseaseSettleMode = 0;
+bool gMaternityInsApplies = false;
+
 void resetChargeEntryValues()
 {
     gProxyFeeEntry = QStringLiteral("N");
@@ -21,6 +28,12 @@ void resetChargeEntryValues()
     gInsuranceCentreName.clear();
     gCardNoFirstKeyTime = QDateTime();
     gCardNoSwiped = QStringLiteral("N");
+    gCheckupDiseaseCode.clear();
+    gSpecialDiseaseText.clear();
+    gSpecialDiseaseChosen = false;
+    gSpecialDiseaseSettleType.clear();
+    gSpecialDiseaseSettleMode = 0;
+    gMaternityInsApplies = false;
 }
 
 } // namespace his::charge

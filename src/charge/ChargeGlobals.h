@@ -16,6 +16,13 @@ extern QString gInsCategory;           // YBLB00 of the loaded patient
 extern QString gInsuranceCentreName;   // YBMC00 of the loaded insurance class
 extern QDateTime gCardNoFirstKeyTime;   // when the card-number edit got its first character
 extern QString gCardNoSwiped;          // "Y" when the last card number came from a swipe
+// The visit's special disease as the fee window loaded it.
+extern QString gCheckupDiseaseCode;     // number of the chosen disease
+extern QString gSpecialDiseaseText;
+extern bool gSpecialDiseaseChosen;
+extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX of the visit
+extern int gSpecialDiseaseSettleMode;
+extern bool gMaternityInsApplies;       // maternity insurance applies to the loaded patient
 
 void resetChargeEntryValues();
 

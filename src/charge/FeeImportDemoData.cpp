@@ -151,6 +151,14 @@ void seedImportDemoData(db::Connection& c)
                 {QStringLiteral("qty"), qty}, {QStringLiteral("price"), price}, {QStringLiteral("cash"), amount - other},
                 {QStringLiteral("other"), other}});
     }
+
+    // The insurer's special diseases of centre class "1"; the insured patient's CT was ordered under one.
+    const std::pair<const char*, const char*> diseases[] = {{DemoSpecialDisease, "高血压病"}, {"M00302", "糖尿病"}};
+    for (const auto& [code, name] : diseases)
+        c.exec(QStringLiteral("INSERT INTO BM_TSBZB0 (BH0000, MC0000, YBZXLB, TSBZFL, PYSM00) VALUES (:code, :name, '1', '1', '')"),
+               {{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("name"), QString::fromUtf8(name)}});
+    c.exec(QStringLiteral("UPDATE YJ_YW0000 SET TSBZBH = :code WHERE YJDJH0 = :order"),
+           {{QStringLiteral("code"), QString::fromLatin1(DemoSpecialDisease)}, {QStringLiteral("order"), DemoOrderInsured}});
 }
 
 } // namespace his::charge

@@ -6,9 +6,13 @@
 #include "FeeDocumentRules.h"
 #include "FeePickers.h"
 #include "ImportDialogs.h"
+#include "VisitDocuments.h"
+#include "interfaces/InsuranceReply.h"
+#include "interfaces/InsuranceRules.h"
 #include "VisitLoading.h"
 #include "common/TfrmSelectDialog.h"
 #include "common/ChargeParameters.h"
+#include "common/HostAndPrinter.h"
 #include "common/Lookups.h"
 #include "common/DateConversions.h"
 #include "cardcheck/CardNoEntry.h"
@@ -20,7 +24,9 @@
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
 #include "shell/Parameter.h"
+#include "shell/TfrmdisplayinputBDE.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 
@@ -201,7 +207,9 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     edXB0000->addItems({QStringLiteral("男"), QStringLiteral("女")});
     edXB0000->setCurrentIndex(-1);
     edCSRQ00 = lineEdit(GroupBox1, "edCSRQ00");
-    edYBMC00 = lineEdit(GroupBox1, "edYBMC00");
+    edYBMC00 = new shell::TInputEditBDE(GroupBox1);
+    edYBMC00->setObjectName(QStringLiteral("edYBMC00"));
+    setupInsClassLookup();
     edYBMC00_1 = lineEdit(GroupBox1, "edYBMC00_1");
     edBRBLH0 = lineEdit(GroupBox1, "edBRBLH0");
     edBRLB00 = lineEdit(GroupBox1, "edBRLB00");
@@ -406,13 +414,21 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     connect(btnYJXG, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJXGClick(); }); });
     connect(chkBFSYB, &QCheckBox::clicked, this, [this] { ui::guard(this, [this] { chkBFSYBClick(); }); });
     connect(btnXGGYZFBL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnXGGYZFBLClick(); }); });
-    // Both re-price documents through database routines that are not built yet: say so.
-    connect(btnYHDJCL, &QPushButton::clicked, this, [this] { notBuiltYet(btnYHDJCL->text()); });
-    connect(btnTKTSCL, &QPushButton::clicked, this, [this] { notBuiltYet(btnTKTSCL->text()); });
+    connect(btnYHDJCL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYHDJCLClick(); }); });
+    connect(btnTKTSCL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnTKTSCLClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
     connect(edMZH000, &QLineEdit::textChanged, this, [this] { edMZH000Change(); });
     edMZH000->installEventFilter(this);
     edBRBLH0->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRXM00, edBRXM001, edXB0000, edYBMC00})
+        w->installEventFilter(this);
+    connect(edYBMC00, &QLineEdit::returnPressed, this, [this] {
+        const QStringList& v = edYBMC00->ResultValues;
+        if (v.size() >= 7 && edYBMC00->text().trimmed() == v[0].trimmed()) {
+            m_insChoice = InsClassChoice{v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+        }
+    });
+    connect(edYJJZH0, &QComboBox::activated, this, [this] { ui::guard(this, [this] { edYJJZH0Change(); }); });
     edJZSX->installEventFilter(this);
     edFPXH00->installEventFilter(this);
 
@@ -619,8 +635,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         if (classC)
             chkBFSYB->setChecked(true);
     }
-    // The insurer's pre-settlement check is not built yet: the button stays hidden.
-    btnYJS000->setVisible(false);
+    btnYJS000->setVisible(interfaces::CanPreSettleInsurance(p.feeClassNo, m_state.PatientId));
 
     if (m_state.ChargeMode == QStringLiteral("收费登记")) {
         setWindowTitle(QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + edGRZHYE->text().trimmed() + QStringLiteral(" 、姓名:") +
@@ -637,18 +652,60 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         sptZHLBMC->setText(QStringLiteral("账 户(&Z)"));
     }
 
-    // Special diseases and maternity: the insurer's routines are not built yet, so none is chosen.
-    m_state.SpecialDiseaseSettleType = 0;
+    const QString regNo = edMZH000->text().trimmed();
+    gCheckupDiseaseCode.clear();
+    gSpecialDiseaseText.clear();
+    interfaces::gSpecialDiseaseCode.clear();
+    interfaces::gSpecialDiseaseName.clear();
+    gSpecialDiseaseChosen = false;
+    gSpecialDiseaseSettleMode = 0;
+    interfaces::gSpecialDiseaseCount = 0;
+    if (feeClass3) {
+        gSpecialDiseaseChosen = interfaces::ChooseVisitSpecialDisease(regNo, m_state.InsCentreClass, m_state.PatientId);
+        gCheckupDiseaseCode = interfaces::gSpecialDiseaseName;
+        interfaces::gSpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_state.PatientId);
+        if (!interfaces::gSpecialDiseaseCode.isEmpty())
+            chkBFSYB->setChecked(false);
+    }
+
+    shell::gInsInterfaceKind.clear();
+    gMaternityInsApplies = false;
     if (!feeClass3) {
         CBSFSYJS->setChecked(false);
         CBSFSYJS->hide();
     } else if (shell::gInsInterfaceKindUpper == QLatin1String("SY")) {
+        shell::gInsInterfaceKind = QStringLiteral("sy");
         CBSFSYJS->setChecked(true);
         CBSFSYJS->show();
     } else {
-        CBSFSYJS->setChecked(false);
-        CBSFSYJS->hide();
+        gMaternityInsApplies = interfaces::MaternityInsuranceApplies(m_state.PatientId);
+        if (gMaternityInsApplies) {
+            shell::gInsInterfaceKind = QStringLiteral("sy");
+            CBSFSYJS->show();
+            CBSFSYJS->setChecked(interfaces::IsMaternityDisease(interfaces::gSpecialDiseaseCode));
+        } else {
+            CBSFSYJS->setChecked(false);
+            CBSFSYJS->hide();
+        }
     }
+
+    if (interfaces::gSpecialDiseaseCount != 0 && gSpecialDiseaseChosen) {
+        gSpecialDiseaseSettleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
+        bool whole = false;
+        const int type = gSpecialDiseaseSettleType.toInt(&whole);
+        if (!whole)
+            throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(gSpecialDiseaseSettleType).toStdString());
+        if (gSpecialDiseaseSettleType >= QLatin1String("5"))
+            AutoImportVisitOrders(2);
+        AutoImportVisitOrders(type);
+        m_state.SpecialDiseaseSettleType = type;
+    } else {
+        AutoImportVisitOrders(0);
+        m_state.SpecialDiseaseSettleType = 0;
+    }
+    if (letteredSite(common::gSiteHospitalId.trimmed()) && edFBMC00->text().contains(QStringLiteral("市公医")))
+        common::PreparePublicMedicalSerial(qint64(m_state.PatientId));
+    gridHousekeeping();
 
     if (accountClass != 0) {
         sptFPXH00->setEnabled(false);
@@ -676,10 +733,16 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
             m_state.AccountClassId = 0;
             selectAccountClassName(QStringLiteral("现金结算"));
         }
-        if (feeClass3 && common::gParamYjjghzxj && m_state.AccountClassId == 0 && m_state.RegLinesAdded != 1) {
-            notBuiltYet(QStringLiteral("挂号记账"));
-            return;
+        const bool partialCase = !p.ownInsCard() || classC || p.rural();
+        if (!gCheckupDiseaseCode.isEmpty() && p.insured() && !chkBFSYB->isChecked() && partialCase &&
+            common::gParamYjjghzxj) {
+            m_state.AccountClassId = 0;
+            selectAccountClassName(QStringLiteral("现金结算"));
+            edYJJZH0Change();
         }
+        if (feeClass3 && common::gParamYjjghzxj && m_state.AccountClassId == 0 && m_state.RegLinesAdded != 1)
+            if (!addRegistrationAccountLines())
+                return;
         m_state.WalletCardFlag = QStringLiteral("0");
         if (common::gUseEWallet == QLatin1String("1"))
             m_state.WalletCardFlag = walletCardFlag(c, m_state.PatientId);
@@ -688,6 +751,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
                 selectAccountClassName(QStringLiteral("现金结算"));
                 m_state.AccountClassId = 0;
                 edBRLB00->setText(edYJJZH0->currentText());
+                edYJJZH0Change();
             }
         }
         if (!common::gParamSftsjzsx.isEmpty())
@@ -806,12 +870,129 @@ bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, QString& reason
     return dialog.showHint;
 }
 
-bool TfrmMZSF_FYXX00_REG000::CheckPublicMedicalCert(const QString&)
+bool TfrmMZSF_FYXX00_REG000::CheckPublicMedicalCert(const QString& certNo)
 {
-    // The certificate check procedure is not built yet: nothing is accepted on a guess.
-    notBuiltYet(QStringLiteral("公医证号检查"));
+    db::StoredProc sp(hisDb(), QStringLiteral("SP_SF_BRGHXX_YZ0000"));
+    sp.set(QStringLiteral("AS_GHLBMC"), edGHLB00->text().trimmed());
+    sp.set(QStringLiteral("AS_XM0000"), edBRXM00->text().trimmed());
+    sp.set(QStringLiteral("AS_FBMC00"), edFBMC00->text().trimmed());
+    sp.set(QStringLiteral("AS_GFZH00"), certNo);
+    sp.set(QStringLiteral("AD_GHY000"), double(shell::gOperatorId));
+    sp.set(QStringLiteral("AS_GHYXM0"), shell::gOperatorName);
+    sp.set(QStringLiteral("AD_CZYKS0"), double(shell::gDepartmentId));
+    sp.set(QStringLiteral("AD_GHKS00"), 0.0);
+    sp.set(QStringLiteral("AD_JZYS00"), 0.0);
+    sp.set(QStringLiteral("AS_JZYSXM"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_CZBZ00"), QStringLiteral("1"));
+    sp.set(QStringLiteral("AS_SFNLYD"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_HZLB00"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_ICKH00"), QStringLiteral("0"));
+    sp.execProc();
+    const QString message = sp.str(QStringLiteral("AS_YHMSG0")).trimmed();
+    if (!message.isEmpty()) {
+        m_state.CertCheckMessage = message;
+        return false;
+    }
     m_state.CertCheckMessage.clear();
+    return true;
+}
+
+void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
+{
+    bool hasItems = false;
+    for (int i = 0; i < m_bill.lineCount(); ++i)
+        hasItems = hasItems || m_bill.line(i).hasItem();
+    if (!hasItems)
+        return;
+    db::Connection& c = hisDb();
+    QString disease;
+    if (!common::SelectFromList(QStringLiteral("请选择病种名称!"), c.query(QStringLiteral("SELECT YHBZMC FROM SF_YHBZ00")), disease) ||
+        disease.trimmed().isEmpty()) {
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择病种名称，不进行优惠单价处理！"), ui::Icon::Question);
+        return;
+    }
+    const FeeLine& current = m_bill.line(m_currentRow);
+    const QString deptText = edJZKS00->text().trimmed();
+    const QString doctorText = edJZYS00->text().trimmed();
+    const double dept = (deptText.isEmpty() ? current.execDeptId : deptText).toDouble();
+    const double doctor = (doctorText.isEmpty() || doctorText == QLatin1String("0") ? current.doctorId : doctorText).toDouble();
+    // Every document is re-priced, or none: one refusal undoes the ones before it.
+    db::SaveScope save(c);
+    for (int i = 0; i < MaxLines; ++i) {
+        const QString rx = m_bill.rxNumbers()[size_t(i)].trimmed();
+        const QString order = m_bill.orderNumbers()[size_t(i)].trimmed();
+        if (rx.isEmpty() && order.isEmpty())
+            continue;
+        db::StoredProc sp(c, QStringLiteral("SP_SF_YJCF00_YHDJCL"));
+        sp.set(QStringLiteral("AS_BZMC00"), disease);
+        sp.set(QStringLiteral("AS_YJCFH0"), rx.isEmpty() ? order : rx);
+        sp.set(QStringLiteral("AS_BZ0000"), rx.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        sp.set(QStringLiteral("AD_CZY000"), double(shell::gOperatorId));
+        sp.set(QStringLiteral("AD_KDKS00"), dept);
+        sp.set(QStringLiteral("AD_KDYS00"), doctor);
+        sp.set(QStringLiteral("AD_FBBH00"), edFBBH00->text().trimmed().toDouble());
+        sp.set(QStringLiteral("AS_YBLB00"), m_state.InsCategory);
+        sp.set(QStringLiteral("AS_YBZXLB"), m_state.InsCentreClass);
+        if (!runRepricing(sp, save))
+            return;
+    }
+    save.commit();
+    reimportAfterRepricing(QStringLiteral("优惠单价处理成功,请重新添加"));
+}
+
+void TfrmMZSF_FYXX00_REG000::btnTKTSCLClick()
+{
+    if (!shell::AskYesNo(QStringLiteral("确认要进行特困特殊处理吗?"), QStringLiteral("确认提示")))
+        return;
+    db::Connection& c = hisDb();
+    db::SaveScope save(c);
+    db::StoredProc sp(c, QStringLiteral("SP_SF_YJD000_TKTSCL"));
+    sp.set(QStringLiteral("AS_BRID00"), m_state.PatientId);
+    sp.set(QStringLiteral("AD_CZY000"), double(shell::gOperatorId));
+    sp.set(QStringLiteral("AS_CZYXM0"), shell::gOperatorName);
+    sp.set(QStringLiteral("AS_FBMC00"), edFBMC00->text().trimmed());
+    if (!runRepricing(sp, save))
+        return;
+    save.commit();
+    reimportAfterRepricing(QStringLiteral("特困特殊处理成功,请重新添加"));
+}
+
+bool TfrmMZSF_FYXX00_REG000::runRepricing(db::StoredProc& sp, db::SaveScope& save)
+{
+    sp.execProc();
+    m_state.LastUserMessage = sp.str(QStringLiteral("AS_YHMSG0"));
+    m_state.LastSystemMessage = sp.str(QStringLiteral("AS_SYSMSG"));
+    if (m_state.LastUserMessage.trimmed().isEmpty())
+        return true;
+    save.rollback();
+    shell::ShowMessageForm(QStringLiteral("操作失败"), m_state.LastUserMessage, m_state.LastSystemMessage);
     return false;
+}
+
+void TfrmMZSF_FYXX00_REG000::reimportAfterRepricing(const QString& doneText)
+{
+    bool rxRemoved = false;
+    bool ordersRemoved = false;
+    for (int i = m_bill.lineCount() - 1; i >= 0; --i) {
+        const QString kind = m_bill.line(i).rowKind;
+        if (kind != RowKindRx && kind != RowKindOrder)
+            continue;
+        (kind == RowKindRx ? rxRemoved : ordersRemoved) = true;
+        DeleteGridRow(i);
+    }
+    RecalcGridTotals();
+    QString kinds;
+    if (rxRemoved && ordersRemoved)
+        kinds = QStringLiteral("\"处方单\"以及\"医技单\"");
+    else if (rxRemoved)
+        kinds = QStringLiteral("\"处方单\"");
+    else if (ordersRemoved)
+        kinds = QStringLiteral("\"医技单\"");
+    ui::message(this, QStringLiteral("系统提示"), doneText + kinds + QStringLiteral("后再进行费用登记!"), ui::Icon::Information);
+    if (!rxRemoved)
+        SpeedButton2Click();
+    else
+        SpeedButton1Click();
 }
 
 void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& chosen)
@@ -1360,9 +1541,26 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
             return true;
         } else if (watched == edMZH000) {
             const int k = key->key();
-            ui::guard(this, [&] { edMZH000KeyDown(k); });
+            ui::guard(this, [&] {
+                edMZH000KeyDown(k);
+                edMZH000KeyPress(k);
+            });
             if (k == Qt::Key_Return || k == Qt::Key_Enter)
                 return true;
+        } else if (watched == edBRXM00 || watched == edBRXM001 || watched == edXB0000 || watched == edYBMC00) {
+            const int k = key->key();
+            const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+            if (watched == edXB0000 && (enter || k == Qt::Key_Down)) {
+                ui::guard(this, [&] { edXB0000KeyDown(k); });
+                return true;
+            }
+            if (enter && watched != edXB0000) {
+                // The look-up takes its own Enter first (it may choose a row).
+                if (watched == edYBMC00)
+                    return QWidget::eventFilter(watched, event);
+                ui::guard(this, [&] { watched == edBRXM00 ? edBRXM00KeyDown(k) : edBRXM001KeyDown(k); });
+                return true;
+            }
         } else if (watched == edJZSX && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             (btnOK->isEnabled() ? btnOK : BitBtn2)->setFocus();
             return true;
@@ -1373,6 +1571,18 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusOut && watched == edJZSX) {
         ui::guard(this, [this] { ApplyAccountCeiling(); });
+    } else if (event->type() == QEvent::FocusOut && watched == edYBMC00) {
+        // Leaving for another control of the window; the look-up's own list and other windows do not count.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool listOpen = edYBMC00->popup() && edYBMC00->popup()->isVisible();
+        if (!listOpen && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const std::optional<InsClassChoice> chosen = std::exchange(m_insChoice, std::nullopt);
+            ui::guard(this, [&] { edYBMC00Exit(chosen); });
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == edYBMC00) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            ui::guard(this, [&] { edYBMC00KeyDown(key->key()); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1501,6 +1711,183 @@ void TfrmMZSF_FYXX00_REG000::edBRBLH0KeyPress(int key)
 QString TfrmMZSF_FYXX00_REG000::NewTempRecordNo()
 {
     return newTempRecordNo(hisDb());
+}
+
+void TfrmMZSF_FYXX00_REG000::setupInsClassLookup()
+{
+    edYBMC00->setDataBaseName(QStringLiteral("His_DB"));
+    shell::TQueryOption& q = edYBMC00->QueryOption;
+    q.TableName = QStringLiteral("VW_SF_FYBBRLB");
+    q.FieldList = QStringList{
+        QStringLiteral("BRLBJC"), QStringLiteral("病人类别"), QStringLiteral("76"), QStringLiteral("是"),
+        QStringLiteral("YBMC00"), QStringLiteral("医保类别"), QStringLiteral("76"), QStringLiteral("是"),
+        QStringLiteral("FBMC00"), QStringLiteral("费别名称"), QStringLiteral("70"), QStringLiteral("是"),
+        QStringLiteral("FBBH00"), QStringLiteral("费别码"), QStringLiteral("20"), QStringLiteral("是"),
+        QStringLiteral("YBZXLB"), QStringLiteral("YBZXLB"), QStringLiteral("40"), QStringLiteral("否"),
+        QStringLiteral("YBLB00"), QStringLiteral("YBLB00"), QStringLiteral("40"), QStringLiteral("否"),
+        QStringLiteral("YBBRLB"), QStringLiteral("YBBRLB"), QStringLiteral("40"), QStringLiteral("否"),
+        QStringLiteral("PY0000"), QStringLiteral("拼音码"), QStringLiteral("20"), QStringLiteral("是"),
+        QStringLiteral("WB0000"), QStringLiteral("五笔码"), QStringLiteral("20"), QStringLiteral("是")};
+    q.FieldNumber = 9;
+    q.InputFieldBM = QStringLiteral("FBBH00");
+    q.InputFieldMC = QStringLiteral("YBMC00");
+    q.InputFieldPYM = QStringLiteral("PY0000");
+    q.InputFieldWBM = QStringLiteral("WB0000");
+    edYBMC00->InputFieldIndex = shell::TSRMValue::svPYM;
+    edYBMC00->OrderField = QStringLiteral("FBBH00");
+}
+
+void TfrmMZSF_FYXX00_REG000::edYBMC00KeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    SGridSFXM00->setFocus();
+    moveToLastRow(1);
+}
+
+void TfrmMZSF_FYXX00_REG000::edMZH000KeyPress(int key)
+{
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || edMZH000->text().trimmed().isEmpty())
+        return;
+    if (edBRXM00->isEnabled() && edBRXM00->isVisible())
+        edBRXM00->setFocus();
+}
+
+void TfrmMZSF_FYXX00_REG000::edBRXM00KeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (edBRXM00->text().trimmed().isEmpty())
+        ui::message(this, QStringLiteral("警告"), QStringLiteral("请选择病人姓名"), ui::Icon::Warning);
+    edXB0000->setFocus();
+}
+
+void TfrmMZSF_FYXX00_REG000::edBRXM001KeyDown(int key)
+{
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || edBRXM001->text().trimmed().isEmpty())
+        return;
+    if (edXB0000->isEnabled())
+        edXB0000->setFocus();
+}
+
+void TfrmMZSF_FYXX00_REG000::edXB0000KeyDown(int key)
+{
+    if (key == Qt::Key_Down) {
+        if (edXB0000->isEnabled() && !edXB0000->view()->isVisible())
+            edXB0000->showPopup();
+        return;
+    }
+    const QString sex = edXB0000->currentText();
+    if (sex != QStringLiteral("男") && sex != QStringLiteral("女")) {
+        edXB0000->setFocus();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        SGridSFXM00->setFocus();
+}
+
+void TfrmMZSF_FYXX00_REG000::markAddButton(QPushButton* button, bool documentsWaiting)
+{
+    QPalette p = button->palette();
+    p.setColor(QPalette::ButtonText, documentsWaiting ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    button->setPalette(p);
+}
+
+void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
+{
+    db::Connection& c = hisDb();
+    const QString disease = gSpecialDiseaseChosen ? interfaces::gSpecialDiseaseName : QString();
+    const auto rx = unbilledVisitDocuments(c, m_state.PatientId, edMZH000->text(), UnbilledRx, type, disease);
+    if (common::gParamFydjxzcfd) {
+        markAddButton(SpeedButton1, !rx.empty());
+    } else {
+        for (const UnbilledDocument& d : rx)
+            AddPrescriptionsAndOrders(d.docNo, ImportKindRx);
+    }
+    const auto orders = unbilledVisitDocuments(c, m_state.PatientId, edMZH000->text(), UnbilledOrder, type, disease);
+    const bool addOrders = common::gAutoSubmitExamOrders ||
+                           (m_state.FeeClassNo == 3 && common::gParamYbbrtsbzsfxsyjxm == QLatin1String("Y") &&
+                            !(gSpecialDiseaseChosen && interfaces::gSpecialDiseaseName.trimmed().isEmpty()));
+    if (!addOrders) {
+        markAddButton(SpeedButton2, !orders.empty());
+        return;
+    }
+    for (const UnbilledDocument& d : orders) {
+        AddPrescriptionsAndOrders(d.docNo, ImportKindOrder);
+        if (!d.linkedRx.isEmpty())
+            AddPrescriptionsAndOrders(d.linkedRx, ImportKindRx);
+    }
+}
+
+void TfrmMZSF_FYXX00_REG000::gridHousekeeping()
+{
+    const bool lastRow = m_currentRow == m_bill.lineCount() - 1;
+    if (lastRow && m_bill.line(m_currentRow).hasItem()) {
+        if (!m_bill.isFull()) {
+            m_bill.appendLine();
+            m_model->refresh();
+            setCurrentCell(m_bill.lineCount() - 1, 1);
+        }
+    } else if (!m_bill.line(m_currentRow).hasItem()) {
+        setCurrentCell(m_currentRow, 1);
+    }
+}
+
+bool TfrmMZSF_FYXX00_REG000::addRegistrationAccountLines()
+{
+    db::StoredProc sp(hisDb(), QStringLiteral("SP_SF_YJJGHZXJ_EDIT00"));
+    sp.set(QStringLiteral("AD_GHID00"), qint64(m_state.RegistrationId));
+    sp.set(QStringLiteral("AD_CZBZ00"), qint64(0));
+    sp.execProc();
+    m_state.RegistrationBillNo = double(sp.integer(QStringLiteral("AD_DJH000")));
+    const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
+    if (!message.trimmed().isEmpty()) {
+        shell::ShowMessageForm(QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG")));
+        return false;
+    }
+    if (m_state.RegistrationBillNo != 0) {
+        AddPrescriptionsAndOrders(QString::number(qint64(m_state.RegistrationBillNo)), ImportKindBill);
+        gridHousekeeping();
+    }
+    return true;
+}
+
+void TfrmMZSF_FYXX00_REG000::edYJJZH0Change()
+{
+    const QString name = edYJJZH0->currentText();
+    if (name.isEmpty())
+        return;
+    db::Connection& c = hisDb();
+    const std::optional<AccountClass> cls = ChargeCatalog(c).accountClassByName(name);
+    if (!cls) {
+        ui::message(this, QStringLiteral("系统提示"), QStringLiteral("您所输入的账户类别不存在,请重新输入!"), ui::Icon::Warning);
+        edYJJZH0->setFocus();
+        return;
+    }
+    m_state.AccountClassId = cls->id;
+    ApplyRxCashFlags();
+    if (common::gParamYjjghzxj && m_state.FeeClassNo == 3) {
+        for (int i = m_bill.lineCount() - 1; i >= 0; --i)
+            if (m_bill.line(i).isRegAccountLine())
+                DeleteGridRow(i);
+        if (m_state.AccountClassId == 0) {
+            if (!addRegistrationAccountLines())
+                return;
+            m_state.RegLinesAdded = 1;
+        }
+    }
+    const bool ybAsArrears = common::gParamYbgrzhzwyxqfje == QLatin1String("Y");
+    const VisitAccount account = loadVisitAccount(c, m_state.PatientId, m_state.AccountClassId, ybAsArrears);
+    if (!account.found) {
+        edZHYE00->setText(QStringLiteral("0.00"));
+        edYXQF00->setText(QStringLiteral("0.00"));
+        m_state.InsAccountBalance = his::Money();
+        return;
+    }
+    edZHYE00->setText(account.total.toString(2));
+    edYXQF00->setText(account.allowedArrears.toString(2));
+    m_state.InsAccountBalance = insAccountBalanceFor(
+        account, getCS(QStringLiteral("SF_MZBRFYDJSFSYYBZHYE"), QStringLiteral("N")) == QLatin1String("Y"), ybAsArrears);
 }
 
 } // namespace his::charge

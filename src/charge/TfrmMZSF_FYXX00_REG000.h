@@ -5,6 +5,7 @@
 #include "FeeImport.h"
 #include "FeeGridModel.h"
 #include "shell/Commands.h"
+#include "shell/TInputEditBDE.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,6 +18,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace his::db {
+class SaveScope;
+class StoredProc;
+} // namespace his::db
 
 namespace his::charge {
 
@@ -100,9 +106,13 @@ public:
     // The opener's contract.
     void InitChargeMode(const QString& mode);
     void SetEntryKind(const QString& kind) { m_state.EntryKind = kind; }
-    // Loads the patient and the visit. Until the loader is built only the resets of its first
-    // step run, and a patient or registration to load is refused with a "not built yet" box.
+    // Loads the patient, the visit, its account and its unbilled documents.
     void LoadPatientAccounts(double accountClass);
+    // Imports the visit's unbilled prescriptions and orders; the type selects them by special
+    // disease (0 all, 1 and 3 the chosen one, 2 the chosen one and those without, 4 those without).
+    void AutoImportVisitOrders(int type);
+    // A change of the account-class list: the bill's account class, its account and balances.
+    void edYJJZH0Change();
     // Wallet balance through the card routines; true when it was read.
     bool ShowWalletBalance();
 
@@ -114,6 +124,9 @@ public:
     // Leaving the insurance-class look-up, with its chosen row or none.
     void edYBMC00Exit(const std::optional<InsClassChoice>& chosen);
     void chkBFSYBClick();
+    // "优惠单价处理" and "特困特殊处理": the documents re-priced in the database, then added again.
+    void btnYHDJCLClick();
+    void btnTKTSCLClick();
     // The reason chooser: true when confirmed, the chosen reason in `reason`.
     bool ChooseReason(const QString& prompt, QString& reason);
     bool CheckPublicMedicalCert(const QString& certNo);
@@ -132,6 +145,11 @@ public:
     QString NewTempRecordNo();
     // Enter in the record-number edit: a new temporary record number when the name can be keyed.
     void edBRBLH0KeyPress(int key);
+    void edMZH000KeyPress(int key);
+    void edBRXM00KeyDown(int key);
+    void edBRXM001KeyDown(int key);
+    void edXB0000KeyDown(int key);
+    void edYBMC00KeyDown(int key);
 
     // Adds a prescription, order or bill to the grid; the documents' marks wait for the save.
     void AddPrescriptionsAndOrders(const QString& docNo, const QString& kind);
@@ -163,7 +181,8 @@ public:
     PriceClasses priceClasses() const;
 
     // Controls by their component names.
-    QLineEdit *edMZH000, *edBRXM00, *edBRXM001, *edCSRQ00, *edYBMC00, *edYBMC00_1, *edBRBLH0, *edBRLB00, *edGHKS00,
+    shell::TInputEditBDE* edYBMC00;
+    QLineEdit *edMZH000, *edBRXM00, *edBRXM001, *edCSRQ00, *edYBMC00_1, *edBRBLH0, *edBRLB00, *edGHKS00,
         *edGHKS01, *edGHLB00, *edFBMC00, *edFBBH00, *edJZKS00, *edJZYS00, *edJZYSxm, *edTHBZ00, *edcardno, *edXMING0,
         *edMZLSH0, *edGHKSMC, *edGRZHYE, *edBRICKH;
     QComboBox* edXB0000;
@@ -203,6 +222,16 @@ private:
     void selectAccountClassName(const QString& name);
     void restoreInsClass();
     void addOpenRegistrationLines();
+    // The registration fee of an insured deposit patient charged as cash: its bill onto the grid.
+    bool addRegistrationAccountLines();
+    // A new empty last row after a filled current last row, and the cursor to column 1.
+    void gridHousekeeping();
+    void markAddButton(QPushButton* button, bool documentsWaiting);
+    void setupInsClassLookup();
+    // Removes the imported prescription and order lines after a re-pricing and asks for them again.
+    void reimportAfterRepricing(const QString& doneText);
+    // Runs a re-pricing procedure in the open save; its refusal rolls the save back and is shown.
+    bool runRepricing(db::StoredProc& sp, db::SaveScope& save);
     void setEditable(QLineEdit* edit, bool editable);
 
     FeeBill m_bill;
@@ -213,6 +242,7 @@ private:
     int m_currentCol = 1;
     FeeWindowPickers m_pickers;
     ImportState m_import;
+    std::optional<InsClassChoice> m_insChoice; // the row the class look-up returned, until it is left
 };
 
 // Registers the windows of outpatient charge entry with the main window's command table.

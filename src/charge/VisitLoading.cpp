@@ -72,6 +72,7 @@ VisitAccount loadVisitAccount(db::Connection& c, double patientId, double accoun
     a.found = true;
     a.className = r.str(u"JFLBMC").trimmed();
     a.balance = r.money(u"ZZYE00") + r.money(u"XJYE00");
+    a.total = r.money(u"ZYE000");
     a.insBalance = r.money(u"YBZHYE");
     a.allowedArrears = ybAsArrears ? a.insBalance + r.money(u"YXQFJE") : r.money(u"YXQFJE");
     return a;

@@ -40,6 +40,7 @@ struct VisitAccount {
     bool found = false;
     QString className;          // JFLBMC
     his::Money balance;         // ZZYE00 + XJYE00
+    his::Money total;           // ZYE000, the account's whole balance
     his::Money allowedArrears;  // YXQFJE, plus YBZHYE when the insurance balance counts as arrears
     his::Money insBalance;      // YBZHYE
 };

@@ -10,6 +10,7 @@
 #include "shell/Globals.h"
 #include "shell/PasswordForms.h"
 #include "shell/TfrmInputDialog.h"
+#include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>
@@ -30,17 +31,11 @@ constexpr qint64 BloodRoutine = 100300; // 血常规 18.00
 constexpr qint64 Injection = 101300;    // 肌肉注射 2.50
 constexpr int Operator = 3001;
 
-class FeeBillChanges : public test::DbTest {
+class FeeBillChanges : public test::ChargeDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        db::SaveScope save(db());
-        shell::seedRequiredDictionaries(db());
-        seedChargeDemoData(db());
-        save.commit();
+        ChargeDbTest::SetUp();
         savedOperator = shell::gOperatorId;
         savedBadge = shell::gOperatorBadgeNo;
         savedSystem = shell::gSystemCode;
@@ -51,9 +46,7 @@ protected:
         shell::gOperatorId = savedOperator;
         shell::gOperatorBadgeNo = savedBadge;
         shell::gSystemCode = savedSystem;
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        DbTest::TearDown();
+        ChargeDbTest::TearDown();
     }
 
     TfrmMZSF_FYXX00_REG000& open(const QString& feeClass, const QString& feeName, const QString& insName)
@@ -71,13 +64,6 @@ protected:
         window->edYJJZH0->addItem(QStringLiteral("记账"));
         window->edYJJZH0->addItem(QStringLiteral("现金结算"));
         return *window;
-    }
-
-    void exec(const QString& sql, const db::Params& params = {})
-    {
-        db::SaveScope save(db());
-        save.exec(sql, params);
-        save.commit();
     }
 
     // The operator of the session with the password "pw", in password mode.

@@ -6,6 +6,7 @@
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "common/ChargeParameters.h"
 #include "shell/DemoData.h"
+#include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>
@@ -22,24 +23,12 @@ const QString Today = QStringLiteral("20261214");
 QString rx(const char* suffix) { return Today + QString::fromLatin1(suffix); }
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-class FeeImport : public test::DbTest {
+class FeeImport : public test::ChargeDbTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        db::SaveScope save(db());
-        shell::seedRequiredDictionaries(db());
-        seedChargeDemoData(db());
-        save.commit();
-    }
     void TearDown() override
     {
         window.reset();
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        DbTest::TearDown();
+        ChargeDbTest::TearDown();
     }
 
     // A window as the patient loader leaves it for a demo visit.
@@ -94,13 +83,6 @@ protected:
                 out += u'\n';
             }
         return out;
-    }
-
-    void exec(const QString& sql, const db::Params& params = {})
-    {
-        db::SaveScope save(db());
-        save.exec(sql, params);
-        save.commit();
     }
 
     std::unique_ptr<TfrmMZSF_FYXX00_REG000> window;

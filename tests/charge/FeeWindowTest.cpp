@@ -361,18 +361,3 @@ TEST_F(FeeWindow, TheDemoDataPricesHundredsOfItemsForEveryClass)
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHRQ00 = '20261214'")).toInt(), 5);
 }
 
-namespace {
-
-TEST_F(FeeWindow, DiscountAndHardshipButtonsSayTheyAreNotBuiltYet)
-{
-    TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("1"));
-    for (QPushButton* b : {w.btnYHDJCL, w.btnTKTSCL}) {
-        dialogs.answer(ui::Answer::Ok);
-        b->show();
-        b->click();
-        EXPECT_TRUE(dialogs.last().text.contains(b->text())) << dialogs.last().text.toStdString();
-        EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("尚未实现"))) << dialogs.last().text.toStdString();
-    }
-}
-
-} // namespace

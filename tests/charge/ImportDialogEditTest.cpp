@@ -8,6 +8,7 @@
 #include "platform/db/StoredProc.h"
 #include "shell/DemoData.h"
 #include "shell/TfrmMessage.h"
+#include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 
 #include <QLabel>
@@ -25,31 +26,8 @@ const QString Today = QStringLiteral("20261214");
 QString rx(const char* suffix) { return Today + QString::fromLatin1(suffix); }
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-class ImportDialogEdit : public test::DbTest {
+class ImportDialogEdit : public test::ChargeDbTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        db::SaveScope save(db());
-        shell::seedRequiredDictionaries(db());
-        seedChargeDemoData(db());
-        save.commit();
-    }
-    void TearDown() override
-    {
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        DbTest::TearDown();
-    }
-
-    void exec(const QString& sql, const db::Params& params = {})
-    {
-        db::SaveScope save(db());
-        save.exec(sql, params);
-        save.commit();
-    }
 
     qint64 firstLineOf(const QString& prescription)
     {

@@ -1,13 +1,22 @@
 #include "charge/ChargeDemoData.h"
 #include "charge/ChargeGlobals.h"
+#include "charge/FeeImportDemoData.h"
 #include "charge/FeePickers.h"
+#include "charge/VisitDocuments.h"
+#include "interfaces/InsuranceReply.h"
+#include "interfaces/InsuranceRules.h"
+#include "shell/LoginIni.h"
+#include "shell/Parameter.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/VisitLoading.h"
 #include "common/ChargeParameters.h"
 #include "common/TfrmSelectDialog.h"
 #include "shell/DemoData.h"
+#include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,25 +29,24 @@ using namespace his::charge;
 
 namespace {
 
-class VisitLoad : public test::DbTest {
+class VisitLoad : public test::ChargeDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        db::SaveScope save(db());
-        shell::seedRequiredDictionaries(db());
-        seedChargeDemoData(db());
-        save.commit();
+        ChargeDbTest::SetUp();
+        // The visits' documents and special diseases stay out of the way unless a test asks for them.
+        common::gParamFydjxzcfd = true;
+        common::gParamFydjtsbzzd = QStringLiteral("M");
     }
     void TearDown() override
     {
         window.reset();
+        shell::gParameter.reset();
+        shell::gInsInterfaceKind.clear();
+        shell::gInsInterfaceKindUpper.clear();
+        interfaces::resetInsuranceRuleValues();
         setFeeWindowPickers({});
-        common::resetChargeParameters();
-        resetChargeEntryValues();
-        DbTest::TearDown();
+        ChargeDbTest::TearDown();
     }
     // A window as an opener leaves it for the seeded visit of the patient.
     TfrmMZSF_FYXX00_REG000& open(qint64 patientId, const QString& mode, double accountClass)
@@ -155,14 +163,41 @@ TEST_F(VisitLoad, AContractVisitWithACeilingClassIsReminded)
 
 TEST_F(VisitLoad, AnInsuredCardHolderIsSwitchedToCashWhenRegistrationFeesGoToCash)
 {
-    // Own card, not rural, not class C, SF_YJJGHZXJ on: cash although the opener passed class 1.
+    // Own card, not rural, not class C, SF_YJJGHZXJ on: cash although the opener passed class 1,
+    // and the registration's deposit-account bill comes onto the grid to be paid in cash.
     common::gParamYjjghzxj = true;
-    dialogs.answer(ui::Answer::Ok);  // the registration-account step is still a stand-in
+    const auto billClass = [&] {
+        return scalar(QStringLiteral("SELECT JFLBID FROM SF_BRFY00 WHERE DJH000 = 860002"));
+    };
+    const qint64 before = billClass();
     TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
     EXPECT_EQ(w.state().AccountClassId, 0);
     EXPECT_EQ(w.edYJJZH0->currentText(), QStringLiteral("现金结算"));
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("挂号记账")));
+    EXPECT_EQ(w.state().RegistrationBillNo, 860002);
+    int regLines = 0;
+    for (const FeeLine& l : w.bill().lines())
+        regLines += l.isRegAccountLine() ? 1 : 0;
+    EXPECT_EQ(regLines, 2);
+    EXPECT_FALSE(w.bill().line(w.bill().lineCount() - 1).hasItem());
+    // Nothing is re-billed until the charge is saved.
+    EXPECT_EQ(billClass(), before);
+    EXPECT_NE(before, 0);
+
+    // Back to the deposit account: the registration lines leave the grid; to cash: they return once.
+    w.edYJJZH0->setCurrentIndex(w.edYJJZH0->findText(QStringLiteral("门诊预交金")));
+    w.edYJJZH0Change();
+    regLines = 0;
+    for (const FeeLine& l : w.bill().lines())
+        regLines += l.isRegAccountLine() ? 1 : 0;
+    EXPECT_EQ(regLines, 0);
+    w.edYJJZH0->setCurrentIndex(w.edYJJZH0->findText(QStringLiteral("现金结算")));
+    w.edYJJZH0Change();
+    regLines = 0;
+    for (const FeeLine& l : w.bill().lines())
+        regLines += l.isRegAccountLine() ? 1 : 0;
+    EXPECT_EQ(regLines, 2);
+    EXPECT_EQ(billClass(), before);
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }
 
 TEST_F(VisitLoad, RegistrationKindLimitsRefuseTheImportButtons)
@@ -341,4 +376,389 @@ TEST_F(VisitLoad, KeyingAnItemNameOpensTheRealPickerAndPricesTheChoice)
     w.SelectCell(1, 1);
     QTest::keyClick(w.SGridSFXM00, Qt::Key_X);
     EXPECT_FALSE(w.bill().line(1).hasItem());
+}
+
+namespace {
+QStringList docNos(const std::vector<UnbilledDocument>& docs)
+{
+    QStringList out;
+    for (const UnbilledDocument& d : docs)
+        out << d.docNo;
+    return out;
+}
+} // namespace
+
+TEST_F(VisitLoad, UnbilledDocumentsBySpecialDiseaseType)
+{
+    const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    const QString rx = today + QString::fromLatin1(DemoRxNoTest);
+    const QString ct = QString::number(DemoOrderInsured);
+    const QString visit = today + QStringLiteral("0002");
+    const QString disease = QString::fromLatin1(DemoSpecialDisease);
+    struct Case {
+        int type;
+        QString chosen;
+        QStringList rx, orders;
+    };
+    const Case cases[] = {
+        {0, disease, {rx}, {ct}},
+        {1, disease, {}, {ct}},
+        {1, QString(), {rx}, {ct}},  // no disease chosen: no condition
+        {3, disease, {}, {ct}},
+        {2, disease, {rx}, {ct}},    // the chosen disease and those without one
+        {4, disease, {rx}, {}},
+        {5, disease, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(docNos(unbilledVisitDocuments(db(), 900002, visit, UnbilledRx, c.type, c.chosen)), c.rx);
+        EXPECT_EQ(docNos(unbilledVisitDocuments(db(), 900002, visit, UnbilledOrder, c.type, c.chosen)), c.orders);
+    }
+    // A group of orders counts once; the infusion carries its prescription; another visit's number finds none.
+    const auto orders = unbilledVisitDocuments(db(), 900001, QString(), UnbilledOrder, 0, QString());
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[1].linkedRx, today + QString::fromLatin1(DemoRxInjection));
+    EXPECT_TRUE(unbilledVisitDocuments(db(), 900001, visit, UnbilledOrder, 0, QString()).empty());
+    // A billed prescription is no longer waiting.
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 1 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx}});
+        save.commit();
+    }
+    EXPECT_TRUE(unbilledVisitDocuments(db(), 900002, visit, UnbilledRx, 0, QString()).empty());
+}
+
+TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
+{
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const db::Row& r : db().query(QStringLiteral("SELECT CFLSH0, SFXJJZ, CFZT00, ZYDJS0, DJH000 FROM YF_MZCF00 ORDER BY CFLSH0")))
+            rows << r.str(u"CFLSH0") + r.str(u"SFXJJZ") + r.str(u"CFZT00") + r.str(u"ZYDJS0") + r.str(u"DJH000");
+        for (const db::Row& r : db().query(QStringLiteral("SELECT YJDJH0, SFDJH0, XMZT00 FROM YJ_YW0000 ORDER BY YJDJH0")))
+            rows << r.str(u"YJDJH0") + r.str(u"SFDJH0") + r.str(u"XMZT00");
+        return rows;
+    };
+    const QStringList before = snapshot();
+    const QColor red(Qt::red);
+    const auto countKind = [](const FeeBill& b, const QString& kind) {
+        int n = 0;
+        for (const FeeLine& l : b.lines())
+            n += l.rowKind == kind ? 1 : 0;
+        return n;
+    };
+
+    // Prescriptions come in; a self-paying patient's orders wait behind a red button.
+    common::gParamFydjxzcfd = false;
+    {
+        TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
+        EXPECT_GT(countKind(w.bill(), RowKindRx), 0);
+        EXPECT_EQ(countKind(w.bill(), RowKindOrder), 0);
+        EXPECT_EQ(w.SpeedButton2->palette().color(QPalette::ButtonText), red);
+        EXPECT_NE(w.SpeedButton1->palette().color(QPalette::ButtonText), red);
+        // The open registration fee lines follow the documents.
+        EXPECT_EQ(countKind(w.bill(), QString()) >= 2, true);
+        w.close();
+    }
+    dialogs.clear();
+
+    // With automatic order submission the orders and their prescriptions come in as well.
+    common::gAutoSubmitExamOrders = true;
+    {
+        TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
+        EXPECT_EQ(countKind(w.bill(), RowKindOrder), 4);  // the blood and urine group, the infusion's two lines
+        EXPECT_TRUE(w.bill().isRxOnBill(db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) +
+                                        QString::fromLatin1(DemoRxInjection)));
+        w.close();
+    }
+    dialogs.clear();
+
+    // Prescriptions held back by the parameter: none on the grid, the button red.
+    common::gParamFydjxzcfd = true;
+    common::gAutoSubmitExamOrders = false;
+    {
+        TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
+        EXPECT_EQ(countKind(w.bill(), RowKindRx), 0);
+        EXPECT_EQ(w.SpeedButton1->palette().color(QPalette::ButtonText), red);
+        w.close();
+    }
+    window.reset();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db().inSave());
+}
+
+TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlementType)
+{
+    // One pending disease on the CT order; the input box is off ("M").
+    TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
+    EXPECT_TRUE(gSpecialDiseaseChosen);
+    EXPECT_EQ(gCheckupDiseaseCode, QString::fromLatin1(DemoSpecialDisease));
+    EXPECT_EQ(interfaces::gSpecialDiseaseCount, 1);
+    EXPECT_EQ(w.state().SpecialDiseaseSettleType, 2);
+    EXPECT_TRUE(w.bill().isOrderOnBill(QString::number(DemoOrderInsured)));
+
+    // Type "5": the documents of type 2 first, then type 5 finds nothing and resets both buttons.
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000, SYXT00) VALUES ('SF_TSBZJSLX', '5', '', '999')"));
+        save.commit();
+    }
+    shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
+    TfrmMZSF_FYXX00_REG000& again = open(900002, Contract, 1);
+    EXPECT_EQ(again.state().SpecialDiseaseSettleType, 5);
+    EXPECT_TRUE(again.bill().isOrderOnBill(QString::number(DemoOrderInsured)));
+    EXPECT_NE(again.SpeedButton1->palette().color(QPalette::ButtonText), QColor(Qt::red));
+
+    // A settlement type that is no whole number stops the load.
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("UPDATE XT_XTCS00 SET VALUE0 = 'x' WHERE NAME00 = 'SF_TSBZJSLX'"));
+        save.commit();
+    }
+    shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
+    EXPECT_THROW(open(900002, Contract, 1), std::exception);
+}
+
+TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
+{
+    shell::gInsInterfaceKindUpper = QStringLiteral("SY");
+    TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
+    EXPECT_TRUE(w.CBSFSYJS->isChecked());
+    EXPECT_TRUE(w.CBSFSYJS->isVisible());
+    EXPECT_EQ(shell::gInsInterfaceKind, QStringLiteral("sy"));
+
+    shell::gInsInterfaceKindUpper.clear();
+    common::gMaternityInsMode = QStringLiteral("0");
+    TfrmMZSF_FYXX00_REG000& off = open(900002, Contract, 1);
+    EXPECT_FALSE(off.CBSFSYJS->isVisible());
+    EXPECT_FALSE(gMaternityInsApplies);
+    EXPECT_TRUE(shell::gInsInterfaceKind.isEmpty());
+
+    // Every insured patient, and the chosen disease is on the maternity list: shown and ticked.
+    common::gMaternityInsMode = QStringLiteral("1");
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000) VALUES (99001, :code, '生育病种名称维护', '')"),
+                  {{QStringLiteral("code"), QString::fromLatin1(DemoSpecialDisease)}});
+        save.commit();
+    }
+    TfrmMZSF_FYXX00_REG000& on = open(900002, Contract, 1);
+    EXPECT_TRUE(gMaternityInsApplies);
+    EXPECT_TRUE(on.CBSFSYJS->isVisible());
+    EXPECT_EQ(on.CBSFSYJS->isChecked(), !interfaces::gSpecialDiseaseCode.isEmpty());
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(VisitLoad, AccountClassChangeReadsTheAccountAndRecordsTheCashFlags)
+{
+    TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
+    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(DemoRxDrugs);
+    w.SelectCell(0, 1);
+    w.AddPrescriptionsAndOrders(rx, ImportKindRx);
+    ASSERT_TRUE(w.bill().isRxOnBill(rx));
+
+    // An account class the list does not know.
+    w.edYJJZH0->setEditable(true);
+    w.edYJJZH0->setEditText(QStringLiteral("无此账户"));
+    dialogs.answer(ui::Answer::Ok);
+    w.edYJJZH0Change();
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("您所输入的账户类别不存在,请重新输入!"));
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(w.state().AccountClassId, 0);
+
+    // The deposit account: its balance; the prescription's cash flag waits for the save.
+    w.edYJJZH0->setEditText(QStringLiteral("门诊预交金"));
+    w.edYJJZH0Change();
+    EXPECT_EQ(w.state().AccountClassId, 1);
+    EXPECT_EQ(w.edZHYE00->text(), QStringLiteral("80.00"));
+    ASSERT_FALSE(w.importState().marks.cashFlags.empty());
+    EXPECT_EQ(w.importState().marks.cashFlags.back(), std::make_pair(rx, QStringLiteral("0")));
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx}}).toString(),
+              QStringLiteral("0"));
+
+    // A class without an account row shows nothing.
+    w.edYJJZH0->setEditText(QStringLiteral("现金结算"));
+    w.edYJJZH0Change();
+    EXPECT_EQ(w.edZHYE00->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(VisitLoad, SpecialEntryKeysMoveThroughNameSexAndGrid)
+{
+    TfrmMZSF_FYXX00_REG000& w = open(900005, Charge, 0);
+    w.applySetup({QStringLiteral("PrepareSpecialEntryPatient"), QString()});
+    w.activateWindow();
+
+    // A blank name warns, and the focus still moves to the sex list.
+    dialogs.answer(ui::Answer::Ok);
+    w.edBRXM00KeyDown(Qt::Key_Return);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("请选择病人姓名"));
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("警告"));
+    EXPECT_EQ(w.focusWidget(), w.edXB0000);
+
+    // A sex that is neither 男 nor 女 keeps the focus; a valid one goes on to the grid.
+    w.edXB0000->setEditable(true);
+    w.edXB0000->setEditText(QStringLiteral("未知"));
+    w.edXB0000KeyDown(Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.edXB0000);
+    w.edXB0000->setEditText(QStringLiteral("女"));
+    w.edXB0000KeyDown(Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.SGridSFXM00);
+
+    // Enter in the class look-up goes to the grid's last row, column 1.
+    w.edYBMC00->setFocus();
+    w.edYBMC00KeyDown(Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.SGridSFXM00);
+    EXPECT_EQ(w.currentRow(), w.bill().lineCount() - 1);
+    EXPECT_EQ(w.currentCol(), 1);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+namespace {
+int linesOfKind(const FeeBill& b, const QString& kind)
+{
+    int n = 0;
+    for (const FeeLine& l : b.lines())
+        n += l.rowKind == kind ? 1 : 0;
+    return n;
+}
+// Picks the entry of that text in the list chooser and confirms it.
+test::ScriptedDialogs::ModalDriver chooseFromList(const QString& text)
+{
+    return [text](QDialog& d) {
+        auto& chooser = dynamic_cast<common::TfrmSelectDialog&>(d);
+        chooser.edtInput->setCurrentIndex(chooser.edtInput->findText(text));
+        chooser.BtnOKClick();
+        return chooser.result();
+    };
+}
+} // namespace
+
+TEST_F(VisitLoad, DiscountedPricesRepriceTheDocumentsAndAskForThemAgain)
+{
+    common::gParamFydjxzcfd = false;
+    TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
+    const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    const QString drugs = today + QString::fromLatin1(DemoRxDrugs);
+    ASSERT_TRUE(w.bill().isRxOnBill(drugs));
+    const Money before = w.bill().totals().amount;
+
+    // No disease chosen: nothing happens.
+    dialogs.drive([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
+    dialogs.answer(ui::Answer::Ok);
+    w.btnYHDJCLClick();
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("未选择病种名称，不进行优惠单价处理！"));
+    EXPECT_EQ(w.bill().totals().amount, before);
+
+    // A disease: the documents are re-priced, their lines leave the grid, and the prescriptions
+    // are asked for again (the dialog cancelled here).
+    dialogs.clear();
+    dialogs.drive(chooseFromList(QStringLiteral("慢性支气管炎")));
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.drive([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
+    w.btnYHDJCLClick();
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("优惠单价处理成功,请重新添加\"处方单\"后再进行费用登记!"));
+    EXPECT_EQ(dialogs.shown()[1].caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRx), 0);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL")).toInt(), 1);  // the amoxicillin line
+    EXPECT_FALSE(db().inSave());
+
+    // Added again, the prescription shows the discounted price.
+    w.SelectCell(0, 1);
+    w.AddPrescriptionsAndOrders(drugs, ImportKindRx);
+    bool found = false;
+    for (const FeeLine& l : w.bill().lines()) {
+        if (l.name == QStringLiteral("阿莫西林胶囊")) {
+            found = true;
+            EXPECT_EQ(l.price, *Money::parse(QStringLiteral("10.08")));
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(VisitLoad, HardshipHandlingRefusedForOtherClassesAndAppliedToHardshipPatients)
+{
+    common::gParamFydjxzcfd = false;
+    TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
+    const qint64 records = scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL"));
+
+    // Declined: nothing runs.
+    dialogs.answer(ui::Answer::No);
+    w.btnTKTSCLClick();
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("确认要进行特困特殊处理吗?"));
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("确认提示"));
+
+    // A self-paying class is refused through the error form; the grid keeps its lines.
+    dialogs.clear();
+    dialogs.answer(ui::Answer::Yes);
+    QString shownError;
+    dialogs.drive([&](QDialog& d) {
+        shownError = d.windowTitle();
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    const int rxLines = linesOfKind(w.bill(), RowKindRx);
+    w.btnTKTSCLClick();
+    EXPECT_EQ(shownError, QStringLiteral("操作失败"));
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRx), rxLines);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL")), records);
+
+    // A hardship class: applied, the documents leave the grid and are asked for again.
+    w.edFBMC00->setText(QStringLiteral("特困人员"));
+    dialogs.clear();
+    dialogs.answer(ui::Answer::Yes);
+    dialogs.answer(ui::Answer::Ok);
+    dialogs.drive([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
+    w.btnTKTSCLClick();
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith(QStringLiteral("特困特殊处理成功,请重新添加\"处方单\"")));
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRx), 0);
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL")), records);
+    EXPECT_EQ(dialogs.unexpected(), 0);
+}
+
+TEST_F(VisitLoad, PublicMedicalClassAsksForTheCertificateAndChecksIt)
+{
+    common::gParamXzxgtblbcsRemark = QStringLiteral("登记错误");
+    const InsClassChoice publicClass{QStringLiteral("公医"), QStringLiteral("市公医"), QStringLiteral("市公医"),
+                                     QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    TfrmMZSF_FYXX00_REG000& w = open(900005, Charge, 0);
+    const auto confirmReason = [](QDialog& d) {
+        auto& chooser = dynamic_cast<common::TfrmSelectDialog&>(d);
+        chooser.BtnOKClick();
+        return chooser.result();
+    };
+    struct Case {
+        const char* mode;
+        const char* cert;
+        bool kept;
+        const char* shown; // the box after the certificate, empty when none
+    };
+    const Case cases[] = {
+        {"N", "GY440002", false, "公医证号已失效! 请重新修改投保类别,再次输入公医证号!"},
+        {"N", "NOSUCH", false, "公医证号不存在! 请重新修改投保类别,再次输入公医证号!"},
+        {"Y", "GY440002", true, "公医证号已失效!"},
+        {"X", "GY440002", true, ""},
+        {"N", "GY440003", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cert);
+        common::gParamGyzhpdbz = QString::fromLatin1(c.mode);
+        w.edYBMC00Exit(std::nullopt);  // back to the loaded class
+        dialogs.clear();
+        dialogs.drive(confirmReason);
+        dialogs.type(QString::fromLatin1(c.cert));
+        if (*c.shown)
+            dialogs.answer(ui::Answer::Ok);
+        w.edYBMC00Exit(publicClass);
+        EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("请输入该病人的公医证号!"));
+        if (*c.shown) {
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.shown));
+        }
+        EXPECT_EQ(w.edFBMC00->text() == QStringLiteral("市公医"), c.kept);
+        EXPECT_EQ(dialogs.unexpected(), 0);
+    }
+    EXPECT_TRUE(w.CheckPublicMedicalCert(QStringLiteral("GY440003")));
+    EXPECT_TRUE(w.state().CertCheckMessage.isEmpty());
 }

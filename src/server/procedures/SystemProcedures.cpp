@@ -18,11 +18,17 @@ void getHospitalId(db::ProcCall& call)
 
 void registerPatientListFunctions();
 void registerOrderLineProcedures();
+void registerRegistrationFeeProcedures();
+void registerSpecialPricingProcedures();
+void registerSpecialDiseaseProcedures();
 
 void registerServerProcedures()
 {
     registerPatientListFunctions();
     registerOrderLineProcedures();
+    registerRegistrationFeeProcedures();
+    registerSpecialPricingProcedures();
+    registerSpecialDiseaseProcedures();
     db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),
                            {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
                            getHospitalId,

@@ -305,7 +305,8 @@ CREATE TABLE BM_GHLBB0 (
   LBBH00 INT PRIMARY KEY,
   LBMC00 TEXT,
   GHQXBZ INT DEFAULT 0,
-  SFYX00 TEXT
+  SFYX00 TEXT,
+  YSZJDJ TEXT
 );
 
 -- The insurer's special diseases (chronic and serious illnesses settled by their own rules) of
@@ -317,4 +318,13 @@ CREATE TABLE BM_TSBZB0 (
   TSBZFL TEXT,
   PYSM00 TEXT,
   WBSM00 TEXT
+);
+
+-- Public-medical certificates (公医证): the certificate number, its holder and whether it is
+-- still valid (SFYX00 'Y'). The registration check runs only while the table has rows.
+CREATE TABLE BM_GYZHB0 (
+  GFZH00 TEXT PRIMARY KEY,
+  XM0000 TEXT,
+  DWMC00 TEXT,
+  SFYX00 TEXT DEFAULT 'Y'
 );

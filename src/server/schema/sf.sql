@@ -70,7 +70,10 @@ CREATE TABLE SF_BRXXB0 (
   THBZ00 TEXT DEFAULT '0',
   GHYXTS INT DEFAULT 1,
   DJH000 BIGINT,
-  GHYXM0 TEXT
+  GHYXM0 TEXT,
+  SFZRZY TEXT,
+  SFLG00 TEXT,
+  SFJZLB TEXT
 );
 
 -- Consultation queue.
@@ -123,6 +126,7 @@ CREATE TABLE SF_BRFY00 (
   CZRQ00 TEXT,
   CZSJ00 TEXT
 );
+CREATE INDEX IX_SF_BRFY00_MZID00 ON SF_BRFY00 (MZID00);
 
 -- Bill lines; XMBH00 is the charge item (SFXMID).
 CREATE TABLE SF_FYMX00 (
@@ -161,3 +165,61 @@ CREATE TABLE SF_JSFBXG (
   XGRQ00 TEXT,
   XGYY00 TEXT
 );
+
+-- Discount diseases: the items of SF_YHXM00 are charged at their discounted unit price.
+CREATE TABLE SF_YHBZ00 (
+  YHBZID INT PRIMARY KEY,
+  YHBZMC TEXT NOT NULL UNIQUE
+);
+
+-- Discounted items of a discount disease: XDJ000 the unit price the item is charged at.
+CREATE TABLE SF_YHXM00 (
+  YHXMID BIGINT PRIMARY KEY,
+  YHBZID INT NOT NULL,
+  SFXMID BIGINT NOT NULL,
+  XDJ000 MONEY4 NOT NULL,
+  UNIQUE (YHBZID, SFXMID)
+);
+
+-- Re-pricing of uncharged document lines, one row per line: CLLB00 '1' discounted price (disease
+-- YHBZID, item YHXMID), '2' special hardship (self-pay ratio set to 0). SFYP00 'Y' a prescription
+-- line, 'N' an order line; YJCFH0 the document, YJCFID the line. YDJ000/XDJ000 the unit price before
+-- and after, BL0000 the self-pay ratio before, ZJE000 the line's amount after. JZRQ00/JZSJ00 are
+-- stamped when the document is charged; a refund adds a copy with negated SL0000 and ZJE000.
+CREATE TABLE SF_YHBRJL (
+  JLID00 BIGINT PRIMARY KEY,
+  CLLB00 TEXT NOT NULL,
+  BRID00 BIGINT,
+  MZID00 BIGINT,
+  GHH000 TEXT,
+  ICKH00 TEXT,
+  BRXM00 TEXT,
+  JZRQ00 TEXT,
+  JZSJ00 TEXT,
+  FBBH00 INT,
+  YBBRLB TEXT,
+  YBLB00 TEXT,
+  YBZXLB TEXT,
+  YHBZID INT,
+  YHXMID BIGINT,
+  SFYP00 TEXT NOT NULL,
+  XMBM00 TEXT,
+  MC0000 TEXT,
+  GG0000 TEXT,
+  DW0000 TEXT,
+  YDJ000 MONEY4,
+  XDJ000 MONEY4,
+  BL0000 QTY,
+  SL0000 QTY,
+  ZJE000 MONEY,
+  SFYID0 INT,
+  CZYXM0 TEXT,
+  KDKS00 INT,
+  KDYS00 INT,
+  YJCFH0 TEXT NOT NULL,
+  YJCFID BIGINT NOT NULL,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);
+CREATE INDEX IX_SF_YHBRJL_YJCFH0 ON SF_YHBRJL (YJCFH0);
+CREATE SEQUENCE SQ_SF_YHBRJL_JLID00;

@@ -135,14 +135,28 @@ CREATE VIEW VW_SF_WJZCF AS
   WHERE COALESCE(o.SFDJH0, 0) = 0 AND o.CXDJH0 IS NULL AND COALESCE(o.MZZYBZ, '0') = '0'
     AND (o.YJFZH0 IS NULL OR o.YJDJH0 = (SELECT MIN(g.YJDJH0) FROM YJ_YW0000 g WHERE g.YJFZH0 = o.YJFZH0));
 
--- The insurer's special diseases of the patient's documents; DJH000 0 while unbilled.
+-- Insurance classes with their fee class and patient class: the fee window's class look-up.
+CREATE VIEW VW_SF_FYBBRLB AS
+  SELECT COALESCE(r.BRLBJC, r.BRLBMC, '普通') AS BRLBJC, i.YBMC00, f.FBMC00, i.FBBH00, i.YBZXLB, i.YBLB00,
+         COALESCE(r.YBBRLB, '0') AS YBBRLB, f.PY0000, f.WB0000
+  FROM IC_YBBRLB i JOIN BM_BRFBB0 f ON f.FBBH00 = i.FBBH00
+  LEFT JOIN BM_YBBRLB r ON r.YBZXLB = i.YBZXLB AND r.FBBH00 = i.FBBH00
+  WHERE COALESCE(f.SFYX00, 'Y') <> 'N';
+
+-- The insurer's special diseases of the patient's documents; DJH000 0 while unbilled, FLAG00 '0'
+-- prescription / '1' order, CFH000 the document number. A code listed under several centres
+-- names one row each: the name is taken once, so no document is counted twice.
 CREATE VIEW VW_SF_YBTZBZ AS
-  SELECT h.BRID00, h.GHH000, COALESCE(h.DJH000, 0) AS DJH000, h.TSBZBH, d.MC0000 AS TSBZMC
-  FROM YF_MZCF00 h LEFT JOIN BM_TSBZB0 d ON d.BH0000 = h.TSBZBH
+  SELECT h.BRID00, h.GHH000, h.GHID00, COALESCE(h.DJH000, 0) AS DJH000, h.TSBZBH,
+         (SELECT MIN(d.MC0000) FROM BM_TSBZB0 d WHERE d.BH0000 = h.TSBZBH) AS TSBZMC,
+         '0' AS FLAG00, h.CFLSH0 AS CFH000
+  FROM YF_MZCF00 h
   WHERE h.TSBZBH IS NOT NULL AND h.BCCFH0 IS NULL
   UNION ALL
-  SELECT o.BRID00, o.ZYHGHH AS GHH000, COALESCE(o.SFDJH0, 0) AS DJH000, o.TSBZBH, d.MC0000 AS TSBZMC
-  FROM YJ_YW0000 o LEFT JOIN BM_TSBZB0 d ON d.BH0000 = o.TSBZBH
+  SELECT o.BRID00, o.ZYHGHH AS GHH000, o.ZYGHID AS GHID00, COALESCE(o.SFDJH0, 0) AS DJH000, o.TSBZBH,
+         (SELECT MIN(d.MC0000) FROM BM_TSBZB0 d WHERE d.BH0000 = o.TSBZBH) AS TSBZMC,
+         '1' AS FLAG00, CAST(o.YJDJH0 AS TEXT) AS CFH000
+  FROM YJ_YW0000 o
   WHERE o.TSBZBH IS NOT NULL AND o.CXDJH0 IS NULL;
 
 -- Registrations with the patient and the names of their codes: the main list of charging.

@@ -140,3 +140,14 @@ CREATE TABLE XT_KSZXXM (
   ZXKSBH INT NOT NULL,
   PRIMARY KEY (ZLXMID, ZXKSBH)
 );
+
+-- The special disease chosen for a patient's registration; the disease input box ticks the
+-- patient's latest again. JZDH00 the settlement that used it, 0 before.
+CREATE TABLE XT_YBTSBZ (
+  BRID00 BIGINT NOT NULL,
+  GHID00 BIGINT,
+  TSBZBH TEXT NOT NULL,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  JZDH00 BIGINT DEFAULT 0
+);

@@ -1,0 +1,35 @@
+#include "VisitDocuments.h"
+
+#include "platform/db/Connection.h"
+
+namespace his::charge {
+
+std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, double patientId, const QString& registrationNo,
+                                                     const QString& kind, int type, const QString& chosenDisease)
+{
+    if (type < 0 || type > 4)
+        return {};
+    const QString visit = registrationNo.trimmed();
+    const QString disease = chosenDisease.trimmed();
+    QString base = QStringLiteral("SELECT A.DJLSH0, A.ZLDCCF FROM VW_SF_WJZCF A WHERE A.BRID00 = :brid AND A.CFYJBZ = :kind");
+    if (!visit.isEmpty())
+        base += QStringLiteral(" AND TRIM(A.GHH000) = :ghh");
+    QString sql = base;
+    if ((type == 1 || type == 2 || type == 3) && !disease.isEmpty())
+        sql += QStringLiteral(" AND TRIM(A.TSBZBH) = :tsbz");
+    else if (type == 4)
+        sql += QStringLiteral(" AND A.TSBZBH IS NULL");
+    if (type == 2)
+        sql += QStringLiteral(" UNION ALL ") + base + QStringLiteral(" AND A.TSBZBH IS NULL");
+    db::Params params{{QStringLiteral("brid"), qint64(patientId)}, {QStringLiteral("kind"), kind}};
+    if (!visit.isEmpty())
+        params.push_back({QStringLiteral("ghh"), visit});
+    if (sql.contains(QLatin1String(":tsbz")))
+        params.push_back({QStringLiteral("tsbz"), disease});
+    std::vector<UnbilledDocument> documents;
+    for (const db::Row& r : c.query(sql, params))
+        documents.push_back({r.str(u"DJLSH0").trimmed(), r.str(u"ZLDCCF").trimmed()});
+    return documents;
+}
+
+} // namespace his::charge
