@@ -9,6 +9,13 @@
 // [ERRORS]           <code>=text: texts of ICK_ErrorString in place of the built-in ones
 // [LIBRARY]          Version=: the text of ICK_DLL_BBH
 // [CK]               Refuse=1: every magnetic stripe is refused
+// [SBK]              the social-security card read by SBK_YKT_ICGETINFO (the hospital id is not checked)
+// Card=1             a card lies in the reader (default 0: no card, code 24)
+// Balance=n          its electronic wallet's balance in fen (missing: the card has no wallet, code 25)
+// Name= Sex= BirthDate= IdType= IdNo= BankCardNo= SocialCardNo=
+//                    the holder, laid out in the fixed-width card information text
+// CardData=          the text of function 3 (default: "#"-separated fields built from the holder)
+// Error=n            the library answers with this code instead of reading
 //
 // Texts pass as the Windows library passed them: zero-terminated GBK, the outputs pointing at
 // the library's own buffers (valid until the next call).
@@ -26,11 +33,14 @@ namespace {
 
 constexpr int WrongKind = 23;
 constexpr int NoCard = 24;
+constexpr int NoWallet = 25;
+constexpr int UnknownFunction = 26;
 
 thread_local std::string g_cardNo;
 thread_local std::string g_innerNo;
 thread_local std::string g_errorText;
 thread_local std::string g_version;
+thread_local std::string g_cardInfo;
 
 ickdll::DeviceIni settings()
 {
@@ -55,6 +65,40 @@ bool sameText(const std::string& a, const std::string& b)
 std::string shortString(const unsigned char* s)
 {
     return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
+}
+
+// A GBK text cut or blank-padded to width bytes; a double-byte character is never split.
+std::string fixedWidth(const std::string& s, size_t width)
+{
+    size_t n = 0;
+    while (n < s.size()) {
+        const size_t step = static_cast<unsigned char>(s[n]) >= 0x81 && n + 1 < s.size() ? 2 : 1;
+        if (n + step > width)
+            break;
+        n += step;
+    }
+    return s.substr(0, n) + std::string(width - n, ' ');
+}
+
+// The card information text: name 32, sex 2, birth date 8, document type 2, document number 32,
+// bank card number 20, social-security card number 9 bytes.
+std::string cardInformation(const ickdll::DeviceIni& ini)
+{
+    return fixedWidth(ini.get("SBK", "Name"), 32) + fixedWidth(ini.get("SBK", "Sex"), 2) +
+           fixedWidth(ini.get("SBK", "BirthDate"), 8) + fixedWidth(ini.get("SBK", "IdType"), 2) +
+           fixedWidth(ini.get("SBK", "IdNo"), 32) + fixedWidth(ini.get("SBK", "BankCardNo"), 20) +
+           fixedWidth(ini.get("SBK", "SocialCardNo"), 9);
+}
+
+// Function 3's card data: fields counted from 1, 4 card number, 6 document number, 7 name, 8 sex,
+// 9 birth date; the unit, address and phone (10-12) stay empty.
+std::string cardData(const ickdll::DeviceIni& ini)
+{
+    const std::string scripted = ini.get("SBK", "CardData");
+    if (!scripted.empty())
+        return scripted;
+    return "###" + ini.get("SBK", "SocialCardNo") + "##" + ini.get("SBK", "IdNo") + "#" + ini.get("SBK", "Name") + "#" +
+           ini.get("SBK", "Sex") + "#" + ini.get("SBK", "BirthDate") + "###";
 }
 
 } // namespace
@@ -102,6 +146,8 @@ ICK_EXPORT void ICK_ErrorString(char** out, int code, const char* model, const c
         case 0: message = "成功"; break;
         case WrongKind: message = "卡类型不符"; break;
         case NoCard: message = "读卡器中无卡"; break;
+        case NoWallet: message = "卡内无电子钱包"; break;
+        case UnknownFunction: message = "不支持的功能号"; break;
         default: message = "读卡器错误"; break;
         }
         message = ickdll::utf8ToGbk(message);
@@ -146,4 +192,38 @@ ICK_EXPORT void ICK_DLL_BBH(char** out)
     g_version = settings().get("LIBRARY", "Version", "ICK_DLL stand-in 1.0");
     if (out)
         *out = g_version.data();
+}
+
+// The social-security card in the reader. Functions: 0 holder and balance, 1 holder, 2 balance,
+// 3 card data. info comes in pointing at the caller's text and leaves pointing at the answer;
+// balance is in fen. 0 = read.
+ICK_EXPORT int SBK_YKT_ICGETINFO(const char* hospitalId, int function, char** info, int* balance)
+{
+    (void)hospitalId;
+    const ickdll::DeviceIni ini = settings();
+    g_cardInfo.clear();
+    int fen = 0;
+    int code = 0;
+    const bool wantsBalance = function == 0 || function == 2;
+    if (const int scripted = ini.getInt("SBK", "Error", 0); scripted != 0) {
+        code = scripted;
+    } else if (function < 0 || function > 3) {
+        code = UnknownFunction;
+    } else if (ini.get("SBK", "Card", "0") != "1") {
+        code = NoCard;
+    } else if (wantsBalance && ini.get("SBK", "Balance").empty()) {
+        code = NoWallet;
+    } else {
+        if (wantsBalance)
+            fen = ini.getInt("SBK", "Balance", 0);
+        if (function == 0 || function == 1)
+            g_cardInfo = cardInformation(ini);
+        else if (function == 3)
+            g_cardInfo = cardData(ini);
+    }
+    if (info)
+        *info = g_cardInfo.data();
+    if (balance)
+        *balance = fen;
+    return code;
 }

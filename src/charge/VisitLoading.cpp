@@ -1,5 +1,6 @@
 #include "VisitLoading.h"
 
+#include "interfaces/Wallet.h"
 #include "platform/db/Connection.h"
 
 namespace his::charge {
@@ -144,9 +145,13 @@ std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClas
            plainMoneyText(r.money(u"MZZFSX")) + QStringLiteral("元");
 }
 
-std::optional<his::Money> readWalletBalance(const QString&)
+std::optional<his::Money> readWalletBalance(const QString& hospitalId)
 {
-    return std::nullopt;
+    QString info;
+    int balanceFen = 0;
+    if (interfaces::CallSbkYktIcGetInfo(hospitalId, interfaces::CardInfoBalance, QString(), info, balanceFen) != 0)
+        return std::nullopt;
+    return his::Money::fromFen(balanceFen);
 }
 
 int insClassChangeCount(db::Connection& c, double patientId)

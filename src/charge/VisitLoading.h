@@ -61,7 +61,7 @@ QString walletCardFlag(db::Connection& c, double patientId);
 // outpatient ceiling; nothing otherwise.
 std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClassList, double registrationId);
 
-// The wallet balance through the card library: nothing until the citizen-card routines exist.
+// The electronic-wallet balance of the card in the reader; nothing when the card library refuses.
 std::optional<his::Money> readWalletBalance(const QString& hospitalId);
 
 // How many times the patient's insurance class was changed before.

@@ -15,6 +15,7 @@ using IckDkhFn = unsigned char (*)(const char* mode, int port, const char* model
                                    char** innerNo);
 using IckErrorStringFn = void (*)(char** text, int code, const char* model, const char* kind);
 using IckVersionFn = void (*)(char** text);
+using SbkGetInfoFn = int (*)(const char* hospitalId, int function, char** info, int* balance);
 
 CardLibrary* g_library = nullptr;
 
@@ -73,6 +74,29 @@ QString IckDllLibrary::errorString(int code, const QString& readerModel, const Q
     char* text = nullptr;
     fn(&text, code, r.constData(), k.constData());
     return fromLibrary(text);
+}
+
+int IckDllLibrary::cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen)
+{
+    // Loaded for the call and released after it: a library put in the folder later is found, and a
+    // missing file or entry is an answer (-1), not an error.
+    libs::Library lib(QString::fromLatin1(CardLibraryName));
+    if (!lib.present())
+        return -1;
+    if (!lib.load())
+        throw CardLibraryError(CardLibraryLoadFailedText);
+    const auto fn = lib.entry<SbkGetInfoFn>("SBK_YKT_ICGETINFO");
+    if (!fn)
+        return -1;
+    const QByteArray h = his::text::toGbk(hospitalId);
+    QByteArray buffer = his::text::toGbk(info);
+    char* text = buffer.data();
+    int fen = balanceFen;
+    const int code = fn(h.constData(), function, &text, &fen);
+    // Copied before the library goes: the text lives in its buffer.
+    info = fromLibrary(text);
+    balanceFen = fen;
+    return code;
 }
 
 QString IckDllLibrary::version()

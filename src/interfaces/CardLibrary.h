@@ -23,6 +23,11 @@ public:
                          QString& cardNo, QString& innerNo) = 0;
     // ICK_ErrorString: the library's text of a result code.
     virtual QString errorString(int code, const QString& readerModel, const QString& cardKind) = 0;
+    // SBK_YKT_ICGETINFO: the social-security card in the reader, by function (see Wallet.h). info
+    // comes in as the input text and leaves as what the library returned; balanceFen leaves as the
+    // wallet balance in fen. 0 = read; -1 when the library file or the entry is missing.
+    // Throws CardLibraryError when the file is there but cannot be loaded.
+    virtual int cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen) = 0;
 };
 
 // The text of a library that cannot be loaded, in the system's words.
@@ -42,6 +47,8 @@ public:
     int readCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
                  QString& cardNo, QString& innerNo) override;
     QString errorString(int code, const QString& readerModel, const QString& cardKind) override;
+    // Loads the library for this one call only.
+    int cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen) override;
     // ICK_DLL_BBH: the library's version text.
     QString version();
 

@@ -25,9 +25,21 @@ public:
         QString kind;
     };
 
+    // One call of SBK_YKT_ICGETINFO as it came in.
+    struct InfoCall {
+        QString hospitalId;
+        int function;
+        QString inText;
+    };
+
     std::map<int, Card> readers;
     bool unusable = false;  // the library cannot be loaded
     std::vector<Call> calls;
+    // SBK_YKT_ICGETINFO answers with this code; with 0 also with the text and the balance.
+    int infoCode = 0;
+    QString infoText;
+    int infoBalanceFen = 0;
+    std::vector<InfoCall> infoCalls;
 
     int readCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind, QString& cardNo,
                  QString& innerNo) override
@@ -50,6 +62,17 @@ public:
     QString errorString(int code, const QString&, const QString&) override
     {
         return QStringLiteral("ERR%1").arg(code);
+    }
+    int cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen) override
+    {
+        infoCalls.push_back({hospitalId, function, info});
+        if (unusable)
+            throw interfaces::CardLibraryError(interfaces::CardLibraryLoadFailedText);
+        if (infoCode != 0)
+            return infoCode;
+        info = infoText;
+        balanceFen = infoBalanceFen;
+        return 0;
     }
     QStringList kindsTried() const
     {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The electronic wallet on the social-security card, reached through the card library ICK_DLL.
+namespace his::interfaces {
+
+// The functions of SBK_YKT_ICGETINFO.
+inline constexpr int CardInfoHolderAndBalance = 0;
+inline constexpr int CardInfoHolder = 1;
+inline constexpr int CardInfoBalance = 2;
+inline constexpr int CardInfoOtherPlaceCard = 3;
+
+// Asks the card library (ICK_DLL of the workstation folder, loaded for this call) about the card
+// in the reader. outInfo starts as inText and leaves as the library's answer: for functions 0
+// and 1 the fixed-width card information, whose positions count GBK bytes (1-32 name, 33-34 sex,
+// 35-42 birth date, 43-44 document type, 45-76 document number, 77-96 bank card number, 97-105
+// social-security card number); for function 3 the "#"-separated card data. With functions 0 and
+// 2 outBalanceFen is the wallet balance in fen. Returns the entry's result (0 = read), -1 when
+// the library file or its entry is missing. Throws CardLibraryError with CardLibraryLoadFailedText
+// when the file is there but cannot be loaded.
+int CallSbkYktIcGetInfo(const QString& hospitalId, int function, const QString& inText, QString& outInfo,
+                        int& outBalanceFen);
+
+} // namespace his::interfaces
