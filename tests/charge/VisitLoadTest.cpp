@@ -3,6 +3,7 @@
 #include "charge/FeeImportDemoData.h"
 #include "charge/FeePickers.h"
 #include "charge/VisitDocuments.h"
+#include "interfaces/FakeCardLibrary.h"
 #include "interfaces/InsuranceReply.h"
 #include "interfaces/InsuranceRules.h"
 #include "shell/LoginIni.h"
@@ -761,4 +762,33 @@ TEST_F(VisitLoad, PublicMedicalClassAsksForTheCertificateAndChecksIt)
     }
     EXPECT_TRUE(w.CheckPublicMedicalCert(QStringLiteral("GY440003")));
     EXPECT_TRUE(w.state().CertCheckMessage.isEmpty());
+}
+
+TEST_F(VisitLoad, ACitizenCardWalletShowsItsBalanceAndTurnsTheBillToCash)
+{
+    test::FakeCardLibrary library;
+    library.infoBalanceFen = 12345;
+    interfaces::setCardLibrary(&library);
+    common::gUseEWallet = QStringLiteral("1");
+    exec(QStringLiteral("UPDATE SF_BRZHXX SET YBSBK0 = '1' WHERE BRID00 = 900002"));
+
+    // Shown only, while the wallet may not pay.
+    common::gAllowEWallet = QStringLiteral("N");
+    TfrmMZSF_FYXX00_REG000& shown = open(900002, Contract, 1);
+    EXPECT_EQ(shown.edDZQB->text(), QStringLiteral("123.45"));
+    EXPECT_EQ(shown.state().AccountClassId, 1);
+
+    // Allowed to pay: the bill goes to cash.
+    common::gAllowEWallet = QStringLiteral("Y");
+    TfrmMZSF_FYXX00_REG000& paying = open(900002, Contract, 1);
+    EXPECT_EQ(paying.state().AccountClassId, 0);
+    EXPECT_EQ(paying.edYJJZH0->currentText(), QStringLiteral("现金结算"));
+
+    // No card in the reader: no balance, the account stays.
+    library.infoCode = 24;
+    TfrmMZSF_FYXX00_REG000& none = open(900002, Contract, 1);
+    EXPECT_EQ(none.edDZQB->text(), QStringLiteral("0"));
+    EXPECT_EQ(none.state().AccountClassId, 1);
+    interfaces::setCardLibrary(nullptr);
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }
