@@ -638,9 +638,22 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
     btnYJS000->setVisible(interfaces::CanPreSettleInsurance(p.feeClassNo, m_state.PatientId));
 
     if (m_state.ChargeMode == QStringLiteral("收费登记")) {
-        setWindowTitle(QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + edGRZHYE->text().trimmed() + QStringLiteral(" 、姓名:") +
-                       edBRXM00->text().trimmed() + QStringLiteral("、类别:") + m_state.PatientStatusText +
-                       QStringLiteral("、单位:") + m_state.UnitName + QStringLiteral("]"));
+        bool insuredCaption = false;
+        if (letteredSite(common::gSiteHospitalId.trimmed()) && feeClass3 && m_state.InsCategory == QLatin1String("1")) {
+            db::StoredProc fn(c, QStringLiteral("SP_SF_PTYBBRZFJE"));
+            fn.set(QStringLiteral("P_BRID00"), qint64(m_state.PatientId));
+            fn.execProc();
+            const QString result = fn.str(QStringLiteral("Result"));
+            if (!result.isEmpty())
+                m_state.PtResultText = result;
+            setWindowTitle(QStringLiteral("费用登记 -- [") + m_state.PtResultText + QStringLiteral(" 、姓名:") +
+                           edBRXM00->text().trimmed() + QStringLiteral("、类别:医保]"));
+            insuredCaption = true;
+        }
+        if (!insuredCaption)
+            setWindowTitle(QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + edGRZHYE->text().trimmed() + QStringLiteral(" 、姓名:") +
+                           edBRXM00->text().trimmed() + QStringLiteral("、类别:") + m_state.PatientStatusText +
+                           QStringLiteral("、单位:") + m_state.UnitName + QStringLiteral("]"));
         if (!edBRICKH->text().trimmed().isEmpty() || common::gParamXtBrbykfb != 0) {
             selectAccountClassName(edBRLB00->text().trimmed());
         } else {

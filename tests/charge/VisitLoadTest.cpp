@@ -792,3 +792,23 @@ TEST_F(VisitLoad, ACitizenCardWalletShowsItsBalanceAndTurnsTheBillToCash)
     interfaces::setCardLibrary(nullptr);
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
+
+TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
+{
+    common::gSiteHospitalId = QStringLiteral("A01");
+    const QString year = db().serverNow().date().toString(QStringLiteral("yyyy"));
+    exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, HJJE00, ZFJE00, CZRQ00) "
+                        "VALUES (870001, 1, 0, 900002, 50, 32.5, :date)"),
+         {{QStringLiteral("date"), year + QStringLiteral("0102")}});
+    exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, HJJE00, ZFJE00, CZRQ00) "
+                        "VALUES (870002, 0, 0, 900002, 80, 80, :date)"),  // not settled: not counted
+         {{QStringLiteral("date"), year + QStringLiteral("0103")}});
+    TfrmMZSF_FYXX00_REG000& w = open(900002, Charge, 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("费用登记 -- [普通医保本年自付:32.50元 、姓名:李秀英、类别:医保]"));
+    EXPECT_EQ(w.state().PtResultText, QStringLiteral("普通医保本年自付:32.50元"));
+
+    // Elsewhere the usual caption.
+    common::gSiteHospitalId = QStringLiteral("100001");
+    TfrmMZSF_FYXX00_REG000& plain = open(900002, Charge, 0);
+    EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:")));
+}

@@ -21,10 +21,33 @@ void blacklistFlag(db::ProcCall& call)
     call.out(QStringLiteral("SFHMD0"), n > 0 ? 1 : 0);
 }
 
+// SP_SF_PTYBBRZFJE: the head of the fee window's caption for an ordinary insured patient: what he
+// paid himself this year on settled outpatient bills. Empty for an unknown patient.
+void insuredSelfPaidThisYear(db::ProcCall& call)
+{
+    db::Connection& c = call.db();
+    const qint64 patient = call.integer(QStringLiteral("P_BRID00"));
+    const QString year = c.serverNow().date().toString(QStringLiteral("yyyy"));
+    if (c.queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRID00 = :id"), {{QStringLiteral("id"), patient}}).toInt() == 0) {
+        call.out(QStringLiteral("Result"), QString());
+        return;
+    }
+    const Money paid = c.queryValue(QStringLiteral("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_BRFY00 WHERE BRID00 = :id "
+                                                   "AND JZDH00 <> 0 AND SUBSTR(CZRQ00, 1, 4) = :year"),
+                                    {{QStringLiteral("id"), patient}, {QStringLiteral("year"), year}})
+                           .toMoney();
+    call.out(QStringLiteral("Result"), QStringLiteral("普通医保本年自付:") + paid.toString(2) + QStringLiteral("元"));
+}
+
 } // namespace
 
 void registerPatientListFunctions()
 {
+    db::registerProcedure({QStringLiteral("SP_SF_PTYBBRZFJE"),
+                           {{QStringLiteral("P_BRID00"), db::ParamDir::In, {}},
+                            {QStringLiteral("Result"), db::ParamDir::Out, {}}},
+                           insuredSelfPaidThisYear,
+                           true});
     db::registerProcedure({QStringLiteral("SF_GET_HMDBR0"),
                            {{QStringLiteral("AS_BRID00"), db::ParamDir::In, {}},
                             {QStringLiteral("AS_LB0000"), db::ParamDir::In, QStringLiteral("0")},
