@@ -7,6 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/Startup.h"
 #include "shell/TfrmMain.h"
+#include "charge/OrderWindowDemoData.h"
 #include "charge/ChargeDemoData.h"
 #include "charge/FeeSearchDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_Search.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
             seedDemoData(c);
             his::charge::seedChargeDemoData(c);
             his::charge::seedFeeSearchDemoData(c);
+            his::charge::seedOrderWindowDemoData(c);
         });
     };
     his::charge::registerChargeWindows();

@@ -6,6 +6,7 @@
 #include "FeeDocumentRules.h"
 #include "FeePickers.h"
 #include "ImportDialogs.h"
+#include "TfrmYJ_xmsq.h"
 #include "VisitDocuments.h"
 #include "interfaces/InsuranceReply.h"
 #include "interfaces/InsuranceRules.h"
@@ -14,6 +15,7 @@
 #include "common/ChargeParameters.h"
 #include "common/HostAndPrinter.h"
 #include "common/Lookups.h"
+#include "common/MoneyConversions.h"
 #include "common/DateConversions.h"
 #include "cardcheck/CardNoEntry.h"
 #include "cardcheck/HospitalCardChecks.h"
@@ -841,7 +843,27 @@ void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
         ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
         return;
     }
-    notBuiltYet(QStringLiteral("医技代录"));
+    TfrmYJ_xmsq dialog(hisDb(), this);
+    dialog.ExcludedSlipList = QStringLiteral("0");
+    for (const QString& no : m_bill.orderNumbers())
+        if (!no.trimmed().isEmpty())
+            dialog.ExcludedSlipList += QStringLiteral(" , ") + no;
+    dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
+    const QString regNo = edMZH000->text().trimmed();
+    if (!regNo.isEmpty())
+        dialog.SetOpenerRegistrationNo(regNo);
+    if (m_state.OpenerAccountClass != 0 || regNo.isEmpty()) {
+        dialog.TBtnReadICKClick();
+    } else {
+        dialog.UMEdtZYHGHH->setText(edMZH000->text());
+        dialog.UMEdtZYHGHHKeyDown(Qt::Key_Return);
+    }
+    if (ui::runModal(dialog) != QDialog::Accepted)
+        return;
+    const auto returned = dialog.ReturnedSlipNumbers;
+    for (const QString& no : returned)
+        if (!no.trimmed().isEmpty())
+            AddPrescriptionsAndOrders(no.trimmed(), ImportKindOrder);
 }
 
 void TfrmMZSF_FYXX00_REG000::btnYJXGClick()

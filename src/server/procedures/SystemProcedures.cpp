@@ -21,6 +21,7 @@ void registerOrderLineProcedures();
 void registerRegistrationFeeProcedures();
 void registerSpecialPricingProcedures();
 void registerSpecialDiseaseProcedures();
+void registerOrderWindowProcedures();
 
 void registerServerProcedures()
 {
@@ -29,6 +30,7 @@ void registerServerProcedures()
     registerRegistrationFeeProcedures();
     registerSpecialPricingProcedures();
     registerSpecialDiseaseProcedures();
+    registerOrderWindowProcedures();
     db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),
                            {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
                            getHospitalId,
