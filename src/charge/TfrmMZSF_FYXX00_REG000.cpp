@@ -7,6 +7,7 @@
 #include "FeePickers.h"
 #include "ImportDialogs.h"
 #include "TfrmYJ_xmsq.h"
+#include "TfrmYJ_xmwh.h"
 #include "VisitDocuments.h"
 #include "interfaces/InsuranceReply.h"
 #include "interfaces/InsuranceRules.h"
@@ -837,6 +838,39 @@ void TfrmMZSF_FYXX00_REG000::SpeedButton2Click()
     pickOrders(*this);
 }
 
+namespace {
+
+// The patient of an order window: read from the card for an account visit or a visit without a
+// number, otherwise looked up by the visit's number.
+template <class OrderWindow>
+void findOrderPatient(OrderWindow& dialog, double openerAccountClass, const QString& registrationNo)
+{
+    if (openerAccountClass != 0 || registrationNo.trimmed().isEmpty()) {
+        dialog.TBtnReadICKClick();
+    } else {
+        dialog.UMEdtZYHGHH->setText(registrationNo);
+        dialog.UMEdtZYHGHHKeyDown(Qt::Key_Return);
+    }
+}
+
+} // namespace
+
+QString TfrmMZSF_FYXX00_REG000::orderExclusionList() const
+{
+    QString list = QStringLiteral("0");
+    for (const QString& no : m_bill.orderNumbers())
+        if (!no.trimmed().isEmpty())
+            list += QStringLiteral(" , ") + no;
+    return list;
+}
+
+void TfrmMZSF_FYXX00_REG000::addReturnedSlips(std::span<const QString> slips)
+{
+    for (const QString& no : slips)
+        if (!no.trimmed().isEmpty())
+            AddPrescriptionsAndOrders(no.trimmed(), ImportKindOrder);
+}
+
 void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
 {
     if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
@@ -844,26 +878,13 @@ void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
         return;
     }
     TfrmYJ_xmsq dialog(hisDb(), this);
-    dialog.ExcludedSlipList = QStringLiteral("0");
-    for (const QString& no : m_bill.orderNumbers())
-        if (!no.trimmed().isEmpty())
-            dialog.ExcludedSlipList += QStringLiteral(" , ") + no;
+    dialog.ExcludedSlipList = orderExclusionList();
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
-    const QString regNo = edMZH000->text().trimmed();
-    if (!regNo.isEmpty())
-        dialog.SetOpenerRegistrationNo(regNo);
-    if (m_state.OpenerAccountClass != 0 || regNo.isEmpty()) {
-        dialog.TBtnReadICKClick();
-    } else {
-        dialog.UMEdtZYHGHH->setText(edMZH000->text());
-        dialog.UMEdtZYHGHHKeyDown(Qt::Key_Return);
-    }
-    if (ui::runModal(dialog) != QDialog::Accepted)
-        return;
-    const auto returned = dialog.ReturnedSlipNumbers;
-    for (const QString& no : returned)
-        if (!no.trimmed().isEmpty())
-            AddPrescriptionsAndOrders(no.trimmed(), ImportKindOrder);
+    if (!edMZH000->text().trimmed().isEmpty())
+        dialog.SetOpenerRegistrationNo(edMZH000->text().trimmed());
+    findOrderPatient(dialog, m_state.OpenerAccountClass, edMZH000->text());
+    if (ui::runModal(dialog) == QDialog::Accepted)
+        addReturnedSlips(dialog.ReturnedSlipNumbers);
 }
 
 void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
@@ -872,7 +893,14 @@ void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
         ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
         return;
     }
-    notBuiltYet(QStringLiteral("医技修改"));
+    TfrmYJ_xmwh dialog(hisDb(), this);
+    dialog.ExcludedSlipList = orderExclusionList();
+    dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
+    const QDate today = hisDb().serverNow().date();
+    dialog.SetDateRange(today.addDays(-common::gParamYjxmyxts), today);
+    findOrderPatient(dialog, m_state.OpenerAccountClass, edMZH000->text());
+    if (ui::runModal(dialog) == QDialog::Accepted)
+        addReturnedSlips(dialog.ReturnedSlipNumbers);
 }
 
 void TfrmMZSF_FYXX00_REG000::restoreInsClass()

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -228,6 +229,9 @@ private:
     void gridHousekeeping();
     void markAddButton(QPushButton* button, bool documentsWaiting);
     void setupInsClassLookup();
+    // The order windows' side: the slips already on the bill, and the slips they hand back.
+    QString orderExclusionList() const;
+    void addReturnedSlips(std::span<const QString> slips);
     // Removes the imported prescription and order lines after a re-pricing and asks for them again.
     void reimportAfterRepricing(const QString& doneText);
     // Runs a re-pricing procedure in the open save; its refusal rolls the save back and is shown.

@@ -1,5 +1,7 @@
 #include "TfrmYJ_xmsq.h"
 
+#include "OrderWindowShared.h"
+
 #include "common/ChargeParameters.h"
 #include "common/MoneyConversions.h"
 #include "common/Session.h"
@@ -37,115 +39,15 @@
 
 namespace his::charge {
 
+using namespace orderwin;
+
 namespace {
 
 const QString Caption = QStringLiteral("增加医技项目");
 
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& titles)
-{
-    auto* g = named(new QTableWidget(0, int(titles.size()), parent), name);
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-void fill(QTableWidget* g, const db::ResultSet& rows, const std::vector<const char16_t*>& columns,
-          const std::function<QString(int, const db::Row&)>& shown = {})
-{
-    g->setRowCount(0);
-    g->setRowCount(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        for (int k = 0; k < int(columns.size()); ++k)
-            g->setItem(i, k, new QTableWidgetItem(shown ? shown(k, rows[i]) : rows[i].str(columns[size_t(k)])));
-}
-
 QString yesNo(const QString& flag)
 {
     return flag.trimmed() == u"Y" ? QStringLiteral("是") : flag.trimmed() == u"N" ? QStringLiteral("否") : flag;
-}
-
-// A code read from the database that goes into a look-up's filter text: letters and digits only.
-QString filterCode(const QString& code)
-{
-    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z]+$"));
-    const QString c = code.trimmed();
-    return plain.match(c).hasMatch() ? c : QStringLiteral("0");
-}
-
-void setFields(shell::TInputEditBDE* e, const QString& table, const QStringList& fields, const char* bm, const char* mc,
-               const char* py, const char* wb)
-{
-    e->setDataBaseName(QStringLiteral("His_DB"));
-    shell::TQueryOption& q = e->QueryOption;
-    q.TableName = table;
-    q.FieldList = fields;
-    q.FieldNumber = int(fields.size() / 4);
-    q.InputFieldBM = QLatin1String(bm);
-    q.InputFieldMC = QLatin1String(mc);
-    q.InputFieldPYM = QLatin1String(py);
-    q.InputFieldWBM = QLatin1String(wb);
-}
-
-QStringList field(const char* name, const char* title, int width, bool shown = true)
-{
-    return {QLatin1String(name), QString::fromUtf8(title), QString::number(width), shown ? QStringLiteral("是") : QStringLiteral("否")};
-}
-
-shell::TSRMValue lookupColumn(int index)
-{
-    switch (index) {
-    case 0: return shell::TSRMValue::svBM;
-    case 1: return shell::TSRMValue::svMC;
-    case 3: return shell::TSRMValue::svWBM;
-    default: return shell::TSRMValue::svPYM;
-    }
-}
-
-bool chosen(const shell::TInputEditBDE* e) { return !e->ResultValues.isEmpty(); }
-
-// The slip numbers of the opener's list: "0 , 123 , 456".
-QList<qint64> slipNumbers(const QString& list)
-{
-    QList<qint64> out;
-    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qint64 no = part.trimmed().toLongLong(&ok);
-        if (ok)
-            out << no;
-    }
-    return out;
-}
-
-// The look-up's outputs as one row.
-db::ResultSet outputs(const db::StoredProc& sp)
-{
-    db::ResultSet out(QStringList{QStringLiteral("PBRID00"), QStringLiteral("PMZZYBZ"), QStringLiteral("PZYHGHH"),
-                                  QStringLiteral("PZYGHID"), QStringLiteral("PXM0000"), QStringLiteral("PXB0000"),
-                                  QStringLiteral("PYBLB00"), QStringLiteral("PFBBH00"), QStringLiteral("PYBBRLB"),
-                                  QStringLiteral("PYBMC00"), QStringLiteral("PKSMC00"), QStringLiteral("PCSRQ00"),
-                                  QStringLiteral("PMZYE00"), QStringLiteral("PZYYE00")});
-    std::vector<db::Value> values;
-    for (const QString& c : out.columns())
-        values.push_back(sp.get(c));
-    out.append(std::move(values));
-    return out;
 }
 
 } // namespace
@@ -353,14 +255,7 @@ TfrmYJ_xmsq::~TfrmYJ_xmsq() = default;
 
 void TfrmYJ_xmsq::setupLookups()
 {
-    setFields(InpEdtSqxm, QStringLiteral("VW_YJ_FBFYYZ"),
-              field("ZLXMJC", "诊疗项目简称", 200) + field("ZLXMBH", "项目编号", 100) + field("SFJE00", "收费金额", 50) +
-                  field("WBSM00", "五笔码", 60) + field("ZLXMID", "ZLXMID", 40, false) + field("PYSM00", "拼音码", 60) +
-                  field("YBLBMC", "医保类别", 30) + field("ZFBL00", "自付", 30),
-              "ZLXMBH", "ZLXMJC", "PYSM00", "WBSM00");
-    InpEdtSqxm->QueryOption.ColorFieldName = QStringLiteral("COLOUR");
-    InpEdtSqxm->QueryOption.ShowAllFields = true;
-    InpEdtSqxm->InputFieldIndex = shell::TSRMValue::svPYM;
+    SetupOrderItemLookup(InpEdtSqxm);
     setFields(InpEdtLczd, QStringLiteral("VW_XT_ICD900"),
               field("JBMC00", "疾病名称", 100) + field("ICD900", "ICD9编码", 80) + field("PYSM00", "拼音码", 60) +
                   field("WBSM00", "五笔码", 60),
@@ -384,18 +279,9 @@ void TfrmYJ_xmsq::setupLookups()
     setItemSource();
 }
 
-// Items priced for the patient's classes (self-pay ones without insurance), of every hospital or
-// the login department's. The codes come from the database and are checked before use.
 void TfrmYJ_xmsq::setItemSource()
 {
-    const bool insured = m_insKind != u"0";
-    InpEdtSqxm->QueryOption.TableName = insured ? QStringLiteral("VW_YJ_YBFYYZ") : QStringLiteral("VW_YJ_FBFYYZ");
-    const QString classes =
-        insured ? QStringLiteral("((YBBRLB = '%1' AND YBZXLB = '%2' AND FBBH00 = %3 AND SFSFXM = 'Y') OR (SFSFXM = 'N'))")
-                      .arg(filterCode(m_insPatientClass), filterCode(m_insKind), QString::number(common::SafeStrToInt(m_feeClassNo)))
-                : QStringLiteral("((YBBRLB = '0' AND YBZXLB = '0' AND FBBH00 = 1 AND SFSFXM = 'Y') OR (SFSFXM = 'N'))");
-    InpEdtSqxm->QueryOption.FilterStr =
-        classes + QStringLiteral(" AND (FYID00 = '0' OR FYID00 = '%1')").arg(filterCode(shell::gDeptHospitalId));
+    SetOrderItemSource(InpEdtSqxm, m_insKind, m_insPatientClass, m_feeClassNo);
 }
 
 void TfrmYJ_xmsq::showEvent(QShowEvent* event)

@@ -7,7 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/TInputEditBDE.h"
 #include "shell/TfrmMessage.h"
-#include "ChargeDbTest.h"
+#include "OrderDbTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,57 +25,8 @@ const QString Today = QStringLiteral("20261214");
 const QString VisitNo = Today + QString::fromLatin1(DemoYjVisitSuffix);
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-class OrderWindow : public test::ChargeDbTest {
+class OrderWindow : public test::OrderDbTest {
 protected:
-    void SetUp() override
-    {
-        ChargeDbTest::SetUp();
-        db::SaveScope save(db());
-        seedOrderWindowDemoData(db());
-        save.commit();
-        shell::gOperatorId = 1001;
-        shell::gOperatorName = QStringLiteral("张敏");
-        shell::gDepartmentId = 209;
-        shell::gDepartmentName = QStringLiteral("注射室");
-    }
-    void TearDown() override
-    {
-        shell::resetLoginValues();
-        ChargeDbTest::TearDown();
-    }
-
-    // An order through the procedures as the window writes it, committed.
-    qint64 addOrder(qint64 patient, qint64 visit, int item, double quantity, const QList<int>& details, int execDept = 206,
-                    qint64 groupWith = 0)
-    {
-        db::SaveScope save(db());
-        db::StoredProc sp(db(), QStringLiteral("SP_YJ_XMWH"));
-        sp.set(QStringLiteral("POPNAME"), QStringLiteral("A"));
-        sp.set(QStringLiteral("PYJDJH0"), groupWith);
-        sp.set(QStringLiteral("PBRID00"), patient);
-        sp.set(QStringLiteral("PZYGHID"), visit);
-        sp.set(QStringLiteral("PZLXMID"), item);
-        sp.set(QStringLiteral("PYJKSBH"), execDept);
-        sp.set(QStringLiteral("PKDKSBH"), 201);
-        sp.set(QStringLiteral("PKDYS00"), 3001);
-        sp.set(QStringLiteral("PSL0000"), quantity);
-        sp.set(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
-        sp.set(QStringLiteral("PLRXM00"), QStringLiteral("张敏"));
-        sp.execProc();
-        const qint64 slip = sp.integer(QStringLiteral("PNEWDJH"));
-        for (int d : details)
-            save.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID) VALUES (:id, :no, :item)"),
-                      {{QStringLiteral("id"), db().nextValue(QStringLiteral("SQ_YJ_YWMX00_ID0000"))},
-                       {QStringLiteral("no"), slip},
-                       {QStringLiteral("item"), d}});
-        db::StoredProc estimate(db(), QStringLiteral("SP_YJ_YWJJ00"));
-        estimate.set(QStringLiteral("PYJDJH0"), slip);
-        estimate.set(QStringLiteral("PCXJJ00"), 1);
-        estimate.execProc();
-        save.commit();
-        return slip;
-    }
-
     // "item price x count = amount cash/account" of each estimate line.
     QStringList estimate(qint64 slip)
     {

@@ -1,3 +1,4 @@
+#include "OrderRules.h"
 #include "platform/db/StoredProc.h"
 
 #include <QDate>
@@ -42,6 +43,8 @@ QString ageText(const QString& birth, const QDate& today)
     return QString::number(years);
 }
 
+} // namespace
+
 // The order row, locked; refuses an order that is gone, charged, reversed or executed, since
 // changing it would no longer change what the patient is charged or what the department does.
 db::Row editableOrder(db::Connection& db, qint64 slip, const QString& procedure)
@@ -64,6 +67,8 @@ db::Row editableOrder(db::Connection& db, qint64 slip, const QString& procedure)
     return o;
 }
 
+namespace {
+
 // The next slip number from the counter row, locked for the save; never below the numbers in use.
 qint64 nextSlipNo(db::Connection& db)
 {
@@ -78,6 +83,8 @@ qint64 nextSlipNo(db::Connection& db)
         db.exec(QStringLiteral("UPDATE YJ_DJHJS0 SET DQDJH0 = :no WHERE DJLX00 = :kind"), {{QStringLiteral("kind"), kind}, {QStringLiteral("no"), next}});
     return next;
 }
+
+} // namespace
 
 // The price estimate of one order: each charge item of its detail items (the order's own item
 // when it has none), counted per unit ordered, priced for the patient's fee and insurance
@@ -133,6 +140,8 @@ void estimateOrder(db::Connection& db, qint64 slip, bool recompute)
         }
     }
 }
+
+namespace {
 
 // SP_YJ_GETBRXX: the patient and the visit, by patient id (the latest valid registration) or by
 // registration number with flag "0". No admissions are kept, so an inpatient number is unknown.

@@ -22,6 +22,7 @@ void registerRegistrationFeeProcedures();
 void registerSpecialPricingProcedures();
 void registerSpecialDiseaseProcedures();
 void registerOrderWindowProcedures();
+void registerOrderMaintenanceProcedures();
 
 void registerServerProcedures()
 {
@@ -31,6 +32,7 @@ void registerServerProcedures()
     registerSpecialPricingProcedures();
     registerSpecialDiseaseProcedures();
     registerOrderWindowProcedures();
+    registerOrderMaintenanceProcedures();
     db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),
                            {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
                            getHospitalId,

@@ -234,7 +234,7 @@ CREATE VIEW VW_YJ_KDYS00 AS
 CREATE VIEW VW_YS_YXGH00 AS
   SELECT r.GHH000, r.GHID00, r.BRID00 FROM SF_BRXXB0 r WHERE COALESCE(r.THBZ00, '0') = '0';
 
--- Orders neither executed nor charged, with their names and estimate total.
+-- Orders neither executed nor charged (state 5: a refund is suspected), with their names and estimate total.
 CREATE VIEW VW_YJ_YW0000_WZX AS
   SELECT o.YJDJH0, o.YJFZH0, o.ZYHGHH, COALESCE(o.BRXM00, p.BRXM00) AS BRXM00, o.YEXM00, o.ZLXMJC, o.ZLXMID,
          o.LRXM00, o.KDSJ00, o.KDRQ00,
@@ -247,4 +247,4 @@ CREATE VIEW VW_YJ_YW0000_WZX AS
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = o.KDKSBH
   LEFT JOIN BM_BMBM00 y ON y.BMBH00 = o.YJKSBH
   LEFT JOIN XT_ICD900 c ON c.ICD900 = o.ZDID00
-  WHERE COALESCE(o.SFDJH0, 0) = 0 AND COALESCE(o.XMZT00, '1') IN ('0', '1');
+  WHERE COALESCE(o.SFDJH0, 0) = 0 AND COALESCE(o.XMZT00, '1') IN ('0', '1', '5');

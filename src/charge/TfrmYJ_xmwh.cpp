@@ -1,0 +1,1107 @@
+#include "TfrmYJ_xmwh.h"
+
+#include "OrderWindowShared.h"
+#include "cardcheck/CardNoEntry.h"
+#include "common/ChargeParameters.h"
+#include "common/DateConversions.h"
+#include "interfaces/CardReading.h"
+#include "interfaces/MagneticCardEntry.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "shell/DbRoutines.h"
+#include "shell/Globals.h"
+#include "shell/Messages.h"
+#include "shell/TInputEditBDE.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace his::charge {
+
+using namespace orderwin;
+
+double gEditOrderSlipNo = 0;
+
+namespace {
+
+const QString Caption = QStringLiteral("医技项目维护");
+const QString EditCaption = QStringLiteral("修改医技项目");
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption)
+{
+    auto* b = named(new QToolButton(bar), name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+    return b;
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A registration of a class other than "0" (a card patient's visit must then come from the card).
+bool registrationNotClassZero(db::Connection& db, const QString& number)
+{
+    return db.queryValue(QStringLiteral("SELECT COALESCE(LBBH00, 0) FROM SF_BRXXB0 WHERE GHH000 = :no"), {{QStringLiteral("no"), number}})
+               .toInt() != 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The maintenance window.
+
+TfrmYJ_xmwh::TfrmYJ_xmwh(db::Connection& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmYJ_xmwh"));
+    setWindowTitle(Caption);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* bar = named(new QToolBar(this), "ToolBar1");
+    TBtnReadICK = toolButton(bar, "TBtnReadICK", QStringLiteral("读卡(&K)"));
+    TBtnAdd = toolButton(bar, "TBtnAdd", QStringLiteral("增加(&A)"));
+    TBtnDelete = toolButton(bar, "TBtnDelete", QStringLiteral("删除(&D)"));
+    TBtnEdit = toolButton(bar, "TBtnEdit", QStringLiteral("修改(&E)"));
+    TBtnImport = toolButton(bar, "TBtnImport", QStringLiteral("引用(&I)"));
+    TBtnTZ = toolButton(bar, "TBtnTZ", QStringLiteral("同组(&T)"));
+    TBtnQxtz = toolButton(bar, "TBtnQxtz", QStringLiteral("消组(&C)"));
+    TlBtnZX = toolButton(bar, "TlBtnZX", QStringLiteral("执行(&Y)"));
+    TBtnRefresh = toolButton(bar, "TBtnRefresh", QStringLiteral("刷新(&R)"));
+    TBtnPrint = toolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
+    TBtnExit = toolButton(bar, "TBtnExit", QStringLiteral("退出(&X)"));
+    TBtnHelp = toolButton(bar, "TBtnHelp", QStringLiteral("帮助(&H)"));
+    TBtnAdd->setEnabled(false);
+    TBtnImport->setEnabled(false);
+    TlBtnZX->setEnabled(false);
+    TBtnPrint->setVisible(false);
+    TBtnHelp->setVisible(false);
+    layout->addWidget(bar);
+
+    auto* patient = new QGridLayout;
+    UMEdtZYHGHH = lineEdit(this, "UMEdtZYHGHH");
+    RBtnMz = named(new QRadioButton(QStringLiteral("门诊号(&M)"), this), "RBtnMz");
+    RBtnZY = named(new QRadioButton(QStringLiteral("住院号(&Z)"), this), "RBtnZY");
+    RBtnMz->setChecked(true);
+    EdtKH = lineEdit(this, "EdtKH");
+    DTPFrom = named(new QDateEdit(this), "DTPFrom");
+    DTPEnd = named(new QDateEdit(this), "DTPEnd");
+    for (QDateEdit* d : {DTPFrom, DTPEnd}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    Edtxm = lineEdit(this, "Edtxm");
+    Edtxb = lineEdit(this, "Edtxb");
+    UMEdtCsrq = lineEdit(this, "UMEdtCsrq");
+    EdtCh = lineEdit(this, "EdtCh");
+    EdtKb = lineEdit(this, "EdtKb");
+    EdtFb = lineEdit(this, "EdtFb");
+    EdtZhye = lineEdit(this, "EdtZhye");
+    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb, EdtZhye})
+        e->setReadOnly(true);
+    patient->addWidget(UMEdtZYHGHH, 0, 0, 1, 2);
+    patient->addWidget(RBtnMz, 0, 2);
+    patient->addWidget(RBtnZY, 0, 3);
+    patient->addWidget(new QLabel(QStringLiteral("卡号"), this), 0, 4);
+    patient->addWidget(EdtKH, 0, 5);
+    patient->addWidget(new QLabel(QStringLiteral("开单日期"), this), 0, 6);
+    patient->addWidget(DTPFrom, 0, 7);
+    patient->addWidget(new QLabel(QStringLiteral("到"), this), 0, 8);
+    patient->addWidget(DTPEnd, 0, 9);
+    int col = 0;
+    auto add = [&](int row, const char* label, QWidget* w) {
+        patient->addWidget(new QLabel(QString::fromUtf8(label), this), row, col);
+        patient->addWidget(w, row, col + 1);
+        col += 2;
+    };
+    add(1, "姓名", Edtxm);
+    add(1, "性别", Edtxb);
+    add(1, "年龄", UMEdtCsrq);
+    add(1, "住院床号", EdtCh);
+    col = 0;
+    add(2, "科别", EdtKb);
+    add(2, "费别", EdtFb);
+    add(2, "账户", EdtZhye);
+    layout->addLayout(patient);
+
+    DBGridEhYw = grid(this, "DBGridEhYw",
+                      {QStringLiteral("同组号"), QStringLiteral("门诊"), QStringLiteral("门诊/住院号"), QStringLiteral("姓名"),
+                       QStringLiteral("婴儿"), QStringLiteral("急诊"), QStringLiteral("项目名称"), QStringLiteral("执行科室"),
+                       QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("诊断"), QStringLiteral("部位"),
+                       QStringLiteral("备注"), QStringLiteral("开单科室"), QStringLiteral("录入人"), QStringLiteral("开单日期"),
+                       QStringLiteral("开单时间"), QStringLiteral("开单医生"), QStringLiteral("疑退"), QStringLiteral("单据号")});
+    DBGridEhYwmx = grid(this, "DBGridEhYwmx",
+                        {QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("参考值"),
+                         QStringLiteral("备注")});
+    for (QTableWidget* g : {DBGridEhYw, DBGridEhYwmx})
+        g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(DBGridEhYw, 3);
+    layout->addWidget(DBGridEhYwmx, 1);
+
+    connect(UMEdtZYHGHH, &QLineEdit::textChanged, this, [this] {
+        if (m_settingNumber)
+            return;
+        clearPatient();
+        m_cardRead = false;
+    });
+    connect(RBtnMz, &QRadioButton::clicked, this, [this] { RBtnClick(false); });
+    connect(RBtnZY, &QRadioButton::clicked, this, [this] { RBtnClick(true); });
+    auto wire = [this](QToolButton* b, void (TfrmYJ_xmwh::*handler)()) {
+        connect(b, &QToolButton::clicked, this, [this, handler] { ui::guard(this, [this, handler] { (this->*handler)(); }); });
+    };
+    wire(TBtnReadICK, &TfrmYJ_xmwh::TBtnReadICKClick);
+    wire(TBtnDelete, &TfrmYJ_xmwh::TBtnDeleteClick);
+    wire(TBtnEdit, &TfrmYJ_xmwh::TBtnEditClick);
+    wire(TBtnTZ, &TfrmYJ_xmwh::TBtnTZClick);
+    wire(TBtnQxtz, &TfrmYJ_xmwh::TBtnQxtzClick);
+    wire(TBtnRefresh, &TfrmYJ_xmwh::TBtnRefreshClick);
+    wire(TBtnExit, &TfrmYJ_xmwh::TBtnExitClick);
+    // The grid last worked in decides what Delete removes.
+    connect(DBGridEhYw, &QTableWidget::currentCellChanged, this, [this](int row) {
+        m_activeGrid = DBGridEhYw;
+        TlBtnZX->setEnabled(false);
+        ui::guard(this, [this, row] { showDetails(row); });
+    });
+    connect(DBGridEhYwmx, &QTableWidget::currentCellChanged, this, [this] { m_activeGrid = DBGridEhYwmx; });
+    for (QWidget* w : std::initializer_list<QWidget*>{UMEdtZYHGHH, EdtKH, DBGridEhYw, DBGridEhYwmx})
+        w->installEventFilter(this);
+}
+
+TfrmYJ_xmwh::~TfrmYJ_xmwh() = default;
+
+void TfrmYJ_xmwh::SetDateRange(const QDate& from, const QDate& to)
+{
+    DTPFrom->setDate(from);
+    DTPEnd->setDate(to);
+}
+
+void TfrmYJ_xmwh::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui::guard(this, [this] { FormShow(); });
+}
+
+void TfrmYJ_xmwh::FormShow()
+{
+    common::SetupCardNoEdit(TBtnReadICK, EdtKH);
+    const QDate today = m_db.serverNow().date();
+    SetDateRange(today.addDays(-common::gParamYjxmyxts), today);
+    RBtnMz->setChecked(true);
+    if (EdtKH->isVisible() && EdtKH->isEnabled())
+        EdtKH->setFocus();
+}
+
+void TfrmYJ_xmwh::clearPatient()
+{
+    m_visitId = m_patientId = 0;
+    m_number.clear();
+    for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb, EdtZhye})
+        e->clear();
+}
+
+void TfrmYJ_xmwh::closeQueries()
+{
+    m_ordersOpen = false;
+    m_orders = m_details = db::ResultSet();
+    const QSignalBlocker a(DBGridEhYw), b(DBGridEhYwmx);
+    DBGridEhYw->setRowCount(0);
+    DBGridEhYwmx->setRowCount(0);
+    DBGridEhYw->setToolTip(QString());
+}
+
+void TfrmYJ_xmwh::lookupFailed(const QString& text)
+{
+    shell::ShowMessageForm(Caption, text);
+    closeQueries();
+    clearPatient();
+}
+
+// Card patients are chosen by their card unless the registration is of class "0".
+bool TfrmYJ_xmwh::cardRuleRefuses(const QString& patientId, const QString& number) const
+{
+    return !m_cardRead && RBtnMz->isChecked() && !number.trimmed().isEmpty() && interfaces::PatientHasValidCard(patientId) &&
+           registrationNotClassZero(m_db, number.trimmed());
+}
+
+void TfrmYJ_xmwh::UMEdtZYHGHHKeyDown(int key)
+{
+    if (!isEnter(key))
+        return;
+    m_cardRead = false;
+    LookupPatientByNumber();
+    // A failed look-up leaves the list closed rather than listing for nobody.
+    if (m_patientId != 0 || UMEdtZYHGHH->text().trimmed().isEmpty())
+        RefreshOrderList();
+}
+
+void TfrmYJ_xmwh::LookupPatientByNumber()
+{
+    clearPatient();
+    const QString number = UMEdtZYHGHH->text().trimmed();
+    if (number.isEmpty())
+        return;
+    m_kind = RBtnZY->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    try {
+        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
+        sp.set(QStringLiteral("PZYHGHH"), number);
+        sp.set(QStringLiteral("PMZZYBZ"), m_kind);
+        sp.set(QStringLiteral("PBRID00"), db::Value());
+        sp.execProc();
+        if (cardRuleRefuses(sp.str(QStringLiteral("PBRID00")), sp.str(QStringLiteral("PZYHGHH"))))
+            return lookupFailed(QStringLiteral("持卡门诊病人必须读卡！"));
+        m_settingNumber = true;
+        UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
+        m_settingNumber = false;
+        m_number = UMEdtZYHGHH->text();
+        m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
+        m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
+        Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
+        Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
+        UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
+        EdtCh->setText(sp.str(QStringLiteral("PCH0000")));
+        EdtKb->setText(sp.str(QStringLiteral("PKSMC00")));
+        EdtFb->setText(sp.str(QStringLiteral("PYBMC00")));
+        m_kind = sp.str(QStringLiteral("PMZZYBZ")).left(1) == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+        if (m_kind == u"0") {
+            EdtZhye->setText(QStringLiteral("门诊:") + sp.money(QStringLiteral("PMZYE00")).toString(2));
+            RBtnMz->setChecked(true);
+        } else {
+            EdtZhye->setText(QStringLiteral("住院:") + sp.money(QStringLiteral("PZYYE00")).toString(2));
+            RBtnZY->setChecked(true);
+        }
+    } catch (const db::DbError& e) {
+        lookupFailed(e.text());
+    }
+}
+
+// The patient of a card; `cardFeeClass` shows the fee class itself rather than the insurance class.
+void TfrmYJ_xmwh::lookUpByPatientId(qint64 patientId, bool cardFeeClass)
+{
+    try {
+        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
+        sp.set(QStringLiteral("PBRID00"), patientId);
+        sp.execProc();
+        m_settingNumber = true;
+        UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
+        m_settingNumber = false;
+        m_number = UMEdtZYHGHH->text();
+        if (sp.str(QStringLiteral("PMZZYBZ")).trimmed() == u"1") {
+            RBtnZY->setChecked(true);
+            EdtZhye->setText(QStringLiteral("住院:") + sp.money(QStringLiteral("PZYYE00")).toString(2));
+            m_kind = QStringLiteral("1");
+        } else {
+            RBtnMz->setChecked(true);
+            EdtZhye->setText(QStringLiteral("门诊:") + sp.money(QStringLiteral("PMZYE00")).toString(2));
+            m_kind = QStringLiteral("0");
+        }
+        m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
+        m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
+        Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
+        Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
+        UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
+        EdtCh->setText(sp.str(QStringLiteral("PCH0000")));
+        EdtKb->setText(sp.str(QStringLiteral("PKSMC00")));
+        EdtFb->setText(sp.str(cardFeeClass ? QStringLiteral("PFBMC00") : QStringLiteral("PYBMC00")));
+        m_cardRead = true;
+    } catch (const db::DbError& e) {
+        lookupFailed(e.text());
+    }
+}
+
+void TfrmYJ_xmwh::TBtnReadICKClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString cardNo, faceNo, patient;
+    int employee = 0;
+    const bool ok = interfaces::ReadValidIcCard(QStringLiteral("1"), cardNo, employee, faceNo, patient);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        return;
+    clearPatient();
+    const qint64 patientId = patient.trimmed().toLongLong();
+    if (patientId == 0) {
+        shell::ShowAppMessage(QStringLiteral("无效卡"), 0);
+        return;
+    }
+    lookUpByPatientId(patientId, false);
+    if (m_patientId != 0)
+        RefreshOrderList();
+}
+
+void TfrmYJ_xmwh::EdtKHKeyPress(int key)
+{
+    if (!interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
+        return;
+    clearPatient();
+    lookUpByPatientId(interfaces::gCardOwnerId.trimmed().toLongLong(), true);
+    if (m_patientId != 0)
+        RefreshOrderList();
+}
+
+void TfrmYJ_xmwh::RBtnClick(bool inpatient)
+{
+    m_kind = inpatient ? QStringLiteral("1") : QStringLiteral("0");
+    closeQueries();
+    clearPatient();
+    m_cardRead = false;
+}
+
+void TfrmYJ_xmwh::RefreshOrderList()
+{
+    QDate from = DTPFrom->date(), end = DTPEnd->date();
+    if (from > end)
+        std::swap(from, end);
+    db::Params params{{QStringLiteral("dept"), OpenerDeptId},
+                      {QStringLiteral("from"), from.toString(QStringLiteral("yyyyMMdd"))},
+                      {QStringLiteral("end"), end.toString(QStringLiteral("yyyyMMdd"))}};
+    QString who;
+    if (!UMEdtZYHGHH->text().trimmed().isEmpty() || m_patientId != 0) {
+        who = QStringLiteral("BRID00 = :brid");
+        params.push_back({QStringLiteral("brid"), qint64(m_patientId)});
+    } else {
+        who = QStringLiteral("MZZYBZ = :kind");
+        params.push_back({QStringLiteral("kind"), m_kind});
+    }
+    const db::ResultSet rows = m_db.query(
+        QStringLiteral("SELECT BRID00, YJDJH0, BRXM00, YJFZH0, ZYHGHH, YEXM00, ZLXMJC, ZXKSMC, XB0000, CSRQ00, KDSJ00, LRXM00, "
+                       "ZJE000, KDYSXM, KDKSMC, KDRQ00, JZBZ00, BWMC00, BZ0000, ZDMC00, MZZYBZ, SL0000, "
+                       "CASE XMZT00 WHEN '5' THEN '是' ELSE '否' END AS YT FROM VW_YJ_YW0000_WZX b "
+                       "WHERE XMZT00 IN ('0', '5', '1') AND ") +
+            who +
+            QStringLiteral(" AND (YJKSBH = :dept OR (ZLXMID IN (SELECT ZLXMID FROM VW_XT_XMFWFX WHERE JSXMKS = :dept) "
+                           "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) "
+                           "AND NOT EXISTS (SELECT 'y' FROM YJ_YW0000 a WHERE a.CXDJH0 = b.YJDJH0 AND a.ZYHGHH = b.ZYHGHH) "
+                           "AND (COALESCE(CXDJH0, 0) = 0 OR SL0000 > 0) AND KDRQ00 BETWEEN :from AND :end ORDER BY YJDJH0"),
+        params);
+    const QList<qint64> excluded = slipNumbers(ExcludedSlipList);
+    db::ResultSet kept(rows.columns());
+    Money total;
+    for (const db::Row& r : rows) {
+        if (excluded.contains(r.integer(u"YJDJH0")))
+            continue;
+        total = total + r.money(u"ZJE000");
+        std::vector<db::Value> values;
+        for (int k = 0; k < r.columnCount(); ++k)
+            values.push_back(r.at(k));
+        kept.append(std::move(values));
+    }
+    m_orders = kept;
+    m_ordersOpen = true;
+    const std::vector<const char16_t*> cols{u"YJFZH0", u"MZZYBZ", u"ZYHGHH", u"BRXM00", u"YEXM00", u"JZBZ00", u"ZLXMJC",
+                                            u"ZXKSMC", u"SL0000", u"ZJE000", u"ZDMC00", u"BWMC00", u"BZ0000", u"KDKSMC",
+                                            u"LRXM00", u"KDRQ00", u"KDSJ00", u"KDYSXM", u"YT", u"YJDJH0"};
+    {
+        const QSignalBlocker block(DBGridEhYw);
+        fill(DBGridEhYw, m_orders, cols, [&cols](int k, const db::Row& r) {
+            const QString v = r.str(cols[size_t(k)]);
+            if (k == 1)
+                return v.trimmed() == u"1" ? QStringLiteral("住院") : v.trimmed() == u"0" ? QStringLiteral("门诊") : v;
+            return k == 5 ? QString() : v;
+        });
+        for (int i = 0; i < m_orders.size(); ++i) {
+            auto* urgent = DBGridEhYw->item(i, 5);
+            urgent->setFlags(urgent->flags() & ~Qt::ItemIsUserCheckable);
+            urgent->setCheckState(m_orders[i].str(u"JZBZ00").trimmed() == u"Y" ? Qt::Checked : Qt::Unchecked);
+        }
+        if (!m_orders.empty())
+            DBGridEhYw->setCurrentCell(0, 0);
+    }
+    DBGridEhYw->setToolTip(QStringLiteral("费用合计:") + total.toString(2) + QStringLiteral("元"));
+    showDetails(m_orders.empty() ? -1 : 0);
+}
+
+void TfrmYJ_xmwh::showDetails(int row)
+{
+    const qint64 slip = row >= 0 && row < m_orders.size() ? m_orders[row].integer(u"YJDJH0") : 0;
+    m_details = m_db.query(QStringLiteral("SELECT YJDJH0, ZLXMID, XMMC00, JGDW00, CKZ000, BZ0000, ID0000, SL0000 FROM YJ_YWMX00 "
+                                          "WHERE YJDJH0 = :yjdjh0 ORDER BY ID0000"),
+                           {{QStringLiteral("yjdjh0"), slip}});
+    const QSignalBlocker block(DBGridEhYwmx);
+    fill(DBGridEhYwmx, m_details, {u"XMMC00", u"JGDW00", u"SL0000", u"CKZ000", u"BZ0000"});
+    if (!m_details.empty())
+        DBGridEhYwmx->setCurrentCell(0, 0);
+}
+
+bool TfrmYJ_xmwh::CheckCardReadForRow(int row)
+{
+    const db::Row& o = m_orders[row];
+    if (o.str(u"MZZYBZ").trimmed() != u"1" && !m_cardRead && !UMEdtZYHGHH->text().trimmed().isEmpty() &&
+        interfaces::PatientHasValidCard(o.str(u"BRID00")) && registrationNotClassZero(m_db, UMEdtZYHGHH->text().trimmed())) {
+        shell::ShowAppMessage(QStringLiteral("持卡门诊病人必需读卡！"), 0);
+        return false;
+    }
+    return true;
+}
+
+QList<int> TfrmYJ_xmwh::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : DBGridEhYw->selectionModel()->selectedRows())
+        if (i.row() < m_orders.size())
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The list stands on `slip` when still listed, else on `fallback`, else on its last row.
+void TfrmYJ_xmwh::selectSlip(qint64 slip, qint64 fallback)
+{
+    if (m_orders.empty())
+        return;
+    int at = -1;
+    for (qint64 wanted : {slip, fallback})
+        for (int i = 0; at < 0 && wanted > 0 && i < m_orders.size(); ++i)
+            if (m_orders[i].integer(u"YJDJH0") == wanted)
+                at = i;
+    DBGridEhYw->setCurrentCell(at >= 0 ? at : m_orders.size() - 1, 0);
+}
+
+// The order or the chosen detail item, with the estimates that follow, in one save.
+void TfrmYJ_xmwh::TBtnDeleteClick()
+{
+    if (!m_ordersOpen || m_orders.empty())
+        return;
+    const int row = std::max(0, DBGridEhYw->currentRow());
+    const db::Row order = m_orders[row];
+    const qint64 slip = order.integer(u"YJDJH0");
+    const qint64 group = order.isNull(u"YJFZH0") ? -1 : order.integer(u"YJFZH0");
+    if (!CheckCardReadForRow(row))
+        return;
+    try {
+        if (m_db.queryValue(QStringLiteral("SELECT YJLRBZ FROM YJ_YW0000 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), slip}})
+                .toString()
+                .trimmed() == u"N") {
+            shell::ShowAppMessage(QStringLiteral("该项目由其他科室申请,不能删除!"), 2);
+            return;
+        }
+    } catch (const db::DbError& e) {
+        shell::ShowMessageForm(Caption, e.text());
+        return;
+    }
+    qint64 detail = 0;
+    if (m_activeGrid == DBGridEhYw) {
+        if (!shell::AskYesNo(QStringLiteral("您确定要删除项目吗？"), Caption))
+            return;
+    } else if (m_activeGrid == DBGridEhYwmx) {
+        const int at = DBGridEhYwmx->currentRow();
+        if (at < 0 || at >= m_details.size())
+            return;
+        const QString question = m_details.size() == 1 ? QStringLiteral("删除明细项将删除整个项目，真的要删除吗？")
+                                                       : QStringLiteral("您确定要删除明细项吗？");
+        if (!shell::AskYesNo(question, Caption))
+            return;
+        detail = m_details[at].integer(u"ID0000");
+    }
+    const qint64 next = row + 1 < m_orders.size() ? m_orders[row + 1].integer(u"YJDJH0") : -1;
+    if (m_activeGrid == DBGridEhYw || detail != 0) {
+        try {
+            db::SaveScope save(m_db);
+            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_XMWH"));
+            sp.set(QStringLiteral("POPNAME"), QStringLiteral("D"));
+            sp.set(QStringLiteral("PYJKSBH"), shell::gDepartmentId);
+            sp.set(QStringLiteral("PYJDJH0"), detail != 0 ? db::Value() : db::Value(slip));
+            sp.set(QStringLiteral("PYWMXID"), detail != 0 ? db::Value(detail) : db::Value());
+            sp.execProc();
+            // The estimates may fail (the order may be gone): each is undone alone and the deletion kept.
+            m_db.attempt([&] {
+                db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJ00"));
+                estimate.set(QStringLiteral("PYJDJH0"), slip);
+                estimate.set(QStringLiteral("PCXJJ00"), 1);
+                estimate.execProc();
+            });
+            if (group > 0)
+                m_db.attempt([&] {
+                    db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJTZ"));
+                    estimate.set(QStringLiteral("PYJFZH0"), group);
+                    estimate.execProc();
+                });
+            save.commit();
+        } catch (const db::DbError& e) {
+            shell::ShowMessageForm(Caption, e.text());
+            return;
+        }
+        shell::ShowAppMessage(QStringLiteral("删除成功!"), 2);
+    }
+    RefreshOrderList();
+    selectSlip(slip, next);
+}
+
+void TfrmYJ_xmwh::TBtnEditClick()
+{
+    if (!m_ordersOpen || m_orders.empty())
+        return;
+    const int row = std::max(0, DBGridEhYw->currentRow());
+    const qint64 slip = m_orders[row].integer(u"YJDJH0");
+    gEditOrderSlipNo = double(slip);
+    if (!CheckCardReadForRow(row))
+        return;
+    TfrmYJ_XmEdit edit(m_db, this);
+    edit.OpenerDeptId = OpenerDeptId;
+    if (!m_orders[row].isNull(u"YJFZH0")) {
+        // A grouped order keeps the quantity of its group.
+        edit.UMEdtSL->setEnabled(false);
+        QPalette p = edit.UMEdtSL->palette();
+        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Inactive, QPalette::PlaceholderText));
+        edit.UMEdtSL->setPalette(p);
+    }
+    ui::runModal(edit);
+    RefreshOrderList();
+    selectSlip(slip, -1);
+}
+
+// The selected orders join the first one's group; all of them or none.
+void TfrmYJ_xmwh::TBtnTZClick()
+{
+    const QList<int> rows = selectedRows();
+    if (!m_ordersOpen || rows.size() < 2)
+        return;
+    const db::Row& first = m_orders[rows.first()];
+    for (int i = 1; i < rows.size(); ++i) {
+        const db::Row& o = m_orders[rows[i]];
+        if (o.str(u"BRXM00").trimmed() != first.str(u"BRXM00").trimmed()) {
+            shell::ShowAppMessage(QStringLiteral("不同的病人不能同组"), 2);
+            return;
+        }
+        if (std::abs(o.number(u"SL0000") - first.number(u"SL0000")) > 1e-9) {
+            shell::ShowAppMessage(QStringLiteral("数量不相等的项目不能同组！"), 2);
+            return;
+        }
+    }
+    try {
+        db::SaveScope save(m_db);
+        for (int i = 1; i < rows.size(); ++i) {
+            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_YWTZ"));
+            sp.set(QStringLiteral("POPFLAG"), 1);
+            sp.set(QStringLiteral("PTZFDJH"), first.integer(u"YJDJH0"));
+            sp.set(QStringLiteral("PDTZDJH"), m_orders[rows[i]].integer(u"YJDJH0"));
+            sp.execProc();
+        }
+        save.commit();
+    } catch (const db::DbError& e) {
+        shell::ShowMessageForm(Caption, e.text());
+    }
+    RefreshOrderList();
+}
+
+// The selected orders leave their groups; all of them or none.
+void TfrmYJ_xmwh::TBtnQxtzClick()
+{
+    const QList<int> rows = selectedRows();
+    if (!m_ordersOpen || rows.isEmpty())
+        return;
+    try {
+        db::SaveScope save(m_db);
+        for (int row : rows) {
+            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_YWTZ"));
+            sp.set(QStringLiteral("POPFLAG"), 2);
+            sp.set(QStringLiteral("PTZFDJH"), db::Value());
+            sp.set(QStringLiteral("PDTZDJH"), m_orders[row].integer(u"YJDJH0"));
+            sp.execProc();
+        }
+        save.commit();
+    } catch (const db::DbError& e) {
+        shell::ShowMessageForm(Caption, e.text());
+    }
+    RefreshOrderList();
+}
+
+void TfrmYJ_xmwh::TBtnRefreshClick()
+{
+    LookupPatientByNumber();
+    if (m_patientId != 0 || UMEdtZYHGHH->text().trimmed().isEmpty())
+        RefreshOrderList();
+}
+
+// The listed slips go back to the fee window; a list longer than the array keeps its first 200.
+void TfrmYJ_xmwh::TBtnExitClick()
+{
+    ReturnedSlipNumbers.fill(QString());
+    if (m_ordersOpen)
+        for (int i = 0; i < m_orders.size() && i < MaxReturnedSlips; ++i)
+            ReturnedSlipNumbers[size_t(i)] = m_orders[i].str(u"YJDJH0").trimmed();
+    done(QDialog::Accepted);
+}
+
+bool TfrmYJ_xmwh::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == UMEdtZYHGHH && isEnter(key)) {
+            ui::guard(this, [this, key] { UMEdtZYHGHHKeyDown(key); });
+            return true;
+        }
+        if (watched == EdtKH && isEnter(key)) {
+            ui::guard(this, [this, key] { EdtKHKeyPress(key); });
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Delete && (watched == DBGridEhYw || watched == DBGridEhYwmx)) {
+            m_activeGrid = static_cast<QTableWidget*>(watched);
+            ui::guard(this, [this] { TBtnDeleteClick(); });
+            return true;
+        }
+        if (k->key() == Qt::Key_Y && (k->modifiers() & Qt::AltModifier)) {
+            UMEdtZYHGHH->setFocus();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn && (watched == DBGridEhYw || watched == DBGridEhYwmx)) {
+        m_activeGrid = static_cast<QTableWidget*>(watched);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edit window.
+
+TfrmYJ_XmEdit::TfrmYJ_XmEdit(db::Connection& db, QWidget* parent) : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("frmYJ_XmEdit"));
+    setWindowTitle(EditCaption);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QGridLayout;
+    EdtZyhghh = lineEdit(this, "EdtZyhghh");
+    Edtxm = lineEdit(this, "Edtxm");
+    Edtxb = lineEdit(this, "Edtxb");
+    UMEdtCsrq = lineEdit(this, "UMEdtCsrq");
+    CmbBoxYe = named(new QComboBox(this), "CmbBoxYe");
+    EdtBrlb = lineEdit(this, "EdtBrlb");
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtZyhghh, Edtxm, Edtxb, UMEdtCsrq, CmbBoxYe, EdtBrlb})
+        w->setEnabled(false);
+    EdtKb = lineEdit(this, "EdtKb");
+    EdtKb->setReadOnly(true);
+    InpEdtSqxm = named(new shell::TInputEditBDE(this), "InpEdtSqxm");
+    InpEdtLczd = named(new shell::TInputEditBDE(this), "InpEdtLczd");
+    InpEdtLczd->setMaxLength(30);
+    InpEdtBwmc = named(new shell::TInputEditBDE(this), "InpEdtBwmc");
+    EdtBz = lineEdit(this, "EdtBz");
+    EdtBz->setMaxLength(10);
+    InpEdtYS = named(new shell::TInputEditBDE(this), "InpEdtYS");
+    InpEdtKdks = named(new shell::TInputEditBDE(this), "InpEdtKdks");
+    UMEdtSL = lineEdit(this, "UMEdtSL");
+    ECmbBQ = named(new QComboBox(this), "ECmbBQ");
+    ECmbJcks = named(new QComboBox(this), "ECmbJcks");
+    ChkBoxJz = named(new QCheckBox(QStringLiteral("急诊"), this), "ChkBoxJz");
+    int row = 0, col = 0;
+    auto add = [&](const char* label, QWidget* w) {
+        form->addWidget(new QLabel(QString::fromUtf8(label), this), row, col);
+        form->addWidget(w, row, col + 1);
+        col += 2;
+        if (col == 6) {
+            col = 0;
+            ++row;
+        }
+    };
+    add("挂 号 号：", EdtZyhghh);
+    add("姓名：", Edtxm);
+    add("性别：", Edtxb);
+    add("出生日期：", UMEdtCsrq);
+    add("婴儿：", CmbBoxYe);
+    add("类别：", EdtBrlb);
+    add("科别：", EdtKb);
+    add("申请项目：", InpEdtSqxm);
+    add("临床诊断：", InpEdtLczd);
+    add("部    位：", InpEdtBwmc);
+    add("备   注：", EdtBz);
+    add("开单医生：", InpEdtYS);
+    add("申请科室：", InpEdtKdks);
+    add("数   量：", UMEdtSL);
+    add("病区：", ECmbBQ);
+    add("执行科室：", ECmbJcks);
+    form->addWidget(ChkBoxJz, row, col);
+    layout->addLayout(form);
+
+    LstVwMxxm = named(new QTreeWidget(this), "LstVwMxxm");
+    LstVwMxxm->setHeaderLabels({QStringLiteral("  明  细  项  目"), QStringLiteral("数量")});
+    LstVwMxxm->setRootIsDecorated(false);
+    LstVwMxxm->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(LstVwMxxm, 1);
+    auto* bottom = new QHBoxLayout;
+    Edit1 = lineEdit(this, "Edit1");
+    Edit1->setEnabled(false);
+    bottom->addWidget(new QLabel(QStringLiteral("明细项目数量："), this));
+    bottom->addWidget(Edit1);
+    bottom->addStretch();
+    BtnSave = named(new QPushButton(QStringLiteral("保存(&S)"), this), "BtnSave");
+    BtnCancel = named(new QPushButton(QStringLiteral("退出(&E)"), this), "BtnCancel");
+    BtnSave->setAutoDefault(false);
+    BtnCancel->setAutoDefault(false);
+    bottom->addWidget(BtnSave);
+    bottom->addWidget(BtnCancel);
+    layout->addLayout(bottom);
+
+    setupLookups();
+    connect(InpEdtSqxm, &QLineEdit::textChanged, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
+    connect(InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
+    for (shell::TInputEditBDE* e : {InpEdtLczd, InpEdtYS, InpEdtKdks})
+        connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
+            if (text.isEmpty())
+                e->ResultValues.clear();
+        });
+    connect(LstVwMxxm, &QTreeWidget::currentItemChanged, this, [this] { LstVwMxxmSelect(); });
+    connect(LstVwMxxm, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item == LstVwMxxm->currentItem())
+            Edit1->setEnabled(item->checkState(0) == Qt::Checked);
+    });
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
+    connect(BtnSave, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnSaveClick(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+TfrmYJ_XmEdit::~TfrmYJ_XmEdit() = default;
+
+void TfrmYJ_XmEdit::setupLookups()
+{
+    SetupOrderItemLookup(InpEdtSqxm);
+    SetOrderItemSource(InpEdtSqxm, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"));
+    setFields(InpEdtLczd, QStringLiteral("VW_XT_ICD900"),
+              field("JBMC00", "疾病名称", 100) + field("ICD900", "ICD9编码", 80) + field("PYSM00", "拼音码", 60) +
+                  field("WBSM00", "五笔码", 60),
+              "ICD900", "JBMC00", "PYSM00", "WBSM00");
+    InpEdtLczd->InputFieldIndex = shell::TSRMValue::svPYM;
+    setFields(InpEdtBwmc, QStringLiteral("BM_ZDMS00"),
+              field("ZDMSMC", "诊断名称", 100) + field("ZDMSH0", "编号", 60) + field("PYSM00", "PYSM00", 60) +
+                  field("WBSM00", "WBSM00", 60),
+              "ZDMSH0", "ZDMSMC", "PYSM00", "WBSM00");
+    InpEdtBwmc->InputFieldIndex = shell::TSRMValue::svPYM;
+    setFields(InpEdtYS, QStringLiteral("BM_YGBM00"),
+              field("ZWXM00", "中文姓名", 80) + field("XKH000", "胸卡号", 60) + field("PYSM00", "PYSM00", 60) +
+                  field("WBSM00", "WBSM00", 60) + field("YGBH00", "YGBH00", 40, false),
+              "XKH000", "ZWXM00", "PYSM00", "WBSM00");
+    InpEdtYS->QueryOption.FilterStr = QStringLiteral("(YGXZ00 LIKE '%0%' OR YGXZ00 LIKE '%1%')");
+    InpEdtYS->InputFieldIndex = shell::TSRMValue::svMC;
+    setFields(InpEdtKdks, QStringLiteral("BM_BMBM00"),
+              field("BMMC00", "部门名称", 80) + field("BH0000", "部门编号", 60) + field("PYSM00", "PYSM00", 60) +
+                  field("WBSM00", "WBSM00", 60) + field("BMBH00", "BMBH00", 40, false),
+              "BMBH00", "BMMC00", "PYSM00", "WBSM00");
+    InpEdtKdks->QueryOption.FilterStr = QStringLiteral("BMXZ00 IN ('0', '1', '5', '9') AND FLAG00 = '1'");
+    InpEdtKdks->InputFieldIndex = shell::TSRMValue::svPYM;
+}
+
+void TfrmYJ_XmEdit::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_loaded)
+        ui::guard(this, [this] { FormShow(); });
+}
+
+void TfrmYJ_XmEdit::addEntry(const QString& caption, const QString& quantity, const QString& itemId, const QString& code,
+                             bool ticked)
+{
+    auto* entry = new QTreeWidgetItem(LstVwMxxm, QStringList{caption, quantity});
+    entry->setData(0, Qt::UserRole, itemId);
+    entry->setData(0, Qt::UserRole + 1, code);
+    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+    entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmYJ_XmEdit::FormShow()
+{
+    m_slip = qint64(gEditOrderSlipNo);
+    if (m_slip == 0)
+        return;
+    const db::ResultSet rows = m_db.query(
+        QStringLiteral("SELECT BRID00, ZYGHID, YJDJH0, YJFZH0, ZYHGHH, BRXM00, YEXM00, ZLXMJC, XB0000, CSRQ00, KDYSXM, KDKSMC, "
+                       "ZLXMID, ZDID00, JZBZ00, BWMC00, BZ0000, ZDMC00, MZZYBZ, KDKSBH, KDYS00, SL0000, YJKSBH, ZXKSMC "
+                       "FROM VW_YJ_YW0000_WZX WHERE XMZT00 IN ('0', '5', '1') AND YJDJH0 = :no"),
+        {{QStringLiteral("no"), m_slip}});
+    if (rows.empty()) {
+        shell::ShowAppMessage(QStringLiteral("该项目已经改变,请刷新后再操作！"), 0);
+        return;
+    }
+    const db::Row& o = rows.first();
+    m_loading = true;
+    EdtZyhghh->setText(o.str(u"ZYHGHH"));
+    m_patientId = o.integer(u"BRID00");
+    m_visitId = o.integer(u"ZYGHID");
+    m_flag = o.str(u"MZZYBZ").trimmed();
+    Edtxm->setText(o.str(u"BRXM00"));
+    Edtxb->setText(o.str(u"XB0000"));
+    UMEdtCsrq->setText(common::FormatYmdHm(o.str(u"CSRQ00").trimmed(), QString()));
+    // Admissions (and so their infants and wards) are not kept here: the order's own infant only.
+    CmbBoxYe->clear();
+    CmbBoxYe->addItem(QString());
+    if (!o.str(u"YEXM00").trimmed().isEmpty())
+        CmbBoxYe->addItem(o.str(u"YEXM00").trimmed());
+    CmbBoxYe->setCurrentIndex(CmbBoxYe->count() - 1);
+    ECmbBQ->clear();
+    EdtKb->setText(o.str(u"KDKSMC"));
+    UMEdtSL->setText(QString::number(o.number(u"SL0000")));
+    m_execDeptId = o.integer(u"YJKSBH");
+    m_execDeptName = o.str(u"ZXKSMC");
+    ChkBoxJz->setChecked(o.str(u"JZBZ00").trimmed() == u"Y");
+
+    m_itemId = o.integer(u"ZLXMID");
+    m_itemCode = m_db.queryValue(QStringLiteral("SELECT ZLXMBH FROM BM_ZLZD00 WHERE ZLXMID = :id"), {{QStringLiteral("id"), m_itemId}})
+                     .toString();
+    InpEdtSqxm->setText(o.str(u"ZLXMJC"));
+    InpEdtSqxm->ResultValues = {o.str(u"ZLXMJC"), m_itemCode, QString(), QString(), QString::number(m_itemId)};
+    InpEdtLczd->setText(o.str(u"ZDMC00"));
+    InpEdtLczd->ResultValues = {o.str(u"ZDMC00"), o.str(u"ZDID00").trimmed(), QString(), QString()};
+    InpEdtBwmc->setText(o.str(u"BWMC00"));
+    EdtBz->setText(o.str(u"BZ0000"));
+    InpEdtKdks->setText(o.str(u"KDKSMC"));
+    InpEdtKdks->ResultValues = {o.str(u"KDKSMC"), QString(), QString(), QString(), o.str(u"KDKSBH")};
+    m_deptId = o.integer(u"KDKSBH");
+    InpEdtYS->setText(o.str(u"KDYSXM"));
+    InpEdtYS->ResultValues = {o.str(u"KDYSXM"), QString(), QString(), QString(), o.str(u"KDYS00")};
+    m_doctorId = o.integer(u"KDYS00");
+    EdtBrlb->setText(m_flag == u"1" ? QStringLiteral("住院") : QStringLiteral("门诊"));
+
+    // The item's detail items, unticked (the item itself when it has none), then the saved ones
+    // ticked with their quantities.
+    LstVwMxxm->clear();
+    const db::ResultSet subs = m_db.query(
+        QStringLiteral("SELECT ZLXMJC, ZXMID0 AS ZLXMID, GDXMBZ, JGDW00, CKZ000, ZXMBH0 AS ZLXMBH FROM VW_YS_YWMXXM "
+                       "WHERE SJXMID = :item ORDER BY ZXMBH0"),
+        {{QStringLiteral("item"), m_itemId}});
+    for (const db::Row& r : subs)
+        addEntry(r.str(u"ZLXMJC"), QString(), r.str(u"ZLXMID"), r.str(u"ZLXMBH"), false);
+    if (subs.empty())
+        addEntry(InpEdtSqxm->text(), QString(), QString::number(m_itemId), m_itemCode, true);
+    const db::ResultSet saved = m_db.query(
+        QStringLiteral("SELECT b.ZLXMID, a.SL0000 FROM YJ_YWMX00 a JOIN BM_ZLZD00 b ON a.ZLXMID = b.ZLXMID "
+                       "WHERE a.YJDJH0 = :no AND b.ZLXMBH IN (SELECT CASE WHEN LENGTH(d.ZLXMBH) = 13 THEN SUBSTR(d.ZLXMBH, 1, 10) "
+                       "ELSE d.ZLXMBH END FROM YJ_YWMX00 c JOIN BM_ZLZD00 d ON c.ZLXMID = d.ZLXMID WHERE c.YJDJH0 = :no)"),
+        {{QStringLiteral("no"), m_slip}});
+    for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* e = LstVwMxxm->topLevelItem(i);
+        for (const db::Row& r : saved)
+            if (e->data(0, Qt::UserRole).toString().trimmed() == r.str(u"ZLXMID").trimmed()) {
+                e->setCheckState(0, Qt::Checked);
+                e->setText(1, QString::number(r.number(u"SL0000")));
+            }
+    }
+    LoadExecutingDeptChoices(m_execDeptName);
+
+    // The item look-up offers what the patient's classes may order.
+    QString insKind = QStringLiteral("0"), insClass = QStringLiteral("0"), feeClass = QStringLiteral("1");
+    if (m_patientId > 0) {
+        try {
+            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
+            sp.set(QStringLiteral("PBRID00"), m_patientId);
+            sp.execProc();
+            insKind = sp.str(QStringLiteral("PYBLB00")).trimmed();
+            insClass = sp.str(QStringLiteral("PYBBRLB")).trimmed();
+            feeClass = sp.str(QStringLiteral("PFBBH00")).trimmed();
+        } catch (const db::DbError& e) {
+            shell::ShowMessageForm(EditCaption, e.text());
+        }
+    }
+    SetOrderItemSource(InpEdtSqxm, insKind.isEmpty() ? QStringLiteral("0") : insKind, insClass.isEmpty() ? QStringLiteral("0") : insClass,
+                       feeClass.isEmpty() ? QStringLiteral("1") : feeClass);
+    m_loading = false;
+    m_loaded = true;
+}
+
+// The departments that can execute the item, with the order's own; one is chosen when there is
+// one, else the order's own.
+void TfrmYJ_XmEdit::LoadExecutingDeptChoices(const QString& ownName)
+{
+    ECmbJcks->clear();
+    const db::ResultSet rows = m_db.query(QStringLiteral("SELECT BMMC00, BMBH00 FROM VW_YS_YJZXKS WHERE ZLXMID = :item ORDER BY BMBH00"),
+                                          {{QStringLiteral("item"), m_itemId}});
+    for (const db::Row& r : rows)
+        ECmbJcks->addItem(r.str(u"BMMC00"), int(r.integer(u"BMBH00")));
+    if (m_execDeptId > 0 && ECmbJcks->findData(int(m_execDeptId)) < 0)
+        ECmbJcks->addItem(ownName, int(m_execDeptId));
+    ECmbJcks->setCurrentIndex(ECmbJcks->count() == 1 ? 0 : ECmbJcks->findData(int(m_execDeptId)));
+}
+
+void TfrmYJ_XmEdit::InpEdtSqxmMChange()
+{
+    if (m_loading)
+        return;
+    if (InpEdtSqxm->text().trimmed().isEmpty()) {
+        InpEdtSqxm->ResultValues.clear();
+        LstVwMxxm->clear();
+        return;
+    }
+    if (!chosen(InpEdtSqxm) || InpEdtSqxm->ResultValues.size() < 5)
+        return;
+    m_itemCode = InpEdtSqxm->ResultValues.value(1).trimmed();
+    m_itemId = InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong();
+    LstVwMxxm->clear();
+    // The items whose code extends the item's by three characters or more and that may be ordered.
+    const db::ResultSet rows = m_db.query(
+        QStringLiteral("SELECT ZLXMID, ZLXMJC, ZLXMBH, GDXMBZ FROM VW_BM_ZLZD00 WHERE UPPER(ZLXMBH) LIKE UPPER(:code) "
+                       "AND LENGTH(ZLXMBH) <= 10 AND SFYXSQ = 'Y' ORDER BY ZLXMBH"),
+        {{QStringLiteral("code"), m_itemCode + QStringLiteral("___%")}});
+    for (const db::Row& r : rows)
+        addEntry(r.str(u"ZLXMJC"), QString(), r.str(u"ZLXMID"), r.str(u"ZLXMBH"), r.str(u"GDXMBZ").trimmed() == u"Y");
+    if (rows.empty())
+        addEntry(InpEdtSqxm->ResultValues.value(0), QString(), QString::number(m_itemId), m_itemCode, true);
+}
+
+void TfrmYJ_XmEdit::InpEdtSqxmKeyDown(int key)
+{
+    if (isEnter(key) || !chosen(InpEdtSqxm))
+        return;
+    // Passed an empty name, the requester fallback is recognisable: here it is the login department.
+    ResolveExecutingDept(m_db, InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong(), OpenerDeptId, ECmbJcks, QString());
+    if (ECmbJcks->count() == 1 && ECmbJcks->itemText(0).isEmpty() && ECmbJcks->itemData(0).toInt() == OpenerDeptId) {
+        ECmbJcks->clear();
+        ECmbJcks->addItem(shell::gDepartmentName, shell::gDepartmentId);
+        ECmbJcks->setCurrentIndex(0);
+    }
+}
+
+void TfrmYJ_XmEdit::LstVwMxxmSelect()
+{
+    QTreeWidgetItem* e = LstVwMxxm->currentItem();
+    Edit1->setEnabled(e && e->checkState(0) == Qt::Checked);
+    Edit1->setText(e ? e->text(1) : QString());
+}
+
+void TfrmYJ_XmEdit::Edit1Exit()
+{
+    if (QTreeWidgetItem* e = LstVwMxxm->currentItem())
+        e->setText(1, Edit1->text());
+}
+
+bool TfrmYJ_XmEdit::saveChecks()
+{
+    auto fail = [](const QString& text, int kind, QWidget* focus) {
+        shell::ShowAppMessage(text, kind);
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    if (InpEdtSqxm->text().trimmed().isEmpty() || !chosen(InpEdtSqxm))
+        return fail(QStringLiteral("诊疗项目必须填写"), 0, InpEdtSqxm);
+    if (InpEdtYS->text().trimmed().isEmpty())
+        return fail(QStringLiteral("开单医生必须填写"), 0, InpEdtYS);
+    if (InpEdtKdks->text().trimmed().isEmpty())
+        return fail(QStringLiteral("开单科室必须填写"), 0, InpEdtKdks);
+    if (UMEdtSL->text().trimmed().isEmpty())
+        return fail(QStringLiteral("数量必须填写"), 0, UMEdtSL);
+    if (ECmbJcks->currentIndex() < 0)
+        return fail(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"), 1, ECmbJcks);
+    bool ticked = false;
+    for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i)
+        ticked = ticked || LstVwMxxm->topLevelItem(i)->checkState(0) == Qt::Checked;
+    if (!ticked)
+        return fail(QStringLiteral("明细项目至少要选择一个！"), 0, LstVwMxxm);
+    const QString birth = UMEdtCsrq->text().trimmed();
+    if (!birth.isEmpty() && !shell::IsValidDateText(birth))
+        return fail(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
+    if (m_flag == u"1" && ECmbBQ->currentIndex() < 0)
+        return fail(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);
+    return true;
+}
+
+// The order, its detail items and its estimate in one save; a failure undoes all of it and the
+// window stays open.
+bool TfrmYJ_XmEdit::saveOrder()
+{
+    const QString birthText = UMEdtCsrq->text().trimmed();
+    QString birth;
+    if (!birthText.isEmpty()) {
+        const QStringList parts = birthText.split(QLatin1Char('.'));
+        birth = QDate(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()).toString(QStringLiteral("yyyyMMdd"));
+    }
+    const QString diagnosis = InpEdtLczd->text().isEmpty() || !chosen(InpEdtLczd) ? QString() : InpEdtLczd->ResultValues.value(1).trimmed();
+    const qint64 doctor = chosen(InpEdtYS) ? InpEdtYS->ResultValues.value(4).trimmed().toLongLong() : m_doctorId;
+    const qint64 dept = chosen(InpEdtKdks) ? InpEdtKdks->ResultValues.value(4).trimmed().toLongLong() : m_deptId;
+    try {
+        db::SaveScope save(m_db);
+        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_XMWH"));
+        sp.set(QStringLiteral("POPNAME"), QStringLiteral("E"));
+        sp.set(QStringLiteral("PBRXM00"), Edtxm->text().trimmed());
+        sp.set(QStringLiteral("PCSRQ00"), birth);
+        sp.set(QStringLiteral("PXB0000"), Edtxb->text().trimmed());
+        sp.set(QStringLiteral("PYEXM00"), CmbBoxYe->currentText());
+        sp.set(QStringLiteral("PJZBZ00"), ChkBoxJz->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+        sp.set(QStringLiteral("PBWMC00"), InpEdtBwmc->text());
+        sp.set(QStringLiteral("PZDID00"), diagnosis);
+        sp.set(QStringLiteral("PBZ0000"), EdtBz->text());
+        sp.set(QStringLiteral("PKDKSBH"), dept);
+        sp.set(QStringLiteral("PKDYS00"), doctor);
+        sp.set(QStringLiteral("PLRXM00"), shell::gOperatorName);
+        sp.set(QStringLiteral("PYJDJH0"), m_slip);
+        sp.set(QStringLiteral("PZLXMID"), m_itemId);
+        sp.set(QStringLiteral("PSL0000"), UMEdtSL->text().trimmed().toDouble());
+        sp.set(QStringLiteral("PYJKSBH"), ECmbJcks->currentData().toInt());
+        sp.set(QStringLiteral("PBRID00"), db::Value());
+        sp.set(QStringLiteral("PZYGHID"), db::Value());
+        sp.set(QStringLiteral("PMZZYBZ"), db::Value());
+        sp.set(QStringLiteral("PDQBQ00"), m_flag == u"1" ? db::Value(ECmbBQ->currentData().toLongLong()) : db::Value());
+        sp.execProc();
+        save.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), m_slip}});
+        for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* entry = LstVwMxxm->topLevelItem(i);
+            if (entry->checkState(0) != Qt::Checked)
+                continue;
+            const double quantity = entry->text(1).trimmed().isEmpty() ? 1.0 : entry->text(1).trimmed().toDouble();
+            save.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, SL0000, XMMC00, JGDW00, CKZ000) VALUES (:id, "
+                                     ":newdjh, :zlxmid, :sl, (SELECT ZLXMJC FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
+                                     "(SELECT JGDW00 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
+                                     "(SELECT CKZ000 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid))"),
+                      {{QStringLiteral("id"), m_db.nextValue(QStringLiteral("SQ_YJ_YWMX00_ID0000"))},
+                       {QStringLiteral("newdjh"), m_slip},
+                       {QStringLiteral("zlxmid"), entry->data(0, Qt::UserRole).toString().trimmed().toLongLong()},
+                       {QStringLiteral("sl"), quantity}});
+        }
+        // The estimate may fail on its own; the change is kept without it.
+        m_db.attempt([&] {
+            db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJ00"));
+            estimate.set(QStringLiteral("PYJDJH0"), m_slip);
+            estimate.set(QStringLiteral("PCXJJ00"), 1);
+            estimate.execProc();
+        });
+        save.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        shell::ShowMessageForm(EditCaption, e.text());
+        return false;
+    }
+}
+
+void TfrmYJ_XmEdit::BtnSaveClick()
+{
+    if (!m_loaded || !saveChecks() || !saveOrder())
+        return;
+    shell::ShowAppMessage(QStringLiteral("项目修改成功！"), 2);
+    done(QDialog::Accepted);
+}
+
+// Enter moves to the next control before the control sees it; the detail quantity takes digits only.
+bool TfrmYJ_XmEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (isEnter(k->key())) {
+            focusNextChild();
+            return true;
+        }
+        if (watched == Edit1 && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && k->key() != Qt::Key_Escape) {
+            const QString t = k->text();
+            if (t.size() != 1 || t.at(0) < QChar(u'0') || t.at(0) > QChar(u'9'))
+                return true;
+        }
+        if (watched == InpEdtSqxm)
+            ui::guard(this, [this, k] { InpEdtSqxmKeyDown(k->key()); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace his::charge
