@@ -1,14 +1,22 @@
 #include "OrderWindowShared.h"
 
 #include "common/MoneyConversions.h"
+#include "interfaces/CardReading.h"
+#include "interfaces/MagneticCardEntry.h"
+#include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "shell/Globals.h"
 #include "shell/LoginLog.h"
+#include "shell/Messages.h"
 
+#include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 namespace his::charge::orderwin {
 
@@ -17,6 +25,23 @@ QLineEdit* lineEdit(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     return e;
+}
+
+std::tuple<QLineEdit*, QRadioButton*, QRadioButton*, QLineEdit*> NumberControls(QWidget* parent, const QString& outCaption,
+                                                                               const QString& inCaption, const char* inName)
+{
+    QLineEdit* number = lineEdit(parent, "UMEdtZYHGHH");
+    auto* outpatient = named(new QRadioButton(outCaption, parent), "RBtnMz");
+    auto* inpatient = named(new QRadioButton(inCaption, parent), inName);
+    outpatient->setChecked(true);
+    return {number, outpatient, inpatient, lineEdit(parent, "EdtKH")};
+}
+
+std::tuple<QLineEdit*, QLineEdit*, QLineEdit*> PatientEdits(QWidget* parent)
+{
+    QLineEdit* name = lineEdit(parent, "Edtxm");
+    QLineEdit* sex = lineEdit(parent, "Edtxb");
+    return {name, sex, lineEdit(parent, "UMEdtCsrq")};
 }
 
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& titles)
@@ -124,6 +149,199 @@ void SetOrderItemSource(shell::TInputEditBDE* e, const QString& insKind, const Q
                       .arg(filterCode(insPatientClass), filterCode(insKind), QString::number(common::SafeStrToInt(feeClassNo)))
                 : QStringLiteral("((YBBRLB = '0' AND YBZXLB = '0' AND FBBH00 = 1 AND SFSFXM = 'Y') OR (SFSFXM = 'N'))");
     e->QueryOption.FilterStr = classes + QStringLiteral(" AND (FYID00 = '0' OR FYID00 = '%1')").arg(filterCode(shell::gDeptHospitalId));
+}
+
+void SetupDiagnosisLookup(shell::TInputEditBDE* e, shell::TSRMValue index)
+{
+    setFields(e, QStringLiteral("VW_XT_ICD900"),
+              field("JBMC00", "疾病名称", 100) + field("ICD900", "ICD9编码", 80) + field("PYSM00", "拼音码", 60) +
+                  field("WBSM00", "五笔码", 60),
+              "ICD900", "JBMC00", "PYSM00", "WBSM00");
+    e->InputFieldIndex = index;
+}
+
+void SetupBodyPartLookup(shell::TInputEditBDE* e)
+{
+    setFields(e, QStringLiteral("BM_ZDMS00"),
+              field("ZDMSMC", "诊断名称", 100) + field("ZDMSH0", "编号", 60) + field("PYSM00", "PYSM00", 60) +
+                  field("WBSM00", "WBSM00", 60),
+              "ZDMSH0", "ZDMSMC", "PYSM00", "WBSM00");
+    e->InputFieldIndex = shell::TSRMValue::svPYM;
+}
+
+namespace {
+
+// Name, code, the two spelling codes and the hidden id (column 4 of the chosen row).
+void setupIdLookup(shell::TInputEditBDE* e, const QString& table, const char* name, const char* nameTitle, const char* code,
+                   const char* codeTitle, const char* id, const char* bm, shell::TSRMValue index)
+{
+    setFields(e, table,
+              field(name, nameTitle, 80) + field(code, codeTitle, 60) + field("PYSM00", "PYSM00", 60) +
+                  field("WBSM00", "WBSM00", 60) + field(id, id, 40, false),
+              bm, name, "PYSM00", "WBSM00");
+    e->InputFieldIndex = index;
+}
+
+} // namespace
+
+void SetupDoctorLookup(shell::TInputEditBDE* e, const QString& table)
+{
+    setupIdLookup(e, table, "ZWXM00", "中文姓名", "XKH000", "胸卡号", "YGBH00", "XKH000", shell::TSRMValue::svMC);
+}
+
+void SetupDeptLookup(shell::TInputEditBDE* e, const QString& table)
+{
+    setupIdLookup(e, table, "BMMC00", "部门名称", "BH0000", "部门编号", "BMBH00", "BMBH00", shell::TSRMValue::svPYM);
+}
+
+void ForgetChoiceWhenEmptied(shell::TInputEditBDE* e)
+{
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) {
+        if (text.isEmpty())
+            e->ResultValues.clear();
+    });
+}
+
+db::StoredProc FindVisitByNumber(db::Connection& db, const QString& number, const QString& kind)
+{
+    db::StoredProc sp(db, QStringLiteral("SP_YJ_GETBRXX"));
+    sp.set(QStringLiteral("PZYHGHH"), number);
+    sp.set(QStringLiteral("PMZZYBZ"), kind);
+    sp.set(QStringLiteral("PBRID00"), db::Value());
+    sp.execProc();
+    return sp;
+}
+
+db::StoredProc FindVisitByPatient(db::Connection& db, qint64 patientId)
+{
+    db::StoredProc sp(db, QStringLiteral("SP_YJ_GETBRXX"));
+    sp.set(QStringLiteral("PBRID00"), patientId);
+    sp.execProc();
+    return sp;
+}
+
+bool RegistrationNotClassZero(db::Connection& db, const QString& number)
+{
+    return db.queryValue(QStringLiteral("SELECT COALESCE(LBBH00, 0) FROM SF_BRXXB0 WHERE GHH000 = :no"), {{QStringLiteral("no"), number}})
+               .toInt() != 0;
+}
+
+std::optional<qint64> ReadCardPatient()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString cardNo, faceNo, patient;
+    int employee = 0;
+    const bool ok = interfaces::ReadValidIcCard(QStringLiteral("1"), cardNo, employee, faceNo, patient);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        return std::nullopt;
+    return patient.trimmed().toLongLong();
+}
+
+std::optional<qint64> MagneticCardPatient(QLineEdit* edit, int key)
+{
+    if (!interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("0"), edit, key))
+        return std::nullopt;
+    return interfaces::gCardOwnerId.trimmed().toLongLong();
+}
+
+const QString OrderDeptFilter =
+    QStringLiteral(" AND (YJKSBH = :dept OR (ZLXMID IN (SELECT ZLXMID FROM VW_XT_XMFWFX WHERE JSXMKS = :dept) "
+                   "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) "
+                   "AND NOT EXISTS (SELECT 'y' FROM YJ_YW0000 a WHERE a.CXDJH0 = b.YJDJH0 AND a.ZYHGHH = b.ZYHGHH) ");
+
+QString KindCaption(const QString& flag)
+{
+    return flag.trimmed() == u"1" ? QStringLiteral("住院") : flag.trimmed() == u"0" ? QStringLiteral("门诊") : flag;
+}
+
+db::ResultSet WithoutSlips(const db::ResultSet& rows, const QString& list)
+{
+    const QList<qint64> excluded = slipNumbers(list);
+    db::ResultSet kept(rows.columns());
+    for (const db::Row& r : rows) {
+        if (excluded.contains(r.integer(u"YJDJH0")))
+            continue;
+        std::vector<db::Value> values;
+        for (int k = 0; k < r.columnCount(); ++k)
+            values.push_back(r.at(k));
+        kept.append(std::move(values));
+    }
+    return kept;
+}
+
+db::ResultSet OrderDetails(db::Connection& db, qint64 slip)
+{
+    return db.query(QStringLiteral("SELECT YJDJH0, ZLXMID, XMMC00, JGDW00, CKZ000, BZ0000, ID0000, SL0000 FROM YJ_YWMX00 "
+                                   "WHERE YJDJH0 = :yjdjh0 ORDER BY ID0000"),
+                    {{QStringLiteral("yjdjh0"), slip}});
+}
+
+const std::vector<const char16_t*>& DetailColumns()
+{
+    static const std::vector<const char16_t*> cols{u"XMMC00", u"JGDW00", u"SL0000", u"CKZ000", u"BZ0000"};
+    return cols;
+}
+
+QTreeWidgetItem* AddDetailEntry(QTreeWidget* list, const QStringList& texts, const QString& itemId, const QString& code,
+                                bool ticked)
+{
+    auto* entry = new QTreeWidgetItem(list, texts);
+    entry->setData(0, Qt::UserRole, itemId);
+    entry->setData(0, Qt::UserRole + 1, code);
+    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+    entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    return entry;
+}
+
+bool AnyTicked(const QTreeWidget* list)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    return false;
+}
+
+bool Refuse(const QString& text, int kind, QWidget* focus)
+{
+    shell::ShowAppMessage(text, kind);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+QString BirthDateParam(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    return QDate(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()).toString(QStringLiteral("yyyyMMdd"));
+}
+
+void InsertTickedDetails(db::SaveScope& save, db::Connection& db, qint64 slip, const QTreeWidget* list,
+                         const std::function<db::Value(const QTreeWidgetItem*)>& quantityOf)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* entry = list->topLevelItem(i);
+        if (entry->checkState(0) != Qt::Checked)
+            continue;
+        save.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, SL0000, XMMC00, JGDW00, CKZ000) VALUES (:id, "
+                                 ":newdjh, :zlxmid, :sl, (SELECT ZLXMJC FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
+                                 "(SELECT JGDW00 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
+                                 "(SELECT CKZ000 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid))"),
+                  {{QStringLiteral("id"), db.nextValue(QStringLiteral("SQ_YJ_YWMX00_ID0000"))},
+                   {QStringLiteral("newdjh"), slip},
+                   {QStringLiteral("zlxmid"), entry->data(0, Qt::UserRole).toString().trimmed().toLongLong()},
+                   {QStringLiteral("sl"), quantityOf(entry)}});
+    }
+}
+
+bool PriceOrder(db::Connection& db, qint64 slip)
+{
+    return db.attempt([&] {
+        db::StoredProc estimate(db, QStringLiteral("SP_YJ_YWJJ00"));
+        estimate.set(QStringLiteral("PYJDJH0"), slip);
+        estimate.set(QStringLiteral("PCXJJ00"), 1);
+        estimate.execProc();
+    });
 }
 
 } // namespace his::charge::orderwin

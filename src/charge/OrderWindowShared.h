@@ -1,20 +1,28 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
+#include "platform/db/StoredProc.h"
 #include "shell/TInputEditBDE.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 class QLineEdit;
+class QRadioButton;
 class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace his::db {
-class StoredProc;
+class Connection;
+class SaveScope;
 }
 
 // Control and look-up helpers shared by the medical-technology order windows.
@@ -28,6 +36,12 @@ W* named(W* w, const char* name)
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name);
+// The patient panel's number edit, its outpatient (ticked) and inpatient choice and the card number
+// edit, created in this (tab) order.
+std::tuple<QLineEdit*, QRadioButton*, QRadioButton*, QLineEdit*> NumberControls(QWidget* parent, const QString& outCaption,
+                                                                               const QString& inCaption, const char* inName);
+// The patient panel's name, sex and birth date edits, in this order.
+std::tuple<QLineEdit*, QLineEdit*, QLineEdit*> PatientEdits(QWidget* parent);
 // A read-only grid selecting whole rows.
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& titles);
 void fill(QTableWidget* g, const db::ResultSet& rows, const std::vector<const char16_t*>& columns,
@@ -50,5 +64,57 @@ void SetupOrderItemLookup(shell::TInputEditBDE* e);
 // the login department's.
 void SetOrderItemSource(shell::TInputEditBDE* e, const QString& insKind, const QString& insPatientClass,
                         const QString& feeClassNo);
+
+// The diagnosis and body-part look-ups; the doctor and department ones read `table`.
+void SetupDiagnosisLookup(shell::TInputEditBDE* e, shell::TSRMValue index);
+void SetupBodyPartLookup(shell::TInputEditBDE* e);
+void SetupDoctorLookup(shell::TInputEditBDE* e, const QString& table);
+void SetupDeptLookup(shell::TInputEditBDE* e, const QString& table);
+// Emptying the text drops the chosen row.
+void ForgetChoiceWhenEmptied(shell::TInputEditBDE* e);
+
+// The patient and visit of a number ("0" outpatient, "1" inpatient), or of a patient id, through
+// SP_YJ_GETBRXX; its outputs are read from the returned procedure.
+db::StoredProc FindVisitByNumber(db::Connection& db, const QString& number, const QString& kind);
+db::StoredProc FindVisitByPatient(db::Connection& db, qint64 patientId);
+// A registration of a class other than "0" (a card patient's visit must then come from the card).
+bool RegistrationNotClassZero(db::Connection& db, const QString& number);
+// The card owner's patient id of an IC card read under a wait cursor; nothing when no card was read.
+std::optional<qint64> ReadCardPatient();
+// The card owner's patient id once `key` completes a magnetic card number in `edit`.
+std::optional<qint64> MagneticCardPatient(QLineEdit* edit, int key);
+
+// The order list's department rule: orders executed, received from the requester, or written by `:dept`,
+// not cancelled by another slip.
+extern const QString OrderDeptFilter;
+QString KindCaption(const QString& flag); // "住院"/"门诊" of MZZYBZ
+// `rows` without the slips of the opener's list.
+db::ResultSet WithoutSlips(const db::ResultSet& rows, const QString& list);
+// The listed slips for the opener: a list longer than `out` keeps its first ones.
+template <size_t N>
+void ReturnSlips(std::array<QString, N>& out, const db::ResultSet& orders, bool listed)
+{
+    out.fill(QString());
+    if (listed)
+        for (int i = 0; i < orders.size() && size_t(i) < N; ++i)
+            out[size_t(i)] = orders[i].str(u"YJDJH0").trimmed();
+}
+// The detail items of a slip, and the columns their grid shows.
+db::ResultSet OrderDetails(db::Connection& db, qint64 slip);
+const std::vector<const char16_t*>& DetailColumns();
+
+// A checkable detail entry carrying its item id and code.
+QTreeWidgetItem* AddDetailEntry(QTreeWidget* list, const QStringList& texts, const QString& itemId, const QString& code,
+                                bool ticked);
+bool AnyTicked(const QTreeWidget* list);
+// Shows a refusal, focuses `focus` and answers false.
+bool Refuse(const QString& text, int kind, QWidget* focus);
+// "2000.01.01" as yyyyMMdd.
+QString BirthDateParam(const QString& text);
+// Each ticked entry of `list` as a detail item of `slip`, of the quantity `quantityOf` gives.
+void InsertTickedDetails(db::SaveScope& save, db::Connection& db, qint64 slip, const QTreeWidget* list,
+                         const std::function<db::Value(const QTreeWidgetItem*)>& quantityOf);
+// The slip's estimate, undone alone when it fails; false then.
+bool PriceOrder(db::Connection& db, qint64 slip);
 
 } // namespace his::charge::orderwin

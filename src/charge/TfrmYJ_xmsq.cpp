@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -96,16 +95,10 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(db::Connection& db, QWidget* parent) : QDialog(parent),
     auto* layout = new QVBoxLayout(this);
 
     auto* patient = new QGridLayout;
-    UMEdtZYHGHH = lineEdit(this, "UMEdtZYHGHH");
-    RBtnMz = named(new QRadioButton(QStringLiteral("挂号号"), this), "RBtnMz");
-    RBtnZy = named(new QRadioButton(QStringLiteral("住院号："), this), "RBtnZy");
-    RBtnMz->setChecked(true);
-    EdtKH = lineEdit(this, "EdtKH");
+    std::tie(UMEdtZYHGHH, RBtnMz, RBtnZy, EdtKH) = NumberControls(this, QStringLiteral("挂号号"), QStringLiteral("住院号："), "RBtnZy");
     TBtnReadICK = named(new QToolButton(this), "TBtnReadICK");
     TBtnReadICK->setText(QStringLiteral("读卡"));
-    Edtxm = lineEdit(this, "Edtxm");
-    Edtxb = lineEdit(this, "Edtxb");
-    UMEdtCsrq = lineEdit(this, "UMEdtCsrq");
+    std::tie(Edtxm, Edtxb, UMEdtCsrq) = PatientEdits(this);
     EdtKb = lineEdit(this, "EdtKb");
     EdtZhlb = lineEdit(this, "EdtZhlb");
     EdtKyje = lineEdit(this, "EdtKyje");
@@ -234,10 +227,7 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(db::Connection& db, QWidget* parent) : QDialog(parent),
     connect(InpEdtSqxm, &QLineEdit::textChanged, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
     connect(InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
     for (shell::TInputEditBDE* e : {InpEdtLczd, InpEdtBwmc, InpEdtYS})
-        connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
-            if (text.isEmpty())
-                e->ResultValues.clear();
-        });
+        ForgetChoiceWhenEmptied(e);
     connect(BtnSave, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnSaveClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
@@ -256,26 +246,10 @@ TfrmYJ_xmsq::~TfrmYJ_xmsq() = default;
 void TfrmYJ_xmsq::setupLookups()
 {
     SetupOrderItemLookup(InpEdtSqxm);
-    setFields(InpEdtLczd, QStringLiteral("VW_XT_ICD900"),
-              field("JBMC00", "疾病名称", 100) + field("ICD900", "ICD9编码", 80) + field("PYSM00", "拼音码", 60) +
-                  field("WBSM00", "五笔码", 60),
-              "ICD900", "JBMC00", "PYSM00", "WBSM00");
-    InpEdtLczd->InputFieldIndex = shell::TSRMValue::svBM;
-    setFields(InpEdtKdks, QStringLiteral("VW_YJ_KDKS00"),
-              field("BMMC00", "部门名称", 80) + field("BH0000", "部门编号", 60) + field("PYSM00", "PYSM00", 60) +
-                  field("WBSM00", "WBSM00", 60) + field("BMBH00", "BMBH00", 40, false),
-              "BMBH00", "BMMC00", "PYSM00", "WBSM00");
-    InpEdtKdks->InputFieldIndex = shell::TSRMValue::svPYM;
-    setFields(InpEdtYS, QStringLiteral("VW_YJ_KDYS00"),
-              field("ZWXM00", "中文姓名", 80) + field("XKH000", "胸卡号", 60) + field("PYSM00", "PYSM00", 60) +
-                  field("WBSM00", "WBSM00", 60) + field("YGBH00", "YGBH00", 40, false),
-              "XKH000", "ZWXM00", "PYSM00", "WBSM00");
-    InpEdtYS->InputFieldIndex = shell::TSRMValue::svMC;
-    setFields(InpEdtBwmc, QStringLiteral("BM_ZDMS00"),
-              field("ZDMSMC", "诊断名称", 100) + field("ZDMSH0", "编号", 60) + field("PYSM00", "PYSM00", 60) +
-                  field("WBSM00", "WBSM00", 60),
-              "ZDMSH0", "ZDMSMC", "PYSM00", "WBSM00");
-    InpEdtBwmc->InputFieldIndex = shell::TSRMValue::svPYM;
+    SetupDiagnosisLookup(InpEdtLczd, shell::TSRMValue::svBM);
+    SetupDeptLookup(InpEdtKdks, QStringLiteral("VW_YJ_KDKS00"));
+    SetupDoctorLookup(InpEdtYS, QStringLiteral("VW_YJ_KDYS00"));
+    SetupBodyPartLookup(InpEdtBwmc);
     setItemSource();
 }
 
@@ -385,17 +359,11 @@ void TfrmYJ_xmsq::UMEdtZYHGHHKeyDown(int key)
 void TfrmYJ_xmsq::lookUpByNumber(bool cardRule)
 {
     try {
-        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
-        sp.set(QStringLiteral("PZYHGHH"), UMEdtZYHGHH->text().trimmed());
-        sp.set(QStringLiteral("PMZZYBZ"), RBtnMz->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-        sp.set(QStringLiteral("PBRID00"), db::Value());
-        sp.execProc();
+        const db::StoredProc sp =
+            FindVisitByNumber(m_db, UMEdtZYHGHH->text().trimmed(), RBtnMz->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
         if (cardRule && RBtnMz->isChecked()) {
-            const QString patient = sp.str(QStringLiteral("PBRID00"));
-            const qint64 regClass = m_db.queryValue(QStringLiteral("SELECT COALESCE(LBBH00, 0) FROM SF_BRXXB0 WHERE GHH000 = :no"),
-                                                    {{QStringLiteral("no"), sp.str(QStringLiteral("PZYHGHH")).trimmed()}})
-                                        .toInt();
-            if (interfaces::PatientHasValidCard(patient) && regClass != 0)
+            const bool classed = RegistrationNotClassZero(m_db, sp.str(QStringLiteral("PZYHGHH")).trimmed());
+            if (interfaces::PatientHasValidCard(sp.str(QStringLiteral("PBRID00"))) && classed)
                 return lookupFailed(QStringLiteral("持卡门诊病人必须读卡！"));
         }
         ShowLookedUpPatient(outputs(sp).first());
@@ -404,17 +372,10 @@ void TfrmYJ_xmsq::lookUpByNumber(bool cardRule)
     }
 }
 
-void TfrmYJ_xmsq::lookUpByPatientId(qint64 patientId, bool withNumber)
+void TfrmYJ_xmsq::lookUpByPatientId(qint64 patientId)
 {
     try {
-        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
-        sp.set(QStringLiteral("PBRID00"), patientId);
-        if (withNumber) {
-            sp.set(QStringLiteral("PZYHGHH"), UMEdtZYHGHH->text().trimmed());
-            sp.set(QStringLiteral("PMZZYBZ"), RBtnMz->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-        }
-        sp.execProc();
-        ShowLookedUpPatient(outputs(sp).first());
+        ShowLookedUpPatient(outputs(FindVisitByPatient(m_db, patientId)).first());
     } catch (const db::DbError& e) {
         lookupFailed(e.text());
     }
@@ -522,22 +483,16 @@ void TfrmYJ_xmsq::RBtnZyClick()
 void TfrmYJ_xmsq::TBtnReadICKClick()
 {
     ClearPatient();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString cardNo, faceNo, patient;
-    int employee = 0;
-    const bool ok = interfaces::ReadValidIcCard(QStringLiteral("1"), cardNo, employee, faceNo, patient);
-    QApplication::restoreOverrideCursor();
-    if (ok) {
+    if (const std::optional<qint64> patientId = ReadCardPatient()) {
         UMEdtZYHGHH->clear();
         ClearItemEntry();
-        qint64 patientId = patient.trimmed().toLongLong();
-        if (patientId != 0) {
+        if (*patientId != 0) {
             // The opener's number goes through the edit's change handling, as typing would.
             UMEdtZYHGHH->setText(m_openerRegistrationNo);
             if (!m_openerRegistrationNo.trimmed().isEmpty())
                 lookUpByNumber(false);
             else
-                lookUpByPatientId(patientId, false);
+                lookUpByPatientId(*patientId);
         }
     }
     UpdateInpatientChoice(qint64(m_patientId));
@@ -561,22 +516,9 @@ void TfrmYJ_xmsq::RefreshOrderList()
         QStringLiteral("SELECT YJDJH0, YJFZH0, ZYHGHH, BRXM00, YEXM00, ZLXMJC, LRXM00, KDSJ00, ZJE000, XB0000, SL0000, CSRQ00, "
                        "KDYSXM, KDKSMC, KDRQ00, JZBZ00, BWMC00, BZ0000, ZDMC00, BRID00, MZZYBZ FROM VW_YJ_YW0000_WZX b WHERE ") +
             where +
-            QStringLiteral(" AND (YJKSBH = :dept OR (ZLXMID IN (SELECT ZLXMID FROM VW_XT_XMFWFX WHERE JSXMKS = :dept) "
-                           "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) "
-                           "AND NOT EXISTS (SELECT 'y' FROM YJ_YW0000 a WHERE a.CXDJH0 = b.YJDJH0 AND a.ZYHGHH = b.ZYHGHH) "
-                           "AND COALESCE(CXDJH0, 0) = 0 AND KDRQ00 = :today ORDER BY YJDJH0"),
+            OrderDeptFilter + QStringLiteral("AND COALESCE(CXDJH0, 0) = 0 AND KDRQ00 = :today ORDER BY YJDJH0"),
         params);
-    const QList<qint64> excluded = slipNumbers(ExcludedSlipList);
-    db::ResultSet kept(rows.columns());
-    for (const db::Row& r : rows) {
-        if (excluded.contains(r.integer(u"YJDJH0")))
-            continue;
-        std::vector<db::Value> values;
-        for (int k = 0; k < r.columnCount(); ++k)
-            values.push_back(r.at(k));
-        kept.append(std::move(values));
-    }
-    m_orders = kept;
+    m_orders = WithoutSlips(rows, ExcludedSlipList);
     m_ordersOpen = true;
     const std::vector<const char16_t*> cols{u"YJFZH0", u"MZZYBZ", u"ZYHGHH", u"BRXM00", u"XB0000", u"YEXM00", u"ZLXMJC",
                                             u"SL0000", u"ZJE000", u"LRXM00", u"KDYSXM", u"KDKSMC", u"KDRQ00", u"KDSJ00",
@@ -585,9 +527,7 @@ void TfrmYJ_xmsq::RefreshOrderList()
         const QSignalBlocker block(DBGridEh1);
         fill(DBGridEh1, m_orders, cols, [&cols](int k, const db::Row& r) {
             const QString v = r.str(cols[size_t(k)]);
-            if (k == 1)
-                return v.trimmed() == u"1" ? QStringLiteral("住院") : v.trimmed() == u"0" ? QStringLiteral("门诊") : v;
-            return v;
+            return k == 1 ? KindCaption(v) : v;
         });
     }
     if (!m_orders.empty()) {
@@ -603,11 +543,7 @@ void TfrmYJ_xmsq::showOrder(int row)
         return;
     const db::Row& o = m_orders[row];
     const qint64 slip = o.integer(u"YJDJH0"), group = o.integer(u"YJFZH0");
-    fill(DBGridEhYwmx,
-         m_db.query(QStringLiteral("SELECT YJDJH0, ZLXMID, XMMC00, JGDW00, CKZ000, BZ0000, ID0000, SL0000 FROM YJ_YWMX00 "
-                                   "WHERE YJDJH0 = :yjdjh0 ORDER BY ID0000"),
-                    {{QStringLiteral("yjdjh0"), slip}}),
-         {u"XMMC00", u"JGDW00", u"SL0000", u"CKZ000", u"BZ0000"});
+    fill(DBGridEhYwmx, OrderDetails(m_db, slip), DetailColumns());
     // An order without group or slip number shows no estimate rather than every one there is.
     const QString select = QStringLiteral(
         "SELECT J.ID0000, J.YJDJH0, J.YJFZH0, J.SFXMID, J.SFXX00, J.SFCS00, J.GDBZ00, J.FJFYBZ, J.JJJE00, J.GFJE00, J.ZFJE00, "
@@ -639,11 +575,7 @@ void TfrmYJ_xmsq::InpEdtSqxmMChange()
                        "FROM VW_YS_YWMXXM WHERE SJXMID = :item ORDER BY ZXMBH0"),
         {{QStringLiteral("item"), itemId.toLongLong()}});
     auto add = [this](const QString& caption, const QString& id, const QString& code, bool ticked) {
-        auto* entry = new QTreeWidgetItem(LstVwMxxm, QStringList{caption});
-        entry->setData(0, Qt::UserRole, id);
-        entry->setData(0, Qt::UserRole + 1, code);
-        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+        AddDetailEntry(LstVwMxxm, {caption}, id, code, ticked);
     };
     const QString rule = m_detailParam.trimmed();
     for (const db::Row& r : rows)
@@ -662,45 +594,33 @@ void TfrmYJ_xmsq::InpEdtSqxmExit()
 
 bool TfrmYJ_xmsq::saveChecks(qint64& groupWith)
 {
-    auto fail = [](const QString& text, int kind, QWidget* focus) {
-        shell::ShowAppMessage(text, kind);
-        if (focus)
-            focus->setFocus();
-        return false;
-    };
     if (Edtxm->text().isEmpty())
-        return fail(QStringLiteral("未指定病人，不能保存"), 1, Edtxm);
+        return Refuse(QStringLiteral("未指定病人，不能保存"), 1, Edtxm);
     const QString number = UMEdtZYHGHH->text().trimmed();
     if (m_flag == u"0" && !number.isEmpty()) {
-        const qint64 regClass = m_db.queryValue(QStringLiteral("SELECT COALESCE(LBBH00, 0) FROM SF_BRXXB0 WHERE GHH000 = :no"),
-                                                {{QStringLiteral("no"), number}})
-                                    .toInt();
         const QString patient = QString::number(qint64(m_patientId));
-        if (regClass != 0 && interfaces::GetPatientCardKind(patient) == 1 &&
+        if (RegistrationNotClassZero(m_db, number) && interfaces::GetPatientCardKind(patient) == 1 &&
             !interfaces::CheckPatientCard(QStringLiteral("1"), patient))
-            return fail(QStringLiteral("无卡不能保存！"), 0, nullptr);
+            return Refuse(QStringLiteral("无卡不能保存！"), 0, nullptr);
     }
     const qint64 limit = m_db.queryValue(QStringLiteral("SELECT a.GHQXBZ FROM BM_GHLBB0 a JOIN SF_BRXXB0 b ON a.LBBH00 = b.GHLB00 "
                                                         "WHERE b.GHH000 = :no"),
                                          {{QStringLiteral("no"), number}})
                                .toInt();
     if (limit == 2 || limit == 3)
-        return fail(QStringLiteral("挂的该号别不能开医技单！"), 2, nullptr);
+        return Refuse(QStringLiteral("挂的该号别不能开医技单！"), 2, nullptr);
     if (ECmbJcks->currentIndex() < 0)
-        return fail(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"), 1, ECmbJcks);
+        return Refuse(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"), 1, ECmbJcks);
     if (InpEdtKdks->text().trimmed().isEmpty())
-        return fail(QStringLiteral("没有开单科室，不能保存"), 1, InpEdtKdks);
+        return Refuse(QStringLiteral("没有开单科室，不能保存"), 1, InpEdtKdks);
     if (InpEdtYS->text().trimmed().isEmpty() || !chosen(InpEdtYS) || InpEdtYS->ResultValues.value(0).trimmed().isEmpty())
-        return fail(QStringLiteral("没有开单医生，不能保存"), 1, InpEdtYS);
+        return Refuse(QStringLiteral("没有开单医生，不能保存"), 1, InpEdtYS);
     if (!chosen(InpEdtSqxm) || InpEdtSqxm->text().trimmed().isEmpty())
-        return fail(QStringLiteral("没有申请项目，不能保存"), 1, InpEdtSqxm);
+        return Refuse(QStringLiteral("没有申请项目，不能保存"), 1, InpEdtSqxm);
     if (UMEdtSL->text().trimmed().isEmpty())
-        return fail(QStringLiteral("没有输入数量，不能保存"), 1, UMEdtSL);
-    bool ticked = false;
-    for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i)
-        ticked = ticked || LstVwMxxm->topLevelItem(i)->checkState(0) == Qt::Checked;
-    if (!ticked)
-        return fail(QStringLiteral("明细项目至少要选择一个！"), 0, nullptr);
+        return Refuse(QStringLiteral("没有输入数量，不能保存"), 1, UMEdtSL);
+    if (!AnyTicked(LstVwMxxm))
+        return Refuse(QStringLiteral("明细项目至少要选择一个！"), 0, nullptr);
 
     m_diagnosisCode = InpEdtLczd->text().isEmpty() || !chosen(InpEdtLczd) ? QString() : InpEdtLczd->ResultValues.value(1).trimmed();
     m_doctorId = InpEdtYS->text().isEmpty() || !chosen(InpEdtYS) ? 0 : common::SafeStrToInt(InpEdtYS->ResultValues.value(4));
@@ -715,13 +635,13 @@ bool TfrmYJ_xmsq::saveChecks(qint64& groupWith)
         const bool same = row >= 0 && row < m_orders.size() &&
                           qAbs(m_orders[row].number(u"SL0000") - UMEdtSL->text().trimmed().toDouble()) < 1e-9;
         if (!same)
-            return fail(QStringLiteral("数量不相等的项目不能同组！"), 0, nullptr);
+            return Refuse(QStringLiteral("数量不相等的项目不能同组！"), 0, nullptr);
         groupWith = m_orders[row].integer(u"YJDJH0");
     }
     if (m_flag == u"1" && ECmbBQ->currentIndex() < 0)
-        return fail(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);
+        return Refuse(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);
     if (m_patientId == 0 && !shell::IsValidDateText(UMEdtCsrq->text().trimmed()))
-        return fail(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
+        return Refuse(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
     return true;
 }
 
@@ -749,9 +669,7 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
             sp.set(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
             sp.set(QStringLiteral("PBRXM00"), Edtxm->text().trimmed());
             sp.set(QStringLiteral("PXB0000"), Edtxb->text());
-            const QStringList parts = UMEdtCsrq->text().trimmed().split(QLatin1Char('.'));
-            sp.set(QStringLiteral("PCSRQ00"), QDate(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt())
-                                                  .toString(QStringLiteral("yyyyMMdd")));
+            sp.set(QStringLiteral("PCSRQ00"), BirthDateParam(UMEdtCsrq->text().trimmed()));
         }
         sp.set(QStringLiteral("PKDYS00"), m_doctorId != 0 ? m_doctorId : shell::gOperatorId);
         sp.set(QStringLiteral("PKDKSBH"), m_deptId != 0 ? m_deptId : OpenerDeptId);
@@ -761,25 +679,8 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
             sp.set(QStringLiteral("PDQBQ00"), m_flag == u"1" ? ECmbBQ->currentData().toLongLong() : qint64(0));
         sp.execProc();
         const qint64 slip = sp.integer(QStringLiteral("PNEWDJH"));
-        for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* entry = LstVwMxxm->topLevelItem(i);
-            if (entry->checkState(0) != Qt::Checked)
-                continue;
-            const qint64 item = entry->data(0, Qt::UserRole).toString().toLongLong();
-            save.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, SL0000, XMMC00, JGDW00, CKZ000) VALUES (:id, "
-                                     ":newdjh, :zlxmid, 1, (SELECT ZLXMJC FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
-                                     "(SELECT JGDW00 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
-                                     "(SELECT CKZ000 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid))"),
-                      {{QStringLiteral("id"), m_db.nextValue(QStringLiteral("SQ_YJ_YWMX00_ID0000"))},
-                       {QStringLiteral("newdjh"), slip},
-                       {QStringLiteral("zlxmid"), item}});
-        }
-        const bool priced = m_db.attempt([&] {
-            db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJ00"));
-            estimate.set(QStringLiteral("PYJDJH0"), slip);
-            estimate.set(QStringLiteral("PCXJJ00"), 1);
-            estimate.execProc();
-        });
+        InsertTickedDetails(save, m_db, slip, LstVwMxxm, [](const QTreeWidgetItem*) { return db::Value(qint64(1)); });
+        const bool priced = PriceOrder(m_db, slip);
         save.commit();
         if (!priced)
             shell::ShowMessageForm(QStringLiteral("项目估价错误"), QStringLiteral("项目估价错误"), m_db.lastError());
@@ -809,10 +710,7 @@ void TfrmYJ_xmsq::BtnSaveClick()
 // The listed slips go back to the fee window; a list longer than the array keeps its first 200.
 void TfrmYJ_xmsq::BtnExitClick()
 {
-    ReturnedSlipNumbers.fill(QString());
-    if (m_ordersOpen)
-        for (int i = 0; i < m_orders.size() && i < MaxReturnedSlips; ++i)
-            ReturnedSlipNumbers[size_t(i)] = m_orders[i].str(u"YJDJH0").trimmed();
+    ReturnSlips(ReturnedSlipNumbers, m_orders, m_ordersOpen);
     done(QDialog::Accepted);
 }
 
@@ -852,15 +750,16 @@ bool TfrmYJ_xmsq::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == EdtKH && enter) {
             ui::guard(this, [this, key] {
-                if (!interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
+                const std::optional<qint64> card = MagneticCardPatient(EdtKH, key);
+                if (!card)
                     return;
-                const qint64 patient = interfaces::gCardOwnerId.trimmed().toLongLong();
+                const qint64 patient = *card;
                 m_settingNumber = true;
                 UMEdtZYHGHH->clear();
                 m_settingNumber = false;
                 ClearItemEntry();
                 if (patient != 0)
-                    lookUpByPatientId(patient, false);
+                    lookUpByPatientId(patient);
             });
             return true;
         }

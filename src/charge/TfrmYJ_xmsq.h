@@ -93,7 +93,7 @@ protected:
 
 private:
     void lookUpByNumber(bool cardRule);
-    void lookUpByPatientId(qint64 patientId, bool withNumber);
+    void lookUpByPatientId(qint64 patientId);
     void ShowLookedUpPatient(const db::Row& out);
     bool CheckVisitStillValid();
     void lookupFailed(const QString& text);

@@ -5,7 +5,6 @@
 #include "common/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "interfaces/CardReading.h"
-#include "interfaces/MagneticCardEntry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -57,13 +56,6 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption)
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// A registration of a class other than "0" (a card patient's visit must then come from the card).
-bool registrationNotClassZero(db::Connection& db, const QString& number)
-{
-    return db.queryValue(QStringLiteral("SELECT COALESCE(LBBH00, 0) FROM SF_BRXXB0 WHERE GHH000 = :no"), {{QStringLiteral("no"), number}})
-               .toInt() != 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -96,20 +88,15 @@ TfrmYJ_xmwh::TfrmYJ_xmwh(db::Connection& db, QWidget* parent) : QDialog(parent),
     layout->addWidget(bar);
 
     auto* patient = new QGridLayout;
-    UMEdtZYHGHH = lineEdit(this, "UMEdtZYHGHH");
-    RBtnMz = named(new QRadioButton(QStringLiteral("门诊号(&M)"), this), "RBtnMz");
-    RBtnZY = named(new QRadioButton(QStringLiteral("住院号(&Z)"), this), "RBtnZY");
-    RBtnMz->setChecked(true);
-    EdtKH = lineEdit(this, "EdtKH");
+    std::tie(UMEdtZYHGHH, RBtnMz, RBtnZY, EdtKH) =
+        NumberControls(this, QStringLiteral("门诊号(&M)"), QStringLiteral("住院号(&Z)"), "RBtnZY");
     DTPFrom = named(new QDateEdit(this), "DTPFrom");
     DTPEnd = named(new QDateEdit(this), "DTPEnd");
     for (QDateEdit* d : {DTPFrom, DTPEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    Edtxm = lineEdit(this, "Edtxm");
-    Edtxb = lineEdit(this, "Edtxb");
-    UMEdtCsrq = lineEdit(this, "UMEdtCsrq");
+    std::tie(Edtxm, Edtxb, UMEdtCsrq) = PatientEdits(this);
     EdtCh = lineEdit(this, "EdtCh");
     EdtKb = lineEdit(this, "EdtKb");
     EdtFb = lineEdit(this, "EdtFb");
@@ -237,7 +224,7 @@ void TfrmYJ_xmwh::lookupFailed(const QString& text)
 bool TfrmYJ_xmwh::cardRuleRefuses(const QString& patientId, const QString& number) const
 {
     return !m_cardRead && RBtnMz->isChecked() && !number.trimmed().isEmpty() && interfaces::PatientHasValidCard(patientId) &&
-           registrationNotClassZero(m_db, number.trimmed());
+           RegistrationNotClassZero(m_db, number.trimmed());
 }
 
 void TfrmYJ_xmwh::UMEdtZYHGHHKeyDown(int key)
@@ -259,33 +246,10 @@ void TfrmYJ_xmwh::LookupPatientByNumber()
         return;
     m_kind = RBtnZY->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
-        sp.set(QStringLiteral("PZYHGHH"), number);
-        sp.set(QStringLiteral("PMZZYBZ"), m_kind);
-        sp.set(QStringLiteral("PBRID00"), db::Value());
-        sp.execProc();
+        const db::StoredProc sp = FindVisitByNumber(m_db, number, m_kind);
         if (cardRuleRefuses(sp.str(QStringLiteral("PBRID00")), sp.str(QStringLiteral("PZYHGHH"))))
             return lookupFailed(QStringLiteral("持卡门诊病人必须读卡！"));
-        m_settingNumber = true;
-        UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
-        m_settingNumber = false;
-        m_number = UMEdtZYHGHH->text();
-        m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
-        m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
-        Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
-        Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
-        UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
-        EdtCh->setText(sp.str(QStringLiteral("PCH0000")));
-        EdtKb->setText(sp.str(QStringLiteral("PKSMC00")));
-        EdtFb->setText(sp.str(QStringLiteral("PYBMC00")));
-        m_kind = sp.str(QStringLiteral("PMZZYBZ")).left(1) == u"1" ? QStringLiteral("1") : QStringLiteral("0");
-        if (m_kind == u"0") {
-            EdtZhye->setText(QStringLiteral("门诊:") + sp.money(QStringLiteral("PMZYE00")).toString(2));
-            RBtnMz->setChecked(true);
-        } else {
-            EdtZhye->setText(QStringLiteral("住院:") + sp.money(QStringLiteral("PZYYE00")).toString(2));
-            RBtnZY->setChecked(true);
-        }
+        showPatient(sp, sp.str(QStringLiteral("PMZZYBZ")).left(1) == u"1", QStringLiteral("PYBMC00"));
     } catch (const db::DbError& e) {
         lookupFailed(e.text());
     }
@@ -295,62 +259,64 @@ void TfrmYJ_xmwh::LookupPatientByNumber()
 void TfrmYJ_xmwh::lookUpByPatientId(qint64 patientId, bool cardFeeClass)
 {
     try {
-        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
-        sp.set(QStringLiteral("PBRID00"), patientId);
-        sp.execProc();
-        m_settingNumber = true;
-        UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
-        m_settingNumber = false;
-        m_number = UMEdtZYHGHH->text();
-        if (sp.str(QStringLiteral("PMZZYBZ")).trimmed() == u"1") {
-            RBtnZY->setChecked(true);
-            EdtZhye->setText(QStringLiteral("住院:") + sp.money(QStringLiteral("PZYYE00")).toString(2));
-            m_kind = QStringLiteral("1");
-        } else {
-            RBtnMz->setChecked(true);
-            EdtZhye->setText(QStringLiteral("门诊:") + sp.money(QStringLiteral("PMZYE00")).toString(2));
-            m_kind = QStringLiteral("0");
-        }
-        m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
-        m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
-        Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
-        Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
-        UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
-        EdtCh->setText(sp.str(QStringLiteral("PCH0000")));
-        EdtKb->setText(sp.str(QStringLiteral("PKSMC00")));
-        EdtFb->setText(sp.str(cardFeeClass ? QStringLiteral("PFBMC00") : QStringLiteral("PYBMC00")));
+        const db::StoredProc sp = FindVisitByPatient(m_db, patientId);
+        showPatient(sp, sp.str(QStringLiteral("PMZZYBZ")).trimmed() == u"1",
+                    cardFeeClass ? QStringLiteral("PFBMC00") : QStringLiteral("PYBMC00"));
         m_cardRead = true;
     } catch (const db::DbError& e) {
         lookupFailed(e.text());
     }
 }
 
+void TfrmYJ_xmwh::showPatient(const db::StoredProc& sp, bool inpatient, const QString& feeClassColumn)
+{
+    m_settingNumber = true;
+    UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
+    m_settingNumber = false;
+    m_number = UMEdtZYHGHH->text();
+    m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
+    m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
+    Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
+    Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
+    UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
+    EdtCh->setText(sp.str(QStringLiteral("PCH0000")));
+    EdtKb->setText(sp.str(QStringLiteral("PKSMC00")));
+    EdtFb->setText(sp.str(feeClassColumn));
+    m_kind = inpatient ? QStringLiteral("1") : QStringLiteral("0");
+    if (inpatient) {
+        EdtZhye->setText(QStringLiteral("住院:") + sp.money(QStringLiteral("PZYYE00")).toString(2));
+        RBtnZY->setChecked(true);
+    } else {
+        EdtZhye->setText(QStringLiteral("门诊:") + sp.money(QStringLiteral("PMZYE00")).toString(2));
+        RBtnMz->setChecked(true);
+    }
+}
+
 void TfrmYJ_xmwh::TBtnReadICKClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString cardNo, faceNo, patient;
-    int employee = 0;
-    const bool ok = interfaces::ReadValidIcCard(QStringLiteral("1"), cardNo, employee, faceNo, patient);
-    QApplication::restoreOverrideCursor();
-    if (!ok)
+    const std::optional<qint64> patientId = ReadCardPatient();
+    if (!patientId)
         return;
     clearPatient();
-    const qint64 patientId = patient.trimmed().toLongLong();
-    if (patientId == 0) {
+    if (*patientId == 0) {
         shell::ShowAppMessage(QStringLiteral("无效卡"), 0);
         return;
     }
-    lookUpByPatientId(patientId, false);
-    if (m_patientId != 0)
-        RefreshOrderList();
+    listCardPatient(*patientId, false);
 }
 
 void TfrmYJ_xmwh::EdtKHKeyPress(int key)
 {
-    if (!interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("0"), EdtKH, key))
+    const std::optional<qint64> patientId = MagneticCardPatient(EdtKH, key);
+    if (!patientId)
         return;
     clearPatient();
-    lookUpByPatientId(interfaces::gCardOwnerId.trimmed().toLongLong(), true);
+    listCardPatient(*patientId, true);
+}
+
+void TfrmYJ_xmwh::listCardPatient(qint64 patientId, bool cardFeeClass)
+{
+    lookUpByPatientId(patientId, cardFeeClass);
     if (m_patientId != 0)
         RefreshOrderList();
 }
@@ -385,24 +351,13 @@ void TfrmYJ_xmwh::RefreshOrderList()
                        "CASE XMZT00 WHEN '5' THEN '是' ELSE '否' END AS YT FROM VW_YJ_YW0000_WZX b "
                        "WHERE XMZT00 IN ('0', '5', '1') AND ") +
             who +
-            QStringLiteral(" AND (YJKSBH = :dept OR (ZLXMID IN (SELECT ZLXMID FROM VW_XT_XMFWFX WHERE JSXMKS = :dept) "
-                           "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) "
-                           "AND NOT EXISTS (SELECT 'y' FROM YJ_YW0000 a WHERE a.CXDJH0 = b.YJDJH0 AND a.ZYHGHH = b.ZYHGHH) "
-                           "AND (COALESCE(CXDJH0, 0) = 0 OR SL0000 > 0) AND KDRQ00 BETWEEN :from AND :end ORDER BY YJDJH0"),
+            OrderDeptFilter +
+            QStringLiteral("AND (COALESCE(CXDJH0, 0) = 0 OR SL0000 > 0) AND KDRQ00 BETWEEN :from AND :end ORDER BY YJDJH0"),
         params);
-    const QList<qint64> excluded = slipNumbers(ExcludedSlipList);
-    db::ResultSet kept(rows.columns());
+    m_orders = WithoutSlips(rows, ExcludedSlipList);
     Money total;
-    for (const db::Row& r : rows) {
-        if (excluded.contains(r.integer(u"YJDJH0")))
-            continue;
+    for (const db::Row& r : m_orders)
         total = total + r.money(u"ZJE000");
-        std::vector<db::Value> values;
-        for (int k = 0; k < r.columnCount(); ++k)
-            values.push_back(r.at(k));
-        kept.append(std::move(values));
-    }
-    m_orders = kept;
     m_ordersOpen = true;
     const std::vector<const char16_t*> cols{u"YJFZH0", u"MZZYBZ", u"ZYHGHH", u"BRXM00", u"YEXM00", u"JZBZ00", u"ZLXMJC",
                                             u"ZXKSMC", u"SL0000", u"ZJE000", u"ZDMC00", u"BWMC00", u"BZ0000", u"KDKSMC",
@@ -411,9 +366,7 @@ void TfrmYJ_xmwh::RefreshOrderList()
         const QSignalBlocker block(DBGridEhYw);
         fill(DBGridEhYw, m_orders, cols, [&cols](int k, const db::Row& r) {
             const QString v = r.str(cols[size_t(k)]);
-            if (k == 1)
-                return v.trimmed() == u"1" ? QStringLiteral("住院") : v.trimmed() == u"0" ? QStringLiteral("门诊") : v;
-            return k == 5 ? QString() : v;
+            return k == 1 ? KindCaption(v) : k == 5 ? QString() : v;
         });
         for (int i = 0; i < m_orders.size(); ++i) {
             auto* urgent = DBGridEhYw->item(i, 5);
@@ -430,11 +383,9 @@ void TfrmYJ_xmwh::RefreshOrderList()
 void TfrmYJ_xmwh::showDetails(int row)
 {
     const qint64 slip = row >= 0 && row < m_orders.size() ? m_orders[row].integer(u"YJDJH0") : 0;
-    m_details = m_db.query(QStringLiteral("SELECT YJDJH0, ZLXMID, XMMC00, JGDW00, CKZ000, BZ0000, ID0000, SL0000 FROM YJ_YWMX00 "
-                                          "WHERE YJDJH0 = :yjdjh0 ORDER BY ID0000"),
-                           {{QStringLiteral("yjdjh0"), slip}});
+    m_details = OrderDetails(m_db, slip);
     const QSignalBlocker block(DBGridEhYwmx);
-    fill(DBGridEhYwmx, m_details, {u"XMMC00", u"JGDW00", u"SL0000", u"CKZ000", u"BZ0000"});
+    fill(DBGridEhYwmx, m_details, DetailColumns());
     if (!m_details.empty())
         DBGridEhYwmx->setCurrentCell(0, 0);
 }
@@ -443,7 +394,7 @@ bool TfrmYJ_xmwh::CheckCardReadForRow(int row)
 {
     const db::Row& o = m_orders[row];
     if (o.str(u"MZZYBZ").trimmed() != u"1" && !m_cardRead && !UMEdtZYHGHH->text().trimmed().isEmpty() &&
-        interfaces::PatientHasValidCard(o.str(u"BRID00")) && registrationNotClassZero(m_db, UMEdtZYHGHH->text().trimmed())) {
+        interfaces::PatientHasValidCard(o.str(u"BRID00")) && RegistrationNotClassZero(m_db, UMEdtZYHGHH->text().trimmed())) {
         shell::ShowAppMessage(QStringLiteral("持卡门诊病人必需读卡！"), 0);
         return false;
     }
@@ -520,12 +471,7 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
             sp.set(QStringLiteral("PYWMXID"), detail != 0 ? db::Value(detail) : db::Value());
             sp.execProc();
             // The estimates may fail (the order may be gone): each is undone alone and the deletion kept.
-            m_db.attempt([&] {
-                db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJ00"));
-                estimate.set(QStringLiteral("PYJDJH0"), slip);
-                estimate.set(QStringLiteral("PCXJJ00"), 1);
-                estimate.execProc();
-            });
+            PriceOrder(m_db, slip);
             if (group > 0)
                 m_db.attempt([&] {
                     db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJTZ"));
@@ -584,20 +530,7 @@ void TfrmYJ_xmwh::TBtnTZClick()
             return;
         }
     }
-    try {
-        db::SaveScope save(m_db);
-        for (int i = 1; i < rows.size(); ++i) {
-            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_YWTZ"));
-            sp.set(QStringLiteral("POPFLAG"), 1);
-            sp.set(QStringLiteral("PTZFDJH"), first.integer(u"YJDJH0"));
-            sp.set(QStringLiteral("PDTZDJH"), m_orders[rows[i]].integer(u"YJDJH0"));
-            sp.execProc();
-        }
-        save.commit();
-    } catch (const db::DbError& e) {
-        shell::ShowMessageForm(Caption, e.text());
-    }
-    RefreshOrderList();
+    regroup(1, first.integer(u"YJDJH0"), rows.mid(1));
 }
 
 // The selected orders leave their groups; all of them or none.
@@ -606,12 +539,18 @@ void TfrmYJ_xmwh::TBtnQxtzClick()
     const QList<int> rows = selectedRows();
     if (!m_ordersOpen || rows.isEmpty())
         return;
+    regroup(2, db::Value(), rows);
+}
+
+// SP_YJ_YWTZ with `flag` (1 join `head`'s group, 2 leave the group) for each of `rows`, in one save.
+void TfrmYJ_xmwh::regroup(int flag, const db::Value& head, const QList<int>& rows)
+{
     try {
         db::SaveScope save(m_db);
         for (int row : rows) {
             db::StoredProc sp(m_db, QStringLiteral("SP_YJ_YWTZ"));
-            sp.set(QStringLiteral("POPFLAG"), 2);
-            sp.set(QStringLiteral("PTZFDJH"), db::Value());
+            sp.set(QStringLiteral("POPFLAG"), flag);
+            sp.set(QStringLiteral("PTZFDJH"), head);
             sp.set(QStringLiteral("PDTZDJH"), m_orders[row].integer(u"YJDJH0"));
             sp.execProc();
         }
@@ -632,10 +571,7 @@ void TfrmYJ_xmwh::TBtnRefreshClick()
 // The listed slips go back to the fee window; a list longer than the array keeps its first 200.
 void TfrmYJ_xmwh::TBtnExitClick()
 {
-    ReturnedSlipNumbers.fill(QString());
-    if (m_ordersOpen)
-        for (int i = 0; i < m_orders.size() && i < MaxReturnedSlips; ++i)
-            ReturnedSlipNumbers[size_t(i)] = m_orders[i].str(u"YJDJH0").trimmed();
+    ReturnSlips(ReturnedSlipNumbers, m_orders, m_ordersOpen);
     done(QDialog::Accepted);
 }
 
@@ -751,10 +687,7 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(db::Connection& db, QWidget* parent) : QDialog(pare
     connect(InpEdtSqxm, &QLineEdit::textChanged, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
     connect(InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
     for (shell::TInputEditBDE* e : {InpEdtLczd, InpEdtYS, InpEdtKdks})
-        connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
-            if (text.isEmpty())
-                e->ResultValues.clear();
-        });
+        ForgetChoiceWhenEmptied(e);
     connect(LstVwMxxm, &QTreeWidget::currentItemChanged, this, [this] { LstVwMxxmSelect(); });
     connect(LstVwMxxm, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         if (item == LstVwMxxm->currentItem())
@@ -773,28 +706,12 @@ void TfrmYJ_XmEdit::setupLookups()
 {
     SetupOrderItemLookup(InpEdtSqxm);
     SetOrderItemSource(InpEdtSqxm, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"));
-    setFields(InpEdtLczd, QStringLiteral("VW_XT_ICD900"),
-              field("JBMC00", "疾病名称", 100) + field("ICD900", "ICD9编码", 80) + field("PYSM00", "拼音码", 60) +
-                  field("WBSM00", "五笔码", 60),
-              "ICD900", "JBMC00", "PYSM00", "WBSM00");
-    InpEdtLczd->InputFieldIndex = shell::TSRMValue::svPYM;
-    setFields(InpEdtBwmc, QStringLiteral("BM_ZDMS00"),
-              field("ZDMSMC", "诊断名称", 100) + field("ZDMSH0", "编号", 60) + field("PYSM00", "PYSM00", 60) +
-                  field("WBSM00", "WBSM00", 60),
-              "ZDMSH0", "ZDMSMC", "PYSM00", "WBSM00");
-    InpEdtBwmc->InputFieldIndex = shell::TSRMValue::svPYM;
-    setFields(InpEdtYS, QStringLiteral("BM_YGBM00"),
-              field("ZWXM00", "中文姓名", 80) + field("XKH000", "胸卡号", 60) + field("PYSM00", "PYSM00", 60) +
-                  field("WBSM00", "WBSM00", 60) + field("YGBH00", "YGBH00", 40, false),
-              "XKH000", "ZWXM00", "PYSM00", "WBSM00");
+    SetupDiagnosisLookup(InpEdtLczd, shell::TSRMValue::svPYM);
+    SetupBodyPartLookup(InpEdtBwmc);
+    SetupDoctorLookup(InpEdtYS, QStringLiteral("BM_YGBM00"));
     InpEdtYS->QueryOption.FilterStr = QStringLiteral("(YGXZ00 LIKE '%0%' OR YGXZ00 LIKE '%1%')");
-    InpEdtYS->InputFieldIndex = shell::TSRMValue::svMC;
-    setFields(InpEdtKdks, QStringLiteral("BM_BMBM00"),
-              field("BMMC00", "部门名称", 80) + field("BH0000", "部门编号", 60) + field("PYSM00", "PYSM00", 60) +
-                  field("WBSM00", "WBSM00", 60) + field("BMBH00", "BMBH00", 40, false),
-              "BMBH00", "BMMC00", "PYSM00", "WBSM00");
+    SetupDeptLookup(InpEdtKdks, QStringLiteral("BM_BMBM00"));
     InpEdtKdks->QueryOption.FilterStr = QStringLiteral("BMXZ00 IN ('0', '1', '5', '9') AND FLAG00 = '1'");
-    InpEdtKdks->InputFieldIndex = shell::TSRMValue::svPYM;
 }
 
 void TfrmYJ_XmEdit::showEvent(QShowEvent* event)
@@ -807,11 +724,7 @@ void TfrmYJ_XmEdit::showEvent(QShowEvent* event)
 void TfrmYJ_XmEdit::addEntry(const QString& caption, const QString& quantity, const QString& itemId, const QString& code,
                              bool ticked)
 {
-    auto* entry = new QTreeWidgetItem(LstVwMxxm, QStringList{caption, quantity});
-    entry->setData(0, Qt::UserRole, itemId);
-    entry->setData(0, Qt::UserRole + 1, code);
-    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-    entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    AddDetailEntry(LstVwMxxm, {caption, quantity}, itemId, code, ticked);
 }
 
 void TfrmYJ_XmEdit::FormShow()
@@ -897,9 +810,7 @@ void TfrmYJ_XmEdit::FormShow()
     QString insKind = QStringLiteral("0"), insClass = QStringLiteral("0"), feeClass = QStringLiteral("1");
     if (m_patientId > 0) {
         try {
-            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_GETBRXX"));
-            sp.set(QStringLiteral("PBRID00"), m_patientId);
-            sp.execProc();
+            const db::StoredProc sp = FindVisitByPatient(m_db, m_patientId);
             insKind = sp.str(QStringLiteral("PYBLB00")).trimmed();
             insClass = sp.str(QStringLiteral("PYBBRLB")).trimmed();
             feeClass = sp.str(QStringLiteral("PFBBH00")).trimmed();
@@ -980,32 +891,23 @@ void TfrmYJ_XmEdit::Edit1Exit()
 
 bool TfrmYJ_XmEdit::saveChecks()
 {
-    auto fail = [](const QString& text, int kind, QWidget* focus) {
-        shell::ShowAppMessage(text, kind);
-        if (focus)
-            focus->setFocus();
-        return false;
-    };
     if (InpEdtSqxm->text().trimmed().isEmpty() || !chosen(InpEdtSqxm))
-        return fail(QStringLiteral("诊疗项目必须填写"), 0, InpEdtSqxm);
+        return Refuse(QStringLiteral("诊疗项目必须填写"), 0, InpEdtSqxm);
     if (InpEdtYS->text().trimmed().isEmpty())
-        return fail(QStringLiteral("开单医生必须填写"), 0, InpEdtYS);
+        return Refuse(QStringLiteral("开单医生必须填写"), 0, InpEdtYS);
     if (InpEdtKdks->text().trimmed().isEmpty())
-        return fail(QStringLiteral("开单科室必须填写"), 0, InpEdtKdks);
+        return Refuse(QStringLiteral("开单科室必须填写"), 0, InpEdtKdks);
     if (UMEdtSL->text().trimmed().isEmpty())
-        return fail(QStringLiteral("数量必须填写"), 0, UMEdtSL);
+        return Refuse(QStringLiteral("数量必须填写"), 0, UMEdtSL);
     if (ECmbJcks->currentIndex() < 0)
-        return fail(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"), 1, ECmbJcks);
-    bool ticked = false;
-    for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i)
-        ticked = ticked || LstVwMxxm->topLevelItem(i)->checkState(0) == Qt::Checked;
-    if (!ticked)
-        return fail(QStringLiteral("明细项目至少要选择一个！"), 0, LstVwMxxm);
+        return Refuse(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"), 1, ECmbJcks);
+    if (!AnyTicked(LstVwMxxm))
+        return Refuse(QStringLiteral("明细项目至少要选择一个！"), 0, LstVwMxxm);
     const QString birth = UMEdtCsrq->text().trimmed();
     if (!birth.isEmpty() && !shell::IsValidDateText(birth))
-        return fail(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
+        return Refuse(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
     if (m_flag == u"1" && ECmbBQ->currentIndex() < 0)
-        return fail(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);
+        return Refuse(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);
     return true;
 }
 
@@ -1014,11 +916,7 @@ bool TfrmYJ_XmEdit::saveChecks()
 bool TfrmYJ_XmEdit::saveOrder()
 {
     const QString birthText = UMEdtCsrq->text().trimmed();
-    QString birth;
-    if (!birthText.isEmpty()) {
-        const QStringList parts = birthText.split(QLatin1Char('.'));
-        birth = QDate(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()).toString(QStringLiteral("yyyyMMdd"));
-    }
+    const QString birth = birthText.isEmpty() ? QString() : BirthDateParam(birthText);
     const QString diagnosis = InpEdtLczd->text().isEmpty() || !chosen(InpEdtLczd) ? QString() : InpEdtLczd->ResultValues.value(1).trimmed();
     const qint64 doctor = chosen(InpEdtYS) ? InpEdtYS->ResultValues.value(4).trimmed().toLongLong() : m_doctorId;
     const qint64 dept = chosen(InpEdtKdks) ? InpEdtKdks->ResultValues.value(4).trimmed().toLongLong() : m_deptId;
@@ -1047,27 +945,12 @@ bool TfrmYJ_XmEdit::saveOrder()
         sp.set(QStringLiteral("PDQBQ00"), m_flag == u"1" ? db::Value(ECmbBQ->currentData().toLongLong()) : db::Value());
         sp.execProc();
         save.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), m_slip}});
-        for (int i = 0; i < LstVwMxxm->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* entry = LstVwMxxm->topLevelItem(i);
-            if (entry->checkState(0) != Qt::Checked)
-                continue;
-            const double quantity = entry->text(1).trimmed().isEmpty() ? 1.0 : entry->text(1).trimmed().toDouble();
-            save.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, SL0000, XMMC00, JGDW00, CKZ000) VALUES (:id, "
-                                     ":newdjh, :zlxmid, :sl, (SELECT ZLXMJC FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
-                                     "(SELECT JGDW00 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
-                                     "(SELECT CKZ000 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid))"),
-                      {{QStringLiteral("id"), m_db.nextValue(QStringLiteral("SQ_YJ_YWMX00_ID0000"))},
-                       {QStringLiteral("newdjh"), m_slip},
-                       {QStringLiteral("zlxmid"), entry->data(0, Qt::UserRole).toString().trimmed().toLongLong()},
-                       {QStringLiteral("sl"), quantity}});
-        }
-        // The estimate may fail on its own; the change is kept without it.
-        m_db.attempt([&] {
-            db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJ00"));
-            estimate.set(QStringLiteral("PYJDJH0"), m_slip);
-            estimate.set(QStringLiteral("PCXJJ00"), 1);
-            estimate.execProc();
+        // An entry without a quantity counts one.
+        InsertTickedDetails(save, m_db, m_slip, LstVwMxxm, [](const QTreeWidgetItem* entry) {
+            return db::Value(entry->text(1).trimmed().isEmpty() ? 1.0 : entry->text(1).trimmed().toDouble());
         });
+        // The estimate may fail on its own; the change is kept without it.
+        PriceOrder(m_db, m_slip);
         save.commit();
         return true;
     } catch (const db::DbError& e) {

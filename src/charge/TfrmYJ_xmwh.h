@@ -3,26 +3,11 @@
 #include "TfrmYJ_xmsq.h"
 #include "platform/db/ResultSet.h"
 
-#include <QDialog>
-#include <QString>
-#include <array>
-
-class QCheckBox;
-class QComboBox;
 class QDate;
 class QDateEdit;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
-class QToolButton;
-class QTreeWidget;
 
 namespace his::db {
-class Connection;
-}
-namespace his::shell {
-class TInputEditBDE;
+class StoredProc;
 }
 
 namespace his::charge {
@@ -85,6 +70,9 @@ protected:
 
 private:
     void lookUpByPatientId(qint64 patientId, bool cardFeeClass);
+    void listCardPatient(qint64 patientId, bool cardFeeClass);
+    void showPatient(const db::StoredProc& sp, bool inpatient, const QString& feeClassColumn);
+    void regroup(int flag, const db::Value& head, const QList<int>& rows);
     void lookupFailed(const QString& text);
     void clearPatient();
     void closeQueries();
