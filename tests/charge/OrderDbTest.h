@@ -1,12 +1,14 @@
 #pragma once
 
 #include "charge/OrderWindowDemoData.h"
+#include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/TfrmYJ_xmwh.h"
 #include "platform/db/StoredProc.h"
 #include "shell/Globals.h"
 #include "ChargeDbTest.h"
 
 #include <QList>
+#include <memory>
 
 namespace his::test {
 
@@ -29,6 +31,22 @@ protected:
         shell::resetLoginValues();
         charge::gEditOrderSlipNo = 0;
         ChargeDbTest::TearDown();
+    }
+
+    // The fee window as the patient loader leaves it for the demo's self-paying visit, with one
+    // order already on the bill.
+    std::unique_ptr<charge::TfrmMZSF_FYXX00_REG000> feeWindowWithOrder(qint64 onBill)
+    {
+        auto fee = std::make_unique<charge::TfrmMZSF_FYXX00_REG000>();
+        fee->edMZH000->setText(db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) +
+                               QString::fromLatin1(charge::DemoYjVisitSuffix));
+        fee->edFBBH00->setText(QStringLiteral("1"));
+        fee->edFBMC00->setText(QStringLiteral("自费"));
+        fee->edGHKS01->setText(QStringLiteral("201"));
+        fee->state().PatientId = charge::DemoYjPatient;
+        fee->state().RegistrationId = charge::DemoYjVisit;
+        fee->AddPrescriptionsAndOrders(QString::number(onBill), charge::ImportKindOrder);
+        return fee;
     }
 
     // An order as the order window writes it, committed: the procedure, its detail items, its estimate.

@@ -501,14 +501,8 @@ TEST_F(OrderMaintenance, TheFeeWindowsChangeButtonListsTheVisitsOrdersAndImports
 {
     const qint64 onBill = addBlood();
     const qint64 waiting = addBlood();
-    TfrmMZSF_FYXX00_REG000 fee;
-    fee.edMZH000->setText(VisitNo);
-    fee.edFBBH00->setText(QStringLiteral("1"));
-    fee.edFBMC00->setText(QStringLiteral("自费"));
-    fee.edGHKS01->setText(QStringLiteral("201"));
-    fee.state().PatientId = DemoYjPatient;
-    fee.state().RegistrationId = DemoYjVisit;
-    fee.AddPrescriptionsAndOrders(QString::number(onBill), ImportKindOrder);
+    const auto feeWindow = feeWindowWithOrder(onBill);
+    TfrmMZSF_FYXX00_REG000& fee = *feeWindow;
 
     QList<qint64> shown;
     QDate from;

@@ -509,14 +509,8 @@ TEST_F(OrderWindow, AFailedOrderSavesNothingAndAFailedEstimateKeepsTheOrder)
 TEST_F(OrderWindow, TheFeeWindowsOrderButtonImportsTheSlipsWrittenForItsVisit)
 {
     const qint64 onBill = addOrder(DemoYjPatient, DemoYjVisit, DemoYjBloodItem, 1, {});
-    TfrmMZSF_FYXX00_REG000 fee;
-    fee.edMZH000->setText(VisitNo);
-    fee.edFBBH00->setText(QStringLiteral("1"));
-    fee.edFBMC00->setText(QStringLiteral("自费"));
-    fee.edGHKS01->setText(QStringLiteral("201"));
-    fee.state().PatientId = DemoYjPatient;
-    fee.state().RegistrationId = DemoYjVisit;
-    fee.AddPrescriptionsAndOrders(QString::number(onBill), ImportKindOrder);
+    const auto feeWindow = feeWindowWithOrder(onBill);
+    TfrmMZSF_FYXX00_REG000& fee = *feeWindow;
     ASSERT_TRUE(fee.bill().isOrderOnBill(QString::number(onBill)));
 
     qint64 written = 0;

@@ -1,3 +1,4 @@
+#include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
 
 #include <cmath>
@@ -6,19 +7,6 @@
 namespace his::server {
 
 namespace {
-
-
-// A count or a ratio as ten-thousandths, exact for the four decimals the columns keep.
-std::int64_t tenThousandths(double value)
-{
-    return std::llround(value * 10000.0);
-}
-
-std::int64_t roundedDiv(__int128 value, std::int64_t divisor)
-{
-    const __int128 half = divisor / 2;
-    return std::int64_t(value >= 0 ? (value + half) / divisor : (value - half) / divisor);
-}
 
 // money x ten-thousandths, kept to four decimals.
 Money scaled(Money money, std::int64_t factor)

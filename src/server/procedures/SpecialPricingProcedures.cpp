@@ -1,3 +1,4 @@
+#include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
 
 #include <QDateTime>
@@ -14,17 +15,6 @@ namespace {
 // Kinds of re-pricing records in SF_YHBRJL.
 const QString DiscountRecord = QStringLiteral("1");
 const QString HardshipRecord = QStringLiteral("2");
-
-std::int64_t tenThousandths(double value)
-{
-    return std::llround(value * 10000.0);
-}
-
-std::int64_t roundedDiv(__int128 value, std::int64_t divisor)
-{
-    const __int128 half = divisor / 2;
-    return std::int64_t(value >= 0 ? (value + half) / divisor : (value - half) / divisor);
-}
 
 // price x count (ten-thousandths) to the cent, as the document views compute a line's amount.
 Money amountOf(Money price, std::int64_t count)
