@@ -1,5 +1,5 @@
 #include "ChargeDemoData.h"
-#include "SpecialPricingDemoData.h"
+#include "RepricingDemoData.h"
 #include "FeeImportDemoData.h"
 
 #include "platform/db/Connection.h"
@@ -295,7 +295,7 @@ void seedChargeDemoData(db::Connection& c)
               {QStringLiteral("unit"), QStringLiteral("次")}, {QStringLiteral("price"), amount}, {QStringLiteral("date"), today}});
     }
     seedImportDemoData(c);
-    seedSpecialPricingDemoData(c);
+    seedRepricingDemoData(c);
 }
 
 } // namespace his::charge

@@ -367,21 +367,34 @@ void FeeBill::removeLine(int index)
     m_lines.erase(m_lines.begin() + index);
 }
 
+int FeeBill::removeWhere(const std::function<bool(const FeeLine&)>& matches)
+{
+    int removed = 0;
+    for (;;) {
+        const auto it = std::find_if(m_lines.begin(), m_lines.end(), matches);
+        if (it == m_lines.end())
+            return removed;
+        removeLine(int(it - m_lines.begin()));
+        ++removed;
+        if (lineCount() == 1 && matches(m_lines[0]))
+            return removed;
+    }
+}
+
+int FeeBill::removeLinesOfKind(const QString& kind)
+{
+    return removeWhere([&](const FeeLine& x) { return x.rowKind == kind; });
+}
+
+bool FeeBill::hasItems() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(), [](const FeeLine& l) { return l.hasItem(); });
+}
+
 bool FeeBill::deleteKey(int index)
 {
     const FeeLine l = line(index);
     const QString doc = l.docNo.trimmed();
-    auto removeWhere = [this](const auto& matches) {
-        for (;;) {
-            const auto it = std::find_if(m_lines.begin(), m_lines.end(), matches);
-            if (it == m_lines.end())
-                return;
-            const int i = int(it - m_lines.begin());
-            removeLine(i);
-            if (lineCount() == 1 && matches(m_lines[0]))
-                return;
-        }
-    };
     if (!doc.isEmpty()) {
         const QString group = l.orderGroupNo.trimmed();
         if (!group.isEmpty())

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -188,6 +189,9 @@ public:
 
     // DeleteGridRow.
     void removeLine(int index);
+    // Removes every line of that row kind; how many went.
+    int removeLinesOfKind(const QString& kind);
+    bool hasItems() const;
     // Del on a line: the whole document, its group and its linked prescription; false for a
     // registration account line (nothing removed).
     bool deleteKey(int index);
@@ -202,6 +206,8 @@ public:
                      const LineDefaults& defaults, bool& complete);
 
 private:
+    // Removes the lines that match until none is left; how many went.
+    int removeWhere(const std::function<bool(const FeeLine&)>& matches);
     his::Money roundAmount(his::Money value, int places) const;
     void repriceWithSelfPaid(FeeLine& l) const;
 

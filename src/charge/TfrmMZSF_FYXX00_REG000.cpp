@@ -707,14 +707,10 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
 
     if (interfaces::gSpecialDiseaseCount != 0 && gSpecialDiseaseChosen) {
         gSpecialDiseaseSettleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
-        bool whole = false;
-        const int type = gSpecialDiseaseSettleType.toInt(&whole);
-        if (!whole)
-            throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(gSpecialDiseaseSettleType).toStdString());
-        if (gSpecialDiseaseSettleType >= QLatin1String("5"))
-            AutoImportVisitOrders(2);
-        AutoImportVisitOrders(type);
-        m_state.SpecialDiseaseSettleType = type;
+        for (const int type : specialDiseaseImportTypes(gSpecialDiseaseSettleType)) {
+            AutoImportVisitOrders(type);
+            m_state.SpecialDiseaseSettleType = type;
+        }
     } else {
         AutoImportVisitOrders(0);
         m_state.SpecialDiseaseSettleType = 0;
@@ -820,21 +816,27 @@ bool TfrmMZSF_FYXX00_REG000::ShowWalletBalance()
     return true;
 }
 
+bool TfrmMZSF_FYXX00_REG000::refusedByRegKind(bool orders)
+{
+    // The registration class may forbid prescriptions (1), orders (2) or both (3).
+    if (m_state.RegKindLimit != (orders ? 2 : 1) && m_state.RegKindLimit != 3)
+        return false;
+    ui::message(this, QStringLiteral("提示"), orders ? QStringLiteral("该号别不能开医技单！") : QStringLiteral("该号别不能开处方单！"),
+                ui::Icon::Question);
+    return true;
+}
+
 void TfrmMZSF_FYXX00_REG000::SpeedButton1Click()
 {
-    if (m_state.RegKindLimit == 1 || m_state.RegKindLimit == 3) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开处方单！"), ui::Icon::Question);
+    if (refusedByRegKind(false))
         return;
-    }
     pickPrescriptions(*this);
 }
 
 void TfrmMZSF_FYXX00_REG000::SpeedButton2Click()
 {
-    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
+    if (refusedByRegKind(true))
         return;
-    }
     pickOrders(*this);
 }
 
@@ -873,10 +875,8 @@ void TfrmMZSF_FYXX00_REG000::addReturnedSlips(std::span<const QString> slips)
 
 void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
 {
-    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
+    if (refusedByRegKind(true))
         return;
-    }
     TfrmYJ_xmsq dialog(hisDb(), this);
     dialog.ExcludedSlipList = orderExclusionList();
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
@@ -889,10 +889,8 @@ void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
 
 void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
 {
-    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Question);
+    if (refusedByRegKind(true))
         return;
-    }
     TfrmYJ_xmwh dialog(hisDb(), this);
     dialog.ExcludedSlipList = orderExclusionList();
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
@@ -962,10 +960,7 @@ bool TfrmMZSF_FYXX00_REG000::CheckPublicMedicalCert(const QString& certNo)
 
 void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
 {
-    bool hasItems = false;
-    for (int i = 0; i < m_bill.lineCount(); ++i)
-        hasItems = hasItems || m_bill.line(i).hasItem();
-    if (!hasItems)
+    if (!m_bill.hasItems())
         return;
     db::Connection& c = hisDb();
     QString disease;
@@ -1034,15 +1029,9 @@ bool TfrmMZSF_FYXX00_REG000::runRepricing(db::StoredProc& sp, db::SaveScope& sav
 
 void TfrmMZSF_FYXX00_REG000::reimportAfterRepricing(const QString& doneText)
 {
-    bool rxRemoved = false;
-    bool ordersRemoved = false;
-    for (int i = m_bill.lineCount() - 1; i >= 0; --i) {
-        const QString kind = m_bill.line(i).rowKind;
-        if (kind != RowKindRx && kind != RowKindOrder)
-            continue;
-        (kind == RowKindRx ? rxRemoved : ordersRemoved) = true;
-        DeleteGridRow(i);
-    }
+    const bool rxRemoved = m_bill.removeLinesOfKind(RowKindRx) > 0;
+    const bool ordersRemoved = m_bill.removeLinesOfKind(RowKindOrder) > 0;
+    m_model->refresh();
     RecalcGridTotals();
     QString kinds;
     if (rxRemoved && ordersRemoved)
@@ -1073,9 +1062,7 @@ void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& c
         restoreInsClass();
         return;
     }
-    bool hasItems = false;
-    for (int i = 0; i < m_bill.lineCount(); ++i)
-        hasItems = hasItems || m_bill.line(i).hasItem();
+    const bool hasItems = m_bill.hasItems();
     const QString prompt = QStringLiteral("该选择修改病人投保类别的原因!");
     if (hasItems) {
         if (!shell::AskYesNo(QStringLiteral("当前有已录入的费用，修改费别对这些已录入费用不影响（最好先将当前费用删除再进行修改费别操作！），是否继续？"),
@@ -1659,10 +1646,7 @@ void registerChargeWindows()
 
 void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick()
 {
-    bool hasItems = false;
-    for (int i = 0; i < m_bill.lineCount(); ++i)
-        hasItems = hasItems || m_bill.line(i).hasItem();
-    if (!hasItems)
+    if (!m_bill.hasItems())
         return;
     const QString insName = edYBMC00->text();
     if (!insName.contains(QStringLiteral("公医")) && !insName.contains(QStringLiteral("特困"))) {
@@ -1868,10 +1852,8 @@ void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
             AddPrescriptionsAndOrders(d.docNo, ImportKindRx);
     }
     const auto orders = unbilledVisitDocuments(c, m_state.PatientId, edMZH000->text(), UnbilledOrder, type, disease);
-    const bool addOrders = common::gAutoSubmitExamOrders ||
-                           (m_state.FeeClassNo == 3 && common::gParamYbbrtsbzsfxsyjxm == QLatin1String("Y") &&
-                            !(gSpecialDiseaseChosen && interfaces::gSpecialDiseaseName.trimmed().isEmpty()));
-    if (!addOrders) {
+    if (!ordersImportAtOnce(common::gAutoSubmitExamOrders, m_state.FeeClassNo, common::gParamYbbrtsbzsfxsyjxm,
+                            gSpecialDiseaseChosen, interfaces::gSpecialDiseaseName)) {
         markAddButton(SpeedButton2, !orders.empty());
         return;
     }
@@ -1930,9 +1912,8 @@ void TfrmMZSF_FYXX00_REG000::edYJJZH0Change()
     m_state.AccountClassId = cls->id;
     ApplyRxCashFlags();
     if (common::gParamYjjghzxj && m_state.FeeClassNo == 3) {
-        for (int i = m_bill.lineCount() - 1; i >= 0; --i)
-            if (m_bill.line(i).isRegAccountLine())
-                DeleteGridRow(i);
+        m_bill.removeLinesOfKind(RowKindRegAccount);
+        m_model->refresh();
         if (m_state.AccountClassId == 0) {
             if (!addRegistrationAccountLines())
                 return;

@@ -229,6 +229,8 @@ private:
     void gridHousekeeping();
     void markAddButton(QPushButton* button, bool documentsWaiting);
     void setupInsClassLookup();
+    // The registration class's refusal of prescriptions or orders, shown; true when refused.
+    bool refusedByRegKind(bool orders);
     // The order windows' side: the slips already on the bill, and the slips they hand back.
     QString orderExclusionList() const;
     void addReturnedSlips(std::span<const QString> slips);

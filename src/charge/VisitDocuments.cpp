@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <stdexcept>
+
 namespace his::charge {
 
 std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, double patientId, const QString& registrationNo,
@@ -30,6 +32,24 @@ std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, double p
     for (const db::Row& r : c.query(sql, params))
         documents.push_back({r.str(u"DJLSH0").trimmed(), r.str(u"ZLDCCF").trimmed()});
     return documents;
+}
+
+std::vector<int> specialDiseaseImportTypes(const QString& settleType)
+{
+    bool whole = false;
+    const int type = settleType.toInt(&whole);
+    if (!whole)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(settleType).toStdString());
+    if (settleType >= QLatin1String("5"))
+        return {2, type};
+    return {type};
+}
+
+bool ordersImportAtOnce(bool autoSubmit, double feeClassNo, const QString& insuredShowsOrders, bool diseaseChosen,
+                        const QString& chosenDisease)
+{
+    return autoSubmit || (feeClassNo == 3 && insuredShowsOrders == QLatin1String("Y") &&
+                          !(diseaseChosen && chosenDisease.trimmed().isEmpty()));
 }
 
 } // namespace his::charge

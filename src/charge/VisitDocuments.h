@@ -25,4 +25,15 @@ inline const QString UnbilledOrder = QStringLiteral("1");
 std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, double patientId, const QString& registrationNo,
                                                      const QString& kind, int type, const QString& chosenDisease);
 
+// The import passes of a visit settled under a special disease with settlement type `settleType`
+// (SF_TSBZJSLX): the type itself, after type 2 when the type sorts at or after "5". Throws when
+// the type is no whole number.
+std::vector<int> specialDiseaseImportTypes(const QString& settleType);
+
+// Whether the visit's orders come onto the bill at once: with automatic submission, or for an
+// insured patient (fee class 3) when insured patients' orders are shown (SF_YBBRTSBZSFXSYJXM "Y")
+// and a chosen special disease has its number. Otherwise they wait behind "添加医技单".
+bool ordersImportAtOnce(bool autoSubmit, double feeClassNo, const QString& insuredShowsOrders, bool diseaseChosen,
+                        const QString& chosenDisease);
+
 } // namespace his::charge

@@ -1,7 +1,7 @@
 #include "InsuranceRules.h"
 
 #include "InsuranceReply.h"
-#include "SpecialDiseaseDialogs.h"
+#include "DiseaseChoiceDialogs.h"
 #include "common/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"

@@ -9,6 +9,10 @@
 
 namespace his::test {
 
+// Amounts, and the demo's prescription numbers of its fixed day, as the tests write them.
+inline Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+inline QString rx(const char* suffix) { return QStringLiteral("20261214") + QString::fromLatin1(suffix); }
+
 // A database holding the charge demo, with the charge parameters and entry values at their start.
 class ChargeDbTest : public DbTest {
 protected:

@@ -23,8 +23,8 @@ using namespace his::charge;
 namespace {
 
 const QString Today = QStringLiteral("20261214");
-QString rx(const char* suffix) { return Today + QString::fromLatin1(suffix); }
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
+using test::rx;
 Fixed4 f(const char* text) { return *Fixed4::parse(QString::fromLatin1(text)); }
 
 constexpr qint64 BloodRoutine = 100300; // 血常规 18.00

@@ -20,8 +20,8 @@ using namespace his::charge;
 namespace {
 
 const QString Today = QStringLiteral("20261214");
-QString rx(const char* suffix) { return Today + QString::fromLatin1(suffix); }
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
+using test::rx;
 
 class FeeImport : public test::ChargeDbTest {
 protected:

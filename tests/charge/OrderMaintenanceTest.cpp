@@ -24,7 +24,7 @@ namespace {
 
 const QDate Today(2026, 12, 14);
 const QString VisitNo = QStringLiteral("20261214") + QString::fromLatin1(DemoYjVisitSuffix);
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
 
 class OrderMaintenance : public test::OrderDbTest {
 protected:

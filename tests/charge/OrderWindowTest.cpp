@@ -23,7 +23,7 @@ namespace {
 
 const QString Today = QStringLiteral("20261214");
 const QString VisitNo = Today + QString::fromLatin1(DemoYjVisitSuffix);
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
 
 class OrderWindow : public test::OrderDbTest {
 protected:

@@ -82,6 +82,14 @@ protected:
 const QString Charge = QStringLiteral("收费登记");
 const QString Contract = QStringLiteral("特约病人费用登记");
 
+int linesOfKind(const FeeBill& b, const QString& kind)
+{
+    int n = 0;
+    for (const FeeLine& l : b.lines())
+        n += l.rowKind == kind ? 1 : 0;
+    return n;
+}
+
 } // namespace
 
 TEST_F(VisitLoad, SeededVisitsLoadClassesBalancesAndFlags)
@@ -175,10 +183,7 @@ TEST_F(VisitLoad, AnInsuredCardHolderIsSwitchedToCashWhenRegistrationFeesGoToCas
     EXPECT_EQ(w.state().AccountClassId, 0);
     EXPECT_EQ(w.edYJJZH0->currentText(), QStringLiteral("现金结算"));
     EXPECT_EQ(w.state().RegistrationBillNo, 860002);
-    int regLines = 0;
-    for (const FeeLine& l : w.bill().lines())
-        regLines += l.isRegAccountLine() ? 1 : 0;
-    EXPECT_EQ(regLines, 2);
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRegAccount), 2);
     EXPECT_FALSE(w.bill().line(w.bill().lineCount() - 1).hasItem());
     // Nothing is re-billed until the charge is saved.
     EXPECT_EQ(billClass(), before);
@@ -187,16 +192,10 @@ TEST_F(VisitLoad, AnInsuredCardHolderIsSwitchedToCashWhenRegistrationFeesGoToCas
     // Back to the deposit account: the registration lines leave the grid; to cash: they return once.
     w.edYJJZH0->setCurrentIndex(w.edYJJZH0->findText(QStringLiteral("门诊预交金")));
     w.edYJJZH0Change();
-    regLines = 0;
-    for (const FeeLine& l : w.bill().lines())
-        regLines += l.isRegAccountLine() ? 1 : 0;
-    EXPECT_EQ(regLines, 0);
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRegAccount), 0);
     w.edYJJZH0->setCurrentIndex(w.edYJJZH0->findText(QStringLiteral("现金结算")));
     w.edYJJZH0Change();
-    regLines = 0;
-    for (const FeeLine& l : w.bill().lines())
-        regLines += l.isRegAccountLine() ? 1 : 0;
-    EXPECT_EQ(regLines, 2);
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRegAccount), 2);
     EXPECT_EQ(billClass(), before);
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
@@ -441,23 +440,17 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     };
     const QStringList before = snapshot();
     const QColor red(Qt::red);
-    const auto countKind = [](const FeeBill& b, const QString& kind) {
-        int n = 0;
-        for (const FeeLine& l : b.lines())
-            n += l.rowKind == kind ? 1 : 0;
-        return n;
-    };
 
     // Prescriptions come in; a self-paying patient's orders wait behind a red button.
     common::gParamFydjxzcfd = false;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
-        EXPECT_GT(countKind(w.bill(), RowKindRx), 0);
-        EXPECT_EQ(countKind(w.bill(), RowKindOrder), 0);
+        EXPECT_GT(linesOfKind(w.bill(), RowKindRx), 0);
+        EXPECT_EQ(linesOfKind(w.bill(), RowKindOrder), 0);
         EXPECT_EQ(w.SpeedButton2->palette().color(QPalette::ButtonText), red);
         EXPECT_NE(w.SpeedButton1->palette().color(QPalette::ButtonText), red);
         // The open registration fee lines follow the documents.
-        EXPECT_EQ(countKind(w.bill(), QString()) >= 2, true);
+        EXPECT_EQ(linesOfKind(w.bill(), QString()) >= 2, true);
         w.close();
     }
     dialogs.clear();
@@ -466,7 +459,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     common::gAutoSubmitExamOrders = true;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
-        EXPECT_EQ(countKind(w.bill(), RowKindOrder), 4);  // the blood and urine group, the infusion's two lines
+        EXPECT_EQ(linesOfKind(w.bill(), RowKindOrder), 4);  // the blood and urine group, the infusion's two lines
         EXPECT_TRUE(w.bill().isRxOnBill(db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) +
                                         QString::fromLatin1(DemoRxInjection)));
         w.close();
@@ -478,7 +471,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     common::gAutoSubmitExamOrders = false;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
-        EXPECT_EQ(countKind(w.bill(), RowKindRx), 0);
+        EXPECT_EQ(linesOfKind(w.bill(), RowKindRx), 0);
         EXPECT_EQ(w.SpeedButton1->palette().color(QPalette::ButtonText), red);
         w.close();
     }
@@ -615,13 +608,6 @@ TEST_F(VisitLoad, SpecialEntryKeysMoveThroughNameSexAndGrid)
 }
 
 namespace {
-int linesOfKind(const FeeBill& b, const QString& kind)
-{
-    int n = 0;
-    for (const FeeLine& l : b.lines())
-        n += l.rowKind == kind ? 1 : 0;
-    return n;
-}
 // Picks the entry of that text in the list chooser and confirms it.
 test::ScriptedDialogs::ModalDriver chooseFromList(const QString& text)
 {

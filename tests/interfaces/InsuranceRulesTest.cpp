@@ -1,7 +1,7 @@
 #include "common/ChargeParameters.h"
 #include "interfaces/InsuranceReply.h"
 #include "interfaces/InsuranceRules.h"
-#include "interfaces/SpecialDiseaseDialogs.h"
+#include "interfaces/DiseaseChoiceDialogs.h"
 #include "platform/db/StoredProc.h"
 #include "shell/Parameter.h"
 #include "support/Fixtures.h"

@@ -19,8 +19,8 @@ void getHospitalId(db::ProcCall& call)
 void registerPatientListFunctions();
 void registerOrderLineProcedures();
 void registerRegistrationFeeProcedures();
-void registerSpecialPricingProcedures();
-void registerSpecialDiseaseProcedures();
+void registerRepricingProcedures();
+void registerDiseaseChoiceProcedures();
 void registerOrderWindowProcedures();
 void registerOrderMaintenanceProcedures();
 
@@ -29,8 +29,8 @@ void registerServerProcedures()
     registerPatientListFunctions();
     registerOrderLineProcedures();
     registerRegistrationFeeProcedures();
-    registerSpecialPricingProcedures();
-    registerSpecialDiseaseProcedures();
+    registerRepricingProcedures();
+    registerDiseaseChoiceProcedures();
     registerOrderWindowProcedures();
     registerOrderMaintenanceProcedures();
     db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),

@@ -2,7 +2,7 @@
 #include "charge/ChargeGlobals.h"
 #include "charge/FeeImport.h"
 #include "charge/FeeImportDemoData.h"
-#include "charge/SpecialPricingDemoData.h"
+#include "charge/RepricingDemoData.h"
 #include "common/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
 #include "shell/DemoData.h"
@@ -18,8 +18,8 @@ using namespace his::charge;
 namespace {
 
 const QString Today = QStringLiteral("20261214");
-QString rx(const char* suffix) { return Today + QString::fromLatin1(suffix); }
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
+using test::rx;
 
 constexpr qint64 AmoxicillinLine = 600001; // prescription 001: 12.60 x 2
 constexpr qint64 IbuprofenLine = 600002;   // prescription 001: 16.80 x 1, not discounted
@@ -31,7 +31,7 @@ struct Reply {
     qint64 bill = 0;
 };
 
-class SpecialPricing : public test::ChargeDbTest {
+class Repricing : public test::ChargeDbTest {
 protected:
 
     // Runs a procedure as its callers do; `inSave` opens a save that is committed whatever the
@@ -127,7 +127,7 @@ protected:
 
 // ---- SP_SF_YJJGHZXJ_EDIT00 ----
 
-TEST_F(SpecialPricing, RegistrationFeeFlagZeroFindsTheAccountBillAndWritesNothingEvenOutsideASave)
+TEST_F(Repricing, RegistrationFeeFlagZeroFindsTheAccountBillAndWritesNothingEvenOutsideASave)
 {
     const QString before = snapshot();
     const Reply r = registrationFee(800002, 0, false);
@@ -136,7 +136,7 @@ TEST_F(SpecialPricing, RegistrationFeeFlagZeroFindsTheAccountBillAndWritesNothin
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(SpecialPricing, RegistrationFeeFlagOneInTheSaveMakesTheBillACashBill)
+TEST_F(Repricing, RegistrationFeeFlagOneInTheSaveMakesTheBillACashBill)
 {
     const Reply r = registrationFee(800002, 1, true);
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
@@ -171,14 +171,14 @@ TEST_F(SpecialPricing, RegistrationFeeFlagOneInTheSaveMakesTheBillACashBill)
     EXPECT_EQ(snapshot(), after);
 }
 
-TEST_F(SpecialPricing, RegistrationFeeFlagOneOutsideASaveIsRefusedByTheWriteGuard)
+TEST_F(Repricing, RegistrationFeeFlagOneOutsideASaveIsRefusedByTheWriteGuard)
 {
     const QString before = snapshot();
     EXPECT_THROW(registrationFee(800002, 1, false), std::logic_error);
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(SpecialPricing, RegistrationFeeFindsOnlyTheRegistrationsOpenAccountBillAndRefusesWhatItCannotDo)
+TEST_F(Repricing, RegistrationFeeFindsOnlyTheRegistrationsOpenAccountBillAndRefusesWhatItCannotDo)
 {
     struct Case {
         const char* what;
@@ -219,7 +219,7 @@ TEST_F(SpecialPricing, RegistrationFeeFindsOnlyTheRegistrationsOpenAccountBillAn
 
 // ---- SP_SF_BRGHXX_YZ0000 ----
 
-TEST_F(SpecialPricing, CertificateCheckOfPublicMedicalFeeClasses)
+TEST_F(Repricing, CertificateCheckOfPublicMedicalFeeClasses)
 {
     struct Case {
         const char* what;
@@ -251,7 +251,7 @@ TEST_F(SpecialPricing, CertificateCheckOfPublicMedicalFeeClasses)
 
 // ---- SP_SF_YJCF00_YHDJCL ----
 
-TEST_F(SpecialPricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsThem)
+TEST_F(Repricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsThem)
 {
     const Reply r = discount(QStringLiteral("慢性支气管炎"), rx(DemoRxDrugs), QStringLiteral("0"));
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
@@ -295,7 +295,7 @@ TEST_F(SpecialPricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsTh
     EXPECT_EQ(row(QStringLiteral("SELECT LSDJ00 FROM YF_MZCFMX WHERE CFID00 = :id"), IbuprofenLine).money(u"LSDJ00"), m("16.80"));
 }
 
-TEST_F(SpecialPricing, DiscountRepricesAnOrderLineWithItsSplit)
+TEST_F(Repricing, DiscountRepricesAnOrderLineWithItsSplit)
 {
     EXPECT_TRUE(discount(QStringLiteral("2型糖尿病"), QString::number(DemoOrderInfusion), QStringLiteral("1")).message.isEmpty());
 
@@ -316,7 +316,7 @@ TEST_F(SpecialPricing, DiscountRepricesAnOrderLineWithItsSplit)
     EXPECT_EQ(records(QStringLiteral("1")), 1);
 }
 
-TEST_F(SpecialPricing, DiscountIsNeverGivenTwiceToALine)
+TEST_F(Repricing, DiscountIsNeverGivenTwiceToALine)
 {
     // The other disease lists the same drug at yet another price.
     exec(QStringLiteral("INSERT INTO SF_YHXM00 (YHXMID, YHBZID, SFXMID, XDJ000) VALUES (99, :d, 102400, 9.00)"),
@@ -332,7 +332,7 @@ TEST_F(SpecialPricing, DiscountIsNeverGivenTwiceToALine)
               m("10.08"));
 }
 
-TEST_F(SpecialPricing, DiscountRefusalsWriteNothing)
+TEST_F(Repricing, DiscountRefusalsWriteNothing)
 {
     exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 880009 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(DemoRxHerbal)}});
     exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 880009 WHERE YJDJH0 = :o"), {{QStringLiteral("o"), DemoOrderGroupA}});
@@ -365,7 +365,7 @@ TEST_F(SpecialPricing, DiscountRefusalsWriteNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(SpecialPricing, DiscountAndHardshipWriteOnlyInsideASave)
+TEST_F(Repricing, DiscountAndHardshipWriteOnlyInsideASave)
 {
     const QString before = snapshot();
     EXPECT_THROW(run(QStringLiteral("SP_SF_YJCF00_YHDJCL"),
@@ -380,7 +380,7 @@ TEST_F(SpecialPricing, DiscountAndHardshipWriteOnlyInsideASave)
 
 // ---- SP_SF_YJD000_TKTSCL ----
 
-TEST_F(SpecialPricing, HardshipTakesThePatientsOwnPartOfEveryUnchargedLineOnce)
+TEST_F(Repricing, HardshipTakesThePatientsOwnPartOfEveryUnchargedLineOnce)
 {
     // The herbal prescription is charged already: it stays as it is.
     exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 880009 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(DemoRxHerbal)}});
@@ -419,7 +419,7 @@ TEST_F(SpecialPricing, HardshipTakesThePatientsOwnPartOfEveryUnchargedLineOnce)
     EXPECT_EQ(snapshot(), once) << "a second run changes nothing";
 }
 
-TEST_F(SpecialPricing, HardshipRefusalsWriteNothing)
+TEST_F(Repricing, HardshipRefusalsWriteNothing)
 {
     const QString before = snapshot();
     const Reply notHardship = hardship(900001, QStringLiteral("自费"));

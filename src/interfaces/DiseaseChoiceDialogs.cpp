@@ -1,4 +1,4 @@
-#include "SpecialDiseaseDialogs.h"
+#include "DiseaseChoiceDialogs.h"
 
 #include "common/ChargeParameters.h"
 #include "platform/db/Connection.h"

@@ -30,7 +30,7 @@ void recordSpecialDisease(db::ProcCall& call)
 
 } // namespace
 
-void registerSpecialDiseaseProcedures()
+void registerDiseaseChoiceProcedures()
 {
     db::registerProcedure({QStringLiteral("SP_SF_TSBZ00_REG000"),
                            {{QStringLiteral("AD_BRID00"), db::ParamDir::In, 0},

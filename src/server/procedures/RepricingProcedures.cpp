@@ -354,7 +354,7 @@ void hardshipPricing(db::ProcCall& call)
 
 } // namespace
 
-void registerSpecialPricingProcedures()
+void registerRepricingProcedures()
 {
     db::registerProcedure({QStringLiteral("SP_SF_YJCF00_YHDJCL"),
                            {{QStringLiteral("AS_BZMC00"), db::ParamDir::In, {}},

@@ -12,7 +12,7 @@ namespace his::charge {
 // on the demo prescriptions and orders, a few public-medical certificates, and the insured
 // patient's registration fee still on his deposit account (the bill SP_SF_YJJGHZXJ_EDIT00 finds).
 // Runs inside the caller's save, after seedChargeDemoData.
-void seedSpecialPricingDemoData(db::Connection& c);
+void seedRepricingDemoData(db::Connection& c);
 
 // The ids the demo and the tests rely on.
 inline constexpr int DemoDiscountBronchitis = 1;           // 慢性支气管炎: amoxicillin, licorice tablets, blood count

@@ -1,4 +1,4 @@
-#include "SpecialPricingDemoData.h"
+#include "RepricingDemoData.h"
 
 #include "platform/db/Connection.h"
 
@@ -15,7 +15,7 @@ his::Money money(const char* text)
 
 } // namespace
 
-void seedSpecialPricingDemoData(db::Connection& c)
+void seedRepricingDemoData(db::Connection& c)
 {
     const std::pair<int, const char*> diseases[] = {{DemoDiscountBronchitis, "慢性支气管炎"},
                                                     {DemoDiscountDiabetes, "2型糖尿病"}};
