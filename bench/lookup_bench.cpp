@@ -1,6 +1,7 @@
-// The look-up edit's search as the operator types a pinyin prefix, over 50,000 charge items,
-// on SQLite and on PostgreSQL (one statement per keystroke, the row limit of the operator).
-// Run with scripts/bench.
+// The item picker's search as the operator types a pinyin prefix, over 50,000 charge items
+// priced for three fee classes, on SQLite and on PostgreSQL: one statement per keystroke over the
+// view the picker reads (VW_SF_YYSFXM), with its conditions (centre class, patient class, fee class,
+// the typed code, the branch). Run with scripts/bench.
 #include "shell/TInputEditBDE.h"
 #include "support/TestDatabase.h"
 
@@ -22,37 +23,52 @@ void seed(test::TestDatabase& tdb)
     tdb.reset();
     auto c = tdb.connect();
     std::mt19937 rng(42);
-    std::uniform_int_distribution<int> letter(0, 25), length(2, 6);
+    std::uniform_int_distribution<int> letter(0, 25), length(2, 6), branch(0, 9);
     db::SaveScope save(*c);
+    // The pricing classes the view multiplies every item by: self-pay, public, insured.
+    c->exec(QStringLiteral("INSERT INTO BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, MRZFBL) VALUES ('0', '0', 1, 1)"));
+    c->exec(QStringLiteral("INSERT INTO BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, MRZFBL) VALUES ('0', '0', 2, 0.2)"));
+    c->exec(QStringLiteral("INSERT INTO BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, MRZFBL) VALUES ('1', 'A', 3, 0.1)"));
     for (int i = 1; i <= ItemCount; ++i) {
         QString py;
         for (int n = length(rng); n > 0; --n)
             py += QChar(u'a' + letter(rng));
-        c->exec(QStringLiteral("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, PYSM00, WBSM00, BH0000, SFJE00) VALUES (:i, :n, :p, :w, :b, 1)"),
+        // Most items serve every branch, a tenth only the other hospital.
+        const QString fyid = branch(rng) == 0 ? QStringLiteral("H2") : QStringLiteral("0");
+        c->exec(QStringLiteral("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, PYSM00, WBSM00, BH0000, SFJE00, FYID00, JSXM00, XH0000) "
+                               "VALUES (:i, :n, :p, :w, :b, 1, :f, '0', :i)"),
                 {{QStringLiteral("i"), i}, {QStringLiteral("n"), QStringLiteral("项目%1").arg(i)}, {QStringLiteral("p"), py},
-                 {QStringLiteral("w"), py}, {QStringLiteral("b"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))}});
+                 {QStringLiteral("w"), py}, {QStringLiteral("b"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))},
+                 {QStringLiteral("f"), fyid}});
+        // A tenth of the items are insurance items of the insured class.
+        if (i % 10 == 0)
+            c->exec(QStringLiteral("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYBXM, ZFBL00, JMBL00, SCZFJE) "
+                                   "VALUES (:i, 3, '1', 'A', 'Y', 0.1, 0, 0)"),
+                    {{QStringLiteral("i"), i}});
     }
     save.commit();
 }
 
-shell::LookupSettings settings()
+struct PickerQuery {
+    QString sql;
+    db::Params params;
+};
+
+// The item picker's refresh for a self-pay patient of the login hospital, typed code by prefix.
+PickerQuery pickerQuery(const QString& typed)
 {
-    shell::LookupSettings s;
-    shell::TQueryOption& q = s.option;
-    q.RecordNumber = 10;
-    q.TableName = QStringLiteral("BM_YYSFXM");
-    q.FieldList = QStringList{QStringLiteral("XMMC00"), QStringLiteral("名称"), QStringLiteral("120"), QStringLiteral("是"),
-                              QStringLiteral("BH0000"), QStringLiteral("编码"), QStringLiteral("80"), QStringLiteral("是"),
-                              QStringLiteral("PYSM00"), QStringLiteral("拼音"), QStringLiteral("80"), QStringLiteral("是"),
-                              QStringLiteral("SFJE00"), QStringLiteral("单价"), QStringLiteral("60"), QStringLiteral("是")};
-    q.FieldNumber = 4;
-    q.InputFieldBM = QStringLiteral("BH0000");
-    q.InputFieldMC = QStringLiteral("XMMC00");
-    q.InputFieldPYM = QStringLiteral("PYSM00");
-    q.InputFieldWBM = QStringLiteral("WBSM00");
-    s.field = shell::TSRMValue::svPYM;
-    s.mode = shell::TPPFXValue::pvXHPP;
-    return s;
+    PickerQuery q;
+    q.sql = QStringLiteral("SELECT * FROM VW_SF_YYSFXM WHERE YBZXLB = :zx"
+                           " AND YBBRLB LIKE :br ESCAPE '\\'"
+                           " AND FBBH00 = :fb"
+                           " AND UPPER(PYSM00) LIKE UPPER(:srm) ESCAPE '\\'"
+                           " AND (TRIM(FYID00) = '0' OR TRIM(FYID00) = CAST(:fyid AS TEXT))");
+    q.params = {{QStringLiteral("zx"), QStringLiteral("0")},
+                {QStringLiteral("br"), QStringLiteral("%0%")},
+                {QStringLiteral("fb"), 1},
+                {QStringLiteral("srm"), shell::EscapeLike(typed) + u'%'},
+                {QStringLiteral("fyid"), QStringLiteral("H1")}};
+    return q;
 }
 
 // Keystrokes of three words typed letter by letter: "z", "zh", "zhx", ...
@@ -63,11 +79,10 @@ const QStringList Keystrokes = {QStringLiteral("z"), QStringLiteral("zh"), QStri
 void BM_Lookup(benchmark::State& state, test::TestDatabase* tdb)
 {
     auto c = tdb->connect();
-    const shell::LookupSettings s = settings();
     int k = 0;
     int rows = 0;
     for (auto _ : state) {
-        const shell::LookupSql q = shell::BuildSearchSql(s, Keystrokes[k++ % Keystrokes.size()], c->dialect());
+        const PickerQuery q = pickerQuery(Keystrokes[k++ % Keystrokes.size()]);
         rows += c->query(q.sql, q.params).size();
     }
     state.counters["rows/keystroke"] = double(rows) / double(state.iterations());
@@ -77,11 +92,10 @@ void BM_Lookup(benchmark::State& state, test::TestDatabase* tdb)
 void plainMedian(const char* label, test::TestDatabase& tdb)
 {
     auto c = tdb.connect();
-    const shell::LookupSettings s = settings();
     std::vector<double> ms;
     for (int i = 0; i < 900; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const shell::LookupSql q = shell::BuildSearchSql(s, Keystrokes[i % Keystrokes.size()], c->dialect());
+        const PickerQuery q = pickerQuery(Keystrokes[i % Keystrokes.size()]);
         c->query(q.sql, q.params);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
@@ -99,14 +113,14 @@ int main(int argc, char** argv)
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     test::TestDatabase sqlite(db::Backend::Sqlite, QStringLiteral("l"));
     seed(sqlite);
-    benchmark::RegisterBenchmark("lookup/pinyin-prefix/sqlite", BM_Lookup, &sqlite)
+    benchmark::RegisterBenchmark("picker/pinyin-prefix/sqlite", BM_Lookup, &sqlite)
         ->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
     std::unique_ptr<test::TestDatabase> pg;
     if (test::PgServer::fromEnvironment()) {
         pg = std::make_unique<test::TestDatabase>(db::Backend::Postgres, QStringLiteral("l"));
         seed(*pg);
         pg->owner().execStandalone(QStringLiteral("ANALYZE"));
-        benchmark::RegisterBenchmark("lookup/pinyin-prefix/postgres", BM_Lookup, pg.get())
+        benchmark::RegisterBenchmark("picker/pinyin-prefix/postgres", BM_Lookup, pg.get())
             ->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");

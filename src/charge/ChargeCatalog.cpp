@@ -1,6 +1,7 @@
 #include "ChargeCatalog.h"
 
 #include "platform/db/Connection.h"
+#include "shell/TInputEditBDE.h"
 
 #include <algorithm>
 
@@ -111,8 +112,10 @@ std::vector<PackageRow> ChargeCatalog::packages(PackageSearch by, const QString&
     db::Params params{{QStringLiteral("hospital"), hospitalId.trimmed()}};
     if (!text.isEmpty()) {
         const char* column = by == PackageSearch::Code ? "ZHXMBH" : by == PackageSearch::Wubi ? "WBSM00" : "PYSM00";
-        sql += QStringLiteral(" AND UPPER(%1) LIKE UPPER(:text)").arg(QLatin1String(column));
-        params.emplace_back(QStringLiteral("text"), (prefix ? QString() : QStringLiteral("%")) + text + QLatin1Char('%'));
+        // What the operator types is matched literally: "%" and "_" are no wildcards.
+        sql += QStringLiteral(" AND UPPER(%1) LIKE UPPER(:text) ESCAPE '\\'").arg(QLatin1String(column));
+        params.emplace_back(QStringLiteral("text"),
+                            (prefix ? QString() : QStringLiteral("%")) + shell::EscapeLike(text) + QLatin1Char('%'));
     }
     sql += BranchCondition + QStringLiteral(" ORDER BY ZHXMBH");
     std::vector<PackageRow> out;

@@ -92,9 +92,13 @@ void seedChargeDemoData(db::Connection& c)
         const char* py;
         int dept;
     };
+    // Doctors in every department that orders or performs items, so each has some to choose.
     const Doctor doctors[] = {{3001, "D3001", "陈立", "CL", 201}, {3002, "D3002", "刘洋", "LY", 201},
                               {3003, "D3003", "黄伟", "HW", 202}, {3004, "D3004", "周静", "ZJ", 203},
-                              {3005, "D3005", "吴芳", "WF", 204}, {3006, "D3006", "郑强", "ZQ", 205}};
+                              {3005, "D3005", "吴芳", "WF", 204}, {3006, "D3006", "郑强", "ZQ", 205},
+                              {3007, "D3007", "何敏", "HM", 202}, {3008, "D3008", "高翔", "GX", 203},
+                              {3009, "D3009", "林涛", "LT", 206}, {3010, "D3010", "徐慧", "XH", 207},
+                              {3011, "D3011", "罗斌", "LB", 208}, {3012, "D3012", "谢婷", "XT", 209}};
     for (const Doctor& d : doctors)
         exec(c, QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, PYSM00, WBSM00, YGXZ00) "
                                "VALUES (:id, :badge, :name, '1', :dept, :py, :py, '1')"),
@@ -217,6 +221,10 @@ void seedChargeDemoData(db::Connection& c)
             exec(c, QStringLiteral("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH) VALUES (:id, :dept)"),
                  {{QStringLiteral("id"), p.id}, {QStringLiteral("dept"), p.dept}});
     }
+
+    // A registration may be charged on the day it was made and the two days after.
+    exec(c, QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('GHYXTS', '3', :note)"),
+         {{QStringLiteral("note"), QStringLiteral("挂号有效天数")}});
 
     // Patients and their registrations of today.
     struct Patient {

@@ -17,6 +17,7 @@ bool gSpecialDiseaseChosen = false;
 QString gSpecialDiseaseSettleType;
 int gSpecialDiseaseSettleMode = 0;
 bool gMaternityInsApplies = false;
+QString gExecDeptFilter;
 
 void resetChargeEntryValues()
 {
@@ -34,6 +35,7 @@ void resetChargeEntryValues()
     gSpecialDiseaseSettleType.clear();
     gSpecialDiseaseSettleMode = 0;
     gMaternityInsApplies = false;
+    gExecDeptFilter.clear();
 }
 
 } // namespace his::charge

@@ -23,6 +23,7 @@ extern bool gSpecialDiseaseChosen;
 extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX of the visit
 extern int gSpecialDiseaseSettleMode;
 extern bool gMaternityInsApplies;       // maternity insurance applies to the loaded patient
+extern QString gExecDeptFilter;         // department name the doctor picker lists; kept between rows
 
 void resetChargeEntryValues();
 

@@ -467,11 +467,15 @@ int FeeBill::enterPackage(int index, const std::vector<PackageLine>& lines, cons
     complete = true;
     for (const PackageLine& p : lines) {
         if (line(index).hasItem()) {
-            if (!appendLine()) {
-                complete = false;
-                break;
-            }
+            // The package's lines follow each other: an empty last line is taken before a new one.
             index = lineCount() - 1;
+            if (line(index).hasItem()) {
+                if (!appendLine()) {
+                    complete = false;
+                    break;
+                }
+                index = lineCount() - 1;
+            }
         }
         FeeLine& l = line(index);
         l = FeeLine();

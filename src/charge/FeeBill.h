@@ -154,7 +154,8 @@ struct VisitSequenceInput {
 
 class FeeBill {
 public:
-    FeeBill() { m_lines.resize(2); }
+    // A new bill holds one empty line for the first item.
+    FeeBill() { m_lines.resize(1); }
 
     PricingContext context;
 

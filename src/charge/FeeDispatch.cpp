@@ -52,11 +52,6 @@ bool given(const QString& value)
     return !t.isEmpty() && t != QLatin1String("0");
 }
 
-void notBuilt(const QString& what)
-{
-    shell::ShowInfoBox(what + QStringLiteral("\n\n对不起,该功能尚未实现!"));
-}
-
 } // namespace
 
 void setChargeWindowHost(shell::ChildHost* host) { gHost = host; }
@@ -320,22 +315,22 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
             return result;
     }
 
-    // 4-6. The scheme bridges; their windows and libraries come with later steps.
+    // 4-6. The scheme bridges: each scheme's own fee window (a placeholder until it is built).
+    const auto openScheme = [&](const char* className) {
+        std::unique_ptr<QWidget> w(createChargeWindow(QString::fromLatin1(className), parent));
+        showChargeWindow(w.get());
+        result.opened = w.release();
+        return result;
+    };
     if (common::gUseResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
-        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺居民医保病人,是否连番禺居民医保接口？"))) {
-        notBuilt(QStringLiteral("番禺居民医保接口"));
-        return result;
-    }
+        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺居民医保病人,是否连番禺居民医保接口？")))
+        return openScheme("TfrmMZSF_FYXX00_REG000_pyjmyb");
     if (common::gUseEmpInsBridge == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保")
-        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺医保病人,是否连番禺医保接口？"))) {
-        notBuilt(QStringLiteral("番禺医保接口"));
-        return result;
-    }
+        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺医保病人,是否连番禺医保接口？")))
+        return openScheme("TfrmMZSF_FYXX00_REG000_pyyb");
     if (common::gUseRailwayInsurance == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("广铁医保")
-        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为广铁医保病人,是否连广铁医保接口？"))) {
-        notBuilt(QStringLiteral("广铁医保接口"));
-        return result;
-    }
+        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为广铁医保病人,是否连广铁医保接口？")))
+        return openScheme("TfrmMZSF_FYXX00_REG000_gtyb");
 
     // 7. The base fee window.
     result.opened = openBaseFeeWindow(row, in, result.regKindLimit, card, parent);

@@ -77,7 +77,7 @@ Qt::ItemFlags FeeGridModel::flags(const QModelIndex& index) const
 
 bool FeeGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_bill.lineCount())
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_bill.lineCount() || index.row() >= m_rows)
         return false;
     FeeLine& l = m_bill.line(index.row());
     const QString text = value.toString();
@@ -93,16 +93,24 @@ bool FeeGridModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
     if (afterEdit)
         afterEdit(index.row(), index.column());
-    // Not a reset: the editor that called this is still open.
-    if (m_bill.lineCount() > 0)
-        Q_EMIT dataChanged(this->index(0, 0), this->index(m_bill.lineCount() - 1, ColumnCount - 1));
+    refresh();
     return true;
 }
 
 void FeeGridModel::refresh()
 {
-    beginResetModel();
-    endResetModel();
+    const int lines = m_bill.lineCount();
+    if (lines > m_rows) {
+        beginInsertRows({}, m_rows, lines - 1);
+        m_rows = lines;
+        endInsertRows();
+    } else if (lines < m_rows) {
+        beginRemoveRows({}, lines, m_rows - 1);
+        m_rows = lines;
+        endRemoveRows();
+    }
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1));
 }
 
 } // namespace his::charge

@@ -61,7 +61,7 @@ PickerBase::PickerBase(const QString& objectName, const QString& caption, const 
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    setAttribute(Qt::WA_DeleteOnClose);
+    // The caller owns the picker and reads its row after the modal run, so closing frees nothing.
     edSFXMLB = new QComboBox(this);
     edSFXMLB->setObjectName(QStringLiteral("edSFXMLB"));
     edSFXMLB->addItem(allText);
@@ -241,8 +241,9 @@ void TfrmMZSF_ShowAllSFXMMC::SetSearchText(const QString& text)
 
 void TfrmMZSF_ShowAllSFXMMC::LoadItems(const QString& centreClass)
 {
-    const QString& m = common::gLookupMethodName;
-    (m == u"编码" ? CKBM : m == u"拼音码" ? CKPYM : m == u"五笔码" ? CKWBM : CKXH)->setChecked(true);
+    // An operator without a look-up method keeps the design-time pinyin search.
+    const QString m = common::gLookupMethodName.trimmed();
+    (m.isEmpty() || m == u"拼音码" ? CKPYM : m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKXH)->setChecked(true);
     CentreClass = centreClass.trimmed().isEmpty() || centreClass.trimmed() == u"0" ? QStringLiteral("0") : centreClass;
     db::Params p;
     QString sql = QStringLiteral("SELECT * FROM VW_SF_YYSFXM WHERE 1=1") + specialItemCondition(p);
@@ -465,6 +466,49 @@ void TfrmMZSF_ShowBMMC::refillNames()
         edSFXMLB->addItem(r.str(u"BMMC00"));
     edSFXMLB->setCurrentIndex(0);
     m_filling = false;
+}
+
+// ---- doctor picker
+
+TfrmMZSF_ShowInput::TfrmMZSF_ShowInput(QWidget* parent)
+    : PickerBase(QStringLiteral("frmMZSF_ShowInput"), QStringLiteral("辅助输入医生信息"), QString(), 18, parent)
+{
+    edSFXMLB->hide();
+    addColumns({{QStringLiteral("XKH000"), QStringLiteral("工号")}, {QStringLiteral("ZWXM00"), QStringLiteral("姓名")},
+                {QStringLiteral("PYSM00"), QStringLiteral("拼音码")}, {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
+                {QStringLiteral("BMMC00"), QStringLiteral("科室")}});
+    const QString m = common::gLookupMethodName.trimmed();
+    (m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKPYM)->setChecked(true);
+    connect(edSRM, &QLineEdit::textChanged, this, [this] { RefreshDoctors(); });
+    for (QRadioButton* b : {CKBM, CKPYM, CKWBM})
+        connect(b, &QRadioButton::clicked, this, [this] { RefreshDoctors(); });
+}
+
+void TfrmMZSF_ShowInput::SetSearchText(const QString& text)
+{
+    edSRM->setText(text);
+}
+
+void TfrmMZSF_ShowInput::RefreshDoctors()
+{
+    db::Params p;
+    // The staff table's badge number is the code a cashier types.
+    QString column = checkedColumn();
+    column = column == u"BH0000" ? QStringLiteral("A.XKH000") : QStringLiteral("A.") + column;
+    QString sql = QStringLiteral("SELECT A.*, B.BMMC00 FROM BM_YGBM00 A, BM_BMBM00 B WHERE A.BMBH00 = B.BMBH00 AND A.CZBZ00 = '1'") +
+                  searchCondition(column, p);
+    if (!DeptFilter.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND B.BMMC00 = :dept");
+        p.emplace_back(QStringLiteral("dept"), DeptFilter.trimmed());
+    }
+    showRows(hisDb().query(sql + QStringLiteral(" ORDER BY A.XKH000"), p));
+}
+
+void TfrmMZSF_ShowInput::showEvent(QShowEvent* e)
+{
+    PickerBase::showEvent(e);
+    edSRM->setFocus();
+    edSRM->end(false);
 }
 
 } // namespace his::charge

@@ -99,6 +99,23 @@ protected:
     void refillNames() override;
 };
 
+// "辅助输入医生信息": the active staff, of one department when the filter names it.
+class TfrmMZSF_ShowInput : public PickerBase {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_ShowInput(QWidget* parent = nullptr);
+    // Department name the list is limited to; empty lists every department.
+    QString DeptFilter;
+
+    void SetSearchText(const QString& text);
+    void RefreshDoctors();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void refresh() override { RefreshDoctors(); }
+    void refillNames() override {}
+};
+
 // Entries in their order, each kept only when its text is not within the entries kept before.
 QString DistinctCsv(const QString& csv);
 

@@ -11,13 +11,14 @@ void seedFeeSearchDemoData(db::Connection& c)
     for (const auto& [id, name, limit] : classes)
         c.exec(QStringLiteral("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, GHQXBZ, SFYX00) VALUES (:id, :name, :limit, 'Y')"),
                {{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("limit"), limit}});
-    // The demo visits: a department, a doctor's department, one visit on the deposit account.
-    c.exec(QStringLiteral("UPDATE SF_BRXXB0 SET GHKS00 = (SELECT MIN(BMBH00) FROM BM_BMBM00), "
-                          "JZKS00 = (SELECT MIN(BMBH00) FROM BM_BMBM00), GHYXM0 = :clerk WHERE GHID00 BETWEEN 800001 AND 800005"),
+    // The demo visits: each in its own clinic (201 to 205), one visit on the deposit account.
+    c.exec(QStringLiteral("UPDATE SF_BRXXB0 SET GHKS00 = GHID00 - 799800, JZKS00 = GHID00 - 799800, GHYXM0 = :clerk "
+                          "WHERE GHID00 BETWEEN 800001 AND 800005"),
            {{QStringLiteral("clerk"), QStringLiteral("收费员")}});
     c.exec(QStringLiteral("UPDATE SF_BRXXB0 SET LBBH00 = 1 WHERE GHID00 = 800004"));
     for (qint64 patient = 900001; patient <= 900005; ++patient)
-        c.exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000, ICKLB0) VALUES (:card, :card, :patient, '1', 'ICK')"),
+        c.exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000, ICKLB0, KLDH00) "
+                              "VALUES (:card, :card, :patient, '1', 'ICK', 'CK')"),
                {{QStringLiteral("card"), QStringLiteral("YK%1").arg(patient)}, {QStringLiteral("patient"), patient}});
     // A settled bill of the first visit and a walk-in bill, each with its invoice.
     const QString firstVisit = c.queryValue(QStringLiteral("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800001")).toString();

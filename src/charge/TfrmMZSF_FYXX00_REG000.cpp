@@ -79,40 +79,41 @@ QString notBuiltText(const QString& what)
 FeeWindowPickers defaultPickers()
 {
     FeeWindowPickers p;
-    // The pickers free themselves when closed: their row is read right after the modal run.
-    p.item = [](QWidget* parent, const QString& text, const PriceClasses& classes) -> std::optional<PricedItem> {
-        QPointer<TfrmMZSF_ShowAllSFXMMC> picker = new TfrmMZSF_ShowAllSFXMMC(parent);
-        picker->FeeClassNo = classes.feeClassNo;
-        picker->SetInsuredCategory(classes.patientClass);
-        picker->LoadItems(classes.centreClass);
-        picker->SetSearchText(text);
-        picker->RefreshItems();
-        const bool ok = ui::runModal(*picker) == QDialog::Accepted;
-        QString itemId;
-        if (ok && picker && picker->currentRow())
-            itemId = picker->currentRow()->str(u"SFXMID");
-        if (picker)
-            picker->deleteLater();
+    p.item = [](QWidget* parent, const QString& text, const PriceClasses& classes,
+                const FeeWindowPickers::Visit& visit) -> std::optional<PricedItem> {
+        TfrmMZSF_ShowAllSFXMMC picker(parent);
+        picker.FeeClassNo = classes.feeClassNo;
+        picker.RegistrationId = visit.registrationId;
+        picker.GridRows = visit.rows;
+        picker.SetInsuredCategory(classes.patientClass);
+        picker.LoadItems(classes.centreClass);
+        picker.SetSearchText(text);
+        picker.RefreshItems();
+        if (ui::runModal(picker) != QDialog::Accepted || !picker.currentRow())
+            return std::nullopt;
+        const QString itemId = picker.currentRow()->str(u"SFXMID");
         if (itemId.isEmpty())
             return std::nullopt;
         return ChargeCatalog(hisDb()).itemById(itemId, classes);
     };
     p.department = [](QWidget* parent, const QString& text) -> std::optional<IdName> {
-        QPointer<TfrmMZSF_ShowBMMC> picker = new TfrmMZSF_ShowBMMC(parent);
-        picker->LoadDepartments(QStringLiteral("执行科室"));
-        picker->SetSearchText(text);
-        picker->RefreshDepartments();
-        const bool ok = ui::runModal(*picker) == QDialog::Accepted;
-        std::optional<IdName> chosen;
-        if (ok && picker && picker->currentRow())
-            chosen = IdName{picker->currentRow()->str(u"BMBH00"), picker->currentRow()->str(u"BMMC00")};
-        if (picker)
-            picker->deleteLater();
-        return chosen;
+        TfrmMZSF_ShowBMMC picker(parent);
+        picker.LoadDepartments(QStringLiteral("执行科室"));
+        picker.SetSearchText(text);
+        picker.RefreshDepartments();
+        if (ui::runModal(picker) != QDialog::Accepted || !picker.currentRow())
+            return std::nullopt;
+        return IdName{picker.currentRow()->str(u"BMBH00"), picker.currentRow()->str(u"BMMC00")};
     };
-    p.doctor = [](QWidget*, const QString&, const QString&) -> std::optional<FeeWindowPickers::Doctor> {
-        shell::ShowInfoBox(notBuiltText(QStringLiteral("辅助输入医生信息")));
-        return std::nullopt;
+    p.doctor = [](QWidget* parent, const QString& text, const QString& deptFilter) -> std::optional<FeeWindowPickers::Doctor> {
+        TfrmMZSF_ShowInput picker(parent);
+        picker.DeptFilter = deptFilter;
+        picker.SetSearchText(text);
+        picker.RefreshDoctors();
+        if (ui::runModal(picker) != QDialog::Accepted || !picker.currentRow())
+            return std::nullopt;
+        const db::Row& r = *picker.currentRow();
+        return FeeWindowPickers::Doctor{{r.str(u"YGBH00"), r.str(u"ZWXM00")}, {r.str(u"BMBH00"), r.str(u"BMMC00")}};
     };
     p.package = [](TfrmMZSF_ZHXMMCInput& dialog) { return ui::runModal(dialog); };
     return p;
@@ -145,10 +146,26 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, bool
     return b;
 }
 
-// Quantity and ratio cells take digits, "." and spaces only.
+// Quantity and ratio cells take digits, "." and spaces only. Enter in a cell being typed stores
+// the text and then walks on, as Enter on the grid does.
 class FeeCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    FeeCellDelegate(QObject* parent, std::function<void()> onEnter) : QStyledItemDelegate(parent), m_onEnter(std::move(onEnter)) {}
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (m_onEnter)
+                    m_onEnter();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -160,6 +177,9 @@ public:
         }
         return editor;
     }
+
+private:
+    std::function<void()> m_onEnter;
 };
 
 } // namespace
@@ -299,7 +319,10 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
         ui::guard(this, [this] { SGridSFXM00KeyUp(); });
     };
     SGridSFXM00->setModel(m_model);
-    SGridSFXM00->setItemDelegate(new FeeCellDelegate(SGridSFXM00));
+    SGridSFXM00->setItemDelegate(new FeeCellDelegate(SGridSFXM00, [this] {
+        SGridSFXM00->setFocus();
+        ui::guard(this, [this] { SGridSFXM00KeyDown(Qt::Key_Return, Qt::NoModifier); });
+    }));
     SGridSFXM00->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                  QAbstractItemView::EditKeyPressed);
     SGridSFXM00->verticalHeader()->setDefaultSectionSize(18);
@@ -357,6 +380,8 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     sptFPXH00 = new QLabel(QStringLiteral("票据序号"), panel2);
     sptFPXH00->setObjectName(QStringLiteral("sptFPXH00"));
     edFPXH00 = lineEdit(panel2, "edFPXH00", false);
+    // The invoice number is a number: the typed serial must match the paper.
+    edFPXH00->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edFPXH00));
     edFPXH00->setText(QStringLiteral("0"));
     LbJZSX = new QLabel(QStringLiteral("记账上限"), panel2);
     LbJZSX->setObjectName(QStringLiteral("LbJZSX"));
@@ -584,8 +609,9 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
     m_state.IsClassCPatient = QStringLiteral("N");
     m_bill.context.feeClassNo = edFBBH00->text();
     m_bill.context.feeClassName = edFBMC00->text();
-    if (m_state.PatientId == 0 && m_state.RegistrationId == 0)
-        return;
+    // A patient without record or registration still gets the caption, the balances and cleared
+    // special-disease and maternity values of an earlier patient; he has no documents to import.
+    const bool walkIn = m_state.PatientId == 0 && m_state.RegistrationId == 0;
     db::Connection& c = hisDb();
     const VisitPatient p = loadVisitPatient(c, m_state.PatientId);
     m_state.FeeClassNo = p.feeClassNo;
@@ -705,7 +731,9 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         }
     }
 
-    if (interfaces::gSpecialDiseaseCount != 0 && gSpecialDiseaseChosen) {
+    if (walkIn) {
+        m_state.SpecialDiseaseSettleType = 0;
+    } else if (interfaces::gSpecialDiseaseCount != 0 && gSpecialDiseaseChosen) {
         gSpecialDiseaseSettleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
         for (const int type : specialDiseaseImportTypes(gSpecialDiseaseSettleType)) {
             AutoImportVisitOrders(type);
@@ -724,7 +752,9 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         edFPXH00->setEnabled(false);
         const bool insuredOnly = common::gParamSfxmybjk && common::gParamXmybfydjsfkxzhlx == QLatin1String("N") && p.insured();
         if (insuredOnly) {
-            selectAccountClassName(ChargeCatalog(c).accountClasses({0}).front().name);
+            const std::vector<AccountClass> cash = ChargeCatalog(c).accountClasses({0});
+            if (!cash.empty())
+                selectAccountClassName(cash.front().name);
             m_state.AccountClassId = 0;
         }
         const bool byOpener = m_state.ChargeMode == QStringLiteral("特约病人费用登记") ||
@@ -797,7 +827,9 @@ void TfrmMZSF_FYXX00_REG000::addOpenRegistrationLines()
         }
         m_bill.line(m_currentRow) = l;
     }
-    m_model->refresh();
+    // The totals are the grid's: the lines just added count.
+    m_bill.recalcTotals();
+    showTotals();
 }
 
 void TfrmMZSF_FYXX00_REG000::selectAccountClassName(const QString& name)
@@ -1133,6 +1165,8 @@ void TfrmMZSF_FYXX00_REG000::chkBFSYBClick()
         m_state.AccountClassId = 0;
         selectAccountClassName(QStringLiteral("现金结算"));
     }
+    // The registration lines, cash flags and balances follow the class.
+    edYJJZH0Change();
 }
 
 void TfrmMZSF_FYXX00_REG000::AddPrescriptionsAndOrders(const QString& docNo, const QString& kind)
@@ -1240,6 +1274,8 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     edBRXM001->setVisible(!lookupName);
     gPreSettleAmount = his::Money();
     gPrintInvoiceAfterBill = QStringLiteral("Y");
+    setCurrentCell(m_currentRow, m_currentCol);
+    SGridSFXM00->setFocus();
 }
 
 void TfrmMZSF_FYXX00_REG000::FormActivate()
@@ -1260,6 +1296,14 @@ bool TfrmMZSF_FYXX00_REG000::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    // The item grid is the active control when the window first shows (after the frame chose its own).
+    if (e->type() == QEvent::Show && !m_shown) {
+        m_shown = true;
+        QMetaObject::invokeMethod(this, [this] {
+            SGridSFXM00->setFocus();
+            setCurrentCell(m_currentRow, m_currentCol);
+        }, Qt::QueuedConnection);
+    }
     return QWidget::event(e);
 }
 
@@ -1276,6 +1320,11 @@ void TfrmMZSF_FYXX00_REG000::BitBtn2Click()
         close();
     else
         SGridSFXM00->setFocus();
+}
+
+bool TfrmMZSF_FYXX00_REG000::FormCloseQuery()
+{
+    return !m_bill.hasItems() || shell::AskYesNo(QStringLiteral("确定放弃对病人进行费用登记吗?"), QStringLiteral("退出确认"));
 }
 
 void TfrmMZSF_FYXX00_REG000::closeEvent(QCloseEvent* event)
@@ -1525,7 +1574,13 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
     const FeeLine& l = m_bill.line(m_currentRow);
     const bool keyedLine = l.docNo.trimmed().isEmpty();
     if (m_currentCol == FeeGridModel::Name && wordChar && keyedLine && !l.isRegAccountLine()) {
-        const std::optional<PricedItem> item = m_pickers.item(this, QString(c), priceClasses());
+        FeeWindowPickers::Visit visit;
+        visit.registrationId = qint64(m_state.RegistrationId);
+        for (int i = 0; i < m_bill.lineCount(); ++i) {
+            const auto& codes = m_bill.line(i).nationalCodes;
+            visit.rows.append(PickerGridRow{codes[3], codes[0], codes[2]});
+        }
+        const std::optional<PricedItem> item = m_pickers.item(this, QString(c), priceClasses(), visit);
         if (item) {
             enterPricedItem(*item);
         } else {
@@ -1544,8 +1599,9 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
             line.execDeptName = dept->name;
         }
     } else if (m_currentCol == FeeGridModel::Doctor && (wordChar || c == u'%' || c == u'&')) {
-        const QString filter = !edGHKS00->text().isEmpty() && lineDefaults().registrationDeptByDefault ? edGHKS00->text() : QString();
-        if (const auto chosen = m_pickers.doctor(this, QString(c), filter)) {
+        if (!edGHKS00->text().isEmpty() && lineDefaults().registrationDeptByDefault)
+            gExecDeptFilter = edGHKS00->text();
+        if (const auto chosen = m_pickers.doctor(this, QString(c), gExecDeptFilter)) {
             FeeLine& line = m_bill.line(m_currentRow);
             line.doctorId = chosen->doctor.id;
             line.doctorName = chosen->doctor.name;
@@ -1589,7 +1645,9 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
             const int k = key->key();
             ui::guard(this, [&] { edBRBLH0KeyPress(k); });
             return true;
-        } else if (watched == edMZH000) {
+        } else if (watched == edMZH000 && m_state.EntryKind == QLatin1String("特殊费用登记")) {
+            // Only the special-patient entry takes a card number here; otherwise it shows the
+            // visit's registration number and Enter leaves the patient as loaded.
             const int k = key->key();
             ui::guard(this, [&] {
                 edMZH000KeyDown(k);

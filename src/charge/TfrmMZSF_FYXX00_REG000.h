@@ -4,7 +4,9 @@
 #include "FeeBill.h"
 #include "FeeImport.h"
 #include "FeeGridModel.h"
+#include "FeePickers.h"
 #include "shell/Commands.h"
+#include "shell/TfrmMain.h"
 #include "shell/TInputEditBDE.h"
 
 #include <QWidget>
@@ -33,7 +35,14 @@ class TfrmMZSF_ZHXMMCInput;
 // windows where they exist and say "not built yet" where they do not.
 struct FeeWindowPickers {
     // "选择收费项目名称": the typed character as search text; nothing when cancelled.
-    std::function<std::optional<PricedItem>(QWidget* parent, const QString& searchText, const PriceClasses& classes)> item;
+    // The visit and the bill's rows narrow the list when items are restricted by national code.
+    struct Visit {
+        qint64 registrationId = 0;
+        QList<PickerGridRow> rows;
+    };
+    std::function<std::optional<PricedItem>(QWidget* parent, const QString& searchText, const PriceClasses& classes,
+                                            const Visit& visit)>
+        item;
     // "选择部门名称" for "执行科室".
     std::function<std::optional<IdName>(QWidget* parent, const QString& searchText)> department;
     // "辅助输入医生信息": the doctor and his department.
@@ -93,7 +102,7 @@ struct InsClassChoice {
 };
 
 // "门诊病人费用登记": the base outpatient fee registration window.
-class TfrmMZSF_FYXX00_REG000 : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_FYXX00_REG000 : public QWidget, public shell::CommandWindow, public shell::ChildCloseCheck {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000(QWidget* parent = nullptr);
@@ -206,7 +215,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
+public:
+    // Asked before the main window closes it for another operator or at exit: a bill with items
+    // is not dropped without the cashier's word.
+    bool FormCloseQuery() override;
+
 private:
+    bool m_shown = false;
     void buildControls();
     void FormShow();
     void FormActivate();

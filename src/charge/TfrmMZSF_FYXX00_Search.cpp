@@ -209,7 +209,9 @@ void TfrmMZSF_FYXX00_Search::FormShow()
     const int backDays = common::SafeStrToInt(param(QStringLiteral("SF_FYDJMRCXGHTS"), QStringLiteral("0")));
     {
         const QSignalBlocker a(edFromDate), b(edToDate);
-        edFromDate->setDate(today.addDays(-common::gRegistrationValidDays + 1 - backDays));
+        // A registration is valid on its own day at least, so the default range always holds today.
+        const int validDays = std::max(1, common::gRegistrationValidDays);
+        edFromDate->setDate(today.addDays(-validDays + 1 - backDays));
         edToDate->setDate(today);
     }
     if (common::gParamFydjssfbsyfygh == QLatin1String("Y"))

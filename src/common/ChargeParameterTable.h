@@ -6,7 +6,8 @@
 // Quirks: Reset (back to the default at the start of every load), TrimName (the row's name is
 // compared trimmed), Quiet (a wrong kind falls back without a warning), HospitalDefault and
 // TimeDefault (the reset value is the trimmed hospital id or the time of the load), Cache and
-// CacheEarly (taken from the login-time parameter cache instead of the table).
+// CacheEarly (taken from the login-time parameter cache instead of the table), RoundingMode (a
+// rounding method: 0 half up or 1 up; any other value falls back to the default with a warning).
 // The first two thirds are read before the card fee is priced, so IC_SFDM stays near the top.
 #define HIS_SYSTEM_PARAMETERS(X) \
     X("GHYXTS", gRegistrationValidDays, Integer, 0, 0) \
@@ -125,10 +126,10 @@
     X("XT_SGLRKH", gAllowManualCardNo, Text, "Y", 0) \
     X("XT_TJGHLB", gCheckupRegType, Text, "-1", 0) \
     X("XT_YBJEQZ", gInsMoneyRoundFormat, MoneyFormat, "0.00", 0) \
-    X("YF_CFMXJE_CZFS", gRxAmountRounding, SmallInteger, 0, 0) \
+    X("YF_CFMXJE_CZFS", gRxAmountRounding, SmallInteger, 0, RoundingMode) \
     X("YF_CFMXJE_SRWS", gRxAmountDigits, SmallInteger, 2, 0) \
-    X("YF_CFZJE_CZFS", gParamYfCfzjeCzfs, SmallInteger, 0, 0) \
-    X("YF_CFZJE_CZFS_YB", gParamYfCfzjeCzfsYb, SmallInteger, 0, 0) \
+    X("YF_CFZJE_CZFS", gParamYfCfzjeCzfs, SmallInteger, 0, RoundingMode) \
+    X("YF_CFZJE_CZFS_YB", gParamYfCfzjeCzfsYb, SmallInteger, 0, RoundingMode) \
     X("YF_CFZJE_SRWS", gParamYfCfzjeSrws, SmallInteger, 2, 0) \
     X("YF_CFZJE_SRWS_YB", gParamYfCfzjeSrwsYb, SmallInteger, 2, 0) \
     X("YJ_XMCXZJTF", gParamYjXmcxzjtf, CharUpper, "N", TrimName) \

@@ -117,9 +117,26 @@ void fallBack(const ParamDef& def, const QString& stored)
         qCWarning(lcCommon) << "parameter" << def.name << "holds" << stored << "which is not of its kind; default used";
 }
 
+// The rounding methods RoundByMode knows (0 half up, 1 up); any other would fail every rounded
+// amount of the charge windows, so the load says so and keeps the default.
+void applyRoundingMode(const ParamDef& def, const QString& stored)
+{
+    bool ok = false;
+    const int mode = stored.trimmed().toInt(&ok);
+    if (ok && (mode == 0 || mode == 1)) {
+        store(def, mode);
+        return;
+    }
+    setDefault(def);
+    qCWarning(lcCommon) << "parameter" << def.name << "holds" << stored << "which is no rounding method; default used";
+    shell::ShowWarningBox(QStringLiteral("配置") + def.name + QStringLiteral("参数出错，请联系管理员！"));
+}
+
 void apply(const ParamDef& def, const QString& stored)
 {
-    if (!convertParameter(def, stored))
+    if (def.quirks & RoundingMode)
+        applyRoundingMode(def, stored);
+    else if (!convertParameter(def, stored))
         fallBack(def, stored);
 }
 

@@ -50,6 +50,7 @@ enum ParamQuirk : unsigned {
     Cache = 1u << 5,
     CacheEarly = 1u << 6,
     OnlyWhenBlank = 1u << 7,
+    RoundingMode = 1u << 9,   // 1u << 8 marks the Login.INI printers
 };
 
 template <ParamKind K> struct ParamTypeOf { using type = QString; };
@@ -111,7 +112,8 @@ bool convertParameter(const ParamDef& def, const QString& stored);
 
 // Fills every value above from the operator's settings, the system parameters, the parameter
 // cache and Login.INI. A value of the wrong kind falls back to its default with a logged warning;
-// a database error ends the load (values stored before it stay).
+// a rounding method other than 0 or 1 falls back to its default with a warning the operator sees
+// ("配置<name>参数出错，请联系管理员！"). A database error ends the load (values stored before it stay).
 void LoadChargeParameters();
 void LoadChargeParameters(his::db::Connection& db);
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "shell/DbRoutines.h"
+#include "shell/ShellRoutines.h"
 
 #include <stdexcept>
 
@@ -156,18 +157,10 @@ QString UpgradeIdNumberTo18(const QString& idNumber)
     const QString t = idNumber.trimmed();
     if (t.size() != 15)
         return idNumber;
-    bool ok = false;
-    const int sequence = t.mid(12, 3).toInt(&ok);
-    const QString id17 = t.left(6) + (ok && sequence >= 995 ? QStringLiteral("18") : QStringLiteral("19")) + t.mid(6);
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i) {
-        if (id17[i] < u'0' || id17[i] > u'9')
-            throw std::invalid_argument(("'" + idNumber + "' is not a fifteen-digit identity number").toStdString());
-        sum += id17[i].digitValue() * weights[i];
-    }
-    static const char checks[] = "10X98765432";
-    return id17 + QChar::fromLatin1(checks[sum % 11]);
+    const QString upgraded = shell::ConvertIdNumber15To18(t);
+    if (upgraded.isEmpty())
+        throw std::invalid_argument(("'" + idNumber + "' is not a fifteen-digit identity number").toStdString());
+    return upgraded;
 }
 
 } // namespace his::common

@@ -32,9 +32,8 @@ QString GetAgeTextShort(const QString& birthYmd, const QDate& today);
 QString GetAgePart(int kind, const QDate& birth);
 QString GetAgePart(int kind, const QDate& birth, const QDate& today);
 
-// A fifteen-digit resident identity number as eighteen (century "19", or "18" for sequences
-// 995 and up, check character by GB 11643-1999 with an upper-case X); other lengths unchanged.
-// Throws std::invalid_argument when one of the seventeen is not a digit.
+// A fifteen-character number (after trimming) as ConvertIdNumber15To18 gives it; other lengths
+// unchanged. Throws std::invalid_argument when one of the fifteen is not a digit.
 QString UpgradeIdNumberTo18(const QString& idNumber);
 
 } // namespace his::common

@@ -10,6 +10,7 @@
 #include "shell/LoginIni.h"
 #include "shell/Messages.h"
 #include "shell/Parameter.h"
+#include "shell/ShellRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,18 +163,6 @@ QString withKindPrefix(const QString& number, const QString& prefix)
     return prefix + number;
 }
 
-// The 18-digit resident identity number of a 15-digit one.
-QString idNumber15To18(const QString& id15)
-{
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    static const char checks[] = "10X98765432";
-    const QString id17 = id15.left(6) + QStringLiteral("19") + id15.mid(6);
-    int sum = 0;
-    for (int i = 0; i < 17 && i < id17.size(); ++i)
-        sum += id17[i].digitValue() * weights[i];
-    return id17 + QChar::fromLatin1(checks[((sum % 11) + 11) % 11]);
-}
-
 bool registeredCard(const QString& ickh)
 {
     return !hisDb().query(QStringLiteral("SELECT ICKNBH FROM IC_YHXX00 WHERE ICKH00 = :ickh"),
@@ -194,7 +183,7 @@ bool findRegisteredInsuranceCard(const QString& prefix)
         return true;
     }
     if (gCardNo.trimmed().size() == 15) {
-        gCardNo = idNumber15To18(gCardNo.trimmed()).trimmed();
+        gCardNo = shell::ConvertIdNumber15To18(gCardNo.trimmed()).trimmed();
         if (registeredCard(prefix + gCardNo)) {
             gCardNoCopy = gCardNo;
             return true;

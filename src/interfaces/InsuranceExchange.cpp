@@ -7,6 +7,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DbRoutines.h"
 #include "shell/Globals.h"
@@ -58,24 +59,39 @@ public:
                 QFile::remove(path);
         }
     }
-    void writeRequest(const QString& folder, const QByteArray& content) override
+    QDateTime writeRequest(const QString& folder, const QByteArray& content) override
     {
         // Written beside and renamed into place, so the client never reads half a request.
-        QSaveFile file(QDir(folder).filePath(QStringLiteral("request.txt")));
+        const QString path = QDir(folder).filePath(QStringLiteral("request.txt"));
+        QSaveFile file(path);
         file.setDirectWriteFallback(false);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
             throw std::runtime_error("the insurance request file cannot be written: " +
                                      file.errorString().toStdString());
+        return QFileInfo(path).lastModified();
     }
-    std::optional<QByteArray> readReply(const QString& folder) override
+    std::optional<ExchangeFileStamp> replyStamp(const QString& folder) override
+    {
+        const QString path = existingFile(folder, QStringLiteral("reply.txt"));
+        if (path.isEmpty())
+            return std::nullopt;
+        const QFileInfo info(path);
+        if (!info.exists())
+            return std::nullopt;
+        return ExchangeFileStamp{info.size(), info.lastModified()};
+    }
+    std::optional<QByteArray> readReply(const QString& folder, qint64 maxBytes) override
     {
         const QString path = existingFile(folder, QStringLiteral("reply.txt"));
         if (path.isEmpty())
             return std::nullopt;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
             return std::nullopt;
-        return file.readAll();
+        QByteArray bytes = file.read(maxBytes + 1);
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
+        return bytes;
     }
     void withdrawRequest(const QString& folder) override
     {
@@ -88,6 +104,22 @@ public:
 InsuranceClientLink* g_link = nullptr;
 QString g_lastRequestId;
 int g_requestCounter = 0;
+// The file system's time of the request just written: a reply must be younger.
+QDateTime g_requestWritten;
+
+// The reply file the wait looked at last, and what it found: an unchanged file is not read again.
+struct SeenReply {
+    QString folder;
+    ExchangeFileStamp stamp;
+    bool ready = false;
+};
+std::optional<SeenReply> g_seenReply;
+// The refusals already logged for the request just written (the wait polls every 100 ms).
+QStringList g_loggedRefusals;
+
+const QString NotThisRequest = QStringLiteral("医保接口返回的不是本次交易的结果！");
+const QString ReplyTooLong = QStringLiteral("医保接口返回的结果文件过大！");
+const QString ValueOutOfRange = QStringLiteral("医保接口返回的数值不合理:");
 
 // How the generic writer builds an operation's request.
 enum class Keys {
@@ -362,27 +394,36 @@ QStringList writeMarked(const QStringList& lines, const QString& folder)
 {
     const QString id = newRequestId();
     const QStringList marked = markRequest(lines, id);
-    insuranceClientLink().writeRequest(folder, EncodeRequestLines(marked));
+    g_requestWritten = insuranceClientLink().writeRequest(folder, EncodeRequestLines(marked));
     g_lastRequestId = id;
+    g_seenReply.reset();
+    g_loggedRefusals.clear();
     return marked;
 }
 
-struct FoundReply {
-    QStringList lines;
-    QByteArray bytes;
+struct LocatedReply {
     QString folder;
+    ExchangeFileStamp stamp;
 };
 
-std::optional<FoundReply> findReply()
+// The reply of the insurance folder when there is one, else that of the rural-coop folder.
+std::optional<LocatedReply> locateReply()
 {
     InsuranceClientLink& link = insuranceClientLink();
     for (const QString& folder : {shell::gInsuranceExchangeDir, shell::gRuralCoopExchangeDir}) {
         if (folder.isEmpty())
             continue;
-        if (std::optional<QByteArray> bytes = link.readReply(folder))
-            return FoundReply{DecodeReplyLines(*bytes), *bytes, folder};
+        if (std::optional<ExchangeFileStamp> stamp = link.replyStamp(folder))
+            return LocatedReply{folder, *stamp};
     }
     return std::nullopt;
+}
+
+// Only a file written after the request answers it: the old reply was deleted first, and a reply
+// the client left from before (or one that could not be deleted) is older.
+bool writtenAfterRequest(const ExchangeFileStamp& stamp)
+{
+    return g_requestWritten.isValid() && stamp.modified.isValid() && stamp.modified >= g_requestWritten;
 }
 
 bool replyComplete(const QStringList& lines)
@@ -393,17 +434,43 @@ bool replyComplete(const QStringList& lines)
     return eq >= 0 && lines[1].mid(eq + 1).trimmed() == u"TRUE";
 }
 
-// The reply belongs to the request just written when it echoes that request's id.
+// A client may echo the request's id; a reply that carries another id answers another request.
 bool replyIsOurs(const QStringList& lines)
 {
-    if (g_lastRequestId.isEmpty())
-        return false;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const qsizetype eq = lines[i].indexOf(u'=');
         if (eq > 0 && lines[i].left(eq).trimmed() == QLatin1String(RequestIdKey))
-            return lines[i].mid(eq + 1).trimmed() == g_lastRequestId;
+            return !g_lastRequestId.isEmpty() && lines[i].mid(eq + 1).trimmed() == g_lastRequestId;
     }
-    return false;
+    return true;
+}
+
+void logRefusalOnce(const char* what)
+{
+    const QString key = QString::fromLatin1(what);
+    if (g_loggedRefusals.contains(key))
+        return;
+    g_loggedRefusals << key;
+    qCWarning(lcInsExchange) << "insurance reply left untaken:" << what;
+}
+
+// Why a reply file cannot be taken before reading it; empty when it may be read.
+QString refusalBeforeReading(const ExchangeFileStamp& stamp)
+{
+    if (stamp.size > MaxInsuranceReplyBytes) {
+        logRefusalOnce("longer than a reply can be");
+        return ReplyTooLong;
+    }
+    if (!writtenAfterRequest(stamp)) {
+        logRefusalOnce("written before the request");
+        return NotThisRequest;
+    }
+    return {};
+}
+
+std::optional<QByteArray> readLocated(const LocatedReply& at)
+{
+    return insuranceClientLink().readReply(at.folder, MaxInsuranceReplyBytes);
 }
 
 // A name part of a log copy: no separator or other character a file name cannot hold.
@@ -426,16 +493,26 @@ QString logCopyPath(const QString& logName, const QString& kind)
                                  fileNamePart(g_lastRequestId) + u'_' + kind + QStringLiteral(".txt"));
 }
 
+qsizetype itemBlockStart(const QStringList& lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].trimmed() == u"[xmsfmx]")
+            return i + 1;
+    return -1;
+}
+
+// Items of four lines the block holds; the last may lack lines at the end of the file.
+qint64 itemsInBlock(const QStringList& lines)
+{
+    const qsizetype at = itemBlockStart(lines);
+    return at < 0 ? 0 : (lines.size() - at + 3) / 4;
+}
+
 void insertItemQueryRows(const QStringList& lines)
 {
     db::Connection& db = hisDb();
     gInsChargeStatId = db.nextValue(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i].trimmed() == u"[xmsfmx]") {
-            at = i + 1;
-            break;
-        }
+    const qsizetype at = itemBlockStart(lines);
     if (at < 0)
         return;
     const int count = gInsPrescriptionItemCount.trimmed().toInt();
@@ -486,7 +563,7 @@ QByteArray EncodeRequestLines(const QStringList& lines)
 
 QStringList DecodeReplyLines(const QByteArray& bytes)
 {
-    QStringList lines = text::fromGbk(bytes).split(u'\n');
+    QStringList lines = ini::decodeText(bytes).split(u'\n');
     for (QString& l : lines)
         if (l.endsWith(u'\r'))
             l.chop(1);
@@ -610,51 +687,71 @@ bool SaveInsuranceRequest(QStringList lines, const QString& folder)
 
 bool InsuranceReplyReady(const QString&)
 {
-    const std::optional<FoundReply> reply = findReply();
-    if (!reply || !replyComplete(reply->lines))
-        return false;
-    if (!replyIsOurs(reply->lines)) {
-        // Polled every 100 ms: said once per request.
-        static QString warnedFor;
-        if (warnedFor != g_lastRequestId) {
-            warnedFor = g_lastRequestId;
-            qCWarning(lcInsExchange) << "a reply that does not answer the request just written is left untaken";
-        }
+    const std::optional<LocatedReply> at = locateReply();
+    if (!at) {
+        g_seenReply.reset();
         return false;
     }
-    return true;
+    if (g_seenReply && g_seenReply->folder == at->folder && g_seenReply->stamp == at->stamp)
+        return g_seenReply->ready;
+    bool ready = false;
+    if (refusalBeforeReading(at->stamp).isEmpty()) {
+        const std::optional<QByteArray> bytes = readLocated(*at);
+        if (!bytes)
+            return false;   // gone or unreadable for the moment: looked at again next time
+        const QStringList lines = DecodeReplyLines(*bytes);
+        ready = replyComplete(lines);
+        if (ready && !replyIsOurs(lines)) {
+            logRefusalOnce("it answers another request");
+            ready = false;
+        }
+    }
+    g_seenReply = SeenReply{at->folder, at->stamp, ready};
+    return ready;
 }
 
 void ReadInsuranceReplyFile(const QString& operation)
 {
     ClearInsuranceReply();
     const QString accepted = InsuranceReplySection(operation);
-    const std::optional<FoundReply> reply = findReply();
-    if (!reply)
+    const std::optional<LocatedReply> at = locateReply();
+    if (!at)
         throw std::runtime_error("the insurance client's reply file cannot be read");
-    const QStringList& lines = reply->lines;
+    const auto fail = [](const QString& error) {
+        gInsSuccess = QStringLiteral("FALSE");
+        gInsError = error;
+    };
+    if (const QString refusal = refusalBeforeReading(at->stamp); !refusal.isEmpty())
+        return fail(refusal);
+    const std::optional<QByteArray> bytes = readLocated(*at);
+    if (!bytes)
+        throw std::runtime_error("the insurance client's reply file cannot be read");
+    const QStringList lines = DecodeReplyLines(*bytes);
 
     QString first = lines.value(0);
     if (shell::gInsInterfaceKind.isEmpty() && first.contains(u"[sy"))
         first.remove(first.indexOf(u"[sy") + 1, 2);
-    if (first.trimmed() != accepted || accepted.isEmpty()) {
-        gInsSuccess = QStringLiteral("FALSE");
-        gInsError = QStringLiteral("接口文件类型不对！");
-        return;
-    }
-    if (!replyIsOurs(lines)) {
-        gInsSuccess = QStringLiteral("FALSE");
-        gInsError = QStringLiteral("医保接口返回的不是本次交易的结果！");
-        return;
-    }
+    if (first.trimmed() != accepted || accepted.isEmpty())
+        return fail(QStringLiteral("接口文件类型不对！"));
+    if (!replyIsOurs(lines))
+        return fail(NotThisRequest);
     for (qsizetype i = 2; i < lines.size(); ++i)
         ParseInsuranceReplyLine(lines[i]);
+    QString outOfRange = InsuranceReplyRangeError();
+    if (outOfRange.isEmpty() && accepted == u"[xmsfcx]" &&
+        gInsPrescriptionItemCount.trimmed().toLongLong() > itemsInBlock(lines))
+        outOfRange = QStringLiteral("cfxms0");
+    if (!outOfRange.isEmpty()) {
+        qCWarning(lcInsExchange) << "insurance reply refused: value out of range," << outOfRange;
+        ClearInsuranceReply();
+        return fail(ValueOutOfRange + outOfRange);
+    }
     if (!gInsPersonId.trimmed().isEmpty() && gInsCardNo.trimmed().isEmpty())
         gInsCardNo = gInsPersonId;
     if (accepted == u"[xmsfcx]")
         insertItemQueryRows(lines);
     if (common::gParamYbbrcyjssfbcwj == u"Y")
-        LogInsuranceReplyFile(reply->folder, accepted, gInsCardNo, gInsName);
+        LogInsuranceReplyFile(at->folder, accepted, gInsCardNo, gInsName);
 
     if (common::gUseVisitCard != u"N" && isCardOperation(operation) && gInsSuccess == u"TRUE" &&
         gInsError.trimmed().isEmpty())
@@ -663,7 +760,7 @@ void ReadInsuranceReplyFile(const QString& operation)
 
 bool InsuranceReplyFilePresent()
 {
-    return insuranceClientLink().readReply(shell::gInsuranceExchangeDir).has_value();
+    return insuranceClientLink().replyStamp(shell::gInsuranceExchangeDir).has_value();
 }
 
 void WithdrawInsuranceRequest()
@@ -696,7 +793,7 @@ void LogInsuranceRequestFile(const QStringList& lines, const QString&, const QSt
 
 void LogInsuranceReplyFile(const QString& folder, const QString& logName, const QString&, const QString&)
 {
-    const std::optional<QByteArray> bytes = insuranceClientLink().readReply(folder);
+    const std::optional<QByteArray> bytes = insuranceClientLink().readReply(folder, MaxInsuranceReplyBytes);
     if (!bytes)
         return;
     QFile file(logCopyPath(logName, QStringLiteral("Reply")));
@@ -738,6 +835,9 @@ void resetInsuranceExchange()
 {
     g_lastRequestId.clear();
     g_requestCounter = 0;
+    g_requestWritten = {};
+    g_seenReply.reset();
+    g_loggedRefusals.clear();
 }
 
 } // namespace his::interfaces

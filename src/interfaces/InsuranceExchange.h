@@ -1,14 +1,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The file exchange with the insurance clients: request.txt and reply.txt in a folder both sides
-// see. GBK text, CR LF lines. Each request carries an id ("requestid=") that the client echoes in
-// its reply; a reply without the id of the request just written is never taken.
+// see. GBK text, CR LF lines. The old reply is deleted before a request is written, and a reply
+// is taken only when the file was written after the request. Each request carries an id
+// ("requestid="); a client may echo it, and a reply that carries another id is never taken.
 namespace his::interfaces {
+
+// What a reply file looks like without reading it.
+struct ExchangeFileStamp {
+    qint64 size = 0;
+    QDateTime modified;   // by the file system's clock
+    bool operator==(const ExchangeFileStamp&) const = default;
+};
+
+// The largest reply read; a longer one is refused unread (the longest reply, an item query, is a
+// few kilobytes).
+inline constexpr qint64 MaxInsuranceReplyBytes = 2 * 1024 * 1024;
 
 // The client's folder as the program reaches it. The program uses the files; unit tests use an
 // in-process fake.
@@ -19,10 +32,14 @@ public:
     virtual bool ensureFolder(const QString& folder) = 0;
     // Deletes request.txt and reply.txt of the folder.
     virtual void removeExchangeFiles(const QString& folder) = 0;
-    // Saves request.txt in the folder, whole or not at all. Throws std::runtime_error.
-    virtual void writeRequest(const QString& folder, const QByteArray& content) = 0;
-    // The bytes of reply.txt in the folder; nothing when there is none or it cannot be read.
-    virtual std::optional<QByteArray> readReply(const QString& folder) = 0;
+    // Saves request.txt in the folder, whole or not at all, and returns the time the file system
+    // gave it. Throws std::runtime_error.
+    virtual QDateTime writeRequest(const QString& folder, const QByteArray& content) = 0;
+    // Size and modification time of reply.txt in the folder; nothing when there is none.
+    virtual std::optional<ExchangeFileStamp> replyStamp(const QString& folder) = 0;
+    // The bytes of reply.txt in the folder; nothing when there is none, it cannot be read or it is
+    // longer than maxBytes.
+    virtual std::optional<QByteArray> readReply(const QString& folder, qint64 maxBytes) = 0;
     // Deletes request.txt of the folder.
     virtual void withdrawRequest(const QString& folder) = 0;
 };
@@ -33,7 +50,8 @@ void setInsuranceClientLink(InsuranceClientLink* link);
 
 // The request lines as the client reads them: GBK, every line ended by CR LF.
 QByteArray EncodeRequestLines(const QStringList& lines);
-// A reply's lines, decoded from GBK (CR LF or LF).
+// A reply's lines (CR LF or LF), decoded as the settings files are: UTF-8 when the bytes carry a
+// BOM or are valid UTF-8, else GBK.
 QStringList DecodeReplyLines(const QByteArray& bytes);
 // The first "maxBytes" GBK bytes of a text, never splitting a character.
 QString LeftGbkBytes(const QString& text, int maxBytes);
@@ -52,9 +70,13 @@ bool WriteInsuranceRequestFile(const QString& operation, const QString& ruralCoo
 // cannot be created.
 bool SaveInsuranceRequest(QStringList lines, const QString& folder);
 // True once a complete reply to the request just written lies in the exchange folder (the
-// insurance folder, else the rural-coop one). The operation is not used.
+// insurance folder, else the rural-coop one): written after the request, not longer than
+// MaxInsuranceReplyBytes, and echoing no other request's id. The file is read again only when its
+// size or time changed. The operation is not used.
 bool InsuranceReplyReady(const QString& operation = {});
 // Clears and fills the reply values from the reply; the caller then tests gInsSuccess and gInsError.
+// A reply that is too long, older than the request or another request's, or that holds a count or
+// an amount out of its range, fills nothing: gInsSuccess "FALSE" and the reason in gInsError.
 void ReadInsuranceReplyFile(const QString& operation);
 // True when reply.txt lies in the insurance folder (the cancel of the wait looks at it).
 bool InsuranceReplyFilePresent();

@@ -2,6 +2,8 @@
 
 #include "common/ChargeParameters.h"
 
+#include <cmath>
+
 namespace his::interfaces {
 
 QString gInsSuccess, gInsError, gInsCardNo, gInsPersonId, gInsName, gInsSex, gInsAge, gInsBirthDate,
@@ -68,12 +70,35 @@ const AmountKey amountKeys[] = {
     {u"bjzfe0", &gInsCarePaid},
 };
 
-// Blank and text that is no number both give 0.
-double amountOf(const QString& text)
+// The first reply key whose value was out of its range since the reply was cleared.
+QString g_rangeError;
+
+void outOfRange(const QString& key)
+{
+    if (g_rangeError.isEmpty())
+        g_rangeError = key;
+}
+
+// Blank and text that is no number both give 0. A number that is not finite or lies beyond what
+// an amount column holds gives 0 and marks the reply out of range.
+double amountOf(const QString& key, const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
+    if (!std::isfinite(v) || (ok && std::fabs(v) > MaxReplyAmount)) {
+        outOfRange(key);
+        return 0.0;
+    }
     return ok ? v : 0.0;
+}
+
+// A count is a whole number from 0 up; blank counts as none.
+void checkCount(const QString& key, const QString& value)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!value.isEmpty() && (!ok || n < 0))
+        outOfRange(key);
 }
 
 } // namespace
@@ -94,6 +119,12 @@ void ClearInsuranceReply()
         t.clear();
     gInsOneCardAmount.clear();
     gInsCareLevel = QStringLiteral("04");
+    g_rangeError.clear();
+}
+
+QString InsuranceReplyRangeError()
+{
+    return g_rangeError;
 }
 
 void ParseInsuranceReplyLine(const QString& line)
@@ -111,9 +142,11 @@ void ParseInsuranceReplyLine(const QString& line)
             gInsChargeTime = PadTimeDigits(value);
         for (const AmountKey& k : amountKeys)
             if (key == QStringView(k.key))
-                *k.value = amountOf(value);
+                *k.value = amountOf(key, value);
         if (key.toUpper() == u"FYBFY0")
-            gInsNonCoveredFee = amountOf(value);
+            gInsNonCoveredFee = amountOf(key, value);
+        if (key == u"cfxms0")
+            checkCount(key, value);
     }
 
     // A person without an own card: work and card state default until the reply names them.
@@ -129,7 +162,7 @@ void ParseInsuranceReplyLine(const QString& line)
         for (size_t i = 0; i < gInsExtraAmounts.size(); ++i) {
             const QString& k = common::gInsExtraAmountKeys[i];
             if (!k.isEmpty() && k.toUpper() == upper)
-                gInsExtraAmounts[i] = amountOf(value);
+                gInsExtraAmounts[i] = amountOf(key, value);
         }
         for (size_t j = 0; j < gInsExtraTexts.size(); ++j) {
             const QString& k = common::gInsExtraTextKeys[j];
@@ -190,6 +223,7 @@ void resetInsuranceValues()
     gMaternityDiseaseFlag = QStringLiteral("N");
     gRuralCoopFlag.clear();
     gRuralCoopPatientName.clear();
+    g_rangeError.clear();
 }
 
 } // namespace his::interfaces

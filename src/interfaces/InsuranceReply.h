@@ -93,10 +93,16 @@ extern QString gMaternityDiseaseFlag;    // "Y"/"N"; also carried in gInsExtraTe
 extern QString gRuralCoopFlag;           // certificate number on record, "0" when none
 extern QString gRuralCoopPatientName;
 
+// The largest amount a reply may carry, either sign: what an amount column holds.
+inline constexpr double MaxReplyAmount = 999999999999.99;
+
 // Empties the reply (not the values kept between replies) and sets gInsCareLevel to "04".
 void ClearInsuranceReply();
-// Fills the values of one reply line's key.
+// Fills the values of one reply line's key. An amount that is not finite or beyond
+// MaxReplyAmount, and a count (cfxms0) that is no whole number from 0 up, are marked.
 void ParseInsuranceReplyLine(const QString& line);
+// The key of the first value out of its range since the reply was cleared; empty when none.
+QString InsuranceReplyRangeError();
 // The charge time as "HH:MM:SS" from the digits the client sends.
 QString PadTimeDigits(const QString& text);
 

@@ -15,8 +15,9 @@ class QTableView;
 namespace his::printing {
 
 // The kinds of grid the print routines tell apart: a plain data grid, an extended grid (typed
-// alignment, footer sums) and anything else, which they cannot lay out.
-enum class GridKind { Plain, Extended, Unknown };
+// alignment, footer sums), a pivot grid (a cross table over a data set) and anything else, which
+// they cannot lay out.
+enum class GridKind { Plain, Extended, Pivot, Unknown };
 
 // What a column's field holds, as far as printing cares: floating-point and whole numbers print
 // right-aligned on the band report.
@@ -39,6 +40,27 @@ struct GridColumn {
     GridFooter footer;
 };
 
+// A pivot grid as it shows itself. Its cells are indexed as the pivot indexes them: data cells
+// from 0, heading cells negative (row -1 is the heading row just above the data); the counts
+// include the heading rows and columns. A total reads "Sum".
+struct PivotCells {
+    int fixedRows = 0;
+    int fixedColumns = 0;
+    int rowCount = 0;
+    int columnCount = 0;
+    int defaultColumnWidth = 64;   // pixels
+    double labelFontSize = 9;      // points
+    int sourceRows = 0;            // rows of the data set the pivot sums up
+    std::vector<QStringList> cells; // cells[row + fixedRows][column + fixedColumns]
+
+    // The text of a cell by the pivot's indexing; empty outside the cells.
+    QString cell(int row, int column) const
+    {
+        const int r = row + fixedRows, c = column + fixedColumns;
+        return r >= 0 && r < int(cells.size()) && c >= 0 && c < cells[size_t(r)].size() ? cells[size_t(r)][c] : QString();
+    }
+};
+
 // A grid as the print routines see it at one moment: its columns and the rows' display texts.
 struct GridData {
     GridKind kind = GridKind::Plain;
@@ -48,6 +70,7 @@ struct GridData {
     bool sumListActive = false;   // an extended grid showing footer sums
     std::vector<GridColumn> columns;
     std::vector<QStringList> rows; // one text per column, in column order
+    PivotCells pivot;              // of a pivot grid
 
     int columnIndex(const QString& field) const;   // -1 when absent; without case
 };

@@ -390,6 +390,41 @@ QString plainDecimal(Money amount)
     return s;
 }
 
+// The pivot's cells from its first heading row but one, two rows lower on the sheet; its totals in
+// Chinese, and the top heading row merged over the columns each heading spans. The last row
+// written.
+int copyPivot(GridSheet& sheet, const PivotCells& p, int columns)
+{
+    const int lastDataRow = p.rowCount - p.fixedRows - 1;
+    const int lastDataColumn = p.columnCount - p.fixedColumns - 1;
+    for (int r = 1 - p.fixedRows; r <= p.rowCount - 1; ++r) {
+        for (int c = 1 - p.fixedColumns; c <= p.columnCount - 1; ++c) {
+            const int row = r + p.fixedRows + 2, column = c + p.fixedColumns;
+            if (column < 1 || column > columns)
+                continue;
+            QString text = p.cell(r, c);
+            if (text == u"Sum")
+                text = c == lastDataColumn || r == lastDataRow ? QStringLiteral("合计") : QStringLiteral("小计");
+            sheet.setText(row, column, text);
+            SheetFormat& f = sheet.formatAt(row, column);
+            f.horizontal = Qt::AlignLeft;
+            f.vertical = Qt::AlignVCenter;
+            f.bold = false;
+            f.wrap = false;
+            f.fontName = QStringLiteral("宋体");
+        }
+    }
+    int nextFilled = columns + 1;
+    for (int c = columns; c >= 2; --c) {
+        if (sheet.text(3, c).isEmpty())
+            continue;
+        sheet.merge({3, c, 3, nextFilled - 1});
+        sheet.formatAt(3, c).bold = true;
+        nextFilled = c;
+    }
+    return p.rowCount + 1;
+}
+
 void headingLine(GridSheet& sheet, int row, int columns, const QString& text, double size, bool bold, int height)
 {
     sheet.setText(row, 1, text);
@@ -436,9 +471,21 @@ FillResult fillGridSheet(GridSheet& sheet, const TGridData& data, const QString&
         result.status = FillResult::Status::UnknownGrid;
         return result;
     }
-    const int columns = int(grid.columns.size());
+    const bool pivot = grid.kind == GridKind::Pivot;
+    // A pivot gives one sheet column per pivot column but its last, without captions.
+    const int columns = pivot ? std::max(grid.pivot.columnCount - 1, 0) : int(grid.columns.size());
     int sheetWidth = 0;
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; pivot && i < columns; ++i) {
+        sheet.setColumnWidth(i + 1, grid.pivot.defaultColumnWidth * 20);
+        SheetFormat& f = sheet.formatAt(captionRow, i + 1);
+        f.horizontal = Qt::AlignHCenter;
+        f.vertical = Qt::AlignVCenter;
+        f.bold = true;
+        f.wrap = true;
+        f.fontName = QStringLiteral("宋体");
+        f.fontSize = grid.pivot.labelFontSize + 3;
+    }
+    for (int i = 0; !pivot && i < columns; ++i) {
         const GridColumn& col = grid.columns[size_t(i)];
         if (!col.visible) {
             sheet.setColumnWidth(i + 1, 0);
@@ -484,12 +531,14 @@ FillResult fillGridSheet(GridSheet& sheet, const TGridData& data, const QString&
     sheet.FixedRows = headerRows - 1;
 
     int lastRow = captionRow;
-    if (grid.rows.empty()) {
+    if (pivot ? grid.pivot.sourceRows <= 0 : grid.rows.empty()) {
         result.status = FillResult::Status::NoRows;
         result.lastRow = lastRow;
         return result;
     }
-    for (size_t r = 0; r < grid.rows.size(); ++r) {
+    if (pivot)
+        lastRow = copyPivot(sheet, grid.pivot, columns);
+    for (size_t r = 0; !pivot && r < grid.rows.size(); ++r) {
         const int at = headerRows + int(r);
         for (int c = 0; c < columns; ++c) {
             const GridColumn& col = grid.columns[size_t(c)];

@@ -1,5 +1,6 @@
 #include "LayoutForm.h"
 
+#include "common/HostAndPrinter.h"
 #include "platform/report/Preview.h"
 
 namespace his::printing {
@@ -10,10 +11,25 @@ OverprintPreviewOpener& opener()
     static OverprintPreviewOpener instance;
     return instance;
 }
+PrintOutput& output()
+{
+    static PrintOutput instance;
+    return instance;
+}
 const report::NoRows noRows;
 } // namespace
 
 void setOverprintPreviewOpener(OverprintPreviewOpener o) { opener() = std::move(o); }
+
+void setPrintOutput(PrintOutput o) { output() = std::move(o); }
+
+QString jobPrinter(const QString& printerName) { return common::PrinterForJob(printerName); }
+
+report::PrintOutcome printJob(const report::Document& document, report::PrintJob job)
+{
+    job.printerName = jobPrinter(job.printerName);
+    return output() ? output()(document, job) : report::print(document, job);
+}
 
 bool previewsFirst(const QString& printSetting) { return printSetting.trimmed() == QLatin1String("N"); }
 
@@ -32,7 +48,7 @@ report::PrintOutcome LayoutForm::printDirect(const PrintChoice& choice)
 {
     report::PrintJob job;
     job.printerName = choice.printerName;
-    return report::print(prepare(), job);
+    return printJob(prepare(), job);
 }
 
 void LayoutForm::preview(QWidget* parent, const QString& printerName)
@@ -44,7 +60,7 @@ void LayoutForm::preview(QWidget* parent, const QString& printerName)
         return;
     }
     report::PrintJob job;
-    job.printerName = printerName;
+    job.printerName = jobPrinter(printerName);
     report::showPreview(document, job, parent);
 }
 

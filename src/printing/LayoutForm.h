@@ -28,8 +28,18 @@ struct OverprintDocument {
 using OverprintPreviewOpener = std::function<void(const report::Document&, const OverprintDocument&, QWidget* parent)>;
 void setOverprintPreviewOpener(OverprintPreviewOpener opener);   // empty: the standard preview
 
+// Where direct print jobs of the print routines go; tests install a recorder (empty: the printers).
+using PrintOutput = std::function<report::PrintOutcome(const report::Document&, const report::PrintJob&)>;
+void setPrintOutput(PrintOutput output);
+// Prints a job on the printer it names, else on the one SwitchDefaultPrinter chose, else on the
+// workstation's default printer.
+report::PrintOutcome printJob(const report::Document& document, report::PrintJob job);
+// The printer a job naming `printerName` goes to (empty: the workstation's default).
+QString jobPrinter(const QString& printerName);
+
 // How one print call goes out: "N" previews first, any other value (empty included) prints
-// directly; a document bound to a printer names it (else the workstation's default printer).
+// directly; a document bound to a printer names it (else the printer SwitchDefaultPrinter chose,
+// else the workstation's default printer).
 struct PrintChoice {
     QString printSetting;
     QString printerName;

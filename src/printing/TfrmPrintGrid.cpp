@@ -1,5 +1,6 @@
 #include "TfrmPrintGrid.h"
 
+#include "LayoutForm.h"
 #include "platform/core/Workstation.h"
 #include "platform/report/Printing.h"
 #include "platform/ui/Dialogs.h"
@@ -231,11 +232,14 @@ void TfrmPrintGrid::ToolBtnPrintClick()
 {
     const report::Document document = m_sheet.toDocument(windowTitle());
     if (!report::hasPrinters()) {
-        const report::PrintOutcome outcome = report::print(document, {});
+        const report::PrintOutcome outcome = printJob(document, {});
         ui::message(this, QStringLiteral("提示"), QStringLiteral("没有可用的打印机，已输出到文件：\n%1").arg(outcome.pdfPath),
                     ui::Icon::Information);
         return;
     }
+    // The dialog starts on the printer the documents go to.
+    if (const QString name = jobPrinter({}); !name.isEmpty())
+        m_printer.setPrinterName(name);
     QPrintDialog dialog(&m_printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setMinMax(1, std::max(1, document.pageCount()));

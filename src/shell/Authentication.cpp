@@ -35,7 +35,7 @@ bool legacyMatches(const QString& stored, const QString& password)
 } // namespace
 
 int VerifyUser(db::Connection& db, const QString& systemCode, const QString& userName,
-               const QString& password, NameSource source)
+               const QString& password, NameSource source, VerifyPurpose purpose)
 {
     const db::Params system{{QStringLiteral("lvXTDM00"), systemCode}};
     db::ResultSet systemRows;
@@ -57,9 +57,12 @@ int VerifyUser(db::Connection& db, const QString& systemCode, const QString& use
     if (mode != u"0" && mode != u"1" && mode != u"2")
         return verify::UnknownUser;
     const int notFound = mode == u"0" ? verify::UnknownUser : mode == u"1" ? verify::InvalidCard : verify::InvalidCardAlone;
-    // The card is the only proof in card-alone mode: a typed badge number is no card.
+    // The card is the only proof in card-alone mode: a typed badge number is no card. A login in
+    // card-and-password mode needs the card as well as the password.
     if (mode == u"2" && source != NameSource::CardRead)
         return verify::InvalidCardAlone;
+    if (mode == u"1" && purpose == VerifyPurpose::Login && source != NameSource::CardRead)
+        return verify::InvalidCard;
 
     QString sql;
     if (mode == u"0")
@@ -120,7 +123,7 @@ int LoginUser(const ConnectDatabaseFn& connectDatabase, const QString& systemCod
     if (!connectDatabase(userName, password))
         return verify::NoSystemRow;
     const QString working = QStringLiteral("His_DB");
-    const int result = VerifyUser(db::connection(working), systemCode, userName, password, source);
+    const int result = VerifyUser(db::connection(working), systemCode, userName, password, source, VerifyPurpose::Login);
     if (result < 1 && userName != u"0")
         db::closeConnection(working);
     return result;

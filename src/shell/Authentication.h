@@ -23,17 +23,22 @@ inline constexpr int InvalidCardAlone = -6;   // card-alone mode: "不是合法�
 // card-alone mode accepts only a name read from a card.
 enum class NameSource { Typed, CardRead };
 
+// A login needs the card its mode asks for (modes "1" and "2"); a confirmation by an operator
+// at the desk (a repeated password, an auditor) needs one only in card-alone mode.
+enum class VerifyPurpose { Confirmation, Login };
+
 // Checks a user name and password on the working connection by the login mode of the system
 // (XT_YYXT00 DLFS00) and moves an operator still on the legacy form to the hash. The user name
 // "0" only asks for the mode's refusal code.
 int VerifyUser(db::Connection& db, const QString& systemCode, const QString& userName,
-               const QString& password, NameSource source);
+               const QString& password, NameSource source,
+               VerifyPurpose purpose = VerifyPurpose::Confirmation);
 
 // Connects "His_DB" in two steps with the operator's user name and password; true on success.
 using ConnectDatabaseFn = std::function<bool(const QString& userName, const QString& password)>;
 
-// Connects, then checks the operator on "His_DB"; -2 when the connection fails. After a refusal
-// (other than the mode question of user name "0") the working connection is closed.
+// Connects, then checks the operator for a login on "His_DB"; -2 when the connection fails.
+// After a refusal (other than the mode question of user name "0") the working connection is closed.
 int LoginUser(const ConnectDatabaseFn& connectDatabase, const QString& systemCode, const QString& userName,
               const QString& password, NameSource source);
 

@@ -185,8 +185,11 @@ bool TfrmDB::ConnectDatabase(const QString& password, const QString& userName, c
         writeConnectionLog(*boot, boot->dialect().qualify(schemaName, QStringLiteral("XT_XTLJ00")), systemCode,
                            {program, session.sid, session.serial,
                             bootUser + u'@' + userName.trimmed() + u':' + workstationName});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         db::closeConnection(LoginDb);
+        // Another writer held the database past the wait: that is no missing right.
+        if (e.oraCode() == db::ora::ResourceBusy)
+            return fail(caption, e.text());
         return fail(caption, QStringLiteral("用户") + bootUser + QStringLiteral(" 对") + schemaUser +
                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
     }
@@ -283,9 +286,9 @@ bool TfrmDB::ConnectDatabase(const QString& password, const QString& userName, c
     try {
         writeConnectionLog(work, QStringLiteral("XT_XTLJ00"), systemCode,
                            {workSession.program + u'+' + caption.trimmed(), workSession.sid, workSession.serial, note});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         db::closeConnection(HisDb);
-        return fail(caption, QString());
+        return fail(caption, e.oraCode() == db::ora::ResourceBusy ? e.text() : QString());
     }
     return true;
 }

@@ -80,6 +80,9 @@ void seedDemoData(db::Connection& c)
     // The card kind the readers of the default Login.INI read, and the hospital's own cards.
     c.exec(QStringLiteral("INSERT INTO IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) VALUES ('SLE4442', :name, '0', '1')"),
            {{QStringLiteral("name"), QStringLiteral("院内IC卡")}});
+    // The patients' visit cards are magnetic cards, whose numbers may also be typed (XT_SGLRKH).
+    c.exec(QStringLiteral("INSERT INTO IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) VALUES ('CK', :name, '0', '1')"),
+           {{QStringLiteral("name"), QStringLiteral("就诊磁卡")}});
     c.exec(QStringLiteral("INSERT INTO IC_YYID00 (YYID00, YYMC00, BZ0000) VALUES (:id, :name, '0')"),
            {{QStringLiteral("id"), hospital}, {QStringLiteral("name"), QStringLiteral("岚舟市第一人民医院")}});
     seedRequiredDictionaries(c);

@@ -1,6 +1,7 @@
 #include "Installation.h"
 
 #include "PasswordForms.h"
+#include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 
@@ -165,6 +166,13 @@ Installation loadInstallation(const QString& path)
 Installation installation()
 {
     return loadInstallation(workstation::filePath(QLatin1String(InstallationFileName)));
+}
+
+void WarnWhenInstallationBuiltIn()
+{
+    const QString path = workstation::filePath(QLatin1String(InstallationFileName));
+    if (!QFile::exists(path))
+        qCWarning(lcApp).noquote() << path << "is missing: the built-in password keys and bootstrap account are in use";
 }
 
 FirstLoginEntries defaultFirstLoginEntries()

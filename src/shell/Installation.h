@@ -37,6 +37,9 @@ Installation defaultInstallation();
 Installation loadInstallation(const QString& path);
 // The workstation's settings (read at each call, so a bad file fails every use alike).
 Installation installation();
+// Logs a warning when the workstation has no settings file: the built-in keys and bootstrap
+// account, the same in every installation of the program, are in use.
+void WarnWhenInstallationBuiltIn();
 
 // The values FirstLogin.INI holds by default: the bootstrap user name and password, each in the
 // DES/MD5 encoding under its own key text.

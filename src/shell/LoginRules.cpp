@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QComboBox>
+#include <QFocusEvent>
 
 #include "LoginIni.h"
 
@@ -55,17 +56,15 @@ QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& syste
     return departments;
 }
 
-bool HasSystemRight(db::Connection& db, const QString& systemCode, const QString& userName)
+bool HasSystemRight(db::Connection& db, const QString& systemCode, int operatorId)
 {
-    const QString operatorIds =
-        QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :uuser)");
+    // Only an active employee holds rights.
+    const QString active = QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND YGBH00 = :ygbh)");
     const db::ResultSet rows = db.query(
-        QStringLiteral("SELECT '0' AS XTDM00 WHERE CAST(:user AS TEXT) = 'super' "
-                       "UNION SELECT XTDM00 FROM XT_ZBQX00 WHERE XTDM00 = :xtdm AND ZBDM00 IN "
-                       "(SELECT ZBDM00 FROM VW_XT_YHZB00 WHERE YGBH00 IN ") + operatorIds + QStringLiteral(") "
-                       "UNION SELECT XTDM00 FROM VW_XT_YHMKQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") + operatorIds,
-        {{QStringLiteral("user"), userName.trimmed()}, {QStringLiteral("uuser"), userName.trimmed().toUpper()},
-         {QStringLiteral("xtdm"), systemCode}});
+        QStringLiteral("SELECT XTDM00 FROM XT_ZBQX00 WHERE XTDM00 = :xtdm AND ZBDM00 IN "
+                       "(SELECT ZBDM00 FROM VW_XT_YHZB00 WHERE YGBH00 IN ") + active + QStringLiteral(") "
+                       "UNION SELECT XTDM00 FROM VW_XT_YHMKQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") + active,
+        {{QStringLiteral("ygbh"), operatorId}, {QStringLiteral("xtdm"), systemCode}});
     return !rows.empty();
 }
 
@@ -74,6 +73,30 @@ QString ReadDeptKinds(db::Connection& db, const QString& systemCode)
     const db::ResultSet rows = db.query(QStringLiteral("SELECT BBXH00, BMXZ00 FROM XT_YYXT00 WHERE XTDM00 = :xtdm"),
                                         {{QStringLiteral("xtdm"), systemCode}});
     return rows.empty() ? QString() : rows.first().str(u"BMXZ00");
+}
+
+namespace {
+
+// A field the program moves the focus to (Enter, a refusal) selects its text, so the next typing
+// replaces a rejected entry instead of adding to it; a mouse click places the cursor as usual.
+class SelectOnEntry : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                edit->selectAll();
+        return false;
+    }
+};
+
+} // namespace
+
+void EnterLoginField(QLineEdit* field)
+{
+    field->setFocus();
+    field->selectAll();
 }
 
 LoginFields CreateLoginFields(QWidget* owner)
@@ -95,6 +118,9 @@ LoginFields CreateLoginFields(QWidget* owner)
     f.edtPasswd->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[!#-&(-\\[\\]-~]*$")), f.edtPasswd));
     f.cmbDept = named(new QComboBox(owner), "cmbDept");
+    auto* select = new SelectOnEntry(owner);
+    f.edtUser->installEventFilter(select);
+    f.edtPasswd->installEventFilter(select);
     return f;
 }
 

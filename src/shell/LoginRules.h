@@ -24,6 +24,9 @@ struct LoginFields {
     QComboBox* cmbDept;
 };
 LoginFields CreateLoginFields(QWidget* owner);
+// Moves the focus to a login field with its text selected, so the next typing replaces it (also
+// while the window is not yet active and no focus event arrives).
+void EnterLoginField(QLineEdit* field);
 
 // What the login window and the lock window share of a login: the departments an operator may
 // log in to, the right to use the system and the department kinds the system admits.
@@ -39,8 +42,9 @@ struct LoginDepartment {
 QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& systemCode, const QString& userName,
                                         const QString& allowedDeptKinds);
 
-// Whether the user name holds some right of the system, through a group or a module.
-bool HasSystemRight(db::Connection& db, const QString& systemCode, const QString& userName);
+// Whether the verified operator (employee number) holds some right of the system, through a group
+// or a module. The operator, not the text in the user field: that may have changed since the check.
+bool HasSystemRight(db::Connection& db, const QString& systemCode, int operatorId);
 
 // BMXZ00 of this system's XT_YYXT00 row; empty without one.
 QString ReadDeptKinds(db::Connection& db, const QString& systemCode);

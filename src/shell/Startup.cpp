@@ -6,6 +6,7 @@
 #include "Authentication.h"
 #include "DataModule.h"
 #include "Globals.h"
+#include "Installation.h"
 #include "LoginIni.h"
 #include "Messages.h"
 #include "Parameter.h"
@@ -90,6 +91,7 @@ int RunApplication(const StartupSteps& steps)
     try {
         gShortDateFormat = QStringLiteral("yyyy.MM.dd");
         gShortTimeFormat = QStringLiteral("HH:mm:ss");
+        WarnWhenInstallationBuiltIn();
         ReadLoginIni();
         if (steps.afterSettings)
             steps.afterSettings();
@@ -118,7 +120,15 @@ int RunApplication(const StartupSteps& steps)
         if (steps.mainWindow) {
             mainWindow = steps.mainWindow();
             mainWindow->show();
+            // The first showing refused (it has said why): the loop would not see an end asked
+            // for before it runs, so the program ends here, without the closing steps.
+            if (gTerminateRequested)
+                return 1;
         }
+    } catch (const db::DbError& e) {
+        // The database's words, not the statement's text.
+        ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + e.text());
+        return 1;
     } catch (const std::exception& e) {
         ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
         return 1;

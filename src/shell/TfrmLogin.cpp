@@ -148,9 +148,9 @@ void TfrmLogin::FormShow()
     Label6->setText(appTitle());
     if (gLoginType == u"1") {
         startCardPolling(300);
-        edtPasswd->setFocus();
+        EnterLoginField(edtPasswd);
     } else {
-        edtUser->setFocus();
+        EnterLoginField(edtUser);
     }
     gWorkstationName = LocalHostName();
     m_departmentIds.clear();
@@ -158,7 +158,7 @@ void TfrmLogin::FormShow()
     if (gAutoLogin == u"Y") {
         edtUser->setText(gAutoUser.trimmed());
         edtPasswd->setText(autoLoginPassword(gAutoPass.trimmed()));
-        edtPasswd->setFocus();
+        EnterLoginField(edtPasswd);
         sendEnter();
     }
 }
@@ -189,7 +189,7 @@ void TfrmLogin::onEnter(QWidget* from)
 {
     ui::guard(this, [&] {
         if (from == edtUser) {
-            edtPasswd->setFocus();
+            EnterLoginField(edtPasswd);
             edtUserExit();
         } else if (from == edtPasswd) {
             cmbDept->setFocus();
@@ -284,7 +284,7 @@ void TfrmLogin::edtPasswdExit()
     const QString user = edtUser->text().trimmed();
     const QString password = edtPasswd->text().trimmed();
     if (user.isEmpty()) {
-        edtUser->setFocus();
+        EnterLoginField(edtUser);
         return;
     }
     if (!password.isEmpty() && ++m_loginAttempts >= 6) {
@@ -297,9 +297,9 @@ void TfrmLogin::edtPasswdExit()
         Label8->setText(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
         return;
     }
-    const NameSource source = m_userFromCard ? NameSource::CardRead : NameSource::Typed;
+    const NameSource source = nameFromCard() ? NameSource::CardRead : NameSource::Typed;
     if (m_connected) {
-        gOperatorId = VerifyUser(hisDb(), gSystemCode, user, password, source);
+        gOperatorId = VerifyUser(hisDb(), gSystemCode, user, password, source, VerifyPurpose::Login);
     } else {
         gOperatorId = LoginUser(
             [](const QString& name, const QString& pass) {
@@ -322,10 +322,10 @@ void TfrmLogin::edtPasswdExit()
         Label8->setText(QString::fromUtf8(text));
         setUserLocked(locked);
         if (locked) {
-            edtPasswd->setFocus();
+            EnterLoginField(edtPasswd);
             edtPasswd->selectAll();
         } else {
-            edtUser->setFocus();
+            EnterLoginField(edtUser);
             edtUser->selectAll();
         }
         if (polling > 0)
@@ -387,7 +387,7 @@ void TfrmLogin::ProbeCardLogin()
         case verify::UnknownUser:
             gLoginType = QStringLiteral("0");
             setUserLocked(false);
-            edtUser->setFocus();
+            EnterLoginField(edtUser);
             return;
         case verify::NoSystemRow:
             m_connected = false;
@@ -396,7 +396,7 @@ void TfrmLogin::ProbeCardLogin()
         case verify::InvalidCardAlone:
             gLoginType = gOperatorId == verify::InvalidCard ? QStringLiteral("1") : QStringLiteral("2");
             setUserLocked(true);
-            edtPasswd->setFocus();
+            EnterLoginField(edtPasswd);
             break;
         default:
             break;
@@ -406,7 +406,7 @@ void TfrmLogin::ProbeCardLogin()
     if (gTerminateRequested || (gLoginType != u"1" && gLoginType != u"2"))
         return;
     btnOK->setEnabled(false);
-    edtPasswd->setFocus();
+    EnterLoginField(edtPasswd);
     QCoreApplication::processEvents();
     QString cardNo, faceNo, patientId;
     int employee = 0;
@@ -418,13 +418,13 @@ void TfrmLogin::ProbeCardLogin()
     const db::ResultSet badge = hisDb().query(QStringLiteral("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :ygbh"),
                                               {{QStringLiteral("ygbh"), employee}});
     if (!badge.empty()) {
-        edtUser->setText(badge.first().str(u"XKH000").trimmed());
+        m_cardBadge = badge.first().str(u"XKH000").trimmed();
+        edtUser->setText(m_cardBadge);
         setUserLocked(true);
-        m_userFromCard = true;
     } else {
+        m_cardBadge.clear();
         edtUser->clear();
         setUserLocked(false);
-        m_userFromCard = false;
     }
     btnOK->setEnabled(true);
 }
@@ -462,9 +462,14 @@ bool TfrmLogin::CheckDeptChoice()
     return false;
 }
 
+bool TfrmLogin::nameFromCard() const
+{
+    return !m_cardBadge.isEmpty() && edtUser->text().trimmed().compare(m_cardBadge, Qt::CaseInsensitive) == 0;
+}
+
 bool TfrmLogin::CheckSystemRight()
 {
-    if (HasSystemRight(hisDb(), gSystemCode, edtUser->text()))
+    if (HasSystemRight(hisDb(), gSystemCode, gOperatorId))
         return true;
     Label8->setText(QStringLiteral("该员工无权操作该系统！"));
     return false;
@@ -508,13 +513,13 @@ void TfrmLogin::BtnOKClick()
         return;
     }
     if (!m_deptListLoaded) {
-        edtPasswd->setFocus();
+        EnterLoginField(edtPasswd);
         edtPasswdExit();
         if (gTerminateRequested || !m_deptListLoaded)
             return;
     }
     if (cmbDept->currentText().trimmed().isEmpty()) {
-        edtUser->setFocus();
+        EnterLoginField(edtUser);
         edtUser->selectAll();
         return;
     }

@@ -70,6 +70,7 @@ private:
     void ReadServerInstance();
     bool CheckSystemRight();
     bool CheckDeptChoice();
+    bool nameFromCard() const;
     void ApplyLoginValues();
     void LoadDepartments();
     void setUserLocked(bool locked);
@@ -82,7 +83,7 @@ private:
     int m_loginAttempts = 0;
     bool m_connected = false;
     bool m_deptListLoaded = false;
-    bool m_userFromCard = false;
+    QString m_cardBadge;   // the badge of the card read last; a typed name is no card
     bool m_ending = false;
     QList<int> m_departmentIds;
     QString m_allowedDeptKinds;

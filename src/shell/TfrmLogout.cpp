@@ -138,14 +138,14 @@ void TfrmLogout::FormShow()
         btnOK->setText(QStringLiteral("解锁(&Y)"));
         setLook(edtUser, false, QPalette::Button);
         setLook(cmbDept, false, QPalette::Button);
-        edtPasswd->setFocus();
+        EnterLoginField(edtPasswd);
     }
     if (gLoginType == u"1" || gLoginType == u"2") {
         if (m_mode == ReLogin)
             edtUser->clear();
         setLook(edtUser, false, QPalette::Window);
         btnOK->setEnabled(true);
-        edtPasswd->setFocus();
+        EnterLoginField(edtPasswd);
     }
 }
 
@@ -156,7 +156,7 @@ void TfrmLogout::setReLoginLook()
     btnOK->setText(QStringLiteral("确定(&Y)"));
     setLook(edtUser, true, QPalette::Base);
     setLook(cmbDept, true, QPalette::Base);
-    edtUser->setFocus();
+    EnterLoginField(edtUser);
 }
 
 void TfrmLogout::btnZXClick()
@@ -190,7 +190,7 @@ void TfrmLogout::onEnter(QWidget* from)
 {
     ui::guard(this, [&] {
         if (from == edtUser) {
-            edtPasswd->setFocus();
+            EnterLoginField(edtPasswd);
             edtUserExit();
         } else if (from == edtPasswd) {
             if (cmbDept->isEnabled())
@@ -252,8 +252,15 @@ void TfrmLogout::edtUserExit()
 
 void TfrmLogout::TimerCheckICTimer()
 {
-    if (edtUser->text().trimmed().isEmpty())
+    // In the card modes the badge shown at a lock is no card: the card is read for it too.
+    const bool cardMode = gLoginType == u"1" || gLoginType == u"2";
+    if (edtUser->text().trimmed().isEmpty() || (cardMode && !nameFromCard()))
         ProbeCardLogin();
+}
+
+bool TfrmLogout::nameFromCard() const
+{
+    return !m_cardBadge.isEmpty() && edtUser->text().trimmed().compare(m_cardBadge, Qt::CaseInsensitive) == 0;
 }
 
 void TfrmLogout::ProbeCardLogin()
@@ -266,7 +273,7 @@ void TfrmLogout::ProbeCardLogin()
         case verify::UnknownUser:
             gLoginType = QStringLiteral("0");
             setLook(edtUser, true, QPalette::Base);
-            edtUser->setFocus();
+            EnterLoginField(edtUser);
             return;
         case verify::NoSystemRow:
             m_connected = false;
@@ -275,7 +282,7 @@ void TfrmLogout::ProbeCardLogin()
         case verify::InvalidCardAlone:
             gLoginType = mode == verify::InvalidCard ? QStringLiteral("1") : QStringLiteral("2");
             setLook(edtUser, false, QPalette::Window);
-            edtPasswd->setFocus();
+            EnterLoginField(edtPasswd);
             break;
         default:
             break;
@@ -295,16 +302,16 @@ void TfrmLogout::ProbeCardLogin()
     const db::ResultSet badge = c.query(QStringLiteral("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :ygbh"),
                                         {{QStringLiteral("ygbh"), employee}});
     if (!badge.empty()) {
-        edtUser->setText(badge.first().str(u"XKH000").trimmed());
+        m_cardBadge = badge.first().str(u"XKH000").trimmed();
+        edtUser->setText(m_cardBadge);
         setLook(edtUser, false, QPalette::Window);
-        m_userFromCard = true;
     } else {
+        m_cardBadge.clear();
         edtUser->clear();
         setLook(edtUser, true, QPalette::Base);
-        m_userFromCard = false;
     }
     btnOK->setEnabled(true);
-    edtPasswd->setFocus();
+    EnterLoginField(edtPasswd);
 }
 
 void TfrmLogout::edtPasswdExit()
@@ -312,7 +319,7 @@ void TfrmLogout::edtPasswdExit()
     const QString user = edtUser->text().trimmed();
     const QString password = edtPasswd->text().trimmed();
     if (user.isEmpty()) {
-        edtUser->setFocus();
+        EnterLoginField(edtUser);
         edtUser->selectAll();
         return;
     }
@@ -328,9 +335,10 @@ void TfrmLogout::edtPasswdExit()
     }
     // The working connection stays as it is: reconnecting would end the open windows' work.
     db::Connection& c = hisDb();
-    const int result =
-        VerifyUser(c, gSystemCode, user, password, m_userFromCard ? NameSource::CardRead : NameSource::Typed);
+    const int result = VerifyUser(c, gSystemCode, user, password,
+                                  nameFromCard() ? NameSource::CardRead : NameSource::Typed, VerifyPurpose::Login);
     m_verifiedOperator = result;
+    m_verifiedUser = user.toUpper();
     if (result > 0)
         m_allowedDeptKinds = ReadDeptKinds(c, gSystemCode);
     m_connected = true;
@@ -383,7 +391,8 @@ bool TfrmLogout::CheckDeptHospital()
                                      {{QStringLiteral("bmbh"), m_departmentIds[index]}});
     const QString count = QueryFirstText(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (:yyid)"),
                                          {{QStringLiteral("yyid"), h}});
-    if (count == u"0") {
+    // A failing check ("-1") refuses as a missing hospital does.
+    if (count == u"0" || count == u"-1") {
         ui::message(this, QStringLiteral("警告"),
                     QStringLiteral("您所登录科室的医院ID：(") + h + QStringLiteral(")不在系统中") +
                         QStringLiteral("\r\n请联系管理员，检查科室是否维护错误！"),
@@ -395,7 +404,7 @@ bool TfrmLogout::CheckDeptHospital()
 
 bool TfrmLogout::CheckSystemRight()
 {
-    if (HasSystemRight(hisDb(), gSystemCode, edtUser->text()))
+    if (HasSystemRight(hisDb(), gSystemCode, m_verifiedOperator))
         return true;
     ShowErrorBox(QStringLiteral("该员工无权操作该系统！"));
     return false;
@@ -415,7 +424,6 @@ void TfrmLogout::ApplyLoginValues()
         gDepartmentName = cmbDept->itemText(index).trimmed();
         gDepartmentId = m_departmentIds[index];
     }
-    CopyLoginSnapshot();
 }
 
 void TfrmLogout::btnOKClick()
@@ -424,7 +432,7 @@ void TfrmLogout::btnOKClick()
     if (edtUser->text().trimmed().isEmpty())
         return;
     if (cmbDept->currentText().trimmed().isEmpty()) {
-        edtPasswd->setFocus();
+        EnterLoginField(edtPasswd);
         edtPasswd->selectAll();
         return;
     }
@@ -432,16 +440,42 @@ void TfrmLogout::btnOKClick()
         return;
     if (!CheckDeptHospital() || !CheckSystemRight())
         return;
-    ApplyLoginValues();
+    // The cashier window is chosen for the new operator and department before anything of the
+    // current login ends: a refusal leaves the current login, its values and its log row as they were.
+    struct Previous {
+        int operatorId = gOperatorId;
+        QString operatorName = gOperatorName;
+        QString badgeNo = gOperatorBadgeNo;
+        int departmentId = gDepartmentId;
+        QString departmentName = gDepartmentName;
+    } const previous;
+    const auto restore = [&previous] {
+        gOperatorId = previous.operatorId;
+        gOperatorName = previous.operatorName;
+        gOperatorBadgeNo = previous.badgeNo;
+        gDepartmentId = previous.departmentId;
+        gDepartmentName = previous.departmentName;
+    };
+    bool chosen = false;
+    try {
+        ApplyLoginValues();
+        chosen = SelectCashierWindow();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    if (!chosen) {
+        restore();
+        return;
+    }
     CloseLoginLogRow();
     if (!WriteLoginLog()) {
         endProgram();
         return;
     }
-    if (!SelectCashierWindow())
-        return;
+    CopyLoginSnapshot();
     gLoginSucceeded = true;
-    gLoginUserName = edtUser->text().trimmed().toUpper();
+    gLoginUserName = m_verifiedUser;
     TimerCheckIC->stop();
     done(QDialog::Accepted);
 }

@@ -63,6 +63,7 @@ private:
     bool CheckDeptHospital();
     bool CheckSystemRight();
     void ApplyLoginValues();
+    bool nameFromCard() const;
     void onEnter(QWidget* from);
     void sendEnter();
     void endProgram();
@@ -71,10 +72,11 @@ private:
     int m_loginAttempts = 0;
     bool m_connected = false;
     bool m_deptListLoaded = false;
-    bool m_userFromCard = false;
+    QString m_cardBadge;   // the badge of the card read last; a typed name is no card
     bool m_ending = false;
     bool m_shown = false;
     int m_verifiedOperator = 0;
+    QString m_verifiedUser;   // the user name the password was checked for, upper case
     QList<int> m_departmentIds;
     QString m_allowedDeptKinds;
 };

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -38,6 +39,7 @@
 #include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -66,6 +68,26 @@ public:
 
 private:
     TfrmMain* m_window;
+};
+
+// The frame of a child window. A child that closes itself is deleted (WA_DeleteOnClose), and its
+// frame goes with it instead of staying behind empty in the MDI area.
+class ChildFrame : public QMdiSubWindow {
+public:
+    explicit ChildFrame(QWidget* child)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWidget(child);
+        m_childGone = connect(child, &QObject::destroyed, this, [this] {
+            hide();
+            deleteLater();
+        });
+    }
+    // A frame that closes takes its child with it: nothing to follow then.
+    ~ChildFrame() override { disconnect(m_childGone); }
+
+private:
+    QMetaObject::Connection m_childGone;
 };
 
 // Calculators a Linux workstation may have, in the order they are tried.
@@ -190,6 +212,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     }
     createMenus();
     resize(800, 600);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     if (!isWindowClassRegistered(QStringLiteral("TfrmChangePasswd")))
         registerWindowClass(QStringLiteral("TfrmChangePasswd"), [](QWidget* p) { return new TfrmChangePasswd(p); });
@@ -220,8 +243,11 @@ void TfrmMain::createMenus()
         menu->setObjectName(caption);
         m_topMenus << menu;
     }
+    QSet<QKeySequence> takenKeys;
     for (const CommandDef& def : commandTable()) {
         QAction* a = nullptr;
+        // An action listed in two menus is one action: both entries run it and share its right.
+        QAction* listedBefore = def.action.isEmpty() ? nullptr : action(def.action);
         if (!def.menuPath.isEmpty()) {
             QMenu* menu = topMenu(def.menuPath.first());
             if (!menu)
@@ -245,6 +271,10 @@ void TfrmMain::createMenus()
             }
             if (def.separatorBefore && def.menuPath.size() == 1)
                 menu->addSeparator();
+            if (listedBefore) {
+                menu->addAction(listedBefore);
+                continue;
+            }
             a = menu->addAction(def.caption);
         } else {
             a = new QAction(def.caption, this);
@@ -254,9 +284,21 @@ void TfrmMain::createMenus()
             a->setObjectName(def.action);
             m_actions.insert(def.action.toLower(), a);
         }
-        if (!def.key.isEmpty())
-            a->setShortcut(QKeySequence(def.key));
+        if (!def.key.isEmpty()) {
+            // The first entry in menu order that carries a key takes it; a later one only shows it.
+            const QKeySequence key(def.key);
+            if (takenKeys.contains(key))
+                a->setText(def.caption + u'\t' + key.toString(QKeySequence::NativeText));
+            else
+                a->setShortcut(key);
+            takenKeys.insert(key);
+        }
         a->setShortcutContext(Qt::ApplicationShortcut);
+        if (def.hiddenAtStart) {
+            a->setEnabled(false);
+            a->setVisible(false);
+            m_designDisabled.insert(a);
+        }
         if (!def.hint.isEmpty())
             a->setStatusTip(def.hint);
         const CommandDef* row = &def;
@@ -585,10 +627,10 @@ void TfrmMain::BuildMainMenu()
     for (QMenu* top : m_topMenus) {
         top->menuAction()->setVisible(true);
         for (QAction* entry : top->actions()) {
-            entry->setVisible(true);
+            entry->setVisible(!m_designDisabled.contains(entry));
             if (QMenu* sub = entry->menu())
                 for (QAction* e : sub->actions())
-                    e->setVisible(true);
+                    e->setVisible(!m_designDisabled.contains(e));
         }
     }
     db::Connection& c = hisDb();
@@ -617,7 +659,10 @@ void TfrmMain::BuildMainMenu()
                 reports->addSeparator();
             QAction* entry = reports->addAction(QStringLiteral("集成报表"));
             connect(entry, &QAction::triggered, this, [this] {
-                ui::guard(this, [this] { showChild(createWindow(QStringLiteral("TFrmBB_FORM"), this)); });
+                // The report centre is one window: an open one comes forward.
+                ui::guard(this, [this] {
+                    openWindow(QStringLiteral("TFrmBB_FORM"), OpenHow::One, {}, *this, QStringLiteral("集成报表"));
+                });
             });
         }
     }
@@ -730,7 +775,7 @@ void TfrmMain::showChild(QWidget* window)
     if (!window)
         return;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(new ChildFrame(window));
     sub->show();
 }
 
@@ -885,9 +930,10 @@ void TfrmMain::LockSystem(int mode)
         endProgram();
         return;
     }
-    // Nothing of the previous operator's work or rights may stay with another operator.
+    // The previous operator's windows close, each after its own close check: unsaved work is
+    // never dropped without asking, and a window whose check refuses stays.
     if (outcome.operatorChanged)
-        closeChildrenForced();
+        closeChildrenAsked();
     if (mode == TfrmLogout::ReLogin || outcome.operatorChanged || outcome.departmentChanged) {
         BuildMainMenu();
         if (!PrepareSession()) {

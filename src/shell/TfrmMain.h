@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,8 @@ namespace his::shell {
 extern QString gIdleLockMinutes;
 
 // A child window with a close check of its own (unsaved entries): asked before the main window
-// closes and before a re-login; false keeps it, and the main window, open.
+// closes, before a re-login and when another operator takes the workstation at the lock window;
+// false keeps it (and the main window) open.
 class ChildCloseCheck {
 public:
     virtual ~ChildCloseCheck() = default;
@@ -151,7 +153,7 @@ private:
     QList<QMenu*> m_topMenus;
     QHash<QString, QAction*> m_actions;       // by lower-case component name
     QList<QAction*> m_toolButtons;
-    QHash<QAction*, bool> m_designDisabled;   // entries the design leaves disabled
+    QSet<QAction*> m_designDisabled;          // entries the design hides and disables, whatever the rights
     bool m_shown = false;
     bool m_sessionFailed = false;
     SessionSettings m_settings;

@@ -8,12 +8,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
+#include "platform/report/Printing.h"
+#include "platform/report/TextLayout.h"
 
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -207,41 +208,75 @@ void TfrmMessage::Button1Click()
 
 namespace his::shell {
 
+report::Document DetailPrintout(const QStringList& lines)
+{
+    // Printer units of the original layout, at 600 dpi.
+    constexpr double unitMm = 25.4 / 600;
+    constexpr double left = 50 * unitMm;
+    constexpr double top = 100 * unitMm;
+    constexpr double pitch = 150 * unitMm;
+    const report::Paper paper{150, 150, QPageLayout::Portrait};
+    const report::TextFont font{QStringLiteral("宋体"), 11, true};
+    // The same margin on every side: a long line wraps inside it, and lines that would pass the
+    // foot of the page go on to the next one.
+    const double width = paper.widthMm - 2 * left;
+    const double foot = paper.lengthMm - top;
+    const double lineHeight = report::lineSpacingMm(font);
+
+    report::Document document;
+    document.title = QStringLiteral("错误信息");
+    report::Page page{paper, {}};
+    int row = 0;
+    auto place = [&](const QString& text) {
+        double y = top + pitch * row;
+        if (row > 0 && y + lineHeight > foot) {
+            document.pages.push_back(std::move(page));
+            page = report::Page{paper, {}};
+            row = 0;
+            y = top;
+        }
+        if (!text.isEmpty()) {
+            report::TextItem item;
+            item.name = QStringLiteral("line%1").arg(row);
+            item.rect = QRectF(left, y, 0, 0);
+            item.text = text;
+            item.font = font;
+            page.items.emplace_back(std::move(item));
+        }
+        ++row;
+    };
+    for (const QString& line : lines) {
+        report::TextItem probe;
+        probe.rect = QRectF(left, 0, width, 0);
+        probe.text = QString(line).remove(u'\r');
+        probe.font = font;
+        probe.wrap = true;
+        for (const report::TextLine& piece : report::layoutText(probe).lines)
+            place(piece.text);
+    }
+    document.pages.push_back(std::move(page));
+    return document;
+}
+
 QString PrintDetailLines(const QStringList& lines)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    const report::Document document = DetailPrintout(lines);
     QString target;
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty()) {
+    if (!report::hasPrinters()) {
         const QString folder = workstation::filePath(QStringLiteral("output"));
         if (!QDir().mkpath(folder))
             throw std::runtime_error(QStringLiteral("无法建立输出文件夹 %1").arg(QDir::toNativeSeparators(folder)).toStdString());
         target = QDir(folder).filePath(QStringLiteral("error_%1.pdf").arg(clock().now().toString(QStringLiteral("yyyyMMddHHmmss"))));
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(target);
-        // A PDF has no device of its own: take the resolution of an ordinary office printer.
-        printer.setResolution(600);
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        report::writePdf(document, target);
     } else {
+        QPrinter printer(QPrinter::HighResolution);
+        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
         const QPrinterInfo info = QPrinterInfo::defaultPrinter().isNull() ? printers.first() : QPrinterInfo::defaultPrinter();
         printer.setPrinterName(info.printerName());
         target = info.printerName();
+        SetPrinterPaperSize(printer, 1500, 1500);   // a printer that refuses it has been reported; print anyway
+        report::printTo(printer, document);
     }
-    SetPrinterPaperSize(printer, 1500, 1500);   // a printer that refuses it has been reported; print anyway
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error(QStringLiteral("无法开始打印 %1").arg(QDir::toNativeSeparators(target)).toStdString());
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    // Lines are placed by their top, as the printer canvas places text.
-    const int ascent = painter.fontMetrics().ascent();
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(50, int(100 + 150 * i) + ascent, lines[i]);
-    if (!painter.end())
-        throw std::runtime_error(QStringLiteral("无法完成打印 %1").arg(QDir::toNativeSeparators(target)).toStdString());
     qCInfo(lcApp) << "error details printed to" << target;
     return target;
 }

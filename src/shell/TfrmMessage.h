@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/Page.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -55,10 +57,14 @@ private:
 
 namespace his::shell {
 
-// Prints lines as the error form prints its details: one page of 150 by 150 mm, each line at
-// x = 50 and y = 100 + 150 * index printer units, in 宋体 11 pt bold. Without a printer on the
-// workstation the page goes to a PDF in its "output" folder. Returns where it went (the PDF's
-// path or the printer's name). Throws std::runtime_error when it cannot print.
+// The page model of the details printout: pages of 150 by 150 mm, each line at x = 50 and
+// y = 100 + 150 * index printer units (600 dpi), in 宋体 11 pt bold. A line wider than the page
+// is wrapped and lines past its foot go on to the next page, so nothing is printed off the paper.
+report::Document DetailPrintout(const QStringList& lines);
+
+// Prints the details printout. Without a printer on the workstation the pages go to a PDF in its
+// "output" folder. Returns where it went (the PDF's path or the printer's name). Throws
+// std::runtime_error when it cannot print.
 QString PrintDetailLines(const QStringList& lines);
 
 } // namespace his::shell

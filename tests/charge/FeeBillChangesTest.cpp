@@ -88,6 +88,8 @@ protected:
         a.shownRatio = a.selfPayRatio = f("0.2");
         w.bill().priceLine(0);
         w.bill().appendLine();
+        if (w.bill().lineCount() < 2)
+            w.bill().appendLine(); // the empty line the Enter walk opens
         w.SelectCell(1, 1);
         ASSERT_TRUE(w.enterItem(QString::number(Injection)));
         FeeLine& b = w.bill().line(1);

@@ -172,6 +172,7 @@ TEST(TotalsDocuments, PrescriptionsAndOrdersShareOnePositionCounter)
 TEST(TotalsBlankLines, LoseTheirVisibleCells)
 {
     FeeBill b;
+    b.appendLine();
     b.line(1).price = m("5");
     b.line(1).execDeptName = QStringLiteral("内科");
     b.recalcTotals();
@@ -353,6 +354,7 @@ TEST(Packages, EveryLineIsPricedWithTheDialogsOrDefaultDepartmentAndDoctor)
     FeeBill b;
     b.context.feeClassNo = QStringLiteral("2");
     b.line(0) = item("已有", "1", "1", "1");
+    b.appendLine(); // the empty line the Enter walk left after it
     LineDefaults d;
     d.registrationDept = {QStringLiteral("201"), QStringLiteral("内科门诊")};
     d.visitingDoctor = {QStringLiteral("3001"), QStringLiteral("陈立")};
@@ -360,15 +362,15 @@ TEST(Packages, EveryLineIsPricedWithTheDialogsOrDefaultDepartmentAndDoctor)
     const int last = b.enterPackage(0, {packageLine("血常规", "18", "1", "0.2"), packageLine("尿常规", "10", "2", "1")},
                                     {QStringLiteral("206"), QStringLiteral("检验科")}, {}, d, complete);
     EXPECT_TRUE(complete);
-    ASSERT_EQ(b.lineCount(), 4) << "the first package line goes to a new row, the empty second row is reused";
-    EXPECT_EQ(last, 3);
-    EXPECT_EQ(b.line(2).name, QStringLiteral("血常规"));
-    EXPECT_EQ(b.line(2).execDeptName, QStringLiteral("检验科"));
-    EXPECT_EQ(b.line(2).doctorName, QStringLiteral("陈立"));
-    EXPECT_EQ(b.line(2).registerFlag, QStringLiteral("1"));
-    EXPECT_EQ(b.line(2).cash, m("3.6"));
-    EXPECT_EQ(b.line(3).amount, m("20"));
-    EXPECT_EQ(b.line(3).cash, m("20"));
+    ASSERT_EQ(b.lineCount(), 3) << "the package's lines follow the filled line, the empty last line taken first";
+    EXPECT_EQ(last, 2);
+    EXPECT_EQ(b.line(1).name, QStringLiteral("血常规"));
+    EXPECT_EQ(b.line(1).execDeptName, QStringLiteral("检验科"));
+    EXPECT_EQ(b.line(1).doctorName, QStringLiteral("陈立"));
+    EXPECT_EQ(b.line(1).registerFlag, QStringLiteral("1"));
+    EXPECT_EQ(b.line(1).cash, m("3.6"));
+    EXPECT_EQ(b.line(2).amount, m("20"));
+    EXPECT_EQ(b.line(2).cash, m("20"));
 }
 
 TEST(Packages, NoLineBeyondTheLimitIsKept)

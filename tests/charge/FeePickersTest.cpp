@@ -1,3 +1,4 @@
+#include "charge/ChargeDialogs.h"
 #include "charge/ChargeGlobals.h"
 #include "charge/FeePickers.h"
 #include "common/ChargeParameters.h"
@@ -110,8 +111,7 @@ TEST_F(FeePickersTest, ItemSearchByMatchModeKeyAndCategory)
 
 TEST_F(FeePickersTest, InsuredClassItemsAndTheChosenRowOnEnter)
 {
-    auto* picker = new TfrmMZSF_ShowAllSFXMMC;
-    QPointer<TfrmMZSF_ShowAllSFXMMC> alive(picker);
+    auto picker = std::make_unique<TfrmMZSF_ShowAllSFXMMC>();
     picker->SetInsuredCategory(QStringLiteral("21"));
     picker->LoadItems(QStringLiteral("2"));
     picker->SetSearchText(QStringLiteral("z"));
@@ -127,8 +127,10 @@ TEST_F(FeePickersTest, InsuredClassItemsAndTheChosenRowOnEnter)
     EXPECT_EQ(ui::runModal(*picker), int(QDialog::Accepted));
     EXPECT_EQ(chosen, picker->rows()[1].str(u"SFXMID"));
     EXPECT_EQ(insured, chosen == u"2" ? QStringLiteral("Y") : QStringLiteral("N"));
+    // Closing frees nothing: the caller reads the chosen row after the modal run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());   // the picker frees itself when closed
+    ASSERT_NE(picker->currentRow(), nullptr);
+    EXPECT_EQ(picker->currentRow()->str(u"SFXMID"), chosen);
 }
 
 TEST_F(FeePickersTest, NationalCodeRestrictionFollowsTheChargedBaseItems)
@@ -202,6 +204,34 @@ TEST_F(FeePickersTest, EnterInTheSearchEditClosesWithTheDepartment)
     EXPECT_EQ(ui::runModal(*picker), int(QDialog::Accepted));
     EXPECT_EQ(code, QStringLiteral("103"));
     EXPECT_EQ(name, QStringLiteral("放射科"));
+}
+
+TEST_F(FeePickersTest, PackageSearchTakesPercentAndUnderscoreLiterally)
+{
+    {
+        db::SaveScope save(db());
+        const std::pair<int, const char*> packages[] = {{1, "xcg"}, {2, "a_b"}, {3, "a%c"}, {4, "aab"}};
+        for (const auto& [id, py] : packages)
+            save.exec(QStringLiteral("INSERT INTO BM_ZHSFXM (ZHXMID, ZHXMBH, ZHXMMC, PYSM00, WBSM00, FYID00) "
+                                     "VALUES (:id, :bh, :mc, :py, :py, '0')"),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("bh"), QStringLiteral("ZH%1").arg(id)},
+                       {QStringLiteral("mc"), QStringLiteral("套餐%1").arg(id)}, {QStringLiteral("py"), QString::fromLatin1(py)}});
+        save.commit();
+    }
+    struct Case { const char* mode; const char* typed; QStringList codes; };
+    const Case cases[] = {{"N", "_", {"ZH2"}},           {"N", "%", {"ZH3"}},      {"Y", "a_", {"ZH2"}},
+                          {"Y", "a%", {"ZH3"}},          {"Y", "A", {"ZH2", "ZH3", "ZH4"}}, {"N", "\\", {}}};
+    for (const Case& c : cases) {
+        common::gLookupMatchMode = QString::fromLatin1(c.mode);
+        TfrmMZSF_ZHXMMCInput dialog;
+        dialog.LoadGroups(QStringLiteral("0"));
+        ASSERT_EQ(dialog.packageCount(), 4);
+        QTest::keyClicks(dialog.edSRM, QString::fromLatin1(c.typed));
+        QStringList codes;
+        for (int r = 0; r < dialog.packageCount(); ++r)
+            codes << dialog.DBGrid1->item(r, 1)->text();
+        EXPECT_EQ(codes, c.codes) << c.mode << " " << c.typed;
+    }
 }
 
 } // namespace

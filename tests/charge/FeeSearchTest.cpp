@@ -481,7 +481,7 @@ TEST_F(FeeSearch, RowsAreMarkedRedWithoutUnbilledDocumentsAndFuchsiaWithDocument
     EXPECT_FALSE(d.rowFuchsia(0));
 }
 
-TEST_F(FeeSearch, SchemeQuestionsFollowTheirParametersAndStandInUntilTheBridgesExist)
+TEST_F(FeeSearch, SchemeQuestionsFollowTheirParametersAndOpenTheSchemesWindow)
 {
     common::gUseResInsBridge = QStringLiteral("Y");
     common::gUseEmpInsBridge = QStringLiteral("Y");
@@ -497,13 +497,13 @@ TEST_F(FeeSearch, SchemeQuestionsFollowTheirParametersAndStandInUntilTheBridgesE
     EXPECT_NE(OpenChargeFormForPatient(visitRow(regNo(1)), in, nullptr).opened, nullptr);
     EXPECT_EQ(messages(), (QStringList{resident, railway}));
 
-    // Accepting a bridge says it is not built yet and opens nothing.
+    // Accepting a bridge opens the scheme's own window, a placeholder until it is built.
     dialogs.clear();
-    dialogs.answer(ui::Answer::No).answer(ui::Answer::Yes).answer(ui::Answer::Ok);
-    EXPECT_EQ(OpenChargeFormForPatient(visitRow(regNo(1)), in, nullptr).opened, nullptr);
-    ASSERT_EQ(messages().size(), 3);
-    EXPECT_TRUE(messages()[2].contains(QStringLiteral("广铁医保接口")));
-    EXPECT_EQ(host.shown.size(), 1u);
+    dialogs.answer(ui::Answer::No).answer(ui::Answer::Yes);
+    EXPECT_NE(OpenChargeFormForPatient(visitRow(regNo(1)), in, nullptr).opened, nullptr);
+    EXPECT_EQ(messages(), (QStringList{resident, railway}));
+    EXPECT_EQ(host.shown.size(), 2u);
+    EXPECT_NE(opened(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb")), nullptr);
 }
 
 class InsuranceCard : public FeeSearch {

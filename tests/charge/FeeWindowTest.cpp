@@ -90,7 +90,8 @@ TEST_F(FeeWindow, TheSpecialEntryCommandOpensTheRealWindowAndItIsKeyedHeadless)
     auto* w = qobject_cast<TfrmMZSF_FYXX00_REG000*>(opened);
     ASSERT_NE(w, nullptr) << "the placeholder is replaced by the real window";
     EXPECT_EQ(w->objectName(), QStringLiteral("frmMZSF_FYXX00_REG000"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("门诊病人费用登记"));
+    // An unregistered patient's load still writes the caption with his (empty) name and class.
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:"))) << w->windowTitle().toStdString();
     EXPECT_EQ(w->state().EntryKind, QStringLiteral("特殊费用登记"));
     EXPECT_EQ(w->Label7->text(), QStringLiteral("就诊卡"));
     EXPECT_EQ(w->edFBMC00->text(), QStringLiteral("自费"));
@@ -104,7 +105,8 @@ TEST_F(FeeWindow, TheSpecialEntryCommandOpensTheRealWindowAndItIsKeyedHeadless)
     QString searched;
     const QString bloodCode = code(BloodRoutine);
     FeeWindowPickers pickers;
-    pickers.item = [&](QWidget*, const QString& text, const PriceClasses& classes) -> std::optional<PricedItem> {
+    pickers.item = [&](QWidget*, const QString& text, const PriceClasses& classes,
+                        const FeeWindowPickers::Visit&) -> std::optional<PricedItem> {
         searched = text;
         return ChargeCatalog(db()).itemByCode(bloodCode, classes);
     };
@@ -176,6 +178,8 @@ TEST_F(FeeWindow, OnlyACataloguePriceOfZeroMakesThePriceCellEditable)
     ASSERT_TRUE(w.enterItem(QString::number(SelfPricedItem)));
     EXPECT_TRUE(w.bill().line(0).priceEditable);
     EXPECT_TRUE(FeeGridModel::isCellEditable(w.bill().line(0), FeeGridModel::Price));
+    if (w.bill().lineCount() < 2)
+        w.bill().appendLine(); // the empty line the Enter walk opens
     w.SelectCell(1, 1);
     ASSERT_TRUE(w.enterItem(QString::number(BloodRoutine)));
     EXPECT_FALSE(FeeGridModel::isCellEditable(w.bill().line(1), FeeGridModel::Price));
@@ -226,6 +230,8 @@ TEST_F(FeeWindow, CtrlEntersAPackageWithItsDepartmentAndTheChosenDoctor)
     TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("4"));
     w.SelectCell(0, 1);
     ASSERT_TRUE(w.enterItem(QString::number(Injection)));
+    if (w.bill().lineCount() < 2)
+        w.bill().appendLine(); // the empty line the Enter walk opens
     w.SelectCell(1, 1);
     QTest::keyClick(w.SGridSFXM00, Qt::Key_Control);
     EXPECT_TRUE(keptOpenWithoutDoctor) << "the doctor is asked for before the dialog closes";
@@ -266,6 +272,8 @@ TEST_F(FeeWindow, TheEnterWalkStopsAtThreeHundredLinesWithItsMessage)
     TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("1"));
     w.SelectCell(0, 1);
     ASSERT_TRUE(w.enterItem(QString::number(BloodRoutine)));
+    if (w.bill().lineCount() < 2)
+        w.bill().appendLine(); // the empty line the Enter walk opens
     w.SelectCell(1, 1);
     ASSERT_TRUE(w.enterItem(QString::number(BloodRoutine)));
     // Enter walks item -> quantity -> self-paid (an empty last row would pull the cursor there).

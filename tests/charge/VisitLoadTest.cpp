@@ -373,6 +373,8 @@ TEST_F(VisitLoad, KeyingAnItemNameOpensTheRealPickerAndPricesTheChoice)
 
     // A cancelled picker enters nothing.
     dialogs.drive([](QDialog& d) { d.reject(); return int(QDialog::Rejected); });
+    if (w.bill().lineCount() < 2)
+        w.bill().appendLine(); // the empty line the Enter walk opens
     w.SelectCell(1, 1);
     QTest::keyClick(w.SGridSFXM00, Qt::Key_X);
     EXPECT_FALSE(w.bill().line(1).hasItem());
@@ -797,4 +799,93 @@ TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
     common::gSiteHospitalId = QStringLiteral("100001");
     TfrmMZSF_FYXX00_REG000& plain = open(900002, Charge, 0);
     EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:")));
+}
+
+TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationLines)
+{
+    // An insured patient without a card of his own, registration fees in cash: the box starts ticked
+    // (deposit account); clearing it charges the registration lines in cash, ticking it takes them off.
+    common::gParamYjjghzxj = true;
+    {
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002"));
+        save.commit();
+    }
+    TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
+    ASSERT_TRUE(w.chkBFSYB->isVisible());
+    if (!w.chkBFSYB->isChecked())
+        QTest::mouseClick(w.chkBFSYB, Qt::LeftButton);
+    ASSERT_TRUE(w.chkBFSYB->isChecked());
+    EXPECT_EQ(w.state().AccountClassId, 1);
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRegAccount), 0);
+
+    QTest::mouseClick(w.chkBFSYB, Qt::LeftButton);
+    EXPECT_EQ(w.edYJJZH0->currentText(), QStringLiteral("现金结算"));
+    EXPECT_EQ(w.state().AccountClassId, 0);
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRegAccount), 2);
+
+    QTest::mouseClick(w.chkBFSYB, Qt::LeftButton);
+    EXPECT_EQ(w.edYJJZH0->currentText(), QStringLiteral("门诊预交金"));
+    EXPECT_EQ(w.state().AccountClassId, 1);
+    EXPECT_EQ(linesOfKind(w.bill(), RowKindRegAccount), 0);
+}
+
+TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
+{
+    gSpecialDiseaseChosen = true;
+    gCheckupDiseaseCode = QStringLiteral("M01");
+    gMaternityInsApplies = true;
+    interfaces::gSpecialDiseaseCount = 2;
+    window = std::make_unique<TfrmMZSF_FYXX00_REG000>();
+    window->edBRXM001->setText(QStringLiteral("临时病人"));
+    window->edBRXM00->setText(QStringLiteral("临时病人"));
+    window->edFBBH00->setText(QStringLiteral("1"));
+    window->edFBMC00->setText(QStringLiteral("自费"));
+    window->InitChargeMode(Charge);
+    window->LoadPatientAccounts(0);
+    EXPECT_FALSE(gSpecialDiseaseChosen);
+    EXPECT_TRUE(gCheckupDiseaseCode.isEmpty());
+    EXPECT_FALSE(gMaternityInsApplies);
+    EXPECT_EQ(interfaces::gSpecialDiseaseCount, 0);
+    EXPECT_FALSE(window->CBSFSYJS->isChecked());
+    EXPECT_EQ(window->edZHYE00->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(window->edYXQF00->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:")));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("姓名:临时病人")));
+    EXPECT_FALSE(window->bill().hasItems());
+}
+
+TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
+{
+    common::gParamSfxmybjk = true;
+    common::gParamXmybfydjsfkxzhlx = QStringLiteral("N");
+    {
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("DELETE FROM BM_BRJFLB"));
+        save.commit();
+    }
+    TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
+    EXPECT_EQ(w.edYJJZH0->count(), 0);
+    EXPECT_EQ(w.state().AccountClassId, 0);
+}
+
+TEST_F(VisitLoad, TheItemPickerIsGivenTheVisitAndTheBillsRows)
+{
+    common::gLookupMethodName = QStringLiteral("拼音码");
+    common::gParamLsclsfxz = QStringLiteral("Y");
+    TfrmMZSF_FYXX00_REG000& w = open(900004, Contract, 4);
+    qint64 visit = -1;
+    qsizetype rows = -1;
+    dialogs.drive([&](QDialog& d) {
+        auto& picker = dynamic_cast<TfrmMZSF_ShowAllSFXMMC&>(d);
+        visit = picker.RegistrationId;
+        rows = picker.GridRows.size();
+        return int(QDialog::Rejected);
+    });
+    w.SGridSFXM00->setFocus();
+    w.SelectCell(w.bill().lineCount() - 1, 1);
+    QTest::keyClick(w.SGridSFXM00, Qt::Key_X);
+    EXPECT_EQ(visit, qint64(w.state().RegistrationId));
+    EXPECT_NE(visit, 0);
+    EXPECT_EQ(rows, w.bill().lineCount());
 }

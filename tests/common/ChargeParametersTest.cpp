@@ -187,6 +187,36 @@ TEST_F(ChargeParameters, HealthCardPrefix)
     }
 }
 
+TEST_F(ChargeParameters, RoundingMethodsOutsideTheirValuesFallBackWithAWarning)
+{
+    struct Case { const char* name; const char* stored; int value; bool warns; };
+    const Case cases[] = {{"YF_CFMXJE_CZFS", "1", 1, false},   {"YF_CFMXJE_CZFS", " 0 ", 0, false},
+                          {"YF_CFMXJE_CZFS", "2", 0, true},    {"YF_CFMXJE_CZFS", "257", 0, true},
+                          {"YF_CFMXJE_CZFS", "-1", 0, true},   {"YF_CFMXJE_CZFS", "up", 0, true},
+                          {"YF_CFZJE_CZFS", "9", 0, true},     {"YF_CFZJE_CZFS_YB", "3", 0, true}};
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        exec(QStringLiteral("DELETE FROM XT_XTCS00"));
+        setParameter(name, QString::fromLatin1(c.stored));
+        gRxAmountRounding = gParamYfCfzjeCzfs = gParamYfCfzjeCzfsYb = 1;
+        dialogs.clear();
+        if (c.warns)
+            dialogs.answer(ui::Answer::Ok);
+        load();
+        const int value = name == u"YF_CFMXJE_CZFS" ? gRxAmountRounding
+                          : name == u"YF_CFZJE_CZFS" ? gParamYfCfzjeCzfs
+                                                     : gParamYfCfzjeCzfsYb;
+        EXPECT_EQ(value, c.value) << c.name << "=" << c.stored;
+        ASSERT_EQ(dialogs.shown().size(), c.warns ? 1u : 0u) << c.name << "=" << c.stored;
+        if (c.warns) {
+            EXPECT_EQ(dialogs.last().text, QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！"));
+            EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
+        }
+    }
+    // The method the load keeps rounds the bill's amounts.
+    EXPECT_EQ(RoundByMode(gParamYfCfzjeCzfsYb, 2, Money::fromUnits(12341)), Money::fromUnits(12300));
+}
+
 TEST_F(ChargeParameters, DerivedValues)
 {
     exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('Z', 3, '铁路医保')"));

@@ -1,4 +1,5 @@
 #include "common/DateConversions.h"
+#include "shell/ShellRoutines.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,30 @@ TEST(IdentityNumbers, FifteenDigitsBecomeEighteen)
     for (const Case& c : cases)
         EXPECT_EQ(UpgradeIdNumberTo18(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
     EXPECT_THROW(UpgradeIdNumberTo18(QStringLiteral("11010549123100A")), std::invalid_argument);
+}
+
+// One conversion serves the card reading and the patient windows alike.
+TEST(IdentityNumbers, OneConversionFromFifteenToEighteen)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"111111111111111", "111111191111111113"},
+        {"110105491231002", "11010519491231002X"},
+        {"110105491231996", "110105184912319965"},
+        {"440524800101001", "440524198001010013"},
+        {"11010549123100A", ""},      // a letter among the fifteen
+        {" 11010549123100", ""},      // fifteen characters, one a blank
+        {"440524198001010014", ""},   // already eighteen
+        {"44052480010100", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const QString in = QString::fromLatin1(c.in);
+        EXPECT_EQ(shell::ConvertIdNumber15To18(in), QString::fromLatin1(c.out)) << c.in;
+        if (!QString::fromLatin1(c.out).isEmpty()) {
+            EXPECT_EQ(UpgradeIdNumberTo18(in), shell::ConvertIdNumber15To18(in)) << c.in;
+        }
+    }
 }
 
 } // namespace

@@ -62,7 +62,8 @@ TEST_F(InsuranceClientRoundTripTest, TheClientAnswersARequestWithItsScenario)
 {
     startClient("[MAIN]\nDIR=ybjk\nPOLLMS=20\n"
                 "[mzsfcx]\nanswer=success\ncardno=440100000001\nxming0=张三\nzhzfe0=30.50\nsfsj00=093015\n"
-                "[tjsfcx]\nanswer=error\nerror=ORA-20001: 该单据已冲销!*\n");
+                "[tjsfcx]\nanswer=error\nerror=ORA-20001: 该单据已冲销!*\n"
+                "[tjdjcx]\nanswer=success\necho=N\ntjlsh0=TJ01\n");
     gInsCardNo = QStringLiteral("440100000001");
     gInsCancelDocNo = QStringLiteral("DJ01");
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
@@ -80,6 +81,13 @@ TEST_F(InsuranceClientRoundTripTest, TheClientAnswersARequestWithItsScenario)
     ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
     EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
     EXPECT_EQ(gInsError, QStringLiteral("ORA-20001: 该单据已冲销!*"));
+
+    // A client that echoes no request id is answered all the same.
+    ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检挂号_冲销"), {}, 0));
+    ASSERT_TRUE(waitForReply());
+    ReadInsuranceReplyFile(QStringLiteral("体检挂号_冲销"));
+    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
+    EXPECT_EQ(gInsCheckupSerialNo, QStringLiteral("TJ01"));
 }
 
 } // namespace

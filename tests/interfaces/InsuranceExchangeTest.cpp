@@ -163,7 +163,7 @@ TEST_F(InsuranceExchangeTest, RepliesFillTheValues)
     }
 }
 
-TEST_F(InsuranceExchangeTest, ReadinessNeedsTheSecondLineAndTheRequestsId)
+TEST_F(InsuranceExchangeTest, ReadinessNeedsTheSecondLineAndNoOtherRequestsId)
 {
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
     const QString id = QStringLiteral("requestid=") + LastInsuranceRequestId();
@@ -172,7 +172,7 @@ TEST_F(InsuranceExchangeTest, ReadinessNeedsTheSecondLineAndTheRequestsId)
         {{QStringLiteral("[mzsfcx]"), QStringLiteral("reply=FALSE"), id}, false},
         {{QStringLiteral("[mzsfcx]"), QStringLiteral("reply = true"), id}, false},
         {{QStringLiteral("[mzsfcx]"), QStringLiteral("reply= TRUE "), id}, true},
-        {{QStringLiteral("[mzsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("success=TRUE")}, false},
+        {{QStringLiteral("[mzsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("success=TRUE")}, true},
         {{QStringLiteral("[mzsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("requestid=20261214093000000-0")}, false},
     };
     for (const auto& [lines, ready] : cases) {
@@ -277,6 +277,152 @@ TEST_F(InsuranceExchangeTest, InterfaceLogWritesOneBoundRowWhenSwitchedOn)
     EXPECT_EQ(rows[0].str(u"CZSJ00"), QStringLiteral("09:30:00"));
     EXPECT_EQ(rows[0].str(u"CZYXM0"), QStringLiteral("收费员甲"));
     EXPECT_EQ(rows[0].str(u"MZLX00"), QStringLiteral("0"));
+}
+
+TEST_F(InsuranceExchangeTest, AClientThatEchoesNothingIsTaken)
+{
+    ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
+    client.answerWithoutId(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("zhzfe0=12.5")});
+    ASSERT_TRUE(InsuranceReplyReady());
+    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
+    EXPECT_DOUBLE_EQ(gInsAccountPaid, 12.5);
+}
+
+TEST_F(InsuranceExchangeTest, AReplyWrittenBeforeTheRequestIsNeverTaken)
+{
+    ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
+    // Even one that echoes the right id: the file is older than the request.
+    client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("zhzfe0=1")});
+    client.folders[InsDir].replyWritten = client.folders[InsDir].requestWritten.addMSecs(-1);
+    EXPECT_FALSE(InsuranceReplyReady());
+    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
+    EXPECT_EQ(gInsError, QStringLiteral("医保接口返回的不是本次交易的结果！"));
+    EXPECT_EQ(gInsAccountPaid, 0);
+    EXPECT_EQ(client.replyReads, 0) << "refused unread";
+
+    client.folders[InsDir].replyWritten = client.folders[InsDir].requestWritten;
+    EXPECT_TRUE(InsuranceReplyReady()) << "written in the same instant as the request counts as after it";
+}
+
+TEST_F(InsuranceExchangeTest, OnDiskAReplyCountsByItsModificationTime)
+{
+    QTemporaryDir dir;
+    interfaces::setInsuranceClientLink(nullptr);
+    shell::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
+    shell::gRuralCoopExchangeDir.clear();
+    gInsCardNo = QStringLiteral("C1");
+    ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));
+    QFile reply(QDir(shell::gInsuranceExchangeDir).filePath(QStringLiteral("Reply.txt")));
+    ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+    reply.write(EncodeRequestLines({QStringLiteral("[tjsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("success=TRUE")}));
+    ASSERT_TRUE(reply.flush());
+    const QDateTime now = reply.fileTime(QFileDevice::FileModificationTime);
+    ASSERT_TRUE(reply.setFileTime(now.addSecs(-60), QFileDevice::FileModificationTime));
+    reply.close();
+    EXPECT_FALSE(InsuranceReplyReady()) << "a minute older than the request";
+    ASSERT_TRUE(reply.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(reply.setFileTime(now.addSecs(1), QFileDevice::FileModificationTime));
+    reply.close();
+    EXPECT_TRUE(InsuranceReplyReady());
+    ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
+    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
+}
+
+TEST_F(InsuranceExchangeTest, AReplyBeyondASaneSizeIsRefusedUnread)
+{
+    ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
+    client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+    client.folders[InsDir].replySize = MaxInsuranceReplyBytes + 1;
+    EXPECT_FALSE(InsuranceReplyReady());
+    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
+    EXPECT_EQ(gInsError, QStringLiteral("医保接口返回的结果文件过大！"));
+    EXPECT_EQ(client.replyReads, 0);
+    client.folders[InsDir].replySize = MaxInsuranceReplyBytes;
+    EXPECT_TRUE(InsuranceReplyReady()) << "the limit itself is allowed";
+}
+
+TEST_F(InsuranceExchangeTest, RepliesAreDecodedAsTheSettingsFilesAre)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"GBK", text::toGbk(QStringLiteral("[mzsfcx]\r\nreply=TRUE\r\nxming0=张三\r\n"))},
+        {"UTF-8", QStringLiteral("[mzsfcx]\r\nreply=TRUE\r\nxming0=张三\r\n").toUtf8()},
+        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + QStringLiteral("[mzsfcx]\r\nreply=TRUE\r\nxming0=张三\r\n").toUtf8()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
+        client.replyBytes(InsDir, bytes);
+        ASSERT_TRUE(InsuranceReplyReady()) << name;
+        ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+        EXPECT_EQ(gInsName, QStringLiteral("张三")) << name;
+        EXPECT_TRUE(gInsError.isEmpty()) << name;
+    }
+}
+
+struct RangeCase {
+    QString line;
+    const char* key;   // "" when the value is in range
+};
+
+TEST_F(InsuranceExchangeTest, CountsAndAmountsOutOfRangeFailTheReply)
+{
+    common::gInsExtraAmountKeys[0] = QStringLiteral("TCZF00");
+    const RangeCase cases[] = {
+        {QStringLiteral("zhzfe0=nan"), "zhzfe0"},
+        {QStringLiteral("jjzfe0=inf"), "jjzfe0"},
+        {QStringLiteral("grzfe0=-inf"), "grzfe0"},
+        {QStringLiteral("zhzfe0=1e400"), "zhzfe0"},
+        {QStringLiteral("zhzfe0=1000000000000"), "zhzfe0"},
+        {QStringLiteral("FYBFY0=NaN"), "FYBFY0"},
+        {QStringLiteral("tczf00=inf"), "tczf00"},
+        {QStringLiteral("cfxms0=-1"), "cfxms0"},
+        {QStringLiteral("cfxms0=3.5"), "cfxms0"},
+        {QStringLiteral("zhzfe0=-999999999999.99"), ""},
+        {QStringLiteral("zhzfe0=abc"), ""},
+        {QStringLiteral("cfxms0=0"), ""},
+    };
+    for (const RangeCase& c : cases) {
+        ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("门诊收费_冲销"), {}, 0));
+        client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("grzfe0=5"), c.line});
+        ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+        const bool bad = *c.key != 0;
+        EXPECT_EQ(gInsSuccess, bad ? QStringLiteral("FALSE") : QStringLiteral("TRUE")) << c.line.toStdString();
+        EXPECT_EQ(gInsError, bad ? QStringLiteral("医保接口返回的数值不合理:") + QString::fromLatin1(c.key) : QString())
+            << c.line.toStdString();
+        if (bad) {
+            EXPECT_EQ(gInsSelfPaid, 0) << "a refused reply fills nothing";
+        }
+    }
+}
+
+TEST_F(InsuranceExchangeTest, AnItemCountBeyondTheItemsSentInsertsNothing)
+{
+    shell::gInsuranceExchangeDir = InsDir;
+    for (const char* count : {"3", "100000000", "99999999999999999999"}) {
+        ASSERT_TRUE(SaveInsuranceRequest({QStringLiteral("[xmsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
+        client.answer(InsDir, QStringLiteral("[xmsfcx]"),
+                      {QStringLiteral("success=TRUE"), QStringLiteral("cfxms0=") + QString::fromLatin1(count),
+                       QStringLiteral("[xmsfmx]"), QStringLiteral("A1"), QStringLiteral("甲类"), QString(),
+                       QStringLiteral("王医生"), QStringLiteral("B2")});
+        ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
+        EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE")) << count;
+        EXPECT_EQ(gInsError, QStringLiteral("医保接口返回的数值不合理:cfxms0")) << count;
+    }
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0);
+}
+
+TEST_F(InsuranceExchangeTest, ANewWorkstationHasAnExchangeFolderForTheClient)
+{
+    interfaces::setInsuranceClientLink(nullptr);
+    workstation::writeDefaults(workstationDir.path());
+    shell::ReadLoginIni();
+    EXPECT_EQ(shell::gInsuranceExchangeDir, QStringLiteral("ybjk"));
+    gInsCardNo = QStringLiteral("C1");
+    ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));
+    EXPECT_TRUE(QFile::exists(workstationDir.filePath(QStringLiteral("ybjk/request.txt"))))
+        << "the folder lies in the workstation folder";
 }
 
 } // namespace

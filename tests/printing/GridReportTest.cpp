@@ -1,4 +1,6 @@
 #include "PrintingTestData.h"
+#include "common/ChargeParameters.h"
+#include "common/HostAndPrinter.h"
 #include "printing/GridReport.h"
 #include "printing/PrintSettings.h"
 #include "platform/report/ReportError.h"
@@ -283,6 +285,28 @@ TEST_F(GridReport, ALayoutFormPrintsDirectlyUnlessItsSettingAsksForAPreview)
     });
     EXPECT_FALSE(form.printOrPreview({QStringLiteral("N"), {}, nullptr}).toPdf());
     EXPECT_FALSE(test::findText(shown, QStringLiteral("李四")).empty());
+}
+
+TEST_F(GridReport, ThePrinterSwitchDefaultPrinterChoseNamesThePrintJobs)
+{
+    std::vector<report::PrintJob> jobs;
+    setPrintOutput([&](const report::Document&, const report::PrintJob& job) {
+        jobs.push_back(job);
+        return report::PrintOutcome{job.printerName, {}};
+    });
+    SlipForm form(false);
+    form.printOrPreview({QStringLiteral("Y"), {}, nullptr});
+    common::gParamSfyddyj = true;
+    common::SwitchDefaultPrinter(QStringLiteral("票据打印机cn-01"));
+    form.printOrPreview({QStringLiteral("Y"), {}, nullptr});
+    form.printOrPreview({QStringLiteral("Y"), QStringLiteral("发票机"), nullptr});
+    setPrintOutput({});
+    common::resetJobPrinter();
+    common::resetChargeParameters();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].printerName, QString()) << "the workstation's default before any switch";
+    EXPECT_EQ(jobs[1].printerName, QStringLiteral("票据打印机"));
+    EXPECT_EQ(jobs[2].printerName, QStringLiteral("发票机")) << "a document bound to a printer keeps it";
 }
 
 TEST_F(GridReport, APreviewHandlerHandsThePagesAndTheDocumentKeysToTheOverprintPreview)

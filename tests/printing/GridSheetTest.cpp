@@ -1,4 +1,7 @@
 #include "PrintingTestData.h"
+#include "common/ChargeParameters.h"
+#include "common/HostAndPrinter.h"
+#include "printing/LayoutForm.h"
 #include "printing/TfrmPrintGrid.h"
 #include "platform/core/Workstation.h"
 #include "platform/report/Printing.h"
@@ -245,6 +248,103 @@ TEST_F(GridSheetTest, PrintsTheSheetAndWithoutPrintersWritesAPdf)
     const QString text = dialogs.last().text;
     const QString pdf = text.mid(text.indexOf(u'\n') + 1);
     EXPECT_EQ(test::pdfInfo(pdf).pages, doc.pageCount());
+}
+
+TEST_F(GridSheetTest, ThePrintButtonPrintsOnThePrinterSwitchDefaultPrinterChose)
+{
+    if (report::hasPrinters())
+        GTEST_SKIP() << "this machine has printers: the print dialog starts on the switched one";
+    std::vector<report::PrintJob> jobs;
+    setPrintOutput([&](const report::Document&, const report::PrintJob& job) {
+        jobs.push_back(job);
+        return report::PrintOutcome{{}, QStringLiteral("/tmp/x.pdf")};
+    });
+    common::gParamSfyddyj = true;
+    common::SwitchDefaultPrinter(QStringLiteral("报表打印机"));
+    TfrmPrintGrid w;
+    w.setGridData(data(test::feeGrid(3)));
+    w.FormShow();
+    dialogs.answer(ui::Answer::Ok);
+    w.findChild<QToolButton*>(QStringLiteral("ToolBtnPrint"))->click();
+    setPrintOutput({});
+    common::resetJobPrinter();
+    common::resetChargeParameters();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printerName, QStringLiteral("报表打印机"));
+}
+
+// Fees by department and fee kind, as a pivot shows them: two heading columns (the first not
+// printed), three heading rows (the first not printed), a subtotal and the totals.
+GridData pivotGrid(int sourceRows = 6)
+{
+    GridData g;
+    g.kind = GridKind::Pivot;
+    PivotCells& p = g.pivot;
+    p.fixedRows = 3;
+    p.fixedColumns = 2;
+    p.rowCount = 7;
+    p.columnCount = 5;
+    p.defaultColumnWidth = 60;
+    p.labelFontSize = 9;
+    p.sourceRows = sourceRows;
+    p.cells = {
+        {"维度", "", "费别", "", ""},
+        {"", "", "门诊", "", "Sum"},
+        {"", "科室", "自费", "医保", ""},
+        {"", "内科", "10", "20", "30"},
+        {"", "Sum", "10", "20", "30"},
+        {"", "外科", "5", "0", "5"},
+        {"", "Sum", "15", "20", "35"},
+    };
+    return g;
+}
+
+TEST_F(GridSheetTest, APivotPrintsItsCellsWithTotalsInChineseAndMergedHeadings)
+{
+    GridSheet sheet;
+    const FillResult r = fillGridSheet(sheet, data(pivotGrid()), {});
+    ASSERT_EQ(r.status, FillResult::Status::Filled);
+    EXPECT_EQ(sheet.MaxCol, 4) << "one column per pivot column but the last";
+    EXPECT_EQ(sheet.columnWidth(1), 60 * 20);
+    EXPECT_EQ(sheet.format(3, 1).fontSize, 12) << "the caption cells in the label size + 3";
+    const QStringList row3{sheet.text(3, 1), sheet.text(3, 2), sheet.text(3, 3), sheet.text(3, 4)};
+    EXPECT_EQ(row3, (QStringList{"", "门诊", "", "合计"})) << "the pivot's first heading row is not printed";
+    ASSERT_NE(sheet.mergeAt(3, 3), nullptr);
+    EXPECT_EQ(*sheet.mergeAt(3, 3), (SheetRange{3, 2, 3, 3})) << "a heading spans the empty cells to its right";
+    EXPECT_TRUE(sheet.format(3, 2).bold);
+    EXPECT_TRUE(sheet.format(3, 4).bold);
+    EXPECT_EQ(sheet.text(4, 1), QStringLiteral("科室"));
+    EXPECT_EQ(sheet.text(4, 3), QStringLiteral("医保"));
+    EXPECT_EQ(sheet.text(5, 1), QStringLiteral("内科"));
+    EXPECT_EQ(sheet.text(5, 4), QStringLiteral("30"));
+    EXPECT_EQ(sheet.text(6, 1), QStringLiteral("小计"));
+    EXPECT_EQ(sheet.text(8, 1), QStringLiteral("合计"));
+    EXPECT_EQ(sheet.text(8, 4), QStringLiteral("35"));
+    EXPECT_EQ(sheet.format(5, 4).horizontal, Qt::AlignLeft);
+    EXPECT_FALSE(sheet.format(5, 4).bold);
+    EXPECT_EQ(r.lastRow, 9) << "the signature line follows the pivot's rows";
+    EXPECT_EQ(sheet.text(9, 1), QStringLiteral("审核人:_________    制表人: 张收费   制表时间:2026-12-14"));
+    EXPECT_EQ(sheet.MaxRow, 10);
+}
+
+TEST_F(GridSheetTest, ThePrintWindowShowsAPivotAndSaysWhenItsDataSetIsEmpty)
+{
+    {
+        TfrmPrintGrid w;
+        w.setGridData(data(pivotGrid()));
+        w.FormShow();
+        EXPECT_TRUE(dialogs.shown().empty());
+        auto* book = w.findChild<QTableWidget*>(QStringLiteral("F1Book1"));
+        ASSERT_NE(book, nullptr);
+        ASSERT_NE(book->item(7, 0), nullptr);
+        EXPECT_EQ(book->item(7, 0)->text(), QStringLiteral("合计"));
+        EXPECT_EQ(book->columnSpan(2, 1), 2);
+    }
+    TfrmPrintGrid w;
+    w.setGridData(data(pivotGrid(0)));
+    dialogs.answer(ui::Answer::Ok);
+    w.FormShow();
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("没有您要的统计结果！"));
 }
 
 } // namespace

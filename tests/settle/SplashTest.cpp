@@ -201,5 +201,68 @@ TEST_F(SplashTest, TheOperatorCancelsAndTheRequestIsWithdrawn)
     EXPECT_EQ(InsuranceWaitTimeoutSeconds(), DefaultInsuranceWaitSeconds);
 }
 
+TEST_F(SplashTest, TheWaitReadsAReplyOnlyWhenItChanges)
+{
+    request();
+    const int result = wait(SplashTimer::Timer_SFCX, [this](QDialog& d) {
+        // The client has begun its reply and not finished it.
+        client.reply(Dir, {QStringLiteral("[mzsfcx]"), QStringLiteral("reply=FALSE")});
+        manualTimers->advanceMs(1000);
+        EXPECT_EQ(client.replyReads, 1) << "ten polls, one read of the unchanged file";
+        EXPECT_EQ(d.result(), 0);
+        client.answer(Dir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("djlsh0=D7")});
+        manualTimers->advanceMs(100);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D7"));
+}
+
+TEST_F(SplashTest, AReplyBeyondASaneSizeIsRefusedUnreadAndTheWaitGoesOn)
+{
+    request();
+    const int result = wait(SplashTimer::Timer_SFCX, [this](QDialog& d) {
+        client.answer(Dir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+        client.folders[Dir].replySize = qint64(200) * 1024 * 1024;
+        manualTimers->advanceMs(1000);
+        EXPECT_EQ(client.replyReads, 0) << "a 200 MB reply is never read";
+        EXPECT_EQ(d.result(), 0);
+        client.answer(Dir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("djlsh0=D8")});
+        manualTimers->advanceMs(100);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D8"));
+}
+
+TEST_F(SplashTest, AClientThatEchoesNoRequestIdIsAnswered)
+{
+    request();
+    const int result = wait(SplashTimer::Timer_SFCX, [this](QDialog&) {
+        client.answerWithoutId(Dir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("djlsh0=D6")});
+        manualTimers->advanceMs(100);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D6"));
+}
+
+TEST_F(SplashTest, AReplyOlderThanTheRequestIsNotTaken)
+{
+    ini::IniFile login(workstation::filePath(QString::fromLatin1(shell::LoginIniName)));
+    login.writeString(QStringLiteral("YBJK"), QStringLiteral("WAITSECONDS"), QStringLiteral("2"));
+    login.save();
+    request();
+    // A reply the client wrote before the request (its old answer, which could not be deleted).
+    client.answerWithoutId(Dir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+    client.folders[Dir].replyWritten = client.folders[Dir].requestWritten.addMSecs(-500);
+    dialogs.drive([this](QDialog& d) {
+        manualTimers->advanceMs(2100);
+        return d.result();
+    });
+    dialogs.answer(ui::Answer::Ok);
+    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_SFCX), mrCancel);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("医保接口在2秒内没有返回结果,医保操作失败!"));
+    EXPECT_EQ(client.replyReads, 0);
+    EXPECT_TRUE(gInsSuccess.isEmpty());
+}
+
 } // namespace
 } // namespace his::test

@@ -143,6 +143,31 @@ TEST_F(Auth, GivesTheCodeOfEveryModeAndOutcome)
     EXPECT_EQ(verify(QStringLiteral("0"), QString()), verify::NoSystemRow);
 }
 
+TEST_F(Auth, ALoginInCardAndPasswordModeNeedsTheCardAConfirmationDoesNot)
+{
+    seed->employee(1001, QStringLiteral("ZS01"), HashPassword(1001, QStringLiteral("abc")), QString());
+    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), QString());
+    seed->system(QStringLiteral("1"), QStringLiteral("1"));
+    const auto typed = NameSource::Typed;
+    const auto card = NameSource::CardRead;
+    const struct Case {
+        NameSource source;
+        VerifyPurpose purpose;
+        const char* password;
+        int expected;
+    } cases[] = {
+        {typed, VerifyPurpose::Login, "abc", verify::InvalidCard},   // a typed badge is no card
+        {card, VerifyPurpose::Login, "abc", 1001},
+        {card, VerifyPurpose::Login, "abd", verify::WrongCardPassword},
+        {typed, VerifyPurpose::Confirmation, "abc", 1001},           // an operator at the desk confirms
+        {typed, VerifyPurpose::Confirmation, "abd", verify::WrongCardPassword},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VerifyUser(db(), System, QStringLiteral("ZS01"), QString::fromLatin1(c.password), c.source, c.purpose),
+                  c.expected)
+            << int(c.source) << " " << int(c.purpose) << " " << c.password;
+}
+
 TEST_F(Auth, MigratesALegacyPasswordToTheHashAtTheFirstLogin)
 {
     seed->system(QStringLiteral("0"), QStringLiteral("0"));

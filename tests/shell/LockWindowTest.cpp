@@ -12,6 +12,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -88,7 +89,10 @@ protected:
     }
     void TearDown() override
     {
+        if (connectionsRefused)
+            allowConnections(true);
         window.reset();
+        setStaffCardReader(nullptr);
         gParameter.reset();
         gLoginSucceeded = false;
         resetLoginValues();
@@ -148,6 +152,39 @@ protected:
         return child;
     }
 
+    // Where a check of the unlock reads a table that is away, its query fails.
+    void renameTable(const QString& from, const QString& to)
+    {
+        db::Connection& owner = test::database().owner();
+        db::SaveScope save(owner);
+        owner.execDdl(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+        save.commit();
+    }
+    // The server ends the program's session; another session of the same role does it here.
+    void killSession(db::Connection& other)
+    {
+        ASSERT_TRUE(other.queryValue(QStringLiteral("SELECT pg_terminate_backend(CAST(:pid AS INTEGER), 10000)"),
+                                     {{QStringLiteral("pid"), db().sessionInfo().sid}}).toInt());
+    }
+    // The server stays away for the program: it refuses new sessions of the database.
+    void allowConnections(bool allowed)
+    {
+        db::Connection& owner = test::database().owner();
+        db::SaveScope save(owner);
+        const QString database = test::database().programParams().alias.database;
+        owner.execDdl((allowed ? QStringLiteral("GRANT CONNECT ON DATABASE %1 TO PUBLIC")
+                               : QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC")).arg(database));
+        save.commit();
+        connectionsRefused = !allowed;
+    }
+    QStringList textsShown() const
+    {
+        QStringList texts;
+        for (const test::ShownDialog& d : dialogs.shown())
+            texts << d.text;
+        return texts;
+    }
+
     int modalsShown() const
     {
         return int(std::count_if(dialogs.shown().begin(), dialogs.shown().end(),
@@ -155,6 +192,7 @@ protected:
     }
 
     std::unique_ptr<TfrmMain> window;
+    bool connectionsRefused = false;
     qint64 firstRow = 0;
     int shownMode = -1;
     QString shownTitle;
@@ -218,12 +256,15 @@ TEST_F(LockWindow, AnotherOperatorGetsHisOwnMenuValuesAndSessionAndThePreviousWi
     EXPECT_EQ(gLoginSnapshot.operatorId, 8);
     EXPECT_EQ(gLoginSnapshot.departmentName, QStringLiteral("急诊收费处"));
     EXPECT_EQ(gLoginUserName, QStringLiteral("B2002"));
-    // His own rights, status and no window of the previous operator, even one that refused.
+    // His own rights and status; the previous operator's windows are asked and close, except one
+    // whose close check refuses (its unsaved work is not dropped unasked).
     EXPECT_FALSE(w.action(QStringLiteral("Action_GH_GH00"))->isEnabled());
     EXPECT_TRUE(w.action(QStringLiteral("Action_FY_SFDJ"))->isEnabled());
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("李强"));
     EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("急诊收费处"));
-    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(refusing->asked, 1);
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget(), refusing);
     const db::ResultSet rows = logRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].integer(u"YGBH00"), 7);
@@ -412,6 +453,175 @@ TEST_F(LockWindow, WithoutACalculatorTheOperatorIsTold)
             w.runSpecial(c);
     qputenv("PATH", path);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("没有找到计算器程序！"));
+}
+
+TEST_F(LockWindow, AFailingHospitalCheckKeepsTheProgramLocked)
+{
+    TfrmMain& w = open();
+    bool refused = false;
+    driveLock([&](TfrmLogout& lock) {
+        renameTable(QStringLiteral("XT_YYXX00"), QStringLiteral("XT_YYXX00_AWAY"));
+        unlockAs(lock, QStringLiteral("pw"));   // one department: the window submits by itself
+        refused = lock.isVisible() && lock.result() == 0 && !gLoginSucceeded;
+        renameTable(QStringLiteral("XT_YYXX00_AWAY"), QStringLiteral("XT_YYXX00"));
+        lock.btnOK->click();
+    });
+    dialogs.answer(ui::Answer::Ok);   // 警告
+    expectSiteFunctionBox();
+    w.LockSystem(TfrmLogout::Lock);
+
+    EXPECT_TRUE(refused);
+    const auto& shown = dialogs.shown();
+    const auto warning = std::find_if(shown.begin(), shown.end(), [](const test::ShownDialog& d) { return d.caption == u"警告"; });
+    ASSERT_NE(warning, shown.end());
+    EXPECT_EQ(warning->text, QStringLiteral("您所登录科室的医院ID：(100001)不在系统中\r\n请联系管理员，检查科室是否维护错误！"));
+    EXPECT_EQ(warning->icon, ui::Icon::Critical);
+    // The refused try changed nothing; the unlock after it wrote the one new row.
+    EXPECT_TRUE(gLoginSucceeded);
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(LockWindow, CardAndPasswordModeUnlocksOnlyWithTheCardOnTheReader)
+{
+    exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '1'"));
+    exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000) VALUES ('C0007', 7, '1')"));
+    gLoginType = QStringLiteral("1");
+    auto cards = std::make_shared<test::FakeStaffCards>();
+    setStaffCardReader(cards);
+    TfrmMain& w = open();
+    bool lockedWithoutCard = false;
+    QString fromCard;
+    driveLock([&](TfrmLogout& lock) {
+        // The badge the lock shows and the right password are no card.
+        unlockAs(lock, QStringLiteral("pw"));
+        lockedWithoutCard = lock.isVisible() && lock.result() == 0 && !gLoginSucceeded;
+        cards->employee = 7;
+        manualTimers->advanceMs(300);
+        fromCard = lock.edtUser->text();
+        unlockAs(lock, QStringLiteral("pw"));
+    });
+    dialogs.answer(ui::Answer::Ok);   // 不是合法的员工卡！
+    expectSiteFunctionBox();
+    w.LockSystem(TfrmLogout::Lock);
+
+    EXPECT_TRUE(lockedWithoutCard);
+    EXPECT_TRUE(textsShown().contains(QStringLiteral("不是合法的员工卡！")));
+    EXPECT_EQ(fromCard, QStringLiteral("A1001"));
+    EXPECT_GE(cards->reads, 1);
+    EXPECT_TRUE(gLoginSucceeded);
+    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(LockWindow, ARefusedReLoginLeavesTheCurrentLoginAsItWas)
+{
+    TfrmMain& w = open();
+    // The workstation must be registered to log in, and it is not.
+    exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SQIPDZ', 'Y', '4')"));
+    bool stillLocked = false;
+    qint64 rowsAfterRefusal = -1;
+    QString firstExitAfterRefusal = QStringLiteral("?");
+    int operatorAfterRefusal = 0;
+    QString nameAfterRefusal;
+    driveLock([&](TfrmLogout& lock) {
+        lock.btnZX->click();
+        lock.edtUser->setText(QStringLiteral("b2002"));
+        enter(lock.edtUser);
+        unlockAs(lock, QStringLiteral("pb"));   // one department: the window submits by itself
+        stillLocked = lock.isVisible() && lock.result() == 0 && !gLoginSucceeded;
+        const db::ResultSet rows = logRows();
+        rowsAfterRefusal = qint64(rows.size());
+        firstExitAfterRefusal = rows.empty() ? QString() : rows[0].str(u"TCRQ00");
+        operatorAfterRefusal = gOperatorId;
+        nameAfterRefusal = gOperatorName;
+        // Registered now, the same submit logs B in.
+        exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = 'XT_SQIPDZ'"));
+        lock.btnOK->click();
+    });
+    dialogs.answer(ui::Answer::Ok);   // 本机…无权在该部门操作该系统！
+    expectSiteFunctionBox();
+    answerResolutionWarning();
+    w.runSpecial(*findCommand(QStringLiteral("Action_XT_lock00")));
+
+    EXPECT_TRUE(stillLocked);
+    EXPECT_TRUE(textsShown().filter(QStringLiteral("无权在该部门操作该系统！")).size() == 1);
+    // A's login stood untouched: his values, his open row and no row for B.
+    EXPECT_EQ(rowsAfterRefusal, 1);
+    EXPECT_TRUE(firstExitAfterRefusal.isEmpty());
+    EXPECT_EQ(operatorAfterRefusal, 7);
+    EXPECT_EQ(nameAfterRefusal, QStringLiteral("张敏"));
+    // The login that went through closed A's row and wrote B's.
+    EXPECT_EQ(gOperatorId, 8);
+    const db::ResultSet rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].str(u"TCRQ00"), QStringLiteral("20261214"));
+    EXPECT_EQ(rows[1].integer(u"YGBH00"), 8);
+}
+
+TEST_F(LockWindow, TheSystemRightIsThatOfTheOperatorWhosePasswordWasChecked)
+{
+    exec(QStringLiteral("DELETE FROM XT_YHZB00 WHERE YGBH00 = 8"));   // B2002 holds no right of the system
+    TfrmMain& w = open();
+    bool stillLocked = false;
+    bool pressed = false;
+    driveLock([&](TfrmLogout& lock) {
+        QApplication::setActiveWindow(&lock);
+        lock.activateWindow();
+        lock.btnZX->click();
+        lock.edtUser->setText(QStringLiteral("b2002"));
+        enter(lock.edtUser);
+        unlockAs(lock, QStringLiteral("pb"));   // one department: the window submits by itself
+        // Another name typed over B's, without leaving the field, and Alt+Y.
+        QTest::mouseClick(lock.edtUser, Qt::LeftButton);
+        lock.edtUser->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a1001"));
+        pressed = test::pressMnemonic(&lock, Qt::Key_Y, lock.btnOK);
+        QCoreApplication::processEvents();
+        stillLocked = lock.isVisible() && lock.result() == 0 && !gLoginSucceeded;
+        if (!stillLocked)
+            return;
+        enter(lock.edtUser);
+        unlockAs(lock, QStringLiteral("pw"));
+    });
+    dialogs.answer(ui::Answer::Ok);   // 该员工无权操作该系统！ (B's own submit)
+    dialogs.answer(ui::Answer::Ok);   // the same at Alt+Y
+    expectSiteFunctionBox();
+    w.LockSystem(TfrmLogout::Lock);
+
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(stillLocked);
+    EXPECT_EQ(textsShown().count(QStringLiteral("该员工无权操作该系统！")), 2);
+    EXPECT_EQ(gOperatorId, 7);
+    const db::ResultSet rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].integer(u"YGBH00"), 7);
+}
+
+TEST_F(LockWindow, ALostDatabaseSessionIsOpenedAgainAndTheLockStillUnlocks)
+{
+    if (test::backendUnderTest() != db::Backend::Postgres)
+        GTEST_SKIP() << "an embedded file has no server session to lose";
+    TfrmMain& w = open();
+    auto other = test::database().connect(QStringLiteral("Other"));
+    bool lockedWhileAway = false;
+    driveLock([&](TfrmLogout& lock) {
+        allowConnections(false);
+        killSession(*other);
+        unlockAs(lock, QStringLiteral("pw"));
+        lockedWhileAway = lock.isVisible() && lock.result() == 0 && !gLoginSucceeded;
+        allowConnections(true);
+        unlockAs(lock, QStringLiteral("pw"));
+    });
+    dialogs.answer(ui::Answer::Ok);   // the error while the server is away
+    expectSiteFunctionBox();
+    w.LockSystem(TfrmLogout::Lock);
+
+    EXPECT_TRUE(lockedWhileAway);
+    EXPECT_TRUE(textsShown().contains(QStringLiteral("ORA-03114: 无法重新连接数据库，请检查网络是否正常！")))
+        << textsShown().join(u'|').toStdString();
+    EXPECT_TRUE(gLoginSucceeded);
+    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(logRows().size(), 2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/TfrmLogin.h"
 #include "shell/VersionCheck.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -21,24 +22,7 @@ using namespace his::shell;
 
 namespace {
 
-// Hands out the employee card the test puts in the reader.
-class FakeStaffCards : public StaffCardReader {
-public:
-    void PrepareCardReaders() override { ++prepared; }
-    bool ReadValidIcCard(const QString&, QString& cardNo, int& employeeNo, QString&, QString&) override
-    {
-        ++reads;
-        if (employee <= 0)
-            return false;
-        cardNo = QStringLiteral("C0007");
-        employeeNo = employee;
-        return true;
-    }
-    void SendVoiceShow(const QString&, const QString&) override {}
-    int employee = 0;
-    int reads = 0;
-    int prepared = 0;
-};
+using test::FakeStaffCards;
 
 class LoginWindow : public test::ConnectedWorkstation {
 protected:
@@ -71,6 +55,7 @@ protected:
     void TearDown() override
     {
         login.reset();
+        db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
         setStaffCardReader(nullptr);
         gParameter.reset();
         gLoginType = QStringLiteral("0");
@@ -89,6 +74,28 @@ protected:
         enter(login->edtPasswd);
     }
     QString message() const { return login->Label8->text(); }
+    // The window as the operator has it: shown, active, keys going to the field with the focus.
+    void showActive()
+    {
+        login->show();
+        QApplication::setActiveWindow(login.get());
+        login->activateWindow();
+    }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    void keys(const QString& text) { QTest::keyClicks(focused(), text); }
+    void pressEnter()
+    {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCoreApplication::processEvents();   // the Enter the window sends itself
+    }
+    void addOperatorB(const QString& rightsGroup)
+    {
+        exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00) "
+                            "VALUES (8, 'B2002', '李强', '1', 101, :h)"),
+             {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+        if (!rightsGroup.isEmpty())
+            exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (8, :g)"), {{QStringLiteral("g"), rightsGroup}});
+    }
 
     std::shared_ptr<FakeStaffCards> cards;
     std::unique_ptr<TfrmLogin> login;
@@ -244,6 +251,116 @@ TEST_F(LoginWindow, TheQueryDatabaseIsPointedOut)
     write(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=TESTDB\r\nCXKSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n");
     login->show();
     EXPECT_EQ(login->Label7->text(), QStringLiteral("请注意：您当前登录的是查询库!"));
+}
+
+TEST_F(LoginWindow, AfterAWrongPasswordTheRetypedPasswordReplacesTheOldOne)
+{
+    showActive();
+    ASSERT_EQ(focused(), login->edtUser);
+    keys(QStringLiteral("a1001"));
+    pressEnter();
+    ASSERT_EQ(focused(), login->edtPasswd);
+    keys(QStringLiteral("wrong"));
+    pressEnter();
+    EXPECT_EQ(message(), QStringLiteral("密码错误！"));
+    ASSERT_EQ(focused(), login->edtUser);
+    EXPECT_EQ(login->edtUser->selectedText(), QStringLiteral("a1001"));
+    // Enter keeps the name; the old password is selected, so the new one replaces it.
+    pressEnter();
+    ASSERT_EQ(focused(), login->edtPasswd);
+    EXPECT_EQ(login->edtPasswd->selectedText(), QStringLiteral("wrong"));
+    keys(QStringLiteral("pw"));
+    pressEnter();
+    EXPECT_TRUE(gLoginSucceeded) << message().toStdString();
+    EXPECT_EQ(login->loginAttempts(), 2);
+}
+
+TEST_F(LoginWindow, TheSixthKeyedPasswordEndsTheProgram)
+{
+    showActive();
+    keys(QStringLiteral("a1001"));
+    pressEnter();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(focused(), login->edtPasswd) << i;
+        keys(QStringLiteral("wrong"));
+        pressEnter();
+        ASSERT_EQ(message(), QStringLiteral("密码错误！")) << i;
+        pressEnter();   // the name stays
+    }
+    dialogs.answer(ui::Answer::Ok);
+    keys(QStringLiteral("pw"));
+    pressEnter();
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("五次登录不成功,退出系统!"));
+    EXPECT_TRUE(gTerminateRequested);
+    EXPECT_FALSE(gLoginSucceeded);
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_EQ(login->result(), QDialog::Rejected);
+}
+
+TEST_F(LoginWindow, TheSystemRightIsThatOfTheOperatorWhosePasswordWasChecked)
+{
+    // B2002 holds no right of the system; A1001 does.
+    addOperatorB(QString());
+    showActive();
+    keys(QStringLiteral("b2002"));
+    pressEnter();
+    keys(QStringLiteral("pb"));
+    pressEnter();   // one department: the window submits by itself
+    EXPECT_EQ(message(), QStringLiteral("该员工无权操作该系统！"));
+    // Another name typed over B's, without leaving the field, and Alt+Y.
+    QTest::mouseClick(login->edtUser, Qt::LeftButton);
+    login->edtUser->selectAll();
+    keys(QStringLiteral("a1001"));
+    ASSERT_EQ(focused(), login->edtUser);
+    EXPECT_TRUE(test::pressMnemonic(login.get(), Qt::Key_Y, login->btnOK));
+    EXPECT_FALSE(gLoginSucceeded);
+    EXPECT_EQ(message(), QStringLiteral("该员工无权操作该系统！"));
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_XTRZ00")).toInt(), 0);
+}
+
+TEST_F(LoginWindow, CardAndPasswordModeNeedsTheCardAsWellAsThePassword)
+{
+    exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '1'"));
+    exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000) VALUES ('C0007', 7, '1')"));
+    showActive();
+    // The workstation's settings say password mode; a typed badge and the right password are no card.
+    keys(QStringLiteral("a1001"));
+    pressEnter();
+    keys(QStringLiteral("pw"));
+    pressEnter();
+    EXPECT_EQ(message(), QStringLiteral("不是合法的员工卡！"));
+    EXPECT_FALSE(gLoginSucceeded);
+    EXPECT_EQ(gLoginType, QStringLiteral("1"));
+    EXPECT_TRUE(login->edtUser->isReadOnly());
+    // The card on the reader: the badge comes from it, then the password logs in.
+    cards->employee = 7;
+    manualTimers->advanceMs(300);
+    EXPECT_EQ(login->edtUser->text(), QStringLiteral("A1001"));
+    ASSERT_EQ(focused(), login->edtPasswd);
+    keys(QStringLiteral("pw"));
+    pressEnter();
+    EXPECT_TRUE(gLoginSucceeded) << message().toStdString();
+    EXPECT_EQ(gOperatorId, 7);
+}
+
+TEST_F(LoginWindow, ABusyDatabaseIsReportedAsBusyAfterABoundedWait)
+{
+    if (test::backendUnderTest() != db::Backend::Sqlite)
+        GTEST_SKIP() << "only the embedded file is locked whole by a writer";
+    db::setBusyTimeoutMs(50);
+    auto holder = test::database().connect(QStringLiteral("Holder"));
+    db::SaveScope held(*holder);
+    holder->exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (1, 'held')"));
+    dialogs.answer(ui::Answer::Ok);
+    showActive();
+    keys(QStringLiteral("a1001"));
+    pressEnter();
+    keys(QStringLiteral("pw"));
+    pressEnter();
+    held.rollback();
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("ORA-00054: 资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效"));
+    EXPECT_TRUE(gTerminateRequested);
+    EXPECT_FALSE(gLoginSucceeded);
 }
 
 } // namespace

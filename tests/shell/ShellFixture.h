@@ -4,8 +4,14 @@
 #include "shell/DataModule.h"
 #include "shell/LoginIni.h"
 #include "shell/PasswordForms.h"
+#include "shell/StaffCard.h"
 
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QFile>
+#include <QTest>
+#include <QTimerEvent>
 #include <gtest/gtest.h>
 
 namespace his::test {
@@ -74,5 +80,39 @@ protected:
     std::unique_ptr<TfrmDB> dm;
 };
 
+
+// Alt+<key> as the operator presses it on an active window. The button the shortcut reaches
+// shows itself pressed and clicks when its short press animation ends; the test ends the
+// animation at once instead of waiting for it. False when no button was pressed.
+inline bool pressMnemonic(QWidget* window, Qt::Key key, QAbstractButton* button)
+{
+    QTest::keyClick(window, key, Qt::AltModifier);
+    if (!button->isDown())
+        return false;
+    for (const QAbstractEventDispatcher::TimerInfo& t : QAbstractEventDispatcher::instance()->registeredTimers(button)) {
+        QTimerEvent end(t.timerId);
+        QCoreApplication::sendEvent(button, &end);
+    }
+    return true;
+}
+
+// Hands out the employee card the test puts in the reader.
+class FakeStaffCards : public StaffCardReader {
+public:
+    void PrepareCardReaders() override { ++prepared; }
+    bool ReadValidIcCard(const QString&, QString& cardNo, int& employeeNo, QString&, QString&) override
+    {
+        ++reads;
+        if (employee <= 0)
+            return false;
+        cardNo = QStringLiteral("C0007");
+        employeeNo = employee;
+        return true;
+    }
+    void SendVoiceShow(const QString&, const QString&) override {}
+    int employee = 0;
+    int reads = 0;
+    int prepared = 0;
+};
 
 } // namespace his::test

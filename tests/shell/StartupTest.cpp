@@ -1,10 +1,18 @@
 #include "ShellFixture.h"
 #include "shell/Authentication.h"
+#include "shell/DemoData.h"
 #include "shell/Globals.h"
+#include "shell/Installation.h"
 #include "shell/Parameter.h"
 #include "shell/Startup.h"
+#include "shell/TfrmMain.h"
+#include "platform/core/Log.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPlainTextEdit>
@@ -27,8 +35,24 @@ protected:
     }
     void TearDown() override
     {
+        log::uninstall();
+        db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
         gParameter.reset();
         ConnectedWorkstation::TearDown();
+    }
+    // The message loop as the program runs it; should it start, it ends itself at once.
+    int runLoop()
+    {
+        loopRan = true;
+        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+        return QApplication::exec();
+    }
+    QStringList logLines() const
+    {
+        QFile f(workstationDir.filePath(QStringLiteral("his.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     QString lockPath() const { return workstationDir.filePath(appTitle() + QStringLiteral(".lock")); }
     StartupSteps steps()
@@ -38,6 +62,7 @@ protected:
         return s;
     }
     bool loginRan = false;
+    bool loopRan = false;
 };
 
 TEST_F(Startup, ASecondInstanceIsTurnedAwayBeforeTheLogin)
@@ -74,6 +99,80 @@ TEST_F(Startup, ABadSettingEndsTheStartUpInTheErrorForm)
     EXPECT_FALSE(loginRan);
     EXPECT_EQ(caption, QStringLiteral("错误"));
     EXPECT_TRUE(shortText.startsWith(QStringLiteral("初始化失败！"))) << shortText.toStdString();
+}
+
+TEST_F(Startup, ARefusedFirstShowingOfTheMainWindowEndsTheProgramWithoutItsLoop)
+{
+    {
+        db::SaveScope save(db());
+        seedRequiredDictionaries(db());
+        seedCommandModules(db());
+        db().exec(QStringLiteral("DELETE FROM USER_TRIGGERS WHERE TRIGGER_NAME = 'TR_SF_SF_BRDB00_UPDATE'"));
+        save.commit();
+    }
+    StartupSteps s;
+    s.login = [this] {
+        gOperatorId = 7;
+        gOperatorName = QStringLiteral("张敏");
+        gHospitalShortName = QStringLiteral("岚舟一院");
+        gParameter = std::make_unique<Tparameter>(db(), gSystemCode);
+        gLoginSucceeded = true;
+    };
+    s.mainWindow = [] { return std::make_unique<TfrmMain>(); };
+    s.runLoop = [this] { return runLoop(); };
+    if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+        dialogs.answer(ui::Answer::Ok);   // the resolution warning
+    QString caption;
+    dialogs.drive([&](QDialog& d) {
+        caption = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(RunApplication(s), 1);
+    EXPECT_EQ(caption, QStringLiteral("数据库不完整"));
+    EXPECT_TRUE(gTerminateRequested);
+    EXPECT_FALSE(loopRan);
+}
+
+TEST_F(Startup, ABusyDatabaseAtStartIsReportedInTheDatabasesWordsWithoutTheStatement)
+{
+    if (test::backendUnderTest() != db::Backend::Sqlite)
+        GTEST_SKIP() << "only the embedded file is locked whole by a writer";
+    db::setBusyTimeoutMs(50);
+    auto holder = test::database().connect(QStringLiteral("Holder"));
+    db::SaveScope held(*holder);
+    holder->exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (1, 'held')"));
+    StartupSteps s = steps();
+    // A start-up step that writes, as the preparation of the embedded database does.
+    s.afterSettings = [] {
+        auto setup = test::database().connect(QStringLiteral("Setup"));
+        db::SaveScope save(*setup);
+        save.commit();
+    };
+    QString shortText;
+    dialogs.drive([&](QDialog& d) {
+        shortText = d.findChild<QPlainTextEdit*>(QStringLiteral("MemoMsg"))->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    const int rc = RunApplication(s);
+    held.rollback();
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(loginRan);
+    EXPECT_EQ(shortText, QStringLiteral("初始化失败！ORA-00054: 资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效"));
+}
+
+TEST_F(Startup, AMissingInstallationFileIsLoggedAsAWarning)
+{
+    log::install(workstationDir.path());
+    EXPECT_EQ(RunApplication(steps()), 0);
+    const QStringList missing = logLines().filter(QLatin1String(InstallationFileName));
+    ASSERT_EQ(missing.size(), 1) << logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(missing.first().contains(QStringLiteral(" warning his.app: "))) << missing.first().toStdString();
+    EXPECT_TRUE(missing.first().contains(QStringLiteral("built-in"))) << missing.first().toStdString();
+
+    // With the installation's own file nothing is said.
+    write(QString::fromLatin1(InstallationFileName), "[Passwords]\r\n");
+    EXPECT_EQ(RunApplication(steps()), 0);
+    EXPECT_EQ(logLines().filter(QLatin1String(InstallationFileName)).size(), 1);
 }
 
 } // namespace

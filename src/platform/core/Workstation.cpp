@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace his::workstation {
@@ -10,23 +11,38 @@ namespace his::workstation {
 namespace {
 QString g_folder;
 
+// The folder holds the operator's settings, logs and the embedded database: only its owner
+// may enter it, and the files created here are the owner's alone.
+constexpr QFileDevice::Permissions OwnerFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void makeFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo::exists(clean))
+        return;
+    QDir().mkpath(QFileInfo(clean).absolutePath());
+    QDir().mkdir(clean, OwnerFolder);
+}
+
 void writeIfMissing(const QString& path, const QByteArray& content)
 {
     if (QFile::exists(path))
         return;
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerFile))
         f.write(content);
 }
 } // namespace
 
 void writeDefaults(const QString& path)
 {
-    QDir().mkpath(path);
+    makeFolder(path);
     writeIfMissing(path + QStringLiteral("/aliases.ini"),
                    QByteArray("[HISDEMO]\r\ndriver=sqlite\r\nfile=his_demo.db\r\n"));
     writeIfMissing(path + QStringLiteral("/Login.INI"),
-                   QByteArray("[MAIN]\r\nSERVERNAME=HISDEMO\r\n"));
+                   QByteArray("[MAIN]\r\nSERVERNAME=HISDEMO\r\n[YBJK]\r\nDIR=ybjk\r\n"));
 }
 
 QString enter()
@@ -52,7 +68,7 @@ QString folder()
 void setFolder(const QString& path)
 {
     g_folder = QDir(path).absolutePath();
-    QDir().mkpath(g_folder);
+    makeFolder(g_folder);
     QDir::setCurrent(g_folder);
 }
 

@@ -26,6 +26,13 @@ namespace {
 
 std::atomic<int> g_connectionSerial{0};
 const Clock* g_serverClock = nullptr;
+std::atomic<int> g_busyTimeoutMs{DefaultBusyTimeoutMs};
+
+// What the operator reads while the server is away; the next action tries again by itself.
+const QString LostText = QStringLiteral("数据库连接已断开，请检查网络是否正常！");
+const QString NotConnectedText = QStringLiteral("无法重新连接数据库，请检查网络是否正常！");
+// Oracle's own words for a lock that could not be had in time.
+const QString BusyText = QStringLiteral("资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效");
 
 // The statement's name in errors and logs: its text up to 100 characters on one line.
 // Values are always bound, so the text never holds one.
@@ -164,7 +171,7 @@ std::unique_ptr<Connection> Connection::open(const QString& databaseName, const 
             throw DbError(ora::UnknownAlias, QStringLiteral("TNS: 无法解析指定的连接标识符 (%1)").arg(a.name));
         c->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
         c->m_db.setDatabaseName(file);
-        c->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        c->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, g_busyTimeoutMs.load())));
     } else {
         c->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName);
         c->m_db.setHostName(a.host);
@@ -187,20 +194,65 @@ std::unique_ptr<Connection> Connection::open(const QString& databaseName, const 
             throw DbError(ora::LogonDenied, QStringLiteral("用户名/口令无效; 登录被拒绝"));
         throw DbError(ora::NoListener, QStringLiteral("TNS: 无监听程序 (%1)").arg(text.simplified()));
     }
-    if (a.backend == Backend::Sqlite) {
-        c->command("PRAGMA journal_mode=WAL");
-        c->command("PRAGMA synchronous=NORMAL");
-        const QVariant handle = c->m_db.driver()->handle();
+    c->setUpSession();
+    return c;
+}
+
+void Connection::setUpSession()
+{
+    if (!m_dialect.isPostgres()) {
+        command("PRAGMA journal_mode=WAL");
+        command("PRAGMA synchronous=NORMAL");
+        const QVariant handle = m_db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             auto* h = *static_cast<sqlite3* const*>(handle.data());
             sqlite3_create_collation_v2(h, "GBK", SQLITE_UTF8, nullptr, sqliteGbkCollation, nullptr);
         }
     } else {
-        c->command("SET client_min_messages TO warning");
-        if (!params.schema.isEmpty())
-            c->exec(QStringLiteral("SELECT set_config('search_path', :schema, false)"), {{QStringLiteral("schema"), params.schema}});
+        command("SET client_min_messages TO warning");
+        if (!m_params.schema.isEmpty())
+            runOnce(QStringLiteral("SELECT set_config('search_path', :schema, false)"),
+                    {{QStringLiteral("schema"), m_params.schema}}).finish();
     }
-    return c;
+}
+
+bool Connection::isLost(const QSqlError& error) const
+{
+    if (!m_db.isOpen())
+        return true;   // the driver gave the session up
+    if (!m_dialect.isPostgres())
+        return false;
+    // Connection exceptions and the server's shutdown of the session; libpq's own failures carry no code.
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03")
+        return true;
+    return state.isEmpty() && error.databaseText().contains(u"connection", Qt::CaseInsensitive);
+}
+
+void Connection::reopenIfLost()
+{
+    if (!m_lost)
+        return;
+    // The open save's work went with the session: it has to end before anything runs again.
+    if (m_depth > 0)
+        throw DbError(ora::ConnectionLost, LostText);
+    m_cache.clear();
+    m_db.close();
+    if (!m_db.open()) {
+        qCWarning(lcDb) << "reopening" << m_databaseName << "failed:" << m_db.lastError().text().simplified();
+        throw DbError(ora::NotConnected, NotConnectedText);
+    }
+    m_lost = false;
+    try {
+        setUpSession();
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "setting up the reopened" << m_databaseName << "failed:" << e.text();
+        m_cache.clear();
+        m_db.close();
+        m_lost = true;
+        throw DbError(ora::NotConnected, NotConnectedText);
+    }
+    qCInfo(lcDb) << "the session of" << m_databaseName << "was lost and is open again";
 }
 
 Connection::~Connection()
@@ -222,17 +274,23 @@ void Connection::command(const char* sql)
         throw failure(q.lastError(), QString::fromLatin1(sql));
 }
 
-DbError Connection::failure(const QSqlError& error, const QString& sql) const
+DbError Connection::failure(const QSqlError& error, const QString& sql)
 {
     const QString native = error.nativeErrorCode();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     const QString name = statementName(sql);
+    if (isLost(error)) {
+        if (!m_lost)
+            qCWarning(lcDb) << m_databaseName << "lost its session:" << text.simplified();
+        m_lost = true;
+        return DbError(ora::ConnectionLost, LostText, name);
+    }
     int code = ora::Generic;
     QString message;
     if (m_dialect.isPostgres()) {
         if (native == u"23505") { code = ora::UniqueViolated; message = QStringLiteral("违反唯一约束条件"); }
         else if (native == u"23502") { code = ora::CannotInsertNull; message = QStringLiteral("无法将 NULL 插入"); }
-        else if (native == u"55P03") { code = ora::ResourceBusy; message = QStringLiteral("资源正忙"); }
+        else if (native == u"55P03") { code = ora::ResourceBusy; message = BusyText; }
         else if (native == u"40P01") { code = ora::Deadlock; message = QStringLiteral("等待资源时检测到死锁"); }
         else if (native == u"42P01") { code = ora::NoSuchTable; message = QStringLiteral("表或视图不存在"); }
         else if (native == u"42703") { code = ora::InvalidIdentifier; message = QStringLiteral("标识符无效"); }
@@ -242,12 +300,17 @@ DbError Connection::failure(const QSqlError& error, const QString& sql) const
         const int n = native.toInt();
         if (n == 2067 || n == 1555) { code = ora::UniqueViolated; message = QStringLiteral("违反唯一约束条件"); }
         else if (n == 1299) { code = ora::CannotInsertNull; message = QStringLiteral("无法将 NULL 插入"); }
-        else if ((n & 0xff) == 5 || (n & 0xff) == 6) { code = ora::ResourceBusy; message = QStringLiteral("资源正忙"); }
+        else if ((n & 0xff) == 5 || (n & 0xff) == 6) { code = ora::ResourceBusy; message = BusyText; }
         else if (text.contains(QStringLiteral("no such table"))) { code = ora::NoSuchTable; message = QStringLiteral("表或视图不存在"); }
         else if (text.contains(QStringLiteral("no such column"))) { code = ora::InvalidIdentifier; message = QStringLiteral("标识符无效"); }
         else if (text.contains(QStringLiteral("syntax error"))) { code = ora::InvalidSql; message = QStringLiteral("无效 SQL 语句"); }
     }
-    message = message.isEmpty() ? text.simplified() : message + QStringLiteral(" (") + text.simplified() + u')';
+    if (code == ora::ResourceBusy)
+        return DbError(code, message, name);   // the driver's words add nothing to the operator's
+    if (message.isEmpty() && text.simplified().isEmpty())
+        message = QStringLiteral("数据库未给出错误说明");
+    else
+        message = message.isEmpty() ? text.simplified() : message + QStringLiteral(" (") + text.simplified() + u')';
     return DbError(code, message, name);
 }
 
@@ -267,6 +330,20 @@ Connection::Prepared& Connection::prepare(const QString& sql)
 }
 
 QSqlQuery& Connection::run(const QString& sql, const Params& params)
+{
+    reopenIfLost();
+    try {
+        return runOnce(sql, params);
+    } catch (const DbError&) {
+        // A read outside a save changed nothing: it runs once more on a new session.
+        if (!m_lost || m_depth > 0 || !isRead(firstWord(sql)))
+            throw;
+    }
+    reopenIfLost();
+    return runOnce(sql, params);
+}
+
+QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
 {
     Prepared* prepared = nullptr;
     try {
@@ -458,7 +535,16 @@ SessionInfo Connection::sessionInfo()
 
 void Connection::begin()
 {
-    command(m_dialect.isPostgres() ? "BEGIN" : "BEGIN IMMEDIATE");
+    const char* sql = m_dialect.isPostgres() ? "BEGIN" : "BEGIN IMMEDIATE";
+    reopenIfLost();
+    try {
+        command(sql);
+    } catch (const DbError&) {
+        if (!m_lost)
+            throw;
+        reopenIfLost();   // nothing ran yet: begin on a new session
+        command(sql);
+    }
     m_doomed = false;
     m_savepoints = 0;
 }
@@ -553,6 +639,11 @@ int SaveScope::exec(const QString& sql, const Params& params)
 void setServerClock(const Clock* clock)
 {
     g_serverClock = clock;
+}
+
+void setBusyTimeoutMs(int ms)
+{
+    g_busyTimeoutMs = ms;
 }
 
 Connection& connection(const QString& databaseName)

@@ -40,6 +40,9 @@ struct SessionInfo {
 // One open database connection, known by the database name the program uses ("His_DB",
 // "Login"). Reads run in autocommit and are fetched whole; writes run only inside a
 // SaveScope. Every value is bound; statements are prepared once per connection.
+// A session the server lost (restart, network, killed) fails its statement with ORA-03113;
+// the next use outside a save opens a new session, and a read outside a save that met the
+// loss is run once more on it. While the server stays away each use fails with ORA-03114.
 class Connection {
 public:
     // Throws DbError: ORA-12154 unknown alias or missing file, ORA-01017 refused login,
@@ -90,6 +93,8 @@ public:
 
     // Statements prepared so far on this connection.
     int preparedCount() const { return int(m_cache.size()); }
+    // The server session was lost and is not open again yet.
+    bool lost() const { return m_lost; }
 
 private:
     friend class SaveScope;
@@ -97,7 +102,12 @@ private:
     Connection(QString databaseName, const ConnectParams& params, QString qtName);
     Prepared& prepare(const QString& sql);
     QSqlQuery& run(const QString& sql, const Params& params);
-    DbError failure(const QSqlError& error, const QString& sql) const;
+    QSqlQuery& runOnce(const QString& sql, const Params& params);
+    // Marks the session lost when the error says so.
+    DbError failure(const QSqlError& error, const QString& sql);
+    bool isLost(const QSqlError& error) const;
+    void setUpSession();
+    void reopenIfLost();
     void command(const char* sql);
     void begin();
     void commitTransaction();
@@ -114,6 +124,7 @@ private:
     };
     std::unordered_map<QString, std::unique_ptr<Prepared>, Hash> m_cache;
     int m_depth = 0;
+    bool m_lost = false;
     bool m_doomed = false;
     int m_savepoints = 0;
     int m_savepointDepth = 0;
@@ -148,6 +159,11 @@ private:
 
 // The server clock the layer reports in place of the database's (tests); nullptr for the real one.
 void setServerClock(const Clock* clock);
+
+// How long a SQLite statement waits for another writer's lock before it fails with ORA-00054;
+// applies to connections opened afterwards.
+inline constexpr int DefaultBusyTimeoutMs = 30000;
+void setBusyTimeoutMs(int ms);
 
 // The program's open connections by database name.
 Connection& connection(const QString& databaseName);

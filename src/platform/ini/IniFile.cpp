@@ -16,27 +16,6 @@ namespace {
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
 
-QString decode(const QByteArray& bytes, Encoding& encoding)
-{
-    if (bytes.startsWith(Utf8Bom)) {
-        encoding = Encoding::Utf8Bom;
-        return QString::fromUtf8(bytes.mid(Utf8Bom.size()));
-    }
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-    if (ascii) {
-        encoding = DefaultEncoding;
-        return QString::fromLatin1(bytes);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        encoding = Encoding::Utf8;
-        return text;
-    }
-    encoding = Encoding::Gbk;
-    return text::fromGbk(bytes);
-}
-
 QByteArray encode(const QString& text, Encoding encoding)
 {
     switch (encoding) {
@@ -107,6 +86,30 @@ int hexDigit(QChar c)
 
 } // namespace
 
+QString decodeText(const QByteArray& bytes, Encoding* read)
+{
+    Encoding encoding = DefaultEncoding;
+    QString text;
+    if (bytes.startsWith(Utf8Bom)) {
+        encoding = Encoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(Utf8Bom.size()));
+    } else if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+        text = QString::fromLatin1(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (!utf8.hasError()) {
+            encoding = Encoding::Utf8;
+        } else {
+            encoding = Encoding::Gbk;
+            text = text::fromGbk(bytes);
+        }
+    }
+    if (read)
+        *read = encoding;
+    return text;
+}
+
 std::optional<int> parseInteger(QStringView text)
 {
     qsizetype i = 0;
@@ -147,7 +150,7 @@ IniFile::IniFile(const QString& path) : m_path(resolveWithoutCase(path))
     if (!f.open(QIODevice::ReadOnly))
         return;
     m_existed = true;
-    const QString text = decode(f.readAll(), m_encoding);
+    const QString text = decodeText(f.readAll(), &m_encoding);
     if (text.isEmpty())
         return;
     m_eol = text.contains(u"\r\n") || !text.contains(u'\n') ? QStringLiteral("\r\n") : QStringLiteral("\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -13,6 +14,10 @@ enum class Encoding { Gbk, Utf8, Utf8Bom };
 // Files that carry no sign of their encoding (new files and files of plain ASCII) are written in
 // GBK: the workstation's outside clients and older tools read the Chinese Windows code page.
 inline constexpr Encoding DefaultEncoding = Encoding::Gbk;
+
+// Text of a settings or exchange file: UTF-8 when it has a BOM or is valid UTF-8, else GBK; plain
+// ASCII reads as the default encoding. `read` gets the encoding found.
+QString decodeText(const QByteArray& bytes, Encoding* read = nullptr);
 
 // An integer as the settings files write one: optional leading blanks, a sign, decimal digits or
 // hexadecimal after "$" or "0x"; nothing after it; 32 bits. Nothing for any other text.

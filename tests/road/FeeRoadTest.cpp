@@ -1,0 +1,291 @@
+#include "Road.h"
+
+#include "charge/FeeGridModel.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace his::test {
+namespace {
+
+class FeeRoad : public Road {
+protected:
+    // Today's visit of the demo's fifth patient: self-paid, nothing on the bill yet.
+    QString visitNo(int n) const
+    {
+        return QStringLiteral("20261214%1").arg(n, 4, 10, QChar(u'0'));
+    }
+
+    // F5 in the main window, the visit's registration number, Enter on its row.
+    QWidget* openVisit(const QString& regNo)
+    {
+        nextModal([&](QDialog& search) {
+            auto* reg = child<QLineEdit>(&search, "edGHH000");
+            auto* pages = child<QTabWidget>(&search, "PageControl");
+            ASSERT_TRUE(reg && pages);
+            if (!reg->isVisible()) {
+                QTabBar* bar = pages->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(child<QWidget>(&search, "TabSheet2"))).center());
+                settle();
+            }
+            QTest::mouseClick(reg, Qt::LeftButton);
+            settle();
+            ASSERT_EQ(focused(), reg);
+            typeText(regNo);
+            press(Qt::Key_Return);
+            auto* grid = child<QTableWidget>(&search, "DBGrid1");
+            ASSERT_TRUE(grid);
+            ASSERT_GT(grid->rowCount(), 0) << "today's visit is not listed with the default dates";
+            ASSERT_EQ(focused(), grid);
+            press(Qt::Key_Return);
+        });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        EXPECT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+        return fee;
+    }
+
+    QTableView* grid(QWidget* fee) { return child<QTableView>(fee, "SGridSFXM00"); }
+    QString cell(QWidget* fee, int row, int column)
+    {
+        QTableView* g = grid(fee);
+        return g ? g->model()->index(row, column).data().toString() : QString();
+    }
+    QPoint cursor(QWidget* fee)
+    {
+        const QModelIndex i = grid(fee)->currentIndex();
+        return {i.row(), i.column()};
+    }
+    QString text(QWidget* fee, const char* name)
+    {
+        auto* e = child<QLineEdit>(fee, name);
+        return e ? e->text() : QString();
+    }
+    // A click on a cell of the item grid, scrolled into sight first as the operator would.
+    void clickCell(QWidget* fee, int row, int column)
+    {
+        QTableView* g = grid(fee);
+        const QModelIndex i = g->model()->index(row, column);
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+        settle();
+    }
+    // A total as the window shows it, to the fen.
+    QString money(QWidget* fee, const char* name)
+    {
+        const auto m = his::Money::parse(text(fee, name).trimmed());
+        return m ? m->toString(2) : QStringLiteral("(not a number)");
+    }
+    // Picks the first row the picker offers for `search` (typed after the key that opened it).
+    void pickFirst(const QString& more)
+    {
+        nextModal([more](QDialog& picker) {
+            typeText(more);
+            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
+            ASSERT_TRUE(rows);
+            ASSERT_GT(rows->rowCount(), 0) << "the picker offers nothing for what was typed";
+            press(Qt::Key_Return);
+        });
+    }
+};
+
+using charge::FeeGridModel;
+
+// From an empty bill: two items by pinyin through the real picker, a quantity, the department
+// and doctor by the Enter walk.
+TEST_F(FeeRoad, TwoItemsKeyedByPinyinWithQuantityDepartmentAndDoctor)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(5));
+        ASSERT_TRUE(fee);
+        QTableView* g = grid(fee);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->model()->rowCount(), 1) << "the bill starts with one empty line";
+        EXPECT_EQ(focused(), g);
+        EXPECT_EQ(cursor(fee), QPoint(0, 1));
+
+        // "x" opens the item picker with the letter; "dt" narrows it to 心电图.
+        pickFirst(QStringLiteral("dt"));
+        press(Qt::Key_X);
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Name), QStringLiteral("心电图"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Amount), QStringLiteral("20.00"));
+        EXPECT_EQ(focused(), g);
+        // The registration's clinic is the default department: the cursor waits for the doctor.
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Dept), QStringLiteral("中医科"));
+        EXPECT_EQ(cursor(fee), QPoint(0, FeeGridModel::Doctor));
+
+        // The quantity: click its cell, type over it, Enter stores it and walks to the self-paid column.
+        clickCell(fee, 0, FeeGridModel::Quantity);
+        typeText(QStringLiteral("2"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Quantity), QStringLiteral("2"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Amount), QStringLiteral("40.00"));
+        EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("40.00"));
+        EXPECT_EQ(cursor(fee), QPoint(0, FeeGridModel::SelfPaid));
+        EXPECT_EQ(focused(), g);
+        press(Qt::Key_Return);
+        EXPECT_EQ(cursor(fee), QPoint(0, FeeGridModel::Dept));
+
+        // Another department and the clinic's doctor by their pickers, then Enter opens the next line.
+        pickFirst(QStringLiteral("yk"));
+        press(Qt::Key_J);
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Dept), QStringLiteral("检验科"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(cursor(fee), QPoint(0, FeeGridModel::Doctor));
+        pickFirst(QStringLiteral("q"));
+        press(Qt::Key_Z);
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Doctor), QStringLiteral("郑强"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(g->model()->rowCount(), 2);
+        EXPECT_EQ(cursor(fee), QPoint(1, FeeGridModel::Name));
+
+        // The second item: 换药 at 12.50; the first line is kept as it was.
+        pickFirst(QStringLiteral("y"));
+        press(Qt::Key_H);
+        EXPECT_EQ(cell(fee, 1, FeeGridModel::Name), QStringLiteral("换药"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Quantity), QStringLiteral("2"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Doctor), QStringLiteral("郑强"));
+        EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("52.50"));
+    });
+}
+
+// Ctrl enters a package into consecutive lines; Del removes one; Esc leaves the window and its
+// frame with it.
+TEST_F(FeeRoad, APackageDelAndLeavingTheWindow)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(5));
+        ASSERT_TRUE(fee);
+        QTableView* g = grid(fee);
+        nextModal([](QDialog& package) {
+            typeText(QStringLiteral("jmsyt"));
+            // Enter confirms: the package's own department is filled, so the doctor is asked for.
+            press(Qt::Key_Return);
+            ASSERT_EQ(focused()->objectName(), QStringLiteral("edZXYS00"));
+            typeText(QStringLiteral("郑强"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Space);
+        });
+        press(Qt::Key_Control);
+        ASSERT_EQ(g->model()->rowCount(), 3) << "the package's three items fill three consecutive lines";
+        const QStringList names{cell(fee, 0, FeeGridModel::Name), cell(fee, 1, FeeGridModel::Name),
+                                cell(fee, 2, FeeGridModel::Name)};
+        EXPECT_EQ(names, (QStringList{QStringLiteral("静脉输液"), QStringLiteral("医用纱布"), QStringLiteral("输液器")}));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(cell(fee, row, FeeGridModel::Dept), QStringLiteral("注射室")) << row;
+        EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("16.50"));
+        EXPECT_EQ(cursor(fee), QPoint(2, FeeGridModel::Doctor));
+
+        // Del on the second line removes it alone.
+        clickCell(fee, 1, FeeGridModel::Name);
+        press(Qt::Key_Delete);
+        ASSERT_EQ(g->model()->rowCount(), 2);
+        EXPECT_EQ(cell(fee, 1, FeeGridModel::Name), QStringLiteral("输液器"));
+        EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("13.50"));
+
+        // Esc asks; No keeps the window, Yes closes it and leaves no empty frame.
+        answer(ui::Answer::No);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(activeChild(), fee);
+        EXPECT_EQ(focused(), g);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(messages().last(), QStringLiteral("退出确认|确定放弃对病人进行费用登记吗?"));
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << "a frame is left where the window was";
+    });
+}
+
+// Del on an imported prescription line removes the whole prescription; 添加处方单 (End) brings
+// it back through the import dialog.
+TEST_F(FeeRoad, DeletingAndImportingAPrescription)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(1));
+        ASSERT_TRUE(fee);
+        QTableView* g = grid(fee);
+        auto linesOf = [&](const QString& doc) {
+            int n = 0;
+            for (int row = 0; row < g->model()->rowCount(); ++row)
+                n += cell(fee, row, FeeGridModel::DocNo) == doc;
+            return n;
+        };
+        auto total = [&] {
+            his::Money sum;
+            for (int row = 0; row < g->model()->rowCount(); ++row)
+                sum += his::Money::parse(cell(fee, row, FeeGridModel::Amount)).value_or(his::Money());
+            return sum.toString(2);
+        };
+        int rxRow = -1;
+        for (int row = 0; row < g->model()->rowCount() && rxRow < 0; ++row)
+            if (cell(fee, row, FeeGridModel::DocNo).startsWith(QStringLiteral("2026")))
+                rxRow = row;
+        ASSERT_GE(rxRow, 0) << "the visit's prescriptions are on the bill when it opens";
+        const QString rx = cell(fee, rxRow, FeeGridModel::DocNo);
+        const int lines = linesOf(rx);
+        const QString before = total();
+
+        clickCell(fee, rxRow, FeeGridModel::Name);
+        press(Qt::Key_Delete);
+        EXPECT_EQ(linesOf(rx), 0);
+        EXPECT_EQ(money(fee, "edHJJE00"), total());
+        EXPECT_NE(total(), before);
+
+        nextModal([&](QDialog& dialog) {
+            auto* list = child<QTableWidget>(&dialog, "DBGridEh1");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->rowCount(), 1) << "only the prescription no longer on the bill is offered";
+            auto* all = child<QPushButton>(&dialog, "btnAll");
+            ASSERT_TRUE(all && all->isEnabled());
+            QTest::mouseClick(all, Qt::LeftButton);
+        });
+        press(Qt::Key_End);
+        EXPECT_EQ(linesOf(rx), lines);
+        EXPECT_EQ(total(), before);
+        EXPECT_EQ(money(fee, "edHJJE00"), before);
+    });
+}
+
+// A visit loaded with open lines shows the grid's total; Enter in 门诊号 keeps the patient; the
+// invoice number takes digits only.
+TEST_F(FeeRoad, LoadedVisitTotalsTheRegistrationNumberAndTheInvoiceNumber)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(1));
+        ASSERT_TRUE(fee);
+        QTableView* g = grid(fee);
+        his::Money sum;
+        for (int row = 0; row < g->model()->rowCount(); ++row)
+            sum += his::Money::parse(cell(fee, row, FeeGridModel::Amount)).value_or(his::Money());
+        EXPECT_GT(sum, his::Money());
+        EXPECT_EQ(money(fee, "edHJJE00"), sum.toString(2));
+
+        const QString name = text(fee, "edBRXM001");
+        ASSERT_FALSE(name.isEmpty());
+        auto* reg = child<QLineEdit>(fee, "edMZH000");
+        QTest::mouseClick(reg, Qt::LeftButton);
+        settle();
+        press(Qt::Key_Return);
+        EXPECT_EQ(text(fee, "edBRXM001"), name) << "Enter in 门诊号 blanked the patient";
+        EXPECT_EQ(text(fee, "edMZH000"), visitNo(1));
+        EXPECT_EQ(money(fee, "edHJJE00"), sum.toString(2));
+
+        auto* invoice = child<QLineEdit>(fee, "edFPXH00");
+        QTest::mouseClick(invoice, Qt::LeftButton);
+        settle();
+        invoice->selectAll();
+        typeText(QStringLiteral("12a-3"));
+        EXPECT_EQ(invoice->text(), QStringLiteral("123"));
+    });
+}
+
+} // namespace
+} // namespace his::test

@@ -1,0 +1,85 @@
+#include "Road.h"
+
+#include "shell/Globals.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace his::test {
+namespace {
+
+using Login = Road;
+
+// A wrong password is answered in the window; the retry replaces the old texts because the
+// window selects them, and the operator gets in.
+TEST_F(Login, AWrongPasswordIsAnsweredAndTheRetryGetsIn)
+{
+    QStringList menus;
+    const int rc = start(
+        [](QDialog& login) {
+            loginAs(QStringLiteral("1001"), QStringLiteral("9999"))(login);
+            ASSERT_TRUE(login.isVisible());
+            auto* label = child<QLabel>(&login, "Label8");
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), QStringLiteral("密码错误！"));
+            // Typed over the selected text, never appended to it.
+            loginAs(QStringLiteral("1001"), QStringLiteral("1234"))(login);
+        },
+        [&] {
+            auto* main = qobject_cast<QMainWindow*>(mainWindow());
+            ASSERT_TRUE(main);
+            EXPECT_TRUE(main->isMaximized());
+            for (QAction* a : main->menuBar()->actions())
+                menus << a->text();
+        });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(shell::gOperatorId, 1001);
+    EXPECT_FALSE(menus.isEmpty());
+}
+
+TEST_F(Login, TheSixthWrongPasswordEndsTheProgram)
+{
+    bool walked = false;
+    start(
+        [this](QDialog& login) {
+            for (int i = 0; i < 6 && login.isVisible(); ++i) {
+                if (i == 5)
+                    answer(ui::Answer::Ok);
+                loginAs(QStringLiteral("1001"), QStringLiteral("999") + QString::number(i))(login);
+            }
+        },
+        [&] { walked = true; });
+    EXPECT_FALSE(walked);
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(messages().last().section(QLatin1Char('|'), 1), QStringLiteral("五次登录不成功,退出系统!"));
+}
+
+// Ctrl+F1 locks the workstation; a wrong password keeps it locked, the right one unlocks.
+TEST_F(Login, LockAndUnlockByKeys)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        nextModal([](QDialog& lock) {
+            EXPECT_EQ(lock.objectName(), QStringLiteral("frmLogout"));
+            auto* password = child<QLineEdit>(&lock, "edtPasswd");
+            ASSERT_TRUE(password);
+            password->setFocus();
+            typeText(QStringLiteral("1111"));
+            press(Qt::Key_Return);
+            EXPECT_TRUE(lock.isVisible()) << "a wrong password unlocked";
+            if (focused() != password)
+                password->setFocus();
+            typeText(QStringLiteral("1234"));
+            press(Qt::Key_Return);
+            if (QWidget* f = focused(); f && f->objectName() == QLatin1String("cmbDept"))
+                press(Qt::Key_Return);
+        });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F1, Qt::ControlModifier);
+        EXPECT_TRUE(mainWindow()->isVisible());
+    });
+}
+
+} // namespace
+} // namespace his::test

@@ -1,0 +1,224 @@
+#include "Road.h"
+
+#include "app/Program.h"
+#include "platform/core/Workstation.h"
+#include "shell/DataModule.h"
+#include "shell/Startup.h"
+#include "shell/Globals.h"
+#include "shell/LoginIni.h"
+#include "shell/PasswordForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
+
+namespace his::test {
+
+void Road::SetUp()
+{
+    DbTest::SetUp();
+    const db::ConnectParams p = database().programParams();
+    {
+        db::SaveScope save(db());
+        app::seedDemoRows(db());
+        // The schema role's password as this cluster has it, stored the way an installation stores it.
+        const QString schemaPassword = p.alias.backend == db::Backend::Postgres ? p.password : QStringLiteral("any");
+        save.exec(QStringLiteral("UPDATE XT_DBMS00 SET SJKYH0 = 'HIS_MZSF_01', SJKKL0 = :kl"),
+                  {{QStringLiteral("kl"), shell::EncodePassword(hospital, schemaPassword)}});
+        save.commit();
+    }
+    QByteArray aliases = "[TESTDB]\r\n";
+    if (p.alias.backend == db::Backend::Postgres)
+        aliases += "driver=postgres\r\nhost=" + p.alias.host.toUtf8() + "\r\nport=" + QByteArray::number(p.alias.port) +
+                   "\r\ndatabase=" + p.alias.database.toUtf8() + "\r\n";
+    else
+        aliases += "driver=sqlite\r\nfile=" + p.alias.file.toUtf8() + "\r\n";
+    auto write = [this](const char* name, const QByteArray& text) {
+        QFile f(workstationDir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("aliases.ini", aliases);
+    write("Login.INI", "[MAIN]\r\nSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n");
+    shell::gTerminateRequested = false;
+}
+
+void Road::TearDown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    settle();
+    shell::gTerminateRequested = false;
+    shell::resetLoginIniValues();
+    DbTest::TearDown();
+}
+
+int Road::start(std::function<void(QDialog&)> login, std::function<void()> walk)
+{
+    shell::StartupSteps steps = app::setUpProgram(workstationDir.path());
+    nextModal([this, login = std::move(login)](QDialog& d) {
+        login(d);
+        // The first showing asks for 800*600 on any other screen.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!d.isVisible() && shell::gLoginSucceeded && screen && screen->size() != QSize(800, 600))
+            answer(ui::Answer::Ok);
+    });
+    steps.runLoop = [walk = std::move(walk)] {
+        settle();
+        walk();
+        return 0;
+    };
+    return shell::RunApplication(steps);
+}
+
+std::function<void(QDialog&)> Road::loginAs(const QString& badge, const QString& password)
+{
+    return [=](QDialog&) {
+        typeText(badge);
+        press(Qt::Key_Return);
+        typeText(password);
+        press(Qt::Key_Return);
+        // The department list takes Enter as the OK of the window.
+        if (QWidget* f = focused(); f && f->objectName() == QLatin1String("cmbDept"))
+            press(Qt::Key_Return);
+    };
+}
+
+void Road::nextModal(std::function<void(QDialog&)> act)
+{
+    dialogs.drive([act = std::move(act)](QDialog& d) {
+        QPointer<QDialog> dialog(&d);
+        const QString title = d.windowTitle();
+        QTimer::singleShot(0, &d, [dialog, title, act] {
+            if (!dialog)
+                return;
+            dialog->activateWindow();
+            settle();
+            act(*dialog);
+            settle();
+            if (dialog && dialog->isVisible()) {
+                ADD_FAILURE() << "the road left the dialog open: " << title.toStdString();
+                // Not reject(): a window's own cancel may ask a question that nobody answers.
+                dialog->done(QDialog::Rejected);
+            }
+        });
+        return d.exec();
+    });
+}
+
+QWidget* Road::focused()
+{
+    // The window manager gives the main window back its activation when a dialog closes.
+    if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("frmMain")) {
+                w->activateWindow();
+                settle();
+            }
+    }
+    if (QWidget* w = QApplication::focusWidget())
+        return w;
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+void Road::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = focused();
+    if (qEnvironmentVariableIsSet("HIS_ROAD_TRACE"))
+        qInfo() << "key" << Qt::Key(key) << "to" << (target ? target->objectName() : QString());
+    if (!target) {
+        ADD_FAILURE() << "no window takes the key";
+        return;
+    }
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    settle();
+}
+
+void Road::typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* target = focused();
+        if (!target) {
+            ADD_FAILURE() << "no window takes the key";
+            return;
+        }
+        // Characters beyond ASCII arrive as an input method would commit them: text without a key code.
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(target, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        settle();
+    }
+}
+
+void Road::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* Road::mainWindow() const
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+QAction* Road::menuEntry(const QString& action) const
+{
+    auto* main = qobject_cast<QMainWindow*>(mainWindow());
+    if (!main)
+        return nullptr;
+    for (QAction* a : main->menuBar()->findChildren<QAction*>(action))
+        if (a->isVisible() && a->isEnabled())
+            return a;
+    return nullptr;
+}
+
+void Road::click(const QString& action)
+{
+    QAction* a = menuEntry(action);
+    if (!a) {
+        ADD_FAILURE() << "no visible, enabled menu entry " << action.toStdString();
+        return;
+    }
+    a->trigger();
+    settle();
+}
+
+QMdiArea* Road::mdi() const
+{
+    return mainWindow() ? mainWindow()->findChild<QMdiArea*>() : nullptr;
+}
+
+QWidget* Road::activeChild() const
+{
+    QMdiArea* area = mdi();
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    return sub ? sub->widget() : nullptr;
+}
+
+QStringList Road::messages() const
+{
+    QStringList texts;
+    for (const ShownDialog& d : dialogs.shown())
+        if (d.kind == ShownDialog::Kind::Message || d.kind == ShownDialog::Kind::Input)
+            texts << d.caption + QLatin1Char('|') + d.text;
+    return texts;
+}
+
+} // namespace his::test

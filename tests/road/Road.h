@@ -1,0 +1,66 @@
+#pragma once
+
+#include "support/Fixtures.h"
+#include "shell/Startup.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMdiArea;
+class QWidget;
+
+namespace his::test {
+
+// The program as main() starts it, on the test database, walked by keys and mouse. Only the
+// outside parties and the answers to message boxes are scripted; every window, picker and dialog
+// is the program's own.
+class Road : public DbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the start-up with the login window driven by `login`, then `walk` inside the main
+    // window (the program's message loop); returns the start-up's exit code.
+    int start(std::function<void(QDialog&)> login, std::function<void()> walk);
+    // A login by keys: badge, Enter, password, Enter (the department list is left as offered).
+    static std::function<void(QDialog&)> loginAs(const QString& badge, const QString& password);
+
+    // The next modal dialog of the program is run for real (its own event loop) and `act` works
+    // it by keys; a dialog still open after `act` fails the road.
+    void nextModal(std::function<void(QDialog&)> act);
+    void answer(ui::Answer a) { dialogs.answer(a); }
+
+    // Keys to whatever has the focus, as the operator's keyboard would send them.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void typeText(const QString& text);
+    static QWidget* focused();
+
+    // The main window, its menu entry by action name (visible and enabled, as a click needs) and MDI area.
+    QWidget* mainWindow() const;
+    QAction* menuEntry(const QString& action) const;
+    void click(const QString& action);
+    QMdiArea* mdi() const;
+    QWidget* activeChild() const;
+    // Lets queued events (deferred deletes, focus changes) run.
+    static void settle();
+
+    QStringList messages() const;
+    void cleanDemoState();
+
+    QString hospital = QStringLiteral("100001");
+};
+
+template <typename T>
+T* child(QObject* parent, const char* name)
+{
+    T* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        ADD_FAILURE() << "no control " << name;
+    return found;
+}
+
+} // namespace his::test
