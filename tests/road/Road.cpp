@@ -35,12 +35,7 @@ void Road::SetUp()
                   {{QStringLiteral("kl"), shell::EncodePassword(hospital, schemaPassword)}});
         save.commit();
     }
-    QByteArray aliases = "[TESTDB]\r\n";
-    if (p.alias.backend == db::Backend::Postgres)
-        aliases += "driver=postgres\r\nhost=" + p.alias.host.toUtf8() + "\r\nport=" + QByteArray::number(p.alias.port) +
-                   "\r\ndatabase=" + p.alias.database.toUtf8() + "\r\n";
-    else
-        aliases += "driver=sqlite\r\nfile=" + p.alias.file.toUtf8() + "\r\n";
+    const QByteArray aliases = testAliasesIni(p);
     auto write = [this](const char* name, const QByteArray& text) {
         QFile f(workstationDir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

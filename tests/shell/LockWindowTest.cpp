@@ -64,15 +64,7 @@ protected:
         seedCommandModules(db());
         seedRightsGroup(db(), QStringLiteral("02"), {QStringLiteral("挂号(&V)")});
         seedRightsGroup(db(), QStringLiteral("03"), {QStringLiteral("费用管理(&L)")});
-        db().exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
-        db().exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES "
-                                 "(101, '门诊收费处', '101', '1', :h), (102, '急诊收费处', '102', '1', :h)"),
-                  {{QStringLiteral("h"), test::Hospital}});
-        db().exec(QStringLiteral("UPDATE BM_YGBM00 SET BMBH00 = 101, YHKL00 = :h WHERE YGBH00 = 7"),
-                  {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
-        db().exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00) "
-                                 "VALUES (8, 'B2002', '李强', '1', 102, :h)"),
-                  {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+        test::seedTwoDesks(db());
         db().exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (7, '02'), (8, '03')"));
         save.commit();
 

@@ -30,12 +30,7 @@ protected:
         gTerminateRequested = false;
         dm = std::make_unique<TfrmDB>();
         const db::ConnectParams p = test::database().programParams();
-        QByteArray aliases = "[TESTDB]\r\n";
-        if (p.alias.backend == db::Backend::Postgres)
-            aliases += "driver=postgres\r\nhost=" + p.alias.host.toUtf8() + "\r\nport=" + QByteArray::number(p.alias.port) +
-                       "\r\ndatabase=" + p.alias.database.toUtf8() + "\r\n";
-        else
-            aliases += "driver=sqlite\r\nfile=" + p.alias.file.toUtf8() + "\r\n";
+        const QByteArray aliases = testAliasesIni(p);
         write(QStringLiteral("aliases.ini"), aliases);
         write(QStringLiteral("Login.INI"), "[MAIN]\r\nSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n");
         schemaPassword = p.alias.backend == db::Backend::Postgres ? p.password : QStringLiteral("any");
@@ -114,5 +109,20 @@ public:
     int reads = 0;
     int prepared = 0;
 };
+
+// Password logins for system "4": operator A1001 (no. 7, password "pw") at the cash desk 101 and
+// B2002 (no. 8, "pb") at the emergency cash desk 102.
+inline void seedTwoDesks(db::Connection& c)
+{
+    c.exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
+    c.exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES "
+                          "(101, '门诊收费处', '101', '1', :h), (102, '急诊收费处', '102', '1', :h)"),
+           {{QStringLiteral("h"), Hospital}});
+    c.exec(QStringLiteral("UPDATE BM_YGBM00 SET BMBH00 = 101, YHKL00 = :h WHERE YGBH00 = 7"),
+           {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
+    c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00) "
+                          "VALUES (8, 'B2002', '李强', '1', 102, :h)"),
+           {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+}
 
 } // namespace his::test

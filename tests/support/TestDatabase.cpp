@@ -146,4 +146,15 @@ void TestDatabase::reset()
     save.commit();
 }
 
+QByteArray testAliasesIni(const db::ConnectParams& p)
+{
+    QByteArray aliases = "[TESTDB]\r\n";
+    if (p.alias.backend == db::Backend::Postgres)
+        aliases += "driver=postgres\r\nhost=" + p.alias.host.toUtf8() + "\r\nport=" + QByteArray::number(p.alias.port) +
+                   "\r\ndatabase=" + p.alias.database.toUtf8() + "\r\n";
+    else
+        aliases += "driver=sqlite\r\nfile=" + p.alias.file.toUtf8() + "\r\n";
+    return aliases;
+}
+
 } // namespace his::test

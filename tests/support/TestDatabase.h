@@ -20,6 +20,8 @@ struct PgServer {
 };
 
 db::Backend backendUnderTest();
+// An aliases.ini naming the database of `p` as alias TESTDB, as a workstation would hold it.
+QByteArray testAliasesIni(const db::ConnectParams& p);
 
 // One database for a test process (or a benchmark): built from the program's schema and the
 // test tables, reset between tests. On PostgreSQL it is a fresh database under the cluster's
