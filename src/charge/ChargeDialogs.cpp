@@ -66,8 +66,38 @@ TfrmMZSF_ZHXMMCInput::TfrmMZSF_ZHXMMCInput(QWidget* parent) : QDialog(parent)
     CKBM->setObjectName(QStringLiteral("CKBM"));
     CKWBM = new QRadioButton(QStringLiteral("按五笔码(&N)"), top);
     CKWBM->setObjectName(QStringLiteral("CKWBM"));
-    edZXKSMC = edit(top, "edZXKSMC");
-    edZXYS00 = edit(top, "edZXYS00");
+    // The department and doctor are look-up edits: typing lists the rows, Enter takes one.
+    const auto lookup = [top](const char* name, const QString& table, const QStringList& fields, const QString& code,
+                              const QString& nameField) {
+        auto* e = new shell::TInputEditBDE(top);
+        e->setObjectName(QLatin1String(name));
+        e->setDataBaseName(QStringLiteral("His_DB"));
+        shell::TQueryOption& q = e->QueryOption;
+        q.TableName = table;
+        q.FieldList = fields;
+        q.FieldNumber = int(fields.size() / 4);
+        q.RecordNumber = 30;
+        q.InputFieldBM = code;
+        q.InputFieldMC = nameField;
+        q.InputFieldPYM = QStringLiteral("PYSM00");
+        q.InputFieldWBM = QStringLiteral("WBSM00");
+        e->InputFieldIndex = shell::TSRMValue::svPYM;
+        return e;
+    };
+    edZXKSMC = lookup("edZXKSMC", QStringLiteral("VW_SF_MZGHKS"),
+                      {QStringLiteral("BMMC00"), QStringLiteral("名称"), QStringLiteral("80"), QStringLiteral("是"),
+                       QStringLiteral("BMBH00"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
+                       QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), QStringLiteral("40"), QStringLiteral("是"),
+                       QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), QStringLiteral("40"), QStringLiteral("是")},
+                      QStringLiteral("BMBH00"), QStringLiteral("BMMC00"));
+    edZXKSMC->QueryOption.FilterStr = QStringLiteral("BMXZ00 IN ('1','5')");
+    edZXYS00 = lookup("edZXYS00", QStringLiteral("VW_SF_YSXX00"),
+                      {QStringLiteral("ZWXM00"), QStringLiteral("名称"), QStringLiteral("60"), QStringLiteral("是"),
+                       QStringLiteral("XKH000"), QStringLiteral("编码"), QStringLiteral("40"), QStringLiteral("是"),
+                       QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), QStringLiteral("40"), QStringLiteral("是"),
+                       QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), QStringLiteral("40"), QStringLiteral("是"),
+                       QStringLiteral("YGBH00"), QStringLiteral("ID"), QStringLiteral("0"), QStringLiteral("否")},
+                      QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
     edZHKSID = edit(top, "edZHKSID");
     edZHKSID->hide();
     topLayout->addWidget(search);
@@ -232,6 +262,14 @@ IdName TfrmMZSF_ZHXMMCInput::doctor() const
     return {m_doctor.id, edZXYS00->text()};
 }
 
+void TfrmMZSF_ZHXMMCInput::takeLookedUpDepartment()
+{
+    const QStringList& v = edZXKSMC->ResultValues;
+    const QString name = edZXKSMC->text().trimmed();
+    if (v.size() >= 2 && !name.isEmpty() && name == v[0].trimmed())
+        edZHKSID->setText(v[1].trimmed());
+}
+
 void TfrmMZSF_ZHXMMCInput::Confirm()
 {
     if (edZXKSMC->text().trimmed().isEmpty()) {
@@ -273,10 +311,15 @@ bool TfrmMZSF_ZHXMMCInput::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == edZXKSMC && enter) {
+        takeLookedUpDepartment();
         if (!edZXKSMC->text().trimmed().isEmpty())
             edZXYS00->setFocus();
         return true;
     } else if (watched == edZXYS00 && enter) {
+        // A row taken from the doctor list: its fifth value is the doctor's number.
+        const QStringList& v = edZXYS00->ResultValues;
+        if (v.size() >= 5 && !edZXYS00->text().trimmed().isEmpty() && edZXYS00->text().trimmed() == v[0].trimmed())
+            m_doctor = {v[4].trimmed(), v[0].trimmed()};
         if (edZXKSMC->text().trimmed().isEmpty())
             edZXKSMC->setFocus();
         else if (btnSelectZHXM->isEnabled())

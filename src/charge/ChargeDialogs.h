@@ -2,6 +2,7 @@
 
 #include "ChargeCatalog.h"
 #include "FeeBill.h"
+#include "shell/TInputEditBDE.h"
 
 #include <QDialog>
 
@@ -46,8 +47,8 @@ public:
     QRadioButton* CKPYM = nullptr;
     QRadioButton* CKBM = nullptr;
     QRadioButton* CKWBM = nullptr;
-    QLineEdit* edZXKSMC = nullptr;
-    QLineEdit* edZXYS00 = nullptr;
+    shell::TInputEditBDE* edZXKSMC = nullptr;
+    shell::TInputEditBDE* edZXYS00 = nullptr;
     QLineEdit* edZHKSID = nullptr;
     QTableWidget* DBGrid1 = nullptr;
     QTableWidget* DBGrid2 = nullptr;
@@ -60,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The department row the look-up took: its number goes into edZHKSID.
+    void takeLookedUpDepartment();
     std::vector<PackageRow> m_packages;
     std::vector<PackageLine> m_lines;
     IdName m_doctor;

@@ -171,8 +171,10 @@ TEST_F(FeeRoad, APackageDelAndLeavingTheWindow)
             // Enter confirms: the package's own department is filled, so the doctor is asked for.
             press(Qt::Key_Return);
             ASSERT_EQ(focused()->objectName(), QStringLiteral("edZXYS00"));
-            typeText(QStringLiteral("郑强"));
+            // The doctor's look-up lists the doctors as their initials are typed; Enter takes the row.
+            typeText(QStringLiteral("zq"));
             press(Qt::Key_Return);
+            ASSERT_EQ(focused()->objectName(), QStringLiteral("btnSelectZHXM"));
             press(Qt::Key_Space);
         });
         press(Qt::Key_Control);
@@ -180,8 +182,10 @@ TEST_F(FeeRoad, APackageDelAndLeavingTheWindow)
         const QStringList names{cell(fee, 0, FeeGridModel::Name), cell(fee, 1, FeeGridModel::Name),
                                 cell(fee, 2, FeeGridModel::Name)};
         EXPECT_EQ(names, (QStringList{QStringLiteral("静脉输液"), QStringLiteral("医用纱布"), QStringLiteral("输液器")}));
-        for (int row = 0; row < 3; ++row)
+        for (int row = 0; row < 3; ++row) {
             EXPECT_EQ(cell(fee, row, FeeGridModel::Dept), QStringLiteral("注射室")) << row;
+            EXPECT_EQ(cell(fee, row, FeeGridModel::Doctor), QStringLiteral("郑强")) << row;
+        }
         EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("16.50"));
         EXPECT_EQ(cursor(fee), QPoint(2, FeeGridModel::Doctor));
 

@@ -59,6 +59,12 @@ CREATE VIEW VW_SF_MZGHKS AS
          CAST(NULL AS TEXT) AS KSGHDY
   FROM BM_BMBM00 d;
 
+-- Doctors for look-ups: the active staff.
+CREATE VIEW VW_SF_YSXX00 AS
+  SELECT y.ZWXM00, y.XKH000, y.PYSM00, y.WBSM00, y.YGBH00, y.BMBH00
+  FROM BM_YGBM00 y
+  WHERE y.CZBZ00 = '1';
+
 -- Account extras: the wallet flag of the patient card.
 CREATE VIEW VW_SF_BRZHXX AS
   SELECT a.BRID00, a.JFLBID, a.YBSBK0 FROM SF_BRZHXX a;
