@@ -164,6 +164,21 @@ TEST_F(FeeSearch, EachModeSetsItsCaptionAndControls)
     EXPECT_EQ(dialog->edFromDate->date(), QDate(2026, 12, 14));
 }
 
+TEST_F(FeeSearch, TheDefaultDatesHoldTodayWhateverTheValidDays)
+{
+    // Without GHYXTS (0) the range would start tomorrow and list none of today's visits.
+    const std::pair<int, QDate> cases[] = {{0, QDate(2026, 12, 14)}, {-2, QDate(2026, 12, 14)},
+                                           {1, QDate(2026, 12, 14)}, {3, QDate(2026, 12, 12)}};
+    for (const auto& [days, from] : cases) {
+        SCOPED_TRACE(days);
+        common::gRegistrationValidDays = days;
+        TfrmMZSF_FYXX00_Search& d = open(QStringLiteral("收费登记"));
+        d.show();
+        EXPECT_EQ(d.edFromDate->date(), from);
+        EXPECT_EQ(d.edToDate->date(), QDate(2026, 12, 14));
+    }
+}
+
 TEST_F(FeeSearch, CardSearchFindsTheHoldersVisitsOrSaysWhyNot)
 {
     TfrmMZSF_FYXX00_Search& d = open(QStringLiteral("收费登记"));
