@@ -79,19 +79,6 @@ Money unsettledCardFees(db::Connection& db, qint64 patientId)
     return rows.first().money(u"ICKJE0");
 }
 
-// A price as a number prints: no trailing zeros ("10", "10.5").
-QString plainNumber(Money m)
-{
-    QString s = m.toString(4);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s;
-}
-
 // The fee classes of SF_BXSICKYJFB ("1,2" or "'1','2'"); a piece that is no number is left out.
 db::Params feeClassParams(const QString& list, QString& placeholders)
 {
@@ -208,7 +195,7 @@ QString GetCardDepositLine(qint64 patientId)
     const bool read = db.attempt([&] {
         const CardFeeItem item = cardFeeItem(db);
         gCardDepositLabel = item.found ? item.name + u':' : QStringLiteral("诊疗卡押金:");
-        const QString fee = item.found ? plainNumber(item.price) : QStringLiteral("0");
+        const QString fee = item.found ? item.price.plainText() : QStringLiteral("0");
         if (!unsettledCardFees(db, patientId).isZero())
             line = gCardDepositLabel + fee;
     });

@@ -230,11 +230,11 @@ void TfrmMZSF_ZHXMMCInput::selectPackage(int row)
     for (int r = 0; r < int(m_lines.size()); ++r) {
         const PackageLine& l = m_lines[size_t(r)];
         DBGrid2->setItem(r, 0, new QTableWidgetItem(l.name));
-        DBGrid2->setItem(r, 1, new QTableWidgetItem(plainMoneyText(l.price)));
+        DBGrid2->setItem(r, 1, new QTableWidgetItem(l.price.plainText()));
         DBGrid2->setItem(r, 2, new QTableWidgetItem(l.quantity.text()));
         total += times(l.price, l.quantity);
     }
-    Label6->setText(plainMoneyText(total) + QStringLiteral("元"));
+    Label6->setText(total.plainText() + QStringLiteral("元"));
     btnSelectZHXM->setEnabled(!m_lines.empty());
 }
 

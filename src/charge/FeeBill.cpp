@@ -8,27 +8,6 @@ namespace his::charge {
 
 namespace {
 
-std::int64_t roundedDiv(__int128 value, std::int64_t divisor)
-{
-    // Half away from zero.
-    const __int128 half = divisor / 2;
-    const __int128 q = value >= 0 ? (value + half) / divisor : -((-value + half) / divisor);
-    return std::int64_t(q);
-}
-
-QString trimmedZeros(QString text)
-{
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        return QStringLiteral("0");
-    return text;
-}
-
 } // namespace
 
 std::optional<Fixed4> Fixed4::parse(QStringView text)
@@ -51,12 +30,12 @@ Fixed4 Fixed4::fromDouble(double value)
 
 QString Fixed4::text() const
 {
-    return trimmedZeros(his::Money::fromUnits(m_units).toString(4));
+    return his::Money::fromUnits(m_units).plainText();
 }
 
 his::Money times(his::Money money, Fixed4 factor)
 {
-    return his::Money::fromUnits(roundedDiv(__int128(money.units()) * factor.units(), 10000));
+    return money.timesRatio(factor.units());
 }
 
 his::Money roundHalfEven2(his::Money value)
@@ -72,11 +51,6 @@ his::Money roundHalfEven2(his::Money value)
     if (r * 2 > step || (r * 2 == step && (q % 2 != 0)))
         ++q;
     return his::Money::fromUnits(q * step);
-}
-
-QString plainMoneyText(his::Money value)
-{
-    return trimmedZeros(value.toString(4));
 }
 
 bool FeeBill::appendLine()
@@ -241,9 +215,9 @@ QString FeeBill::visitSequenceSummary(const VisitSequenceInput& in) const
         if (s.name != QLatin1String("00"))
             text += s.name + QLatin1Char(':') + s.amount.toString(2);
     if (!wholeSelfPayDrugs.isZero())
-        text += QStringLiteral("全自费药:") + plainMoneyText(wholeSelfPayDrugs);
+        text += QStringLiteral("全自费药:") + wholeSelfPayDrugs.plainText();
     if (!otherRatioDrugs.isZero())
-        text += QStringLiteral("其它比例药:") + plainMoneyText(otherRatioDrugs);
+        text += QStringLiteral("其它比例药:") + otherRatioDrugs.plainText();
     return text;
 }
 

@@ -39,8 +39,6 @@ private:
 his::Money times(his::Money money, Fixed4 factor);
 // Ties to the even neighbour, to the cent.
 his::Money roundHalfEven2(his::Money value);
-// Shortest plain decimal text of an amount: 25.5, 25, 0.
-QString plainMoneyText(his::Money value);
 
 inline constexpr int MaxLines = 300;
 inline const QString RegFeeDocText = QStringLiteral("挂号记账");

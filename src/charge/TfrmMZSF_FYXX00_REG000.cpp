@@ -1357,11 +1357,11 @@ void TfrmMZSF_FYXX00_REG000::showTotals()
 {
     m_model->refresh();
     const Totals& t = m_bill.totals();
-    edHJJE00->setText(plainMoneyText(t.amount));
-    edZFJE00->setText(plainMoneyText(t.cash));
-    edJZJE00->setText(plainMoneyText(t.account));
-    edGFJE00->setText(plainMoneyText(t.other));
-    EdYBZF00->setText(plainMoneyText(t.selfPay));
+    edHJJE00->setText(t.amount.plainText());
+    edZFJE00->setText(t.cash.plainText());
+    edJZJE00->setText(t.account.plainText());
+    edGFJE00->setText(t.other.plainText());
+    EdYBZF00->setText(t.selfPay.plainText());
     Label20->setText(QString::number(m_bill.rxCount()) + QStringLiteral("张处方单"));
     if (m_currentRow >= m_bill.lineCount())
         m_currentRow = m_bill.lineCount() - 1;

@@ -142,7 +142,7 @@ std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClas
         return std::nullopt;
     const db::Row& r = rows.first();
     return QStringLiteral("该病人费别为") + r.str(u"FBMC00") + QStringLiteral(",请记得输入记账上限") +
-           plainMoneyText(r.money(u"MZZFSX")) + QStringLiteral("元");
+           r.money(u"MZZFSX").plainText() + QStringLiteral("元");
 }
 
 std::optional<his::Money> readWalletBalance(const QString& hospitalId)

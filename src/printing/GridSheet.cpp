@@ -378,18 +378,6 @@ bool looksNumeric(const QString& text)
     return true;
 }
 
-QString plainDecimal(Money amount)
-{
-    QString s = amount.toString(4);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s;
-}
-
 // The pivot's cells from its first heading row but one, two rows lower on the sheet; its totals in
 // Chinese, and the top heading row merged over the columns each heading spans. The last row
 // written.
@@ -563,7 +551,7 @@ FillResult fillGridSheet(GridSheet& sheet, const TGridData& data, const QString&
             QString text;
             if ((col.footer.kind == GridFooter::Kind::Sum || col.footer.kind == GridFooter::Kind::Count) &&
                 col.footer.value)
-                text = plainDecimal(*col.footer.value);
+                text = col.footer.value->plainText();
             else if (col.footer.kind == GridFooter::Kind::Static)
                 text = col.footer.text;
             sheet.setText(lastRow, c + 1, text);

@@ -393,8 +393,8 @@ TEST(Fixed4, ParsesAndPrintsExactly)
     EXPECT_EQ(f("0.2").text(), QStringLiteral("0.2"));
     EXPECT_EQ(Fixed4::whole(3).text(), QStringLiteral("3"));
     EXPECT_EQ(Fixed4::parseOrZero(u"abc"), Fixed4());
-    EXPECT_EQ(plainMoneyText(m("25.50")), QStringLiteral("25.5"));
-    EXPECT_EQ(plainMoneyText(m("25.00")), QStringLiteral("25"));
+    EXPECT_EQ(m("25.50").plainText(), QStringLiteral("25.5"));
+    EXPECT_EQ(m("25.00").plainText(), QStringLiteral("25"));
     EXPECT_EQ(roundHalfEven2(m("0.135")), m("0.14"));
     EXPECT_EQ(roundHalfEven2(m("-0.125")), m("-0.12"));
 }

@@ -164,7 +164,7 @@ TEST_F(FeeWindow, ItemsArePricedForThePatientsFeeClassAndInsuranceMapping)
         EXPECT_EQ(l.other, m(c.other));
         EXPECT_EQ(l.insItemFlag, QString::fromLatin1(c.flag));
         EXPECT_EQ(l.execDeptName, QStringLiteral("内科门诊")) << "the registration department by default";
-        EXPECT_EQ(w.edJZJE00->text(), plainMoneyText(m(c.account)));
+        EXPECT_EQ(w.edJZJE00->text(), m(c.account).plainText());
     }
     TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("1"));
     EXPECT_FALSE(w.enterItemByCode(QStringLiteral("NOSUCH")));

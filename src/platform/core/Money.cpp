@@ -83,4 +83,14 @@ QString Money::toString(int decimals) const
     return scaled < 0 ? u'-' + text : text;
 }
 
+QString Money::plainText() const
+{
+    QString s = toString(4);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s;
+}
+
 } // namespace his

@@ -8,6 +8,14 @@
 
 namespace his {
 
+// value / divisor rounded half away from zero (divisor > 0): how every product of an amount with
+// a count or a ratio is rounded.
+inline std::int64_t roundedDiv(__int128 value, std::int64_t divisor)
+{
+    const __int128 half = divisor / 2;
+    return std::int64_t(value >= 0 ? (value + half) / divisor : (value - half) / divisor);
+}
+
 // An amount of money in ten-thousandths of a yuan. Never a double: sums stay exact,
 // and every rounding is named by the caller.
 class Money {
@@ -30,6 +38,10 @@ public:
     QString toString(int decimals = 2) const;
     // Rounded half away from zero to the given decimals (0..4).
     Money rounded(int decimals) const;
+    // Times a count or ratio given in ten-thousandths, rounded half away from zero to four decimals.
+    Money timesRatio(std::int64_t tenThousandths) const { return fromUnits(roundedDiv(__int128(m_units) * tenThousandths, Scale)); }
+    // As a number prints: no trailing zeros, no point for a whole amount ("10", "10.5", "-0.25").
+    QString plainText() const;
     bool isZero() const { return m_units == 0; }
 
     constexpr Money operator-() const { return fromUnits(-m_units); }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/Money.h"
+
 // Counts and ratios kept as ten-thousandths, and their products with money, rounded half away
 // from zero as the document views round them.
 namespace his::server {
@@ -13,10 +15,6 @@ inline std::int64_t tenThousandths(double value)
     return std::llround(value * 10000.0);
 }
 
-inline std::int64_t roundedDiv(__int128 value, std::int64_t divisor)
-{
-    const __int128 half = divisor / 2;
-    return std::int64_t(value >= 0 ? (value + half) / divisor : (value - half) / divisor);
-}
+using his::roundedDiv;
 
 } // namespace his::server

@@ -11,7 +11,7 @@ namespace {
 // money x ten-thousandths, kept to four decimals.
 Money scaled(Money money, std::int64_t factor)
 {
-    return Money::fromUnits(roundedDiv(__int128(money.units()) * factor, 10000));
+    return money.timesRatio(factor);
 }
 
 struct Amounts {

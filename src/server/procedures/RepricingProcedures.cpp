@@ -19,7 +19,7 @@ const QString HardshipRecord = QStringLiteral("2");
 // price x count (ten-thousandths) to the cent, as the document views compute a line's amount.
 Money amountOf(Money price, std::int64_t count)
 {
-    return Money::fromUnits(roundedDiv(__int128(price.units()) * count, 10000)).rounded(2);
+    return price.timesRatio(count).rounded(2);
 }
 
 // A fixed share of a line (other part, wholly self-paid part, reduction) follows the line's amount
@@ -170,7 +170,7 @@ Money writeLine(db::Connection& db, const Document& d, const Line& l, Money pric
                  {QStringLiteral("selfPaid"), selfPaid}, {QStringLiteral("id"), l.id}});
         return amount;
     }
-    const Money cash = Money::fromUnits(roundedDiv(__int128((amount - other).units()) * ratio, 10000)).rounded(2);
+    const Money cash = (amount - other).timesRatio(ratio).rounded(2);
     db.exec(QStringLiteral("UPDATE YJ_YWJJ00 SET JJJE00 = :price, ZFBL00 = :ratio, ZFJE00 = :cash, JZJE00 = :account, "
                            "GFJE00 = :other, QZFJE0 = :selfPaid, JMJE00 = :reduction WHERE ID0000 = :id"),
             {{QStringLiteral("price"), price}, {QStringLiteral("ratio"), ratioValue}, {QStringLiteral("cash"), cash},

@@ -45,3 +45,22 @@ TEST(Money, SumsStayExactWhereDoublesDrift)
     EXPECT_NE(drift, 100.0);
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2), *Money::parse(u"0.3"));
 }
+
+TEST(Money, PlainTextAndRatiosAsTheDocumentsWriteThem)
+{
+    const std::pair<const char*, const char*> plain[] = {
+        {"25.50", "25.5"}, {"25.00", "25"}, {"0", "0"}, {"-0.2500", "-0.25"}, {"0.0001", "0.0001"}, {"100", "100"}};
+    for (const auto& [in, out] : plain)
+        EXPECT_EQ(Money::parse(QString::fromLatin1(in))->plainText(), QString::fromLatin1(out)) << in;
+    // Ratios and counts in ten-thousandths; the fifth decimal rounds half away from zero.
+    struct Case {
+        const char* amount;
+        std::int64_t ratio;
+        const char* product;
+    };
+    const Case cases[] = {{"10", 2000, "2"}, {"0.0003", 5000, "0.0002"}, {"-0.0003", 5000, "-0.0002"},
+                          {"12.6", 15000, "18.9"}, {"0.0001", 4999, "0"}, {"3.3333", 30000, "9.9999"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::parse(QString::fromLatin1(c.amount))->timesRatio(c.ratio), *Money::parse(QString::fromLatin1(c.product)))
+            << c.amount << " x " << c.ratio;
+}
