@@ -1274,8 +1274,6 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     edBRXM001->setVisible(!lookupName);
     gPreSettleAmount = his::Money();
     gPrintInvoiceAfterBill = QStringLiteral("Y");
-    setCurrentCell(m_currentRow, m_currentCol);
-    SGridSFXM00->setFocus();
 }
 
 void TfrmMZSF_FYXX00_REG000::FormActivate()

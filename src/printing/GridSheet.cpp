@@ -463,15 +463,19 @@ FillResult fillGridSheet(GridSheet& sheet, const TGridData& data, const QString&
     // A pivot gives one sheet column per pivot column but its last, without captions.
     const int columns = pivot ? std::max(grid.pivot.columnCount - 1, 0) : int(grid.columns.size());
     int sheetWidth = 0;
-    for (int i = 0; pivot && i < columns; ++i) {
-        sheet.setColumnWidth(i + 1, grid.pivot.defaultColumnWidth * 20);
-        SheetFormat& f = sheet.formatAt(captionRow, i + 1);
+    // Column captions: centred, bold, wrapped, in 宋体.
+    const auto captionFormat = [&](int column, int fontSize) {
+        SheetFormat& f = sheet.formatAt(captionRow, column);
         f.horizontal = Qt::AlignHCenter;
         f.vertical = Qt::AlignVCenter;
         f.bold = true;
         f.wrap = true;
         f.fontName = QStringLiteral("宋体");
-        f.fontSize = grid.pivot.labelFontSize + 3;
+        f.fontSize = fontSize;
+    };
+    for (int i = 0; pivot && i < columns; ++i) {
+        sheet.setColumnWidth(i + 1, grid.pivot.defaultColumnWidth * 20);
+        captionFormat(i + 1, grid.pivot.labelFontSize + 3);
     }
     for (int i = 0; !pivot && i < columns; ++i) {
         const GridColumn& col = grid.columns[size_t(i)];
@@ -481,13 +485,7 @@ FillResult fillGridSheet(GridSheet& sheet, const TGridData& data, const QString&
         }
         sheet.setColumnWidth(i + 1, col.widthPx * 38);
         sheet.setText(captionRow, i + 1, col.title);
-        SheetFormat& f = sheet.formatAt(captionRow, i + 1);
-        f.horizontal = Qt::AlignHCenter;
-        f.vertical = Qt::AlignVCenter;
-        f.bold = true;
-        f.wrap = true;
-        f.fontName = QStringLiteral("宋体");
-        f.fontSize = grid.titleFontSize;
+        captionFormat(i + 1, grid.titleFontSize);
         sheetWidth += col.widthPx * 38;
     }
     result.sheetWidth = sheetWidth;

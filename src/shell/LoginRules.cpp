@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QComboBox>
-#include <QFocusEvent>
 
 #include "LoginIni.h"
 
@@ -75,24 +74,8 @@ QString ReadDeptKinds(db::Connection& db, const QString& systemCode)
     return rows.empty() ? QString() : rows.first().str(u"BMXZ00");
 }
 
-namespace {
-
-// A field the program moves the focus to (Enter, a refusal) selects its text, so the next typing
+// The program's moves into a login field (Enter, a refusal) select its text, so the next typing
 // replaces a rejected entry instead of adding to it; a mouse click places the cursor as usual.
-class SelectOnEntry : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason)
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                edit->selectAll();
-        return false;
-    }
-};
-
-} // namespace
-
 void EnterLoginField(QLineEdit* field)
 {
     field->setFocus();
@@ -118,9 +101,6 @@ LoginFields CreateLoginFields(QWidget* owner)
     f.edtPasswd->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[!#-&(-\\[\\]-~]*$")), f.edtPasswd));
     f.cmbDept = named(new QComboBox(owner), "cmbDept");
-    auto* select = new SelectOnEntry(owner);
-    f.edtUser->installEventFilter(select);
-    f.edtPasswd->installEventFilter(select);
     return f;
 }
 

@@ -323,10 +323,8 @@ void TfrmLogin::edtPasswdExit()
         setUserLocked(locked);
         if (locked) {
             EnterLoginField(edtPasswd);
-            edtPasswd->selectAll();
         } else {
             EnterLoginField(edtUser);
-            edtUser->selectAll();
         }
         if (polling > 0)
             startCardPolling(polling);
@@ -520,7 +518,6 @@ void TfrmLogin::BtnOKClick()
     }
     if (cmbDept->currentText().trimmed().isEmpty()) {
         EnterLoginField(edtUser);
-        edtUser->selectAll();
         return;
     }
     if (!CheckDeptChoice() || !CheckSystemRight())
@@ -556,8 +553,7 @@ void TfrmLogin::btnExitClick()
         return;
     }
     QLineEdit* field = gLoginType != u"0" ? edtPasswd : edtUser;
-    field->setFocus();
-    field->selectAll();
+    EnterLoginField(field);
 }
 
 } // namespace his::shell

@@ -320,7 +320,6 @@ void TfrmLogout::edtPasswdExit()
     const QString password = edtPasswd->text().trimmed();
     if (user.isEmpty()) {
         EnterLoginField(edtUser);
-        edtUser->selectAll();
         return;
     }
     if (!password.isEmpty() && ++m_loginAttempts >= 6) {
@@ -348,8 +347,7 @@ void TfrmLogout::edtPasswdExit()
         ShowErrorBox(QString::fromUtf8(text));
         setLook(edtUser, !locked, locked ? QPalette::Window : QPalette::Base);
         QLineEdit* field = locked ? edtPasswd : edtUser;
-        field->setFocus();
-        field->selectAll();
+        EnterLoginField(field);
         if (polling > 0)
             TimerCheckIC->start(polling);
         else
@@ -433,7 +431,6 @@ void TfrmLogout::btnOKClick()
         return;
     if (cmbDept->currentText().trimmed().isEmpty()) {
         EnterLoginField(edtPasswd);
-        edtPasswd->selectAll();
         return;
     }
     if (!m_deptListLoaded || m_verifiedOperator <= 0)

@@ -347,17 +347,14 @@ TEST_F(LoginWindow, ABusyDatabaseIsReportedAsBusyAfterABoundedWait)
 {
     if (test::backendUnderTest() != db::Backend::Sqlite)
         GTEST_SKIP() << "only the embedded file is locked whole by a writer";
-    db::setBusyTimeoutMs(50);
-    auto holder = test::database().connect(QStringLiteral("Holder"));
-    db::SaveScope held(*holder);
-    holder->exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (1, 'held')"));
+    test::HeldWriteLock held;
     dialogs.answer(ui::Answer::Ok);
     showActive();
     keys(QStringLiteral("a1001"));
     pressEnter();
     keys(QStringLiteral("pw"));
     pressEnter();
-    held.rollback();
+    held.release();
     EXPECT_EQ(dialogs.last().text, QStringLiteral("ORA-00054: 资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效"));
     EXPECT_TRUE(gTerminateRequested);
     EXPECT_FALSE(gLoginSucceeded);

@@ -137,10 +137,7 @@ TEST_F(Startup, ABusyDatabaseAtStartIsReportedInTheDatabasesWordsWithoutTheState
 {
     if (test::backendUnderTest() != db::Backend::Sqlite)
         GTEST_SKIP() << "only the embedded file is locked whole by a writer";
-    db::setBusyTimeoutMs(50);
-    auto holder = test::database().connect(QStringLiteral("Holder"));
-    db::SaveScope held(*holder);
-    holder->exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (1, 'held')"));
+    test::HeldWriteLock held;
     StartupSteps s = steps();
     // A start-up step that writes, as the preparation of the embedded database does.
     s.afterSettings = [] {
@@ -154,7 +151,7 @@ TEST_F(Startup, ABusyDatabaseAtStartIsReportedInTheDatabasesWordsWithoutTheState
         return int(QDialog::Rejected);
     });
     const int rc = RunApplication(s);
-    held.rollback();
+    held.release();
     EXPECT_EQ(rc, 1);
     EXPECT_FALSE(loginRan);
     EXPECT_EQ(shortText, QStringLiteral("初始化失败！ORA-00054: 资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效"));

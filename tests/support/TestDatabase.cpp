@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "Fixtures.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <cstdlib>
@@ -155,6 +157,26 @@ QByteArray testAliasesIni(const db::ConnectParams& p)
     else
         aliases += "driver=sqlite\r\nfile=" + p.alias.file.toUtf8() + "\r\n";
     return aliases;
+}
+
+HeldWriteLock::HeldWriteLock()
+{
+    db::setBusyTimeoutMs(50);
+    m_holder = database().connect(QStringLiteral("Holder"));
+    m_save = std::make_unique<db::SaveScope>(*m_holder);
+    m_holder->exec(QStringLiteral("INSERT INTO TST_LOG (LOGID, TEXT00) VALUES (1, 'held')"));
+}
+
+void HeldWriteLock::release()
+{
+    m_save.reset();   // an unfinished save rolls back
+    m_holder.reset();
+}
+
+HeldWriteLock::~HeldWriteLock()
+{
+    release();
+    db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
 }
 
 } // namespace his::test

@@ -20,6 +20,20 @@ struct PgServer {
 };
 
 db::Backend backendUnderTest();
+// Another writer holding the embedded file for as long as this lives, and a short busy wait for
+// everyone else (back to the program's wait afterwards).
+class HeldWriteLock {
+public:
+    HeldWriteLock();
+    ~HeldWriteLock();
+    // The other writer gives the file up.
+    void release();
+
+private:
+    std::unique_ptr<db::Connection> m_holder;
+    std::unique_ptr<db::SaveScope> m_save;
+};
+
 // An aliases.ini naming the database of `p` as alias TESTDB, as a workstation would hold it.
 QByteArray testAliasesIni(const db::ConnectParams& p);
 
