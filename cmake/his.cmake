@@ -13,14 +13,21 @@ function(his_library name)
   target_precompile_headers(${name} PRIVATE ${HIS_PCH_HEADERS})
 endfunction()
 
-# his_test(<name> [DB] [DEPS <targets>...])
-# One executable per folder; with DB it runs twice, on SQLite and on PostgreSQL.
+# his_test(<name> [DB] [ENGINE] [DEPS <targets>...])
+# One executable per folder; with DB it runs twice, on SQLite and on PostgreSQL. An ENGINE test
+# links no window library, and a check fails when one of its dependencies brings one in.
 function(his_test name)
-  cmake_parse_arguments(ARG "DB" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DB;ENGINE" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe test_${name})
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE his_testsupport ${ARG_DEPS})
+  if(ARG_ENGINE)
+    target_link_libraries(${exe} PRIVATE his_testmain_engine ${ARG_DEPS})
+    add_test(NAME ${name}.no_widgets
+             COMMAND sh -c "! ldd \"$1\" | grep -q 'libQt6Widgets\\|libQt6Gui'" sh $<TARGET_FILE:${exe}>)
+  else()
+    target_link_libraries(${exe} PRIVATE his_testsupport ${ARG_DEPS})
+  endif()
   target_precompile_headers(${exe} PRIVATE ${HIS_PCH_HEADERS} <gtest/gtest.h>)
   if(ARG_DB)
     add_test(NAME ${name}.sqlite COMMAND ${exe})

@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "Fixtures.h"
+#include "EngineFixtures.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -90,4 +90,16 @@ int runModal(QDialog& dialog)
     return g_service->runModal(dialog);
 }
 
+Answer DialogAsk::message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
+                          Answer defaultAnswer)
+{
+    return ui::message(m_parent, caption, text, icon, buttons, defaultAnswer);
+}
+
+std::optional<QString> DialogAsk::input(const QString& caption, const QString& prompt, const QString& initial,
+                                        bool password)
+{
+    return ui::input(m_parent, caption, prompt, initial, password);
+}
+
 } // namespace his::ui

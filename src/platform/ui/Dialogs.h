@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Ask.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -9,9 +11,9 @@ class QWidget;
 
 namespace his::ui {
 
-enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class Answer { Ok, Cancel, Yes, No, Retry };
+using his::Answer;
+using his::Buttons;
+using his::Icon;
 
 // Every message box, question, input box and modal dialog of the program goes through one
 // service: real Qt dialogs in the program, a script in tests.
@@ -35,5 +37,18 @@ Answer message(QWidget* parent, const QString& caption, const QString& text, Ico
 std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
                              const QString& initial = {}, bool password = false);
 int runModal(QDialog& dialog);
+
+// An engine's questions put through the dialog service, over the given window.
+class DialogAsk : public Ask {
+public:
+    explicit DialogAsk(QWidget* parent = nullptr) : m_parent(parent) {}
+    Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons = Buttons::Ok,
+                   Answer defaultAnswer = Answer::Ok) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial = {},
+                                 bool password = false) override;
+
+private:
+    QWidget* m_parent;
+};
 
 } // namespace his::ui

@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@ using namespace his::db;
 
 namespace {
 
-class Busy : public test::DbTest {
+class Busy : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        EngineDbTest::SetUp();
         if (test::backendUnderTest() != Backend::Sqlite)
             GTEST_SKIP() << "only the embedded file is locked whole by a writer";
         setBusyTimeoutMs(50);
@@ -20,7 +20,7 @@ protected:
     void TearDown() override
     {
         setBusyTimeoutMs(DefaultBusyTimeoutMs);
-        DbTest::TearDown();
+        EngineDbTest::TearDown();
     }
 };
 

@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "platform/db/Connection.h"
 
 #include <QFile>
@@ -9,7 +9,7 @@ using namespace his::db;
 
 namespace {
 
-class Connect : public test::DbTest {
+class Connect : public test::EngineDbTest {
 protected:
     QString writeAliases(const QByteArray& text)
     {

@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@ namespace {
 
 // The server ends the program's session (a restart, a dropped network, an administrator) while
 // the program stays open; another session of the same role does it here.
-class LostSession : public test::DbTest {
+class LostSession : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        EngineDbTest::SetUp();
         if (test::backendUnderTest() != Backend::Postgres)
             GTEST_SKIP() << "an embedded file has no server session to lose";
         other = test::database().connect(QStringLiteral("Other"));
@@ -27,7 +27,7 @@ protected:
         if (refused)
             allowConnections(true);
         other.reset();
-        DbTest::TearDown();
+        EngineDbTest::TearDown();
     }
     void killSession()
     {

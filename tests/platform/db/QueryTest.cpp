@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@ using namespace his::db;
 
 namespace {
 
-class Query : public test::DbTest {
+class Query : public test::EngineDbTest {
 protected:
     void insertAccount(const QString& id, const Value& balance)
     {

@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@ using namespace his::db;
 
 namespace {
 
-class Save : public test::DbTest {
+class Save : public test::EngineDbTest {
 protected:
     void insertLog(int id, const QString& text = QStringLiteral("x"))
     {

@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "support/TestBill.h"
 #include "platform/db/StoredProc.h"
 
@@ -12,11 +12,11 @@ using namespace his::db;
 
 namespace {
 
-class Proc : public test::DbTest {
+class Proc : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        EngineDbTest::SetUp();
         test::registerTestBillProcedure();
         test::seedTestBill(db(), QStringLiteral("A1"), Money::fromYuan(100000));
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace his {
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
+
+// How a rule puts a question to the operator in the middle of a routine without knowing any
+// window: the program answers it with a real dialog, an engine test with a script.
+class Ask {
+public:
+    virtual ~Ask() = default;
+    virtual Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons = Buttons::Ok,
+                           Answer defaultAnswer = Answer::Ok) = 0;
+    // The typed text, or nothing when the operator cancelled.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial = {},
+                                         bool password = false) = 0;
+
+    // A yes/no question; true on yes.
+    bool yes(const QString& caption, const QString& text, Answer defaultAnswer = Answer::Yes)
+    {
+        return message(caption, text, Icon::Question, Buttons::YesNo, defaultAnswer) == Answer::Yes;
+    }
+    void tell(const QString& caption, const QString& text, Icon icon = Icon::Information)
+    {
+        message(caption, text, icon, Buttons::Ok, Answer::Ok);
+    }
+};
+
+} // namespace his

@@ -1,0 +1,24 @@
+#include "EngineFixtures.h"
+#include "server/procedures/Procedures.h"
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (his::test::backendUnderTest() == his::db::Backend::Postgres && !his::test::PgServer::fromEnvironment()) {
+        std::fputs("PostgreSQL tests need the cluster of scripts/test (HIS_PG_PORT); skipped.\n", stderr);
+        return 77;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("his-outpatient-tests"));
+    ::testing::InitGoogleTest(&argc, argv);
+    his::server::registerServerProcedures();
+    const int rc = RUN_ALL_TESTS();
+    his::test::releaseDatabase();
+    return rc;
+}
