@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
+#include "server/tables/Orders.h"
 #include "shell/Messages.h"
 
 #include <QHBoxLayout>
@@ -414,8 +415,8 @@ void TfrmZYSF_YJDJXX_ADD000::RefreshSlips()
 {
     const QString reg = edGHH000->text().trimmed(), prefix = edCFH000->text().trimmed();
     const db::ResultSet rows = m_db.query(
-        QStringLiteral("SELECT * FROM VW_SF_YJYW00 WHERE CXDJH0 IS NULL AND COALESCE(SFDJH0, 0) = 0 AND XMZT00 = '1' "
-                       "AND BRID00 = :brid AND (CAST(:reg AS TEXT) IS NULL OR GHH000 = :reg) "
+        QStringLiteral("SELECT * FROM VW_SF_YJYW00 WHERE ") + tables::Orders::openOrder() +
+            QStringLiteral(" AND BRID00 = :brid AND (CAST(:reg AS TEXT) IS NULL OR GHH000 = :reg) "
                        "AND (CAST(:prefix AS TEXT) IS NULL OR CAST(YJDJH0 AS TEXT) LIKE CAST(:prefix AS TEXT) || '%') ORDER BY YJDJH0"),
         {{QStringLiteral("brid"), qint64(PatientId)}, {QStringLiteral("reg"), reg}, {QStringLiteral("prefix"), prefix}});
     std::vector<db::Row> list;

@@ -5,6 +5,7 @@
 #include "interfaces/MagneticCardEntry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
 #include "shell/Globals.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
@@ -247,8 +248,8 @@ std::optional<qint64> MagneticCardPatient(QLineEdit* edit, int key)
 
 const QString OrderDeptFilter =
     QStringLiteral(" AND (YJKSBH = :dept OR (ZLXMID IN (SELECT ZLXMID FROM VW_XT_XMFWFX WHERE JSXMKS = :dept) "
-                   "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) "
-                   "AND NOT EXISTS (SELECT 'y' FROM YJ_YW0000 a WHERE a.CXDJH0 = b.YJDJH0 AND a.ZYHGHH = b.ZYHGHH) ");
+                   "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) AND ") +
+    tables::Orders::notReversed(u"b", true) + u' ';
 
 QString KindCaption(const QString& flag)
 {

@@ -9,6 +9,8 @@
 #include "platform/core/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
+#include "server/tables/FeeBills.h"
+#include "server/tables/Orders.h"
 #include "platform/ui/Guard.h"
 #include "shell/Parameter.h"
 
@@ -365,17 +367,17 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     const auto documentFilter = [&](bool settled) {
         if (common::gParamSfglgzghd != QLatin1String("Y"))
             return QString();
-        const QString state = settled ? QStringLiteral("E.JZDH00 <> 0") : QStringLiteral("E.JZDH00 = 0");
+        const QString state = settled ? tables::FeeBills::settled(u"E") : tables::FeeBills::unsettled(u"E");
         return QStringLiteral(
                    " AND A.THBZ00 <> '1' AND A.GHID00 IN ("
                    " SELECT Y.ZYGHID FROM YJ_YW0000 Y, SF_BRFY00 E WHERE Y.BRID00 = A.BRID00 AND Y.SFDJH0 = E.DJH000 AND %1"
-                   " AND EXISTS (SELECT 1 FROM YJ_YW0000 Z WHERE Z.ZYGHID = Y.ZYGHID AND Z.CXDJH0 IS NOT NULL)"
+                   " AND EXISTS (SELECT 1 FROM YJ_YW0000 Z WHERE Z.ZYGHID = Y.ZYGHID AND %2)"
                    " UNION SELECT C.GHID00 FROM YF_MZCF00 C, SF_BRFY00 E WHERE C.BRID00 = A.BRID00 AND C.DJH000 = E.DJH000 AND %1"
                    " AND EXISTS (SELECT 1 FROM YF_MZCF00 Z WHERE Z.GHID00 = C.GHID00 AND Z.BCCFH0 IS NOT NULL)"
                    " UNION SELECT G.GHID00 FROM VW_SF_BRGH00 G WHERE G.BRID00 = A.BRID00"
                    " AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 P WHERE P.GHID00 = G.GHID00 AND P.BRID00 = A.BRID00)"
                    " AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 O WHERE O.ZYGHID = G.GHID00 AND O.BRID00 = A.BRID00))")
-            .arg(state);
+            .arg(state, tables::Orders::aReversal(u"Z"));
     };
 
     QString sql;

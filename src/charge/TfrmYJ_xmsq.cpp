@@ -10,6 +10,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
+#include "server/tables/Patients.h"
 #include "platform/ui/Guard.h"
 #include "shell/DbRoutines.h"
 #include "shell/Globals.h"
@@ -456,9 +458,8 @@ bool TfrmYJ_xmsq::CheckVisitStillValid()
 
 void TfrmYJ_xmsq::UpdateInpatientChoice(qint64 patientId)
 {
-    const db::ResultSet rows =
-        m_db.query(QStringLiteral("SELECT ZYZT00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{QStringLiteral("id"), patientId}});
-    RBtnZy->setEnabled(!rows.empty() && rows.first().str(u"ZYZT00").trimmed() == u"1");
+    const auto patient = tables::Patients::find(m_db, patientId);
+    RBtnZy->setEnabled(patient && patient->inHospital());
 }
 
 // Wards are kept only with admissions, which this installation does not hold: outpatients have none.
@@ -516,7 +517,8 @@ void TfrmYJ_xmsq::RefreshOrderList()
         QStringLiteral("SELECT YJDJH0, YJFZH0, ZYHGHH, BRXM00, YEXM00, ZLXMJC, LRXM00, KDSJ00, ZJE000, XB0000, SL0000, CSRQ00, "
                        "KDYSXM, KDKSMC, KDRQ00, JZBZ00, BWMC00, BZ0000, ZDMC00, BRID00, MZZYBZ FROM VW_YJ_YW0000_WZX b WHERE ") +
             where +
-            OrderDeptFilter + QStringLiteral("AND COALESCE(CXDJH0, 0) = 0 AND KDRQ00 = :today ORDER BY YJDJH0"),
+            OrderDeptFilter + QStringLiteral("AND ") + tables::Orders::notAReversal() +
+            QStringLiteral(" AND KDRQ00 = :today ORDER BY YJDJH0"),
         params);
     m_orders = WithoutSlips(rows, ExcludedSlipList);
     m_ordersOpen = true;

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "shell/DbRoutines.h"
@@ -352,7 +353,8 @@ void TfrmYJ_xmwh::RefreshOrderList()
                        "WHERE XMZT00 IN ('0', '5', '1') AND ") +
             who +
             OrderDeptFilter +
-            QStringLiteral("AND (COALESCE(CXDJH0, 0) = 0 OR SL0000 > 0) AND KDRQ00 BETWEEN :from AND :end ORDER BY YJDJH0"),
+            QStringLiteral("AND (") + tables::Orders::notAReversal() +
+            QStringLiteral(" OR SL0000 > 0) AND KDRQ00 BETWEEN :from AND :end ORDER BY YJDJH0"),
         params);
     m_orders = WithoutSlips(rows, ExcludedSlipList);
     Money total;

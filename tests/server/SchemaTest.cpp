@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "server/Schema.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(SchemaText, TranslatesTypeWordsSequencesAndGrantsPerBackend)
     EXPECT_TRUE(lite[1].startsWith(QStringLiteral("INSERT INTO HIS_SEQUENCE")));
 }
 
-class SchemaRunner : public test::DbTest {};
+class SchemaRunner : public test::EngineDbTest {};
 
 TEST_F(SchemaRunner, BuildsOnceAndRebuildsOnlyATestOrDemoDatabaseWhenTheHashChanges)
 {

@@ -1,5 +1,6 @@
 #include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -55,8 +56,7 @@ void editOrderLine(db::ProcCall& call)
     if (orders.empty())
         return call.refuse(QStringLiteral("医技单不存在!"), QStringLiteral("YJDJH0=%1").arg(orderNo));
     const db::Row& order = orders.first();
-    if (order.integer(u"SFDJH0") != 0 || !order.str(u"CXDJH0").trimmed().isEmpty() ||
-        order.str(u"XMZT00").trimmed() != u"1")
+    if (!tables::Orders::read(order).isOpen())
         return call.refuse(QStringLiteral("医技单已收费或已冲销,不能修改!"), QStringLiteral("YJDJH0=%1").arg(orderNo));
 
     if (op == u"1") {

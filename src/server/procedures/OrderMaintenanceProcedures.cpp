@@ -1,6 +1,7 @@
 #include "OrderRules.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
 
 #include <cmath>
 
@@ -27,9 +28,7 @@ void setGroup(db::Connection& db, qint64 slip, const db::Value& group)
 }
 
 // Orders of a group that may still change (not charged, reversed or executed).
-const QString OpenMember = QStringLiteral(
-    "COALESCE(o.SFDJH0, 0) = 0 AND COALESCE(o.CXDJH0, 0) = 0 AND COALESCE(o.XMZT00, '1') IN ('0', '1') "
-    "AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 r WHERE r.CXDJH0 = o.YJDJH0)");
+const QString OpenMember = tables::Orders::changeable(u"o");
 
 // Keeps a group sound after a member left it: a single open member is no group any more, and a
 // group numbered after a member that left takes its smallest member's number, so a group number

@@ -1,5 +1,7 @@
 #include "OrderRules.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
+#include "server/tables/Patients.h"
 
 #include <QDate>
 #include <algorithm>
@@ -54,14 +56,12 @@ db::Row editableOrder(db::Connection& db, qint64 slip, const QString& procedure)
     if (rows.empty())
         refuse(QStringLiteral("医技单%1不存在").arg(slip), procedure);
     const db::Row& o = rows.first();
-    if (o.integer(u"SFDJH0") != 0)
+    const tables::Orders::Row order = tables::Orders::read(o);
+    if (order.isCharged())
         refuse(QStringLiteral("医技单%1已收费,不能修改或删除").arg(slip), procedure);
-    const bool reversal = o.integer(u"CXDJH0") != 0;
-    const bool reversed =
-        db.queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YW0000 WHERE CXDJH0 = :no"), {{QStringLiteral("no"), slip}}).toInt() > 0;
-    if (reversal || reversed)
+    if (order.isReversal() || tables::Orders::isReversed(db, slip))
         refuse(QStringLiteral("医技单%1已冲销,不能修改或删除").arg(slip), procedure);
-    const QString state = o.str(u"XMZT00").trimmed();
+    const QString& state = order.state;
     if (!state.isEmpty() && state != u"0" && state != u"1")
         refuse(QStringLiteral("医技单%1已执行,不能修改或删除").arg(slip), procedure);
     return o;
@@ -231,8 +231,7 @@ void addOrder(db::ProcCall& call)
             refuse(QStringLiteral("挂号信息%1不存在").arg(visitId), proc);
         regNo = visit.first().str(u"GHH000").trimmed();
     }
-    if (patientId > 0 &&
-        db.queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRID00 = :id"), {{QStringLiteral("id"), patientId}}).toInt() == 0)
+    if (patientId > 0 && !tables::Patients::exists(db, patientId))
         refuse(QStringLiteral("病人%1不存在").arg(patientId), proc);
     if (patientId <= 0 && call.str(QStringLiteral("PBRXM00")).trimmed().isEmpty())
         refuse(QStringLiteral("未指定病人，不能保存"), proc);

@@ -1,4 +1,6 @@
 #include "platform/db/StoredProc.h"
+#include "server/tables/FeeBills.h"
+#include "server/tables/Patients.h"
 
 namespace his::server {
 
@@ -28,13 +30,16 @@ void insuredSelfPaidThisYear(db::ProcCall& call)
     db::Connection& c = call.db();
     const qint64 patient = call.integer(QStringLiteral("P_BRID00"));
     const QString year = c.serverNow().date().toString(QStringLiteral("yyyy"));
-    if (c.queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRID00 = :id"), {{QStringLiteral("id"), patient}}).toInt() == 0) {
+    if (!tables::Patients::exists(c, patient)) {
         call.out(QStringLiteral("Result"), QString());
         return;
     }
-    const Money paid = c.queryValue(QStringLiteral("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_BRFY00 WHERE BRID00 = :id "
-                                                   "AND JZDH00 <> 0 AND SUBSTR(CZRQ00, 1, 4) = :year"),
-                                    {{QStringLiteral("id"), patient}, {QStringLiteral("year"), year}})
+    tables::Fragment bills = tables::FeeBills::ofPatient(patient);
+    bills.params.push_back({QStringLiteral("year"), year});
+    const Money paid = c.queryValue(QStringLiteral("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_BRFY00 WHERE ") + bills.sql +
+                                        QStringLiteral(" AND ") + tables::FeeBills::settled() +
+                                        QStringLiteral(" AND SUBSTR(CZRQ00, 1, 4) = :year"),
+                                    bills.params)
                            .toMoney();
     call.out(QStringLiteral("Result"), QStringLiteral("普通医保本年自付:") + paid.toString(2) + QStringLiteral("元"));
 }

@@ -1,4 +1,5 @@
 #include "platform/db/StoredProc.h"
+#include "server/tables/FeeBills.h"
 
 #include <stdexcept>
 
@@ -33,8 +34,9 @@ void registrationFeeAsCash(db::ProcCall& call)
 
     const QString lock = flag == 1 ? db.dialect().forUpdate() : QString();
     const db::ResultSet bills = db.query(
-        QStringLiteral("SELECT DJH000 FROM SF_BRFY00 WHERE MZID00 = :ghid AND JZDH00 = 0 AND COALESCE(JFLBID, 0) <> 0 "
-                       "AND COALESCE(CXDJH0, 0) = 0 ORDER BY CASE WHEN DJH000 = :own THEN 0 ELSE 1 END, DJH000 LIMIT 1") +
+        QStringLiteral("SELECT DJH000 FROM SF_BRFY00 WHERE MZID00 = :ghid AND ") + tables::FeeBills::unsettled() +
+            QStringLiteral(" AND COALESCE(JFLBID, 0) <> 0 AND ") + tables::FeeBills::notACorrection() +
+            QStringLiteral(" ORDER BY CASE WHEN DJH000 = :own THEN 0 ELSE 1 END, DJH000 LIMIT 1") +
             lock,
         {{QStringLiteral("ghid"), registration}, {QStringLiteral("own"), regs.first().value(u"DJH000")}});
     if (bills.empty())

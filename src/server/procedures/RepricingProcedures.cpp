@@ -1,5 +1,7 @@
 #include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
+#include "server/tables/Patients.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -118,16 +120,16 @@ DocState loadOrder(db::Connection& db, const QString& no, Document& d)
     if (heads.empty())
         return DocState::Unknown;
     const db::Row& h = heads.first();
-    if (h.integer(u"SFDJH0") != 0 || !h.str(u"CXDJH0").trimmed().isEmpty() || h.str(u"XMZT00").trimmed() != u"1")
+    const tables::Orders::Row order = tables::Orders::read(h);
+    if (!order.isOpen())
         return DocState::Charged;
     d.rx = false;
     d.no = QString::number(orderNo);
-    d.patient = h.integer(u"BRID00");
-    d.visit = h.integer(u"ZYGHID");
-    d.regNo = h.str(u"ZYHGHH").trimmed();
-    d.patientName = db.queryValue(QStringLiteral("SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00 = :id"),
-                                  {{QStringLiteral("id"), d.patient}})
-                        .toString();
+    d.patient = order.patientId;
+    d.visit = order.visitId;
+    d.regNo = order.regNo;
+    if (const auto patient = tables::Patients::find(db, d.patient))
+        d.patientName = patient->name;
     d.orderingDept = h.value(u"KDKSBH");
     d.doctor = h.value(u"KDYS00");
     for (const db::Row& r :
@@ -192,8 +194,8 @@ struct RecordContext {
 void writeRecord(db::Connection& db, const RecordContext& c, const Document& d, const Line& l, Money newPrice, Money amount)
 {
     const QDateTime now = db.serverNow();
-    const db::Value patientClass =
-        db.queryValue(QStringLiteral("SELECT YBBRLB FROM BM_BRXXB0 WHERE BRID00 = :id"), {{QStringLiteral("id"), d.patient}});
+    const auto patient = tables::Patients::find(db, d.patient);
+    const db::Value patientClass = patient ? db::Value(patient->insuredClass) : db::Value();
     db.exec(QStringLiteral("INSERT INTO SF_YHBRJL (JLID00, CLLB00, BRID00, MZID00, GHH000, BRXM00, FBBH00, YBBRLB, YBLB00, "
                            "YBZXLB, YHBZID, YHXMID, SFYP00, XMBM00, MC0000, GG0000, DW0000, YDJ000, XDJ000, BL0000, SL0000, "
                            "ZJE000, SFYID0, CZYXM0, KDKS00, KDYS00, YJCFH0, YJCFID, CZRQ00, CZSJ00) VALUES (:jlid, :kind, "
@@ -309,10 +311,10 @@ void hardshipPricing(db::ProcCall& call)
                                                     "ORDER BY CFLSH0"),
                                      byPatient))
         rxNos << r.str(u"CFLSH0").trimmed();
-    for (const db::Row& r : db.query(QStringLiteral("SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = :patient "
-                                                    "AND COALESCE(SFDJH0, 0) = 0 AND CXDJH0 IS NULL AND XMZT00 = '1' "
-                                                    "AND COALESCE(MZZYBZ, '0') = '0' ORDER BY YJDJH0"),
-                                     byPatient))
+    const tables::Fragment openOrders = tables::Orders::ofPatient(patient);
+    for (const db::Row& r : db.query(QStringLiteral("SELECT YJDJH0 FROM YJ_YW0000 WHERE ") + openOrders.sql + QStringLiteral(" AND ") +
+                                         tables::Orders::openOrder() + QStringLiteral(" AND COALESCE(MZZYBZ, '0') = '0' ORDER BY YJDJH0"),
+                                     openOrders.params))
         orderNos << r.str(u"YJDJH0").trimmed();
     if (rxNos.isEmpty() && orderNos.isEmpty())
         return call.refuse(QStringLiteral("该病人没有未收费的处方单或医技单!"), QStringLiteral("BRID00=%1").arg(patient));

@@ -128,6 +128,7 @@ CREATE VIEW VW_SF_YBSFDY AS
 CREATE VIEW VW_BM_YBSFDY AS
   SELECT m.SFYP00, m.FBBH00, m.YBZXLB, m.YBBRLB, m.SFXMID, m.ZFBL00, m.SCZFJE FROM BM_YBSFDY m;
 
+-- An order reverses nothing when CXDJH0 is NULL or 0, as tables::Orders::notAReversal() reads it.
 -- Unbilled prescriptions and medical-technology orders of a visit: DJLSH0 the document number,
 -- CFYJBZ '0' prescription / '1' order, ZLDCCF the prescription that goes with an order.
 CREATE VIEW VW_SF_WJZCF AS
@@ -138,7 +139,7 @@ CREATE VIEW VW_SF_WJZCF AS
   SELECT o.BRID00, o.ZYHGHH AS GHH000, o.ZYGHID AS GHID00, CAST(o.YJDJH0 AS TEXT) AS DJLSH0, o.ZLDCCF,
          '1' AS CFYJBZ, o.TSBZBH
   FROM YJ_YW0000 o
-  WHERE COALESCE(o.SFDJH0, 0) = 0 AND o.CXDJH0 IS NULL AND COALESCE(o.MZZYBZ, '0') = '0'
+  WHERE COALESCE(o.SFDJH0, 0) = 0 AND COALESCE(o.CXDJH0, 0) = 0 AND COALESCE(o.MZZYBZ, '0') = '0'
     AND (o.YJFZH0 IS NULL OR o.YJDJH0 = (SELECT MIN(g.YJDJH0) FROM YJ_YW0000 g WHERE g.YJFZH0 = o.YJFZH0));
 
 -- Insurance classes with their fee class and patient class: the fee window's class look-up.
@@ -163,7 +164,7 @@ CREATE VIEW VW_SF_YBTZBZ AS
          (SELECT MIN(d.MC0000) FROM BM_TSBZB0 d WHERE d.BH0000 = o.TSBZBH) AS TSBZMC,
          '1' AS FLAG00, CAST(o.YJDJH0 AS TEXT) AS CFH000
   FROM YJ_YW0000 o
-  WHERE o.TSBZBH IS NOT NULL AND o.CXDJH0 IS NULL;
+  WHERE o.TSBZBH IS NOT NULL AND COALESCE(o.CXDJH0, 0) = 0;
 
 -- Registrations with the patient and the names of their codes: the main list of charging.
 -- SFYJCF counts the visit's prescriptions and orders.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Fragment.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ResultSet.h"
+
+#include <QDate>
+#include <optional>
+
+namespace his::tables {
+
+// BM_BRXXB0: patients, one row per person, with their fee and insurance classes.
+struct Patients {
+    static constexpr QLatin1String Table{"BM_BRXXB0"};
+    static constexpr QLatin1String Id{"BRID00"};
+    static constexpr QLatin1String CaseNo{"BRBLH0"};
+    static constexpr QLatin1String Name{"BRXM00"};
+    static constexpr QLatin1String Sex{"BRXB00"};
+    static constexpr QLatin1String BirthDate{"BRCSRQ"};
+    static constexpr QLatin1String FeeClass{"FBBH00"};
+    static constexpr QLatin1String InsuranceCategory{"YBLB00"};
+    static constexpr QLatin1String InsuranceId{"YBID00"};
+    static constexpr QLatin1String InsuranceCardNo{"YBKH00"};
+    static constexpr QLatin1String InsuredClass{"YBBRLB"};
+    static constexpr QLatin1String InpatientState{"ZYZT00"};  // '1' in hospital
+
+    struct Row {
+        qint64 id = 0, feeClass = 0;
+        QString caseNo, name, sex, insuranceCategory, insuranceId, insuranceCardNo, insuredClass, inpatientState;
+        QDate birthDate;
+
+        bool inHospital() const { return inpatientState == u"1"; }
+    };
+    static Row read(const db::Row& r);
+    static std::optional<Row> find(db::Connection& db, qint64 id);
+    static bool exists(db::Connection& db, qint64 id);
+
+    static Fragment byId(qint64 id, QStringView alias = {});
+};
+
+} // namespace his::tables
