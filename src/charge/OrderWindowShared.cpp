@@ -5,7 +5,7 @@
 #include "interfaces/MagneticCardEntry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
 

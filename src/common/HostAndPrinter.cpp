@@ -1,6 +1,6 @@
 #include "HostAndPrinter.h"
 
-#include "ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "TfrmSelectDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DataModule.h"
@@ -11,7 +11,7 @@ QString gJobDefaultPrinter;
 
 void SwitchDefaultPrinter(const QString& printerName)
 {
-    if (!gParamSfyddyj || printerName.trimmed().isEmpty())
+    if (!session::gParamSfyddyj || printerName.trimmed().isEmpty())
         return;
     const qsizetype cut = printerName.indexOf(QStringLiteral("cn"));
     gJobDefaultPrinter = cut < 0 ? printerName : printerName.left(cut);

@@ -2,7 +2,7 @@
 
 #include "DbRoutines.h"
 #include "ErrorLog.h"
-#include "Globals.h"
+#include "session/LoginValues.h"
 #include "Messages.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -54,7 +54,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent, i
 TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMessage"));
-    setWindowTitle(his::shell::appTitle());
+    setWindowTitle(his::session::appTitle());
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
