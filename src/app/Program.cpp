@@ -11,7 +11,7 @@
 #include "server/DemoDatabase.h"
 #include "server/procedures/Procedures.h"
 #include "shell/DemoData.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ shell::StartupSteps setUpProgram(const QString& folder)
     charge::registerFeeSearchWindows();
     common::installSessionSupport();
     setSessionLoader([](db::Connection& c) {
-        const SessionSettings settings = common::PrepareSessionParameters(c);
+        const session::SessionSettings settings = common::PrepareSessionParameters(c);
         printing::loadPrintSettingsFromParameters();
         return settings;
     });

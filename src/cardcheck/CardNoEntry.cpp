@@ -1,13 +1,13 @@
 #include "CardNoEntry.h"
 
 #include "HospitalCardChecks.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/DbErrorDisplay.h"
 #include "interfaces/CardReading.h"
 #include "interfaces/MagneticCardEntry.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,7 +75,7 @@ Money unsettledCardFees(db::Connection& db, qint64 patientId)
     const db::ResultSet rows = db.query(
         QStringLiteral("SELECT COALESCE(SUM(a.HJJE00), 0) AS ICKJE0 FROM SF_FYMX00 a JOIN SF_BRFY00 b ON a.DJH000 = b.DJH000 "
                        "WHERE a.XMBH00 = :item AND b.JZDH00 = 0 AND b.BRID00 = :brid"),
-        {{QStringLiteral("item"), qint64(gCardFeeItemId)}, {QStringLiteral("brid"), patientId}});
+        {{QStringLiteral("item"), qint64(session::gCardFeeItemId)}, {QStringLiteral("brid"), patientId}});
     return rows.first().money(u"ICKJE0");
 }
 
@@ -104,7 +104,7 @@ db::Params feeClassParams(const QString& list, QString& placeholders)
 bool depositLineSuppressed(db::Connection& db, qint64 patientId)
 {
     const QString list =
-        (shell::gParameter ? shell::gParameter->GetCS(QStringLiteral("SF_BXSICKYJFB"), QStringLiteral("N"))
+        (session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_BXSICKYJFB"), QStringLiteral("N"))
                            : QStringLiteral("N"))
             .trimmed();
     if (list == u"N")
@@ -139,7 +139,7 @@ void SetupCardNoEdit(QAbstractButton* button, QLineEdit* edit)
 
 void PromptInsertCard(int kind)
 {
-    if (gParamSfsyybykt || !gParamSfsyygkj)
+    if (session::gParamSfsyybykt || !session::gParamSfsyygkj)
         return;
     QString text;
     if (kind == 1)
@@ -160,7 +160,7 @@ void FocusCardNoEdit(QWidget* edit)
 bool CheckCardMatchesPatient(const QString& cardNo)
 {
     const QString expected = cardNo.trimmed();
-    if (gParamCommitReadick.trimmed() != u"Y" || expected.isEmpty() || interfaces::gCardMode != u"ICK")
+    if (session::gParamCommitReadick.trimmed() != u"Y" || expected.isEmpty() || interfaces::gCardMode != u"ICK")
         return true;
     const QString read = ReadAndCheckIcCard(QStringLiteral("1")).trimmed();
     if (read.isEmpty())
@@ -175,7 +175,7 @@ bool CheckCardMatchesPatient(const QString& cardNo)
 int ResetCardDepositFee(const QString& cardNo)
 {
     const QString number = cardNo.trimmed();
-    if (number.isEmpty() || gUseIcCard == u"N")
+    if (number.isEmpty() || session::gUseIcCard == u"N")
         return 0;
     db::Connection& db = hisDb();
     // Run alone so that a failure leaves the caller's save usable.

@@ -4,9 +4,9 @@
 #include "interfaces/InsuranceClientCards.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 #include <QLoggingCategory>
 
@@ -51,7 +51,7 @@ bool askYes(const QString& text, const QString& caption)
 
 QString cachedParameter(const QString& name, const QString& defaultValue)
 {
-    return shell::gParameter ? shell::gParameter->GetCS(name, defaultValue) : defaultValue;
+    return session::gParameter ? session::gParameter->GetCS(name, defaultValue) : defaultValue;
 }
 
 // A patient id as the tables hold it; NULL (matching nothing) for text that is no number.
@@ -105,7 +105,7 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
 
     if (cardNo.isEmpty()) {
         if (askYes(QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"), QStringLiteral("读卡确认")))
-            shell::gCardPortInUse = shell::gCardPortInUse == u"0" ? QStringLiteral("1") : QStringLiteral("0");
+            session::gCardPortInUse = session::gCardPortInUse == u"0" ? QStringLiteral("1") : QStringLiteral("0");
         return {};
     }
 

@@ -1,6 +1,6 @@
 #include "ChargeDialogs.h"
 
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/Session.h"
 #include "shell/LoginLog.h"
 #include "platform/db/Connection.h"
@@ -170,7 +170,7 @@ void TfrmMZSF_ZHXMMCInput::LoadGroups(const QString& centreClass)
 {
     const QString c = centreClass.trimmed();
     CentreClass = c.isEmpty() ? QStringLiteral("0") : c;
-    const QString method = common::gLookupMethodName.trimmed();
+    const QString method = session::gLookupMethodName.trimmed();
     if (method == QStringLiteral("编码"))
         CKBM->setChecked(true);
     else if (method == QStringLiteral("拼音码"))
@@ -187,7 +187,7 @@ void TfrmMZSF_ZHXMMCInput::RefreshGroups()
         CentreClass = QStringLiteral("0");
     const PackageSearch by = CKBM->isChecked() ? PackageSearch::Code : CKWBM->isChecked() ? PackageSearch::Wubi : PackageSearch::Pinyin;
     m_packages = ChargeCatalog(hisDb()).packages(by, edSRM->text().trimmed(),
-                                                 common::gLookupMatchMode.trimmed() == QLatin1String("Y"),
+                                                 session::gLookupMatchMode.trimmed() == QLatin1String("Y"),
                                                  shell::gDeptHospitalId);
     const QSignalBlocker block(DBGrid1);
     DBGrid1->setRowCount(int(m_packages.size()));

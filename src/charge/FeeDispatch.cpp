@@ -2,7 +2,7 @@
 
 #include "TfrmMZSF_FYXX00_REG000.h"
 #include "cardcheck/CardNoEntry.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/InsuranceExchange.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settle/TfrmMZSF_Splash.h"
 #include "shell/Commands.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
 #include "shell/TfrmMain.h"
 
@@ -111,10 +111,10 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
 {
     common::PromptInsertCard(2);
     if (insuranceClass.trimmed().toUpper() == QLatin1String("Z")) {
-        shell::gInsuranceExchangeDir = shell::gRailwayInsuranceDir;
+        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
         gRailwayInsuranceActive = 1;
     } else {
-        shell::gInsuranceExchangeDir = shell::gDefaultInsuranceDir;
+        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
         gRailwayInsuranceActive = 0;
     }
     bool written = false;
@@ -307,8 +307,8 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
             ruralCoop = ins.first().str(u"SFXNH0").trimmed();
         }
         const bool insured = given(insId) || given(row.str(u"YBGHH0"));
-        const bool siteOffers = row.integer(u"LBBH00") == 0 && common::gSiteHospitalId < QLatin1String("A");
-        const bool paramOffers = common::gParamYjjghfydjqdqybzh.startsWith(QLatin1Char('Y')) && given(insId);
+        const bool siteOffers = row.integer(u"LBBH00") == 0 && session::gSiteHospitalId < QLatin1String("A");
+        const bool paramOffers = session::gParamYjjghfydjqdqybzh.startsWith(QLatin1Char('Y')) && given(insId);
         if (insured && (siteOffers || paramOffers) && ruralCoop != QLatin1String("1")
             && ask(parent, QStringLiteral("确认"), QStringLiteral("该病人是医保病人,是否要先读取该病人医保账户信息?"))
             && !ReadInsuranceCardForPatient(row.integer(u"BRID00"), insCardNo, insClass, in.cardPatientId, card, parent))
@@ -322,13 +322,13 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
         result.opened = w.release();
         return result;
     };
-    if (common::gUseResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
+    if (session::gUseResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
         && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺居民医保病人,是否连番禺居民医保接口？")))
         return openScheme("TfrmMZSF_FYXX00_REG000_pyjmyb");
-    if (common::gUseEmpInsBridge == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保")
+    if (session::gUseEmpInsBridge == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保")
         && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺医保病人,是否连番禺医保接口？")))
         return openScheme("TfrmMZSF_FYXX00_REG000_pyyb");
-    if (common::gUseRailwayInsurance == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("广铁医保")
+    if (session::gUseRailwayInsurance == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("广铁医保")
         && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为广铁医保病人,是否连广铁医保接口？")))
         return openScheme("TfrmMZSF_FYXX00_REG000_gtyb");
 

@@ -1,7 +1,7 @@
 #include "FeePickers.h"
 
 #include "ChargeGlobals.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "shell/LoginLog.h"
 #include "shell/TInputEditBDE.h"
 
@@ -31,9 +31,9 @@ QString branchCondition(db::Params& params)
 
 QString specialItemCondition(db::Params& params)
 {
-    if (common::gParamTsbrfydjxmwh == u"0" || gProxyFeeEntry != u"Y")
+    if (session::gParamTsbrfydjxmwh == u"0" || gProxyFeeEntry != u"Y")
         return {};
-    params.emplace_back(QStringLiteral("tsxm"), common::gParamTsbrfydjxmwh.toLongLong());
+    params.emplace_back(QStringLiteral("tsxm"), session::gParamTsbrfydjxmwh.toLongLong());
     return QStringLiteral(" AND SFXMID = :tsxm");
 }
 
@@ -164,7 +164,7 @@ QString PickerBase::searchCondition(const QString& column, db::Params& params) c
         return {};
     const QString escaped = shell::EscapeLike(text);
     params.emplace_back(QStringLiteral("srm"),
-                        common::gLookupMatchMode == u"Y" ? escaped + u'%' : u'%' + escaped + u'%');
+                        session::gLookupMatchMode == u"Y" ? escaped + u'%' : u'%' + escaped + u'%');
     return QStringLiteral(" AND UPPER(%1) LIKE UPPER(:srm) ESCAPE '\\'").arg(column);
 }
 
@@ -242,7 +242,7 @@ void TfrmMZSF_ShowAllSFXMMC::SetSearchText(const QString& text)
 void TfrmMZSF_ShowAllSFXMMC::LoadItems(const QString& centreClass)
 {
     // An operator without a look-up method keeps the design-time pinyin search.
-    const QString m = common::gLookupMethodName.trimmed();
+    const QString m = session::gLookupMethodName.trimmed();
     (m.isEmpty() || m == u"拼音码" ? CKPYM : m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKXH)->setChecked(true);
     CentreClass = centreClass.trimmed().isEmpty() || centreClass.trimmed() == u"0" ? QStringLiteral("0") : centreClass;
     db::Params p;
@@ -263,7 +263,7 @@ void TfrmMZSF_ShowAllSFXMMC::BuildVisitRestriction()
 {
     ItemRestriction.clear();
     m_restrictionParams.clear();
-    if (common::gParamLsclsfxz != u"Y")
+    if (session::gParamLsclsfxz != u"Y")
         return;
     const db::ResultSet base = hisDb().query(
         QStringLiteral("SELECT DISTINCT LSCL00, GJBM00 FROM VW_BM_YYSFXM WHERE GJBM00 IS NOT NULL AND JSXM00 = '0'"
@@ -350,7 +350,7 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
     if (InsuredCategory.trimmed().isEmpty())
         InsuredCategory = QStringLiteral("0");
     QString grid;
-    if (common::gParamLsclsfxz == u"Y") {
+    if (session::gParamLsclsfxz == u"Y") {
         BuildVisitRestriction();
         grid = gridCondition(p);
     }
@@ -369,13 +369,13 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
         sql += QStringLiteral(" AND BH0000 LIKE :lb ESCAPE '\\'");
         p.emplace_back(QStringLiteral("lb"), category.isEmpty() ? QString() : shell::EscapeLike(category) + u'%');
     }
-    if (common::gParamLsclsfxz == u"Y") {
+    if (session::gParamLsclsfxz == u"Y") {
         sql += grid.isEmpty() ? QStringLiteral(" AND") + ItemRestriction
                               : QStringLiteral(" AND (") + ItemRestriction + QStringLiteral(" OR (") + grid + QStringLiteral("))");
         p.insert(p.end(), m_restrictionParams.begin(), m_restrictionParams.end());
     }
     sql += branchCondition(p);
-    if (common::gParamLrsfxmsfabhpx == u"Y")
+    if (session::gParamLrsfxmsfabhpx == u"Y")
         sql += QStringLiteral(" ORDER BY BH0000");
     showRows(hisDb().query(sql, p));
     edSRM->setFocus();
@@ -401,7 +401,7 @@ void TfrmMZSF_ShowAllSFXMMC::showEvent(QShowEvent* e)
 {
     if (CentreClass.trimmed().isEmpty())
         CentreClass = QStringLiteral("0");
-    if (common::gParamLsclsfxz == u"Y")
+    if (session::gParamLsclsfxz == u"Y")
         RefreshItems();
     PickerBase::showEvent(e);
 }
@@ -421,7 +421,7 @@ TfrmMZSF_ShowBMMC::TfrmMZSF_ShowBMMC(QWidget* parent)
 
 void TfrmMZSF_ShowBMMC::LoadDepartments(const QString& kind)
 {
-    const QString& m = common::gLookupMethodName;
+    const QString& m = session::gLookupMethodName;
     if (m == u"编码") CKBM->setChecked(true);
     else if (m == u"拼音码") CKPYM->setChecked(true);
     else if (m == u"五笔码") CKWBM->setChecked(true);
@@ -477,7 +477,7 @@ TfrmMZSF_ShowInput::TfrmMZSF_ShowInput(QWidget* parent)
     addColumns({{QStringLiteral("XKH000"), QStringLiteral("工号")}, {QStringLiteral("ZWXM00"), QStringLiteral("姓名")},
                 {QStringLiteral("PYSM00"), QStringLiteral("拼音码")}, {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
                 {QStringLiteral("BMMC00"), QStringLiteral("科室")}});
-    const QString m = common::gLookupMethodName.trimmed();
+    const QString m = session::gLookupMethodName.trimmed();
     (m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKPYM)->setChecked(true);
     connect(edSRM, &QLineEdit::textChanged, this, [this] { RefreshDoctors(); });
     for (QRadioButton* b : {CKBM, CKPYM, CKWBM})

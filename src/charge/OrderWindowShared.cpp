@@ -6,7 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/Orders.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
 

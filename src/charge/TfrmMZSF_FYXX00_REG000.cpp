@@ -13,7 +13,7 @@
 #include "interfaces/InsuranceRules.h"
 #include "VisitLoading.h"
 #include "common/TfrmSelectDialog.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/HostAndPrinter.h"
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
@@ -22,11 +22,11 @@
 #include "cardcheck/HospitalCardChecks.h"
 #include "shell/Authentication.h"
 #include "platform/core/Clock.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/TfrmdisplayinputBDE.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -62,7 +62,7 @@ db::Connection& hisDb()
 
 QString getCS(const QString& name, const QString& defaultValue)
 {
-    return shell::gParameter ? shell::gParameter->GetCS(name, defaultValue) : defaultValue;
+    return session::gParameter ? session::gParameter->GetCS(name, defaultValue) : defaultValue;
 }
 
 FeeWindowPickers& installedPickers()
@@ -127,7 +127,7 @@ bool letteredSite(const QString& id)
 
 bool isSite(const QString& id)
 {
-    return common::gSiteHospitalId.trimmed() == id;
+    return session::gSiteHospitalId.trimmed() == id;
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = true)
@@ -204,8 +204,8 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QWidget* parent) : QWidget(parent
         m_pickers.doctor = installed.doctor;
     if (installed.package)
         m_pickers.package = installed.package;
-    m_bill.context.roundingMode = common::gRxAmountRounding;
-    m_bill.context.letteredSite = letteredSite(common::gSiteHospitalId.trimmed());
+    m_bill.context.roundingMode = session::gRxAmountRounding;
+    m_bill.context.letteredSite = letteredSite(session::gSiteHospitalId.trimmed());
     buildControls();
     // Visible from creation: its show and activate handlers run before the opener fills it in.
     FormShow();
@@ -520,7 +520,7 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
         edMZH000->setReadOnly(true);
         BitBtn1->setVisible(true);
         Label7->setText(QStringLiteral("就诊卡"));
-        if (common::gUseIcCard == QLatin1String("N")) {
+        if (session::gUseIcCard == QLatin1String("N")) {
             BitBtn1->setVisible(false);
             edMZH000->setFixedWidth(57 + 52);
             edMZH000->setReadOnly(false);
@@ -573,10 +573,10 @@ void TfrmMZSF_FYXX00_REG000::InitChargeMode(const QString& mode)
             ids = {0, 1, 4};
         } else {
             const bool cardHolder = !edBRICKH->text().trimmed().isEmpty();
-            const double noCardClass = common::gParamXtBrbykfb;
+            const double noCardClass = session::gParamXtBrbykfb;
             const bool asCardHolder =
                 cardHolder || (noCardClass != 0 && edFBBH00->text().trimmed().toDouble() == noCardClass);
-            if (asCardHolder && common::gRegSlipType.trimmed() != QLatin1String("9"))
+            if (asCardHolder && session::gRegSlipType.trimmed() != QLatin1String("9"))
                 ids = {0, 1};
         }
         const std::vector<AccountClass> classes = catalog.accountClasses(ids);
@@ -631,7 +631,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
     m_state.CatalogueLimited = p.catalogueLimited;
     m_state.IsClassCPatient = p.isClassC;
     const bool feeClass3 = p.feeClassNo == 3;
-    BtLXJKCX->setVisible(common::gUseItemQueryInterface == QLatin1String("Y") && feeClass3);
+    BtLXJKCX->setVisible(session::gUseItemQueryInterface == QLatin1String("Y") && feeClass3);
 
     m_state.SavedInsName = edYBMC00->text();
     m_state.SavedFeeClassNo = edFBBH00->text();
@@ -640,9 +640,9 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
     m_state.SavedInsCategory = m_state.InsCategory;
     m_state.SavedInsPatientClass = m_state.InsPatientClass;
     edYBMC00_1->setText(edYBMC00->text());
-    if (letteredSite(common::gSiteHospitalId.trimmed()) && edYBMC00->text().contains(QStringLiteral("特困")))
+    if (letteredSite(session::gSiteHospitalId.trimmed()) && edYBMC00->text().contains(QStringLiteral("特困")))
         btnTKTSCL->show();
-    const bool lookup = common::gPublicCashChooseCategory.trimmed() == QLatin1String("Y");
+    const bool lookup = session::gPublicCashChooseCategory.trimmed() == QLatin1String("Y");
     edYBMC00->setVisible(lookup);
     edYBMC00_1->setVisible(!lookup);
 
@@ -658,7 +658,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
     const bool classC = p.isClassC == QLatin1String("Y");
     if (p.insured()) {
         btnYJS000->show();
-        chkBFSYB->setVisible(common::gShowPartialInsurance == QLatin1String("Y") || classC || !p.ownInsCard() || p.rural());
+        chkBFSYB->setVisible(session::gShowPartialInsurance == QLatin1String("Y") || classC || !p.ownInsCard() || p.rural());
         if (!p.ownInsCard() || p.rural())
             chkBFSYB->setChecked(getCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == QLatin1String("N"));
         if (classC)
@@ -668,7 +668,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
 
     if (m_state.ChargeMode == QStringLiteral("收费登记")) {
         bool insuredCaption = false;
-        if (letteredSite(common::gSiteHospitalId.trimmed()) && feeClass3 && m_state.InsCategory == QLatin1String("1")) {
+        if (letteredSite(session::gSiteHospitalId.trimmed()) && feeClass3 && m_state.InsCategory == QLatin1String("1")) {
             db::StoredProc fn(c, QStringLiteral("SP_SF_PTYBBRZFJE"));
             fn.set(QStringLiteral("P_BRID00"), qint64(m_state.PatientId));
             fn.execProc();
@@ -683,7 +683,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
             setWindowTitle(QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + edGRZHYE->text().trimmed() + QStringLiteral(" 、姓名:") +
                            edBRXM00->text().trimmed() + QStringLiteral("、类别:") + m_state.PatientStatusText +
                            QStringLiteral("、单位:") + m_state.UnitName + QStringLiteral("]"));
-        if (!edBRICKH->text().trimmed().isEmpty() || common::gParamXtBrbykfb != 0) {
+        if (!edBRICKH->text().trimmed().isEmpty() || session::gParamXtBrbykfb != 0) {
             selectAccountClassName(edBRLB00->text().trimmed());
         } else {
             m_state.AccountClassId = 0;
@@ -710,19 +710,19 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
             chkBFSYB->setChecked(false);
     }
 
-    shell::gInsInterfaceKind.clear();
+    session::gInsInterfaceKind.clear();
     gMaternityInsApplies = false;
     if (!feeClass3) {
         CBSFSYJS->setChecked(false);
         CBSFSYJS->hide();
-    } else if (shell::gInsInterfaceKindUpper == QLatin1String("SY")) {
-        shell::gInsInterfaceKind = QStringLiteral("sy");
+    } else if (session::gInsInterfaceKindUpper == QLatin1String("SY")) {
+        session::gInsInterfaceKind = QStringLiteral("sy");
         CBSFSYJS->setChecked(true);
         CBSFSYJS->show();
     } else {
         gMaternityInsApplies = interfaces::MaternityInsuranceApplies(m_state.PatientId);
         if (gMaternityInsApplies) {
-            shell::gInsInterfaceKind = QStringLiteral("sy");
+            session::gInsInterfaceKind = QStringLiteral("sy");
             CBSFSYJS->show();
             CBSFSYJS->setChecked(interfaces::IsMaternityDisease(interfaces::gSpecialDiseaseCode));
         } else {
@@ -743,14 +743,14 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         AutoImportVisitOrders(0);
         m_state.SpecialDiseaseSettleType = 0;
     }
-    if (letteredSite(common::gSiteHospitalId.trimmed()) && edFBMC00->text().contains(QStringLiteral("市公医")))
+    if (letteredSite(session::gSiteHospitalId.trimmed()) && edFBMC00->text().contains(QStringLiteral("市公医")))
         common::PreparePublicMedicalSerial(qint64(m_state.PatientId));
     gridHousekeeping();
 
     if (accountClass != 0) {
         sptFPXH00->setEnabled(false);
         edFPXH00->setEnabled(false);
-        const bool insuredOnly = common::gParamSfxmybjk && common::gParamXmybfydjsfkxzhlx == QLatin1String("N") && p.insured();
+        const bool insuredOnly = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx == QLatin1String("N") && p.insured();
         if (insuredOnly) {
             const std::vector<AccountClass> cash = ChargeCatalog(c).accountClasses({0});
             if (!cash.empty())
@@ -759,11 +759,11 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         }
         const bool byOpener = m_state.ChargeMode == QStringLiteral("特约病人费用登记") ||
                               (m_state.ChargeMode == QStringLiteral("收费登记") &&
-                               (!edBRICKH->text().trimmed().isEmpty() || common::gParamXtBrbykfb != 0));
-        const bool ybAsArrears = common::gParamYbgrzhzwyxqfje == QLatin1String("Y");
+                               (!edBRICKH->text().trimmed().isEmpty() || session::gParamXtBrbykfb != 0));
+        const bool ybAsArrears = session::gParamYbgrzhzwyxqfje == QLatin1String("Y");
         const VisitAccount account =
             loadVisitAccount(c, m_state.PatientId, byOpener ? accountClass : m_state.ProxyAccountClassId, ybAsArrears);
-        const bool keepList = common::gParamSfxmybjk && common::gParamXmybfydjsfkxzhlx != QLatin1String("Y") && p.insured();
+        const bool keepList = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx != QLatin1String("Y") && p.insured();
         if (account.found && !keepList)
             selectAccountClassName(account.className);
         edZHYE00->setText(account.balance.toString(2));
@@ -771,33 +771,33 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(double accountClass)
         m_state.InsAccountBalance = insAccountBalanceFor(
             account, getCS(QStringLiteral("SF_MZBRFYDJSFSYYBZHYE"), QStringLiteral("N")) == QLatin1String("Y"), ybAsArrears);
         const bool cardHolder = feeClass3 && p.ownInsCard() && !p.rural() && !classC;
-        if (cardHolder && common::gParamYjjghzxj) {
+        if (cardHolder && session::gParamYjjghzxj) {
             m_state.AccountClassId = 0;
             selectAccountClassName(QStringLiteral("现金结算"));
         }
         const bool partialCase = !p.ownInsCard() || classC || p.rural();
         if (!gCheckupDiseaseCode.isEmpty() && p.insured() && !chkBFSYB->isChecked() && partialCase &&
-            common::gParamYjjghzxj) {
+            session::gParamYjjghzxj) {
             m_state.AccountClassId = 0;
             selectAccountClassName(QStringLiteral("现金结算"));
             edYJJZH0Change();
         }
-        if (feeClass3 && common::gParamYjjghzxj && m_state.AccountClassId == 0 && m_state.RegLinesAdded != 1)
+        if (feeClass3 && session::gParamYjjghzxj && m_state.AccountClassId == 0 && m_state.RegLinesAdded != 1)
             if (!addRegistrationAccountLines())
                 return;
         m_state.WalletCardFlag = QStringLiteral("0");
-        if (common::gUseEWallet == QLatin1String("1"))
+        if (session::gUseEWallet == QLatin1String("1"))
             m_state.WalletCardFlag = walletCardFlag(c, m_state.PatientId);
-        if (common::gUseEWallet == QLatin1String("1") && m_state.WalletCardFlag == QLatin1String("1")) {
-            if (ShowWalletBalance() && common::gAllowEWallet == QLatin1String("Y")) {
+        if (session::gUseEWallet == QLatin1String("1") && m_state.WalletCardFlag == QLatin1String("1")) {
+            if (ShowWalletBalance() && session::gAllowEWallet == QLatin1String("Y")) {
                 selectAccountClassName(QStringLiteral("现金结算"));
                 m_state.AccountClassId = 0;
                 edBRLB00->setText(edYJJZH0->currentText());
                 edYJJZH0Change();
             }
         }
-        if (!common::gParamSftsjzsx.isEmpty())
-            if (const auto reminder = ceilingReminder(c, common::gParamSftsjzsx, m_state.RegistrationId))
+        if (!session::gParamSftsjzsx.isEmpty())
+            if (const auto reminder = ceilingReminder(c, session::gParamSftsjzsx, m_state.RegistrationId))
                 shell::ShowInfoBox(*reminder);
     } else {
         edZHYE00->setText(QStringLiteral("0.00"));
@@ -841,7 +841,7 @@ void TfrmMZSF_FYXX00_REG000::selectAccountClassName(const QString& name)
 
 bool TfrmMZSF_FYXX00_REG000::ShowWalletBalance()
 {
-    const std::optional<his::Money> balance = readWalletBalance(shell::gHospitalId);
+    const std::optional<his::Money> balance = readWalletBalance(session::gHospitalId);
     if (!balance)
         return false;
     edDZQB->setText(balance->toString(2));
@@ -927,7 +927,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
     dialog.ExcludedSlipList = orderExclusionList();
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
     const QDate today = hisDb().serverNow().date();
-    dialog.SetDateRange(today.addDays(-common::gParamYjxmyxts), today);
+    dialog.SetDateRange(today.addDays(-session::gParamYjxmyxts), today);
     findOrderPatient(dialog, m_state.OpenerAccountClass, edMZH000->text());
     if (ui::runModal(dialog) == QDialog::Accepted)
         addReturnedSlips(dialog.ReturnedSlipNumbers);
@@ -950,7 +950,7 @@ bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, QString& reason
     common::TfrmSelectDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("输入框"));
     dialog.edtInput->clear();
-    dialog.edtInput->addItems(changeReasons(common::gParamXzxgtblbcsRemark));
+    dialog.edtInput->addItems(changeReasons(session::gParamXzxgtblbcsRemark));
     dialog.LblPrompt->setText(prompt);
     dialog.edtInput->setCurrentIndex(0);
     dialog.hint.clear();
@@ -970,9 +970,9 @@ bool TfrmMZSF_FYXX00_REG000::CheckPublicMedicalCert(const QString& certNo)
     sp.set(QStringLiteral("AS_XM0000"), edBRXM00->text().trimmed());
     sp.set(QStringLiteral("AS_FBMC00"), edFBMC00->text().trimmed());
     sp.set(QStringLiteral("AS_GFZH00"), certNo);
-    sp.set(QStringLiteral("AD_GHY000"), double(shell::gOperatorId));
-    sp.set(QStringLiteral("AS_GHYXM0"), shell::gOperatorName);
-    sp.set(QStringLiteral("AD_CZYKS0"), double(shell::gDepartmentId));
+    sp.set(QStringLiteral("AD_GHY000"), double(session::gOperatorId));
+    sp.set(QStringLiteral("AS_GHYXM0"), session::gOperatorName);
+    sp.set(QStringLiteral("AD_CZYKS0"), double(session::gDepartmentId));
     sp.set(QStringLiteral("AD_GHKS00"), 0.0);
     sp.set(QStringLiteral("AD_JZYS00"), 0.0);
     sp.set(QStringLiteral("AS_JZYSXM"), QStringLiteral("0"));
@@ -1017,7 +1017,7 @@ void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
         sp.set(QStringLiteral("AS_BZMC00"), disease);
         sp.set(QStringLiteral("AS_YJCFH0"), rx.isEmpty() ? order : rx);
         sp.set(QStringLiteral("AS_BZ0000"), rx.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
-        sp.set(QStringLiteral("AD_CZY000"), double(shell::gOperatorId));
+        sp.set(QStringLiteral("AD_CZY000"), double(session::gOperatorId));
         sp.set(QStringLiteral("AD_KDKS00"), dept);
         sp.set(QStringLiteral("AD_KDYS00"), doctor);
         sp.set(QStringLiteral("AD_FBBH00"), edFBBH00->text().trimmed().toDouble());
@@ -1038,8 +1038,8 @@ void TfrmMZSF_FYXX00_REG000::btnTKTSCLClick()
     db::SaveScope save(c);
     db::StoredProc sp(c, QStringLiteral("SP_SF_YJD000_TKTSCL"));
     sp.set(QStringLiteral("AS_BRID00"), m_state.PatientId);
-    sp.set(QStringLiteral("AD_CZY000"), double(shell::gOperatorId));
-    sp.set(QStringLiteral("AS_CZYXM0"), shell::gOperatorName);
+    sp.set(QStringLiteral("AD_CZY000"), double(session::gOperatorId));
+    sp.set(QStringLiteral("AS_CZYXM0"), session::gOperatorName);
     sp.set(QStringLiteral("AS_FBMC00"), edFBMC00->text().trimmed());
     if (!runRepricing(sp, save))
         return;
@@ -1087,7 +1087,7 @@ void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& c
     }
     const bool cashBill = m_state.AccountClassId == 0;
     const int earlier = cashBill ? insClassChangeCount(hisDb(), m_state.PatientId) : 0;
-    const ClassChangeCheck check = checkInsClassChange(earlier, common::gParamXzxgtblbcs, cashBill);
+    const ClassChangeCheck check = checkInsClassChange(earlier, session::gParamXzxgtblbcs, cashBill);
     if (!check.warning.isEmpty())
         ui::message(this, QStringLiteral("警告"), check.warning, ui::Icon::Warning);
     if (check.refused) {
@@ -1125,7 +1125,7 @@ void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& c
         const std::optional<QString> cert = ui::input(this, QString(), QStringLiteral("请输入该病人的公医证号!"));
         m_state.PublicMedicalCertNo = cert.value_or(QString());
         if (!CheckPublicMedicalCert(m_state.PublicMedicalCertNo)) {
-            const QString mode = common::gParamGyzhpdbz;
+            const QString mode = session::gParamGyzhpdbz;
             if (mode == QLatin1String("N")) {
                 ui::message(this, QStringLiteral("公医证号输入不对"),
                             m_state.CertCheckMessage + QStringLiteral(" 请重新修改投保类别,再次输入公医证号!"), ui::Icon::Warning);
@@ -1155,7 +1155,7 @@ void TfrmMZSF_FYXX00_REG000::chkBFSYBClick()
     const bool noOwnCard = m_state.PatientInsCardNo == m_state.PatientInsId;
     const bool applies = insured && m_state.FeeClassNo == 3 &&
                          (noOwnCard || m_state.IsClassCPatient == QLatin1String("Y") || m_state.RuralCoopFlag == QLatin1String("1")) &&
-                         common::gParamYjjghzxj;
+                         session::gParamYjjghzxj;
     if (!applies)
         return;
     if (chkBFSYB->isChecked()) {
@@ -1172,7 +1172,7 @@ void TfrmMZSF_FYXX00_REG000::chkBFSYBClick()
 void TfrmMZSF_FYXX00_REG000::AddPrescriptionsAndOrders(const QString& docNo, const QString& kind)
 {
     const auto cs = [](const QString& name, const QString& fallback) {
-        return shell::gParameter ? shell::gParameter->GetCS(name, fallback) : fallback;
+        return session::gParameter ? session::gParameter->GetCS(name, fallback) : fallback;
     };
     ImportContext c;
     c.patientId = QString::number(qint64(m_state.PatientId));
@@ -1185,12 +1185,12 @@ void TfrmMZSF_FYXX00_REG000::AddPrescriptionsAndOrders(const QString& docNo, con
                         m_state.InsCentreClass != m_state.SavedInsCentreClass;
     c.cashAccountClass = edYJJZH0->currentText() == QStringLiteral("现金结算");
     c.registrationNo = edMZH000->text();
-    c.siteHospitalId = common::gSiteHospitalId;
+    c.siteHospitalId = session::gSiteHospitalId;
     c.skinTestNotChecked = cs(QStringLiteral("SF_FYDJSFTSWPSCF"), QStringLiteral("N"));
-    c.insuredNoDecoction = common::gParamYbfydjsfzdbsdjf;
+    c.insuredNoDecoction = session::gParamYbfydjsfzdbsdjf;
     c.firstDecoctionItem = cs(QStringLiteral("YF_ZYJYF_SFDM_FIRST"), QStringLiteral("0"));
     c.decoctionSurcharge = cs(QStringLiteral("SF_ZYDJFJFBM"), QStringLiteral("0"));
-    c.orderReduction = common::gParamSfxybfsjmje;
+    c.orderReduction = session::gParamSfxybfsjmje;
     m_bill.context.feeClassNo = c.feeClassNo;
     m_bill.context.feeClassName = c.feeClassName;
 
@@ -1222,25 +1222,25 @@ void TfrmMZSF_FYXX00_REG000::AddPrescriptionsAndOrders(const QString& docNo, con
 
 void TfrmMZSF_FYXX00_REG000::FormShow()
 {
-    if (common::gUseEWallet.trimmed() == QLatin1String("1")) {
+    if (session::gUseEWallet.trimmed() == QLatin1String("1")) {
         LbJZSX->setText(QStringLiteral("电子钱包"));
         edDZQB->show();
     }
     m_state.WalletPayAmount = his::Money();
     m_currentRow = 0;
     m_currentCol = 1;
-    if (letteredSite(common::gSiteHospitalId.trimmed())) {
+    if (letteredSite(session::gSiteHospitalId.trimmed())) {
         btnYHDJCL->show();
         Label1->hide();
     }
-    if (common::gPublicCashChooseRatio == QLatin1String("Y"))
+    if (session::gPublicCashChooseRatio == QLatin1String("Y"))
         btnXGGYZFBL->show();
-    if (common::gAutoReceiptNo.trimmed() != QLatin1String("1")) {
+    if (session::gAutoReceiptNo.trimmed() != QLatin1String("1")) {
         edFPXH00->setText(QStringLiteral("0"));
         edFPXH00->setReadOnly(false);
     } else {
         edFPXH00->setReadOnly(true);
-        const auto book = ChargeCatalog(hisDb()).currentInvoiceBook(shell::gOperatorId);
+        const auto book = ChargeCatalog(hisDb()).currentInvoiceBook(session::gOperatorId);
         edFPXH00->setText(book ? book->first : QStringLiteral("0"));
         if (book)
             gCurrentBookIssued = book->second;
@@ -1248,18 +1248,18 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     edJZSX->setText(QStringLiteral("0"));
     if (visitSequenceOn())
         Panel10->show();
-    const bool lockNames = m_state.RegistrationId != 0 || common::gTempRxNameEntry != QLatin1String("Y");
+    const bool lockNames = m_state.RegistrationId != 0 || session::gTempRxNameEntry != QLatin1String("Y");
     setEditable(edBRXM00, !lockNames);
     edXB0000->setEnabled(!lockNames);
     if (!lockNames)
         setEditable(edBRXM001, true);
-    if (common::gParamLsclsfxz == QLatin1String("Y"))
+    if (session::gParamLsclsfxz == QLatin1String("Y"))
         for (int i = 0; i < m_bill.lineCount(); ++i)
             m_bill.line(i).nationalCodes.fill(QStringLiteral("-1"));
     cxzbox1->setChecked(false);
-    cxzbox1->setEnabled(common::gParamSfxmybjk);
+    cxzbox1->setEnabled(session::gParamSfxmybjk);
     const QString help = QStringLiteral("(Ins键定位网格、Del键删除、空格键项目输入、Ctrl键组合输入):");
-    if (common::gParamSfyxsfcdlyjxm != QLatin1String("Y")) {
+    if (session::gParamSfyxsfcdlyjxm != QLatin1String("Y")) {
         Label1->setText(help);
         btnYJDL->hide();
         btnYJXG->hide();
@@ -1269,7 +1269,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
         btnYJXG->show();
     }
     m_state.PublicMedicalCertNo = QStringLiteral("0");
-    const bool lookupName = common::gParamTsbrfydj == QLatin1String("Y");
+    const bool lookupName = session::gParamTsbrfydj == QLatin1String("Y");
     edBRXM00->setVisible(lookupName);
     edBRXM001->setVisible(!lookupName);
     gPreSettleAmount = his::Money();
@@ -1278,7 +1278,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
 
 void TfrmMZSF_FYXX00_REG000::FormActivate()
 {
-    const bool lockNames = m_state.RegistrationId != 0 || common::gTempRxNameEntry != QLatin1String("Y");
+    const bool lockNames = m_state.RegistrationId != 0 || session::gTempRxNameEntry != QLatin1String("Y");
     if (lockNames) {
         setEditable(edBRXM00, false);
         setEditable(edBRXM001, false);
@@ -1334,7 +1334,7 @@ void TfrmMZSF_FYXX00_REG000::closeEvent(QCloseEvent* event)
 
 bool TfrmMZSF_FYXX00_REG000::visitSequenceOn() const
 {
-    return common::gUseVisitSequence;
+    return session::gUseVisitSequence;
 }
 
 PriceClasses TfrmMZSF_FYXX00_REG000::priceClasses() const
@@ -1408,7 +1408,7 @@ void TfrmMZSF_FYXX00_REG000::RecalcGridTotals()
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp()
 {
     PriceCurrentRow();
-    const LineCheck check = m_bill.checkLine(m_currentRow, common::gParamTjZejmxmid);
+    const LineCheck check = m_bill.checkLine(m_currentRow, session::gParamTjZejmxmid);
     auto refuse = [this](const QString& text, int column) {
         m_model->refresh();
         ui::message(this, QStringLiteral("非法操作"), text, ui::Icon::Question, ui::Buttons::Ok);
@@ -1474,7 +1474,7 @@ bool TfrmMZSF_FYXX00_REG000::enterPricedItem(const PricedItem& item)
     const FeeLine& l = m_bill.line(m_currentRow);
     if (!l.docNo.trimmed().isEmpty() || l.isRegAccountLine())
         return false;
-    m_bill.enterItem(m_currentRow, item, common::gParamLsclsfxz == QLatin1String("Y"));
+    m_bill.enterItem(m_currentRow, item, session::gParamLsclsfxz == QLatin1String("Y"));
     m_bill.applyLineDefaults(m_currentRow, lineDefaults());
     PriceCurrentRow();
     m_bill.recalcTotals();
@@ -1515,7 +1515,7 @@ void TfrmMZSF_FYXX00_REG000::enterPackage()
 
 void TfrmMZSF_FYXX00_REG000::enterWalk()
 {
-    const int limit = common::gPublicCashChooseRatio == QLatin1String("Y") ? 14 : 12;
+    const int limit = session::gPublicCashChooseRatio == QLatin1String("Y") ? 14 : 12;
     const FeeLine& l = m_bill.line(m_currentRow);
     const int col = m_currentCol;
     if (col < limit) {
@@ -1562,7 +1562,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyDown(int key, Qt::KeyboardModifiers m
 
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
 {
-    if (common::gParamLsclsfxz == QLatin1String("Y"))
+    if (session::gParamLsclsfxz == QLatin1String("Y"))
         m_bill.line(m_currentRow).nationalCodes.fill(QStringLiteral("-1"));
     if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
         ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Information);
@@ -1603,7 +1603,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
             FeeLine& line = m_bill.line(m_currentRow);
             line.doctorId = chosen->doctor.id;
             line.doctorName = chosen->doctor.name;
-            if (common::gParamTsbrfydj == QLatin1String("Y") && line.execDeptName.trimmed().isEmpty()) {
+            if (session::gParamTsbrfydj == QLatin1String("Y") && line.execDeptName.trimmed().isEmpty()) {
                 line.execDeptId = chosen->department.id;
                 line.execDeptName = chosen->department.name;
             }
@@ -1734,8 +1734,8 @@ void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick()
     QString password;
     if (!shell::InputPassword(QStringLiteral("请输入用户登陆口令!"), password))
         return;
-    const int who = shell::VerifyUser(hisDb(), shell::gSystemCode, shell::gOperatorBadgeNo, password, shell::NameSource::Typed);
-    if (who < 1 || who != shell::gOperatorId) {
+    const int who = shell::VerifyUser(hisDb(), session::gSystemCode, session::gOperatorBadgeNo, password, shell::NameSource::Typed);
+    if (who < 1 || who != session::gOperatorId) {
         ui::message(this, QStringLiteral("警告"), QStringLiteral("密码不对!"), ui::Icon::Warning);
         return;
     }
@@ -1901,14 +1901,14 @@ void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
     db::Connection& c = hisDb();
     const QString disease = gSpecialDiseaseChosen ? interfaces::gSpecialDiseaseName : QString();
     const auto rx = unbilledVisitDocuments(c, m_state.PatientId, edMZH000->text(), UnbilledRx, type, disease);
-    if (common::gParamFydjxzcfd) {
+    if (session::gParamFydjxzcfd) {
         markAddButton(SpeedButton1, !rx.empty());
     } else {
         for (const UnbilledDocument& d : rx)
             AddPrescriptionsAndOrders(d.docNo, ImportKindRx);
     }
     const auto orders = unbilledVisitDocuments(c, m_state.PatientId, edMZH000->text(), UnbilledOrder, type, disease);
-    if (!ordersImportAtOnce(common::gAutoSubmitExamOrders, m_state.FeeClassNo, common::gParamYbbrtsbzsfxsyjxm,
+    if (!ordersImportAtOnce(session::gAutoSubmitExamOrders, m_state.FeeClassNo, session::gParamYbbrtsbzsfxsyjxm,
                             gSpecialDiseaseChosen, interfaces::gSpecialDiseaseName)) {
         markAddButton(SpeedButton2, !orders.empty());
         return;
@@ -1967,7 +1967,7 @@ void TfrmMZSF_FYXX00_REG000::edYJJZH0Change()
     }
     m_state.AccountClassId = cls->id;
     ApplyRxCashFlags();
-    if (common::gParamYjjghzxj && m_state.FeeClassNo == 3) {
+    if (session::gParamYjjghzxj && m_state.FeeClassNo == 3) {
         m_bill.removeLinesOfKind(RowKindRegAccount);
         m_model->refresh();
         if (m_state.AccountClassId == 0) {
@@ -1976,7 +1976,7 @@ void TfrmMZSF_FYXX00_REG000::edYJJZH0Change()
             m_state.RegLinesAdded = 1;
         }
     }
-    const bool ybAsArrears = common::gParamYbgrzhzwyxqfje == QLatin1String("Y");
+    const bool ybAsArrears = session::gParamYbgrzhzwyxqfje == QLatin1String("Y");
     const VisitAccount account = loadVisitAccount(c, m_state.PatientId, m_state.AccountClassId, ybAsArrears);
     if (!account.found) {
         edZHYE00->setText(QStringLiteral("0.00"));

@@ -2,7 +2,7 @@
 
 #include "cardcheck/CardNoEntry.h"
 #include "cardcheck/HospitalCardChecks.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/MagneticCardEntry.h"
@@ -12,7 +12,7 @@
 #include "server/tables/FeeBills.h"
 #include "server/tables/Orders.h"
 #include "platform/ui/Guard.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -49,7 +49,7 @@ bool ask(QWidget* parent, const QString& caption, const QString& text)
 
 QString param(const QString& name, const QString& def)
 {
-    return shell::gParameter ? shell::gParameter->GetCS(name, def) : def;
+    return session::gParameter ? session::gParameter->GetCS(name, def) : def;
 }
 
 // The oldest registration date still valid: the charging day starts at 6 in the morning, and a
@@ -205,18 +205,18 @@ void TfrmMZSF_FYXX00_Search::buildControls()
 void TfrmMZSF_FYXX00_Search::FormShow()
 {
     common::SetupCardNoEdit(BitBtn1, edICKH00);
-    PageControl->setCurrentWidget(common::gUseVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
+    PageControl->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
     SearchCardNo.clear();
     const QDate today = his::clock().now().date();
     const int backDays = common::SafeStrToInt(param(QStringLiteral("SF_FYDJMRCXGHTS"), QStringLiteral("0")));
     {
         const QSignalBlocker a(edFromDate), b(edToDate);
         // A registration is valid on its own day at least, so the default range always holds today.
-        const int validDays = std::max(1, common::gRegistrationValidDays);
+        const int validDays = std::max(1, session::gRegistrationValidDays);
         edFromDate->setDate(today.addDays(-validDays + 1 - backDays));
         edToDate->setDate(today);
     }
-    if (common::gParamFydjssfbsyfygh == QLatin1String("Y"))
+    if (session::gParamFydjssfbsyfygh == QLatin1String("Y"))
         DBGrid1->setToolTip(QStringLiteral("紫色表示该挂号号有处方或医技项目"));
     edICKH00->setFocus();
 }
@@ -346,7 +346,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
         ? QStringLiteral(" AND EXISTS (SELECT 1 FROM VW_SF_WJZCF W WHERE W.BRID00 = A.BRID00 AND W.GHID00 = A.GHID00)")
         : QString();
     const QString D = QStringLiteral(" AND A.GHRQ00 >= :dfrom AND A.GHRQ00 <= :dto");
-    const QString X = common::gShowExpiredRegistrations == QLatin1String("N")
+    const QString X = session::gShowExpiredRegistrations == QLatin1String("N")
         ? QStringLiteral(" AND A.GHRQ00 > ") + validSinceSql(QStringLiteral("chargeday"), 0)
         : QString();
     const auto usesDates = [&] {
@@ -355,7 +355,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     };
     // The check-up registration class, bound once per block that names it.
     const auto T = [&](int n) {
-        params.emplace_back(QStringLiteral("tjlb%1").arg(n), qint64(common::SafeStrToInt(common::gCheckupRegType)));
+        params.emplace_back(QStringLiteral("tjlb%1").arg(n), qint64(common::SafeStrToInt(session::gCheckupRegType)));
         return QStringLiteral(":tjlb%1").arg(n);
     };
     const auto usesExpiry = [&] {
@@ -365,7 +365,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     // Correction and refund keep visits with open (correction) or settled (refund) documents
     // that were corrected, and visits without any document.
     const auto documentFilter = [&](bool settled) {
-        if (common::gParamSfglgzghd != QLatin1String("Y"))
+        if (session::gParamSfglgzghd != QLatin1String("Y"))
             return QString();
         const QString state = settled ? tables::FeeBills::settled(u"E") : tables::FeeBills::unsettled(u"E");
         return QStringLiteral(
@@ -420,7 +420,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
 
 void TfrmMZSF_FYXX00_Search::fillGrid()
 {
-    const bool markDocs = common::gParamFydjssfbsyfygh == QLatin1String("Y") && m_result.size() > 1;
+    const bool markDocs = session::gParamFydjssfbsyfygh == QLatin1String("Y") && m_result.size() > 1;
     DBGrid1->setRowCount(m_result.size());
     m_red.assign(size_t(m_result.size()), false);
     m_fuchsia.assign(size_t(m_result.size()), false);
@@ -535,7 +535,7 @@ void TfrmMZSF_FYXX00_Search::BitBtn1Click()
     if (card.isEmpty())
         return;
     CardPatientId = GetCardPatientId(card);
-    if (common::gCardReadAutoFocus) {
+    if (session::gCardReadAutoFocus) {
         SearchCardNo = edICKH00->text();
         const db::ResultSet latest = hisDb().query(
             QStringLiteral("SELECT MAX(A.GHRQ00) AS GHRQ00 FROM SF_BRXXB0 A WHERE COALESCE(A.SFYY00, 'N') = 'N'"

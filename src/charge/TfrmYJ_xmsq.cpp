@@ -2,7 +2,7 @@
 
 #include "OrderWindowShared.h"
 
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/MoneyConversions.h"
 #include "common/Session.h"
 #include "interfaces/CardReading.h"
@@ -14,7 +14,7 @@
 #include "server/tables/Patients.h"
 #include "platform/ui/Guard.h"
 #include "shell/DbRoutines.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
@@ -63,8 +63,8 @@ int ResolveExecutingDept(db::Connection& db, qint64 itemId, int requestingDeptId
         {{QStringLiteral("item"), itemId}});
     int result = 0;
     if (!item.empty() && item.first().str(u"DLKSZX").trimmed() == u"Y") {
-        box->addItem(shell::gDepartmentName, shell::gDepartmentId);
-        result = shell::gDepartmentId;
+        box->addItem(session::gDepartmentName, session::gDepartmentId);
+        result = session::gDepartmentId;
     } else if (!item.empty() && item.first().integer(u"BMBH00") > 0) {
         box->addItem(item.first().str(u"BMMC00"), int(item.first().integer(u"BMBH00")));
         result = int(item.first().integer(u"BMBH00"));
@@ -660,7 +660,7 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
         sp.set(QStringLiteral("PZYGHID"), qint64(m_visitId));
         sp.set(QStringLiteral("PYEXM00"), m_infantName);
         sp.set(QStringLiteral("PZLXMID"), InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong());
-        sp.set(QStringLiteral("PLRXM00"), shell::gOperatorName);
+        sp.set(QStringLiteral("PLRXM00"), session::gOperatorName);
         sp.set(QStringLiteral("PJZBZ00"), m_emergency);
         sp.set(QStringLiteral("PMZZYBZ"), m_flag);
         sp.set(QStringLiteral("PBZ0000"), EdtBz->text());
@@ -673,7 +673,7 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
             sp.set(QStringLiteral("PXB0000"), Edtxb->text());
             sp.set(QStringLiteral("PCSRQ00"), BirthDateParam(UMEdtCsrq->text().trimmed()));
         }
-        sp.set(QStringLiteral("PKDYS00"), m_doctorId != 0 ? m_doctorId : shell::gOperatorId);
+        sp.set(QStringLiteral("PKDYS00"), m_doctorId != 0 ? m_doctorId : session::gOperatorId);
         sp.set(QStringLiteral("PKDKSBH"), m_deptId != 0 ? m_deptId : OpenerDeptId);
         sp.set(QStringLiteral("PZDID00"), m_diagnosisCode);
         sp.set(QStringLiteral("PSL0000"), UMEdtSL->text().trimmed().toDouble());
@@ -781,7 +781,7 @@ bool TfrmYJ_xmsq::eventFilter(QObject* watched, QEvent* event)
             ChkBoxTz->setFocus();
             return false;
         }
-        if (watched == InpEdtYS && common::gParamYjXmzjyswssks == u"Y")
+        if (watched == InpEdtYS && session::gParamYjXmzjyswssks == u"Y")
             ui::guard(this, [this] { restrictDoctorsToDepartment(); });
     } else if (event->type() == QEvent::FocusOut && watched == InpEdtSqxm) {
         ui::guard(this, [this] { InpEdtSqxmExit(); });

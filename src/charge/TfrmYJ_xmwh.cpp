@@ -2,7 +2,7 @@
 
 #include "OrderWindowShared.h"
 #include "cardcheck/CardNoEntry.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "interfaces/CardReading.h"
 #include "platform/db/Connection.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "shell/DbRoutines.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
 
@@ -190,7 +190,7 @@ void TfrmYJ_xmwh::FormShow()
 {
     common::SetupCardNoEdit(TBtnReadICK, EdtKH);
     const QDate today = m_db.serverNow().date();
-    SetDateRange(today.addDays(-common::gParamYjxmyxts), today);
+    SetDateRange(today.addDays(-session::gParamYjxmyxts), today);
     RBtnMz->setChecked(true);
     if (EdtKH->isVisible() && EdtKH->isEnabled())
         EdtKH->setFocus();
@@ -468,7 +468,7 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
             db::SaveScope save(m_db);
             db::StoredProc sp(m_db, QStringLiteral("SP_YJ_XMWH"));
             sp.set(QStringLiteral("POPNAME"), QStringLiteral("D"));
-            sp.set(QStringLiteral("PYJKSBH"), shell::gDepartmentId);
+            sp.set(QStringLiteral("PYJKSBH"), session::gDepartmentId);
             sp.set(QStringLiteral("PYJDJH0"), detail != 0 ? db::Value() : db::Value(slip));
             sp.set(QStringLiteral("PYWMXID"), detail != 0 ? db::Value(detail) : db::Value());
             sp.execProc();
@@ -873,7 +873,7 @@ void TfrmYJ_XmEdit::InpEdtSqxmKeyDown(int key)
     ResolveExecutingDept(m_db, InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong(), OpenerDeptId, ECmbJcks, QString());
     if (ECmbJcks->count() == 1 && ECmbJcks->itemText(0).isEmpty() && ECmbJcks->itemData(0).toInt() == OpenerDeptId) {
         ECmbJcks->clear();
-        ECmbJcks->addItem(shell::gDepartmentName, shell::gDepartmentId);
+        ECmbJcks->addItem(session::gDepartmentName, session::gDepartmentId);
         ECmbJcks->setCurrentIndex(0);
     }
 }
@@ -936,7 +936,7 @@ bool TfrmYJ_XmEdit::saveOrder()
         sp.set(QStringLiteral("PBZ0000"), EdtBz->text());
         sp.set(QStringLiteral("PKDKSBH"), dept);
         sp.set(QStringLiteral("PKDYS00"), doctor);
-        sp.set(QStringLiteral("PLRXM00"), shell::gOperatorName);
+        sp.set(QStringLiteral("PLRXM00"), session::gOperatorName);
         sp.set(QStringLiteral("PYJDJH0"), m_slip);
         sp.set(QStringLiteral("PZLXMID"), m_itemId);
         sp.set(QStringLiteral("PSL0000"), UMEdtSL->text().trimmed().toDouble());

@@ -1,8 +1,7 @@
 #include "DateConversions.h"
 
 #include "platform/core/Clock.h"
-#include "shell/DbRoutines.h"
-#include "shell/ShellRoutines.h"
+#include "platform/db/Connection.h"
 
 #include <stdexcept>
 
@@ -31,7 +30,7 @@ QDate birthDate(const QString& ymd)
 
 QDate serverToday()
 {
-    return QDate::fromString(shell::GetServerDateStr(QStringLiteral("YYYYMMDD")), QStringLiteral("yyyyMMdd"));
+    return db::connection(QStringLiteral("His_DB")).serverNow().date();
 }
 
 struct Age {
@@ -152,12 +151,29 @@ QString GetAgePart(int kind, const QDate& birth, const QDate& today)
     return at < 2 ? (at < 0 ? QString() : age.left(at)) : age.mid(at - 2, 2);
 }
 
+QString ConvertIdNumber15To18(const QString& idNumber)
+{
+    if (idNumber.size() != 15)
+        return {};
+    for (const QChar c : idNumber)
+        if (c < u'0' || c > u'9')
+            return {};
+    const QString century = idNumber.mid(12, 3).toInt() >= 995 ? QStringLiteral("18") : QStringLiteral("19");
+    const QString id17 = idNumber.left(6) + century + idNumber.mid(6);
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += id17[i].digitValue() * weights[i];
+    static const char checks[] = "10X98765432";
+    return id17 + QChar::fromLatin1(checks[sum % 11]);
+}
+
 QString UpgradeIdNumberTo18(const QString& idNumber)
 {
     const QString t = idNumber.trimmed();
     if (t.size() != 15)
         return idNumber;
-    const QString upgraded = shell::ConvertIdNumber15To18(t);
+    const QString upgraded = ConvertIdNumber15To18(t);
     if (upgraded.isEmpty())
         throw std::invalid_argument(("'" + idNumber + "' is not a fifteen-digit identity number").toStdString());
     return upgraded;

@@ -32,6 +32,12 @@ QString GetAgeTextShort(const QString& birthYmd, const QDate& today);
 QString GetAgePart(int kind, const QDate& birth);
 QString GetAgePart(int kind, const QDate& birth, const QDate& today);
 
+// The eighteen-character form of a fifteen-digit resident identity number (GB 11643-1999): the
+// century "19" after the sixth digit ("18" for the sequences 995 to 999, kept for centenarians),
+// then the check character ("X" for ten). Empty unless the text is exactly fifteen digits. The one
+// conversion of the program: every 15-to-18 upgrade goes through it.
+QString ConvertIdNumber15To18(const QString& idNumber);
+
 // A fifteen-character number (after trimming) as ConvertIdNumber15To18 gives it; other lengths
 // unchanged. Throws std::invalid_argument when one of the fifteen is not a digit.
 QString UpgradeIdNumberTo18(const QString& idNumber);

@@ -2,7 +2,9 @@
 
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
-#include "shell/Messages.h"
+
+#include <QApplication>
+#include "platform/ui/Dialogs.h"
 
 namespace his::common {
 
@@ -52,12 +54,13 @@ DbErrorText CutDbErrorText(const QString& callerMessage, const QString& errorTex
 void ShowDbError(const QString& caption, const QString& callerMessage, const QString& errorText)
 {
     const DbErrorText t = CutDbErrorText(callerMessage, errorText);
-    shell::ShowMessageForm(caption, t.shown, t.details, false);
+    ui::ShowMessageForm(caption, t.shown, t.details, false);
 }
 
 bool ConfirmYesNo(const QString& question, const QString& caption)
 {
-    return shell::AskYesNo(question, caption);
+    return ui::message(QApplication::activeWindow(), caption, question, ui::Icon::Question, ui::Buttons::YesNo,
+                       ui::Answer::Yes) == ui::Answer::Yes;
 }
 
 void InstallDbErrorPresenter()
@@ -66,7 +69,7 @@ void InstallDbErrorPresenter()
         if (const auto* db = dynamic_cast<const db::DbError*>(&error))
             ShowDbError(QStringLiteral("错误"), QString(), db->text());
         else
-            shell::ShowMessageForm(QStringLiteral("错误"), QString::fromUtf8(error.what()));
+            ui::ShowMessageForm(QStringLiteral("错误"), QString::fromUtf8(error.what()));
     });
 }
 

@@ -1,9 +1,9 @@
 #include "HostAndPrinter.h"
 
-#include "ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "TfrmSelectDialog.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/DataModule.h"
+#include "platform/core/Host.h"
 
 namespace his::common {
 
@@ -11,7 +11,7 @@ QString gJobDefaultPrinter;
 
 void SwitchDefaultPrinter(const QString& printerName)
 {
-    if (!gParamSfyddyj || printerName.trimmed().isEmpty())
+    if (!session::gParamSfyddyj || printerName.trimmed().isEmpty())
         return;
     const qsizetype cut = printerName.indexOf(QStringLiteral("cn"));
     gJobDefaultPrinter = cut < 0 ? printerName : printerName.left(cut);
@@ -29,12 +29,12 @@ void resetJobPrinter()
 
 QString GetLocalComputerName()
 {
-    return shell::LocalHostName();
+    return host::LocalHostName();
 }
 
 QString GetLocalIp()
 {
-    return shell::GetLocalIpAddress();
+    return host::GetLocalIpAddress();
 }
 
 bool SelectFromList(const QString& prompt, const db::ResultSet& rows, QString& choice)

@@ -1,12 +1,12 @@
 #include "Lookups.h"
 
-#include "ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "CommonLog.h"
 #include "MoneyConversions.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 
 #include <stdexcept>
 
@@ -92,7 +92,7 @@ QString GetDepositTotalUntil(const QString& patientId, const QString& moment)
 {
     if (patientId.trimmed().isEmpty())
         return QStringLiteral("0");
-    const QString positiveOnly = gParamQsjdyjjzelb != 0 ? QStringLiteral(" AND JFJE00 > 0") : QString();
+    const QString positiveOnly = session::gParamQsjdyjjzelb != 0 ? QStringLiteral(" AND JFJE00 > 0") : QString();
     const db::ResultSet rows = hisDb().query(
         QStringLiteral("SELECT COALESCE(SUM(JFJE00), 0) AS YJJZE0 FROM SF_BRJFB0 WHERE JFLBID = 1%1 AND BRID00 = :brid "
                        "AND COALESCE(JFRQ00, '') || COALESCE(JFSJ00, '') <= :moment").arg(positiveOnly),
@@ -173,7 +173,7 @@ QString GetRegistrationQueueText(const QString& registrationNo)
         return result;
     }
     const QString regClass = r.str(u"GHLB00").trimmed();
-    if (gRegSlipType == QLatin1String("9") && (regClass == QLatin1String("11") || regClass == QLatin1String("60008"))) {
+    if (session::gRegSlipType == QLatin1String("9") && (regClass == QLatin1String("11") || regClass == QLatin1String("60008"))) {
         gRegSlipQueueText = u'(' + GetTimePeriodName(r.str(u"GHSJ00").trimmed().left(5)) + mark + queue + u')';
         return result == QStringLiteral("至") ? QString() : result;
     }
@@ -184,16 +184,16 @@ void PreparePublicMedicalSerial(qint64 patientId)
 {
     gPublicMedicalSerialIsNew = QStringLiteral("0");
     gPublicMedicalSerial.clear();
-    if (gSiteHospitalId < QLatin1String("A"))
+    if (session::gSiteHospitalId < QLatin1String("A"))
         return;
     const QString open = hisDb().queryValue(
         QStringLiteral("SELECT COALESCE(MAX(SXH000), '0') FROM SF_GYBB00 WHERE BRID00 = :brid AND CZY000 = :czy AND JKDH00 = 0"),
-        {{QStringLiteral("brid"), patientId}, {QStringLiteral("czy"), shell::gOperatorId}}).toString();
+        {{QStringLiteral("brid"), patientId}, {QStringLiteral("czy"), session::gOperatorId}}).toString();
     if (open != QLatin1String("0")) {
         gPublicMedicalSerial = open;
         return;
     }
-    const QString prefix = his::clock().now().toString(QStringLiteral("yyyyMMdd")) + shell::gLoginUserName;
+    const QString prefix = his::clock().now().toString(QStringLiteral("yyyyMMdd")) + session::gLoginUserName;
     // A prefix compare instead of LIKE: the login name may hold "_" or "%".
     const QString last = hisDb().queryValue(
         QStringLiteral("SELECT COALESCE(MAX(SXH000), '0') FROM SF_GYBB00 WHERE SUBSTR(SXH000, 1, :len) = :prefix"),

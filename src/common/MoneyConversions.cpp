@@ -1,8 +1,9 @@
 #include "MoneyConversions.h"
 
-#include "ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/core/Text.h"
-#include "shell/Messages.h"
+#include "platform/ui/Dialogs.h"
+#include "session/LoginValues.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -42,12 +43,12 @@ his::Money RoundMoneyToUnit(his::Money amount, const QString& unitFormat, bool h
 
 his::Money RoundChargeMoney(his::Money amount)
 {
-    return RoundMoneyToUnit(amount, gMoneyRoundFormat, gUseRoundHalfUp == QLatin1String("Y"));
+    return RoundMoneyToUnit(amount, session::gMoneyRoundFormat, session::gUseRoundHalfUp == QLatin1String("Y"));
 }
 
 his::Money RoundInsuranceMoney(his::Money amount)
 {
-    return RoundMoneyToUnit(amount, gInsMoneyRoundFormat, gUseRoundHalfUp == QLatin1String("Y"));
+    return RoundMoneyToUnit(amount, session::gInsMoneyRoundFormat, session::gUseRoundHalfUp == QLatin1String("Y"));
 }
 
 QString FormatMoneyText(his::Money amount)
@@ -57,7 +58,7 @@ QString FormatMoneyText(his::Money amount)
 
 his::Money RoundMoneyIfSet(his::Money amount)
 {
-    return gParamSswutscl == QLatin1String("Y") ? amount.rounded(2) : amount;
+    return session::gParamSswutscl == QLatin1String("Y") ? amount.rounded(2) : amount;
 }
 
 his::Money RoundByMode(int mode, int places, his::Money value)
@@ -79,7 +80,7 @@ QString MoneyToChinese(his::Money amount)
     static const his::Money limit = his::Money::fromUnits(99999999999999900);
     const his::Money b = amount < his::Money() ? -amount : amount;
     if (b > limit) {
-        shell::ShowErrorBox(QStringLiteral("金额溢出."));
+        ui::message(nullptr, session::appTitle(), QStringLiteral("金额溢出."), ui::Icon::Critical);
         return {};
     }
     const std::int64_t fen = b.rounded(2).units() / 100;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
-#include "shell/TfrmMain.h"
+#include "session/Session.h"
 
 namespace his::common {
 
@@ -10,8 +10,9 @@ extern int gLookupMatchModeIndex;  // 0 when IPTDRT is "Y", else 1
 
 // Loads the charging parameters and fills the defaults the business windows read when the
 // operator has none (page size and direction, receipt port, look-up mode).
-shell::SessionSettings PrepareSessionParameters(db::Connection& db);
-// Makes the main window load the session this way, and shows database errors the charging way.
+session::SessionSettings PrepareSessionParameters(db::Connection& db);
+// Shows database errors the charging way (the main window's session loader is installed by the
+// start-up, which knows both).
 void installSessionSupport();
 
 } // namespace his::common

@@ -13,7 +13,7 @@ TfrmSelectDialog::TfrmSelectDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("输入框"));
     LblPrompt = new QLabel(QStringLiteral("请输入您要找的计算机名："), this);
     LblPrompt->setObjectName(QStringLiteral("LblPrompt"));
-    edtInput = new shell::TExpandComboBox(this);
+    edtInput = new ui::TExpandComboBox(this);
     edtInput->setObjectName(QStringLiteral("edtInput"));
     edtInput->setEditable(false);
     BtnOK = new QPushButton(QStringLiteral("确定(&Q)"), this);

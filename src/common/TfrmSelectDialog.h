@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/InputControls.h"
+#include "platform/ui/ExpandComboBox.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -14,7 +14,7 @@ class TfrmSelectDialog : public QDialog {
 public:
     explicit TfrmSelectDialog(QWidget* parent = nullptr);
     QLabel* LblPrompt;
-    shell::TExpandComboBox* edtInput;
+    ui::TExpandComboBox* edtInput;
     QPushButton* BtnOK;
     QPushButton* BtnCancel;
     QString hint;

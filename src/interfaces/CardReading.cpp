@@ -2,14 +2,15 @@
 
 #include "CardLibrary.h"
 #include "InsuranceClientCards.h"
+#include "common/DateConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ini/IniFile.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/ShellRoutines.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ Q_LOGGING_CATEGORY(lcCards, "his.interfaces.cards")
 namespace his::interfaces {
 
 using shell::ReportError;
-using shell::gErrorDisplayMode;
+using session::gErrorDisplayMode;
 
 int gCardReaderCount = 0;
 std::array<int, MaxCardReaders> gCardReaderPorts{};
@@ -111,9 +112,9 @@ QStringList kindsToTry(const QString& kindFilter, int reader)
 {
     QStringList kinds;
     if (kindFilter == u"0") {
-        kinds << shell::gStaffCardType;
-        if (!shell::gStaffCardType2.isEmpty())
-            kinds << shell::gStaffCardType2;
+        kinds << session::gStaffCardType;
+        if (!session::gStaffCardType2.isEmpty())
+            kinds << session::gStaffCardType2;
     } else {
         kinds = gCardTypeLists[size_t(reader)];
     }
@@ -183,7 +184,7 @@ bool findRegisteredInsuranceCard(const QString& prefix)
         return true;
     }
     if (gCardNo.trimmed().size() == 15) {
-        gCardNo = shell::ConvertIdNumber15To18(gCardNo.trimmed()).trimmed();
+        gCardNo = common::ConvertIdNumber15To18(gCardNo.trimmed()).trimmed();
         if (registeredCard(prefix + gCardNo)) {
             gCardNoCopy = gCardNo;
             return true;
@@ -266,10 +267,10 @@ void ExpandCardTypeLists(const QString& text, taaICKL& lists)
 
 void SetUpCardReaders()
 {
-    ParseComPortList(shell::gCardReaderPortsText, gCardReaderPorts);
-    ParseCardReaderList(shell::gCardReaderTypesText, gCardReaders);
-    ExpandCardTypeLists(shell::gPatientCardTypesText, gCardTypeLists);
-    SplitCardTypeList(shell::gPatientCardTypesText, gPatientCardTypeList);
+    ParseComPortList(session::gCardReaderPortsText, gCardReaderPorts);
+    ParseCardReaderList(session::gCardReaderTypesText, gCardReaders);
+    ExpandCardTypeLists(session::gPatientCardTypesText, gCardTypeLists);
+    SplitCardTypeList(session::gPatientCardTypesText, gPatientCardTypeList);
     gCardReaderPort = gCardReaderPorts[0];
     gCardReaderType = gCardReaders[0];
 
@@ -277,7 +278,7 @@ void SetUpCardReaders()
     if (gCardReaderCount > 1 && gCardReaders[0].trimmed() == koru) {
         gCardReaders[0] = QStringLiteral("MW-CPU");
         gCardReaderType = gCardReaders[0];
-        shell::gCardReaderTypesText = QStringLiteral("MW-CPU;") + gCardReaders[1].trimmed() + QStringLiteral(";");
+        session::gCardReaderTypesText = QStringLiteral("MW-CPU;") + gCardReaders[1].trimmed() + QStringLiteral(";");
     }
     for (size_t i = 0; i < 2; ++i) {
         if (gCardReaders[i].trimmed() != koru)
@@ -292,7 +293,7 @@ void SetUpCardReaders()
 
 bool ReadIcCard(const QString& kindFilter, QString& cardKind)
 {
-    shell::gInsCard96Mode = 1;
+    session::gInsCard96Mode = 1;
     int code = NoCardCode;
     gCardMode = QStringLiteral("ICK");
     QString clientFlag = QStringLiteral("0");
@@ -301,23 +302,23 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
     QString prefix;
 
     if (gCardReaderCount < 1) {
-        ReportError(QStringLiteral("login.ini中卡参数设置错误！"), gErrorDisplayMode);
+        ReportError(QStringLiteral("login.ini中卡参数设置错误！"), session::gErrorDisplayMode);
         return false;
     }
-    if (shell::gCardReaderAutoC == u"1")
-        shell::gCardPortInUse = QStringLiteral("0");
-    if (shell::gCardReaderAutoO == u"1") {
-        shell::gCardPortInUse = QStringLiteral("0");
-        shell::gInsCardPortInUse = QStringLiteral("1");
+    if (session::gCardReaderAutoC == u"1")
+        session::gCardPortInUse = QStringLiteral("0");
+    if (session::gCardReaderAutoO == u"1") {
+        session::gCardPortInUse = QStringLiteral("0");
+        session::gInsCardPortInUse = QStringLiteral("1");
     }
     QString clientWindowClass;
-    if (shell::gCardPortInUse == u"1")
+    if (session::gCardPortInUse == u"1")
         clientWindowClass = hisDb()
                                 .queryValue(QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'IC_YBYYJKLM'"))
                                 .toString()
                                 .trimmed();
     if (!InsuranceClientRunning(clientWindowClass))
-        shell::gCardPortInUse = QStringLiteral("0");
+        session::gCardPortInUse = QStringLiteral("0");
 
     const int readers = std::min(gCardReaderCount, MaxCardReaders);
     for (int r = 0; r < readers; ++r) {
@@ -326,9 +327,9 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
         gCardReaderPort = gCardReaderPorts[size_t(r)];
         gCardReaderType = gCardReaders[size_t(r)].trimmed();
         if (gCardReaderType == u"UZ-NH-YKT")
-            shell::gCardPortInUse = QStringLiteral("1");
+            session::gCardPortInUse = QStringLiteral("1");
 
-        if (shell::gCardPortInUse == u"1" && gPatientCardTypeList[size_t(r)] != u"SLE4442" &&
+        if (session::gCardPortInUse == u"1" && gPatientCardTypeList[size_t(r)] != u"SLE4442" &&
             gCardReaderType == u"UZ-NH-YKT") {
             QString number, id;
             if (!ReadCardThroughInsuranceClient(QStringLiteral("1"), number, id))
@@ -361,7 +362,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             if (found.empty()) {
                 const QString next = gCardTypeNames.value(k + 1, End);
                 if (lastReader && next == End) {
-                    ReportError(QStringLiteral("卡类型不正确,不是此类病人的卡类型!"), gErrorDisplayMode);
+                    ReportError(QStringLiteral("卡类型不正确,不是此类病人的卡类型!"), session::gErrorDisplayMode);
                     return false;
                 }
                 ++k;
@@ -375,9 +376,9 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             const bool clientSwipe2 =
                 ((gCardReaderType == u"YKT-1B1" || gCardReaderType == u"YKT-1") &&
                  (kind == u"YB-FZYB" || kind == u"YB-FJYB" || kind == u"YB-MTYB")) ||
-                (kind == u"YB-LYYB" && gInsClientRunning == u"Y" && shell::gCardReaderAutoO == u"0");
+                (kind == u"YB-LYYB" && gInsClientRunning == u"Y" && session::gCardReaderAutoO == u"0");
             const bool clientSwipe3 = (kind == u"YB-SFZH" || kind == u"YB-NPYB") && gInsClientRunning == u"Y" &&
-                                      shell::gCardReaderAutoO == u"1" && lastReader;
+                                      session::gCardReaderAutoO == u"1" && lastReader;
             try {
                 if (clientSwipe2 || clientSwipe3) {
                     clientFlag = QStringLiteral("1");
@@ -397,10 +398,10 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
                         code = NotRegisteredCode;
                         ReportError(idOf15 ? QStringLiteral("请先在院内卡具上将该医保卡入库！如果入库不成功，那该卡可能是作废卡！")
                                            : QStringLiteral("请先在院内卡具上将该医保卡入库！"),
-                                    gErrorDisplayMode);
+                                    session::gErrorDisplayMode);
                     }
                 } else {
-                    if (shell::gCardPortInUse == u"1") {
+                    if (session::gCardPortInUse == u"1") {
                         QString unused1, unused2;
                         ReadCardThroughInsuranceClient(QStringLiteral("0"), unused1, unused2);
                     }
@@ -411,7 +412,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             } catch (const std::exception& e) {
                 qCWarning(lcCards) << "card read failed on reader" << r + 1 << ":" << e.what();
                 if (lastReader)
-                    ReportError(QStringLiteral("读卡号失败"), gErrorDisplayMode);
+                    ReportError(QStringLiteral("读卡号失败"), session::gErrorDisplayMode);
                 return false;
             }
 
@@ -420,7 +421,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
                     code = NoCardCode;
                 break;
             }
-            if ((kindFilter != u"0" || !shell::gStaffCardType2.isEmpty()) && code >= 23) {
+            if ((kindFilter != u"0" || !session::gStaffCardType2.isEmpty()) && code >= 23) {
                 ++k;
                 continue;
             }
@@ -438,7 +439,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             qCWarning(lcCards) << "no text for card reader code" << code << ":" << e.what();
         }
         ReportError(libraryText + u':' + gCardReaderType + u':' + cardKind + u':' + QString::number(code),
-                    gErrorDisplayMode);
+                    session::gErrorDisplayMode);
         return false;
     }
 
@@ -447,7 +448,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
                                             std::pair{&gReaderInnerNoBuffer, &gCardNoCopy}}) {
             const int bad = firstInvalidCharacter(*buffer);
             if (bad >= 0) {
-                ReportError(QStringLiteral("读卡号失败，该卡不是合法卡片！:") + QString::number(bad), gErrorDisplayMode);
+                ReportError(QStringLiteral("读卡号失败，该卡不是合法卡片！:") + QString::number(bad), session::gErrorDisplayMode);
                 return false;
             }
             *target = *buffer;
@@ -459,17 +460,17 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
         if (hospital != gCardNoCopy.mid(1, 6).trimmed()) {
             const QString text = QStringLiteral("该卡不是合法卡片！:") + gCardNo + u':' + gCardNoCopy;
             clearCard(cardKind);
-            ReportError(text, gErrorDisplayMode);
+            ReportError(text, session::gErrorDisplayMode);
             return false;
         }
-        if (hospital != shell::gHospitalId.trimmed() &&
+        if (hospital != session::gHospitalId.trimmed() &&
             hisDb().query(QStringLiteral("SELECT YYID00 FROM IC_YYID00 WHERE YYID00 = :id"), {{QStringLiteral("id"), hospital}})
                 .empty()) {
             clearCard(cardKind);
-            const QString warnOnly = shell::gParameter ? shell::gParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
+            const QString warnOnly = session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N"))
                                                        : QStringLiteral("N");
             if (warnOnly == u"N")
-                ReportError(QStringLiteral("该卡不是本院合法使用卡片！"), gErrorDisplayMode);
+                ReportError(QStringLiteral("该卡不是本院合法使用卡片！"), session::gErrorDisplayMode);
             else
                 shell::ShowWarningBox(QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！"));
             return false;
@@ -481,9 +482,9 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
         gCardNoCopy = withKindPrefix(gCardNoCopy, prefix);
     }
 
-    if (CardNoFileSites.contains(shell::gHospitalId.trimmed()) && cardKind == u"SLE4442" &&
-        !shell::gCardNoFileDir.isEmpty())
-        saveTextToFile(gCardNo, QDir(shell::gCardNoFileDir).filePath(QStringLiteral("dk.txt")));
+    if (CardNoFileSites.contains(session::gHospitalId.trimmed()) && cardKind == u"SLE4442" &&
+        !session::gCardNoFileDir.isEmpty())
+        saveTextToFile(gCardNo, QDir(session::gCardNoFileDir).filePath(QStringLiteral("dk.txt")));
     return true;
 }
 
@@ -507,7 +508,7 @@ bool ReadIcCardRecord(const QString& kindFilter, QString& cardNo, int& employeeN
     });
     if (!read) {
         qCWarning(lcCards) << "card register read failed:" << db.lastError();
-        ReportError(notRegistered, gErrorDisplayMode);
+        ReportError(notRegistered, session::gErrorDisplayMode);
         return false;
     }
     if (!rows.empty()) {
@@ -520,7 +521,7 @@ bool ReadIcCardRecord(const QString& kindFilter, QString& cardNo, int& employeeN
         return true;
     }
     if (!gCardNo.startsWith(u"OLD")) {
-        ReportError(notRegistered, gErrorDisplayMode);
+        ReportError(notRegistered, session::gErrorDisplayMode);
         return false;
     }
 
@@ -543,18 +544,18 @@ bool ReadIcCardRecord(const QString& kindFilter, QString& cardNo, int& employeeN
         proc.set(QStringLiteral("P_KLDH00"), QStringLiteral("SLE4442"));
         proc.set(QStringLiteral("P_KMH000"), number);
         proc.set(QStringLiteral("P_SFDM00"), feeItem);
-        proc.set(QStringLiteral("P_YGBH00"), shell::gOperatorId);
+        proc.set(QStringLiteral("P_YGBH00"), session::gOperatorId);
         proc.execProc();
         save.commit();
     } catch (const std::exception& e) {
         qCWarning(lcCards) << "old card registration failed:" << e.what();
-        ReportError(QStringLiteral("旧卡入库失败！"), gErrorDisplayMode);
+        ReportError(QStringLiteral("旧卡入库失败！"), session::gErrorDisplayMode);
         return false;
     }
     cardNo = gCardNo;
     faceNo = gCardNo;
     state = 0;
-    ReportError(QStringLiteral("旧卡入库成功！"), gErrorDisplayMode);
+    ReportError(QStringLiteral("旧卡入库成功！"), session::gErrorDisplayMode);
     return false;
 }
 

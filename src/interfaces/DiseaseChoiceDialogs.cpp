@@ -1,6 +1,6 @@
 #include "DiseaseChoiceDialogs.h"
 
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
@@ -202,7 +202,7 @@ void TfrmMZSF_FYJS00_tsbz::LoadDiseaseList(const QString& insuranceClass, const 
 {
     const QString centre = centreClassOf(m_db, insuranceClass, false);
     const QString wanted = code.trimmed();
-    const QString group = common::gParamMztsbzgxbm;
+    const QString group = session::gParamMztsbzgxbm;
     std::vector<Disease> diseases = centreDiseases(m_db, centre);
     // With a code and the grouping on, the code's group is offered, or the code alone.
     if (!wanted.isEmpty() && group != u"0") {
@@ -256,7 +256,7 @@ void TfrmMZSF_FYJS00_tsbz::srcSearchGHXX00DataChange()
 {
     const bool hasRows = DBGrid1->rowCount() > 0;
     btnSelect->setEnabled(hasRows);
-    if (hasRows && common::gParamMztsbzgxbm != u"0")
+    if (hasRows && session::gParamMztsbzgxbm != u"0")
         LoadDiseaseList(m_insuranceClass, currentPendingCode());
 }
 
@@ -346,7 +346,7 @@ void TfrmMZSF_InputBox::SetRegistration(const QString& registrationNo)
 QString TfrmMZSF_InputBox::GetDiseaseScope(const QString& patientIdText, const QString& registrationIdText)
 {
     m_scopeCodes.clear();
-    const QString group = common::gParamMztsbzgxbm;
+    const QString group = session::gParamMztsbzgxbm;
     if (group == u"0")
         return QStringLiteral("-1");
     PendingDiseaseFilter filter;
@@ -380,7 +380,7 @@ void TfrmMZSF_InputBox::LoadDiseases(const QString& insuranceClass)
     m_scope = GetDiseaseScope(m_brid, m_ghid);
 
     QString pending = QStringLiteral("0");
-    if (common::gParamTsbzSfmrscjztsbz == u"Y")
+    if (session::gParamTsbzSfmrscjztsbz == u"Y")
         pending = m_db.queryValue(QStringLiteral("SELECT TSBZBH FROM XT_YBTSBZ WHERE BRID00 = :brid "
                                                  "ORDER BY COALESCE(CZRQ00, '') || COALESCE(CZSJ00, '') DESC LIMIT 1"),
                                   {{QStringLiteral("brid"), idOf(m_brid)}})
@@ -419,7 +419,7 @@ void TfrmMZSF_InputBox::LoadDiseases(const QString& insuranceClass)
     pending = pending.trimmed();
 
     const QString centre = centreClassOf(m_db, insuranceClass, true);
-    const QString group = common::gParamMztsbzgxbm;
+    const QString group = session::gParamMztsbzgxbm;
     std::vector<Disease> diseases = centreDiseases(m_db, centre);
     if (m_scope == u"1")
         std::erase_if(diseases, [&](const Disease& d) { return !inCodeList(group, d.code); });

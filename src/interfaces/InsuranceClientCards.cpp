@@ -1,7 +1,7 @@
 #include "InsuranceClientCards.h"
 
 #include "CardReading.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
 
 #include <QLoggingCategory>
@@ -22,7 +22,7 @@ public:
         qCWarning(lcInsuranceCards) << "card read through the insurance client asked, mode" << mode
                                     << "- the client exchange is not built yet";
         if (mode != u"0")
-            shell::ReportError(QStringLiteral("通过医保接口读卡的功能尚未提供"), shell::gErrorDisplayMode);
+            shell::ReportError(QStringLiteral("通过医保接口读卡的功能尚未提供"), session::gErrorDisplayMode);
         return false;
     }
 };
@@ -53,7 +53,7 @@ bool ReadCardThroughInsuranceClient(const QString& mode, QString& cardNo, QStrin
 {
     const bool ok = insuranceClientCards().readCard(mode, cardNo, id);
     if (ok && mode == u"0")
-        shell::gCardPortInUse = QStringLiteral("0");
+        session::gCardPortInUse = QStringLiteral("0");
     return ok;
 }
 

@@ -1,7 +1,7 @@
 #include "InsuranceExchange.h"
 
 #include "InsuranceReply.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -10,10 +10,10 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DbRoutines.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,7 +185,7 @@ QString sectionLine(const char16_t* section, bool withKind)
 {
     if (!section)
         return {};
-    return u'[' + (withKind ? shell::gInsInterfaceKind : QString()) + QString::fromUtf16(section) + u']';
+    return u'[' + (withKind ? session::gInsInterfaceKind : QString()) + QString::fromUtf16(section) + u']';
 }
 
 db::Connection& hisDb()
@@ -196,7 +196,7 @@ db::Connection& hisDb()
 QString parameter(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
-    return shell::gParameter ? shell::gParameter->GetCS(QString::fromLatin1(name), d) : d;
+    return session::gParameter ? session::gParameter->GetCS(QString::fromLatin1(name), d) : d;
 }
 
 void questionBox(const QString& text)
@@ -278,7 +278,7 @@ void appendKeys(QStringList& lines, const Operation& op, const QString& mark)
         break;
     case Keys::Registration: {
         idAndCardKeys(lines, mark);
-        if (common::gInsSendRegDeptCode == u"Y")
+        if (session::gInsSendRegDeptCode == u"Y")
             lines << QStringLiteral("Yyksbm=") + gInsDeptCode;
         if (gInsSendsDeptCode)
             lines << QStringLiteral("ksbm00=") + gInsDeptCode;
@@ -302,7 +302,7 @@ void appendKeys(QStringList& lines, const Operation& op, const QString& mark)
     }
     case Keys::CheckupRegistration:
         lines << QStringLiteral("cardno=") + gInsCardNo;
-        if (common::gInsSendRegDeptCode == u"Y")
+        if (session::gInsSendRegDeptCode == u"Y")
             lines << QStringLiteral("Yyksbm=") + gInsDeptCode;
         lines << QStringLiteral("tjksmc=") + gInsCheckupDeptName << QStringLiteral("bqbm00=") + gInsDiseaseCode << QStringLiteral("ghfy00=") + gInsRegFee;
         break;
@@ -350,12 +350,12 @@ void appendKeys(QStringList& lines, const Operation& op, const QString& mark)
 bool ensureFolders()
 {
     InsuranceClientLink& link = insuranceClientLink();
-    if (!link.ensureFolder(shell::gInsuranceExchangeDir)) {
-        questionBox(QStringLiteral("医保交换文件的目录") + shell::gInsuranceExchangeDir + QStringLiteral("创建不成功,医保操作失败!"));
+    if (!link.ensureFolder(session::gInsuranceExchangeDir)) {
+        questionBox(QStringLiteral("医保交换文件的目录") + session::gInsuranceExchangeDir + QStringLiteral("创建不成功,医保操作失败!"));
         return false;
     }
-    const QString rural = shell::gRuralCoopExchangeDir;
-    if (!rural.isEmpty() && rural != shell::gInsuranceExchangeDir && !link.ensureFolder(rural)) {
+    const QString rural = session::gRuralCoopExchangeDir;
+    if (!rural.isEmpty() && rural != session::gInsuranceExchangeDir && !link.ensureFolder(rural)) {
         questionBox(QStringLiteral("农合医疗交换文件的目录") + rural + QStringLiteral("创建不成功,请与系统管理员联系!"));
         return false;
     }
@@ -365,9 +365,9 @@ bool ensureFolders()
 void removeStaleFiles()
 {
     InsuranceClientLink& link = insuranceClientLink();
-    link.removeExchangeFiles(shell::gInsuranceExchangeDir);
-    if (!shell::gRuralCoopExchangeDir.isEmpty() && shell::gRuralCoopExchangeDir != shell::gInsuranceExchangeDir)
-        link.removeExchangeFiles(shell::gRuralCoopExchangeDir);
+    link.removeExchangeFiles(session::gInsuranceExchangeDir);
+    if (!session::gRuralCoopExchangeDir.isEmpty() && session::gRuralCoopExchangeDir != session::gInsuranceExchangeDir)
+        link.removeExchangeFiles(session::gRuralCoopExchangeDir);
 }
 
 // The id goes after "request=TRUE" (after everything in a request without that line), so the
@@ -410,7 +410,7 @@ struct LocatedReply {
 std::optional<LocatedReply> locateReply()
 {
     InsuranceClientLink& link = insuranceClientLink();
-    for (const QString& folder : {shell::gInsuranceExchangeDir, shell::gRuralCoopExchangeDir}) {
+    for (const QString& folder : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
         if (folder.isEmpty())
             continue;
         if (std::optional<ExchangeFileStamp> stamp = link.replyStamp(folder))
@@ -605,7 +605,7 @@ bool WriteInsuranceRequestFile(const QString& operation, const QString& ruralCoo
 {
     if (!ensureFolders())
         return false;
-    shell::gCardPortInUse = QStringLiteral("1");
+    session::gCardPortInUse = QStringLiteral("1");
     gInsVisitKind = QStringLiteral("普通");
     removeStaleFiles();
 
@@ -613,7 +613,7 @@ bool WriteInsuranceRequestFile(const QString& operation, const QString& ruralCoo
     QStringList lines;
     QString logName = operation;
     if (op && op->request) {
-        if (op->keys == Keys::Registration && shell::gInsInterfaceKind == u"sy") {
+        if (op->keys == Keys::Registration && session::gInsInterfaceKind == u"sy") {
             gInsVisitKind = QStringLiteral("生育");
             markMaternityRegistration();
         }
@@ -629,8 +629,8 @@ bool WriteInsuranceRequestFile(const QString& operation, const QString& ruralCoo
     gRuralCoopPatientName.clear();
 
     QString folder;
-    if (operation.contains(u"刷卡") && !operation.contains(u"体检") && !shell::gRuralCoopExchangeDir.isEmpty() &&
-        !common::gParamSfxmybjk && ruralCoopMark != u"-1" &&
+    if (operation.contains(u"刷卡") && !operation.contains(u"体检") && !session::gRuralCoopExchangeDir.isEmpty() &&
+        !session::gParamSfxmybjk && ruralCoopMark != u"-1" &&
         ui::message(nullptr, QStringLiteral("询问"), QStringLiteral("是农村合作医疗病人吗？"), ui::Icon::Question,
                     ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes) {
         if (patientId != 0) {
@@ -656,16 +656,16 @@ bool WriteInsuranceRequestFile(const QString& operation, const QString& ruralCoo
             if (!name.isEmpty())
                 lines << QStringLiteral("yy_xming0=") + name;
         }
-        folder = shell::gRuralCoopExchangeDir;
+        folder = session::gRuralCoopExchangeDir;
     } else if ((gInsCardNo == gInsPersonId || ruralCoopMark == u"1") && notEmptyOrZero(gInsPersonId) &&
-               !shell::gRuralCoopExchangeDir.isEmpty()) {
-        folder = shell::gRuralCoopExchangeDir;
+               !session::gRuralCoopExchangeDir.isEmpty()) {
+        folder = session::gRuralCoopExchangeDir;
     } else {
-        folder = shell::gInsuranceExchangeDir;
+        folder = session::gInsuranceExchangeDir;
     }
 
     const QStringList written = writeMarked(lines, folder);
-    if (common::gParamYbbrcyjssfbcwj == u"Y")
+    if (session::gParamYbbrcyjssfbcwj == u"Y")
         LogInsuranceRequestFile(written, folder, logName, gInsCardNo, gInsName);
     return true;
 }
@@ -679,7 +679,7 @@ bool SaveInsuranceRequest(QStringList lines, const QString& folder)
         return false;
     }
     removeStaleFiles();
-    if (folder != shell::gInsuranceExchangeDir && folder != shell::gRuralCoopExchangeDir)
+    if (folder != session::gInsuranceExchangeDir && folder != session::gRuralCoopExchangeDir)
         insuranceClientLink().removeExchangeFiles(folder);
     writeMarked(lines, folder);
     return true;
@@ -729,7 +729,7 @@ void ReadInsuranceReplyFile(const QString& operation)
     const QStringList lines = DecodeReplyLines(*bytes);
 
     QString first = lines.value(0);
-    if (shell::gInsInterfaceKind.isEmpty() && first.contains(u"[sy"))
+    if (session::gInsInterfaceKind.isEmpty() && first.contains(u"[sy"))
         first.remove(first.indexOf(u"[sy") + 1, 2);
     if (first.trimmed() != accepted || accepted.isEmpty())
         return fail(QStringLiteral("接口文件类型不对！"));
@@ -750,22 +750,22 @@ void ReadInsuranceReplyFile(const QString& operation)
         gInsCardNo = gInsPersonId;
     if (accepted == u"[xmsfcx]")
         insertItemQueryRows(lines);
-    if (common::gParamYbbrcyjssfbcwj == u"Y")
+    if (session::gParamYbbrcyjssfbcwj == u"Y")
         LogInsuranceReplyFile(at->folder, accepted, gInsCardNo, gInsName);
 
-    if (common::gUseVisitCard != u"N" && isCardOperation(operation) && gInsSuccess == u"TRUE" &&
+    if (session::gUseVisitCard != u"N" && isCardOperation(operation) && gInsSuccess == u"TRUE" &&
         gInsError.trimmed().isEmpty())
         qCInfo(lcInsExchange) << "the insurance card blacklist upkeep is not built yet";
 }
 
 bool InsuranceReplyFilePresent()
 {
-    return insuranceClientLink().replyStamp(shell::gInsuranceExchangeDir).has_value();
+    return insuranceClientLink().replyStamp(session::gInsuranceExchangeDir).has_value();
 }
 
 void WithdrawInsuranceRequest()
 {
-    insuranceClientLink().withdrawRequest(shell::gInsuranceExchangeDir);
+    insuranceClientLink().withdrawRequest(session::gInsuranceExchangeDir);
 }
 
 QString LastInsuranceRequestId()
@@ -806,7 +806,7 @@ void WriteInsuranceInterfaceLog(const QString& patientId, const QString& regNo, 
                                 const QString& operation, const QString& step, const QString& state,
                                 const QString& content, const QString& settlementNo)
 {
-    if (shell::gInsSettleLogging != u"Y")
+    if (session::gInsSettleLogging != u"Y")
         return;
     db::Connection& db = hisDb();
     const QDateTime now = clock().now();
@@ -824,7 +824,7 @@ void WriteInsuranceInterfaceLog(const QString& patientId, const QString& regNo, 
                {QStringLiteral("LVCZZT00"), state},
                {QStringLiteral("LVCZRQ00"), now.toString(QStringLiteral("yyyyMMdd"))},
                {QStringLiteral("LVCZSJ00"), now.toString(QStringLiteral("HH:mm:ss"))},
-               {QStringLiteral("LVCZYXM0"), shell::gOperatorName},
+               {QStringLiteral("LVCZYXM0"), session::gOperatorName},
                {QStringLiteral("LVJKNR00"), content},
                {QStringLiteral("lvJZDH00"), settlementNo},
                {QStringLiteral("lvMZLX00"), QStringLiteral("0")}});

@@ -1,6 +1,6 @@
 #include "InsuranceReply.h"
 
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 
 #include <cmath>
 
@@ -160,12 +160,12 @@ void ParseInsuranceReplyLine(const QString& line)
     if (!key.isEmpty()) {
         const QString upper = key.toUpper();
         for (size_t i = 0; i < gInsExtraAmounts.size(); ++i) {
-            const QString& k = common::gInsExtraAmountKeys[i];
+            const QString& k = session::gInsExtraAmountKeys[i];
             if (!k.isEmpty() && k.toUpper() == upper)
                 gInsExtraAmounts[i] = amountOf(key, value);
         }
         for (size_t j = 0; j < gInsExtraTexts.size(); ++j) {
-            const QString& k = common::gInsExtraTextKeys[j];
+            const QString& k = session::gInsExtraTextKeys[j];
             if (!k.isEmpty() && k.toUpper() == upper)
                 gInsExtraTexts[j] = raw;
         }

@@ -74,7 +74,7 @@ extern double gInsOverCapAmount;         // cfdxje
 extern double gInsSocialInsPaid;         // sbzfe0
 extern double gInsCarePaid;              // bjzfe0
 
-// The configured values; their keys are common::gInsExtraAmountKeys and gInsExtraTextKeys
+// The configured values; their keys are session::gInsExtraAmountKeys and gInsExtraTextKeys
 // (index 0 is number 1).
 extern std::array<double, 30> gInsExtraAmounts;
 extern std::array<QString, 8> gInsExtraTexts;

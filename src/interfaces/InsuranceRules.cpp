@@ -2,10 +2,10 @@
 
 #include "InsuranceReply.h"
 #include "DiseaseChoiceDialogs.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -28,7 +28,7 @@ db::Connection& hisDb()
 QString parameter(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
-    return shell::gParameter ? shell::gParameter->GetCS(QString::fromLatin1(name), d) : d;
+    return session::gParameter ? session::gParameter->GetCS(QString::fromLatin1(name), d) : d;
 }
 
 const QString RuralCoop = QStringLiteral("1");
@@ -90,7 +90,7 @@ bool listHas(const QStringList& list, const QString& entry)
 
 bool specialDiseasesOff()
 {
-    return common::gInsSettleBySpecialDisease != u"Y" || common::gRegSlipType == u"9";
+    return session::gInsSettleBySpecialDisease != u"Y" || session::gRegSlipType == u"9";
 }
 
 void clearChoice()
@@ -155,7 +155,7 @@ QString askDisease(const PendingDiseaseFilter& f, const QString& insuranceClass,
     box.SetFromDate(f.fromDate);
     box.SetToDate(f.toDate);
     box.SetPatientId(f.patientId);
-    box.ToggleOnClick = common::gParamFydjtsbzzd == u"Y";
+    box.ToggleOnClick = session::gParamFydjtsbzzd == u"Y";
     box.LoadDiseases(insuranceClass);
     return ui::runModal(box) == QDialog::Accepted ? gSpecialDiseaseList : QString();
 }
@@ -166,7 +166,7 @@ bool CanPreSettleInsurance(double feeClassNo, double patientId)
 {
     if (feeClassNo != 3)
         return false;
-    const QString excluded = common::gPreSettleExcludedKinds;
+    const QString excluded = session::gPreSettleExcludedKinds;
     if (excluded == u"-1")
         return true;
     return !(u',' + excluded + u',').contains(u',' + ruralCoopFlag(patientId) + u',');
@@ -208,7 +208,7 @@ bool SettlesPerRegistration(double patientId)
 
 bool MaternityInsuranceApplies(double patientId)
 {
-    const QString mode = common::gMaternityInsMode;
+    const QString mode = session::gMaternityInsMode;
     if (mode == u"0")
         return false;
     const std::optional<ClassRow> row = classRow(patientId);
@@ -229,7 +229,7 @@ bool MaternityInsuranceApplies(double patientId)
 
 bool UsesSingleDiseaseKeys(double patientId)
 {
-    const QString mode = common::gSingleDiseaseKeysMode;
+    const QString mode = session::gSingleDiseaseKeysMode;
     if (mode == u"N")
         return false;
     const std::optional<ClassRow> row = classRow(patientId);
@@ -246,7 +246,7 @@ bool UsesSingleDiseaseKeys(double patientId)
 
 bool InsuranceClientSkipsInvoice(double patientId)
 {
-    const QString mode = common::gPrintInsuranceInvoice;
+    const QString mode = session::gPrintInsuranceInvoice;
     if (mode == u"1")
         return true;
     if (mode == u"2") {
@@ -352,7 +352,7 @@ bool ChooseVisitSpecialDisease(const QString& registrationNo, const QString& ins
         return pickPendingDisease(f, insuranceClass);
     gSpecialDiseaseName = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
     gSpecialDiseaseCode = gSpecialDiseaseName;
-    if (common::gParamFydjtsbzzd != u"M")
+    if (session::gParamFydjtsbzzd != u"M")
         gSpecialDiseaseCode = askDisease(f, insuranceClass, gSpecialDiseaseName, true);
     if (pending.size() == 1)
         return true;
@@ -382,7 +382,7 @@ bool ChooseBillSpecialDisease(const QString& outpatientNo, const QString& insura
 
 QString InputSpecialDiseaseName(const QString& registrationNo, const QString& insuranceClass, const QString& presetCode)
 {
-    if (common::gInsSettleBySpecialDisease != u"Y")
+    if (session::gInsSettleBySpecialDisease != u"Y")
         return {};
     TfrmMZSF_InputBox box(hisDb());
     box.PresetDiseaseCode = presetCode;

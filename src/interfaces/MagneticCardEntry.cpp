@@ -6,7 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/Messages.h"
 
 #include <QAbstractButton>
@@ -223,7 +223,7 @@ bool MagneticCardKeyPress(const QString& state, const QString& displayMode, QWid
         gCardOwnerId.clear();
         gCardFaceNo.clear();
         gCardOwnerRecordNo.clear();
-        if (text.mid(1, 6) != shell::gHospitalId.trimmed())
+        if (text.mid(1, 6) != session::gHospitalId.trimmed())
             return refuse(QStringLiteral("该卡为非法卡或者不是本院卡！"));
     }
 

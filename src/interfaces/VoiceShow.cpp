@@ -3,8 +3,8 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 
 #include <QFile>
 
@@ -25,7 +25,7 @@ bool writeLines(const QString& path, const QStringList& lines)
 
 int SendVoiceShow(const QString& act, const QString& text)
 {
-    if (shell::gUseVoiceShow == u"N")
+    if (session::gUseVoiceShow == u"N")
         return 0;
     const QString request = workstation::filePath(QStringLiteral("VoiceShowRequest.ini"));
     const QString reply = workstation::filePath(QStringLiteral("VoiceShowReply.ini"));
@@ -43,9 +43,9 @@ int SendVoiceShow(const QString& act, const QString& text)
             QFile::remove(settingsPath);
         }
         QStringList lines{QStringLiteral("[MAIN]"), QStringLiteral("comport=") + port.trimmed(),
-                          QStringLiteral("HOSPITAL=") + shell::gHospitalShortName.trimmed()};
+                          QStringLiteral("HOSPITAL=") + session::gHospitalShortName.trimmed()};
         if (act == u"0")
-            lines << QStringLiteral("UserNo=") + shell::gOperatorBadgeNo.trimmed();
+            lines << QStringLiteral("UserNo=") + session::gOperatorBadgeNo.trimmed();
         writeLines(settingsPath, lines);
     }
     writeLines(request, {QStringLiteral("[Request]"), QStringLiteral("Act=") + act.trimmed(),

@@ -1,6 +1,6 @@
 #include "PrintSettings.h"
 
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 
 namespace his::printing {
 
@@ -15,10 +15,10 @@ void resetPrintSettings() { printSettings() = PrintSettings{}; }
 void loadPrintSettingsFromParameters()
 {
     PrintSettings& s = printSettings();
-    s.userPageWidth = common::gUserPageWidth;
-    s.userPageHeight = common::gUserPageHeight;
-    s.userPageOrientation = common::gUserPageOrientation;
-    s.printScale = common::gParamPrintscale;
+    s.userPageWidth = session::gUserPageWidth;
+    s.userPageHeight = session::gUserPageHeight;
+    s.userPageOrientation = session::gUserPageOrientation;
+    s.printScale = session::gParamPrintscale;
 }
 
 } // namespace his::printing

@@ -7,9 +7,9 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -165,7 +165,7 @@ SplashVerdict JudgeInsuranceReply(SplashTimer timer)
             return fail(e.captionNotValid, refused);
         break;
     case Rule::GouKa: {
-        const QString accepted = shell::gParameter ? shell::gParameter->GetCS(QStringLiteral("SF_BNGHYY"), QStringLiteral("成功"))
+        const QString accepted = session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_BNGHYY"), QStringLiteral("成功"))
                                                    : QStringLiteral("成功");
         if (!success)
             return fail(e.caption, plain);
@@ -212,7 +212,7 @@ SplashVerdict JudgeInsuranceReply(SplashTimer timer)
 
 int InsuranceWaitTimeoutSeconds()
 {
-    const ini::IniFile login(workstation::filePath(QString::fromLatin1(shell::LoginIniName)));
+    const ini::IniFile login(workstation::filePath(QString::fromLatin1(session::LoginIniName)));
     const int seconds = login.readInteger(QStringLiteral("YBJK"), QStringLiteral("WAITSECONDS"),
                                           DefaultInsuranceWaitSeconds);
     return seconds > 0 ? seconds : DefaultInsuranceWaitSeconds;
@@ -326,7 +326,7 @@ void TfrmMZSF_Splash::reject()
 void TfrmMZSF_Splash::done(int result)
 {
     m_timer->stop();
-    shell::gCardPortInUse = QStringLiteral("1");
+    session::gCardPortInUse = QStringLiteral("1");
     QDialog::done(result);
 }
 

@@ -1,8 +1,8 @@
 #include "CashierWindow.h"
 
 #include "DataModule.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "Messages.h"
 #include "OwnWrite.h"
 #include "platform/db/Connection.h"
@@ -30,13 +30,13 @@ struct Window {
 
 void WriteOperationLog(const QString& window, const QString& oldState, const QString& newState)
 {
-    const QString content = QStringLiteral("XTDM:") + gSystemCode + QStringLiteral(" 操作员:") + gOperatorName +
+    const QString content = QStringLiteral("XTDM:") + session::gSystemCode + QStringLiteral(" 操作员:") + session::gOperatorName +
                             QStringLiteral(" 操作员机器ip:") + gLocalIpAddress + QStringLiteral(" 操作内容：窗口") +
                             window + QStringLiteral("状态") + oldState + QStringLiteral("->") + newState;
     bool numeric = false;
     const qint64 windowNumber = window.trimmed().toLongLong(&numeric);
     const db::Value dataId = numeric ? db::Value(windowNumber) : db::Value(window);
-    const int operatorId = gOperatorId;
+    const qint64 operatorId = session::gOperatorId;
     try {
         RunOwnWrite(hisDb(), QStringLiteral("XT_XTCZRZ"), [=](db::Connection& c) {
             const QDateTime now = c.serverNow();
@@ -100,7 +100,7 @@ bool SelectCashierWindow()
 
     // 6-7. Ranking: this workstation's window, the one used before, the machine's windows, stopped
     // before paused before working, then by number.
-    const Window previous{gCashierWindowNo, gCashierWindowName, gCashierWindowState};
+    const Window previous{session::gCashierWindowNo, gCashierWindowName, gCashierWindowState};
     const QString previousPreference = previous.no.isEmpty() ? QStringLiteral("0") : previous.no.trimmed();
     db::ResultSet windows;
     if (!c.attempt([&] {
@@ -110,32 +110,32 @@ bool SelectCashierWindow()
                                "CASE WHEN CKBH00 = :prev THEN 0 ELSE 1 END, "
                                "CASE WHEN JQBH00 = :jqbh THEN 0 ELSE 1 END, "
                                "ZT0000 DESC NULLS FIRST, CKBH00 NULLS LAST LIMIT 1"),
-                {{QStringLiteral("bmbh"), gDepartmentId}, {QStringLiteral("mrck"), gDefaultCashierWindowNo.trimmed()},
+                {{QStringLiteral("bmbh"), session::gDepartmentId}, {QStringLiteral("mrck"), session::gDefaultCashierWindowNo.trimmed()},
                  {QStringLiteral("prev"), previousPreference}, {QStringLiteral("jqbh"), gMachineNo.trimmed()}});
         }))
         return true;
     if (windows.empty()) {
-        gCashierWindowNo.clear();
+        session::gCashierWindowNo.clear();
         gCashierWindowName.clear();
         gCashierWindowState = QStringLiteral("3");
     } else {
-        gCashierWindowNo = windows.first().str(u"CKBH00");
+        session::gCashierWindowNo = windows.first().str(u"CKBH00");
         gCashierWindowName = windows.first().str(u"CKMC00");
         gCashierWindowState = windows.first().str(u"ZT0000");
     }
-    const QString chosen = gCashierWindowNo.trimmed();
+    const QString chosen = session::gCashierWindowNo.trimmed();
     const bool leavesPrevious = !previous.no.trimmed().isEmpty() && previous.no.trimmed() != chosen;
 
     // 8.
     if (leavesPrevious && previous.state == u"0" &&
         !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), previous.name.trimmed() + QStringLiteral("可能还在工作中！"))) {
-        gCashierWindowNo = previous.no;
+        session::gCashierWindowNo = previous.no;
         gCashierWindowName = previous.name;
         gCashierWindowState = previous.state;
         return false;
     }
 
-    const bool keepsStatesHere = gCashierWindowEntryMode == u"M" && (gSystemCode == u"R" || gSystemCode == u"2");
+    const bool keepsStatesHere = gCashierWindowEntryMode == u"M" && (session::gSystemCode == u"R" || session::gSystemCode == u"2");
 
     // 9.
     if (!chosen.isEmpty() && gCashierWindowState != u"0" &&
@@ -149,7 +149,7 @@ bool SelectCashierWindow()
     }
 
     // 10.
-    if (gStopOldCashierWindow == u"Y" && leavesPrevious && !keepsStatesHere) {
+    if (session::gStopOldCashierWindow == u"Y" && leavesPrevious && !keepsStatesHere) {
         const QString old = previous.no.trimmed();
         const QString oldState = previous.state;
         RunOwnWrite(c, QStringLiteral("BM_CKBM00 stopped"), [old, oldState](db::Connection& conn) {
@@ -164,7 +164,7 @@ void resetCashierWindowValues()
 {
     gLocalIpAddress.clear();
     gMachineNo.clear();
-    gCashierWindowNo.clear();
+    session::gCashierWindowNo.clear();
     gCashierWindowName.clear();
     gCashierWindowState = QStringLiteral("3");
     gCashierWindowEntryMode = QStringLiteral("Y");

@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "Messages.h"
-#include "Parameter.h"
+#include "session/Parameter.h"
 #include "StaffCard.h"
 #include "TfrmPlaceholder.h"
 #include "platform/ui/Dialogs.h"
@@ -25,7 +25,7 @@ QString parameterValue(const QString& name, const QString& defaultValue)
 {
     if (parameterSource())
         return parameterSource()(name, defaultValue).trimmed();
-    return gParameter ? gParameter->GetCS(name, defaultValue).trimmed() : defaultValue;
+    return session::gParameter ? session::gParameter->GetCS(name, defaultValue).trimmed() : defaultValue;
 }
 
 bool choiceApplies(const CommandChoice& choice)

@@ -1,9 +1,9 @@
 #include "DataModule.h"
 
 #include "DbRoutines.h"
-#include "Globals.h"
+#include "session/LoginValues.h"
 #include "Installation.h"
-#include "LoginIni.h"
+#include "session/LoginIni.h"
 #include "PasswordForms.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
@@ -79,20 +79,6 @@ void RequestTerminate()
     QCoreApplication::exit(1);
 }
 
-QString LocalHostName()
-{
-    return QHostInfo::localHostName();
-}
-
-QString GetLocalIpAddress()
-{
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
-    return info.addresses().isEmpty() ? QString() : info.addresses().first().toString();
-}
-
 db::ConnectParams connectParamsFor(const QString& alias, const QString& user, const QString& password,
                                    const QString& schema)
 {
@@ -137,15 +123,15 @@ bool TfrmDB::ConnectDatabase(const QString& password, const QString& userName, c
 {
     // 1. Server and schema account, read afresh.
     const ini::IniFile loginIni(workstation::filePath(QStringLiteral("Login.INI")));
-    const QString server = loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), gServerName);
-    const QString schemaUser = loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), gSchemaUserName).trimmed();
+    const QString server = loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), session::gServerName);
+    const QString schemaUser = loginIni.readString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), session::gSchemaUserName).trimmed();
     if (!isPlainIdentifier(schemaUser))
         return fail(caption, QStringLiteral("第一次连接数据库失败！"));
 
     // 2. The bootstrap account.
     QString bootUser, bootPassword;
     try {
-        FirstLoginEntries stored = ReadFirstLoginIni();
+        FirstLoginEntries stored = session::ReadFirstLoginIni();
         const FirstLoginEntries defaults = defaultFirstLoginEntries();
         if (stored.firstName.isEmpty())
             stored.firstName = defaults.firstName;
@@ -170,7 +156,7 @@ bool TfrmDB::ConnectDatabase(const QString& password, const QString& userName, c
         return fail(caption, QStringLiteral("第一次连接数据库失败！"));
     }
     const QString schemaName = accountName(schemaUser, boot->backend());
-    const QString workstationName = gWorkstationName.isEmpty() ? LocalHostName() : gWorkstationName;
+    const QString workstationName = session::gWorkstationName.isEmpty() ? LocalHostName() : session::gWorkstationName;
 
     // 4-6. The first log row, into the schema's log through the bootstrap account.
     db::SessionInfo session;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Host.h"
 #include "platform/db/Connection.h"
 
 #include <QObject>
@@ -33,9 +34,8 @@ extern TfrmDB* frmDB;
 extern bool gTerminateRequested;
 void RequestTerminate();
 
-// The first address of the workstation's host name as dotted text; empty when it does not resolve.
-QString GetLocalIpAddress();
-QString LocalHostName();
+using host::GetLocalIpAddress;
+using host::LocalHostName;
 
 // Where aliases are looked up: the workstation folder's aliases.ini.
 db::ConnectParams connectParamsFor(const QString& alias, const QString& user, const QString& password,

@@ -1,6 +1,6 @@
 #include "DemoData.h"
 
-#include "LoginIni.h"
+#include "session/LoginIni.h"
 #include "Commands.h"
 #include "PasswordForms.h"
 #include "VersionCheck.h"
@@ -69,7 +69,7 @@ void seedDemoData(db::Connection& c)
            {{QStringLiteral("name"), QStringLiteral("门诊收费")}, {QStringLiteral("version"), QString::fromLatin1(ProgramVersion)}});
     // The embedded file asks for no password; the row is there because the login reads it.
     c.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (:user, '1', :kl, :version)"),
-           {{QStringLiteral("user"), gSchemaUserName.toUpper()},
+           {{QStringLiteral("user"), session::gSchemaUserName.toUpper()},
             {QStringLiteral("kl"), EncodePassword(hospital, QStringLiteral("demo"))},
             {QStringLiteral("version"), QString::fromLatin1(RequiredDatabaseVersion)}});
     const std::pair<int, const char*> departments[] = {{101, "门诊收费处"}, {102, "门诊挂号室"}};

@@ -1,6 +1,6 @@
 #include "ErrorLog.h"
 
-#include "Globals.h"
+#include "session/LoginValues.h"
 #include "platform/db/Connection.h"
 
 namespace his::shell {
@@ -14,7 +14,7 @@ QString ErrorLogMessage(const QString& note, const QString& details)
 
 ErrorLogRow CurrentErrorLogRow(const QString& message)
 {
-    return {gOperatorId, gOperatorName, gWorkstationName, gSystemCode, message};
+    return {session::gOperatorId, session::gOperatorName, session::gWorkstationName, session::gSystemCode, message};
 }
 
 void WriteErrorLog(db::Connection& connection, const ErrorLogRow& row)

@@ -10,7 +10,7 @@ namespace his::shell {
 
 // One row of the error log XT_ERROR0, as the error form saves it.
 struct ErrorLogRow {
-    int operatorId = 0;
+    qint64 operatorId = 0;
     QString operatorName;
     QString computer;
     QString systemCode;

@@ -11,8 +11,6 @@
 
 namespace his::shell {
 
-TExpandComboBox::TExpandComboBox(QWidget* parent) : QComboBox(parent) {}
-
 // ---- TUserMaskEdit
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ExpandComboBox.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -9,14 +11,7 @@
 namespace his::shell {
 
 // A combo box with a code behind each item: Values[i] is the code of item i.
-class TExpandComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    explicit TExpandComboBox(QWidget* parent = nullptr);
-    QStringList Values;
-    // The code of the current item; empty when none.
-    QString currentValue() const { return Values.value(currentIndex()); }
-};
+using ui::TExpandComboBox;
 
 enum TUserMaskValue : unsigned {
     uvInt = 1u << 0,

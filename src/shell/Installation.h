@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/LoginIni.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -41,12 +43,8 @@ Installation installation();
 // account, the same in every installation of the program, are in use.
 void WarnWhenInstallationBuiltIn();
 
-// The values FirstLogin.INI holds by default: the bootstrap user name and password, each in the
-// DES/MD5 encoding under its own key text.
-struct FirstLoginEntries {
-    QString firstName;
-    QString firstPass;
-};
+using session::FirstLoginEntries;
+// The values FirstLogin.INI holds by default.
 FirstLoginEntries defaultFirstLoginEntries();
 
 } // namespace his::shell

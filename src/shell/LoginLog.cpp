@@ -2,8 +2,8 @@
 
 #include "CashierWindow.h"
 #include "DataModule.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "Messages.h"
 #include "OwnWrite.h"
 #include "platform/core/Text.h"
@@ -75,16 +75,16 @@ void closeLogRow(db::Connection& c)
 bool WriteLoginLog()
 {
     db::Connection& c = hisDb();
-    const db::SessionInfo session = c.sessionInfo();
-    gDbSessionId = session.sid.trimmed();
-    const QString note = connectionNote(c, session);
+    const db::SessionInfo info = c.sessionInfo();
+    gDbSessionId = info.sid.trimmed();
+    const QString note = connectionNote(c, info);
 
     // The row number is drawn inside the row's own save, so a queued write cannot reuse a number.
     const auto written = std::make_shared<bool>(true);
-    const int operatorId = gOperatorId;
-    const int departmentId = gDepartmentId;
-    const QString workstation = gWorkstationName;
-    const QString systemCode = gSystemCode;
+    const qint64 operatorId = session::gOperatorId;
+    const qint64 departmentId = session::gDepartmentId;
+    const QString workstation = session::gWorkstationName;
+    const QString systemCode = session::gSystemCode;
     const QString sessionId = gDbSessionId.isEmpty() ? QStringLiteral(" ") : gDbSessionId;
     RunOwnWrite(
         c, QStringLiteral("XT_XTRZ00 login"),
@@ -130,7 +130,7 @@ bool WriteLoginLog()
     try {
         db::StoredProc site(c, QStringLiteral("SF_SF_GETYYID00"));
         site.execProc();
-        gLoginSiteHospitalId = site.str(QStringLiteral("YYID00"));
+        session::gLoginSiteHospitalId = site.str(QStringLiteral("YYID00"));
     } catch (const db::DbError& e) {
         ShowAppMessage(e.text(), -1);
     } catch (const std::exception& e) {
@@ -156,9 +156,9 @@ void CloseSession()
     });
 
     gCashierWindowState = QStringLiteral("3");
-    if (gStopOldCashierWindow == u"Y" && !gCashierWindowNo.isEmpty()) {
+    if (session::gStopOldCashierWindow == u"Y" && !session::gCashierWindowNo.isEmpty()) {
         gCashierWindowState = QStringLiteral("2");
-        const QString window = gCashierWindowNo.trimmed();
+        const QString window = session::gCashierWindowNo.trimmed();
         RunOwnWrite(c, QStringLiteral("BM_CKBM00 exit"), [window](db::Connection& conn) {
             conn.exec(QStringLiteral("UPDATE BM_CKBM00 SET ZT0000 = '2' WHERE CKBH00 = :ckbh"),
                       {{QStringLiteral("ckbh"), window}});

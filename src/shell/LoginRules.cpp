@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QComboBox>
 
-#include "LoginIni.h"
+#include "session/LoginIni.h"
 
 #include <QStringList>
 
@@ -29,23 +29,23 @@ QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& syste
                              "JOIN (SELECT BMBH00, PLXH00 FROM VW_XT_YHBMQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") +
               operatorIds + QStringLiteral(") b ON a.BMBH00 = b.BMBH00 WHERE a.FLAG00 = '1' AND a.BMXZ00 IN (") +
               kinds.join(QStringLiteral(", ")) + u')';
-        if (!gFixedLoginDept.trimmed().isEmpty()) {
+        if (!session::gFixedLoginDept.trimmed().isEmpty()) {
             sql += QStringLiteral(" AND a.BMBH00 = :fixed");
-            params.emplace_back(QStringLiteral("fixed"), gFixedLoginDept.trimmed().toLongLong());
+            params.emplace_back(QStringLiteral("fixed"), session::gFixedLoginDept.trimmed().toLongLong());
         }
         sql += QStringLiteral(" AND a.BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = :xtdm AND YGBH00 IN ") +
                operatorIds + u')';
-        if (gDeptOnly.trimmed() != u"0" && !gDeptOnly.trimmed().isEmpty()) {
+        if (session::gDeptOnly.trimmed() != u"0" && !session::gDeptOnly.trimmed().isEmpty()) {
             sql += QStringLiteral(" AND a.BMBH00 = :only");
-            params.emplace_back(QStringLiteral("only"), gDeptOnly.trimmed().toLongLong());
+            params.emplace_back(QStringLiteral("only"), session::gDeptOnly.trimmed().toLongLong());
         }
     } else {
         sql = QStringLiteral("SELECT a.BMMC00, a.BMBH00 FROM BM_BMBM00 a WHERE a.FLAG00 = '1' "
                              "AND a.BMBH00 IN (SELECT BMBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND UPPER(XKH000) = :user)");
     }
-    if (!gWorkstationHospitalId.isEmpty()) {
+    if (!session::gWorkstationHospitalId.isEmpty()) {
         sql += QStringLiteral(" AND a.YYID00 = :yyid");
-        params.emplace_back(QStringLiteral("yyid"), gWorkstationHospitalId);
+        params.emplace_back(QStringLiteral("yyid"), session::gWorkstationHospitalId);
     }
     sql += allowedDeptKinds.isEmpty() ? QStringLiteral(" ORDER BY a.BH0000 NULLS LAST")
                                       : QStringLiteral(" ORDER BY b.PLXH00 NULLS LAST, a.BH0000 NULLS LAST");
@@ -55,7 +55,7 @@ QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& syste
     return departments;
 }
 
-bool HasSystemRight(db::Connection& db, const QString& systemCode, int operatorId)
+bool HasSystemRight(db::Connection& db, const QString& systemCode, qint64 operatorId)
 {
     // Only an active employee holds rights.
     const QString active = QStringLiteral("(SELECT YGBH00 FROM BM_YGBM00 WHERE CZBZ00 = '1' AND YGBH00 = :ygbh)");

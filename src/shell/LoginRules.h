@@ -44,7 +44,7 @@ QList<LoginDepartment> LoginDepartments(db::Connection& db, const QString& syste
 
 // Whether the verified operator (employee number) holds some right of the system, through a group
 // or a module. The operator, not the text in the user field: that may have changed since the check.
-bool HasSystemRight(db::Connection& db, const QString& systemCode, int operatorId);
+bool HasSystemRight(db::Connection& db, const QString& systemCode, qint64 operatorId);
 
 // BMXZ00 of this system's XT_YYXT00 row; empty without one.
 QString ReadDeptKinds(db::Connection& db, const QString& systemCode);

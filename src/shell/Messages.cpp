@@ -1,8 +1,8 @@
 #include "Messages.h"
 
 #include "DbRoutines.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "TFrmMsgBox.h"
 #include "TfrmInputDialog.h"
 #include "TfrmMessage.h"
@@ -72,7 +72,7 @@ void writeErrorFile(const QString& text)
 
 void ShowAppMessage(const QString& text, int kind)
 {
-    ShowBoxWithCaption(appTitle(), text, kind);
+    ShowBoxWithCaption(session::appTitle(), text, kind);
 }
 
 void ShowWarningBox(const QString& text) { ShowAppMessage(text, 0); }
@@ -106,7 +106,7 @@ QString MessageDetailsText(const QString& message, const QString& detail)
 int ShowMessageForm(const QString& caption, const QString& message, const QString& detail, bool showDetails)
 {
     TfrmMessage form(activeWindow());
-    form.setWindowTitle(caption.isEmpty() ? appTitle() : caption);
+    form.setWindowTitle(caption.isEmpty() ? session::appTitle() : caption);
     form.setTexts(MessageShortText(message), MessageDetailsText(message, detail));
     form.showDetails = showDetails;
     return ui::runModal(form) == QDialog::Accepted ? form.tag : 0;
@@ -119,7 +119,7 @@ void ReportError(const QString& text, const QString& mode)
     } else if (mode == u"1") {
         writeErrorFile(text);
     } else if (mode == u"2") {
-        const int seconds = ini::parseInteger(gErrorNoticeSeconds).value_or(2);
+        const int seconds = ini::parseInteger(session::gErrorNoticeSeconds).value_or(2);
         ShowTimedNotice(mainWindow(), text, QStringLiteral("0"), std::max(seconds, 2));
     }
 }

@@ -1,25 +1,20 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "session/ModuleRights.h"
 
 #include <QString>
 
 namespace his::shell {
 
-// Set to "Y" by the auditor confirmation dialog when the auditor confirms; "N" before it opens.
-extern QString gAuditorCheckResult;
-
-// The class of the auditor confirmation dialog: its label LbUser, edits EdtUser and EdtPasswd.
+// The class of the auditor confirmation dialog: its label LbUser, edits EdtUser and EdtPasswd;
+// accepted when the auditor confirms.
 inline constexpr auto AuditorDialogClass = "TfrmMZSF_UserCheck";
 
-// Whether the operator holds the module: a group of his (VW_XT_YHZB00) has it in XT_ZBQX00 and
-// the module is not flagged BZ0000 "0". Operator 0 has no exception here.
-bool OperatorHoldsModule(db::Connection& db, const QString& systemCode, int operatorId, const QString& moduleCode);
-// The same for the current operator and system.
-bool HasModuleRight(const QString& moduleCode);
+using session::HasModuleRight;
+using session::OperatorHoldsModule;
+using session::VipOperationName;
 
-// The operation name of a VIP module code ("4VIPJS" -> "费用结算"); empty for another code.
-QString VipOperationName(const QString& moduleCode);
 // 1 allowed, 0 refused (after the error box): a fee class listed in SF_KZMZFBBRBNTK needs the module.
 int CheckVipModuleRight(const QString& feeClassId, const QString& moduleCode);
 

@@ -1,9 +1,9 @@
 #include "PasswordChange.h"
 
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "Messages.h"
-#include "Parameter.h"
+#include "session/Parameter.h"
 #include "PasswordForms.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
@@ -31,7 +31,7 @@ db::Connection& hisDb()
     return db::connection(QStringLiteral("His_DB"));
 }
 
-QString hashOf(int operatorId, const QString& password)
+QString hashOf(qint64 operatorId, const QString& password)
 {
     return HashPassword(operatorId, password.trimmed()).trimmed();
 }
@@ -79,7 +79,7 @@ bool newPasswordAcceptable(const QString& newPassword, const QString& again)
 bool storeShowingErrors(PasswordKind kind, const QString& password)
 {
     try {
-        StoreNewPassword(hisDb(), kind, gOperatorId, password);
+        StoreNewPassword(hisDb(), kind, session::gOperatorId, password);
         return true;
     } catch (const db::DbError& e) {
         ShowMessageForm(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
@@ -89,7 +89,7 @@ bool storeShowingErrors(PasswordKind kind, const QString& password)
 
 } // namespace
 
-bool StoredPasswordMatches(db::Connection& db, PasswordKind kind, int operatorId, const QString& password)
+bool StoredPasswordMatches(db::Connection& db, PasswordKind kind, qint64 operatorId, const QString& password)
 {
     const db::Params params{{QStringLiteral("ygbh"), operatorId}, {QStringLiteral("hash"), hashOf(operatorId, password)}};
     switch (kind) {
@@ -104,7 +104,7 @@ bool StoredPasswordMatches(db::Connection& db, PasswordKind kind, int operatorId
     return false;
 }
 
-void StoreNewPassword(db::Connection& db, PasswordKind kind, int operatorId, const QString& password)
+void StoreNewPassword(db::Connection& db, PasswordKind kind, qint64 operatorId, const QString& password)
 {
     const QString today = db.serverNow().toString(QStringLiteral("yyyyMMdd"));
     const db::Params params{{QStringLiteral("ygbh"), operatorId}, {QStringLiteral("hash"), hashOf(operatorId, password)},
@@ -160,7 +160,7 @@ bool CheckPasswordExpiry()
     if (validity == 0)
         return true;
     const db::ResultSet rows = db.query(QStringLiteral("SELECT MMQRRQ FROM BM_YGBM00 WHERE YGBH00 = :ygbh"),
-                                        {{QStringLiteral("ygbh"), gOperatorId}});
+                                        {{QStringLiteral("ygbh"), session::gOperatorId}});
     const QString confirmed = rows.empty() ? QString() : rows.first().str(u"MMQRRQ");
     if (!PasswordExpired(validity, confirmed, clock().now().date()))
         return true;
@@ -240,8 +240,8 @@ void TfrmChangePasswd::showEvent(QShowEvent* event)
 
 void TfrmChangePasswd::FormShow()
 {
-    RBtnDLMM->setText(gLoginType == u"IC" ? QStringLiteral("IC卡密码") : QStringLiteral("登录密码"));
-    const QString second = gParameter ? gParameter->GetCS(QStringLiteral("XT_SFQYDEGMM"), QStringLiteral("N"))
+    RBtnDLMM->setText(session::gLoginType == u"IC" ? QStringLiteral("IC卡密码") : QStringLiteral("登录密码"));
+    const QString second = session::gParameter ? session::gParameter->GetCS(QStringLiteral("XT_SFQYDEGMM"), QStringLiteral("N"))
                                       : QStringLiteral("N");
     if (second == u"N") {
         RBtnDLMM->setChecked(true);
@@ -265,12 +265,12 @@ void TfrmChangePasswd::btnYesClick()
     if (RBtnPWD2->isChecked())
         ChangePassword(PasswordKind::Second);
     else
-        ChangePassword(gLoginType == u"IC" ? PasswordKind::Card : PasswordKind::Login);
+        ChangePassword(session::gLoginType == u"IC" ? PasswordKind::Card : PasswordKind::Login);
 }
 
 void TfrmChangePasswd::ChangePassword(PasswordKind kind)
 {
-    if (!StoredPasswordMatches(hisDb(), kind, gOperatorId, edtOldPasswd->text())) {
+    if (!StoredPasswordMatches(hisDb(), kind, session::gOperatorId, edtOldPasswd->text())) {
         ShowErrorBox(QStringLiteral("旧密码输入有误，修改失败！"));
         return;
     }

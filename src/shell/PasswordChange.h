@@ -24,10 +24,10 @@ enum class PasswordKind {
 };
 
 // Whether the old password matches the stored hash of that kind.
-bool StoredPasswordMatches(db::Connection& db, PasswordKind kind, int operatorId, const QString& password);
+bool StoredPasswordMatches(db::Connection& db, PasswordKind kind, qint64 operatorId, const QString& password);
 // Stores the hash of the new password and the date of this confirmation (MMQRRQ, server date),
 // in one save of its own.
-void StoreNewPassword(db::Connection& db, PasswordKind kind, int operatorId, const QString& password);
+void StoreNewPassword(db::Connection& db, PasswordKind kind, qint64 operatorId, const QString& password);
 
 // The validity in days (XT_XTCS00 DLXTMMXQ; 0 without a row). Throws for a value that is no integer.
 int PasswordValidityDays(db::Connection& db);

@@ -10,23 +10,6 @@
 
 namespace his::shell {
 
-QString ConvertIdNumber15To18(const QString& idNumber)
-{
-    if (idNumber.size() != 15)
-        return {};
-    for (const QChar c : idNumber)
-        if (c < u'0' || c > u'9')
-            return {};
-    const QString century = idNumber.mid(12, 3).toInt() >= 995 ? QStringLiteral("18") : QStringLiteral("19");
-    const QString id17 = idNumber.left(6) + century + idNumber.mid(6);
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int sum = 0;
-    for (int i = 0; i < 17; ++i)
-        sum += id17[i].digitValue() * weights[i];
-    static const char checks[] = "10X98765432";
-    return id17 + QChar::fromLatin1(checks[sum % 11]);
-}
-
 bool IsNumberValue(const QString& text)
 {
     bool ok = false;

@@ -19,12 +19,6 @@ QString ClockPanelText(const QDateTime& now);
 // case ignored. False when the process list cannot be read.
 bool IsProcessRunning(const QString& name);
 
-// The eighteen-character form of a fifteen-digit resident identity number (GB 11643-1999): the
-// century "19" after the sixth digit ("18" for the sequences 995 to 999, kept for centenarians),
-// then the check character ("X" for ten). Empty unless the text is exactly fifteen digits. The one
-// conversion of the program: every 15-to-18 upgrade goes through it.
-QString ConvertIdNumber15To18(const QString& idNumber);
-
 // Replaces the file with the text as one line ending in CR LF.
 void SaveTextToFile(const QString& text, const QString& fileName);
 

@@ -5,11 +5,12 @@
 
 #include "Authentication.h"
 #include "DataModule.h"
-#include "Globals.h"
+#include "session/LoginValues.h"
 #include "Installation.h"
-#include "LoginIni.h"
+#include "session/LoginIni.h"
 #include "Messages.h"
-#include "Parameter.h"
+#include "session/ChargeParameters.h"
+#include "session/Parameter.h"
 #include "PasswordChange.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
@@ -25,9 +26,6 @@
 namespace his::shell {
 
 bool gLoginSucceeded = false;
-QString gMoneyRoundFormat = QStringLiteral("0.00");
-Money gParamZhbjje;
-Money gParamZhtyje;
 QString gShortDateFormat = QStringLiteral("yyyy.MM.dd");
 QString gShortTimeFormat = QStringLiteral("HH:mm:ss");
 
@@ -56,7 +54,7 @@ void LoadOperatorSkin()
 {
     QString skin = db::connection(QStringLiteral("His_DB"))
                        .queryValue(QStringLiteral("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00 = :ygbh AND NAME00 = 'SYSTEMSKIN'"),
-                                   {{QStringLiteral("ygbh"), QString::number(gOperatorId)}})
+                                   {{QStringLiteral("ygbh"), QString::number(session::gOperatorId)}})
                        .toString()
                        .trimmed();
     if (skin.isEmpty())
@@ -71,18 +69,18 @@ void LoadOperatorSkin()
 
 void InitSystemIdentity()
 {
-    gSystemCode = QStringLiteral("4");
-    gMoneyRoundFormat = QStringLiteral("0.00");
-    gParamZhbjje = Money();
-    gParamZhtyje = Money();
-    ReadChargeIniKeys();
+    session::gSystemCode = QStringLiteral("4");
+    session::gMoneyRoundFormat = QStringLiteral("0.00");
+    session::gParamZhbjje = Money();
+    session::gParamZhtyje = Money();
+    session::ReadChargeIniKeys();
 }
 
 int RunApplication(const StartupSteps& steps)
 {
     const QString folder = workstation::folder();
     EraseTempFiles(folder, QStringLiteral("*.DB;*.MB"));
-    if (CheckAutoUpdate(gSystemCode, 1))
+    if (CheckAutoUpdate(session::gSystemCode, 1))
         return 0;
 
     std::unique_ptr<TfrmDB> dataModule;
@@ -92,16 +90,16 @@ int RunApplication(const StartupSteps& steps)
         gShortDateFormat = QStringLiteral("yyyy.MM.dd");
         gShortTimeFormat = QStringLiteral("HH:mm:ss");
         WarnWhenInstallationBuiltIn();
-        ReadLoginIni();
+        session::ReadLoginIni();
         if (steps.afterSettings)
             steps.afterSettings();
         dataModule = std::make_unique<TfrmDB>();
 
-        instance = std::make_unique<QLockFile>(QDir(folder).filePath(appTitle() + QStringLiteral(".lock")));
+        instance = std::make_unique<QLockFile>(QDir(folder).filePath(session::appTitle() + QStringLiteral(".lock")));
         instance->setStaleLockTime(0);
         if (!instance->tryLock(0)) {
             instance.reset();
-            if (gAllowSecondInstance != u"Y") {
+            if (session::gAllowSecondInstance != u"Y") {
                 ui::message(nullptr, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"), ui::Icon::Information);
                 return 0;
             }
@@ -113,7 +111,7 @@ int RunApplication(const StartupSteps& steps)
         if (!gLoginSucceeded || gTerminateRequested)
             return 0;
         LoadOperatorSkin();
-        if (gAutoLogin != u"Y" && !CheckPasswordExpiry())
+        if (session::gAutoLogin != u"Y" && !CheckPasswordExpiry())
             return 0;
         // The system messages and the window-tab bar arrive with their windows.
         CopyLoginSnapshot();

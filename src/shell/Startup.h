@@ -11,9 +11,6 @@ class QWidget;
 namespace his::shell {
 
 extern bool gLoginSucceeded;
-extern QString gMoneyRoundFormat;
-extern Money gParamZhbjje;
-extern Money gParamZhtyje;
 // The date and time formats every window shows (Qt patterns of "YYYY.MM.DD" and "HH24:MI:SS").
 extern QString gShortDateFormat;
 extern QString gShortTimeFormat;

@@ -3,10 +3,10 @@
 #include "Authentication.h"
 #include "DataModule.h"
 #include "DbRoutines.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "Messages.h"
-#include "Parameter.h"
+#include "session/Parameter.h"
 #include "PasswordForms.h"
 #include "StaffCard.h"
 #include "Startup.h"
@@ -144,20 +144,20 @@ void TfrmLogin::FormShow()
     m_titleColour = 0;
     m_connected = false;
     m_deptListLoaded = false;
-    Label5->setText(appTitle());
-    Label6->setText(appTitle());
-    if (gLoginType == u"1") {
+    Label5->setText(session::appTitle());
+    Label6->setText(session::appTitle());
+    if (session::gLoginType == u"1") {
         startCardPolling(300);
         EnterLoginField(edtPasswd);
     } else {
         EnterLoginField(edtUser);
     }
-    gWorkstationName = LocalHostName();
+    session::gWorkstationName = LocalHostName();
     m_departmentIds.clear();
     m_loginAttempts = 0;
-    if (gAutoLogin == u"Y") {
-        edtUser->setText(gAutoUser.trimmed());
-        edtPasswd->setText(autoLoginPassword(gAutoPass.trimmed()));
+    if (session::gAutoLogin == u"Y") {
+        edtUser->setText(session::gAutoUser.trimmed());
+        edtPasswd->setText(autoLoginPassword(session::gAutoPass.trimmed()));
         EnterLoginField(edtPasswd);
         sendEnter();
     }
@@ -292,24 +292,24 @@ void TfrmLogin::edtPasswdExit()
         endProgram();
         return;
     }
-    gLoginUserName = user.toUpper();
-    if (gLoginUserName == u"SUPER") {
+    session::gLoginUserName = user.toUpper();
+    if (session::gLoginUserName == u"SUPER") {
         Label8->setText(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
         return;
     }
     const NameSource source = nameFromCard() ? NameSource::CardRead : NameSource::Typed;
     if (m_connected) {
-        gOperatorId = VerifyUser(hisDb(), gSystemCode, user, password, source, VerifyPurpose::Login);
+        session::gOperatorId = VerifyUser(hisDb(), session::gSystemCode, user, password, source, VerifyPurpose::Login);
     } else {
-        gOperatorId = LoginUser(
+        session::gOperatorId = LoginUser(
             [](const QString& name, const QString& pass) {
-                return frmDB && frmDB->ConnectDatabase(pass, name, appTitle(), gSystemCode);
+                return frmDB && frmDB->ConnectDatabase(pass, name, session::appTitle(), session::gSystemCode);
             },
-            gSystemCode, user, password, source);
+            session::gSystemCode, user, password, source);
     }
     if (gTerminateRequested)
         return;
-    const int result = gOperatorId;
+    const int result = session::gOperatorId;
     if (result > 0) {
         m_connected = true;
         PrepareAfterConnect();
@@ -318,7 +318,7 @@ void TfrmLogin::edtPasswdExit()
     }
     auto refuse = [&](const char* loginType, const char* text, bool locked, int polling) {
         if (loginType)
-            gLoginType = QString::fromLatin1(loginType);
+            session::gLoginType = QString::fromLatin1(loginType);
         Label8->setText(QString::fromUtf8(text));
         setUserLocked(locked);
         if (locked) {
@@ -348,7 +348,7 @@ void TfrmLogin::edtPasswdExit()
     }
     LoadDepartments();
     m_deptListLoaded = true;
-    if (cmbDept->count() == 1 || gAutoLogin == u"Y")
+    if (cmbDept->count() == 1 || session::gAutoLogin == u"Y")
         sendEnter();
 }
 
@@ -356,7 +356,7 @@ void TfrmLogin::LoadDepartments()
 {
     cmbDept->clear();
     m_departmentIds.clear();
-    for (const LoginDepartment& d : LoginDepartments(hisDb(), gSystemCode, edtUser->text(), m_allowedDeptKinds)) {
+    for (const LoginDepartment& d : LoginDepartments(hisDb(), session::gSystemCode, edtUser->text(), m_allowedDeptKinds)) {
         cmbDept->addItem(d.name);
         m_departmentIds.append(d.id);
     }
@@ -375,15 +375,15 @@ void TfrmLogin::TimerCheckICTimer()
 void TfrmLogin::ProbeCardLogin()
 {
     if (!m_connected) {
-        gOperatorId = LoginUser(
+        session::gOperatorId = LoginUser(
             [](const QString& name, const QString& pass) {
-                return frmDB && frmDB->ConnectDatabase(pass, name, appTitle(), gSystemCode);
+                return frmDB && frmDB->ConnectDatabase(pass, name, session::appTitle(), session::gSystemCode);
             },
-            gSystemCode, QStringLiteral("0"), QStringLiteral("0"), NameSource::Typed);
+            session::gSystemCode, QStringLiteral("0"), QStringLiteral("0"), NameSource::Typed);
         m_connected = true;
-        switch (gOperatorId) {
+        switch (session::gOperatorId) {
         case verify::UnknownUser:
-            gLoginType = QStringLiteral("0");
+            session::gLoginType = QStringLiteral("0");
             setUserLocked(false);
             EnterLoginField(edtUser);
             return;
@@ -392,7 +392,7 @@ void TfrmLogin::ProbeCardLogin()
             return;
         case verify::InvalidCard:
         case verify::InvalidCardAlone:
-            gLoginType = gOperatorId == verify::InvalidCard ? QStringLiteral("1") : QStringLiteral("2");
+            session::gLoginType = session::gOperatorId == verify::InvalidCard ? QStringLiteral("1") : QStringLiteral("2");
             setUserLocked(true);
             EnterLoginField(edtPasswd);
             break;
@@ -401,7 +401,7 @@ void TfrmLogin::ProbeCardLogin()
         }
     }
     PrepareAfterConnect();
-    if (gTerminateRequested || (gLoginType != u"1" && gLoginType != u"2"))
+    if (gTerminateRequested || (session::gLoginType != u"1" && session::gLoginType != u"2"))
         return;
     btnOK->setEnabled(false);
     EnterLoginField(edtPasswd);
@@ -412,7 +412,7 @@ void TfrmLogin::ProbeCardLogin()
         startCardPolling(2000);
         return;
     }
-    gOperatorId = employee;
+    session::gOperatorId = employee;
     const db::ResultSet badge = hisDb().query(QStringLiteral("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :ygbh"),
                                               {{QStringLiteral("ygbh"), employee}});
     if (!badge.empty()) {
@@ -467,7 +467,7 @@ bool TfrmLogin::nameFromCard() const
 
 bool TfrmLogin::CheckSystemRight()
 {
-    if (HasSystemRight(hisDb(), gSystemCode, gOperatorId))
+    if (HasSystemRight(hisDb(), session::gSystemCode, session::gOperatorId))
         return true;
     Label8->setText(QStringLiteral("该员工无权操作该系统！"));
     return false;
@@ -477,28 +477,28 @@ void TfrmLogin::ApplyLoginValues()
 {
     db::Connection& c = hisDb();
     const db::ResultSet op = c.query(QStringLiteral("SELECT ZWXM00, XKH000 FROM BM_YGBM00 WHERE YGBH00 = :ygbh"),
-                                     {{QStringLiteral("ygbh"), gOperatorId}});
+                                     {{QStringLiteral("ygbh"), session::gOperatorId}});
     if (!op.empty()) {
-        gOperatorName = op.first().str(u"ZWXM00").trimmed();
-        gOperatorBadgeNo = op.first().str(u"XKH000").trimmed();
+        session::gOperatorName = op.first().str(u"ZWXM00").trimmed();
+        session::gOperatorBadgeNo = op.first().str(u"XKH000").trimmed();
     }
     int index = cmbDept->findText(cmbDept->currentText());
     if (index < 0)
         index = 0;
     if (index < m_departmentIds.size()) {
-        gDepartmentName = cmbDept->itemText(index).trimmed();
-        gDepartmentId = m_departmentIds[index];
+        session::gDepartmentName = cmbDept->itemText(index).trimmed();
+        session::gDepartmentId = m_departmentIds[index];
     }
     const db::ResultSet hospital = c.query(
         QStringLiteral("SELECT YYID00, YYQC00, YYJC00 FROM XT_YYXX00 WHERE FLAG00 IN ('0', '1') ORDER BY FLAG00 DESC"));
     if (!hospital.empty()) {
-        gHospitalFullName = hospital.first().str(u"YYQC00");
-        gHospitalId = hospital.first().str(u"YYID00");
-        gHospitalShortName = hospital.first().str(u"YYJC00");
+        session::gHospitalFullName = hospital.first().str(u"YYQC00");
+        session::gHospitalId = hospital.first().str(u"YYID00");
+        session::gHospitalShortName = hospital.first().str(u"YYJC00");
     } else {
-        gHospitalFullName = QStringLiteral("苡川医院管理系统");
-        gHospitalShortName = QStringLiteral("苡川医院管理系统");
-        gHospitalId = QStringLiteral("960052");
+        session::gHospitalFullName = QStringLiteral("苡川医院管理系统");
+        session::gHospitalShortName = QStringLiteral("苡川医院管理系统");
+        session::gHospitalId = QStringLiteral("960052");
     }
     staffCardReader().SendVoiceShow(QStringLiteral("0"), QString());
 }
@@ -538,7 +538,7 @@ void TfrmLogin::BtnOKClick()
         endProgram();
         return;
     }
-    gParameter = std::make_unique<Tparameter>(hisDb(), gSystemCode);
+    session::gParameter = std::make_unique<session::Tparameter>(hisDb(), session::gSystemCode);
     gLoginSucceeded = true;
     Timer1->stop();
     TimerCheckIC->stop();
@@ -552,7 +552,7 @@ void TfrmLogin::btnExitClick()
         endProgram();
         return;
     }
-    QLineEdit* field = gLoginType != u"0" ? edtPasswd : edtUser;
+    QLineEdit* field = session::gLoginType != u"0" ? edtPasswd : edtUser;
     EnterLoginField(field);
 }
 

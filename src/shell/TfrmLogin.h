@@ -85,7 +85,7 @@ private:
     bool m_deptListLoaded = false;
     QString m_cardBadge;   // the badge of the card read last; a typed name is no card
     bool m_ending = false;
-    QList<int> m_departmentIds;
+    QList<qint64> m_departmentIds;
     QString m_allowedDeptKinds;
     int m_titleColour = 0;
     bool m_shown = false;

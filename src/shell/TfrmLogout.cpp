@@ -3,8 +3,8 @@
 #include "Authentication.h"
 #include "CashierWindow.h"
 #include "DataModule.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "LoginLog.h"
 #include "LoginRules.h"
 #include "Messages.h"
@@ -128,19 +128,19 @@ void TfrmLogout::FormShow()
     gLoginSucceeded = false;
     m_deptListLoaded = false;
     m_departmentIds.clear();
-    edtUser->setText(gOperatorBadgeNo);
+    edtUser->setText(session::gOperatorBadgeNo);
     btnZX->setVisible(true);
     btnExit->setEnabled(false);
     if (m_mode == ReLogin) {
         setReLoginLook();
     } else {
-        setWindowTitle(QStringLiteral("该系统被") + gOperatorName + QStringLiteral("锁定"));
+        setWindowTitle(QStringLiteral("该系统被") + session::gOperatorName + QStringLiteral("锁定"));
         btnOK->setText(QStringLiteral("解锁(&Y)"));
         setLook(edtUser, false, QPalette::Button);
         setLook(cmbDept, false, QPalette::Button);
         EnterLoginField(edtPasswd);
     }
-    if (gLoginType == u"1" || gLoginType == u"2") {
+    if (session::gLoginType == u"1" || session::gLoginType == u"2") {
         if (m_mode == ReLogin)
             edtUser->clear();
         setLook(edtUser, false, QPalette::Window);
@@ -253,7 +253,7 @@ void TfrmLogout::edtUserExit()
 void TfrmLogout::TimerCheckICTimer()
 {
     // In the card modes the badge shown at a lock is no card: the card is read for it too.
-    const bool cardMode = gLoginType == u"1" || gLoginType == u"2";
+    const bool cardMode = session::gLoginType == u"1" || session::gLoginType == u"2";
     if (edtUser->text().trimmed().isEmpty() || (cardMode && !nameFromCard()))
         ProbeCardLogin();
 }
@@ -267,11 +267,11 @@ void TfrmLogout::ProbeCardLogin()
 {
     db::Connection& c = hisDb();
     if (!m_connected) {
-        const int mode = VerifyUser(c, gSystemCode, QStringLiteral("0"), QStringLiteral("0"), NameSource::Typed);
+        const int mode = VerifyUser(c, session::gSystemCode, QStringLiteral("0"), QStringLiteral("0"), NameSource::Typed);
         m_connected = true;
         switch (mode) {
         case verify::UnknownUser:
-            gLoginType = QStringLiteral("0");
+            session::gLoginType = QStringLiteral("0");
             setLook(edtUser, true, QPalette::Base);
             EnterLoginField(edtUser);
             return;
@@ -280,16 +280,16 @@ void TfrmLogout::ProbeCardLogin()
             return;
         case verify::InvalidCard:
         case verify::InvalidCardAlone:
-            gLoginType = mode == verify::InvalidCard ? QStringLiteral("1") : QStringLiteral("2");
+            session::gLoginType = mode == verify::InvalidCard ? QStringLiteral("1") : QStringLiteral("2");
             setLook(edtUser, false, QPalette::Window);
             EnterLoginField(edtPasswd);
             break;
         default:
             break;
         }
-        m_allowedDeptKinds = ReadDeptKinds(c, gSystemCode);
+        m_allowedDeptKinds = ReadDeptKinds(c, session::gSystemCode);
     }
-    if (gLoginType != u"1" && gLoginType != u"2")
+    if (session::gLoginType != u"1" && session::gLoginType != u"2")
         return;
     TimerCheckIC->stop();
     btnOK->setEnabled(false);
@@ -327,23 +327,23 @@ void TfrmLogout::edtPasswdExit()
         endProgram();
         return;
     }
-    gLoginUserName = user.toUpper();
-    if (gLoginUserName == u"SUPER") {
+    session::gLoginUserName = user.toUpper();
+    if (session::gLoginUserName == u"SUPER") {
         ShowErrorBox(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
         return;
     }
     // The working connection stays as it is: reconnecting would end the open windows' work.
     db::Connection& c = hisDb();
-    const int result = VerifyUser(c, gSystemCode, user, password,
+    const int result = VerifyUser(c, session::gSystemCode, user, password,
                                   nameFromCard() ? NameSource::CardRead : NameSource::Typed, VerifyPurpose::Login);
     m_verifiedOperator = result;
     m_verifiedUser = user.toUpper();
     if (result > 0)
-        m_allowedDeptKinds = ReadDeptKinds(c, gSystemCode);
+        m_allowedDeptKinds = ReadDeptKinds(c, session::gSystemCode);
     m_connected = true;
 
     auto refuse = [&](const char* loginType, const char* text, bool locked, int polling) {
-        gLoginType = QString::fromLatin1(loginType);
+        session::gLoginType = QString::fromLatin1(loginType);
         ShowErrorBox(QString::fromUtf8(text));
         setLook(edtUser, !locked, locked ? QPalette::Window : QPalette::Base);
         QLineEdit* field = locked ? edtPasswd : edtUser;
@@ -367,7 +367,7 @@ void TfrmLogout::edtPasswdExit()
         return;
     cmbDept->clear();
     m_departmentIds.clear();
-    for (const LoginDepartment& d : LoginDepartments(c, gSystemCode, user, m_allowedDeptKinds)) {
+    for (const LoginDepartment& d : LoginDepartments(c, session::gSystemCode, user, m_allowedDeptKinds)) {
         cmbDept->addItem(d.name);
         m_departmentIds.append(d.id);
     }
@@ -402,7 +402,7 @@ bool TfrmLogout::CheckDeptHospital()
 
 bool TfrmLogout::CheckSystemRight()
 {
-    if (HasSystemRight(hisDb(), gSystemCode, m_verifiedOperator))
+    if (HasSystemRight(hisDb(), session::gSystemCode, m_verifiedOperator))
         return true;
     ShowErrorBox(QStringLiteral("该员工无权操作该系统！"));
     return false;
@@ -410,17 +410,17 @@ bool TfrmLogout::CheckSystemRight()
 
 void TfrmLogout::ApplyLoginValues()
 {
-    gOperatorId = m_verifiedOperator;
+    session::gOperatorId = m_verifiedOperator;
     const db::ResultSet op = hisDb().query(QStringLiteral("SELECT ZWXM00, XKH000 FROM BM_YGBM00 WHERE YGBH00 = :ygbh"),
-                                           {{QStringLiteral("ygbh"), gOperatorId}});
+                                           {{QStringLiteral("ygbh"), session::gOperatorId}});
     if (!op.empty()) {
-        gOperatorName = op.first().str(u"ZWXM00").trimmed();
-        gOperatorBadgeNo = op.first().str(u"XKH000").trimmed();
+        session::gOperatorName = op.first().str(u"ZWXM00").trimmed();
+        session::gOperatorBadgeNo = op.first().str(u"XKH000").trimmed();
     }
     const int index = cmbDept->findText(cmbDept->currentText());
     if (index >= 0 && index < m_departmentIds.size()) {
-        gDepartmentName = cmbDept->itemText(index).trimmed();
-        gDepartmentId = m_departmentIds[index];
+        session::gDepartmentName = cmbDept->itemText(index).trimmed();
+        session::gDepartmentId = m_departmentIds[index];
     }
 }
 
@@ -440,18 +440,18 @@ void TfrmLogout::btnOKClick()
     // The cashier window is chosen for the new operator and department before anything of the
     // current login ends: a refusal leaves the current login, its values and its log row as they were.
     struct Previous {
-        int operatorId = gOperatorId;
-        QString operatorName = gOperatorName;
-        QString badgeNo = gOperatorBadgeNo;
-        int departmentId = gDepartmentId;
-        QString departmentName = gDepartmentName;
+        qint64 operatorId = session::gOperatorId;
+        QString operatorName = session::gOperatorName;
+        QString badgeNo = session::gOperatorBadgeNo;
+        qint64 departmentId = session::gDepartmentId;
+        QString departmentName = session::gDepartmentName;
     } const previous;
     const auto restore = [&previous] {
-        gOperatorId = previous.operatorId;
-        gOperatorName = previous.operatorName;
-        gOperatorBadgeNo = previous.badgeNo;
-        gDepartmentId = previous.departmentId;
-        gDepartmentName = previous.departmentName;
+        session::gOperatorId = previous.operatorId;
+        session::gOperatorName = previous.operatorName;
+        session::gOperatorBadgeNo = previous.badgeNo;
+        session::gDepartmentId = previous.departmentId;
+        session::gDepartmentName = previous.departmentName;
     };
     bool chosen = false;
     try {
@@ -472,21 +472,21 @@ void TfrmLogout::btnOKClick()
     }
     CopyLoginSnapshot();
     gLoginSucceeded = true;
-    gLoginUserName = m_verifiedUser;
+    session::gLoginUserName = m_verifiedUser;
     TimerCheckIC->stop();
     done(QDialog::Accepted);
 }
 
 LockOutcome ShowLockDialog(int mode, QWidget* parent)
 {
-    const int previousOperator = gOperatorId;
-    const int previousDepartment = gDepartmentId;
+    const int previousOperator = session::gOperatorId;
+    const int previousDepartment = session::gDepartmentId;
     TfrmLogout window(mode, parent);
     ui::runModal(window);
     LockOutcome outcome;
     outcome.loggedIn = gLoginSucceeded && !window.ending();
-    outcome.operatorChanged = outcome.loggedIn && gOperatorId != previousOperator;
-    outcome.departmentChanged = outcome.loggedIn && gDepartmentId != previousDepartment;
+    outcome.operatorChanged = outcome.loggedIn && session::gOperatorId != previousOperator;
+    outcome.departmentChanged = outcome.loggedIn && session::gDepartmentId != previousDepartment;
     // The system-message check and its polling come with their own windows.
     return outcome;
 }

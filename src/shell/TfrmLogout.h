@@ -75,9 +75,9 @@ private:
     QString m_cardBadge;   // the badge of the card read last; a typed name is no card
     bool m_ending = false;
     bool m_shown = false;
-    int m_verifiedOperator = 0;
+    qint64 m_verifiedOperator = 0;
     QString m_verifiedUser;   // the user name the password was checked for, upper case
-    QList<int> m_departmentIds;
+    QList<qint64> m_departmentIds;
     QString m_allowedDeptKinds;
 };
 

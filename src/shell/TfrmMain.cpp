@@ -3,11 +3,11 @@
 #include "CashierWindow.h"
 #include "DataModule.h"
 #include "DbRoutines.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "Messages.h"
 #include "LoginLog.h"
-#include "Parameter.h"
+#include "session/Parameter.h"
 #include "PasswordChange.h"
 #include "ShellRoutines.h"
 #include "StaffCard.h"
@@ -160,7 +160,7 @@ void setSessionLoader(SessionLoader loader)
 
 void CopyLoginSnapshot()
 {
-    gLoginSnapshot = {gOperatorName, gOperatorBadgeNo, gOperatorId, gHospitalFullName, gDepartmentName, gDepartmentId};
+    gLoginSnapshot = {session::gOperatorName, session::gOperatorBadgeNo, session::gOperatorId, session::gHospitalFullName, session::gDepartmentName, session::gDepartmentId};
 }
 
 QString ActionRightName(const QString& componentName)
@@ -171,7 +171,7 @@ QString ActionRightName(const QString& componentName)
     return cut < 0 ? componentName : componentName.left(cut);
 }
 
-db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, int operatorId)
+db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, qint64 operatorId)
 {
     return db.query(
         QStringLiteral("SELECT MKDM00, MKNBMC, MKWBMC FROM XT_XTMK00 A WHERE XTDM00 = :xtdm AND ("
@@ -180,7 +180,7 @@ db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, 
         {{QStringLiteral("xtdm"), systemCode}, {QStringLiteral("ygbh"), operatorId}});
 }
 
-QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId)
+QStringList OperatorModules(db::Connection& db, const QString& systemCode, qint64 operatorId)
 {
     QStringList names;
     for (const db::Row& r : OperatorModuleRows(db, systemCode, operatorId))
@@ -357,8 +357,8 @@ void TfrmMain::FormShow()
                             "TfrmMZSF_MZZFBRFYJS"})
         registerOpenByNameClass(QString::fromLatin1(cls));
     for (const char* stale : {"reply.txt", "request.txt"})
-        if (!gInsuranceExchangeDir.isEmpty())
-            QFile::remove(QDir(gInsuranceExchangeDir).filePath(QString::fromLatin1(stale)));
+        if (!session::gInsuranceExchangeDir.isEmpty())
+            QFile::remove(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(stale)));
     BuildMainMenu();
     readIdleLockMinutes();
     if (!PrepareSession())
@@ -369,13 +369,13 @@ void TfrmMain::FormShow()
         const qint64 count = c.queryValue(
             QStringLiteral("SELECT COUNT(*) FROM BM_JKB000 WHERE CZY000 = '0' AND JKSJ00 = '23:59:59' "
                            "AND JKRQ00 = :rq AND SFY000 = :sfy"),
-            {{QStringLiteral("rq"), yesterday}, {QStringLiteral("sfy"), QString::number(gOperatorId)}}).toInt();
+            {{QStringLiteral("rq"), yesterday}, {QStringLiteral("sfy"), QString::number(session::gOperatorId)}}).toInt();
         if (count >= 1)
             ui::message(this, QStringLiteral("注意"), QStringLiteral("你昨天晚上有自动缴款，请你及时去查看下!"),
                         ui::Icon::Information);
     }
     if (QAction* card = action(QStringLiteral("Action_BR_XMJKKDJ"))) {
-        const QString smk = gParameter ? gParameter->GetCS(QStringLiteral("SF_SFXSSMKJK"), QStringLiteral("N"))
+        const QString smk = session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_SFXSSMKJK"), QStringLiteral("N"))
                                        : QStringLiteral("N");
         card->setText(smk != u"N" ? QStringLiteral("市民卡建卡登记") : QStringLiteral("厦门健康卡登记"));
     }
@@ -391,7 +391,7 @@ bool TfrmMain::failSession()
 bool TfrmMain::PrepareSession()
 {
     m_sessionFailed = false;
-    setWindowTitle(gHospitalShortName + QStringLiteral("--") + appTitle());
+    setWindowTitle(session::gHospitalShortName + QStringLiteral("--") + session::appTitle());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();
         if (size.width() != 800 || size.height() != 600)
@@ -436,7 +436,9 @@ bool TfrmMain::PrepareSession()
     }
     const QDate today = c.serverNow().date();
     // The charging parameters and the defaults derived from them.
-    m_settings = sessionLoader() ? sessionLoader()(c) : SessionSettings{};
+    m_settings = sessionLoader() ? sessionLoader()(c) : session::SessionSettings{};
+    for (const QString& warning : m_settings.warnings)
+        ShowWarningBox(warning);
     if (!CheckDeptHospitalId())
         return failSession();
 
@@ -450,7 +452,7 @@ bool TfrmMain::PrepareSession()
         toggle->setCheckable(true);
         toggle->setChecked(showToolbar);
     }
-    if (!QDir(gInsuranceExchangeDir).exists() && m_settings.requireInsuranceFolder) {
+    if (!QDir(session::gInsuranceExchangeDir).exists() && m_settings.requireInsuranceFolder) {
         if (ui::message(this, QStringLiteral("医保未设置"),
                         QStringLiteral("您的电脑未正确设置医保接口文件的路径,系统将不能使用医保接口,是否继续吗?"),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
@@ -462,7 +464,7 @@ bool TfrmMain::PrepareSession()
         const qint64 open = c.queryValue(
             QStringLiteral("SELECT COUNT(*) FROM BM_PJLYQK a JOIN BM_PJLXB0 b ON a.PJLXBM = b.PLBH00 "
                            "WHERE a.PJSYR0 = :op AND a.SYBZ00 = 'Y' AND b.PJSFTD = 'Y' AND b.XTDM00 = '4'"),
-            {{QStringLiteral("op"), QString::number(gOperatorId)}}).toInt();
+            {{QStringLiteral("op"), QString::number(session::gOperatorId)}}).toInt();
         if (open != 0) {
             std::unique_ptr<QWidget> check(createWindow(QStringLiteral("TfrmMZSF_PJSYHD"), this));
             if (auto* dialog = qobject_cast<QDialog*>(check.get()))
@@ -474,7 +476,7 @@ bool TfrmMain::PrepareSession()
 
 bool TfrmMain::CheckDeptHospitalId()
 {
-    const QString mode = gParameter ? gParameter->GetCS(QStringLiteral("SF_YYIDPDDLKS"), QStringLiteral("N"))
+    const QString mode = session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_YYIDPDDLKS"), QStringLiteral("N"))
                                     : QStringLiteral("N");
     if (mode == u"N")
         return true;
@@ -483,7 +485,7 @@ bool TfrmMain::CheckDeptHospitalId()
     if (wanted.isEmpty())
         return true;
     const QString actual = hisDb().queryValue(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :bmbh"),
-                                              {{QStringLiteral("bmbh"), gDepartmentId}}).toString().trimmed();
+                                              {{QStringLiteral("bmbh"), session::gDepartmentId}}).toString().trimmed();
     if (wanted != actual) {
         ShowErrorBox(QStringLiteral("对不起,您不能登陆该科室!"));
         return false;
@@ -496,10 +498,10 @@ void TfrmMain::updateStatusPanels()
     static const QHash<QString, QString> states{{QStringLiteral("0"), QStringLiteral("(工作中)")},
                                                 {QStringLiteral("1"), QStringLiteral("(暂停工作)")},
                                                 {QStringLiteral("2"), QStringLiteral("(停止工作)")}};
-    m_panels[0]->setText(gOperatorName);
-    m_panels[1]->setText(gDepartmentName);
+    m_panels[0]->setText(session::gOperatorName);
+    m_panels[1]->setText(session::gDepartmentName);
     m_panels[2]->setText(gCashierWindowName + states.value(gCashierWindowState));
-    m_panels[3]->setText(gHospitalShortName);
+    m_panels[3]->setText(session::gHospitalShortName);
 }
 
 void TfrmMain::updateVisibility()
@@ -561,7 +563,7 @@ void TfrmMain::addTemplateEntries(const QStringList& heldCaptions)
                 "JOIN T_TEMPTYPE C ON B.F_TEMPTYPE = C.F_TYPEID AND B.F_SYSID = C.F_SYSID "
                 "WHERE A.MKDM00 LIKE :prefix AND A.XTDM00 = :sys AND COALESCE(A.BZ0000, ' ') <> '0' "
                 "ORDER BY B.F_TEMPTYPE, A.MKDM00"),
-                {{QStringLiteral("sys"), gSystemCode}, {QStringLiteral("prefix"), gSystemCode + QStringLiteral("$%")}});
+                {{QStringLiteral("sys"), session::gSystemCode}, {QStringLiteral("prefix"), session::gSystemCode + QStringLiteral("$%")}});
         }))
         return;
     if (rows.empty())
@@ -635,7 +637,7 @@ void TfrmMain::BuildMainMenu()
     }
     db::Connection& c = hisDb();
     QStringList held, heldTemplates;
-    for (const db::Row& r : OperatorModuleRows(c, gSystemCode, gOperatorId)) {
+    for (const db::Row& r : OperatorModuleRows(c, session::gSystemCode, session::gOperatorId)) {
         held << r.str(u"MKNBMC").trimmed();
         if (r.str(u"MKNBMC").trimmed().compare(u"REPORT", Qt::CaseInsensitive) == 0)
             heldTemplates << r.str(u"MKWBMC").trimmed();
@@ -651,7 +653,7 @@ void TfrmMain::BuildMainMenu()
                        "JOIN BB_MBLX00 C ON B.MBLX00 = C.MBLX00 WHERE A.XTDM00 = '0' AND B.ZT0000 = '0' AND ("
                        "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(A.BZ0000, ' ') <> '0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX "
                        "WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = '0')))"),
-        {{QStringLiteral("ygbh"), gOperatorId}}).toInt();
+        {{QStringLiteral("ygbh"), session::gOperatorId}}).toInt();
     if (reports > 0) {
         QMenu* reports = reportMenu();
         if (!findEntry(reports, [](QAction* a) { return a->text().contains(QStringLiteral("集成报表")); })) {
@@ -723,7 +725,7 @@ void TfrmMain::BuildMainMenu()
         }
         publicMenu->setProperty("publicModulesAdded", true);
     }
-    const QStringList heldPublic = OperatorModules(c, QStringLiteral("+"), gOperatorId);
+    const QStringList heldPublic = OperatorModules(c, QStringLiteral("+"), session::gOperatorId);
     for (QMenu* m : m_topMenus) {
         if (!captionContains(m, QStringLiteral("公共")))
             continue;
@@ -820,7 +822,7 @@ void TfrmMain::runSpecial(const CommandDef& command)
         break;
     case Handler::SystemParams:
         runModalWindow(command.windowClass, command.setup, *this, command.caption);
-        m_panels[2]->setText(gHospitalFullName);
+        m_panels[2]->setText(session::gHospitalFullName);
         ToolBar1->setVisible(m_settings.showToolbar);
         if (QAction* toggle = action(QStringLiteral("Action_XT_toolbar"))) {
             toggle->setCheckable(true);
@@ -992,9 +994,9 @@ bool TfrmMain::FormCloseQuery()
     try {
         if (hisDb().inSave())
             qCWarning(lcApp) << "a save is still open at exit; it is left to its owner";
-        if (!gInsuranceExchangeDir.isEmpty())
+        if (!session::gInsuranceExchangeDir.isEmpty())
             for (const char* file : {"reply.txt", "request.txt"})
-                QFile::remove(QDir(gInsuranceExchangeDir).filePath(QString::fromLatin1(file)));
+                QFile::remove(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(file)));
     } catch (const std::exception& e) {
         qCWarning(lcApp) << "exit clean-up failed:" << e.what();
         RequestTerminate();

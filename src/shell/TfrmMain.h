@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "platform/db/Connection.h"
+#include "session/Session.h"
 
 #include <functional>
 
@@ -40,23 +41,17 @@ public:
 struct Tallvar {
     QString operatorName;
     QString badgeNo;
-    int operatorId = 0;
+    qint64 operatorId = 0;
     QString hospitalFullName;
     QString departmentName;
-    int departmentId = 0;
+    qint64 departmentId = 0;
 };
 extern Tallvar gLoginSnapshot;
 void CopyLoginSnapshot();
 
 // What the main window needs of the charging parameters, which load after the shell: the
-// charging subsystem installs the loader at start-up.
-struct SessionSettings {
-    bool showToolbar = false;             // XSTBAR
-    bool requireInsuranceFolder = false;  // XT_YBFSJK
-    bool checkCurrentReceipt = false;     // SF_SFYXCKDQPJH and SF_PJWLYBNSY
-    bool notifyAutoHandIn = false;        // MZSF_SFJSTXJKYCX
-};
-using SessionLoader = std::function<SessionSettings(db::Connection&)>;
+// start-up installs the loader of the charging subsystem.
+using SessionLoader = std::function<session::SessionSettings(db::Connection&)>;
 void setSessionLoader(SessionLoader loader);
 
 extern QString gTodayDashText;
@@ -65,9 +60,9 @@ extern QString gDefaultPrinterName;
 
 // The internal names (MKNBMC) of the modules of a system the operator holds: every module for
 // operator 0, never a module flagged "0" for anyone else.
-QStringList OperatorModules(db::Connection& db, const QString& systemCode, int operatorId);
+QStringList OperatorModules(db::Connection& db, const QString& systemCode, qint64 operatorId);
 // The same modules' rows (MKDM00, MKNBMC, MKWBMC).
-db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, int operatorId);
+db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, qint64 operatorId);
 // An action's right key: its component name cut before the first "(" or, without one, the first "&".
 QString ActionRightName(const QString& componentName);
 
@@ -156,7 +151,7 @@ private:
     QSet<QAction*> m_designDisabled;          // entries the design hides and disables, whatever the rights
     bool m_shown = false;
     bool m_sessionFailed = false;
-    SessionSettings m_settings;
+    session::SessionSettings m_settings;
     QPixmap* m_background = nullptr;
     Timer* Timer1 = nullptr;
     Timer* tmrZDZX = nullptr;

@@ -2,12 +2,13 @@
 
 #include "DbRoutines.h"
 #include "ErrorLog.h"
-#include "Globals.h"
+#include "session/LoginValues.h"
 #include "Messages.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/report/Printing.h"
 #include "platform/report/TextLayout.h"
 
@@ -54,7 +55,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent, i
 TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMessage"));
-    setWindowTitle(his::shell::appTitle());
+    setWindowTitle(his::session::appTitle());
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -207,6 +208,11 @@ void TfrmMessage::Button1Click()
 }
 
 namespace his::shell {
+
+namespace {
+// Wherever the form is linked in, the lower libraries' error form is this one.
+const bool g_formInstalled = (ui::setMessageForm(&ShowMessageForm), true);
+}
 
 report::Document DetailPrintout(const QStringList& lines)
 {

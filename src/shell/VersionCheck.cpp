@@ -2,8 +2,8 @@
 
 #include "DataModule.h"
 #include "DbRoutines.h"
-#include "Globals.h"
-#include "LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
@@ -108,22 +108,22 @@ bool CheckSoftwareVersion(QString& allowedDeptKinds)
 
     const db::ResultSet rows = hisDb().query(
         QStringLiteral("SELECT XTBB00, BBXH00, BMXZ00 FROM XT_YYXT00 WHERE XTDM00 = :xtdm"),
-        {{QStringLiteral("xtdm"), gSystemCode}});
+        {{QStringLiteral("xtdm"), session::gSystemCode}});
     const QString required = rows.empty() ? QString() : rows.first().str(u"XTBB00");
     allowedDeptKinds = rows.empty() ? QString() : rows.first().str(u"BMXZ00");
     gRequiredSoftwareVersion = required;
 
     if (VersionKey(QString::fromLatin1(ProgramVersion)).trimmed() == VersionKey(required).trimmed()) {
-        if (gTestBuild == u"Y")
-            gTestBuild = QStringLiteral("N");
+        if (session::gTestBuild == u"Y")
+            session::gTestBuild = QStringLiteral("N");
         return true;
     }
-    if (gTestBuild == u"Y")
+    if (session::gTestBuild == u"Y")
         return true;
     static const QStringList oldMarkers{QStringLiteral("3.0版"), QStringLiteral("3.1版"), QStringLiteral("5.0版"),
                                         QStringLiteral("7.0版")};
     if (oldMarkers.contains(required.trimmed())) {
-        gTestBuild = QStringLiteral("Z");
+        session::gTestBuild = QStringLiteral("Z");
         return true;
     }
     const QString text = QStringLiteral("软件版本错误，软件无法运行，请联系管理员！\n要求的版本为:") + required.trimmed() +

@@ -2,10 +2,10 @@
 
 #include "cardcheck/CardNoEntry.h"
 #include "cardcheck/HospitalCardChecks.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "interfaces/CardFixture.h"
 #include "interfaces/MagneticCardEntry.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 
 namespace his::test {
 
@@ -22,11 +22,9 @@ protected:
     }
     void TearDown() override
     {
-        common::resetChargeParameters();
         common::resetHospitalCardValues();
         common::resetCardNoEntryValues();
         interfaces::resetMagneticCardValues();
-        shell::gParameter.reset();
         CardTest::TearDown();
     }
     void insertCard(const QString& cardNo, const QString& innerNo, int state, qint64 patient)
@@ -44,7 +42,7 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"),
              {{QStringLiteral("n"), name}, {QStringLiteral("v"), value}});
-        shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
+        session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     }
     qint64 count(const QString& sql, const db::Params& params = {})
     {

@@ -32,8 +32,8 @@ TEST_F(CardPrompts, AskForTheCardOnlyWhereTheSiteReadsCardsThatWay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        gParamSfsyybykt = c.sfsyybykt;
-        gParamSfsyygkj = c.sfsyygkj;
+        session::gParamSfsyybykt = c.sfsyybykt;
+        session::gParamSfsyygkj = c.sfsyygkj;
         dialogs.clear();
         if (!c.text.isNull())
             dialogs.answer(ui::Answer::Ok);
@@ -75,7 +75,7 @@ TEST_F(CardPrompts, TheCardInTheReaderMustBeThePatientsWhenTheReReadIsOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gParamCommitReadick = c.commitReadick;
+        session::gParamCommitReadick = c.commitReadick;
         interfaces::gCardMode = c.cardMode;
         if (c.readerHasCard)
             library.readers[1] = {QStringLiteral("M1"), card, card};
@@ -127,7 +127,7 @@ protected:
     void SetUp() override
     {
         CardCheckTest::SetUp();
-        gCardFeeItemId = double(FeeItem);
+        session::gCardFeeItemId = double(FeeItem);
         exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, FBBH00) VALUES (:b, 1)"), {{QStringLiteral("b"), Patient}});
     }
     void addFeeItem(const QString& name, const QString& price)
@@ -201,7 +201,7 @@ TEST_F(CardFees, ResettingTheCardFeeIsPartOfTheCallersSave)
         return db().query(QStringLiteral("SELECT ICKJE0, SFDM00 FROM IC_YHXX00")).first().money(u"ICKJE0").toString(2);
     };
 
-    gUseIcCard = QStringLiteral("N");
+    session::gUseIcCard = QStringLiteral("N");
     {
         db::SaveScope save(db());
         EXPECT_EQ(ResetCardDepositFee(QStringLiteral("M1000777")), 0);
@@ -209,7 +209,7 @@ TEST_F(CardFees, ResettingTheCardFeeIsPartOfTheCallersSave)
     }
     EXPECT_EQ(fee(), QStringLiteral("10.00"));
 
-    gUseIcCard = QStringLiteral("Y");
+    session::gUseIcCard = QStringLiteral("Y");
     {
         db::SaveScope save(db());
         ResetCardDepositFee(QStringLiteral(" M1000777 "));

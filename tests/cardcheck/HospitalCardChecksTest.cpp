@@ -44,7 +44,6 @@ TEST_F(ReadAndCheck, RefusesCardsThatMayNotBeUsedWithTheirWords)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM IC_YHXX00"));
         exec(QStringLiteral("DELETE FROM XT_XTCS00"));
-        shell::gParameter.reset();
         dialogs.clear();
         library.readers[1] = {QStringLiteral("M1"), Card, Inner};
         if (c.state >= 0)
@@ -57,7 +56,7 @@ TEST_F(ReadAndCheck, RefusesCardsThatMayNotBeUsedWithTheirWords)
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.last().text, c.text);
         EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
-        EXPECT_EQ(dialogs.last().caption, shell::appTitle());
+        EXPECT_EQ(dialogs.last().caption, session::appTitle());
     }
 }
 
@@ -126,11 +125,11 @@ TEST_F(ReadAndCheck, AnEmptyNumberOffersToSwitchThePortState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before.toStdString() + (c.answer == ui::Answer::Yes ? " yes" : " no"));
-        shell::gCardPortInUse = c.before;
+        session::gCardPortInUse = c.before;
         dialogs.clear();
         dialogs.answer(c.answer);
         EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
-        EXPECT_EQ(shell::gCardPortInUse, c.after);
+        EXPECT_EQ(session::gCardPortInUse, c.after);
         EXPECT_EQ(dialogs.last().text, QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"));
         EXPECT_EQ(dialogs.last().caption, QStringLiteral("读卡确认"));
         EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNo);

@@ -2,7 +2,7 @@
 
 #include "charge/ChargeDemoData.h"
 #include "charge/ChargeGlobals.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "shell/DemoData.h"
 #include "support/Fixtures.h"
@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        common::resetChargeParameters();
         charge::resetChargeEntryValues();
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());
@@ -28,7 +27,6 @@ protected:
     }
     void TearDown() override
     {
-        common::resetChargeParameters();
         charge::resetChargeEntryValues();
         DbTest::TearDown();
     }

@@ -1,7 +1,7 @@
 #include "charge/ChargeDemoData.h"
 #include "charge/FeeSearchDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_Search.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "interfaces/CardReading.h"
 #include "interfaces/MagneticCardEntry.h"
 #include "shell/DemoData.h"
@@ -32,8 +32,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        common::resetChargeParameters();
-        common::gRegistrationValidDays = 1;
+        session::gRegistrationValidDays = 1;
         interfaces::setMagneticCardLibrary(&cards);
         db::SaveScope save(db());
         shell::seedDemoData(db());
@@ -44,7 +43,6 @@ protected:
     void TearDown() override
     {
         interfaces::setMagneticCardLibrary(nullptr);
-        common::resetChargeParameters();
         DbTest::TearDown();
     }
     TypedCards cards;

@@ -4,10 +4,10 @@
 #include "charge/FeeImportDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/VisitLoading.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/TfrmSelectDialog.h"
 #include "shell/DemoData.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/PasswordForms.h"
 #include "shell/TfrmInputDialog.h"
 #include "ChargeDbTest.h"
@@ -36,16 +36,16 @@ protected:
     void SetUp() override
     {
         ChargeDbTest::SetUp();
-        savedOperator = shell::gOperatorId;
-        savedBadge = shell::gOperatorBadgeNo;
-        savedSystem = shell::gSystemCode;
+        savedOperator = session::gOperatorId;
+        savedBadge = session::gOperatorBadgeNo;
+        savedSystem = session::gSystemCode;
     }
     void TearDown() override
     {
         window.reset();
-        shell::gOperatorId = savedOperator;
-        shell::gOperatorBadgeNo = savedBadge;
-        shell::gSystemCode = savedSystem;
+        session::gOperatorId = savedOperator;
+        session::gOperatorBadgeNo = savedBadge;
+        session::gSystemCode = savedSystem;
         ChargeDbTest::TearDown();
     }
 
@@ -75,9 +75,9 @@ protected:
             exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '0', MMXSF0 = '1' WHERE XTDM00 = '4'"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET XKH000 = 'C3001', YHKL00 = :h, MMQRRQ = '20260101' WHERE YGBH00 = :id"),
              {{QStringLiteral("h"), shell::HashPassword(Operator, QStringLiteral("pw"))}, {QStringLiteral("id"), Operator}});
-        shell::gOperatorId = Operator;
-        shell::gOperatorBadgeNo = QStringLiteral("C3001");
-        shell::gSystemCode = QStringLiteral("4");
+        session::gOperatorId = Operator;
+        session::gOperatorBadgeNo = QStringLiteral("C3001");
+        session::gSystemCode = QStringLiteral("4");
     }
 
     // Two keyed lines (ratio 0.2 and 1) and a registration account line (ratio 0.3).

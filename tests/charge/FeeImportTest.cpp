@@ -4,7 +4,7 @@
 #include "charge/FeeImportDemoData.h"
 #include "charge/ImportDialogs.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "shell/DemoData.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
@@ -349,7 +349,7 @@ TEST_F(FeeImport, AnAbandonedImportLeavesTheDocumentsAsTheyWereAndTheSaveWritesT
     const QString before = snapshot();
     {
         auto& w = open(900001, 1, QStringLiteral("3"), QStringLiteral("医保"), {}, QStringLiteral("1"), QStringLiteral("A"));
-        common::gParamYbfydjsfzdbsdjf = QStringLiteral("Y");
+        session::gParamYbfydjsfzdbsdjf = QStringLiteral("Y");
         w.edYJJZH0->setCurrentIndex(1); // 现金结算
         w.AddPrescriptionsAndOrders(rx(DemoRxHerbal), ImportKindRx);
         w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), ImportKindRx);

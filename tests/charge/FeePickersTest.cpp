@@ -1,7 +1,7 @@
 #include "charge/ChargeDialogs.h"
 #include "charge/ChargeGlobals.h"
 #include "charge/FeePickers.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "shell/LoginLog.h"
 #include "support/Fixtures.h"
 
@@ -50,12 +50,11 @@ protected:
                    {{QStringLiteral("i"), d.id}, {QStringLiteral("b"), d.bh}, {QStringLiteral("n"), QString::fromUtf8(d.name)},
                     {QStringLiteral("p"), d.py}, {QStringLiteral("k"), d.kind}});
         save.commit();
-        common::gLookupMethodName = QStringLiteral("拼音码");
-        common::gLookupMatchMode = QStringLiteral("Y");
+        session::gLookupMethodName = QStringLiteral("拼音码");
+        session::gLookupMatchMode = QStringLiteral("Y");
     }
     void TearDown() override
     {
-        common::resetChargeParameters();
         resetChargeEntryValues();
         shell::gDeptHospitalId.clear();
         DbTest::TearDown();
@@ -96,8 +95,8 @@ TEST_F(FeePickersTest, ItemSearchByMatchModeKeyAndCategory)
         {"N", "拼音码", "所有类别", "'", {}},
     };
     for (const Case& c : cases) {
-        common::gLookupMatchMode = QString::fromLatin1(c.mode);
-        common::gLookupMethodName = QString::fromUtf8(c.method);
+        session::gLookupMatchMode = QString::fromLatin1(c.mode);
+        session::gLookupMethodName = QString::fromUtf8(c.method);
         TfrmMZSF_ShowAllSFXMMC picker;
         picker.LoadItems(QStringLiteral("0"));
         picker.edSFXMLB->addItem(QStringLiteral("诊查类"));
@@ -135,7 +134,7 @@ TEST_F(FeePickersTest, InsuredClassItemsAndTheChosenRowOnEnter)
 
 TEST_F(FeePickersTest, NationalCodeRestrictionFollowsTheChargedBaseItems)
 {
-    common::gParamLsclsfxz = QStringLiteral("Y");
+    session::gParamLsclsfxz = QStringLiteral("Y");
     TfrmMZSF_ShowAllSFXMMC picker;
     picker.RegistrationId = 900;
     picker.LoadItems(QStringLiteral("0"));
@@ -222,7 +221,7 @@ TEST_F(FeePickersTest, PackageSearchTakesPercentAndUnderscoreLiterally)
     const Case cases[] = {{"N", "_", {"ZH2"}},           {"N", "%", {"ZH3"}},      {"Y", "a_", {"ZH2"}},
                           {"Y", "a%", {"ZH3"}},          {"Y", "A", {"ZH2", "ZH3", "ZH4"}}, {"N", "\\", {}}};
     for (const Case& c : cases) {
-        common::gLookupMatchMode = QString::fromLatin1(c.mode);
+        session::gLookupMatchMode = QString::fromLatin1(c.mode);
         TfrmMZSF_ZHXMMCInput dialog;
         dialog.LoadGroups(QStringLiteral("0"));
         ASSERT_EQ(dialog.packageCount(), 4);

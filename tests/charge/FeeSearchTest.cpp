@@ -5,13 +5,13 @@
 #include "charge/TfrmMZSF_FYXX00_Search.h"
 
 #include "../interfaces/FakeInsuranceClient.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "interfaces/InsuranceExchange.h"
 #include "interfaces/InsuranceReply.h"
 #include "settle/TfrmMZSF_Splash.h"
 #include "shell/Commands.h"
 #include "shell/DemoData.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/TfrmPlaceholder.h"
 #include "support/Fixtures.h"
 
@@ -42,15 +42,14 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        common::resetChargeParameters();
         interfaces::resetInsuranceValues();
         interfaces::resetInsuranceExchange();
-        common::gRegistrationValidDays = 1;
-        shell::gDefaultInsuranceDir = InsDir;
-        shell::gRailwayInsuranceDir = RailDir;
-        shell::gInsuranceExchangeDir = InsDir;
-        savedSiteId = common::gSiteHospitalId;
-        common::gSiteHospitalId.clear();
+        session::gRegistrationValidDays = 1;
+        session::gDefaultInsuranceDir = InsDir;
+        session::gRailwayInsuranceDir = RailDir;
+        session::gInsuranceExchangeDir = InsDir;
+        savedSiteId = session::gSiteHospitalId;
+        session::gSiteHospitalId.clear();
         interfaces::setInsuranceClientLink(&client);
         setChargeWindowHost(&host);
         db::SaveScope save(db());
@@ -65,12 +64,10 @@ protected:
         for (QPointer<QWidget>& w : host.shown)
             delete w.data();
         setChargeWindowHost(nullptr);
-        common::gSiteHospitalId = savedSiteId;
+        session::gSiteHospitalId = savedSiteId;
         gRailwayInsuranceActive = 0;
         interfaces::setInsuranceClientLink(nullptr);
         interfaces::resetInsuranceValues();
-        shell::resetLoginIniValues();
-        common::resetChargeParameters();
         DbTest::TearDown();
     }
     TfrmMZSF_FYXX00_Search& open(const QString& mode)
@@ -171,7 +168,7 @@ TEST_F(FeeSearch, TheDefaultDatesHoldTodayWhateverTheValidDays)
                                            {1, QDate(2026, 12, 14)}, {3, QDate(2026, 12, 12)}};
     for (const auto& [days, from] : cases) {
         SCOPED_TRACE(days);
-        common::gRegistrationValidDays = days;
+        session::gRegistrationValidDays = days;
         TfrmMZSF_FYXX00_Search& d = open(QStringLiteral("收费登记"));
         d.show();
         EXPECT_EQ(d.edFromDate->date(), from);
@@ -268,7 +265,7 @@ TEST_F(FeeSearch, InvoiceNumberFindsTheBillsVisitOrOpensTheWalkInRefund)
 
 TEST_F(FeeSearch, ChargeModeListsTheLatestCheckupAndAgencyModeNever)
 {
-    common::gCheckupRegType = QStringLiteral("9");
+    session::gCheckupRegType = QStringLiteral("9");
     addVisit(810001, QStringLiteral("202601010001"), 900003, QStringLiteral("20260101"), 9);
     addVisit(810002, QStringLiteral("202602010001"), 900003, QStringLiteral("20260201"), 9);
     addVisit(810003, regNo(9), 900003, Today, 9);
@@ -298,7 +295,7 @@ TEST_F(FeeSearch, ChargeModeListsTheLatestCheckupAndAgencyModeNever)
     dialogs.answer(ui::Answer::Ok);
     d.SearchRegistrations();
     EXPECT_TRUE(found().isEmpty());
-    common::gShowExpiredRegistrations = QStringLiteral("Y");
+    session::gShowExpiredRegistrations = QStringLiteral("Y");
     d.SearchRegistrations();
     EXPECT_EQ(found(), QStringList{regNo(2)});
 }
@@ -474,7 +471,7 @@ TEST_F(FeeSearch, PlaceholderRegistrationMustBeRegisteredFirst)
 
 TEST_F(FeeSearch, RowsAreMarkedRedWithoutUnbilledDocumentsAndFuchsiaWithDocuments)
 {
-    common::gParamFydjssfbsyfygh = QStringLiteral("Y");
+    session::gParamFydjssfbsyfygh = QStringLiteral("Y");
     exec(QStringLiteral("DELETE FROM YF_MZCF00"));
     exec(QStringLiteral("DELETE FROM YJ_YW0000"));
     exec(QStringLiteral("UPDATE SF_BRXXB0 SET YBGHH0 = 'YB' WHERE GHID00 IN (800002, 800003)"));
@@ -498,9 +495,9 @@ TEST_F(FeeSearch, RowsAreMarkedRedWithoutUnbilledDocumentsAndFuchsiaWithDocument
 
 TEST_F(FeeSearch, SchemeQuestionsFollowTheirParametersAndOpenTheSchemesWindow)
 {
-    common::gUseResInsBridge = QStringLiteral("Y");
-    common::gUseEmpInsBridge = QStringLiteral("Y");
-    common::gUseRailwayInsurance = QStringLiteral("Y");
+    session::gUseResInsBridge = QStringLiteral("Y");
+    session::gUseEmpInsBridge = QStringLiteral("Y");
+    session::gUseRailwayInsurance = QStringLiteral("Y");
     exec(QStringLiteral("UPDATE BM_BRFBB0 SET FBMC00 = '广铁医保' WHERE FBBH00 = 1"));
     exec(QStringLiteral("UPDATE IC_YBBRLB SET YBMC00 = '番禺居民医保' WHERE FBBH00 = 1"));
     const QString resident = QStringLiteral("提示|该病人为番禺居民医保病人,是否连番禺居民医保接口？");
@@ -575,8 +572,8 @@ TEST_F(InsuranceCard, TheOfferDependsOnTheInsuredIdTheSiteAndTheParameter)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.site) + c.param + c.insId + c.insRegNo + std::to_string(c.account) + c.rural + c.mode);
         dialogs.clear();
-        common::gSiteHospitalId = QString::fromLatin1(c.site);
-        common::gParamYjjghfydjqdqybzh = QString::fromLatin1(c.param);
+        session::gSiteHospitalId = QString::fromLatin1(c.site);
+        session::gParamYjjghfydjqdqybzh = QString::fromLatin1(c.param);
         exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBID00 = :id WHERE BRID00 = 900002"),
              {{QStringLiteral("id"), QString::fromLatin1(c.insId)}});
         exec(QStringLiteral("UPDATE SF_BRXXB0 SET YBGHH0 = :no, LBBH00 = :acc WHERE GHID00 = 800002"),
@@ -626,7 +623,7 @@ TEST_F(InsuranceCard, RailwayClassUsesTheRailwayFolderAndFailuresStop)
     dialogs.answer(ui::Answer::Yes);
     clientAnswers(RailDir, QStringLiteral("T5"), QStringLiteral("8"));
     ASSERT_NE(dispatch().opened, nullptr);
-    EXPECT_EQ(shell::gInsuranceExchangeDir, RailDir);
+    EXPECT_EQ(session::gInsuranceExchangeDir, RailDir);
     EXPECT_EQ(gRailwayInsuranceActive, 1);
 
     // A wait that ends without a reply opens nothing and stores nothing.

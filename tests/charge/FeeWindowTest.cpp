@@ -3,7 +3,7 @@
 #include "charge/ChargeDialogs.h"
 #include "charge/ChargeGlobals.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "shell/Commands.h"
 #include "shell/DemoData.h"
 #include "support/Fixtures.h"
@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        common::resetChargeParameters();
         resetChargeEntryValues();
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());
@@ -45,7 +44,6 @@ protected:
         setFeeWindowPickers({});
         shell::unregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000"));
         shell::unregisterWindowClass(QStringLiteral("TfrmOperateModel"));
-        common::resetChargeParameters();
         resetChargeEntryValues();
         DbTest::TearDown();
     }
@@ -333,7 +331,7 @@ TEST_F(FeeWindow, ModesChooseTheAccountClasses)
     card.InitChargeMode(QStringLiteral("收费登记"));
     EXPECT_EQ(names(card.edYJJZH0), (QStringList{"现金结算", "门诊预交金"}));
 
-    common::gRegSlipType = QStringLiteral("9");
+    session::gRegSlipType = QStringLiteral("9");
     TfrmMZSF_FYXX00_REG000 slip9;
     slip9.edBRICKH->setText(QStringLiteral("C0001"));
     slip9.InitChargeMode(QStringLiteral("收费登记"));

@@ -4,7 +4,7 @@
 #include "charge/FeePickers.h"
 #include "charge/ImportDialogs.h"
 #include "charge/OrderLineEditor.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
 #include "shell/DemoData.h"
 #include "shell/TfrmMessage.h"

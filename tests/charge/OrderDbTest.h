@@ -4,7 +4,7 @@
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/TfrmYJ_xmwh.h"
 #include "platform/db/StoredProc.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "ChargeDbTest.h"
 
 #include <QList>
@@ -21,14 +21,13 @@ protected:
         db::SaveScope save(db());
         charge::seedOrderWindowDemoData(db());
         save.commit();
-        shell::gOperatorId = 1001;
-        shell::gOperatorName = QStringLiteral("张敏");
-        shell::gDepartmentId = 209;
-        shell::gDepartmentName = QStringLiteral("注射室");
+        session::gOperatorId = 1001;
+        session::gOperatorName = QStringLiteral("张敏");
+        session::gDepartmentId = 209;
+        session::gDepartmentName = QStringLiteral("注射室");
     }
     void TearDown() override
     {
-        shell::resetLoginValues();
         charge::gEditOrderSlipNo = 0;
         ChargeDbTest::TearDown();
     }

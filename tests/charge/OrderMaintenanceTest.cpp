@@ -3,7 +3,7 @@
 #include "charge/TfrmYJ_xmwh.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/TInputEditBDE.h"
 #include "shell/TfrmMessage.h"
 #include "OrderDbTest.h"

@@ -4,7 +4,7 @@
 #include "charge/TfrmYJ_xmsq.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/TInputEditBDE.h"
 #include "shell/TfrmMessage.h"
 #include "OrderDbTest.h"

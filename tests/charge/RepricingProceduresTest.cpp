@@ -3,7 +3,7 @@
 #include "charge/FeeImport.h"
 #include "charge/FeeImportDemoData.h"
 #include "charge/RepricingDemoData.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
 #include "shell/DemoData.h"
 #include "ChargeDbTest.h"

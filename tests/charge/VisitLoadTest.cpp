@@ -6,11 +6,11 @@
 #include "interfaces/FakeCardLibrary.h"
 #include "interfaces/InsuranceReply.h"
 #include "interfaces/InsuranceRules.h"
-#include "shell/LoginIni.h"
-#include "shell/Parameter.h"
+#include "session/LoginIni.h"
+#include "session/Parameter.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/VisitLoading.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/TfrmSelectDialog.h"
 #include "shell/DemoData.h"
 #include "ChargeDbTest.h"
@@ -36,15 +36,14 @@ protected:
     {
         ChargeDbTest::SetUp();
         // The visits' documents and special diseases stay out of the way unless a test asks for them.
-        common::gParamFydjxzcfd = true;
-        common::gParamFydjtsbzzd = QStringLiteral("M");
+        session::gParamFydjxzcfd = true;
+        session::gParamFydjtsbzzd = QStringLiteral("M");
     }
     void TearDown() override
     {
         window.reset();
-        shell::gParameter.reset();
-        shell::gInsInterfaceKind.clear();
-        shell::gInsInterfaceKindUpper.clear();
+        session::gInsInterfaceKind.clear();
+        session::gInsInterfaceKindUpper.clear();
         interfaces::resetInsuranceRuleValues();
         setFeeWindowPickers({});
         ChargeDbTest::TearDown();
@@ -116,7 +115,7 @@ TEST_F(VisitLoad, SeededVisitsLoadClassesBalancesAndFlags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        common::gParamYbgrzhzwyxqfje = c.ybAsArrears ? QStringLiteral("Y") : QStringLiteral("N");
+        session::gParamYbgrzhzwyxqfje = c.ybAsArrears ? QStringLiteral("Y") : QStringLiteral("N");
         TfrmMZSF_FYXX00_REG000& w = open(c.patient, c.mode, c.accountClass);
         EXPECT_EQ(w.state().FeeClassNo, c.feeClass);
         EXPECT_EQ(w.state().InsuranceName, QString::fromUtf8(c.insName));
@@ -158,14 +157,14 @@ TEST_F(VisitLoad, CashVisitShowsItsOpenRegistrationLinesAndTheCaption)
 
 TEST_F(VisitLoad, AContractVisitWithACeilingClassIsReminded)
 {
-    common::gParamSftsjzsx = QStringLiteral("2,4");
+    session::gParamSftsjzsx = QStringLiteral("2,4");
     dialogs.answer(ui::Answer::Ok);
     open(900004, Contract, 4);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("该病人费别为特约,请记得输入记账上限200元"));
 
     dialogs.clear();
-    common::gParamSftsjzsx = QStringLiteral("2,14");  // 4 only inside 14: no reminder
+    session::gParamSftsjzsx = QStringLiteral("2,14");  // 4 only inside 14: no reminder
     open(900004, Contract, 4);
     EXPECT_TRUE(dialogs.shown().empty());
 }
@@ -174,7 +173,7 @@ TEST_F(VisitLoad, AnInsuredCardHolderIsSwitchedToCashWhenRegistrationFeesGoToCas
 {
     // Own card, not rural, not class C, SF_YJJGHZXJ on: cash although the opener passed class 1,
     // and the registration's deposit-account bill comes onto the grid to be paid in cash.
-    common::gParamYjjghzxj = true;
+    session::gParamYjjghzxj = true;
     const auto billClass = [&] {
         return scalar(QStringLiteral("SELECT JFLBID FROM SF_BRFY00 WHERE DJH000 = 860002"));
     };
@@ -310,7 +309,7 @@ TEST_F(VisitLoad, AnAbandonedClassChangeRestoresTheWindowAndWritesNothing)
             db().exec(QStringLiteral("INSERT INTO SF_JSFBXG (BRID00) VALUES (900001)"));
         save.commit();
     }
-    common::gParamXzxgtblbcs = 4;
+    session::gParamXzxgtblbcs = 4;
     dialogs.answer(ui::Answer::Ok);
     w.edYBMC00Exit(contractChoice());
     EXPECT_EQ(dialogs.last().text, QStringLiteral("该病人修改“投保类别”次数5已经超过了限制次数4\r不允许再修改"));
@@ -320,7 +319,7 @@ TEST_F(VisitLoad, AnAbandonedClassChangeRestoresTheWindowAndWritesNothing)
 
 TEST_F(VisitLoad, AConfirmedClassChangeAppliesWithItsReasonAndPricesLaterItems)
 {
-    common::gParamXzxgtblbcsRemark = QStringLiteral("登记错误,病人要求");
+    session::gParamXzxgtblbcsRemark = QStringLiteral("登记错误,病人要求");
     TfrmMZSF_FYXX00_REG000& w = open(900005, Charge, 0);  // no registration lines: empty grid
     dialogs.drive([](QDialog& d) {
         auto& chooser = dynamic_cast<common::TfrmSelectDialog&>(d);
@@ -343,7 +342,7 @@ TEST_F(VisitLoad, AConfirmedClassChangeAppliesWithItsReasonAndPricesLaterItems)
 
 TEST_F(VisitLoad, KeyingAnItemNameOpensTheRealPickerAndPricesTheChoice)
 {
-    common::gLookupMethodName = QStringLiteral("拼音码");
+    session::gLookupMethodName = QStringLiteral("拼音码");
     TfrmMZSF_FYXX00_REG000& w = open(900004, Contract, 4);
     QString chosen, searched;
     dialogs.drive([&](QDialog& d) {
@@ -444,7 +443,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     const QColor red(Qt::red);
 
     // Prescriptions come in; a self-paying patient's orders wait behind a red button.
-    common::gParamFydjxzcfd = false;
+    session::gParamFydjxzcfd = false;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_GT(linesOfKind(w.bill(), RowKindRx), 0);
@@ -458,7 +457,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     dialogs.clear();
 
     // With automatic order submission the orders and their prescriptions come in as well.
-    common::gAutoSubmitExamOrders = true;
+    session::gAutoSubmitExamOrders = true;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_EQ(linesOfKind(w.bill(), RowKindOrder), 4);  // the blood and urine group, the infusion's two lines
@@ -469,8 +468,8 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     dialogs.clear();
 
     // Prescriptions held back by the parameter: none on the grid, the button red.
-    common::gParamFydjxzcfd = true;
-    common::gAutoSubmitExamOrders = false;
+    session::gParamFydjxzcfd = true;
+    session::gAutoSubmitExamOrders = false;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_EQ(linesOfKind(w.bill(), RowKindRx), 0);
@@ -498,7 +497,7 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
         db().exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000, SYXT00) VALUES ('SF_TSBZJSLX', '5', '', '999')"));
         save.commit();
     }
-    shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     TfrmMZSF_FYXX00_REG000& again = open(900002, Contract, 1);
     EXPECT_EQ(again.state().SpecialDiseaseSettleType, 5);
     EXPECT_TRUE(again.bill().isOrderOnBill(QString::number(DemoOrderInsured)));
@@ -510,27 +509,27 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
         db().exec(QStringLiteral("UPDATE XT_XTCS00 SET VALUE0 = 'x' WHERE NAME00 = 'SF_TSBZJSLX'"));
         save.commit();
     }
-    shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     EXPECT_THROW(open(900002, Contract, 1), std::exception);
 }
 
 TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
 {
-    shell::gInsInterfaceKindUpper = QStringLiteral("SY");
+    session::gInsInterfaceKindUpper = QStringLiteral("SY");
     TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
     EXPECT_TRUE(w.CBSFSYJS->isChecked());
     EXPECT_TRUE(w.CBSFSYJS->isVisible());
-    EXPECT_EQ(shell::gInsInterfaceKind, QStringLiteral("sy"));
+    EXPECT_EQ(session::gInsInterfaceKind, QStringLiteral("sy"));
 
-    shell::gInsInterfaceKindUpper.clear();
-    common::gMaternityInsMode = QStringLiteral("0");
+    session::gInsInterfaceKindUpper.clear();
+    session::gMaternityInsMode = QStringLiteral("0");
     TfrmMZSF_FYXX00_REG000& off = open(900002, Contract, 1);
     EXPECT_FALSE(off.CBSFSYJS->isVisible());
     EXPECT_FALSE(gMaternityInsApplies);
-    EXPECT_TRUE(shell::gInsInterfaceKind.isEmpty());
+    EXPECT_TRUE(session::gInsInterfaceKind.isEmpty());
 
     // Every insured patient, and the chosen disease is on the maternity list: shown and ticked.
-    common::gMaternityInsMode = QStringLiteral("1");
+    session::gMaternityInsMode = QStringLiteral("1");
     {
         db::SaveScope save(db());
         db().exec(QStringLiteral("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000) VALUES (99001, :code, '生育病种名称维护', '')"),
@@ -624,7 +623,7 @@ test::ScriptedDialogs::ModalDriver chooseFromList(const QString& text)
 
 TEST_F(VisitLoad, DiscountedPricesRepriceTheDocumentsAndAskForThemAgain)
 {
-    common::gParamFydjxzcfd = false;
+    session::gParamFydjxzcfd = false;
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
     const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
     const QString drugs = today + QString::fromLatin1(DemoRxDrugs);
@@ -668,7 +667,7 @@ TEST_F(VisitLoad, DiscountedPricesRepriceTheDocumentsAndAskForThemAgain)
 
 TEST_F(VisitLoad, HardshipHandlingRefusedForOtherClassesAndAppliedToHardshipPatients)
 {
-    common::gParamFydjxzcfd = false;
+    session::gParamFydjxzcfd = false;
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
     const qint64 records = scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL"));
 
@@ -709,7 +708,7 @@ TEST_F(VisitLoad, HardshipHandlingRefusedForOtherClassesAndAppliedToHardshipPati
 
 TEST_F(VisitLoad, PublicMedicalClassAsksForTheCertificateAndChecksIt)
 {
-    common::gParamXzxgtblbcsRemark = QStringLiteral("登记错误");
+    session::gParamXzxgtblbcsRemark = QStringLiteral("登记错误");
     const InsClassChoice publicClass{QStringLiteral("公医"), QStringLiteral("市公医"), QStringLiteral("市公医"),
                                      QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
     TfrmMZSF_FYXX00_REG000& w = open(900005, Charge, 0);
@@ -733,7 +732,7 @@ TEST_F(VisitLoad, PublicMedicalClassAsksForTheCertificateAndChecksIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cert);
-        common::gParamGyzhpdbz = QString::fromLatin1(c.mode);
+        session::gParamGyzhpdbz = QString::fromLatin1(c.mode);
         w.edYBMC00Exit(std::nullopt);  // back to the loaded class
         dialogs.clear();
         dialogs.drive(confirmReason);
@@ -757,17 +756,17 @@ TEST_F(VisitLoad, ACitizenCardWalletShowsItsBalanceAndTurnsTheBillToCash)
     test::FakeCardLibrary library;
     library.infoBalanceFen = 12345;
     interfaces::setCardLibrary(&library);
-    common::gUseEWallet = QStringLiteral("1");
+    session::gUseEWallet = QStringLiteral("1");
     exec(QStringLiteral("UPDATE SF_BRZHXX SET YBSBK0 = '1' WHERE BRID00 = 900002"));
 
     // Shown only, while the wallet may not pay.
-    common::gAllowEWallet = QStringLiteral("N");
+    session::gAllowEWallet = QStringLiteral("N");
     TfrmMZSF_FYXX00_REG000& shown = open(900002, Contract, 1);
     EXPECT_EQ(shown.edDZQB->text(), QStringLiteral("123.45"));
     EXPECT_EQ(shown.state().AccountClassId, 1);
 
     // Allowed to pay: the bill goes to cash.
-    common::gAllowEWallet = QStringLiteral("Y");
+    session::gAllowEWallet = QStringLiteral("Y");
     TfrmMZSF_FYXX00_REG000& paying = open(900002, Contract, 1);
     EXPECT_EQ(paying.state().AccountClassId, 0);
     EXPECT_EQ(paying.edYJJZH0->currentText(), QStringLiteral("现金结算"));
@@ -783,7 +782,7 @@ TEST_F(VisitLoad, ACitizenCardWalletShowsItsBalanceAndTurnsTheBillToCash)
 
 TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
 {
-    common::gSiteHospitalId = QStringLiteral("A01");
+    session::gSiteHospitalId = QStringLiteral("A01");
     const QString year = db().serverNow().date().toString(QStringLiteral("yyyy"));
     exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, HJJE00, ZFJE00, CZRQ00) "
                         "VALUES (870001, 1, 0, 900002, 50, 32.5, :date)"),
@@ -796,7 +795,7 @@ TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
     EXPECT_EQ(w.state().PtResultText, QStringLiteral("普通医保本年自付:32.50元"));
 
     // Elsewhere the usual caption.
-    common::gSiteHospitalId = QStringLiteral("100001");
+    session::gSiteHospitalId = QStringLiteral("100001");
     TfrmMZSF_FYXX00_REG000& plain = open(900002, Charge, 0);
     EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:")));
 }
@@ -805,7 +804,7 @@ TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationL
 {
     // An insured patient without a card of his own, registration fees in cash: the box starts ticked
     // (deposit account); clearing it charges the registration lines in cash, ticking it takes them off.
-    common::gParamYjjghzxj = true;
+    session::gParamYjjghzxj = true;
     {
         db::SaveScope save(db());
         save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002"));
@@ -857,8 +856,8 @@ TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
 
 TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
 {
-    common::gParamSfxmybjk = true;
-    common::gParamXmybfydjsfkxzhlx = QStringLiteral("N");
+    session::gParamSfxmybjk = true;
+    session::gParamXmybfydjsfkxzhlx = QStringLiteral("N");
     {
         db::SaveScope save(db());
         save.exec(QStringLiteral("DELETE FROM BM_BRJFLB"));
@@ -871,8 +870,8 @@ TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
 
 TEST_F(VisitLoad, TheItemPickerIsGivenTheVisitAndTheBillsRows)
 {
-    common::gLookupMethodName = QStringLiteral("拼音码");
-    common::gParamLsclsfxz = QStringLiteral("Y");
+    session::gLookupMethodName = QStringLiteral("拼音码");
+    session::gParamLsclsfxz = QStringLiteral("Y");
     TfrmMZSF_FYXX00_REG000& w = open(900004, Contract, 4);
     qint64 visit = -1;
     qsizetype rows = -1;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/Lookups.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
-#include "shell/Parameter.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
+#include "session/Parameter.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +12,19 @@
 namespace his::test {
 
 // A logged-in operator (no. 7 of hospital 100001) on a fresh database; parameters and look-up
-// values back to their defaults after each test.
+// look-up values back to their defaults after each test (the base fixture resets the session).
 class CommonTest : public DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        shell::gOperatorId = 7;
-        shell::gHospitalId = QStringLiteral(" 100001 ");
-        shell::gLoginUserName = QStringLiteral("USER01");
+        session::gOperatorId = 7;
+        session::gHospitalId = QStringLiteral(" 100001 ");
+        session::gLoginUserName = QStringLiteral("USER01");
     }
     void TearDown() override
     {
-        common::resetChargeParameters();
         common::resetLookupValues();
-        shell::resetLoginValues();
-        shell::gParameter.reset();
-        shell::gRegSlipPrinter.clear();
-        shell::gInvoicePrinter.clear();
-        shell::gOtherPrinter.clear();
         DbTest::TearDown();
     }
     void exec(const QString& sql, const db::Params& params = {})
@@ -50,11 +44,11 @@ protected:
         exec(QStringLiteral("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (:o, :n, :v)"),
              {{QStringLiteral("o"), operatorId}, {QStringLiteral("n"), name}, {QStringLiteral("v"), value}});
     }
-    // The login-time cache, then the load, as after a login.
-    void load()
+    // The login-time cache, then the load, as after a login; the warnings the load gives.
+    QStringList load()
     {
-        shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
-        common::LoadChargeParameters();
+        session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
+        return session::LoadChargeParameters(db());
     }
 };
 

@@ -94,9 +94,9 @@ TEST(IdentityNumbers, OneConversionFromFifteenToEighteen)
     };
     for (const Case& c : cases) {
         const QString in = QString::fromLatin1(c.in);
-        EXPECT_EQ(shell::ConvertIdNumber15To18(in), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(ConvertIdNumber15To18(in), QString::fromLatin1(c.out)) << c.in;
         if (!QString::fromLatin1(c.out).isEmpty()) {
-            EXPECT_EQ(UpgradeIdNumberTo18(in), shell::ConvertIdNumber15To18(in)) << c.in;
+            EXPECT_EQ(UpgradeIdNumberTo18(in), ConvertIdNumber15To18(in)) << c.in;
         }
     }
 }

@@ -40,7 +40,7 @@ TEST_F(Lookups, DepositTotalUpToAMoment)
 {
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("11"), QStringLiteral("20240302") + QStringLiteral("09:00:00")), "69.5");
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("11"), QStringLiteral("2024123123:59:59")), "119.5");
-    gParamQsjdyjjzelb = 1;
+    session::gParamQsjdyjjzelb = 1;
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("11"), QStringLiteral("2024123123:59:59")), "150");
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("12"), QStringLiteral("2024123123:59:59")), "0");
     EXPECT_EQ(GetDepositTotalUntil(QString(), QStringLiteral("x")), "0");
@@ -85,7 +85,7 @@ TEST_F(Lookups, RegistrationQueueText)
     exec(QStringLiteral("INSERT INTO SF_HZBR00 (GHH000, HZXHMC) VALUES ('G1', 'A-00012号'), ('G2', 'B-00007号'), ('G3', 'C-00001号')"));
     EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G1")), "08:30至09:00");
     EXPECT_EQ(gRegSlipQueueText, "(上午优00012)");
-    gRegSlipType = QStringLiteral("9");
+    session::gRegSlipType = QStringLiteral("9");
     EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G2")), QString());
     EXPECT_EQ(gRegSlipQueueText, "(下午00007)");
     EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G3")), QString());
@@ -96,19 +96,19 @@ TEST_F(Lookups, RegistrationQueueText)
 TEST_F(Lookups, PublicMedicalSerial)
 {
     fixedClock.set(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
-    gSiteHospitalId = QStringLiteral("100001");  // numeric sites keep no list
+    session::gSiteHospitalId = QStringLiteral("100001");  // numeric sites keep no list
     PreparePublicMedicalSerial(11);
     EXPECT_EQ(gPublicMedicalSerial, QString());
     EXPECT_EQ(gPublicMedicalSerialIsNew, "0");
 
-    gSiteHospitalId = QStringLiteral("A00001");
+    session::gSiteHospitalId = QStringLiteral("A00001");
     PreparePublicMedicalSerial(11);
     EXPECT_EQ(gPublicMedicalSerial, "20240310USER01001");
     EXPECT_EQ(gPublicMedicalSerialIsNew, "1");
 
     exec(QStringLiteral("INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES "
                         "('20240310USER01041', 12, 9, 5), ('20240310USER01009', 11, 7, 5), ('20240309USER01077', 12, 9, 5), ('20240310USER02099', 12, 9, 5)"));
-    shell::gLoginUserName = QStringLiteral("USER01");
+    session::gLoginUserName = QStringLiteral("USER01");
     PreparePublicMedicalSerial(11);
     EXPECT_EQ(gPublicMedicalSerial, "20240310USER01042");
 

@@ -1,4 +1,4 @@
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/MoneyConversions.h"
 #include "support/Fixtures.h"
 
@@ -18,7 +18,6 @@ class MoneyRules : public test::AppTest {
 protected:
     void TearDown() override
     {
-        resetChargeParameters();
         AppTest::TearDown();
     }
 };
@@ -37,16 +36,16 @@ TEST_F(MoneyRules, FormatMoneyTextInBothUnitsAndBothModes)
         {"0.00", "Y", "-1.005", "-1.01"}, {"0.0", "Y", "1.249", "1.20"}, {"0.0", "Y", "1.25", "1.30"},
     };
     for (const Case& c : cases) {
-        gMoneyRoundFormat = QString::fromLatin1(c.unit);
-        gUseRoundHalfUp = QString::fromLatin1(c.halfUp);
+        session::gMoneyRoundFormat = QString::fromLatin1(c.unit);
+        session::gUseRoundHalfUp = QString::fromLatin1(c.halfUp);
         EXPECT_EQ(FormatMoneyText(yuan(c.amount)), QString::fromLatin1(c.text)) << c.unit << ' ' << c.halfUp << ' ' << c.amount;
     }
 }
 
 TEST_F(MoneyRules, InsuranceAmountsUseTheirOwnUnit)
 {
-    gMoneyRoundFormat = QStringLiteral("0.00");
-    gInsMoneyRoundFormat = QStringLiteral("0.0");
+    session::gMoneyRoundFormat = QStringLiteral("0.00");
+    session::gInsMoneyRoundFormat = QStringLiteral("0.0");
     EXPECT_EQ(RoundInsuranceMoney(yuan("3.21")), yuan("3.3"));
     EXPECT_EQ(RoundChargeMoney(yuan("3.21")), yuan("3.21"));
 }
@@ -54,7 +53,7 @@ TEST_F(MoneyRules, InsuranceAmountsUseTheirOwnUnit)
 TEST_F(MoneyRules, RoundMoneyIfSetOnlyWhenSwitchedOn)
 {
     EXPECT_EQ(RoundMoneyIfSet(yuan("2.345")), yuan("2.345"));
-    gParamSswutscl = QStringLiteral("Y");
+    session::gParamSswutscl = QStringLiteral("Y");
     EXPECT_EQ(RoundMoneyIfSet(yuan("2.345")), yuan("2.35"));
 }
 

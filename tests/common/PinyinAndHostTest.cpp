@@ -48,10 +48,10 @@ protected:
 
 TEST_F(PrinterAndListTest, SwitchedPrinterNamesTheJobsWithoutTouchingTheSystem)
 {
-    gParamSfyddyj = false;
+    session::gParamSfyddyj = false;
     SwitchDefaultPrinter(QStringLiteral("票据打印机"));
     EXPECT_EQ(PrinterForJob(QString()), QString());
-    gParamSfyddyj = true;
+    session::gParamSfyddyj = true;
     SwitchDefaultPrinter(QStringLiteral("   "));
     EXPECT_EQ(PrinterForJob(QString()), QString());
     SwitchDefaultPrinter(QStringLiteral("EPSON LQ cn-01"));

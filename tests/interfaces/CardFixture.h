@@ -3,8 +3,8 @@
 #include "FakeCardLibrary.h"
 #include "support/Fixtures.h"
 #include "interfaces/CardReading.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -20,11 +20,9 @@ protected:
     {
         DbTest::SetUp();
         interfaces::resetCardValues();
-        shell::resetLoginIniValues();
-        shell::resetLoginValues();
-        shell::gErrorDisplayMode = QStringLiteral("0");
-        shell::gStaffCardType = QStringLiteral("SLE4442");
-        shell::gHospitalId = OwnHospital;
+        session::gErrorDisplayMode = QStringLiteral("0");
+        session::gStaffCardType = QStringLiteral("SLE4442");
+        session::gHospitalId = OwnHospital;
         interfaces::setCardLibrary(&library);
         interfaces::setInsuranceClientCards(&client);
         // code, class, prefix, in-use order
@@ -40,8 +38,6 @@ protected:
         interfaces::setCardLibrary(nullptr);
         interfaces::setInsuranceClientCards(nullptr);
         interfaces::resetCardValues();
-        shell::resetLoginIniValues();
-        shell::resetLoginValues();
         DbTest::TearDown();
     }
     void exec(const QString& sql, const db::Params& params = {})
@@ -67,9 +63,9 @@ protected:
     // Login.INI ICK as ReadLoginIni stores it, then the login's set-up.
     void configure(const QString& ports, const QString& models, const QString& kinds)
     {
-        shell::gCardReaderPortsText = ports;
-        shell::gCardReaderTypesText = models;
-        shell::gPatientCardTypesText = kinds;
+        session::gCardReaderPortsText = ports;
+        session::gCardReaderTypesText = models;
+        session::gPatientCardTypesText = kinds;
         interfaces::SetUpCardReaders();
     }
     // Every box shown so far, in order.

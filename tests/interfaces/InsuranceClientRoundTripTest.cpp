@@ -21,8 +21,8 @@ protected:
         InsuranceTest::SetUp();
         interfaces::setInsuranceClientLink(nullptr);
         ASSERT_TRUE(dir.isValid());
-        shell::gInsuranceExchangeDir = dir.filePath(QStringLiteral("ybjk"));
-        shell::gRuralCoopExchangeDir.clear();
+        session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("ybjk"));
+        session::gRuralCoopExchangeDir.clear();
     }
     void TearDown() override
     {
@@ -73,7 +73,7 @@ TEST_F(InsuranceClientRoundTripTest, TheClientAnswersARequestWithItsScenario)
     EXPECT_EQ(gInsName, QStringLiteral("张三"));
     EXPECT_DOUBLE_EQ(gInsAccountPaid, 30.5);
     EXPECT_EQ(gInsChargeTime, QStringLiteral("09:30:15"));
-    EXPECT_FALSE(QFile::exists(QDir(shell::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt"))))
+    EXPECT_FALSE(QFile::exists(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt"))))
         << "the client replaces the request by its reply";
 
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));

@@ -46,14 +46,14 @@ TEST_F(InsuranceExchangeTest, CardSwipeAsksForRuralCoopAndWritesTwoLinesAndTheId
     EXPECT_EQ(dialogs.last().text, QStringLiteral("是农村合作医疗病人吗？"));
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("询问"));
     expectGolden(written(), "mzghsk.txt");
-    EXPECT_EQ(shell::gCardPortInUse, QStringLiteral("1"));
+    EXPECT_EQ(session::gCardPortInUse, QStringLiteral("1"));
 }
 
 TEST_F(InsuranceExchangeTest, MaternityRegistrationMarksTheVisitAndWritesTheRegistrationKeys)
 {
     exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00) VALUES (1, 'R0001', 7)"));
-    shell::gInsInterfaceKind = QStringLiteral("sy");
-    common::gInsSendRegDeptCode = QStringLiteral("Y");
+    session::gInsInterfaceKind = QStringLiteral("sy");
+    session::gInsSendRegDeptCode = QStringLiteral("Y");
     gInsSendsDeptCode = true;
     gInsDeptCode = QStringLiteral("0301");
     gInsCardNo = QStringLiteral("C001");
@@ -70,7 +70,7 @@ TEST_F(InsuranceExchangeTest, MaternityRegistrationMarksTheVisitAndWritesTheRegi
 
 TEST_F(InsuranceExchangeTest, ReversalSectionFollowsTheRegistrationsClassAndCardlessGoesToRuralFolder)
 {
-    shell::gRuralCoopExchangeDir = RuralDir;
+    session::gRuralCoopExchangeDir = RuralDir;
     exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, YBGHH0, BXLB00) VALUES (1, 'R1', 'GH77', '工伤')"));
     gInsCardNo = gInsPersonId = QStringLiteral("P001");
     gInsRegSerialNo = QStringLiteral(" GH77 ");
@@ -115,9 +115,9 @@ TEST_F(InsuranceExchangeTest, StaleFilesOfBothFoldersAreDeletedOnDisk)
 {
     QTemporaryDir dir;
     interfaces::setInsuranceClientLink(nullptr);
-    shell::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
-    shell::gRuralCoopExchangeDir = dir.filePath(QStringLiteral("nh"));
-    for (const QString& f : {shell::gInsuranceExchangeDir, shell::gRuralCoopExchangeDir}) {
+    session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
+    session::gRuralCoopExchangeDir = dir.filePath(QStringLiteral("nh"));
+    for (const QString& f : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
         QDir().mkpath(f);
         for (const char* name : {"REPLY.TXT", "request.txt"}) {
             QFile file(QDir(f).filePath(QString::fromLatin1(name)));
@@ -127,9 +127,9 @@ TEST_F(InsuranceExchangeTest, StaleFilesOfBothFoldersAreDeletedOnDisk)
     }
     gInsCardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));
-    EXPECT_EQ(QDir(shell::gInsuranceExchangeDir).entryList(QDir::Files), QStringList{QStringLiteral("request.txt")});
-    EXPECT_TRUE(QDir(shell::gRuralCoopExchangeDir).entryList(QDir::Files).isEmpty());
-    QFile req(QDir(shell::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt")));
+    EXPECT_EQ(QDir(session::gInsuranceExchangeDir).entryList(QDir::Files), QStringList{QStringLiteral("request.txt")});
+    EXPECT_TRUE(QDir(session::gRuralCoopExchangeDir).entryList(QDir::Files).isEmpty());
+    QFile req(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt")));
     ASSERT_TRUE(req.open(QIODevice::ReadOnly));
     EXPECT_TRUE(req.readAll().startsWith("[tjsfcx]\r\nrequest=TRUE\r\nrequestid="));
     EXPECT_FALSE(InsuranceReplyReady()) << "a reply from before the request is gone";
@@ -212,7 +212,7 @@ TEST_F(InsuranceExchangeTest, SectionsMustMatchButAMaternityReplyAnswersAPlainRe
 
 TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
 {
-    shell::gInsuranceExchangeDir = InsDir;
+    session::gInsuranceExchangeDir = InsDir;
     ASSERT_TRUE(SaveInsuranceRequest({QStringLiteral("[xmsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
     client.answer(InsDir, QStringLiteral("[xmsfcx]"),
                   {QStringLiteral("success=TRUE"), QStringLiteral("cfxms0=2"), QStringLiteral("[xmsfmx]"),
@@ -241,7 +241,7 @@ TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
 
 TEST_F(InsuranceExchangeTest, LogCopiesAreNamedByTheProgramOnly)
 {
-    common::gParamYbbrcyjssfbcwj = QStringLiteral("Y");
+    session::gParamYbbrcyjssfbcwj = QStringLiteral("Y");
     gInsCardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));
     client.answer(InsDir, QStringLiteral("[tjsfcx]"),
@@ -260,12 +260,12 @@ TEST_F(InsuranceExchangeTest, LogCopiesAreNamedByTheProgramOnly)
 
 TEST_F(InsuranceExchangeTest, InterfaceLogWritesOneBoundRowWhenSwitchedOn)
 {
-    shell::gOperatorName = QStringLiteral("收费员甲");
+    session::gOperatorName = QStringLiteral("收费员甲");
     WriteInsuranceInterfaceLog(QStringLiteral("7"), QStringLiteral("R1"), QStringLiteral("O'Brien"),
                                QStringLiteral("结算"), QStringLiteral("[mzsf]request"), QStringLiteral("开始"), {},
                                QStringLiteral("0"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YBJKRZ")).toInt(), 0);
-    shell::gInsSettleLogging = QStringLiteral("Y");
+    session::gInsSettleLogging = QStringLiteral("Y");
     WriteInsuranceInterfaceLog(QStringLiteral("7"), QStringLiteral("R1"), QStringLiteral("O'Brien"),
                                QStringLiteral("结算"), QStringLiteral("[mzsf]request"), QStringLiteral("开始"), {},
                                QStringLiteral("0"));
@@ -310,11 +310,11 @@ TEST_F(InsuranceExchangeTest, OnDiskAReplyCountsByItsModificationTime)
 {
     QTemporaryDir dir;
     interfaces::setInsuranceClientLink(nullptr);
-    shell::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
-    shell::gRuralCoopExchangeDir.clear();
+    session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
+    session::gRuralCoopExchangeDir.clear();
     gInsCardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));
-    QFile reply(QDir(shell::gInsuranceExchangeDir).filePath(QStringLiteral("Reply.txt")));
+    QFile reply(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("Reply.txt")));
     ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
     reply.write(EncodeRequestLines({QStringLiteral("[tjsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("success=TRUE")}));
     ASSERT_TRUE(reply.flush());
@@ -368,7 +368,7 @@ struct RangeCase {
 
 TEST_F(InsuranceExchangeTest, CountsAndAmountsOutOfRangeFailTheReply)
 {
-    common::gInsExtraAmountKeys[0] = QStringLiteral("TCZF00");
+    session::gInsExtraAmountKeys[0] = QStringLiteral("TCZF00");
     const RangeCase cases[] = {
         {QStringLiteral("zhzfe0=nan"), "zhzfe0"},
         {QStringLiteral("jjzfe0=inf"), "jjzfe0"},
@@ -399,7 +399,7 @@ TEST_F(InsuranceExchangeTest, CountsAndAmountsOutOfRangeFailTheReply)
 
 TEST_F(InsuranceExchangeTest, AnItemCountBeyondTheItemsSentInsertsNothing)
 {
-    shell::gInsuranceExchangeDir = InsDir;
+    session::gInsuranceExchangeDir = InsDir;
     for (const char* count : {"3", "100000000", "99999999999999999999"}) {
         ASSERT_TRUE(SaveInsuranceRequest({QStringLiteral("[xmsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
         client.answer(InsDir, QStringLiteral("[xmsfcx]"),
@@ -417,8 +417,8 @@ TEST_F(InsuranceExchangeTest, ANewWorkstationHasAnExchangeFolderForTheClient)
 {
     interfaces::setInsuranceClientLink(nullptr);
     workstation::writeDefaults(workstationDir.path());
-    shell::ReadLoginIni();
-    EXPECT_EQ(shell::gInsuranceExchangeDir, QStringLiteral("ybjk"));
+    session::ReadLoginIni();
+    EXPECT_EQ(session::gInsuranceExchangeDir, QStringLiteral("ybjk"));
     gInsCardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(QStringLiteral("体检收费_冲销"), {}, 0));
     EXPECT_TRUE(QFile::exists(workstationDir.filePath(QStringLiteral("ybjk/request.txt"))))

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FakeInsuranceClient.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "interfaces/InsuranceExchange.h"
 #include "interfaces/InsuranceReply.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "support/Fixtures.h"
 
 namespace his::test {
@@ -20,8 +20,8 @@ protected:
     {
         DbTest::SetUp();
         reset();
-        shell::gInsuranceExchangeDir = InsDir;
-        shell::gRuralCoopExchangeDir = InsDir;
+        session::gInsuranceExchangeDir = InsDir;
+        session::gRuralCoopExchangeDir = InsDir;
         interfaces::setInsuranceClientLink(&client);
     }
     void TearDown() override
@@ -34,8 +34,6 @@ protected:
     {
         interfaces::resetInsuranceValues();
         interfaces::resetInsuranceExchange();
-        common::resetChargeParameters();
-        shell::resetLoginIniValues();
     }
     FakeInsuranceClient client;
 };

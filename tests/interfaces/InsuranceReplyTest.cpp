@@ -41,9 +41,9 @@ TEST_F(InsuranceReplyTest, LinesFillTheirValues)
 
 TEST_F(InsuranceReplyTest, ConfiguredKeysMatchWithoutCaseAndTextsKeepTheirBlanks)
 {
-    common::gInsExtraAmountKeys[2] = QStringLiteral("tcjjzf");
-    common::gInsExtraTextKeys[0] = QStringLiteral("YBLX00");
-    common::gInsExtraTextKeys[1] = QStringLiteral("sfzrzy");
+    session::gInsExtraAmountKeys[2] = QStringLiteral("tcjjzf");
+    session::gInsExtraTextKeys[0] = QStringLiteral("YBLX00");
+    session::gInsExtraTextKeys[1] = QStringLiteral("sfzrzy");
     gMaternityDiseaseFlag = QStringLiteral("Y");
     ClearInsuranceReply();
     ParseInsuranceReplyLine(QStringLiteral("TCJJZF=8.8"));

@@ -1,9 +1,9 @@
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "interfaces/InsuranceReply.h"
 #include "interfaces/InsuranceRules.h"
 #include "interfaces/DiseaseChoiceDialogs.h"
 #include "platform/db/StoredProc.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "support/Fixtures.h"
 
 #include <QListWidget>
@@ -33,8 +33,8 @@ protected:
     {
         DbTest::SetUp();
         reset();
-        common::gInsSettleBySpecialDisease = QStringLiteral("Y");
-        common::gRegSlipType = QStringLiteral("100001");
+        session::gInsSettleBySpecialDisease = QStringLiteral("Y");
+        session::gRegSlipType = QStringLiteral("100001");
         exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES "
                             "('1', 3, '市医保', '1', '0'), ('2', 3, '省医保', '2', '0'), ('4', 3, '新农合', '4', '1'), "
                             "('0', 1, '自费', '0', '0'), ('C', 3, '市医保离休', '2', '0')"));
@@ -51,7 +51,6 @@ protected:
     }
     void TearDown() override
     {
-        shell::gParameter.reset();
         reset();
         DbTest::TearDown();
     }
@@ -59,7 +58,6 @@ protected:
     {
         resetInsuranceValues();
         resetInsuranceRuleValues();
-        common::resetChargeParameters();
     }
     void exec(const QString& sql, const db::Params& params = {})
     {
@@ -78,7 +76,7 @@ protected:
         for (const auto& [name, value] : values)
             exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '4')"),
                  {{QStringLiteral("n"), name}, {QStringLiteral("v"), value}});
-        shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
+        session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     }
     // A prescription (or, with order, a medical-technology order) of the patient's visit carrying
     // a special disease; bill 0 while not billed.
@@ -148,10 +146,10 @@ TEST_F(InsuranceRulesTest, PreSettlementByFeeClassAndExcludedRuralCoopFlags)
     exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('5', 3, '异地医保', '5', '2')"));
     patient(12, 3, QStringLiteral("5"));
     for (const Case& c : cases) {
-        common::gPreSettleExcludedKinds = QString::fromLatin1(c.excluded);
+        session::gPreSettleExcludedKinds = QString::fromLatin1(c.excluded);
         EXPECT_EQ(CanPreSettleInsurance(c.feeClass, c.patient), c.allowed) << c.excluded << " " << c.patient;
     }
-    common::gPreSettleExcludedKinds = QStringLiteral("0,2");
+    session::gPreSettleExcludedKinds = QStringLiteral("0,2");
     EXPECT_FALSE(CanPreSettleInsurance(3, 12)) << "flag 2 is excluded";
 }
 
@@ -165,7 +163,7 @@ TEST_F(InsuranceRulesTest, MaternityInsuranceByMode)
         {"9", {false, false, false, false, false}},
     };
     for (const auto& [mode, expected] : modes) {
-        common::gMaternityInsMode = QString::fromLatin1(mode);
+        session::gMaternityInsMode = QString::fromLatin1(mode);
         for (size_t i = 0; i < 5; ++i)
             EXPECT_EQ(MaternityInsuranceApplies(patients[i]), expected[i]) << "mode " << mode << " patient " << patients[i];
     }
@@ -213,7 +211,7 @@ TEST_F(InsuranceRulesTest, PerRegistrationSingleDiseaseKeysAndInvoicePrinting)
         {"Z", City, false},
     };
     for (const auto& [mode, who, expected] : singleKeys) {
-        common::gSingleDiseaseKeysMode = QString::fromLatin1(mode);
+        session::gSingleDiseaseKeysMode = QString::fromLatin1(mode);
         EXPECT_EQ(UsesSingleDiseaseKeys(who), expected) << mode << " " << who;
     }
 
@@ -221,7 +219,7 @@ TEST_F(InsuranceRulesTest, PerRegistrationSingleDiseaseKeysAndInvoicePrinting)
         {"1", NoClass, true}, {"2", Rural, true}, {"2", City, false}, {"2", NoClass, false}, {"0", Rural, false},
     };
     for (const auto& [mode, who, expected] : invoices) {
-        common::gPrintInsuranceInvoice = QString::fromLatin1(mode);
+        session::gPrintInsuranceInvoice = QString::fromLatin1(mode);
         EXPECT_EQ(InsuranceClientSkipsInvoice(who), expected) << mode << " " << who;
     }
 }
@@ -283,8 +281,8 @@ TEST_F(InsuranceRulesTest, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheD
 {
     document(QStringLiteral("CF01"), QStringLiteral("M01"));   // what a query would find
     for (const auto& [settle, slipType] : {std::pair{"N", "100001"}, std::pair{"Y", "9"}}) {
-        common::gInsSettleBySpecialDisease = QString::fromLatin1(settle);
-        common::gRegSlipType = QString::fromLatin1(slipType);
+        session::gInsSettleBySpecialDisease = QString::fromLatin1(settle);
+        session::gRegSlipType = QString::fromLatin1(slipType);
         gSpecialDiseaseCode = QStringLiteral("M01");
         gSpecialDiseaseName = QStringLiteral("M01");
         gSpecialDiseaseCount = 3;
@@ -300,7 +298,7 @@ TEST_F(InsuranceRulesTest, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheD
         EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
         EXPECT_EQ(CountVisitSpecialDiseases(Visit, City), 0);
         EXPECT_EQ(CountBillSpecialDiseases(Visit, QStringLiteral("20261201"), QStringLiteral("20261231"), City), 0);
-        if (common::gInsSettleBySpecialDisease == u"N") {
+        if (session::gInsSettleBySpecialDisease == u"N") {
             EXPECT_TRUE(InputSpecialDiseaseName(Visit, QStringLiteral("1"), QStringLiteral("M01")).isEmpty());
         }
     }
@@ -332,7 +330,7 @@ TEST_F(InsuranceRulesTest, CountingTakesTheVisitsUnbilledDocuments)
 
 TEST_F(InsuranceRulesTest, NoPendingDiseaseWithoutTheBoxIsFalseAndEmpty)
 {
-    common::gParamFydjtsbzzd = QStringLiteral("M");
+    session::gParamFydjtsbzzd = QStringLiteral("M");
     gSpecialDiseaseCode = QStringLiteral("OLD");
     EXPECT_FALSE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
     EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
@@ -396,13 +394,13 @@ TEST_F(InsuranceRulesTest, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
 {
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("CF02"), QStringLiteral("M01"));
-    common::gParamFydjtsbzzd = QStringLiteral("M");
+    session::gParamFydjtsbzzd = QStringLiteral("M");
     EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
     EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M01"));
     EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M01"));
     EXPECT_TRUE(dialogs.shown().empty());
 
-    common::gParamFydjtsbzzd = QStringLiteral("N");
+    session::gParamFydjtsbzzd = QStringLiteral("N");
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         EXPECT_EQ(ticked(box.ckTSBZ00), QStringList{M01});
@@ -415,7 +413,7 @@ TEST_F(InsuranceRulesTest, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
     EXPECT_TRUE(gSpecialDiseaseCode.isEmpty()) << "a cancelled box sends no disease";
     EXPECT_TRUE(gSpecialDiseaseList.isEmpty());
 
-    common::gParamFydjtsbzzd = QStringLiteral("Y");
+    session::gParamFydjtsbzzd = QStringLiteral("Y");
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         EXPECT_TRUE(box.ToggleOnClick);
@@ -502,7 +500,7 @@ TEST_F(InsuranceRulesTest, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
 
 TEST_F(InsuranceRulesTest, ReadOnlyBoxKeepsItsTicks)
 {
-    common::gRegSlipType = QStringLiteral("9");   // the input box looks only at the settle switch
+    session::gRegSlipType = QStringLiteral("9");   // the input box looks only at the settle switch
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         box.ReadOnly = QStringLiteral("Y");
@@ -518,7 +516,7 @@ TEST_F(InsuranceRulesTest, ReadOnlyBoxKeepsItsTicks)
 
 TEST_F(InsuranceRulesTest, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
 {
-    common::gParamMztsbzgxbm = QStringLiteral("M01,M03");
+    session::gParamMztsbzgxbm = QStringLiteral("M01,M03");
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     const auto offered = [this] {
         TfrmMZSF_InputBox box(db());
@@ -541,7 +539,7 @@ TEST_F(InsuranceRulesTest, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
 
 TEST_F(InsuranceRulesTest, PickerRebuildsTheGroupOfTheCurrentPendingRow)
 {
-    common::gParamMztsbzgxbm = QStringLiteral("M01,M03");
+    session::gParamMztsbzgxbm = QStringLiteral("M01,M03");
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("CF02"), QStringLiteral("M02"));
     TfrmMZSF_FYJS00_tsbz picker(db());

@@ -97,7 +97,7 @@ TEST_F(CardTest, KoruReaderFirstOfSeveralBecomesMwCpuAndAKoruReaderKeepsOneInsur
     configure(QStringLiteral("1;2;"), QStringLiteral("KORU-318;KORU-318;"), QStringLiteral("SLE4442,M1;YB-SBK;"));
     EXPECT_EQ(gCardReaders[0], QStringLiteral("MW-CPU"));
     EXPECT_EQ(gCardReaderType, QStringLiteral("MW-CPU"));
-    EXPECT_EQ(shell::gCardReaderTypesText, QStringLiteral("MW-CPU;KORU-318;"));
+    EXPECT_EQ(session::gCardReaderTypesText, QStringLiteral("MW-CPU;KORU-318;"));
     EXPECT_EQ(gCardTypeLists[0], (QStringList{QStringLiteral("SLE4442"), QStringLiteral("M1"), End}));
     EXPECT_EQ(gCardTypeLists[1], (QStringList{QStringLiteral("YB-CPUK"), End}));
 }

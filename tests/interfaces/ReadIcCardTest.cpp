@@ -1,8 +1,8 @@
 #include "CardFixture.h"
 
 #include "platform/db/StoredProc.h"
-#include "shell/Globals.h"
-#include "shell/Parameter.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
 
 #include <QDir>
 
@@ -41,7 +41,7 @@ TEST_F(ReadCard, AcceptsAnOwnHospitalCardWithoutAskingForOtherHospitals)
     EXPECT_EQ(gCardNo, OwnCard);
     EXPECT_EQ(gCardNoCopy, OwnInner);
     EXPECT_EQ(gCardMode, QStringLiteral("ICK"));
-    EXPECT_EQ(shell::gInsCard96Mode, 1);
+    EXPECT_EQ(session::gInsCard96Mode, 1);
 }
 
 TEST_F(ReadCard, RefusesWithTheSystemsWords)
@@ -88,12 +88,11 @@ TEST_F(ReadCard, AcceptsACardOfAHospitalOnTheAcceptedList)
 TEST_F(ReadCard, ForeignCardHintIsAWarningBoxWhenTheParameterAsks)
 {
     exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_BRWJKSFQYXTS', 'Y', '4')"));
-    shell::gParameter = std::make_unique<shell::Tparameter>(db(), QStringLiteral("4"));
-    shell::gErrorDisplayMode = QStringLiteral("1");   // the hint ignores the error channel
+    session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
+    session::gErrorDisplayMode = QStringLiteral("1");   // the hint ignores the error channel
     library.readers[1] = {QStringLiteral("SLE4442"), QStringLiteral("1999999000000001"), {}};
     expectBoxes(1);
     EXPECT_FALSE(read());
-    shell::gParameter.reset();
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！")});
 }
 
@@ -151,14 +150,14 @@ TEST_F(ReadCard, SecondReaderIsTriedAndTheErrorNamesTheLastReaderAndKind)
 TEST_F(ReadCard, StaffFilterTriesTheStaffKindsOnly)
 {
     configure(QStringLiteral("1;"), QStringLiteral("MW-RD-UZ;"), QStringLiteral("M1;"));
-    shell::gStaffCardType = QStringLiteral("M1");
+    session::gStaffCardType = QStringLiteral("M1");
     library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, {}};
     expectBoxes(1);
     EXPECT_FALSE(read(QStringLiteral("0")));   // 23, but one staff kind: no next kind
     EXPECT_EQ(library.kindsTried(), QStringList{"1/M1"});
 
     library.calls.clear();
-    shell::gStaffCardType2 = QStringLiteral("SLE4442");
+    session::gStaffCardType2 = QStringLiteral("SLE4442");
     EXPECT_TRUE(read(QStringLiteral("0")));
     EXPECT_EQ(library.kindsTried(), (QStringList{"1/M1", "1/SLE4442"}));
 }
@@ -185,7 +184,7 @@ TEST_F(ReadCard, UnusableLibraryIsReportedOnTheLastReaderOnly)
 
 TEST_F(ReadCard, ErrorModeOneWritesTheErrorFile)
 {
-    shell::gErrorDisplayMode = QStringLiteral("1");
+    session::gErrorDisplayMode = QStringLiteral("1");
     EXPECT_FALSE(read());
     const QStringList files = QDir(workstationDir.path()).entryList({QStringLiteral("error_*.txt")});
     ASSERT_EQ(files.size(), 1);
@@ -308,7 +307,7 @@ void registerStockProcedure()
 TEST_F(ValidCard, AnOldCardIsRegisteredOnTheSpotAndMustBeReadAgain)
 {
     registerStockProcedure();
-    shell::gOperatorId = 12;
+    session::gOperatorId = 12;
     exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('IC_SFDM', ' 9000000002 ')"));
     library.readers[1] = {QStringLiteral("SLE4442"), QStringLiteral("OLD123"), {}};
 

@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 #include "interfaces/VoiceShow.h"
 #include "platform/core/Text.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -17,16 +17,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        shell::resetLoginIniValues();
-        shell::resetLoginValues();
-        shell::gUseVoiceShow = QStringLiteral("Y");
-        shell::gHospitalShortName = QStringLiteral(" 岚舟一院 ");
-        shell::gOperatorBadgeNo = QStringLiteral("A1001");
+        session::gUseVoiceShow = QStringLiteral("Y");
+        session::gHospitalShortName = QStringLiteral(" 岚舟一院 ");
+        session::gOperatorBadgeNo = QStringLiteral("A1001");
     }
     void TearDown() override
     {
-        shell::resetLoginIniValues();
-        shell::resetLoginValues();
         AppTest::TearDown();
     }
     QString path(const char* name) const { return workstationDir.filePath(QString::fromLatin1(name)); }
@@ -45,7 +41,7 @@ protected:
 
 TEST_F(VoiceShow, OffWritesNothing)
 {
-    shell::gUseVoiceShow = QStringLiteral("N");
+    session::gUseVoiceShow = QStringLiteral("N");
     EXPECT_EQ(SendVoiceShow(QStringLiteral("1"), QStringLiteral("张三 男")), 0);
     EXPECT_FALSE(QFile::exists(path("VoiceShowRequest.ini")));
 }

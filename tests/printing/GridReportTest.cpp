@@ -1,5 +1,5 @@
 #include "PrintingTestData.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/HostAndPrinter.h"
 #include "printing/GridReport.h"
 #include "printing/PrintSettings.h"
@@ -296,13 +296,12 @@ TEST_F(GridReport, ThePrinterSwitchDefaultPrinterChoseNamesThePrintJobs)
     });
     SlipForm form(false);
     form.printOrPreview({QStringLiteral("Y"), {}, nullptr});
-    common::gParamSfyddyj = true;
+    session::gParamSfyddyj = true;
     common::SwitchDefaultPrinter(QStringLiteral("票据打印机cn-01"));
     form.printOrPreview({QStringLiteral("Y"), {}, nullptr});
     form.printOrPreview({QStringLiteral("Y"), QStringLiteral("发票机"), nullptr});
     setPrintOutput({});
     common::resetJobPrinter();
-    common::resetChargeParameters();
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].printerName, QString()) << "the workstation's default before any switch";
     EXPECT_EQ(jobs[1].printerName, QStringLiteral("票据打印机"));

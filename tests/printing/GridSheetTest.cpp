@@ -1,5 +1,5 @@
 #include "PrintingTestData.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "common/HostAndPrinter.h"
 #include "printing/LayoutForm.h"
 #include "printing/TfrmPrintGrid.h"
@@ -259,7 +259,7 @@ TEST_F(GridSheetTest, ThePrintButtonPrintsOnThePrinterSwitchDefaultPrinterChose)
         jobs.push_back(job);
         return report::PrintOutcome{{}, QStringLiteral("/tmp/x.pdf")};
     });
-    common::gParamSfyddyj = true;
+    session::gParamSfyddyj = true;
     common::SwitchDefaultPrinter(QStringLiteral("报表打印机"));
     TfrmPrintGrid w;
     w.setGridData(data(test::feeGrid(3)));
@@ -268,7 +268,6 @@ TEST_F(GridSheetTest, ThePrintButtonPrintsOnThePrinterSwitchDefaultPrinterChose)
     w.findChild<QToolButton*>(QStringLiteral("ToolBtnPrint"))->click();
     setPrintOutput({});
     common::resetJobPrinter();
-    common::resetChargeParameters();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].printerName, QStringLiteral("报表打印机"));
 }

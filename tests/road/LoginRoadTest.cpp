@@ -1,6 +1,6 @@
 #include "Road.h"
 
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ TEST_F(Login, AWrongPasswordIsAnsweredAndTheRetryGetsIn)
                 menus << a->text();
         });
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(shell::gOperatorId, 1001);
+    EXPECT_EQ(session::gOperatorId, 1001);
     EXPECT_FALSE(menus.isEmpty());
 }
 

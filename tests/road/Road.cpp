@@ -4,8 +4,8 @@
 #include "platform/core/Workstation.h"
 #include "shell/DataModule.h"
 #include "shell/Startup.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/PasswordForms.h"
 
 #include <QAction>
@@ -53,7 +53,6 @@ void Road::TearDown()
             w->close();
     settle();
     shell::gTerminateRequested = false;
-    shell::resetLoginIniValues();
     DbTest::TearDown();
 }
 

@@ -1,12 +1,12 @@
 #include "settle/TfrmMZSF_Splash.h"
 
 #include "../interfaces/FakeInsuranceClient.h"
-#include "common/ChargeParameters.h"
+#include "session/ChargeParameters.h"
 #include "interfaces/InsuranceExchange.h"
 #include "interfaces/InsuranceReply.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "support/Fixtures.h"
 
 #include <QDialog>
@@ -26,7 +26,7 @@ protected:
     {
         DbTest::SetUp();
         reset();
-        shell::gInsuranceExchangeDir = Dir;
+        session::gInsuranceExchangeDir = Dir;
         setInsuranceClientLink(&client);
     }
     void TearDown() override
@@ -39,8 +39,6 @@ protected:
     {
         resetInsuranceValues();
         resetInsuranceExchange();
-        common::resetChargeParameters();
-        shell::resetLoginIniValues();
     }
     // Writes a request of the timer's operation the way a window does.
     void request()
@@ -134,7 +132,7 @@ TEST_F(SplashTest, OneCardRulesLookAtStatusAndBlacklistAndSayInterface)
 TEST_F(SplashTest, TheWaitPollsUntilTheReplyArrivesAndEndsWithOk)
 {
     request();
-    shell::gCardPortInUse = QStringLiteral("0");
+    session::gCardPortInUse = QStringLiteral("0");
     const int result = wait(SplashTimer::Timer_SFCX, [this](QDialog& d) {
         manualTimers->advanceMs(500);
         EXPECT_EQ(d.result(), 0);
@@ -143,7 +141,7 @@ TEST_F(SplashTest, TheWaitPollsUntilTheReplyArrivesAndEndsWithOk)
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D9"));
-    EXPECT_EQ(shell::gCardPortInUse, QStringLiteral("1"));
+    EXPECT_EQ(session::gCardPortInUse, QStringLiteral("1"));
 }
 
 TEST_F(SplashTest, AFailedReplyShowsTheErrorFormAndEndsWithCancel)
@@ -166,7 +164,7 @@ TEST_F(SplashTest, AFailedReplyShowsTheErrorFormAndEndsWithCancel)
 
 TEST_F(SplashTest, AStaleOrForeignReplyIsNotTakenAndTheWaitGivesUpAfterItsTime)
 {
-    ini::IniFile login(workstation::filePath(QString::fromLatin1(shell::LoginIniName)));
+    ini::IniFile login(workstation::filePath(QString::fromLatin1(session::LoginIniName)));
     login.writeString(QStringLiteral("YBJK"), QStringLiteral("WAITSECONDS"), QStringLiteral("5"));
     login.save();
     request();
@@ -246,7 +244,7 @@ TEST_F(SplashTest, AClientThatEchoesNoRequestIdIsAnswered)
 
 TEST_F(SplashTest, AReplyOlderThanTheRequestIsNotTaken)
 {
-    ini::IniFile login(workstation::filePath(QString::fromLatin1(shell::LoginIniName)));
+    ini::IniFile login(workstation::filePath(QString::fromLatin1(session::LoginIniName)));
     login.writeString(QStringLiteral("YBJK"), QStringLiteral("WAITSECONDS"), QStringLiteral("2"));
     login.save();
     request();

@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 #include "shell/CashierWindow.h"
 #include "shell/DataModule.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,10 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        resetLoginValues();
-        resetLoginIniValues();
         resetCashierWindowValues();
-        gOperatorId = 7;
-        gOperatorName = QStringLiteral("张敏");
-        gDepartmentId = 11;
+        session::gOperatorId = 7;
+        session::gOperatorName = QStringLiteral("张敏");
+        session::gDepartmentId = 11;
         ip = GetLocalIpAddress();
         if (ip.isEmpty()) {
             // A host without a resolvable name keeps the address it had.
@@ -31,8 +29,6 @@ protected:
     }
     void TearDown() override
     {
-        resetLoginValues();
-        resetLoginIniValues();
         resetCashierWindowValues();
         DbTest::TearDown();
     }
@@ -96,11 +92,11 @@ TEST_F(CashierWindow, AnUnregisteredMachineIsRefusedWhenRegistrationIsRequired)
     dialogs.answer(ui::Answer::Ok);
     EXPECT_FALSE(SelectCashierWindow());
     EXPECT_EQ(dialogs.last().text, QStringLiteral("本机") + ip + QStringLiteral("无权在该部门操作该系统！"));
-    EXPECT_EQ(dialogs.last().caption, appTitle());
+    EXPECT_EQ(dialogs.last().caption, session::appTitle());
     EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
     EXPECT_EQ(gLocalIpAddress, ip);
     EXPECT_EQ(gMachineNo, QStringLiteral("0"));
-    EXPECT_TRUE(gCashierWindowNo.isEmpty());
+    EXPECT_TRUE(session::gCashierWindowNo.isEmpty());
     EXPECT_EQ(gCashierWindowState, QStringLiteral("3"));
     EXPECT_EQ(stateOf(QStringLiteral("3")), QStringLiteral("2"));
     EXPECT_TRUE(logContents().isEmpty());
@@ -154,12 +150,12 @@ TEST_F(CashierWindow, WindowsRankByPreferenceThenMachineThenStateThenNumber)
         window(QStringLiteral("4"), QStringLiteral("2"), 11, QStringLiteral("M07"));
         window(QStringLiteral("5"), QStringLiteral("2"), 12);
         window(QStringLiteral("6"), QStringLiteral("2"), 11, {}, QString());
-        gDefaultCashierWindowNo = QString::fromUtf8(c.preferred);
-        gCashierWindowNo = QString::fromUtf8(c.previous);
-        gCashierWindowName = gCashierWindowNo.isEmpty() ? QString() : QStringLiteral("旧窗口");
-        gCashierWindowState = gCashierWindowNo.isEmpty() ? QStringLiteral("3") : QStringLiteral("1");
+        session::gDefaultCashierWindowNo = QString::fromUtf8(c.preferred);
+        session::gCashierWindowNo = QString::fromUtf8(c.previous);
+        gCashierWindowName = session::gCashierWindowNo.isEmpty() ? QString() : QStringLiteral("旧窗口");
+        gCashierWindowState = session::gCashierWindowNo.isEmpty() ? QStringLiteral("3") : QStringLiteral("1");
         EXPECT_TRUE(SelectCashierWindow());
-        EXPECT_EQ(gCashierWindowNo, QString::fromUtf8(c.chosen));
+        EXPECT_EQ(session::gCashierWindowNo, QString::fromUtf8(c.chosen));
         EXPECT_EQ(gCashierWindowName, QString::fromUtf8(c.chosen) + QStringLiteral("号窗口"));
     }
 }
@@ -168,7 +164,7 @@ TEST_F(CashierWindow, ADepartmentWithoutWindowsChoosesNone)
 {
     window(QStringLiteral("5"), QStringLiteral("2"), 12);
     EXPECT_TRUE(SelectCashierWindow());
-    EXPECT_TRUE(gCashierWindowNo.isEmpty());
+    EXPECT_TRUE(session::gCashierWindowNo.isEmpty());
     EXPECT_TRUE(gCashierWindowName.isEmpty());
     EXPECT_EQ(gCashierWindowState, QStringLiteral("3"));
     EXPECT_TRUE(logContents().isEmpty());
@@ -188,10 +184,10 @@ TEST_F(CashierWindow, TheChosenWindowIsSetWorkingAndLoggedByTheEntryMode)
         resetCashierWindowValues();
         if (c.mode)
             param(QStringLiteral("YF_CKJRZTXG"), QString::fromUtf8(c.mode));
-        gSystemCode = QString::fromUtf8(c.system);
+        session::gSystemCode = QString::fromUtf8(c.system);
         window(QStringLiteral("5"), QStringLiteral("2"));
         EXPECT_TRUE(SelectCashierWindow());
-        EXPECT_EQ(gCashierWindowNo, QStringLiteral("5"));
+        EXPECT_EQ(session::gCashierWindowNo, QStringLiteral("5"));
         EXPECT_EQ(gCashierWindowState, c.setsWorking ? QStringLiteral("0") : QStringLiteral("2"));
         EXPECT_EQ(stateOf(QStringLiteral("5")), gCashierWindowState);
         const QString system = QString::fromUtf8(c.system);
@@ -225,9 +221,9 @@ TEST_F(CashierWindow, AWorkingWindowIsLeftOnlyAfterTheOperatorConfirms)
         exec(QStringLiteral("DELETE FROM XT_XTCZRZ"));
         window(QStringLiteral("3"), QStringLiteral("0"));
         window(QStringLiteral("5"), QStringLiteral("1"));
-        gDefaultCashierWindowNo = QStringLiteral("5");
-        gStopOldCashierWindow = QString::fromUtf8(c.stopOld);
-        gCashierWindowNo = QStringLiteral("3");
+        session::gDefaultCashierWindowNo = QStringLiteral("5");
+        session::gStopOldCashierWindow = QString::fromUtf8(c.stopOld);
+        session::gCashierWindowNo = QStringLiteral("3");
         gCashierWindowName = QStringLiteral("三号窗口 ");
         gCashierWindowState = QStringLiteral("0");
         dialogs.clear();
@@ -238,14 +234,14 @@ TEST_F(CashierWindow, AWorkingWindowIsLeftOnlyAfterTheOperatorConfirms)
         EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNo);
         EXPECT_EQ(stateOf(QStringLiteral("3")), QString::fromUtf8(c.oldStateAfter));
         if (!c.selected) {
-            EXPECT_EQ(gCashierWindowNo, QStringLiteral("3"));
+            EXPECT_EQ(session::gCashierWindowNo, QStringLiteral("3"));
             EXPECT_EQ(gCashierWindowName, QStringLiteral("三号窗口 "));
             EXPECT_EQ(gCashierWindowState, QStringLiteral("0"));
             EXPECT_EQ(stateOf(QStringLiteral("5")), QStringLiteral("1"));
             EXPECT_TRUE(logContents().isEmpty());
             continue;
         }
-        EXPECT_EQ(gCashierWindowNo, QStringLiteral("5"));
+        EXPECT_EQ(session::gCashierWindowNo, QStringLiteral("5"));
         EXPECT_EQ(gCashierWindowState, QStringLiteral("0"));
         QStringList expected{logText(QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("0"))};
         if (QString::fromUtf8(c.stopOld) == u"Y")
@@ -267,12 +263,12 @@ TEST_F(CashierWindow, AFailingRegistrationQueryRefusesTheMachine)
 
 TEST_F(CashierWindow, AFailingWindowQueryKeepsThePreviousWindowAndGoesOn)
 {
-    gCashierWindowNo = QStringLiteral("3");
+    session::gCashierWindowNo = QStringLiteral("3");
     gCashierWindowName = QStringLiteral("三号窗口");
     gCashierWindowState = QStringLiteral("1");
     auto save = shadowTable(QStringLiteral("BM_CKBM00"));
     EXPECT_TRUE(SelectCashierWindow());
-    EXPECT_EQ(gCashierWindowNo, QStringLiteral("3"));
+    EXPECT_EQ(session::gCashierWindowNo, QStringLiteral("3"));
     EXPECT_EQ(gCashierWindowName, QStringLiteral("三号窗口"));
     EXPECT_EQ(gCashierWindowState, QStringLiteral("1"));
     EXPECT_EQ(db().queuedWrites(), 0);

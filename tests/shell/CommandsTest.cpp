@@ -1,6 +1,6 @@
 #include "support/Fixtures.h"
 #include "shell/Commands.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/StaffCard.h"
 #include "shell/TfrmPlaceholder.h"
 
@@ -416,7 +416,7 @@ TEST_F(Commands, ByNameOpensOnlyClassesRegisteredForIt)
     dialogs.answer(ui::Answer::Ok);
     EXPECT_EQ(runCommand(command("Act_FY_YJXMCX"), host), nullptr);
     EXPECT_EQ(dialogs.last().text, "frmYJ_Xmcx没有注册,请在TfrmMain.FormShow中注册! ");
-    EXPECT_EQ(dialogs.last().caption, appTitle());
+    EXPECT_EQ(dialogs.last().caption, session::appTitle());
     EXPECT_TRUE(host.children.empty());
 
     for (const QString& c : openByNameClasses())

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 #include "shell/DataModule.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/PasswordForms.h"
 
 #include <QFile>

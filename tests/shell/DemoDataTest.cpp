@@ -3,8 +3,8 @@
 #include "shell/Authentication.h"
 #include "shell/DataModule.h"
 #include "shell/DemoData.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "platform/core/Workstation.h"
 
 #include <gtest/gtest.h>
@@ -22,27 +22,26 @@ protected:
     {
         AppTest::SetUp();
         workstation::writeDefaults(workstationDir.path());
-        ReadLoginIni();
+        session::ReadLoginIni();
         server::prepareDemoDatabase(workstationDir.path(), seedDemoData);
         dm = std::make_unique<TfrmDB>();
     }
     void TearDown() override
     {
         dm.reset();
-        resetLoginIniValues();
         AppTest::TearDown();
     }
     int login(const QString& user, const QString& password)
     {
-        return LoginUser([this](const QString& u, const QString& p) { return dm->ConnectDatabase(p, u, appTitle(), gSystemCode); },
-                         gSystemCode, user, password, NameSource::Typed);
+        return LoginUser([this](const QString& u, const QString& p) { return dm->ConnectDatabase(p, u, session::appTitle(), session::gSystemCode); },
+                         session::gSystemCode, user, password, NameSource::Typed);
     }
     std::unique_ptr<TfrmDB> dm;
 };
 
 TEST_F(DemoWorkstation, TheReadmeOperatorsLogInThroughTheTwoSteps)
 {
-    EXPECT_NE(gServerName, gQueryServerName);   // no query-database warning on the demo
+    EXPECT_NE(session::gServerName, session::gQueryServerName);   // no query-database warning on the demo
     EXPECT_EQ(login(QStringLiteral("1001"), QStringLiteral("1234")), 1001);
     EXPECT_EQ(dm->DBHis().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_XTLJ00")).toInt(), 2);
     EXPECT_EQ(login(QStringLiteral("1002"), QStringLiteral("wrong")), verify::WrongPassword);

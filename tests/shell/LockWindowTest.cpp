@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 #include "shell/CashierWindow.h"
 #include "shell/DemoData.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/LoginLog.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/ShellRoutines.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogout.h"
@@ -50,15 +50,12 @@ protected:
     void SetUp() override
     {
         ConnectedWorkstation::SetUp();
-        resetLoginValues();
-        resetLoginIniValues();
         resetLoginLogValues();
         resetCashierWindowValues();
-        gParameter.reset();
         gLoginSucceeded = true;
-        gLoginType = QStringLiteral("0");
-        gErrorDisplayMode = QStringLiteral("0");
-        gSystemCode = QStringLiteral("4");
+        session::gLoginType = QStringLiteral("0");
+        session::gErrorDisplayMode = QStringLiteral("0");
+        session::gSystemCode = QStringLiteral("4");
         db::SaveScope save(db());
         seedRequiredDictionaries(db());
         seedCommandModules(db());
@@ -68,13 +65,13 @@ protected:
         db().exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (7, '02'), (8, '03')"));
         save.commit();
 
-        gOperatorId = 7;
-        gOperatorBadgeNo = QStringLiteral("A1001");
-        gOperatorName = QStringLiteral("张敏");
-        gDepartmentId = 101;
-        gDepartmentName = QStringLiteral("门诊收费处");
-        gHospitalShortName = QStringLiteral("岚舟一院");
-        gWorkstationName = QStringLiteral("SFC-01");
+        session::gOperatorId = 7;
+        session::gOperatorBadgeNo = QStringLiteral("A1001");
+        session::gOperatorName = QStringLiteral("张敏");
+        session::gDepartmentId = 101;
+        session::gDepartmentName = QStringLiteral("门诊收费处");
+        session::gHospitalShortName = QStringLiteral("岚舟一院");
+        session::gWorkstationName = QStringLiteral("SFC-01");
         expectSiteFunctionBox();
         ASSERT_TRUE(WriteLoginLog());
         firstRow = gLoginLogRowNo;
@@ -85,9 +82,7 @@ protected:
             allowConnections(true);
         window.reset();
         setStaffCardReader(nullptr);
-        gParameter.reset();
         gLoginSucceeded = false;
-        resetLoginValues();
         resetLoginLogValues();
         resetCashierWindowValues();
         ConnectedWorkstation::TearDown();
@@ -105,7 +100,7 @@ protected:
     }
     TfrmMain& open()
     {
-        gParameter = std::make_unique<Tparameter>(db(), gSystemCode);
+        session::gParameter = std::make_unique<session::Tparameter>(db(), session::gSystemCode);
         answerResolutionWarning();
         window = std::make_unique<TfrmMain>();
         window->show();
@@ -208,7 +203,7 @@ TEST_F(LockWindow, TheSameOperatorUnlocksAndKeepsHisWindows)
     EXPECT_EQ(shownMode, TfrmLogout::Lock);
     EXPECT_EQ(shownTitle, QStringLiteral("该系统被张敏锁定"));
     EXPECT_TRUE(gLoginSucceeded);
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     EXPECT_TRUE(w.IsChildFormOpen(QStringLiteral("frmWork")));
     const db::ResultSet rows = logRows();
     ASSERT_EQ(rows.size(), 2);
@@ -241,13 +236,13 @@ TEST_F(LockWindow, AnotherOperatorGetsHisOwnMenuValuesAndSessionAndThePreviousWi
     answerResolutionWarning();
     w.runSpecial(*findCommand(QStringLiteral("Action_XT_lock00")));
 
-    EXPECT_EQ(gOperatorId, 8);
-    EXPECT_EQ(gOperatorName, QStringLiteral("李强"));
-    EXPECT_EQ(gOperatorBadgeNo, QStringLiteral("B2002"));
-    EXPECT_EQ(gDepartmentId, 102);
+    EXPECT_EQ(session::gOperatorId, 8);
+    EXPECT_EQ(session::gOperatorName, QStringLiteral("李强"));
+    EXPECT_EQ(session::gOperatorBadgeNo, QStringLiteral("B2002"));
+    EXPECT_EQ(session::gDepartmentId, 102);
     EXPECT_EQ(gLoginSnapshot.operatorId, 8);
     EXPECT_EQ(gLoginSnapshot.departmentName, QStringLiteral("急诊收费处"));
-    EXPECT_EQ(gLoginUserName, QStringLiteral("B2002"));
+    EXPECT_EQ(session::gLoginUserName, QStringLiteral("B2002"));
     // His own rights and status; the previous operator's windows are asked and close, except one
     // whose close check refuses (its unsaved work is not dropped unasked).
     EXPECT_FALSE(w.action(QStringLiteral("Action_GH_GH00"))->isEnabled());
@@ -290,7 +285,7 @@ TEST_F(LockWindow, AWrongPasswordIsRefusedAndTheWindowCannotBeLeft)
     EXPECT_EQ(shown[shown.size() - (db::findProcedure(QStringLiteral("SF_SF_GETYYID00")) ? 1 : 2)].text,
               QStringLiteral("密码错误！"));
     EXPECT_TRUE(gLoginSucceeded);
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     EXPECT_EQ(logRows().size(), 2);
 }
 
@@ -428,7 +423,7 @@ TEST_F(LockWindow, ReLoginClosesTheChildrenAndPreparesTheSessionAgain)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shownMode, TfrmLogout::ReLogin);
     EXPECT_FALSE(w.IsChildFormOpen(QStringLiteral("frmWork")));
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     EXPECT_EQ(logRows().size(), 2);
     EXPECT_FALSE(w.sessionFailed());
 }
@@ -477,7 +472,7 @@ TEST_F(LockWindow, CardAndPasswordModeUnlocksOnlyWithTheCardOnTheReader)
 {
     exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '1'"));
     exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000) VALUES ('C0007', 7, '1')"));
-    gLoginType = QStringLiteral("1");
+    session::gLoginType = QStringLiteral("1");
     auto cards = std::make_shared<test::FakeStaffCards>();
     setStaffCardReader(cards);
     TfrmMain& w = open();
@@ -501,7 +496,7 @@ TEST_F(LockWindow, CardAndPasswordModeUnlocksOnlyWithTheCardOnTheReader)
     EXPECT_EQ(fromCard, QStringLiteral("A1001"));
     EXPECT_GE(cards->reads, 1);
     EXPECT_TRUE(gLoginSucceeded);
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     EXPECT_EQ(logRows().size(), 2);
 }
 
@@ -524,8 +519,8 @@ TEST_F(LockWindow, ARefusedReLoginLeavesTheCurrentLoginAsItWas)
         const db::ResultSet rows = logRows();
         rowsAfterRefusal = qint64(rows.size());
         firstExitAfterRefusal = rows.empty() ? QString() : rows[0].str(u"TCRQ00");
-        operatorAfterRefusal = gOperatorId;
-        nameAfterRefusal = gOperatorName;
+        operatorAfterRefusal = session::gOperatorId;
+        nameAfterRefusal = session::gOperatorName;
         // Registered now, the same submit logs B in.
         exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = 'XT_SQIPDZ'"));
         lock.btnOK->click();
@@ -543,7 +538,7 @@ TEST_F(LockWindow, ARefusedReLoginLeavesTheCurrentLoginAsItWas)
     EXPECT_EQ(operatorAfterRefusal, 7);
     EXPECT_EQ(nameAfterRefusal, QStringLiteral("张敏"));
     // The login that went through closed A's row and wrote B's.
-    EXPECT_EQ(gOperatorId, 8);
+    EXPECT_EQ(session::gOperatorId, 8);
     const db::ResultSet rows = logRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].str(u"TCRQ00"), QStringLiteral("20261214"));
@@ -583,7 +578,7 @@ TEST_F(LockWindow, TheSystemRightIsThatOfTheOperatorWhosePasswordWasChecked)
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(stillLocked);
     EXPECT_EQ(textsShown().count(QStringLiteral("该员工无权操作该系统！")), 2);
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     const db::ResultSet rows = logRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].integer(u"YGBH00"), 7);
@@ -612,7 +607,7 @@ TEST_F(LockWindow, ALostDatabaseSessionIsOpenedAgainAndTheLockStillUnlocks)
     EXPECT_TRUE(textsShown().contains(QStringLiteral("ORA-03114: 无法重新连接数据库，请检查网络是否正常！")))
         << textsShown().join(u'|').toStdString();
     EXPECT_TRUE(gLoginSucceeded);
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     EXPECT_EQ(logRows().size(), 2);
 }
 

@@ -2,7 +2,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "shell/CashierWindow.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/LoginLog.h"
 #include "shell/TfrmMessage.h"
 
@@ -19,15 +19,13 @@ protected:
     void SetUp() override
     {
         ConnectedWorkstation::SetUp();
-        resetLoginValues();
-        resetLoginIniValues();
         resetLoginLogValues();
         resetCashierWindowValues();
         ASSERT_TRUE(connect());
-        gOperatorId = 7;
-        gOperatorName = QStringLiteral("张敏");
-        gDepartmentId = 11;
-        gWorkstationName = QStringLiteral("SFC-01");
+        session::gOperatorId = 7;
+        session::gOperatorName = QStringLiteral("张敏");
+        session::gDepartmentId = 11;
+        session::gWorkstationName = QStringLiteral("SFC-01");
         exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00, YYID00) VALUES (11, '门诊收费处', '1', :id)"),
              {{QStringLiteral("id"), test::Hospital}});
         exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00, YYID00) VALUES (12, '分院收费处', '1', '999999')"));
@@ -35,8 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        resetLoginValues();
-        resetLoginIniValues();
         resetLoginLogValues();
         resetCashierWindowValues();
         ConnectedWorkstation::TearDown();
@@ -88,9 +84,9 @@ TEST_F(LoginLog, WritesTheLoginRowAndLoadsTheDepartmentHospital)
     EXPECT_EQ(gDeptHospitalShortName, QStringLiteral("岚舟一院"));
     if (!db::findProcedure(QStringLiteral("SF_SF_GETYYID00"))) {
         EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("SF_SF_GETYYID00")));
-        EXPECT_EQ(dialogs.last().caption, appTitle());
+        EXPECT_EQ(dialogs.last().caption, session::appTitle());
         EXPECT_EQ(dialogs.last().icon, ui::Icon::None);
-        EXPECT_TRUE(gLoginSiteHospitalId.isEmpty());
+        EXPECT_TRUE(session::gLoginSiteHospitalId.isEmpty());
     }
 }
 
@@ -137,7 +133,7 @@ TEST_F(LoginLog, ADepartmentWithoutAHospitalRowLeavesTheHospitalValuesEmpty)
     const Case cases[] = {{12, "999999"}, {99, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.department);
-        gDepartmentId = c.department;
+        session::gDepartmentId = c.department;
         gDeptHospitalId = gDeptHospitalFlag1 = gDeptHospitalFlag2 = QStringLiteral("stale");
         gDeptHospitalFullName = gDeptHospitalShortName = QStringLiteral("stale");
         expectSiteFunctionBox();
@@ -163,7 +159,7 @@ TEST_F(LoginLog, AFailedWriteShowsTheErrorFormEndsTheProgramAndStops)
     });
     EXPECT_FALSE(WriteLoginLog());
     EXPECT_TRUE(shown.startsWith(QStringLiteral("系统登陆失败！ORA-")));
-    EXPECT_EQ(dialogs.last().caption, appTitle());
+    EXPECT_EQ(dialogs.last().caption, session::appTitle());
     EXPECT_TRUE(gTerminateRequested);
     EXPECT_EQ(gDeptHospitalId, QStringLiteral("stale"));
     EXPECT_EQ(logRows().size(), 1);
@@ -203,8 +199,8 @@ TEST_F(LoginLog, TheSessionEndFreesTheMachineAndStopsTheWindowWhenSetUpForIt)
         exec(QStringLiteral("INSERT INTO BM_CKBM00 (CKBH00, CKMC00, ZT0000, BMBH00, FLAG00) VALUES ('3', '三号窗口', '0', 11, '1')"));
         gMachineNo = QStringLiteral("M07 ");
         gLocalIpAddress = QStringLiteral("10.0.0.5");
-        gStopOldCashierWindow = QString::fromUtf8(c.stopOld);
-        gCashierWindowNo = QString::fromUtf8(c.window);
+        session::gStopOldCashierWindow = QString::fromUtf8(c.stopOld);
+        session::gCashierWindowNo = QString::fromUtf8(c.window);
         gCashierWindowState = QStringLiteral("0");
         CloseSession();
         EXPECT_EQ(db().queryValue(QStringLiteral("SELECT ZT0000 FROM XT_SQIPDZ WHERE JQBH00 = 'M07'")).toString(), "0");

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 #include "shell/Authentication.h"
 #include "shell/CashierWindow.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/LoginLog.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/StaffCard.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogin.h"
@@ -30,14 +30,11 @@ protected:
     {
         ConnectedWorkstation::SetUp();
         gLoginSucceeded = false;
-        resetLoginValues();
-        resetLoginIniValues();
         resetVersionValues();
         resetLoginLogValues();
         resetCashierWindowValues();
-        gParameter.reset();
-        gLoginType = QStringLiteral("0");
-        gErrorDisplayMode = QStringLiteral("0");
+        session::gLoginType = QStringLiteral("0");
+        session::gErrorDisplayMode = QStringLiteral("0");
         cards = std::make_shared<FakeStaffCards>();
         setStaffCardReader(cards);
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0, XTBB00) VALUES ('4', '0', '1', :v)"),
@@ -57,8 +54,7 @@ protected:
         login.reset();
         db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
         setStaffCardReader(nullptr);
-        gParameter.reset();
-        gLoginType = QStringLiteral("0");
+        session::gLoginType = QStringLiteral("0");
         ConnectedWorkstation::TearDown();
     }
     void enter(QWidget* w)
@@ -107,13 +103,13 @@ TEST_F(LoginWindow, APasswordLoginWithOneDepartmentCompletesAfterThePassword)
     typeAndSubmit(QStringLiteral("a1001"), QStringLiteral("pw"));
     ASSERT_TRUE(gLoginSucceeded) << message().toStdString();
     EXPECT_EQ(login->result(), QDialog::Accepted);
-    EXPECT_EQ(gOperatorId, 7);
-    EXPECT_EQ(gOperatorName, QStringLiteral("张敏"));
-    EXPECT_EQ(gDepartmentId, 101);
-    EXPECT_EQ(gDepartmentName, QStringLiteral("门诊收费处"));
-    EXPECT_EQ(gHospitalId, test::Hospital);
+    EXPECT_EQ(session::gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorName, QStringLiteral("张敏"));
+    EXPECT_EQ(session::gDepartmentId, 101);
+    EXPECT_EQ(session::gDepartmentName, QStringLiteral("门诊收费处"));
+    EXPECT_EQ(session::gHospitalId, test::Hospital);
     EXPECT_EQ(gDeptHospitalId, test::Hospital);
-    ASSERT_TRUE(gParameter);
+    ASSERT_TRUE(session::gParameter);
     EXPECT_EQ(cards->prepared, 1);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_XTRZ00 WHERE YGBH00 = 7 AND DLKS00 = 101")).toInt(), 1);
 }
@@ -193,11 +189,11 @@ TEST_F(LoginWindow, CardAloneModeTakesTheBadgeFromTheCardAndAnyPassword)
 {
     exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '2'"));
     exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000) VALUES ('C0007', 7, '1')"));
-    gLoginType = QStringLiteral("1");
+    session::gLoginType = QStringLiteral("1");
     login->show();
     // Before a card is read a typed badge number is refused.
     manualTimers->advanceMs(300);
-    EXPECT_EQ(gLoginType, QStringLiteral("2"));
+    EXPECT_EQ(session::gLoginType, QStringLiteral("2"));
     EXPECT_FALSE(login->btnOK->isEnabled());
     cards->employee = 7;
     manualTimers->advanceMs(2000);
@@ -207,7 +203,7 @@ TEST_F(LoginWindow, CardAloneModeTakesTheBadgeFromTheCardAndAnyPassword)
     login->edtPasswd->setText(QStringLiteral("anything"));
     enter(login->edtPasswd);
     EXPECT_TRUE(gLoginSucceeded) << message().toStdString();
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
 }
 
 TEST_F(LoginWindow, CardAloneModeRefusesATypedBadge)
@@ -222,14 +218,14 @@ TEST_F(LoginWindow, CardAloneModeRefusesATypedBadge)
 
 TEST_F(LoginWindow, AutomaticLoginNeedsNoInput)
 {
-    gAutoLogin = QStringLiteral("Y");
-    gAutoUser = QStringLiteral(" a1001 ");
-    gAutoPass = EncodePassword(QStringLiteral("k"), QStringLiteral("pw"));
+    session::gAutoLogin = QStringLiteral("Y");
+    session::gAutoUser = QStringLiteral(" a1001 ");
+    session::gAutoPass = EncodePassword(QStringLiteral("k"), QStringLiteral("pw"));
     login->show();
     for (int i = 0; i < 5 && !gLoginSucceeded; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(gLoginSucceeded) << message().toStdString();
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
 }
 
 TEST_F(LoginWindow, LeavingAsksFirst)
@@ -330,7 +326,7 @@ TEST_F(LoginWindow, CardAndPasswordModeNeedsTheCardAsWellAsThePassword)
     pressEnter();
     EXPECT_EQ(message(), QStringLiteral("不是合法的员工卡！"));
     EXPECT_FALSE(gLoginSucceeded);
-    EXPECT_EQ(gLoginType, QStringLiteral("1"));
+    EXPECT_EQ(session::gLoginType, QStringLiteral("1"));
     EXPECT_TRUE(login->edtUser->isReadOnly());
     // The card on the reader: the badge comes from it, then the password logs in.
     cards->employee = 7;
@@ -340,7 +336,7 @@ TEST_F(LoginWindow, CardAndPasswordModeNeedsTheCardAsWellAsThePassword)
     keys(QStringLiteral("pw"));
     pressEnter();
     EXPECT_TRUE(gLoginSucceeded) << message().toStdString();
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
 }
 
 TEST_F(LoginWindow, ABusyDatabaseIsReportedAsBusyAfterABoundedWait)

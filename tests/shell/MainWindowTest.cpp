@@ -1,14 +1,14 @@
 #include "ShellFixture.h"
 #include "shell/CashierWindow.h"
 #include "shell/DemoData.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/LoginLog.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogout.h"
 #include "platform/db/StoredProc.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/TfrmMain.h"
 
 #include <QAction>
@@ -40,14 +40,12 @@ protected:
     void SetUp() override
     {
         ConnectedWorkstation::SetUp();
-        resetLoginValues();
         resetCashierWindowValues();
-        gParameter.reset();
-        gOperatorId = 7;
-        gOperatorName = QStringLiteral("张敏");
-        gDepartmentId = 101;
-        gDepartmentName = QStringLiteral("门诊收费处");
-        gHospitalShortName = QStringLiteral("岚舟一院");
+        session::gOperatorId = 7;
+        session::gOperatorName = QStringLiteral("张敏");
+        session::gDepartmentId = 101;
+        session::gDepartmentName = QStringLiteral("门诊收费处");
+        session::gHospitalShortName = QStringLiteral("岚舟一院");
         gTerminateRequested = false;
         db::SaveScope save(db());
         seedRequiredDictionaries(db());
@@ -60,7 +58,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        gParameter.reset();
         ConnectedWorkstation::TearDown();
     }
     // The preparation warns about any screen but 800 by 600 (the offscreen one is 800 by 800).
@@ -72,7 +69,7 @@ protected:
     }
     TfrmMain& open()
     {
-        gParameter = std::make_unique<Tparameter>(db(), gSystemCode);
+        session::gParameter = std::make_unique<session::Tparameter>(db(), session::gSystemCode);
         window = std::make_unique<TfrmMain>();
         window->show();
         return *window;
@@ -123,7 +120,7 @@ TEST_F(MainWindow, OperatorZeroHoldsEveryModuleEvenFlaggedOnes)
     }
     EXPECT_FALSE(OperatorModules(db(), QStringLiteral("4"), 8).contains(QStringLiteral("Action_FY_SFDJ")));
     EXPECT_TRUE(OperatorModules(db(), QStringLiteral("4"), 8).contains(QStringLiteral("Action_FY_FYREG")));
-    gOperatorId = 0;
+    session::gOperatorId = 0;
     TfrmMain& w = open();
     EXPECT_TRUE(w.action(QStringLiteral("Action_FY_SFDJ"))->isEnabled());
 }
@@ -403,7 +400,7 @@ TEST_F(MenuEntries, EveryVisibleEntryIsBoundToAHeldRightAndTheDesignsHiddenEntri
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1: %2").arg(c.op).arg(c.held.join(u'+')).toStdString());
         holdOnly(c.held);
-        gOperatorId = c.op;
+        session::gOperatorId = c.op;
         if (window)
             answerResolutionWarning();   // the first is answered by the fixture
         window.reset();
@@ -519,7 +516,7 @@ public:
 TEST_F(MenuEntries, AChildWindowThatClosesItselfLeavesNoFrameBehind)
 {
     registerWindowClass(QStringLiteral("TfrmMZSF_FYJS00"), [](QWidget* p) { return new SelfClosing(p); });
-    gOperatorId = 0;
+    session::gOperatorId = 0;
     {
         db::SaveScope save(db());
         // The ordinary correction and refund windows as children, the card window of the region.
@@ -557,7 +554,7 @@ TEST_F(MenuEntries, AChildWindowThatClosesItselfLeavesNoFrameBehind)
 
 TEST_F(MenuEntries, TheSchemeWindowsOfTheMenuOpenAsPlaceholdersLikeOtherUnbuiltWindows)
 {
-    gOperatorId = 0;
+    session::gOperatorId = 0;
     TfrmMain& w = open();
     struct Scheme {
         const char* action;
@@ -638,7 +635,6 @@ protected:
     void SetUp() override
     {
         MenuEntries::SetUp();
-        resetLoginIniValues();
         resetLoginLogValues();
         {
             db::SaveScope save(db());
@@ -648,11 +644,11 @@ protected:
             save.commit();
         }
         gLoginSucceeded = true;
-        gLoginType = QStringLiteral("0");
-        gErrorDisplayMode = QStringLiteral("0");
-        gSystemCode = QStringLiteral("4");
-        gOperatorBadgeNo = QStringLiteral("A1001");
-        gWorkstationName = QStringLiteral("SFC-01");
+        session::gLoginType = QStringLiteral("0");
+        session::gErrorDisplayMode = QStringLiteral("0");
+        session::gSystemCode = QStringLiteral("4");
+        session::gOperatorBadgeNo = QStringLiteral("A1001");
+        session::gWorkstationName = QStringLiteral("SFC-01");
         expectSiteFunctionBox();
         ASSERT_TRUE(WriteLoginLog());
         registerWindowClass(QStringLiteral("TfrmMZSF_BRGH00"), [](QWidget* p) { return new UnsavedWork(p); });
@@ -663,7 +659,6 @@ protected:
         window.reset();
         gLoginSucceeded = false;
         resetLoginLogValues();
-        resetLoginIniValues();
         MenuEntries::TearDown();
     }
     void expectSiteFunctionBox()
@@ -712,7 +707,7 @@ TEST_F(OperatorChange, WindowsWithUnsavedWorkAskBeforeTheyCloseForTheNextOperato
     answerResolutionWarning();
     press(w, Qt::Key_F1, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(gOperatorId, 8);
+    EXPECT_EQ(session::gOperatorId, 8);
     EXPECT_EQ(questions(), 1);
     EXPECT_EQ(dialogs.shown()[size_t(dialogs.shown().size() - 2)].caption, QStringLiteral("退出确认"));
     ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
@@ -724,7 +719,7 @@ TEST_F(OperatorChange, WindowsWithUnsavedWorkAskBeforeTheyCloseForTheNextOperato
     answerResolutionWarning();
     press(w, Qt::Key_F1, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(gOperatorId, 7);
+    EXPECT_EQ(session::gOperatorId, 7);
     EXPECT_EQ(questions(), 2);
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }

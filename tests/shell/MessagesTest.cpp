@@ -5,8 +5,8 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/Messages.h"
 #include "shell/TFrmMsgBox.h"
 #include "shell/TfrmInputDialog.h"
@@ -38,8 +38,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        resetLoginValues();
-        resetLoginIniValues();
     }
     void TearDown() override
     {
@@ -47,8 +45,6 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TFrmMsgBox*>(w))
                 delete w;
-        resetLoginValues();
-        resetLoginIniValues();
         DbTest::TearDown();
     }
     qint64 errorRows() { return db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_ERROR0")).toInt(); }
@@ -177,9 +173,9 @@ TEST_F(Messages, TheErrorFormOpensUnfoldedWhenAskedAndCloses)
 
 TEST_F(Messages, SavingWritesOneErrorLogRowAtOnce)
 {
-    gOperatorId = 1024;
-    gOperatorName = QStringLiteral("王芳");
-    gWorkstationName = QStringLiteral("SFC-03");
+    session::gOperatorId = 1024;
+    session::gOperatorName = QStringLiteral("王芳");
+    session::gWorkstationName = QStringLiteral("SFC-03");
     struct Case { const char* note; const char* logged; };
     const Case cases[] = {
         {"   ", "ORA-20001:欠费*\r\n明细"},
@@ -406,8 +402,8 @@ TEST_F(Messages, TheNoticeChannelCountsDownFromAtLeastTwoSeconds)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[ICK]\r\nCWXSFS=2\r\nCWXSSJ=0\r\n");
     ini.close();
-    ReadLoginIni();
-    ReportError(QStringLiteral("请插卡"), gErrorDisplayMode);
+    session::ReadLoginIni();
+    ReportError(QStringLiteral("请插卡"), session::gErrorDisplayMode);
     ASSERT_TRUE(FrmMsgBox);
     EXPECT_EQ(gNoticeSecondsLeft, 2);
     EXPECT_EQ(FrmMsgBox->mmo1->toPlainText(), QStringLiteral("请插卡"));

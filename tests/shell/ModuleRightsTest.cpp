@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 #include "shell/Commands.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/ModuleRights.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/ShellRoutines.h"
 
 #include <QCoreApplication>
@@ -33,10 +33,8 @@ protected:
     void SetUp() override
     {
         ConnectedWorkstation::SetUp();
-        resetLoginValues();
-        gParameter.reset();
-        gOperatorId = 7;
-        gOperatorBadgeNo = QStringLiteral("A1001");
+        session::gOperatorId = 7;
+        session::gOperatorBadgeNo = QStringLiteral("A1001");
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :h WHERE YGBH00 = 7"),
              {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
@@ -51,7 +49,6 @@ protected:
     void TearDown() override
     {
         unregisterWindowClass(QString::fromLatin1(AuditorDialogClass));
-        gParameter.reset();
         ConnectedWorkstation::TearDown();
     }
     void auditorTypes(const QString& badge, const QString& password)
@@ -60,7 +57,6 @@ protected:
             label = d.findChild<QLabel*>(QStringLiteral("LbUser"))->text();
             d.findChild<QLineEdit*>(QStringLiteral("EdtUser"))->setText(badge);
             d.findChild<QLineEdit*>(QStringLiteral("EdtPasswd"))->setText(password);
-            gAuditorCheckResult = QStringLiteral("Y");
             return int(QDialog::Accepted);
         });
     }
@@ -68,21 +64,10 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '4')"),
              {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("v"), QString::fromLatin1(value)}});
-        gParameter = std::make_unique<Tparameter>(db(), QStringLiteral("4"));
+        session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     }
     QString label;
 };
-
-TEST_F(ModuleRights, AModuleIsHeldThroughAGroupUnlessItIsFlagged)
-{
-    struct Case { int op; const char* module; bool held; };
-    const Case cases[] = {{7, "4VIPJS", true}, {7, "4VIPTK", false}, {7, "4VIPCZ", false}, {7, "NONE", false},
-                          {8, "4VIPJS", false}, {0, "4VIPJS", false}, {0, "4VIPTK", false}};
-    for (const Case& c : cases) {
-        gOperatorId = c.op;
-        EXPECT_EQ(HasModuleRight(QString::fromLatin1(c.module)), c.held) << c.op << " " << c.module;
-    }
-}
 
 TEST_F(ModuleRights, VipPatientsNeedTheModule)
 {

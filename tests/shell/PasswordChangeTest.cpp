@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 #include "shell/Authentication.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
-#include "shell/Parameter.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
+#include "session/Parameter.h"
 #include "shell/PasswordChange.h"
 
 #include <QLineEdit>
@@ -19,10 +19,8 @@ protected:
     void SetUp() override
     {
         ConnectedWorkstation::SetUp();
-        resetLoginValues();
-        gParameter.reset();
-        gLoginType = QStringLiteral("0");
-        gOperatorId = 7;
+        session::gLoginType = QStringLiteral("0");
+        session::gOperatorId = 7;
         gPasswordConfirmed = false;
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :h, MMQRRQ = '20260101' WHERE YGBH00 = 7"),
@@ -30,8 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        gParameter.reset();
-        gLoginType = QStringLiteral("0");
+        session::gLoginType = QStringLiteral("0");
         ConnectedWorkstation::TearDown();
     }
     QString stored(const char* column)
@@ -99,7 +96,7 @@ TEST_F(PasswordChange, TheSecondPasswordAndTheCardPasswordAreChosenByTheSettings
          {{QStringLiteral("h"), HashPassword(7, QStringLiteral("s1"))}});
     exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000, ICKMM0) VALUES ('C1', 7, '1', :h)"),
          {{QStringLiteral("h"), HashPassword(7, QStringLiteral("c1"))}});
-    gParameter = std::make_unique<Tparameter>(db(), QStringLiteral("4"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     {
         TfrmChangePasswd w;
         w.show();
@@ -113,7 +110,7 @@ TEST_F(PasswordChange, TheSecondPasswordAndTheCardPasswordAreChosenByTheSettings
         EXPECT_EQ(stored("YHKL01"), HashPassword(7, QStringLiteral("s2")));
         EXPECT_EQ(stored("YHKL00"), HashPassword(7, QStringLiteral("pw")));
     }
-    gLoginType = QStringLiteral("IC");
+    session::gLoginType = QStringLiteral("IC");
     TfrmChangePasswd w;
     w.show();
     EXPECT_EQ(w.RBtnDLMM->text(), QStringLiteral("IC卡密码"));

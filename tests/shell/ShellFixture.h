@@ -2,7 +2,7 @@
 
 #include "support/Fixtures.h"
 #include "shell/DataModule.h"
-#include "shell/LoginIni.h"
+#include "session/LoginIni.h"
 #include "shell/PasswordForms.h"
 #include "shell/StaffCard.h"
 

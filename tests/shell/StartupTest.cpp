@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 #include "shell/Authentication.h"
 #include "shell/DemoData.h"
-#include "shell/Globals.h"
+#include "session/LoginValues.h"
 #include "shell/Installation.h"
-#include "shell/Parameter.h"
+#include "session/Parameter.h"
 #include "shell/Startup.h"
 #include "shell/TfrmMain.h"
 #include "platform/core/Log.h"
@@ -30,14 +30,11 @@ protected:
     {
         ConnectedWorkstation::SetUp();
         gLoginSucceeded = false;
-        resetLoginValues();
-        gParameter.reset();
     }
     void TearDown() override
     {
         log::uninstall();
         db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
-        gParameter.reset();
         ConnectedWorkstation::TearDown();
     }
     // The message loop as the program runs it; should it start, it ends itself at once.
@@ -54,7 +51,7 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
-    QString lockPath() const { return workstationDir.filePath(appTitle() + QStringLiteral(".lock")); }
+    QString lockPath() const { return workstationDir.filePath(session::appTitle() + QStringLiteral(".lock")); }
     StartupSteps steps()
     {
         StartupSteps s;
@@ -112,10 +109,10 @@ TEST_F(Startup, ARefusedFirstShowingOfTheMainWindowEndsTheProgramWithoutItsLoop)
     }
     StartupSteps s;
     s.login = [this] {
-        gOperatorId = 7;
-        gOperatorName = QStringLiteral("张敏");
-        gHospitalShortName = QStringLiteral("岚舟一院");
-        gParameter = std::make_unique<Tparameter>(db(), gSystemCode);
+        session::gOperatorId = 7;
+        session::gOperatorName = QStringLiteral("张敏");
+        session::gHospitalShortName = QStringLiteral("岚舟一院");
+        session::gParameter = std::make_unique<session::Tparameter>(db(), session::gSystemCode);
         gLoginSucceeded = true;
     };
     s.mainWindow = [] { return std::make_unique<TfrmMain>(); };

@@ -2,8 +2,8 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "shell/DataModule.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "shell/VersionCheck.h"
 
 #include <QDir>
@@ -23,8 +23,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        resetLoginValues();
-        resetLoginIniValues();
         resetVersionValues();
         gTerminateRequested = false;
         setDatabaseVersion(QStringLiteral("05.00.140816"));
@@ -33,7 +31,6 @@ protected:
     void TearDown() override
     {
         gTerminateRequested = false;
-        resetLoginIniValues();
         resetVersionValues();
         DbTest::TearDown();
     }
@@ -140,14 +137,14 @@ TEST_F(VersionCheck, ProgramVersionsCompareByTheirFirstThreeFields)
             QFile::remove(QDir(workstation::folder()).filePath(f));
         dialogs.clear();
         gTerminateRequested = false;
-        gTestBuild = c.testBuild;
+        session::gTestBuild = c.testBuild;
         if (!c.passes)
             dialogs.answer(ui::Answer::Ok);
         QString kinds;
         EXPECT_EQ(CheckSoftwareVersion(kinds), c.passes);
         EXPECT_EQ(kinds, QStringLiteral("0a"));
         EXPECT_EQ(gRequiredSoftwareVersion, c.required);
-        EXPECT_EQ(gTestBuild, c.testBuildAfter);
+        EXPECT_EQ(session::gTestBuild, c.testBuildAfter);
         EXPECT_EQ(gTerminateRequested, !c.passes);
         EXPECT_EQ(errorFiles().size(), c.passes ? 0 : 1);
     }

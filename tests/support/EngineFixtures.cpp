@@ -1,6 +1,7 @@
 #include "EngineFixtures.h"
 
 #include "platform/core/Workstation.h"
+#include "session/Session.h"
 
 namespace his::test {
 
@@ -23,6 +24,7 @@ void releaseDatabase()
 
 void EngineTest::SetUp()
 {
+    session::resetSession();
     ASSERT_TRUE(workstationDir.isValid());
     workstation::setFolder(workstationDir.path());
     setClock(&fixedClock);

@@ -90,6 +90,28 @@ int runModal(QDialog& dialog)
     return g_service->runModal(dialog);
 }
 
+namespace {
+// Reached through a function so a form installed during static start-up is not wiped.
+MessageForm& messageForm()
+{
+    static MessageForm form;
+    return form;
+}
+}
+
+void setMessageForm(MessageForm form)
+{
+    messageForm() = std::move(form);
+}
+
+int ShowMessageForm(const QString& caption, const QString& message, const QString& detail, bool showDetails)
+{
+    if (messageForm())
+        return messageForm()(caption, message, detail, showDetails);
+    ui::message(nullptr, caption, message, Icon::Critical);
+    return 0;
+}
+
 Answer DialogAsk::message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
                           Answer defaultAnswer)
 {

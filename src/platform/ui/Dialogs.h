@@ -38,6 +38,14 @@ std::optional<QString> input(QWidget* parent, const QString& caption, const QStr
                              const QString& initial = {}, bool password = false);
 int runModal(QDialog& dialog);
 
+// The error form: a short text with its details to unfold; an empty caption gives the program's
+// title. The shell installs its form; until then a plain error box shows the message.
+using MessageForm = std::function<int(const QString& caption, const QString& message, const QString& detail,
+                                      bool showDetails)>;
+void setMessageForm(MessageForm form);
+int ShowMessageForm(const QString& caption, const QString& message, const QString& detail = {},
+                    bool showDetails = false);
+
 // An engine's questions put through the dialog service, over the given window.
 class DialogAsk : public Ask {
 public:

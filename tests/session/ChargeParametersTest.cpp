@@ -1,15 +1,15 @@
-#include "CommonFixture.h"
-#include "common/MoneyConversions.h"
+#include "SessionFixture.h"
 
 #include <QFile>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace his;
-using namespace his::common;
+using namespace his::session;
 
 namespace {
 
-class ChargeParameters : public test::CommonTest {};
+class ChargeParameterLoad : public test::SessionTest {};
 
 // Converts one stored text through the definition that fills `value`.
 template <class T>
@@ -84,7 +84,7 @@ TEST(ParameterKinds, Pairs)
     }
 }
 
-TEST_F(ChargeParameters, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
+TEST_F(ChargeParameterLoad, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
 {
     setParameter(QStringLiteral("SF_SFCYSSWR"), QStringLiteral(" Y "));
     setParameter(QStringLiteral("XT_JEQZ00"), QStringLiteral("角"));
@@ -98,7 +98,7 @@ TEST_F(ChargeParameters, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
     setParameter(QStringLiteral("SF_XZXGTBLBCS"), QStringLiteral("3"), QStringLiteral(" 备注一 "));
     setParameter(QStringLiteral("SF_BRXXDHHMDY8WKZ"), QStringLiteral("m"));    // from the cache, upper-cased
     gParamYjxmyxts = 99;
-    load();
+    EXPECT_TRUE(load().empty());
     EXPECT_EQ(gUseRoundHalfUp, "Y");
     EXPECT_EQ(gMoneyRoundFormat, "0.0");
     EXPECT_EQ(gParamYjxmyxts, 7);
@@ -112,11 +112,9 @@ TEST_F(ChargeParameters, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
     EXPECT_EQ(gParamXzxgtblbcsRemark, "备注一");
     EXPECT_EQ(gPhoneNumberCheck, "M");
     EXPECT_EQ(gParamMztsbzgxbm, "0");
-    EXPECT_EQ(FormatMoneyText(Money::fromUnits(12510)), "1.30");  // half up to the jiao
-    EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(ChargeParameters, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
+TEST_F(ChargeParameterLoad, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
 {
     setParameter(QStringLiteral("SF_EJBBCFHS"), QStringLiteral("40"));   // reset
     setParameter(QStringLiteral("SF_YJXMYXTS"), QStringLiteral("9"));    // kept
@@ -134,9 +132,9 @@ TEST_F(ChargeParameters, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
     EXPECT_EQ(gCashierHandoverTime, "16:05:09");
 }
 
-TEST_F(ChargeParameters, OperatorSettingsSurviveAReloginExceptTheResetOnes)
+TEST_F(ChargeParameterLoad, OperatorSettingsSurviveAReloginExceptTheResetOnes)
 {
-    shell::gInvoicePrinter = QStringLiteral("Login.INI 发票打印机");
+    gInvoicePrinter = QStringLiteral("Login.INI 发票打印机");
     setSetting(7, QStringLiteral("MZFP00"), QStringLiteral(" Y "));
     setSetting(7, QStringLiteral("NEWFPGS"), QStringLiteral("Y"));
     setSetting(7, QStringLiteral("SF_QYKPXT"), QStringLiteral("Y"));
@@ -150,19 +148,19 @@ TEST_F(ChargeParameters, OperatorSettingsSurviveAReloginExceptTheResetOnes)
     EXPECT_EQ(gUseNewInvoiceFormat, "Y");
     EXPECT_EQ(gUseInvoicingSystem, "Y");
     EXPECT_EQ(gLookupRecordCount, 20);
-    EXPECT_EQ(shell::gInvoicePrinter, "Login.INI 发票打印机");
-    EXPECT_EQ(shell::gRegSlipPrinter, "挂号单打印机");
+    EXPECT_EQ(gInvoicePrinter, "Login.INI 发票打印机");
+    EXPECT_EQ(gRegSlipPrinter, "挂号单打印机");
 
-    shell::gOperatorId = 8;
+    gOperatorId = 8;
     load();
     EXPECT_EQ(gPrintInvoiceDirect, "Y");
     EXPECT_EQ(gUseNewInvoiceFormat, "");
     EXPECT_EQ(gUseInvoicingSystem, "N");
     EXPECT_EQ(gLookupRecordCount, 10);
-    EXPECT_EQ(shell::gRegSlipPrinter, "挂号单打印机");
+    EXPECT_EQ(gRegSlipPrinter, "挂号单打印机");
 }
 
-TEST_F(ChargeParameters, HealthCardPrefix)
+TEST_F(ChargeParameterLoad, HealthCardPrefix)
 {
     struct Case { const char* stored; const char* prefix; int length; bool warns; };
     const Case cases[] = {{"8888;4", "8888", 4, false}, {"8888", "", 8888, false}, {"ABCD", "ABCD", 0, true},
@@ -171,23 +169,14 @@ TEST_F(ChargeParameters, HealthCardPrefix)
         exec(QStringLiteral("DELETE FROM XT_XTCS00"));
         if (c.stored)
             setParameter(QStringLiteral("JK_JMJKKHQZ"), QString::fromLatin1(c.stored));
-        if (c.warns)
-            dialogs.answer(ui::Answer::Ok);
-        dialogs.clear();
-        if (c.warns)
-            dialogs.answer(ui::Answer::Ok);
-        load();
+        const QStringList warnings = load();
         EXPECT_EQ(gHealthCardPrefix, QString::fromLatin1(c.prefix)) << (c.stored ? c.stored : "(none)");
         EXPECT_EQ(gHealthCardPrefixLen, c.length);
-        ASSERT_EQ(dialogs.shown().size(), c.warns ? 1u : 0u);
-        if (c.warns) {
-            EXPECT_EQ(dialogs.last().text, "配置JK_JMJKKHQZ参数出错，请联系管理员！");
-            EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
-        }
+        EXPECT_EQ(warnings, c.warns ? QStringList{QStringLiteral("配置JK_JMJKKHQZ参数出错，请联系管理员！")} : QStringList());
     }
 }
 
-TEST_F(ChargeParameters, RoundingMethodsOutsideTheirValuesFallBackWithAWarning)
+TEST_F(ChargeParameterLoad, RoundingMethodsOutsideTheirValuesFallBackWithAWarning)
 {
     struct Case { const char* name; const char* stored; int value; bool warns; };
     const Case cases[] = {{"YF_CFMXJE_CZFS", "1", 1, false},   {"YF_CFMXJE_CZFS", " 0 ", 0, false},
@@ -199,32 +188,25 @@ TEST_F(ChargeParameters, RoundingMethodsOutsideTheirValuesFallBackWithAWarning)
         exec(QStringLiteral("DELETE FROM XT_XTCS00"));
         setParameter(name, QString::fromLatin1(c.stored));
         gRxAmountRounding = gParamYfCfzjeCzfs = gParamYfCfzjeCzfsYb = 1;
-        dialogs.clear();
-        if (c.warns)
-            dialogs.answer(ui::Answer::Ok);
-        load();
+        const QStringList warnings = load();
         const int value = name == u"YF_CFMXJE_CZFS" ? gRxAmountRounding
                           : name == u"YF_CFZJE_CZFS" ? gParamYfCfzjeCzfs
                                                      : gParamYfCfzjeCzfsYb;
         EXPECT_EQ(value, c.value) << c.name << "=" << c.stored;
-        ASSERT_EQ(dialogs.shown().size(), c.warns ? 1u : 0u) << c.name << "=" << c.stored;
-        if (c.warns) {
-            EXPECT_EQ(dialogs.last().text, QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！"));
-            EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
-        }
+        EXPECT_EQ(warnings, c.warns ? QStringList{QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！")}
+                                    : QStringList())
+            << c.name << "=" << c.stored;
     }
-    // The method the load keeps rounds the bill's amounts.
-    EXPECT_EQ(RoundByMode(gParamYfCfzjeCzfsYb, 2, Money::fromUnits(12341)), Money::fromUnits(12300));
 }
 
-TEST_F(ChargeParameters, DerivedValues)
+TEST_F(ChargeParameterLoad, DerivedValues)
 {
     exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('Z', 3, '铁路医保')"));
     exec(QStringLiteral("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (501, '工本费', 10.5)"));
     exec(QStringLiteral("INSERT INTO BM_YBBCLX (YBYLZD, YBBL00) VALUES ('YBYL03', 'jjzf03'), ('YBYL10', 'jjzf10'), ('YBSM08', 'sm08')"));
     setParameter(QStringLiteral("IC_SFDM"), QStringLiteral("501"));
     setParameter(QStringLiteral("SF_FYQDBZXXNR"), QStringLiteral("A"), QStringLiteral("清单备注"));
-    shell::gLoginSiteHospitalId = QStringLiteral("A00001");
+    gLoginSiteHospitalId = QStringLiteral("A00001");
     QFile ini(workstationDir.filePath(QStringLiteral("Login.INI")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[特殊挂号]\r\n费别=自费\r\n挂号类别=普通\r\n");

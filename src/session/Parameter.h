@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace his::shell {
+namespace his::session {
 
 struct TCS {
     QString name;
@@ -27,6 +27,10 @@ private:
     std::vector<TCS> m_entries;
 };
 
+// The cache of the logged-in session; empty before the login.
 extern std::unique_ptr<Tparameter> gParameter;
 
-} // namespace his::shell
+// The named parameter from the cache; the default when there is no cache yet or no value.
+QString parameterValue(const QString& name, const QString& defaultValue = {});
+
+} // namespace his::session

@@ -1,6 +1,6 @@
 #include "Parameter.h"
 
-namespace his::shell {
+namespace his::session {
 
 std::unique_ptr<Tparameter> gParameter;
 
@@ -31,4 +31,9 @@ QString Tparameter::GetCS(const QString& name, const QString& defaultValue) cons
     return defaultValue;
 }
 
-} // namespace his::shell
+QString parameterValue(const QString& name, const QString& defaultValue)
+{
+    return gParameter ? gParameter->GetCS(name, defaultValue) : defaultValue;
+}
+
+} // namespace his::session

@@ -1,31 +1,19 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace his;
-using namespace his::shell;
+using namespace his::session;
 
 namespace {
 
-class LoginIni : public test::AppTest {
+class LoginIni : public test::EngineTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        resetLoginValues();
-        resetLoginIniValues();
-    }
-    void TearDown() override
-    {
-        resetLoginValues();
-        resetLoginIniValues();
-        AppTest::TearDown();
-    }
     // Workstations keep these files in the Chinese Windows code page.
     static void write(const QString& name, const QString& text)
     {

@@ -1,61 +1,21 @@
 #include "ChargeParameters.h"
 
-#include "CommonLog.h"
-#include "MoneyConversions.h"
+#include "LoginIni.h"
+#include "LoginValues.h"
+#include "Parameter.h"
+#include "SessionLog.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
-#include "shell/Globals.h"
-#include "shell/LoginIni.h"
-#include "shell/Messages.h"
-#include "shell/Parameter.h"
 
 #include <cmath>
 #include <map>
 #include <type_traits>
 
-namespace his::common {
+namespace his::session {
 
-namespace {
-
-template <class T, class D>
-T initialOf(D d)
-{
-    if constexpr (std::is_same_v<T, QString>)
-        return QString::fromUtf8(d);
-    else if constexpr (std::is_same_v<T, his::Money>)
-        return his::Money::fromDouble(double(d));
-    else
-        return T(d);
-}
-
-} // namespace
-
-#define HIS_DEFINE_PARAMETER(name, value, kind, def, quirks) \
-    ParamType<ParamKind::kind> value = initialOf<ParamType<ParamKind::kind>>(def);
-HIS_SYSTEM_PARAMETERS(HIS_DEFINE_PARAMETER)
-HIS_OPERATOR_SETTINGS(HIS_DEFINE_PARAMETER)
-#undef HIS_DEFINE_PARAMETER
-
-QString gHealthCardPrefix = QStringLiteral("N");
-int gHealthCardPrefixLen = 0;
-std::array<QString, 30> gInsExtraAmountKeys;
-std::array<QString, 8> gInsExtraTextKeys;
-bool gHasInsCategoryZ = false;
-his::Money gCardFeeAmount;
-QString gSiteHospitalId;
-QString gParamXzxgtblbcsRemark;
-QString gParamFyqdbzxxnrB;
-QString gSpecialRegFeeClass;
-QString gSpecialRegInsuranceClass;
-QString gSpecialRegMaritalStatus;
-QString gSpecialRegVisitKind;
-QString gSpecialRegPreferential;
-QString gSpecialRegPriority;
-QString gSpecialRegDoctorName;
-QString gSpecialRegDeptName;
-QString gSpecialRegType;
+ChargeParameters chargeParameters;
 
 namespace {
 
@@ -74,9 +34,9 @@ std::vector<ParamDef> makeSystemDefs()
 std::vector<ParamDef> makeOperatorDefs()
 {
     std::vector<ParamDef> defs{HIS_OPERATOR_SETTINGS(HIS_PARAMETER_DEF)};
-    defs.push_back({QStringLiteral("SF_GHDPrinterM"), &shell::gRegSlipPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
-    defs.push_back({QStringLiteral("SF_FPPrinterM"), &shell::gInvoicePrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
-    defs.push_back({QStringLiteral("SF_QTPrinterM"), &shell::gOtherPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
+    defs.push_back({QStringLiteral("SF_GHDPrinterM"), &gRegSlipPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
+    defs.push_back({QStringLiteral("SF_FPPrinterM"), &gInvoicePrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
+    defs.push_back({QStringLiteral("SF_QTPrinterM"), &gOtherPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
     return defs;
 }
 #undef HIS_PARAMETER_DEF
@@ -109,17 +69,25 @@ bool strictDouble(const QString& text, double& out)
     return true;
 }
 
+// Any text that is no number reads as 0.
+double numberOrZero(const QString& text)
+{
+    double v = 0;
+    strictDouble(text, v);
+    return v;
+}
+
 // A stored value that does not fit its kind: the default, and a note for the administrator.
 void fallBack(const ParamDef& def, const QString& stored)
 {
     setDefault(def);
     if (!(def.quirks & Quiet))
-        qCWarning(lcCommon) << "parameter" << def.name << "holds" << stored << "which is not of its kind; default used";
+        qCWarning(lcSession) << "parameter" << def.name << "holds" << stored << "which is not of its kind; default used";
 }
 
 // The rounding methods RoundByMode knows (0 half up, 1 up); any other would fail every rounded
 // amount of the charge windows, so the load says so and keeps the default.
-void applyRoundingMode(const ParamDef& def, const QString& stored)
+void applyRoundingMode(const ParamDef& def, const QString& stored, QStringList& warnings)
 {
     bool ok = false;
     const int mode = stored.trimmed().toInt(&ok);
@@ -128,14 +96,14 @@ void applyRoundingMode(const ParamDef& def, const QString& stored)
         return;
     }
     setDefault(def);
-    qCWarning(lcCommon) << "parameter" << def.name << "holds" << stored << "which is no rounding method; default used";
-    shell::ShowWarningBox(QStringLiteral("配置") + def.name + QStringLiteral("参数出错，请联系管理员！"));
+    qCWarning(lcSession) << "parameter" << def.name << "holds" << stored << "which is no rounding method; default used";
+    warnings << QStringLiteral("配置") + def.name + QStringLiteral("参数出错，请联系管理员！");
 }
 
-void apply(const ParamDef& def, const QString& stored)
+void apply(const ParamDef& def, const QString& stored, QStringList& warnings)
 {
     if (def.quirks & RoundingMode)
-        applyRoundingMode(def, stored);
+        applyRoundingMode(def, stored, warnings);
     else if (!convertParameter(def, stored))
         fallBack(def, stored);
 }
@@ -152,7 +120,7 @@ his::db::Params bindNames(const QStringList& names, QString& placeholders)
 }
 
 // One name-list query over XT_XTCS00; each row goes to the definitions of its name.
-void loadBatch(his::db::Connection& db, const std::vector<const ParamDef*>& batch)
+void loadBatch(his::db::Connection& db, const std::vector<const ParamDef*>& batch, QStringList& warnings)
 {
     std::multimap<QString, const ParamDef*> byName;
     QStringList names;
@@ -171,26 +139,21 @@ void loadBatch(his::db::Connection& db, const std::vector<const ParamDef*>& batc
         const auto [from, to] = byName.equal_range(exact ? name : name.trimmed());
         for (auto it = from; it != to; ++it)
             if (exact || (it->second->quirks & TrimName))
-                apply(*it->second, row.str(u"VALUE0"));
+                apply(*it->second, row.str(u"VALUE0"), warnings);
     }
 }
 
-QString cacheValue(const QString& name, const QString& defaultValue)
-{
-    return shell::gParameter ? shell::gParameter->GetCS(name, defaultValue) : defaultValue;
-}
-
-void loadFromCache(unsigned which)
+void loadFromCache(unsigned which, QStringList& warnings)
 {
     for (const ParamDef& d : systemParameterDefs())
         if (d.quirks & which)
-            apply(d, cacheValue(d.name, defaultText(d)));
+            apply(d, parameterValue(d.name, defaultText(d)), warnings);
 }
 
-void loadHealthCardPrefix()
+void loadHealthCardPrefix(QStringList& warnings)
 {
     const QString name = QStringLiteral("JK_JMJKKHQZ");
-    gHealthCardPrefix = cacheValue(name, QStringLiteral("N"));
+    gHealthCardPrefix = parameterValue(name, QStringLiteral("N"));
     gHealthCardPrefixLen = 0;
     if (gHealthCardPrefix == QLatin1String("N"))
         return;
@@ -198,17 +161,17 @@ void loadHealthCardPrefix()
     bool ok = false;
     const int length = (semi < 0 ? gHealthCardPrefix : gHealthCardPrefix.mid(semi + 1)).trimmed().toInt(&ok);
     if (!ok) {
-        shell::ShowWarningBox(QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！"));
+        warnings << QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！");
         return;
     }
     gHealthCardPrefixLen = length;
     gHealthCardPrefix = semi < 0 ? QString() : gHealthCardPrefix.left(semi);
 }
 
-void loadOperatorSettings(his::db::Connection& db)
+void loadOperatorSettings(his::db::Connection& db, QStringList& warnings)
 {
     const his::db::ResultSet rows = db.query(QStringLiteral("SELECT NAME00, VALUE0 FROM XT_YHCS00 WHERE YGBH00 = :ygbh"),
-                                             {{QStringLiteral("ygbh"), shell::gOperatorId}});
+                                             {{QStringLiteral("ygbh"), gOperatorId}});
     for (const his::db::Row& row : rows) {
         const QString name = row.str(u"NAME00");
         for (const ParamDef& d : operatorSettingDefs()) {
@@ -216,7 +179,7 @@ void loadOperatorSettings(his::db::Connection& db)
                 continue;
             if ((d.quirks & OnlyWhenBlank) && !std::get<QString*>(d.target)->trimmed().isEmpty())
                 continue;
-            apply(d, row.str(u"VALUE0"));
+            apply(d, row.str(u"VALUE0"), warnings);
         }
     }
 }
@@ -227,7 +190,7 @@ void resetSystemValues()
         if (!(d.quirks & Reset))
             continue;
         if (d.quirks & HospitalDefault)
-            store(d, shell::gHospitalId.trimmed());
+            store(d, gHospitalId.trimmed());
         else if (d.quirks & TimeDefault)
             store(d, his::clock().now().toString(QStringLiteral("HH:mm:ss")));
         else
@@ -259,7 +222,7 @@ void loadReplyKeys(his::db::Connection& db, const QString& prefix, std::array<QS
         bool ok = false;
         const int n = field.mid(4, 2).toInt(&ok);
         if (!ok || n < 1 || n > int(N)) {
-            qCWarning(lcCommon) << "insurance reply field" << field << "has no number; skipped";
+            qCWarning(lcSession) << "insurance reply field" << field << "has no number; skipped";
             continue;
         }
         keys[size_t(n - 1)] = row.str(u"YBBL00");
@@ -331,7 +294,7 @@ bool convertParameter(const ParamDef& def, const QString& stored)
         store(def, v);
         return true;
     }
-    case ParamKind::NumberOrZero: store(def, SafeStrToFloat(stored)); return true;
+    case ParamKind::NumberOrZero: store(def, numberOrZero(stored)); return true;
     case ParamKind::Amount: {
         const std::optional<his::Money> m = his::Money::parse(t);
         if (!m)
@@ -344,8 +307,8 @@ bool convertParameter(const ParamDef& def, const QString& stored)
     case ParamKind::CharUpper: store(def, t.toUpper().left(1)); return true;
     case ParamKind::List: store(def, QStringLiteral(",") + t + QStringLiteral(",")); return true;
     case ParamKind::MoneyFormat: store(def, t == QStringLiteral("角") ? QStringLiteral("0.0") : QStringLiteral("0.00")); return true;
-    case ParamKind::SlotPairFirst: store(def, tComma < 0 ? 0.0 : SafeStrToFloat(t.left(tComma))); return true;
-    case ParamKind::SlotPairSecond: store(def, SafeStrToFloat(t.mid(tComma + 1, 2))); return true;
+    case ParamKind::SlotPairFirst: store(def, tComma < 0 ? 0.0 : numberOrZero(t.left(tComma))); return true;
+    case ParamKind::SlotPairSecond: store(def, numberOrZero(t.mid(tComma + 1, 2))); return true;
     case ParamKind::PagePairFirst:
     case ParamKind::PagePairSecond: {
         const bool first = def.kind == ParamKind::PagePairFirst;
@@ -361,21 +324,17 @@ bool convertParameter(const ParamDef& def, const QString& stored)
     return false;
 }
 
-void LoadChargeParameters()
+QStringList LoadChargeParameters(his::db::Connection& db)
 {
-    LoadChargeParameters(db::connection(QStringLiteral("His_DB")));
-}
-
-void LoadChargeParameters(his::db::Connection& db)
-{
+    QStringList warnings;
     for (const ParamDef& d : operatorSettingDefs())
         if (d.quirks & Reset)
             setDefault(d);
-    loadFromCache(CacheEarly);
-    loadHealthCardPrefix();
+    loadFromCache(CacheEarly, warnings);
+    loadHealthCardPrefix(warnings);
     gInsExtraAmountKeys.fill(QString());
     gInsExtraTextKeys.fill(QString());
-    loadOperatorSettings(db);
+    loadOperatorSettings(db, warnings);
     resetSystemValues();
 
     // Three name-list queries: the first two before the card fee, which needs IC_SFDM.
@@ -388,44 +347,23 @@ void LoadChargeParameters(his::db::Connection& db)
         return std::vector<const ParamDef*>(tableDefs.begin() + long(std::min(from, tableDefs.size())),
                                             tableDefs.begin() + long(std::min(to, tableDefs.size())));
     };
-    loadBatch(db, batch(0, third));
-    loadBatch(db, batch(third, 2 * third));
+    loadBatch(db, batch(0, third), warnings);
+    loadBatch(db, batch(third, 2 * third), warnings);
 
     gHasInsCategoryZ = !db.query(QStringLiteral("SELECT YBLB00 FROM IC_YBBRLB WHERE TRIM(YBLB00) = :lb LIMIT 1"),
                                  {{QStringLiteral("lb"), QStringLiteral("Z")}}).empty();
     loadCardFee(db);
-    gSiteHospitalId = shell::gLoginSiteHospitalId;
+    gSiteHospitalId = gLoginSiteHospitalId;
     loadRemarks(db);
-    loadBatch(db, batch(2 * third, tableDefs.size()));
+    loadBatch(db, batch(2 * third, tableDefs.size()), warnings);
     loadReplyKeys(db, QStringLiteral("YBYL"), gInsExtraAmountKeys);
     loadReplyKeys(db, QStringLiteral("YBSM"), gInsExtraTextKeys);
 
-    loadFromCache(Cache);
+    loadFromCache(Cache, warnings);
     if (gParamMztsbzgxbm.isEmpty())
         gParamMztsbzgxbm = QStringLiteral("0");
     loadSpecialRegistration();
+    return warnings;
 }
 
-void resetChargeParameters()
-{
-    for (const ParamDef& d : systemParameterDefs())
-        setDefault(d);
-    for (const ParamDef& d : operatorSettingDefs())
-        if (!(d.quirks & Shared))
-            setDefault(d);
-    gHealthCardPrefix = QStringLiteral("N");
-    gHealthCardPrefixLen = 0;
-    gInsExtraAmountKeys.fill(QString());
-    gInsExtraTextKeys.fill(QString());
-    gHasInsCategoryZ = false;
-    gCardFeeAmount = his::Money();
-    gSiteHospitalId.clear();
-    gParamXzxgtblbcsRemark.clear();
-    gParamFyqdbzxxnrB.clear();
-    for (QString* v : {&gSpecialRegFeeClass, &gSpecialRegInsuranceClass, &gSpecialRegMaritalStatus, &gSpecialRegVisitKind,
-                       &gSpecialRegPreferential, &gSpecialRegPriority, &gSpecialRegDoctorName, &gSpecialRegDeptName,
-                       &gSpecialRegType})
-        v->clear();
-}
-
-} // namespace his::common
+} // namespace his::session

@@ -1,6 +1,6 @@
 #include "LoginIni.h"
 
-#include "Globals.h"
+#include "LoginValues.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -9,65 +9,9 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace his::shell {
+namespace his::session {
 
-QString gProductionServerName;
-QString gQueryServerName;
-QString gServerName;
-QString gSchemaUserName;
-QString gLoginType;
-
-QString gAutoLogin;
-QString gAutoUser;
-QString gAutoPass;
-
-QString gCardReaderPortsText;
-QString gCardReaderTypesText;
-QString gStaffCardType;
-QString gStaffCardType2;
-QString gPatientCardTypesText;
-QString gInsuranceCardType;
-int gInsCard96Mode = 0;
-QString gCardPortInUse;
-QString gCardReaderAutoC;
-QString gCardReaderAutoO;
-QString gErrorDisplayMode;
-QString gErrorNoticeSeconds;
-
-QString gInsuranceExchangeDir;
-QString gDefaultInsuranceDir;
-QString gInsuranceClientExe;
-QString gInsCardPortInUse;
-QString gRailwayInsuranceDir;
-QString gRailwayClientExe;
-QString gRailwayCardPortInUse;
-QString gRuralCoopExchangeDir;
-QString gUseVoiceShow;
-QString gEWalletLogDir;
-QString gRegSlipPrinter;
-QString gInvoicePrinter;
-QString gOtherPrinter;
-
-QString gAllowSecondInstance;
-QString gFixedLoginDept;
-QString gDefaultCashierWindowNo;
-QString gStopOldCashierWindow;
-QString gTestBuild;
-QString gInvoicingCardNo;
-QString gInvoicePeriod;
-QString gInsInterfaceKind;
-QString gDeptOnly;
-QString gCardNoFileDir;
-QString gWorkstationHospitalId;
-
-QString gUseIdCardReader;
-int gIdCardReaderPort = 1;
-QString gMedicalInstitutionCode;
-QString gCitizenCardIssuerCode;
-QString gSettleSwipeCard;
-QString gInsInterfaceKindUpper;
-QString gInsSettleLogging;
-QString gBillingPointName;
+LoginIniValues loginIni;
 
 namespace {
 
@@ -204,23 +148,4 @@ FirstLoginEntries ReadFirstLoginIni()
     return {ini.readString(S("MAIN"), S("FirstName")), ini.readString(S("MAIN"), S("FirstPass"))};
 }
 
-void resetLoginIniValues()
-{
-    for (QString* v : {&gProductionServerName, &gQueryServerName, &gServerName, &gSchemaUserName, &gLoginType,
-                       &gAutoLogin, &gAutoUser, &gAutoPass, &gCardReaderPortsText, &gCardReaderTypesText,
-                       &gStaffCardType, &gStaffCardType2, &gPatientCardTypesText, &gInsuranceCardType,
-                       &gCardPortInUse, &gCardReaderAutoC, &gCardReaderAutoO, &gErrorDisplayMode,
-                       &gErrorNoticeSeconds, &gInsuranceExchangeDir, &gDefaultInsuranceDir, &gInsuranceClientExe,
-                       &gInsCardPortInUse, &gRailwayInsuranceDir, &gRailwayClientExe, &gRailwayCardPortInUse,
-                       &gRuralCoopExchangeDir, &gUseVoiceShow, &gEWalletLogDir, &gRegSlipPrinter, &gInvoicePrinter,
-                       &gOtherPrinter, &gAllowSecondInstance, &gFixedLoginDept, &gDefaultCashierWindowNo,
-                       &gStopOldCashierWindow, &gTestBuild, &gInvoicingCardNo, &gInvoicePeriod, &gInsInterfaceKind,
-                       &gDeptOnly, &gCardNoFileDir, &gWorkstationHospitalId, &gUseIdCardReader,
-                       &gMedicalInstitutionCode, &gCitizenCardIssuerCode, &gSettleSwipeCard, &gInsInterfaceKindUpper,
-                       &gInsSettleLogging, &gBillingPointName})
-        v->clear();
-    gInsCard96Mode = 0;
-    gIdCardReaderPort = 1;
-}
-
-} // namespace his::shell
+} // namespace his::session
