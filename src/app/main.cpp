@@ -6,6 +6,8 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -16,6 +18,28 @@ bool hasDisplay()
         return true;
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
+
+// The start-up benchmark (bench/) times the program to its first window: with
+// HIS_EXIT_AT_FIRST_WINDOW set, the program names that window on stderr once it has shown, and ends.
+class FirstWindowProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // After the showing has run its own steps.
+            QTimer::singleShot(0, this, [name = watched->objectName()] {
+                std::fprintf(stderr, "first window shown: %s\n", qPrintable(name));
+                std::fflush(stderr);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -30,6 +54,8 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("his-outpatient"));
+    if (qEnvironmentVariableIsSet("HIS_EXIT_AT_FIRST_WINDOW"))
+        app.installEventFilter(new FirstWindowProbe(&app));
     const QString folder = his::workstation::enter();
     his::log::install(folder);
     if (!his::text::gbkAvailable())
