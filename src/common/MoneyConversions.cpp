@@ -1,6 +1,7 @@
 #include "MoneyConversions.h"
 
 #include "session/ChargeParameters.h"
+#include "platform/core/MoneyRounding.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "session/LoginValues.h"
@@ -63,16 +64,7 @@ his::Money RoundMoneyIfSet(his::Money amount)
 
 his::Money RoundByMode(int mode, int places, his::Money value)
 {
-    if (mode != 0 && mode != 1)
-        throw std::invalid_argument("unknown rounding mode " + std::to_string(mode));
-    if (places >= 4)
-        return value;
-    const std::int64_t step = stepOfPlaces(std::max(places, 0));
-    const std::int64_t q = floorDiv(value.units(), step);
-    const std::int64_t r = value.units() - q * step;
-    // Mode 0 adds 0.004999 of a step before rounding to the nearest step.
-    const bool up = mode == 0 ? r * 1000000 > 495001 * step : r > 0;
-    return his::Money::fromUnits((q + (up ? 1 : 0)) * step);
+    return his::roundByMode(value, mode, places);
 }
 
 QString MoneyToChinese(his::Money amount)

@@ -1,6 +1,7 @@
 #include "TInputEditBDE.h"
 
 #include "TfrmdisplayinputBDE.h"
+#include "platform/db/Dialect.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -47,14 +48,7 @@ QString upperBoundOf(const QString& prefix)
 
 QString EscapeLike(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out;
+    return db::escapeLike(text);
 }
 
 QString FuzzyPattern(const QString& text)

@@ -1,6 +1,6 @@
 #include "Road.h"
 
-#include "charge/FeeGridModel.h"
+#include "charge/ui/FeeGridModel.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

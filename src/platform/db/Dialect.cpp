@@ -43,4 +43,16 @@ QString Dialect::serverNowSql() const
                         : QStringLiteral("SELECT datetime('now', 'localtime')");
 }
 
+QString escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
 } // namespace his::db

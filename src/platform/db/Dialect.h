@@ -28,4 +28,7 @@ private:
     Backend m_backend;
 };
 
+// % _ and \ of typed text made literal for LIKE ... ESCAPE '\'.
+QString escapeLike(const QString& text);
+
 } // namespace his::db

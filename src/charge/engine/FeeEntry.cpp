@@ -1,0 +1,349 @@
+#include "FeeEntry.h"
+
+#include "ChargeCatalog.h"
+#include "FeeDocumentRules.h"
+#include "platform/core/Ask.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+
+#include <algorithm>
+
+namespace his::charge {
+
+namespace {
+
+const QString CashClassName = QStringLiteral("现金结算");
+const QString DepositClassName = QStringLiteral("门诊预交金");
+
+} // namespace
+
+QString RepricingOutcome::doneText(const QString& done) const
+{
+    QString kinds;
+    if (rxRemoved && ordersRemoved)
+        kinds = QStringLiteral("\"处方单\"以及\"医技单\"");
+    else if (rxRemoved)
+        kinds = QStringLiteral("\"处方单\"");
+    else if (ordersRemoved)
+        kinds = QStringLiteral("\"医技单\"");
+    return done + kinds + QStringLiteral("后再进行费用登记!");
+}
+
+const VisitPatient& FeeEntry::load(qint64 openerAccountClass)
+{
+    FeeVisit& v = m_visit;
+    v.OpenerAccountClass = openerAccountClass;
+    v.AccountClassId = openerAccountClass;
+    m_patient = loadVisitPatient(m_db, double(v.PatientId));
+    const VisitPatient& p = m_patient;
+    v.FeeClassNo = qint64(p.feeClassNo);
+    v.PatientInsCardNo = p.insCardNo;
+    v.PatientInsId = p.insId;
+    v.PatientStatusText = p.statusText;
+    v.UnitName = p.unitName;
+    v.InsuranceName = p.insuranceName;
+    v.RuralCoopFlag = p.ruralCoopFlag;
+    v.InsItemCodePrefix = p.itemCodePrefix;
+    v.CatalogueLimited = int(p.catalogueLimited);
+    v.IsClassCPatient = p.isClassC;
+    v.current.centreClass = p.insCentreClass;
+    v.current.category = p.insCategory;
+    v.current.patientClass = p.insPatientClass;
+    v.saved = v.current;
+    m_bill.context.feeClassNo = v.current.feeClassNo;
+    m_bill.context.feeClassName = v.current.feeClassName;
+    return p;
+}
+
+VisitAccount FeeEntry::readAccount(qint64 accountClassId)
+{
+    const VisitAccount account = loadVisitAccount(m_db, double(m_visit.PatientId), double(accountClassId), options.ybAsArrears);
+    m_visit.InsAccountBalance = account.found ? insAccountBalanceFor(account, options.useInsBalance, options.ybAsArrears) : his::Money();
+    return account;
+}
+
+void FeeEntry::applyClass(const InsClass& c)
+{
+    m_visit.current = c;
+    m_bill.context.feeClassNo = c.feeClassNo;
+    m_bill.context.feeClassName = c.feeClassName;
+}
+
+void FeeEntry::restoreInsClass()
+{
+    applyClass(m_visit.saved);
+}
+
+ClassChangeResult FeeEntry::changeInsClass(const std::optional<InsClassChoice>& chosen, Ask& ask,
+                                           const ReasonChooser& chooseReason)
+{
+    if (!chosen) {
+        restoreInsClass();
+        return ClassChangeResult::Restored;
+    }
+    const bool cashBill = m_visit.AccountClassId == 0;
+    const int earlier = cashBill ? insClassChangeCount(m_db, double(m_visit.PatientId)) : 0;
+    const ClassChangeCheck check = checkInsClassChange(earlier, options.classChangeLimit, cashBill);
+    if (!check.warning.isEmpty())
+        ask.message(QStringLiteral("警告"), check.warning, Icon::Warning);
+    if (check.refused) {
+        restoreInsClass();
+        return ClassChangeResult::Restored;
+    }
+    const QString prompt = QStringLiteral("该选择修改病人投保类别的原因!");
+    const QString noReason = QStringLiteral("未选择修改病人投保类别的原因！");
+    const QStringList reasons = changeReasons(options.classChangeReasons);
+    if (m_bill.hasItems()) {
+        if (!ask.yes(QStringLiteral("确认"),
+                     QStringLiteral("当前有已录入的费用，修改费别对这些已录入费用不影响（最好先将当前费用删除再进行修改费别操作！），是否继续？"))) {
+            restoreInsClass();
+            return ClassChangeResult::Restored;
+        }
+        const std::optional<QString> reason = chooseReason(prompt, reasons);
+        if (!reason) {
+            InsClassChangeReason.clear();
+            ask.tell(QStringLiteral("提示"), noReason);
+            return ClassChangeResult::NoReason;
+        }
+        InsClassChangeReason = *reason;
+    } else if (const std::optional<QString> reason = chooseReason(prompt, reasons)) {
+        InsClassChangeReason = *reason;
+    } else {
+        // Without items the change goes on without a reason.
+        InsClassChangeReason.clear();
+        ask.tell(QStringLiteral("提示"), noReason);
+    }
+    InsClass c;
+    c.insName = QStringLiteral("(") + chosen->BRLBJC + QStringLiteral(")") + chosen->YBMC00;
+    c.feeClassName = chosen->FBMC00;
+    c.feeClassNo = chosen->FBBH00;
+    c.centreClass = chosen->YBZXLB;
+    c.category = chosen->YBLB00;
+    c.patientClass = chosen->YBBRLB;
+    applyClass(c);
+
+    const QString gy = QStringLiteral("公医");
+    if (c.feeClassName.contains(gy) && !m_visit.saved.feeClassName.contains(gy)) {
+        PublicMedicalCertNo = ask.input(QString(), QStringLiteral("请输入该病人的公医证号!")).value_or(QString());
+        if (!checkPublicMedicalCert(PublicMedicalCertNo)) {
+            const QString mode = options.certCheckMode;
+            if (mode == QLatin1String("N")) {
+                ask.message(QStringLiteral("公医证号输入不对"),
+                            CertCheckMessage + QStringLiteral(" 请重新修改投保类别,再次输入公医证号!"), Icon::Warning);
+                restoreInsClass();
+                return ClassChangeResult::Restored;
+            }
+            if (mode == QLatin1String("M")) {
+                if (!ask.yes(QStringLiteral("确认"), CertCheckMessage + QStringLiteral(" 是否继续费用登记?"))) {
+                    restoreInsClass();
+                    return ClassChangeResult::Restored;
+                }
+            } else if (mode == QLatin1String("Y")) {
+                ask.message(QStringLiteral("公医证号输入不对"), CertCheckMessage, Icon::Warning);
+            }
+        }
+    }
+    return ClassChangeResult::Applied;
+}
+
+bool FeeEntry::checkPublicMedicalCert(const QString& certNo)
+{
+    db::StoredProc sp(m_db, QStringLiteral("SP_SF_BRGHXX_YZ0000"));
+    sp.set(QStringLiteral("AS_GHLBMC"), m_visit.RegKindName.trimmed());
+    sp.set(QStringLiteral("AS_XM0000"), m_visit.PatientName.trimmed());
+    sp.set(QStringLiteral("AS_FBMC00"), m_visit.current.feeClassName.trimmed());
+    sp.set(QStringLiteral("AS_GFZH00"), certNo);
+    sp.set(QStringLiteral("AD_GHY000"), double(options.operatorId));
+    sp.set(QStringLiteral("AS_GHYXM0"), options.operatorName);
+    sp.set(QStringLiteral("AD_CZYKS0"), double(options.operatorDeptId));
+    sp.set(QStringLiteral("AD_GHKS00"), 0.0);
+    sp.set(QStringLiteral("AD_JZYS00"), 0.0);
+    sp.set(QStringLiteral("AS_JZYSXM"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_CZBZ00"), QStringLiteral("1"));
+    sp.set(QStringLiteral("AS_SFNLYD"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_HZLB00"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_ICKH00"), QStringLiteral("0"));
+    sp.execProc();
+    const QString message = sp.str(QStringLiteral("AS_YHMSG0")).trimmed();
+    CertCheckMessage = message;
+    return message.isEmpty();
+}
+
+std::optional<QString> FeeEntry::notSendToInsurerClass(bool ticked)
+{
+    const FeeVisit& v = m_visit;
+    const bool noOwnCard = v.PatientInsCardNo == v.PatientInsId;
+    const bool applies = v.insured() && v.FeeClassNo == 3 &&
+                         (noOwnCard || v.IsClassCPatient == QLatin1String("Y") || v.RuralCoopFlag == QLatin1String("1")) &&
+                         options.regFeesAsCash;
+    if (!applies)
+        return std::nullopt;
+    m_visit.AccountClassId = ticked ? 1 : 0;
+    return ticked ? DepositClassName : CashClassName;
+}
+
+void FeeEntry::applyRxCashFlags()
+{
+    const QString flag = m_visit.AccountClassId == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    for (const QString& rx : prescriptionsOnGrid(m_bill)) {
+        recordCashFlag(m_import.marks, rx, flag);
+        refreshPrescriptionLines(m_db, m_bill, rx, m_visit.insured());
+    }
+}
+
+void FeeEntry::resetRxCashFlags()
+{
+    if (m_visit.AccountClassId != 0)
+        return;
+    for (const QString& rx : prescriptionsOnGrid(m_bill))
+        recordCashFlag(m_import.marks, rx, QStringLiteral("0"));
+}
+
+AccountClassOutcome FeeEntry::changeAccountClass(const QString& name, int& currentRow)
+{
+    AccountClassOutcome out;
+    out.refusal = selectAccountClass(name);
+    if (out.refusal)
+        return out;
+    applyRxCashFlags();
+    m_bill.recalcTotals();
+    if (!followRegistrationLines(currentRow, out.failure, out.import))
+        return out;
+    out.account = readAccount(m_visit.AccountClassId);
+    return out;
+}
+
+std::optional<QString> FeeEntry::selectAccountClass(const QString& name)
+{
+    const std::optional<AccountClass> cls = ChargeCatalog(m_db).accountClassByName(name);
+    if (!cls)
+        return QStringLiteral("您所输入的账户类别不存在,请重新输入!");
+    m_visit.AccountClassId = cls->id;
+    m_visit.AccountClassName = cls->name;
+    return std::nullopt;
+}
+
+bool FeeEntry::followRegistrationLines(int& currentRow, std::optional<FailureForm>& failure,
+                                       std::optional<ImportResult>& import)
+{
+    if (!options.regFeesAsCash || m_visit.FeeClassNo != 3)
+        return true;
+    m_bill.removeLinesOfKind(RowKindRegAccount);
+    currentRow = std::min(currentRow, m_bill.lineCount() - 1);
+    if (m_visit.AccountClassId != 0)
+        return true;
+    if (!addRegistrationAccountLines(currentRow, failure, import))
+        return false;
+    m_visit.RegLinesAdded = 1;
+    return true;
+}
+
+bool FeeEntry::addRegistrationAccountLines(int& currentRow, std::optional<FailureForm>& failure,
+                                           std::optional<ImportResult>& import)
+{
+    db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJJGHZXJ_EDIT00"));
+    sp.set(QStringLiteral("AD_GHID00"), m_visit.RegistrationId);
+    sp.set(QStringLiteral("AD_CZBZ00"), qint64(0));
+    sp.execProc();
+    m_visit.RegistrationBillNo = sp.integer(QStringLiteral("AD_DJH000"));
+    const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
+    if (!message.trimmed().isEmpty()) {
+        failure = FailureForm{QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG"))};
+        return false;
+    }
+    if (m_visit.RegistrationBillNo != 0)
+        import = importDocument(currentRow, QString::number(m_visit.RegistrationBillNo), ImportKindBill);
+    return true;
+}
+
+ImportResult FeeEntry::importDocument(int& currentRow, const QString& docNo, const QString& kind)
+{
+    const FeeVisit& v = m_visit;
+    ImportContext c;
+    c.patientId = QString::number(v.PatientId);
+    c.insId = v.PatientInsId;
+    c.centreClass = v.current.centreClass;
+    c.patientClass = v.current.patientClass;
+    c.feeClassNo = v.current.feeClassNo;
+    c.feeClassName = v.current.feeClassName;
+    c.feeClassChanged = c.feeClassNo.trimmed() != v.saved.feeClassNo.trimmed() || v.current.centreClass != v.saved.centreClass;
+    c.cashAccountClass = v.AccountClassName == CashClassName;
+    c.registrationNo = v.RegistrationNo;
+    c.siteHospitalId = options.siteHospitalId;
+    c.skinTestNotChecked = options.skinTestNotChecked;
+    c.insuredNoDecoction = options.insuredNoDecoction;
+    c.firstDecoctionItem = options.firstDecoctionItem;
+    c.decoctionSurcharge = options.decoctionSurcharge;
+    c.orderReduction = options.orderReduction;
+    m_bill.context.feeClassNo = c.feeClassNo;
+    m_bill.context.feeClassName = c.feeClassName;
+    return FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+}
+
+RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId)
+{
+    // Every document is re-priced, or none: one refusal undoes the ones before it.
+    db::SaveScope save(m_db);
+    for (int i = 0; i < MaxLines; ++i) {
+        const QString rx = m_bill.rxNumbers()[size_t(i)].trimmed();
+        const QString order = m_bill.orderNumbers()[size_t(i)].trimmed();
+        if (rx.isEmpty() && order.isEmpty())
+            continue;
+        db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJCF00_YHDJCL"));
+        sp.set(QStringLiteral("AS_BZMC00"), disease);
+        sp.set(QStringLiteral("AS_YJCFH0"), rx.isEmpty() ? order : rx);
+        sp.set(QStringLiteral("AS_BZ0000"), rx.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        sp.set(QStringLiteral("AD_CZY000"), double(options.operatorId));
+        sp.set(QStringLiteral("AD_KDKS00"), double(deptId));
+        sp.set(QStringLiteral("AD_KDYS00"), double(doctorId));
+        sp.set(QStringLiteral("AD_FBBH00"), m_visit.current.feeClassNo.trimmed().toDouble());
+        sp.set(QStringLiteral("AS_YBLB00"), m_visit.current.category);
+        sp.set(QStringLiteral("AS_YBZXLB"), m_visit.current.centreClass);
+        sp.execProc();
+        const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
+        if (!message.trimmed().isEmpty()) {
+            save.rollback();
+            RepricingOutcome out;
+            out.failure = FailureForm{QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG"))};
+            return out;
+        }
+    }
+    save.commit();
+    return takeDocumentsOff();
+}
+
+RepricingOutcome FeeEntry::repriceHardship()
+{
+    db::SaveScope save(m_db);
+    db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJD000_TKTSCL"));
+    sp.set(QStringLiteral("AS_BRID00"), double(m_visit.PatientId));
+    sp.set(QStringLiteral("AD_CZY000"), double(options.operatorId));
+    sp.set(QStringLiteral("AS_CZYXM0"), options.operatorName);
+    sp.set(QStringLiteral("AS_FBMC00"), m_visit.current.feeClassName.trimmed());
+    sp.execProc();
+    const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
+    if (!message.trimmed().isEmpty()) {
+        save.rollback();
+        RepricingOutcome out;
+        out.failure = FailureForm{QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG"))};
+        return out;
+    }
+    save.commit();
+    return takeDocumentsOff();
+}
+
+RepricingOutcome FeeEntry::takeDocumentsOff()
+{
+    RepricingOutcome out;
+    out.rxRemoved = m_bill.removeLinesOfKind(RowKindRx) > 0;
+    out.ordersRemoved = m_bill.removeLinesOfKind(RowKindOrder) > 0;
+    m_bill.recalcTotals();
+    return out;
+}
+
+PriceClasses FeeEntry::priceClasses(const QString& hospitalId) const
+{
+    return {m_visit.current.feeClassNo.trimmed(), m_visit.current.centreClass, m_visit.current.patientClass, hospitalId};
+}
+
+} // namespace his::charge

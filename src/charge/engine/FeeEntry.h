@@ -1,0 +1,184 @@
+#pragma once
+
+#include "ChargeCatalog.h"
+#include "FeeBill.h"
+#include "FeeImport.h"
+#include "VisitLoading.h"
+#include "platform/core/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace his {
+class Ask;
+}
+namespace his::db {
+class Connection;
+}
+
+// The fee entry of one visit without its window: the bill, the visit and the import state, and
+// the routines of the fee window that decide on them.
+namespace his::charge {
+
+// The row of the insurance-class look-up.
+struct InsClassChoice {
+    QString BRLBJC, YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, YBBRLB;
+};
+
+// The insurance class of the bill: what the class edits show and the import and pricing read.
+struct InsClass {
+    QString insName;      // "投保类别"
+    QString feeClassNo;   // FBBH00 of the bill's fee class, as the code is written
+    QString feeClassName; // FBMC00
+    QString centreClass, category, patientClass = QStringLiteral("0");
+};
+
+// The visit being charged, as loaded and as the cashier changed it.
+struct FeeVisit {
+    qint64 PatientId = 0;
+    qint64 RegistrationId = 0;
+    QString RegistrationNo;   // GHH000
+    QString RegKindName;      // the registration class's name
+    QString PatientName;
+    QString InsuranceRegNo = QStringLiteral("0");
+    // The patient's record.
+    qint64 FeeClassNo = 0;    // the record's fee class
+    QString PatientInsCardNo, PatientInsId;
+    QString InsuranceName, PatientStatusText, UnitName, RuralCoopFlag;
+    QString InsItemCodePrefix = QStringLiteral("990000000000");
+    int CatalogueLimited = 1;
+    QString IsClassCPatient = QStringLiteral("N");
+    // The bill's insurance class now, and as loaded (restored when a change is abandoned).
+    InsClass current, saved;
+    // The account the bill is charged to.
+    qint64 AccountClassId = 0;
+    QString AccountClassName;
+    qint64 OpenerAccountClass = 0;
+    qint64 ProxyAccountClassId = 0;
+    his::Money InsAccountBalance;
+    qint64 RegistrationBillNo = 0;
+    int RegLinesAdded = 0;
+
+    bool insured() const
+    {
+        const QString id = PatientInsId.trimmed();
+        return !id.isEmpty() && id != QLatin1String("0");
+    }
+};
+
+// The parameters the routines read; the window fills them from the charging parameters.
+struct FeeEntryOptions {
+    int classChangeLimit = 0;           // SF_XZXGTBLBCS
+    QString classChangeReasons;         // its remark: the reasons offered
+    QString certCheckMode;              // SF_GYZHPDBZ: "N" refuse, "M" ask, "Y" warn
+    bool regFeesAsCash = false;         // SF_YJJGHZXJ
+    bool ybAsArrears = false;           // SF_YBGRZHZWYXQFJE "Y"
+    bool useInsBalance = false;         // SF_MZBRFYDJSFSYYBZHYE "Y"
+    qint64 operatorId = 0;
+    QString operatorName;
+    qint64 operatorDeptId = 0;
+    // What the import reads of the parameters.
+    QString siteHospitalId;
+    QString skinTestNotChecked = QStringLiteral("N");
+    QString insuredNoDecoction = QStringLiteral("N");
+    QString firstDecoctionItem = QStringLiteral("0");
+    QString decoctionSurcharge = QStringLiteral("0");
+    QString orderReduction = QStringLiteral("Y");
+};
+
+// The reason chooser of a change: the chosen reason, nothing when none was chosen.
+using ReasonChooser = std::function<std::optional<QString>(const QString& prompt, const QStringList& reasons)>;
+
+enum class ClassChangeResult { Restored, Applied, NoReason };
+
+// A message form the window shows: caption, message and the database's detail.
+struct FailureForm {
+    QString caption, message, detail;
+};
+
+// What a change of the account class came to.
+struct AccountClassOutcome {
+    std::optional<QString> refusal;        // shown with caption "系统提示"; the class is kept
+    std::optional<FailureForm> failure;    // the registration lines could not be prepared
+    std::optional<ImportResult> import;    // the registration bill's import, when it ran
+    VisitAccount account;                  // the balances of the new class
+};
+
+// What a re-pricing came to: a refusal shown as a form, or the documents taken off the bill.
+struct RepricingOutcome {
+    std::optional<FailureForm> failure;
+    bool rxRemoved = false, ordersRemoved = false;
+    // The box after a re-pricing: the done text and the kinds to add again.
+    QString doneText(const QString& done) const;
+};
+
+class FeeEntry {
+public:
+    explicit FeeEntry(db::Connection& db) : m_db(db) {}
+
+    FeeBill& bill() { return m_bill; }
+    const FeeBill& bill() const { return m_bill; }
+    FeeVisit& visit() { return m_visit; }
+    const FeeVisit& visit() const { return m_visit; }
+    ImportState& importState() { return m_import; }
+    FeeEntryOptions options;
+
+    // The working values the routines leave for the save.
+    QString InsClassChangeReason, RatioChangeReason, CertCheckMessage;
+    QString PublicMedicalCertNo = QStringLiteral("0");
+
+    // LoadPatientAccounts: the patient's record and classes; the loaded class is the one kept
+    // when a change is abandoned.
+    const VisitPatient& load(qint64 openerAccountClass);
+    const VisitPatient& patient() const { return m_patient; }
+    // The account of a class with its balances; InsAccountBalance follows it.
+    VisitAccount readAccount(qint64 accountClassId);
+
+    // edYBMC00Exit: the class chosen in the look-up, or none when it was left without a row.
+    ClassChangeResult changeInsClass(const std::optional<InsClassChoice>& chosen, Ask& ask, const ReasonChooser& chooseReason);
+    void restoreInsClass();
+    // SP_SF_BRGHXX_YZ0000 on the certificate; its refusal is kept in CertCheckMessage.
+    bool checkPublicMedicalCert(const QString& certNo);
+
+    // chkBFSYBClick: the account class the box selects ("门诊预交金" ticked, "现金结算" cleared);
+    // nothing when the patient's case takes no swap.
+    std::optional<QString> notSendToInsurerClass(bool ticked);
+
+    // edYJJZH0Change: the account class by its name; the cash flags, registration lines and balances follow it.
+    AccountClassOutcome changeAccountClass(const QString& name, int& currentRow);
+    // Its steps. The class of that name; the refusal's words when there is none.
+    std::optional<QString> selectAccountClass(const QString& name);
+    // With registration fees in cash, the registration lines of an insured visit leave the bill and
+    // come back as cash lines when the bill is a cash bill. False when they could not be prepared.
+    bool followRegistrationLines(int& currentRow, std::optional<FailureForm>& failure, std::optional<ImportResult>& import);
+    // The cash flag of the bill's prescriptions for the account class, recorded for the save.
+    void applyRxCashFlags();
+    void resetRxCashFlags();
+    // The registration fee of an insured deposit patient charged as cash: its bill onto the grid.
+    bool addRegistrationAccountLines(int& currentRow, std::optional<FailureForm>& failure,
+                                     std::optional<ImportResult>& import);
+
+    // AddPrescriptionsAndOrders without the window.
+    ImportResult importDocument(int& currentRow, const QString& docNo, const QString& kind);
+
+    // btnYHDJCLClick and btnTKTSCLClick: the bill's documents re-priced in one save, then taken
+    // off the bill to be added again.
+    RepricingOutcome repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId);
+    RepricingOutcome repriceHardship();
+
+    PriceClasses priceClasses(const QString& hospitalId) const;
+
+private:
+    void applyClass(const InsClass& c);
+    RepricingOutcome takeDocumentsOff();
+
+    db::Connection& m_db;
+    FeeBill m_bill;
+    FeeVisit m_visit;
+    ImportState m_import;
+    VisitPatient m_patient;
+};
+
+} // namespace his::charge

@@ -1,0 +1,340 @@
+#include "FeeDispatch.h"
+
+#include "TfrmMZSF_FYXX00_REG000.h"
+#include "cardcheck/CardNoEntry.h"
+#include "session/ChargeParameters.h"
+#include "common/DateConversions.h"
+#include "common/MoneyConversions.h"
+#include "interfaces/InsuranceExchange.h"
+#include "interfaces/InsuranceReply.h"
+#include "interfaces/VoiceShow.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "settle/TfrmMZSF_Splash.h"
+#include "shell/Commands.h"
+#include "session/LoginIni.h"
+#include "shell/Messages.h"
+#include "shell/TfrmMain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <stdexcept>
+
+namespace his::charge {
+
+int gRailwayInsuranceActive = 0;
+
+namespace {
+
+shell::ChildHost* gHost = nullptr;
+
+const QString ChargeMode = QStringLiteral("收费登记");
+const QString AgencyMode = QStringLiteral("代办费录入");
+const QString CorrectionMode = QStringLiteral("退费");
+const QString RefundMode = QStringLiteral("退款");
+
+db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
+
+void say(QWidget* parent, const QString& caption, const QString& text, ui::Icon icon = ui::Icon::Information)
+{
+    ui::message(parent, caption, text, icon);
+}
+
+bool ask(QWidget* parent, const QString& caption, const QString& text)
+{
+    return ui::message(parent, caption, text, ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
+}
+
+// Trimmed and neither empty nor "0".
+bool given(const QString& value)
+{
+    const QString t = value.trimmed();
+    return !t.isEmpty() && t != QLatin1String("0");
+}
+
+} // namespace
+
+void setChargeWindowHost(shell::ChildHost* host) { gHost = host; }
+
+QWidget* createChargeWindow(const QString& className, QWidget* parent)
+{
+    shell::ChildHost* host = gHost ? gHost : static_cast<shell::ChildHost*>(shell::frmMain);
+    return shell::createWindow(className, host ? host->hostWidget() : parent);
+}
+
+void showChargeWindow(QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    shell::ChildHost* host = gHost ? gHost : static_cast<shell::ChildHost*>(shell::frmMain);
+    if (host)
+        host->showChild(window);
+    else
+        window->show();
+}
+
+void setupChargeWindow(QWidget* window, const QString& name, const QString& argument)
+{
+    if (auto* own = dynamic_cast<shell::CommandWindow*>(window); own && own->applySetup({name, argument}))
+        return;
+    throw std::runtime_error(QStringLiteral("窗口%1不能执行设置%2!").arg(window->objectName(), name).toStdString());
+}
+
+void setChargeWindowText(QWidget* window, const QString& control, const QString& text)
+{
+    if (auto* edit = window->findChild<QLineEdit*>(control)) {
+        edit->setText(text);
+        return;
+    }
+    if (auto* combo = window->findChild<QComboBox*>(control)) {
+        const int index = combo->findText(text);
+        if (index >= 0 || !combo->isEditable())
+            combo->setCurrentIndex(index);
+        else
+            combo->setEditText(text);
+        return;
+    }
+    // A window of a later step takes the text through its set-up calls.
+    setupChargeWindow(window, QStringLiteral("SetText"), control + QLatin1Char('=') + text);
+}
+
+QString chargeWindowText(QWidget* window, const QString& control, const QString& fallback)
+{
+    if (auto* edit = window->findChild<QLineEdit*>(control))
+        return edit->text();
+    if (auto* combo = window->findChild<QComboBox*>(control))
+        return combo->currentText();
+    return fallback;
+}
+
+bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, const QString& insuranceClass,
+                                 const QString& cardPatientId, InsuranceCardValues& values, QWidget* parent)
+{
+    common::PromptInsertCard(2);
+    if (insuranceClass.trimmed().toUpper() == QLatin1String("Z")) {
+        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        gRailwayInsuranceActive = 1;
+    } else {
+        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        gRailwayInsuranceActive = 0;
+    }
+    bool written = false;
+    try {
+        written = interfaces::WriteInsuranceRequestFile(QStringLiteral("门诊挂号_刷卡"), QString(),
+                                                        common::SafeStrToFloat(cardPatientId));
+    } catch (const std::runtime_error&) {
+        written = false;
+    }
+    if (!written) {
+        say(parent, QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"));
+        return false;
+    }
+    if (settle::WaitForInsuranceReply(settle::SplashTimer::Timer_GouKa, parent) != settle::mrOk)
+        return false;
+    values.cardNo = interfaces::gInsCardNo;
+    values.name = interfaces::gInsName;
+    values.visitSerialNo = interfaces::gInsVisitSerialNo;
+    values.regDeptName = interfaces::gInsRegDeptName;
+    values.accountBalance = interfaces::gInsAccountBalance;
+
+    // The balance is bound as an amount, never pasted into the statement.
+    db::SaveScope save(hisDb());
+    save.exec(QStringLiteral("UPDATE SF_BRZHXX SET YBZHYE = :balance WHERE BRID00 = :patient"),
+              {{QStringLiteral("balance"), common::SafeStrToMoney(values.accountBalance)},
+               {QStringLiteral("patient"), patientId}});
+    if (storedCardNo != values.cardNo)
+        save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = :card WHERE BRID00 = :patient"),
+                  {{QStringLiteral("card"), values.cardNo}, {QStringLiteral("patient"), patientId}});
+    save.commit();
+    return true;
+}
+
+namespace {
+
+// The identity edits the correction and refund windows share.
+void fillIdentity(QWidget* w, const db::Row& row, const DispatchInput& in)
+{
+    setupChargeWindow(w, QStringLiteral("SetPatientId"), row.str(u"BRID00").trimmed());
+    setupChargeWindow(w, QStringLiteral("SetInsuranceRegNo"), row.str(u"YBGHH0"));
+    setChargeWindowText(w, QStringLiteral("edICKH01"), in.searchCardNo);
+    setChargeWindowText(w, QStringLiteral("edMZH000"), row.str(u"GHH000"));
+    setChargeWindowText(w, QStringLiteral("edBRXM00"), row.str(u"XM0000"));
+    setChargeWindowText(w, QStringLiteral("edXB0000"), row.str(u"XB0000"));
+    setChargeWindowText(w, QStringLiteral("edCSRQ00"), common::YmdToChineseDate(row.str(u"CSRQ00")));
+    setChargeWindowText(w, QStringLiteral("edFBBH00"), row.str(u"FBBH00"));
+    setChargeWindowText(w, QStringLiteral("edFBMC00"), row.str(u"FBMC00"));
+    setChargeWindowText(w, QStringLiteral("edBRBLH0"), row.str(u"BRBLH0"));
+    setChargeWindowText(w, QStringLiteral("edGHKS00"), row.str(u"GHKSMC"));
+}
+
+QWidget* openCorrection(const db::Row& row, const DispatchInput& in, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), parent));
+    fillIdentity(w.get(), row, in);
+    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), row.str(u"GHLBMC"));
+    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), row.str(u"JFLBMC"));
+    setupChargeWindow(w.get(), QStringLiteral("LoadUnsettledFees"), row.str(u"BRID00").trimmed());
+    showChargeWindow(w.get());
+    return w.release();
+}
+
+QWidget* openRefund(const db::Row& row, const DispatchInput& in, QWidget* parent)
+{
+    const db::Value highest = hisDb().queryValue(
+        QStringLiteral("SELECT COALESCE(MAX(JFLBID), 0) AS JFLBID FROM SF_BRFY00 WHERE TRIM(MZH000) = :lvGHH000"),
+        {{QStringLiteral("lvGHH000"), row.str(u"GHH000").trimmed()}});
+    if (highest.toDouble() != 0 && in.searchCardNo != in.validCardNo && !in.validCardNo.trimmed().isEmpty()) {
+        say(parent, QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"));
+        return nullptr;
+    }
+    if (row.str(u"FBBH00").trimmed() == QLatin1String("99")) {
+        say(parent, QStringLiteral("非法操作提示"), QStringLiteral("该病人是体检病人,不能进行退款操作!"));
+        return nullptr;
+    }
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), parent));
+    setupChargeWindow(w.get(), QStringLiteral("SetTKSFBXZBR_Tuikuan"), in.specialRefundFlag);
+    fillIdentity(w.get(), row, in);
+    setChargeWindowText(w.get(), QStringLiteral("edGHKSBH"), row.str(u"GHKS00"));
+    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), row.str(u"GHLBMC"));
+    setChargeWindowText(w.get(), QStringLiteral("edJFLBID"), QString::number(row.integer(u"LBBH00")));
+    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), row.str(u"JFLBMC"));
+    setupChargeWindow(w.get(), QStringLiteral("LoadSettledFees"), row.str(u"BRID00").trimmed());
+    showChargeWindow(w.get());
+    return w.release();
+}
+
+QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regKindLimit,
+                           const InsuranceCardValues& card, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000"), parent));
+    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w.get());
+    const auto text = [&](const char* control, const QString& value) {
+        setChargeWindowText(w.get(), QString::fromLatin1(control), value);
+    };
+    if (fee)
+        fee->state().RegKindLimit = regKindLimit;
+    else
+        setupChargeWindow(w.get(), QStringLiteral("SetRegKindLimit"), QString::number(regKindLimit));
+    text("edcardno", card.cardNo);
+    text("edXMING0", card.name);
+    text("edMZLSH0", card.visitSerialNo);
+    text("edGHKSMC", card.regDeptName);
+    text("edGRZHYE", card.accountBalance);
+    text("edBRICKH", in.searchCardNo);
+    text("edFBBH00", row.str(u"FBBH00"));
+    setupChargeWindow(w.get(), QStringLiteral("SetRegistrationId"), row.str(u"GHID00").trimmed());
+    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), row.str(u"BRID00").trimmed());
+    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), row.str(u"YBGHH0"));
+    setupChargeWindow(w.get(), QStringLiteral("InitChargeMode"), in.mode);
+    text("edYBMC00", row.str(u"YBMC00"));
+    text("edMZH000", row.str(u"GHH000"));
+    text("edTHBZ00", row.str(u"THBZ00"));
+    text("edBRXM00", row.str(u"XM0000"));
+    text("edXB0000", row.str(u"XB0000"));
+    text("edCSRQ00", common::YmdToChineseDate(row.str(u"CSRQ00")));
+    text("edFBMC00", row.str(u"FBMC00"));
+    text("edBRBLH0", row.str(u"BRBLH0"));
+    text("edGHKS00", row.str(u"GHKSMC"));
+    text("edGHKS01", row.str(u"GHKS00"));
+    text("edGHLB00", row.str(u"GHLBMC"));
+    text("edBRLB00", row.str(u"JFLBMC"));
+    text("edJZKS00", row.str(u"JZKS00"));
+    text("edJZYS00", row.str(u"JZYS00"));
+    text("edJZYSxm", row.str(u"JZYSXM"));
+    if (fee)
+        fee->visit().RegistrationBillNo = qint64(row.number(u"DJH000"));
+    else
+        setupChargeWindow(w.get(), QStringLiteral("SetRegistrationBillNo"), row.str(u"DJH000").trimmed());
+    interfaces::SendVoiceShow(QStringLiteral("1"),
+                              chargeWindowText(w.get(), QStringLiteral("edBRXM00"), row.str(u"XM0000")) + QLatin1Char(' ') +
+                                  chargeWindowText(w.get(), QStringLiteral("edXB0000"), row.str(u"XB0000")) + QLatin1Char(' ') +
+                                  chargeWindowText(w.get(), QStringLiteral("edFBMC00"), row.str(u"FBMC00")));
+    setupChargeWindow(w.get(), QStringLiteral("LoadPatientAccounts"), QString::number(row.integer(u"LBBH00")));
+    QWidget* shown = w.release();
+    showChargeWindow(shown);
+
+    if (chargeWindowText(shown, QStringLiteral("edGHKS00"), row.str(u"GHKSMC")) == QStringLiteral("挂号科")) {
+        if (ask(parent, QStringLiteral("提示"), QStringLiteral("你之前挂的号没有挂号科室和挂号类别，是否进行挂号！"))) {
+            std::unique_ptr<QWidget> reg(createChargeWindow(QStringLiteral("TFRMMZSF_BRZSGH"), parent));
+            setChargeWindowText(reg.get(), QStringLiteral("Edit1"), row.str(u"GHID00").trimmed());
+            showChargeWindow(reg.release());
+        } else {
+            say(parent, QStringLiteral("提示"), QStringLiteral("在没有进行正式挂号前不能进行费用登记!"));
+            shown->close();
+            return nullptr;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput& in, QWidget* parent)
+{
+    DispatchResult result;
+    if (in.mode == CorrectionMode) {
+        result.opened = openCorrection(row, in, parent);
+        return result;
+    }
+    if (in.mode == RefundMode) {
+        result.opened = openRefund(row, in, parent);
+        return result;
+    }
+    if (in.mode != ChargeMode && in.mode != AgencyMode)
+        return result;
+
+    // 1. What the registration class lets be charged; a class without a row allows everything.
+    const db::ResultSet limit = hisDb().query(
+        QStringLiteral("SELECT b.GHQXBZ FROM SF_BRXXB0 a, BM_GHLBB0 b WHERE a.GHLB00 = b.LBBH00 AND TRIM(a.GHH000) = :lvGHH000"),
+        {{QStringLiteral("lvGHH000"), row.str(u"GHH000").trimmed()}});
+    result.regKindLimit = limit.empty() ? 0 : int(limit.first().integer(u"GHQXBZ"));
+    if (result.regKindLimit == 3) {
+        say(parent, QStringLiteral("提示"), QStringLiteral("挂的号别，不能进行收费！"));
+        return result;
+    }
+
+    // 2-3. The insurance-card offer, in charge mode only.
+    InsuranceCardValues card;
+    if (in.mode == ChargeMode) {
+        const db::ResultSet ins = hisDb().query(
+            QStringLiteral("SELECT a.YBID00, a.YBKH00, a.YBLB00, b.SFXNH0 FROM BM_BRXXB0 a, IC_YBBRLB b "
+                           "WHERE a.FBBH00 = b.FBBH00 AND a.YBLB00 = b.YBLB00 AND a.BRID00 = :lvBRID00"),
+            {{QStringLiteral("lvBRID00"), row.integer(u"BRID00")}});
+        QString insId, insCardNo, insClass, ruralCoop;
+        if (!ins.empty()) {
+            insId = ins.first().str(u"YBID00").trimmed();
+            insCardNo = ins.first().str(u"YBKH00").trimmed();
+            insClass = ins.first().str(u"YBLB00").trimmed();
+            ruralCoop = ins.first().str(u"SFXNH0").trimmed();
+        }
+        const bool insured = given(insId) || given(row.str(u"YBGHH0"));
+        const bool siteOffers = row.integer(u"LBBH00") == 0 && session::gSiteHospitalId < QLatin1String("A");
+        const bool paramOffers = session::gParamYjjghfydjqdqybzh.startsWith(QLatin1Char('Y')) && given(insId);
+        if (insured && (siteOffers || paramOffers) && ruralCoop != QLatin1String("1")
+            && ask(parent, QStringLiteral("确认"), QStringLiteral("该病人是医保病人,是否要先读取该病人医保账户信息?"))
+            && !ReadInsuranceCardForPatient(row.integer(u"BRID00"), insCardNo, insClass, in.cardPatientId, card, parent))
+            return result;
+    }
+
+    // 4-6. The scheme bridges: each scheme's own fee window (a placeholder until it is built).
+    const auto openScheme = [&](const char* className) {
+        std::unique_ptr<QWidget> w(createChargeWindow(QString::fromLatin1(className), parent));
+        showChargeWindow(w.get());
+        result.opened = w.release();
+        return result;
+    };
+    if (session::gUseResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
+        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺居民医保病人,是否连番禺居民医保接口？")))
+        return openScheme("TfrmMZSF_FYXX00_REG000_pyjmyb");
+    if (session::gUseEmpInsBridge == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保")
+        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺医保病人,是否连番禺医保接口？")))
+        return openScheme("TfrmMZSF_FYXX00_REG000_pyyb");
+    if (session::gUseRailwayInsurance == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("广铁医保")
+        && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为广铁医保病人,是否连广铁医保接口？")))
+        return openScheme("TfrmMZSF_FYXX00_REG000_gtyb");
+
+    // 7. The base fee window.
+    result.opened = openBaseFeeWindow(row, in, result.regKindLimit, card, parent);
+    return result;
+}
+
+} // namespace his::charge

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "charge/engine/FeeBill.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+
+namespace his::charge {
+
+// The visible item grid over the bill: 14 columns, one row per line (the heading is the view's).
+class FeeGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { DocNo, Name, Spec, Unit, Price, Quantity, Amount, Cash, Account, Other, SelfPaid, Dept, Doctor, Ratio, ColumnCount };
+
+    explicit FeeGridModel(FeeBill& bill, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_bill(bill), m_rows(bill.lineCount()) {}
+
+    static QString cellText(const FeeLine& line, int column);
+    // The cells that take typing when the cursor lands on them (SGridSFXM00SelectCell).
+    static bool isCellEditable(const FeeLine& line, int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // After the bill changed outside the model. Rows are added or removed at the end and every
+    // cell repainted: no reset, so the view keeps its cursor and an open editor stays its own.
+    void refresh();
+    // Runs after a typed cell was stored (the key-up checks).
+    std::function<void(int row, int column)> afterEdit;
+
+private:
+    FeeBill& m_bill;
+    int m_rows = 0;
+};
+
+} // namespace his::charge

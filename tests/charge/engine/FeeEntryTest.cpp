@@ -1,0 +1,435 @@
+#include "charge/ChargeDemoData.h"
+#include "charge/engine/ChargeGlobals.h"
+#include "charge/engine/FeeEntry.h"
+#include "charge/FeeImportDemoData.h"
+#include "platform/db/Connection.h"
+#include "support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace his;
+using namespace his::charge;
+
+namespace {
+
+Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// The charge demo's patients and visits, with the account classes the fee window lists.
+class FeeEntryTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        resetChargeEntryValues();
+        db::SaveScope save(db());
+        const std::pair<int, const char*> classes[] = {{0, "现金结算"}, {1, "门诊预交金"}, {4, "合同单位记账"}};
+        for (const auto& [id, name] : classes)
+            save.exec(QStringLiteral("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (:id, :name, '1', 'Y')"),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}});
+        seedChargeDemoData(db());
+        save.commit();
+    }
+    void TearDown() override
+    {
+        entry.reset();
+        resetChargeEntryValues();
+        EngineDbTest::TearDown();
+    }
+    // The entry as the fee window leaves it after loading the patient's visit.
+    FeeEntry& load(qint64 patientId, qint64 openerAccountClass)
+    {
+        const db::ResultSet visit =
+            db().query(QStringLiteral("SELECT V.GHID00, V.GHH000, P.BRXM00, P.FBBH00, F.FBMC00 FROM SF_BRXXB0 V "
+                                      "JOIN BM_BRXXB0 P ON P.BRID00 = V.BRID00 JOIN BM_BRFBB0 F ON F.FBBH00 = P.FBBH00 "
+                                      "WHERE V.BRID00 = :id"),
+                       {{QStringLiteral("id"), patientId}});
+        EXPECT_EQ(visit.size(), 1);
+        const db::Row& v = visit.first();
+        entry = std::make_unique<FeeEntry>(db());
+        FeeVisit& fv = entry->visit();
+        fv.PatientId = patientId;
+        fv.RegistrationId = v.integer(u"GHID00");
+        fv.RegistrationNo = v.str(u"GHH000");
+        fv.PatientName = v.str(u"BRXM00");
+        fv.current.insName = v.str(u"FBMC00");
+        fv.current.feeClassNo = v.str(u"FBBH00");
+        fv.current.feeClassName = v.str(u"FBMC00");
+        entry->load(openerAccountClass);
+        return *entry;
+    }
+    qint64 scalar(const QString& sql) { return db().queryValue(sql).toInt(); }
+    // A reason chooser that gives `reason` (none when empty) and records the prompts.
+    ReasonChooser reasonGiven(const QString& reason)
+    {
+        return [this, reason](const QString& prompt, const QStringList& reasons) -> std::optional<QString> {
+            prompts << prompt;
+            offered = reasons;
+            if (reason.isEmpty())
+                return std::nullopt;
+            return reason;
+        };
+    }
+
+    std::unique_ptr<FeeEntry> entry;
+    QStringList prompts, offered;
+};
+
+int linesOfKind(const FeeBill& b, const QString& kind)
+{
+    int n = 0;
+    for (const FeeLine& l : b.lines())
+        n += l.rowKind == kind ? 1 : 0;
+    return n;
+}
+
+InsClassChoice contractChoice()
+{
+    return {QStringLiteral("特约"), QStringLiteral("特约单位"), QStringLiteral("特约"), QStringLiteral("4"),
+            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+}
+
+InsClassChoice publicChoice()
+{
+    return {QStringLiteral("公医"), QStringLiteral("市公医"), QStringLiteral("市公医"), QStringLiteral("5"),
+            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+}
+
+} // namespace
+
+TEST_F(FeeEntryTest, TheLoadReadsThePatientsClassesAndTheOpenersAccount)
+{
+    struct Case {
+        const char* what;
+        qint64 patient;
+        qint64 accountClass;
+        bool ybAsArrears;
+        qint64 feeClass;
+        const char* insName;
+        const char* centre;
+        const char* patientClass;
+        const char* balance;
+        const char* arrears;
+        const char* accountName;
+    };
+    const Case cases[] = {
+        {"cash visit", 900001, 0, false, 1, "自费", "0", "0", "", "", ""},
+        {"contract account", 900004, 4, false, 4, "特约单位", "0", "0", "500.00", "100.00", "合同单位记账"},
+        {"insured deposit", 900002, 1, false, 3, "市职工医保", "1", "A", "500.00", "0.00", "门诊预交金"},
+        {"insurance balance as arrears", 900002, 1, true, 3, "市职工医保", "1", "A", "500.00", "1234.56", "门诊预交金"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeeEntry& e = load(c.patient, c.accountClass);
+        e.options.ybAsArrears = c.ybAsArrears;
+        EXPECT_EQ(e.visit().FeeClassNo, c.feeClass);
+        EXPECT_EQ(e.visit().InsuranceName, QString::fromUtf8(c.insName));
+        EXPECT_EQ(e.visit().current.centreClass, QString::fromLatin1(c.centre));
+        EXPECT_EQ(e.visit().current.patientClass, QString::fromLatin1(c.patientClass));
+        EXPECT_EQ(e.visit().saved.centreClass, e.visit().current.centreClass);
+        EXPECT_EQ(e.visit().OpenerAccountClass, c.accountClass);
+        EXPECT_EQ(e.bill().context.feeClassNo, QString::number(c.feeClass));
+        if (c.accountClass != 0) {
+            const VisitAccount a = e.readAccount(c.accountClass);
+            EXPECT_EQ(a.balance.toString(2), QString::fromLatin1(c.balance));
+            EXPECT_EQ(a.allowedArrears.toString(2), QString::fromLatin1(c.arrears));
+            EXPECT_EQ(a.className, QString::fromUtf8(c.accountName));
+        }
+    }
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(FeeEntryTest, AnAbandonedClassChangeRestoresTheLoadedClassAndWritesNothing)
+{
+    const QString limitText = QStringLiteral("该病人修改“投保类别”次数5已经超过了限制次数4\r不允许再修改");
+    const QString accountText = QStringLiteral("非现金结算，不能进行修改费别操作，应改为现金结算，再操作!");
+    struct Case {
+        const char* what;
+        qint64 accountClass;
+        int earlierChanges, limit;
+        bool withItems;
+        bool chosen;
+        std::optional<Answer> answer;
+        QString shown; // the last box, empty when none
+    };
+    const Case cases[] = {
+        {"left without a row", 0, 0, 0, false, false, std::nullopt, {}},
+        {"items on the bill, No to the question", 0, 0, 0, true, true, Answer::No,
+         QStringLiteral("当前有已录入的费用，修改费别对这些已录入费用不影响（最好先将当前费用删除再进行修改费别操作！），是否继续？")},
+        {"an account bill", 1, 0, 0, false, true, Answer::Ok, accountText},
+        {"the limit reached", 0, 4, 4, false, true, Answer::Ok, limitText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ask.clear();
+        FeeEntry& e = load(900001, 0);
+        e.visit().AccountClassId = c.accountClass;
+        e.options.classChangeLimit = c.limit;
+        if (c.withItems)
+            e.bill().line(0).name = QStringLiteral("血常规");
+        if (c.earlierChanges > 0) {
+            db::SaveScope save(db());
+            save.exec(QStringLiteral("DELETE FROM SF_JSFBXG"));
+            for (int i = 0; i < c.earlierChanges; ++i)
+                save.exec(QStringLiteral("INSERT INTO SF_JSFBXG (BRID00) VALUES (900001)"));
+            save.commit();
+        }
+        const qint64 changes = scalar(QStringLiteral("SELECT COUNT(*) FROM SF_JSFBXG"));
+        if (c.answer)
+            ask.answer(*c.answer);
+        e.visit().current.feeClassNo = QStringLiteral("9"); // what the edit may show before it is left
+        const auto result = e.changeInsClass(c.chosen ? std::optional(contractChoice()) : std::nullopt, ask, reasonGiven({}));
+        EXPECT_EQ(result, ClassChangeResult::Restored);
+        EXPECT_EQ(e.visit().current.feeClassNo, QStringLiteral("1"));
+        EXPECT_EQ(e.visit().current.feeClassName, QStringLiteral("自费"));
+        EXPECT_EQ(e.visit().current.insName, QStringLiteral("自费"));
+        EXPECT_EQ(e.visit().current.category, QStringLiteral("0"));
+        EXPECT_EQ(e.bill().context.feeClassNo, QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SF_JSFBXG")), changes);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = 900001")), 1);
+        EXPECT_TRUE(prompts.isEmpty());
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(ask.last().text, c.shown);
+        }
+        EXPECT_EQ(ask.unexpected(), 0);
+        EXPECT_EQ(ask.pending(), 0);
+        EXPECT_FALSE(db().inSave());
+    }
+}
+
+TEST_F(FeeEntryTest, AConfirmedClassChangeTakesTheChosenClassWithItsReason)
+{
+    struct Case {
+        const char* what;
+        bool withItems;
+        const char* reason;
+        ClassChangeResult result;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"a reason chosen", false, "病人要求", ClassChangeResult::Applied, true},
+        {"no reason, empty bill: applied all the same", false, "", ClassChangeResult::Applied, true},
+        {"no reason, items on the bill: left as it is", true, "", ClassChangeResult::NoReason, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ask.clear();
+        prompts.clear();
+        FeeEntry& e = load(900005, 0);
+        e.options.classChangeReasons = QStringLiteral(" 登记错误 ,病人要求");
+        if (c.withItems) {
+            e.bill().line(0).name = QStringLiteral("血常规");
+            ask.answer(Answer::Yes);
+        }
+        const QString reason = QString::fromUtf8(c.reason);
+        if (reason.isEmpty())
+            ask.answer(Answer::Ok);
+        EXPECT_EQ(e.changeInsClass(contractChoice(), ask, reasonGiven(reason)), c.result);
+        EXPECT_EQ(prompts, QStringList{QStringLiteral("该选择修改病人投保类别的原因!")});
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("登记错误"), QStringLiteral("病人要求")}));
+        EXPECT_EQ(e.InsClassChangeReason, reason);
+        if (reason.isEmpty()) {
+            EXPECT_EQ(ask.last().text, QStringLiteral("未选择修改病人投保类别的原因！"));
+        }
+        EXPECT_EQ(e.visit().current.insName == QStringLiteral("(特约)特约单位"), c.applied);
+        EXPECT_EQ(e.visit().current.feeClassNo == QStringLiteral("4"), c.applied);
+        EXPECT_EQ(e.bill().context.feeClassName == QStringLiteral("特约"), c.applied);
+        EXPECT_EQ(ask.unexpected(), 0);
+        EXPECT_EQ(ask.pending(), 0);
+    }
+    // A later item is priced for the changed class.
+    FeeEntry& e = load(900005, 0);
+    ask.clear();
+    e.changeInsClass(contractChoice(), ask, reasonGiven(QStringLiteral("登记错误")));
+    EXPECT_EQ(e.priceClasses(QStringLiteral("100001")).feeClassNo, QStringLiteral("4"));
+}
+
+TEST_F(FeeEntryTest, APublicMedicalClassAsksForTheCertificateAndItsModeDecides)
+{
+    struct Case {
+        const char* mode;
+        const char* cert;
+        std::optional<Answer> answer; // to the box after the certificate
+        bool kept;
+        const char* shown;            // that box's text, empty when none
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"N", "GY440002", Answer::Ok, false, "公医证号已失效! 请重新修改投保类别,再次输入公医证号!", "公医证号输入不对"},
+        {"N", "NOSUCH", Answer::Ok, false, "公医证号不存在! 请重新修改投保类别,再次输入公医证号!", "公医证号输入不对"},
+        {"M", "GY440002", Answer::Yes, true, "公医证号已失效! 是否继续费用登记?", "确认"},
+        {"M", "GY440002", Answer::No, false, "公医证号已失效! 是否继续费用登记?", "确认"},
+        {"M", "GY440003", std::nullopt, true, "", ""},
+        {"Y", "GY440002", Answer::Ok, true, "公医证号已失效!", "公医证号输入不对"},
+        {"X", "GY440002", std::nullopt, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.cert + (c.answer == Answer::No ? " no" : ""));
+        ask.clear();
+        FeeEntry& e = load(900005, 0);
+        e.options.certCheckMode = QString::fromLatin1(c.mode);
+        ask.type(QString::fromLatin1(c.cert));
+        if (c.answer)
+            ask.answer(*c.answer);
+        const ClassChangeResult result = e.changeInsClass(publicChoice(), ask, reasonGiven(QStringLiteral("登记错误")));
+        ASSERT_GE(ask.shown().size(), 1u);
+        EXPECT_EQ(ask.shown()[0].text, QStringLiteral("请输入该病人的公医证号!"));
+        EXPECT_EQ(e.PublicMedicalCertNo, QString::fromLatin1(c.cert));
+        if (*c.shown) {
+            ASSERT_EQ(ask.shown().size(), 2u);
+            EXPECT_EQ(ask.last().text, QString::fromUtf8(c.shown));
+            EXPECT_EQ(ask.last().caption, QString::fromUtf8(c.caption));
+        } else {
+            EXPECT_EQ(ask.shown().size(), 1u);
+        }
+        EXPECT_EQ(result == ClassChangeResult::Applied, c.kept);
+        EXPECT_EQ(e.visit().current.feeClassName == QStringLiteral("市公医"), c.kept);
+        EXPECT_EQ(ask.unexpected(), 0);
+        EXPECT_EQ(ask.pending(), 0);
+    }
+    FeeEntry& e = load(900005, 0);
+    EXPECT_TRUE(e.checkPublicMedicalCert(QStringLiteral("GY440003")));
+    EXPECT_TRUE(e.CertCheckMessage.isEmpty());
+}
+
+TEST_F(FeeEntryTest, NotSendingToTheInsurerPicksTheAccountClassOnlyForTheCasesItCovers)
+{
+    struct Case {
+        const char* what;
+        const char* update; // of patient 900002, insured, fee class 3, with a card of his own
+        bool regFeesAsCash;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"no card of his own", "UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002", true, true},
+        {"a card of his own", "", true, false},
+        {"registration fees not in cash", "UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002", false, false},
+        {"not insured", "UPDATE BM_BRXXB0 SET YBKH00 = YBID00, YBID00 = '0' WHERE BRID00 = 900002", true, false},
+    };
+    const db::Row own = db().query(QStringLiteral("SELECT YBKH00, YBID00 FROM BM_BRXXB0 WHERE BRID00 = 900002")).first();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.update) {
+            db::SaveScope save(db());
+            save.exec(QString::fromLatin1(c.update));
+            save.commit();
+        }
+        FeeEntry& e = load(900002, 1);
+        e.options.regFeesAsCash = c.regFeesAsCash;
+        const std::optional<QString> cleared = e.notSendToInsurerClass(false);
+        EXPECT_EQ(cleared.has_value(), c.applies);
+        EXPECT_EQ(e.visit().AccountClassId, c.applies ? 0 : 1);
+        const std::optional<QString> ticked = e.notSendToInsurerClass(true);
+        EXPECT_EQ(ticked.has_value(), c.applies);
+        if (c.applies) {
+            EXPECT_EQ(*cleared, QStringLiteral("现金结算"));
+            EXPECT_EQ(*ticked, QStringLiteral("门诊预交金"));
+        }
+        EXPECT_EQ(e.visit().AccountClassId, 1);
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = :card, YBID00 = :id WHERE BRID00 = 900002"),
+                  {{QStringLiteral("card"), own.str(u"YBKH00")}, {QStringLiteral("id"), own.str(u"YBID00")}});
+        save.commit();
+    }
+}
+
+TEST_F(FeeEntryTest, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationLines)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002"));
+        save.commit();
+    }
+    FeeEntry& e = load(900002, 1);
+    e.options.regFeesAsCash = true;
+    int row = 0;
+    struct Step {
+        bool ticked;
+        const char* accountClass;
+        qint64 id;
+        int regLines;
+    };
+    const Step steps[] = {{false, "现金结算", 0, 2}, {true, "门诊预交金", 1, 0}, {false, "现金结算", 0, 2}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.accountClass);
+        const std::optional<QString> name = e.notSendToInsurerClass(s.ticked);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(*name, QString::fromUtf8(s.accountClass));
+        const AccountClassOutcome out = e.changeAccountClass(*name, row);
+        EXPECT_FALSE(out.refusal);
+        EXPECT_FALSE(out.failure);
+        EXPECT_EQ(e.visit().AccountClassId, s.id);
+        EXPECT_EQ(linesOfKind(e.bill(), RowKindRegAccount), s.regLines);
+    }
+    EXPECT_EQ(e.visit().RegLinesAdded, 1);
+    EXPECT_FALSE(db().inSave());
+}
+
+TEST_F(FeeEntryTest, AnAccountClassChangeReadsTheAccountAndRecordsTheCashFlags)
+{
+    FeeEntry& e = load(900001, 0);
+    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(DemoRxDrugs);
+    int row = 0;
+    ASSERT_EQ(e.importDocument(row, rx, ImportKindRx).status, ImportStatus::Added);
+
+    AccountClassOutcome out = e.changeAccountClass(QStringLiteral("无此账户"), row);
+    ASSERT_TRUE(out.refusal);
+    EXPECT_EQ(*out.refusal, QStringLiteral("您所输入的账户类别不存在,请重新输入!"));
+    EXPECT_EQ(e.visit().AccountClassId, 0);
+
+    out = e.changeAccountClass(QStringLiteral("门诊预交金"), row);
+    EXPECT_EQ(e.visit().AccountClassId, 1);
+    EXPECT_TRUE(out.account.found);
+    EXPECT_EQ(out.account.total, m("80.00"));
+    ASSERT_FALSE(e.importState().marks.cashFlags.empty());
+    EXPECT_EQ(e.importState().marks.cashFlags.back(), std::make_pair(rx, QStringLiteral("0")));
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx}}).toString(),
+              QStringLiteral("0"));
+
+    out = e.changeAccountClass(QStringLiteral("现金结算"), row);
+    EXPECT_FALSE(out.account.found);
+    EXPECT_EQ(e.visit().InsAccountBalance, Money());
+    EXPECT_EQ(e.importState().marks.cashFlags.back(), std::make_pair(rx, QStringLiteral("1")));
+}
+
+TEST_F(FeeEntryTest, RepricingTakesTheDocumentsOffOrRefusesWritingNothing)
+{
+    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(DemoRxDrugs);
+    struct Case {
+        const char* what;
+        bool hardship;
+        const char* feeClassName;
+        bool refused;
+        const char* done;
+    };
+    const Case cases[] = {
+        {"a discount", false, "自费", false, "优惠单价处理成功,请重新添加\"处方单\"后再进行费用登记!"},
+        {"hardship for a self-paying class", true, "自费", true, ""},
+        {"hardship for a hardship class", true, "特困人员", false, "特困特殊处理成功,请重新添加\"处方单\"后再进行费用登记!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeeEntry& e = load(900001, 0);
+        int row = 0;
+        ASSERT_EQ(e.importDocument(row, rx, ImportKindRx).status, ImportStatus::Added);
+        e.visit().current.feeClassName = QString::fromUtf8(c.feeClassName);
+        const qint64 records = scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL"));
+        const RepricingOutcome out =
+            c.hardship ? e.repriceHardship()
+                       : e.repriceDiscount(QStringLiteral("慢性支气管炎"), e.bill().line(0).execDeptId.toLongLong(),
+                                           e.bill().line(0).doctorId.toLongLong());
+        EXPECT_EQ(out.failure.has_value(), c.refused);
+        EXPECT_FALSE(db().inSave());
+        if (c.refused) {
+            EXPECT_EQ(out.failure->caption, QStringLiteral("操作失败"));
+            EXPECT_GT(linesOfKind(e.bill(), RowKindRx), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL")), records);
+            continue;
+        }
+        EXPECT_EQ(linesOfKind(e.bill(), RowKindRx), 0);
+        if (c.hardship) {
+            EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL")), records);
+        }
+        const QString done = c.hardship ? QStringLiteral("特困特殊处理成功,请重新添加") : QStringLiteral("优惠单价处理成功,请重新添加");
+        EXPECT_EQ(out.doneText(done), QString::fromUtf8(c.done));
+    }
+}
