@@ -1,10 +1,10 @@
 #pragma once
 
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "charge/ChargeGlobals.h"
 #include "common/ChargeParameters.h"
 #include "platform/db/Connection.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "support/Fixtures.h"
 
 namespace his::test {

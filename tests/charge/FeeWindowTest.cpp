@@ -1,11 +1,11 @@
 #include "RecordingHost.h"
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "charge/ChargeDialogs.h"
 #include "charge/ChargeGlobals.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "common/ChargeParameters.h"
 #include "shell/Commands.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>
@@ -35,7 +35,6 @@ protected:
         shell::seedRequiredDictionaries(db());
         seedChargeDemoData(db());
         save.commit();
-        registerChargeWindows();
     }
     void TearDown() override
     {
@@ -43,8 +42,6 @@ protected:
             delete w.data();
         window.reset();
         setFeeWindowPickers({});
-        shell::unregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000"));
-        shell::unregisterWindowClass(QStringLiteral("TfrmOperateModel"));
         common::resetChargeParameters();
         resetChargeEntryValues();
         DbTest::TearDown();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charge/OrderWindowDemoData.h"
+#include "demo/charge/OrderWindowDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/TfrmYJ_xmwh.h"
 #include "platform/db/StoredProc.h"

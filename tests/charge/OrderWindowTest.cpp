@@ -1,5 +1,5 @@
 #include "charge/FeeImport.h"
-#include "charge/OrderWindowDemoData.h"
+#include "demo/charge/OrderWindowDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/TfrmYJ_xmsq.h"
 #include "platform/db/StoredProc.h"

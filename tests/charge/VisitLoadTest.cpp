@@ -1,6 +1,6 @@
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "charge/ChargeGlobals.h"
-#include "charge/FeeImportDemoData.h"
+#include "demo/charge/FeeImportDemoData.h"
 #include "charge/FeePickers.h"
 #include "charge/VisitDocuments.h"
 #include "interfaces/FakeCardLibrary.h"
@@ -12,7 +12,7 @@
 #include "charge/VisitLoading.h"
 #include "common/ChargeParameters.h"
 #include "common/TfrmSelectDialog.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 

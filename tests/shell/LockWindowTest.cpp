@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 #include "shell/CashierWindow.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "shell/Globals.h"
 #include "shell/LoginIni.h"
 #include "shell/LoginLog.h"

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 #include "shell/Authentication.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "shell/Globals.h"
 #include "shell/Installation.h"
 #include "shell/Parameter.h"

@@ -1,6 +1,7 @@
 #include "EngineFixtures.h"
 
 #include "platform/core/Workstation.h"
+#include "platform/registry/Registry.h"
 
 namespace his::test {
 
@@ -23,6 +24,7 @@ void releaseDatabase()
 
 void EngineTest::SetUp()
 {
+    registry().resetState();
     ASSERT_TRUE(workstationDir.isValid());
     workstation::setFolder(workstationDir.path());
     setClock(&fixedClock);

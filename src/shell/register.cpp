@@ -1,0 +1,29 @@
+#include "register.h"
+
+#include "CashierWindow.h"
+#include "Commands.h"
+#include "Globals.h"
+#include "LoginIni.h"
+#include "LoginLog.h"
+#include "PasswordChange.h"
+#include "TInputEditBDE.h"
+#include "VersionCheck.h"
+#include "platform/registry/Registry.h"
+
+namespace his::shell {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
+    r.stateReset(QStringLiteral("shell"), [] {
+        resetLoginValues();
+        resetLoginIniValues();
+        resetLoginLogValues();
+        resetVersionValues();
+        resetCashierWindowValues();
+        TInputEditBDE::resetProcessValues();
+        clearOpenByNameClasses();
+    });
+}
+
+} // namespace his::shell
