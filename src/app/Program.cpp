@@ -1,40 +1,59 @@
 #include "Program.h"
 
-#include "charge/ChargeDemoData.h"
-#include "charge/FeeSearchDemoData.h"
-#include "charge/OrderWindowDemoData.h"
+#include "cardcheck/register.h"
+#include "demo/charge/ChargeDemoData.h"
+#include "demo/charge/FeeSearchDemoData.h"
+#include "demo/charge/OrderWindowDemoData.h"
+#include "charge/register.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
 #include "common/Session.h"
+#include "common/register.h"
+#include "demo/DemoDatabase.h"
+#include "demo/register.h"
 #include "interfaces/StaffCards.h"
+#include "interfaces/register.h"
+#include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
-#include "server/DemoDatabase.h"
+#include "printing/register.h"
 #include "server/procedures/Procedures.h"
-#include "shell/DemoData.h"
+#include "server/register.h"
 #include "session/LoginValues.h"
+#include "shell/RequiredRows.h"
 #include "shell/TfrmMain.h"
+#include "session/register.h"
+#include "shell/register.h"
 
 #include <QApplication>
 
 namespace his::app {
 
+void registerSubsystems(Registry& r)
+{
+    server::registerSubsystem(r);
+    session::registerSubsystem(r);
+    shell::registerSubsystem(r);
+    common::registerSubsystem(r);
+    printing::registerSubsystem(r);
+    interfaces::registerSubsystem(r);
+    cardcheck::registerSubsystem(r);
+    charge::registerSubsystem(r);
+    demo::registerSubsystem(r);
+}
+
 void seedDemoRows(db::Connection& c)
 {
-    shell::seedDemoData(c);
-    charge::seedChargeDemoData(c);
-    charge::seedFeeSearchDemoData(c);
-    charge::seedOrderWindowDemoData(c);
+    demo::registerSubsystem(registry());
+    registry().seedDemo(c);
 }
 
 shell::StartupSteps setUpProgram(const QString& folder)
 {
-    server::registerServerProcedures();
+    registerSubsystems(registry());
     using namespace his::shell;
     InitSystemIdentity();
     StartupSteps steps;
-    steps.afterSettings = [folder] { server::prepareDemoDatabase(folder, seedDemoRows); };
-    charge::registerChargeWindows();
-    charge::registerFeeSearchWindows();
+    steps.afterSettings = [folder] { demo::prepareDemoDatabase(folder, seedDemoRows); };
     common::installSessionSupport();
     setSessionLoader([](db::Connection& c) {
         const session::SessionSettings settings = common::PrepareSessionParameters(c);

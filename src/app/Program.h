@@ -4,14 +4,21 @@
 
 #include <QString>
 
+namespace his {
+class Registry;
+}
+
 namespace his::db {
 class Connection;
 }
 
 namespace his::app {
 
-// Everything main() sets up before the start-up runs: procedures, windows, session loader,
-// card readers and the start-up steps. The road tests call the same function.
+// Every subsystem's windows, procedures, demo rows and state reset, as main() has them.
+void registerSubsystems(Registry& r);
+
+// Everything main() sets up before the start-up runs: the subsystems, session loader, card
+// readers and the start-up steps. The road tests call the same function.
 shell::StartupSteps setUpProgram(const QString& folder);
 
 // The demo database's rows.

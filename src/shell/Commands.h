@@ -91,14 +91,17 @@ QString componentNameOf(const QString& className);
 // The component name of the registration window, closed first by some commands.
 inline constexpr auto RegistrationWindowName = "frmMZSF_BRGH00";
 
-// Windows by class name. A class a later step builds opens a placeholder that says it is not
-// built yet and records how it was opened.
+// Windows by class name, kept in the program's registry (each subsystem registers its own). A
+// class a later step builds opens a placeholder that says it is not built yet and records how it
+// was opened; those classes are listed in notBuiltWindowClasses.
 using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 void registerWindowClass(const QString& className, WindowFactory factory);
 void unregisterWindowClass(const QString& className);
 bool isWindowClassRegistered(const QString& className);
 // A window without an objectName gets its component name.
 QWidget* createWindow(const QString& className, QWidget* parent);
+// The window classes the commands and the main window name that are not built yet.
+const QStringList& notBuiltWindowClasses();
 
 // One set-up call of a command row: "SetMode:门诊病人购卡" is {"SetMode", "门诊病人购卡"}.
 struct SetupCall {

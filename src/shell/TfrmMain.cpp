@@ -214,9 +214,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     resize(800, 600);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    if (!isWindowClassRegistered(QStringLiteral("TfrmChangePasswd")))
-        registerWindowClass(QStringLiteral("TfrmChangePasswd"), [](QWidget* p) { return new TfrmChangePasswd(p); });
-
     Timer1 = timers().create(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &Timer::timeout, this, [this] { Timer1Timer(); });

@@ -1,20 +1,13 @@
 #include "Commands.h"
 #include "TfrmPlaceholder.h"
+#include "platform/registry/Registry.h"
 
-#include <QHash>
+#include <QLoggingCategory>
 #include <QWidget>
 
+Q_LOGGING_CATEGORY(lcWindows, "his.shell.windows")
+
 namespace his::shell {
-
-namespace {
-
-QHash<QString, WindowFactory>& factories()
-{
-    static QHash<QString, WindowFactory> map;
-    return map;
-}
-
-} // namespace
 
 QString componentNameOf(const QString& className)
 {
@@ -23,23 +16,25 @@ QString componentNameOf(const QString& className)
 
 void registerWindowClass(const QString& className, WindowFactory factory)
 {
-    factories().insert(className, std::move(factory));
+    registry().window(className, std::move(factory));
 }
 
 void unregisterWindowClass(const QString& className)
 {
-    factories().remove(className);
+    registry().removeWindow(className);
 }
 
 bool isWindowClassRegistered(const QString& className)
 {
-    return factories().contains(className);
+    return registry().hasWindow(className);
 }
 
 QWidget* createWindow(const QString& className, QWidget* parent)
 {
-    const auto it = factories().constFind(className);
-    QWidget* window = it != factories().constEnd() ? (*it)(parent) : new TfrmPlaceholder(className, parent);
+    const WindowFactory* make = registry().findWindow(className);
+    if (!make && !notBuiltWindowClasses().contains(className))
+        qCWarning(lcWindows) << "window class" << className << "is neither registered nor listed as not built";
+    QWidget* window = make ? (*make)(parent) : new TfrmPlaceholder(className, parent);
     if (window->objectName().isEmpty())
         window->setObjectName(componentNameOf(className));
     return window;

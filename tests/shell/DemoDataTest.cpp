@@ -1,8 +1,11 @@
 #include "support/Fixtures.h"
-#include "server/DemoDatabase.h"
+#include "demo/DemoDatabase.h"
 #include "shell/Authentication.h"
 #include "shell/DataModule.h"
-#include "shell/DemoData.h"
+#include "demo/shell/DemoData.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "demo/shell/DemoData.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 #include "platform/core/Workstation.h"
@@ -23,7 +26,7 @@ protected:
         AppTest::SetUp();
         workstation::writeDefaults(workstationDir.path());
         session::ReadLoginIni();
-        server::prepareDemoDatabase(workstationDir.path(), seedDemoData);
+        demo::prepareDemoDatabase(workstationDir.path(), seedDemoData);
         dm = std::make_unique<TfrmDB>();
     }
     void TearDown() override
@@ -62,7 +65,7 @@ TEST_F(DemoWorkstation, ASecondStartKeepsTheDemoDatabase)
     // A second start finds the database current and leaves the operators' changes alone.
     EXPECT_EQ(login(QStringLiteral("1001"), QStringLiteral("1234")), 1001);
     dm.reset();
-    server::prepareDemoDatabase(workstationDir.path(), [](db::Connection&) { FAIL() << "seeded twice"; });
+    demo::prepareDemoDatabase(workstationDir.path(), [](db::Connection&) { FAIL() << "seeded twice"; });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "EngineFixtures.h"
 
 #include "platform/core/Workstation.h"
+#include "platform/registry/Registry.h"
 #include "session/Session.h"
 
 namespace his::test {
@@ -25,6 +26,7 @@ void releaseDatabase()
 void EngineTest::SetUp()
 {
     session::resetSession();
+    registry().resetState();
     ASSERT_TRUE(workstationDir.isValid());
     workstation::setFolder(workstationDir.path());
     setClock(&fixedClock);

@@ -15,7 +15,8 @@ TestDatabase& database();
 // Closes the program's connections and drops the test database (end of the process).
 void releaseDatabase();
 
-// Every engine test: the process-wide state at its defaults, its own workstation folder, a fixed clock with manual timers and scripted
+// Every engine test: the process-wide values of every registered subsystem at their defaults,
+// its own workstation folder, a fixed clock with manual timers and scripted
 // answers (`ask`) for the questions an engine puts; at its end none left and none unexpected.
 class EngineTest : public ::testing::Test {
 protected:

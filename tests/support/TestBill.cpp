@@ -105,7 +105,8 @@ void registerTestBillProcedure()
                             {QStringLiteral("as_DOCNO"), ParamDir::Out, {}},
                             {QStringLiteral("as_YHMSG0"), ParamDir::Out, {}},
                             {QStringLiteral("as_SYSMSG"), ParamDir::Out, {}}},
-                           saveBill});
+                           saveBill,
+                           db::ProcAccess::Writes});
 }
 
 void seedTestBill(db::Connection& c, const QString& account, Money balance)

@@ -1,5 +1,7 @@
 #include "Fixtures.h"
-#include "server/procedures/Procedures.h"
+#include "Subsystems.h"
+#include "platform/registry/Registry.h"
+#include "server/register.h"
 #include "platform/db/Connection.h"
 
 #include <QApplication>
@@ -19,7 +21,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("his-outpatient-tests"));
     ::testing::InitGoogleTest(&argc, argv);
-    his::server::registerServerProcedures();
+    his::server::registerSubsystem(his::registry());
+    his::test::registerSubsystems(his::registry());
     const int rc = RUN_ALL_TESTS();
     his::test::releaseDatabase();
     return rc;

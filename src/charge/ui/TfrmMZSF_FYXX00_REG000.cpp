@@ -1561,13 +1561,6 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void registerChargeWindows()
-{
-    shell::registerWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000"),
-                               [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000(parent); });
-    shell::registerWindowClass(QStringLiteral("TfrmOperateModel"), [](QWidget* parent) { return new TfrmOperateModel(parent); });
-}
-
 void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick()
 {
     if (!m_bill.hasItems())

@@ -244,7 +244,4 @@ private:
     std::optional<InsClassChoice> m_insChoice; // the row the class look-up returned, until it is left
 };
 
-// Registers the windows of outpatient charge entry with the main window's command table.
-void registerChargeWindows();
-
 } // namespace his::charge

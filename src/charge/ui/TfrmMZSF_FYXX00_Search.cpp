@@ -646,10 +646,4 @@ void TfrmMZSF_FYXX00_Search::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void registerFeeSearchWindows()
-{
-    shell::registerWindowClass(QStringLiteral("TfrmMZSF_FYXX00_Search"),
-                               [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search(parent); });
-}
-
 } // namespace his::charge

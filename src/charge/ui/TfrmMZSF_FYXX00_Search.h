@@ -79,7 +79,4 @@ private:
 // The patient of a valid card, "0" when the card has no valid record.
 QString GetCardPatientId(const QString& cardNo);
 
-// Registers the search dialog's class with the window registry.
-void registerFeeSearchWindows();
-
 } // namespace his::charge

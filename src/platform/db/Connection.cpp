@@ -58,6 +58,20 @@ bool isRead(const QString& word)
     return word == u"SELECT" || word == u"WITH" || word == u"VALUES";
 }
 
+// Statements that read the session or the plan rather than the tables; query() may run them anywhere.
+bool isInspection(const QString& word)
+{
+    return word == u"PRAGMA" || word == u"SHOW" || word == u"EXPLAIN";
+}
+
+// SQLite's stand-in for a sequence. Like a sequence it belongs to no save: the one write that
+// runs outside one.
+const QString& sequenceBumpSql()
+{
+    static const QString sql = QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = VALUE + 1 WHERE NAME = :seq RETURNING VALUE");
+    return sql;
+}
+
 // Placeholders (":name") of a statement, outside quotes and comments; "::" is not one.
 QStringList placeholders(const QString& sql)
 {
@@ -378,6 +392,10 @@ QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
 
 ResultSet Connection::query(const QString& sql, const Params& params)
 {
+    // A write that returns rows (INSERT ... RETURNING) is still a write.
+    const QString word = firstWord(sql);
+    if (!isRead(word) && !isInspection(word) && m_depth == 0 && sql != sequenceBumpSql())
+        throw std::logic_error("a write ran outside a save scope: " + statementName(sql).toStdString());
     QSqlQuery& q = run(sql, params);
     const QSqlRecord rec = q.record();
     QStringList columns;
@@ -502,7 +520,7 @@ qint64 Connection::nextValue(const QString& sequence)
 {
     if (m_dialect.isPostgres())
         return query(QStringLiteral("SELECT nextval(:seq)"), {{QStringLiteral("seq"), sequence.toLower()}}).first().integer(u"nextval");
-    const QString sql = QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = VALUE + 1 WHERE NAME = :seq RETURNING VALUE");
+    const QString& sql = sequenceBumpSql();
     const ResultSet rs = query(sql, {{QStringLiteral("seq"), sequence.toUpper()}});
     if (rs.empty())
         throw DbError(ora::NoSuchTable, QStringLiteral("序列不存在 (%1)").arg(sequence), statementName(sql));

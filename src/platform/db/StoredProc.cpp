@@ -107,7 +107,7 @@ void StoredProc::execProc()
 {
     if (!m_def)
         throw undeclared(m_name);
-    if (!m_def->readOnly && !m_db.inSave())
+    if (m_def->access == ProcAccess::Writes && !m_db.inSave())
         throw std::logic_error("procedure " + m_name.toStdString() + " writes and ran outside a save scope");
     // Outputs start empty on every call, as a fresh call's would.
     for (size_t i = 0; i < m_def->params.size(); ++i)

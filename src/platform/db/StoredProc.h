@@ -20,14 +20,18 @@ struct ProcParam {
 
 class ProcCall;
 
+// Whether a procedure writes. Every registration says it: a writing one runs only inside a save,
+// a reading one anywhere (and any write it tried outside a save would be refused all the same).
+enum class ProcAccess { Reads, Writes };
+
 // A stored procedure or function of the database side, written in C++ and registered under
 // its database name. It runs on the caller's connection inside the caller's save and never
-// commits; a read-only one may run outside a save.
+// commits.
 struct ProcedureDef {
     QString name;
     std::vector<ProcParam> params;
     std::function<void(ProcCall&)> body;
-    bool readOnly = false;
+    ProcAccess access = ProcAccess::Writes;
 };
 
 void registerProcedure(ProcedureDef def);

@@ -1,4 +1,7 @@
+#include "Procedures.h"
+
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 
 namespace his::server {
 
@@ -30,16 +33,16 @@ void recordSpecialDisease(db::ProcCall& call)
 
 } // namespace
 
-void registerDiseaseChoiceProcedures()
+void registerDiseaseChoiceProcedures(Registry& r)
 {
-    db::registerProcedure({QStringLiteral("SP_SF_TSBZ00_REG000"),
-                           {{QStringLiteral("AD_BRID00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_GHID00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AS_TSBZBH"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
-                           recordSpecialDisease,
-                           false});
+    r.procedure({QStringLiteral("SP_SF_TSBZ00_REG000"),
+                 {{QStringLiteral("AD_BRID00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_GHID00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AS_TSBZBH"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
+                 recordSpecialDisease,
+                 db::ProcAccess::Writes});
 }
 
 } // namespace his::server

@@ -1,5 +1,8 @@
+#include "Procedures.h"
+
 #include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/Orders.h"
 
 #include <cmath>
@@ -115,22 +118,22 @@ void editOrderLine(db::ProcCall& call)
 
 } // namespace
 
-void registerOrderLineProcedures()
+void registerOrderLineProcedures(Registry& r)
 {
-    db::registerProcedure({QStringLiteral("SP_SF_YJJJ00_EDIT00"),
-                           {{QStringLiteral("AD_ID0000"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_YJDJH0"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_SFXMID"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_SFJE00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_SFSL00"), db::ParamDir::In, 1},
-                            {QStringLiteral("AS_YBBZ00"), db::ParamDir::In, QStringLiteral("Y")},
-                            {QStringLiteral("AD_ZFBL00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_GFBL00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AS_CZBZ00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
-                           editOrderLine,
-                           false});
+    r.procedure({QStringLiteral("SP_SF_YJJJ00_EDIT00"),
+                 {{QStringLiteral("AD_ID0000"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_YJDJH0"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_SFXMID"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_SFJE00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_SFSL00"), db::ParamDir::In, 1},
+                  {QStringLiteral("AS_YBBZ00"), db::ParamDir::In, QStringLiteral("Y")},
+                  {QStringLiteral("AD_ZFBL00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_GFBL00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AS_CZBZ00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
+                 editOrderLine,
+                 db::ProcAccess::Writes});
 }
 
 } // namespace his::server

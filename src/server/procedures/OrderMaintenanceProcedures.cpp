@@ -1,6 +1,9 @@
+#include "Procedures.h"
+
 #include "OrderRules.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/Orders.h"
 
 #include <cmath>
@@ -117,16 +120,16 @@ void estimateGroup(db::ProcCall& call)
 
 } // namespace
 
-void registerOrderMaintenanceProcedures()
+void registerOrderMaintenanceProcedures(Registry& r)
 {
     using db::ParamDir;
-    db::registerProcedure({QStringLiteral("SP_YJ_YWTZ"),
-                           {{QStringLiteral("PTZFDJH"), ParamDir::In, 0},
-                            {QStringLiteral("PDTZDJH"), ParamDir::In, 0},
-                            {QStringLiteral("POPFLAG"), ParamDir::In, 0}},
-                           groupOrders,
-                           false});
-    db::registerProcedure({QStringLiteral("SP_YJ_YWJJTZ"), {{QStringLiteral("PYJFZH0"), ParamDir::In, 0}}, estimateGroup, false});
+    r.procedure({QStringLiteral("SP_YJ_YWTZ"),
+                 {{QStringLiteral("PTZFDJH"), ParamDir::In, 0},
+                  {QStringLiteral("PDTZDJH"), ParamDir::In, 0},
+                  {QStringLiteral("POPFLAG"), ParamDir::In, 0}},
+                 groupOrders,
+                 db::ProcAccess::Writes});
+    r.procedure({QStringLiteral("SP_YJ_YWJJTZ"), {{QStringLiteral("PYJFZH0"), ParamDir::In, 0}}, estimateGroup, db::ProcAccess::Writes});
 }
 
 } // namespace his::server

@@ -1,5 +1,8 @@
+#include "Procedures.h"
+
 #include "OrderRules.h"
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/Orders.h"
 #include "server/tables/Patients.h"
 
@@ -374,29 +377,29 @@ void estimateSlip(db::ProcCall& call)
 
 } // namespace
 
-void registerOrderWindowProcedures()
+void registerOrderWindowProcedures(Registry& r)
 {
     using db::ParamDir;
-    db::registerProcedure({QStringLiteral("SP_YJ_GETBRXX"),
-                           {{QStringLiteral("PBRID00"), ParamDir::InOut, 0},
-                            {QStringLiteral("PMZZYBZ"), ParamDir::InOut, {}},
-                            {QStringLiteral("PZYHGHH"), ParamDir::InOut, {}},
-                            {QStringLiteral("PZYGHID"), ParamDir::Out, {}},
-                            {QStringLiteral("PXM0000"), ParamDir::Out, {}},
-                            {QStringLiteral("PXB0000"), ParamDir::Out, {}},
-                            {QStringLiteral("PCH0000"), ParamDir::Out, {}},
-                            {QStringLiteral("PYBLB00"), ParamDir::Out, {}},
-                            {QStringLiteral("PFBBH00"), ParamDir::Out, {}},
-                            {QStringLiteral("PFBMC00"), ParamDir::Out, {}},
-                            {QStringLiteral("PYBBRLB"), ParamDir::Out, {}},
-                            {QStringLiteral("PYBMC00"), ParamDir::Out, {}},
-                            {QStringLiteral("PKSMC00"), ParamDir::Out, {}},
-                            {QStringLiteral("PCSRQ00"), ParamDir::Out, {}},
-                            {QStringLiteral("PMZYE00"), ParamDir::Out, {}},
-                            {QStringLiteral("PZYYE00"), ParamDir::Out, {}},
-                            {QStringLiteral("PBRNL00"), ParamDir::Out, {}}},
-                           getPatient,
-                           true});
+    r.procedure({QStringLiteral("SP_YJ_GETBRXX"),
+                 {{QStringLiteral("PBRID00"), ParamDir::InOut, 0},
+                  {QStringLiteral("PMZZYBZ"), ParamDir::InOut, {}},
+                  {QStringLiteral("PZYHGHH"), ParamDir::InOut, {}},
+                  {QStringLiteral("PZYGHID"), ParamDir::Out, {}},
+                  {QStringLiteral("PXM0000"), ParamDir::Out, {}},
+                  {QStringLiteral("PXB0000"), ParamDir::Out, {}},
+                  {QStringLiteral("PCH0000"), ParamDir::Out, {}},
+                  {QStringLiteral("PYBLB00"), ParamDir::Out, {}},
+                  {QStringLiteral("PFBBH00"), ParamDir::Out, {}},
+                  {QStringLiteral("PFBMC00"), ParamDir::Out, {}},
+                  {QStringLiteral("PYBBRLB"), ParamDir::Out, {}},
+                  {QStringLiteral("PYBMC00"), ParamDir::Out, {}},
+                  {QStringLiteral("PKSMC00"), ParamDir::Out, {}},
+                  {QStringLiteral("PCSRQ00"), ParamDir::Out, {}},
+                  {QStringLiteral("PMZYE00"), ParamDir::Out, {}},
+                  {QStringLiteral("PZYYE00"), ParamDir::Out, {}},
+                  {QStringLiteral("PBRNL00"), ParamDir::Out, {}}},
+                 getPatient,
+                 db::ProcAccess::Reads});
     std::vector<db::ProcParam> params;
     for (const char* name : {"PYJDJH0", "PYJKSBH", "PBRID00", "PZYGHID", "PZLXMID", "PKDYS00", "PKDKSBH", "PYWMXID", "PDQBQ00"})
         params.push_back({QString::fromLatin1(name), ParamDir::In, 0});
@@ -405,11 +408,11 @@ void registerOrderWindowProcedures()
         params.push_back({QString::fromLatin1(name), ParamDir::In, {}});
     params.push_back({QStringLiteral("PSL0000"), ParamDir::In, 1});
     params.push_back({QStringLiteral("PNEWDJH"), ParamDir::Out, {}});
-    db::registerProcedure({QStringLiteral("SP_YJ_XMWH"), params, maintainOrder, false});
-    db::registerProcedure({QStringLiteral("SP_YJ_YWJJ00"),
-                           {{QStringLiteral("PYJDJH0"), ParamDir::In, 0}, {QStringLiteral("PCXJJ00"), ParamDir::In, 1}},
-                           estimateSlip,
-                           false});
+    r.procedure({QStringLiteral("SP_YJ_XMWH"), params, maintainOrder, db::ProcAccess::Writes});
+    r.procedure({QStringLiteral("SP_YJ_YWJJ00"),
+                 {{QStringLiteral("PYJDJH0"), ParamDir::In, 0}, {QStringLiteral("PCXJJ00"), ParamDir::In, 1}},
+                 estimateSlip,
+                 db::ProcAccess::Writes});
 }
 
 } // namespace his::server

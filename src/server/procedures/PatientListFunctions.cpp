@@ -1,4 +1,7 @@
+#include "Procedures.h"
+
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/FeeBills.h"
 #include "server/tables/Patients.h"
 
@@ -46,20 +49,20 @@ void insuredSelfPaidThisYear(db::ProcCall& call)
 
 } // namespace
 
-void registerPatientListFunctions()
+void registerPatientListFunctions(Registry& r)
 {
-    db::registerProcedure({QStringLiteral("SP_SF_PTYBBRZFJE"),
-                           {{QStringLiteral("P_BRID00"), db::ParamDir::In, {}},
-                            {QStringLiteral("Result"), db::ParamDir::Out, {}}},
-                           insuredSelfPaidThisYear,
-                           true});
-    db::registerProcedure({QStringLiteral("SF_GET_HMDBR0"),
-                           {{QStringLiteral("AS_BRID00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_LB0000"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AS_XTBZ00"), db::ParamDir::In, QStringLiteral("SF")},
-                            {QStringLiteral("SFHMD0"), db::ParamDir::Out, {}}},
-                           blacklistFlag,
-                           true});
+    r.procedure({QStringLiteral("SP_SF_PTYBBRZFJE"),
+                 {{QStringLiteral("P_BRID00"), db::ParamDir::In, {}},
+                  {QStringLiteral("Result"), db::ParamDir::Out, {}}},
+                 insuredSelfPaidThisYear,
+                 db::ProcAccess::Reads});
+    r.procedure({QStringLiteral("SF_GET_HMDBR0"),
+                 {{QStringLiteral("AS_BRID00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_LB0000"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AS_XTBZ00"), db::ParamDir::In, QStringLiteral("SF")},
+                  {QStringLiteral("SFHMD0"), db::ParamDir::Out, {}}},
+                 blacklistFlag,
+                 db::ProcAccess::Reads});
 }
 
 } // namespace his::server

@@ -1,9 +1,20 @@
 #pragma once
 
+namespace his {
+class Registry;
+}
+
 namespace his::server {
 
-// Registers the database side's procedures and functions under their database names, so the
-// program calls them through StoredProc on either backend. Safe to call more than once.
-void registerServerProcedures();
+// The database side's procedures and functions under their database names, so the program calls
+// them through StoredProc on either backend; one function per file, all called by registerSubsystem.
+void registerSystemProcedures(Registry& r);
+void registerPatientListFunctions(Registry& r);
+void registerOrderLineProcedures(Registry& r);
+void registerRegistrationFeeProcedures(Registry& r);
+void registerRepricingProcedures(Registry& r);
+void registerDiseaseChoiceProcedures(Registry& r);
+void registerOrderWindowProcedures(Registry& r);
+void registerOrderMaintenanceProcedures(Registry& r);
 
 } // namespace his::server

@@ -1,4 +1,7 @@
+#include "Procedures.h"
+
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/FeeBills.h"
 
 #include <stdexcept>
@@ -84,37 +87,37 @@ void checkRegistration(db::ProcCall& call)
 
 } // namespace
 
-void registerRegistrationFeeProcedures()
+void registerRegistrationFeeProcedures(Registry& r)
 {
     // Read-only as registered: flag 0 runs while the fee window loads, outside any save; flag 1
     // checks for the save itself.
-    db::registerProcedure({QStringLiteral("SP_SF_YJJGHZXJ_EDIT00"),
-                           {{QStringLiteral("AD_GHID00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_CZBZ00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_DJH000"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
-                           registrationFeeAsCash,
-                           true});
-    db::registerProcedure({QStringLiteral("SP_SF_BRGHXX_YZ0000"),
-                           {{QStringLiteral("AS_GHLBMC"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AS_XM0000"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_FBMC00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_GFZH00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AD_GHY000"), db::ParamDir::In, 0},
-                            {QStringLiteral("AS_GHYXM0"), db::ParamDir::In, {}},
-                            {QStringLiteral("AD_CZYKS0"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_GHKS00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_JZYS00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AS_JZYSXM"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AS_CZBZ00"), db::ParamDir::In, QStringLiteral("1")},
-                            {QStringLiteral("AS_SFNLYD"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AS_HZLB00"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AS_ICKH00"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
-                           checkRegistration,
-                           true});
+    r.procedure({QStringLiteral("SP_SF_YJJGHZXJ_EDIT00"),
+                 {{QStringLiteral("AD_GHID00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_CZBZ00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_DJH000"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
+                 registrationFeeAsCash,
+                 db::ProcAccess::Reads});
+    r.procedure({QStringLiteral("SP_SF_BRGHXX_YZ0000"),
+                 {{QStringLiteral("AS_GHLBMC"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AS_XM0000"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_FBMC00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_GFZH00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AD_GHY000"), db::ParamDir::In, 0},
+                  {QStringLiteral("AS_GHYXM0"), db::ParamDir::In, {}},
+                  {QStringLiteral("AD_CZYKS0"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_GHKS00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_JZYS00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AS_JZYSXM"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AS_CZBZ00"), db::ParamDir::In, QStringLiteral("1")},
+                  {QStringLiteral("AS_SFNLYD"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AS_HZLB00"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AS_ICKH00"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
+                 checkRegistration,
+                 db::ProcAccess::Reads});
 }
 
 } // namespace his::server

@@ -1,5 +1,8 @@
+#include "Procedures.h"
+
 #include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/Orders.h"
 #include "server/tables/Patients.h"
 
@@ -356,31 +359,31 @@ void hardshipPricing(db::ProcCall& call)
 
 } // namespace
 
-void registerRepricingProcedures()
+void registerRepricingProcedures(Registry& r)
 {
-    db::registerProcedure({QStringLiteral("SP_SF_YJCF00_YHDJCL"),
-                           {{QStringLiteral("AS_BZMC00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_YJCFH0"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_BZ0000"), db::ParamDir::In, QStringLiteral("0")},
-                            {QStringLiteral("AD_CZY000"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_KDKS00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_KDYS00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_FBBH00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AS_YBLB00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_YBZXLB"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
-                           discountedPrices,
-                           false});
-    db::registerProcedure({QStringLiteral("SP_SF_YJD000_TKTSCL"),
-                           {{QStringLiteral("AS_BRID00"), db::ParamDir::In, 0},
-                            {QStringLiteral("AD_CZY000"), db::ParamDir::In, 0},
-                            {QStringLiteral("AS_CZYXM0"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_FBMC00"), db::ParamDir::In, {}},
-                            {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
-                            {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
-                           hardshipPricing,
-                           false});
+    r.procedure({QStringLiteral("SP_SF_YJCF00_YHDJCL"),
+                 {{QStringLiteral("AS_BZMC00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_YJCFH0"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_BZ0000"), db::ParamDir::In, QStringLiteral("0")},
+                  {QStringLiteral("AD_CZY000"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_KDKS00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_KDYS00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_FBBH00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AS_YBLB00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_YBZXLB"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
+                 discountedPrices,
+                 db::ProcAccess::Writes});
+    r.procedure({QStringLiteral("SP_SF_YJD000_TKTSCL"),
+                 {{QStringLiteral("AS_BRID00"), db::ParamDir::In, 0},
+                  {QStringLiteral("AD_CZY000"), db::ParamDir::In, 0},
+                  {QStringLiteral("AS_CZYXM0"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_FBMC00"), db::ParamDir::In, {}},
+                  {QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}},
+                  {QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}}},
+                 hardshipPricing,
+                 db::ProcAccess::Writes});
 }
 
 } // namespace his::server

@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
 #include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
 
 namespace his::server {
 
@@ -16,27 +17,12 @@ void getHospitalId(db::ProcCall& call)
 
 } // namespace
 
-void registerPatientListFunctions();
-void registerOrderLineProcedures();
-void registerRegistrationFeeProcedures();
-void registerRepricingProcedures();
-void registerDiseaseChoiceProcedures();
-void registerOrderWindowProcedures();
-void registerOrderMaintenanceProcedures();
-
-void registerServerProcedures()
+void registerSystemProcedures(Registry& r)
 {
-    registerPatientListFunctions();
-    registerOrderLineProcedures();
-    registerRegistrationFeeProcedures();
-    registerRepricingProcedures();
-    registerDiseaseChoiceProcedures();
-    registerOrderWindowProcedures();
-    registerOrderMaintenanceProcedures();
-    db::registerProcedure({QStringLiteral("SF_SF_GETYYID00"),
-                           {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
-                           getHospitalId,
-                           true});
+    r.procedure({QStringLiteral("SF_SF_GETYYID00"),
+                 {{QStringLiteral("YYID00"), db::ParamDir::Out, {}}},
+                 getHospitalId,
+                 db::ProcAccess::Reads});
 }
 
 } // namespace his::server

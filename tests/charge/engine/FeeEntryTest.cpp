@@ -1,7 +1,7 @@
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/FeeEntry.h"
-#include "charge/FeeImportDemoData.h"
+#include "demo/charge/FeeImportDemoData.h"
 #include "platform/db/Connection.h"
 #include "support/EngineFixtures.h"
 

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
+#include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "session/ChargeParameters.h"
+#include "demo/charge/ChargeDemoData.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "support/Fixtures.h"
 
 namespace his::test {

@@ -1,10 +1,14 @@
-#include "charge/ChargeDemoData.h"
-#include "charge/FeeSearchDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
+#include "demo/charge/FeeSearchDemoData.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
+#include "charge/ui/TfrmMZSF_FYXX00_Search.h"
+#include "session/ChargeParameters.h"
+#include "demo/charge/ChargeDemoData.h"
+#include "demo/charge/FeeSearchDemoData.h"
 #include "session/ChargeParameters.h"
 #include "interfaces/CardReading.h"
 #include "interfaces/MagneticCardEntry.h"
-#include "shell/DemoData.h"
+#include "demo/shell/DemoData.h"
 #include "support/Fixtures.h"
 
 #include <QLineEdit>

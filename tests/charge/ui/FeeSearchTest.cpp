@@ -1,8 +1,12 @@
 #include "RecordingHost.h"
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "charge/ui/FeeDispatch.h"
-#include "charge/FeeSearchDemoData.h"
+#include "demo/charge/FeeSearchDemoData.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
+#include "charge/ui/FeeDispatch.h"
+#include "charge/ui/TfrmMZSF_FYXX00_Search.h"
+#include "demo/charge/ChargeDemoData.h"
+#include "demo/charge/FeeSearchDemoData.h"
 
 #include "interfaces/FakeInsuranceClient.h"
 #include "session/ChargeParameters.h"
@@ -10,9 +14,13 @@
 #include "interfaces/InsuranceReply.h"
 #include "settle/TfrmMZSF_Splash.h"
 #include "shell/Commands.h"
-#include "shell/DemoData.h"
 #include "session/LoginIni.h"
+#include "shell/RequiredRows.h"
+#include "session/LoginIni.h"
+#include "shell/RequiredRows.h"
 #include "shell/TfrmPlaceholder.h"
+#include "charge/register.h"
+#include "platform/registry/Registry.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -37,6 +45,8 @@ QString regNo(int n) { return Today + QStringLiteral("%1").arg(n, 4, 10, QChar(u
 
 using Host = test::RecordingHost;
 
+inline const QString FeeWindowClass = QStringLiteral("TfrmMZSF_FYXX00_REG000");
+
 class FeeSearch : public test::DbTest {
 protected:
     void SetUp() override
@@ -52,6 +62,8 @@ protected:
         session::gSiteHospitalId.clear();
         interfaces::setInsuranceClientLink(&client);
         setChargeWindowHost(&host);
+        // The search is checked up to the fee window it opens: a stand-in that records how.
+        shell::registerWindowClass(FeeWindowClass, [](QWidget* p) { return new shell::TfrmPlaceholder(FeeWindowClass, p); });
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());
         seedChargeDemoData(db());
@@ -64,6 +76,7 @@ protected:
         for (QPointer<QWidget>& w : host.shown)
             delete w.data();
         setChargeWindowHost(nullptr);
+        charge::registerSubsystem(registry());
         session::gSiteHospitalId = savedSiteId;
         gRailwayInsuranceActive = 0;
         interfaces::setInsuranceClientLink(nullptr);

@@ -1,11 +1,16 @@
 #include "RecordingHost.h"
-#include "charge/ChargeDemoData.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "charge/ui/ChargeDialogs.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "charge/engine/ChargeGlobals.h"
+#include "charge/ui/ChargeDialogs.h"
+#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "session/ChargeParameters.h"
+#include "demo/charge/ChargeDemoData.h"
 #include "session/ChargeParameters.h"
 #include "shell/Commands.h"
-#include "shell/DemoData.h"
+#include "shell/RequiredRows.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>
@@ -34,7 +39,6 @@ protected:
         shell::seedRequiredDictionaries(db());
         seedChargeDemoData(db());
         save.commit();
-        registerChargeWindows();
     }
     void TearDown() override
     {
@@ -42,8 +46,6 @@ protected:
             delete w.data();
         window.reset();
         setFeeWindowPickers({});
-        shell::unregisterWindowClass(QStringLiteral("TfrmMZSF_FYXX00_REG000"));
-        shell::unregisterWindowClass(QStringLiteral("TfrmOperateModel"));
         resetChargeEntryValues();
         DbTest::TearDown();
     }

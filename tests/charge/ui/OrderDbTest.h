@@ -1,8 +1,11 @@
 #pragma once
 
-#include "charge/OrderWindowDemoData.h"
+#include "demo/charge/OrderWindowDemoData.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmYJ_xmwh.h"
+#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "charge/ui/TfrmYJ_xmwh.h"
+#include "demo/charge/OrderWindowDemoData.h"
 #include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 #include "ChargeDbTest.h"

@@ -96,10 +96,29 @@ TEST_F(Query, ValuesInTextCannotChangeTheStatement)
                               {{QStringLiteral("a"), hostile}}).toInt(), 0);
 }
 
-TEST_F(Query, WritesOutsideASaveAreRefused)
+TEST_F(Query, WritesOutsideASaveAreRefusedThroughExecAndQueryAlike)
 {
-    EXPECT_THROW(db().exec(QStringLiteral("DELETE FROM TST_ACCOUNT")), std::logic_error);
+    insertAccount(QStringLiteral("A1"), Money::fromYuan(5));
+    const QString writes[] = {
+        QStringLiteral("DELETE FROM TST_ACCOUNT"),
+        QStringLiteral("UPDATE TST_ACCOUNT SET BALANCE = 0"),
+        QStringLiteral("INSERT INTO TST_ACCOUNT (ACCTID, BALANCE) VALUES ('A2', 1) RETURNING ACCTID"),
+    };
+    for (const QString& sql : writes) {
+        EXPECT_THROW(db().exec(sql), std::logic_error) << sql.toStdString();
+        EXPECT_THROW(db().query(sql), std::logic_error) << sql.toStdString();
+    }
+    const ResultSet left = db().query(QStringLiteral("SELECT ACCTID, BALANCE FROM TST_ACCOUNT"));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().money(u"BALANCE"), Money::fromYuan(5));
     EXPECT_NO_THROW(db().exec(QStringLiteral("SELECT 1")));
+    EXPECT_NO_THROW(db().query(QStringLiteral("SELECT 1")));
+
+    // Inside a save a write may hand its rows back.
+    SaveScope save(db());
+    EXPECT_EQ(db().query(writes[2]).size(), 1);
+    save.commit();
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM TST_ACCOUNT")).toInt(), 2);
 }
 
 TEST_F(Query, SequencesCountUpAndUnknownOnesFail)

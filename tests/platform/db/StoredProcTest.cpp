@@ -72,6 +72,33 @@ INSTANTIATE_TEST_SUITE_P(EachStep, ProcFailure,
                          ::testing::Combine(::testing::Values("id", "docno", "header", "lines", "balance"),
                                             ::testing::Bool()));
 
+TEST_F(Proc, AReadingProcedureRunsWhereAWritingOneIsRefused)
+{
+    const auto counting = [](ProcCall& call) {
+        call.out(QStringLiteral("N"), call.db().queryValue(QStringLiteral("SELECT COUNT(*) FROM TST_ACCOUNT")));
+    };
+    registerProcedure({QStringLiteral("TST_COUNT_READS"), {{QStringLiteral("N"), ParamDir::Out, {}}}, counting, ProcAccess::Reads});
+    registerProcedure({QStringLiteral("TST_COUNT_WRITES"), {{QStringLiteral("N"), ParamDir::Out, {}}}, counting, ProcAccess::Writes});
+    // Says it reads, yet writes: the connection refuses the write all the same.
+    registerProcedure({QStringLiteral("TST_SNEAKY"), {}, [](ProcCall& call) {
+                           call.db().query(QStringLiteral("DELETE FROM TST_ACCOUNT"));
+                       }, ProcAccess::Reads});
+
+    StoredProc reads(db(), QStringLiteral("TST_COUNT_READS"));
+    reads.execProc();
+    EXPECT_EQ(reads.integer(QStringLiteral("N")), 1);
+    StoredProc writes(db(), QStringLiteral("TST_COUNT_WRITES"));
+    EXPECT_THROW(writes.execProc(), std::logic_error);
+    StoredProc sneaky(db(), QStringLiteral("TST_SNEAKY"));
+    EXPECT_THROW(sneaky.execProc(), std::logic_error);
+    EXPECT_EQ(count("TST_ACCOUNT"), 1);
+
+    SaveScope save(db());
+    writes.execProc();
+    EXPECT_EQ(writes.integer(QStringLiteral("N")), 1);
+    save.commit();
+}
+
 TEST_F(Proc, ParametersMatchWithoutCaseAndTakeDefaults)
 {
     SaveScope save(db());

@@ -1,11 +1,11 @@
 #include "DemoDatabase.h"
 
-#include "Schema.h"
+#include "server/Schema.h"
 #include "platform/core/Workstation.h"
 
 #include <QDir>
 
-namespace his::server {
+namespace his::demo {
 
 void prepareDemoDatabase(const QString& folder, const std::function<void(db::Connection&)>& seed)
 {
@@ -18,11 +18,11 @@ void prepareDemoDatabase(const QString& folder, const std::function<void(db::Con
     params.folder = folder;
     params.createIfMissing = true;
     auto c = db::Connection::open(QStringLiteral("Setup"), params);
-    if (ensureSchema(*c, DatabaseKind::Demo, programSchema())) {
+    if (server::ensureSchema(*c, server::DatabaseKind::Demo, server::programSchema())) {
         db::SaveScope save(*c);
         seed(*c);
         save.commit();
     }
 }
 
-} // namespace his::server
+} // namespace his::demo

@@ -1,0 +1,19 @@
+#include "register.h"
+
+#include "charge/engine/ChargeGlobals.h"
+#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "charge/ui/TfrmMZSF_FYXX00_Search.h"
+#include "charge/ui/TfrmRootModel.h"
+#include "platform/registry/Registry.h"
+
+namespace his::charge {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000(parent); });
+    r.window(QStringLiteral("TfrmOperateModel"), [](QWidget* parent) { return new TfrmOperateModel(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search(parent); });
+    r.stateReset(QStringLiteral("charge"), [] { resetChargeEntryValues(); });
+}
+
+} // namespace his::charge

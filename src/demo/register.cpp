@@ -1,0 +1,21 @@
+#include "register.h"
+
+#include "demo/charge/ChargeDemoData.h"
+#include "demo/charge/FeeSearchDemoData.h"
+#include "demo/charge/OrderWindowDemoData.h"
+#include "platform/registry/Registry.h"
+#include "demo/shell/DemoData.h"
+
+namespace his::demo {
+
+void registerSubsystem(Registry& r)
+{
+    r.demoSeeder(QStringLiteral("shell"), shell::seedDemoData);
+    r.demoSeeder(QStringLiteral("charge"), [](db::Connection& c) {
+        charge::seedChargeDemoData(c);
+        charge::seedFeeSearchDemoData(c);
+        charge::seedOrderWindowDemoData(c);
+    });
+}
+
+} // namespace his::demo

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace his {
+class Registry;
+}
+
+namespace his::interfaces {
+
+// The card, insurance and exchange values' reset.
+void registerSubsystem(Registry& r);
+
+} // namespace his::interfaces

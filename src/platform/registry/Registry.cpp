@@ -1,0 +1,103 @@
+#include "Registry.h"
+
+#include <algorithm>
+
+namespace his {
+
+namespace {
+
+template <typename Entries>
+auto findNamed(Entries& entries, const QString& name)
+{
+    return std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+}
+
+} // namespace
+
+void Registry::window(const QString& className, WindowFactory make)
+{
+    for (Window& w : m_windows)
+        if (w.className == className) {
+            w.make = std::move(make);
+            return;
+        }
+    m_windows.push_back({className, std::move(make)});
+}
+
+void Registry::removeWindow(const QString& className)
+{
+    std::erase_if(m_windows, [&](const Window& w) { return w.className == className; });
+}
+
+bool Registry::hasWindow(const QString& className) const
+{
+    return findWindow(className) != nullptr;
+}
+
+const Registry::WindowFactory* Registry::findWindow(const QString& className) const
+{
+    for (const Window& w : m_windows)
+        if (w.className == className)
+            return &w.make;
+    return nullptr;
+}
+
+QStringList Registry::windowClasses() const
+{
+    QStringList names;
+    for (const Window& w : m_windows)
+        names << w.className;
+    return names;
+}
+
+void Registry::procedure(db::ProcedureDef def)
+{
+    const QString name = def.name.toUpper();
+    db::registerProcedure(std::move(def));
+    if (!m_procedures.contains(name))
+        m_procedures << name;
+}
+
+void Registry::demoSeeder(const QString& subsystem, DemoSeeder seed)
+{
+    if (auto it = findNamed(m_seeders, subsystem); it != m_seeders.end())
+        it->second = std::move(seed);
+    else
+        m_seeders.emplace_back(subsystem, std::move(seed));
+}
+
+QStringList Registry::demoSubsystems() const
+{
+    QStringList names;
+    for (const auto& [name, seed] : m_seeders)
+        names << name;
+    return names;
+}
+
+void Registry::seedDemo(db::Connection& c) const
+{
+    for (const auto& [name, seed] : m_seeders)
+        seed(c);
+}
+
+void Registry::stateReset(const QString& subsystem, std::function<void()> reset)
+{
+    if (auto it = findNamed(m_resets, subsystem); it != m_resets.end())
+        it->second = std::move(reset);
+    else
+        m_resets.emplace_back(subsystem, std::move(reset));
+}
+
+void Registry::resetState() const
+{
+    for (const auto& [name, reset] : m_resets)
+        reset();
+}
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace his

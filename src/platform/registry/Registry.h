@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/db/StoredProc.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace his {
+
+// What the subsystems plug into the program, each through its registerSubsystem(Registry&):
+// the windows by class name, the database side's procedures, the demo database's rows and the
+// reset of the process-wide values it owns. main and the test fixtures fill the same registry,
+// so a window or procedure a test finds is the one the program finds. Knows no widget: a window
+// is a factory.
+class Registry {
+public:
+    using WindowFactory = std::function<QWidget*(QWidget* parent)>;
+    using DemoSeeder = std::function<void(db::Connection&)>;
+
+    // A later registration of the same class replaces the earlier one (tests put stand-ins in).
+    void window(const QString& className, WindowFactory make);
+    void removeWindow(const QString& className);
+    bool hasWindow(const QString& className) const;
+    // nullptr when the class is not registered.
+    const WindowFactory* findWindow(const QString& className) const;
+    QStringList windowClasses() const;
+
+    // Registers the procedure under its database name for StoredProc and keeps its name.
+    void procedure(db::ProcedureDef def);
+    const QStringList& procedures() const { return m_procedures; }
+
+    // The demo rows of one subsystem; seedDemo runs them in registration order, inside the
+    // caller's save. Registering a subsystem's seeder again replaces it in its place.
+    void demoSeeder(const QString& subsystem, DemoSeeder seed);
+    QStringList demoSubsystems() const;
+    void seedDemo(db::Connection& c) const;
+
+    // The reset of a subsystem's process-wide values to their defaults; resetState runs them all
+    // (the base test fixture does, before every test).
+    void stateReset(const QString& subsystem, std::function<void()> reset);
+    void resetState() const;
+
+private:
+    struct Window {
+        QString className;
+        WindowFactory make;
+    };
+    std::vector<Window> m_windows;
+    QStringList m_procedures;
+    std::vector<std::pair<QString, DemoSeeder>> m_seeders;
+    std::vector<std::pair<QString, std::function<void()>>> m_resets;
+};
+
+// The program's one registry.
+Registry& registry();
+
+} // namespace his

@@ -1,0 +1,13 @@
+#include "register.h"
+
+#include "PrintSettings.h"
+#include "platform/registry/Registry.h"
+
+namespace his::printing {
+
+void registerSubsystem(Registry& r)
+{
+    r.stateReset(QStringLiteral("printing"), [] { resetPrintSettings(); });
+}
+
+} // namespace his::printing

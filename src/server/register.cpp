@@ -1,0 +1,19 @@
+#include "register.h"
+
+#include "procedures/Procedures.h"
+
+namespace his::server {
+
+void registerSubsystem(Registry& r)
+{
+    registerSystemProcedures(r);
+    registerPatientListFunctions(r);
+    registerOrderLineProcedures(r);
+    registerRegistrationFeeProcedures(r);
+    registerRepricingProcedures(r);
+    registerDiseaseChoiceProcedures(r);
+    registerOrderWindowProcedures(r);
+    registerOrderMaintenanceProcedures(r);
+}
+
+} // namespace his::server

@@ -1,0 +1,71 @@
+#include "Commands.h"
+
+namespace his::shell {
+
+// Kept in one place so a window that gets built leaves this list in the same change that
+// registers it; a test fails on a command whose window is neither registered nor listed here.
+const QStringList& notBuiltWindowClasses()
+{
+    static const QStringList classes = {
+        "TFormZYSF_JKJZSJSZ", "TFormZYSF_SetParams", "TForm_Jzkhkdj_xzdk",
+        "TFRMMZSF_DWJK00", "TFRMMZSF_TYFPBLWH", "TFrmBB_FORM", "TFrmBB_SFYXJGHTJ", "TFrmCKSZ", "TFrmCKZTSZ",
+        "TFrmMZSF_BB_SFYGZLTJ", "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
+        "TFrmMZSF_GYJZDTJZB", "TFrmMZSF_GYJZDTJZT", "TFrmMZSF_ICLYQK", "TFrmMZSF_JKQRCX", "TFrmMZSF_KJPZ00",
+        "TFrmMZSF_KSGDBL", "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZGYFYCF", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
+        "TFrmMZSF_MZPJLYCX", "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",
+        "TFrmMZSF_PJHXGL", "TFrmMZSF_PJSYQKCX", "TFrmMZSF_PJZFCZCX", "TFrmMZSF_POSLSZCX", "TFrmMZSF_SFJSD0",
+        "TFrmMZSF_SMKBTDJ", "TFrmMZSF_TDFYKDTJ", "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
+        "TFrmMZSF_YBBRYBB", "TFrmMZSF_YBJKRZ", "TFrmMZSF_YLFYKZQK", "TFrmMZSF_YLFYSBDJB", "TFrmMZSF_YSZJBC",
+        "TFrmMZSF_YYQKB", "TFrmMZSF_ZYTSSRBB", "TFrmMzSf_BrXxCzRz", "TFrmPJFPDY", "TFrmSF_PJFSXX",
+        "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR", "TFrmZYSF_TYDWFY_TJ0000",
+        "TFrmZYSF_YBBRJS_RBBNEW", "TFrm_GKSGZRBB", "TFrm_KJPZJSWH", "TFrm_Tpl_Preview", "TFrmmzsf_YPPDFS",
+        "TfrmAbout", "TfrmICK_DKJXX", "TfrmIC_KXXXXCX", "TfrmIC_YWKDJ", "TfrmMZSF_ADD_BLB000", "TfrmMZSF_BRFB00",
+        "TfrmMZSF_BRFBXG_CX", "TfrmMZSF_BRGH00", "TfrmMZSF_BRGH00_Edit00", "TfrmMZSF_BRJFLB", "TfrmMZSF_BRJSCX",
+        "TfrmMZSF_BRJZKGS_CX", "TfrmMZSF_BRLBSRTJB", "TfrmMZSF_BRXXB0", "TfrmMZSF_BRXXZD", "TfrmMZSF_BRZFFS",
+        "TfrmMZSF_BRZT00", "TfrmMZSF_BackCardInfo", "TfrmMZSF_BuyCardInfo", "TfrmMZSF_BuyCardInfo_GZ",
+        "TfrmMZSF_BuyCardInfo_SMK", "TfrmMZSF_BuyCardInfo_XMJKK", "TfrmMZSF_CANCEL_BRJS00", "TfrmMZSF_CARD00_ZFKHS0",
+        "TfrmMZSF_CKRKDJ", "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FPPageSetup",
+        "TfrmMZSF_FPPrint", "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYCir0", "TfrmMZSF_FYJMSP",
+        "TfrmMZSF_FYJS00", "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
+        "TfrmMZSF_FYXX00_Search_gtmt", "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
+        "TfrmMZSF_FYXX00_TuiFei", "TfrmMZSF_FYXX00_TuiKuan", "TfrmMZSF_GHF000", "TfrmMZSF_GHFJF0",
+        "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLB00", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHQK00_BB",
+        "TfrmMZSF_GHTJ00", "TfrmMZSF_GYBRZTWH", "TfrmMZSF_GYJZDWH", "TfrmMZSF_GZSGYB_TJ0000", "TfrmMZSF_GuaHaoCir",
+        "TfrmMZSF_ICKH00_HZTJ00", "TfrmMZSF_ICKH00_QKTJ00", "TfrmMZSF_ICKXSQK", "TfrmMZSF_IKYYGHHB",
+        "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB", "TfrmMZSF_JZDGL0", "TfrmMZSF_KSGHLBDY",
+        "TfrmMZSF_KSGZL0_TJ0000", "TfrmMZSF_LostCardInfo", "TfrmMZSF_MZBRQZTK", "TfrmMZSF_MZBRZH_EDIT00",
+        "TfrmMZSF_MZCSSRBB", "TfrmMZSF_MZFPQingDanTSDY", "TfrmMZSF_MZGFBRHZJS", "TfrmMZSF_MZJZDCX",
+        "TfrmMZSF_MZKSSRFCBB", "TfrmMZSF_MZKSSR_TJ0000", "TfrmMZSF_MZPJCXZR", "TfrmMZSF_MZPJQK_TJ0000",
+        "TfrmMZSF_MZPJSYHXQK", "TfrmMZSF_MZRiQingDanCir", "TfrmMZSF_MZRiQingDanTSDY", "TfrmMZSF_MZSFY0_TJ0000",
+        "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSR00_RBB000", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
+        "TfrmMZSF_MZYFCF_Cir000", "TfrmMZSF_MZYJJ0_Cir000", "TfrmMZSF_MZYJJ0_JH0000", "TfrmMZSF_MZYJJ0_Reg000",
+        "TfrmMZSF_MZYJJSK_BB", "TfrmMZSF_MZYJJSRBB", "TfrmMZSF_MZYJJYE_SFY000", "TfrmMZSF_MZYNZJ_TJ0000",
+        "TfrmMZSF_MZYSBFGZLTJ", "TfrmMZSF_MZYSSRJJBB", "TfrmMZSF_MZZFBRFYJS", "TfrmMZSF_MZZKXM_BB",
+        "TfrmMZSF_PBSJ00", "TfrmMZSF_PJ0000_JH0000", "TfrmMZSF_PJGL00", "TfrmMZSF_PJLX00", "TfrmMZSF_PJLXGL",
+        "TfrmMZSF_PJSQ", "TfrmMZSF_PJSYHD", "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
+        "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_PYJMYB_BRXXCX", "TfrmMZSF_PYYB_BRXXCX", "TfrmMZSF_Qxjsfpdy",
+        "TfrmMZSF_SFY000_Settle", "TfrmMZSF_SFYGZL_TJ0000", "TfrmMZSF_SFYJKB_RBB000", "TfrmMZSF_SFYJKHZB",
+        "TfrmMZSF_SFYJKQR", "TfrmMZSF_SFYJKTJ", "TfrmMZSF_SFYMX0_BB", "TfrmMZSF_SFYXJRJZ", "TfrmMZSF_SFYYLDZBB",
+        "TfrmMZSF_SGYSBB_TJ0000", "TfrmMZSF_SHEYB0_BB0000", "TfrmMZSF_SKYKS0_ZGLBGH", "TfrmMZSF_SRFH00_TJ0000",
+        "TfrmMZSF_SRFLHZ_TJ0000", "TfrmMZSF_SearchPerson", "TfrmMZSF_SqlInput", "TfrmMZSF_SysParams",
+        "TfrmMZSF_TDFYBBXMWH", "TfrmMZSF_TDFYTJ", "TfrmMZSF_TJBRPJDY", "TfrmMZSF_TSBZ00_TJ0000",
+        "TfrmMZSF_TYBR00_Search", "TfrmMZSF_TYDW00", "TfrmMZSF_TYDWFY_BB", "TfrmMZSF_TYDWFY_MXBB",
+        "TfrmMZSF_UserCheck", "TfrmMZSF_WJZFYJMSP", "TfrmMZSF_WJZFYJMTZ", "TfrmMZSF_XEXMFYHZXX",
+        "TfrmMZSF_YBBRZH_CIR000", "TfrmMZSF_YBSFXM", "TfrmMZSF_YGJK", "TfrmMZSF_YJJSK_TJ0000",
+        "TfrmMZSF_YJJST0_HZ0000", "TfrmMZSF_YJJYE0_MXBB00", "TfrmMZSF_YSGHHB", "TfrmMZSF_YSGZL0",
+        "TfrmMZSF_YSGZL0_TJ0000", "TfrmMZSF_YSPBB0", "TfrmMZSF_YSTZQR", "TfrmMZSF_YWKRK0_CANCEL", "TfrmMZSF_YYBRGL",
+        "TfrmMZSF_ZGJSYL_TJ0000", "TfrmMZSF_ZKMC00", "TfrmMZSF_Zzjsfpdy", "TfrmMZSF_gtyb_brxxcx",
+        "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj", "TfrmMZYS_RYXXDRGL", "TfrmSkin", "TfrmXT_XXCX00",
+        "TfrmYF_MZCFGJ", "TfrmYF_MZCFTYSQ", "TfrmYF_MZLSCFGJ", "TfrmYJ_Xmcx", "TfrmZYSF_BB_JSBRFY",
+        "TfrmZYSF_BB_YJJFPRTJB", "TfrmZYSF_BRJKQR_EDIT00", "TfrmZYSF_DanBaoCir", "TfrmZYSF_FBEDIT",
+        "TfrmZYSF_FYXX00_JianMian", "TfrmZYSF_FYYHTJ", "TfrmZYSF_KDBQ00_RBB000", "TfrmZYSF_PJXHZH_REG000",
+        "TfrmZYSF_PJZF00_REG000", "TfrmZYSF_PageSetup", "TfrmZYSF_QianFeiGL", "TfrmZYSF_SFY000_Cir000",
+        "TfrmZYSF_SRCUBE_FX0000", "TfrmZYSF_SetupPrinters", "TfrmZYSF_TDXMTJ_JSBB000", "TfrmZYSF_XJSRRBB_KJPZ00",
+        "TfrmZYSF_XMYB_TJ0000", "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBBRYJS", "TfrmZYSF_YBLBTJ",
+        "TfrmZYSF_YBSFMX_SFYTJ0", "TfrmZYSF_YJJ000_TSCL00", "TfrmZYSF_YJJSRMX_BaoBiao", "TfrmZYSF_YJJYEHDB_TJ0000",
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBR00_ZHXXTJ", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
+        "TfrmZYSF_ZYPJHS_RBB000", "TfrmZYSF_ZYPJQK_RBB000", "Tfrm_gtybdr"};
+    return classes;
+}
+
+} // namespace his::shell

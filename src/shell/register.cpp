@@ -1,0 +1,25 @@
+#include "register.h"
+
+#include "CashierWindow.h"
+#include "Commands.h"
+#include "LoginLog.h"
+#include "PasswordChange.h"
+#include "TInputEditBDE.h"
+#include "VersionCheck.h"
+#include "platform/registry/Registry.h"
+
+namespace his::shell {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
+    r.stateReset(QStringLiteral("shell"), [] {
+        resetLoginLogValues();
+        resetVersionValues();
+        resetCashierWindowValues();
+        TInputEditBDE::resetProcessValues();
+        clearOpenByNameClasses();
+    });
+}
+
+} // namespace his::shell

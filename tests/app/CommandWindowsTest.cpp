@@ -1,0 +1,61 @@
+#include "platform/registry/Registry.h"
+#include "shell/Commands.h"
+#include "support/Fixtures.h"
+
+namespace his::test {
+namespace {
+
+using shell::CommandDef;
+
+// Every window class a command may open: its own, the alternative a parameter chooses, and the
+// classes OpenChildByName may open.
+QStringList commandWindowClasses()
+{
+    QStringList classes;
+    for (const CommandDef& c : shell::commandTable()) {
+        if (!c.windowClass.isEmpty())
+            classes << c.windowClass;
+        if (c.choice && !c.choice->windowClass.isEmpty())
+            classes << c.choice->windowClass;
+    }
+    classes << shell::openByNameClasses();
+    classes.removeDuplicates();
+    return classes;
+}
+
+using CommandWindows = AppTest;
+
+TEST_F(CommandWindows, EveryCommandOpensARegisteredWindowOrAListedPlaceholder)
+{
+    const QStringList classes = commandWindowClasses();
+    ASSERT_GT(classes.size(), 200);
+    QStringList neither;
+    for (const QString& c : classes)
+        if (!registry().hasWindow(c) && !shell::notBuiltWindowClasses().contains(c))
+            neither << c;
+    EXPECT_TRUE(neither.isEmpty()) << neither.join(u' ').toStdString();
+}
+
+TEST_F(CommandWindows, NoListedPlaceholderIsRegistered)
+{
+    QStringList both;
+    for (const QString& c : shell::notBuiltWindowClasses())
+        if (registry().hasWindow(c))
+            both << c;
+    EXPECT_TRUE(both.isEmpty()) << "built windows still listed as not built: " << both.join(u' ').toStdString();
+}
+
+TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
+{
+    for (const char* c : {"TfrmMZSF_FYXX00_REG000", "TfrmMZSF_FYXX00_Search", "TfrmChangePasswd"})
+        EXPECT_TRUE(registry().hasWindow(QString::fromLatin1(c))) << c;
+}
+
+TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
+{
+    EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_YJ_XMWH")));
+    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge")}));
+}
+
+} // namespace
+} // namespace his::test
