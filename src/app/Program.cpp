@@ -6,7 +6,7 @@
 #include "charge/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/TfrmMZSF_FYXX00_Search.h"
 #include "common/Session.h"
-#include "interfaces/StaffCards.h"
+#include "interfaces/engine/StaffCards.h"
 #include "printing/PrintSettings.h"
 #include "server/DemoDatabase.h"
 #include "server/procedures/Procedures.h"

@@ -9,8 +9,9 @@
 #include "TfrmYJ_xmsq.h"
 #include "TfrmYJ_xmwh.h"
 #include "VisitDocuments.h"
-#include "interfaces/InsuranceReply.h"
-#include "interfaces/InsuranceRules.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/ui/SpecialDiseaseChoice.h"
 #include "VisitLoading.h"
 #include "common/TfrmSelectDialog.h"
 #include "common/ChargeParameters.h"
@@ -18,8 +19,8 @@
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
 #include "common/DateConversions.h"
-#include "cardcheck/CardNoEntry.h"
-#include "cardcheck/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
+#include "cards/engine/HospitalCardChecks.h"
 #include "shell/Authentication.h"
 #include "platform/core/Clock.h"
 #include "shell/Globals.h"
@@ -1782,8 +1783,8 @@ void TfrmMZSF_FYXX00_REG000::edMZH000KeyDown(int key)
 
 void TfrmMZSF_FYXX00_REG000::BitBtn1Click()
 {
-    common::PromptInsertCard(1);
-    const QString cardNo = common::ReadAndCheckIcCard(QStringLiteral("1"));
+    cards::PromptInsertCard(1);
+    const QString cardNo = cards::ReadAndCheckIcCard(QStringLiteral("1"));
     if (m_state.EntryKind != QLatin1String("特殊费用登记"))
         edMZH000->setText(cardNo);
     else

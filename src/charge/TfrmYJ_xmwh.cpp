@@ -1,10 +1,10 @@
 #include "TfrmYJ_xmwh.h"
 
 #include "OrderWindowShared.h"
-#include "cardcheck/CardNoEntry.h"
+#include "cards/ui/CardNoEntry.h"
 #include "common/ChargeParameters.h"
 #include "common/DateConversions.h"
-#include "interfaces/CardReading.h"
+#include "interfaces/engine/CardReading.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -187,7 +187,7 @@ void TfrmYJ_xmwh::showEvent(QShowEvent* event)
 
 void TfrmYJ_xmwh::FormShow()
 {
-    common::SetupCardNoEdit(TBtnReadICK, EdtKH);
+    cards::SetupCardNoEdit(TBtnReadICK, EdtKH);
     const QDate today = m_db.serverNow().date();
     SetDateRange(today.addDays(-common::gParamYjxmyxts), today);
     RBtnMz->setChecked(true);

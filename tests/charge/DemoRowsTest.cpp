@@ -2,8 +2,8 @@
 #include "charge/FeeSearchDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_Search.h"
 #include "common/ChargeParameters.h"
-#include "interfaces/CardReading.h"
-#include "interfaces/MagneticCardEntry.h"
+#include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/MagneticCardEntry.h"
 #include "shell/DemoData.h"
 #include "support/Fixtures.h"
 

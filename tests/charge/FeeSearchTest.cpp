@@ -4,11 +4,11 @@
 #include "charge/FeeSearchDemoData.h"
 #include "charge/TfrmMZSF_FYXX00_Search.h"
 
-#include "../interfaces/FakeInsuranceClient.h"
+#include "interfaces/engine/FakeInsuranceClient.h"
 #include "common/ChargeParameters.h"
-#include "interfaces/InsuranceExchange.h"
-#include "interfaces/InsuranceReply.h"
-#include "settle/TfrmMZSF_Splash.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "shell/Commands.h"
 #include "shell/DemoData.h"
 #include "shell/LoginIni.h"
@@ -634,7 +634,7 @@ TEST_F(InsuranceCard, RailwayClassUsesTheRailwayFolderAndFailuresStop)
     for (QPointer<QWidget>& w : host.shown)
         delete w.data();
     host.shown.clear();
-    dialogs.answer(ui::Answer::Yes).drive([](QDialog&) { return settle::mrCancel; });
+    dialogs.answer(ui::Answer::Yes).drive([](QDialog&) { return interfaces::mrCancel; });
     EXPECT_EQ(dispatch().opened, nullptr);
     EXPECT_TRUE(host.shown.empty());
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBZHYE FROM SF_BRZHXX WHERE BRID00 = 900002")).toDouble(), 8.0);

@@ -1,5 +1,5 @@
 #include "charge/VisitLoading.h"
-#include "interfaces/FakeCardLibrary.h"
+#include "interfaces/engine/FakeCardLibrary.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
