@@ -1,6 +1,6 @@
 #include "Program.h"
 
-#include "cardcheck/register.h"
+#include "cards/register.h"
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
@@ -11,7 +11,8 @@
 #include "common/register.h"
 #include "demo/DemoDatabase.h"
 #include "demo/register.h"
-#include "interfaces/StaffCards.h"
+#include "interfaces/engine/StaffCards.h"
+#include "interfaces/engine/StaffCards.h"
 #include "interfaces/register.h"
 #include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
@@ -36,7 +37,7 @@ void registerSubsystems(Registry& r)
     common::registerSubsystem(r);
     printing::registerSubsystem(r);
     interfaces::registerSubsystem(r);
-    cardcheck::registerSubsystem(r);
+    cards::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

@@ -1,10 +1,10 @@
 #include "register.h"
 
-#include "CardReading.h"
-#include "InsuranceExchange.h"
-#include "InsuranceReply.h"
-#include "InsuranceRules.h"
-#include "MagneticCardEntry.h"
+#include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/MagneticCardEntry.h"
 #include "platform/registry/Registry.h"
 
 namespace his::interfaces {

@@ -1,5 +1,6 @@
 #include "VisitLoading.h"
 
+#include "interfaces/engine/Wallet.h"
 #include "platform/db/Connection.h"
 
 namespace his::charge {

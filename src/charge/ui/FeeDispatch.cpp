@@ -1,16 +1,18 @@
 #include "FeeDispatch.h"
 
 #include "TfrmMZSF_FYXX00_REG000.h"
-#include "cardcheck/CardNoEntry.h"
+#include "cards/ui/CardNoEntry.h"
+#include "cards/ui/CardNoEntry.h"
+#include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
-#include "interfaces/InsuranceExchange.h"
-#include "interfaces/InsuranceReply.h"
-#include "interfaces/VoiceShow.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/VoiceShow.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "settle/TfrmMZSF_Splash.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "shell/Commands.h"
 #include "session/LoginIni.h"
 #include "shell/Messages.h"
@@ -109,7 +111,7 @@ QString chargeWindowText(QWidget* window, const QString& control, const QString&
 bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, const QString& insuranceClass,
                                  const QString& cardPatientId, InsuranceCardValues& values, QWidget* parent)
 {
-    common::PromptInsertCard(2);
+    cards::PromptInsertCard(2);
     if (insuranceClass.trimmed().toUpper() == QLatin1String("Z")) {
         session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
         gRailwayInsuranceActive = 1;
@@ -119,8 +121,9 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
     }
     bool written = false;
     try {
-        written = interfaces::WriteInsuranceRequestFile(QStringLiteral("门诊挂号_刷卡"), QString(),
-                                                        common::SafeStrToFloat(cardPatientId));
+        ui::DialogAsk dialogAsk(parent);
+        written = interfaces::WriteInsuranceRequestFile(dialogAsk, QStringLiteral("门诊挂号_刷卡"), QString(),
+                                                        qint64(common::SafeStrToFloat(cardPatientId)));
     } catch (const std::runtime_error&) {
         written = false;
     }
@@ -128,7 +131,7 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
         say(parent, QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"));
         return false;
     }
-    if (settle::WaitForInsuranceReply(settle::SplashTimer::Timer_GouKa, parent) != settle::mrOk)
+    if (interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_GouKa, parent) != interfaces::mrOk)
         return false;
     values.cardNo = interfaces::gInsCardNo;
     values.name = interfaces::gInsName;

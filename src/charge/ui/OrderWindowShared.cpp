@@ -1,8 +1,9 @@
 #include "OrderWindowShared.h"
 
 #include "common/MoneyConversions.h"
-#include "interfaces/CardReading.h"
-#include "interfaces/MagneticCardEntry.h"
+#include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/MagneticCardEntry.h"
+#include "interfaces/ui/CardEntryControls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/Orders.h"

@@ -9,18 +9,23 @@
 #include "TfrmYJ_xmsq.h"
 #include "TfrmYJ_xmwh.h"
 #include "charge/engine/VisitDocuments.h"
-#include "interfaces/InsuranceReply.h"
-#include "interfaces/InsuranceRules.h"
 #include "charge/engine/VisitLoading.h"
 #include "WalletReading.h"
+#include "charge/engine/VisitDocuments.h"
+#include "charge/engine/VisitLoading.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/ui/SpecialDiseaseChoice.h"
 #include "common/TfrmSelectDialog.h"
 #include "session/ChargeParameters.h"
 #include "common/HostAndPrinter.h"
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
 #include "common/DateConversions.h"
-#include "cardcheck/CardNoEntry.h"
-#include "cardcheck/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
+#include "cards/engine/HospitalCardChecks.h"
 #include "shell/Authentication.h"
 #include "platform/core/Clock.h"
 #include "session/LoginValues.h"
@@ -1635,8 +1640,8 @@ void TfrmMZSF_FYXX00_REG000::edMZH000KeyDown(int key)
 
 void TfrmMZSF_FYXX00_REG000::BitBtn1Click()
 {
-    common::PromptInsertCard(1);
-    const QString cardNo = common::ReadAndCheckIcCard(QStringLiteral("1"));
+    cards::PromptInsertCard(1);
+    const QString cardNo = cards::ReadAndCheckIcCard(QStringLiteral("1"));
     if (m_state.EntryKind != QLatin1String("特殊费用登记"))
         edMZH000->setText(cardNo);
     else

@@ -1,11 +1,15 @@
 #include "TfrmMZSF_FYXX00_Search.h"
 
-#include "cardcheck/CardNoEntry.h"
-#include "cardcheck/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
+#include "cards/engine/HospitalCardChecks.h"
+#include "cards/engine/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
+#include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
-#include "interfaces/MagneticCardEntry.h"
+#include "interfaces/engine/MagneticCardEntry.h"
+#include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -204,7 +208,7 @@ void TfrmMZSF_FYXX00_Search::buildControls()
 
 void TfrmMZSF_FYXX00_Search::FormShow()
 {
-    common::SetupCardNoEdit(BitBtn1, edICKH00);
+    cards::SetupCardNoEdit(BitBtn1, edICKH00);
     PageControl->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
     SearchCardNo.clear();
     const QDate today = his::clock().now().date();
@@ -456,7 +460,7 @@ bool TfrmMZSF_FYXX00_Search::rowFuchsia(int row) const
 void TfrmMZSF_FYXX00_Search::checkAccountPatient()
 {
     const db::Row& first = m_result.first();
-    ValidCardNo = common::GetValidCardNo(first.integer(u"BRID00"));
+    ValidCardNo = cards::GetValidCardNo(first.integer(u"BRID00"));
     if (first.integer(u"LBBH00") != 0 && SearchCardNo != ValidCardNo && !ValidCardNo.trimmed().isEmpty()
         && Mode != RefundMode) {
         if (Mode == ChargeMode) {
@@ -529,8 +533,8 @@ void TfrmMZSF_FYXX00_Search::OpenRefundForWalkInBill(const db::Row& bill)
 void TfrmMZSF_FYXX00_Search::BitBtn1Click()
 {
     BitBtn1->setFocus();
-    common::PromptInsertCard(1);
-    edICKH00->setText(common::ReadAndCheckIcCard(QStringLiteral("1")));
+    cards::PromptInsertCard(1);
+    edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")));
     const QString card = edICKH00->text().trimmed();
     if (card.isEmpty())
         return;

@@ -1,10 +1,12 @@
 #include "TfrmYJ_xmwh.h"
 
 #include "OrderWindowShared.h"
-#include "cardcheck/CardNoEntry.h"
+#include "cards/ui/CardNoEntry.h"
+#include "cards/ui/CardNoEntry.h"
+#include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
-#include "interfaces/CardReading.h"
+#include "interfaces/engine/CardReading.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -188,7 +190,7 @@ void TfrmYJ_xmwh::showEvent(QShowEvent* event)
 
 void TfrmYJ_xmwh::FormShow()
 {
-    common::SetupCardNoEdit(TBtnReadICK, EdtKH);
+    cards::SetupCardNoEdit(TBtnReadICK, EdtKH);
     const QDate today = m_db.serverNow().date();
     SetDateRange(today.addDays(-session::gParamYjxmyxts), today);
     RBtnMz->setChecked(true);

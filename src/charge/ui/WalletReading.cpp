@@ -1,6 +1,6 @@
 #include "WalletReading.h"
 
-#include "interfaces/Wallet.h"
+#include "interfaces/engine/Wallet.h"
 
 namespace his::charge {
 

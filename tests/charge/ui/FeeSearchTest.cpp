@@ -8,11 +8,16 @@
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 
-#include "interfaces/FakeInsuranceClient.h"
 #include "session/ChargeParameters.h"
-#include "interfaces/InsuranceExchange.h"
-#include "interfaces/InsuranceReply.h"
-#include "settle/TfrmMZSF_Splash.h"
+#include "interfaces/engine/FakeInsuranceClient.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/FakeInsuranceClient.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "session/ChargeParameters.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "shell/Commands.h"
 #include "session/LoginIni.h"
 #include "shell/RequiredRows.h"
@@ -644,7 +649,7 @@ TEST_F(InsuranceCard, RailwayClassUsesTheRailwayFolderAndFailuresStop)
     for (QPointer<QWidget>& w : host.shown)
         delete w.data();
     host.shown.clear();
-    dialogs.answer(ui::Answer::Yes).drive([](QDialog&) { return settle::mrCancel; });
+    dialogs.answer(ui::Answer::Yes).drive([](QDialog&) { return interfaces::mrCancel; });
     EXPECT_EQ(dispatch().opened, nullptr);
     EXPECT_TRUE(host.shown.empty());
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBZHYE FROM SF_BRZHXX WHERE BRID00 = 900002")).toDouble(), 8.0);

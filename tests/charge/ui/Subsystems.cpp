@@ -4,7 +4,7 @@
 #include "common/register.h"
 #include "printing/register.h"
 #include "interfaces/register.h"
-#include "cardcheck/register.h"
+#include "cards/register.h"
 #include "charge/register.h"
 
 namespace his::test {
@@ -15,7 +15,7 @@ void registerSubsystems(Registry& r)
     common::registerSubsystem(r);
     printing::registerSubsystem(r);
     interfaces::registerSubsystem(r);
-    cardcheck::registerSubsystem(r);
+    cards::registerSubsystem(r);
     charge::registerSubsystem(r);
 }
 

@@ -1,6 +1,8 @@
 #include "charge/engine/VisitLoading.h"
+#include "charge/engine/VisitLoading.h"
 #include "charge/ui/WalletReading.h"
-#include "interfaces/FakeCardLibrary.h"
+#include "interfaces/engine/FakeCardLibrary.h"
+#include "interfaces/engine/FakeCardLibrary.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,68 @@
+#include "CardEntryControls.h"
+
+#include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/MagneticCardEntry.h"
+#include "interfaces/ui/CardEntryControls.h"
+#include "shell/Messages.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace his::interfaces {
+
+namespace {
+
+QString className(const QObject* o)
+{
+    const QString name = QString::fromLatin1(o->metaObject()->className());
+    return name.mid(name.lastIndexOf(u':') + 1);
+}
+
+} // namespace
+
+void ApplyCardEntryMode(QAbstractButton* button, QLineEdit* edit, const QColor& readOnlyColour)
+{
+    const CardEntryMode mode = GetCardEntryMode();
+    if (button)
+        button->setVisible(mode.readButton);
+    if (!edit)
+        return;
+    edit->setEchoMode(mode.masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (mode.masked)
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    edit->setReadOnly(mode.readOnly);
+    edit->setFocusPolicy(mode.readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+    if (mode.readOnly) {
+        QPalette p = edit->palette();
+        p.setColor(QPalette::Base, readOnlyColour);
+        edit->setPalette(p);
+    }
+}
+
+bool MagneticCardKeyPress(const QString& state, const QString& displayMode, QWidget* widget, int key)
+{
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (!edit) {
+        gCardMode = QStringLiteral("CK");
+        ClearMagneticCardResults();
+        return false;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        MagneticCardKeyTyped(edit->text());
+        return false;
+    }
+    const MagneticCardOutcome out = MagneticCardEntered(state, displayMode, edit->text());
+    // A masked edit keeps what was swiped; a plain one starts empty again.
+    if (out.clearEdit && className(edit) != u"TUserMaskEdit")
+        edit->clear();
+    if (!out.accepted) {
+        if (!out.refusal.isEmpty())
+            shell::ShowWarningBox(out.refusal);
+        return false;
+    }
+    edit->setText(out.shown);
+    return true;
+}
+
+} // namespace his::interfaces

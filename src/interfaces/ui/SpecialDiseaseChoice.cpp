@@ -1,0 +1,113 @@
+#include "SpecialDiseaseChoice.h"
+
+#include "DiseaseChoiceDialogs.h"
+#include "session/ChargeParameters.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/ui/SpecialDiseaseChoice.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+
+namespace his::interfaces {
+
+namespace {
+
+db::Connection& hisDb()
+{
+    return db::connection(QStringLiteral("His_DB"));
+}
+
+// The picker over several pending diseases: true on OK, with the choice stored.
+bool pickPendingDisease(const PendingDiseaseFilter& f, const QString& insuranceClass)
+{
+    TfrmMZSF_FYJS00_tsbz dialog(hisDb());
+    dialog.SetInsuranceClass(insuranceClass);
+    dialog.SetBillScope(f.billScope);
+    dialog.SetRegistrationNo(f.registrationNo);
+    dialog.SetFromDate(f.fromDate);
+    dialog.SetToDate(f.toDate);
+    dialog.LoadPendingDiseases(f.patientId);
+    if (ui::runModal(dialog) == QDialog::Accepted) {
+        gSpecialDiseaseCode = dialog.DiseaseCode;
+        gSpecialDiseaseName = dialog.ListedDiseaseCode;
+        return true;
+    }
+    gSpecialDiseaseCode.clear();
+    gSpecialDiseaseName.clear();
+    return false;
+}
+
+// The disease input box: its ticked code on OK, empty otherwise.
+QString askDisease(const PendingDiseaseFilter& f, const QString& insuranceClass, const QString& presetCode,
+                   bool emptyFilters)
+{
+    TfrmMZSF_InputBox box(hisDb());
+    if (emptyFilters) {
+        box.PrescriptionNos.clear();
+        box.SlipNos.clear();
+    }
+    box.PresetDiseaseCode = presetCode;
+    box.SetRegistration(f.registrationNo);
+    box.SetBillScope(f.billScope);
+    box.SetFromDate(f.fromDate);
+    box.SetToDate(f.toDate);
+    box.SetPatientId(f.patientId);
+    box.ToggleOnClick = session::gParamFydjtsbzzd == u"Y";
+    box.LoadDiseases(insuranceClass);
+    return ui::runModal(box) == QDialog::Accepted ? gSpecialDiseaseList : QString();
+}
+
+} // namespace
+
+bool ChooseVisitSpecialDisease(const QString& registrationNo, const QString& insuranceClass, qint64 patientId)
+{
+    if (SpecialDiseasesOff()) {
+        ClearSpecialDiseaseChoice();
+        return false;
+    }
+    const PendingDiseaseFilter f = VisitDiseaseFilter(registrationNo, patientId);
+    const db::ResultSet pending = PendingSpecialDiseases(hisDb(), f);
+    if (pending.size() > 1)
+        return pickPendingDisease(f, insuranceClass);
+    gSpecialDiseaseName = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
+    gSpecialDiseaseCode = gSpecialDiseaseName;
+    if (session::gParamFydjtsbzzd != u"M")
+        gSpecialDiseaseCode = askDisease(f, insuranceClass, gSpecialDiseaseName, true);
+    if (pending.size() == 1)
+        return true;
+    gSpecialDiseaseName.clear();
+    return false;
+}
+
+bool ChooseBillSpecialDisease(const QString& outpatientNo, const QString& insuranceClass, const QString& fromDate,
+                              const QString& toDate, const QString& mode, const QString& defaultCode,
+                              qint64 patientId)
+{
+    if (SpecialDiseasesOff()) {
+        ClearSpecialDiseaseChoice();
+        return false;
+    }
+    const PendingDiseaseFilter f = BillDiseaseFilter(outpatientNo, fromDate, toDate, patientId);
+    const db::ResultSet pending = PendingSpecialDiseases(hisDb(), f);
+    if (pending.size() > 1)
+        return pickPendingDisease(f, insuranceClass);
+    gSpecialDiseaseName = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
+    gSpecialDiseaseCode = mode != u"N" ? defaultCode : askDisease(f, insuranceClass, gSpecialDiseaseName, false);
+    if (pending.size() == 1)
+        return true;
+    gSpecialDiseaseName.clear();
+    return false;
+}
+
+QString InputSpecialDiseaseName(const QString& registrationNo, const QString& insuranceClass, const QString& presetCode)
+{
+    if (session::gInsSettleBySpecialDisease != u"Y")
+        return {};
+    TfrmMZSF_InputBox box(hisDb());
+    box.PresetDiseaseCode = presetCode;
+    box.SetRegistration(registrationNo);
+    box.LoadDiseases(insuranceClass);
+    return ui::runModal(box) == QDialog::Accepted ? gSpecialDiseaseList : QString();
+}
+
+} // namespace his::interfaces

@@ -1,0 +1,18 @@
+#include "support/Subsystems.h"
+
+#include "shell/register.h"
+#include "common/register.h"
+#include "interfaces/register.h"
+#include "cards/register.h"
+
+namespace his::test {
+
+void registerSubsystems(Registry& r)
+{
+    shell::registerSubsystem(r);
+    common::registerSubsystem(r);
+    interfaces::registerSubsystem(r);
+    cards::registerSubsystem(r);
+}
+
+} // namespace his::test

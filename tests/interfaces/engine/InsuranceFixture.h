@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FakeInsuranceClient.h"
+#include "session/ChargeParameters.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/LoginValues.h"
+#include "session/LoginIni.h"
+#include "support/Fixtures.h"
+
+namespace his::test {
+
+inline const QString InsDir = QStringLiteral("/ybjk");
+inline const QString RuralDir = QStringLiteral("/nhjk");
+
+// The exchange over the in-process client, with the insurance values and settings reset.
+class InsuranceTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        reset();
+        session::gInsuranceExchangeDir = InsDir;
+        session::gRuralCoopExchangeDir = InsDir;
+        interfaces::setInsuranceClientLink(&client);
+    }
+    void TearDown() override
+    {
+        interfaces::setInsuranceClientLink(nullptr);
+        reset();
+        DbTest::TearDown();
+    }
+    static void reset()
+    {
+        interfaces::resetInsuranceValues();
+        interfaces::resetInsuranceExchange();
+    }
+    FakeInsuranceClient client;
+};
+
+} // namespace his::test
