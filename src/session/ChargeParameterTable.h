@@ -137,7 +137,7 @@
     X("YJ_YXCXTS", gParamYjYxcxts, Trimmed, "-1", TrimName) /* no use found; name: days medical-tech items may be reversed (-1 = no limit) */ \
     X("ZY_JSSRTDXXTJBBCFHS", gParamZyJssrtdxxtjbbcfhs, Integer, 25, 0) /* rows per page of the split view of the settlement income statistic */ \
     X("ZY_JSSRTDXXTJBBCFLS", gParamZyJssrtdxxtjbbcfls, Integer, 8, 0) /* columns per page of the split view of the settlement income statistic */ \
-    X("ZY_QDDYSFGJNRCDZDHH", gParamZyQddysfgjnrcdzdhh, Upper, "N", 0) /* Y: YN summary list wraps long item code, name and specification */ \
+    X("ZY_QDDYSFGJNRCDZDHH", gParamZyQddysfgjnrcdzdhh, Upper, "N", 0) /* Y: YN summary list wraps long item code, name and size */ \
     X("MZSF_SFJSTXJKYCX", gParamMzsfSfjstxjkycx, Text, "N", 0) /* Y: at start-up notify the cashier of last night's automatic hand-in */ \
     X("SF_COMMIT_READICK", gParamCommitReadick, Text, "N", 0) /* Y: IC card is read again before saving and must match the patient */ \
     X("SF_CSBSYBFPSFFKCL", gParamCsbsybfpsffkcl, Text, "N", 0) /* Y: invoicing data prefixes item codes of fee class 3 patients with 0 */ \

@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/report/Printing.h"
 #include "platform/report/TextLayout.h"
 
@@ -208,11 +207,6 @@ void TfrmMessage::Button1Click()
 }
 
 namespace his::shell {
-
-namespace {
-// Wherever the form is linked in, the lower libraries' error form is this one.
-const bool g_formInstalled = (ui::setMessageForm(&ShowMessageForm), true);
-}
 
 report::Document DetailPrintout(const QStringList& lines)
 {

@@ -6,12 +6,16 @@
 #include "PasswordChange.h"
 #include "TInputEditBDE.h"
 #include "VersionCheck.h"
+#include "Messages.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
 
 namespace his::shell {
 
 void registerSubsystem(Registry& r)
 {
+    // The lower libraries' error form is the shell's.
+    ui::setMessageForm(&ShowMessageForm);
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
     r.stateReset(QStringLiteral("shell"), [] {
         resetLoginLogValues();

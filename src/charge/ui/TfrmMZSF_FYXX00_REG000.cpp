@@ -17,7 +17,7 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
-#include "interfaces/ui/SpecialDiseaseChoice.h"
+#include "interfaces/ui/DiseaseChoosers.h"
 #include "common/TfrmSelectDialog.h"
 #include "session/ChargeParameters.h"
 #include "common/HostAndPrinter.h"

@@ -1,7 +1,7 @@
 #include "InsuranceRules.h"
 
 #include "InsuranceReply.h"
-#include "SpecialDiseases.h"
+#include "DiseaseQueries.h"
 #include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"

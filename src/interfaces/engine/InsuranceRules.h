@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialDiseases.h"
+#include "DiseaseQueries.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@
 namespace his::interfaces {
 
 // The special-disease choice, filled by the choosers below (gSpecialDiseaseCode, the codes to
-// send, is with the request values in InsuranceReply.h; gSpecialDiseaseList in SpecialDiseases.h).
+// send, is with the request values in InsuranceReply.h; gSpecialDiseaseList in DiseaseQueries.h).
 extern QString gSpecialDiseaseName;   // code (bh0000) of the pending disease found on the documents
 extern int gSpecialDiseaseCount;      // callers store CountVisitSpecialDiseases / CountBillSpecialDiseases here
 // The visit's kinds that requests send as mzlb00 and yszjdj, filled by LoadVisitKindCodes.

@@ -1,7 +1,7 @@
 #include "DiseaseChoiceDialogs.h"
 
 #include "session/ChargeParameters.h"
-#include "interfaces/engine/SpecialDiseases.h"
+#include "interfaces/engine/DiseaseQueries.h"
 #include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"

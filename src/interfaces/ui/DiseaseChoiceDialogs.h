@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interfaces/engine/SpecialDiseases.h"
+#include "interfaces/engine/DiseaseQueries.h"
 
 #include <QDialog>
 #include <QString>

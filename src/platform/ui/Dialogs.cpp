@@ -91,7 +91,6 @@ int runModal(QDialog& dialog)
 }
 
 namespace {
-// Reached through a function so a form installed during static start-up is not wiped.
 MessageForm& messageForm()
 {
     static MessageForm form;

@@ -39,7 +39,7 @@ std::optional<QString> input(QWidget* parent, const QString& caption, const QStr
 int runModal(QDialog& dialog);
 
 // The error form: a short text with its details to unfold; an empty caption gives the program's
-// title. The shell installs its form; until then a plain error box shows the message.
+// title. The shell's registration installs its form; until then a plain error box shows the message.
 using MessageForm = std::function<int(const QString& caption, const QString& message, const QString& detail,
                                       bool showDetails)>;
 void setMessageForm(MessageForm form);

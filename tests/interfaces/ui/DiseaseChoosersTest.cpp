@@ -1,6 +1,6 @@
 #include "interfaces/engine/InsuranceRulesFixture.h"
 #include "interfaces/ui/DiseaseChoiceDialogs.h"
-#include "interfaces/ui/SpecialDiseaseChoice.h"
+#include "interfaces/ui/DiseaseChoosers.h"
 
 #include <QListWidget>
 #include <QPushButton>

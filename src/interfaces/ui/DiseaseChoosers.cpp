@@ -1,10 +1,10 @@
-#include "SpecialDiseaseChoice.h"
+#include "DiseaseChoosers.h"
 
 #include "DiseaseChoiceDialogs.h"
 #include "session/ChargeParameters.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
-#include "interfaces/ui/SpecialDiseaseChoice.h"
+#include "interfaces/ui/DiseaseChoosers.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "SpecialDiseases.h"
+#include "DiseaseQueries.h"
 
 #include "platform/db/Connection.h"
 
