@@ -118,6 +118,7 @@ class FeeEntry {
 public:
     explicit FeeEntry(db::Connection& db) : m_db(db) {}
 
+    db::Connection& db() { return m_db; }
     FeeBill& bill() { return m_bill; }
     const FeeBill& bill() const { return m_bill; }
     FeeVisit& visit() { return m_visit; }

@@ -312,6 +312,12 @@ CREATE TABLE BM_GHLBB0 (
 
 -- The insurer's special diseases (chronic and serious illnesses settled by their own rules) of
 -- each insurance centre class; TSBZFL the disease's class.
+-- The drugs a special disease's insurance pays for; a disease without rows limits nothing.
+CREATE TABLE BM_TSBZYP (
+  TSBZBH TEXT NOT NULL,
+  YPNM00 BIGINT NOT NULL
+);
+
 CREATE TABLE BM_TSBZB0 (
   BH0000 TEXT NOT NULL,
   MC0000 TEXT,

@@ -22,7 +22,8 @@ CREATE TABLE YF_MZCF00 (
   ZYDJFY MONEY,
   DJH000 BIGINT,
   THBZ00 TEXT,
-  TSBZBH TEXT
+  TSBZBH TEXT,
+  SFCKBH INT
 );
 
 -- Prescription lines; YPNM00 is the drug's charge item. PSJG00 is the skin test of a drug that
@@ -39,6 +40,7 @@ CREATE TABLE YF_MZCFMX (
   ZFBL00 QTY,
   GFJE00 MONEY,
   QZFJE0 MONEY,
+  JZJE00 MONEY,
   THBZ00 TEXT DEFAULT '0',
   PSJG00 TEXT
 );

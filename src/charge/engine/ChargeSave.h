@@ -1,0 +1,164 @@
+#pragma once
+
+#include "FeeEntry.h"
+#include "platform/core/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace his {
+class Ask;
+}
+namespace his::db {
+class SaveScope;
+}
+
+// Confirming and saving a charge (F12): the checks of the entries and the account, the bill
+// written in one save, and what follows it (payment, printing, the settlement window, the next
+// patient). The window gives what it shows and a desk for the windows the routine opens.
+namespace his::charge {
+
+// What the fee window shows that the confirm and the save read besides the bill and the visit.
+struct ChargeForm {
+    QString mode = QStringLiteral("收费登记");
+    QString patientName, sex;     // edBRXM00, edXB0000
+    QString recordNo;             // edBRBLH0
+    QString registrationNo;       // edMZH000
+    QString refundMark;           // edTHBZ00
+    QString registrationDeptName; // edGHKS00
+    QString accountClassName;     // edYJJZH0
+    qint64 visitDeptId = 0;       // edJZKS00
+    qint64 visitDoctorId = 0;     // edJZYS00
+    QString invoiceNo = QStringLiteral("0"); // edFPXH00
+    his::Money walletBalance;     // edDZQB
+    his::Money accountBalance;    // edZHYE00
+    his::Money arrearsAllowed;    // edYXQF00
+    bool notSendToInsurer = false; // chkBFSYB
+    bool maternity = false;        // CBSFSYJS
+    QString looseRxFlag;           // "1": a loose prescription is being charged
+    QString specialDiseaseCode;    // the visit's special disease, when chosen
+    QString checkupDiseaseCode;
+    QString deptHospitalId;        // the login department's hospital
+    QString publicMedicalSerial, publicMedicalSerialIsNew;
+    bool visitSequence = false;    // the visit-sequence mode with its account ceiling
+    his::Money accountCeiling;     // edJZSX
+};
+
+// Where the window puts the cursor after a refusal.
+enum class ChargeFocus { None, Name, Sex, AccountClass, Grid };
+
+// What the payment-modes dialog is opened with (the amounts are already rounded as shown).
+struct PaymentRequest {
+    qint64 patientId = 0;
+    qint64 paymentDocNo = 0;
+    his::Money total, due, account;
+    struct Row {
+        QString mode, currency = QStringLiteral("人民币");
+        his::Money amount;
+        int decimals = 2; // "0.0" when cash rows carry one decimal
+    };
+    std::vector<Row> rows;
+    QString depositMayPay;      // edYJJZF0: "Y" when the deposit account may pay
+    bool showCancel = false;
+    int cancelWidth = 0;        // 0 keeps the button's own width
+    bool pressWallet = false;
+};
+
+// What the settlement window is handed for the bills left open.
+struct SettlementHandOver {
+    qint64 accountClassId = 0;
+    qint64 patientId = 0;
+    bool withRegistration = false; // the registration number (and refund mark) go with it
+    bool registrationOnly = false; // the registration number alone
+    QString registrationNo, refundMark;
+    QString specialDiseaseCode;
+    QString rxList, orderList;
+    bool maternity = false;
+};
+
+// The windows the confirm and the save open, and the forms they show.
+class ChargeDesk {
+public:
+    virtual ~ChargeDesk() = default;
+    // The error form: caption, message and details.
+    virtual void showForm(const FailureForm& form) = 0;
+    // The deposit window for the patient, modal: true when it ended with OK.
+    virtual bool takeDeposit(qint64 patientId) = 0;
+    // The payment-modes dialog, modal; it ends `scope` (commit on confirmation, rollback on
+    // cancel): true when the payment was confirmed.
+    virtual bool pay(const PaymentRequest& request, db::SaveScope& scope) = 0;
+    // The cash change dialog for the amount.
+    virtual void showCashChange(his::Money cash) = 0;
+    // The invoice of a settlement, the settlement statement, the prescription and fee lists; may throw.
+    virtual void printInvoices(qint64 settlementNo) = 0;
+    virtual void printSettlementStatement(qint64 settlementNo) = 0;
+    virtual void printPrescriptionList(qint64 settlementNo, const QString& registrationNo) = 0;
+    virtual void printFeeList(qint64 settlementNo) = 0;
+    virtual void printTreatmentSlips(qint64 billNo, qint64 patientId) = 0;
+    virtual void healthRecordOptions(qint64 patientId, qint64 registrationId, qint64 settlementNo) = 0;
+    virtual void openSettlement(const SettlementHandOver& handOver) = 0;
+    // The fee search dialog for the next patient.
+    virtual void nextPatient() = 0;
+    // A path that a later part of the program builds.
+    virtual void notBuiltYet(const QString& what) = 0;
+};
+
+// How a confirm ended, for the window.
+struct ChargeOutcome {
+    bool saved = false;          // the bill was written
+    bool okEnabled = true;       // btnOK afterwards
+    bool closeWindow = false;    // the charge is complete: the fee window closes
+    ChargeFocus focus = ChargeFocus::None;
+    int row = -1, column = -1;   // the grid cell for ChargeFocus::Grid
+    qint64 settlementNo = 0, billNo = 0;
+    // The totals the database booked (a cash bill after its commit).
+    std::optional<Totals> booked;
+};
+
+class ChargeSave {
+public:
+    ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk);
+
+    // btnOKClick: the checks, the save and what follows it.
+    ChargeOutcome confirm();
+
+    // LoadRefundableDeposit and AdjustRefundableDeposit.
+    his::Money loadRefundableDeposit();
+    his::Money adjustRefundableDeposit(bool add, qint64 patientId);
+
+    // The payment dialog's opening values for a cash due (OpenPaymentDialog steps 3 to 10).
+    PaymentRequest paymentRequest(his::Money cashDue, qint64 paymentDocNo) const;
+
+    // Values of the last save.
+    qint64 SettlementNo = 0;
+    qint64 PaymentDocNo = 0;
+    his::Money CashDue;
+    his::Money RefundableDeposit;
+    bool BalanceAdjusted = false;
+    QString LastUserMessage, LastSystemMessage;
+
+private:
+    // ApplyAccountCeiling: the account parts lowered to the ceiling before the save.
+    void applyAccountCeiling();
+    bool checkEntries(ChargeOutcome& out);
+    bool checkAccount(ChargeOutcome& out);
+    bool insuredVisit() const;
+    bool reachesInsurer() const;
+    bool settlementAsked(bool& asked);
+    void save(ChargeOutcome& out, bool settlementAgreed);
+    bool refused(db::SaveScope& scope, ChargeOutcome& out, const QString& message = {});
+    bool runProc(class ProcRun& run);
+    void followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgreed, const QString& rxList,
+                  const QString& orderList);
+    bool question(const QString& text, const QString& caption, bool noByDefault = false);
+    void tell(const QString& text, const QString& caption);
+    bool letteredSite() const;
+
+    FeeEntry& m_entry;
+    ChargeForm& m_form;
+    Ask& m_ask;
+    ChargeDesk& m_desk;
+};
+
+} // namespace his::charge

@@ -1,0 +1,523 @@
+#include "charge/engine/ChargeGlobals.h"
+#include "charge/engine/ChargeSave.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+#include "support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace his;
+using namespace his::charge;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// What the windows of the save were asked to do.
+class RecordingDesk : public ChargeDesk {
+public:
+    enum class Pay { Confirm, Cancel };
+    Pay payAnswer = Pay::Confirm;
+    bool depositAnswer = true;
+    std::vector<FailureForm> forms;
+    std::vector<PaymentRequest> payments;
+    std::vector<SettlementHandOver> settlements;
+    QStringList calls;
+
+    void showForm(const FailureForm& f) override { forms.push_back(f); }
+    bool takeDeposit(qint64) override
+    {
+        calls << S("deposit");
+        return depositAnswer;
+    }
+    bool pay(const PaymentRequest& r, db::SaveScope& scope) override
+    {
+        payments.push_back(r);
+        if (payAnswer == Pay::Cancel) {
+            scope.rollback();
+            return false;
+        }
+        scope.commit();
+        return true;
+    }
+    void showCashChange(Money cash) override { calls << S("change ") + cash.toString(2); }
+    void printInvoices(qint64) override { calls << S("invoice"); }
+    void printSettlementStatement(qint64) override { calls << S("statement"); }
+    void printPrescriptionList(qint64, const QString&) override { calls << S("rx list"); }
+    void printFeeList(qint64) override { calls << S("fee list"); }
+    void printTreatmentSlips(qint64, qint64) override { calls << S("slips"); }
+    void healthRecordOptions(qint64, qint64, qint64) override { calls << S("health"); }
+    void openSettlement(const SettlementHandOver& h) override { settlements.push_back(h); }
+    void nextPatient() override { calls << S("next"); }
+    void notBuiltYet(const QString& what) override { calls << S("not built ") + what; }
+};
+
+// A self-pay patient with today's visit, a prescription of two drugs, an item of the catalogue,
+// the account classes and the operator's invoice book.
+class ChargeSaveTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        resetChargeEntryValues();
+        session::gOperatorId = 7;
+        session::gOperatorName = S("收费员甲");
+        session::gDepartmentId = 30;
+        session::gSiteHospitalId = S("100001");
+        db::SaveScope save(db());
+        const char* rows[] = {
+            "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (0, '现金结算', '1', 'Y')",
+            "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (1, '门诊预交金', '1', 'Y')",
+            "INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费')",
+            "INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (1, '西药费', '01')",
+            "INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (5, '检查费', '05')",
+            "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (30, '收费处')",
+            "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (41, '西药房')",
+            "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (500, 'B超', 60, 5, '次')",
+            "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (9001, '阿莫西林', 2.5, 1, '粒')",
+            "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (9002, '布洛芬', 7.5, 1, '盒')",
+            "INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (11, 'B11', '张三', '男', 1)",
+            "INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00) VALUES (21, 'G21', 11, '20261214', 1)",
+            "INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (11, 1, 500, 500, 0, 0)",
+            "INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHID00, GHH000, YFBMBH, YSGZH0) "
+            "VALUES ('CF1', '0', 11, 21, 'G21', 41, 3)",
+            "INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, LSDJ00, YPZSL0, ZFBL00) "
+            "VALUES (1, 'CF1', 9001, '阿莫西林', '粒', 2.5, 4, 1)",
+            "INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, LSDJ00, YPZSL0, ZFBL00) "
+            "VALUES (2, 'CF1', 9002, '布洛芬', '盒', 7.5, 2, 1)",
+            "INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+            "VALUES (1, '7', 'Y', '1', '000120', '000100', '000199')",
+        };
+        for (const char* sql : rows)
+            save.exec(S(sql));
+        save.commit();
+        entry = std::make_unique<FeeEntry>(db());
+        FeeVisit& v = entry->visit();
+        v.PatientId = 11;
+        v.RegistrationId = 21;
+        v.RegistrationNo = S("G21");
+        v.FeeClassNo = 1;
+        v.current.feeClassNo = S("1");
+        v.current.feeClassName = S("自费");
+        v.saved = v.current;
+        form.patientName = S("张三");
+        form.sex = S("男");
+        form.recordNo = S("B11");
+        form.registrationNo = S("G21");
+        form.accountClassName = S("现金结算");
+        form.invoiceNo = S("000120");
+    }
+    void TearDown() override
+    {
+        entry.reset();
+        resetChargeEntryValues();
+        EngineDbTest::TearDown();
+    }
+
+    // A line keyed at the desk: the ultrasound at 60.00.
+    void keyItem(int quantity = 1)
+    {
+        FeeBill& b = entry->bill();
+        int row = b.lineCount() - 1;
+        FeeLine l;
+        l.name = S("B超");
+        l.unit = S("次");
+        l.itemId = S("500");
+        l.price = m("60");
+        l.quantity = Fixed4::whole(quantity);
+        l.execDeptName = S("收费处");
+        l.execDeptId = S("30");
+        l.doctorName = S("李医生");
+        l.doctorId = S("3");
+        ASSERT_TRUE(b.placeLine(row, l));
+        b.recalcTotals();
+    }
+    // The prescription's two lines as the import puts them: 10.00 and 15.00.
+    void importPrescription()
+    {
+        FeeBill& b = entry->bill();
+        int row = b.lineCount() - 1;
+        const std::tuple<const char*, const char*, const char*, int> drugs[] = {
+            {"1", "9001", "2.5", 4}, {"2", "9002", "7.5", 2}};
+        for (const auto& [id, item, price, qty] : drugs) {
+            FeeLine l;
+            l.docNo = S("CF1");
+            l.rowKind = RowKindRx;
+            l.detailId = S(id);
+            l.itemId = S(item);
+            l.name = S("药品");
+            l.price = m(price);
+            l.quantity = Fixed4::whole(qty);
+            l.execDeptName = S("西药房");
+            l.execDeptId = S("41");
+            l.doctorName = S("李医生");
+            l.doctorId = S("3");
+            ASSERT_TRUE(b.placeLine(row, l));
+        }
+        b.recalcTotals();
+    }
+    ChargeOutcome confirm()
+    {
+        ChargeSave save(*entry, form, ask, desk);
+        ChargeOutcome out = save.confirm();
+        lastCashDue = save.CashDue;
+        return out;
+    }
+    void write(const QString& sql, const db::Params& params = {})
+    {
+        db::SaveScope save(db());
+        save.exec(sql, params);
+        save.commit();
+    }
+    qint64 count(const char* sql) { return db().queryValue(S(sql)).toInt(); }
+    QString text(const char* sql) { return db().queryValue(S(sql)).toString(); }
+
+public:
+    std::unique_ptr<FeeEntry> entry;
+    ChargeForm form;
+    RecordingDesk desk;
+    Money lastCashDue;
+};
+
+TEST_F(ChargeSaveTest, ACashChargeIsSavedSettledPaidAndTakesTheNextInvoiceNumber)
+{
+    keyItem();
+    importPrescription();
+    ask.answer(Answer::No); // no further patient
+    const ChargeOutcome out = confirm();
+
+    ASSERT_TRUE(out.saved);
+    EXPECT_TRUE(out.closeWindow);
+    for (const FailureForm& f : desk.forms)
+        ADD_FAILURE() << f.message.toStdString() << " / " << f.detail.toStdString();
+    ASSERT_EQ(desk.payments.size(), 1u);
+    const PaymentRequest& p = desk.payments.front();
+    EXPECT_EQ(p.due, m("85"));
+    EXPECT_EQ(p.total, m("85"));
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0].mode, S("现金"));
+    EXPECT_EQ(p.rows[0].amount, m("85"));
+    EXPECT_EQ(ask.last().text, S("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
+
+    // The bill, its lines, the documents, the settlement and its payment document.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 1);
+    EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_BRFY00")).toMoney(), m("85"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0"), 0);
+    EXPECT_EQ(text("SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = 'CF1'"), S("1"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM YF_MZCF00 WHERE DJH000 = (SELECT DJH000 FROM SF_BRFY00)"), 1);
+    EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_JZB000")).toMoney(), m("85"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZFJE00 FROM SF_JZB000")).toMoney(), m("85"));
+    EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE JZDH00 = (SELECT JZDH00 FROM SF_JZB000)")).toMoney(),
+              m("85"));
+    // The invoice items and the invoice number, taken from the book and advanced.
+    EXPECT_EQ(db().queryValue(S("SELECT XMJE00 FROM SF_JZMX00 WHERE XMBH00 = 1")).toMoney(), m("25"));
+    EXPECT_EQ(db().queryValue(S("SELECT XMJE00 FROM SF_JZMX00 WHERE XMBH00 = 5")).toMoney(), m("60"));
+    EXPECT_EQ(text("SELECT PJXH00 FROM SF_PJSYQK"), S("000120"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000121"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 j JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000"), 1);
+    EXPECT_EQ(desk.calls, QStringList({S("invoice"), S("slips")}));
+    EXPECT_FALSE(db().inSave());
+}
+
+TEST_F(ChargeSaveTest, ACancelledPaymentLeavesNoRowAndNoInvoiceNumberUsed)
+{
+    session::gParamMzsfFybxjjzyxqc = S("Y");
+    keyItem();
+    desk.payAnswer = RecordingDesk::Pay::Cancel;
+    const ChargeOutcome out = confirm();
+
+    EXPECT_FALSE(out.saved);
+    EXPECT_TRUE(out.okEnabled);
+    EXPECT_FALSE(out.closeWindow);
+    ASSERT_EQ(desk.payments.size(), 1u);
+    EXPECT_TRUE(desk.payments.front().showCancel);
+    for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_BRJFB0", "SF_PJSYQK", "SF_JZMX00"})
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000120"));
+}
+
+// Each procedure of the save refusing in turn: the save shows its words and leaves nothing.
+TEST_F(ChargeSaveTest, ARefusalAtAnyProcedureRollsTheWholeSaveBack)
+{
+    const char* procs[] = {"SP_SF_FYMX00_REG000", "SP_SF_YJCF00_QZFJE0", "SP_SF_YFCF00", "SP_SF_BRFY00_REG000",
+                           "SP_SF_JFJZB0_REG000", "SP_SF_JZMX00_REG000"};
+    keyItem();
+    importPrescription();
+    for (const char* name : procs) {
+        SCOPED_TRACE(name);
+        const auto original = db::findProcedure(S(name));
+        ASSERT_TRUE(original);
+        db::ProcedureDef failing = *original;
+        failing.body = [](db::ProcCall& call) { call.refuse(S("注入的错误"), S("injected")); };
+        db::registerProcedure(failing);
+        desk.forms.clear();
+        const ChargeOutcome out = confirm();
+        db::registerProcedure(*original);
+
+        EXPECT_FALSE(out.saved);
+        EXPECT_TRUE(out.okEnabled);
+        EXPECT_EQ(out.focus, ChargeFocus::Grid);
+        ASSERT_EQ(desk.forms.size(), 1u);
+        EXPECT_EQ(desk.forms[0].caption, S("操作失败"));
+        EXPECT_EQ(desk.forms[0].detail, S("injected"));
+        for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_BRJFB0", "SF_PJSYQK"})
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+        EXPECT_EQ(text("SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = 'CF1'"), S("0"));
+        EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000120"));
+        EXPECT_FALSE(db().inSave());
+    }
+    EXPECT_TRUE(desk.payments.empty());
+}
+
+TEST_F(ChargeSaveTest, AnErrorInsideTheSaveIsShownOnceAndLeavesNothing)
+{
+    keyItem();
+    const auto original = db::findProcedure(S("SP_SF_JZMX00_REG000"));
+    db::ProcedureDef throwing = *original;
+    throwing.body = [](db::ProcCall& call) {
+        call.db().exec(S("INSERT INTO NO_SUCH_TABLE VALUES (1)"));
+    };
+    db::registerProcedure(throwing);
+    const ChargeOutcome out = confirm();
+    db::registerProcedure(*original);
+
+    EXPECT_FALSE(out.saved);
+    EXPECT_FALSE(out.okEnabled);
+    ASSERT_EQ(desk.forms.size(), 1u);
+    EXPECT_EQ(desk.forms[0].message, S("系统错误,操作失败!请查看详细信息了解错误原因!"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), 0);
+}
+
+// The entry checks before anything is written: the system's words and where the cursor goes.
+TEST_F(ChargeSaveTest, EntryChecksRefuseBeforeWriting)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChargeSaveTest&)> spoil;
+        const char* caption;
+        const char* text;
+        ChargeFocus focus;
+    };
+    const Case cases[] = {
+        {"no name", [](ChargeSaveTest& t) { t.form.patientName = S(" "); }, "系统提示",
+         "病人的姓名为空,请先输入病人的姓名后再进行费用登记!", ChargeFocus::Name},
+        {"no sex", [](ChargeSaveTest& t) { t.form.sex.clear(); }, "系统提示",
+         "病人的性别为空,请先输入病人的性别后再进行费用登记!", ChargeFocus::Sex},
+        {"no account class", [](ChargeSaveTest& t) { t.form.accountClassName.clear(); }, "提示", "请先选择病人账户类别",
+         ChargeFocus::None},
+        {"negative quantity", [](ChargeSaveTest& t) { t.entry->bill().line(0).quantity = Fixed4::whole(-1); }, "非法操作",
+         "金额出现负值，非法操作！请重新输入！", ChargeFocus::Grid},
+        {"no department", [](ChargeSaveTest& t) { t.entry->bill().line(0).execDeptName.clear(); }, "输入不完整",
+         "请在第1行输入科室名称！", ChargeFocus::Grid},
+        {"zero total", [](ChargeSaveTest& t) { t.entry->bill().line(0).price = Money(); }, "非法操作",
+         "病人登记的总费用为零,请重新输入收费项目!", ChargeFocus::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry = std::make_unique<FeeEntry>(db());
+        entry->visit().PatientId = 11;
+        entry->visit().current.feeClassNo = S("1");
+        form.patientName = S("张三");
+        form.sex = S("男");
+        form.accountClassName = S("现金结算");
+        keyItem();
+        c.spoil(*this);
+        ask.clear();
+        ask.answer(Answer::Ok);
+        const ChargeOutcome out = confirm();
+        EXPECT_FALSE(out.saved);
+        EXPECT_TRUE(out.okEnabled);
+        EXPECT_EQ(out.focus, c.focus);
+        ASSERT_EQ(ask.shown().size(), 1u);
+        EXPECT_EQ(ask.last().caption, S(c.caption));
+        EXPECT_EQ(ask.last().text, S(c.text));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
+    }
+}
+
+TEST_F(ChargeSaveTest, AnAccountBillStaysUnsettledAndIsCommitted)
+{
+    entry->visit().AccountClassId = 1;
+    form.accountClassName = S("门诊预交金");
+    form.accountBalance = m("500");
+    keyItem();
+    ask.answer(Answer::No); // no further patient
+    const ChargeOutcome out = confirm();
+
+    ASSERT_TRUE(out.saved);
+    EXPECT_TRUE(desk.payments.empty());
+    EXPECT_TRUE(desk.settlements.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0 AND JFLBID = 1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), 0);
+    EXPECT_EQ(desk.calls, QStringList({S("slips")}));
+    EXPECT_FALSE(db().inSave());
+}
+
+// An insured card holder's account bill: the settlement question comes before the save; a No
+// writes nothing, a Yes saves, commits and hands the bill to the settlement window.
+TEST_F(ChargeSaveTest, TheSettlementQuestionOfAnInsuredAccountBillComesBeforeTheSave)
+{
+    entry->visit().AccountClassId = 1;
+    entry->visit().PatientInsId = S("YB001");
+    form.accountClassName = S("门诊预交金");
+    form.accountBalance = m("500");
+    keyItem();
+
+    ask.answer(Answer::No);
+    ChargeOutcome out = confirm();
+    EXPECT_FALSE(out.saved);
+    EXPECT_TRUE(out.closeWindow);
+    EXPECT_EQ(ask.last().text, S("病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
+
+    ask.answer(Answer::Yes);
+    out = confirm();
+    ASSERT_TRUE(out.saved);
+    ASSERT_EQ(desk.settlements.size(), 1u);
+    EXPECT_EQ(desk.settlements[0].accountClassId, 1);
+    EXPECT_EQ(desk.settlements[0].patientId, 11);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0"), 1);
+    EXPECT_FALSE(db().inSave());
+}
+
+TEST_F(ChargeSaveTest, AShortDepositAccountOffersTheDepositWindowFirst)
+{
+    entry->visit().AccountClassId = 1;
+    form.accountClassName = S("门诊预交金");
+    form.accountBalance = m("20");
+    write(S("UPDATE SF_BRZHXX SET XJYE00 = 20 WHERE BRID00 = 11"));
+    keyItem();
+    ask.answer(Answer::No);
+    ChargeOutcome out = confirm();
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(ask.last().caption, S("金额不足"));
+    EXPECT_EQ(ask.last().text, S("病人账户金额不够,请补交预交金后再进行本操作!至少要交:40\n\r是否要先交足够的预交金后再进行本操作?"));
+    EXPECT_TRUE(desk.calls.isEmpty());
+
+    desk.depositAnswer = false;
+    ask.answer(Answer::Yes);
+    out = confirm();
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(desk.calls, QStringList({S("deposit")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
+}
+
+TEST_F(ChargeSaveTest, APrescriptionChargedElsewhereMeanwhileIsRefused)
+{
+    importPrescription();
+    write(S("UPDATE YF_MZCF00 SET DJH000 = 999, CFZT00 = '1' WHERE CFLSH0 = 'CF1'"));
+    const ChargeOutcome out = confirm();
+    EXPECT_FALSE(out.saved);
+    ASSERT_EQ(desk.forms.size(), 1u);
+    EXPECT_EQ(desk.forms[0].message, S("处方[CF1]已收费或已作废,不能再收费!")) << desk.forms[0].detail.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00"), 0);
+}
+
+// How the cash due is offered in the payment dialog.
+TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
+{
+    struct Case {
+        const char* depositPays;
+        const char* balance;
+        const char* roundCash;
+        bool upToJiao;
+        const char* due;
+        std::vector<std::pair<const char*, const char*>> rows;
+    };
+    const Case cases[] = {
+        {"Y", "80", "N", false, "50", {{"预交金", "50"}}},
+        {"Y", "30", "N", false, "50", {{"现金", "20"}, {"预交金", "30"}}},
+        {"N", "80", "N", false, "50", {{"现金", "50"}}},
+        {"N", "0", "Y", true, "12.31", {{"现金", "12.4"}}},
+        {"N", "0", "Y", false, "12.34", {{"现金", "12.3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.depositPays) + c.balance + c.roundCash + c.due);
+        session::gParameter.reset();
+        write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_XJJZSFSYYJJ'"));
+        session::gParamSswutscl = S(c.roundCash);
+        session::gRoundUpToJiao = c.upToJiao;
+        write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', :v, '999')"), {{S("v"), S(c.depositPays)}});
+        session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+        form.accountBalance = m(c.balance);
+        ChargeSave save(*entry, form, ask, desk);
+        const PaymentRequest r = save.paymentRequest(m(c.due), 5);
+        ASSERT_EQ(r.rows.size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(r.rows[i].mode, S(c.rows[i].first));
+            EXPECT_EQ(r.rows[i].amount, m(c.rows[i].second));
+        }
+        EXPECT_EQ(r.depositMayPay, S(c.depositPays));
+    }
+    session::gParameter.reset();
+}
+
+// Eight desks charging at once from one invoice book, each on its own connection: every saved
+// charge has its own invoice number, the numbers have no gap, and the book ends where they end.
+TEST_F(ChargeSaveTest, EightDesksSharingABookGetGaplessUniqueInvoiceNumbers)
+{
+    write(S("UPDATE BM_PJLYQK SET PJZZH0 = '999999' WHERE PJLYID = 1"));
+    session::gCashierWindowNo = S("1");
+    const int desks = 8, charges = 6;
+    std::atomic<int> saved{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int d = 0; d < desks; ++d) {
+        threads.emplace_back([&, d] {
+            auto conn = test::database().connect(S("Desk%1").arg(d));
+            for (int i = 0; i < charges; ++i) {
+                FeeEntry e(*conn);
+                e.visit().PatientId = 11;
+                e.visit().RegistrationId = 21;
+                e.visit().FeeClassNo = 1;
+                e.visit().current.feeClassNo = S("1");
+                FeeLine l;
+                l.name = S("B超");
+                l.itemId = S("500");
+                l.price = m("60");
+                l.execDeptName = S("收费处");
+                l.execDeptId = S("30");
+                l.doctorName = S("李医生");
+                int row = 0;
+                e.bill().placeLine(row, l);
+                e.bill().recalcTotals();
+                ChargeForm f = form;
+                test::ScriptedAnswers answers;
+                answers.answer(Answer::No);
+                RecordingDesk desk;
+                ChargeSave save(e, f, answers, desk);
+                try {
+                    const ChargeOutcome out = save.confirm();
+                    (out.saved ? saved : failed)++;
+                } catch (...) {
+                    failed++;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    ASSERT_EQ(saved.load(), desks * charges);
+    const db::ResultSet numbers = db().query(S("SELECT PJXH00 FROM SF_PJSYQK ORDER BY PJXH00"));
+    ASSERT_EQ(numbers.size(), desks * charges);
+    std::set<QString> unique;
+    for (int i = 0; i < numbers.size(); ++i) {
+        unique.insert(numbers[i].str(u"PJXH00"));
+        EXPECT_EQ(numbers[i].str(u"PJXH00"), QString::number(120 + i).rightJustified(6, u'0'));
+    }
+    EXPECT_EQ(int(unique.size()), desks * charges);
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), QString::number(120 + desks * charges).rightJustified(6, u'0'));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(HJJE00) FROM SF_JZB000")).toMoney(), m("60") * (desks * charges));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0")).toMoney(), m("60") * (desks * charges));
+}
+
+} // namespace
