@@ -2,6 +2,7 @@
 
 #include "ChargeCatalog.h"
 #include "FeeDocumentRules.h"
+#include "VisitDocuments.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -253,6 +254,154 @@ bool FeeEntry::addRegistrationAccountLines(int& currentRow, std::optional<Failur
     }
     if (m_visit.RegistrationBillNo != 0)
         import = importDocument(currentRow, QString::number(m_visit.RegistrationBillNo), ImportKindBill);
+    return true;
+}
+
+void FeeEntry::addOpenRegistrationLines(int& currentRow)
+{
+    for (const FeeLine& l : openRegistrationFeeLines(m_db, m_visit.RegistrationNo)) {
+        // A filled current row: the empty last row, or a new one after it.
+        if (m_bill.line(currentRow).hasItem()) {
+            currentRow = m_bill.lineCount() - 1;
+            if (m_bill.line(currentRow).hasItem()) {
+                if (m_bill.isFull())
+                    break;
+                m_bill.appendLine();
+                currentRow = m_bill.lineCount() - 1;
+            }
+        }
+        m_bill.line(currentRow) = l;
+    }
+    // The totals are the grid's: the lines just added count.
+    m_bill.recalcTotals();
+}
+
+VisitImportPlan FeeEntry::planVisitImport(int type, bool diseaseChosen, const QString& chosenDisease)
+{
+    VisitImportPlan plan;
+    const QString disease = diseaseChosen ? chosenDisease : QString();
+    const auto rx = unbilledVisitDocuments(m_db, double(m_visit.PatientId), m_visit.RegistrationNo, UnbilledRx, type, disease);
+    plan.rxAtOnce = !options.rxWaitForButton;
+    if (!plan.rxAtOnce) {
+        plan.rxWaiting = !rx.empty();
+    } else {
+        for (const UnbilledDocument& d : rx)
+            plan.now.push_back({d.docNo, ImportKindRx});
+    }
+    const auto orders =
+        unbilledVisitDocuments(m_db, double(m_visit.PatientId), m_visit.RegistrationNo, UnbilledOrder, type, disease);
+    plan.ordersAtOnce = ordersImportAtOnce(options.autoSubmitOrders, double(m_visit.FeeClassNo), options.insuredShowsOrders,
+                                           diseaseChosen, chosenDisease);
+    if (!plan.ordersAtOnce) {
+        plan.ordersWaiting = !orders.empty();
+        return plan;
+    }
+    for (const UnbilledDocument& d : orders) {
+        plan.now.push_back({d.docNo, ImportKindOrder});
+        if (!d.linkedRx.isEmpty())
+            plan.now.push_back({d.linkedRx, ImportKindRx});
+    }
+    return plan;
+}
+
+bool FeeEntry::lineTakesItem(int row) const
+{
+    const FeeLine& l = m_bill.line(row);
+    return l.docNo.trimmed().isEmpty() && !l.isRegAccountLine();
+}
+
+std::optional<QString> FeeEntry::enterPackage(int& row, const std::vector<PackageLine>& lines, const IdName& dept,
+                                              const IdName& doctor, const LineDefaults& defaults)
+{
+    bool complete = true;
+    row = m_bill.enterPackage(row, lines, dept, doctor, defaults, complete);
+    m_bill.recalcTotals();
+    if (!complete)
+        return QStringLiteral("您所输入的网格的行数已超出!");
+    return std::nullopt;
+}
+
+bool FeeEntry::enterItem(int row, const PricedItem& item, const LineDefaults& defaults)
+{
+    if (!lineTakesItem(row))
+        return false;
+    m_bill.enterItem(row, item, options.restrictByNationalCode);
+    m_bill.applyLineDefaults(row, defaults);
+    m_bill.priceLine(row);
+    m_bill.recalcTotals();
+    return true;
+}
+
+std::optional<PricedItem> FeeEntry::itemById(const QString& itemId, const QString& hospitalId) const
+{
+    return ChargeCatalog(m_db).itemById(itemId, priceClasses(hospitalId));
+}
+
+std::optional<PricedItem> FeeEntry::itemByCode(const QString& code, const QString& hospitalId) const
+{
+    return ChargeCatalog(m_db).itemByCode(code, priceClasses(hospitalId));
+}
+
+std::optional<QStringList> FeeEntry::applyAccountCeiling(his::Money ceiling)
+{
+    const qint64 fee = m_visit.FeeClassNo;
+    if (!options.visitSequence || ceiling <= his::Money() || fee == 1 || fee == 3 || !(ceiling < m_bill.totals().account) ||
+        m_visit.insured())
+        return std::nullopt;
+    const CeilingResult result = m_bill.applyCeiling(ceiling);
+    QStringList notices;
+    for (const auto& [ratio, amount] : result.stuckGroups)
+        notices << QStringLiteral("自付比例为%1的项目记账金额%2元无法调整到记账上限以内!").arg(ratio.text(), amount.toString(2));
+    return notices;
+}
+
+bool FeeEntry::changeSelfPayRatio(Ask& ask, const ReasonChooser& chooseReason, const PasswordCheck& checkPassword)
+{
+    if (!m_bill.hasItems())
+        return false;
+    const QString insName = m_visit.current.insName;
+    if (!insName.contains(QStringLiteral("公医")) && !insName.contains(QStringLiteral("特困"))) {
+        ask.tell(QStringLiteral("提示"), QStringLiteral("该病人不是公医病人,不允许修改自费比例!"));
+        return false;
+    }
+    const std::optional<QString> typed =
+        ask.input(QString(), QStringLiteral("修改本次收费的所有项目自付比例!\n\r请输入新的自费比例："));
+    if (!typed)
+        return false;
+    const ParsedRatio parsed = parseRatioInput(*typed);
+    switch (parsed.kind) {
+    case RatioInput::Empty:
+        return false;
+    case RatioInput::AboveOne:
+        ask.message(QStringLiteral("输入错误"), QStringLiteral("您所输入新的自费比例不能大于1,请重新输入!"), Icon::Warning);
+        return false;
+    case RatioInput::Invalid:
+        ask.message(QStringLiteral("输入错误"), QStringLiteral("您所输入新的自费比例无效,请重新输入!"), Icon::Warning);
+        return false;
+    case RatioInput::Valid:
+        break;
+    }
+    // A reason given for the class change stands for this one too.
+    if (InsClassChangeReason.isEmpty()) {
+        const std::optional<QString> reason =
+            chooseReason(QStringLiteral("该选择修改病人自费比例的原因!"), changeReasons(options.classChangeReasons));
+        if (!reason) {
+            RatioChangeReason.clear();
+            ask.tell(QStringLiteral("提示"), QStringLiteral("未选择修改病人自费比例的原因！"));
+            return false;
+        }
+        RatioChangeReason = *reason;
+    }
+    const std::optional<QString> password = ask.input(QString(), QStringLiteral("请输入用户登陆口令!"), {}, true);
+    if (!password)
+        return false;
+    const int who = checkPassword(*password);
+    if (who < 1 || who != options.operatorId) {
+        ask.message(QStringLiteral("警告"), QStringLiteral("密码不对!"), Icon::Warning);
+        return false;
+    }
+    applyBillSelfPayRatio(m_bill, parsed.ratio);
+    m_bill.recalcTotals();
     return true;
 }
 

@@ -86,6 +86,12 @@ struct FeeEntryOptions {
     QString firstDecoctionItem = QStringLiteral("0");
     QString decoctionSurcharge = QStringLiteral("0");
     QString orderReduction = QStringLiteral("Y");
+    // What the item entry, the ceiling and the visit's import read.
+    bool restrictByNationalCode = false;  // SF_LSCLSFXZ "Y"
+    bool visitSequence = false;           // SF_SFSYJZSX
+    bool rxWaitForButton = false;         // SF_FYDJXZCFD
+    bool autoSubmitOrders = false;        // SF_SFZDTJYJD
+    QString insuredShowsOrders = QStringLiteral("Y"); // SF_YBBRTSBZSFXSYJXM
 };
 
 // The reason chooser of a change: the chosen reason, nothing when none was chosen.
@@ -105,6 +111,21 @@ struct AccountClassOutcome {
     std::optional<ImportResult> import;    // the registration bill's import, when it ran
     VisitAccount account;                  // the balances of the new class
 };
+
+// The visit's unbilled documents: those to add now, in order, and whether some wait behind the
+// "添加处方单" or "添加医技单" button.
+struct VisitImportPlan {
+    struct Document {
+        QString docNo, kind;
+    };
+    std::vector<Document> now;
+    bool rxAtOnce = true, ordersAtOnce = true;
+    bool rxWaiting = false, ordersWaiting = false;
+};
+
+// The password check of the ratio change: the operator's number the password belongs to, below 1
+// when it belongs to nobody.
+using PasswordCheck = std::function<int(const QString& password)>;
 
 // What a re-pricing came to: a refusal shown as a form, or the documents taken off the bill.
 struct RepricingOutcome {
@@ -160,6 +181,33 @@ public:
     // The registration fee of an insured deposit patient charged as cash: its bill onto the grid.
     bool addRegistrationAccountLines(int& currentRow, std::optional<FailureForm>& failure,
                                      std::optional<ImportResult>& import);
+
+    // The registration's open fee lines onto the bill from the current row (cash visits).
+    void addOpenRegistrationLines(int& currentRow);
+    // AutoImportVisitOrders: which of the visit's unbilled documents come onto the bill now. The
+    // prescriptions wait when SF_FYDJXZCFD is on; the orders as ordersImportAtOnce decides.
+    VisitImportPlan planVisitImport(int type, bool diseaseChosen, const QString& chosenDisease);
+
+    // An item into line `row` as the picker gives it: the defaults, its price and the totals.
+    // False when the line takes no item (a document's or a registration account line).
+    bool enterItem(int row, const PricedItem& item, const LineDefaults& defaults);
+    bool lineTakesItem(int row) const;
+    // A package's lines from line `row` on, `row` left at the last line written; the words to show
+    // when the bill's lines ran out before its end.
+    std::optional<QString> enterPackage(int& row, const std::vector<PackageLine>& lines, const IdName& dept,
+                                        const IdName& doctor, const LineDefaults& defaults);
+    // The item of that id or code priced for the bill's classes, when there is one.
+    std::optional<PricedItem> itemById(const QString& itemId, const QString& hospitalId) const;
+    std::optional<PricedItem> itemByCode(const QString& code, const QString& hospitalId) const;
+
+    // ApplyAccountCeiling: with the visit sequence on, a ceiling above 0 below the account part of a
+    // patient of neither fee class 1 nor 3 without insurance lowers the account part. Nothing when
+    // it does not apply; otherwise the notices of the ratio groups that stay above it.
+    std::optional<QStringList> applyAccountCeiling(his::Money ceiling);
+
+    // btnXGGYZFBLClick: the self-pay ratio of the whole bill, asked, with its reason and the
+    // operator's password. True when the bill took the new ratio.
+    bool changeSelfPayRatio(Ask& ask, const ReasonChooser& chooseReason, const PasswordCheck& checkPassword);
 
     // AddPrescriptionsAndOrders without the window.
     ImportResult importDocument(int& currentRow, const QString& docNo, const QString& kind);

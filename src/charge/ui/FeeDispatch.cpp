@@ -205,53 +205,87 @@ QWidget* openRefund(const db::Row& row, const DispatchInput& in, QWidget* parent
     return w.release();
 }
 
+// A window of a later step registered under the fee window's name takes the set-up as calls.
+void setUpByCalls(QWidget* w, const FeeWindowSetup& s)
+{
+    const auto text = [w](const char* control, const QString& value) { setChargeWindowText(w, QString::fromLatin1(control), value); };
+    setupChargeWindow(w, QStringLiteral("SetRegKindLimit"), QString::number(s.regKindLimit));
+    text("edcardno", s.insCardNo);
+    text("edXMING0", s.insCardName);
+    text("edMZLSH0", s.insVisitSerialNo);
+    text("edGHKSMC", s.insRegDeptName);
+    text("edGRZHYE", s.insAccountBalance);
+    text("edBRICKH", s.searchCardNo);
+    text("edFBBH00", s.feeClassNo);
+    setupChargeWindow(w, QStringLiteral("SetRegistrationId"), QString::number(s.registrationId));
+    setupChargeWindow(w, QStringLiteral("SetPatientId"), QString::number(s.patientId));
+    setupChargeWindow(w, QStringLiteral("SetInsuranceRegNo"), s.insuranceRegNo);
+    setupChargeWindow(w, QStringLiteral("InitChargeMode"), s.mode);
+    text("edYBMC00", s.insClassName);
+    text("edMZH000", s.registrationNo);
+    text("edTHBZ00", s.returnFlag);
+    text("edBRXM00", s.patientName);
+    text("edXB0000", s.sex);
+    text("edCSRQ00", s.birthDate);
+    text("edFBMC00", s.feeClassName);
+    text("edBRBLH0", s.recordNo);
+    text("edGHKS00", s.regDeptName);
+    text("edGHKS01", s.regDeptId);
+    text("edGHLB00", s.regKindName);
+    text("edBRLB00", s.accountClassName);
+    text("edJZKS00", s.visitDeptId);
+    text("edJZYS00", s.visitDoctorId);
+    text("edJZYSxm", s.visitDoctorName);
+    setupChargeWindow(w, QStringLiteral("SetRegistrationBillNo"), QString::number(s.registrationBillNo));
+}
+
 QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regKindLimit,
                            const InsuranceCardValues& card, QWidget* parent)
 {
     std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000"), parent));
+    FeeWindowSetup s;
+    s.regKindLimit = regKindLimit;
+    s.mode = in.mode;
+    s.registrationId = qint64(row.str(u"GHID00").trimmed().toDouble());
+    s.patientId = qint64(row.str(u"BRID00").trimmed().toDouble());
+    s.accountClass = row.integer(u"LBBH00");
+    s.registrationBillNo = qint64(row.number(u"DJH000"));
+    s.insuranceRegNo = row.str(u"YBGHH0");
+    s.insCardNo = card.cardNo;
+    s.insCardName = card.name;
+    s.insVisitSerialNo = card.visitSerialNo;
+    s.insRegDeptName = card.regDeptName;
+    s.insAccountBalance = card.accountBalance;
+    s.searchCardNo = in.searchCardNo;
+    s.feeClassNo = row.str(u"FBBH00");
+    s.feeClassName = row.str(u"FBMC00");
+    s.insClassName = row.str(u"YBMC00");
+    s.registrationNo = row.str(u"GHH000");
+    s.returnFlag = row.str(u"THBZ00");
+    s.patientName = row.str(u"XM0000");
+    s.sex = row.str(u"XB0000");
+    s.birthDate = common::YmdToChineseDate(row.str(u"CSRQ00"));
+    s.recordNo = row.str(u"BRBLH0");
+    s.regDeptName = row.str(u"GHKSMC");
+    s.regDeptId = row.str(u"GHKS00");
+    s.regKindName = row.str(u"GHLBMC");
+    s.accountClassName = row.str(u"JFLBMC");
+    s.visitDeptId = row.str(u"JZKS00");
+    s.visitDoctorId = row.str(u"JZYS00");
+    s.visitDoctorName = row.str(u"JZYSXM");
     auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w.get());
-    const auto text = [&](const char* control, const QString& value) {
-        setChargeWindowText(w.get(), QString::fromLatin1(control), value);
-    };
     if (fee)
-        fee->state().RegKindLimit = regKindLimit;
+        fee->setUp(s);
     else
-        setupChargeWindow(w.get(), QStringLiteral("SetRegKindLimit"), QString::number(regKindLimit));
-    text("edcardno", card.cardNo);
-    text("edXMING0", card.name);
-    text("edMZLSH0", card.visitSerialNo);
-    text("edGHKSMC", card.regDeptName);
-    text("edGRZHYE", card.accountBalance);
-    text("edBRICKH", in.searchCardNo);
-    text("edFBBH00", row.str(u"FBBH00"));
-    setupChargeWindow(w.get(), QStringLiteral("SetRegistrationId"), row.str(u"GHID00").trimmed());
-    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), row.str(u"BRID00").trimmed());
-    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), row.str(u"YBGHH0"));
-    setupChargeWindow(w.get(), QStringLiteral("InitChargeMode"), in.mode);
-    text("edYBMC00", row.str(u"YBMC00"));
-    text("edMZH000", row.str(u"GHH000"));
-    text("edTHBZ00", row.str(u"THBZ00"));
-    text("edBRXM00", row.str(u"XM0000"));
-    text("edXB0000", row.str(u"XB0000"));
-    text("edCSRQ00", common::YmdToChineseDate(row.str(u"CSRQ00")));
-    text("edFBMC00", row.str(u"FBMC00"));
-    text("edBRBLH0", row.str(u"BRBLH0"));
-    text("edGHKS00", row.str(u"GHKSMC"));
-    text("edGHKS01", row.str(u"GHKS00"));
-    text("edGHLB00", row.str(u"GHLBMC"));
-    text("edBRLB00", row.str(u"JFLBMC"));
-    text("edJZKS00", row.str(u"JZKS00"));
-    text("edJZYS00", row.str(u"JZYS00"));
-    text("edJZYSxm", row.str(u"JZYSXM"));
-    if (fee)
-        fee->visit().RegistrationBillNo = qint64(row.number(u"DJH000"));
-    else
-        setupChargeWindow(w.get(), QStringLiteral("SetRegistrationBillNo"), row.str(u"DJH000").trimmed());
+        setUpByCalls(w.get(), s);
     interfaces::SendVoiceShow(QStringLiteral("1"),
-                              chargeWindowText(w.get(), QStringLiteral("edBRXM00"), row.str(u"XM0000")) + QLatin1Char(' ') +
-                                  chargeWindowText(w.get(), QStringLiteral("edXB0000"), row.str(u"XB0000")) + QLatin1Char(' ') +
-                                  chargeWindowText(w.get(), QStringLiteral("edFBMC00"), row.str(u"FBMC00")));
-    setupChargeWindow(w.get(), QStringLiteral("LoadPatientAccounts"), QString::number(row.integer(u"LBBH00")));
+                              chargeWindowText(w.get(), QStringLiteral("edBRXM00"), s.patientName) + QLatin1Char(' ') +
+                                  chargeWindowText(w.get(), QStringLiteral("edXB0000"), s.sex) + QLatin1Char(' ') +
+                                  chargeWindowText(w.get(), QStringLiteral("edFBMC00"), s.feeClassName));
+    if (fee)
+        fee->LoadPatientAccounts(s.accountClass);
+    else
+        setupChargeWindow(w.get(), QStringLiteral("LoadPatientAccounts"), QString::number(s.accountClass));
     QWidget* shown = w.release();
     showChargeWindow(shown);
 

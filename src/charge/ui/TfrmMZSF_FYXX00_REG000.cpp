@@ -188,6 +188,19 @@ private:
     std::function<void()> m_onEnter;
 };
 
+// The program's own input box (shell::InputText, InputPassword) for the questions of an engine.
+class ProgramInputAsk : public ui::DialogAsk {
+public:
+    using ui::DialogAsk::DialogAsk;
+    std::optional<QString> input(const QString&, const QString& prompt, const QString&, bool password) override
+    {
+        QString text;
+        if (!(password ? shell::InputPassword(prompt, text) : shell::InputText(prompt, text)))
+            return std::nullopt;
+        return text;
+    }
+};
+
 } // namespace
 
 void setFeeWindowPickers(FeeWindowPickers pickers)
@@ -561,6 +574,39 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
     return true;
 }
 
+void TfrmMZSF_FYXX00_REG000::setUp(const FeeWindowSetup& s)
+{
+    m_state.RegKindLimit = s.regKindLimit;
+    edcardno->setText(s.insCardNo);
+    edXMING0->setText(s.insCardName);
+    edMZLSH0->setText(s.insVisitSerialNo);
+    edGHKSMC->setText(s.insRegDeptName);
+    edGRZHYE->setText(s.insAccountBalance);
+    edBRICKH->setText(s.searchCardNo);
+    edFBBH00->setText(s.feeClassNo);
+    m_visit.RegistrationId = s.registrationId;
+    m_visit.PatientId = s.patientId;
+    m_visit.InsuranceRegNo = s.insuranceRegNo;
+    // The account classes offered depend on the card and the fee class set above.
+    InitChargeMode(s.mode);
+    edYBMC00->setText(s.insClassName);
+    edMZH000->setText(s.registrationNo);
+    edTHBZ00->setText(s.returnFlag);
+    edBRXM00->setText(s.patientName);
+    edXB0000->setCurrentIndex(edXB0000->findText(s.sex));
+    edCSRQ00->setText(s.birthDate);
+    edFBMC00->setText(s.feeClassName);
+    edBRBLH0->setText(s.recordNo);
+    edGHKS00->setText(s.regDeptName);
+    edGHKS01->setText(s.regDeptId);
+    edGHLB00->setText(s.regKindName);
+    edBRLB00->setText(s.accountClassName);
+    edJZKS00->setText(s.visitDeptId);
+    edJZYS00->setText(s.visitDoctorId);
+    edJZYSxm->setText(s.visitDoctorName);
+    m_visit.RegistrationBillNo = s.registrationBillNo;
+}
+
 void TfrmMZSF_FYXX00_REG000::InitChargeMode(const QString& mode)
 {
     m_state.ChargeMode = mode;
@@ -804,21 +850,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
 
 void TfrmMZSF_FYXX00_REG000::addOpenRegistrationLines()
 {
-    for (const FeeLine& l : openRegistrationFeeLines(hisDb(), m_visit.RegistrationNo)) {
-        // A filled current row: the empty last row, or a new one after it.
-        if (m_bill.line(m_currentRow).hasItem()) {
-            m_currentRow = m_bill.lineCount() - 1;
-            if (m_bill.line(m_currentRow).hasItem()) {
-                if (m_bill.isFull())
-                    break;
-                m_bill.appendLine();
-                m_currentRow = m_bill.lineCount() - 1;
-            }
-        }
-        m_bill.line(m_currentRow) = l;
-    }
-    // The totals are the grid's: the lines just added count.
-    m_bill.recalcTotals();
+    m_entry.addOpenRegistrationLines(m_currentRow);
     showTotals();
 }
 
@@ -954,6 +986,11 @@ void TfrmMZSF_FYXX00_REG000::fillEntryOptions()
     o.firstDecoctionItem = getCS(QStringLiteral("YF_ZYJYF_SFDM_FIRST"), QStringLiteral("0"));
     o.decoctionSurcharge = getCS(QStringLiteral("SF_ZYDJFJFBM"), QStringLiteral("0"));
     o.orderReduction = session::gParamSfxybfsjmje;
+    o.restrictByNationalCode = session::gParamLsclsfxz == QLatin1String("Y");
+    o.visitSequence = visitSequenceOn();
+    o.rxWaitForButton = session::gParamFydjxzcfd;
+    o.autoSubmitOrders = session::gAutoSubmitExamOrders;
+    o.insuredShowsOrders = session::gParamYbbrtsbzsfxsyjxm;
 }
 
 bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, const QStringList& reasons, QString& reason)
@@ -1309,19 +1346,16 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp()
 
 void TfrmMZSF_FYXX00_REG000::ApplyAccountCeiling()
 {
+    fillEntryOptions();
     const his::Money ceiling = his::Money::parse(edJZSX->text().trimmed()).value_or(his::Money());
-    const double fee = m_visit.FeeClassNo;
-    const QString insId = m_visit.PatientInsId.trimmed();
-    if (!visitSequenceOn() || ceiling <= his::Money() || fee == 1 || fee == 3 || !(ceiling < m_bill.totals().account) ||
-        !(insId.isEmpty() || insId == QLatin1String("0")))
+    const std::optional<QStringList> notices = m_entry.applyAccountCeiling(ceiling);
+    if (!notices)
         return;
-    const CeilingResult result = m_bill.applyCeiling(ceiling);
     if (!m_bill.line(m_bill.lineCount() - 1).hasItem())
         m_currentRow = m_bill.lineCount() - 1, m_currentCol = 1;
     showTotals();
-    for (const auto& [ratio, amount] : result.stuckGroups)
-        shell::ShowInfoBox(QStringLiteral("自付比例为%1的项目记账金额%2元无法调整到记账上限以内!")
-                               .arg(ratio.text(), amount.toString(2)));
+    for (const QString& notice : *notices)
+        shell::ShowInfoBox(notice);
 }
 
 void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row)
@@ -1332,25 +1366,21 @@ void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row)
 
 bool TfrmMZSF_FYXX00_REG000::enterItem(const QString& itemId)
 {
-    const std::optional<PricedItem> item = ChargeCatalog(hisDb()).itemById(itemId, priceClasses());
+    const std::optional<PricedItem> item = m_entry.itemById(itemId, shell::gDeptHospitalId);
     return item && enterPricedItem(*item);
 }
 
 bool TfrmMZSF_FYXX00_REG000::enterItemByCode(const QString& code)
 {
-    const std::optional<PricedItem> item = ChargeCatalog(hisDb()).itemByCode(code, priceClasses());
+    const std::optional<PricedItem> item = m_entry.itemByCode(code, shell::gDeptHospitalId);
     return item && enterPricedItem(*item);
 }
 
 bool TfrmMZSF_FYXX00_REG000::enterPricedItem(const PricedItem& item)
 {
-    const FeeLine& l = m_bill.line(m_currentRow);
-    if (!l.docNo.trimmed().isEmpty() || l.isRegAccountLine())
+    fillEntryOptions();
+    if (!m_entry.enterItem(m_currentRow, item, lineDefaults()))
         return false;
-    m_bill.enterItem(m_currentRow, item, session::gParamLsclsfxz == QLatin1String("Y"));
-    m_bill.applyLineDefaults(m_currentRow, lineDefaults());
-    PriceCurrentRow();
-    m_bill.recalcTotals();
     const bool hasDept = !m_bill.line(m_currentRow).execDeptName.trimmed().isEmpty();
     int row = m_bill.lineCount() - 1;
     int column = hasDept ? FeeGridModel::Doctor : FeeGridModel::Dept;
@@ -1366,8 +1396,7 @@ bool TfrmMZSF_FYXX00_REG000::enterPricedItem(const PricedItem& item)
 
 void TfrmMZSF_FYXX00_REG000::enterPackage()
 {
-    const FeeLine& current = m_bill.line(m_currentRow);
-    if (!current.docNo.trimmed().isEmpty() || current.isRegAccountLine())
+    if (!m_entry.lineTakesItem(m_currentRow))
         return;
     TfrmMZSF_ZHXMMCInput dialog(this);
     dialog.FeeClassNo = m_visit.current.feeClassNo;
@@ -1375,15 +1404,14 @@ void TfrmMZSF_FYXX00_REG000::enterPackage()
     dialog.LoadGroups(m_visit.current.centreClass);
     if (m_pickers.package(dialog) != QDialog::Accepted)
         return;
-    bool complete = true;
-    m_currentRow = m_bill.enterPackage(m_currentRow, dialog.lines(), dialog.department(), dialog.doctor(), lineDefaults(), complete);
-    m_bill.recalcTotals();
+    const std::optional<QString> overflow =
+        m_entry.enterPackage(m_currentRow, dialog.lines(), dialog.department(), dialog.doctor(), lineDefaults());
     const bool hasDept = !m_bill.line(m_currentRow).execDeptName.trimmed().isEmpty();
     m_currentRow = m_bill.lineCount() - 1;
     m_currentCol = hasDept ? FeeGridModel::Doctor : FeeGridModel::Dept;
     showTotals();
-    if (!complete)
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"), ui::Icon::Information);
+    if (overflow)
+        ui::message(this, QStringLiteral("提示"), *overflow, ui::Icon::Information);
 }
 
 void TfrmMZSF_FYXX00_REG000::enterWalk()
@@ -1568,45 +1596,19 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick()
 {
-    if (!m_bill.hasItems())
+    fillEntryOptions();
+    ProgramInputAsk ask(this);
+    const ReasonChooser choose = [this](const QString& prompt, const QStringList& reasons) -> std::optional<QString> {
+        QString reason;
+        if (!ChooseReason(prompt, reasons, reason))
+            return std::nullopt;
+        return reason;
+    };
+    const PasswordCheck check = [](const QString& password) {
+        return shell::VerifyUser(hisDb(), session::gSystemCode, session::gOperatorBadgeNo, password, shell::NameSource::Typed);
+    };
+    if (!m_entry.changeSelfPayRatio(ask, choose, check))
         return;
-    const QString insName = m_visit.current.insName;
-    if (!insName.contains(QStringLiteral("公医")) && !insName.contains(QStringLiteral("特困"))) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("该病人不是公医病人,不允许修改自费比例!"), ui::Icon::Information);
-        return;
-    }
-    QString typed;
-    if (!shell::InputText(QStringLiteral("修改本次收费的所有项目自付比例!\n\r请输入新的自费比例："), typed))
-        return;
-    const ParsedRatio parsed = parseRatioInput(typed);
-    switch (parsed.kind) {
-    case RatioInput::Empty:
-        return;
-    case RatioInput::AboveOne:
-        ui::message(this, QStringLiteral("输入错误"), QStringLiteral("您所输入新的自费比例不能大于1,请重新输入!"), ui::Icon::Warning);
-        return;
-    case RatioInput::Invalid:
-        ui::message(this, QStringLiteral("输入错误"), QStringLiteral("您所输入新的自费比例无效,请重新输入!"), ui::Icon::Warning);
-        return;
-    case RatioInput::Valid:
-        break;
-    }
-    if (m_entry.InsClassChangeReason.isEmpty() &&
-        !ChooseReason(QStringLiteral("该选择修改病人自费比例的原因!"), changeReasons(session::gParamXzxgtblbcsRemark),
-                      m_entry.RatioChangeReason)) {
-        m_entry.RatioChangeReason.clear();
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择修改病人自费比例的原因！"), ui::Icon::Information);
-        return;
-    }
-    QString password;
-    if (!shell::InputPassword(QStringLiteral("请输入用户登陆口令!"), password))
-        return;
-    const int who = shell::VerifyUser(hisDb(), session::gSystemCode, session::gOperatorBadgeNo, password, shell::NameSource::Typed);
-    if (who < 1 || who != session::gOperatorId) {
-        ui::message(this, QStringLiteral("警告"), QStringLiteral("密码不对!"), ui::Icon::Warning);
-        return;
-    }
-    applyBillSelfPayRatio(m_bill, parsed.ratio);
     RecalcGridTotals();
     m_model->refresh();
 }
@@ -1756,26 +1758,14 @@ void TfrmMZSF_FYXX00_REG000::markAddButton(QPushButton* button, bool documentsWa
 
 void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
 {
-    db::Connection& c = hisDb();
-    const QString disease = gSpecialDiseaseChosen ? interfaces::gSpecialDiseaseName : QString();
-    const auto rx = unbilledVisitDocuments(c, m_visit.PatientId, edMZH000->text(), UnbilledRx, type, disease);
-    if (session::gParamFydjxzcfd) {
-        markAddButton(SpeedButton1, !rx.empty());
-    } else {
-        for (const UnbilledDocument& d : rx)
-            AddPrescriptionsAndOrders(d.docNo, ImportKindRx);
-    }
-    const auto orders = unbilledVisitDocuments(c, m_visit.PatientId, edMZH000->text(), UnbilledOrder, type, disease);
-    if (!ordersImportAtOnce(session::gAutoSubmitExamOrders, m_visit.FeeClassNo, session::gParamYbbrtsbzsfxsyjxm,
-                            gSpecialDiseaseChosen, interfaces::gSpecialDiseaseName)) {
-        markAddButton(SpeedButton2, !orders.empty());
-        return;
-    }
-    for (const UnbilledDocument& d : orders) {
-        AddPrescriptionsAndOrders(d.docNo, ImportKindOrder);
-        if (!d.linkedRx.isEmpty())
-            AddPrescriptionsAndOrders(d.linkedRx, ImportKindRx);
-    }
+    fillEntryOptions();
+    const VisitImportPlan plan = m_entry.planVisitImport(type, gSpecialDiseaseChosen, interfaces::gSpecialDiseaseName);
+    if (!plan.rxAtOnce)
+        markAddButton(SpeedButton1, plan.rxWaiting);
+    for (const VisitImportPlan::Document& d : plan.now)
+        AddPrescriptionsAndOrders(d.docNo, d.kind);
+    if (!plan.ordersAtOnce)
+        markAddButton(SpeedButton2, plan.ordersWaiting);
 }
 
 void TfrmMZSF_FYXX00_REG000::gridHousekeeping()

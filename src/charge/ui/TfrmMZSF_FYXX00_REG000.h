@@ -72,6 +72,23 @@ struct FeeWindowState {
     QString WalletCardFlag = QStringLiteral("0");
 };
 
+// What the dispatcher hands the fee window for a chosen visit, before the load.
+struct FeeWindowSetup {
+    int regKindLimit = 0;
+    QString mode;                  // InitChargeMode
+    qint64 registrationId = 0;     // GHID00
+    qint64 patientId = 0;          // BRID00
+    qint64 accountClass = 0;       // LBBH00: the opener's account class, for the load
+    qint64 registrationBillNo = 0; // DJH000
+    QString insuranceRegNo;        // YBGHH0
+    // The insurance card read before, and the card the search was made with.
+    QString insCardNo, insCardName, insVisitSerialNo, insRegDeptName, insAccountBalance;
+    QString searchCardNo;
+    // The visit as the search lists it.
+    QString feeClassNo, feeClassName, insClassName, registrationNo, returnFlag, patientName, sex, birthDate, recordNo;
+    QString regDeptId, regDeptName, regKindName, accountClassName, visitDeptId, visitDoctorId, visitDoctorName;
+};
+
 // "门诊病人费用登记": the base outpatient fee registration window.
 class TfrmMZSF_FYXX00_REG000 : public QWidget, public shell::CommandWindow, public shell::ChildCloseCheck {
     Q_OBJECT
@@ -86,6 +103,8 @@ public:
 
     // The opener's contract.
     void InitChargeMode(const QString& mode);
+    // The visit's values into the window, in the order the load expects them; the load follows apart.
+    void setUp(const FeeWindowSetup& setup);
     void SetEntryKind(const QString& kind) { m_state.EntryKind = kind; }
     // Loads the patient, the visit, its account and its unbilled documents.
     void LoadPatientAccounts(qint64 accountClass);

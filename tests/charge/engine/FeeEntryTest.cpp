@@ -433,3 +433,78 @@ TEST_F(FeeEntryTest, RepricingTakesTheDocumentsOffOrRefusesWritingNothing)
         EXPECT_EQ(out.doneText(done), QString::fromUtf8(c.done));
     }
 }
+
+TEST_F(FeeEntryTest, ACashVisitsOpenRegistrationLinesComeOntoTheBill)
+{
+    FeeEntry& e = load(900001, 0);
+    int row = 0;
+    e.addOpenRegistrationLines(row);
+    ASSERT_GE(e.bill().lineCount(), 2);
+    const FeeLine& first = e.bill().line(0);
+    EXPECT_EQ(first.docNo, QStringLiteral("挂号记账"));
+    EXPECT_EQ(first.name, QStringLiteral("挂号费"));
+    EXPECT_EQ(first.amount, Money::fromYuan(1));
+    EXPECT_EQ(first.itemId, QStringLiteral("700001"));
+    EXPECT_EQ(first.execDeptName, QStringLiteral("内科门诊"));
+    EXPECT_EQ(first.doctorName, QStringLiteral("陈立"));
+    EXPECT_EQ(first.invoiceItemName, QStringLiteral("挂号费"));
+    EXPECT_EQ(first.selfPayRatio, Fixed4::whole(1));
+    EXPECT_EQ(e.bill().line(1).docNo, QStringLiteral("挂号记账"));
+    EXPECT_EQ(e.bill().line(1).amount, Money::fromYuan(5));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(e.bill().totals().amount, Money::fromYuan(6));
+
+    // An account visit has none.
+    FeeEntry& other = load(900004, 4);
+    row = 0;
+    other.addOpenRegistrationLines(row);
+    EXPECT_FALSE(other.bill().hasItems());
+}
+
+TEST_F(FeeEntryTest, TheVisitsImportPlanTakesWhatTheParametersLetComeAtOnce)
+{
+    const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    const QString drugs = today + QString::fromLatin1(DemoRxDrugs);
+    const QString injection = today + QString::fromLatin1(DemoRxInjection);
+    struct Case {
+        const char* what;
+        bool rxWait, autoSubmit;
+        bool rxAtOnce, ordersAtOnce, rxWaiting, ordersWaiting;
+        int rxNow, ordersNow;
+    };
+    const Case cases[] = {
+        // A self-paying patient's orders wait behind their button.
+        {"prescriptions at once", false, false, true, false, false, true, 3, 0},
+        // With automatic submission the orders come, the infusion's prescription right after it.
+        {"orders submitted", false, true, true, true, false, false, 4, 2},
+        {"prescriptions held back", true, false, false, false, true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeeEntry& e = load(900001, 0);
+        e.options.rxWaitForButton = c.rxWait;
+        e.options.autoSubmitOrders = c.autoSubmit;
+        const VisitImportPlan plan = e.planVisitImport(0, false, QString());
+        EXPECT_EQ(plan.rxAtOnce, c.rxAtOnce);
+        EXPECT_EQ(plan.ordersAtOnce, c.ordersAtOnce);
+        EXPECT_EQ(plan.rxWaiting, c.rxWaiting);
+        EXPECT_EQ(plan.ordersWaiting, c.ordersWaiting);
+        int rx = 0, orders = 0;
+        for (const VisitImportPlan::Document& d : plan.now)
+            (d.kind == ImportKindRx ? rx : orders) += 1;
+        EXPECT_EQ(rx, c.rxNow);
+        EXPECT_EQ(orders, c.ordersNow);
+        if (c.rxNow > 0) {
+            EXPECT_EQ(plan.now.front().docNo, drugs);
+        }
+        if (c.ordersNow > 0) {
+            EXPECT_EQ(plan.now.back().docNo, injection);
+            EXPECT_EQ(plan.now.back().kind, ImportKindRx);
+        }
+    }
+    // An insured patient's orders come when his chosen disease has its number, and wait when it has none.
+    FeeEntry& insured = load(900002, 1);
+    EXPECT_TRUE(insured.planVisitImport(0, false, QString()).ordersAtOnce);
+    EXPECT_FALSE(insured.planVisitImport(0, true, QString()).ordersAtOnce);
+    EXPECT_TRUE(insured.planVisitImport(1, true, QString::fromLatin1(DemoSpecialDisease)).ordersAtOnce);
+}

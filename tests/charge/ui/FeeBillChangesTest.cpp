@@ -191,6 +191,7 @@ TEST_F(FeeBillChanges, TheRatioChangeRepricesTheBillButLeavesRatioOneAndRegistra
     EXPECT_EQ(w.bill().totals().amount, m("18.00") + b.amount + m("5.00"));
 }
 
+// The refusals' rules are the entry's (FeeEntryRules); here the window shows their words.
 TEST_F(FeeBillChanges, TheRatioChangeRefusesWithTheSystemsWords)
 {
     struct Case {
@@ -203,8 +204,6 @@ TEST_F(FeeBillChanges, TheRatioChangeRefusesWithTheSystemsWords)
         const char* text;
     } cases[] = {
         {"(Z)自费", nullptr, false, false, nullptr, "提示", "该病人不是公医病人,不允许修改自费比例!"},
-        {"(G)公医", "", false, false, nullptr, nullptr, nullptr},
-        {"(G)公医", "1.5", false, false, nullptr, "输入错误", "您所输入新的自费比例不能大于1,请重新输入!"},
         {"(T)特困", "x", false, false, nullptr, "输入错误", "您所输入新的自费比例无效,请重新输入!"},
         {"(G)公医", "0.5", true, false, nullptr, "提示", "未选择修改病人自费比例的原因！"},
         {"(G)公医", "0.5", true, true, "wrong", "警告", "密码不对!"},

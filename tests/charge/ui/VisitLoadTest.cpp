@@ -147,18 +147,10 @@ TEST_F(VisitLoad, CashVisitShowsItsOpenRegistrationLinesAndTheCaption)
 {
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
     ASSERT_GE(w.bill().lineCount(), 2);
-    const FeeLine& first = w.bill().line(0);
-    const FeeLine& second = w.bill().line(1);
-    EXPECT_EQ(first.docNo, QStringLiteral("挂号记账"));
-    EXPECT_EQ(first.name, QStringLiteral("挂号费"));
-    EXPECT_EQ(first.amount, Money::fromYuan(1));
-    EXPECT_EQ(first.itemId, QStringLiteral("700001"));
-    EXPECT_EQ(first.execDeptName, QStringLiteral("内科门诊"));
-    EXPECT_EQ(first.doctorName, QStringLiteral("陈立"));
-    EXPECT_EQ(first.invoiceItemName, QStringLiteral("挂号费"));
-    EXPECT_EQ(first.selfPayRatio, Fixed4::whole(1));
-    EXPECT_EQ(second.docNo, QStringLiteral("挂号记账"));
-    EXPECT_EQ(second.amount, Money::fromYuan(5));
+    // The lines themselves are the entry's (FeeEntryTest); the window shows them with their total.
+    EXPECT_EQ(w.bill().line(0).docNo, QStringLiteral("挂号记账"));
+    EXPECT_EQ(w.bill().line(1).docNo, QStringLiteral("挂号记账"));
+    EXPECT_EQ(w.edHJJE00->text(), w.bill().totals().amount.plainText());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("门诊病人费用登记 -- [医保账户余额: 、姓名:王小明、类别:、单位:]"));
     EXPECT_EQ(w.sptZHLBMC->text(), QStringLiteral("账户类别"));
 
@@ -730,35 +722,40 @@ TEST_F(VisitLoad, PublicMedicalClassAsksForTheCertificateAndChecksIt)
         chooser.BtnOKClick();
         return chooser.result();
     };
+    // The modes' rules are the entry's (FeeEntryTest); here the window asks through its dialogs and
+    // its class edits follow the answer.
     struct Case {
         const char* mode;
         const char* cert;
+        ui::Answer answer;  // to the box after the certificate
         bool kept;
         const char* shown; // the box after the certificate, empty when none
     };
     const Case cases[] = {
-        {"N", "GY440002", false, "公医证号已失效! 请重新修改投保类别,再次输入公医证号!"},
-        {"N", "NOSUCH", false, "公医证号不存在! 请重新修改投保类别,再次输入公医证号!"},
-        {"Y", "GY440002", true, "公医证号已失效!"},
-        {"X", "GY440002", true, ""},
-        {"N", "GY440003", true, ""},
+        {"N", "GY440002", ui::Answer::Ok, false, "公医证号已失效! 请重新修改投保类别,再次输入公医证号!"},
+        {"M", "GY440002", ui::Answer::Yes, true, "公医证号已失效! 是否继续费用登记?"},
+        {"M", "GY440002", ui::Answer::No, false, "公医证号已失效! 是否继续费用登记?"},
+        {"Y", "GY440002", ui::Answer::Ok, true, "公医证号已失效!"},
+        {"N", "GY440003", ui::Answer::Ok, true, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cert);
+        SCOPED_TRACE(std::string(c.mode) + c.cert + (c.answer == ui::Answer::No ? " no" : ""));
         session::gParamGyzhpdbz = QString::fromLatin1(c.mode);
         w.edYBMC00Exit(std::nullopt);  // back to the loaded class
         dialogs.clear();
         dialogs.drive(confirmReason);
         dialogs.type(QString::fromLatin1(c.cert));
         if (*c.shown)
-            dialogs.answer(ui::Answer::Ok);
+            dialogs.answer(c.answer);
         w.edYBMC00Exit(publicClass);
         EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("请输入该病人的公医证号!"));
         if (*c.shown) {
             EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.shown));
         }
         EXPECT_EQ(w.edFBMC00->text() == QStringLiteral("市公医"), c.kept);
+        EXPECT_EQ(w.edFBBH00->text() == QStringLiteral("5"), c.kept);
         EXPECT_EQ(dialogs.unexpected(), 0);
+        EXPECT_EQ(dialogs.pending(), 0);
     }
     EXPECT_TRUE(w.CheckPublicMedicalCert(QStringLiteral("GY440003")));
     EXPECT_TRUE(w.entry().CertCheckMessage.isEmpty());
