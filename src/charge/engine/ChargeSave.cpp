@@ -407,17 +407,10 @@ ChargeOutcome ChargeSave::confirm()
 
 void ChargeSave::applyAccountCeiling()
 {
-    const FeeVisit& v = m_entry.visit();
-    FeeBill& bill = m_entry.bill();
-    const Money ceiling = m_form.accountCeiling;
-    const QString insId = v.PatientInsId.trimmed();
-    if (!m_form.visitSequence || ceiling <= Money() || v.FeeClassNo == 1 || v.FeeClassNo == 3
-        || !(ceiling < bill.totals().account) || !(insId.isEmpty() || insId == u"0"))
-        return;
-    const CeilingResult result = bill.applyCeiling(ceiling);
-    for (const auto& [ratio, amount] : result.stuckGroups)
-        m_ask.tell(session::appTitle(),
-                   S("自付比例为%1的项目记账金额%2元无法调整到记账上限以内!").arg(ratio.text(), amount.toString(2)));
+    m_entry.options.visitSequence = m_form.visitSequence;
+    if (const auto notices = m_entry.applyAccountCeiling(m_form.accountCeiling))
+        for (const QString& notice : *notices)
+            m_ask.tell(session::appTitle(), notice);
 }
 
 bool ChargeSave::refused(db::SaveScope& scope, ChargeOutcome& out, const QString& message)
