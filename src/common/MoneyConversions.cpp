@@ -3,7 +3,7 @@
 #include "session/ChargeParameters.h"
 #include "platform/core/MoneyRounding.h"
 #include "platform/core/Text.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/core/Ask.h"
 #include "session/LoginValues.h"
 
 #include <cmath>
@@ -72,7 +72,7 @@ QString MoneyToChinese(his::Money amount)
     static const his::Money limit = his::Money::fromUnits(99999999999999900);
     const his::Money b = amount < his::Money() ? -amount : amount;
     if (b > limit) {
-        ui::message(nullptr, session::appTitle(), QStringLiteral("金额溢出."), ui::Icon::Critical);
+        operatorAsk().message(session::appTitle(), QStringLiteral("金额溢出."), Icon::Critical);
         return {};
     }
     const std::int64_t fen = b.rounded(2).units() / 100;

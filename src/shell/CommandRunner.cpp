@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "Messages.h"
 #include "session/Parameter.h"
-#include "StaffCard.h"
+#include "session/StaffCard.h"
 #include "TfrmPlaceholder.h"
 #include "platform/ui/Dialogs.h"
 
@@ -217,7 +217,7 @@ QWidget* runCommand(const CommandDef& command, ChildHost& host)
         return nullptr;
     }
     if (command.displayReset)
-        staffCardReader().SendVoiceShow(QStringLiteral("2"), QStringLiteral(" "));
+        session::staffCardReader().SendVoiceShow(QStringLiteral("2"), QStringLiteral(" "));
     if (command.closeRegistrationFirst)
         if (QWidget* registration = host.findChildWindow(QString::fromLatin1(RegistrationWindowName)))
             host.closeChild(registration);

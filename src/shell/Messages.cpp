@@ -2,18 +2,15 @@
 
 #include "DbRoutines.h"
 #include "session/LoginValues.h"
+#include "session/ErrorChannel.h"
 #include "session/LoginIni.h"
 #include "TFrmMsgBox.h"
 #include "TfrmInputDialog.h"
 #include "TfrmMessage.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Text.h"
-#include "platform/core/Workstation.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -57,15 +54,6 @@ bool runInputDialog(const QString& prompt, const QString& defaultText, bool pass
     }
     text = dialog.confirmedText;
     return dialog.confirmed;
-}
-
-void writeErrorFile(const QString& text)
-{
-    const QString path = workstation::filePath(
-        QStringLiteral("error_%1.txt").arg(clock().now().toString(QStringLiteral("yyyyMMddHHmmss"))));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text::toGbk(text + QStringLiteral("\r\n"))) < 0)
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()).toStdString());
 }
 
 } // namespace
@@ -114,14 +102,12 @@ int ShowMessageForm(const QString& caption, const QString& message, const QStrin
 
 void ReportError(const QString& text, const QString& mode)
 {
-    if (mode == u"0") {
-        ShowAppMessage(text, 0);
-    } else if (mode == u"1") {
-        writeErrorFile(text);
-    } else if (mode == u"2") {
-        const int seconds = ini::parseInteger(session::gErrorNoticeSeconds).value_or(2);
-        ShowTimedNotice(mainWindow(), text, QStringLiteral("0"), std::max(seconds, 2));
-    }
+    session::ReportError(text, mode);
+}
+
+void ShellAsk::timedNotice(const QString& text, int seconds)
+{
+    ShowTimedNotice(mainWindow(), text, QStringLiteral("0"), seconds);
 }
 
 void ShowTimedNotice(QWidget* owner, const QString& text, const QString& position, int seconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Dialogs.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -31,8 +33,15 @@ QString MessageDetailsText(const QString& message, const QString& detail);
 
 // Reports through the workstation's error channel (Login.INI ICK CWXSFS): "0" a warning box,
 // "1" a one-line file "error_<yyyyMMddHHmmss>.txt" in the workstation folder, "2" the timed notice
-// over the main window; any other mode does nothing.
+// over the main window; any other mode does nothing. The rule is session::ReportError.
 void ReportError(const QString& text, const QString& mode);
+
+// The program's question channel for rules without a window (his::operatorAsk): the dialog
+// service, with the timed notice over the main window.
+class ShellAsk : public ui::DialogAsk {
+public:
+    void timedNotice(const QString& text, int seconds) override;
+};
 // Opens a notice that counts its seconds down in its caption and closes itself; position "1"
 // puts it at the owner's bottom-right corner, anything else centres it on the owner.
 void ShowTimedNotice(QWidget* owner, const QString& text, const QString& position, int seconds);

@@ -8,7 +8,7 @@
 #include "Messages.h"
 #include "session/Parameter.h"
 #include "PasswordForms.h"
-#include "StaffCard.h"
+#include "session/StaffCard.h"
 #include "Startup.h"
 #include "CashierWindow.h"
 #include "LoginLog.h"
@@ -408,7 +408,7 @@ void TfrmLogin::ProbeCardLogin()
     QCoreApplication::processEvents();
     QString cardNo, faceNo, patientId;
     int employee = 0;
-    if (!staffCardReader().ReadValidIcCard(QStringLiteral("0"), cardNo, employee, faceNo, patientId)) {
+    if (!session::staffCardReader().ReadValidIcCard(QStringLiteral("0"), cardNo, employee, faceNo, patientId)) {
         startCardPolling(2000);
         return;
     }
@@ -432,7 +432,7 @@ void TfrmLogin::PrepareAfterConnect()
     SyncClockWithServer();
     ReadServerInstance();
     CheckSoftwareVersion(m_allowedDeptKinds);
-    staffCardReader().PrepareCardReaders();
+    session::staffCardReader().PrepareCardReaders();
 }
 
 void TfrmLogin::ReadServerInstance()
@@ -500,7 +500,7 @@ void TfrmLogin::ApplyLoginValues()
         session::gHospitalShortName = QStringLiteral("苡川医院管理系统");
         session::gHospitalId = QStringLiteral("960052");
     }
-    staffCardReader().SendVoiceShow(QStringLiteral("0"), QString());
+    session::staffCardReader().SendVoiceShow(QStringLiteral("0"), QString());
 }
 
 void TfrmLogin::BtnOKClick()

@@ -8,7 +8,7 @@
 #include "LoginLog.h"
 #include "LoginRules.h"
 #include "Messages.h"
-#include "StaffCard.h"
+#include "session/StaffCard.h"
 #include "Startup.h"
 #include "TfrmMain.h"
 #include "VersionCheck.h"
@@ -295,7 +295,7 @@ void TfrmLogout::ProbeCardLogin()
     btnOK->setEnabled(false);
     QString cardNo, faceNo, patientId;
     int employee = 0;
-    if (!staffCardReader().ReadValidIcCard(QStringLiteral("0"), cardNo, employee, faceNo, patientId)) {
+    if (!session::staffCardReader().ReadValidIcCard(QStringLiteral("0"), cardNo, employee, faceNo, patientId)) {
         TimerCheckIC->start(2000);
         return;
     }

@@ -10,7 +10,7 @@
 #include "session/Parameter.h"
 #include "PasswordChange.h"
 #include "ShellRoutines.h"
-#include "StaffCard.h"
+#include "session/StaffCard.h"
 #include "TfrmLogout.h"
 #include "VersionCheck.h"
 #include "platform/core/Clock.h"
@@ -1005,7 +1005,7 @@ void TfrmMain::FormClose()
 {
     try {
         CloseSession();
-        staffCardReader().SendVoiceShow(QStringLiteral("Z"), QString());
+        session::staffCardReader().SendVoiceShow(QStringLiteral("Z"), QString());
     } catch (const std::exception& e) {
         qCWarning(lcApp) << "closing the login failed:" << e.what();
         RequestTerminate();

@@ -16,6 +16,9 @@ void registerSubsystem(Registry& r)
 {
     // The lower libraries' error form is the shell's.
     ui::setMessageForm(&ShowMessageForm);
+    // Rules without a window warn through the dialog service; the timed notice is the shell's.
+    static ShellAsk programAsk;
+    setProgramAsk(&programAsk);
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
     r.stateReset(QStringLiteral("shell"), [] {
         resetLoginLogValues();

@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 #include "shell/Commands.h"
 #include "session/LoginValues.h"
-#include "shell/StaffCard.h"
+#include "session/StaffCard.h"
 #include "shell/TfrmPlaceholder.h"
 
 #include <QDialog>
@@ -55,7 +55,7 @@ private:
     QStringList& m_events;
 };
 
-class RecordingReader : public StaffCardReader {
+class RecordingReader : public session::StaffCardReader {
 public:
     explicit RecordingReader(QStringList& events) : m_events(events) {}
     void PrepareCardReaders() override {}
@@ -113,7 +113,7 @@ protected:
     {
         AppTest::SetUp();
         clearOpenByNameClasses();
-        setStaffCardReader(std::make_shared<RecordingReader>(events));
+        session::setStaffCardReader(std::make_shared<RecordingReader>(events));
         setCommandParameterSource([this](const QString& name, const QString& defaultValue) {
             const auto it = params.find(name);
             return it == params.end() ? defaultValue : it->second;
@@ -125,7 +125,7 @@ protected:
             unregisterWindowClass(c);
         clearOpenByNameClasses();
         setCommandParameterSource(nullptr);
-        setStaffCardReader(nullptr);
+        session::setStaffCardReader(nullptr);
         AppTest::TearDown();
     }
     void registerClass(const QString& className, WindowFactory factory)

@@ -84,7 +84,7 @@ protected:
         if (connectionsRefused)
             allowConnections(true);
         window.reset();
-        setStaffCardReader(nullptr);
+        session::setStaffCardReader(nullptr);
         gLoginSucceeded = false;
         resetLoginLogValues();
         resetCashierWindowValues();
@@ -477,7 +477,7 @@ TEST_F(LockWindow, CardAndPasswordModeUnlocksOnlyWithTheCardOnTheReader)
     exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000) VALUES ('C0007', 7, '1')"));
     session::gLoginType = QStringLiteral("1");
     auto cards = std::make_shared<test::FakeStaffCards>();
-    setStaffCardReader(cards);
+    session::setStaffCardReader(cards);
     TfrmMain& w = open();
     bool lockedWithoutCard = false;
     QString fromCard;

@@ -4,7 +4,7 @@
 #include "session/LoginValues.h"
 #include "shell/LoginLog.h"
 #include "session/Parameter.h"
-#include "shell/StaffCard.h"
+#include "session/StaffCard.h"
 #include "shell/Startup.h"
 #include "shell/TfrmLogin.h"
 #include "shell/VersionCheck.h"
@@ -36,7 +36,7 @@ protected:
         session::gLoginType = QStringLiteral("0");
         session::gErrorDisplayMode = QStringLiteral("0");
         cards = std::make_shared<FakeStaffCards>();
-        setStaffCardReader(cards);
+        session::setStaffCardReader(cards);
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0, XTBB00) VALUES ('4', '0', '1', :v)"),
              {{QStringLiteral("v"), QString::fromLatin1(ProgramVersion)}});
         exec(QStringLiteral("UPDATE XT_DBMS00 SET DBBB00 = :v"), {{QStringLiteral("v"), QString::fromLatin1(RequiredDatabaseVersion)}});
@@ -53,7 +53,7 @@ protected:
     {
         login.reset();
         db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
-        setStaffCardReader(nullptr);
+        session::setStaffCardReader(nullptr);
         session::gLoginType = QStringLiteral("0");
         ConnectedWorkstation::TearDown();
     }

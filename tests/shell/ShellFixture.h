@@ -4,7 +4,7 @@
 #include "shell/DataModule.h"
 #include "session/LoginIni.h"
 #include "shell/PasswordForms.h"
-#include "shell/StaffCard.h"
+#include "session/StaffCard.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -92,7 +92,7 @@ inline bool pressMnemonic(QWidget* window, Qt::Key key, QAbstractButton* button)
 }
 
 // Hands out the employee card the test puts in the reader.
-class FakeStaffCards : public StaffCardReader {
+class FakeStaffCards : public session::StaffCardReader {
 public:
     void PrepareCardReaders() override { ++prepared; }
     bool ReadValidIcCard(const QString&, QString& cardNo, int& employeeNo, QString&, QString&) override

@@ -32,12 +32,14 @@ void EngineTest::SetUp()
     setClock(&fixedClock);
     manualTimers = std::make_unique<ManualTimers>(fixedClock);
     setTimerFactory(manualTimers.get());
+    setOperatorAsk(&ask);
 }
 
 void EngineTest::TearDown()
 {
     EXPECT_EQ(ask.unexpected(), 0) << "a question came that the test did not expect";
     EXPECT_EQ(ask.pending(), 0) << "scripted answers were left unused";
+    setOperatorAsk(nullptr);
     setTimerFactory(nullptr);
     manualTimers.reset();
     setClock(nullptr);

@@ -17,11 +17,14 @@ void releaseDatabase();
 
 // Every engine test: the process-wide values of every registered subsystem at their defaults,
 // its own workstation folder, a fixed clock with manual timers and scripted
-// answers (`ask`) for the questions an engine puts; at its end none left and none unexpected.
+// answers (`ask`) for the questions an engine puts, also those put through his::operatorAsk();
+// at its end none left and none unexpected.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Where the rules' own questions land (his::operatorAsk): `ask` here, the dialogs in a window test.
+    virtual ScriptedAnswers& answers() { return ask; }
 
     ScriptedAnswers ask;
     FixedClock fixedClock{QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0))};

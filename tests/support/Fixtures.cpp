@@ -9,6 +9,8 @@ void AppTest::SetUp()
     EngineTest::SetUp();
     ui::setDialogService(&dialogs);
     ui::setErrorPresenter(nullptr);
+    // The rules' own warnings show as the program shows them, through the dialog service.
+    setOperatorAsk(programAsk() ? nullptr : &m_dialogAsk);
 }
 
 void AppTest::TearDown()

@@ -11,8 +11,12 @@ class AppTest : public EngineTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    ScriptedAnswers& answers() override { return dialogs; }
 
     ScriptedDialogs dialogs;
+
+private:
+    ui::DialogAsk m_dialogAsk;   // where no shell installed the program's
 };
 
 // Adds a fresh database (see TestDbScope).

@@ -43,6 +43,11 @@ std::optional<QString> ScriptedAnswers::input(const QString& caption, const QStr
     return step;
 }
 
+void ScriptedAnswers::timedNotice(const QString& text, int seconds)
+{
+    m_shown.push_back({ShownDialog::Kind::Notice, QString(), text, Icon::None, Buttons::Ok, seconds});
+}
+
 std::optional<ScriptedAnswers::ModalDriver> ScriptedAnswers::takeDriver(const QString& caption, const QString& name)
 {
     m_shown.push_back({ShownDialog::Kind::Modal, caption, name, Icon::None, Buttons::Ok});

@@ -15,11 +15,12 @@ namespace his::test {
 
 // What a dialog showed, for a test to assert the system's exact words.
 struct ShownDialog {
-    enum class Kind { Message, Input, Modal } kind;
+    enum class Kind { Message, Input, Modal, Notice } kind;
     QString caption;
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    int seconds = 0;   // of a timed notice
 };
 
 // Answers questions in the order the test scripted them and records each. A question without a
@@ -43,6 +44,8 @@ public:
                    Answer defaultAnswer = Answer::Ok) override;
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& initial = {},
                                  bool password = false) override;
+    // Recorded; it needs no answer.
+    void timedNotice(const QString& text, int seconds) override;
 
 protected:
     // The next scripted step when it drives a modal dialog; records the dialog either way.

@@ -3,9 +3,9 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/core/Ask.h"
 #include "session/LoginIni.h"
-#include "shell/Messages.h"
+#include "session/ErrorChannel.h"
 #include "session/Parameter.h"
 
 #include <QLoggingCategory>
@@ -41,12 +41,12 @@ db::Connection& hisDb()
 
 void hintBox(const QString& text)
 {
-    ui::message(nullptr, Hint, text, ui::Icon::Question, ui::Buttons::Ok);
+    operatorAsk().message(Hint, text, Icon::Question, Buttons::Ok);
 }
 
 bool askYes(const QString& text, const QString& caption)
 {
-    return ui::message(nullptr, caption, text, ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::Yes) == ui::Answer::Yes;
+    return operatorAsk().yes(caption, text);
 }
 
 QString cachedParameter(const QString& name, const QString& defaultValue)
@@ -135,7 +135,7 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
     if (!queried)
         qCWarning(lcCardChecks) << "card register read failed:" << db.lastError();
     if (!queried || rows.empty()) {
-        shell::ShowWarningBox(cachedParameter(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N")) != u"N"
+        session::ShowWarningBox(cachedParameter(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N")) != u"N"
                                   ? QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！")
                                   : QStringLiteral("在数据库中不存在此IC卡,请入库登记！"));
         return {};
@@ -152,7 +152,7 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
     };
     for (const auto& [code, text] : refusals) {
         if (state == QStringView(code)) {
-            shell::ShowWarningBox(QString::fromUtf16(text));
+            session::ShowWarningBox(QString::fromUtf16(text));
             return {};
         }
     }

@@ -7,11 +7,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ini/IniFile.h"
+#include "session/ErrorChannel.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/Messages.h"
 #include "session/Parameter.h"
-#include "shell/ShellRoutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +20,7 @@ Q_LOGGING_CATEGORY(lcCards, "his.interfaces.cards")
 
 namespace his::interfaces {
 
-using shell::ReportError;
+using session::ReportError;
 using session::gErrorDisplayMode;
 
 int gCardReaderCount = 0;
@@ -262,7 +261,7 @@ void ExpandCardTypeLists(const QString& text, taaICKL& lists)
     }
     const auto noKinds = [](const QStringList& l) { return l.isEmpty() || l.first() == End; };
     if (noKinds(lists[0]) && noKinds(lists[1]))
-        shell::ShowWarningBox(QStringLiteral("该ICKL卡类型在数据库中不存在"));
+        session::ShowWarningBox(QStringLiteral("该ICKL卡类型在数据库中不存在"));
 }
 
 void SetUpCardReaders()
@@ -472,7 +471,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             if (warnOnly == u"N")
                 ReportError(QStringLiteral("该卡不是本院合法使用卡片！"), session::gErrorDisplayMode);
             else
-                shell::ShowWarningBox(QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！"));
+                session::ShowWarningBox(QStringLiteral("此卡为外院卡或在本院未登记,请到收费处建卡登记！"));
             return false;
         }
     }
@@ -586,7 +585,7 @@ QString CardStateText(int state)
 
 void ShowCardStateMessage(int state)
 {
-    shell::ShowWarningBox(CardStateText(state));
+    session::ShowWarningBox(CardStateText(state));
 }
 
 namespace {
@@ -624,7 +623,7 @@ bool CheckPatientCard(const QString& kindFilter, const QString& patientId)
         return false;
     if (cardNo == rows.first().str(u"ICKH00").trimmed())
         return true;
-    shell::ShowWarningBox(QStringLiteral("此卡不是该病人的卡"));
+    session::ShowWarningBox(QStringLiteral("此卡不是该病人的卡"));
     return false;
 }
 

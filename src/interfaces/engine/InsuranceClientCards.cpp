@@ -2,7 +2,7 @@
 
 #include "CardReading.h"
 #include "session/LoginIni.h"
-#include "shell/Messages.h"
+#include "session/ErrorChannel.h"
 
 #include <QLoggingCategory>
 
@@ -22,7 +22,7 @@ public:
         qCWarning(lcInsuranceCards) << "card read through the insurance client asked, mode" << mode
                                     << "- the client exchange is not built yet";
         if (mode != u"0")
-            shell::ReportError(QStringLiteral("通过医保接口读卡的功能尚未提供"), session::gErrorDisplayMode);
+            session::ReportError(QStringLiteral("通过医保接口读卡的功能尚未提供"), session::gErrorDisplayMode);
         return false;
     }
 };

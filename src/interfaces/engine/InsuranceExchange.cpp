@@ -9,10 +9,8 @@
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
 #include "platform/core/Ask.h"
-#include "shell/DbRoutines.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/Messages.h"
 #include "session/Parameter.h"
 
 #include <QDir>
@@ -191,6 +189,13 @@ QString sectionLine(const char16_t* section, bool withKind)
 db::Connection& hisDb()
 {
     return db::connection(QStringLiteral("His_DB"));
+}
+
+// The shell's one-line input box: the trimmed entry when confirmed, empty when cancelled.
+QString typedText(Ask& ask, const QString& prompt, const QString& initial)
+{
+    const std::optional<QString> typed = ask.input(QStringLiteral("输入框"), prompt, initial);
+    return typed ? typed->trimmed() : QString();
 }
 
 QString parameter(const char* name, const char* def)
@@ -486,7 +491,7 @@ QString logCopyPath(const QString& logName, const QString& kind)
     const QString folder = InsuranceExchangeLogFolder();
     if (!QDir().mkpath(folder))
         throw std::runtime_error("the insurance exchange log folder cannot be created");
-    const QString date = shell::GetServerDateTime().toString(QStringLiteral("yyyy.MM.dd"));
+    const QString date = hisDb().serverNow().toString(QStringLiteral("yyyy.MM.dd"));
     const QString time = clock().now().toString(QStringLiteral("HH：mm：ss"));
     return QDir(folder).filePath(date + u'_' + time + u'_' + fileNamePart(logName) + u'_' +
                                  fileNamePart(g_lastRequestId) + u'_' + kind + QStringLiteral(".txt"));
@@ -641,16 +646,13 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString
                 gRuralCoopPatientName = rows.first().str(u"BRXM00").trimmed();
             }
         }
-        QString number;
-        if (notEmptyOrZero(gRuralCoopFlag))
-            shell::InputTextWithDefault(QStringLiteral("请输入该合作医疗病人的医疗证号:"), gRuralCoopFlag, number);
-        else
-            shell::InputText(QStringLiteral("请输入该合作医疗病人的医疗证号!"), number);
+        const QString number = notEmptyOrZero(gRuralCoopFlag)
+                                   ? typedText(ask, QStringLiteral("请输入该合作医疗病人的医疗证号:"), gRuralCoopFlag)
+                                   : typedText(ask, QStringLiteral("请输入该合作医疗病人的医疗证号!"), QString());
         gInsPersonId = number;
         if (!number.isEmpty()) {
             lines << QStringLiteral("id0000=") + number << QStringLiteral("cardno=") + number;
-            QString name;
-            shell::InputTextWithDefault(QStringLiteral("请输入该合作医疗病人姓名:"), gRuralCoopPatientName, name);
+            const QString name = typedText(ask, QStringLiteral("请输入该合作医疗病人姓名:"), gRuralCoopPatientName);
             gInsName = name;
             if (!name.isEmpty())
                 lines << QStringLiteral("yy_xming0=") + name;
@@ -774,7 +776,7 @@ QString LastInsuranceRequestId()
 
 QString InsuranceExchangeLogFolder()
 {
-    const QDateTime server = shell::GetServerDateTime();
+    const QDateTime server = hisDb().serverNow();
     return QDir(workstation::folder())
         .filePath(server.toString(QStringLiteral("yyyy")) + u'年' + server.toString(QStringLiteral("MM")) +
                   QStringLiteral("月医保文件交换日志"));

@@ -2,13 +2,13 @@
 
 #include "CardReading.h"
 #include "VoiceShow.h"
-#include "shell/StaffCard.h"
+#include "session/StaffCard.h"
 
 namespace his::interfaces {
 
 namespace {
 
-class ConfiguredReaders : public shell::StaffCardReader {
+class ConfiguredReaders : public session::StaffCardReader {
 public:
     void PrepareCardReaders() override { SetUpCardReaders(); }
     bool ReadValidIcCard(const QString& kindFilter, QString& cardNo, int& employeeNo, QString& faceNo,
@@ -23,7 +23,7 @@ public:
 
 void installStaffCardReader()
 {
-    shell::setStaffCardReader(std::make_shared<ConfiguredReaders>());
+    session::setStaffCardReader(std::make_shared<ConfiguredReaders>());
 }
 
 } // namespace his::interfaces

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcSplash, "his.settle.wait")
+Q_LOGGING_CATEGORY(lcSplash, "his.interfaces.wait")
 
 namespace his::interfaces {
 

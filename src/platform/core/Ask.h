@@ -29,6 +29,22 @@ public:
     {
         message(caption, text, icon, Buttons::Ok, Answer::Ok);
     }
+    // A notice that closes itself after the given seconds; where there is none, a plain box.
+    virtual void timedNotice(const QString& text, int seconds)
+    {
+        Q_UNUSED(seconds);
+        message(QString(), text, Icon::Information, Buttons::Ok, Answer::Ok);
+    }
 };
+
+// The operator's question channel for rules that warn outside a routine handed an Ask: the current
+// one when set, else the program's (the shell installs it), else a silent one that logs each
+// question and takes its default answer.
+Ask& operatorAsk();
+// nullptr goes back to the program's.
+void setOperatorAsk(Ask* ask);
+void setProgramAsk(Ask* ask);
+// nullptr when the program installed none.
+Ask* programAsk();
 
 } // namespace his

@@ -20,7 +20,7 @@ TEST_F(ReadAndCheck, AValidCardOfAnAccountHolderIsAccepted)
     EXPECT_EQ(gReadCardNo, Card);
     EXPECT_EQ(gReadCardFaceNo, Inner);
     EXPECT_EQ(gReadCardPatientId, QStringLiteral("4711"));
-    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(ask.shown().empty());
 }
 
 TEST_F(ReadAndCheck, RefusesCardsThatMayNotBeUsedWithTheirWords)
@@ -44,19 +44,19 @@ TEST_F(ReadAndCheck, RefusesCardsThatMayNotBeUsedWithTheirWords)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM IC_YHXX00"));
         exec(QStringLiteral("DELETE FROM XT_XTCS00"));
-        dialogs.clear();
+        ask.clear();
         library.readers[1] = {QStringLiteral("M1"), Card, Inner};
         if (c.state >= 0)
             addCard(Card, Inner, c.state, 0, Patient, QStringLiteral("M1"));
         if (!c.wjksfqyxts.isNull())
             setCachedParameter(QStringLiteral("SF_BRWJKSFQYXTS"), c.wjksfqyxts);
-        dialogs.answer(ui::Answer::Ok);
+        ask.answer(Answer::Ok);
 
         EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
-        ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.last().text, c.text);
-        EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
-        EXPECT_EQ(dialogs.last().caption, session::appTitle());
+        ASSERT_EQ(ask.shown().size(), 1u);
+        EXPECT_EQ(ask.last().text, c.text);
+        EXPECT_EQ(ask.last().icon, Icon::Warning);
+        EXPECT_EQ(ask.last().caption, session::appTitle());
     }
 }
 
@@ -65,13 +65,13 @@ TEST_F(ReadAndCheck, TheHoldersDepositAccountDecides)
     struct Case {
         const char* name;
         QString accountState;   // null: no deposit account (only a class 2 account)
-        std::optional<ui::Answer> answer;
+        std::optional<Answer> answer;
         QString result;
         QString text;
     } cases[] = {
         {"no deposit account", {}, std::nullopt, QString(), QStringLiteral("系统查找不到该病人的账户信息!")},
-        {"frozen, go on", QStringLiteral("1"), ui::Answer::Yes, Card, QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?")},
-        {"frozen, stop", QStringLiteral("1"), ui::Answer::No, QString(), QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?")},
+        {"frozen, go on", QStringLiteral("1"), Answer::Yes, Card, QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?")},
+        {"frozen, stop", QStringLiteral("1"), Answer::No, QString(), QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?")},
     };
     insertCard(Card, Inner, 1, Patient);
     addAccount(Patient, QStringLiteral("0"), 2);
@@ -80,15 +80,15 @@ TEST_F(ReadAndCheck, TheHoldersDepositAccountDecides)
         exec(QStringLiteral("DELETE FROM SF_BRZHXX WHERE JFLBID = 1"));
         if (!c.accountState.isNull())
             addAccount(Patient, c.accountState);
-        dialogs.clear();
-        dialogs.answer(c.answer.value_or(ui::Answer::Ok));
+        ask.clear();
+        ask.answer(c.answer.value_or(Answer::Ok));
 
         EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), c.result);
-        ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.last().text, c.text);
-        EXPECT_EQ(dialogs.last().icon, ui::Icon::Question);
-        EXPECT_EQ(dialogs.last().caption, c.answer ? QStringLiteral("确认") : QStringLiteral("提示"));
-        EXPECT_EQ(dialogs.last().buttons, c.answer ? ui::Buttons::YesNo : ui::Buttons::Ok);
+        ASSERT_EQ(ask.shown().size(), 1u);
+        EXPECT_EQ(ask.last().text, c.text);
+        EXPECT_EQ(ask.last().icon, Icon::Question);
+        EXPECT_EQ(ask.last().caption, c.answer ? QStringLiteral("确认") : QStringLiteral("提示"));
+        EXPECT_EQ(ask.last().buttons, c.answer ? Buttons::YesNo : Buttons::Ok);
     }
 }
 
@@ -98,10 +98,10 @@ TEST_F(ReadAndCheck, AFailedReadSaysSoAndLeavesNoCardBehind)
     interfaces::gCardNoCopy = QStringLiteral("EARLIER");
     expectBoxes(2);   // the reader's own report, then the routine's
     EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
-    ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.last().text, QStringLiteral("读卡操作失败,请稍候再试!"));
-    EXPECT_EQ(dialogs.last().caption, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.last().icon, ui::Icon::Question);
+    ASSERT_EQ(ask.shown().size(), 2u);
+    EXPECT_EQ(ask.last().text, QStringLiteral("读卡操作失败,请稍候再试!"));
+    EXPECT_EQ(ask.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(ask.last().icon, Icon::Question);
     EXPECT_TRUE(interfaces::gCardNo.isEmpty());
     EXPECT_TRUE(interfaces::gCardNoCopy.isEmpty());
 }
@@ -115,24 +115,24 @@ TEST_F(ReadAndCheck, AnEmptyNumberOffersToSwitchThePortState)
     client.readOk = true;
     struct Case {
         QString before;
-        ui::Answer answer;
+        Answer answer;
         QString after;
     } cases[] = {
-        {QStringLiteral("0"), ui::Answer::Yes, QStringLiteral("1")},
-        {QStringLiteral("1"), ui::Answer::Yes, QStringLiteral("0")},
-        {QStringLiteral("0"), ui::Answer::No, QStringLiteral("0")},
-        {QStringLiteral("1"), ui::Answer::No, QStringLiteral("1")},
+        {QStringLiteral("0"), Answer::Yes, QStringLiteral("1")},
+        {QStringLiteral("1"), Answer::Yes, QStringLiteral("0")},
+        {QStringLiteral("0"), Answer::No, QStringLiteral("0")},
+        {QStringLiteral("1"), Answer::No, QStringLiteral("1")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.before.toStdString() + (c.answer == ui::Answer::Yes ? " yes" : " no"));
+        SCOPED_TRACE(c.before.toStdString() + (c.answer == Answer::Yes ? " yes" : " no"));
         session::gCardPortInUse = c.before;
-        dialogs.clear();
-        dialogs.answer(c.answer);
+        ask.clear();
+        ask.answer(c.answer);
         EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
         EXPECT_EQ(session::gCardPortInUse, c.after);
-        EXPECT_EQ(dialogs.last().text, QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"));
-        EXPECT_EQ(dialogs.last().caption, QStringLiteral("读卡确认"));
-        EXPECT_EQ(dialogs.last().buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(ask.last().text, QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"));
+        EXPECT_EQ(ask.last().caption, QStringLiteral("读卡确认"));
+        EXPECT_EQ(ask.last().buttons, Buttons::YesNo);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(AllInOneReader, ACardWithoutAValidRecordIsReadAgainThroughTheClient)
     ASSERT_GE(client.modes.size(), 2u);
     EXPECT_EQ(client.modes[client.modes.size() - 2], QStringLiteral("0"));   // the port first
     EXPECT_EQ(client.modes.back(), QStringLiteral("1"));
-    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(ask.shown().empty());
 }
 
 TEST_F(AllInOneReader, ACardTheClientCannotReadAgainIsRefused)
@@ -178,10 +178,10 @@ TEST_F(AllInOneReader, ACardTheClientCannotReadAgainIsRefused)
     addCard(OwnCard, OwnInner, 3, 0, Patient);
     addAccount(Patient, QStringLiteral("0"));
     client.readOk = false;
-    dialogs.answer(ui::Answer::Ok);
+    ask.answer(Answer::Ok);
     EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
-    EXPECT_EQ(dialogs.last().text, QStringLiteral("系统重新读取该病人的卡号失败!"));
-    EXPECT_EQ(dialogs.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(ask.last().text, QStringLiteral("系统重新读取该病人的卡号失败!"));
+    EXPECT_EQ(ask.last().caption, QStringLiteral("提示"));
 }
 
 using RegisteredCard = CardCheckTest;

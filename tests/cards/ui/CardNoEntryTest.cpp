@@ -1,5 +1,6 @@
 #include "cards/engine/CardCheckFixture.h"
 #include "cards/ui/CardNoEntry.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,17 +16,17 @@ constexpr qint64 Patient = 4711;
 constexpr qint64 FeeItem = 8000000001;
 
 // The card routines of the windows, with the card-fee caption reset around each test.
-class CardNoEntryTest : public his::test::CardCheckTest {
+class CardNoEntryTest : public his::test::CardCheckTestOn<his::test::DbTest> {
 protected:
     void SetUp() override
     {
-        CardCheckTest::SetUp();
+        CardCheckTestOn::SetUp();
         resetCardNoEntryValues();
     }
     void TearDown() override
     {
         resetCardNoEntryValues();
-        CardCheckTest::TearDown();
+        CardCheckTestOn::TearDown();
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeCardLibrary.h"
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/CardReading.h"
 #include "session/LoginIni.h"
@@ -16,12 +16,14 @@ namespace his::test {
 
 inline const QString OwnHospital = QStringLiteral("100001");
 
-// Card kinds of the dictionary, the own hospital, a fake library and the error box channel.
-class CardTest : public DbTest {
+// Card kinds of the dictionary, the own hospital, a fake library and the error box channel; on an
+// engine test or, for the windows, on a window test.
+template <class Base>
+class CardTestOn : public Base {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        Base::SetUp();
         interfaces::resetCardValues();
         session::gErrorDisplayMode = QStringLiteral("0");
         session::gStaffCardType = QStringLiteral("SLE4442");
@@ -41,12 +43,12 @@ protected:
         interfaces::setCardLibrary(nullptr);
         interfaces::setInsuranceClientCards(nullptr);
         interfaces::resetCardValues();
-        DbTest::TearDown();
+        Base::TearDown();
     }
     void exec(const QString& sql, const db::Params& params = {})
     {
-        db::SaveScope save(db());
-        db().exec(sql, params);
+        db::SaveScope save(this->db());
+        this->db().exec(sql, params);
         save.commit();
     }
     void addKind(const QString& code, const QString& cls, const QString& prefix, const QString& order)
@@ -72,10 +74,10 @@ protected:
         interfaces::SetUpCardReaders();
     }
     // Every box shown so far, in order.
-    QStringList shownTexts() const
+    QStringList shownTexts()
     {
         QStringList t;
-        for (const ShownDialog& d : dialogs.shown())
+        for (const ShownDialog& d : this->answers().shown())
             t << d.text;
         return t;
     }
@@ -83,11 +85,13 @@ protected:
     void expectBoxes(int n)
     {
         for (int i = 0; i < n; ++i)
-            dialogs.answer(ui::Answer::Ok);
+            this->answers().answer(Answer::Ok);
     }
 
     FakeCardLibrary library;
     FakeClientCards client;
 };
+
+using CardTest = CardTestOn<EngineDbTest>;
 
 } // namespace his::test

@@ -10,7 +10,6 @@ namespace his::test {
 namespace {
 
 using namespace his::interfaces;
-using ui::Answer;
 
 // Golden request files hold the exact GBK bytes; HIS_REGENERATE_GOLDEN=1 rewrites them
 // (see golden/README.md).
@@ -47,6 +46,48 @@ TEST_F(InsuranceExchangeTest, CardSwipeAsksForRuralCoopAndWritesTwoLinesAndTheId
     EXPECT_EQ(ask.last().caption, QStringLiteral("询问"));
     expectGolden(written(), "mzghsk.txt");
     EXPECT_EQ(session::gCardPortInUse, QStringLiteral("1"));
+}
+
+TEST_F(InsuranceExchangeTest, ARuralCoopPatientTypesTheCertificateAndNameTrimmedIntoTheRuralFolder)
+{
+    session::gRuralCoopExchangeDir = RuralDir;
+    exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, YBID00, BRXM00) VALUES (21, 'NH001', '张三')"));
+    const QString stored = QStringLiteral("请输入该合作医疗病人的医疗证号:");
+    const QString blank = QStringLiteral("请输入该合作医疗病人的医疗证号!");
+    const QString nameAsked = QStringLiteral("请输入该合作医疗病人姓名:");
+    struct Case {
+        const char* what;
+        qint64 patient;
+        std::optional<QString> number, name;
+        QStringList prompts, lines;
+    } cases[] = {
+        {"stored certificate, both typed", 21, QStringLiteral(" NH009 "), QStringLiteral(" 李四 "), {stored, nameAsked},
+         {QStringLiteral("id0000=NH009"), QStringLiteral("cardno=NH009"), QStringLiteral("yy_xming0=李四")}},
+        {"name cancelled", 21, QStringLiteral("NH001"), std::nullopt, {stored, nameAsked},
+         {QStringLiteral("id0000=NH001"), QStringLiteral("cardno=NH001")}},
+        {"no patient, number cancelled", 0, std::nullopt, std::nullopt, {blank}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client.folders.clear();
+        ask.clear();
+        ask.answer(Answer::Yes);
+        c.number ? ask.type(*c.number) : ask.cancelInput();
+        if (c.prompts.size() > 1)
+            c.name ? ask.type(*c.name) : ask.cancelInput();
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), {}, c.patient));
+        ASSERT_EQ(ask.shown().size(), size_t(c.prompts.size() + 1));
+        for (qsizetype i = 0; i < c.prompts.size(); ++i) {
+            EXPECT_EQ(ask.shown()[size_t(i + 1)].text, c.prompts[i]);
+            EXPECT_EQ(ask.shown()[size_t(i + 1)].caption, QStringLiteral("输入框"));
+        }
+        const QStringList request = client.requestLines(RuralDir);
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(request.contains(line)) << line.toStdString();
+        EXPECT_EQ(request.filter(QStringLiteral("id0000=")).size(), c.lines.isEmpty() ? 0 : 1);
+        EXPECT_EQ(request.filter(QStringLiteral("yy_xming0=")).size(), c.name ? 1 : 0);
+        EXPECT_EQ(gInsPersonId, c.number ? c.number->trimmed() : QString());
+    }
 }
 
 TEST_F(InsuranceExchangeTest, MaternityRegistrationMarksTheVisitAndWritesTheRegistrationKeys)

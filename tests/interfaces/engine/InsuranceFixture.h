@@ -11,7 +11,7 @@
 #include "session/LoginValues.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 
 namespace his::test {
 
@@ -19,11 +19,11 @@ inline const QString InsDir = QStringLiteral("/ybjk");
 inline const QString RuralDir = QStringLiteral("/nhjk");
 
 // The exchange over the in-process client, with the insurance values and settings reset.
-class InsuranceTest : public DbTest {
+class InsuranceTest : public EngineDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        EngineDbTest::SetUp();
         reset();
         session::gInsuranceExchangeDir = InsDir;
         session::gRuralCoopExchangeDir = InsDir;
@@ -33,7 +33,7 @@ protected:
     {
         interfaces::setInsuranceClientLink(nullptr);
         reset();
-        DbTest::TearDown();
+        EngineDbTest::TearDown();
     }
     static void reset()
     {

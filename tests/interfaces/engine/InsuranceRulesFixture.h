@@ -5,14 +5,13 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "platform/db/StoredProc.h"
 #include "session/Parameter.h"
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 
 #include <array>
 
 namespace his::test {
 
 using namespace his::interfaces;
-using ui::Answer;
 
 // Patients of the tests: their insurance class row decides the rules.
 constexpr qint64 City = 7;        // 市医保, centre 1
@@ -23,11 +22,13 @@ constexpr qint64 NoClass = 11;    // no class row
 const QString Visit = QStringLiteral("202612140001");
 const QString OtherVisit = QStringLiteral("202612140002");
 
-class InsuranceRulesTest : public DbTest {
+// On an engine test or, for the choosers, on a window test.
+template <class Base>
+class InsuranceRulesTestOn : public Base {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        Base::SetUp();
         reset();
         session::gInsSettleBySpecialDisease = QStringLiteral("Y");
         session::gRegSlipType = QStringLiteral("100001");
@@ -48,7 +49,7 @@ protected:
     void TearDown() override
     {
         reset();
-        DbTest::TearDown();
+        Base::TearDown();
     }
     static void reset()
     {
@@ -57,8 +58,8 @@ protected:
     }
     void exec(const QString& sql, const db::Params& params = {})
     {
-        db::SaveScope save(db());
-        db().exec(sql, params);
+        db::SaveScope save(this->db());
+        this->db().exec(sql, params);
         save.commit();
     }
     void patient(double id, int feeClass, const QString& insClass)
@@ -72,7 +73,7 @@ protected:
         for (const auto& [name, value] : values)
             exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '4')"),
                  {{QStringLiteral("n"), name}, {QStringLiteral("v"), value}});
-        session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
+        session::gParameter = std::make_unique<session::Tparameter>(this->db(), QStringLiteral("4"));
     }
     // A prescription (or, with order, a medical-technology order) of the patient's visit carrying
     // a special disease; bill 0 while not billed.
@@ -93,10 +94,12 @@ protected:
     }
     int recorded(const QString& code)
     {
-        return int(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_YBTSBZ WHERE BRID00 = 7 AND GHID00 = 1 AND TSBZBH = :c"),
+        return int(this->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_YBTSBZ WHERE BRID00 = 7 AND GHID00 = 1 AND TSBZBH = :c"),
                                    {{QStringLiteral("c"), code}})
                        .toInt());
     }
 };
+
+using InsuranceRulesTest = InsuranceRulesTestOn<EngineDbTest>;
 
 } // namespace his::test

@@ -70,7 +70,7 @@ TEST_F(CardTest, KindListsExpandAgainstTheDictionary)
         ExpandCardTypeLists(QString::fromUtf8(c.text), lists);
         EXPECT_EQ(lists, c.lists) << c.text;
     }
-    ASSERT_EQ(dialogs.shown().size(), size_t(warnings));
+    ASSERT_EQ(ask.shown().size(), size_t(warnings));
 }
 
 TEST_F(CardTest, NoKnownKindInTheFirstTwoListsWarns)

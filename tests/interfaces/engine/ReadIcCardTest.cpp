@@ -67,7 +67,7 @@ TEST_F(ReadCard, RefusesWithTheSystemsWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         library.readers[1] = {QStringLiteral("SLE4442"), c.cardNo, c.innerNo};
-        dialogs.clear();
+        ask.clear();
         expectBoxes(1);
         EXPECT_FALSE(read());
         EXPECT_EQ(shownTexts(), QStringList{c.message});
@@ -188,7 +188,7 @@ TEST_F(ReadCard, ErrorModeOneWritesTheErrorFile)
     EXPECT_FALSE(read());
     const QStringList files = QDir(workstationDir.path()).entryList({QStringLiteral("error_*.txt")});
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(ask.shown().empty());
 }
 
 TEST_F(ReadCard, InsuranceClientSwipeForInsuranceKindsOnAOneCardReader)
@@ -253,7 +253,7 @@ TEST_F(ValidCard, OtherStatesAndUnregisteredCardsShowTheirText)
         exec(QStringLiteral("DELETE FROM IC_YHXX00"));
         if (c.state >= 0)
             addCard(OwnCard, OwnInner, c.state, 7);
-        dialogs.clear();
+        ask.clear();
         expectBoxes(1);
         EXPECT_FALSE(readValid());
         EXPECT_EQ(shownTexts(), QStringList{QString::fromUtf8(c.text)});
@@ -318,7 +318,7 @@ TEST_F(ValidCard, AnOldCardIsRegisteredOnTheSpotAndMustBeReadAgain)
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("旧卡入库失败！")});
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM IC_YHXX00")).toInt(), 0);
 
-    dialogs.clear();
+    ask.clear();
     int state = -1, employee = 0;
     QString no, patient, face;
     expectBoxes(1);
@@ -333,7 +333,7 @@ TEST_F(ValidCard, AnOldCardIsRegisteredOnTheSpotAndMustBeReadAgain)
     EXPECT_EQ(rows.first().integer(u"YGBH00"), 12);
     EXPECT_EQ(rows.first().str(u"ZT0000"), QStringLiteral("0"));
 
-    dialogs.clear();
+    ask.clear();
     expectBoxes(1);   // read again: now a blank card
     EXPECT_FALSE(readValid());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("此卡为空白卡")});

@@ -1,4 +1,4 @@
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "platform/core/Text.h"
 #include "session/LoginValues.h"
@@ -12,18 +12,18 @@ using namespace his::interfaces;
 
 namespace {
 
-class VoiceShow : public test::AppTest {
+class VoiceShow : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        EngineTest::SetUp();
         session::gUseVoiceShow = QStringLiteral("Y");
         session::gHospitalShortName = QStringLiteral(" 岚舟一院 ");
         session::gOperatorBadgeNo = QStringLiteral("A1001");
     }
     void TearDown() override
     {
-        AppTest::TearDown();
+        EngineTest::TearDown();
     }
     QString path(const char* name) const { return workstationDir.filePath(QString::fromLatin1(name)); }
     QString read(const char* name) const

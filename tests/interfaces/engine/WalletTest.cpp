@@ -1,5 +1,5 @@
 #include "FakeCardLibrary.h"
-#include "support/Fixtures.h"
+#include "support/EngineFixtures.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/Wallet.h"
 #include "platform/core/Text.h"
@@ -26,17 +26,17 @@ struct Answer {
     int fen;
 };
 
-class WalletFake : public test::AppTest {
+class WalletFake : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        EngineTest::SetUp();
         setCardLibrary(&library);
     }
     void TearDown() override
     {
         setCardLibrary(nullptr);
-        AppTest::TearDown();
+        EngineTest::TearDown();
     }
     test::FakeCardLibrary library;
 };
@@ -64,17 +64,17 @@ TEST_F(WalletFake, TheCallCarriesItsArgumentsAndTheAnswer)
 }
 
 // ICK_DLL stand-in in this test's workstation folder.
-class WalletStandIn : public test::AppTest {
+class WalletStandIn : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        EngineTest::SetUp();
         setCardLibrary(&real);
     }
     void TearDown() override
     {
         setCardLibrary(nullptr);
-        AppTest::TearDown();
+        EngineTest::TearDown();
     }
     void install(const char* built)
     {

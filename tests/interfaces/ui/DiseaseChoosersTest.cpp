@@ -1,4 +1,5 @@
 #include "interfaces/engine/InsuranceRulesFixture.h"
+#include "support/Fixtures.h"
 #include "interfaces/ui/DiseaseChoiceDialogs.h"
 #include "interfaces/ui/DiseaseChoosers.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 using namespace his::interfaces;
 
+// The special-disease rules' fixture with the dialogs of the windows.
+using DiseaseChoosers = InsuranceRulesTestOn<DbTest>;
 
 QStringList entries(const QListWidget* list)
 {
@@ -42,7 +45,7 @@ const QString M01 = QStringLiteral("M01→糖尿病");
 const QString M02 = QStringLiteral("M02→高血压");
 const QString M03 = QStringLiteral("M03→尿毒症透析");
 
-TEST_F(InsuranceRulesTest, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheDatabase)
+TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheDatabase)
 {
     document(QStringLiteral("CF01"), QStringLiteral("M01"));   // what a query would find
     for (const auto& [settle, slipType] : {std::pair{"N", "100001"}, std::pair{"Y", "9"}}) {
@@ -69,7 +72,7 @@ TEST_F(InsuranceRulesTest, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheD
     }
 }
 
-TEST_F(InsuranceRulesTest, NoPendingDiseaseWithoutTheBoxIsFalseAndEmpty)
+TEST_F(DiseaseChoosers, NoPendingDiseaseWithoutTheBoxIsFalseAndEmpty)
 {
     session::gParamFydjtsbzzd = QStringLiteral("M");
     gSpecialDiseaseCode = QStringLiteral("OLD");
@@ -79,7 +82,7 @@ TEST_F(InsuranceRulesTest, NoPendingDiseaseWithoutTheBoxIsFalseAndEmpty)
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(InsuranceRulesTest, NoPendingDiseaseTheBoxOffersTheCentresDiseasesAndRecordsTheChoice)
+TEST_F(DiseaseChoosers, NoPendingDiseaseTheBoxOffersTheCentresDiseasesAndRecordsTheChoice)
 {
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
@@ -114,7 +117,7 @@ TEST_F(InsuranceRulesTest, NoPendingDiseaseTheBoxOffersTheCentresDiseasesAndReco
     EXPECT_EQ(recorded(QStringLiteral("M03")), 1);
 }
 
-TEST_F(InsuranceRulesTest, RecordingRefusesABlankCodeAndNeedsAPatient)
+TEST_F(DiseaseChoosers, RecordingRefusesABlankCodeAndNeedsAPatient)
 {
     db::SaveScope save(db());
     db::StoredProc proc(db(), QStringLiteral("SP_SF_TSBZ00_REG000"));
@@ -131,7 +134,7 @@ TEST_F(InsuranceRulesTest, RecordingRefusesABlankCodeAndNeedsAPatient)
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_YBTSBZ")).toInt(), 0);
 }
 
-TEST_F(InsuranceRulesTest, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
+TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
 {
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("CF02"), QStringLiteral("M01"));
@@ -166,7 +169,7 @@ TEST_F(InsuranceRulesTest, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
     EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M01"));
 }
 
-TEST_F(InsuranceRulesTest, SeveralPendingDiseasesArePickedOneTickAtATime)
+TEST_F(DiseaseChoosers, SeveralPendingDiseasesArePickedOneTickAtATime)
 {
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("502"), QStringLiteral("M02"), 0, Visit, true);
@@ -217,7 +220,7 @@ TEST_F(InsuranceRulesTest, SeveralPendingDiseasesArePickedOneTickAtATime)
     EXPECT_TRUE(gSpecialDiseaseName.isEmpty());
 }
 
-TEST_F(InsuranceRulesTest, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
+TEST_F(DiseaseChoosers, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
 {
     exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZH000, BRID00, CZRQ00) VALUES (77, 0, :v, 7, '20261210')"),
          {{QStringLiteral("v"), Visit}});
@@ -239,7 +242,7 @@ TEST_F(InsuranceRulesTest, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
     EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M03"));
 }
 
-TEST_F(InsuranceRulesTest, ReadOnlyBoxKeepsItsTicks)
+TEST_F(DiseaseChoosers, ReadOnlyBoxKeepsItsTicks)
 {
     session::gRegSlipType = QStringLiteral("9");   // the input box looks only at the settle switch
     dialogs.drive([](QDialog& d) {
@@ -255,7 +258,7 @@ TEST_F(InsuranceRulesTest, ReadOnlyBoxKeepsItsTicks)
     EXPECT_EQ(InputSpecialDiseaseName(Visit, QStringLiteral("1"), QStringLiteral("M01")), QStringLiteral("M01"));
 }
 
-TEST_F(InsuranceRulesTest, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
+TEST_F(DiseaseChoosers, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
 {
     session::gParamMztsbzgxbm = QStringLiteral("M01,M03");
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
@@ -278,7 +281,7 @@ TEST_F(InsuranceRulesTest, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
     EXPECT_EQ(offered(), (QStringList{M01, M02, M03})) << "another registration's disease is not this one's";
 }
 
-TEST_F(InsuranceRulesTest, PickerRebuildsTheGroupOfTheCurrentPendingRow)
+TEST_F(DiseaseChoosers, PickerRebuildsTheGroupOfTheCurrentPendingRow)
 {
     session::gParamMztsbzgxbm = QStringLiteral("M01,M03");
     document(QStringLiteral("CF01"), QStringLiteral("M01"));

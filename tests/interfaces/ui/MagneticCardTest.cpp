@@ -1,4 +1,5 @@
 #include "interfaces/engine/CardFixture.h"
+#include "support/Fixtures.h"
 
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -12,7 +13,7 @@
 
 using namespace his;
 using namespace his::interfaces;
-using his::test::CardTest;
+using CardTest = his::test::CardTestOn<his::test::DbTest>;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 
-namespace his::shell {
+namespace his::session {
 
 namespace {
 
@@ -35,4 +35,4 @@ void setStaffCardReader(std::shared_ptr<StaffCardReader> reader)
     current() = reader ? std::move(reader) : std::make_shared<NoCardReader>();
 }
 
-} // namespace his::shell
+} // namespace his::session

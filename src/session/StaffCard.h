@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-namespace his::shell {
+namespace his::session {
 
 // What the login and lock windows need of the card readers. The card-reading subsystem installs
 // the real one at start-up; without one the card modes read no card.
@@ -22,4 +22,4 @@ public:
 StaffCardReader& staffCardReader();
 void setStaffCardReader(std::shared_ptr<StaffCardReader> reader);
 
-} // namespace his::shell
+} // namespace his::session
