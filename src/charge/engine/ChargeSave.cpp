@@ -2,6 +2,7 @@
 
 #include "ChargeGlobals.h"
 #include "FeeDocumentRules.h"
+#include "common/MoneyConversions.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -42,12 +43,6 @@ QStringList entriesOf(const std::array<QString, MaxLines>& numbers)
 }
 
 qint64 idOf(const QString& text) { return text.trimmed().toLongLong(); }
-
-// Cash rounded to the fen when cash rows are rounded at all (SF_SSWUTSCL).
-Money roundIfSet(Money amount)
-{
-    return session::gParamSswutscl == u"Y" ? amount.rounded(2) : amount;
-}
 
 // "-12.5" as the general format with at most two decimals writes it.
 QString generalText(Money m)
@@ -144,12 +139,12 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
     r.patientId = v.PatientId;
     r.paymentDocNo = paymentDocNo;
     r.total = m_entry.bill().totals().amount;
-    r.due = roundIfSet(cashDue);
+    r.due = common::RoundMoneyIfSet(cashDue);
     r.account = m_entry.bill().totals().account;
     const QString depositPays = session::parameterValue(S("SF_XJJZSFSYYJJ"), S("N"));
     Money cash = cashDue, deposit;
     if (depositPays == u"Y" && m_form.accountBalance > Money()) {
-        const Money due = roundIfSet(cashDue);
+        const Money due = common::RoundMoneyIfSet(cashDue);
         if (m_form.accountBalance > due) {
             deposit = due;
             cash = Money();
@@ -159,7 +154,7 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
         }
     }
     if (cash > Money()) {
-        PaymentRequest::Row row{S("现金"), S("人民币"), roundIfSet(cash), 2};
+        PaymentRequest::Row row{S("现金"), S("人民币"), common::RoundMoneyIfSet(cash), 2};
         if (session::gParamSswutscl == u"Y") {
             row.amount = session::gRoundUpToJiao ? (cash + Money::fromUnits(490)).rounded(1) : cash.rounded(1);
             row.decimals = 1;
@@ -250,9 +245,8 @@ bool ChargeSave::checkEntries(ChargeOutcome& out)
 }
 
 // Steps 15 to 19: whether the patient's account carries the bill.
-bool ChargeSave::checkAccount(ChargeOutcome& out)
+bool ChargeSave::checkAccount()
 {
-    (void)out;
     FeeVisit& v = m_entry.visit();
     const Totals& t = m_entry.bill().totals();
     loadRefundableDeposit();
@@ -342,7 +336,7 @@ ChargeOutcome ChargeSave::confirm()
         m_ask.message(session::appTitle(), S("系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"), Icon::None);
         return out;
     }
-    if (!checkEntries(out) || !checkAccount(out))
+    if (!checkEntries(out) || !checkAccount())
         return out;
     if (reachesInsurer()) {
         m_desk.notBuiltYet(S("医保收费"));
@@ -663,7 +657,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             .set("AD_JFDJH0", paymentDoc).set("AD_DJH000", billNo).set("AD_JZDH00", SettlementNo)
             .set("AS_YJJXH0", noInvoice ? S("0") : m_form.invoiceNo.trimmed()).set("AD_JFCZY0", op).set("AS_CZYXM0", opName)
             .set("AD_BRZJE0", total).set("AD_HJJE00", total).set("AD_JZJE00", t.account).set("AD_GFJE00", t.other)
-            .set("AD_JMJE00", 0).set("AD_GRZHZF", 0).set("AD_TCJJZF", 0).set("AD_ZFJE00", roundIfSet(CashDue))
+            .set("AD_JMJE00", 0).set("AD_GRZHZF", 0).set("AD_TCJJZF", 0).set("AD_ZFJE00", common::RoundMoneyIfSet(CashDue))
             .set("AD_XJFKJE", CashDue).set("AD_ZZFKJE", 0).set("AS_JMYY00", QString())
             .set("AD_FBBH00", idOf(v.current.feeClassNo)).set("AS_YBLB00", v.current.category)
             .set("AS_YBBRLB", v.current.patientClass).set("as_SFJSD0", session::gPrintSettlementMode);

@@ -142,7 +142,7 @@ private:
     // ApplyAccountCeiling: the account parts lowered to the ceiling before the save.
     void applyAccountCeiling();
     bool checkEntries(ChargeOutcome& out);
-    bool checkAccount(ChargeOutcome& out);
+    bool checkAccount();
     bool insuredVisit() const;
     bool reachesInsurer() const;
     bool settlementAsked(bool& asked);
