@@ -14,6 +14,7 @@ void registerSubsystem(Registry& r)
     registerDiseaseChoiceProcedures(r);
     registerOrderWindowProcedures(r);
     registerOrderMaintenanceProcedures(r);
+    registerPaymentProcedures(r);
 }
 
 } // namespace his::server

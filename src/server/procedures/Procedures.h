@@ -16,5 +16,6 @@ void registerRepricingProcedures(Registry& r);
 void registerDiseaseChoiceProcedures(Registry& r);
 void registerOrderWindowProcedures(Registry& r);
 void registerOrderMaintenanceProcedures(Registry& r);
+void registerPaymentProcedures(Registry& r);
 
 } // namespace his::server
