@@ -13,6 +13,7 @@
 #include "demo/register.h"
 #include "interfaces/engine/StaffCards.h"
 #include "interfaces/engine/StaffCards.h"
+#include "interfaces/engine/LedDisplay.h"
 #include "interfaces/register.h"
 #include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
@@ -23,6 +24,7 @@
 #include "shell/RequiredRows.h"
 #include "shell/TfrmMain.h"
 #include "session/register.h"
+#include "settle/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -38,6 +40,7 @@ void registerSubsystems(Registry& r)
     printing::registerSubsystem(r);
     interfaces::registerSubsystem(r);
     cards::registerSubsystem(r);
+    settle::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
@@ -59,6 +62,8 @@ shell::StartupSteps setUpProgram(const QString& folder)
     setSessionLoader([](db::Connection& c) {
         const session::SessionSettings settings = common::PrepareSessionParameters(c);
         printing::loadPrintSettingsFromParameters();
+        interfaces::ReadLedDisplayDir();
+        interfaces::ReadWalletLogDir();
         return settings;
     });
     interfaces::installStaffCardReader();

@@ -4,6 +4,7 @@
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
+#include "demo/settle/SettleDemoData.h"
 #include "demo/shell/DemoData.h"
 
 namespace his::demo {
@@ -16,6 +17,7 @@ void registerSubsystem(Registry& r)
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("settle"), settle::seedSettleDemoData);
 }
 
 } // namespace his::demo

@@ -4,6 +4,7 @@
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/LedDisplay.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "platform/registry/Registry.h"
 
@@ -17,6 +18,7 @@ void registerSubsystem(Registry& r)
         resetInsuranceValues();
         resetInsuranceRuleValues();
         resetInsuranceExchange();
+        resetDisplayFolders();
     });
 }
 

@@ -15,6 +15,7 @@ void registerSubsystem(Registry& r)
     registerOrderWindowProcedures(r);
     registerOrderMaintenanceProcedures(r);
     registerChargeSaveProcedures(r);
+    registerPaymentProcedures(r);
 }
 
 } // namespace his::server

@@ -54,7 +54,8 @@ TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
 TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
 {
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_YJ_XMWH")));
-    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge")}));
+    EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_SF_BRZFMX")));
+    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle")}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "session/ChargeParameters.h"
 #include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
+#include "interfaces/engine/LedDisplay.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
@@ -196,7 +197,11 @@ void TfrmMZSF_FYXX00_Search::buildControls()
     connect(btnFidnByTwo, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SearchRegistrations(); }); });
     connect(btnSelect, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnSelectClick(); }); });
     connect(btnCFYJD0, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCFYJD0Click(); }); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] {
+        ui::DialogAsk led(this);
+        interfaces::ShowLedDisplayIfUsed(led, QStringLiteral("0.00"));
+        reject();
+    });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] {
         if (btnSelect->isEnabled())
             ui::guard(this, [this] { choose(); });
@@ -209,6 +214,8 @@ void TfrmMZSF_FYXX00_Search::buildControls()
 void TfrmMZSF_FYXX00_Search::FormShow()
 {
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
+    ui::DialogAsk led(this);
+    interfaces::ShowLedDisplayIfUsed(led, QStringLiteral("0.00"));
     PageControl->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
     SearchCardNo.clear();
     const QDate today = his::clock().now().date();

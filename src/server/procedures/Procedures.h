@@ -17,5 +17,6 @@ void registerDiseaseChoiceProcedures(Registry& r);
 void registerOrderWindowProcedures(Registry& r);
 void registerOrderMaintenanceProcedures(Registry& r);
 void registerChargeSaveProcedures(Registry& r);
+void registerPaymentProcedures(Registry& r);
 
 } // namespace his::server

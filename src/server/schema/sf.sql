@@ -32,6 +32,31 @@ CREATE TABLE SF_BRJFB0 (
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
+-- Payment rows under a payment document (SF_BRJFB0.DJH000 or the bill's), one per grid row of
+-- the payment-modes dialog, numbered by DYCS00. ZFJE00 is in yuan, WBJE00 in the row's currency;
+-- ZHHBJE (change in yuan) and SSWRJE (rounding) repeat on every row of one payment.
+CREATE TABLE SF_BRZFMX (
+  DJH000 BIGINT NOT NULL,
+  DYCS00 INT NOT NULL,
+  ZFFSBH INT,
+  ZFFSMC TEXT NOT NULL,
+  WBHLMC TEXT,
+  WBJE00 MONEY,
+  ZFJE00 MONEY NOT NULL,
+  JFLBID INT NOT NULL DEFAULT 0,
+  ZHHBMC TEXT,
+  ZHHBJE MONEY,
+  SSWRJE MONEY,
+  ZPDWMC TEXT,
+  YHKH00 TEXT,
+  TKBZ00 INT NOT NULL DEFAULT 0,
+  CZY000 BIGINT,
+  CZYXM0 TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  PRIMARY KEY (DJH000, DYCS00)
+);
+
 -- Settlements; CXJZDH names the settlement a reversal reverses (0 none).
 CREATE TABLE SF_JZB000 (
   JZDH00 BIGINT PRIMARY KEY,

@@ -1,0 +1,29 @@
+#include "SettleDemoData.h"
+
+#include "platform/core/Money.h"
+#include "platform/db/Connection.h"
+
+namespace his::settle {
+
+void seedSettleDemoData(db::Connection& c)
+{
+    // "现金" is a required row the shell seeds; the others follow it, the wallet as mode 18.
+    const std::pair<int, const char*> modes[] = {{1, "现金"}, {2, "银行卡"}, {7, "转账"}, {9, "支票"}, {18, "电子钱包"}};
+    for (const auto& [id, name] : modes) {
+        const db::Params p{{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}};
+        if (c.query(QStringLiteral("SELECT ZFFSBH FROM BM_BRZFFS WHERE ZFFSMC = :name"), p).empty())
+            c.exec(QStringLiteral("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC, SFDYFP) VALUES (:id, :name, 'Y')"), p);
+    }
+    const std::pair<const char*, std::int64_t> currencies[] = {{"人民币", 10000}, {"港币", 9200}, {"美元", 71000}};
+    int id = 0;
+    for (const auto& [name, rate] : currencies)
+        c.exec(QStringLiteral("INSERT INTO BM_WBHLB0 (WBHLID, WBHLMC, WBHLBL) VALUES (:id, :name, :rate)"),
+               {{QStringLiteral("id"), ++id}, {QStringLiteral("name"), QString::fromUtf8(name)},
+                {QStringLiteral("rate"), Money::fromUnits(rate)}});
+    id = 0;
+    for (const char* name : {"工商银行卡", "建设银行卡", "信用卡"})
+        c.exec(QStringLiteral("INSERT INTO BM_YHKDM0 (YHKBH0, YHKMC0) VALUES (:id, :name)"),
+               {{QStringLiteral("id"), ++id}, {QStringLiteral("name"), QString::fromUtf8(name)}});
+}
+
+} // namespace his::settle

@@ -1,0 +1,602 @@
+#include "TfrmMZSF_CASHZF.h"
+
+#include "interfaces/engine/LedDisplay.h"
+#include "interfaces/engine/VoiceShow.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "session/ChargeParameters.h"
+#include "settle/engine/PaymentValues.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace his::settle {
+
+namespace {
+
+QString notBuiltText(const QString& what)
+{
+    return what + QStringLiteral("\n\n对不起,该功能尚未实现!");
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The amount column's editor lets through only what an amount may hold.
+class AmountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->setObjectName(QStringLiteral("amountEditor"));
+        editor->installEventFilter(const_cast<AmountDelegate*>(this));
+        return editor;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* line = qobject_cast<QLineEdit*>(watched);
+            const QString text = key->text();
+            if (line && !text.isEmpty() && text.at(0).isPrint()) {
+                const QString current = line->hasSelectedText() ? line->text().remove(line->selectionStart(),
+                                                                                      line->selectedText().size())
+                                                                : line->text();
+                if (!PaymentSheet::amountKeyAllowed(current, text.at(0)))
+                    return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_save(save), m_sheet(save.db())
+{
+    gPayLockedAmount = Money();
+    setObjectName(QStringLiteral("frmMZSF_CASHZF"));
+    setWindowTitle(QStringLiteral("病人支付方式"));
+
+    auto edit = [this](const char* name, bool readOnly = true) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(readOnly);
+        e->installEventFilter(this);
+        return e;
+    };
+    auto label = [this](const QString& text, const char* name = nullptr) {
+        auto* l = new QLabel(text, this);
+        if (name)
+            l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto combo = [this](const char* name, QWidget* parent) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        return c;
+    };
+
+    edZJE000 = edit("edZJE000");
+    edJZJE00 = edit("edJZJE00");
+    edYFJE00 = edit("edYFJE00");
+    Label3 = label(QStringLiteral("应付(元)"), "Label3");
+
+    SGrid = new QTableWidget(1, PaymentColumns, this);
+    SGrid->setObjectName(QStringLiteral("SGrid"));
+    SGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("支付方式"), QStringLiteral("类别"), QStringLiteral("支付金额"),
+                                      QStringLiteral("汇率"), QStringLiteral("人民币"), QStringLiteral("银行卡号")});
+    SGrid->verticalHeader()->hide();
+    SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    SGrid->setToolTip(QStringLiteral("按下空格键,系统将显示辅助输入法"));
+    SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed);
+    SGrid->setItemDelegateForColumn(ColAmount, new AmountDelegate(SGrid));
+    SGrid->installEventFilter(this);
+    SGrid->setColumnWidth(ColNo, 30);
+
+    edHJSSJE = edit("edHJSSJE");
+    Label8 = label(QStringLiteral("合计实收(￥)"), "Label8");
+    edHJXJJE = edit("edHJXJJE");
+    edHJXJJE->hide();
+    edHBLX00 = combo("edHBLX00", this);
+    edHBLX00->setEditable(true);
+    edHBLX00->installEventFilter(this);
+    edHL0000 = edit("edHL0000");
+    edZHJE00 = edit("edZHJE00");
+    edZFFSMC = combo("edZFFSMC", SGrid->viewport());
+    edZFLB00 = combo("edZFLB00", SGrid->viewport());
+    for (QComboBox* c : {edZFFSMC, edZFLB00}) {
+        c->hide();
+        c->installEventFilter(this);
+    }
+    edYHKLB0 = combo("edYHKLB0", this);
+    edYHKLB0->hide();
+    edYJJZF0 = edit("edYJJZF0");
+    edYJJZF0->hide();
+    BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->hide();
+    Label6 = label(QStringLiteral("[提示: Ins 键定位网格,Del 键删除, 空格键显示输入法]"), "Label6");
+    BtnDzqbzf = new QPushButton(QStringLiteral("钱包支付(&A)"), this);
+    BtnDzqbzf->setObjectName(QStringLiteral("BtnDzqbzf"));
+    BtnDzqbzf->hide();
+    edDZQBYE = edit("edDZQBYE");
+    edDZQBYE->hide();
+    Panel_POS = new QFrame(this);
+    Panel_POS->setObjectName(QStringLiteral("Panel_POS"));
+    Panel_POS->hide();
+    for (QPushButton* b : {BtnConfirm, BtnCancel, BtnDzqbzf})
+        b->setAutoDefault(false);
+
+    auto* top = new QGridLayout;
+    top->addWidget(label(QStringLiteral("合计(元)")), 0, 0);
+    top->addWidget(edZJE000, 0, 1);
+    top->addWidget(label(QStringLiteral("记账(元)")), 0, 2);
+    top->addWidget(edJZJE00, 0, 3);
+    top->addWidget(Label3, 0, 4);
+    top->addWidget(edYFJE00, 0, 5);
+    auto* bottom = new QGridLayout;
+    bottom->addWidget(Label8, 0, 0);
+    bottom->addWidget(edHJSSJE, 0, 1);
+    bottom->addWidget(edHJXJJE, 0, 2);
+    bottom->addWidget(label(QStringLiteral("找回货币类型")), 1, 0);
+    bottom->addWidget(edHBLX00, 1, 1);
+    bottom->addWidget(label(QStringLiteral("汇率")), 1, 2);
+    bottom->addWidget(edHL0000, 1, 3);
+    bottom->addWidget(label(QStringLiteral("找回金额")), 2, 0);
+    bottom->addWidget(edZHJE00, 2, 1);
+    bottom->addWidget(BtnDzqbzf, 2, 2);
+    bottom->addWidget(edDZQBYE, 2, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Label6, 1);
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(SGrid, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(Panel_POS);
+    layout->addLayout(buttons);
+    setFixedSize(680, 420);
+
+    m_sheet.presetChange(QStringLiteral("人民币"), QStringLiteral("1.00"), QStringLiteral("0"));
+    refreshGrid();
+    refreshTotals();
+
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(BtnDzqbzf, &QPushButton::clicked, this, [this] { BtnDzqbzfClick(); });
+    connect(SGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (!m_syncing)
+            ui::guard(this, [&] { cellEdited(row, column); });
+    });
+    connect(SGrid, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (!m_syncing && m_shown)
+            ui::guard(this, [this] { showNotice(m_sheet.recomputeTotals()); });
+    });
+    connect(edZFFSMC, &QComboBox::activated, this, [this](int) { ui::guard(this, [this] { leaveEditor(edZFFSMC, true); }); });
+    connect(edZFLB00, &QComboBox::activated, this, [this](int) { ui::guard(this, [this] { leaveEditor(edZFLB00, true); }); });
+    connect(edHBLX00, &QComboBox::textActivated, this,
+            [this](const QString& text) { ui::guard(this, [&] { changeCurrencyChosen(text); }); });
+}
+
+void TfrmMZSF_CASHZF::SetPatient(qint64 patientId)
+{
+    m_sheet.setPatient(patientId);
+}
+
+void TfrmMZSF_CASHZF::SetAmounts(Money total, Money due, Money onAccount)
+{
+    m_sheet.setAmounts(total, due, onAccount);
+    edZJE000->setText(total.toString(2));
+    edYFJE00->setText(due.toString(2));
+    edJZJE00->setText(onAccount.toString(2));
+}
+
+void TfrmMZSF_CASHZF::AddPaymentRow(const QString& mode, const QString& category, Money amount, const QString& cardNo)
+{
+    int row = m_sheet.rowCount();
+    if (!m_sheet.cell(row, ColMode).isEmpty()) {
+        m_sheet.appendRow();
+        ++row;
+    }
+    m_sheet.setCell(row, ColMode, mode);
+    m_sheet.setCell(row, ColCategory, category);
+    m_sheet.setCell(row, ColAmount, amount.toString(2));
+    m_sheet.setCell(row, ColRate, QStringLiteral("1.00"));
+    m_sheet.setCell(row, ColYuan, amount.toString(2));
+    m_sheet.setCell(row, ColCardNo, cardNo);
+    refreshGrid();
+}
+
+void TfrmMZSF_CASHZF::SetPaymentDocNo(qint64 documentNo)
+{
+    const auto notice = m_sheet.setPaymentDocNo(documentNo);
+    Label3->setText(m_sheet.dueLabel());
+    Label8->setText(m_sheet.receivedLabel());
+    refreshGrid();
+    refreshTotals();
+    showNotice(notice);
+    ui::DialogAsk ask(this);
+    interfaces::ShowLedDisplayIfUsed(ask, edHJSSJE->text().trimmed());
+}
+
+void TfrmMZSF_CASHZF::AllowDeposit(bool allowed)
+{
+    edYJJZF0->setText(allowed ? QStringLiteral("Y") : QString());
+    m_sheet.setDepositAllowed(allowed);
+}
+
+void TfrmMZSF_CASHZF::ShowCancel()
+{
+    BtnCancel->show();
+}
+
+void TfrmMZSF_CASHZF::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown)
+        ui::guard(this, [this] { FormShow(); });
+}
+
+void TfrmMZSF_CASHZF::FormShow()
+{
+    edHJXJJE->setText(QStringLiteral("0.00"));
+    m_canClose = false;
+    m_sheet.loadLists();
+    m_syncing = true;
+    edHBLX00->clear();
+    edHBLX00->addItems(m_sheet.currencies());
+    edYHKLB0->clear();
+    edYHKLB0->addItems(m_sheet.cardClasses());
+    edZFFSMC->clear();
+    edZFFSMC->addItems(m_sheet.modes());
+    m_syncing = false;
+    refreshGrid();
+    refreshTotals();
+    m_shown = true;
+
+    const int row = std::max(1, m_sheet.filledRows());
+    const int column = session::gParamSfckjddw;
+    if (column >= 1 && column <= 6) {
+        SGrid->setFocus();
+        SGrid->setCurrentCell(row - 1, column);
+        if (column == ColMode && session::gRegSlipType != u"9")
+            openEditor(edZFFSMC, ColMode);
+    } else {
+        BtnConfirm->setFocus();
+    }
+    // The wallet (its button and balance) and the POS panel come with their own steps.
+    const bool wallet = session::gUseEWallet == u"1" && sheetNumber(m_sheet.receivedText()).value_or(Money()) > Money();
+    edDZQBYE->clear();
+    edDZQBYE->setVisible(wallet);
+    BtnDzqbzf->setVisible(wallet);
+    Panel_POS->setVisible(session::gUsePos == u"Y");
+}
+
+void TfrmMZSF_CASHZF::refreshGrid()
+{
+    m_syncing = true;
+    SGrid->setRowCount(m_sheet.rowCount());
+    for (int r = 1; r <= m_sheet.rowCount(); ++r) {
+        for (int c = 0; c < PaymentColumns; ++c) {
+            QTableWidgetItem* item = SGrid->item(r - 1, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                SGrid->setItem(r - 1, c, item);
+            }
+            item->setText(m_sheet.cell(r, c));
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            // Modes and categories are chosen in their editors, never typed into the cell.
+            if (m_sheet.canType(r, c) && c != ColMode && c != ColCategory)
+                flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+        }
+    }
+    m_syncing = false;
+}
+
+void TfrmMZSF_CASHZF::refreshTotals()
+{
+    edHJSSJE->setText(m_sheet.receivedText());
+    edHJXJJE->setVisible(m_sheet.cashPartShown());
+    if (m_sheet.cashPartShown())
+        edHJXJJE->setText(m_sheet.cashPartText());
+    m_syncing = true;
+    edHBLX00->setEditText(m_sheet.changeCurrency());
+    m_syncing = false;
+    edHL0000->setText(m_sheet.changeRateText());
+    edZHJE00->setText(m_sheet.changeText());
+}
+
+void TfrmMZSF_CASHZF::tell(const QString& text)
+{
+    ui::message(this, QStringLiteral("提示"), text, ui::Icon::Question);
+}
+
+void TfrmMZSF_CASHZF::showNotice(const std::optional<SheetNotice>& notice)
+{
+    refreshGrid();
+    refreshTotals();
+    if (!notice)
+        return;
+    tell(notice->text);
+    focusNotice(*notice);
+}
+
+void TfrmMZSF_CASHZF::focusNotice(const SheetNotice& notice)
+{
+    switch (notice.focus) {
+    case SheetNotice::Focus::Cell:
+        SGrid->setFocus();
+        m_syncing = true;
+        SGrid->setCurrentCell(notice.row - 1, notice.column);
+        m_syncing = false;
+        break;
+    case SheetNotice::Focus::Grid:
+        SGrid->setFocus();
+        break;
+    case SheetNotice::Focus::ChangeCurrency:
+        edHBLX00->setFocus();
+        break;
+    }
+}
+
+int TfrmMZSF_CASHZF::gridRow() const
+{
+    return SGrid->currentRow() + 1;
+}
+
+int TfrmMZSF_CASHZF::gridColumn() const
+{
+    return SGrid->currentColumn();
+}
+
+void TfrmMZSF_CASHZF::cellEdited(int row, int column)
+{
+    const QTableWidgetItem* item = SGrid->item(row, column);
+    m_sheet.setCell(row + 1, column, item ? item->text() : QString());
+    showNotice(m_sheet.recomputeTotals());
+}
+
+// The in-cell editors of the mode and the category: a drop-down list over the cell, a little wider.
+void TfrmMZSF_CASHZF::openEditor(QComboBox* editor, int column)
+{
+    const int row = gridRow();
+    if (row < 1 || m_sheet.isFixed(row))
+        return;
+    m_editorRow = row;
+    if (editor == edZFLB00) {
+        edZFLB00->clear();
+        edZFLB00->addItems(m_sheet.categoriesFor(row));
+    }
+    QRect rect = SGrid->visualItemRect(SGrid->item(row - 1, column));
+    rect.setWidth(rect.width() + 3);
+    editor->setGeometry(rect);
+    const QString current = m_sheet.cell(row, column);
+    editor->setCurrentIndex(current.isEmpty() ? 0 : std::max(0, int(editor->findText(current))));
+    editor->show();
+    editor->setFocus();
+    if (editor == edZFLB00 || session::gParamGhjfyclxjbrzyxyxjzffs.trimmed() == u"N")
+        editor->showPopup();
+}
+
+void TfrmMZSF_CASHZF::leaveEditor(QComboBox* editor, bool moveRight)
+{
+    if (!editor->isVisible() || m_editorRow < 1)
+        return;
+    const int row = m_editorRow;
+    m_editorRow = 0;
+    editor->hide();
+    const bool mode = editor == edZFFSMC;
+    const auto notice = mode ? m_sheet.chooseMode(row, editor->currentText())
+                             : m_sheet.chooseCategory(row, editor->currentText());
+    SGrid->setFocus();
+    showNotice(notice);
+    if (moveRight && !notice)
+        SGrid->setCurrentCell(row - 1, mode ? ColCategory : ColAmount);
+}
+
+void TfrmMZSF_CASHZF::changeCurrencyChosen(const QString& text)
+{
+    if (m_syncing)
+        return;
+    const auto notice = m_sheet.chooseChangeCurrency(text);
+    refreshTotals();
+    if (notice) {
+        tell(*notice);
+        edHBLX00->setFocus();
+    }
+}
+
+void TfrmMZSF_CASHZF::gridKey(QKeyEvent* key, bool& handled)
+{
+    const int row = gridRow();
+    const int column = gridColumn();
+    if (row < 1)
+        return;
+    QLineEdit* cellEditor = nullptr;
+    for (QLineEdit* editor : SGrid->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible() && !qobject_cast<QComboBox*>(editor->parentWidget()))
+            cellEditor = editor;
+    if (cellEditor) {
+        // Enter in a cell's editor reaches the grid before the editor's text is committed: the
+        // text is taken here so that the move that follows closes the editor on it.
+        if (!isEnter(key->key()))
+            return;
+        m_sheet.setCell(row, column, cellEditor->text());
+        showNotice(m_sheet.recomputeTotals());
+    }
+    const bool fixed = m_sheet.isFixed(row);
+    const QString text = key->text();
+    if (key->key() == Qt::Key_Delete) {
+        handled = true;
+        if (!fixed)
+            showNotice(m_sheet.deletePaymentRow(row));
+        return;
+    }
+    const bool enter = isEnter(key->key());
+    if (fixed) {
+        // A fixed row takes no character; Enter still moves on.
+        if (!enter && !text.isEmpty() && text.at(0).isPrint()) {
+            handled = true;
+            return;
+        }
+    } else if (column == ColMode || column == ColCategory) {
+        const QChar c = text.isEmpty() ? QChar() : text.at(0);
+        if (enter || c == u' ' || c.isDigit() || c.isLetter()) {
+            handled = true;
+            openEditor(column == ColMode ? edZFFSMC : edZFLB00, column);
+            return;
+        }
+    } else if (column == ColAmount && !text.isEmpty() && text.at(0).isPrint() && !enter) {
+        if (!PaymentSheet::amountKeyAllowed(QString(), text.at(0))) {
+            handled = true;
+            return;
+        }
+    }
+    if (enter) {
+        handled = true;
+        const GridMove move = m_sheet.enterInGrid(row, column);
+        refreshGrid();
+        if (move.notice) {
+            tell(*move.notice);
+            return;
+        }
+        SGrid->setCurrentCell(move.row - 1, move.column);
+    }
+}
+
+bool TfrmMZSF_CASHZF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool handled = false;
+        if (watched == SGrid) {
+            ui::guard(this, [&] { gridKey(key, handled); });
+            return handled;
+        }
+        if ((watched == edZFFSMC || watched == edZFLB00) && isEnter(key->key())) {
+            ui::guard(this, [&] { leaveEditor(static_cast<QComboBox*>(watched), true); });
+            return true;
+        }
+        if (isEnter(key->key())) {
+            QWidget* next = nullptr;
+            if (watched == edHJSSJE)
+                next = edHBLX00->isEnabled() ? static_cast<QWidget*>(edHBLX00) : edHL0000;
+            else if (watched == edHBLX00)
+                next = edHL0000;
+            else if (watched == edHL0000)
+                next = edZHJE00;
+            else if ((watched == edZHJE00 || watched == edHJXJJE || watched == edYJJZF0) && BtnConfirm->isEnabled())
+                next = BtnConfirm;
+            if (watched == edHBLX00)
+                ui::guard(this, [this] { changeCurrencyChosen(edHBLX00->currentText()); });
+            if (next) {
+                next->setFocus();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        const bool toPopup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
+        if (watched == SGrid && m_shown && !m_syncing)
+            ui::guard(this, [this] { showNotice(m_sheet.recomputeTotals()); });
+        else if (watched == edZFFSMC && !toPopup)
+            ui::guard(this, [this] { leaveEditor(edZFFSMC, false); });
+        else if (watched == edZFLB00 && !toPopup)
+            ui::guard(this, [this] { leaveEditor(edZFLB00, false); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmMZSF_CASHZF::BtnConfirmClick()
+{
+    leaveEditor(edZFFSMC, false);
+    leaveEditor(edZFLB00, false);
+    ConfirmOutcome outcome;
+    const bool ran = ui::guard(this, [&] {
+        ui::DialogAsk ask(this);
+        outcome = m_sheet.confirm(ask, m_save);
+    });
+    refreshGrid();
+    refreshTotals();
+    if (!ran) {
+        // A failure of the booking has rolled the caller's save back: nothing was saved.
+        if (m_save.finished()) {
+            m_canClose = true;
+            done(mrCancel);
+        }
+        return;
+    }
+    switch (outcome.kind) {
+    case ConfirmOutcome::Kind::Stay:
+        focusNotice(outcome.focus);
+        return;
+    case ConfirmOutcome::Kind::Failed:
+        // The save is rolled back; the dialog ends so that its caller knows nothing was saved.
+        ui::ShowMessageForm(outcome.caption, outcome.message, outcome.detail);
+        m_canClose = true;
+        done(mrCancel);
+        return;
+    case ConfirmOutcome::Kind::Paid:
+        ui::guard(this, [&] { interfaces::SendVoiceShow(QStringLiteral("5"), outcome.voiceText); });
+        m_canClose = true;
+        done(mrOk);
+        return;
+    }
+}
+
+void TfrmMZSF_CASHZF::BtnCancelClick()
+{
+    ui::guard(this, [this] { PaymentSheet::cancel(m_save); });
+    m_canClose = true;
+    done(mrCancel);
+}
+
+void TfrmMZSF_CASHZF::BtnDzqbzfClick()
+{
+    ui::message(this, QStringLiteral("提示"), notBuiltText(BtnDzqbzf->text()), ui::Icon::Information);
+}
+
+void TfrmMZSF_CASHZF::done(int result)
+{
+    if (!m_canClose)
+        return;
+    QDialog::done(result);
+}
+
+void TfrmMZSF_CASHZF::reject()
+{
+    // No way out but a confirmation or the cancel button.
+}
+
+void TfrmMZSF_CASHZF::closeEvent(QCloseEvent* event)
+{
+    if (!m_canClose)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+} // namespace his::settle

@@ -1,0 +1,14 @@
+#include "support/Subsystems.h"
+
+#include "interfaces/register.h"
+#include "settle/register.h"
+
+namespace his::test {
+
+void registerSubsystems(Registry& r)
+{
+    interfaces::registerSubsystem(r);
+    settle::registerSubsystem(r);
+}
+
+} // namespace his::test
