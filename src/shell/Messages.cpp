@@ -65,6 +65,13 @@ void ShowAppMessage(const QString& text, int kind)
 
 void ShowWarningBox(const QString& text) { ShowAppMessage(text, 0); }
 void ShowErrorBox(const QString& text) { ShowAppMessage(text, 1); }
+QString NotBuiltText(const QString& what)
+{
+    return what + QStringLiteral("\n\n对不起,该功能尚未实现!");
+}
+
+void ShowNotBuilt(const QString& what) { ShowInfoBox(NotBuiltText(what)); }
+
 void ShowInfoBox(const QString& text) { ShowAppMessage(text, 2); }
 
 bool AskYesNo(const QString& text, const QString& caption)

@@ -17,6 +17,9 @@ void ShowAppMessage(const QString& text, int kind);
 void ShowWarningBox(const QString& text);
 void ShowErrorBox(const QString& text);
 void ShowInfoBox(const QString& text);
+// The notice of a path that a later part of the program builds.
+QString NotBuiltText(const QString& what);
+void ShowNotBuilt(const QString& what);
 // True exactly when the operator chose Yes.
 bool AskYesNo(const QString& text, const QString& caption);
 

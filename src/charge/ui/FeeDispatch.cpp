@@ -58,16 +58,21 @@ bool given(const QString& value)
 
 void setChargeWindowHost(shell::ChildHost* host) { gHost = host; }
 
+shell::ChildHost* chargeWindowHost()
+{
+    return gHost ? gHost : static_cast<shell::ChildHost*>(shell::frmMain);
+}
+
 QWidget* createChargeWindow(const QString& className, QWidget* parent)
 {
-    shell::ChildHost* host = gHost ? gHost : static_cast<shell::ChildHost*>(shell::frmMain);
+    shell::ChildHost* host = chargeWindowHost();
     return shell::createWindow(className, host ? host->hostWidget() : parent);
 }
 
 void showChargeWindow(QWidget* window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
-    shell::ChildHost* host = gHost ? gHost : static_cast<shell::ChildHost*>(shell::frmMain);
+    shell::ChildHost* host = chargeWindowHost();
     if (host)
         host->showChild(window);
     else

@@ -34,6 +34,8 @@ extern int gRailwayInsuranceActive;
 // Where the dispatcher shows the windows it opens: by default the main window's child area.
 // nullptr restores the default.
 void setChargeWindowHost(shell::ChildHost* host);
+// The host in use (nullptr before the main window exists).
+shell::ChildHost* chargeWindowHost();
 
 // Filling the windows the dispatcher opens. A window of a later step (a placeholder) takes the
 // edit texts as set-up calls "SetText:<control>=<text>"; every other value as its own call.

@@ -5,6 +5,7 @@
 #include "TfrmRootModel.h"
 #include "charge/engine/FeeDocumentRules.h"
 #include "FeePickers.h"
+#include "FeeWindowDesk.h"
 #include "ImportDialogs.h"
 #include "TfrmYJ_xmsq.h"
 #include "TfrmYJ_xmwh.h"
@@ -75,11 +76,6 @@ FeeWindowPickers& installedPickers()
 {
     static FeeWindowPickers pickers;
     return pickers;
-}
-
-QString notBuiltText(const QString& what)
-{
-    return what + QStringLiteral("\n\n对不起,该功能尚未实现!");
 }
 
 FeeWindowPickers defaultPickers()
@@ -226,6 +222,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QWidget* parent)
         m_pickers.package = installed.package;
     m_bill.context.roundingMode = session::gRxAmountRounding;
     m_bill.context.letteredSite = letteredSite(session::gSiteHospitalId.trimmed());
+    FormCreate();
     buildControls();
     // Visible from creation: its show and activate handlers run before the opener fills it in.
     FormShow();
@@ -454,8 +451,8 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
             edBRXM00->setText(t);
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn2Click(); }); });
-    connect(btnOK, &QPushButton::clicked, this,
-            [this] { notBuiltYet(QStringLiteral("确定(F12)")); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnOKClick(); }); });
+    connect(sptZHLBMC, &QPushButton::clicked, this, [this] { sptZHLBMCClick(); });
     connect(btnYJS000, &QPushButton::clicked, this,
             [this] { notBuiltYet(QStringLiteral("预结算(F1)")); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton1Click(); }); });
@@ -512,9 +509,98 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     });
 }
 
+void TfrmMZSF_FYXX00_REG000::FormCreate()
+{
+    m_state.RequestLines.clear();
+}
+
+void TfrmMZSF_FYXX00_REG000::sptZHLBMCClick()
+{
+    if (edYJJZH0->isEnabled())
+        edYJJZH0->setFocus();
+}
+
+ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
+{
+    auto money = [](const QLineEdit* e) { return his::Money::parse(e->text().trimmed()).value_or(his::Money()); };
+    ChargeForm f;
+    f.mode = m_state.ChargeMode.isEmpty() ? f.mode : m_state.ChargeMode;
+    f.patientName = edBRXM00->text();
+    f.sex = edXB0000->currentText();
+    f.recordNo = edBRBLH0->text();
+    f.registrationNo = edMZH000->text();
+    f.refundMark = edTHBZ00->text();
+    f.registrationDeptName = edGHKS00->text();
+    f.accountClassName = edYJJZH0->currentText();
+    f.visitDeptId = qint64(edJZKS00->text().trimmed().toDouble());
+    f.visitDoctorId = qint64(edJZYS00->text().trimmed().toDouble());
+    f.invoiceNo = edFPXH00->text();
+    f.walletBalance = money(edDZQB);
+    f.accountBalance = money(edZHYE00);
+    f.arrearsAllowed = money(edYXQF00);
+    f.notSendToInsurer = chkBFSYB->isChecked();
+    f.maternity = CBSFSYJS->isChecked();
+    f.looseRxFlag = m_state.LooseRxFlag;
+    f.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
+    f.checkupDiseaseCode = gCheckupDiseaseCode;
+    f.deptHospitalId = shell::gDeptHospitalId;
+    f.publicMedicalSerial = common::gPublicMedicalSerial;
+    f.publicMedicalSerialIsNew = common::gPublicMedicalSerialIsNew;
+    f.visitSequence = visitSequenceOn();
+    f.accountCeiling = money(edJZSX);
+    return f;
+}
+
+void TfrmMZSF_FYXX00_REG000::btnOKClick()
+{
+    fillEntryOptions();
+    ChargeForm form = chargeForm();
+    ProgramInputAsk ask(this);
+    FeeWindowDesk desk(*this);
+    desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
+    ChargeSave save(m_entry, form, ask, desk);
+    const ChargeOutcome outcome = save.confirm();
+    showChargeOutcome(outcome, form);
+}
+
+void TfrmMZSF_FYXX00_REG000::showChargeOutcome(const ChargeOutcome& outcome, const ChargeForm& form)
+{
+    if (edBRBLH0->text() != form.recordNo)
+        edBRBLH0->setText(form.recordNo);
+    if (outcome.closeWindow) {
+        close();
+        return;
+    }
+    m_model->refresh();
+    if (outcome.booked) {
+        edHJJE00->setText(outcome.booked->amount.plainText());
+        edZFJE00->setText(outcome.booked->cash.plainText());
+        edJZJE00->setText(outcome.booked->account.plainText());
+    }
+    // Set last: the totals' change handler enables the button.
+    btnOK->setEnabled(outcome.okEnabled);
+    switch (outcome.focus) {
+    case ChargeFocus::Name:
+        (edBRXM00->isVisible() ? edBRXM00 : edBRXM001)->setFocus();
+        break;
+    case ChargeFocus::Sex:
+        edXB0000->setFocus();
+        break;
+    case ChargeFocus::AccountClass:
+        edYJJZH0->setFocus();
+        break;
+    case ChargeFocus::Grid:
+        setCurrentCell(outcome.row, outcome.column);
+        SGridSFXM00->setFocus();
+        break;
+    case ChargeFocus::None:
+        break;
+    }
+}
+
 void TfrmMZSF_FYXX00_REG000::notBuiltYet(const QString& what)
 {
-    shell::ShowInfoBox(notBuiltText(what));
+    shell::ShowNotBuilt(what);
 }
 
 void TfrmMZSF_FYXX00_REG000::setEditable(QLineEdit* edit, bool editable)

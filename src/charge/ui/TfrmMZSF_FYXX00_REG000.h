@@ -2,6 +2,7 @@
 
 #include "charge/engine/ChargeCatalog.h"
 #include "charge/engine/FeeBill.h"
+#include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeEntry.h"
 #include "charge/engine/FeeImport.h"
 #include "FeeGridModel.h"
@@ -70,6 +71,7 @@ struct FeeWindowState {
     int SpecialDiseaseSettleType = 0;
     QString LooseRxFlag;
     QString WalletCardFlag = QStringLiteral("0");
+    QStringList RequestLines; // lines of an insurance request being written
 };
 
 // What the dispatcher hands the fee window for a chosen visit, before the load.
@@ -113,6 +115,9 @@ public:
     void AutoImportVisitOrders(int type);
     // A change of the account-class list: the bill's account class, its account and balances.
     void edYJJZH0Change();
+    // F12: the charge confirmed, saved and followed up (payment, printing, the next window).
+    void btnOKClick();
+    void sptZHLBMCClick();
     // Wallet balance through the card routines; true when it was read.
     bool ShowWalletBalance();
 
@@ -215,6 +220,9 @@ public:
 private:
     bool m_shown = false;
     void buildControls();
+    void FormCreate();
+    ChargeForm chargeForm() const;
+    void showChargeOutcome(const ChargeOutcome& outcome, const ChargeForm& form);
     void FormShow();
     void FormActivate();
     void BitBtn2Click();

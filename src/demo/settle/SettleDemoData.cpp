@@ -24,6 +24,16 @@ void seedSettleDemoData(db::Connection& c)
     for (const char* name : {"工商银行卡", "建设银行卡", "信用卡"})
         c.exec(QStringLiteral("INSERT INTO BM_YHKDM0 (YHKBH0, YHKMC0) VALUES (:id, :name)"),
                {{QStringLiteral("id"), ++id}, {QStringLiteral("name"), QString::fromUtf8(name)}});
+    // An invoice book in use for each demo cashier: a charge takes its next number.
+    const std::pair<int, const char*> books[] = {{1001, "0001"}, {1002, "0002"}, {2001, "0003"}};
+    id = 0;
+    for (const auto& [op, prefix] : books) {
+        const QString first = QString::fromLatin1(prefix) + QStringLiteral("001");
+        c.exec(QStringLiteral("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0, FSJKBZ) "
+                              "VALUES (:id, :op, 'Y', '1', :first, :first, :last, '1')"),
+               {{QStringLiteral("id"), ++id}, {QStringLiteral("op"), QString::number(op)}, {QStringLiteral("first"), first},
+                {QStringLiteral("last"), QString::fromLatin1(prefix) + QStringLiteral("999")}});
+    }
 }
 
 } // namespace his::settle

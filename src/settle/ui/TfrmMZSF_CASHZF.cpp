@@ -1,5 +1,9 @@
 #include "TfrmMZSF_CASHZF.h"
 
+#include "shell/Messages.h"
+
+#include <QTimer>
+
 #include "interfaces/engine/LedDisplay.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "platform/db/Connection.h"
@@ -26,11 +30,6 @@
 namespace his::settle {
 
 namespace {
-
-QString notBuiltText(const QString& what)
-{
-    return what + QStringLiteral("\n\n对不起,该功能尚未实现!");
-}
 
 bool isEnter(int key)
 {
@@ -214,7 +213,8 @@ void TfrmMZSF_CASHZF::SetAmounts(Money total, Money due, Money onAccount)
     edJZJE00->setText(onAccount.toString(2));
 }
 
-void TfrmMZSF_CASHZF::AddPaymentRow(const QString& mode, const QString& category, Money amount, const QString& cardNo)
+void TfrmMZSF_CASHZF::AddPaymentRow(const QString& mode, const QString& category, Money amount, const QString& cardNo,
+                                    int decimals)
 {
     int row = m_sheet.rowCount();
     if (!m_sheet.cell(row, ColMode).isEmpty()) {
@@ -223,9 +223,9 @@ void TfrmMZSF_CASHZF::AddPaymentRow(const QString& mode, const QString& category
     }
     m_sheet.setCell(row, ColMode, mode);
     m_sheet.setCell(row, ColCategory, category);
-    m_sheet.setCell(row, ColAmount, amount.toString(2));
+    m_sheet.setCell(row, ColAmount, amount.toString(decimals));
     m_sheet.setCell(row, ColRate, QStringLiteral("1.00"));
-    m_sheet.setCell(row, ColYuan, amount.toString(2));
+    m_sheet.setCell(row, ColYuan, amount.toString(decimals));
     m_sheet.setCell(row, ColCardNo, cardNo);
     refreshGrid();
 }
@@ -248,8 +248,10 @@ void TfrmMZSF_CASHZF::AllowDeposit(bool allowed)
     m_sheet.setDepositAllowed(allowed);
 }
 
-void TfrmMZSF_CASHZF::ShowCancel()
+void TfrmMZSF_CASHZF::ShowCancel(int width)
 {
+    if (width > 0)
+        BtnCancel->setFixedWidth(width);
     BtnCancel->show();
 }
 
@@ -282,8 +284,13 @@ void TfrmMZSF_CASHZF::FormShow()
     if (column >= 1 && column <= 6) {
         SGrid->setFocus();
         SGrid->setCurrentCell(row - 1, column);
+        // The mode list opens once the dialog is up and active: a list opened during the show
+        // hands the keyboard back to the window below when it closes.
         if (column == ColMode && session::gRegSlipType != u"9")
-            openEditor(edZFFSMC, ColMode);
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    openEditor(edZFFSMC, ColMode);
+            });
     } else {
         BtnConfirm->setFocus();
     }
@@ -576,7 +583,7 @@ void TfrmMZSF_CASHZF::BtnCancelClick()
 
 void TfrmMZSF_CASHZF::BtnDzqbzfClick()
 {
-    ui::message(this, QStringLiteral("提示"), notBuiltText(BtnDzqbzf->text()), ui::Icon::Information);
+    ui::message(this, QStringLiteral("提示"), shell::NotBuiltText(BtnDzqbzf->text()), ui::Icon::Information);
 }
 
 void TfrmMZSF_CASHZF::done(int result)

@@ -36,11 +36,14 @@ public:
     // edZJE000, edYFJE00, edJZJE00.
     void SetAmounts(Money total, Money due, Money onAccount);
     // The caller's pre-filled payment rows: the first call fills row 1, each further one adds a row.
-    void AddPaymentRow(const QString& mode, const QString& category, Money amount, const QString& cardNo = {});
+    // `decimals` 1 writes a cash row rounded to the jiao as "0.0".
+    void AddPaymentRow(const QString& mode, const QString& category, Money amount, const QString& cardNo = {},
+                       int decimals = 2);
     void SetPaymentDocNo(qint64 documentNo);
     // edYJJZF0 "Y": the deposit account may pay.
     void AllowDeposit(bool allowed);
-    void ShowCancel();
+    // A width above 0 sets the button's width.
+    void ShowCancel(int width = 0);
 
     void BtnConfirmClick();
     void BtnCancelClick();

@@ -1,0 +1,156 @@
+#include "FeeWindowDesk.h"
+
+#include "FeeDispatch.h"
+#include "common/MoneyConversions.h"
+#include "interfaces/engine/VoiceShow.h"
+#include "platform/ui/Dialogs.h"
+#include "session/ChargeParameters.h"
+#include "settle/engine/PaymentValues.h"
+#include "settle/ui/TfrmMZSF_CASH00.h"
+#include "settle/ui/TfrmMZSF_CASHZF.h"
+#include "shell/Commands.h"
+#include "shell/Messages.h"
+
+#include <QMdiSubWindow>
+#include <QWidget>
+#include <exception>
+
+namespace his::charge {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+void FeeWindowDesk::showForm(const FailureForm& form)
+{
+    shell::ShowMessageForm(form.caption, form.message, form.detail);
+}
+
+bool FeeWindowDesk::takeDeposit(qint64 patientId)
+{
+    shell::ChildHost* host = chargeWindowHost();
+    if (!host) {
+        notBuiltYet(S("门诊预交金收款处理"));
+        return false;
+    }
+    const QStringList setup = {S("ChargeCardFee:0"), S("SetMode:收预交金"), S("LoadPatient:") + QString::number(patientId)};
+    return shell::runModalWindow(S("TfrmMZSF_MZYJJ0_Reg000"), setup, *host, S("门诊预交金收款处理")) == 1;
+}
+
+bool FeeWindowDesk::pay(const PaymentRequest& request, db::SaveScope& scope)
+{
+    settle::TfrmMZSF_CASHZF dialog(scope, m_window.window());
+    settle::resetPaymentValues();
+    settle::gPayLockedRows = 1;
+    dialog.SetPatient(request.patientId);
+    dialog.SetAmounts(request.total, request.due, request.account);
+    for (const PaymentRequest::Row& row : request.rows)
+        dialog.AddPaymentRow(row.mode, row.currency, row.amount, {}, row.decimals);
+    dialog.SetPaymentDocNo(request.paymentDocNo);
+    dialog.AllowDeposit(request.depositMayPay == u"Y");
+    if (request.showCancel)
+        dialog.ShowCancel(request.cancelWidth);
+    // Centred on the fee window's width, at the designed height.
+    const QPoint origin = m_window.mapToGlobal(QPoint(0, 0));
+    dialog.adjustSize();
+    dialog.move(origin.x() + m_window.width() / 2 - dialog.width() / 2, 220);
+    if (request.pressWallet)
+        dialog.BtnDzqbzfClick();
+    return ui::runModal(dialog) == settle::mrOk;
+}
+
+void FeeWindowDesk::showCashChange(his::Money cash)
+{
+    interfaces::SendVoiceShow(S("1"), announcedPatient);
+    if (cash <= Money::fromUnits(10)) // 0.001 yuan
+        return;
+    settle::TfrmMZSF_CASH00 dialog(m_window.window());
+    const QString text = common::FormatMoneyText(cash);
+    dialog.SetAmountDue(text);
+    dialog.SetCashGiven(text, true);
+    ui::runModal(dialog);
+}
+
+void FeeWindowDesk::printInvoices(qint64)
+{
+    notBuiltYet(S("发票打印"));
+}
+
+void FeeWindowDesk::printSettlementStatement(qint64)
+{
+    notBuiltYet(S("结算单打印"));
+}
+
+void FeeWindowDesk::printPrescriptionList(qint64, const QString&)
+{
+    notBuiltYet(S("处方清单打印"));
+}
+
+void FeeWindowDesk::printFeeList(qint64)
+{
+    notBuiltYet(S("费用清单打印"));
+}
+
+void FeeWindowDesk::printTreatmentSlips(qint64 billNo, qint64)
+{
+    if (session::gPrintTreatmentSlips && billNo != 0)
+        notBuiltYet(S("治疗单打印"));
+}
+
+void FeeWindowDesk::healthRecordOptions(qint64 patientId, qint64 registrationId, qint64 settlementNo)
+{
+    shell::ChildHost* host = chargeWindowHost();
+    if (!host)
+        return;
+    // Errors here never stop the charge.
+    try {
+        shell::runModalWindow(S("TFrmMZSF_JMJKDAOP"),
+                              {S("PatientId:") + QString::number(patientId),
+                               S("RegistrationId:") + QString::number(registrationId),
+                               S("SettlementNo:") + QString::number(settlementNo)},
+                              *host, S("居民健康档案选项"));
+    } catch (const std::exception&) {
+    }
+}
+
+void FeeWindowDesk::openSettlement(const SettlementHandOver& h)
+{
+    shell::ChildHost* host = chargeWindowHost();
+    if (!host) {
+        notBuiltYet(S("门诊病人费用结算"));
+        return;
+    }
+    QStringList setup = {S("SetAccountType:") + QString::number(h.accountClassId)};
+    if (h.withRegistration || h.registrationOnly)
+        setup << S("SetText:edGHH000=") + h.registrationNo;
+    if (h.withRegistration)
+        setup << S("SetText:edTHBZ00=") + h.refundMark;
+    setup << S("SetSpecialDiseaseCode:") + h.specialDiseaseCode << S("ChargedPrescriptionNos:") + h.rxList
+          << S("ChargedSlipNos:") + h.orderList << S("SetMaternitySettlement:") + (h.maternity ? S("1") : S("0"))
+          << S("LoadPatient:") + QString::number(h.patientId);
+    shell::openWindow(S("TfrmMZSF_FYJS00"), shell::OpenHow::Child, setup, *host, S("门诊病人费用结算"));
+}
+
+void FeeWindowDesk::nextPatient()
+{
+    shell::ChildHost* host = chargeWindowHost();
+    if (!host)
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(m_window.parentWidget()))
+        frame->showMinimized();
+    else
+        m_window.showMinimized();
+    try {
+        shell::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *host);
+    } catch (const std::exception&) {
+    }
+}
+
+void FeeWindowDesk::notBuiltYet(const QString& what)
+{
+    shell::ShowNotBuilt(what);
+}
+
+} // namespace his::charge
