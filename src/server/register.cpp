@@ -16,6 +16,7 @@ void registerSubsystem(Registry& r)
     registerOrderMaintenanceProcedures(r);
     registerChargeSaveProcedures(r);
     registerPaymentProcedures(r);
+    registerSharedFunctions(r);
 }
 
 } // namespace his::server

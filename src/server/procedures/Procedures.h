@@ -18,5 +18,6 @@ void registerOrderWindowProcedures(Registry& r);
 void registerOrderMaintenanceProcedures(Registry& r);
 void registerChargeSaveProcedures(Registry& r);
 void registerPaymentProcedures(Registry& r);
+void registerSharedFunctions(Registry& r);
 
 } // namespace his::server

@@ -167,3 +167,13 @@ CREATE TABLE XT_ICD900 (
   PYSM00 TEXT,
   WBSM00 TEXT
 );
+
+-- Automatic hand-in (cut-off) time per weekday: XQXH00 1 (Monday) to 7, XQMC00 the weekday as the
+-- program writes it ("星期一" .. "星期日"), MRJKSJ "HH:MM:SS", MZZYBZ '0' outpatient, '1' inpatient.
+CREATE TABLE XT_MRJKSJ (
+  XQXH00 INT NOT NULL,
+  XQMC00 TEXT NOT NULL,
+  MRJKSJ TEXT,
+  MZZYBZ TEXT NOT NULL,
+  PRIMARY KEY (XQXH00, MZZYBZ)
+);

@@ -1,0 +1,82 @@
+#include "SharedWindowRoutines.h"
+
+#include "SharedRoutines.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ExpandComboBox.h"
+#include "shell/TfrmMain.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace his::common {
+
+namespace {
+
+// Table and column names go into the statement's text: only plain (qualified) names.
+void requireName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"));
+    if (!plain.match(name.trimmed()).hasMatch())
+        throw std::invalid_argument(("'" + name + "' is not a table or column name").toStdString());
+}
+
+} // namespace
+
+QDateTime ZeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDateTime GetAutoHandInTime(const QWidget* control)
+{
+    const auto* picker = qobject_cast<const QDateTimeEdit*>(control);
+    if (!picker)
+        return ZeroDateTime();
+    const QDate date = picker->date();
+    const QTime time = HandInTimeOfDay(date);
+    return time.isValid() ? QDateTime(date, time) : ZeroDateTime();
+}
+
+void SetMainStatusText(const QString& text)
+{
+    if (!shell::frmMain)
+        return;
+    if (QLabel* panel = shell::frmMain->statusPanel(4))
+        panel->setText(text);
+}
+
+bool IsMdiChildOpen(const QString& formName)
+{
+    return shell::frmMain && shell::frmMain->IsChildFormOpen(formName);
+}
+
+void FillExpandComboBox(ui::TExpandComboBox* box, const QString& table, const QString& condition,
+                        const QString& itemField, const QString& valueField, int itemIndex, bool addBlank,
+                        const db::Params& params)
+{
+    if (table.trimmed().isEmpty() || itemField.trimmed().isEmpty() || valueField.trimmed().isEmpty())
+        return;
+    for (const QString& name : {table, itemField, valueField})
+        requireName(name);
+    box->clear();
+    box->setEditText(QString());
+    box->Values.clear();
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(itemField.trimmed(), valueField.trimmed(), table.trimmed());
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    const db::ResultSet rows = db::connection(QStringLiteral("His_DB")).query(sql, params);
+    if (addBlank) {
+        box->addItem(QString());
+        box->Values << QString();
+    }
+    for (const db::Row& row : rows) {
+        box->addItem(row.at(0).toString());
+        box->Values << row.at(1).toString();
+    }
+    // Qt selects the first item added to an empty list; the original list stayed unselected.
+    box->setCurrentIndex(itemIndex >= 0 ? itemIndex : -1);
+}
+
+} // namespace his::common

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace his::ui {
+class TExpandComboBox;
+}
+
+// The shared routines that work on windows: the main window's status text and child windows,
+// list filling and the hand-in time of a date picker.
+namespace his::common {
+
+// What the routines give for "no date-time": day zero of the original's calendar, at midnight.
+QDateTime ZeroDateTime();
+
+// The automatic hand-in time of the weekday of a date-time picker's date, on that date; any other
+// control, or a weekday without a time, gives ZeroDateTime(). Callers take its time of day.
+QDateTime GetAutoHandInTime(const QWidget* control);
+
+// The fifth panel of the main window's status bar; nothing without a main window.
+void SetMainStatusText(const QString& text);
+
+// True when a child window of the main window has that component name (without case).
+bool IsMdiChildOpen(const QString& formName);
+
+// Empties the list and fills it from "SELECT itemField, valueField FROM table [WHERE condition]":
+// shown texts from the first field, values from the second, an empty entry first when addBlank,
+// then the entry at itemIndex selected when it is 0 or more. Nothing happens when the table or a
+// field is blank. The condition's values are bound from params; the table and fields must be
+// plain names (std::invalid_argument otherwise).
+void FillExpandComboBox(ui::TExpandComboBox* box, const QString& table, const QString& condition,
+                        const QString& itemField, const QString& valueField, int itemIndex, bool addBlank,
+                        const db::Params& params = {});
+
+} // namespace his::common
