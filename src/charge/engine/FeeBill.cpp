@@ -490,4 +490,27 @@ int FeeBill::enterPackage(int index, const std::vector<PackageLine>& lines, cons
     return index;
 }
 
+QString FeeColumns::cellText(const FeeLine& l, int column)
+{
+    if (!l.hasItem() && column >= Spec)
+        return {};
+    switch (column) {
+    case DocNo: return l.docNo;
+    case Name: return l.name;
+    case Spec: return l.spec;
+    case Unit: return l.unit;
+    case Price: return l.price.toString(4);
+    case Quantity: return l.quantity.text();
+    case Amount: return l.amount.toString(2);
+    case Cash: return l.cash.toString(2);
+    case Account: return l.account.toString(2);
+    case Other: return l.other.toString(2);
+    case SelfPaid: return l.selfPaid.toString(2);
+    case Dept: return l.execDeptName;
+    case Doctor: return l.doctorName;
+    case Ratio: return l.shownRatio.text();
+    default: return {};
+    }
+}
+
 } // namespace his::charge

@@ -93,6 +93,12 @@ struct FeeLine {
     bool isRegAccountLine() const { return rowKind == RowKindRegAccount; }
 };
 
+// The columns of the bill's grid, and a line's text in each.
+struct FeeColumns {
+    enum Column { DocNo, Name, Spec, Unit, Price, Quantity, Amount, Cash, Account, Other, SelfPaid, Dept, Doctor, Ratio, ColumnCount };
+    static QString cellText(const FeeLine& line, int column);
+};
+
 // A priced catalogue item as the item picker's query gives it.
 struct PricedItem {
     QString itemId, insItemCode, insChargeAttr, invoiceItemName, insItemFlag, invoiceItemCode;

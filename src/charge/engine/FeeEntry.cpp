@@ -490,6 +490,171 @@ RepricingOutcome FeeEntry::takeDocumentsOff()
     return out;
 }
 
+LoadView FeeEntry::loadView()
+{
+    const VisitPatient& p = m_patient;
+    const bool feeClass3 = p.feeClassNo == 3;
+    LoadView view;
+    view.itemQueryButton = options.itemQueryInterface && feeClass3;
+    view.hardshipButton = options.letteredSite && m_visit.current.insName.contains(QStringLiteral("特困"));
+    view.insClassLookup = options.insClassLookup;
+    view.ceilingPanel = options.visitSequence && p.feeClassNo != 1 && !feeClass3;
+    if (view.ceilingPanel)
+        view.defaultSelfPayRatio = defaultSelfPayRatio(m_db, p.feeClassNo, p.insCategory);
+    if (p.insured()) {
+        const bool classC = p.isClassC == QLatin1String("Y");
+        const bool partialCase = !p.ownInsCard() || p.rural();
+        view.partialBoxVisible = options.showPartialInsurance || classC || partialCase;
+        if (partialCase)
+            view.partialBoxChecked = options.partialCaseNotSent;
+        if (classC)
+            view.partialBoxChecked = true;
+    }
+    view.publicMedicalSerial = options.letteredSite && m_visit.current.feeClassName.contains(QStringLiteral("市公医"));
+    return view;
+}
+
+QString FeeEntry::chargeCaption(const QString& insBalanceText)
+{
+    const FeeVisit& v = m_visit;
+    const QString name = v.PatientName.trimmed();
+    if (options.letteredSite && m_patient.feeClassNo == 3 && v.current.category == QLatin1String("1")) {
+        db::StoredProc fn(m_db, QStringLiteral("SP_SF_PTYBBRZFJE"));
+        fn.set(QStringLiteral("P_BRID00"), v.PatientId);
+        fn.execProc();
+        const QString result = fn.str(QStringLiteral("Result"));
+        if (!result.isEmpty())
+            PtResultText = result;
+        return QStringLiteral("费用登记 -- [") + PtResultText + QStringLiteral(" 、姓名:") + name + QStringLiteral("、类别:医保]");
+    }
+    return QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + insBalanceText.trimmed() + QStringLiteral(" 、姓名:") + name +
+           QStringLiteral("、类别:") + v.PatientStatusText + QStringLiteral("、单位:") + v.UnitName + QStringLiteral("]");
+}
+
+DiseaseOutcome FeeEntry::diseaseOutcome(bool feeClass3, bool walkIn, const VisitDisease& disease,
+                                        const QString& interfaceKindUpper, const QString& settleType,
+                                        const std::function<bool()>& applies,
+                                        const std::function<bool(const QString&)>& maternityDisease)
+{
+    DiseaseOutcome out;
+    if (feeClass3) {
+        out.partialBoxCleared = !disease.code.isEmpty();
+        if (interfaceKindUpper == QLatin1String("SY")) {
+            out.maternityInterface = out.maternityShown = out.maternityChecked = true;
+        } else if ((out.maternityApplies = applies())) {
+            out.maternityInterface = out.maternityShown = true;
+            out.maternityChecked = maternityDisease(disease.code);
+        }
+    }
+    if (walkIn)
+        return out;
+    out.byDisease = disease.count != 0 && disease.chosen;
+    out.importTypes = out.byDisease ? specialDiseaseImportTypes(settleType) : std::vector<int>{0};
+    return out;
+}
+
+OpeningAccount FeeEntry::openAccount(qint64 accountClass, bool byOpener)
+{
+    const VisitPatient& p = m_patient;
+    OpeningAccount out;
+    if (options.insuredCashOnly && p.insured()) {
+        const std::vector<AccountClass> cash = ChargeCatalog(m_db).accountClasses({0});
+        if (!cash.empty())
+            out.cashClass = cash.front().name;
+        m_visit.AccountClassId = 0;
+    }
+    out.account = readAccount(byOpener ? accountClass : m_visit.ProxyAccountClassId);
+    if (out.account.found && !(options.insuredKeepsClassList && p.insured()))
+        out.shownClass = out.account.className;
+    const bool cardHolder = p.feeClassNo == 3 && p.ownInsCard() && !p.rural() && p.isClassC != QLatin1String("Y");
+    if (cardHolder && options.regFeesAsCash) {
+        m_visit.AccountClassId = 0;
+        out.cardHolderCash = true;
+    }
+    return out;
+}
+
+bool FeeEntry::checkupTurnsToCash(const QString& checkupDisease, bool partialBoxChecked) const
+{
+    const VisitPatient& p = m_patient;
+    const bool partialCase = !p.ownInsCard() || p.isClassC == QLatin1String("Y") || p.rural();
+    return !checkupDisease.isEmpty() && p.insured() && !partialBoxChecked && partialCase && options.regFeesAsCash;
+}
+
+bool FeeEntry::registrationLinesDue() const
+{
+    return m_patient.feeClassNo == 3 && options.regFeesAsCash && m_visit.AccountClassId == 0 && m_visit.RegLinesAdded != 1;
+}
+
+QString FeeEntry::walletCardFlag()
+{
+    if (!options.useEWallet)
+        return QStringLiteral("0");
+    return charge::walletCardFlag(m_db, double(m_visit.PatientId));
+}
+
+std::optional<QString> FeeEntry::ceilingReminder()
+{
+    if (options.ceilingFeeClasses.isEmpty())
+        return std::nullopt;
+    return charge::ceilingReminder(m_db, options.ceilingFeeClasses, double(m_visit.RegistrationId));
+}
+
+std::optional<his::Money> FeeEntry::cashVisitDeposit()
+{
+    if (!options.cashShowsDeposit)
+        return std::nullopt;
+    const VisitAccount deposit = loadVisitAccount(m_db, double(m_visit.PatientId), 1, false);
+    if (!deposit.found)
+        return std::nullopt;
+    return deposit.balance;
+}
+
+GridStep FeeEntry::enterStep(int row, int column)
+{
+    using C = FeeColumns;
+    GridStep step{row, column, std::nullopt};
+    const int limit = options.ratioColumnsKeyed ? 14 : 12;
+    const FeeLine& l = m_bill.line(row);
+    if (column < limit) {
+        if (column == C::Name) {
+            if (l.hasItem())
+                step.column = l.price.isZero() ? C::Price : C::Quantity;
+        } else if (column == C::Quantity) {
+            step.column = options.quantityWalksToDept ? C::Dept : C::SelfPaid;
+        } else if (column >= C::SelfPaid) {
+            if (!C::cellText(l, column).trimmed().isEmpty())
+                step.column = std::min(column + 1, int(C::Ratio));
+        } else {
+            step.column = column + 1;
+        }
+    } else if (!C::cellText(l, column).trimmed().isEmpty() || !l.docNo.trimmed().isEmpty()) {
+        if (m_bill.isFull()) {
+            step.refusal = QStringLiteral("您所输入的网格的行数已超出!");
+            return step;
+        }
+        if (row == m_bill.lineCount() - 1)
+            m_bill.appendLine();
+        step.row = row + 1;
+        step.column = C::Name;
+    }
+    return step;
+}
+
+std::optional<int> FeeEntry::rowAfterImport(int row)
+{
+    const bool lastRow = row == m_bill.lineCount() - 1;
+    if (lastRow && m_bill.line(row).hasItem()) {
+        if (m_bill.isFull())
+            return std::nullopt;
+        m_bill.appendLine();
+        return m_bill.lineCount() - 1;
+    }
+    if (!m_bill.line(row).hasItem())
+        return row;
+    return std::nullopt;
+}
+
 PriceClasses FeeEntry::priceClasses(const QString& hospitalId) const
 {
     return {m_visit.current.feeClassNo.trimmed(), m_visit.current.centreClass, m_visit.current.patientClass, hospitalId};

@@ -92,6 +92,22 @@ struct FeeEntryOptions {
     bool rxWaitForButton = false;         // SF_FYDJXZCFD
     bool autoSubmitOrders = false;        // SF_SFZDTJYJD
     QString insuredShowsOrders = QStringLiteral("Y"); // SF_YBBRTSBZSFXSYJXM
+    // What the load reads.
+    bool letteredSite = false;            // the site identifier sorts at or after "A"
+    bool itemQueryInterface = false;      // SF_SFQYLXCXJK "Y": the item query interface
+    bool insClassLookup = false;          // the insurance class is chosen in a look-up ("Y")
+    bool showPartialInsurance = false;    // "不发送医保" shown for every insured patient ("Y")
+    bool partialCaseNotSent = true;       // SF_SFXNHBFSYBBDG "N": ticked for a partial case
+    double noCardFeeClass = 0;            // XT_BRBYKFB: the fee class of cardless patients found by record
+    bool insuredCashOnly = false;         // SF_SFXMYBJK on and SF_XMYBFYDJSFKXZHLX "N"
+    bool insuredKeepsClassList = false;   // SF_SFXMYBJK on and SF_XMYBFYDJSFKXZHLX not "Y"
+    bool useEWallet = false;              // the citizen card wallet is in use ("1")
+    bool allowEWallet = false;            // its balance pays ("Y")
+    QString ceilingFeeClasses;            // SF_SFTSJZSX: the fee classes reminded of the ceiling
+    bool cashShowsDeposit = false;        // SF_XJJZSFSYYJJ "Y"
+    // What the Enter key's walk reads.
+    bool ratioColumnsKeyed = false;       // SF_GFBRXJJSSFKXGZFBL "Y": the ratio cells take typing
+    bool quantityWalksToDept = false;     // from the quantity to the department (two sites)
 };
 
 // The reason chooser of a change: the chosen reason, nothing when none was chosen.
@@ -133,6 +149,50 @@ struct RepricingOutcome {
     bool rxRemoved = false, ordersRemoved = false;
     // The box after a re-pricing: the done text and the kinds to add again.
     QString doneText(const QString& done) const;
+};
+
+// What the window shows of a loaded visit.
+struct LoadView {
+    bool itemQueryButton = false;     // the item query interface's button
+    bool hardshipButton = false;      // shown for a hardship class; a load never hides it
+    bool insClassLookup = false;      // the look-up edit of the class, else the plain one
+    bool ceilingPanel = false;        // the ceiling with the default self-pay ratio
+    double defaultSelfPayRatio = 0;
+    // "不发送医保", touched only for an insured patient.
+    std::optional<bool> partialBoxVisible, partialBoxChecked;
+    bool publicMedicalSerial = false; // the city public-medical serial is prepared
+};
+
+// The visit's special disease as its chooser left it.
+struct VisitDisease {
+    bool chosen = false;
+    int count = 0;        // document rows carrying one
+    QString code;         // the codes to send
+};
+
+// What the special disease and the maternity insurance come to after the load.
+struct DiseaseOutcome {
+    bool partialBoxCleared = false;   // a special disease goes to the insurer
+    bool maternityShown = false, maternityChecked = false;
+    bool maternityApplies = false;
+    bool maternityInterface = false;  // the "sy" interface
+    // The special-disease types the visit's documents are imported by, in order; none for a walk-in.
+    std::vector<int> importTypes;
+    bool byDisease = false;           // by the settlement type of SF_TSBZJSLX
+};
+
+// The account a loaded account visit opens on, in the steps the window shows.
+struct OpeningAccount {
+    std::optional<QString> cashClass;  // insured patients charge to no account: the cash class first
+    VisitAccount account;
+    std::optional<QString> shownClass; // the account's own class
+    bool cardHolderCash = false;       // an own-card insured patient pays the registration in cash
+};
+
+// The cell the Enter key walks to, or the words when the bill has no line left.
+struct GridStep {
+    int row = 0, column = 0;
+    std::optional<QString> refusal;
 };
 
 class FeeEntry {
@@ -218,6 +278,39 @@ public:
     RepricingOutcome repriceHardship();
 
     PriceClasses priceClasses(const QString& hospitalId) const;
+
+    // The rest of LoadPatientAccounts, after load().
+    LoadView loadView();
+    // The caption of a "收费登记" window; the insurance balance as the opener showed it.
+    QString chargeCaption(const QString& insBalanceText);
+    // The self-paid year of a lettered site's insured patient: the last one read stays.
+    QString PtResultText;
+    // Whether the opener's account class stands: a card holder, or the no-card class is set.
+    bool keepsOpenersClass(bool cardHolder) const { return cardHolder || options.noCardFeeClass != 0; }
+    // The special disease and maternity of a fee class 3 visit; `applies` and `maternityDisease`
+    // are asked only when they decide.
+    static DiseaseOutcome diseaseOutcome(bool feeClass3, bool walkIn, const VisitDisease& disease,
+                                         const QString& interfaceKindUpper, const QString& settleType,
+                                         const std::function<bool()>& applies,
+                                         const std::function<bool(const QString&)>& maternityDisease);
+    // The account class of an account visit after its load; the id turns to cash where it says.
+    OpeningAccount openAccount(qint64 accountClass, bool byOpener);
+    // A checkup disease of a partial case not sent to the insurer is charged as cash.
+    bool checkupTurnsToCash(const QString& checkupDisease, bool partialBoxChecked) const;
+    // A cash bill of fee class 3 takes the registration's account lines once.
+    bool registrationLinesDue() const;
+    // "1" when the patient's card carries a wallet (read only while the wallet is in use).
+    QString walletCardFlag();
+    // The reminder of the ceiling for the visit's fee class.
+    std::optional<QString> ceilingReminder();
+    // The deposit shown on a cash visit.
+    std::optional<his::Money> cashVisitDeposit();
+
+    // The Enter key in the grid: the next cell, a line added after a filled last one.
+    GridStep enterStep(int row, int column);
+    // After documents came onto the bill: the row the cursor goes to at the first column, a line
+    // added after a filled last one; nothing when the cursor stays.
+    std::optional<int> rowAfterImport(int row);
 
 private:
     void applyClass(const InsClass& c);

@@ -9,29 +9,6 @@ const char* const Headings[] = {"单据号", "项目名称", "规格", "单位",
                                 "现金支付", "记账支付", "其它支付", "自费额", "执行科室", "医生", "自付比例"};
 }
 
-QString FeeGridModel::cellText(const FeeLine& l, int column)
-{
-    if (!l.hasItem() && column >= Spec)
-        return {};
-    switch (column) {
-    case DocNo: return l.docNo;
-    case Name: return l.name;
-    case Spec: return l.spec;
-    case Unit: return l.unit;
-    case Price: return l.price.toString(4);
-    case Quantity: return l.quantity.text();
-    case Amount: return l.amount.toString(2);
-    case Cash: return l.cash.toString(2);
-    case Account: return l.account.toString(2);
-    case Other: return l.other.toString(2);
-    case SelfPaid: return l.selfPaid.toString(2);
-    case Dept: return l.execDeptName;
-    case Doctor: return l.doctorName;
-    case Ratio: return l.shownRatio.text();
-    default: return {};
-    }
-}
-
 bool FeeGridModel::isCellEditable(const FeeLine& l, int column)
 {
     if (!l.hasItem())

@@ -8,15 +8,12 @@
 namespace his::charge {
 
 // The visible item grid over the bill: 14 columns, one row per line (the heading is the view's).
-class FeeGridModel : public QAbstractTableModel {
+class FeeGridModel : public QAbstractTableModel, public FeeColumns {
     Q_OBJECT
 public:
-    enum Column { DocNo, Name, Spec, Unit, Price, Quantity, Amount, Cash, Account, Other, SelfPaid, Dept, Doctor, Ratio, ColumnCount };
-
     explicit FeeGridModel(FeeBill& bill, QObject* parent = nullptr)
         : QAbstractTableModel(parent), m_bill(bill), m_rows(bill.lineCount()) {}
 
-    static QString cellText(const FeeLine& line, int column);
     // The cells that take typing when the cursor lands on them (SGridSFXM00SelectCell).
     static bool isCellEditable(const FeeLine& line, int column);
 

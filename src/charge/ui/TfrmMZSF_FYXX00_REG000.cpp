@@ -757,59 +757,35 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     // A patient without record or registration still gets the caption, the balances and cleared
     // special-disease and maternity values of an earlier patient; he has no documents to import.
     const bool walkIn = m_visit.PatientId == 0 && m_visit.RegistrationId == 0;
-    db::Connection& c = hisDb();
     const VisitPatient& p = m_entry.load(accountClass);
     gInsCategory = p.insCategory;
     CBSFSYJS->setChecked(p.maternityFlag);
     gInsuranceCentreName = p.insuranceName;
     const bool feeClass3 = p.feeClassNo == 3;
-    BtLXJKCX->setVisible(session::gUseItemQueryInterface == QLatin1String("Y") && feeClass3);
 
+    const LoadView view = m_entry.loadView();
+    BtLXJKCX->setVisible(view.itemQueryButton);
     edYBMC00_1->setText(m_visit.current.insName);
-    if (letteredSite(session::gSiteHospitalId.trimmed()) && m_visit.current.insName.contains(QStringLiteral("特困")))
+    if (view.hardshipButton)
         btnTKTSCL->show();
-    const bool lookup = session::gPublicCashChooseCategory.trimmed() == QLatin1String("Y");
-    edYBMC00->setVisible(lookup);
-    edYBMC00_1->setVisible(!lookup);
-
-    if (visitSequenceOn() && p.feeClassNo != 1 && !feeClass3) {
-        Panel10->show();
-        edJZSX->setReadOnly(false);
-        m_state.DefaultSelfPayRatio = defaultSelfPayRatio(c, p.feeClassNo, p.insCategory);
-    } else {
-        edJZSX->setReadOnly(true);
-        Panel10->hide();
-    }
-
-    const bool classC = p.isClassC == QLatin1String("Y");
-    if (p.insured()) {
+    edYBMC00->setVisible(view.insClassLookup);
+    edYBMC00_1->setVisible(!view.insClassLookup);
+    Panel10->setVisible(view.ceilingPanel);
+    edJZSX->setReadOnly(!view.ceilingPanel);
+    if (view.ceilingPanel)
+        m_state.DefaultSelfPayRatio = view.defaultSelfPayRatio;
+    if (p.insured())
         btnYJS000->show();
-        chkBFSYB->setVisible(session::gShowPartialInsurance == QLatin1String("Y") || classC || !p.ownInsCard() || p.rural());
-        if (!p.ownInsCard() || p.rural())
-            chkBFSYB->setChecked(getCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == QLatin1String("N"));
-        if (classC)
-            chkBFSYB->setChecked(true);
-    }
+    if (view.partialBoxVisible)
+        chkBFSYB->setVisible(*view.partialBoxVisible);
+    if (view.partialBoxChecked)
+        chkBFSYB->setChecked(*view.partialBoxChecked);
     btnYJS000->setVisible(interfaces::CanPreSettleInsurance(p.feeClassNo, m_visit.PatientId));
 
+    const bool cardHolder = !edBRICKH->text().trimmed().isEmpty();
     if (m_state.ChargeMode == QStringLiteral("收费登记")) {
-        bool insuredCaption = false;
-        if (letteredSite(session::gSiteHospitalId.trimmed()) && feeClass3 && m_visit.current.category == QLatin1String("1")) {
-            db::StoredProc fn(c, QStringLiteral("SP_SF_PTYBBRZFJE"));
-            fn.set(QStringLiteral("P_BRID00"), m_visit.PatientId);
-            fn.execProc();
-            const QString result = fn.str(QStringLiteral("Result"));
-            if (!result.isEmpty())
-                m_state.PtResultText = result;
-            setWindowTitle(QStringLiteral("费用登记 -- [") + m_state.PtResultText + QStringLiteral(" 、姓名:") +
-                           edBRXM00->text().trimmed() + QStringLiteral("、类别:医保]"));
-            insuredCaption = true;
-        }
-        if (!insuredCaption)
-            setWindowTitle(QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + edGRZHYE->text().trimmed() + QStringLiteral(" 、姓名:") +
-                           edBRXM00->text().trimmed() + QStringLiteral("、类别:") + m_visit.PatientStatusText +
-                           QStringLiteral("、单位:") + m_visit.UnitName + QStringLiteral("]"));
-        if (!edBRICKH->text().trimmed().isEmpty() || session::gParamXtBrbykfb != 0) {
+        setWindowTitle(m_entry.chargeCaption(edGRZHYE->text()));
+        if (m_entry.keepsOpenersClass(cardHolder)) {
             selectAccountClassName(edBRLB00->text().trimmed());
         } else {
             m_visit.AccountClassId = 0;
@@ -832,105 +808,71 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
         gSpecialDiseaseChosen = interfaces::ChooseVisitSpecialDisease(regNo, m_visit.current.centreClass, m_visit.PatientId);
         gCheckupDiseaseCode = interfaces::gSpecialDiseaseName;
         interfaces::gSpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_visit.PatientId);
-        if (!interfaces::gSpecialDiseaseCode.isEmpty())
-            chkBFSYB->setChecked(false);
     }
+    const VisitDisease disease{gSpecialDiseaseChosen, interfaces::gSpecialDiseaseCount, interfaces::gSpecialDiseaseCode};
+    const QString settleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
+    const DiseaseOutcome d = FeeEntry::diseaseOutcome(
+        feeClass3, walkIn, disease, session::gInsInterfaceKindUpper, settleType,
+        [this] { return interfaces::MaternityInsuranceApplies(m_visit.PatientId); },
+        [](const QString& code) { return interfaces::IsMaternityDisease(code); });
+    if (d.partialBoxCleared)
+        chkBFSYB->setChecked(false);
+    session::gInsInterfaceKind = d.maternityInterface ? QStringLiteral("sy") : QString();
+    gMaternityInsApplies = d.maternityApplies;
+    CBSFSYJS->setChecked(d.maternityChecked);
+    CBSFSYJS->setVisible(d.maternityShown);
 
-    session::gInsInterfaceKind.clear();
-    gMaternityInsApplies = false;
-    if (!feeClass3) {
-        CBSFSYJS->setChecked(false);
-        CBSFSYJS->hide();
-    } else if (session::gInsInterfaceKindUpper == QLatin1String("SY")) {
-        session::gInsInterfaceKind = QStringLiteral("sy");
-        CBSFSYJS->setChecked(true);
-        CBSFSYJS->show();
-    } else {
-        gMaternityInsApplies = interfaces::MaternityInsuranceApplies(m_visit.PatientId);
-        if (gMaternityInsApplies) {
-            session::gInsInterfaceKind = QStringLiteral("sy");
-            CBSFSYJS->show();
-            CBSFSYJS->setChecked(interfaces::IsMaternityDisease(interfaces::gSpecialDiseaseCode));
-        } else {
-            CBSFSYJS->setChecked(false);
-            CBSFSYJS->hide();
-        }
+    if (d.byDisease)
+        gSpecialDiseaseSettleType = settleType;
+    m_state.SpecialDiseaseSettleType = 0;
+    for (const int type : d.importTypes) {
+        AutoImportVisitOrders(type);
+        m_state.SpecialDiseaseSettleType = type;
     }
-
-    if (walkIn) {
-        m_state.SpecialDiseaseSettleType = 0;
-    } else if (interfaces::gSpecialDiseaseCount != 0 && gSpecialDiseaseChosen) {
-        gSpecialDiseaseSettleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
-        for (const int type : specialDiseaseImportTypes(gSpecialDiseaseSettleType)) {
-            AutoImportVisitOrders(type);
-            m_state.SpecialDiseaseSettleType = type;
-        }
-    } else {
-        AutoImportVisitOrders(0);
-        m_state.SpecialDiseaseSettleType = 0;
-    }
-    if (letteredSite(session::gSiteHospitalId.trimmed()) && m_visit.current.feeClassName.contains(QStringLiteral("市公医")))
+    if (view.publicMedicalSerial)
         common::PreparePublicMedicalSerial(m_visit.PatientId);
     gridHousekeeping();
 
     if (accountClass != 0) {
         sptFPXH00->setEnabled(false);
         edFPXH00->setEnabled(false);
-        const bool insuredOnly = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx == QLatin1String("N") && p.insured();
-        if (insuredOnly) {
-            const std::vector<AccountClass> cash = ChargeCatalog(c).accountClasses({0});
-            if (!cash.empty())
-                selectAccountClassName(cash.front().name);
-            m_visit.AccountClassId = 0;
-        }
         const bool byOpener = m_state.ChargeMode == QStringLiteral("特约病人费用登记") ||
-                              (m_state.ChargeMode == QStringLiteral("收费登记") &&
-                               (!edBRICKH->text().trimmed().isEmpty() || session::gParamXtBrbykfb != 0));
-        const VisitAccount account = m_entry.readAccount(byOpener ? accountClass : m_visit.ProxyAccountClassId);
-        const bool keepList = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx != QLatin1String("Y") && p.insured();
-        if (account.found && !keepList)
-            selectAccountClassName(account.className);
-        edZHYE00->setText(account.balance.toString(2));
-        edYXQF00->setText(account.allowedArrears.toString(2));
-        const bool cardHolder = feeClass3 && p.ownInsCard() && !p.rural() && !classC;
-        if (cardHolder && session::gParamYjjghzxj) {
-            m_visit.AccountClassId = 0;
+                              (m_state.ChargeMode == QStringLiteral("收费登记") && m_entry.keepsOpenersClass(cardHolder));
+        const OpeningAccount opening = m_entry.openAccount(accountClass, byOpener);
+        if (opening.cashClass)
+            selectAccountClassName(*opening.cashClass);
+        if (opening.shownClass)
+            selectAccountClassName(*opening.shownClass);
+        edZHYE00->setText(opening.account.balance.toString(2));
+        edYXQF00->setText(opening.account.allowedArrears.toString(2));
+        if (opening.cardHolderCash)
             selectAccountClassName(QStringLiteral("现金结算"));
-        }
-        const bool partialCase = !p.ownInsCard() || classC || p.rural();
-        if (!gCheckupDiseaseCode.isEmpty() && p.insured() && !chkBFSYB->isChecked() && partialCase &&
-            session::gParamYjjghzxj) {
+        if (m_entry.checkupTurnsToCash(gCheckupDiseaseCode, chkBFSYB->isChecked())) {
             m_visit.AccountClassId = 0;
             selectAccountClassName(QStringLiteral("现金结算"));
             edYJJZH0Change();
         }
-        if (feeClass3 && session::gParamYjjghzxj && m_visit.AccountClassId == 0 && m_visit.RegLinesAdded != 1)
+        if (m_entry.registrationLinesDue())
             if (!addRegistrationAccountLines())
                 return;
-        m_state.WalletCardFlag = QStringLiteral("0");
-        if (session::gUseEWallet == QLatin1String("1"))
-            m_state.WalletCardFlag = walletCardFlag(c, m_visit.PatientId);
-        if (session::gUseEWallet == QLatin1String("1") && m_state.WalletCardFlag == QLatin1String("1")) {
-            if (ShowWalletBalance() && session::gAllowEWallet == QLatin1String("Y")) {
+        m_state.WalletCardFlag = m_entry.walletCardFlag();
+        if (m_state.WalletCardFlag == QLatin1String("1")) {
+            if (ShowWalletBalance() && m_entry.options.allowEWallet) {
                 selectAccountClassName(QStringLiteral("现金结算"));
                 m_visit.AccountClassId = 0;
                 edBRLB00->setText(edYJJZH0->currentText());
                 edYJJZH0Change();
             }
         }
-        if (!session::gParamSftsjzsx.isEmpty())
-            if (const auto reminder = ceilingReminder(c, session::gParamSftsjzsx, m_visit.RegistrationId))
-                shell::ShowInfoBox(*reminder);
+        if (const auto reminder = m_entry.ceilingReminder())
+            shell::ShowInfoBox(*reminder);
     } else {
         edZHYE00->setText(QStringLiteral("0.00"));
         edYXQF00->setText(QStringLiteral("0.00"));
         m_visit.InsAccountBalance = his::Money();
         addOpenRegistrationLines();
-        if (getCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y")) {
-            const VisitAccount deposit = loadVisitAccount(c, double(m_visit.PatientId), 1, false);
-            if (deposit.found)
-                edZHYE00->setText(deposit.balance.toString(2));
-        }
+        if (const std::optional<his::Money> deposit = m_entry.cashVisitDeposit())
+            edZHYE00->setText(deposit->toString(2));
     }
 }
 
@@ -1077,6 +1019,20 @@ void TfrmMZSF_FYXX00_REG000::fillEntryOptions()
     o.rxWaitForButton = session::gParamFydjxzcfd;
     o.autoSubmitOrders = session::gAutoSubmitExamOrders;
     o.insuredShowsOrders = session::gParamYbbrtsbzsfxsyjxm;
+    o.letteredSite = letteredSite(session::gSiteHospitalId.trimmed());
+    o.itemQueryInterface = session::gUseItemQueryInterface == QLatin1String("Y");
+    o.insClassLookup = session::gPublicCashChooseCategory.trimmed() == QLatin1String("Y");
+    o.showPartialInsurance = session::gShowPartialInsurance == QLatin1String("Y");
+    o.partialCaseNotSent = getCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == QLatin1String("N");
+    o.noCardFeeClass = session::gParamXtBrbykfb;
+    o.insuredCashOnly = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx == QLatin1String("N");
+    o.insuredKeepsClassList = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx != QLatin1String("Y");
+    o.useEWallet = session::gUseEWallet == QLatin1String("1");
+    o.allowEWallet = session::gAllowEWallet == QLatin1String("Y");
+    o.ceilingFeeClasses = session::gParamSftsjzsx;
+    o.cashShowsDeposit = getCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y");
+    o.ratioColumnsKeyed = session::gPublicCashChooseRatio == QLatin1String("Y");
+    o.quantityWalksToDept = isSite(QStringLiteral("970745")) || isSite(QStringLiteral("970539"));
 }
 
 bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, const QStringList& reasons, QString& reason)
@@ -1502,32 +1458,14 @@ void TfrmMZSF_FYXX00_REG000::enterPackage()
 
 void TfrmMZSF_FYXX00_REG000::enterWalk()
 {
-    const int limit = session::gPublicCashChooseRatio == QLatin1String("Y") ? 14 : 12;
-    const FeeLine& l = m_bill.line(m_currentRow);
-    const int col = m_currentCol;
-    if (col < limit) {
-        if (col == FeeGridModel::Name) {
-            if (l.hasItem())
-                m_currentCol = l.price.isZero() ? FeeGridModel::Price : FeeGridModel::Quantity;
-        } else if (col == FeeGridModel::Quantity) {
-            m_currentCol = isSite(QStringLiteral("970745")) || isSite(QStringLiteral("970539")) ? FeeGridModel::Dept
-                                                                                                 : FeeGridModel::SelfPaid;
-        } else if (col >= FeeGridModel::SelfPaid) {
-            if (!FeeGridModel::cellText(l, col).trimmed().isEmpty())
-                m_currentCol = std::min(col + 1, int(FeeGridModel::Ratio));
-        } else {
-            m_currentCol = col + 1;
-        }
-    } else if (!FeeGridModel::cellText(l, col).trimmed().isEmpty() || !l.docNo.trimmed().isEmpty()) {
-        if (m_bill.isFull()) {
-            ui::message(this, QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"), ui::Icon::Information);
-            return;
-        }
-        if (m_currentRow == m_bill.lineCount() - 1)
-            m_bill.appendLine();
-        m_currentRow += 1;
-        m_currentCol = FeeGridModel::Name;
+    fillEntryOptions();
+    const GridStep step = m_entry.enterStep(m_currentRow, m_currentCol);
+    if (step.refusal) {
+        ui::message(this, QStringLiteral("提示"), *step.refusal, ui::Icon::Information);
+        return;
     }
+    m_currentRow = step.row;
+    m_currentCol = step.column;
     RecalcGridTotals();
 }
 
@@ -1856,16 +1794,11 @@ void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
 
 void TfrmMZSF_FYXX00_REG000::gridHousekeeping()
 {
-    const bool lastRow = m_currentRow == m_bill.lineCount() - 1;
-    if (lastRow && m_bill.line(m_currentRow).hasItem()) {
-        if (!m_bill.isFull()) {
-            m_bill.appendLine();
-            m_model->refresh();
-            setCurrentCell(m_bill.lineCount() - 1, 1);
-        }
-    } else if (!m_bill.line(m_currentRow).hasItem()) {
-        setCurrentCell(m_currentRow, 1);
-    }
+    const std::optional<int> row = m_entry.rowAfterImport(m_currentRow);
+    if (!row)
+        return;
+    m_model->refresh();
+    setCurrentCell(*row, 1);
 }
 
 bool TfrmMZSF_FYXX00_REG000::addRegistrationAccountLines()

@@ -65,7 +65,6 @@ struct FeeWindowState {
     QString ChargeMode;
     QString EntryKind;
     QString CardNoForLoad;
-    QString PtResultText;
     his::Money WalletPayAmount;
     int RegKindLimit = 0;
     int SpecialDiseaseSettleType = 0;

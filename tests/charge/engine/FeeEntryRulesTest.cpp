@@ -1,3 +1,4 @@
+#include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeEntry.h"
 #include "charge/engine/VisitLoading.h"
 #include "support/EngineFixtures.h"
@@ -291,4 +292,46 @@ TEST_F(FeeEntryRules, APackageFillsLinesUntilTheBillIsFull)
     ASSERT_TRUE(overflow);
     EXPECT_EQ(*overflow, QStringLiteral("您所输入的网格的行数已超出!"));
     EXPECT_EQ(entry->bill().lineCount(), MaxLines);
+}
+
+TEST(FeeEntryRulesPlain, ClassChangeChecksByCountLimitAndBill)
+{
+    struct Case {
+        int earlier, limit;
+        bool cash, refused;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {4, 4, true, true, "该病人修改“投保类别”次数5已经超过了限制次数4\r不允许再修改"},
+        {3, 0, true, false, "该病人修改“投保类别”次数已经达到了4次"},
+        {2, 0, true, false, ""},
+        {3, 5, true, false, "该病人修改“投保类别”次数已经达到了4次"},
+        {0, 0, false, true, "非现金结算，不能进行修改费别操作，应改为现金结算，再操作!"},
+    };
+    for (const Case& c : cases) {
+        const ClassChangeCheck check = checkInsClassChange(c.earlier, c.limit, c.cash);
+        EXPECT_EQ(check.refused, c.refused) << c.earlier << "/" << c.limit;
+        EXPECT_EQ(check.warning, QString::fromUtf8(c.warning));
+    }
+    EXPECT_EQ(changeReasons(QStringLiteral(" 登记错误 ,病人要求")), (QStringList{"登记错误", "病人要求"}));
+}
+
+TEST(FeeEntryRulesPlain, TheTypedRatioIsReadAsTheChangeExpects)
+{
+    struct Case {
+        const char* text;
+        RatioInput kind;
+        const char* ratio;
+    } cases[] = {
+        {"", RatioInput::Empty, "0"},        {"  ", RatioInput::Empty, "0"},     {"0.5", RatioInput::Valid, "0.5"},
+        {"1", RatioInput::Valid, "1"},       {" 0 ", RatioInput::Valid, "0"},    {"1.01", RatioInput::AboveOne, "0"},
+        {"2", RatioInput::AboveOne, "0"},    {"abc", RatioInput::Invalid, "0"},  {"-0.2", RatioInput::Invalid, "0"},
+        {"0.5x", RatioInput::Invalid, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParsedRatio p = parseRatioInput(QString::fromLatin1(c.text));
+        EXPECT_EQ(p.kind, c.kind);
+        EXPECT_EQ(p.ratio, f(c.ratio));
+    }
 }

@@ -1,9 +1,8 @@
-#include "demo/charge/ChargeDemoData.h"
-#include "charge/engine/ChargeGlobals.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/engine/FeeEntry.h"
-#include "demo/charge/FeeImportDemoData.h"
+#include "charge/engine/VisitDocuments.h"
 #include "platform/db/Connection.h"
-#include "support/EngineFixtures.h"
+#include "ChargeEngineDbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +11,15 @@ using namespace his::charge;
 
 namespace {
 
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
 
-// The charge demo's patients and visits, with the account classes the fee window lists.
-class FeeEntryTest : public test::EngineDbTest {
+// The charge rows' patients and visits, with the account classes the fee window lists.
+class FeeEntryTest : public test::ChargeEngineDbTest {
 protected:
-    void SetUp() override
-    {
-        EngineDbTest::SetUp();
-        resetChargeEntryValues();
-        db::SaveScope save(db());
-        const std::pair<int, const char*> classes[] = {{0, "现金结算"}, {1, "门诊预交金"}, {4, "合同单位记账"}};
-        for (const auto& [id, name] : classes)
-            save.exec(QStringLiteral("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (:id, :name, '1', 'Y')"),
-                      {{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}});
-        seedChargeDemoData(db());
-        save.commit();
-    }
     void TearDown() override
     {
         entry.reset();
-        resetChargeEntryValues();
-        EngineDbTest::TearDown();
+        ChargeEngineDbTest::TearDown();
     }
     // The entry as the fee window leaves it after loading the patient's visit.
     FeeEntry& load(qint64 patientId, qint64 openerAccountClass)
@@ -367,7 +353,7 @@ TEST_F(FeeEntryTest, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrati
 TEST_F(FeeEntryTest, AnAccountClassChangeReadsTheAccountAndRecordsTheCashFlags)
 {
     FeeEntry& e = load(900001, 0);
-    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(DemoRxDrugs);
+    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(RxDrugs);
     int row = 0;
     ASSERT_EQ(e.importDocument(row, rx, ImportKindRx).status, ImportStatus::Added);
 
@@ -393,7 +379,7 @@ TEST_F(FeeEntryTest, AnAccountClassChangeReadsTheAccountAndRecordsTheCashFlags)
 
 TEST_F(FeeEntryTest, RepricingTakesTheDocumentsOffOrRefusesWritingNothing)
 {
-    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(DemoRxDrugs);
+    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(RxDrugs);
     struct Case {
         const char* what;
         bool hardship;
@@ -464,8 +450,8 @@ TEST_F(FeeEntryTest, ACashVisitsOpenRegistrationLinesComeOntoTheBill)
 TEST_F(FeeEntryTest, TheVisitsImportPlanTakesWhatTheParametersLetComeAtOnce)
 {
     const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-    const QString drugs = today + QString::fromLatin1(DemoRxDrugs);
-    const QString injection = today + QString::fromLatin1(DemoRxInjection);
+    const QString drugs = today + QString::fromLatin1(RxDrugs);
+    const QString injection = today + QString::fromLatin1(RxInjection);
     struct Case {
         const char* what;
         bool rxWait, autoSubmit;
@@ -506,5 +492,103 @@ TEST_F(FeeEntryTest, TheVisitsImportPlanTakesWhatTheParametersLetComeAtOnce)
     FeeEntry& insured = load(900002, 1);
     EXPECT_TRUE(insured.planVisitImport(0, false, QString()).ordersAtOnce);
     EXPECT_FALSE(insured.planVisitImport(0, true, QString()).ordersAtOnce);
-    EXPECT_TRUE(insured.planVisitImport(1, true, QString::fromLatin1(DemoSpecialDisease)).ordersAtOnce);
+    EXPECT_TRUE(insured.planVisitImport(1, true, QString::fromLatin1(SpecialDisease)).ordersAtOnce);
+}
+
+namespace {
+QStringList docNos(const std::vector<UnbilledDocument>& docs)
+{
+    QStringList out;
+    for (const UnbilledDocument& d : docs)
+        out << d.docNo;
+    return out;
+}
+} // namespace
+
+TEST_F(FeeEntryTest, UnbilledDocumentsBySpecialDiseaseType)
+{
+    const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    const QString rx = today + QString::fromLatin1(RxNoTest);
+    const QString ct = QString::number(OrderInsured);
+    const QString visit = today + QStringLiteral("0002");
+    const QString disease = QString::fromLatin1(SpecialDisease);
+    struct Case {
+        int type;
+        QString chosen;
+        QStringList rx, orders;
+    };
+    const Case cases[] = {
+        {0, disease, {rx}, {ct}},
+        {1, disease, {}, {ct}},
+        {1, QString(), {rx}, {ct}},  // no disease chosen: no condition
+        {3, disease, {}, {ct}},
+        {2, disease, {rx}, {ct}},    // the chosen disease and those without one
+        {4, disease, {rx}, {}},
+        {5, disease, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(docNos(unbilledVisitDocuments(db(), 900002, visit, UnbilledRx, c.type, c.chosen)), c.rx);
+        EXPECT_EQ(docNos(unbilledVisitDocuments(db(), 900002, visit, UnbilledOrder, c.type, c.chosen)), c.orders);
+    }
+    // A group of orders counts once; the infusion carries its prescription; another visit's number finds none.
+    const auto orders = unbilledVisitDocuments(db(), 900001, QString(), UnbilledOrder, 0, QString());
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[1].linkedRx, today + QString::fromLatin1(RxInjection));
+    EXPECT_TRUE(unbilledVisitDocuments(db(), 900001, visit, UnbilledOrder, 0, QString()).empty());
+    // A billed prescription is no longer waiting.
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 1 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx}});
+        save.commit();
+    }
+    EXPECT_TRUE(unbilledVisitDocuments(db(), 900002, visit, UnbilledRx, 0, QString()).empty());
+}
+
+TEST_F(FeeEntryTest, ItemsArePricedForThePatientsFeeClassAndInsuranceMapping)
+{
+    struct Case {
+        const char* what;
+        const char* feeClass;
+        const char* centre;
+        const char* patientClass;
+        qint64 item;
+        const char* cash;
+        const char* account;
+        const char* other;
+        const char* flag;
+    };
+    const Case cases[] = {
+        {"self-pay", "1", "0", "0", 100300, "18", "0", "0", "N"},
+        {"contract class default ratio 0.5", "4", "0", "0", 100300, "9", "9", "0", "N"},
+        // Public class mapping: ratio 0.2, reduction 0.1 -> other 0.25; cash (2.5 - 0.25) x 0.2 = 0.45.
+        {"public class with a reduction", "2", "0", "0", 101300, "0.45", "1.8", "0.25", "N"},
+        {"insured catalogue item, wholly cash", "3", "1", "A", 100300, "18", "0", "0", "Y"},
+    };
+    LineDefaults defaults;
+    defaults.registrationDeptByDefault = true;
+    defaults.registrationDept = {QStringLiteral("201"), QStringLiteral("内科门诊")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        entry = std::make_unique<FeeEntry>(db());
+        FeeVisit& v = entry->visit();
+        v.saved.feeClassNo = QString::fromLatin1(c.feeClass);
+        v.saved.centreClass = QString::fromLatin1(c.centre);
+        v.saved.patientClass = QString::fromLatin1(c.patientClass);
+        entry->restoreInsClass();
+        const QString code =
+            db().queryValue(QStringLiteral("SELECT BH0000 FROM BM_YYSFXM WHERE SFXMID = :id"), {{QStringLiteral("id"), c.item}}).toString();
+        const std::optional<PricedItem> item = entry->itemByCode(code, QString());
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(entry->enterItem(0, *item, defaults));
+        const FeeLine& l = entry->bill().line(0);
+        EXPECT_EQ(l.cash, m(c.cash));
+        EXPECT_EQ(l.account, m(c.account));
+        EXPECT_EQ(l.other, m(c.other));
+        EXPECT_EQ(l.insItemFlag, QString::fromLatin1(c.flag));
+        EXPECT_EQ(l.execDeptName, QStringLiteral("内科门诊")) << "the registration department by default";
+        EXPECT_EQ(entry->bill().totals().account, m(c.account));
+    }
+    EXPECT_FALSE(entry->itemByCode(QStringLiteral("NOSUCH"), QString()));
+    EXPECT_FALSE(entry->itemById(QStringLiteral("999999"), QString()));
 }

@@ -1,7 +1,6 @@
-#include "demo/charge/ChargeDemoData.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/FeeDocumentRules.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/engine/VisitLoading.h"
 #include "charge/engine/ChargeGlobals.h"
@@ -10,8 +9,6 @@
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "session/ChargeParameters.h"
 #include "common/TfrmSelectDialog.h"
-#include "demo/charge/ChargeDemoData.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "shell/RequiredRows.h"
@@ -135,26 +132,6 @@ protected:
 
 } // namespace
 
-TEST_F(FeeBillChanges, TheTypedRatioIsReadAsTheChangeExpects)
-{
-    struct Case {
-        const char* text;
-        RatioInput kind;
-        const char* ratio;
-    } cases[] = {
-        {"", RatioInput::Empty, "0"},        {"  ", RatioInput::Empty, "0"},     {"0.5", RatioInput::Valid, "0.5"},
-        {"1", RatioInput::Valid, "1"},       {" 0 ", RatioInput::Valid, "0"},    {"1.01", RatioInput::AboveOne, "0"},
-        {"2", RatioInput::AboveOne, "0"},    {"abc", RatioInput::Invalid, "0"},  {"-0.2", RatioInput::Invalid, "0"},
-        {"0.5x", RatioInput::Invalid, "0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const ParsedRatio p = parseRatioInput(QString::fromLatin1(c.text));
-        EXPECT_EQ(p.kind, c.kind);
-        EXPECT_EQ(p.ratio, f(c.ratio));
-    }
-}
-
 TEST_F(FeeBillChanges, TheRatioChangeRepricesTheBillButLeavesRatioOneAndRegistrationLines)
 {
     auto& w = open(QStringLiteral("2"), QStringLiteral("公医"), QStringLiteral("(G)公医"));
@@ -256,10 +233,10 @@ TEST_F(FeeBillChanges, TheCashFlagIsRecordedForTheSaveAndNeverWrittenByTheWindow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.accountClass);
         auto& w = open(QStringLiteral("1"), QStringLiteral("自费"), QStringLiteral("(Z)自费"));
-        w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), QStringLiteral("0"));
-        w.AddPrescriptionsAndOrders(rx(DemoRxHerbal), QStringLiteral("0"));
-        ASSERT_TRUE(w.bill().isRxOnBill(rx(DemoRxDrugs)));
-        ASSERT_TRUE(w.bill().isRxOnBill(rx(DemoRxHerbal)));
+        w.AddPrescriptionsAndOrders(rx(RxDrugs), QStringLiteral("0"));
+        w.AddPrescriptionsAndOrders(rx(RxHerbal), QStringLiteral("0"));
+        ASSERT_TRUE(w.bill().isRxOnBill(rx(RxDrugs)));
+        ASSERT_TRUE(w.bill().isRxOnBill(rx(RxHerbal)));
         // A hand-altered line is put back to the prescription's amounts; an order line that
         // happens to carry the same detail number is not the prescription's.
         w.bill().line(0).cash = m("0.01");
@@ -271,7 +248,7 @@ TEST_F(FeeBillChanges, TheCashFlagIsRecordedForTheSaveAndNeverWrittenByTheWindow
         order.detailId = w.bill().line(0).detailId;
         order.price = order.amount = order.cash = m("18.00");
         const int orderRow = w.bill().lineCount() - 1;
-        const QString before = flag(rx(DemoRxDrugs));
+        const QString before = flag(rx(RxDrugs));
         w.importState().marks.clear();
 
         w.visit().AccountClassId = c.accountClass;
@@ -282,9 +259,9 @@ TEST_F(FeeBillChanges, TheCashFlagIsRecordedForTheSaveAndNeverWrittenByTheWindow
         EXPECT_EQ(w.bill().line(orderRow).price, m("18.00"));
         const auto& flags = w.importState().marks.cashFlags;
         ASSERT_EQ(flags.size(), 2u) << "once per prescription";
-        EXPECT_EQ(flags[0], std::make_pair(rx(DemoRxDrugs), QString::fromLatin1(c.expected)));
-        EXPECT_EQ(flags[1], std::make_pair(rx(DemoRxHerbal), QString::fromLatin1(c.expected)));
-        EXPECT_EQ(flag(rx(DemoRxDrugs)), before) << "nothing is written outside the save";
+        EXPECT_EQ(flags[0], std::make_pair(rx(RxDrugs), QString::fromLatin1(c.expected)));
+        EXPECT_EQ(flags[1], std::make_pair(rx(RxHerbal), QString::fromLatin1(c.expected)));
+        EXPECT_EQ(flag(rx(RxDrugs)), before) << "nothing is written outside the save";
         EXPECT_FALSE(db().inSave());
 
         // Closing: a cash bill's prescriptions go back to cleared; another bill keeps its marks.
@@ -292,16 +269,16 @@ TEST_F(FeeBillChanges, TheCashFlagIsRecordedForTheSaveAndNeverWrittenByTheWindow
         EXPECT_EQ(flags.size(), 2u);
         EXPECT_EQ(flags[0].second, QStringLiteral("0"));
         EXPECT_EQ(flags[1].second, QStringLiteral("0"));
-        EXPECT_EQ(flag(rx(DemoRxDrugs)), before);
+        EXPECT_EQ(flag(rx(RxDrugs)), before);
         window.reset();
     }
 }
 
 TEST_F(FeeBillChanges, ACashBillClosedWithoutSavingLeavesThePrescriptionsCleared)
 {
-    exec(QStringLiteral("UPDATE YF_MZCF00 SET SFXJJZ = '0' WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(DemoRxDrugs)}});
+    exec(QStringLiteral("UPDATE YF_MZCF00 SET SFXJJZ = '0' WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(RxDrugs)}});
     auto& w = open(QStringLiteral("1"), QStringLiteral("自费"), QStringLiteral("(Z)自费"));
-    w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), QStringLiteral("0"));
+    w.AddPrescriptionsAndOrders(rx(RxDrugs), QStringLiteral("0"));
     w.visit().AccountClassId = 0;
     w.ApplyRxCashFlags();
     w.close();
@@ -309,7 +286,7 @@ TEST_F(FeeBillChanges, ACashBillClosedWithoutSavingLeavesThePrescriptionsCleared
     EXPECT_EQ(w.importState().marks.cashFlags.back().second, QStringLiteral("0"));
     window.reset();
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"),
-                              {{QStringLiteral("rx"), rx(DemoRxDrugs)}}).toString(),
+                              {{QStringLiteral("rx"), rx(RxDrugs)}}).toString(),
               QStringLiteral("0"));
 }
 

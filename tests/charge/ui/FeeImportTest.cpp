@@ -1,7 +1,6 @@
-#include "demo/charge/ChargeDemoData.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/FeeImport.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "charge/ui/ImportDialogs.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/engine/ChargeGlobals.h"
@@ -9,8 +8,6 @@
 #include "charge/ui/ImportDialogs.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "session/ChargeParameters.h"
-#include "demo/charge/ChargeDemoData.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "session/ChargeParameters.h"
 #include "shell/RequiredRows.h"
 #include "shell/RequiredRows.h"
@@ -39,7 +36,7 @@ protected:
         ChargeDbTest::TearDown();
     }
 
-    // A window as the patient loader leaves it for a demo visit.
+    // A window as the patient loader leaves it for a seeded visit.
     TfrmMZSF_FYXX00_REG000& open(double patient, int visit, const QString& feeClass, const QString& feeName,
                                  const QString& insId = {}, const QString& centre = QStringLiteral("0"),
                                  const QString& patientClass = QStringLiteral("0"))
@@ -102,11 +99,11 @@ protected:
 TEST_F(FeeImport, APrescriptionFillsOneRowPerDrugWithItsAmountsAndIsNotImportedTwice)
 {
     auto& w = open(900001, 1, QStringLiteral("1"), QStringLiteral("自费"));
-    w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), ImportKindRx);
+    w.AddPrescriptionsAndOrders(rx(RxDrugs), ImportKindRx);
 
     ASSERT_EQ(names(w.bill()), QStringList({QStringLiteral("阿莫西林胶囊"), QStringLiteral("布洛芬缓释胶囊")}));
     const FeeLine& first = w.bill().line(0);
-    EXPECT_EQ(first.docNo, rx(DemoRxDrugs));
+    EXPECT_EQ(first.docNo, rx(RxDrugs));
     EXPECT_EQ(first.rowKind, RowKindRx);
     EXPECT_EQ(first.quantity, Fixed4::whole(2));
     EXPECT_EQ(first.amount, m("25.20"));
@@ -118,13 +115,13 @@ TEST_F(FeeImport, APrescriptionFillsOneRowPerDrugWithItsAmountsAndIsNotImportedT
     EXPECT_EQ(first.invoiceItemName, QStringLiteral("西药费"));
     EXPECT_EQ(w.bill().totals().amount, m("42.00"));
     EXPECT_EQ(w.bill().rxCount(), 1);
-    EXPECT_EQ(w.importState().LastImportedDocNo, rx(DemoRxDrugs));
+    EXPECT_EQ(w.importState().LastImportedDocNo, rx(RxDrugs));
     EXPECT_EQ(w.importState().ImportMark, QStringLiteral("0"));
 
-    w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), ImportKindRx);
+    w.AddPrescriptionsAndOrders(rx(RxDrugs), ImportKindRx);
     EXPECT_EQ(names(w.bill()).size(), 2) << "a prescription already on the grid is not added again";
     // The same number as an order is another document: none exists, so nothing is added.
-    w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), ImportKindOrder);
+    w.AddPrescriptionsAndOrders(rx(RxDrugs), ImportKindOrder);
     EXPECT_EQ(names(w.bill()).size(), 2);
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }
@@ -152,7 +149,7 @@ TEST_F(FeeImport, DecoctionRowsFollowTheCountTheFirstUnitItemTheDailyTimesAndThe
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         exec(QStringLiteral("UPDATE YF_MZCF00 SET ZYMRCS = :t WHERE CFLSH0 = :rx"),
-             {{QStringLiteral("t"), k.dailyTimes}, {QStringLiteral("rx"), rx(DemoRxHerbal)}});
+             {{QStringLiteral("t"), k.dailyTimes}, {QStringLiteral("rx"), rx(RxHerbal)}});
         const QString before = snapshot();
         FeeBill bill;
         ImportState state;
@@ -162,13 +159,13 @@ TEST_F(FeeImport, DecoctionRowsFollowTheCountTheFirstUnitItemTheDailyTimesAndThe
             c.centreClass = QStringLiteral("1"), c.patientClass = QStringLiteral("A");
         c.firstDecoctionItem = QString::fromLatin1(k.firstItem);
         c.insuredNoDecoction = QString::fromLatin1(k.insuredNoDecoction);
-        c.decoctionSurcharge = QString::number(DemoDecoctionSurchargeItem);
+        c.decoctionSurcharge = QString::number(DecoctionSurchargeItem);
         int row = 0;
-        const ImportResult r = FeeImporter(db(), bill, state).import(row, c, rx(DemoRxHerbal), ImportKindRx);
+        const ImportResult r = FeeImporter(db(), bill, state).import(row, c, rx(RxHerbal), ImportKindRx);
         EXPECT_EQ(r.status, ImportStatus::Added);
         EXPECT_EQ(names(bill), QStringList{QStringLiteral("板蓝根颗粒")} + k.feeRows);
         EXPECT_EQ(row, bill.lineCount() - 1);
-        EXPECT_EQ(state.marks.decoctionsCleared.contains(rx(DemoRxHerbal)), k.cleared);
+        EXPECT_EQ(state.marks.decoctionsCleared.contains(rx(RxHerbal)), k.cleared);
         EXPECT_EQ(snapshot(), before) << "the decoction count changes only in the charge's save";
         const FeeLine& fee = bill.line(1);
         EXPECT_EQ(fee.quantity, Fixed4::whole(1));
@@ -185,7 +182,7 @@ TEST_F(FeeImport, AmountRulesOfFeeItemLinesByPatient)
     // Public class: the treatment-class mapping gives 20% self-paid and 10% other.
     exec(QStringLiteral("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYBXM, ZFBL00, JMBL00, SCZFJE) "
                         "VALUES (:id, 2, '0', '0', 'N', 0.2, 0.1, 0)"),
-         {{QStringLiteral("id"), DemoDecoctionItem}});
+         {{QStringLiteral("id"), DecoctionItem}});
     struct Case {
         const char* what;
         const char* feeClass;
@@ -207,7 +204,7 @@ TEST_F(FeeImport, AmountRulesOfFeeItemLinesByPatient)
         c.insId = QString::fromLatin1(k.insId);
         c.firstDecoctionItem = QStringLiteral("0");
         int row = 0;
-        FeeImporter(db(), bill, state).import(row, c, rx(DemoRxHerbal), ImportKindRx);
+        FeeImporter(db(), bill, state).import(row, c, rx(RxHerbal), ImportKindRx);
         ASSERT_GE(bill.lineCount(), 2);
         const FeeLine& fee = bill.line(1);
         EXPECT_EQ(fee.name, QStringLiteral("中药代煎费"));
@@ -220,25 +217,25 @@ TEST_F(FeeImport, AmountRulesOfFeeItemLinesByPatient)
 TEST_F(FeeImport, AnOrderBringsItsWholeGroupAndAnotherOrderOfTheGroupAddsNothing)
 {
     auto& w = open(900001, 1, QStringLiteral("1"), QStringLiteral("自费"));
-    w.AddPrescriptionsAndOrders(QString::number(DemoOrderGroupA), ImportKindOrder);
+    w.AddPrescriptionsAndOrders(QString::number(OrderGroupA), ImportKindOrder);
     EXPECT_EQ(names(w.bill()), QStringList({QStringLiteral("血常规"), QStringLiteral("尿常规")}));
-    EXPECT_EQ(w.bill().line(1).docNo, QString::number(DemoOrderGroupB));
+    EXPECT_EQ(w.bill().line(1).docNo, QString::number(OrderGroupB));
     EXPECT_EQ(w.bill().line(1).rowKind, RowKindOrder);
     EXPECT_EQ(w.bill().line(1).orderGroupNo, QStringLiteral("1"));
     EXPECT_EQ(w.bill().line(1).execDeptName, QStringLiteral("检验科"));
-    w.AddPrescriptionsAndOrders(QString::number(DemoOrderGroupB), ImportKindOrder);
+    w.AddPrescriptionsAndOrders(QString::number(OrderGroupB), ImportKindOrder);
     EXPECT_EQ(names(w.bill()).size(), 2);
     EXPECT_EQ(w.bill().totals().amount, m("28.00"));
 
     // An order with another (public) part: the document's amounts stand.
-    w.AddPrescriptionsAndOrders(QString::number(DemoOrderInfusion), ImportKindOrder);
+    w.AddPrescriptionsAndOrders(QString::number(OrderInfusion), ImportKindOrder);
     ASSERT_EQ(names(w.bill()).size(), 4);
     const FeeLine& infusion = w.bill().line(2);
     EXPECT_EQ(infusion.amount, m("20.00"));
     EXPECT_EQ(infusion.other, m("4.00"));
     EXPECT_EQ(infusion.cash, m("16.00"));
     EXPECT_EQ(infusion.otherRatio, Fixed4::fromUnits(2000));
-    EXPECT_EQ(infusion.linkedRxNo, rx(DemoRxInjection));
+    EXPECT_EQ(infusion.linkedRxNo, rx(RxInjection));
     EXPECT_EQ(w.bill().totals().amount, m("55.00"));
 }
 
@@ -246,7 +243,7 @@ TEST_F(FeeImport, InsuredOrderLinesAreMappedAndWhollyCashInTheInsuredClass)
 {
     auto& w = open(900002, 2, QStringLiteral("3"), QStringLiteral("医保"), QStringLiteral("440100196511070021"),
                    QStringLiteral("1"), QStringLiteral("A"));
-    w.AddPrescriptionsAndOrders(QString::number(DemoOrderInsured), ImportKindOrder);
+    w.AddPrescriptionsAndOrders(QString::number(OrderInsured), ImportKindOrder);
     ASSERT_EQ(names(w.bill()), QStringList{QStringLiteral("CT平扫")});
     const FeeLine& ct = w.bill().line(0);
     EXPECT_EQ(ct.insItemCode, QStringLiteral("YB101100"));
@@ -259,7 +256,7 @@ TEST_F(FeeImport, InsuredOrderLinesAreMappedAndWhollyCashInTheInsuredClass)
     exec(QStringLiteral("UPDATE BM_YBSFDY SET YBXMBH = NULL, YBFPXM = '03' WHERE SFXMID = 101100"));
     auto& w2 = open(900002, 2, QStringLiteral("3"), QStringLiteral("医保"), QStringLiteral("440100196511070021"),
                     QStringLiteral("1"), QStringLiteral("A"));
-    w2.AddPrescriptionsAndOrders(QString::number(DemoOrderInsured), ImportKindOrder);
+    w2.AddPrescriptionsAndOrders(QString::number(OrderInsured), ImportKindOrder);
     EXPECT_EQ(w2.bill().line(0).insItemCode, QStringLiteral("99000000000003"));
     EXPECT_EQ(w2.bill().line(0).itemId, QStringLiteral("99000000000003"));
 }
@@ -291,8 +288,8 @@ TEST_F(FeeImport, ARefusedSkinTestStopsTheImportWithItsMessage)
         const char* suffix;
         QString text;
     };
-    const Case cases[] = {{900002, 2, DemoRxNoTest, QStringLiteral("处方流水号:") + rx(DemoRxNoTest) + QStringLiteral("未做皮试,不可收费!")},
-                          {900003, 3, DemoRxAllergic, QStringLiteral("处方流水号:") + rx(DemoRxAllergic) + QStringLiteral("皮试过敏,不可收费!")}};
+    const Case cases[] = {{900002, 2, RxNoTest, QStringLiteral("处方流水号:") + rx(RxNoTest) + QStringLiteral("未做皮试,不可收费!")},
+                          {900003, 3, RxAllergic, QStringLiteral("处方流水号:") + rx(RxAllergic) + QStringLiteral("皮试过敏,不可收费!")}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.suffix);
         auto& w = open(k.patient, k.visit, QStringLiteral("1"), QStringLiteral("自费"));
@@ -306,10 +303,10 @@ TEST_F(FeeImport, ARefusedSkinTestStopsTheImportWithItsMessage)
     // Without a registration number the check does not run; a negative test passes anyway.
     auto& w = open(900002, 2, QStringLiteral("1"), QStringLiteral("自费"));
     w.edMZH000->clear();
-    w.AddPrescriptionsAndOrders(rx(DemoRxNoTest), ImportKindRx);
+    w.AddPrescriptionsAndOrders(rx(RxNoTest), ImportKindRx);
     EXPECT_EQ(names(w.bill()).size(), 2);
     auto& w2 = open(900001, 1, QStringLiteral("1"), QStringLiteral("自费"));
-    w2.AddPrescriptionsAndOrders(rx(DemoRxInjection), ImportKindRx);
+    w2.AddPrescriptionsAndOrders(rx(RxInjection), ImportKindRx);
     EXPECT_EQ(names(w2.bill()), QStringList{QStringLiteral("头孢克肟片")});
 }
 
@@ -319,7 +316,7 @@ TEST_F(FeeImport, AnUnreadableDecoctionItemStopsWithItsMessageKeepingTheDrugRows
     auto& w = open(900001, 1, QStringLiteral("1"), QStringLiteral("自费"));
     EXPECT_FALSE(w.btnOK->isHidden());
     dialogs.answer(ui::Answer::Ok);
-    w.AddPrescriptionsAndOrders(rx(DemoRxHerbal), ImportKindRx);
+    w.AddPrescriptionsAndOrders(rx(RxHerbal), ImportKindRx);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("非法参数"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("请核对系统参数对应的中药代煎费的代码！"));
     EXPECT_EQ(dialogs.last().icon, ui::Icon::Question);
@@ -340,14 +337,14 @@ TEST_F(FeeImport, ADocumentThatWouldPassTheLineLimitIsRefusedWhole)
         const bool fits = filled == 298; // two drug lines
         if (!fits)
             dialogs.answer(ui::Answer::Ok);
-        w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), ImportKindRx);
+        w.AddPrescriptionsAndOrders(rx(RxDrugs), ImportKindRx);
         if (fits) {
             EXPECT_EQ(bill.lineCount(), MaxLines);
             EXPECT_EQ(bill.line(MaxLines - 1).name, QStringLiteral("布洛芬缓释胶囊"));
         } else {
             EXPECT_EQ(dialogs.last().text, QStringLiteral("费用明细不能超过300行,该单据不能添加!"));
             EXPECT_EQ(bill.lineCount(), filled);
-            EXPECT_FALSE(bill.isRxOnBill(rx(DemoRxDrugs)));
+            EXPECT_FALSE(bill.isRxOnBill(rx(RxDrugs)));
             EXPECT_TRUE(w.importState().marks.empty());
         }
     }
@@ -360,14 +357,14 @@ TEST_F(FeeImport, AnAbandonedImportLeavesTheDocumentsAsTheyWereAndTheSaveWritesT
         auto& w = open(900001, 1, QStringLiteral("3"), QStringLiteral("医保"), {}, QStringLiteral("1"), QStringLiteral("A"));
         session::gParamYbfydjsfzdbsdjf = QStringLiteral("Y");
         w.edYJJZH0->setCurrentIndex(1); // 现金结算
-        w.AddPrescriptionsAndOrders(rx(DemoRxHerbal), ImportKindRx);
-        w.AddPrescriptionsAndOrders(rx(DemoRxDrugs), ImportKindRx);
-        w.AddPrescriptionsAndOrders(QString::number(DemoOrderGroupA), ImportKindOrder);
+        w.AddPrescriptionsAndOrders(rx(RxHerbal), ImportKindRx);
+        w.AddPrescriptionsAndOrders(rx(RxDrugs), ImportKindRx);
+        w.AddPrescriptionsAndOrders(QString::number(OrderGroupA), ImportKindOrder);
         EXPECT_EQ(names(w.bill()).size(), 5);
         const DocumentMarks& marks = w.importState().marks;
         ASSERT_EQ(marks.cashFlags.size(), 2u);
-        EXPECT_EQ(marks.cashFlags[0], std::make_pair(rx(DemoRxHerbal), QStringLiteral("1")));
-        EXPECT_EQ(marks.decoctionsCleared, QStringList{rx(DemoRxHerbal)});
+        EXPECT_EQ(marks.cashFlags[0], std::make_pair(rx(RxHerbal), QStringLiteral("1")));
+        EXPECT_EQ(marks.decoctionsCleared, QStringList{rx(RxHerbal)});
         EXPECT_EQ(snapshot(), before);
         EXPECT_THROW(marks.apply(db()), db::DbError) << "marks are written only inside a save";
 
@@ -378,11 +375,11 @@ TEST_F(FeeImport, AnAbandonedImportLeavesTheDocumentsAsTheyWereAndTheSaveWritesT
     }
     window.reset();
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"),
-                              {{QStringLiteral("rx"), rx(DemoRxHerbal)}}).toString(), QStringLiteral("1"));
+                              {{QStringLiteral("rx"), rx(RxHerbal)}}).toString(), QStringLiteral("1"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT ZYDJS0 FROM YF_MZCF00 WHERE CFLSH0 = :rx"),
-                              {{QStringLiteral("rx"), rx(DemoRxHerbal)}}).toInt(), 0);
+                              {{QStringLiteral("rx"), rx(RxHerbal)}}).toInt(), 0);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT ZYDJS0 FROM YF_MZCF00 WHERE CFLSH0 = :rx"),
-                              {{QStringLiteral("rx"), rx(DemoRxDrugs)}}).toInt(), 0);
+                              {{QStringLiteral("rx"), rx(RxDrugs)}}).toInt(), 0);
 }
 
 TEST_F(FeeImport, ThePrescriptionDialogListsTheVisitsOpenPrescriptionsAndReturnsTheMarkedOnes)
@@ -396,26 +393,26 @@ TEST_F(FeeImport, ThePrescriptionDialogListsTheVisitsOpenPrescriptionsAndReturns
     d.RefreshPrescriptions();
     // The injection prescription goes with its order and is not listed.
     ASSERT_EQ(d.DBGridEh1->rowCount(), 2);
-    EXPECT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(DemoRxDrugs));
-    EXPECT_EQ(d.DBGridEh1->item(1, 0)->text(), rx(DemoRxHerbal));
+    EXPECT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(RxDrugs));
+    EXPECT_EQ(d.DBGridEh1->item(1, 0)->text(), rx(RxHerbal));
     EXPECT_EQ(d.DBGrid2->rowCount(), 2) << "the lines of the current prescription";
     EXPECT_TRUE(d.btnSelect->isEnabled());
 
     d.btnSelectClick();
-    EXPECT_EQ(d.CurrentPrescriptionNo, rx(DemoRxDrugs)) << "nothing marked: the current row";
+    EXPECT_EQ(d.CurrentPrescriptionNo, rx(RxDrugs)) << "nothing marked: the current row";
     EXPECT_TRUE(d.SelectedPrescriptionNos[0].isEmpty());
 
     d.DBGridEh1->selectRow(1);
     d.DBGridEh1->selectRow(0);
     d.btnSelectClick();
     EXPECT_TRUE(d.CurrentPrescriptionNo.isEmpty());
-    EXPECT_EQ(d.SelectedPrescriptionNos[0], rx(DemoRxDrugs));
-    EXPECT_EQ(d.SelectedPrescriptionNos[1], rx(DemoRxHerbal));
+    EXPECT_EQ(d.SelectedPrescriptionNos[0], rx(RxDrugs));
+    EXPECT_EQ(d.SelectedPrescriptionNos[1], rx(RxHerbal));
 
-    d.ExcludedPrescriptionNos = {rx(DemoRxDrugs)};
+    d.ExcludedPrescriptionNos = {rx(RxDrugs)};
     d.RefreshPrescriptions();
     ASSERT_EQ(d.DBGridEh1->rowCount(), 1);
-    EXPECT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(DemoRxHerbal));
+    EXPECT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(RxHerbal));
 }
 
 TEST_F(FeeImport, TheButtonsImportWhatTheDialogsReturnAndCancelImportsNothing)

@@ -1,12 +1,9 @@
+#include "charge/rows/ChargeRows.h"
 #include "RecordingHost.h"
-#include "demo/charge/ChargeDemoData.h"
 #include "charge/ui/FeeDispatch.h"
-#include "demo/charge/FeeSearchDemoData.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
 #include "charge/ui/FeeDispatch.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
-#include "demo/charge/ChargeDemoData.h"
-#include "demo/charge/FeeSearchDemoData.h"
 
 #include "session/ChargeParameters.h"
 #include "interfaces/engine/FakeInsuranceClient.h"
@@ -71,8 +68,8 @@ protected:
         shell::registerWindowClass(FeeWindowClass, [](QWidget* p) { return new shell::TfrmPlaceholder(FeeWindowClass, p); });
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());
-        seedChargeDemoData(db());
-        seedFeeSearchDemoData(db());
+        test::seedChargeRows(db());
+        test::seedFeeSearchRows(db());
         save.commit();
     }
     void TearDown() override
@@ -100,7 +97,7 @@ protected:
         save.exec(sql, params);
         save.commit();
     }
-    // A registration of a patient of the demo.
+    // A registration of a seeded patient.
     void addVisit(qint64 id, const QString& no, qint64 patient, const QString& date, int regClass = 1, int account = 0)
     {
         exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, FBBH00, LBBH00) "
@@ -259,7 +256,7 @@ TEST_F(FeeSearch, InvoiceNumberFindsTheBillsVisitOrOpensTheWalkInRefund)
 {
     TfrmMZSF_FYXX00_Search& d = open(QStringLiteral("退款"));
     d.PageControl->setCurrentWidget(d.TabSheet2);
-    d.edFPH000->setText(QString::number(DemoInvoiceOfVisit));
+    d.edFPH000->setText(QString::number(InvoiceOfVisit));
     d.SearchRegistrations();
     EXPECT_EQ(found(), QStringList{regNo(1)});
 
@@ -269,7 +266,7 @@ TEST_F(FeeSearch, InvoiceNumberFindsTheBillsVisitOrOpensTheWalkInRefund)
     EXPECT_FALSE(d.resultOpen());
     EXPECT_EQ(messages(), QStringList{QStringLiteral("记录未找到|记录未找到,请重新输入进行查找!")});
 
-    d.edFPH000->setText(QString::number(DemoInvoiceWalkIn));
+    d.edFPH000->setText(QString::number(InvoiceWalkIn));
     d.SearchRegistrations();
     EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
     shell::TfrmPlaceholder* refund = opened(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"));

@@ -1,5 +1,5 @@
+#include "charge/rows/ChargeRows.h"
 #include "RecordingHost.h"
-#include "demo/charge/ChargeDemoData.h"
 #include "charge/ui/ChargeDialogs.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
@@ -7,7 +7,6 @@
 #include "charge/ui/ChargeDialogs.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "session/ChargeParameters.h"
-#include "demo/charge/ChargeDemoData.h"
 #include "session/ChargeParameters.h"
 #include "shell/Commands.h"
 #include "shell/RequiredRows.h"
@@ -37,7 +36,7 @@ protected:
         resetChargeEntryValues();
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());
-        seedChargeDemoData(db());
+        test::seedChargeRows(db());
         save.commit();
     }
     void TearDown() override
@@ -132,41 +131,15 @@ TEST_F(FeeWindow, TheSpecialEntryCommandOpensTheRealWindowAndItIsKeyedHeadless)
     w->close();
 }
 
-TEST_F(FeeWindow, ItemsArePricedForThePatientsFeeClassAndInsuranceMapping)
+TEST_F(FeeWindow, AnItemByCodeIsPricedIntoTheCurrentLineAndTheTotalsShow)
 {
-    struct Case {
-        const char* what;
-        const char* feeClass;
-        const char* centre;
-        const char* patientClass;
-        qint64 item;
-        const char* cash;
-        const char* account;
-        const char* other;
-        const char* flag;
-    };
-    const Case cases[] = {
-        {"self-pay", "1", "0", "0", BloodRoutine, "18", "0", "0", "N"},
-        {"contract class default ratio 0.5", "4", "0", "0", BloodRoutine, "9", "9", "0", "N"},
-        // Public class mapping: ratio 0.2, reduction 0.1 -> other 0.25; cash (2.5 - 0.25) x 0.2 = 0.45.
-        {"public class with a reduction", "2", "0", "0", Injection, "0.45", "1.8", "0.25", "N"},
-        {"insured catalogue item, wholly cash", "3", "1", "A", BloodRoutine, "18", "0", "0", "Y"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TfrmMZSF_FYXX00_REG000& w = open(QString::fromLatin1(c.feeClass), QString::fromLatin1(c.centre),
-                                         QString::fromLatin1(c.patientClass));
-        w.SelectCell(0, 1);
-        ASSERT_TRUE(w.enterItemByCode(code(c.item)));
-        const FeeLine& l = w.bill().line(0);
-        EXPECT_EQ(l.cash, m(c.cash));
-        EXPECT_EQ(l.account, m(c.account));
-        EXPECT_EQ(l.other, m(c.other));
-        EXPECT_EQ(l.insItemFlag, QString::fromLatin1(c.flag));
-        EXPECT_EQ(l.execDeptName, QStringLiteral("内科门诊")) << "the registration department by default";
-        EXPECT_EQ(w.edJZJE00->text(), m(c.account).plainText());
-    }
-    TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("1"));
+    // The prices of each class are the entry's (FeeEntryTest); here the code reaches the line and the totals.
+    TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("4"));
+    w.SelectCell(0, 1);
+    ASSERT_TRUE(w.enterItemByCode(code(BloodRoutine)));
+    EXPECT_EQ(w.bill().line(0).account, m("9"));
+    EXPECT_EQ(w.bill().line(0).execDeptName, QStringLiteral("内科门诊")) << "the registration department by default";
+    EXPECT_EQ(w.edJZJE00->text(), m("9").plainText());
     EXPECT_FALSE(w.enterItemByCode(QStringLiteral("NOSUCH")));
     EXPECT_FALSE(w.enterItem(QStringLiteral("999999")));
 }
@@ -359,13 +332,3 @@ TEST_F(FeeWindow, ExitAsksFirstAndTheSaveSaysItIsNotBuiltYet)
     w.btnOK->click();
     EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("尚未实现"))) << "the save is a later step, never a fake success";
 }
-
-TEST_F(FeeWindow, TheDemoDataPricesHundredsOfItemsForEveryClass)
-{
-    EXPECT_GE(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YYSFXM")).toInt(), 200);
-    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM VW_SF_YYSFXM WHERE FBBH00 = 3 AND SFYBXM = 'Y'")).toInt(),
-              db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YBSFDY WHERE FBBH00 = 3")).toInt());
-    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM VW_SF_ZHXMMX WHERE ZHXMID = 3 AND FBBH00 = 1")).toInt(), 3);
-    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHRQ00 = '20261214'")).toInt(), 5);
-}
-

@@ -1,6 +1,5 @@
-#include "demo/charge/ChargeDemoData.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/engine/ChargeGlobals.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "charge/ui/FeePickers.h"
 #include "charge/ui/ImportDialogs.h"
 #include "charge/ui/OrderLineEditor.h"
@@ -9,8 +8,6 @@
 #include "charge/ui/ImportDialogs.h"
 #include "charge/ui/OrderLineEditor.h"
 #include "session/ChargeParameters.h"
-#include "demo/charge/ChargeDemoData.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "session/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
 #include "shell/RequiredRows.h"
@@ -102,9 +99,9 @@ protected:
     {
         d.LoadSlips(900001);
         for (int i = 0; i < d.DBGridEh1->rowCount(); ++i)
-            if (d.DBGridEh1->item(i, 0)->text() == QString::number(DemoOrderInfusion))
+            if (d.DBGridEh1->item(i, 0)->text() == QString::number(OrderInfusion))
                 d.DBGridEh1->setCurrentCell(i, 0, QItemSelectionModel::NoUpdate);
-        ASSERT_EQ(d.DBGridEh1->item(d.DBGridEh1->currentRow(), 0)->text(), QString::number(DemoOrderInfusion));
+        ASSERT_EQ(d.DBGridEh1->item(d.DBGridEh1->currentRow(), 0)->text(), QString::number(OrderInfusion));
         ASSERT_EQ(d.DBGrid2->rowCount(), lines);
     }
 };
@@ -119,8 +116,8 @@ TEST_F(ImportDialogEdit, TheQuantityCorrectionSavesABoundNumberAndRefusesAnythin
     TfrmZYSF_YFCFXX_ADD000 d(db());
     d.edGHH000->setText(Today + QStringLiteral("0001"));
     d.LoadPrescriptions(900001);
-    ASSERT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(DemoRxDrugs));
-    const qint64 cfid = firstLineOf(rx(DemoRxDrugs));
+    ASSERT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(RxDrugs));
+    const qint64 cfid = firstLineOf(rx(RxDrugs));
     EXPECT_FALSE(d.BtnEdit->isHidden());
     EXPECT_TRUE(d.BtnEdit->isEnabled());
     EXPECT_FALSE(d.btnSave->isEnabled());
@@ -162,7 +159,7 @@ TEST_F(ImportDialogEdit, TheQuantityCorrectionSavesABoundNumberAndRefusesAnythin
 
 TEST_F(ImportDialogEdit, TheQuantityCorrectionJoinsAnOpenSaveAndIsHiddenByTheParameter)
 {
-    const qint64 cfid = firstLineOf(rx(DemoRxDrugs));
+    const qint64 cfid = firstLineOf(rx(RxDrugs));
     {
         TfrmZYSF_YFCFXX_ADD000 d(db());
         d.edGHH000->setText(Today + QStringLiteral("0001"));
@@ -189,10 +186,10 @@ TEST_F(ImportDialogEdit, TheQuantityCorrectionJoinsAnOpenSaveAndIsHiddenByThePar
 TEST_F(ImportDialogEdit, TheProcedureAddsChangesAndDeletesLinesWithTheirAmounts)
 {
     const qint64 item = anyItem();
-    ASSERT_TRUE(runEdit(0, DemoOrderInfusion, item, "12.50", 2, QStringLiteral("1"), 0.2, 0.1).message.isEmpty());
+    ASSERT_TRUE(runEdit(0, OrderInfusion, item, "12.50", 2, QStringLiteral("1"), 0.2, 0.1).message.isEmpty());
     const db::Row added = db().query(QStringLiteral("SELECT * FROM YJ_YWJJ00 WHERE YJDJH0 = :no AND SFXMID = :item "
                                                     "AND ID0000 NOT IN (650003, 650004)"),
-                                     {{QStringLiteral("no"), DemoOrderInfusion}, {QStringLiteral("item"), item}})
+                                     {{QStringLiteral("no"), OrderInfusion}, {QStringLiteral("item"), item}})
                               .first();
     EXPECT_EQ(added.money(u"JJJE00"), m("12.50"));
     EXPECT_EQ(added.number(u"SFCS00"), 2.0);
@@ -203,14 +200,14 @@ TEST_F(ImportDialogEdit, TheProcedureAddsChangesAndDeletesLinesWithTheirAmounts)
     EXPECT_EQ(added.str(u"CXBZ00"), QStringLiteral("0"));
 
     // A change keeps the line's ratios and scales its other share: 10.00 x 3 with 6.00 other.
-    ASSERT_TRUE(runEdit(InfusionLine, DemoOrderInfusion, 0, "10.00", 3, QStringLiteral("2")).message.isEmpty());
+    ASSERT_TRUE(runEdit(InfusionLine, OrderInfusion, 0, "10.00", 3, QStringLiteral("2")).message.isEmpty());
     const db::Row changed = line(InfusionLine);
     EXPECT_EQ(changed.number(u"SFCS00"), 3.0);
     EXPECT_EQ(changed.money(u"GFJE00"), m("6.00"));
     EXPECT_EQ(changed.money(u"ZFJE00"), m("24.00"));
     EXPECT_EQ(changed.money(u"JZJE00"), Money());
 
-    ASSERT_TRUE(runEdit(InfusionSet, DemoOrderInfusion, 0, "3.50", 2, QStringLiteral("3")).message.isEmpty());
+    ASSERT_TRUE(runEdit(InfusionSet, OrderInfusion, 0, "3.50", 2, QStringLiteral("3")).message.isEmpty());
     EXPECT_EQ(line(InfusionSet).columnCount(), 0);
 }
 
@@ -218,19 +215,19 @@ TEST_F(ImportDialogEdit, TheProcedureRefusesBilledOrdersForeignLinesAndBadValues
 {
     const QString before = orderLines();
     // A line of another order.
-    Edit e = runEdit(InfusionLine, DemoOrderGroupA, 0, "10.00", 3, QStringLiteral("2"));
+    Edit e = runEdit(InfusionLine, OrderGroupA, 0, "10.00", 3, QStringLiteral("2"));
     EXPECT_FALSE(e.message.isEmpty());
-    e = runEdit(InfusionLine, DemoOrderGroupA, 0, "10.00", 1, QStringLiteral("3"));
+    e = runEdit(InfusionLine, OrderGroupA, 0, "10.00", 1, QStringLiteral("3"));
     EXPECT_FALSE(e.message.isEmpty());
     // Counts and ratios out of range, an unknown item and an unknown operation.
-    EXPECT_FALSE(runEdit(0, DemoOrderInfusion, anyItem(), "1.00", 0, QStringLiteral("1")).message.isEmpty());
-    EXPECT_FALSE(runEdit(0, DemoOrderInfusion, anyItem(), "1.00", 1, QStringLiteral("1"), 1.5).message.isEmpty());
-    EXPECT_FALSE(runEdit(0, DemoOrderInfusion, 99999999, "1.00", 1, QStringLiteral("1")).message.isEmpty());
-    EXPECT_FALSE(runEdit(InfusionLine, DemoOrderInfusion, 0, "1.00", 1, QStringLiteral("9")).message.isEmpty());
-    EXPECT_FALSE(runEdit(InfusionLine, DemoOrderInfusion, 0, "10.00", -1, QStringLiteral("2")).message.isEmpty());
+    EXPECT_FALSE(runEdit(0, OrderInfusion, anyItem(), "1.00", 0, QStringLiteral("1")).message.isEmpty());
+    EXPECT_FALSE(runEdit(0, OrderInfusion, anyItem(), "1.00", 1, QStringLiteral("1"), 1.5).message.isEmpty());
+    EXPECT_FALSE(runEdit(0, OrderInfusion, 99999999, "1.00", 1, QStringLiteral("1")).message.isEmpty());
+    EXPECT_FALSE(runEdit(InfusionLine, OrderInfusion, 0, "1.00", 1, QStringLiteral("9")).message.isEmpty());
+    EXPECT_FALSE(runEdit(InfusionLine, OrderInfusion, 0, "10.00", -1, QStringLiteral("2")).message.isEmpty());
     // A billed order.
-    exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 1 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), DemoOrderInfusion}});
-    e = runEdit(InfusionLine, DemoOrderInfusion, 0, "10.00", 1, QStringLiteral("3"));
+    exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 1 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), OrderInfusion}});
+    e = runEdit(InfusionLine, OrderInfusion, 0, "10.00", 1, QStringLiteral("3"));
     EXPECT_EQ(e.message, QStringLiteral("医技单已收费或已冲销,不能修改!"));
     EXPECT_FALSE(e.system.isEmpty());
     EXPECT_EQ(orderLines(), before);
@@ -251,7 +248,7 @@ TEST_F(ImportDialogEdit, TheOrderDialogChangesAddsAndDeletesLinesThroughTheEdito
         EXPECT_EQ(e.windowTitle(), QStringLiteral("医技单维护"));
         EXPECT_EQ(e.OperationCode, QStringLiteral("2"));
         EXPECT_EQ(e.SlipLineId, double(InfusionLine));
-        EXPECT_EQ(e.edYJDJH0->text(), QString::number(DemoOrderInfusion));
+        EXPECT_EQ(e.edYJDJH0->text(), QString::number(OrderInfusion));
         EXPECT_FALSE(e.edSFXM00->isEnabled());
         EXPECT_FALSE(e.edSFJE00->isEnabled()) << "a price that is not 0 stays locked";
         EXPECT_TRUE(e.edSFCS00->isEnabled());
@@ -298,7 +295,7 @@ TEST_F(ImportDialogEdit, TheOrderDialogChangesAddsAndDeletesLinesThroughTheEdito
     d.BtnAddClick();
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YWJJ00 WHERE YJDJH0 = :no AND SFXMID = :item AND "
                                              "ROUND(JJJE00, 2) = 6"),
-                              {{QStringLiteral("no"), DemoOrderInfusion}, {QStringLiteral("item"), item}})
+                              {{QStringLiteral("no"), OrderInfusion}, {QStringLiteral("item"), item}})
                   .toInt(),
               1);
     EXPECT_EQ(dialogs.pending(), 0);
@@ -306,11 +303,11 @@ TEST_F(ImportDialogEdit, TheOrderDialogChangesAddsAndDeletesLinesThroughTheEdito
 
 TEST_F(ImportDialogEdit, ARefusalOrANonNumberKeepsTheEditorOpenWithTheErrorForm)
 {
-    exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 1 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), DemoOrderInfusion}});
+    exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 1 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), OrderInfusion}});
     TfrmZYSF_YJJJ00_EDIT00 e(db());
     e.SetOperation(QStringLiteral("删除"));
     e.SlipLineId = double(InfusionLine);
-    e.edYJDJH0->setText(QString::number(DemoOrderInfusion));
+    e.edYJDJH0->setText(QString::number(OrderInfusion));
     e.edSFXMID->setText(QStringLiteral("15"));
     e.edSFXM00->setText(QStringLiteral("静脉输液"));
     e.edSFJE00->setText(QStringLiteral("10"));
@@ -350,10 +347,10 @@ TEST_F(ImportDialogEdit, AnOrderWithoutLinesCannotBeEditedAndAZeroPriceCanBeType
     });
     d.BtnEditClick();
 
-    exec(QStringLiteral("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), DemoOrderInfusion}});
+    exec(QStringLiteral("DELETE FROM YJ_YWJJ00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), OrderInfusion}});
     d.RefreshSlips();
     for (int i = 0; i < d.DBGridEh1->rowCount(); ++i)
-        if (d.DBGridEh1->item(i, 0)->text() == QString::number(DemoOrderInfusion))
+        if (d.DBGridEh1->item(i, 0)->text() == QString::number(OrderInfusion))
             d.DBGridEh1->setCurrentCell(i, 0, QItemSelectionModel::NoUpdate);
     EXPECT_EQ(d.DBGrid2->rowCount(), 0);
     EXPECT_FALSE(d.btnSelect->isEnabled());
@@ -383,13 +380,13 @@ TEST_F(ImportDialogEdit, KeysMoveInTheListsConfirmAndSelectTheEditsAndTheFooters
     d.edCFH000->clear();
     QTest::keyClick(d.edGHH000, Qt::Key_Down);
     EXPECT_EQ(d.DBGridEh1->currentRow(), 1);
-    EXPECT_EQ(d.DBGrid2->item(0, 0)->text(), rx(DemoRxHerbal));
+    EXPECT_EQ(d.DBGrid2->item(0, 0)->text(), rx(RxHerbal));
     QTest::keyClick(d.edGHH000, Qt::Key_Up);
     EXPECT_EQ(d.DBGridEh1->currentRow(), 0);
     QTest::keyClick(d.edGHH000, Qt::Key_Down);
     QTest::keyClick(d.edGHH000, Qt::Key_Return);
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
-    EXPECT_EQ(d.CurrentPrescriptionNo, rx(DemoRxHerbal));
+    EXPECT_EQ(d.CurrentPrescriptionNo, rx(RxHerbal));
 
     TfrmZYSF_YJDJXX_ADD000 o(db());
     o.LoadSlips(900001);
@@ -400,8 +397,8 @@ TEST_F(ImportDialogEdit, KeysMoveInTheListsConfirmAndSelectTheEditsAndTheFooters
     EXPECT_EQ(o.DBGridEh1->currentRow(), 2);
     QTest::keyClick(o.edCFH000, Qt::Key_Space);
     EXPECT_EQ(o.result(), int(QDialog::Accepted));
-    EXPECT_EQ(o.CurrentSlipNo, QString::number(DemoOrderInfusion));
-    EXPECT_EQ(o.CurrentLinkedPrescriptionNo, rx(DemoRxInjection));
+    EXPECT_EQ(o.CurrentSlipNo, QString::number(OrderInfusion));
+    EXPECT_EQ(o.CurrentLinkedPrescriptionNo, rx(RxInjection));
 }
 
 TEST_F(ImportDialogEdit, ALetterInTheItemEditOpensThePickerAndEnterMovesOn)
@@ -409,7 +406,7 @@ TEST_F(ImportDialogEdit, ALetterInTheItemEditOpensThePickerAndEnterMovesOn)
     TfrmZYSF_YJJJ00_EDIT00 e(db());
     e.SetOperation(QStringLiteral("添加"));
     e.edFBBH00_YJEDIT->setText(QStringLiteral("1"));
-    e.edYJDJH0->setText(QString::number(DemoOrderInfusion));
+    e.edYJDJH0->setText(QString::number(OrderInfusion));
     QString picked, pickedId;
     dialogs.drive([&](QDialog& dlg) {
         auto& p = dynamic_cast<TfrmMZSF_ShowAllSFXMMC&>(dlg);

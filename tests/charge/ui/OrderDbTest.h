@@ -1,11 +1,10 @@
 #pragma once
 
-#include "demo/charge/OrderWindowDemoData.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmYJ_xmwh.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmYJ_xmwh.h"
-#include "demo/charge/OrderWindowDemoData.h"
 #include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 #include "ChargeDbTest.h"
@@ -15,14 +14,14 @@
 
 namespace his::test {
 
-// The charge demo with the order windows' items and visits, and an operator of the injection room.
+// The charge rows with the order windows' items and visits, and an operator of the injection room.
 class OrderDbTest : public ChargeDbTest {
 protected:
     void SetUp() override
     {
         ChargeDbTest::SetUp();
         db::SaveScope save(db());
-        charge::seedOrderWindowDemoData(db());
+        test::seedOrderWindowRows(db());
         save.commit();
         session::gOperatorId = 1001;
         session::gOperatorName = QStringLiteral("张敏");
@@ -35,20 +34,20 @@ protected:
         ChargeDbTest::TearDown();
     }
 
-    // The fee window as the patient loader leaves it for the demo's self-paying visit, with one
+    // The fee window as the patient loader leaves it for the seeded self-paying visit, with one
     // order already on the bill.
     std::unique_ptr<charge::TfrmMZSF_FYXX00_REG000> feeWindowWithOrder(qint64 onBill)
     {
         auto fee = std::make_unique<charge::TfrmMZSF_FYXX00_REG000>();
         fee->edMZH000->setText(db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) +
-                               QString::fromLatin1(charge::DemoYjVisitSuffix));
+                               QString::fromLatin1(charge::YjVisitSuffix));
         fee->edFBBH00->setText(QStringLiteral("1"));
         fee->edFBMC00->setText(QStringLiteral("自费"));
         fee->visit().current.feeClassNo = QStringLiteral("1");
         fee->visit().current.feeClassName = QStringLiteral("自费");
         fee->edGHKS01->setText(QStringLiteral("201"));
-        fee->visit().PatientId = charge::DemoYjPatient;
-        fee->visit().RegistrationId = charge::DemoYjVisit;
+        fee->visit().PatientId = charge::YjPatient;
+        fee->visit().RegistrationId = charge::YjVisit;
         fee->AddPrescriptionsAndOrders(QString::number(onBill), charge::ImportKindOrder);
         return fee;
     }

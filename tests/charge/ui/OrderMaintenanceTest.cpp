@@ -1,9 +1,8 @@
-#include "demo/charge/OrderWindowDemoData.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmYJ_xmwh.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmYJ_xmwh.h"
-#include "demo/charge/OrderWindowDemoData.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "session/LoginValues.h"
@@ -26,14 +25,14 @@ using namespace his::charge;
 namespace {
 
 const QDate Today(2026, 12, 14);
-const QString VisitNo = QStringLiteral("20261214") + QString::fromLatin1(DemoYjVisitSuffix);
+const QString VisitNo = QStringLiteral("20261214") + QString::fromLatin1(YjVisitSuffix);
 using test::m;
 
 class OrderMaintenance : public test::OrderDbTest {
 protected:
-    qint64 addBlood(qint64 patient = DemoYjPatient, double quantity = 1)
+    qint64 addBlood(qint64 patient = YjPatient, double quantity = 1)
     {
-        return addOrder(patient, patient == DemoYjPatient ? DemoYjVisit : DemoYjRefusedVisit, DemoYjBloodItem, quantity, {});
+        return addOrder(patient, patient == YjPatient ? YjVisit : YjRefusedVisit, YjBloodItem, quantity, {});
     }
 
     // The window as the fee window opens it: department, range, the visit's number and Enter.
@@ -98,10 +97,10 @@ protected:
 
 TEST_F(OrderMaintenance, ListsTheVisitsOrEveryOutpatientsOrdersOfTheRangeLeavingOutTheBillsSlips)
 {
-    const QList<qint64> demo = listed(*openWindow(QString())); // the demo's own orders of other patients
+    const QList<qint64> seeded = listed(*openWindow(QString())); // the seeded orders of other patients
     const qint64 own = addBlood();
     const qint64 onBill = addBlood();
-    const qint64 other = addBlood(DemoYjRefusedPatient);
+    const qint64 other = addBlood(YjRefusedPatient);
     const qint64 older = addBlood();
     exec(QStringLiteral("UPDATE YJ_YW0000 SET KDRQ00 = '20261201' WHERE YJDJH0 = :no"), {{QStringLiteral("no"), older}});
     const qint64 elsewhere = addBlood();
@@ -122,7 +121,7 @@ TEST_F(OrderMaintenance, ListsTheVisitsOrEveryOutpatientsOrdersOfTheRangeLeaving
         {"the visit, last week", VisitNo, Today.addDays(-7), Today, {own, suspected}, QStringLiteral("费用合计:36.00元")},
         {"the visit, from the first", VisitNo, QDate(2026, 12, 1), Today, {own, older, suspected}, QStringLiteral("费用合计:54.00元")},
         {"swapped dates", VisitNo, Today, QDate(2026, 12, 1), {own, older, suspected}, QStringLiteral("费用合计:54.00元")},
-        {"blank number: every outpatient", QString(), Today.addDays(-7), Today, demo + QList<qint64>{own, other, suspected}, {}},
+        {"blank number: every outpatient", QString(), Today.addDays(-7), Today, seeded + QList<qint64>{own, other, suspected}, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -160,7 +159,7 @@ TEST_F(OrderMaintenance, ListsTheVisitsOrEveryOutpatientsOrdersOfTheRangeLeaving
 
 TEST_F(OrderMaintenance, DeletesADetailItemOrTheOrderAfterAskingAndRecomputesTheEstimate)
 {
-    const qint64 slip = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem, DemoYjKidneySubItem});
+    const qint64 slip = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem, YjKidneySubItem});
     const qint64 kept = addBlood();
     auto w = openWindow();
     ASSERT_EQ(listed(*w), (QList<qint64>{slip, kept}));
@@ -217,7 +216,7 @@ TEST_F(OrderMaintenance, RefusesToDeleteOrdersChargedReversedExecutedOrOfOtherDe
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const qint64 slip = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem, DemoYjKidneySubItem});
+        const qint64 slip = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem, YjKidneySubItem});
         auto w = openWindow();
         ASSERT_EQ(listed(*w).last(), slip);
         focusOrder(*w, slip);
@@ -292,7 +291,7 @@ TEST_F(OrderMaintenance, GroupsOneSpecimenAndUngroupsKeepingEstimateAndGroupNumb
 
 TEST_F(OrderMaintenance, GroupingRefusesOtherPatientsOtherQuantitiesAndChargedOrdersAndChangesNothing)
 {
-    const qint64 a = addBlood(), b = addBlood(), twice = addBlood(DemoYjPatient, 2), other = addBlood(DemoYjRefusedPatient);
+    const qint64 a = addBlood(), b = addBlood(), twice = addBlood(YjPatient, 2), other = addBlood(YjRefusedPatient);
     struct Case {
         const char* what;
         QList<qint64> selected;
@@ -339,7 +338,7 @@ TEST_F(OrderMaintenance, GroupingRefusesOtherPatientsOtherQuantitiesAndChargedOr
 
 TEST_F(OrderMaintenance, EditsAnOrderThroughTheEditWindow)
 {
-    const qint64 slip = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem, DemoYjKidneySubItem});
+    const qint64 slip = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem, YjKidneySubItem});
     exec(QStringLiteral("UPDATE YJ_YW0000 SET BZ0000 = 'old' WHERE YJDJH0 = :no"), {{QStringLiteral("no"), slip}});
     const qint64 other = addBlood();
     auto w = openWindow();
@@ -396,8 +395,8 @@ TEST_F(OrderMaintenance, EditsAnOrderThroughTheEditWindow)
 
 TEST_F(OrderMaintenance, TheEditWindowRefusesAndKeepsTheOrderAsItWas)
 {
-    const qint64 slip = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem, DemoYjKidneySubItem});
-    const qint64 partner = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem});
+    const qint64 slip = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem, YjKidneySubItem});
+    const qint64 partner = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem});
     auto w = openWindow();
     select(*w, {slip, partner});
     w->TBtnTZClick();

@@ -1,11 +1,10 @@
-#include "charge/engine/FeeImport.h"
-#include "demo/charge/OrderWindowDemoData.h"
-#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
-#include "charge/ui/TfrmYJ_xmsq.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/engine/FeeImport.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmYJ_xmsq.h"
-#include "demo/charge/OrderWindowDemoData.h"
+#include "charge/engine/FeeImport.h"
+#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "charge/ui/TfrmYJ_xmsq.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "session/LoginValues.h"
@@ -26,7 +25,7 @@ using namespace his::charge;
 namespace {
 
 const QString Today = QStringLiteral("20261214");
-const QString VisitNo = Today + QString::fromLatin1(DemoYjVisitSuffix);
+const QString VisitNo = Today + QString::fromLatin1(YjVisitSuffix);
 using test::m;
 
 class OrderWindow : public test::OrderDbTest {
@@ -69,7 +68,7 @@ protected:
         sp.set(QStringLiteral("POPNAME"), op);
         sp.set(QStringLiteral("PYJDJH0"), slip);
         sp.set(QStringLiteral("PYWMXID"), detail);
-        sp.set(QStringLiteral("PZLXMID"), DemoYjBloodItem);
+        sp.set(QStringLiteral("PZLXMID"), YjBloodItem);
         sp.set(QStringLiteral("PYJKSBH"), 206);
         sp.set(QStringLiteral("PSL0000"), 3);
         try {
@@ -86,7 +85,7 @@ protected:
         return int(db().queryValue(sql, {{QStringLiteral("no"), slip}}).toInt());
     }
 
-    // The window with the demo visit looked up by its number, as the fee window opens it.
+    // The window with the seeded visit looked up by its number, as the fee window opens it.
     std::unique_ptr<TfrmYJ_xmsq> openWindow(const QString& number = VisitNo)
     {
         auto w = std::make_unique<TfrmYJ_xmsq>(db());
@@ -134,7 +133,7 @@ TEST_F(OrderWindow, LooksUpTheVisitByNumberOrPatientAndNamesUnknownOnes)
     };
     const Case cases[] = {
         {"registration number", VisitNo, QStringLiteral("0"), 0, {}},
-        {"patient id: the latest valid visit", {}, {}, DemoYjPatient, {}},
+        {"patient id: the latest valid visit", {}, {}, YjPatient, {}},
         {"unknown number", QStringLiteral("X1"), QStringLiteral("0"), 0, QStringLiteral("挂号号X1不存在!*")},
         {"no admissions are kept", QStringLiteral("Z1"), QStringLiteral("1"), 0, QStringLiteral("住院号Z1不存在!*")},
         {"unknown patient", {}, {}, 123, QStringLiteral("病人123不存在!*")},
@@ -152,8 +151,8 @@ TEST_F(OrderWindow, LooksUpTheVisitByNumberOrPatientAndNamesUnknownOnes)
             EXPECT_EQ(e.message(), k.error);
             continue;
         }
-        EXPECT_EQ(sp.integer(QStringLiteral("PZYGHID")), DemoYjVisit);
-        EXPECT_EQ(sp.integer(QStringLiteral("PBRID00")), DemoYjPatient);
+        EXPECT_EQ(sp.integer(QStringLiteral("PZYGHID")), YjVisit);
+        EXPECT_EQ(sp.integer(QStringLiteral("PBRID00")), YjPatient);
         EXPECT_EQ(sp.str(QStringLiteral("PZYHGHH")), VisitNo);
         EXPECT_EQ(sp.str(QStringLiteral("PXM0000")), QStringLiteral("钱立新"));
         EXPECT_EQ(sp.str(QStringLiteral("PKSMC00")), QStringLiteral("内科门诊"));
@@ -175,11 +174,11 @@ TEST_F(OrderWindow, TheEstimatePricesTheDetailItemsForTheFeeClassAndImportsWithT
         QStringList estimate, bill;
     };
     const Case cases[] = {
-        {"self-pay, two detail items, twice", DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 2,
-         {DemoYjLiverSubItem, DemoYjKidneySubItem}, QStringLiteral("1"), QStringLiteral("自费"),
+        {"self-pay, two detail items, twice", YjPatient, YjVisit, YjLiverKidneyItem, 2,
+         {YjLiverSubItem, YjKidneySubItem}, QStringLiteral("1"), QStringLiteral("自费"),
          {QStringLiteral("肝功能 45.00x2=90.00 90.00/0.00"), QStringLiteral("肾功能 36.00x2=72.00 72.00/0.00")},
          {QStringLiteral("肝功能 90.00 90.00/0.00"), QStringLiteral("肾功能 72.00 72.00/0.00")}},
-        {"public fee class: a fifth paid in cash, no details: the item itself", 900003, 800003, DemoYjBloodItem, 1, {},
+        {"public fee class: a fifth paid in cash, no details: the item itself", 900003, 800003, YjBloodItem, 1, {},
          QStringLiteral("2"), QStringLiteral("公费"), {QStringLiteral("血常规 18.00x1=18.00 3.60/14.40")},
          {QStringLiteral("血常规 18.00 3.60/14.40")}},
     };
@@ -213,7 +212,7 @@ TEST_F(OrderWindow, ChargedReversedOrExecutedOrdersCannotBeEditedOrDeleted)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const qint64 slip = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem, DemoYjKidneySubItem});
+        const qint64 slip = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem, YjKidneySubItem});
         exec(QString::fromLatin1(k.change), {{QStringLiteral("no"), slip}});
         const qint64 detail =
             db().queryValue(QStringLiteral("SELECT MIN(ID0000) FROM YJ_YWMX00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), slip}}).toInt();
@@ -232,14 +231,14 @@ TEST_F(OrderWindow, ChargedReversedOrExecutedOrdersCannotBeEditedOrDeleted)
 
 TEST_F(OrderWindow, EditRepricesAndDeletingTheLastDetailRemovesTheOrder)
 {
-    const qint64 slip = addOrder(DemoYjPatient, DemoYjVisit, DemoYjLiverKidneyItem, 1, {DemoYjLiverSubItem, DemoYjKidneySubItem});
+    const qint64 slip = addOrder(YjPatient, YjVisit, YjLiverKidneyItem, 1, {YjLiverSubItem, YjKidneySubItem});
     // Same item, three times: the details stay and the estimate follows.
     {
         db::SaveScope save(db());
         db::StoredProc sp(db(), QStringLiteral("SP_YJ_XMWH"));
         sp.set(QStringLiteral("POPNAME"), QStringLiteral("E"));
         sp.set(QStringLiteral("PYJDJH0"), slip);
-        sp.set(QStringLiteral("PZLXMID"), DemoYjLiverKidneyItem);
+        sp.set(QStringLiteral("PZLXMID"), YjLiverKidneyItem);
         sp.set(QStringLiteral("PYJKSBH"), 206);
         sp.set(QStringLiteral("PSL0000"), 3);
         sp.execProc();
@@ -269,10 +268,10 @@ TEST_F(OrderWindow, ExecutingDepartmentsComeFromTheItemTheRangeOrTheRequester)
         QString selected;
     };
     const Case cases[] = {
-        {"fixed department", DemoYjBloodItem, 206, {QStringLiteral("检验科")}, QStringLiteral("检验科")},
-        {"taken from the requester", DemoYjLiverKidneyItem, 206, {QStringLiteral("检验科")}, QStringLiteral("检验科")},
-        {"several: none chosen", DemoYjUltrasoundItem, 207, {QStringLiteral("放射科"), QStringLiteral("超声科")}, QString()},
-        {"the ordering department itself", DemoYjEcgItem, 209, {QStringLiteral("注射室")}, QStringLiteral("注射室")},
+        {"fixed department", YjBloodItem, 206, {QStringLiteral("检验科")}, QStringLiteral("检验科")},
+        {"taken from the requester", YjLiverKidneyItem, 206, {QStringLiteral("检验科")}, QStringLiteral("检验科")},
+        {"several: none chosen", YjUltrasoundItem, 207, {QStringLiteral("放射科"), QStringLiteral("超声科")}, QString()},
+        {"the ordering department itself", YjEcgItem, 209, {QStringLiteral("注射室")}, QStringLiteral("注射室")},
         {"nobody: the requester", 4242, 201, {QStringLiteral("内科门诊")}, QStringLiteral("内科门诊")},
     };
     for (const Case& k : cases) {
@@ -289,14 +288,14 @@ TEST_F(OrderWindow, ExecutingDepartmentsComeFromTheItemTheRangeOrTheRequester)
     box.clear();
     box.addItem(QStringLiteral("超声科"), 208);
     box.setCurrentIndex(0);
-    ResolveExecutingDept(db(), DemoYjUltrasoundItem, 201, &box, {});
+    ResolveExecutingDept(db(), YjUltrasoundItem, 201, &box, {});
     EXPECT_EQ(box.currentText(), QStringLiteral("超声科"));
 }
 
 TEST_F(OrderWindow, SavesOrdersOfTheLookedUpVisitAndHandsTheirSlipsBack)
 {
-    const qint64 onBill = addOrder(DemoYjPatient, DemoYjVisit, DemoYjBloodItem, 1, {});
-    const qint64 earlier = addOrder(DemoYjPatient, DemoYjVisit, DemoYjBloodItem, 1, {});
+    const qint64 onBill = addOrder(YjPatient, YjVisit, YjBloodItem, 1, {});
+    const qint64 earlier = addOrder(YjPatient, YjVisit, YjBloodItem, 1, {});
     auto w = openWindow();
     w->ExcludedSlipList = QStringLiteral("0 , %1").arg(onBill);
     w->RefreshOrderList();
@@ -307,7 +306,7 @@ TEST_F(OrderWindow, SavesOrdersOfTheLookedUpVisitAndHandsTheirSlipsBack)
     EXPECT_TRUE(w->Edtxm->isReadOnly());
     EXPECT_EQ(listed(*w), QList<qint64>{earlier}) << "the slip already on the bill is left out";
 
-    chooseItem(*w, DemoYjLiverKidneyItem, QStringLiteral("肝肾功能"));
+    chooseItem(*w, YjLiverKidneyItem, QStringLiteral("肝肾功能"));
     EXPECT_EQ(detailEntries(*w), (QStringList{QStringLiteral("肝功能+"), QStringLiteral("肾功能+")}));
     EXPECT_EQ(w->ECmbJcks->currentText(), QStringLiteral("检验科"));
     w->LstVwMxxm->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
@@ -328,11 +327,11 @@ TEST_F(OrderWindow, SavesOrdersOfTheLookedUpVisitAndHandsTheirSlipsBack)
     EXPECT_EQ(order.first().integer(u"KDYS00"), 3001);
     EXPECT_EQ(order.first().str(u"LRXM00"), QStringLiteral("张敏"));
     EXPECT_EQ(order.first().str(u"ZYHGHH"), VisitNo);
-    EXPECT_EQ(imported(saved, QString::number(DemoYjPatient), QStringLiteral("1"), QStringLiteral("自费")),
+    EXPECT_EQ(imported(saved, QString::number(YjPatient), QStringLiteral("1"), QStringLiteral("自费")),
               QStringList{QStringLiteral("肝功能 90.00 90.00/0.00")});
 
     // Same specimen: a quantity of 2 joins the selected order's group.
-    chooseItem(*w, DemoYjBloodItem, QStringLiteral("血常规检查"));
+    chooseItem(*w, YjBloodItem, QStringLiteral("血常规检查"));
     w->UMEdtSL->setText(QStringLiteral("2"));
     w->ChkBoxTz->setChecked(true);
     w->BtnSave->click();
@@ -369,7 +368,7 @@ TEST_F(OrderWindow, SaveRefusesWithTheWindowsOwnWords)
     };
     const Case cases[] = {
         {"no patient", [](TfrmYJ_xmsq& w) { w.Edtxm->clear(); }, QStringLiteral("未指定病人，不能保存")},
-        {"several executing departments", [this](TfrmYJ_xmsq& w) { chooseItem(w, DemoYjUltrasoundItem, QStringLiteral("腹部B超检查")); },
+        {"several executing departments", [this](TfrmYJ_xmsq& w) { chooseItem(w, YjUltrasoundItem, QStringLiteral("腹部B超检查")); },
          QStringLiteral("该项目有两个以上执行科室，请选择其中一个！")},
         {"no doctor", [](TfrmYJ_xmsq& w) { w.InpEdtYS->clear(); }, QStringLiteral("没有开单医生，不能保存")},
         {"no quantity", [](TfrmYJ_xmsq& w) { w.UMEdtSL->clear(); }, QStringLiteral("没有输入数量，不能保存")},
@@ -383,11 +382,11 @@ TEST_F(OrderWindow, SaveRefusesWithTheWindowsOwnWords)
          },
          QStringLiteral("数量不相等的项目不能同组！")},
     };
-    addOrder(DemoYjPatient, DemoYjVisit, DemoYjBloodItem, 1, {});
+    addOrder(YjPatient, YjVisit, YjBloodItem, 1, {});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         auto w = openWindow();
-        chooseItem(*w, DemoYjBloodItem, QStringLiteral("血常规检查"));
+        chooseItem(*w, YjBloodItem, QStringLiteral("血常规检查"));
         k.prepare(*w);
         dialogs.clear();
         dialogs.answer(ui::Answer::Ok);
@@ -396,15 +395,15 @@ TEST_F(OrderWindow, SaveRefusesWithTheWindowsOwnWords)
         EXPECT_EQ(dialogs.last().text, k.message);
         EXPECT_EQ(w->orders().size(), 1) << "nothing saved";
     }
-    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YW0000 WHERE BRID00 = :id"), {{QStringLiteral("id"), DemoYjPatient}})
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YW0000 WHERE BRID00 = :id"), {{QStringLiteral("id"), YjPatient}})
                   .toInt(),
               1);
 
     // A registration class that may not order medical technology.
     dialogs.clear();
-    auto refused = openWindow(Today + QString::fromLatin1(DemoYjRefusedVisitSuffix));
+    auto refused = openWindow(Today + QString::fromLatin1(YjRefusedVisitSuffix));
     EXPECT_EQ(refused->Edtxm->text(), QStringLiteral("吴晓梅"));
-    chooseItem(*refused, DemoYjBloodItem, QStringLiteral("血常规检查"));
+    chooseItem(*refused, YjBloodItem, QStringLiteral("血常规检查"));
     dialogs.answer(ui::Answer::Ok);
     refused->BtnSave->click();
     EXPECT_EQ(dialogs.last().text, QStringLiteral("挂的该号别不能开医技单！"));
@@ -414,7 +413,7 @@ TEST_F(OrderWindow, SaveRefusesWithTheWindowsOwnWords)
 TEST_F(OrderWindow, AFailedLookUpShowsTheErrorFormAndClearsThePatient)
 {
     auto w = openWindow();
-    ASSERT_EQ(w->patientId(), DemoYjPatient);
+    ASSERT_EQ(w->patientId(), YjPatient);
     dialogs.drive([](QDialog& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("增加医技项目"));
         EXPECT_TRUE(dynamic_cast<TfrmMessage&>(f).detailsText().contains(QStringLiteral("挂号号X9不存在")));
@@ -430,7 +429,7 @@ TEST_F(OrderWindow, AFailedLookUpShowsTheErrorFormAndClearsThePatient)
     EXPECT_EQ(dialogs.pending(), 0);
 
     // A returned registration is no longer valid: Save stays off for the window's life.
-    exec(QStringLiteral("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = :id"), {{QStringLiteral("id"), DemoYjVisit}});
+    exec(QStringLiteral("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = :id"), {{QStringLiteral("id"), YjVisit}});
     dialogs.answer(ui::Answer::Ok);
     w->UMEdtZYHGHH->setText(VisitNo);
     w->UMEdtZYHGHHKeyDown(Qt::Key_Return);
@@ -455,7 +454,7 @@ TEST_F(OrderWindow, APatientTypedByNameNeedsAValidBirthDateAndListsByName)
     w->InpEdtKdks->ResultValues = {QStringLiteral("内科门诊"), QStringLiteral("201"), {}, {}, QStringLiteral("201")};
     w->InpEdtYS->setText(QStringLiteral("刘洋"));
     w->InpEdtYS->ResultValues = {QStringLiteral("刘洋"), QStringLiteral("D3002"), {}, {}, QStringLiteral("3002")};
-    chooseItem(*w, DemoYjBloodItem, QStringLiteral("血常规检查"));
+    chooseItem(*w, YjBloodItem, QStringLiteral("血常规检查"));
 
     dialogs.answer(ui::Answer::Ok);
     w->BtnSave->click();
@@ -488,14 +487,14 @@ TEST_F(OrderWindow, AFailedOrderSavesNothingAndAFailedEstimateKeepsTheOrder)
     });
     w->BtnSave->click();
     EXPECT_FALSE(db().inSave());
-    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YW0000 WHERE BRID00 = :id"), {{QStringLiteral("id"), DemoYjPatient}})
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YW0000 WHERE BRID00 = :id"), {{QStringLiteral("id"), YjPatient}})
                   .toInt(),
               0);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM YJ_YWMX00")).toInt(), 0);
 
     // A charge item counted zero times cannot be priced: the order stays, without its estimate.
-    exec(QStringLiteral("UPDATE BM_ZLXMSF SET SFCS00 = 0 WHERE ZLXMID = :id"), {{QStringLiteral("id"), DemoYjBloodItem}});
-    chooseItem(*w, DemoYjBloodItem, QStringLiteral("血常规检查"));
+    exec(QStringLiteral("UPDATE BM_ZLXMSF SET SFCS00 = 0 WHERE ZLXMID = :id"), {{QStringLiteral("id"), YjBloodItem}});
+    chooseItem(*w, YjBloodItem, QStringLiteral("血常规检查"));
     dialogs.drive([](QDialog& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("项目估价错误"));
         return int(QDialog::Accepted);
@@ -512,7 +511,7 @@ TEST_F(OrderWindow, AFailedOrderSavesNothingAndAFailedEstimateKeepsTheOrder)
 
 TEST_F(OrderWindow, TheFeeWindowsOrderButtonImportsTheSlipsWrittenForItsVisit)
 {
-    const qint64 onBill = addOrder(DemoYjPatient, DemoYjVisit, DemoYjBloodItem, 1, {});
+    const qint64 onBill = addOrder(YjPatient, YjVisit, YjBloodItem, 1, {});
     const auto feeWindow = feeWindowWithOrder(onBill);
     TfrmMZSF_FYXX00_REG000& fee = *feeWindow;
     ASSERT_TRUE(fee.bill().isOrderOnBill(QString::number(onBill)));
@@ -524,7 +523,7 @@ TEST_F(OrderWindow, TheFeeWindowsOrderButtonImportsTheSlipsWrittenForItsVisit)
         w.FormShow();
         excluded = w.ExcludedSlipList;
         shownName = w.Edtxm->text();
-        chooseItem(w, DemoYjBloodItem, QStringLiteral("血常规检查"));
+        chooseItem(w, YjBloodItem, QStringLiteral("血常规检查"));
         w.BtnSave->click();
         written = w.orders().empty() ? 0 : w.orders()[w.orders().size() - 1].integer(u"YJDJH0");
         w.BtnExit->click();

@@ -1,6 +1,5 @@
-#include "demo/charge/ChargeDemoData.h"
+#include "charge/rows/ChargeRows.h"
 #include "charge/engine/ChargeGlobals.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "charge/ui/FeePickers.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/engine/VisitDocuments.h"
@@ -11,8 +10,6 @@
 #include "charge/ui/FeePickers.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "session/ChargeParameters.h"
-#include "demo/charge/ChargeDemoData.h"
-#include "demo/charge/FeeImportDemoData.h"
 #include "interfaces/engine/FakeCardLibrary.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
@@ -104,7 +101,7 @@ int linesOfKind(const FeeBill& b, const QString& kind)
 
 } // namespace
 
-TEST_F(VisitLoad, SeededVisitsLoadClassesBalancesAndFlags)
+TEST_F(VisitLoad, TheLoadedVisitsClassesAndBalancesShowInTheEdits)
 {
     struct Case {
         const char* what;
@@ -120,10 +117,9 @@ TEST_F(VisitLoad, SeededVisitsLoadClassesBalancesAndFlags)
         const char* arrears;
         const char* accountName;
     };
+    // The rules of each case are the entry's (FeeEntryTest, FeeLoadTest); here the edits show them.
     const Case cases[] = {
         {"cash visit", 900001, Charge, 0, false, 1, "自费", "0", "0", "0.00", "0.00", "现金结算"},
-        {"contract account", 900004, Contract, 4, false, 4, "特约单位", "0", "0", "500.00", "100.00", "合同单位记账"},
-        {"insured deposit", 900002, Contract, 1, false, 3, "市职工医保", "1", "A", "500.00", "0.00", "门诊预交金"},
         {"insurance balance as arrears", 900002, Contract, 1, true, 3, "市职工医保", "1", "A", "500.00", "1234.56", "门诊预交金"},
     };
     for (const Case& c : cases) {
@@ -167,11 +163,6 @@ TEST_F(VisitLoad, AContractVisitWithACeilingClassIsReminded)
     open(900004, Contract, 4);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("该病人费别为特约,请记得输入记账上限200元"));
-
-    dialogs.clear();
-    session::gParamSftsjzsx = QStringLiteral("2,14");  // 4 only inside 14: no reminder
-    open(900004, Contract, 4);
-    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(VisitLoad, AnInsuredCardHolderIsSwitchedToCashWhenRegistrationFeesGoToCash)
@@ -242,28 +233,6 @@ TEST_F(VisitLoad, RegistrationKindLimitsRefuseTheImportButtons)
         }
         EXPECT_EQ(dialogs.unexpected(), 0);
     }
-}
-
-TEST_F(VisitLoad, ClassChangeChecksByCountLimitAndBill)
-{
-    struct Case {
-        int earlier, limit;
-        bool cash, refused;
-        const char* warning;
-    };
-    const Case cases[] = {
-        {4, 4, true, true, "该病人修改“投保类别”次数5已经超过了限制次数4\r不允许再修改"},
-        {3, 0, true, false, "该病人修改“投保类别”次数已经达到了4次"},
-        {2, 0, true, false, ""},
-        {3, 5, true, false, "该病人修改“投保类别”次数已经达到了4次"},
-        {0, 0, false, true, "非现金结算，不能进行修改费别操作，应改为现金结算，再操作!"},
-    };
-    for (const Case& c : cases) {
-        const ClassChangeCheck check = checkInsClassChange(c.earlier, c.limit, c.cash);
-        EXPECT_EQ(check.refused, c.refused) << c.earlier << "/" << c.limit;
-        EXPECT_EQ(check.warning, QString::fromUtf8(c.warning));
-    }
-    EXPECT_EQ(changeReasons(QStringLiteral(" 登记错误 ,病人要求")), (QStringList{"登记错误", "病人要求"}));
 }
 
 namespace {
@@ -384,56 +353,6 @@ TEST_F(VisitLoad, KeyingAnItemNameOpensTheRealPickerAndPricesTheChoice)
     EXPECT_FALSE(w.bill().line(1).hasItem());
 }
 
-namespace {
-QStringList docNos(const std::vector<UnbilledDocument>& docs)
-{
-    QStringList out;
-    for (const UnbilledDocument& d : docs)
-        out << d.docNo;
-    return out;
-}
-} // namespace
-
-TEST_F(VisitLoad, UnbilledDocumentsBySpecialDiseaseType)
-{
-    const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-    const QString rx = today + QString::fromLatin1(DemoRxNoTest);
-    const QString ct = QString::number(DemoOrderInsured);
-    const QString visit = today + QStringLiteral("0002");
-    const QString disease = QString::fromLatin1(DemoSpecialDisease);
-    struct Case {
-        int type;
-        QString chosen;
-        QStringList rx, orders;
-    };
-    const Case cases[] = {
-        {0, disease, {rx}, {ct}},
-        {1, disease, {}, {ct}},
-        {1, QString(), {rx}, {ct}},  // no disease chosen: no condition
-        {3, disease, {}, {ct}},
-        {2, disease, {rx}, {ct}},    // the chosen disease and those without one
-        {4, disease, {rx}, {}},
-        {5, disease, {}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        EXPECT_EQ(docNos(unbilledVisitDocuments(db(), 900002, visit, UnbilledRx, c.type, c.chosen)), c.rx);
-        EXPECT_EQ(docNos(unbilledVisitDocuments(db(), 900002, visit, UnbilledOrder, c.type, c.chosen)), c.orders);
-    }
-    // A group of orders counts once; the infusion carries its prescription; another visit's number finds none.
-    const auto orders = unbilledVisitDocuments(db(), 900001, QString(), UnbilledOrder, 0, QString());
-    ASSERT_EQ(orders.size(), 2u);
-    EXPECT_EQ(orders[1].linkedRx, today + QString::fromLatin1(DemoRxInjection));
-    EXPECT_TRUE(unbilledVisitDocuments(db(), 900001, visit, UnbilledOrder, 0, QString()).empty());
-    // A billed prescription is no longer waiting.
-    {
-        db::SaveScope save(db());
-        db().exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 1 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx}});
-        save.commit();
-    }
-    EXPECT_TRUE(unbilledVisitDocuments(db(), 900002, visit, UnbilledRx, 0, QString()).empty());
-}
-
 TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
 {
     const auto snapshot = [&] {
@@ -467,7 +386,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_EQ(linesOfKind(w.bill(), RowKindOrder), 4);  // the blood and urine group, the infusion's two lines
         EXPECT_TRUE(w.bill().isRxOnBill(db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) +
-                                        QString::fromLatin1(DemoRxInjection)));
+                                        QString::fromLatin1(RxInjection)));
         w.close();
     }
     dialogs.clear();
@@ -491,10 +410,10 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
     // One pending disease on the CT order; the input box is off ("M").
     TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
     EXPECT_TRUE(gSpecialDiseaseChosen);
-    EXPECT_EQ(gCheckupDiseaseCode, QString::fromLatin1(DemoSpecialDisease));
+    EXPECT_EQ(gCheckupDiseaseCode, QString::fromLatin1(SpecialDisease));
     EXPECT_EQ(interfaces::gSpecialDiseaseCount, 1);
     EXPECT_EQ(w.state().SpecialDiseaseSettleType, 2);
-    EXPECT_TRUE(w.bill().isOrderOnBill(QString::number(DemoOrderInsured)));
+    EXPECT_TRUE(w.bill().isOrderOnBill(QString::number(OrderInsured)));
 
     // Type "5": the documents of type 2 first, then type 5 finds nothing and resets both buttons.
     {
@@ -505,17 +424,9 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
     session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     TfrmMZSF_FYXX00_REG000& again = open(900002, Contract, 1);
     EXPECT_EQ(again.state().SpecialDiseaseSettleType, 5);
-    EXPECT_TRUE(again.bill().isOrderOnBill(QString::number(DemoOrderInsured)));
+    EXPECT_TRUE(again.bill().isOrderOnBill(QString::number(OrderInsured)));
     EXPECT_NE(again.SpeedButton1->palette().color(QPalette::ButtonText), QColor(Qt::red));
 
-    // A settlement type that is no whole number stops the load.
-    {
-        db::SaveScope save(db());
-        db().exec(QStringLiteral("UPDATE XT_XTCS00 SET VALUE0 = 'x' WHERE NAME00 = 'SF_TSBZJSLX'"));
-        save.commit();
-    }
-    session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
-    EXPECT_THROW(open(900002, Contract, 1), std::exception);
 }
 
 TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
@@ -538,7 +449,7 @@ TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
     {
         db::SaveScope save(db());
         db().exec(QStringLiteral("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000) VALUES (99001, :code, '生育病种名称维护', '')"),
-                  {{QStringLiteral("code"), QString::fromLatin1(DemoSpecialDisease)}});
+                  {{QStringLiteral("code"), QString::fromLatin1(SpecialDisease)}});
         save.commit();
     }
     TfrmMZSF_FYXX00_REG000& on = open(900002, Contract, 1);
@@ -551,7 +462,7 @@ TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
 TEST_F(VisitLoad, AccountClassChangeReadsTheAccountAndRecordsTheCashFlags)
 {
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
-    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(DemoRxDrugs);
+    const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(RxDrugs);
     w.SelectCell(0, 1);
     w.AddPrescriptionsAndOrders(rx, ImportKindRx);
     ASSERT_TRUE(w.bill().isRxOnBill(rx));
@@ -631,7 +542,7 @@ TEST_F(VisitLoad, DiscountedPricesRepriceTheDocumentsAndAskForThemAgain)
     session::gParamFydjxzcfd = false;
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
     const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-    const QString drugs = today + QString::fromLatin1(DemoRxDrugs);
+    const QString drugs = today + QString::fromLatin1(RxDrugs);
     ASSERT_TRUE(w.bill().isRxOnBill(drugs));
     const Money before = w.bill().totals().amount;
 
@@ -802,7 +713,7 @@ TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
          {{QStringLiteral("date"), year + QStringLiteral("0103")}});
     TfrmMZSF_FYXX00_REG000& w = open(900002, Charge, 0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("费用登记 -- [普通医保本年自付:32.50元 、姓名:李秀英、类别:医保]"));
-    EXPECT_EQ(w.state().PtResultText, QStringLiteral("普通医保本年自付:32.50元"));
+    EXPECT_EQ(w.entry().PtResultText, QStringLiteral("普通医保本年自付:32.50元"));
 
     // Elsewhere the usual caption.
     session::gSiteHospitalId = QStringLiteral("100001");

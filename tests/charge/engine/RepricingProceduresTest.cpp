@@ -1,20 +1,9 @@
-#include "demo/charge/ChargeDemoData.h"
-#include "charge/engine/ChargeGlobals.h"
+#include "charge/rows/ChargeRows.h"
+#include "ChargeEngineDbTest.h"
 #include "charge/engine/FeeImport.h"
-#include "demo/charge/FeeImportDemoData.h"
-#include "demo/charge/RepricingDemoData.h"
-#include "charge/engine/ChargeGlobals.h"
-#include "charge/engine/FeeImport.h"
-#include "session/ChargeParameters.h"
-#include "demo/charge/ChargeDemoData.h"
-#include "demo/charge/FeeImportDemoData.h"
-#include "demo/charge/RepricingDemoData.h"
-#include "session/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
-#include "shell/RequiredRows.h"
-#include "ChargeDbTest.h"
-#include "support/Fixtures.h"
 
+#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 
@@ -37,7 +26,7 @@ struct Reply {
     qint64 bill = 0;
 };
 
-class Repricing : public test::ChargeDbTest {
+class Repricing : public test::ChargeEngineDbTest {
 protected:
 
     // Runs a procedure as its callers do; `inSave` opens a save that is committed whatever the
@@ -138,7 +127,7 @@ TEST_F(Repricing, RegistrationFeeFlagZeroFindsTheAccountBillAndWritesNothingEven
     const QString before = snapshot();
     const Reply r = registrationFee(800002, 0, false);
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
-    EXPECT_EQ(r.bill, DemoRegistrationAccountBill);
+    EXPECT_EQ(r.bill, RegistrationAccountBill);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -146,16 +135,16 @@ TEST_F(Repricing, RegistrationFeeFlagOneInTheSaveMakesTheBillACashBill)
 {
     const Reply r = registrationFee(800002, 1, true);
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
-    EXPECT_EQ(r.bill, DemoRegistrationAccountBill);
+    EXPECT_EQ(r.bill, RegistrationAccountBill);
 
-    const db::Row head = row(QStringLiteral("SELECT * FROM SF_BRFY00 WHERE DJH000 = :id"), DemoRegistrationAccountBill);
+    const db::Row head = row(QStringLiteral("SELECT * FROM SF_BRFY00 WHERE DJH000 = :id"), RegistrationAccountBill);
     EXPECT_EQ(head.integer(u"JFLBID"), 0);
     EXPECT_EQ(head.integer(u"JZDH00"), 0) << "still to be settled by the charge";
     EXPECT_EQ(head.money(u"HJJE00"), m("6.00"));
     EXPECT_EQ(head.money(u"ZFJE00"), m("6.00"));
     EXPECT_EQ(head.money(u"JZJE00"), Money());
     for (const db::Row& l : db().query(QStringLiteral("SELECT * FROM SF_FYMX00 WHERE DJH000 = :id"),
-                                       {{QStringLiteral("id"), DemoRegistrationAccountBill}})) {
+                                       {{QStringLiteral("id"), RegistrationAccountBill}})) {
         EXPECT_EQ(l.money(u"ZFJE00"), l.money(u"HJJE00"));
         EXPECT_EQ(l.money(u"JZJE00"), Money());
     }
@@ -198,7 +187,7 @@ TEST_F(Repricing, RegistrationFeeFindsOnlyTheRegistrationsOpenAccountBillAndRefu
     const Case cases[] = {
         {"the registration's own bill before an older open one",
          "INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZID00, BRID00) VALUES (850000, 0, 1, 800002, 900002)",
-         "DELETE FROM SF_BRFY00 WHERE DJH000 = 850000", 800002, 0, DemoRegistrationAccountBill, ""},
+         "DELETE FROM SF_BRFY00 WHERE DJH000 = 850000", 800002, 0, RegistrationAccountBill, ""},
         {"a settled account bill", "UPDATE SF_BRFY00 SET JZDH00 = 990001 WHERE DJH000 = 860002",
          "UPDATE SF_BRFY00 SET JZDH00 = 0 WHERE DJH000 = 860002", 800002, 0, 0, ""},
         {"a reversal bill", "UPDATE SF_BRFY00 SET CXDJH0 = 700001 WHERE DJH000 = 860002",
@@ -235,13 +224,13 @@ TEST_F(Repricing, CertificateCheckOfPublicMedicalFeeClasses)
         const char* message;
     };
     const Case cases[] = {
-        {"valid, its holder", "市公医", DemoCertValid, "赵建国", ""},
+        {"valid, its holder", "市公医", CertValid, "赵建国", ""},
         {"blanks and case do not matter", "公医", " gy440001 ", "赵建国", ""},
-        {"holder not recorded", "公医", DemoCertAnyHolder, "王小明", ""},
+        {"holder not recorded", "公医", CertAnyHolder, "王小明", ""},
         {"blank", "公医", "", "赵建国", "公医证号不能为空!"},
         {"unknown", "公医", "GY999999", "赵建国", "公医证号不存在!"},
-        {"no longer valid", "公医", DemoCertInvalid, "孙丽", "公医证号已失效!"},
-        {"another holder", "公医", DemoCertValid, "王小明", "公医证号与病人姓名不符!"},
+        {"no longer valid", "公医", CertInvalid, "孙丽", "公医证号已失效!"},
+        {"another holder", "公医", CertValid, "王小明", "公医证号与病人姓名不符!"},
         {"another fee class", "医保", "", "李秀英", ""},
     };
     for (const Case& k : cases) {
@@ -259,7 +248,7 @@ TEST_F(Repricing, CertificateCheckOfPublicMedicalFeeClasses)
 
 TEST_F(Repricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsThem)
 {
-    const Reply r = discount(QStringLiteral("慢性支气管炎"), rx(DemoRxDrugs), QStringLiteral("0"));
+    const Reply r = discount(QStringLiteral("慢性支气管炎"), rx(RxDrugs), QStringLiteral("0"));
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
 
     // What the import reads shows the new price; the unlisted drug keeps its own.
@@ -270,7 +259,7 @@ TEST_F(Repricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsThem)
     c.feeClassNo = QStringLiteral("1");
     c.feeClassName = QStringLiteral("自费");
     int at = 0;
-    FeeImporter(db(), bill, state).import(at, c, rx(DemoRxDrugs), ImportKindRx);
+    FeeImporter(db(), bill, state).import(at, c, rx(RxDrugs), ImportKindRx);
     EXPECT_EQ(bill.line(0).name, QStringLiteral("阿莫西林胶囊"));
     EXPECT_EQ(bill.line(0).price, m("10.08"));
     EXPECT_EQ(bill.line(0).amount, m("20.16"));
@@ -282,9 +271,9 @@ TEST_F(Repricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsThem)
     const db::Row& rec = recs.first();
     EXPECT_EQ(rec.str(u"CLLB00"), QStringLiteral("1"));
     EXPECT_EQ(rec.str(u"SFYP00"), QStringLiteral("Y"));
-    EXPECT_EQ(rec.str(u"YJCFH0"), rx(DemoRxDrugs));
+    EXPECT_EQ(rec.str(u"YJCFH0"), rx(RxDrugs));
     EXPECT_EQ(rec.integer(u"YJCFID"), AmoxicillinLine);
-    EXPECT_EQ(rec.integer(u"YHBZID"), DemoDiscountBronchitis);
+    EXPECT_EQ(rec.integer(u"YHBZID"), DiscountBronchitis);
     EXPECT_EQ(rec.integer(u"YHXMID"), 1);
     EXPECT_EQ(rec.money(u"YDJ000"), m("12.60"));
     EXPECT_EQ(rec.money(u"XDJ000"), m("10.08"));
@@ -303,7 +292,7 @@ TEST_F(Repricing, DiscountRepricesTheListedLinesOfAPrescriptionAndRecordsThem)
 
 TEST_F(Repricing, DiscountRepricesAnOrderLineWithItsSplit)
 {
-    EXPECT_TRUE(discount(QStringLiteral("2型糖尿病"), QString::number(DemoOrderInfusion), QStringLiteral("1")).message.isEmpty());
+    EXPECT_TRUE(discount(QStringLiteral("2型糖尿病"), QString::number(OrderInfusion), QStringLiteral("1")).message.isEmpty());
 
     // 8.00 x 2 = 16.00; the other part follows the amount (4.00 of 20.00 -> 3.20), the rest is cash.
     const db::Row l = row(QStringLiteral("SELECT * FROM VW_SF_YJYWMX WHERE ID0000 = :id"), InfusionLine);
@@ -316,7 +305,7 @@ TEST_F(Repricing, DiscountRepricesAnOrderLineWithItsSplit)
               m("3.50"));
     const db::Row rec = row(QStringLiteral("SELECT * FROM SF_YHBRJL WHERE YJCFID = :id"), InfusionLine);
     EXPECT_EQ(rec.str(u"SFYP00"), QStringLiteral("N"));
-    EXPECT_EQ(rec.str(u"YJCFH0"), QString::number(DemoOrderInfusion));
+    EXPECT_EQ(rec.str(u"YJCFH0"), QString::number(OrderInfusion));
     EXPECT_EQ(rec.money(u"YDJ000"), m("10.00"));
     EXPECT_EQ(rec.money(u"ZJE000"), m("16.00"));
     EXPECT_EQ(records(QStringLiteral("1")), 1);
@@ -326,12 +315,12 @@ TEST_F(Repricing, DiscountIsNeverGivenTwiceToALine)
 {
     // The other disease lists the same drug at yet another price.
     exec(QStringLiteral("INSERT INTO SF_YHXM00 (YHXMID, YHBZID, SFXMID, XDJ000) VALUES (99, :d, 102400, 9.00)"),
-         {{QStringLiteral("d"), DemoDiscountDiabetes}});
-    ASSERT_TRUE(discount(QStringLiteral("慢性支气管炎"), rx(DemoRxDrugs), QStringLiteral("0")).message.isEmpty());
+         {{QStringLiteral("d"), DiscountDiabetes}});
+    ASSERT_TRUE(discount(QStringLiteral("慢性支气管炎"), rx(RxDrugs), QStringLiteral("0")).message.isEmpty());
     const QString once = snapshot();
     for (const char* disease : {"慢性支气管炎", "2型糖尿病"}) {
         SCOPED_TRACE(disease);
-        EXPECT_TRUE(discount(QString::fromUtf8(disease), rx(DemoRxDrugs), QStringLiteral("0")).message.isEmpty());
+        EXPECT_TRUE(discount(QString::fromUtf8(disease), rx(RxDrugs), QStringLiteral("0")).message.isEmpty());
         EXPECT_EQ(snapshot(), once);
     }
     EXPECT_EQ(row(QStringLiteral("SELECT LSDJ00 FROM YF_MZCFMX WHERE CFID00 = :id"), AmoxicillinLine).money(u"LSDJ00"),
@@ -340,9 +329,9 @@ TEST_F(Repricing, DiscountIsNeverGivenTwiceToALine)
 
 TEST_F(Repricing, DiscountRefusalsWriteNothing)
 {
-    exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 880009 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(DemoRxHerbal)}});
-    exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 880009 WHERE YJDJH0 = :o"), {{QStringLiteral("o"), DemoOrderGroupA}});
-    exec(QStringLiteral("UPDATE YJ_YW0000 SET CXDJH0 = 880010 WHERE YJDJH0 = :o"), {{QStringLiteral("o"), DemoOrderGroupB}});
+    exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 880009 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(RxHerbal)}});
+    exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 880009 WHERE YJDJH0 = :o"), {{QStringLiteral("o"), OrderGroupA}});
+    exec(QStringLiteral("UPDATE YJ_YW0000 SET CXDJH0 = 880010 WHERE YJDJH0 = :o"), {{QStringLiteral("o"), OrderGroupB}});
     struct Case {
         const char* what;
         const char* disease;
@@ -351,15 +340,15 @@ TEST_F(Repricing, DiscountRefusalsWriteNothing)
         const char* message;
     };
     const Case cases[] = {
-        {"unknown disease", "感冒", rx(DemoRxDrugs), "0", "优惠病种不存在!"},
-        {"no disease", "", rx(DemoRxDrugs), "0", "优惠病种不存在!"},
-        {"unknown kind", "慢性支气管炎", rx(DemoRxDrugs), "2", "单据类别错误!"},
+        {"unknown disease", "感冒", rx(RxDrugs), "0", "优惠病种不存在!"},
+        {"no disease", "", rx(RxDrugs), "0", "优惠病种不存在!"},
+        {"unknown kind", "慢性支气管炎", rx(RxDrugs), "2", "单据类别错误!"},
         {"unknown prescription", "慢性支气管炎", rx("099"), "0", "处方单不存在!"},
-        {"charged prescription", "慢性支气管炎", rx(DemoRxHerbal), "0", "处方单已收费,不能进行优惠单价处理!"},
+        {"charged prescription", "慢性支气管炎", rx(RxHerbal), "0", "处方单已收费,不能进行优惠单价处理!"},
         {"unknown order", "2型糖尿病", QStringLiteral("799999"), "1", "医技单不存在!"},
         {"not an order number", "2型糖尿病", QStringLiteral("abc"), "1", "医技单不存在!"},
-        {"billed order", "慢性支气管炎", QString::number(DemoOrderGroupA), "1", "医技单已收费或已冲销,不能进行优惠单价处理!"},
-        {"reversed order", "2型糖尿病", QString::number(DemoOrderGroupB), "1", "医技单已收费或已冲销,不能进行优惠单价处理!"},
+        {"billed order", "慢性支气管炎", QString::number(OrderGroupA), "1", "医技单已收费或已冲销,不能进行优惠单价处理!"},
+        {"reversed order", "2型糖尿病", QString::number(OrderGroupB), "1", "医技单已收费或已冲销,不能进行优惠单价处理!"},
     };
     const QString before = snapshot();
     for (const Case& k : cases) {
@@ -376,7 +365,7 @@ TEST_F(Repricing, DiscountAndHardshipWriteOnlyInsideASave)
     const QString before = snapshot();
     EXPECT_THROW(run(QStringLiteral("SP_SF_YJCF00_YHDJCL"),
                      {{QStringLiteral("AS_BZMC00"), QStringLiteral("慢性支气管炎")},
-                      {QStringLiteral("AS_YJCFH0"), rx(DemoRxDrugs)},
+                      {QStringLiteral("AS_YJCFH0"), rx(RxDrugs)},
                       {QStringLiteral("AS_BZ0000"), QStringLiteral("0")}},
                      false),
                  std::logic_error);
@@ -389,19 +378,19 @@ TEST_F(Repricing, DiscountAndHardshipWriteOnlyInsideASave)
 TEST_F(Repricing, HardshipTakesThePatientsOwnPartOfEveryUnchargedLineOnce)
 {
     // The herbal prescription is charged already: it stays as it is.
-    exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 880009 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(DemoRxHerbal)}});
+    exec(QStringLiteral("UPDATE YF_MZCF00 SET DJH000 = 880009 WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), rx(RxHerbal)}});
     const Reply r = hardship(900001, QStringLiteral("特困人员"));
     EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
 
     // Prescriptions 001 and 003: every line wholly on the account now.
     for (const db::Row& l : db().query(QStringLiteral("SELECT * FROM VW_SF_CFMX00 WHERE CFLSH0 IN (:a, :b)"),
-                                       {{QStringLiteral("a"), rx(DemoRxDrugs)}, {QStringLiteral("b"), rx(DemoRxInjection)}})) {
+                                       {{QStringLiteral("a"), rx(RxDrugs)}, {QStringLiteral("b"), rx(RxInjection)}})) {
         EXPECT_EQ(l.number(u"ZFBL00"), 0.0);
         EXPECT_EQ(l.money(u"ZFJE00"), Money());
         EXPECT_EQ(l.money(u"JZJE00"), l.money(u"AMOUNT") - l.money(u"GFJE00"));
     }
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT ZFBL00 FROM YF_MZCFMX WHERE CFLSH0 = :rx"),
-                              {{QStringLiteral("rx"), rx(DemoRxHerbal)}})
+                              {{QStringLiteral("rx"), rx(RxHerbal)}})
                   .toDouble(),
               1.0);
     // The infusion keeps its other part; the price stays.

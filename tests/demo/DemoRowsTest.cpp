@@ -83,4 +83,13 @@ TEST_F(DemoRows, EveryDepartmentThatOrdersOrPerformsItemsHasDoctors)
     }
 }
 
+TEST_F(DemoRows, TheDemoDataPricesHundredsOfItemsForEveryClass)
+{
+    EXPECT_GE(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YYSFXM")).toInt(), 200);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM VW_SF_YYSFXM WHERE FBBH00 = 3 AND SFYBXM = 'Y'")).toInt(),
+              db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YBSFDY WHERE FBBH00 = 3")).toInt());
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM VW_SF_ZHXMMX WHERE ZHXMID = 3 AND FBBH00 = 1")).toInt(), 3);
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHRQ00 = '20261214'")).toInt(), 5);
+}
+
 } // namespace
