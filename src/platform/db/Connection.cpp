@@ -532,6 +532,15 @@ QDateTime Connection::serverNow()
     if (g_serverClock)
         return g_serverClock->now();
     const QString text = queryValue(m_dialect.serverNowSql()).toString();
+    // Read by hand: Qt's parser makes a local time for every field it tries, each a look-up of
+    // the time zone file, which cost a third of a charge's save (a stamp per bill line).
+    const auto field = [&text](qsizetype at, qsizetype size) { return QStringView(text).mid(at, size).toInt(); };
+    if (text.size() == 19) {
+        const QDate date(field(0, 4), field(5, 2), field(8, 2));
+        const QTime time(field(11, 2), field(14, 2), field(17, 2));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

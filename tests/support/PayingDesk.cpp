@@ -1,0 +1,103 @@
+#include "PayingDesk.h"
+
+#include "charge/engine/ChargeGlobals.h"
+#include "platform/db/Connection.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "settle/engine/PaymentSheet.h"
+
+namespace his::test {
+
+Answer AgreeingAsk::message(const QString&, const QString& text, Icon, Buttons buttons, Answer)
+{
+    texts << text;
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+}
+
+bool PayingDesk::pay(const charge::PaymentRequest& request, db::SaveScope& scope)
+{
+    using namespace settle;
+    payments.push_back(request);
+    PaymentSheet sheet(scope.db());
+    sheet.presetChange(QStringLiteral("人民币"), QStringLiteral("1.00"), QStringLiteral("0"));
+    sheet.setPatient(request.patientId);
+    sheet.setAmounts(request.total, request.due, request.account);
+    for (const charge::PaymentRequest::Row& r : request.rows) {
+        int row = sheet.rowCount();
+        if (!sheet.cell(row, ColMode).isEmpty()) {
+            sheet.appendRow();
+            ++row;
+        }
+        sheet.setCell(row, ColMode, r.mode);
+        sheet.setCell(row, ColCategory, r.currency);
+        sheet.setCell(row, ColAmount, r.amount.toString(r.decimals));
+        sheet.setCell(row, ColRate, QStringLiteral("1.00"));
+        sheet.setCell(row, ColYuan, r.amount.toString(r.decimals));
+    }
+    sheet.setPaymentDocNo(request.paymentDocNo);
+    sheet.setDepositAllowed(request.depositMayPay == u"Y");
+    sheet.loadLists();
+    const ConfirmOutcome out = sheet.confirm(ask, scope);
+    if (out.kind == ConfirmOutcome::Kind::Failed)
+        forms.push_back({out.caption, out.message, out.detail});
+    if (!scope.finished())
+        scope.rollback();
+    return out.kind == ConfirmOutcome::Kind::Paid;
+}
+
+void setUpCashDesk(qint64 operatorId)
+{
+    charge::resetChargeEntryValues();
+    session::gOperatorId = operatorId;
+    session::gOperatorName = QStringLiteral("收费员甲");
+    session::gDepartmentId = 30;
+    session::gSiteHospitalId = QStringLiteral("100001");
+    // Set once here: a save given an empty window number sets it, which threads must not race on.
+    session::gCashierWindowNo = QStringLiteral("1");
+    session::gParamMzsfFybxjjzyxqc = QStringLiteral("Y");
+}
+
+MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines)
+{
+    const qint64 patient = patientOf(visit, month);
+    charge::FeeEntry entry(c);
+    charge::FeeVisit& v = entry.visit();
+    v.PatientId = patient;
+    v.RegistrationId = visit;
+    v.RegistrationNo = registrationNo(visit);
+    v.FeeClassNo = 1;
+    v.current.feeClassNo = QStringLiteral("1");
+    v.current.feeClassName = QStringLiteral("自费");
+    v.saved = v.current;
+    charge::FeeBill& bill = entry.bill();
+    int row = 0;
+    for (int j = 0; j < lines; ++j) {
+        const qint64 item = (visit * lines + j) * 104729 % month.items + 1;
+        charge::FeeLine l;
+        l.itemId = QString::number(item);
+        l.name = QStringLiteral("项目") + l.itemId;
+        l.unit = QStringLiteral("次");
+        l.price = itemPrice(item);
+        l.quantity = charge::Fixed4::whole(j % 3 + 1);
+        l.execDeptName = QStringLiteral("收费处");
+        l.execDeptId = QStringLiteral("30");
+        l.doctorName = QStringLiteral("李医生");
+        l.doctorId = QStringLiteral("3");
+        bill.placeLine(row, l);
+    }
+    bill.recalcTotals();
+    charge::ChargeForm form;
+    form.patientName = patientName(patient);
+    form.sex = QStringLiteral("男");
+    form.recordNo = QStringLiteral("B%1").arg(patient);
+    form.registrationNo = v.RegistrationNo;
+    form.accountClassName = QStringLiteral("现金结算");
+    form.invoiceNo = QStringLiteral("000001");
+    MonthCharge result;
+    charge::ChargeSave save(entry, form, result.desk.ask, result.desk);
+    result.outcome = save.confirm();
+    result.total = bill.totals().amount;
+    return result;
+}
+
+} // namespace his::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "charge/engine/ChargeSave.h"
+#include "platform/core/Ask.h"
+#include "support/MonthData.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace his::test {
+
+// An operator who agrees to everything: Yes to every question, OK to every notice.
+class AgreeingAsk : public Ask {
+public:
+    Answer message(const QString& caption, const QString& text, Icon, Buttons buttons, Answer) override;
+    std::optional<QString> input(const QString&, const QString&, const QString& initial, bool) override { return initial; }
+    QStringList texts;
+};
+
+// The fee window's desk as a cashier who takes the money as offered: the payment-modes dialog's
+// sheet is set up as the dialog sets it up, confirmed, and books its rows and commits the charge's
+// save; nothing is printed. Forms and requests are kept.
+class PayingDesk : public charge::ChargeDesk {
+public:
+    void showForm(const charge::FailureForm& form) override { forms.push_back(form); }
+    bool takeDeposit(qint64) override { return false; }
+    bool pay(const charge::PaymentRequest& request, db::SaveScope& scope) override;
+    void showCashChange(Money) override {}
+    void printInvoices(qint64) override {}
+    void printSettlementStatement(qint64) override {}
+    void printPrescriptionList(qint64, const QString&) override {}
+    void printFeeList(qint64) override {}
+    void printTreatmentSlips(qint64, qint64) override {}
+    void healthRecordOptions(qint64, qint64, qint64) override {}
+    void openSettlement(const charge::SettlementHandOver&) override {}
+    void nextPatient() override {}
+    void notBuiltYet(const QString& what) override { forms.push_back({QStringLiteral("not built"), what, {}}); }
+
+    std::vector<charge::FailureForm> forms;
+    std::vector<charge::PaymentRequest> payments;
+    AgreeingAsk ask;
+};
+
+// The process-wide values of a cashier's workstation: the operator (whose invoice book the charge
+// draws on) at the charging office of an unlettered site, the payment dialog ending the save.
+void setUpCashDesk(qint64 operatorId);
+
+// F12 on a cash bill of the month's items for the visit, at a desk that pays as offered.
+struct MonthCharge {
+    charge::ChargeOutcome outcome;
+    Money total;             // the bill's total as the program computed it
+    PayingDesk desk;
+    bool paid() const { return outcome.saved && desk.payments.size() == 1; }
+};
+MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines);
+
+} // namespace his::test
