@@ -262,6 +262,12 @@ TEST_F(FeeRoad, DeletingAndImportingAPrescription)
 // invoice number takes digits only.
 TEST_F(FeeRoad, LoadedVisitTotalsTheRegistrationNumberAndTheInvoiceNumber)
 {
+    // The cashier types the invoice number when the books do not give it.
+    {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("UPDATE XT_XTCS00 SET VALUE0 = '0' WHERE NAME00 = 'SF_PJHSC0'"));
+        save.commit();
+    }
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
         QWidget* fee = openVisit(visitNo(1));
         ASSERT_TRUE(fee);
@@ -288,6 +294,63 @@ TEST_F(FeeRoad, LoadedVisitTotalsTheRegistrationNumberAndTheInvoiceNumber)
         invoice->selectAll();
         typeText(QStringLiteral("12a-3"));
         EXPECT_EQ(invoice->text(), QStringLiteral("123"));
+    });
+}
+
+// F12 on a self-paid bill: the payment-modes dialog takes the cash, the charge is booked on the
+// cashier's invoice book and the window closes; Yes to the next patient opens the fee search.
+TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(5));
+        ASSERT_TRUE(fee);
+        pickFirst(QStringLiteral("dt"));
+        press(Qt::Key_X);
+        pickFirst(QStringLiteral("q"));
+        press(Qt::Key_Z);
+        ASSERT_EQ(cell(fee, 0, FeeGridModel::Doctor), QStringLiteral("郑强"));
+        ASSERT_EQ(money(fee, "edHJJE00"), QStringLiteral("20.00"));
+        const QString bookBefore = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001'")).toString();
+        EXPECT_EQ(text(fee, "edFPXH00"), bookBefore) << "the window shows the book's next number";
+
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), QStringLiteral("frmMZSF_CASHZF"));
+            auto* due = child<QLineEdit>(&pay, "edYFJE00");
+            ASSERT_TRUE(due);
+            EXPECT_EQ(due->text(), QStringLiteral("20.00"));
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(rows->item(0, 1)->text(), QStringLiteral("现金"));
+            // The first row holds the cash: a click on 确定, and the received total is confirmed.
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        // The invoice is printed by a later part; then Yes to the next patient.
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::Yes);
+        nextModal([&](QDialog& search) {
+            EXPECT_EQ(search.objectName(), QStringLiteral("frmMZSF_FYXX00_Search"));
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_F12);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << "the fee window stays open after the charge";
+        const QStringList shown = messages();
+        EXPECT_TRUE(shown.contains(QStringLiteral("提示|病人费用登记成功! 是否继续对其它病人进行收费登记吗?"))) << shown.join(u'\n').toStdString();
+
+        // The bill on the cashier's next invoice number, paid in cash.
+        db::Connection& c = db();
+        const db::ResultSet bill = c.query(QStringLiteral("SELECT j.HJJE00, j.BRID00 FROM SF_JZB000 j "
+                                                          "JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000 WHERE p.PJXH00 = :no"),
+                                           {{QStringLiteral("no"), bookBefore}});
+        ASSERT_EQ(bill.size(), 1);
+        EXPECT_EQ(bill.first().money(u"HJJE00").toString(2), QStringLiteral("20.00"));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), QStringLiteral("20.00"));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001'")).toString(),
+                  QString::number(bookBefore.toLongLong() + 1).rightJustified(bookBefore.size(), u'0'));
     });
 }
 

@@ -95,8 +95,14 @@ void Road::nextModal(std::function<void(QDialog&)> act)
         QTimer::singleShot(0, &d, [dialog, title, act] {
             if (!dialog)
                 return;
-            dialog->activateWindow();
-            settle();
+            // As a window manager does on showing it; once more when the opener took the
+            // activation back meanwhile.
+            for (int tries = 0; tries < 3 && dialog && !dialog->isActiveWindow(); ++tries) {
+                dialog->activateWindow();
+                settle();
+            }
+            if (!dialog)
+                return;
             act(*dialog);
             settle();
             if (dialog && dialog->isVisible()) {

@@ -24,7 +24,9 @@ void seedSettleDemoData(db::Connection& c)
     for (const char* name : {"工商银行卡", "建设银行卡", "信用卡"})
         c.exec(QStringLiteral("INSERT INTO BM_YHKDM0 (YHKBH0, YHKMC0) VALUES (:id, :name)"),
                {{QStringLiteral("id"), ++id}, {QStringLiteral("name"), QString::fromUtf8(name)}});
-    // An invoice book in use for each demo cashier: a charge takes its next number.
+    // Invoice numbers come from the cashier's book in use: a charge takes its next number.
+    c.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('SF_PJHSC0', '1', :note)"),
+           {{QStringLiteral("note"), QStringLiteral("发票号自动生成")}});
     const std::pair<int, const char*> books[] = {{1001, "0001"}, {1002, "0002"}, {2001, "0003"}};
     id = 0;
     for (const auto& [op, prefix] : books) {

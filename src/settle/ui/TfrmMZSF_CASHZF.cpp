@@ -262,6 +262,21 @@ void TfrmMZSF_CASHZF::showEvent(QShowEvent* event)
         ui::guard(this, [this] { FormShow(); });
 }
 
+void TfrmMZSF_CASHZF::openPendingModeList()
+{
+    if (!m_modeListPending || !isVisible())
+        return;
+    m_modeListPending = false;
+    openEditor(edZFFSMC, ColMode);
+}
+
+void TfrmMZSF_CASHZF::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_modeListPending)
+        QTimer::singleShot(0, this, [this] { openPendingModeList(); });
+}
+
 void TfrmMZSF_CASHZF::FormShow()
 {
     edHJXJJE->setText(QStringLiteral("0.00"));
@@ -284,13 +299,13 @@ void TfrmMZSF_CASHZF::FormShow()
     if (column >= 1 && column <= 6) {
         SGrid->setFocus();
         SGrid->setCurrentCell(row - 1, column);
-        // The mode list opens once the dialog is up and active: a list opened during the show
-        // hands the keyboard back to the window below when it closes.
-        if (column == ColMode && session::gRegSlipType != u"9")
-            QTimer::singleShot(0, this, [this] {
-                if (isVisible())
-                    openEditor(edZFFSMC, ColMode);
-            });
+        // The mode list opens once the dialog is active: a list opened before that takes the
+        // activation with it and hands the keyboard back to the window below when it closes.
+        if (column == ColMode && session::gRegSlipType != u"9") {
+            m_modeListPending = true;
+            if (isActiveWindow())
+                openPendingModeList();
+        }
     } else {
         BtnConfirm->setFocus();
     }

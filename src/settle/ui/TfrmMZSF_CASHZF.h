@@ -57,10 +57,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
+    void openPendingModeList();
     void refreshGrid();
     void refreshTotals();
     void showNotice(const std::optional<SheetNotice>& notice);
@@ -78,6 +80,7 @@ private:
     PaymentSheet m_sheet;
     bool m_canClose = false;
     bool m_shown = false;
+    bool m_modeListPending = false;
     bool m_syncing = false;
     int m_editorRow = 0;
 
