@@ -1,9 +1,9 @@
 // The charge save (F12 on a cash bill of 20 lines: the checks, bill, settlement, invoice number,
 // payment row through the payment sheet, commit) over a hospital's month of data: on SQLite from
-// one workstation, on PostgreSQL from eight at once sharing the operator's invoice book. Beside
-// it the raw limit of the machine: the test-only bill save (locked counter, header, 20 lines,
-// balance; no rules). Afterwards the books must balance to the fen and the invoice numbers run
-// without gap. Run with scripts/bench.
+// one workstation, on PostgreSQL from eight at once, each its own cashier's, two or three of them
+// sharing an operator and so an invoice book. Beside it the raw limit of the machine: the
+// test-only bill save (locked counter, header, 20 lines, balance; no rules). Afterwards the books
+// must balance to the fen and each book's invoice numbers run without gap. Run with scripts/bench.
 #include "platform/registry/Registry.h"
 #include "server/register.h"
 #include "session/Session.h"
@@ -24,8 +24,9 @@ using namespace his;
 namespace {
 
 const test::MonthSize Month;
-const qint64 Operator = 1;
-const qint64 BenchBook = 1;
+// Operator n draws on invoice book n; the stations of PostgreSQL share them round.
+const int Operators = 3;
+test::Cashier cashierOf(int station) { return test::Cashier::at(station % Operators + 1); }
 
 struct Target {
     std::unique_ptr<test::TestDatabase> db;
@@ -51,17 +52,18 @@ void prepare(Target& t, db::Backend backend)
     std::printf("%s: a month of %d items, %d visits, %d fee lines generated in %.1f s\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite", Month.items, Month.visits,
                 Month.bills() * Month.linesPerBill, double(timer.elapsed()) / 1000.0);
-    test::addInvoiceBook(owner, BenchBook, Operator, 1, 999999);
+    for (int op = 1; op <= Operators; ++op)
+        test::addInvoiceBook(owner, op, op, 1, 999999);
     test::seedTestBill(owner, QStringLiteral("A0"), Money::fromYuan(1000000000));
     for (int i = 1; i <= 8; ++i)
         test::seedTestAccount(owner, QStringLiteral("A%1").arg(i), Money::fromYuan(1000000000));
 }
 
 // One F12 at a workstation: a visit of the month charged 20 items, paid in cash.
-bool chargeOnce(Target& t, db::Connection& c)
+bool chargeOnce(Target& t, db::Connection& c, const test::Cashier& cashier)
 {
     const qint64 visit = (t.nextVisit++ - 1) % Month.visits + 1;
-    const test::MonthCharge done = test::chargeVisit(c, Month, visit, 20);
+    const test::MonthCharge done = test::chargeVisit(c, Month, visit, 20, cashier);
     if (!done.paid()) {
         for (const charge::FailureForm& f : done.desk.forms)
             std::fprintf(stderr, "%s: %s\n", qPrintable(f.message), qPrintable(f.detail));
@@ -75,8 +77,9 @@ bool chargeOnce(Target& t, db::Connection& c)
 void runCharges(benchmark::State& state, Target& t)
 {
     auto c = t.db->connect();
+    const test::Cashier cashier = cashierOf(state.thread_index());
     for (auto _ : state)
-        if (!chargeOnce(t, *c)) {
+        if (!chargeOnce(t, *c, cashier)) {
             state.SkipWithError("charge refused");
             break;
         }
@@ -120,7 +123,7 @@ public:
 };
 
 // Every charge of the run balances: the bills, their lines, the settlements and the payment rows
-// sum to what the program charged; the invoice numbers of the book run without gap or repeat.
+// sum to what the program charged; the invoice numbers of each book run without gap or repeat.
 bool checkBooks(const char* name, Target& t)
 {
     auto c = t.db->connect();
@@ -134,21 +137,27 @@ bool checkBooks(const char* name, Target& t)
                            "WHERE p.JZDH00 > :m");
     const qint64 open = c->queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0")).toInt();
     const qint64 settlements = c->queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_JZB000 WHERE JZDH00 > :m"), after).toInt();
-    const db::ResultSet numbers = c->query(QStringLiteral("SELECT PJXH00 FROM SF_PJSYQK WHERE PJLYID = :b ORDER BY PJXH00"),
-                                           {{QStringLiteral("b"), BenchBook}});
-    bool gapless = numbers.size() == t.saves.load();
-    for (int i = 0; gapless && i < numbers.size(); ++i)
-        gapless = numbers[i].str(u"PJXH00") == QString::number(i + 1).rightJustified(6, u'0');
-    const QString next = c->queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = :b"),
-                                       {{QStringLiteral("b"), BenchBook}}).toString();
-    gapless = gapless && next == QString::number(numbers.size() + 1).rightJustified(6, u'0');
+    bool gapless = true;
+    qint64 numbered = 0;
+    QStringList books;
+    for (int book = 1; book <= Operators; ++book) {
+        const db::Params byBook{{QStringLiteral("b"), qint64(book)}};
+        const db::ResultSet numbers =
+            c->query(QStringLiteral("SELECT PJXH00 FROM SF_PJSYQK WHERE PJLYID = :b ORDER BY PJXH00"), byBook);
+        for (int i = 0; gapless && i < numbers.size(); ++i)
+            gapless = numbers[i].str(u"PJXH00") == QString::number(i + 1).rightJustified(6, u'0');
+        const QString next = c->queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = :b"), byBook).toString();
+        gapless = gapless && next == QString::number(numbers.size() + 1).rightJustified(6, u'0');
+        numbered += numbers.size();
+        books << QStringLiteral("book %1: 000001 to %2, next %3").arg(book).arg(numbers.size(), 6, 10, QChar(u'0')).arg(next);
+    }
+    gapless = gapless && numbered == t.saves.load();
     const bool exact = bills == charged && lines == charged && settled == charged && paid == charged && open == 0
                        && settlements == t.saves.load();
-    std::printf("%s: %lld charges of %s yuan; bills %s, lines %s, settled %s, paid %s: %s; invoice numbers 000001 to "
-                "%06lld, next %s: %s\n",
+    std::printf("%s: %lld charges of %s yuan; bills %s, lines %s, settled %s, paid %s: %s; invoice numbers %s: %s\n",
                 name, qint64(t.saves.load()), qPrintable(charged.toString(2)), qPrintable(bills.toString(2)),
                 qPrintable(lines.toString(2)), qPrintable(settled.toString(2)), qPrintable(paid.toString(2)),
-                exact ? "exact" : "NOT BALANCED", qint64(numbers.size()), qPrintable(next),
+                exact ? "exact" : "NOT BALANCED", qPrintable(books.join(QStringLiteral("; "))),
                 gapless ? "gapless and unique" : "GAPS OR REPEATS");
     return exact && gapless;
 }
@@ -173,7 +182,7 @@ int main(int argc, char** argv)
     test::registerTestBillProcedure();
     session::resetSession();
     registry().resetState();
-    test::setUpCashDesk(Operator);
+    test::setUpCashDesk(1);
 
     prepare(g_sqlite, db::Backend::Sqlite);
     benchmark::RegisterBenchmark("raw/sqlite/1", BM_RawSqlite)->MinTime(3)->UseRealTime();

@@ -36,6 +36,7 @@ bool PayingDesk::pay(const charge::PaymentRequest& request, db::SaveScope& scope
     }
     sheet.setPaymentDocNo(request.paymentDocNo);
     sheet.setDepositAllowed(request.depositMayPay == u"Y");
+    sheet.setOperator(cashier.operatorId, cashier.name);
     sheet.loadLists();
     const ConfirmOutcome out = sheet.confirm(ask, scope);
     if (out.kind == ConfirmOutcome::Kind::Failed)
@@ -52,12 +53,11 @@ void setUpCashDesk(qint64 operatorId)
     session::gOperatorName = QStringLiteral("收费员甲");
     session::gDepartmentId = 30;
     session::gSiteHospitalId = QStringLiteral("100001");
-    // Set once here: a save given an empty window number sets it, which threads must not race on.
     session::gCashierWindowNo = QStringLiteral("1");
     session::gParamMzsfFybxjjzyxqc = QStringLiteral("Y");
 }
 
-MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines)
+MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines, const Cashier& cashier)
 {
     const qint64 patient = patientOf(visit, month);
     charge::FeeEntry entry(c);
@@ -93,7 +93,12 @@ MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit,
     form.registrationNo = v.RegistrationNo;
     form.accountClassName = QStringLiteral("现金结算");
     form.invoiceNo = QStringLiteral("000001");
+    form.operatorId = cashier.operatorId;
+    form.operatorName = cashier.name;
+    form.operatorDeptId = cashier.deptId;
+    form.cashierWindowNo = cashier.windowNo;
     MonthCharge result;
+    result.desk.cashier = cashier;
     charge::ChargeSave save(entry, form, result.desk.ask, result.desk);
     result.outcome = save.confirm();
     result.total = bill.totals().amount;

@@ -9,6 +9,21 @@
 
 namespace his::test {
 
+// A cashier at a workstation as the fee window hands it to the save: the operator (whose invoice
+// book the charge draws on), the department and the cashier window.
+struct Cashier {
+    qint64 operatorId = 0;
+    QString name = QStringLiteral("收费员甲");
+    qint64 deptId = 30;
+    QString windowNo = QStringLiteral("1");
+    static Cashier at(qint64 operatorId)
+    {
+        Cashier c;
+        c.operatorId = operatorId;
+        return c;
+    }
+};
+
 // An operator who agrees to everything: Yes to every question, OK to every notice.
 class AgreeingAsk : public Ask {
 public:
@@ -39,19 +54,20 @@ public:
     std::vector<charge::FailureForm> forms;
     std::vector<charge::PaymentRequest> payments;
     AgreeingAsk ask;
+    Cashier cashier; // who books the payment rows
 };
 
-// The process-wide values of a cashier's workstation: the operator (whose invoice book the charge
-// draws on) at the charging office of an unlettered site, the payment dialog ending the save.
+// The process-wide values of a cashier's workstation: the login's operator at the charging office
+// of an unlettered site, the payment dialog ending the save.
 void setUpCashDesk(qint64 operatorId);
 
-// F12 on a cash bill of the month's items for the visit, at a desk that pays as offered.
+// F12 on a cash bill of the month's items for the visit, by the cashier at a desk that pays as offered.
 struct MonthCharge {
     charge::ChargeOutcome outcome;
     Money total;             // the bill's total as the program computed it
     PayingDesk desk;
     bool paid() const { return outcome.saved && desk.payments.size() == 1; }
 };
-MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines);
+MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines, const Cashier& cashier);
 
 } // namespace his::test

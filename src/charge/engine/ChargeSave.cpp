@@ -436,9 +436,10 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     const QString orderList = listOf(bill.orderNumbers());
     const QStringList rxs = entriesOf(bill.rxNumbers());
     const QStringList orders = entriesOf(bill.orderNumbers());
-    const qint64 op = session::gOperatorId;
-    const QString opName = session::gOperatorName;
-    const qint64 opDept = session::gDepartmentId;
+    const qint64 op = m_form.operatorId;
+    const QString opName = m_form.operatorName;
+    const qint64 opDept = m_form.operatorDeptId;
+    const QString windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? S("0") : m_form.cashierWindowNo;
 
     db::SaveScope scope(db);
     if (insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()) {
@@ -493,10 +494,16 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
 
     const qint64 billNo = db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
     const qint64 visitDept = m_form.visitDeptId;
+    const auto keyed = [&bill](int row) { return bill.line(row).hasItem() && bill.line(row).docNo.trimmed().isEmpty(); };
+    int keyedLines = 0;
+    for (int row = 0; row < bill.lineCount(); ++row)
+        keyedLines += keyed(row) ? 1 : 0;
+    // The keyed lines' ids in one step rather than one by one.
+    db.reserveValues(S("SQ_SF_FYMX00_MXID00"), keyedLines);
     for (int row = 0; row < bill.lineCount(); ++row) {
-        FeeLine& l = bill.line(row);
-        if (!l.hasItem() || !l.docNo.trimmed().isEmpty())
+        if (!keyed(row))
             continue;
+        FeeLine& l = bill.line(row);
         if (l.registerFlag.trimmed().isEmpty())
             l.registerFlag = S("1");
         ProcRun p(db, "SP_SF_FYMX00_REG000");
@@ -557,8 +564,6 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         return LastUserMessage.isEmpty();
     };
 
-    if (session::gCashierWindowNo.trimmed().isEmpty())
-        session::gCashierWindowNo = S("0");
     for (const QString& rx : rxs) {
         if (ownerUpdate)
             db.exec(S("UPDATE YF_MZCF00 SET BRID00 = :brid WHERE CFLSH0 = :cf"), {{S("brid"), v.PatientId}, {S("cf"), rx}});
@@ -568,7 +573,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             return;
         }
         ProcRun p(db, "SP_SF_YFCF00");
-        p.set("AS_CFLSH0", rx).set("AD_DJH000", billNo).set("AD_SFCKBH", idOf(session::gCashierWindowNo))
+        p.set("AS_CFLSH0", rx).set("AD_DJH000", billNo).set("AD_SFCKBH", idOf(windowNo))
             .set("AS_SFQZF0", S("N"));
         if (!runProc(p)) {
             refused(scope, out);

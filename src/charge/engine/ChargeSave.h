@@ -43,6 +43,12 @@ struct ChargeForm {
     QString publicMedicalSerial, publicMedicalSerialIsNew;
     bool visitSequence = false;    // the visit-sequence mode with its account ceiling
     his::Money accountCeiling;     // edJZSX
+    // Who charges and where: the login's operator (whose invoice book the bill draws on), the
+    // operator's department and the cashier window ("0" when none is chosen).
+    qint64 operatorId = 0;
+    QString operatorName;
+    qint64 operatorDeptId = 0;
+    QString cashierWindowNo;
 };
 
 // Where the window puts the cursor after a refusal.

@@ -548,6 +548,10 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.publicMedicalSerialIsNew = common::gPublicMedicalSerialIsNew;
     f.visitSequence = visitSequenceOn();
     f.accountCeiling = money(edJZSX);
+    f.operatorId = session::gOperatorId;
+    f.operatorName = session::gOperatorName;
+    f.operatorDeptId = session::gDepartmentId;
+    f.cashierWindowNo = session::gCashierWindowNo;
     return f;
 }
 

@@ -166,6 +166,7 @@ thread_local std::map<QString, std::unique_ptr<Connection>> t_connections;
 struct Connection::Prepared {
     QSqlQuery query;
     QStringList names;
+    QStringList keys; // ":name", as bindValue takes it
 };
 
 Connection::Connection(QString databaseName, const ConnectParams& params, QString qtName)
@@ -340,6 +341,8 @@ Connection::Prepared& Connection::prepare(const QString& sql)
     if (!p->query.prepare(sql))
         throw failure(p->query.lastError(), sql);
     p->names = placeholders(sql);
+    for (const QString& name : p->names)
+        p->keys.append(u':' + name);
     return *m_cache.emplace(sql, std::move(p)).first->second;
 }
 
@@ -368,16 +371,21 @@ QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
         throw;
     }
     Prepared& p = *prepared;
-    for (const QString& name : p.names) {
+    for (qsizetype i = 0; i < p.names.size(); ++i) {
+        const QString& name = p.names[i];
         const Value* found = nullptr;
+        // Callers mostly write the name as the statement does: that is looked for first.
         for (const auto& [key, value] : params)
-            if (bareName(key).compare(name, Qt::CaseInsensitive) == 0) {
+            if (key == name) {
                 found = &value;
                 break;
             }
+        for (auto it = params.begin(); !found && it != params.end(); ++it)
+            if (bareName(it->first).compare(name, Qt::CaseInsensitive) == 0)
+                found = &it->second;
         if (!found)
             throw DbError(ora::NotAllVariablesBound, QStringLiteral("并非所有变量都已绑定 (:%1)").arg(name), statementName(sql));
-        p.query.bindValue(u':' + name, toQt(*found, backend()));
+        p.query.bindValue(p.keys[i], toQt(*found, backend()));
     }
     if (!p.query.exec()) {
         const DbError e = failure(p.query.lastError(), sql);
@@ -518,6 +526,14 @@ void Connection::runQueue()
 
 qint64 Connection::nextValue(const QString& sequence)
 {
+    if (!m_reserved.empty()) {
+        const auto it = m_reserved.find(sequence.toUpper());
+        if (it != m_reserved.end() && !it->second.empty()) {
+            const qint64 value = it->second.front();
+            it->second.pop_front();
+            return value;
+        }
+    }
     if (m_dialect.isPostgres())
         return query(QStringLiteral("SELECT nextval(:seq)"), {{QStringLiteral("seq"), sequence.toLower()}}).first().integer(u"nextval");
     const QString& sql = sequenceBumpSql();
@@ -527,21 +543,61 @@ qint64 Connection::nextValue(const QString& sequence)
     return rs.first().integer(u"VALUE");
 }
 
+void Connection::reserveValues(const QString& sequence, int count)
+{
+    if (m_depth == 0 || count <= 0)
+        return;
+    std::deque<qint64>& values = m_reserved[sequence.toUpper()];
+    if (m_dialect.isPostgres()) {
+        const ResultSet rs = query(QStringLiteral("SELECT nextval(:seq) AS V FROM generate_series(1, :n)"),
+                                   {{QStringLiteral("seq"), sequence.toLower()}, {QStringLiteral("n"), qint64(count)}});
+        for (const Row& r : rs)
+            values.push_back(r.integer(u"V"));
+        return;
+    }
+    // The save holds SQLite's write lock: the values are one run, undone with the save.
+    const QString sql = QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = VALUE + :n WHERE NAME = :seq RETURNING VALUE");
+    const ResultSet rs = query(sql, {{QStringLiteral("seq"), sequence.toUpper()}, {QStringLiteral("n"), qint64(count)}});
+    if (rs.empty())
+        throw DbError(ora::NoSuchTable, QStringLiteral("序列不存在 (%1)").arg(sequence), statementName(sql));
+    const qint64 last = rs.first().integer(u"VALUE");
+    for (qint64 v = last - count + 1; v <= last; ++v)
+        values.push_back(v);
+}
+
 QDateTime Connection::serverNow()
 {
     if (g_serverClock)
         return g_serverClock->now();
+    if (m_depth > 0 && m_saveClockMs >= 0) {
+        const qint64 second = (m_saveClockMs + m_saveClockAge.elapsed()) / 1000;
+        if (second != m_saveSecond) {
+            m_saveSecond = second;
+            m_saveSecondTime = QDateTime(m_saveClockDay.addDays(second / 86400),
+                                         QTime::fromMSecsSinceStartOfDay(int(second % 86400) * 1000));
+        }
+        return m_saveSecondTime;
+    }
     const QString text = queryValue(m_dialect.serverNowSql()).toString();
     // Read by hand: Qt's parser makes a local time for every field it tries, each a look-up of
     // the time zone file, which cost a third of a charge's save (a stamp per bill line).
     const auto field = [&text](qsizetype at, qsizetype size) { return QStringView(text).mid(at, size).toInt(); };
-    if (text.size() == 19) {
+    if (text.size() >= 19) {
         const QDate date(field(0, 4), field(5, 2), field(8, 2));
-        const QTime time(field(11, 2), field(14, 2), field(17, 2));
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
+        const QTime time(field(11, 2), field(14, 2), field(17, 2), text.size() >= 23 ? field(20, 3) : 0);
+        if (date.isValid() && time.isValid()) {
+            const QDateTime now(date, QTime(time.hour(), time.minute(), time.second()));
+            if (m_depth > 0) {
+                m_saveClockDay = date;
+                m_saveClockMs = time.msecsSinceStartOfDay();
+                m_saveClockAge.start();
+                m_saveSecond = m_saveClockMs / 1000;
+                m_saveSecondTime = now;
+            }
+            return now;
+        }
     }
-    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 SessionInfo Connection::sessionInfo()
@@ -574,10 +630,19 @@ void Connection::begin()
     }
     m_doomed = false;
     m_savepoints = 0;
+    endSave();
+}
+
+void Connection::endSave()
+{
+    m_saveClockMs = -1;
+    m_saveSecond = -1;
+    m_reserved.clear();
 }
 
 void Connection::commitTransaction()
 {
+    endSave();
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("COMMIT"))) {
         const DbError e = failure(q.lastError(), QStringLiteral("COMMIT"));
@@ -588,6 +653,7 @@ void Connection::commitTransaction()
 
 void Connection::rollbackTransaction()
 {
+    endSave();
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("ROLLBACK")))
         qCWarning(lcDb) << "rollback failed:" << q.lastError().text();

@@ -7,9 +7,12 @@
 #include "Value.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -86,7 +89,11 @@ public:
 
     // Next value of a sequence "SQ_<table>_<column>": gives ids, may leave gaps.
     qint64 nextValue(const QString& sequence);
-    // The server's local date and time (or the fixed server clock of tests).
+    // Takes `count` values of the sequence in one step for the open save; its nextValue calls
+    // hand them out first. What the save leaves unused is a gap. Nothing outside a save.
+    void reserveValues(const QString& sequence, int count);
+    // The server's local date and time (or the fixed server clock of tests), to the second.
+    // A save reads the server once: later calls in it add the time gone by since.
     QDateTime serverNow();
     // The server session of this connection; on SQLite the process and the connection stand for it.
     SessionInfo sessionInfo();
@@ -113,6 +120,8 @@ private:
     void commitTransaction();
     void rollbackTransaction();
     void runQueue();
+    // Forgets what belongs to the save that ends: its clock and reserved values.
+    void endSave();
 
     QString m_databaseName;
     ConnectParams m_params;
@@ -130,6 +139,14 @@ private:
     int m_savepointDepth = 0;
     QString m_lastError;
     std::vector<std::pair<QString, std::function<void(Connection&)>>> m_queue;
+    // The server's time as the open save first read it (m_saveClockMs < 0: not read yet), and the
+    // last second handed out: a local QDateTime costs a look-up of the time zone to make.
+    QDate m_saveClockDay;
+    qint64 m_saveClockMs = -1; // milliseconds into m_saveClockDay
+    QElapsedTimer m_saveClockAge;
+    qint64 m_saveSecond = -1;
+    QDateTime m_saveSecondTime;
+    std::map<QString, std::deque<qint64>> m_reserved; // by upper-case sequence name
 };
 
 // One business save: a transaction on the connection, begun at once (BEGIN IMMEDIATE on

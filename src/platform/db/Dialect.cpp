@@ -39,8 +39,8 @@ QString Dialect::columnType(const QString& word) const
 
 QString Dialect::serverNowSql() const
 {
-    return isPostgres() ? QStringLiteral("SELECT to_char(clock_timestamp(), 'YYYY-MM-DD HH24:MI:SS')")
-                        : QStringLiteral("SELECT datetime('now', 'localtime')");
+    return isPostgres() ? QStringLiteral("SELECT to_char(clock_timestamp(), 'YYYY-MM-DD HH24:MI:SS.MS')")
+                        : QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
 }
 
 QString escapeLike(const QString& text)

@@ -21,7 +21,7 @@ public:
     QString qualify(const QString& schema, const QString& table) const;
     // The column type for a type word of the schema files (MONEY, MONEY4, QTY, INT, BIGINT, TEXT, REAL, BLOB).
     QString columnType(const QString& word) const;
-    // One row, one column: the server's current local date and time.
+    // One row, one column: the server's current local date and time, with milliseconds.
     QString serverNowSql() const;
 
 private:

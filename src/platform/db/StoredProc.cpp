@@ -23,6 +23,10 @@ DbError undeclared(const QString& what)
 
 int indexIn(const ProcedureDef& def, const QString& name)
 {
+    // Callers mostly write the name as the procedure declares it: that is looked for first.
+    for (size_t i = 0; i < def.params.size(); ++i)
+        if (def.params[i].name == name)
+            return int(i);
     for (size_t i = 0; i < def.params.size(); ++i)
         if (def.params[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);

@@ -64,7 +64,8 @@ void addPatient(ProcCall& call)
     call.out(S("AD_BRID00"), id);
 }
 
-// SP_SF_FYMX00_REG000: one line keyed at the desk.
+// SP_SF_FYMX00_REG000: one line keyed at the desk. Its item is checked by the insert itself:
+// no row written is an item the catalogue does not have.
 void addBillLine(ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -72,33 +73,35 @@ void addBillLine(ProcCall& call)
     const qint64 item = call.integer(S("AD_XMBH00"));
     if (bill == 0)
         return call.refuse(S("费用单据号不能为零!"));
-    if (db.queryValue(S("SELECT COUNT(*) FROM BM_YYSFXM WHERE SFXMID = :id"), P({{"id", item}})).toInt() == 0)
-        return call.refuse(S("收费项目[%1]不存在!").arg(item), S("SFXMID=%1").arg(item));
     const Stamp t = now(db);
-    db.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
-              "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :mxid, "
-              ":item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, :ydj, :rq, :sj)"),
-            P({{"djh", bill},
-               {"mxid", db.nextValue(S("SQ_SF_FYMX00_MXID00"))},
-               {"item", item},
-               {"mc", call.str(S("AS_XMMC00"))},
-               {"gg", call.str(S("AS_XMGG00"))},
-               {"dw", call.str(S("AS_XMDW00"))},
-               {"dj", call.in(S("AD_XMDJ00")).toDouble()},
-               {"sl", call.in(S("AD_XMSL00")).toDouble()},
-               {"hj", call.money(S("AD_HJJE00"))},
-               {"zf", call.money(S("AD_ZFJE00"))},
-               {"jz", call.money(S("AD_JZJE00"))},
-               {"gf", call.money(S("AD_GFJE00"))},
-               {"qzf", call.money(S("AD_QZFJE0"))},
-               {"bl", call.in(S("AS_ZFBL00")).toDouble()},
-               {"kdks", call.integer(S("AD_KDKS00"))},
-               {"kdys", call.integer(S("AD_KDYS00"))},
-               {"zxks", call.integer(S("AD_ZXKS00"))},
-               {"zxys", call.integer(S("AD_ZXYS00"))},
-               {"ydj", call.str(S("AS_SFYDJ0"))},
-               {"rq", t.date},
-               {"sj", t.time}}));
+    const int written = db.exec(
+        S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+          "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) SELECT :djh, :mxid, "
+          "SFXMID, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, :ydj, :rq, :sj "
+          "FROM BM_YYSFXM WHERE SFXMID = :item"),
+        P({{"djh", bill},
+           {"mxid", db.nextValue(S("SQ_SF_FYMX00_MXID00"))},
+           {"item", item},
+           {"mc", call.str(S("AS_XMMC00"))},
+           {"gg", call.str(S("AS_XMGG00"))},
+           {"dw", call.str(S("AS_XMDW00"))},
+           {"dj", call.in(S("AD_XMDJ00")).toDouble()},
+           {"sl", call.in(S("AD_XMSL00")).toDouble()},
+           {"hj", call.money(S("AD_HJJE00"))},
+           {"zf", call.money(S("AD_ZFJE00"))},
+           {"jz", call.money(S("AD_JZJE00"))},
+           {"gf", call.money(S("AD_GFJE00"))},
+           {"qzf", call.money(S("AD_QZFJE0"))},
+           {"bl", call.in(S("AS_ZFBL00")).toDouble()},
+           {"kdks", call.integer(S("AD_KDKS00"))},
+           {"kdys", call.integer(S("AD_KDYS00"))},
+           {"zxks", call.integer(S("AD_ZXKS00"))},
+           {"zxys", call.integer(S("AD_ZXYS00"))},
+           {"ydj", call.str(S("AS_SFYDJ0"))},
+           {"rq", t.date},
+           {"sj", t.time}}));
+    if (written == 0)
+        call.refuse(S("收费项目[%1]不存在!").arg(item), S("SFXMID=%1").arg(item));
 }
 
 // SP_SF_YJCF00_QZFJE0: the wholly self-paid and account parts the window gave an imported line.
@@ -482,13 +485,21 @@ void settleBill(ProcCall& call)
         return call.refuse(S("结算金额与费用明细不符!"),
                            S("HJJE00=%1 SF_BRFY00=%2").arg(total.toString(), booked.toString()));
 
+    db.exec(S("DELETE FROM SF_JZMX00 WHERE JZDH00 = :jz"), P({{"jz", settlement}}));
+    db.exec(S("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) "
+              "SELECT :jz, COALESCE(f.FPXMID, 0), COALESCE(MAX(f.XMMC00), '其他'), SUM(m.HJJE00) "
+              "FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+              "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
+              "WHERE b.JZDH00 = :jz GROUP BY COALESCE(f.FPXMID, 0)"),
+            P({{"jz", settlement}}));
+    // The book's row stays locked until the commit: its number is taken last.
     qint64 invoiceId = 0;
     const QString invoiceText = call.str(S("AS_YJJXH0")).trimmed();
     if (!invoiceText.isEmpty() && invoiceText != u"0") {
+        invoiceId = db.nextValue(S("SQ_SF_PJSYQK_PJH000"));
         const auto invoice = takeInvoiceNumber(call, call.integer(S("AD_JFCZY0")));
         if (!invoice)
             return;
-        invoiceId = db.nextValue(S("SQ_SF_PJSYQK_PJH000"));
         db.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "
                   "VALUES (:id, :id, :no, '0', '1', 'N', :xm, :brid, :book)"),
                 P({{"id", invoiceId},
@@ -515,13 +526,6 @@ void settleBill(ProcCall& call)
                {"ybbrlb", call.str(S("AS_YBBRLB"))},
                {"jsd", call.str(S("as_SFJSD0"))},
                {"jz", settlement}}));
-    db.exec(S("DELETE FROM SF_JZMX00 WHERE JZDH00 = :jz"), P({{"jz", settlement}}));
-    db.exec(S("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) "
-              "SELECT :jz, COALESCE(f.FPXMID, 0), COALESCE(MAX(f.XMMC00), '其他'), SUM(m.HJJE00) "
-              "FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
-              "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
-              "WHERE b.JZDH00 = :jz GROUP BY COALESCE(f.FPXMID, 0)"),
-            P({{"jz", settlement}}));
 }
 
 // SP_SF_GYBRFYBB_RZ0000: a public-medical patient's settlement enters the cost list.

@@ -70,7 +70,8 @@ Money roundJiaoHalfEven(Money value)
     return Money::fromUnits(q * jiao);
 }
 
-PaymentSheet::PaymentSheet(db::Connection& db) : m_db(db)
+PaymentSheet::PaymentSheet(db::Connection& db)
+    : m_db(db), m_operatorId(session::gOperatorId), m_operatorName(session::gOperatorName)
 {
     m_rows.resize(1);
 }
@@ -450,8 +451,8 @@ ConfirmOutcome PaymentSheet::book(db::SaveScope& save)
             ++ordinal;
             db::StoredProc sp(save.db(), QStringLiteral("SP_SF_BRZFMX"));
             sp.set(QStringLiteral("AD_DJH000"), m_documentNo);
-            sp.set(QStringLiteral("AD_CZY000"), session::gOperatorId);
-            sp.set(QStringLiteral("AS_CZYXM0"), session::gOperatorName);
+            sp.set(QStringLiteral("AD_CZY000"), m_operatorId);
+            sp.set(QStringLiteral("AS_CZYXM0"), m_operatorName);
             sp.set(QStringLiteral("AD_JFLBID"), 0);
             sp.set(QStringLiteral("AD_ZFJE00"), sheetNumber(r[ColYuan]).value_or(Money()));
             sp.set(QStringLiteral("AS_WBHLMC"), r[ColCategory]);

@@ -74,6 +74,12 @@ public:
     // edYJJZF0 "Y": the deposit account may pay.
     void setDepositAllowed(bool allowed) { m_depositAllowed = allowed; }
     bool depositAllowed() const { return m_depositAllowed; }
+    // Who books the rows: the login's operator unless the caller says another.
+    void setOperator(qint64 id, const QString& name)
+    {
+        m_operatorId = id;
+        m_operatorName = name;
+    }
 
     // "应付(元)" / "应退(元)" and "合计实收(￥)" / "合计实退(￥)" by the sign of the amount due.
     QString dueLabel() const;
@@ -150,6 +156,8 @@ private:
     QString m_patientName;
     qint64 m_documentNo = 0;
     bool m_depositAllowed = false;
+    qint64 m_operatorId = 0;
+    QString m_operatorName;
     QStringList m_modes;
     QStringList m_cardClasses;
     QStringList m_currencies;

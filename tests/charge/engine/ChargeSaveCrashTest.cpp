@@ -92,7 +92,7 @@ TEST(ChargeSaveCrashChild, DISABLED_ChargesAndWaitsInsideTheSave)
         std::abort(); // never reaches the commit
     };
     db::registerProcedure(waiting);
-    test::chargeVisit(*c, Month, Visit, 3);
+    test::chargeVisit(*c, Month, Visit, 3, test::Cashier::at(Operator));
     FAIL() << "the save ended instead of waiting";
 }
 
@@ -137,7 +137,7 @@ TEST_F(ChargeSaveCrashTest, AWorkstationKilledInsideTheSaveLeavesNoRowAndNoInvoi
     EXPECT_EQ(fresh->queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")).toString(), S("000120"));
 
     // The next charge takes that very number.
-    const test::MonthCharge next = test::chargeVisit(*fresh, Month, Visit, 3);
+    const test::MonthCharge next = test::chargeVisit(*fresh, Month, Visit, 3, test::Cashier::at(Operator));
     ASSERT_TRUE(next.paid());
     EXPECT_EQ(text("SELECT PJXH00 FROM SF_PJSYQK"), S("000120"));
     EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000121"));

@@ -113,6 +113,9 @@ protected:
         form.registrationNo = S("G21");
         form.accountClassName = S("现金结算");
         form.invoiceNo = S("000120");
+        form.operatorId = 7;
+        form.operatorName = S("收费员甲");
+        form.operatorDeptId = 30;
     }
     void TearDown() override
     {
@@ -225,6 +228,27 @@ TEST_F(ChargeSaveTest, ACashChargeIsSavedSettledPaidAndTakesTheNextInvoiceNumber
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 j JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000"), 1);
     EXPECT_EQ(desk.calls, QStringList({S("invoice"), S("slips")}));
     EXPECT_FALSE(db().inSave());
+}
+
+// The save charges as the operator the window names, whatever the process's login says: the bill,
+// the settlement and the invoice number are that operator's, at its cashier window.
+TEST_F(ChargeSaveTest, TheSaveChargesAsTheOperatorOfTheForm)
+{
+    session::gOperatorId = 99;
+    session::gOperatorName = S("别人");
+    session::gCashierWindowNo.clear();
+    importPrescription();
+    form.cashierWindowNo = S("4");
+    ask.answer(Answer::No);
+    ASSERT_TRUE(confirm().saved);
+
+    EXPECT_EQ(count("SELECT CZY000 FROM SF_BRFY00"), 7);
+    EXPECT_EQ(text("SELECT CZYXM0 FROM SF_BRFY00"), S("收费员甲"));
+    EXPECT_EQ(count("SELECT CZYKS0 FROM SF_BRFY00"), 30);
+    EXPECT_EQ(count("SELECT JZY000 FROM SF_JZB000"), 7);
+    EXPECT_EQ(text("SELECT PJXH00 FROM SF_PJSYQK"), S("000120"));
+    EXPECT_EQ(count("SELECT SFCKBH FROM YF_MZCF00 WHERE CFLSH0 = 'CF1'"), 4);
+    EXPECT_TRUE(session::gCashierWindowNo.isEmpty());
 }
 
 TEST_F(ChargeSaveTest, ACancelledPaymentLeavesNoRowAndNoInvoiceNumberUsed)
@@ -466,7 +490,7 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
 TEST_F(ChargeSaveTest, EightDesksSharingABookGetGaplessUniqueInvoiceNumbers)
 {
     write(S("UPDATE BM_PJLYQK SET PJZZH0 = '999999' WHERE PJLYID = 1"));
-    session::gCashierWindowNo = S("1");
+    form.cashierWindowNo = S("1");
     const int desks = 8, charges = 6;
     std::atomic<int> saved{0}, failed{0};
     std::vector<std::thread> threads;

@@ -130,6 +130,24 @@ TEST_F(Query, SequencesCountUpAndUnknownOnesFail)
     EXPECT_FALSE(db().inSave());
 }
 
+// Values taken in one step for a save are handed out in order; what the save left unused is
+// not handed out again after it.
+TEST_F(Query, ValuesReservedForASaveComeFirstAndEndWithIt)
+{
+    const QString seq = QStringLiteral("SQ_TST_LOG_LOGID");
+    const qint64 before = db().nextValue(seq);
+    {
+        SaveScope save(db());
+        db().reserveValues(seq, 3);
+        EXPECT_EQ(db().nextValue(seq), before + 1);
+        EXPECT_EQ(db().nextValue(QStringLiteral("sq_tst_log_logid")), before + 2);
+        save.commit();
+    }
+    EXPECT_EQ(db().nextValue(seq), before + 4);
+    db().reserveValues(seq, 3); // outside a save: nothing is taken
+    EXPECT_EQ(db().nextValue(seq), before + 5);
+}
+
 TEST_F(Query, ServerTimeIsFixedInTestsAndRealOtherwise)
 {
     EXPECT_EQ(db().serverNow(), fixedClock.now());

@@ -98,7 +98,23 @@ TEST_F(PaymentSheetTest, CashChargeOfHundredPaidWithHundredTwentyBooksOneRowAndC
     EXPECT_EQ(rows.first().integer(u"DYCS00"), 1);
     EXPECT_EQ(rows.first().integer(u"ZFFSBH"), 1);
     EXPECT_EQ(rows.first().str(u"CZYXM0"), "收费员");
+    EXPECT_EQ(rows.first().integer(u"CZY000"), 7);
     EXPECT_EQ(count(QStringLiteral("SF_BRJFB0")), 1);
+}
+
+// A workstation among several in one process books its rows as its own cashier.
+TEST_F(PaymentSheetTest, TheRowsAreBookedByTheOperatorTheCallerNames)
+{
+    PaymentSheet& s = sheet("100", {{"现金", "人民币", "100"}});
+    s.setOperator(8, QStringLiteral("收费员乙"));
+    db::SaveScope save(db());
+    callerRows();
+    ask.answer(Answer::Yes);
+    ASSERT_EQ(s.confirm(ask, save).kind, ConfirmOutcome::Kind::Paid);
+    const db::ResultSet rows = db().query(QStringLiteral("SELECT CZY000, CZYXM0 FROM SF_BRZFMX"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().integer(u"CZY000"), 8);
+    EXPECT_EQ(rows.first().str(u"CZYXM0"), "收费员乙");
 }
 
 struct RoundingCase {
