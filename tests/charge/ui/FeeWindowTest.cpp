@@ -318,7 +318,7 @@ TEST_F(FeeWindow, ModesChooseTheAccountClasses)
     EXPECT_FALSE(other.edYJJZH0->isEnabled());
 }
 
-TEST_F(FeeWindow, ExitAsksFirstAndTheSaveSaysItIsNotBuiltYet)
+TEST_F(FeeWindow, ExitAsksFirstAndF12RefusesABillWithoutAName)
 {
     TfrmMZSF_FYXX00_REG000& w = open(QStringLiteral("1"));
     dialogs.answer(ui::Answer::No);
@@ -327,8 +327,14 @@ TEST_F(FeeWindow, ExitAsksFirstAndTheSaveSaysItIsNotBuiltYet)
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("退出确认"));
     EXPECT_TRUE(w.isVisible());
 
+    const qint64 bills = db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_JZB000")).toInt();
+    w.edBRXM00->clear();
     dialogs.answer(ui::Answer::Ok);
     w.btnOK->setEnabled(true);
     w.btnOK->click();
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("尚未实现"))) << "the save is a later step, never a fake success";
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"));
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("系统提示"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.btnOK->isEnabled());
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_JZB000")).toInt(), bills);
 }
