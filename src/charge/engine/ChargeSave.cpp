@@ -122,12 +122,12 @@ Money ChargeSave::adjustRefundableDeposit(bool add, qint64 patientId)
     if (amount <= Money())
         return amount;
     db::Connection& db = m_entry.db();
+    // Added in the database, so two desks adjusting the same account lose neither change.
     const db::Params byPatient{{S("lvBRID00"), patientId}};
+    db.exec(S("UPDATE SF_BRZHXX SET TYJE00 = COALESCE(TYJE00, 0) + :delta WHERE BRID00 = :lvBRID00 AND JFLBID = 1"),
+            {{S("delta"), add ? amount : Money() - amount}, {S("lvBRID00"), patientId}});
     const db::ResultSet rows = db.query(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"), byPatient);
-    const Money held = rows.empty() ? Money() : rows.first().money(u"TYJE00");
-    const Money now = add ? held + amount : held - amount;
-    db.exec(S("UPDATE SF_BRZHXX SET TYJE00 = :lvTYJE00 WHERE BRID00 = :lvBRID00 AND JFLBID = 1"),
-            {{S("lvTYJE00"), now}, {S("lvBRID00"), patientId}});
+    const Money now = rows.empty() ? (add ? amount : Money() - amount) : rows.first().money(u"TYJE00");
     BalanceAdjusted = true;
     return now;
 }

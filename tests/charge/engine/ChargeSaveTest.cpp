@@ -544,4 +544,37 @@ TEST_F(ChargeSaveTest, EightDesksSharingABookGetGaplessUniqueInvoiceNumbers)
     EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0")).toMoney(), m("60") * (desks * charges));
 }
 
+// The deposit reserve goes on and off the patient's deposit account inside the caller's save; the
+// routine returns the account's new amount, and a change made meanwhile by another desk is kept.
+TEST_F(ChargeSaveTest, TheDepositReserveMovesTheAccountsRefundableAmount)
+{
+    write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_YBBRFYDJKYJE_PT'"));
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YBBRFYDJKYJE_PT', '5', '999')"));
+    write(S("DELETE FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1"));
+    write(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, TYJE00) VALUES (11, 1, 100, 10)"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    ChargeSave save(*entry, form, ask, desk);
+    {
+        db::SaveScope scope(db());
+        EXPECT_EQ(save.adjustRefundableDeposit(true, 11), m("15"));
+        scope.commit();
+    }
+    write(S("UPDATE SF_BRZHXX SET TYJE00 = TYJE00 + 5 WHERE BRID00 = 11 AND JFLBID = 1"));
+    {
+        db::SaveScope scope(db());
+        EXPECT_EQ(save.adjustRefundableDeposit(false, 11), m("15"));
+        scope.rollback();
+    }
+    EXPECT_EQ(db().queryValue(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), m("20"))
+        << "the change belongs to the caller's save";
+    {
+        db::SaveScope scope(db());
+        EXPECT_EQ(save.adjustRefundableDeposit(false, 11), m("15"));
+        scope.commit();
+    }
+    EXPECT_TRUE(save.BalanceAdjusted);
+    EXPECT_EQ(db().queryValue(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), m("15"));
+    session::gParameter.reset();
+}
+
 } // namespace
