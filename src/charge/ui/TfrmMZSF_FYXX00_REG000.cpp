@@ -522,7 +522,7 @@ void TfrmMZSF_FYXX00_REG000::sptZHLBMCClick()
 
 ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
 {
-    auto money = [](const QLineEdit* e) { return his::Money::parse(e->text().trimmed()).value_or(his::Money()); };
+    auto money = [](const QLineEdit* e) { return common::SafeStrToMoney(e->text()); };
     ChargeForm f;
     f.mode = m_state.ChargeMode.isEmpty() ? f.mode : m_state.ChargeMode;
     f.patientName = edBRXM00->text();
@@ -1393,7 +1393,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp()
 void TfrmMZSF_FYXX00_REG000::ApplyAccountCeiling()
 {
     fillEntryOptions();
-    const his::Money ceiling = his::Money::parse(edJZSX->text().trimmed()).value_or(his::Money());
+    const his::Money ceiling = common::SafeStrToMoney(edJZSX->text());
     const std::optional<QStringList> notices = m_entry.applyAccountCeiling(ceiling);
     if (!notices)
         return;
