@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "WalCheckpointer.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -222,6 +223,8 @@ void Connection::setUpSession()
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             auto* h = *static_cast<sqlite3* const*>(handle.data());
             sqlite3_create_collation_v2(h, "GBK", SQLITE_UTF8, nullptr, sqliteGbkCollation, nullptr);
+            m_sqlite = h;
+            m_walCopier = WalCheckpointer::attach(h);
         }
     } else {
         command("SET client_min_messages TO warning");
@@ -276,6 +279,8 @@ Connection::~Connection()
     if (m_db.isValid()) {
         if (m_depth > 0)
             rollbackTransaction();
+        if (m_walCopier)
+            WalCheckpointer::detach(m_sqlite);
         m_db.close();
         m_db = QSqlDatabase();
     }

@@ -17,11 +17,15 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
+
 namespace his {
 class Clock;
 }
 
 namespace his::db {
+
+class WalCheckpointer;
 
 struct ConnectParams {
     Alias alias;
@@ -128,6 +132,8 @@ private:
     QString m_qtName;
     Dialect m_dialect;
     QSqlDatabase m_db;
+    sqlite3* m_sqlite = nullptr;
+    std::shared_ptr<WalCheckpointer> m_walCopier;
     struct Hash {
         size_t operator()(const QString& s) const { return qHash(s); }
     };

@@ -6,10 +6,16 @@ namespace his::db {
 
 int Row::indexOf(QStringView column) const
 {
-    if (m_columns)
-        for (int i = 0; i < m_columns->size(); ++i)
-            if (QStringView(m_columns->at(i)).compare(column, Qt::CaseInsensitive) == 0)
-                return i;
+    if (!m_columns)
+        return -1;
+    // Callers mostly write the column as the statement names it; the case-blind compare is slow.
+    for (int i = 0; i < m_columns->size(); ++i)
+        if (QStringView(m_columns->at(i)) == column)
+            return i;
+    for (int i = 0; i < m_columns->size(); ++i)
+        if (m_columns->at(i).size() == column.size()
+            && QStringView(m_columns->at(i)).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 

@@ -28,7 +28,7 @@ int indexIn(const ProcedureDef& def, const QString& name)
         if (def.params[i].name == name)
             return int(i);
     for (size_t i = 0; i < def.params.size(); ++i)
-        if (def.params[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (def.params[i].name.size() == name.size() && def.params[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
