@@ -15,6 +15,8 @@
 #include "interfaces/engine/StaffCards.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "interfaces/register.h"
+#include "invoice/register.h"
+#include "invoice/ui/InvoicePrinting.h"
 #include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
 #include "printing/register.h"
@@ -41,6 +43,7 @@ void registerSubsystems(Registry& r)
     interfaces::registerSubsystem(r);
     cards::registerSubsystem(r);
     settle::registerSubsystem(r);
+    invoice::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
@@ -57,7 +60,10 @@ shell::StartupSteps setUpProgram(const QString& folder)
     using namespace his::shell;
     InitSystemIdentity();
     StartupSteps steps;
-    steps.afterSettings = [folder] { demo::prepareDemoDatabase(folder, seedDemoRows); };
+    steps.afterSettings = [folder] {
+        demo::prepareDemoDatabase(folder, seedDemoRows);
+        invoice::InstallDefaultTemplates(folder);
+    };
     common::installSessionSupport();
     setSessionLoader([](db::Connection& c) {
         const session::SessionSettings settings = common::PrepareSessionParameters(c);

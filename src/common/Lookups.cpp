@@ -81,7 +81,6 @@ QString GetInvoiceAccountBalance(const QString& patientId)
 {
     if (patientId.trimmed().isEmpty())
         return QStringLiteral("0");
-    // Undeclared (ORA-06550) until the database side provides the function.
     db::StoredProc balance(hisDb(), QStringLiteral("SF_SF_GETJZSBRYE"));
     balance.set(QStringLiteral("AD_BRID00"), patientNumber(patientId));
     balance.execProc();

@@ -17,6 +17,7 @@ void registerSubsystem(Registry& r)
     registerChargeSaveProcedures(r);
     registerPaymentProcedures(r);
     registerSharedFunctions(r);
+    registerInvoiceFunctions(r);
 }
 
 } // namespace his::server

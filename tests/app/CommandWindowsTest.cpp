@@ -55,7 +55,7 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
 {
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_YJ_XMWH")));
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_SF_BRZFMX")));
-    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle")}));
+    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"), QStringLiteral("invoice")}));
 }
 
 } // namespace

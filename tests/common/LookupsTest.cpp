@@ -33,7 +33,7 @@ TEST_F(Lookups, Balances)
     EXPECT_EQ(GetAccountBalance(QStringLiteral(" ")), "0");
     EXPECT_THROW(GetAccountBalance(QStringLiteral("11 OR 1=1")), std::invalid_argument);
     EXPECT_EQ(GetInvoiceAccountBalance(QString()), "0");
-    EXPECT_THROW(GetInvoiceAccountBalance(QStringLiteral("11")), db::DbError);
+    EXPECT_EQ(GetInvoiceAccountBalance(QStringLiteral("11")), "250.5");
 }
 
 TEST_F(Lookups, DepositTotalUpToAMoment)

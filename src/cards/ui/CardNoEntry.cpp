@@ -201,8 +201,10 @@ QString GetCardDepositLine(qint64 patientId)
             line = gCardDepositLabel + fee;
     });
     if (!read) {
+        // Reported, never printed as a made-up amount.
         qCWarning(lcCardEntry) << "card deposit line:" << db.lastError();
-        return line + QStringLiteral("0.00");
+        common::ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), db.lastError());
+        return line;
     }
     if (depositLineSuppressed(db, patientId))
         line.clear();

@@ -25,7 +25,8 @@ bool CheckCardMatchesPatient(const QString& cardNo);
 // Clears the card fee recorded on the card inside the caller's save (never commits); a failure
 // is shown and leaves the caller's save usable. Always 0.
 int ResetCardDepositFee(const QString& cardNo);
-// The invoice line of the patient's unsettled card fee ("<item>:<fee>"), or empty.
+// The invoice line of the patient's unsettled card fee ("<item>:<fee>"), or empty; a database
+// error is shown to the operator and gives no line.
 QString GetCardDepositLine(qint64 patientId);
 // The card fee as "0.00" when the patient has an unsettled one, else "0".
 QString GetCardDepositAmount(qint64 patientId);

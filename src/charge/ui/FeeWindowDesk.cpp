@@ -3,6 +3,7 @@
 #include "FeeDispatch.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/engine/VoiceShow.h"
+#include "invoice/ui/InvoicePrinting.h"
 #include "platform/ui/Dialogs.h"
 #include "session/ChargeParameters.h"
 #include "settle/engine/PaymentValues.h"
@@ -73,14 +74,15 @@ void FeeWindowDesk::showCashChange(his::Money cash)
     ui::runModal(dialog);
 }
 
-void FeeWindowDesk::printInvoices(qint64)
+void FeeWindowDesk::printInvoices(qint64 settlementNo)
 {
-    notBuiltYet(S("发票打印"));
+    // A cash settlement ("0"), under the serial its invoice was given.
+    invoice::PrintOutpatientInvoice(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
 }
 
-void FeeWindowDesk::printSettlementStatement(qint64)
+void FeeWindowDesk::printSettlementStatement(qint64 settlementNo)
 {
-    notBuiltYet(S("结算单打印"));
+    invoice::PrintSettlementStatement(0, settlementNo);
 }
 
 void FeeWindowDesk::printPrescriptionList(qint64, const QString&)

@@ -507,6 +507,9 @@ void settleBill(ProcCall& call)
                    {"xm", call.str(S("AS_BRXM00"))},
                    {"brid", call.integer(S("AD_BRID00"))},
                    {"book", invoice->bookId}}));
+        db.exec(S("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
+                  "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"),
+                P({{"pj", invoiceId}, {"jz", settlement}}));
     }
     db.exec(S("UPDATE SF_JZB000 SET PJH000 = :pj, MZID00 = :mzid, HJJE00 = :hj, BRZJE0 = :zje, ZFJE00 = :zf, "
               "XJFKJE = :xj, JZJE00 = :jzje, GFJE00 = :gf, GRZHZF = :gr, TCJJZF = :tc, FBBH00 = :fb, YBLB00 = :yblb, "

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/Ask.h"
+
+#include <QString>
+
+namespace his::db {
+class Connection;
+}
+
+namespace his::invoice {
+
+// Where the print entry sends each invoice: the layouts, the full copy, the certificate, and the
+// formats this program does not print yet.
+class InvoiceOutput {
+public:
+    virtual ~InvoiceOutput() = default;
+    virtual void previewInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) = 0;
+    virtual void printInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) = 0;
+    virtual void fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) = 0;
+    virtual void chargeCertificate(const QString& serial, qint64 settlementNo) = 0;
+    virtual void notBuilt(const QString& what) = 0;
+};
+
+// True when the new standard layout is chosen (SF_NEWFPGS and the workstation's NEWFPGS).
+bool UseNewInvoiceFormat();
+
+// The four invoice print entries and their decision order.
+class InvoiceDispatch {
+public:
+    InvoiceDispatch(db::Connection& db, Ask& ask, InvoiceOutput& output) : m_db(db), m_ask(ask), m_out(output) {}
+
+    // All invoices of a settlement, or its certificate.
+    void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo);
+    // One invoice in the standard layouts, whatever the format parameter says.
+    void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo);
+    // Mode "2": only the invoice of invoiceIdText; empty: every invoice of the settlement.
+    void PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
+                                 const QString& invoiceIdText, qint64 settlementNo);
+    void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qint64 settlementNo);
+
+private:
+    // The settlement's invoice ids (or the one of idText), after the count and no-invoice boxes.
+    std::vector<qint64> invoiceIds(const QString& mode, const QString& invoiceIdText, qint64 settlementNo);
+
+    db::Connection& m_db;
+    Ask& m_ask;
+    InvoiceOutput& m_out;
+};
+
+} // namespace his::invoice

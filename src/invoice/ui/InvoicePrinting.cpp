@@ -1,0 +1,326 @@
+#include "InvoicePrinting.h"
+
+#include "InvoiceForms.h"
+#include "TFormRpPreview.h"
+#include "TfrmSelectButton.h"
+#include "cards/ui/CardNoEntry.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "invoice/engine/InvoiceValues.h"
+#include "invoice/engine/SettlementStatement.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/Template.h"
+#include "platform/ui/Dialogs.h"
+#include "printing/LayoutForm.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "shell/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initInvoiceTemplates() { Q_INIT_RESOURCE(invoice_templates); }
+
+namespace his::invoice {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+db::Connection& hisDb() { return db::connection(S("His_DB")); }
+
+// The shipped templates: resource name and the name the workstation folder holds.
+struct Shipped {
+    const char* resource;
+    const char* name;
+};
+const Shipped ShippedTemplates[] = {
+    {":/invoice/templates/provincial.fr3", "省财政厅门诊发票.fr3"},
+    {":/invoice/templates/informal.fr3", "院内非正式门诊发票.fr3"},
+    {":/invoice/templates/putian.fr3", "莆田医疗机构门诊发票.fr3"},
+    {":/invoice/templates/statement.fr3", "门诊医疗费用结算单.fr3"},
+};
+
+InvoiceContent content(ui::DialogAsk& ask)
+{
+    return InvoiceContent(hisDb(), ask, [](qint64 patientId) { return cards::GetCardDepositLine(patientId); });
+}
+
+report::PrintJob invoiceJob()
+{
+    report::PrintJob job;
+    job.printerName = session::gInvoicePrinter;
+    return job;
+}
+
+// The item slots of a template page: names and amounts of `items` from `first` on.
+void fillSlots(report::Template& t, const std::vector<InvoiceItem>& items, int first)
+{
+    for (int k = 0; k < 12; ++k) {
+        const int i = first + k;
+        const bool filled = i < int(items.size());
+        if (report::TemplateObject* o = t.find(S("qrlbFeeItem_") + QString::number(k + 1)))
+            o->text = filled ? items[size_t(i)].name : QString();
+        if (report::TemplateObject* o = t.find(S("qrlbFeeMoney_") + QString::number(k + 1)))
+            o->text = filled ? items[size_t(i)].amount : QString();
+    }
+}
+
+// Every page of a template: the items run on to further pages, so none is lost.
+report::Document templatePages(report::Template& t, const std::vector<InvoiceItem>& items,
+                               const std::function<QString(const QString&)>& field, const QString& title)
+{
+    report::Document document;
+    document.title = title;
+    for (int first = 0; first == 0 || first < int(items.size()); first += 12) {
+        fillSlots(t, items, first);
+        document.pages.push_back(t.build(field));
+    }
+    return document;
+}
+
+// A template of the workstation folder, by its full path there; nothing when it is missing or unreadable.
+std::optional<report::Template> workstationTemplate(const QString& name)
+{
+    const QString path = workstation::filePath(name);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    try {
+        return report::Template::load(path);
+    } catch (const report::ReportError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void InstallDefaultTemplates(const QString& folder)
+{
+    initInvoiceTemplates();
+    for (const Shipped& s : ShippedTemplates) {
+        const QString target = QDir(folder).filePath(S(s.name));
+        if (!QFileInfo::exists(target) && QFile::copy(QString::fromLatin1(s.resource), target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+QString SettlementInvoiceSerial(qint64 settlementNo)
+{
+    const QString serial = hisDb()
+                               .queryValue(S("SELECT FPBH00 FROM VW_SF_FP0000 WHERE JZDH00 = :jz ORDER BY PJH000 LIMIT 1"),
+                                           {{S("jz"), settlementNo}})
+                               .toString()
+                               .trimmed();
+    return serial.isEmpty() ? S("0") : serial;
+}
+
+void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo)
+{
+    ui::DialogAsk ask;
+    InvoicePrinter printer;
+    InvoiceDispatch(hisDb(), ask, printer).PrintOutpatientInvoice(serial, settleKind, settlementNo);
+}
+
+void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo)
+{
+    ui::DialogAsk ask;
+    InvoicePrinter printer;
+    InvoiceDispatch(hisDb(), ask, printer).PrintSingleInvoice(serial, settleKind, invoiceNo);
+}
+
+void PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
+                             const QString& invoiceIdText, qint64 settlementNo)
+{
+    ui::DialogAsk ask;
+    InvoicePrinter printer;
+    InvoiceDispatch(hisDb(), ask, printer).PreviewInvoicesByFormat(serial, settleKind, mode, invoiceIdText, settlementNo);
+}
+
+void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qint64 settlementNo)
+{
+    ui::DialogAsk ask;
+    InvoicePrinter printer;
+    InvoiceDispatch(hisDb(), ask, printer).PrintInvoicesByFormat(serial, settleKind, settlementNo);
+}
+
+void InvoicePrinter::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+
+std::optional<InvoiceSheet> InvoicePrinter::standardSheet(bool preview, bool newFormat, const QString& serial,
+                                                          const QString& settleKind, qint64 invoiceNo)
+{
+    const QString form = session::gParamFpgs00.trimmed();
+    if (form == u"FR3") {
+        PrintInvoiceFr3(serial, preview, invoiceNo);
+        return std::nullopt;
+    }
+    // Any other form prints nothing, without a word.
+    if (form != u"0" && form != u"1")
+        return std::nullopt;
+    ui::DialogAsk ask(m_parent);
+    return content(ask).fillInvoice({form == u"1", newFormat, preview}, serial, settleKind, invoiceNo);
+}
+
+void InvoicePrinter::previewInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo)
+{
+    const std::optional<InvoiceSheet> sheet = standardSheet(true, newFormat, serial, settleKind, invoiceNo);
+    if (!sheet)
+        return;
+    InvoiceLayoutForm layout(sheet->layout);
+    layout.apply(*sheet);
+    TFormRpPreview preview(layout.build(), m_parent);
+    preview.DocKind = S("1");
+    preview.DocNo = invoiceNo;
+    preview.DocSerial = serial;
+    preview.SettleKind = sheet->settleKind;
+    preview.printerName = session::gInvoicePrinter;
+    const bool ticked = !serial.contains(u"NO:") || session::gParamJhfpsftd == u"Y";
+    preview.setOverprint(ticked, true);
+    // Printing from the preview prints the invoice again from its own keys, never from the labels.
+    preview.printAgain = [this](const QString& s, const QString& k, qint64 n) {
+        printInvoice(UseNewInvoiceFormat(), s, k, n);
+    };
+    const QStringList queueRows = sheet->queueRows;
+    preview.printedAsShown = [queueRows] { MarkPharmacyQueue(hisDb(), queueRows); };
+    ui::runModal(preview);
+}
+
+void InvoicePrinter::printInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo)
+{
+    const std::optional<InvoiceSheet> sheet = standardSheet(false, newFormat, serial, settleKind, invoiceNo);
+    if (!sheet)
+        return;
+    InvoiceLayoutForm layout(sheet->layout);
+    layout.apply(*sheet);
+    printing::printJob(layout.build(), invoiceJob());
+    // Only a real print marks the pharmacy queue.
+    MarkPharmacyQueue(hisDb(), sheet->queueRows);
+    if (sheet->layout.standard())
+        interfaces::gInsAccountBalance.clear();
+}
+
+void InvoicePrinter::fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo)
+{
+    ui::DialogAsk ask(m_parent);
+    const bool alternative = session::gParamFpgs00.trimmed() == u"1";
+    gPrintOnBlankPaper = true;
+    struct Reset {
+        ~Reset() { gPrintOnBlankPaper = false; }
+    } reset;
+    std::optional<InvoiceSheet> sheet;
+    try {
+        sheet = content(ask).fillFullCopy(alternative, newFormat, serial, settleKind, invoiceNo);
+    } catch (const std::exception&) {
+        return;   // a copy that cannot be filled is left out quietly
+    }
+    if (!sheet)
+        return;
+    InvoiceLayoutForm layout(sheet->layout);
+    layout.apply(*sheet);
+    TFormRpPreview preview(layout.build(), m_parent);
+    preview.DocNo = invoiceNo;
+    preview.DocSerial = serial;
+    preview.SettleKind = sheet->settleKind;
+    preview.printerName = session::gInvoicePrinter;
+    preview.setOverprint(false, false);
+    ui::runModal(preview);
+}
+
+void InvoicePrinter::chargeCertificate(const QString& serial, qint64 settlementNo)
+{
+    ui::DialogAsk ask(m_parent);
+    const std::optional<InvoiceSheet> sheet = content(ask).fillCertificate(serial, settlementNo);
+    if (!sheet)
+        return;
+    TfrmMZSF_PreviewZhiFeiSheet_New layout;
+    layout.apply(*sheet);
+    TFormRpPreview preview(layout.build(), m_parent);
+    preview.DocKind = S("1-1");
+    preview.DocNo = settlementNo;
+    preview.DocSerial = sheet->text(S("qrlbFPXH00"));
+    preview.printerName = session::gInvoicePrinter;
+    preview.setOverprint(false, true);
+    ui::runModal(preview);
+}
+
+void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64 invoiceNo)
+{
+    ui::DialogAsk ask(m_parent);
+    QString name = S(ProvincialTemplate);
+    const QString sites = S(",") + session::gParamMzfpxzyyidwh + u',';
+    if (sites.contains(S(",") + session::gSiteHospitalId + u',')) {
+        QString choice;
+        if (!ChooseFromButtons(S("请选择门诊发票格式:"), choice)) {
+            ask.message(S("提示"), S("未选择发票格式！"), Icon::Question);
+            return;
+        }
+        name = choice.left(choice.indexOf(S("(&"))) + S("门诊发票.fr3");
+    }
+    std::optional<report::Template> loaded = workstationTemplate(name);
+    if (!loaded) {
+        ask.message({}, name + S(" 打印模板不存在，请和管理员联系！"), Icon::None);
+        return;
+    }
+    report::Template& t = *loaded;
+    t.clearTexts();
+    // The template takes the content of the old standard preview.
+    const std::optional<InvoiceSheet> sheet =
+        content(ask).fillInvoice({false, false, true}, serial, {}, invoiceNo);
+    if (!sheet)
+        return;
+    for (auto it = sheet->labels.cbegin(); it != sheet->labels.cend(); ++it)
+        if (report::TemplateObject* o = t.find(it.key()))
+            o->text = it.value();
+    const db::ResultSet rec = hisDb().query(S("SELECT JZRQ00 FROM VW_SF_FP0000 WHERE PJH000 = :pjh"), {{S("pjh"), invoiceNo}});
+    const QString ymd = rec.empty() ? QString() : rec.first().str(u"JZRQ00");
+    if (report::TemplateObject* o = t.find(S("MemoCZRQ00"), Qt::CaseSensitive))
+        o->text = ymd.left(4) + S("年") + ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日");
+    if (report::TemplateObject* o = t.find(S("MemoCZYXM0"), Qt::CaseSensitive))
+        o->text = session::gOperatorName;
+    const report::Document document = templatePages(t, sheet->items, {}, S("门诊发票"));
+    if (preview) {
+        TFormRpPreview window(document, m_parent);
+        window.DocNo = invoiceNo;
+        window.DocSerial = serial;
+        window.printerName = session::gInvoicePrinter;
+        window.setOverprint(false, false);
+        const QStringList queueRows = sheet->queueRows;
+        window.printedAsShown = [queueRows] { MarkPharmacyQueue(hisDb(), queueRows); };
+        ui::runModal(window);
+        return;
+    }
+    printing::printJob(document, invoiceJob());
+    MarkPharmacyQueue(hisDb(), sheet->queueRows);
+}
+
+void PrintSettlementStatement(int kind, qint64 settlementNo)
+{
+    ui::DialogAsk ask;
+    std::optional<report::Template> loaded = workstationTemplate(S(StatementTemplate));
+    if (!loaded) {
+        ask.message({}, S("[门诊医疗费用结算单]模板不存在，请和管理员联系！"), Icon::None);
+        return;
+    }
+    const std::optional<StatementSheet> sheet = ReadSettlementStatement(hisDb(), ask, kind, settlementNo);
+    if (!sheet)
+        return;
+    report::Template& t = *loaded;
+    if (report::TemplateObject* o = t.find(S("MemoTS"), Qt::CaseSensitive); o && sheet->reprint)
+        o->visible = true;
+    if (report::TemplateObject* o = t.find(S("qrlbHJDXJE"), Qt::CaseSensitive))
+        o->text = sheet->capitals;
+    const auto field = [&](const QString& column) { return sheet->fields.value(column.toUpper()); };
+    const report::Document document = templatePages(t, sheet->items, field, S("门诊医疗费用结算单"));
+    if (session::gPrintStatementDirect != u"N") {
+        printing::printJob(document, invoiceJob());
+        return;
+    }
+    TFormRpPreview window(document);
+    window.printerName = session::gInvoicePrinter;
+    window.setOverprint(false, false);
+    ui::runModal(window);
+}
+
+} // namespace his::invoice

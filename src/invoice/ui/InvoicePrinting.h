@@ -1,0 +1,54 @@
+#pragma once
+
+#include "invoice/engine/InvoiceContent.h"
+#include "invoice/engine/InvoiceDispatch.h"
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace his::invoice {
+
+// The invoice templates the program ships and loads from the workstation folder.
+inline constexpr auto ProvincialTemplate = "省财政厅门诊发票.fr3";
+inline constexpr auto StatementTemplate = "门诊医疗费用结算单.fr3";
+// Writes the shipped templates into the folder where they are missing.
+void InstallDefaultTemplates(const QString& folder);
+
+// The invoice print entries of the windows that save a settlement (see InvoiceDispatch).
+void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo);
+void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo);
+void PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
+                             const QString& invoiceIdText, qint64 settlementNo);
+void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qint64 settlementNo);
+// The settlement statement from its template (kind 1 a reprint).
+void PrintSettlementStatement(int kind, qint64 settlementNo);
+// The serial of a settlement's main invoice ("0" when it has none).
+QString SettlementInvoiceSerial(qint64 settlementNo);
+
+// The layouts, the full copy, the certificate and the template invoice on the page model; every
+// job goes to the invoice printer (gInvoicePrinter), the workstation's default is left alone.
+class InvoicePrinter : public InvoiceOutput {
+public:
+    explicit InvoicePrinter(QWidget* parent = nullptr) : m_parent(parent) {}
+
+    void previewInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
+    void printInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
+    void fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
+    void chargeCertificate(const QString& serial, qint64 settlementNo) override;
+    void notBuilt(const QString& what) override;
+
+    // The template invoice: previewed or printed at once.
+    void PrintInvoiceFr3(const QString& serial, bool preview, qint64 invoiceNo);
+
+private:
+    // The sheet of a standard or alternative form; nothing for the template form (printed here)
+    // and for any other form.
+    std::optional<InvoiceSheet> standardSheet(bool preview, bool newFormat, const QString& serial,
+                                              const QString& settleKind, qint64 invoiceNo);
+
+    QWidget* m_parent;
+};
+
+} // namespace his::invoice

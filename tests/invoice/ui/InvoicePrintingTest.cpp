@@ -1,0 +1,290 @@
+#include "invoice/InvoiceSeed.h"
+#include "invoice/engine/InvoiceValues.h"
+#include "invoice/ui/InvoiceForms.h"
+#include "invoice/ui/InvoicePrinting.h"
+#include "invoice/ui/TFormRpPreview.h"
+#include "invoice/ui/TfrmSelectButton.h"
+#include "platform/core/Workstation.h"
+#include "platform/report/Printing.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "support/Fixtures.h"
+#include "support/PageAssert.h"
+#include "support/PdfTools.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace his::invoice {
+namespace {
+
+using namespace test::invoice_seed;
+using test::hasPageCount;
+using test::hasTextAt;
+using test::pageTexts;
+
+class InvoicePages : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        seedPatients(db());
+        seedInvoice(db(), 7001, 8001, SelfPay, S("0009001"), twoItems());
+        session::gInvoicePrinter = S("发票打印机");
+        printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
+            printed.push_back(d);
+            printers << job.printerName;
+            return report::PrintOutcome{job.printerName, {}};
+        });
+    }
+    void TearDown() override
+    {
+        printing::setPrintOutput({});
+        DbTest::TearDown();
+    }
+
+    InvoiceContent content() { return InvoiceContent(db(), dialogs, [](qint64) { return QString(); }); }
+
+    report::Document pages(const QString& code, const QString& serial = S("0009001"), qint64 invoice = 8001)
+    {
+        const auto sheet = content().fillInvoice(InvoiceLayout::fromCode(code), serial, S("1"), invoice);
+        if (!sheet)
+            return {};
+        InvoiceLayoutForm form(sheet->layout);
+        form.apply(*sheet);
+        return form.build();
+    }
+
+    // Runs the next modal window: the preview's document is kept and, when asked, it prints.
+    void nextPreview(bool print, std::function<void(TFormRpPreview&)> look = {})
+    {
+        dialogs.drive([this, print, look](QDialog& d) {
+            auto* p = dynamic_cast<TFormRpPreview*>(&d);
+            EXPECT_TRUE(p) << d.objectName().toStdString();
+            if (!p)
+                return int(QDialog::Rejected);
+            previewed = p->document();
+            if (look)
+                look(*p);
+            if (print)
+                p->BtnPrintClick();
+            return int(p->result());
+        });
+    }
+
+    std::vector<report::Document> printed;
+    QStringList printers;
+    report::Document previewed;
+};
+
+TEST_F(InvoicePages, EightLayoutsPutTheValuesInTheirBoxes)
+{
+    for (const char* code : {"SOV", "SOP", "SNV", "SNP", "AOV", "AOP", "ANV", "ANP"}) {
+        SCOPED_TRACE(code);
+        const report::Document doc = pages(QLatin1String(code));
+        ASSERT_TRUE(hasPageCount(doc, 1));
+        const report::Page& p = doc.pages[0];
+        const bool preview = code[2] == 'V';
+        // Margins 10 mm; the boxes of the paper.
+        EXPECT_TRUE(hasTextAt(p, S("张三"), {30, 24}));
+        EXPECT_TRUE(hasTextAt(p, S("BL501(MZ0001)"), {100, 24}));
+        EXPECT_TRUE(hasTextAt(p, S("0009001"), {150, 30}));
+        EXPECT_TRUE(hasTextAt(p, S("西药费"), {15, 37}));
+        EXPECT_TRUE(hasTextAt(p, S("检查费"), {15, 42}));
+        EXPECT_TRUE(hasTextAt(p, S("壹佰元零伍角整"), {50, 78}));
+        EXPECT_TRUE(hasTextAt(p, S("100.50"), {137, 78}));
+        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0"), {60, 83}));
+        EXPECT_EQ(!test::findText(doc, S("福建省医疗机构门诊收费票据")).empty(), preview);
+        EXPECT_EQ(p.paper.widthMm, code[1] == 'N' ? 194 : 179);
+    }
+}
+
+TEST_F(InvoicePages, ThirteenItemsRunOnToASecondPage)
+{
+    seedInvoice(db(), 7004, 8004, SelfPay, S("0009004"), items(13));
+    const report::Document doc = pages(S("SOP"), S("0009004"), 8004);
+    ASSERT_TRUE(hasPageCount(doc, 2));
+    EXPECT_TRUE(hasTextAt(doc.pages[1], S("项目13"), {15, 37}));
+    Money sum;
+    for (int k = 1; k <= 12; ++k)
+        for (const report::Page& page : doc.pages)
+            if (const auto* t = test::textNamed(page, S("qrlbFeeMoney_") + QString::number(k)); t && !t->text.isEmpty())
+                sum = sum + *Money::parse(t->text);
+    EXPECT_EQ(sum.toString(2), S("91.00"));
+}
+
+TEST_F(InvoicePages, AnAuditCopyPrintsItsMarkInTheMargin)
+{
+    session::gInvoiceLeftMargin = 10;
+    const report::Document doc = pages(S("SNV"), S("NO:0009001"));
+    ASSERT_TRUE(hasPageCount(doc, 1));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("稽"), {0, 40}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("联"), {0, 70}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("张三"), {24, 24}));
+}
+
+TEST_F(InvoicePages, PrintingFromThePreviewGivesTheDirectPrint)
+{
+    InvoicePrinter printer;
+    printer.printInvoice(false, S("0009001"), S("1"), 8001);
+    ASSERT_EQ(printed.size(), 1u);
+    const QStringList direct = pageTexts(printed[0].pages[0]);
+
+    nextPreview(true, [](TFormRpPreview& p) {
+        EXPECT_TRUE(p.cdPrintPart->isChecked());
+        EXPECT_EQ(p.DocKind, S("1"));
+        EXPECT_EQ(p.DocNo, 8001);
+    });
+    printer.previewInvoice(false, S("0009001"), S("1"), 8001);
+    EXPECT_TRUE(test::findText(previewed, S("福建省医疗机构门诊收费票据")).size() == 1);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(pageTexts(printed[1].pages[0]), direct);
+    EXPECT_EQ(printers, QStringList({S("发票打印机"), S("发票打印机")}));
+}
+
+TEST_F(InvoicePages, ThePreviewHandsItsOwnKeysToThePrint)
+{
+    // The serial label shows the number, yet the print gets the audit copy's serial and marks it.
+    session::gParamFzfpdypjxhlx = S("1");
+    session::gUseNewInvoiceFormat = S("Y");
+    nextPreview(true, [](TFormRpPreview& p) { EXPECT_EQ(p.DocSerial, S("NO:0009001")); });
+    InvoicePrinter().previewInvoice(true, S("NO:0009001"), S("1"), 8001);
+    EXPECT_EQ(test::findText(previewed, S("N0: 8001")).size(), 1u);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(test::findText(printed[0], S("稽")).size(), 1u);
+}
+
+TEST_F(InvoicePages, TheTemplateInvoiceComesFromTheWorkstationFolder)
+{
+    session::gParamFpgs00 = S("FR3");
+    session::gSiteHospitalId = S("970001");
+    InvoicePrinter printer;
+    // Not installed yet: the template is missing.
+    dialogs.answer(Answer::Ok);
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    EXPECT_EQ(dialogs.last().text, S("省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    EXPECT_TRUE(printed.empty());
+
+    InstallDefaultTemplates(workstation::folder());
+    nextPreview(false);
+    printer.previewInvoice(false, S("0009001"), S("1"), 8001);
+    ASSERT_TRUE(hasPageCount(previewed, 1));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("张三"), {30, 24}));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("壹佰元零伍角整"), {50, 78}));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("2026年12月14日"), {98, 30}));
+}
+
+TEST_F(InvoicePages, TheChooserPicksTheSiteTemplate)
+{
+    session::gParamFpgs00 = S("FR3");
+    session::gParamMzfpxzyyidwh = S("970641,970642");
+    session::gSiteHospitalId = S("970642");
+    InstallDefaultTemplates(workstation::folder());
+    const auto press = [this](const char* button) {
+        dialogs.drive([button](QDialog& d) {
+            auto* chooser = dynamic_cast<TfrmSelectButton*>(&d);
+            EXPECT_TRUE(chooser);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(chooser->windowTitle(), S("选择确认框"));
+            EXPECT_EQ(chooser->LblPrompt->text(), S("请选择门诊发票格式:"));
+            if (button)
+                chooser->findChild<QPushButton*>(QLatin1String(button))->click();
+            return int(chooser->result());
+        });
+    };
+    InvoicePrinter printer;
+    press("Btn2");
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(test::findText(printed[0], S("莆田市医疗机构门诊收费票据")).size(), 1u);
+
+    QFile::remove(workstation::filePath(S("院内非正式门诊发票.fr3")));
+    press("Btn1");
+    dialogs.answer(Answer::Ok);
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    EXPECT_EQ(dialogs.last().text, S("院内非正式门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+
+    press(nullptr);
+    dialogs.answer(Answer::Ok);
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    EXPECT_EQ(dialogs.last().text, S("未选择发票格式！"));
+    EXPECT_EQ(printed.size(), 1u);
+
+    // Only whole site ids count: a part of a listed id takes the provincial template, no chooser.
+    session::gSiteHospitalId = S("97064");
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(test::findText(printed[1], S("福建省医疗机构门诊收费票据")).size(), 1u);
+}
+
+TEST_F(InvoicePages, TheFullCopyIsOfferedForFeeClass14OnBlankPaper)
+{
+    session::gParamDyqbfp = S("Y");
+    seedInvoice(db(), 7005, 8005, Contract, S("0009005"), {{"西药费", Money::fromYuan(30), 0}, {"检查费", Money::fromYuan(20), 0}});
+    InvoicePrinter printer;
+    dialogs.answer(Answer::Yes);
+    nextPreview(false, [](TFormRpPreview& p) {
+        EXPECT_FALSE(p.cdPrintPart->isChecked());
+        EXPECT_TRUE(p.cdPrintPart->isHidden());
+        EXPECT_TRUE(gPrintOnBlankPaper);
+    });
+    printer.fullCopy(true, S("0009005"), S("0"), 8005);
+    EXPECT_FALSE(gPrintOnBlankPaper);
+    ASSERT_TRUE(hasPageCount(previewed, 1));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("50.00"), {137, 78}));
+
+    // Fee class 1: no question, no copy.
+    dialogs.clear();
+    printer.fullCopy(true, S("0009001"), S("0"), 8001);
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(InvoicePages, TheCertificatePrintsAsACompletePage)
+{
+    InvoicePrinter printer;
+    nextPreview(false, [](TFormRpPreview& p) {
+        EXPECT_EQ(p.DocKind, S("1-1"));
+        EXPECT_FALSE(p.cdPrintPart->isChecked());
+    });
+    printer.chargeCertificate(S("0009001"), 7001);
+    ASSERT_TRUE(hasPageCount(previewed, 1));
+    EXPECT_EQ(test::findText(previewed, S("门诊收费证明")).size(), 1u);
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("7001"), {150, 24}));
+}
+
+TEST_F(InvoicePages, TheStatementAndItsReprintMark)
+{
+    session::gPrintStatementDirect = S("Y");
+    dialogs.answer(Answer::Ok);
+    PrintSettlementStatement(0, 7001);
+    EXPECT_EQ(dialogs.last().text, S("[门诊医疗费用结算单]模板不存在，请和管理员联系！"));
+    InstallDefaultTemplates(workstation::folder());
+    PrintSettlementStatement(0, 7001);
+    PrintSettlementStatement(1, 7001);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_TRUE(test::findText(printed[0], S("(补打)")).empty());
+    EXPECT_EQ(test::findText(printed[1], S("(补打)")).size(), 1u);
+    EXPECT_EQ(test::findText(printed[0], S("壹佰元零伍角整")).size(), 1u);
+    EXPECT_EQ(test::findTextContaining(printed[0], S("姓名:张三")).size(), 1u);
+    EXPECT_EQ(printers.first(), S("发票打印机"));
+}
+
+TEST_F(InvoicePages, APdfShowsTheChineseText)
+{
+    if (QStandardPaths::findExecutable(S("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const report::Document doc = pages(S("SOV"));
+    const QString path = workstation::filePath(S("invoice.pdf"));
+    report::writePdf(doc, path);
+    const QImage image = test::rasterizePdfPage(path, 1, 150);
+    // The name's box holds ink; an empty box beside it none.
+    EXPECT_GT(test::darkPixelsInMm(image, 150, QRectF(30, 24, 10, 4)), 20);
+    EXPECT_EQ(test::darkPixelsInMm(image, 150, QRectF(60, 95, 20, 4)), 0);
+}
+
+} // namespace
+} // namespace his::invoice
