@@ -5,6 +5,7 @@
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/settle/SettleDemoData.h"
+#include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
 
 namespace his::demo {
@@ -17,7 +18,10 @@ void registerSubsystem(Registry& r)
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
     });
-    r.demoSeeder(QStringLiteral("settle"), settle::seedSettleDemoData);
+    r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
+        settle::seedSettleDemoData(c);
+        settle::seedSettlementDemoData(c);
+    });
 }
 
 } // namespace his::demo

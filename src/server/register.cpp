@@ -17,6 +17,7 @@ void registerSubsystem(Registry& r)
     registerChargeSaveProcedures(r);
     registerPaymentProcedures(r);
     registerSharedFunctions(r);
+    registerHealthRecordProcedures(r);
 }
 
 } // namespace his::server

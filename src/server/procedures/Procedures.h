@@ -19,5 +19,6 @@ void registerOrderMaintenanceProcedures(Registry& r);
 void registerChargeSaveProcedures(Registry& r);
 void registerPaymentProcedures(Registry& r);
 void registerSharedFunctions(Registry& r);
+void registerHealthRecordProcedures(Registry& r);
 
 } // namespace his::server

@@ -260,3 +260,23 @@ CREATE VIEW VW_YJ_YW0000_WZX AS
 -- Payment modes as the payment-modes dialog lists them.
 CREATE VIEW VW_BM_BRZFFS AS
   SELECT ZFFSBH, ZFFSMC, SFDYFP, PY0000, WB0000 FROM BM_BRZFFS;
+
+-- The patient's insurance kind the settlement window shows in its caption; none for the
+-- uninsured.
+CREATE VIEW VW_BM_BRXXB2 AS
+  SELECT p.BRID00,
+         (SELECT MIN(k.YBMC00) FROM IC_YBBRLB k WHERE k.YBLB00 = p.YBLB00 AND k.FBBH00 = p.FBBH00) AS TBLBMC
+  FROM BM_BRXXB0 p
+  WHERE NULLIF(TRIM(p.YBID00), '') IS NOT NULL AND TRIM(p.YBID00) <> '0';
+
+-- A visit's diagnoses for the health-record upload.
+CREATE VIEW VW_YS_BRZDXX_JKJK AS
+  SELECT z.ZDXXID, z.GHID00, z.GHH000, z.ZZDBZ0, z.ICD900, z.ZDMSMC, z.JZYS00, z.JZYSXM, z.ZDLBMC, z.JZKS00, z.SFXYZD,
+         z.ZDMC00, z.SFYZ00, z.ZDRQ00, z.ZDSJ00, z.YQBGBZ
+  FROM YS_BRZDXX z;
+
+-- A settlement's lines with their upload mark.
+CREATE VIEW VW_SF_JZMX00_JKJK AS
+  SELECT COALESCE(m.JKJKBZ, '1') AS JKJKBZ, m.JZDH00, m.XMBH00, m.XMMC00, m.XMJE00, COALESCE(m.JMJE00, 0) AS JMJE00,
+         m.JMSHR0, m.JMYY00, m.ZFBL00, COALESCE(m.QZFJE0, 0) AS QZFJE0, j.BRID00
+  FROM SF_JZMX00 m JOIN SF_JZB000 j ON j.JZDH00 = m.JZDH00;
