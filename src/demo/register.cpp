@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/settle/SettleDemoData.h"
+#include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
 
 namespace his::demo {
@@ -18,7 +19,10 @@ void registerSubsystem(Registry& r)
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
     });
-    r.demoSeeder(QStringLiteral("settle"), settle::seedSettleDemoData);
+    r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
+        settle::seedSettleDemoData(c);
+        settle::seedSettlementDemoData(c);
+    });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
 }
 

@@ -18,6 +18,7 @@ void registerSubsystem(Registry& r)
     registerPaymentProcedures(r);
     registerSharedFunctions(r);
     registerInvoiceFunctions(r);
+    registerHealthRecordProcedures(r);
 }
 
 } // namespace his::server

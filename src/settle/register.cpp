@@ -1,13 +1,19 @@
 #include "register.h"
 
 #include "platform/registry/Registry.h"
-#include "settle/engine/PaymentValues.h"
+#include "settle/engine/SettleRules.h"
+#include "settle/ui/TFrmMZSF_JMJKDAOP.h"
+#include "settle/ui/TfrmMZSF_FYJS00.h"
+#include "settle/ui/TfrmMZSF_MZZFBRFYJS.h"
 
 namespace his::settle {
 
 void registerSubsystem(Registry& r)
 {
-    r.stateReset(QStringLiteral("settle"), [] { resetPaymentValues(); });
+    registerSettleRules(r);
+    r.window(QStringLiteral("TfrmMZSF_FYJS00"), [](QWidget* parent) { return new TfrmMZSF_FYJS00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZZFBRFYJS"), [](QWidget* parent) { return new TfrmMZSF_MZZFBRFYJS(parent); });
+    r.window(QStringLiteral("TFrmMZSF_JMJKDAOP"), [](QWidget* parent) { return new TFrmMZSF_JMJKDAOP(parent); });
 }
 
 } // namespace his::settle

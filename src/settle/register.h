@@ -6,8 +6,9 @@ class Registry;
 
 namespace his::settle {
 
-// Settlement and payment: the payment values' reset (the payment dialogs are opened by their
-// callers, not by a command).
+// Settlement and payment: the settlement window and its pickers, the self-pay settlement window,
+// the health-record upload options and the values' reset (the payment dialogs are opened by
+// their callers, not by a command).
 void registerSubsystem(Registry& r);
 
 } // namespace his::settle

@@ -20,5 +20,6 @@ void registerChargeSaveProcedures(Registry& r);
 void registerPaymentProcedures(Registry& r);
 void registerSharedFunctions(Registry& r);
 void registerInvoiceFunctions(Registry& r);
+void registerHealthRecordProcedures(Registry& r);
 
 } // namespace his::server

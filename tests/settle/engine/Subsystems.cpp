@@ -1,12 +1,16 @@
 #include "support/Subsystems.h"
 
-#include "settle/register.h"
+#include "interfaces/register.h"
+#include "session/register.h"
+#include "settle/engine/SettleRules.h"
 
 namespace his::test {
 
 void registerSubsystems(Registry& r)
 {
-    settle::registerSubsystem(r);
+    session::registerSubsystem(r);
+    interfaces::registerSubsystem(r);
+    settle::registerSettleRules(r);
 }
 
 } // namespace his::test

@@ -1,0 +1,28 @@
+#include "SettlementValues.h"
+
+namespace his::settle {
+
+bool gCheckUnbilledPrescriptions = true;
+bool gInsSplitDiseaseKeys = false;
+bool gMaternityInsApplies = false;
+QString gSettleReturnCard = QStringLiteral("N");
+QString gInvoiceBookIssued;
+QString gInvoicePrintAllowed = QStringLiteral("Y");
+int gSpecialDiseaseSettleMode = 0;
+QString gSpecialDiseaseSettleType;
+bool gSpecialDiseaseChosen = false;
+
+void resetSettlementValues()
+{
+    gCheckUnbilledPrescriptions = true;
+    gInsSplitDiseaseKeys = false;
+    gMaternityInsApplies = false;
+    gSettleReturnCard = QStringLiteral("N");
+    gInvoiceBookIssued.clear();
+    gInvoicePrintAllowed = QStringLiteral("Y");
+    gSpecialDiseaseSettleMode = 0;
+    gSpecialDiseaseSettleType.clear();
+    gSpecialDiseaseChosen = false;
+}
+
+} // namespace his::settle

@@ -1,0 +1,159 @@
+#include "Road.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+class SettleRoad : public Road {
+protected:
+    static QString text(QWidget* w, const char* name)
+    {
+        auto* e = child<QLineEdit>(w, name);
+        return e ? e->text() : QString();
+    }
+    static QString money(QWidget* w, const char* name)
+    {
+        const auto m = his::Money::parse(text(w, name).trimmed());
+        return m ? m->toString(2) : QStringLiteral("(not a number)");
+    }
+    static QStringList column(QTableWidget* grid, int c)
+    {
+        QStringList cells;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        return cells;
+    }
+};
+
+// F4 opens the settlement window; the cashier types the record number, Enter and Space on 刷新
+// find the deposit account, No to the today-only question keeps every open bill since the
+// account was opened: the bills of several days, two registrations and the placeholder-dated one.
+TEST_F(SettleRoad, F4FindsAnAccountByRecordNumber)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        mainWindow()->activateWindow();
+        press(Qt::Key_F4);
+        QWidget* settleWindow = activeChild();
+        ASSERT_TRUE(settleWindow);
+        ASSERT_EQ(settleWindow->objectName(), QStringLiteral("frmMZSF_FYJS00"));
+        auto* confirm = child<QPushButton>(settleWindow, "BtnConfirm");
+        ASSERT_TRUE(confirm);
+        EXPECT_FALSE(confirm->isEnabled()) << "nothing loaded yet";
+
+        auto* record = child<QLineEdit>(settleWindow, "edBRBLH0");
+        QTest::mouseClick(record, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(focused(), record);
+        typeText(QStringLiteral("BL900101"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QPushButton>(settleWindow, "BtnRefresh"));
+        answer(ui::Answer::No);
+        press(Qt::Key_Space);
+
+        EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|是否只结算本日的费用?\n\rY:结算本日, N:结算所有费用")))
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(text(settleWindow, "edBRXM00"), QStringLiteral("陈志强"));
+        EXPECT_EQ(text(settleWindow, "edJFLBMC"), QStringLiteral("门诊预交金"));
+        EXPECT_EQ(money(settleWindow, "edXJYE00"), QStringLiteral("300.00"));
+        EXPECT_EQ(money(settleWindow, "edHJJE00"), QStringLiteral("81.70"));
+        auto* items = child<QTableWidget>(settleWindow, "DBGrid1");
+        ASSERT_TRUE(items);
+        EXPECT_EQ(column(items, 0), (QStringList{QStringLiteral("合计"), QStringLiteral("西药费"), QStringLiteral("检查费"),
+                                                 QStringLiteral("化验费"), QStringLiteral("治疗费"), QStringLiteral("材料费")}))
+            << column(items, 0).join(u',').toStdString();
+        auto* lines = child<QTableWidget>(settleWindow, "DBGridEh1");
+        EXPECT_EQ(lines->rowCount(), 5) << "the total row lists every line";
+        EXPECT_TRUE(confirm->isEnabled());
+
+        // A click on 西药费 lists its line alone; Down moves to 检查费.
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(1, 0)).center());
+        settle();
+        ASSERT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(lines->item(0, 0)->text(), QStringLiteral("阿莫西林胶囊"));
+        press(Qt::Key_Down);
+        EXPECT_EQ(items->currentRow(), 2);
+        ASSERT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(lines->item(0, 0)->text(), QStringLiteral("心电图"));
+    });
+}
+
+// The fee window's bill for a visit on the deposit account: F12 saves it and hands the patient
+// over to the settlement window; today only, the bill just charged.
+TEST_F(SettleRoad, AccountBillF12HandsOverToTheSettlementWindow)
+{
+    // Self-pay patients without a card keep the deposit account at this site, and their charge goes
+    // on to the settlement.
+    {
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_BRBYKFB', '1', '999'), ('SF_SFFYDJTZFYJS', 'Y', '999')"));
+        save.commit();
+    }
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        // 郑欣 came without her card: her visit on the deposit account is found by its number.
+        const QString visit = db().queryValue(QStringLiteral("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800105")).toString();
+        nextModal([&](QDialog& search) {
+            auto* reg = child<QLineEdit>(&search, "edGHH000");
+            auto* pages = child<QTabWidget>(&search, "PageControl");
+            ASSERT_TRUE(reg && pages);
+            if (!reg->isVisible()) {
+                QTabBar* bar = pages->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(child<QWidget>(&search, "TabSheet2"))).center());
+                settle();
+            }
+            QTest::mouseClick(reg, Qt::LeftButton);
+            settle();
+            typeText(visit);
+            press(Qt::Key_Return);
+            auto* grid = child<QTableWidget>(&search, "DBGrid1");
+            ASSERT_TRUE(grid && grid->rowCount() > 0);
+            press(Qt::Key_Return);
+        });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+        auto pickFirst = [&](const QString& more) {
+            nextModal([more](QDialog& picker) {
+                typeText(more);
+                press(Qt::Key_Return);
+            });
+        };
+        pickFirst(QStringLiteral("dt"));
+        press(Qt::Key_X);
+        pickFirst(QStringLiteral("q"));
+        press(Qt::Key_Z);
+        EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("20.00"));
+
+        // On to the settlement; today only: the bill just charged.
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_F12);
+        settle();
+        QWidget* settleWindow = activeChild();
+        ASSERT_TRUE(settleWindow) << messages().join(u'\n').toStdString();
+        ASSERT_EQ(settleWindow->objectName(), QStringLiteral("frmMZSF_FYJS00")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(text(settleWindow, "edBRXM00"), QStringLiteral("郑欣"));
+        EXPECT_EQ(text(settleWindow, "edJFLBMC"), QStringLiteral("门诊预交金"));
+        EXPECT_EQ(money(settleWindow, "edHJJE00"), QStringLiteral("20.00"));
+        auto* items = child<QTableWidget>(settleWindow, "DBGrid1");
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->rowCount(), 2);
+        EXPECT_EQ(items->item(1, 0)->text(), QStringLiteral("检查费"));
+        EXPECT_TRUE(child<QPushButton>(settleWindow, "BtnConfirm")->isEnabled());
+        EXPECT_FALSE(db().inSave());
+        EXPECT_TRUE(messages().contains(QStringLiteral("提示|病人费用登记成功! 由于系统设置自费病人登记完跳转到费用结算,"
+                                                       "系统将继续进行费用结算，是否继续?")))
+            << messages().join(u'\n').toStdString();
+    });
+}
+
+} // namespace
+} // namespace his::test
