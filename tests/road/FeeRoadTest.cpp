@@ -328,7 +328,7 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
             QTest::mouseClick(ok, Qt::LeftButton);
         });
         answer(ui::Answer::Yes);
-        // The invoice is printed by a later part; then Yes to the next patient.
+        // Ready the invoice paper, it prints; then Yes to the next patient.
         answer(ui::Answer::Ok);
         answer(ui::Answer::Yes);
         nextModal([&](QDialog& search) {
