@@ -284,7 +284,7 @@ bool ChargeSave::checkAccount()
     return true;
 }
 
-// The settlement question of an account bill (follow-up 6.1 and 6.2), put before the save so
+// The settlement questions of an account bill, put before the save so
 // that a No saves nothing. False when the operator declined; `asked` says whether it was put.
 bool ChargeSave::settlementAsked(bool& asked)
 {
@@ -711,7 +711,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             // Nothing stays open once the cashier has the change.
             if (!scope.finished())
                 scope.commit();
-        } else if (CashDue > Money::fromUnits(10)) {
+        } else if (isDue(CashDue)) {
             // The dialog ends the charge's own save when the commit is left to it, else a save of
             // its own for the payment rows.
             bool paid = false;

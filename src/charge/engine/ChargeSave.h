@@ -55,6 +55,9 @@ struct ChargeForm {
 enum class ChargeFocus { None, Name, Sex, AccountClass, Grid };
 
 // What the payment-modes dialog is opened with (the amounts are already rounded as shown).
+// Cash under a tenth of a fen is nothing to take or to give back.
+inline bool isDue(Money cash) { return cash > Money::fromUnits(10); }
+
 struct PaymentRequest {
     qint64 patientId = 0;
     qint64 paymentDocNo = 0;
@@ -133,7 +136,7 @@ public:
     his::Money loadRefundableDeposit();
     his::Money adjustRefundableDeposit(bool add, qint64 patientId);
 
-    // The payment dialog's opening values for a cash due (OpenPaymentDialog steps 3 to 10).
+    // The payment dialog's opening values for a cash due.
     PaymentRequest paymentRequest(his::Money cashDue, qint64 paymentDocNo) const;
 
     // Values of the last save.

@@ -186,7 +186,7 @@ public:
     // The summary line of the visit-sequence mode.
     QString visitSequenceSummary(const VisitSequenceInput& in) const;
 
-    // SGridSFXM00KeyUp steps 2 to 4; the self-paid amount is reset on a failure.
+    // The checks of a line the cashier has keyed; the self-paid amount is reset on a failure.
     LineCheck checkLine(int index, const QString& reductionItemId);
 
     // ApplyAccountCeiling for ceiling K (the caller checks when it applies).
@@ -203,7 +203,7 @@ public:
 
     // A picked item into line `index` (the item column's entry).
     void enterItem(int index, const PricedItem& item, bool nationalCodes);
-    // Department and doctor defaults of a keyed line (step 2.5 of the package entry).
+    // Department and doctor defaults of a keyed line, as a package entry gives them.
     void applyLineDefaults(int index, const LineDefaults& defaults);
     // The lines of a package from line `index` on; returns the last line written and false in
     // `complete` when the limit of lines stopped it.

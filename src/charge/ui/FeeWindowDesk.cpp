@@ -65,7 +65,7 @@ bool FeeWindowDesk::pay(const PaymentRequest& request, db::SaveScope& scope)
 void FeeWindowDesk::showCashChange(his::Money cash)
 {
     interfaces::SendVoiceShow(S("1"), announcedPatient);
-    if (cash <= Money::fromUnits(10)) // 0.001 yuan
+    if (!isDue(cash))
         return;
     settle::TfrmMZSF_CASH00 dialog(m_window.window());
     const QString text = common::FormatMoneyText(cash);
