@@ -25,6 +25,7 @@
 #include "shell/TfrmMain.h"
 #include "session/register.h"
 #include "settle/register.h"
+#include "registration/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void registerSubsystems(Registry& r)
     interfaces::registerSubsystem(r);
     cards::registerSubsystem(r);
     settle::registerSubsystem(r);
+    registration::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

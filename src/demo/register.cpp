@@ -4,6 +4,7 @@
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
+#include "demo/registration/RegistrationDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/shell/DemoData.h"
 
@@ -18,6 +19,7 @@ void registerSubsystem(Registry& r)
         charge::seedOrderWindowDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settle"), settle::seedSettleDemoData);
+    r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);
 }
 
 } // namespace his::demo

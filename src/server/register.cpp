@@ -17,6 +17,8 @@ void registerSubsystem(Registry& r)
     registerChargeSaveProcedures(r);
     registerPaymentProcedures(r);
     registerSharedFunctions(r);
+    registerScheduleProcedures(r);
+    registerSearchCodeProcedures(r);
 }
 
 } // namespace his::server

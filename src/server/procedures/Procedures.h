@@ -19,5 +19,7 @@ void registerOrderMaintenanceProcedures(Registry& r);
 void registerChargeSaveProcedures(Registry& r);
 void registerPaymentProcedures(Registry& r);
 void registerSharedFunctions(Registry& r);
+void registerScheduleProcedures(Registry& r);
+void registerSearchCodeProcedures(Registry& r);
 
 } // namespace his::server
