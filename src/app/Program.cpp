@@ -27,6 +27,7 @@
 #include "shell/TfrmMain.h"
 #include "session/register.h"
 #include "settle/register.h"
+#include "registration/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ void registerSubsystems(Registry& r)
     cards::registerSubsystem(r);
     settle::registerSubsystem(r);
     invoice::registerSubsystem(r);
+    registration::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

@@ -5,6 +5,7 @@
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
+#include "demo/registration/RegistrationDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
@@ -24,6 +25,7 @@ void registerSubsystem(Registry& r)
         settle::seedSettlementDemoData(c);
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
+    r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);
 }
 
 } // namespace his::demo

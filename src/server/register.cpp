@@ -19,6 +19,8 @@ void registerSubsystem(Registry& r)
     registerSharedFunctions(r);
     registerInvoiceFunctions(r);
     registerHealthRecordProcedures(r);
+    registerScheduleProcedures(r);
+    registerSearchCodeProcedures(r);
 }
 
 } // namespace his::server

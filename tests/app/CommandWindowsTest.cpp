@@ -47,7 +47,8 @@ TEST_F(CommandWindows, NoListedPlaceholderIsRegistered)
 
 TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
 {
-    for (const char* c : {"TfrmMZSF_FYXX00_REG000", "TfrmMZSF_FYXX00_Search", "TfrmChangePasswd"})
+    for (const char* c : {"TfrmMZSF_FYXX00_REG000", "TfrmMZSF_FYXX00_Search", "TfrmChangePasswd", "TfrmMZSF_YSGHHB",
+                          "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR"})
         EXPECT_TRUE(registry().hasWindow(QString::fromLatin1(c))) << c;
 }
 
@@ -55,7 +56,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
 {
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_YJ_XMWH")));
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_SF_BRZFMX")));
-    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"), QStringLiteral("invoice")}));
+    EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"),
+                                                       QStringLiteral("invoice"), QStringLiteral("registration")}));
 }
 
 } // namespace

@@ -21,5 +21,7 @@ void registerPaymentProcedures(Registry& r);
 void registerSharedFunctions(Registry& r);
 void registerInvoiceFunctions(Registry& r);
 void registerHealthRecordProcedures(Registry& r);
+void registerScheduleProcedures(Registry& r);
+void registerSearchCodeProcedures(Registry& r);
 
 } // namespace his::server

@@ -324,8 +324,11 @@ CREATE TABLE BM_GHLBB0 (
   LBMC00 TEXT,
   GHQXBZ INT DEFAULT 0,
   SFYX00 TEXT,
-  YSZJDJ TEXT
+  YSZJDJ TEXT,
+  PY0000 TEXT,
+  WB0000 TEXT
 );
+CREATE SEQUENCE SQ_BM_GHLBB0_LBBH00;
 
 -- The insurer's special diseases (chronic and serious illnesses settled by their own rules) of
 -- each insurance centre class; TSBZFL the disease's class.
@@ -394,3 +397,44 @@ CREATE TABLE BM_ZDMS00 (
   PYSM00 TEXT,
   WBSM00 TEXT
 );
+
+-- Clinic periods of the day; an end before the start runs past midnight.
+CREATE TABLE BM_MZSJB0 (
+  MZSJID INT PRIMARY KEY,
+  MZSJ00 TEXT,
+  KSSJ00 TEXT,
+  JSSJ00 TEXT,
+  SFYX00 TEXT DEFAULT 'Y'
+);
+CREATE SEQUENCE SQ_BM_MZSJB0_MZSJID;
+
+-- Specialties a doctor may see patients under.
+CREATE TABLE BM_ZKMC00 (
+  ZKBM00 INT PRIMARY KEY,
+  ZKMC00 TEXT,
+  PYSM00 TEXT,
+  WBSM00 TEXT
+);
+
+-- The charge items a registration of a class costs; SFYY00 "Y" rows serve appointments, YDJM00 "Y"
+-- rows are waived under the elderly privilege.
+CREATE TABLE BM_GHFXM0 (
+  GHFID0 BIGINT PRIMARY KEY,
+  LBBH00 INT NOT NULL,
+  ZLXMID BIGINT NOT NULL,
+  SFYY00 TEXT DEFAULT 'N',
+  YDJM00 TEXT DEFAULT 'N'
+);
+CREATE SEQUENCE SQ_BM_GHFXM0_GHFID0;
+
+-- Registration surcharges: an extra charge item of a visit kind (FJBRLB "0" first, "1" return
+-- visit) and class, in one department or, with FJGHKS null, in every department.
+CREATE TABLE BM_FJGHF0 (
+  FJID00 BIGINT PRIMARY KEY,
+  FJBRLB TEXT NOT NULL,
+  FJGHLB INT NOT NULL,
+  FJGHKS INT,
+  FJFFBH BIGINT NOT NULL,
+  FYID00 TEXT
+);
+CREATE SEQUENCE SQ_BM_FJGHF0_FJID00;

@@ -1,0 +1,28 @@
+#include "register.h"
+
+#include "platform/registry/Registry.h"
+#include "registration/ui/TfrmMZSF_CREATEYSGHHB.h"
+#include "registration/ui/TfrmMZSF_GHF000.h"
+#include "registration/ui/TfrmMZSF_GHLB00.h"
+#include "registration/ui/TfrmMZSF_PBSJ00.h"
+#include "registration/ui/TfrmMZSF_ShowGHHB.h"
+#include "registration/ui/TfrmMZSF_YSGHHB.h"
+#include "registration/ui/TfrmMZSF_YSPBB0.h"
+#include "registration/ui/TfrmMZSF_YSTZQR.h"
+
+namespace his::registration {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmMZSF_YSPBB0"), [](QWidget* parent) { return new TfrmMZSF_YSPBB0(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YSGHHB"), [](QWidget* parent) { return new TfrmMZSF_YSGHHB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_CREATEYSGHHB"), [](QWidget* parent) { return new TfrmMZSF_CREATEYSGHHB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHLB00"), [](QWidget* parent) { return new TfrmMZSF_GHLB00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PBSJ00"), [](QWidget* parent) { return new TfrmMZSF_PBSJ00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YSTZQR"), [](QWidget* parent) { return new TfrmMZSF_YSTZQR(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHF000"), [](QWidget* parent) { return new TfrmMZSF_GHF000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ShowGHHB"), [](QWidget* parent) { return new TfrmMZSF_ShowGHHB(parent); });
+    r.stateReset(QStringLiteral("registration"), [] { resetPickerValues(); });
+}
+
+} // namespace his::registration
