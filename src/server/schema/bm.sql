@@ -427,6 +427,12 @@ CREATE TABLE BM_GHFXM0 (
 );
 CREATE SEQUENCE SQ_BM_GHFXM0_GHFID0;
 
+-- Treatment items that belong to a registration class, as its fee items do.
+CREATE TABLE BM_GHXMDY (
+  LBBH00 INT NOT NULL,
+  ZLXMID BIGINT NOT NULL
+);
+
 -- Registration surcharges: an extra charge item of a visit kind (FJBRLB "0" first, "1" return
 -- visit) and class, in one department or, with FJGHKS null, in every department.
 CREATE TABLE BM_FJGHF0 (

@@ -413,6 +413,27 @@ TEST_F(ChargeSaveTest, TheSettlementQuestionOfAnInsuredAccountBillComesBeforeThe
     EXPECT_FALSE(db().inSave());
 }
 
+// With the reminder on, an insured patient's earlier insured registration whose class items are
+// still uncharged is named before the save; the class items come from either item table.
+TEST_F(ChargeSaveTest, AnEarlierInsuredRegistrationWithUnchargedClassItemsIsNamed)
+{
+    write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_SFTSSCWJSGGF'"));
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFTSSCWJSGGF', 'Y', '999')"));
+    write(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00, GHLB00) VALUES (22, 'G22', 11, '20261201', 3, 7)"));
+    write(S("INSERT INTO BM_GHXMDY (LBBH00, ZLXMID) VALUES (7, 500)"));
+    write(S("INSERT INTO YJ_YW0000 (YJDJH0, ZYGHID, ZLXMID, SFDJH0) VALUES (801, 22, 500, 0)"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    entry->visit().AccountClassId = 1;
+    entry->visit().PatientInsId = S("YB001");
+    form.accountClassName = S("门诊预交金");
+    form.accountBalance = m("500");
+    keyItem();
+    ask.answer(Answer::Ok).answer(Answer::No);
+    confirm();
+    ASSERT_GE(ask.shown().size(), 2u) << ask.shown()[0].text.toStdString();
+    EXPECT_EQ(ask.shown()[0].text, S("该病人在20261201，还有未结算挂号记录！"));
+}
+
 TEST_F(ChargeSaveTest, AShortDepositAccountOffersTheDepositWindowFirst)
 {
     entry->visit().AccountClassId = 1;
