@@ -30,6 +30,25 @@ QString fmt(Money m) { return m.rounded(2).toString(2); }
 // The amount written with the money unit's format and read back.
 Money roundTo(Money m, const QString& unitFormat) { return m.rounded(unitFormat.trimmed() == u"0.0" ? 1 : 2); }
 
+// The amount written with the money unit's format.
+QString fmtUnit(Money m, const QString& unitFormat)
+{
+    const int places = unitFormat.trimmed() == u"0.0" ? 1 : 2;
+    return m.rounded(places).toString(places);
+}
+
+// The longest start of a text that fits in a number of GBK bytes.
+QString gbkLeft(const QString& text, int bytes)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (text::gbkLength(out + c) > bytes)
+            break;
+        out += c;
+    }
+    return out;
+}
+
 QString dotted(const QString& ymd)
 {
     return ymd.left(4) + u'.' + ymd.mid(4, 2) + u'.' + ymd.mid(6, 2);
@@ -162,6 +181,40 @@ std::optional<InvoiceSheet> InvoiceContent::fillCertificate(const QString& seria
     return fill(Kind::Certificate, {false, true, true}, serial, {}, 0, settlementNo);
 }
 
+std::optional<InvoiceSheet> InvoiceContent::fillTemplateInvoice(const QString& serial, qint64 invoiceNo)
+{
+    std::optional<InvoiceSheet> sheet = fill(Kind::Template, {false, false, true}, serial, {}, invoiceNo, 0);
+    if (!sheet)
+        return sheet;
+    const QStringList& memos = TemplateMemos();
+    const QStringList& optional = TemplateOptionalMemos();
+    for (auto it = sheet->labels.begin(); it != sheet->labels.end();) {
+        if (memos.contains(it.key()) || optional.contains(it.key()))
+            ++it;
+        else
+            it = sheet->labels.erase(it);
+    }
+    return sheet;
+}
+
+const QStringList& InvoiceContent::TemplateMemos()
+{
+    static const QStringList memos = {
+        S("qrlbFPXH00"), S("qrlbGRZH"),   S("qrlbTCZF"),   S("qrlbGRZF"),   S("QRLabel25"), S("QRFYCK00"),
+        S("qrlbickje"),  S("qrlbTSBZ00"), S("qrlbBD"),     S("qrlbName"),   S("qrlbGHH"),   S("qrlbFPH"),
+        S("qrlbSBTCJJ"), S("qrlbSBZFE0"), S("qrlbBJZFE0"), S("qrlbYBZHYE"), S("qrlbXJJE"),  S("qrlbHJDXJE"),
+        S("qrlbHJJE"),   S("qrlbSFY"),    S("QRLjzsj00"),  S("qrlbZHYE00"), S("QRLBRFB"),   S("qrlbFYRQ00"),
+        S("qrlbJECSTS"), S("qrlbYHJE00"),
+    };
+    return memos;
+}
+
+const QStringList& InvoiceContent::TemplateOptionalMemos()
+{
+    static const QStringList memos = {S("MemoCZRQ00"), S("MemoCZYXM0"), S("qrlbYear"), S("qrlbY"), S("qrlbR")};
+    return memos;
+}
+
 std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout& layout, const QString& serial,
                                                  const QString& settleKind, qint64 invoiceNo, qint64 certSettlementNo)
 {
@@ -169,6 +222,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     const bool invoice = kind == Kind::Invoice;
     const bool certificate = kind == Kind::Certificate;
     const bool fullCopy = kind == Kind::FullCopy;
+    const bool tmpl = kind == Kind::Template;
     const bool std_ = layout.standard();
     const bool preview = layout.preview;
     const bool print = !preview;
@@ -248,13 +302,19 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     if (fullCopy)
         set("qrlbFPXH00", serial);
     const bool zeroTotal = r.money("BRZJE0").isZero();
-    if (invoice && zeroTotal && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
+    // An invoice totals its own items; a certificate stands for the whole settlement.
+    const Money invoiceTotal = certificate
+        ? m_db.queryValue(S("SELECT COALESCE(BRZJE0, 0) FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), certSettlementNo}})
+              .toMoney()
+              .rounded(2)
+        : r.money("BRZJE0");
+    if ((invoice || tmpl) && zeroTotal && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
         return std::nullopt;
     set("qrlbickje", m_cardDepositLine ? m_cardDepositLine(r.patientId) : QString());
     const QString pid = QString::number(r.patientId);
 
     // Step 4: pharmacy queue; the rows are marked only once the invoice has printed.
-    if (invoice && (code == u"SOV" || code == u"SOP") && gParamMzfpsfxsqyxx == u"Y") {
+    if ((invoice || tmpl) && (code == u"SOV" || code == u"SOP") && gParamMzfpsfxsqyxx == u"Y") {
         db::StoredProc q(m_db, S("SF_SF_FPXSPDXH"));
         q.set(S("AD_JZDH00"), r.settlementNo);
         q.execProc();
@@ -277,6 +337,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
                                                 {{S("bh"), r.str("TSBZBH").trimmed()}}).toString();
         if (!disease.isEmpty() && gParamMzfpsfxstsbz == u"Y")
             set("qrlbTSBZ00", S("特殊病种:") + disease);
+        // The template invoice reads the patient without the insurance-category join.
         const bool withInsClass = invoice;
         const db::ResultSet p = withInsClass
             ? m_db.query(S("SELECT A.YBID00, A.FBBH00, B.FBMC00, C.YBMC00 FROM BM_BRXXB0 A, BM_BRFBB0 B, IC_YBBRLB C "
@@ -324,7 +385,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     set("qrlbName", r.str("BRXM00"));
     set("qrlbGHH", r.str("BRBLH0").trimmed() + u'(' + r.str("GHH000").trimmed() + u')');
     set("qrlbFPH", fphText);
-    if (std_ && !certificate) {
+    if (std_ && !certificate && !tmpl) {
         const db::ResultSet ins = m_db.query(
             S("SELECT A.YBDJH0, C.YBKH00 FROM SF_PJSYQK B, SF_JZB000 A, BM_BRXXB0 C WHERE A.BRID00 = C.BRID00 "
               "AND B.FZPJH0 = A.PJH000 AND B.PJH000 = :pjh"),
@@ -343,6 +404,10 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     set("qrlbYear", ymd.left(4));
     set("qrlbY", ymd.mid(4, 2));
     set("qrlbR", ymd.mid(6, 2));
+    if (tmpl) {
+        set("MemoCZRQ00", ymd.left(4) + S("年") + ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日"));
+        set("MemoCZYXM0", gOperatorName);
+    }
 
     // Step 8: amount parts.
     set("qrlbXJJE", {});
@@ -373,10 +438,11 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         const bool newStd = code == u"SNV" || code == u"SNP" || certificate;
         if (!reduction.isZero() && (!newStd || gParamSfxybfsjmje == u"Y"))
             set("qrlbTCZF", fmt(reduction) + S("(减免)"));
-        total = roundTo(r.money("BRZJE0"), gMoneyRoundFormat);
+        total = roundTo(invoiceTotal, gMoneyRoundFormat);
         const QString bd = get("qrlbBD").trimmed();
         const bool insuredId = !bd.isEmpty() && bd != u"0";
-        const bool insured = insuredId || r.str("FBBH00").trimmed() == u"3";
+        // The template judges by the insurance id alone.
+        const bool insured = insuredId || (!tmpl && r.str("FBBH00").trimmed() == u"3");
         if (!insured) {
             if (!r.money("JZJE00").isZero()) {
                 if (preview)
@@ -398,9 +464,17 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             if (!std_ || gParamGrzfsfbhsb == u"Y")
                 personal = personal + r.money("SBGRZH");
             set("qrlbGRZH", fmt(personal));
-            set("qrlbTCZF", GetInsuranceInvoiceAmount(m_db, S("1"), r.settlementNo));
+            set("qrlbTCZF", tmpl ? fmt(r.money("TCJJZF")) : GetInsuranceInvoiceAmount(m_db, S("1"), r.settlementNo));
             set("qrlbGRZF", fmt(r.money("ZFJE00")));
-            if (std_) {
+            if (tmpl) {
+                const auto fund = [&](const char* label, const char* caption, const char* column) {
+                    if (!r.money(column).isZero())
+                        set(label, S(caption) + fmt(r.money(column)) + S("元"));
+                };
+                fund("qrlbSBTCJJ", "商保基金支付:", "SBTCJJ");
+                fund("qrlbSBZFE0", "商保基金:", "SBZFE0");
+                fund("qrlbBJZFE0", "保健基金:", "BJZFE0");
+            } else if (std_) {
                 set("qrlbSBZFE0", {});
                 set("qrlbBJZFE0", {});
                 set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("3"), r.settlementNo));
@@ -426,7 +500,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             }
             set("qrlbXJJE", {});
             set("qrlbZZJE", {});
-            total = roundTo(r.money("BRZJE0"), gInsMoneyRoundFormat);
+            total = roundTo(invoiceTotal, gInsMoneyRoundFormat);
             if ((code == u"SNV" || code == u"ANV" || certificate) && patientFeeClass != 1 && patientFeeClass != 3
                 && gParamDyqbfp != u"N")
                 total = roundTo(r.money("ZFJE00"), gInsMoneyRoundFormat);
@@ -448,6 +522,10 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
 
     // Step 10: cash and transfer.
     set("qrlbXJJE", get("qrlbGRZF"));
+    if (std_ && !tmpl && gSiteHospitalId == u"970925" && patientFeeClass == 99) {
+        set("qrlbXJJE", fmtUnit(r.money("XJFKJE"), gInsMoneyRoundFormat));
+        set("qrlbZZJE", fmtUnit(r.money("ZZFK00"), gInsMoneyRoundFormat));
+    }
     if (gHospitalId == u"970871" && !r.money("ZZFK00").isZero())
         set("qrlbXJJE", get("qrlbGRZF") + S("(转") + fmt(r.money("ZZFK00")) + u')');
 
@@ -459,7 +537,8 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     }
 
     // Step 12: totals.
-    if (!writeTotals(sheet, capitalsAmount))
+    // The template goes on without the capitals when they cannot be written.
+    if (!writeTotals(sheet, capitalsAmount) && !tmpl)
         return std::nullopt;
     if (!fullCopy && capitalsFromSelfPay)
         set("qrlbHJJE", get("qrlbGRZF"));
@@ -474,7 +553,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     set("qrlbSFY", print ? cashier.trimmed() : cashier);
 
     // Step 14: visit time on the old layouts.
-    if (invoice && !layout.newFormat && gParamFpdyghrq == u"Y") {
+    if ((invoice || tmpl) && !layout.newFormat && gParamFpdyghrq == u"Y") {
         db::StoredProc v(m_db, S("sf_js_dyghrq"));
         v.set(S("AD_JZDH00"), r.settlementNo);
         v.execProc();
@@ -506,8 +585,15 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         set("qrlbZHYE00", S("预交金账户余额:") + balance);
     }
 
+    // Step 16: the public-medical site.
+    if (std_ && !tmpl && gSiteHospitalId == u"970437" && patientFeeClass == 15) {
+        set("QRLabel14", S("财政厅公医办"));
+        if (!unitName.trimmed().isEmpty())
+            set("QRLabel14", gbkLeft(unitName, 16));
+    }
+
     // Step 17: long names on the standard forms.
-    if (std_ && text::gbkLength(get("qrlbName").trimmed()) > 30) {
+    if (std_ && !tmpl && text::gbkLength(get("qrlbName").trimmed()) > 30) {
         set("qrlbName", get("qrlbName").trimmed() + S(" 门诊号:") + get("qrlbGHH"));
         set("qrlbGHH", {});
         set("qrlbFPXH00", {});
@@ -516,7 +602,9 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     }
 
     // Step 18: settlement-kind lines.
-    if (std_ && !certificate) {
+    if (tmpl) {
+        set("QRLBRFB", gSiteHospitalId == u"970437" ? S("方式:") + feeClassName : QString());
+    } else if (std_ && !certificate) {
         const QString mode = gParamFpdyxs;
         const bool kindLine = mode == u"Y" || mode == u"YM";
         set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
@@ -524,13 +612,12 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             sheet.settleKind = settleKind;
         if (!fullCopy)
             set("QRLBRFB", mode == u"YM" || mode == u"M" ? insClassName : QString());
+        if ((code == u"SOP" || fullCopy) && gSiteHospitalId == u"970437")
+            set("QRLBRFB", S("方式:") + feeClassName);
     } else if (code == u"AOP") {
         const bool kindLine = gParamFpdyxs == u"Y" || gParamFpdyxs == u"YM";
         set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
     }
-    Q_UNUSED(feeClassName);
-    Q_UNUSED(fullCopy);
-    Q_UNUSED(unitName);
 
     // Step 19: a cash settlement prints no balances.
     if (settleKind == u"0" && !certificate) {
@@ -540,24 +627,41 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
 
     // Step 20: fee dates.
     if (!fullCopy) {
+        // The template's prefixes end in a full-width colon.
+        const QString colon = tmpl ? S("：") : S(":");
         const QString dates = gParamFzfpsfdyfyqzrq.trimmed();
         if (dates == u"Y") {
             const db::Row d = m_db.query(S("SELECT MIN(CZRQ00) AS QSRQ, MAX(CZRQ00) AS ZZRQ FROM SF_BRFY00 WHERE JZDH00 = :jz"),
                                          {{S("jz"), r.settlementNo}}).first();
-            set("qrlbFYRQ00", S("费用日期:") + dotted(d.str(u"QSRQ")) + S("--") + dotted(d.str(u"ZZRQ")));
+            set("qrlbFYRQ00", S("费用日期") + colon + dotted(d.str(u"QSRQ")) + S("--") + dotted(d.str(u"ZZRQ")));
         } else if (dates == u"YN") {
             const QString first = m_db.queryValue(S("SELECT MIN(CZRQ00) FROM SF_BRFY00 WHERE JZDH00 = :jz"),
                                                   {{S("jz"), r.settlementNo}}).toString();
             const QString last = m_db.queryValue(S("SELECT JZRQ00 FROM SF_JZB000 WHERE JZDH00 = :jz"),
                                                  {{S("jz"), r.settlementNo}}).toString();
-            set("qrlbFYRQ00", S("结算日期:") + dotted(first) + S("--") + dotted(last));
+            set("qrlbFYRQ00", S("结算日期") + colon + dotted(first) + S("--") + dotted(last));
         }
     }
 
     // Step 21: print date.
-    if (std_ && !fullCopy && gParamFpsfxsdyrq == u"Y") {
+    if (std_ && !fullCopy && !tmpl && gParamFpsfxsdyrq == u"Y") {
         const QDateTime now = QDateTime::currentDateTime();
         set("QRLDYRQ", S("打印日期:") + now.toString(S("yyyyMMdd")) + u' ' + now.toString(S("HH:mm:ss")));
+    }
+
+    // The deposit and discount lines of one site's template.
+    if (tmpl && gSiteHospitalId == u"970641") {
+        db::StoredProc excess(m_db, S("SF_SF_GETJZSYJECSJE"));
+        excess.set(S("AD_JZDH00"), r.settlementNo);
+        excess.execProc();
+        set("qrlbJECSTS", excess.str(S("RESULT")));
+        const Money discount =
+            m_db.queryValue(S("SELECT COALESCE(ABS(SUM(a.HJJE00)), 0) FROM SF_FYMX00 a, SF_BRFY00 b WHERE a.DJH000 = b.DJH000 "
+                              "AND b.JZDH00 = :jz AND a.JMBZ00 = '2' AND a.CXBZ00 = 'Z'"),
+                            {{S("jz"), r.settlementNo}})
+                .toMoney();
+        if (!discount.rounded(2).isZero())
+            set("qrlbYHJE00", S("优惠:") + fmt(discount) + S("元"));
     }
 
     // Step 22: items.
@@ -594,6 +698,9 @@ bool InvoiceContent::fillItems(InvoiceSheet& sheet, Kind kind, const Record& r, 
                             "JOIN VW_SF_FP0000 f ON f.PJH000 = m.PJH000 WHERE f.JZDH00 = :jz AND m.XMJE00 <> 0 "
                             "GROUP BY m.XMBH00 ORDER BY m.XMBH00"),
                           {{S("jz"), sheet.settlementNo}});
+    else if (kind == Kind::Template)
+        rows = m_db.query(S("SELECT XMMC00, XMJE00 FROM VW_SF_PJSYMX WHERE XMJE00 <> 0 AND PJH000 = :pjh ORDER BY XMBH00"),
+                          {{S("pjh"), sheet.invoiceNo}});
     else
         rows = m_db.query(S("SELECT XMMC00, XMJE00 FROM SF_PJSYMX WHERE XMJE00 <> 0 AND PJH000 = :pjh ORDER BY XMBH00"),
                           {{S("pjh"), sheet.invoiceNo}});
@@ -601,7 +708,7 @@ bool InvoiceContent::fillItems(InvoiceSheet& sheet, Kind kind, const Record& r, 
         m_ask.message(S("发票显示"), S("系统无法找到该发票对应的项目的信息!"), Icon::Question);
         return false;
     }
-    const bool checkUp = sheet.layout.standard() && kind != Kind::FullCopy
+    const bool checkUp = sheet.layout.standard() && kind != Kind::FullCopy && kind != Kind::Template
                          && session::gParamTjpjdysftsxs == u"Y"
                          && ((patientFeeClass == 1 && regClassName.trimmed().contains(S("体检"))) || patientFeeClass == 99);
     if (checkUp) {

@@ -84,13 +84,21 @@ public:
     std::optional<InvoiceSheet> fillFullCopy(bool alternative, bool newFormat, const QString& serial,
                                              const QString& settleKind, qint64 invoiceNo);
     std::optional<InvoiceSheet> fillCertificate(const QString& serial, qint64 settlementNo);
+    // The template invoice: the old standard preview's content with the template's own rules; the
+    // labels hold only the memos the template takes.
+    std::optional<InvoiceSheet> fillTemplateInvoice(const QString& serial, qint64 invoiceNo);
+
+    // The memos a template invoice writes; those of `TemplateOptionalMemos` are matched by exact
+    // name and written only when the template has them.
+    static const QStringList& TemplateMemos();
+    static const QStringList& TemplateOptionalMemos();
 
     // The page of a layout for a serial (margins shift for an audit copy on the new paper).
     static void setPage(InvoiceSheet& sheet, const QString& serial, bool shiftForAudit);
 
 private:
     struct Record;
-    enum class Kind { Invoice, FullCopy, Certificate };
+    enum class Kind { Invoice, FullCopy, Certificate, Template };
     std::optional<InvoiceSheet> fill(Kind kind, const InvoiceLayout& layout, const QString& serial,
                                      const QString& settleKind, qint64 invoiceNo, qint64 settlementNo);
     bool fillItems(InvoiceSheet& sheet, Kind kind, const Record& r, int patientFeeClass, const QString& regClassName);

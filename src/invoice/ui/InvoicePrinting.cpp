@@ -265,20 +265,21 @@ void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64
     }
     report::Template& t = *loaded;
     t.clearTexts();
-    // The template takes the content of the old standard preview.
-    const std::optional<InvoiceSheet> sheet =
-        content(ask).fillInvoice({false, false, true}, serial, {}, invoiceNo);
+    const std::optional<InvoiceSheet> sheet = content(ask).fillTemplateInvoice(serial, invoiceNo);
     if (!sheet)
         return;
-    for (auto it = sheet->labels.cbegin(); it != sheet->labels.cend(); ++it)
-        if (report::TemplateObject* o = t.find(it.key()))
+    const QStringList& optional = InvoiceContent::TemplateOptionalMemos();
+    for (auto it = sheet->labels.cbegin(); it != sheet->labels.cend(); ++it) {
+        const bool exact = optional.contains(it.key());
+        report::TemplateObject* o = t.find(it.key(), exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (o) {
             o->text = it.value();
-    const db::ResultSet rec = hisDb().query(S("SELECT JZRQ00 FROM VW_SF_FP0000 WHERE PJH000 = :pjh"), {{S("pjh"), invoiceNo}});
-    const QString ymd = rec.empty() ? QString() : rec.first().str(u"JZRQ00");
-    if (report::TemplateObject* o = t.find(S("MemoCZRQ00"), Qt::CaseSensitive))
-        o->text = ymd.left(4) + S("年") + ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日");
-    if (report::TemplateObject* o = t.find(S("MemoCZYXM0"), Qt::CaseSensitive))
-        o->text = session::gOperatorName;
+        } else if (!exact && !it.value().isEmpty()) {
+            // A template that cannot take what the invoice says is not printed half filled.
+            ask.message(S("提示"), name + S(" 打印模板缺少 ") + it.key(), Icon::Warning);
+            return;
+        }
+    }
     const report::Document document = templatePages(t, sheet->items, {}, S("门诊发票"));
     if (preview) {
         TFormRpPreview window(document, m_parent);

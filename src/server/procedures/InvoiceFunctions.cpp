@@ -58,26 +58,39 @@ void pharmacyQueueText(db::ProcCall& call)
     call.out(Txt("PDXLMC"), texts.join(u','));
 }
 
-// SF_SF_GETJZSBRYE: the deposit balance as of a settlement (AD_JZDH00): the patient's deposit
-// movements up to the settlement's moment; without a settlement, the patient's (AD_BRID00)
-// current balance.
+// The patient's deposit movements up to a settlement's moment.
+Money balanceAfterSettlement(db::Connection& db, qint64 settlement)
+{
+    return db.queryValue(Txt("SELECT COALESCE(SUM(d.JFJE00), 0) FROM SF_BRJFB0 d JOIN SF_JZB000 j ON j.BRID00 = d.BRID00 "
+                             "WHERE j.JZDH00 = :jz AND d.JFLBID = 1 AND COALESCE(d.JFRQ00, '') || COALESCE(d.JFSJ00, '') "
+                             "<= COALESCE(j.JZRQ00, '') || COALESCE(j.JZSJ00, '')"),
+                         {{Txt("jz"), settlement}})
+        .toMoney();
+}
+
+// SF_SF_GETJZSBRYE: the deposit balance as of a settlement (AD_JZDH00); without a settlement, the
+// patient's (AD_BRID00) current balance.
 void depositBalanceAt(db::ProcCall& call)
 {
     db::Connection& db = call.db();
     const qint64 settlement = call.integer(Txt("AD_JZDH00"));
     Money balance;
     if (settlement != 0) {
-        balance = db.queryValue(Txt("SELECT COALESCE(SUM(d.JFJE00), 0) FROM SF_BRJFB0 d JOIN SF_JZB000 j ON j.BRID00 = d.BRID00 "
-                                    "WHERE j.JZDH00 = :jz AND d.JFLBID = 1 AND COALESCE(d.JFRQ00, '') || COALESCE(d.JFSJ00, '') "
-                                    "<= COALESCE(j.JZRQ00, '') || COALESCE(j.JZSJ00, '')"),
-                                {{Txt("jz"), settlement}})
-                      .toMoney();
+        balance = balanceAfterSettlement(db, settlement);
     } else {
         balance = db.queryValue(Txt("SELECT COALESCE(MAX(ZYE000), 0) FROM SF_BRZHXX WHERE JFLBID = 1 AND BRID00 = :brid"),
                                 {{Txt("brid"), call.integer(Txt("AD_BRID00"))}})
                       .toMoney();
     }
     call.out(Txt("RESULT"), balance);
+}
+
+// SF_SF_GETJZSYJECSJE: how far a settlement overdrew the deposit ("0.00"); empty when the deposit
+// covered it.
+void depositExcess(db::ProcCall& call)
+{
+    const Money balance = balanceAfterSettlement(call.db(), call.integer(Txt("AD_JZDH00")));
+    call.out(Txt("RESULT"), balance < Money() ? amountText(Money() - balance) : QString());
 }
 
 } // namespace
@@ -93,6 +106,7 @@ void registerInvoiceFunctions(Registry& r)
     r.procedure({Txt("SF_SF_FPXSPDXH"), {in("AD_JZDH00"), out("PDXLMC")}, pharmacyQueueText, db::ProcAccess::Reads});
     r.procedure({Txt("SF_SF_GETJZSBRYE"), {in0("AD_BRID00"), in0("AD_JZDH00"), out("RESULT")}, depositBalanceAt,
                  db::ProcAccess::Reads});
+    r.procedure({Txt("SF_SF_GETJZSYJECSJE"), {in("AD_JZDH00"), out("RESULT")}, depositExcess, db::ProcAccess::Reads});
 }
 
 } // namespace his::server

@@ -262,10 +262,14 @@ CREATE VIEW VW_BM_BRZFFS AS
   SELECT ZFFSBH, ZFFSMC, SFDYFP, PY0000, WB0000 FROM BM_BRZFFS;
 
 -- One row per issued invoice: its usage row, the settlement's amounts, the patient and the visit.
+-- An invoice that shares its settlement with others totals its own items.
 CREATE VIEW VW_SF_FP0000 AS
   SELECT q.PJH000, q.FZPJH0, j.JZDH00, q.PJXH00 AS FPBH00, q.PJZT00, COALESCE(q.SFDY00, 'N') AS DYBZ00,
          j.MZID00, j.BRID00, g.GHH000, p.BRXM00, p.BRXB00, p.BRBLH0, j.TSBZBH, j.JZRQ00, j.JZSJ00,
-         j.BRZJE0, j.ZFJE00, j.JZJE00, j.GFJE00, j.JMJE00, j.GRZHZF, j.SBGRZH, j.TCJJZF, j.SBTCJJ, j.SBZFE0,
+         CASE WHEN EXISTS (SELECT 1 FROM SF_PJSYQK o WHERE o.FZPJH0 = q.FZPJH0 AND o.PJH000 <> q.PJH000
+                                                      AND o.PJZT00 = '0')
+              THEN (SELECT COALESCE(SUM(m.XMJE00), 0) FROM SF_PJSYMX m WHERE m.PJH000 = q.PJH000)
+              ELSE j.BRZJE0 END AS BRZJE0, j.ZFJE00, j.JZJE00, j.GFJE00, j.JMJE00, j.GRZHZF, j.SBGRZH, j.TCJJZF, j.SBTCJJ, j.SBZFE0,
          j.BJZFE0, j.YBZHYE, j.XJFKJE, j.ZZFKJE AS ZZFK00, j.ZZFKJE, j.HJJE00, j.YBDJH0, p.YBID00,
          CAST(j.FBBH00 AS TEXT) AS FBBH00, j.CZYXM0, j.JZY000 AS CZYBH0, y.XKH000, j.JFLBID
   FROM SF_PJSYQK q
@@ -280,7 +284,7 @@ CREATE VIEW VW_SF_PJSYMX AS
 
 -- The statement row of a settlement: its main invoice and the fields the statement template prints.
 CREATE VIEW VW_SF_JSDDY AS
-  SELECT f.JZDH00, f.PJH000, f.BRZJE0, f.ZFJE00, f.JZJE00, f.GRZHZF, f.TCJJZF, f.XJFKJE, f.BRXM00, f.BRXB00,
+  SELECT f.JZDH00, f.PJH000, (SELECT j.BRZJE0 FROM SF_JZB000 j WHERE j.JZDH00 = f.JZDH00) AS BRZJE0, f.ZFJE00, f.JZJE00, f.GRZHZF, f.TCJJZF, f.XJFKJE, f.BRXM00, f.BRXB00,
          f.BRBLH0, f.GHH000, f.JZRQ00, f.JZSJ00, f.CZYXM0, f.FPBH00, f.YBID00
   FROM VW_SF_FP0000 f WHERE f.PJH000 = f.FZPJH0;
 

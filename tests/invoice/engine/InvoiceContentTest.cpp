@@ -4,6 +4,7 @@
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/SettlementStatement.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,221 @@ TEST_F(InvoiceFill, TheStatementReadsItsRowAndItems)
     ask.answer(Answer::Ok);
     EXPECT_FALSE(ReadSettlementStatement(db(), ask, 0, 4242));
     EXPECT_EQ(ask.last().text, S("系统无法找到该发票对应的项目的信息!"));
+}
+
+// The template invoice: the old standard preview's content with its own differences.
+class TemplateInvoice : public InvoiceFill {
+protected:
+    void exec(const char* sql, const db::Params& params = {})
+    {
+        db::SaveScope s(db());
+        db().exec(S(sql), params);
+        s.commit();
+    }
+
+    // Patient 503 of fee class 3 with an insurance id but no insurance-category row, settled on 7006.
+    void seedInsured()
+    {
+        seedInvoice(db(), 7006, 8006, Insured, S("0009006"), twoItems());
+        exec("UPDATE BM_BRXXB0 SET YBID00 = 'YB503', YBLB00 = '9' WHERE BRID00 = 503");
+        exec("UPDATE SF_JZB000 SET TCJJZF = 30, GRZHZF = 20, SBGRZH = 1, SBTCJJ = 5, SBZFE0 = 0, BJZFE0 = 2.5, "
+             "ZFJE00 = 42 WHERE JZDH00 = 7006");
+    }
+
+    std::optional<InvoiceSheet> standard(qint64 invoice)
+    {
+        return content().fillInvoice(InvoiceLayout::fromCode(S("SOV")), S("x"), S("1"), invoice);
+    }
+};
+
+TEST_F(TemplateInvoice, WritesOnlyTheTemplatesMemos)
+{
+    session::gOperatorName = S("操作员乙");
+    session::gParamFpdyxs = S("Y");
+    const auto sheet = content().fillTemplateInvoice(S("0009001"), 8001);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(S("MemoCZRQ00")), S("2026年12月14日"));
+    EXPECT_EQ(sheet->text(S("MemoCZYXM0")), S("操作员乙"));
+    EXPECT_EQ(sheet->text(S("qrlbHJJE")), S("100.50"));
+    EXPECT_EQ(sheet->text(S("qrlbHJDXJE")), S("壹佰元零伍角整"));
+    for (const QString& label : sheet->labels.keys())
+        EXPECT_TRUE(InvoiceContent::TemplateMemos().contains(label) || InvoiceContent::TemplateOptionalMemos().contains(label))
+            << label.toStdString();
+    EXPECT_FALSE(sheet->labels.contains(S("QR_FPDYXS")));
+    EXPECT_FALSE(sheet->labels.contains(S("QRLabel29")));
+    ASSERT_EQ(sheet->items.size(), 2u);
+}
+
+TEST_F(TemplateInvoice, InsuredOnlyByTheInsuranceId)
+{
+    seedInsured();
+    const auto tmpl = content().fillTemplateInvoice(S("0009006"), 8006);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(tmpl->text(S("qrlbBD")), S("YB503")) << "no insurance-category join";
+    EXPECT_EQ(tmpl->text(S("qrlbTCZF")), S("30.00"));
+    EXPECT_EQ(tmpl->text(S("qrlbGRZH")), S("21.00"));
+    EXPECT_EQ(tmpl->text(S("qrlbGRZF")), S("42.00"));
+    EXPECT_EQ(tmpl->text(S("qrlbSBTCJJ")), S("商保基金支付:5.00元"));
+    EXPECT_EQ(tmpl->text(S("qrlbSBZFE0")), QString());
+    EXPECT_EQ(tmpl->text(S("qrlbBJZFE0")), S("保健基金:2.50元"));
+    // Fee class 3 paid in cash (account class 0).
+    EXPECT_EQ(tmpl->text(S("qrlbGHH")), S("BL503(MZ0003)(现)"));
+
+    // The fixed layout finds no insurance category, so neither the id nor the class.
+    const auto fixed = standard(8006);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->text(S("qrlbBD")), QString());
+    EXPECT_EQ(fixed->text(S("qrlbGHH")), S("BL503(MZ0003)"));
+
+    // A record of fee class 3 without an insurance id counts as not insured here.
+    exec("UPDATE BM_BRXXB0 SET YBID00 = NULL WHERE BRID00 = 503");
+    exec("UPDATE SF_JZB000 SET FBBH00 = 3, ZFJE00 = 100.5 WHERE JZDH00 = 7006");
+    const auto plain = content().fillTemplateInvoice(S("0009006"), 8006);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->text(S("qrlbTCZF")), S("0.00"));
+    EXPECT_EQ(plain->text(S("qrlbSBTCJJ")), QString());
+    const auto fixedInsured = standard(8006);
+    EXPECT_EQ(fixedInsured->text(S("qrlbTCZF")), S("30.00")) << "the fixed layouts take the record's fee class";
+}
+
+TEST_F(TemplateInvoice, AZeroTotalAnsweredYesIsFilled)
+{
+    seedInvoice(db(), 7003, 8003, SelfPay, S("0009003"), {{"西药费", Money::fromYuan(5)}, {"退药", -Money::fromYuan(5)}});
+    ask.answer(Answer::Yes);
+    const auto sheet = content().fillTemplateInvoice(S("x"), 8003);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(S("qrlbHJDXJE")), S("零元"));
+    EXPECT_EQ(ask.shown().size(), 1u);
+}
+
+TEST_F(TemplateInvoice, SiteLinesAndFeeDates)
+{
+    exec("UPDATE SF_JZB000 SET ZZFKJE = 3 WHERE JZDH00 = 7001");
+    exec("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, BRID00, CZRQ00) VALUES "
+         "(91, 7001, 0, 'MZ0001', 501, '20261212'), (92, 7001, 0, 'MZ0001', 501, '20261213')");
+    exec("INSERT INTO SF_FYMX00 (DJH000, XMMC00, HJJE00, JMBZ00, CXBZ00) VALUES (91, '减免', -4, '2', 'Z'), "
+         "(92, '减免', -1, '2', 'C'), (92, '西药', 9, '0', 'Z')");
+    exec("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, JZDH00) VALUES "
+         "(95, 501, 1, -10, '20261214', '09:00:00', 0)");
+    struct Case {
+        const char* site;
+        const char* hospital;
+        const char* dates;
+        const char* label;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"970437", "", "", "QRLBRFB", "方式:自费"},
+        {"970001", "", "", "QRLBRFB", ""},
+        {"970641", "", "", "qrlbJECSTS", "10.00"},
+        {"970641", "", "", "qrlbYHJE00", "优惠:4.00元"},
+        {"970001", "", "", "qrlbYHJE00", ""},
+        {"", "970871", "", "qrlbXJJE", "100.50(转3.00)"},
+        {"", "", "Y", "qrlbFYRQ00", "费用日期：2026.12.12--2026.12.13"},
+        {"", "", "YN", "qrlbFYRQ00", "结算日期：2026.12.12--2026.12.14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.site) + c.hospital + "/" + c.dates + "/" + c.label);
+        session::gSiteHospitalId = S(c.site);
+        session::gHospitalId = S(c.hospital);
+        session::gParamFzfpsfdyfyqzrq = S(c.dates);
+        const auto sheet = content().fillTemplateInvoice(S("x"), 8001);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(S(c.label)), S(c.expected));
+    }
+    // The fixed layouts keep the half-width colon.
+    session::gParamFzfpsfdyfyqzrq = S("Y");
+    EXPECT_EQ(standard(8001)->text(S("qrlbFYRQ00")), S("费用日期:2026.12.12--2026.12.13"));
+}
+
+TEST_F(TemplateInvoice, EachInvoiceOfASplitSettlementTotalsItsOwnItems)
+{
+    seedInvoice(db(), 7010, 8010, SelfPay, S("A"), twoItems());
+    seedInvoice(db(), 7010, 8011, SelfPay, S("A"), {{"治疗费", Money::fromYuan(3)}}, false, 8010);
+    exec("UPDATE SF_JZB000 SET HJJE00 = 103.5, BRZJE0 = 103.5, ZFJE00 = 103.5 WHERE JZDH00 = 7010");
+    struct Case {
+        qint64 invoice;
+        const char* total;
+    };
+    for (const Case& c : {Case{8010, "100.50"}, Case{8011, "3.00"}}) {
+        SCOPED_TRACE(c.invoice);
+        const auto sheet = standard(c.invoice);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(S("qrlbHJJE")), S(c.total));
+        EXPECT_EQ(content().fillTemplateInvoice(S("A"), c.invoice)->text(S("qrlbHJJE")), S(c.total));
+    }
+    // A settlement of one invoice keeps the settlement's total; a certificate stands for all.
+    exec("UPDATE SF_JZB000 SET BRZJE0 = 99 WHERE JZDH00 = 7001");
+    EXPECT_EQ(standard(8001)->text(S("qrlbHJJE")), S("99.00"));
+    EXPECT_EQ(content().fillCertificate(S("A"), 7010)->text(S("qrlbHJJE")), S("103.50"));
+    EXPECT_EQ(ReadSettlementStatement(db(), ask, 0, 7010)->capitals, S("壹佰零叁元伍角整"));
+}
+
+// Site options of the fixed layouts.
+TEST_F(TemplateInvoice, CashAndTransferAtOneSite)
+{
+    exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (99, '体检')");
+    exec("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('1', 99, '体检病人')");
+    exec("UPDATE BM_BRXXB0 SET FBBH00 = 99 WHERE BRID00 = 501");
+    exec("UPDATE SF_JZB000 SET XJFKJE = 70.5, ZZFKJE = 30 WHERE JZDH00 = 7001");
+    session::gSiteHospitalId = S("970925");
+    session::gParamDyqbfp = S("N");
+    struct Case {
+        const char* code;
+        const char* cash;
+        const char* transfer;
+    };
+    for (const Case& c : {Case{"SOV", "70.50", "30.00"}, Case{"SNP", "70.50", "30.00"}, Case{"AOV", "100.50", ""},
+                          Case{"ANP", "100.50", "0.00"}}) {
+        SCOPED_TRACE(c.code);
+        const auto sheet = content().fillInvoice(InvoiceLayout::fromCode(S(c.code)), S("x"), S("1"), 8001);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(S("qrlbXJJE")), S(c.cash));
+        EXPECT_EQ(sheet->text(S("qrlbZZJE")), S(c.transfer));
+    }
+    session::gSiteHospitalId = S("970001");
+    EXPECT_EQ(standard(8001)->text(S("qrlbXJJE")), S("100.50"));
+}
+
+TEST_F(TemplateInvoice, ThePublicMedicalSiteNamesTheUnit)
+{
+    exec("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (15, '公医')");
+    exec("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('1', 15, '公医病人')");
+    exec("UPDATE BM_BRXXB0 SET FBBH00 = 15 WHERE BRID00 = 501");
+    session::gSiteHospitalId = S("970437");
+    struct Case {
+        const char* code;
+        const char* unit;
+        const char* caption;
+        const char* way;
+    };
+    const std::vector<Case> cases = {
+        {"SOV", nullptr, "财政厅公医办", ""},
+        {"SOP", nullptr, "财政厅公医办", "方式:公医"},
+        {"SNV", "省直机关事务管理局财务处", "省直机关事务管理", ""},
+        {"AOV", "省直机关事务管理局财务处", "个人医疗帐户支付:", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        exec("DELETE FROM BM_TYDWB0");
+        exec("UPDATE BM_BRXXB0 SET TYDWID = NULL WHERE BRID00 = 501");
+        if (c.unit) {
+            exec("INSERT INTO BM_TYDWB0 (DWID00, DWMC00) VALUES (1, :mc)", {{S("mc"), S(c.unit)}});
+            exec("UPDATE BM_BRXXB0 SET TYDWID = 1 WHERE BRID00 = 501");
+        }
+        const auto sheet = content().fillInvoice(InvoiceLayout::fromCode(S(c.code)), S("x"), S("1"), 8001);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(S("QRLabel14")), S(c.caption));
+        EXPECT_EQ(sheet->text(S("QRLBRFB")), S(c.way));
+    }
+    // The full copy carries both lines.
+    session::gParamDyqbfp = S("Y");
+    exec("UPDATE SF_JZMX00 SET ZFBL00 = 0 WHERE JZDH00 = 7001");
+    ask.answer(Answer::Yes);
+    const auto copy = content().fillFullCopy(false, false, S("x"), S("1"), 8001);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(S("QRLabel14")), S("省直机关事务管理"));
+    EXPECT_EQ(copy->text(S("QRLBRFB")), S("方式:公医"));
 }
 
 // The print entry's decisions, recorded.

@@ -14,6 +14,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -219,6 +222,43 @@ TEST_F(InvoicePages, TheChooserPicksTheSiteTemplate)
     printer.PrintInvoiceFr3(S("0009001"), false, 8001);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(test::findText(printed[1], S("福建省医疗机构门诊收费票据")).size(), 1u);
+}
+
+// Drops the named objects from a template of the workstation folder.
+void dropTemplateObjects(const QString& name, const QStringList& objects)
+{
+    QFile file(workstation::filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray kept;
+    for (const QJsonValue& o : root.value(QLatin1String("objects")).toArray())
+        if (!objects.contains(o.toObject().value(QLatin1String("name")).toString()))
+            kept.append(o);
+    root.insert(QLatin1String("objects"), kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+}
+
+TEST_F(InvoicePages, ATemplateMustHoldWhatTheInvoiceWrites)
+{
+    session::gParamFpgs00 = S("FR3");
+    session::gSiteHospitalId = S("970001");
+    InstallDefaultTemplates(workstation::folder());
+    InvoicePrinter printer;
+    // The date memo found by its exact name is simply left out.
+    dropTemplateObjects(S("省财政厅门诊发票.fr3"), {S("MemoCZRQ00")});
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(test::findText(printed[0], S("2026年12月14日")).empty());
+    EXPECT_EQ(test::findText(printed[0], S("壹佰元零伍角整")).size(), 1u);
+
+    // Any other memo the invoice writes must be there.
+    dropTemplateObjects(S("省财政厅门诊发票.fr3"), {S("qrlbHJJE")});
+    dialogs.answer(Answer::Ok);
+    printer.PrintInvoiceFr3(S("0009001"), false, 8001);
+    EXPECT_EQ(dialogs.last().text, S("省财政厅门诊发票.fr3 打印模板缺少 qrlbHJJE"));
+    EXPECT_EQ(printed.size(), 1u);
 }
 
 TEST_F(InvoicePages, TheFullCopyIsOfferedForFeeClass14OnBlankPaper)
