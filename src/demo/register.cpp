@@ -5,6 +5,7 @@
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
+#include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
@@ -22,6 +23,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
         settle::seedSettleDemoData(c);
         settle::seedSettlementDemoData(c);
+        settle::seedSettleAccountDemoData(c);
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
 }
