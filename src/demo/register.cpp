@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
+#include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
@@ -23,6 +24,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
         settle::seedSettleDemoData(c);
         settle::seedSettlementDemoData(c);
+        settle::seedSettleAccountDemoData(c);
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
     r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);

@@ -15,6 +15,7 @@ void registerSubsystem(Registry& r)
     registerOrderWindowProcedures(r);
     registerOrderMaintenanceProcedures(r);
     registerChargeSaveProcedures(r);
+    registerSettlementProcedures(r);
     registerPaymentProcedures(r);
     registerSharedFunctions(r);
     registerInvoiceFunctions(r);

@@ -155,5 +155,39 @@ TEST_F(SettleRoad, AccountBillF12HandsOverToTheSettlementWindow)
     });
 }
 
+// F4, the account found by its record number, then "确定": the cashier confirms and the open
+// bills of every day are booked onto one settlement, the deposit account charged with them.
+TEST_F(SettleRoad, ConfirmSettlesTheAccountsOpenBills)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        mainWindow()->activateWindow();
+        press(Qt::Key_F4);
+        QWidget* settleWindow = activeChild();
+        ASSERT_TRUE(settleWindow && settleWindow->objectName() == QLatin1String("frmMZSF_FYJS00"));
+        QTest::mouseClick(child<QLineEdit>(settleWindow, "edBRBLH0"), Qt::LeftButton);
+        settle();
+        typeText(QStringLiteral("BL900101"));
+        press(Qt::Key_Return);
+        answer(ui::Answer::No);
+        press(Qt::Key_Space);
+        ASSERT_EQ(money(settleWindow, "edHJJE00"), QStringLiteral("81.70"));
+
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|确定要对病人进行费用结算吗?"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = 900101 AND JZDH00 = 0")).toInt(), 0);
+        const qint64 settlement = db().queryValue(QStringLiteral("SELECT MAX(JZDH00) FROM SF_JZB000 WHERE BRID00 = 900101")).toInt();
+        EXPECT_EQ(db().queryValue(QStringLiteral("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{QStringLiteral("jz"), settlement}})
+                      .toMoney()
+                      .toString(2),
+                  QStringLiteral("81.70"));
+        EXPECT_EQ(db().queryValue(QStringLiteral("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 900101 AND JFLBID = 1")).toMoney().toString(2),
+                  QStringLiteral("218.30"));
+        EXPECT_FALSE(db().inSave());
+        EXPECT_NE(activeChild(), settleWindow) << "the window closes after the settlement";
+    });
+}
+
 } // namespace
 } // namespace his::test

@@ -1,4 +1,5 @@
 #include "Procedures.h"
+#include "InvoiceBook.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -19,33 +20,12 @@ using db::ProcCall;
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
-db::ProcParam in(const char* name, db::Value def = {}) { return {S(name), ParamDir::In, std::move(def)}; }
-db::ProcParam out(const char* name) { return {S(name), ParamDir::Out, {}}; }
+db::ProcParam in(const char* name, db::Value def = {}) { return inParam(name, std::move(def)); }
+db::ProcParam out(const char* name) { return outParam(name); }
 
-std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params)
-{
-    params.push_back(out("AS_YHMSG0"));
-    params.push_back(out("AS_SYSMSG"));
-    return params;
-}
+Stamp now(db::Connection& db) { return stampNow(db); }
 
-struct Stamp {
-    QString date, time;
-};
-
-Stamp now(db::Connection& db)
-{
-    const QDateTime t = db.serverNow();
-    return {t.toString(QStringLiteral("yyyyMMdd")), t.toString(QStringLiteral("HH:mm:ss"))};
-}
-
-db::Params P(std::initializer_list<std::pair<const char*, db::Value>> values)
-{
-    db::Params p;
-    for (const auto& [name, value] : values)
-        p.push_back({S(name), value});
-    return p;
-}
+db::Params P(std::initializer_list<std::pair<const char*, db::Value>> values) { return Binds(values); }
 
 // SP_SF_BRXXB0_ADD000: a record for a patient charged without one.
 void addPatient(ProcCall& call)
@@ -426,43 +406,6 @@ void settleRegistrationBill(ProcCall& call)
             P({{"jz", call.integer(S("AD_JZDH00"))}, {"djh", bill}}));
 }
 
-// The operator's invoice book in use, locked: its next number is taken and advanced inside the
-// save, so desks sharing a book get gapless, unique numbers. Refuses when there is none left.
-struct InvoiceNumber {
-    QString number;
-    qint64 bookId = 0;
-};
-
-std::optional<InvoiceNumber> takeInvoiceNumber(ProcCall& call, qint64 op)
-{
-    db::Connection& db = call.db();
-    const db::ResultSet books = db.query(
-        S("SELECT PJLYID, PJDQH0, PJZZH0 FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
-          "ORDER BY PJLYID") + db.dialect().forUpdate(),
-        P({{"op", QString::number(op)}}));
-    if (books.empty()) {
-        call.refuse(S("当前操作员没有可用的发票,请先领用发票!"), S("PJSYR0=%1").arg(op));
-        return std::nullopt;
-    }
-    const db::Row& b = books.first();
-    const QString current = b.str(u"PJDQH0").trimmed();
-    const QString last = b.str(u"PJZZH0").trimmed();
-    bool ok = false;
-    const qint64 n = current.toLongLong(&ok);
-    if (!ok || n <= 0 || (!last.isEmpty() && n > last.toLongLong())) {
-        call.refuse(S("当前发票已用完,请领用新的发票!"), S("PJDQH0=%1").arg(current));
-        return std::nullopt;
-    }
-    const QString next = QString::number(n + 1).rightJustified(current.size(), u'0');
-    const bool usedUp = !last.isEmpty() && n + 1 > last.toLongLong();
-    db.exec(S("UPDATE BM_PJLYQK SET PJDQH0 = :next, SYBZ00 = :sy, PJTZRQ = :tz WHERE PJLYID = :id"),
-            P({{"next", next},
-               {"sy", usedUp ? S("N") : S("Y")},
-               {"tz", usedUp ? db::Value(now(db).date) : db::Value()},
-               {"id", b.integer(u"PJLYID")}}));
-    return InvoiceNumber{current, b.integer(u"PJLYID")};
-}
-
 // SP_SF_JZMX00_REG000: the bill joins the settlement, whose amounts must be those of its bills;
 // the invoice items are summed and, unless no invoice is printed ("0"), the invoice number is
 // taken from the operator's book.
@@ -485,31 +428,16 @@ void settleBill(ProcCall& call)
         return call.refuse(S("结算金额与费用明细不符!"),
                            S("HJJE00=%1 SF_BRFY00=%2").arg(total.toString(), booked.toString()));
 
-    db.exec(S("DELETE FROM SF_JZMX00 WHERE JZDH00 = :jz"), P({{"jz", settlement}}));
-    db.exec(S("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) "
-              "SELECT :jz, COALESCE(f.FPXMID, 0), COALESCE(MAX(f.XMMC00), '其他'), SUM(m.HJJE00) "
-              "FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
-              "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
-              "WHERE b.JZDH00 = :jz GROUP BY COALESCE(f.FPXMID, 0)"),
-            P({{"jz", settlement}}));
+    bookSettlementItems(db, settlement);
     // The book's row stays locked until the commit: its number is taken last.
     qint64 invoiceId = 0;
     const QString invoiceText = call.str(S("AS_YJJXH0")).trimmed();
     if (!invoiceText.isEmpty() && invoiceText != u"0") {
-        invoiceId = db.nextValue(S("SQ_SF_PJSYQK_PJH000"));
-        const auto invoice = takeInvoiceNumber(call, call.integer(S("AD_JFCZY0")));
+        const auto invoice = issueInvoice(call, settlement, call.integer(S("AD_JFCZY0")), call.str(S("AS_BRXM00")),
+                                          call.integer(S("AD_BRID00")));
         if (!invoice)
             return;
-        db.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "
-                  "VALUES (:id, :id, :no, '0', '1', 'N', :xm, :brid, :book)"),
-                P({{"id", invoiceId},
-                   {"no", invoice->number},
-                   {"xm", call.str(S("AS_BRXM00"))},
-                   {"brid", call.integer(S("AD_BRID00"))},
-                   {"book", invoice->bookId}}));
-        db.exec(S("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
-                  "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"),
-                P({{"pj", invoiceId}, {"jz", settlement}}));
+        invoiceId = *invoice;
     }
     db.exec(S("UPDATE SF_JZB000 SET PJH000 = :pj, MZID00 = :mzid, HJJE00 = :hj, BRZJE0 = :zje, ZFJE00 = :zf, "
               "XJFKJE = :xj, JZJE00 = :jzje, GFJE00 = :gf, GRZHZF = :gr, TCJJZF = :tc, FBBH00 = :fb, YBLB00 = :yblb, "

@@ -17,6 +17,7 @@ void registerDiseaseChoiceProcedures(Registry& r);
 void registerOrderWindowProcedures(Registry& r);
 void registerOrderMaintenanceProcedures(Registry& r);
 void registerChargeSaveProcedures(Registry& r);
+void registerSettlementProcedures(Registry& r);
 void registerPaymentProcedures(Registry& r);
 void registerSharedFunctions(Registry& r);
 void registerInvoiceFunctions(Registry& r);

@@ -318,6 +318,12 @@ CREATE TABLE BM_YBJKRZ (
 );
 CREATE SEQUENCE SQ_BM_YBJKRZ_ID0000;
 
+-- Drug classes of prescriptions (YF_MZCF00.YPDLBH).
+CREATE TABLE BM_YPLB00 (
+  LBBH00 TEXT PRIMARY KEY,
+  LBMC00 TEXT
+);
+
 -- Registration classes; GHQXBZ what may be charged: 0 all, 1 no prescriptions, 2 no slips, 3 nothing.
 CREATE TABLE BM_GHLBB0 (
   LBBH00 INT PRIMARY KEY,

@@ -1,5 +1,6 @@
 #include "SettleRules.h"
 
+#include "FeeSettlement.h"
 #include "PaymentValues.h"
 #include "SettlementValues.h"
 #include "platform/registry/Registry.h"
@@ -8,6 +9,8 @@ namespace his::settle {
 
 void registerSettleRules(Registry& r)
 {
+    // The settlement procedure books the bills of the window's own selection.
+    installOpenBillSelector();
     r.stateReset(QStringLiteral("settle"), [] {
         resetPaymentValues();
         resetSettlementValues();

@@ -316,6 +316,11 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     loadUnsettledFees(ask, choosers);
 }
 
+void SettlementAccount::refreshTotals()
+{
+    applyTotals(fees().totals());
+}
+
 void SettlementAccount::applyTotals(const SettleTotals& t)
 {
     auto text = [](const std::optional<Money>& m) { return m ? m->plainText() : QString(); };

@@ -57,6 +57,7 @@ struct SettleForm {
     bool maternityVisible = false, maternityChecked = false;     // CBSFSYJS
     bool chargeCountVisible = false;     // CBbcsfcs
     bool unitLimitVisible = false;       // CBTYBR, LTYDW
+    bool unitLimitChecked = false;       // CBTYBR
     bool overLimitEnabled = false;       // chkcxzbox1
     bool recordSearchAvailable = false;  // edBRBLH0 in the window colour
     bool loaded = false;
@@ -126,6 +127,11 @@ public:
     const QString& regDeptName() const { return m_regDeptName; }
     const QString& regClassName() const { return m_regClassName; }
     const QString& insRegNo() const { return m_insRegNo; }
+    const QString& insClass() const { return m_insClass; }
+    // Opened right after a charge, with its prescriptions or slips handed over.
+    bool openedAfterCharge() const { return !m_chargedPrescriptionNos.isEmpty() || !m_chargedSlipNos.isEmpty(); }
+    // LoadUnsettledTotals again: the form's totals from the selection as it is now.
+    void refreshTotals();
     qint64 latestRegId() const { return m_latestRegId; }
     const QString& settleDiseaseCode() const { return m_settleDiseaseCode; }
     const QString& maternityFlag() const { return m_maternityFlag; }

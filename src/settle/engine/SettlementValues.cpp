@@ -11,6 +11,9 @@ QString gInvoicePrintAllowed = QStringLiteral("Y");
 int gSpecialDiseaseSettleMode = 0;
 QString gSpecialDiseaseSettleType;
 bool gSpecialDiseaseChosen = false;
+QString gSettleModeSuffix;
+QString gPrintPaperInvoice = QStringLiteral("Y");
+double gDepositRefundAmount = 0;
 
 void resetSettlementValues()
 {
@@ -23,6 +26,9 @@ void resetSettlementValues()
     gSpecialDiseaseSettleMode = 0;
     gSpecialDiseaseSettleType.clear();
     gSpecialDiseaseChosen = false;
+    gSettleModeSuffix.clear();
+    gPrintPaperInvoice = QStringLiteral("Y");
+    gDepositRefundAmount = 0;
 }
 
 } // namespace his::settle

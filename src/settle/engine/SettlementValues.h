@@ -14,6 +14,9 @@ extern QString gInvoicePrintAllowed;      // "Y": the paper or invoicing-system 
 extern int gSpecialDiseaseSettleMode;     // selection mode 0-4 of the loaded settlement
 extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX as read at loading
 extern bool gSpecialDiseaseChosen;
+extern QString gSettleModeSuffix;         // "(清账)" or "(退卡)" while such a settlement runs
+extern QString gPrintPaperInvoice;        // "Y": the settlement's invoice goes on numbered paper
+extern double gDepositRefundAmount;       // what the last clearing or card return paid out
 
 void resetSettlementValues();
 

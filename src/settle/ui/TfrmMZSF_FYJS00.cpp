@@ -2,6 +2,11 @@
 
 #include "SettleControls.h"
 #include "TfrmMZSF_MZZFBRFYJS.h"
+#include "common/PatientLists.h"
+#include "invoice/ui/InvoicePrinting.h"
+#include "settle/engine/FeeSettlement.h"
+#include "shell/ModuleRights.h"
+#include "shell/TfrmMain.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -317,6 +322,9 @@ void TfrmMZSF_FYJS00::takeEdits()
     f.toDate = edToDate->date();
     f.invoiceNo = edFPH000->text();
     f.kind = ckJS_QZ->isChecked() ? SettleKind::Clear : ckJS_TuiKa->isChecked() ? SettleKind::ReturnCard : SettleKind::Keep;
+    f.unitLimitChecked = CBTYBR->isChecked();
+    f.maternityChecked = CBSFSYJS->isChecked();
+    f.noInsuranceChecked = CBJSBFSYB->isChecked();
 }
 
 void TfrmMZSF_FYJS00::paint()
@@ -501,9 +509,84 @@ void TfrmMZSF_FYJS00::chooseAccountRow(int row)
     applyFocus(m_account->focus());
 }
 
+namespace {
+
+// The windows and printouts a settlement opens, from the settlement window.
+class SettleWindowDesk : public SettleDesk {
+public:
+    SettleWindowDesk() = default;
+
+    bool cardMatchesPatient(const QString& cardNo) override { return cards::CheckCardMatchesPatient(cardNo); }
+    bool vipModuleRight(qint64 feeClass, const QString& module) override
+    {
+        return shell::CheckVipModuleRight(QString::number(feeClass), module) != 0;
+    }
+    int selfPayInsuredEntries(qint64 patientId) override
+    {
+        return common::CountSelfPayInsuredEntries(QString::number(patientId), QStringLiteral("1"));
+    }
+    void changeFeeClass() override
+    {
+        modal(QStringLiteral("TfrmZYSF_FBEDIT"), {QStringLiteral("SetMode:部分门诊病人费别修改")}, QStringLiteral("门诊病人费别修改"));
+    }
+    void correctFees(const db::Row& registration) override
+    {
+        modal(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"),
+              {QStringLiteral("PatientId:") + registration.str(u"BRID00"),
+               QStringLiteral("InsuranceRegNo:") + registration.str(u"YBGHH0"),
+               QStringLiteral("SetText:edMZH000=") + registration.str(u"GHH000")},
+              QStringLiteral("病人费用更正处理"));
+    }
+    bool takeDeposit(qint64 patientId) override
+    {
+        return modal(QStringLiteral("TfrmMZSF_MZYJJ0_Reg000"),
+                     {QStringLiteral("SetMode:收预交金"), QStringLiteral("LoadPatient:") + QString::number(patientId),
+                      QStringLiteral("SetCallerContext:预交金补交")},
+                     QStringLiteral("门诊预交金收款处理"))
+               == 1;
+    }
+    void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo) override
+    {
+        invoice::PrintOutpatientInvoice(invoiceNo, accountType, settlementNo);
+    }
+    void printStatement(qint64 settlementNo) override { invoice::PrintSettlementStatement(0, settlementNo); }
+    void healthRecordOptions(const QString&, qint64 patientId, qint64 settlementNo) override
+    {
+        modal(QStringLiteral("TFrmMZSF_JMJKDAOP"),
+              {QStringLiteral("PatientId:") + QString::number(patientId), QStringLiteral("SettlementNo:") + QString::number(settlementNo)},
+              QStringLiteral("居民健康档案选项"));
+    }
+    void showForm(const QString& caption, const QString& message, const QString& detail) override
+    {
+        shell::ShowMessageForm(caption, message, detail);
+    }
+    void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+
+private:
+    int modal(const QString& className, const QStringList& setup, const QString& caption)
+    {
+        if (!shell::frmMain) {
+            notBuiltYet(caption);
+            return 0;
+        }
+        return shell::runModalWindow(className, setup, *shell::frmMain, caption);
+    }
+};
+
+} // namespace
+
 void TfrmMZSF_FYJS00::BtnConfirmClick()
 {
-    shell::ShowNotBuilt(QStringLiteral("确定"));
+    takeEdits();
+    ui::DialogAsk ask(this);
+    SettleWindowDesk desk;
+    FeeSettlement settlement(hisDb(), *m_account, ask, desk);
+    const SettleOutcome out = settlement.confirm();
+    paint();
+    if (out.focusConfirm)
+        BtnConfirm->setFocus();
+    if (out.closeWindow)
+        close();
 }
 
 void TfrmMZSF_FYJS00::btnYJS000Click()

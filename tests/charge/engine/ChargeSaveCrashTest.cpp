@@ -6,6 +6,7 @@
 #include "support/EngineFixtures.h"
 #include "support/MonthData.h"
 #include "support/PayingDesk.h"
+#include "support/Stations.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,26 +33,6 @@ const qint64 Visit = 1;
 // The tables a charge's save writes.
 const char* const SavedTables[] = {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_JZMX00", "SF_BRJFB0", "SF_BRZFMX", "SF_PJSYQK"};
 
-// The child connects to the parent's test database as the program would.
-db::ConnectParams parentDatabase()
-{
-    db::ConnectParams p;
-    p.alias.name = S("TEST");
-    const QString where = qEnvironmentVariable(DatabaseEnv);
-    if (test::backendUnderTest() == db::Backend::Postgres) {
-        const auto pg = test::PgServer::fromEnvironment();
-        p.alias.backend = db::Backend::Postgres;
-        p.alias.host = pg->host;
-        p.alias.port = pg->port;
-        p.alias.database = where;
-        p.user = p.schema = pg->schemaRole;
-        p.password = pg->schemaPassword;
-    } else {
-        p.alias.file = where;
-    }
-    return p;
-}
-
 class ChargeSaveCrashTest : public test::EngineDbTest {
 protected:
     void SetUp() override
@@ -72,7 +53,7 @@ TEST(ChargeSaveCrashChild, DISABLED_ChargesAndWaitsInsideTheSave)
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by ChargeSaveCrashTest only";
     test::setUpCashDesk(Operator);
-    auto c = db::Connection::open(S("His_DB"), parentDatabase());
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(DatabaseEnv)));
     const auto original = db::findProcedure(S("SP_SF_BRZFMX"));
     ASSERT_TRUE(original);
     db::ProcedureDef waiting = *original;
@@ -98,31 +79,12 @@ TEST(ChargeSaveCrashChild, DISABLED_ChargesAndWaitsInsideTheSave)
 
 TEST_F(ChargeSaveCrashTest, AWorkstationKilledInsideTheSaveLeavesNoRowAndNoInvoiceNumberUsed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString readyFile = dir.filePath(S("ready"));
-    const db::ConnectParams here = test::database().programParams();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ReadyFileEnv), readyFile);
-    env.insert(QString::fromLatin1(DatabaseEnv),
-               here.alias.backend == db::Backend::Postgres ? here.alias.database : here.alias.file);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {S("--gtest_also_run_disabled_tests"), S("--gtest_filter=ChargeSaveCrashChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
-    for (int i = 0; i < 600 && !QFile::exists(readyFile) && child.state() == QProcess::Running; ++i)
-        child.waitForFinished(100);
-    ASSERT_TRUE(QFile::exists(readyFile)) << child.readAllStandardOutput().toStdString();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    test::ChildStation child("ChargeSaveCrashChild.*", ReadyFileEnv, DatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    EXPECT_TRUE(child.kill());
 
     // Inside its save the child had written a row to every table and taken the book's number.
-    QFile ready(readyFile);
-    ASSERT_TRUE(ready.open(QIODevice::ReadOnly));
-    const QString written = QString::fromUtf8(ready.readAll());
+    const QString written = child.readyText();
     for (const char* table : SavedTables)
         EXPECT_TRUE(written.contains(S(table) + S(" ")) && !written.contains(S(table) + S(" 0\n"))) << written.toStdString();
     EXPECT_TRUE(written.contains(S("PJXH00 000120"))) << written.toStdString();

@@ -10,6 +10,7 @@
 #include "settle/engine/SettlementServices.h"
 #include "settle/engine/UnsettledFees.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 
 #include <gtest/gtest.h>
 
@@ -151,15 +152,7 @@ protected:
                 "VALUES (:no, :mx, :item, 'x', :a, :a, 0, 0, :d)"),
               {{S("no"), no}, {S("mx"), no * 10 + ++n}, {S("item"), item}, {S("a"), m(amount)}, {S("d"), QString::fromLatin1(date)}});
     }
-    void parameter(const char* name, const char* value)
-    {
-        db::SaveScope save(db());
-        w(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {{S("n"), QString::fromLatin1(name)}});
-        w(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"),
-          {{S("n"), QString::fromLatin1(name)}, {S("v"), QString::fromLatin1(value)}});
-        save.commit();
-        session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
-    }
+    void parameter(const char* name, const char* value) { test::setSystemParameter(db(), name, value); }
     // Everything a load could change, to compare before and after.
     QString snapshot()
     {

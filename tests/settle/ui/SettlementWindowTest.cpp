@@ -4,7 +4,10 @@
 #include "settle/ui/TfrmMZSF_FYJS00.h"
 #include "settle/ui/TfrmMZSF_MZZFBRFYJS.h"
 #include "shell/Commands.h"
+#include "printing/LayoutForm.h"
+#include "session/LoginValues.h"
 #include "support/Fixtures.h"
+#include "support/PageAssert.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -88,10 +91,13 @@ TEST_F(SettlementWindow, FeeWindowHandOverAndStaleRange)
     EXPECT_EQ(w->edHJJE00->text(), S("32.6")) << "both registrations' bills from the new start";
     EXPECT_TRUE(w->BtnConfirm->isEnabled());
 
-    dialogs.answer(ui::Answer::Ok);
+    // "确定" asks before it settles; No leaves the bills open and the window as it was.
+    dialogs.answer(ui::Answer::No);
     QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
     ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_TRUE(dialogs.last().text.contains(S("确定"))) << dialogs.last().text.toStdString();
+    EXPECT_EQ(dialogs.last().text, S("确定要对病人进行费用结算吗?"));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = 501 AND JZDH00 = 0")).toInt(), 2);
+    EXPECT_TRUE(w->isVisible());
     w->close();
     EXPECT_FALSE(db().inSave());
 }
@@ -181,6 +187,37 @@ TEST_F(SettlementWindow, HealthRecordOptionsWithoutLinesLetTheCashierLeave)
     EXPECT_EQ(dialog.DBGridEh1->rowCount(), 0);
     QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// "确定" settles the open bills and prints the settlement's invoice under the book's number.
+TEST_F(SettlementWindow, ConfirmPrintsTheSettlementsInvoice)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJZZH0, FSJKBZ) "
+                    "VALUES (1, '7', 'Y', '1', '0000101', '0000200', '1')"));
+        s.commit();
+    }
+    session::gOperatorId = 7;
+    session::gAutoReceiptNo = S("1");
+    std::vector<report::Document> printed;
+    printing::setPrintOutput([&printed](const report::Document& d, const report::PrintJob& job) {
+        printed.push_back(d);
+        return report::PrintOutcome{job.printerName, {}};
+    });
+    dialogs.answer(ui::Answer::No);
+    auto w = handedOver(S("R2"));
+    w->show();
+    EXPECT_EQ(w->edFPH000->text(), S("0000101"));
+    dialogs.answer(ui::Answer::Yes).answer(ui::Answer::Ok);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    printing::setPrintOutput({});
+    EXPECT_EQ(dialogs.last().text, S("请准备好发票，开始打印！"));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = 501 AND JZDH00 = 0")).toInt(), 1);
+    ASSERT_EQ(printed.size(), 1u) << dialogs.last().text.toStdString();
+    EXPECT_FALSE(test::findText(printed[0], S("张三")).empty());
+    EXPECT_FALSE(test::findTextContaining(printed[0], S("12.60")).empty());
+    EXPECT_FALSE(db().inSave());
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/StoredProc.h"
+
+#include <QString>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What the procedures that write a settlement share: their parameter lists' conventions, the
+// invoice items of a settlement and the invoice taken from the operator's receipt book.
+namespace his::server {
+
+inline QString Utf8(const char* text) { return QString::fromUtf8(text); }
+inline db::ProcParam inParam(const char* name, db::Value def = {}) { return {Utf8(name), db::ParamDir::In, std::move(def)}; }
+inline db::ProcParam outParam(const char* name) { return {Utf8(name), db::ParamDir::Out, {}}; }
+// The list with AS_YHMSG0 / AS_SYSMSG at its end.
+std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params);
+db::Params Binds(std::initializer_list<std::pair<const char*, db::Value>> values);
+
+struct Stamp {
+    QString date, time;
+};
+Stamp stampNow(db::Connection& db);
+
+// The settlement's invoice items (SF_JZMX00) summed again from its bills' lines.
+void bookSettlementItems(db::Connection& db, qint64 settlementNo);
+
+// The invoice of a settlement: the next number of the operator's book (locked and advanced in
+// the caller's save, so desks sharing a book get gapless, unique numbers) with the settlement's
+// items. Nothing and a refusal on the call when the operator has no number left.
+std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint64 operatorId, const QString& name,
+                                   qint64 patientId);
+
+} // namespace his::server

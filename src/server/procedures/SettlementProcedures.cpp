@@ -1,0 +1,226 @@
+#include "InvoiceBook.h"
+#include "Procedures.h"
+#include "SettlementBills.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
+
+// The procedures the settlement window writes through: the settlement of the open bills and the
+// deposit account's bookings. Both run inside the caller's save and never commit.
+namespace his::server {
+
+namespace {
+
+using db::ProcCall;
+
+OpenBillSelector& selector()
+{
+    static OpenBillSelector s;
+    return s;
+}
+
+std::vector<qint64> plainOpenBills(db::Connection& db, const OpenBillQuery& q)
+{
+    QString sql = Utf8("SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = 0 AND BRID00 = :brid AND JFLBID = :lb "
+                       "AND ((CZRQ00 >= :ks AND CZRQ00 <= :js) OR CZRQ00 = '19990101')");
+    const QString reg = q.registrationNo.trimmed();
+    if (!reg.isEmpty() && reg != u"0")
+        sql += Utf8(" AND (MZH000 = :ghh OR MZH000 = '0')");
+    std::vector<qint64> bills;
+    for (const db::Row& r : db.query(sql + Utf8(" ORDER BY DJH000"), Binds({{"brid", q.patientId},
+                                                                              {"lb", q.accountType},
+                                                                              {"ks", q.fromDate},
+                                                                              {"js", q.toDate},
+                                                                              {"ghh", reg}})))
+        bills.push_back(r.integer(u"DJH000"));
+    return bills;
+}
+
+const char* const DocumentOutputs[] = {"AD_ZFDJH0", "AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH",
+                                       "AD_JJDJH0", "AD_SYDJH0", "AD_SBDJH0", "AD_BJDJH0", "AD_GWYDJH"};
+
+// SP_SF_BRFY00_JS0000: the open bills of the selection join a new settlement, whose cash part
+// is taken from the patient's account of that class. The account row is locked first, so two
+// desks settling one account take turns and the second finds nothing open.
+void settleOpenBills(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    for (const char* o : DocumentOutputs)
+        call.out(Utf8(o), 0);
+    for (const char* o : {"AD_XJYE00", "AD_ZZYE00", "AD_JZDH00", "AD_HJJE01"})
+        call.out(Utf8(o), 0);
+    const qint64 patient = call.integer(Utf8("AD_BRID00"));
+    const qint64 accountType = call.integer(Utf8("AD_JFLBID"));
+    const db::ResultSet accounts =
+        db.query(Utf8("SELECT XJYE00, ZZYE00, ZYE000 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = :lb")
+                     + db.dialect().forUpdate(),
+                 Binds({{"brid", patient}, {"lb", accountType}}));
+    if (accounts.empty())
+        return call.refuse(Utf8("病人账户不存在,不能结算!"), Utf8("BRID00=%1 JFLBID=%2").arg(patient).arg(accountType));
+    const OpenBillQuery q{patient,
+                          accountType,
+                          call.str(Utf8("AS_KSRQ00")),
+                          call.str(Utf8("AS_JSRQ00")),
+                          call.str(Utf8("AS_GHH000")),
+                          call.str(Utf8("AS_TSBZBH")),
+                          int(call.integer(Utf8("AS_BZJSLX")))};
+    const std::vector<qint64> bills = selector() ? selector()(db, q) : plainOpenBills(db, q);
+    if (bills.empty())
+        return call.refuse(Utf8("该病人没有需要结算的费用!"), Utf8("BRID00=%1 JFLBID=%2").arg(patient).arg(accountType));
+
+    const qint64 settlement = db.nextValue(Utf8("SQ_SF_JZB000_JZDH00"));
+    const Stamp t = stampNow(db);
+    db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, YBDJH0, JFLBID, JZY000, CZYXM0, "
+                 "FBBH00, YBLB00, SFYB00, SFJSD0, TSBZBH) VALUES (:jz, 0, 0, :brid, :rq, :sj, :ybdjh, :lb, :czy, :czyxm, "
+                 ":fb, :yblb, :sfyb, :jsd, :tsbz)"),
+            Binds({{"jz", settlement},
+                   {"brid", patient},
+                   {"rq", t.date},
+                   {"sj", t.time},
+                   {"ybdjh", call.str(Utf8("AS_YBDJH0"))},
+                   {"lb", accountType},
+                   {"czy", call.integer(Utf8("AD_JZY000"))},
+                   {"czyxm", call.str(Utf8("AS_JZYXM0"))},
+                   {"fb", call.integer(Utf8("AD_BRFB00"))},
+                   {"yblb", call.str(Utf8("AS_ZPZH00"))},
+                   {"sfyb", call.str(Utf8("AS_SFYB00"))},
+                   {"jsd", call.str(Utf8("as_SFDYFP"))},
+                   {"tsbz", call.str(Utf8("AS_TSBZBH")).trimmed()}}));
+    for (const qint64 bill : bills)
+        if (db.exec(Utf8("UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh AND JZDH00 = 0"),
+                    Binds({{"jz", settlement}, {"djh", bill}})) == 0)
+            return call.refuse(Utf8("费用单[%1]不存在或已结算!").arg(bill), Utf8("DJH000=%1").arg(bill));
+    const db::Row sums = db.query(Utf8("SELECT COALESCE(SUM(m.HJJE00), 0) AS HJ, COALESCE(SUM(m.ZFJE00), 0) AS ZF, "
+                                       "COALESCE(SUM(m.JZJE00), 0) AS JZ, COALESCE(SUM(m.GFJE00), 0) AS GF, "
+                                       "MAX(b.MZID00) AS MZID FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                                       "WHERE b.JZDH00 = :jz"),
+                                  Binds({{"jz", settlement}}))
+                             .first();
+    const Money cash = sums.money(u"ZF");
+    const db::Row& account = accounts.first();
+    const Money cashBalance = account.money(u"XJYE00") - cash;
+    db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = :xj, ZYE000 = :zye WHERE BRID00 = :brid AND JFLBID = :lb"),
+            Binds({{"xj", cashBalance}, {"zye", account.money(u"ZYE000") - cash}, {"brid", patient}, {"lb", accountType}}));
+
+    bookSettlementItems(db, settlement);
+    // The receipt book's row stays locked until the commit: the invoice number is taken last.
+    qint64 invoiceId = 0;
+    const QString invoiceText = call.str(Utf8("AS_YJJXH0")).trimmed();
+    if (!invoiceText.isEmpty() && invoiceText != u"0") {
+        const auto invoice = issueInvoice(call, settlement, call.integer(Utf8("AD_JZY000")), call.str(Utf8("AS_XM0000")), patient);
+        if (!invoice)
+            return;
+        invoiceId = *invoice;
+    }
+    db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj, MZID00 = :mzid, HJJE00 = :hj, BRZJE0 = :hj, ZFJE00 = :zf, "
+                 "XJFKJE = :zf, JZJE00 = :jzje, GFJE00 = :gf, JMJE00 = :jm, GRZHZF = 0, TCJJZF = 0 WHERE JZDH00 = :jz"),
+            Binds({{"pj", invoiceId},
+                   {"mzid", sums.integer(u"MZID")},
+                   {"hj", sums.money(u"HJ")},
+                   {"zf", cash},
+                   {"jzje", sums.money(u"JZ")},
+                   {"gf", sums.money(u"GF")},
+                   {"jm", call.money(Utf8("AD_JMJE00"))},
+                   {"jz", settlement}}));
+    call.out(Utf8("AD_XJYE00"), cashBalance);
+    call.out(Utf8("AD_ZZYE00"), account.money(u"ZZYE00"));
+    call.out(Utf8("AD_JZDH00"), settlement);
+    call.out(Utf8("AD_HJJE01"), sums.money(u"HJ"));
+}
+
+// SP_SF_BRZHXX: one booking on the patient's account of the class, with its payment row. A
+// transfer ("转账") moves the transfer balance, whichever amount parameter carries it.
+void bookAccount(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(Utf8("AD_PJH000"), 0);
+    const qint64 patient = call.integer(Utf8("AD_BRID00"));
+    const QString className = call.str(Utf8("AS_JFLBMC")).trimmed();
+    const db::Value classId =
+        db.queryValue(Utf8("SELECT JFLBID FROM BM_BRJFLB WHERE TRIM(JFLBMC) = :mc"), Binds({{"mc", className}}));
+    if (classId.isNull())
+        return call.refuse(Utf8("账户类别[%1]不存在!").arg(className), Utf8("JFLBMC=%1").arg(className));
+    const QString kind = call.str(Utf8("AS_ZFFSMC")).trimmed();
+    const Money cashPart = call.money(Utf8("AD_XJYE00"));
+    const Money transferPart = call.money(Utf8("AD_ZZYE00"));
+    const bool transfer = kind == u"转账";
+    const Money amount = cashPart + transferPart;
+    const db::ResultSet rows =
+        db.query(Utf8("SELECT XJYE00, ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = :lb") + db.dialect().forUpdate(),
+                 Binds({{"brid", patient}, {"lb", classId}}));
+    if (rows.empty())
+        db.exec(Utf8("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00) "
+                     "VALUES (:brid, :lb, 0, 0, 0, :qf, '0', 0)"),
+                Binds({{"brid", patient}, {"lb", classId}, {"qf", call.money(Utf8("AD_YXQFJE"))}}));
+    db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :xj, ZZYE00 = COALESCE(ZZYE00, 0) + :zz, "
+                 "ZYE000 = COALESCE(ZYE000, 0) + :all, TYJE00 = COALESCE(TYJE00, 0) + :ty WHERE BRID00 = :brid AND JFLBID = :lb"),
+            Binds({{"xj", transfer ? Money() : cashPart},
+                   {"zz", transfer ? amount : transferPart},
+                   {"all", amount},
+                   {"ty", call.money(Utf8("AD_TYJE00"))},
+                   {"brid", patient},
+                   {"lb", classId}}));
+    const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
+    const Stamp t = stampNow(db);
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
+                 "CZYXM0, JFBZ00) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, :czyxm, :bz)"),
+            Binds({{"djh", document},
+                   {"brid", patient},
+                   {"lb", classId},
+                   {"je", amount},
+                   {"rq", t.date},
+                   {"sj", t.time},
+                   {"zffs", transfer ? 2 : 1},
+                   {"zffsmc", kind},
+                   {"czy", op},
+                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                   {"bz", call.str(Utf8("AS_CZBZ00")).trimmed() == u"1" ? Utf8("1") : Utf8("0")}}));
+    // The receipt's number is the operator's current deposit receipt: the book moves on.
+    const QString receipt = call.str(Utf8("AS_YJJXH0")).trimmed();
+    bool numbered = false;
+    const qint64 n = receipt.toLongLong(&numbered);
+    if (numbered && n > 0)
+        db.exec(Utf8("UPDATE BM_PJLYQK SET PJDQH0 = :next WHERE TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
+                     "AND PJLXBM IN ('2', '7') AND TRIM(PJDQH0) = :no"),
+                Binds({{"next", QString::number(n + 1).rightJustified(receipt.size(), u'0')},
+                       {"op", QString::number(op)},
+                       {"no", receipt}}));
+    call.out(Utf8("AD_PJH000"), document);
+}
+
+} // namespace
+
+void setOpenBillSelector(OpenBillSelector s) { selector() = std::move(s); }
+
+void registerSettlementProcedures(Registry& r)
+{
+    std::vector<db::ProcParam> settle = {
+        inParam("AS_YBDJH0", Utf8("0")), inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_GHH000", Utf8("0")),
+        inParam("AS_ICKH00"), inParam("AD_BRID00", 0), inParam("AD_JFLBID", 0), inParam("AS_XM0000"), inParam("AS_XB0000"),
+        inParam("AD_BRFB00", 0), inParam("AD_BRZJE0", 0), inParam("AD_JZJE00", 0), inParam("AD_GFJE00", 0),
+        inParam("AD_HJJE00", 0), inParam("AD_JMJE00", 0), inParam("AS_ZPZH00"), inParam("AD_GRZHZF", 0),
+        inParam("AD_TCJJZF", 0), inParam("AD_ZFJE00", 0), inParam("AD_JZY000", 0), inParam("AS_JZYXM0"),
+        inParam("AD_JZYKS0", 0), inParam("AS_JMYY00"), inParam("AS_YJJXH0", Utf8("0")), inParam("AS_CZBZ00", Utf8("0")),
+        inParam("AS_SFYB00", Utf8("N")), inParam("AS_TSBZBH"), inParam("AS_BZJSLX", 0), inParam("as_SFDYFP", Utf8("N")),
+        outParam("AD_XJYE00"), outParam("AD_ZZYE00"), outParam("AD_JZDH00")};
+    for (const char* o : DocumentOutputs)
+        settle.push_back(outParam(o));
+    settle.push_back(outParam("AS_YHMSG0"));
+    settle.push_back(outParam("AS_SYSMSG"));
+    settle.push_back(outParam("AD_HJJE01"));
+    r.procedure({Utf8("SP_SF_BRFY00_JS0000"), std::move(settle), settleOpenBills, db::ProcAccess::Writes});
+
+    std::vector<db::ProcParam> account = {
+        inParam("AD_BRID00", 0), inParam("AD_CZY000", 0), inParam("AS_CZYXM0"), inParam("AS_JFLBMC"),
+        inParam("AD_XJYE00", 0), inParam("AD_ZZYE00", 0), inParam("AD_BJJE00", 0), inParam("AD_TYJE00", 0),
+        inParam("AD_YXQFJE", 0), inParam("AS_ZFFSMC"), inParam("AS_ZPH000"), inParam("AS_ZPKHYH"), inParam("AS_ZPDWMC"),
+        inParam("AS_YJJXH0", Utf8("0")), inParam("AS_CZBZ00", Utf8("0")), inParam("as_KTZZBZ", Utf8("0")),
+        outParam("AD_PJH000"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG"),
+        // The caller's save ends it: a commit asked for here is not taken.
+        inParam("as_COMMIT", Utf8("N"))};
+    r.procedure({Utf8("SP_SF_BRZHXX"), std::move(account), bookAccount, db::ProcAccess::Writes});
+}
+
+} // namespace his::server

@@ -1,0 +1,593 @@
+#include "FeeSettlement.h"
+
+#include "SettlementServices.h"
+#include "SettlementValues.h"
+#include "common/MoneyConversions.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "server/procedures/SettlementBills.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+
+namespace his::settle {
+
+namespace {
+
+#define S QStringLiteral
+
+bool blankOrZero(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == u"0";
+}
+
+Money numberOf(const QString& text)
+{
+    return Money::fromDouble(common::SafeStrToFloat(text));
+}
+
+// "YYYYMMDD" as MM月DD日.
+QString dayMark(const QString& ymd)
+{
+    return ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日");
+}
+
+// The shortest decimal form of a number: 2 rather than 2.0.
+QString shortest(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+QString GetOperatorCurrentInvoiceNo(db::Connection& db)
+{
+    if (session::gAutoReceiptNo != u"1")
+        return S("0");
+    const db::ResultSet book =
+        db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
+                 {{S("lvPJSYR0"), QString::number(session::gOperatorId)}});
+    return book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed();
+}
+
+void installOpenBillSelector()
+{
+    server::setOpenBillSelector([](db::Connection& db, const server::OpenBillQuery& q) {
+        FeeSelection s = selectionFromParameters();
+        s.patientId = q.patientId;
+        s.accountType = q.accountType;
+        s.fromDate = q.fromDate;
+        s.toDate = q.toDate;
+        s.registrationNo = q.registrationNo;
+        s.mode = q.diseaseMode;
+        s.diseaseCode = interfaces::gSpecialDiseaseCode;
+        UnsettledFees fees(db, s);
+        fees.totals(); // works out whether whole bills are taken
+        return fees.billNumbers();
+    });
+}
+
+FeeSettlement::FeeSettlement(db::Connection& db, SettlementAccount& account, Ask& ask, SettleDesk& desk)
+    : m_db(db), m_account(account), m_ask(ask), m_desk(desk)
+{
+}
+
+bool FeeSettlement::question(const QString& caption, const QString& text, Icon icon, bool noByDefault)
+{
+    return m_ask.message(caption, text, icon, Buttons::YesNo, noByDefault ? Answer::No : Answer::Yes) == Answer::Yes;
+}
+
+void FeeSettlement::tell(const QString& caption, const QString& text, Icon icon)
+{
+    m_ask.message(caption, text, icon, Buttons::Ok, Answer::Ok);
+}
+
+SettleOutcome FeeSettlement::confirm()
+{
+    SettleOutcome out;
+    gDepositRefundAmount = 0;
+    if (!checks(out))
+        return out;
+    try {
+        out = settleFees();
+    } catch (const db::DbError& e) {
+        m_desk.showForm(S("操作失败"), S("系统操作失败!"), e.text());
+    } catch (const std::exception& e) {
+        m_desk.showForm(S("操作失败"), S("系统操作失败!"), QString::fromUtf8(e.what()));
+    }
+    // The evaluation record stays off here.
+    const QString remaining = WarnRemainingFees(m_db, m_account);
+    if (!remaining.isEmpty())
+        tell(S("结算提示"), remaining);
+    return out;
+}
+
+bool FeeSettlement::checks(SettleOutcome& out)
+{
+    SettleForm& f = m_account.form();
+    // An unfinished insurance send (SF_SFCLYBJKDFS) is checked once the send marks are kept.
+    if (!m_desk.cardMatchesPatient(f.cardNo))
+        return false;
+    if (!m_desk.vipModuleRight(m_account.feeClass(), S("4VIPJS"))
+        || (f.kind == SettleKind::ReturnCard && !m_desk.vipModuleRight(m_account.feeClass(), S("4VQZTK")))) {
+        out.focusConfirm = true;
+        return false;
+    }
+    const QString current = GetOperatorCurrentInvoiceNo(m_db).trimmed();
+    if (current != f.invoiceNo.trimmed()) {
+        if (!question(S("票据序号错误提示"),
+                      S("发票序号[") + f.invoiceNo + S("]已被使用,请确认[是][否]重新生成新发票序号？新发票序号[") + current + S("]"),
+                      Icon::Warning))
+            return false;
+        f.invoiceNo = current;
+    }
+    session::gInsInterfaceKind = f.maternityChecked ? S("sy") : QString();
+
+    if (session::gParamMzjssfkycztydw == u"Y" && !f.unitLimitChecked) {
+        const db::ResultSet rows = m_db.query(S("SELECT a.FBBH00, a.YBLB00, b.YBMC00 FROM BM_BRXXB0 a, IC_YBBRLB b "
+                                                "WHERE a.FBBH00 = b.FBBH00 AND a.YBLB00 = b.YBLB00 AND a.BRID00 = :lvBRID00"),
+                                              {{S("lvBRID00"), m_account.patientId()}});
+        const bool bothKinds = f.clearEnabled && f.returnCardEnabled;
+        for (const db::Row& r : rows) {
+            QString refusal;
+            if (r.integer(u"FBBH00") == 14 && bothKinds)
+                refusal = S("此病人为特约单位的病人，不能进行结算!");
+            else if (r.integer(u"FBBH00") == 22 && bothKinds)
+                refusal = S("此病人为医疗救助的病人，不能进行结算!");
+            else if (r.str(u"YBMC00").contains(S("福利卡")) && r.str(u"YBLB00") == u"Y")
+                refusal = S("此病人为福利卡病人，不能进行结算!");
+            if (!refusal.isEmpty()) {
+                tell(S("提示"), refusal);
+                return false;
+            }
+        }
+    }
+    if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
+        const QString cardClass = m_db.queryValue(S("SELECT ICKLB0 FROM IC_YHXX00 WHERE ICKH00 = :lvICKH00"),
+                                                  {{S("lvICKH00"), f.cardNo.trimmed()}})
+                                      .toString()
+                                      .trimmed();
+        if (cardClass != u"0") {
+            tell(S("提示"), S("该病人所使用的卡不是本院卡,系统无法进行退卡操作!"));
+            return false;
+        }
+    }
+    m_account.refreshTotals();
+
+    const double limit = session::gCreditDailyInvoiceLimit;
+    const QString today = ymd(m_db.serverNow().date());
+    // The account part is compared as a number: "-5" or "0.00" is no account part.
+    if (limit > 0 && numberOf(f.account) > Money() && ymd(f.toDate) >= today) {
+        const int printed =
+            int(m_db.queryValue(S("SELECT COUNT(*) FROM SF_JZB000 a, SF_PJSYQK b, BM_BRXXB0 c WHERE a.PJH000 = b.PJH000 "
+                                  "AND b.PJZT00 = '0' AND a.JZJE00 > 0 AND b.SFDY00 = 'Y' AND a.BRID00 = :lvBRID00 "
+                                  "AND b.DYRQ00 = :lvDYRQ00 AND a.BRID00 = c.BRID00 AND c.FBBH00 <> 10"),
+                                {{S("lvBRID00"), m_account.patientId()}, {S("lvDYRQ00"), today}})
+                    .toInt());
+        if (printed >= limit) {
+            tell(S("提示"), S("该记帐病人当天已有打印") + shortest(limit) + S("张发票，系统限制不能再进行当天费用结算"));
+            return false;
+        }
+    }
+    if (!pendingOrders() || !pendingCorrections())
+        return false;
+
+    SettleKind kind = f.kind;
+    gSettleModeSuffix.clear();
+    if (kind == SettleKind::Keep) {
+        m_operation = S("费用结算");
+    } else if (kind == SettleKind::Clear) {
+        m_operation = S("结算清账");
+        gSettleModeSuffix = S("(清账)");
+    } else {
+        m_operation = S("清账退卡");
+        gSettleReturnCard = S("Y");
+        gSettleModeSuffix = S("(退卡)");
+    }
+    if (!confirmSettlement(m_operation, numberOf(f.total)))
+        return false;
+
+    PreSettleMode = S("0");
+    // The e-bill service and its checks come with the electronic bills; the outside invoicing
+    // system is not connected from here yet.
+    if (session::gUseFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y") {
+        m_desk.notBuiltYet(S("连接开票系统"));
+        return false;
+    }
+    if (session::gPrintSettlementMode != u"N")
+        PrintPaperInvoice = S("N");
+    else if (session::gAskPrintPaperInvoice != u"Y")
+        PrintPaperInvoice = S("Y");
+    else
+        PrintPaperInvoice = question(S("打印发票"), S("是否打印正式发票")) ? S("Y") : S("N");
+    gPrintPaperInvoice = PrintPaperInvoice;
+    return true;
+}
+
+// The prescriptions still pending around the patient's visits (the lists the schema keeps), and
+// whether they stop the settlement.
+bool FeeSettlement::pendingOrders()
+{
+    SettleForm& f = m_account.form();
+    const qint64 patient = m_account.patientId();
+    const int days = m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'YF_MZCFBLTS'")).toString().trimmed().toInt();
+    const QString since = ymd(m_db.serverNow().date().addDays(-days));
+    const QString registration = S("(挂号日期:%1,挂号号:%2)");
+    auto list = [&](const QString& sql) {
+        QString entries;
+        for (const db::Row& r : m_db.query(sql, {{S("lvBRID00"), patient}, {S("MZCFBLTS"), since}}))
+            entries += dayMark(r.str(u"SRRQ00")) + r.str(u"LBMC00") + S("处方,")
+                       + registration.arg(dayMark(r.str(u"GHRQ00")), r.str(u"GHH000"));
+        return entries;
+    };
+    const QString corrections =
+        S("SELECT A.SRRQ00, L.LBMC00, R.GHRQ00, A.GHH000 FROM YF_MZCF00 A LEFT JOIN BM_YPLB00 L ON A.YPDLBH = L.LBBH00 "
+          "LEFT JOIN SF_BRXXB0 R ON A.GHID00 = R.GHID00 WHERE A.BRID00 = :lvBRID00 AND A.CFZT00 IN ('0', '5') "
+          "AND A.SRRQ00 >= :MZCFBLTS AND A.BCCFH0 IN (SELECT C.CFLSH0 FROM YF_MZCF00 C JOIN SF_BRFY00 B ON C.DJH000 = B.DJH000 "
+          "WHERE B.BRID00 = :lvBRID00 AND B.JZDH00 %1) ORDER BY A.SRRQ00, A.CFLSH0");
+    const QString unbilled =
+        S("SELECT A.SRRQ00, L.LBMC00, R.GHRQ00, A.GHH000 FROM YF_MZCF00 A LEFT JOIN BM_YPLB00 L ON A.YPDLBH = L.LBBH00 "
+          "LEFT JOIN SF_BRXXB0 R ON A.GHID00 = R.GHID00 WHERE A.BRID00 = :lvBRID00 AND A.CFZT00 IN ('0', '5') "
+          "AND A.SRRQ00 >= :MZCFBLTS AND COALESCE(NULLIF(TRIM(A.BCCFH0), ''), '0') = '0' "
+          "AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 X WHERE X.BCCFH0 = A.CFLSH0) "
+          "GROUP BY L.LBMC00, A.SRRQ00, A.GHH000, R.GHRQ00 ORDER BY A.SRRQ00, A.GHH000");
+    const bool blockUncorrected = session::gParamSfkyqztkcz == u"M";
+    QString warning, blocking;
+    auto add = [](QString& text, const QString& label, const QString& entries) {
+        if (!entries.isEmpty())
+            text += label + entries + S(";\r");
+    };
+    add(blockUncorrected ? blocking : warning, S("有未更正的处方:"), list(corrections.arg(S("= 0"))));
+    add(warning, S("有未退款的处方:"), list(corrections.arg(S("<> 0"))));
+    add(warning, S("有未记帐的处方:"), list(unbilled));
+    m_pendingWarning = warning;
+
+    if (warning.isEmpty() && blocking.isEmpty())
+        return true;
+    const QString site = session::gHospitalId.trimmed();
+    if (f.kind == SettleKind::Keep && site != u"970768" && site != u"970517")
+        return true;
+    const QString mode = session::gParamSfkyqztkcz;
+    auto refuse = [&](const QString& text) {
+        tell(S("提示"), S("该病人还有") + text + S("请找相关医生解决,然后再进行操作"));
+        return false;
+    };
+    auto askGoOn = [&] {
+        return warning.trimmed().isEmpty() || question(S("提示信息"), S("该病人") + warning + S("是否继续?"), Icon::Question, true);
+    };
+    if (mode == u"N")
+        return warning.trimmed().isEmpty() || refuse(warning);
+    if (mode == u"Y")
+        return askGoOn();
+    if (mode == u"M")
+        return blocking.isEmpty() ? askGoOn() : refuse(blocking);
+    return true;
+}
+
+bool FeeSettlement::pendingCorrections()
+{
+    SettleForm& f = m_account.form();
+    if (session::gParamSffygzts != u"M" || m_pendingWarning.trimmed().isEmpty())
+        return true;
+    const PendingCorrections found = FindPendingCorrections(m_db, f.registrationNo.trimmed(), ymd(f.fromDate), ymd(f.toDate),
+                                                            m_account.patientId());
+    if (found.count == 1 && !found.registrationNo.isEmpty()) {
+        if (question(S("提示信息"), S("该病人还有费用未更正,是否做更正,选[是]转入更正界面[否]继续结算操作?"))) {
+            const db::ResultSet reg = m_db.query(
+                S("SELECT A.*, D.BMMC00 AS GHKSMC, E.LBMC00 AS GHLBMC FROM SF_BRXXB0 A JOIN BM_BMBM00 D ON A.GHKS00 = D.BMBH00 "
+                  "LEFT JOIN BM_GHLBB0 E ON A.GHLB00 = E.LBBH00 WHERE A.BRID00 = :Lvbrid00 AND A.GHH000 = :lvGHH000"),
+                {{S("Lvbrid00"), m_account.patientId()}, {S("lvGHH000"), found.registrationNo}});
+            if (!reg.empty())
+                m_desk.correctFees(reg.first());
+        }
+    } else if (found.count > 1) {
+        if (question(S("提示信息"), S("该病人还有费用未更正,是否做更正,选[是]更正后结算[否]继续结算操作!") + S("\r") + found.text))
+            return false;
+    }
+    m_account.refreshTotals();
+    return true;
+}
+
+bool FeeSettlement::confirmSettlement(const QString& operation, Money total)
+{
+    const SettleForm& f = m_account.form();
+    if (m_account.feeClass() == 1 && m_desk.selfPayInsuredEntries(m_account.patientId()) != 0) {
+        if (question(S("提示"), session::parameterValue(S("SF_BNGHYY_FYJSTS")) + S("[是][否]进行费别修改操作?"))) {
+            m_desk.changeFeeClass();
+            return false;
+        }
+    }
+    QString notice;
+    if (!blankOrZero(f.registrationNo) && f.refundMark.trimmed() == u"1")
+        notice = S("该挂号号已做退号申请!");
+    if (total >= Money())
+        return question(S("结算确认"), notice + S("确定要对病人进行") + operation + S("吗?"));
+    return question(S("结算确认[是]结算[否]不结算"), S("该病人发票总金额为负数,[是][否]进行") + operation + S("吗？"), Icon::Question,
+                    true);
+}
+
+// The health card's number prefix (JK_JMJKKHQZ) and how much of it is compared.
+static bool isHealthCard(const QString& cardNo)
+{
+    const QString prefix = session::parameterValue(S("JK_JMJKKHQZ")).trimmed();
+    return !prefix.isEmpty() && cardNo.trimmed().startsWith(prefix);
+}
+
+bool FeeSettlement::topUpBeforeSettling()
+{
+    SettleForm& f = m_account.form();
+    const Money balance = numberOf(f.cashBalance);
+    if (balance >= Money() || m_account.feeClass() == 3)
+        return true;
+    tell(S("系统提示"), S("病人账户出现负值,请向该病人补交金额: ") + balance.toString(2) + S(" 元! "));
+    // The deposit window commits on its own: it runs before the settlement's save opens.
+    if (m_desk.takeDeposit(m_account.patientId())) {
+        if (const auto b = RefreshDepositBalance(m_db, m_account.patientId())) {
+            f.cashBalance = b->cash;
+            f.transferBalance = b->transfer;
+        }
+        return true;
+    }
+    return ArrearsSettleAllowed(m_account.feeClass());
+}
+
+SettleOutcome FeeSettlement::settleFees()
+{
+    SettleOutcome out;
+    SettleForm& f = m_account.form();
+    SettlementNo = 0;
+    BillTotal = Money();
+    const qint64 patient = m_account.patientId();
+    auto finish = [&] {
+        gSettleReturnCard = S("N");
+        gSettleModeSuffix.clear();
+    };
+    // Refused before anything is written: the insurance leg, and card returns that need the
+    // health-card or card-recycling services, come later.
+    if (m_account.insured() && !f.noInsuranceChecked) {
+        m_desk.notBuiltYet(S("医保病人费用结算"));
+        return out;
+    }
+    if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
+        if (isHealthCard(f.cardNo)) {
+            m_desk.notBuiltYet(S("居民健康卡退卡换号"));
+            return out;
+        }
+        if (session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
+            m_desk.notBuiltYet(S("就诊卡回收"));
+            return out;
+        }
+    }
+    if (f.kind == SettleKind::ReturnCard && m_account.accountCount() > 1 && PreSettleMode != u"1"
+        && !m_db.query(S("SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = :lvBRID00 AND JFLBID <> :lvJFLBID AND JZDH00 = 0"),
+                       {{S("lvBRID00"), patient}, {S("lvJFLBID"), m_account.accountType()}})
+                .empty()) {
+        tell(S("警告"), S("该病人还有其它账户未结,请先结清其它账户后,再退卡!"));
+        return out;
+    }
+    if (session::gParamSftswf && f.kind != SettleKind::Keep && !session::gAllowTotalAdjust
+        && numberOf(f.transferBalance) > Money()) {
+        tell(S("警告"), S("该病人还有转帐余额,系统不允许进行清帐或退卡"), Icon::Warning);
+        return out;
+    }
+    if (!topUpBeforeSettling())
+        return out;
+
+    QString cashText = f.cashBalance, transferText = f.transferBalance;
+    bool committed = false;
+    {
+        db::SaveScope scope(m_db);
+        UnsettledFees fees = m_account.fees();
+        if (!f.total.isEmpty()) {
+            fees.redatePlaceholderBills();
+            const Money cash = numberOf(f.cash);
+            db::StoredProc p(m_db, S("SP_SF_BRFY00_JS0000"));
+            const bool noInvoice = PrintPaperInvoice == u"N"
+                                   || (session::gHospitalId.trimmed() == u"970263" && m_account.feeClass() == 22);
+            const QString kindFlag = f.kind == SettleKind::Keep ? S("0") : f.kind == SettleKind::ReturnCard ? S("1") : S("2");
+            const std::pair<const char*, db::Value> inputs[] = {
+                {"AS_YBDJH0", S("0")},
+                {"AS_KSRQ00", ymd(f.fromDate)},
+                {"AS_JSRQ00", ymd(f.toDate)},
+                {"AS_GHH000", blankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed()},
+                {"AS_ICKH00", f.cardNo},
+                {"AD_BRID00", patient},
+                {"AD_JFLBID", m_account.accountType()},
+                {"AS_XM0000", f.name},
+                {"AS_XB0000", f.sex},
+                {"AD_BRFB00", m_account.feeClass()},
+                {"AD_BRZJE0", numberOf(f.total)},
+                {"AD_JZJE00", numberOf(f.account)},
+                {"AD_GFJE00", numberOf(f.other)},
+                {"AD_HJJE00", cash},
+                {"AD_JMJE00", 0},
+                {"AS_ZPZH00", m_account.insClass()},
+                {"AD_GRZHZF", 0},
+                {"AD_TCJJZF", 0},
+                {"AD_ZFJE00", cash},
+                {"AD_JZY000", session::gOperatorId},
+                {"AS_JZYXM0", session::gOperatorName},
+                {"AD_JZYKS0", session::gDepartmentId},
+                {"AS_JMYY00", QString()},
+                {"AS_YJJXH0", noInvoice ? S("0") : f.invoiceNo.trimmed()},
+                {"AS_CZBZ00", kindFlag},
+                {"AS_SFYB00", blankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
+                {"AS_TSBZBH", interfaces::gSpecialDiseaseName.trimmed().leftJustified(12, u' ')},
+                {"AS_BZJSLX", gSpecialDiseaseSettleMode},
+                {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
+            for (const auto& [name, value] : inputs)
+                p.set(QString::fromUtf8(name), value);
+            p.execProc();
+            const QString message = p.str(S("AS_YHMSG0")).trimmed();
+            if (!message.isEmpty()) {
+                scope.rollback();
+                m_desk.showForm(S("操作失败"), message, p.str(S("AS_SYSMSG")));
+                return out;
+            }
+            cashText = common::FormatMoneyText(p.money(S("AD_XJYE00")));
+            transferText = common::FormatMoneyText(p.money(S("AD_ZZYE00")));
+            SettlementNo = p.integer(S("AD_JZDH00"));
+            BillTotal = p.money(S("AD_HJJE01"));
+        }
+        f.cashBalance = cashText;
+        f.transferBalance = transferText;
+        if (const auto b = RefreshDepositBalance(m_db, patient)) {
+            f.cashBalance = b->cash;
+            f.transferBalance = b->transfer;
+        }
+        const Money balance = numberOf(f.cashBalance);
+        if (balance >= Money()) {
+            scope.commit();
+            committed = true;
+        } else if (ArrearsSettleAllowed(m_account.feeClass())) {
+            if (question(S("结算提示信息"),
+                         S("病人院内账户不足,至少需要补交金额:") + (-balance).toString(2)
+                             + S("元![是][否]继续结算？[是]结算并打印发票[否]取消结算！"))) {
+                scope.commit();
+                committed = true;
+            } else {
+                scope.rollback();
+            }
+        } else {
+            // Said rather than rolled back in silence: the cashier sees why nothing was settled.
+            scope.rollback();
+            tell(S("系统提示"), S("病人账户出现负值,请向该病人补交金额: ") + balance.toString(2) + S(" 元! "));
+        }
+    }
+    gDepositRefundAmount = 0;
+    out.closeWindow = true;
+    if (committed) {
+        out.settled = true;
+        out.settlementNo = SettlementNo;
+        documentsAfterCommit(f.kind != SettleKind::Keep);
+        out.refunded = Money::fromDouble(gDepositRefundAmount);
+    } else {
+        SettlementNo = 0;
+        if (const auto b = RefreshDepositBalance(m_db, patient)) {
+            f.cashBalance = b->cash;
+            f.transferBalance = b->transfer;
+        }
+    }
+    out.cashBalance = f.cashBalance;
+    out.transferBalance = f.transferBalance;
+
+    const QString upload = session::parameterValue(S("JK_MZZYSFXZSCXX"), S("N"));
+    if (upload.startsWith(u'Y') && SettlementNo != 0 && (isHealthCard(f.cardNo) || m_account.feeClass() == 3)) {
+        try {
+            m_desk.healthRecordOptions(m_account.settleRegNo(), patient, SettlementNo);
+        } catch (const std::exception&) {
+        }
+    }
+    finish();
+    return out;
+}
+
+// One refund of a clearing in a save of its own, committed before any slip prints.
+bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId)
+{
+    db::SaveScope scope(m_db);
+    receiptNo = GetDepositReceiptNo(m_db);
+    db::StoredProc p(m_db, S("SP_SF_BRZHXX"));
+    p.set(S("AD_BRID00"), m_account.patientId());
+    p.set(S("AD_CZY000"), session::gOperatorId);
+    p.set(S("AS_CZYXM0"), session::gOperatorName);
+    p.set(S("AS_JFLBMC"), m_account.form().accountClassName);
+    p.set(S("AD_XJYE00"), -amount);
+    p.set(S("AD_ZZYE00"), 0);
+    p.set(S("AD_BJJE00"), 0);
+    p.set(S("AD_TYJE00"), 0);
+    p.set(S("AD_YXQFJE"), 0);
+    p.set(S("AS_ZFFSMC"), QString::fromUtf8(kind));
+    p.set(S("AS_ZPH000"), QString());
+    p.set(S("AS_ZPKHYH"), QString());
+    p.set(S("AS_ZPDWMC"), QString());
+    p.set(S("AS_YJJXH0"), receiptNo);
+    p.set(S("AS_CZBZ00"), S("1"));
+    p.execProc();
+    const QString message = p.str(S("AS_YHMSG0")).trimmed();
+    if (!message.isEmpty()) {
+        scope.rollback();
+        m_desk.showForm(S("病人退款操作失败,请稍侯再试!"), message, p.str(S("AS_SYSMSG")));
+        return false;
+    }
+    receiptId = p.integer(S("AD_PJH000"));
+    scope.commit();
+    return true;
+}
+
+void FeeSettlement::documentsAfterCommit(bool clearing)
+{
+    SettleForm& f = m_account.form();
+    auto printByMode = [&] {
+        if (session::gPrintSettlementMode == u"N")
+            issueSettlementInvoice();
+        else if (session::gPrintSettlementMode == u"Y")
+            m_desk.printStatement(SettlementNo);
+    };
+    const bool printFirst = session::gShowDepositBalanceOnInvoice == u"Y";
+    if (!clearing || printFirst)
+        printByMode();
+    int refunds = 0;
+    if (clearing) {
+        QString receipt;
+        qint64 receiptId = 0;
+        Money cash = numberOf(f.cashBalance);
+        Money refunded;
+        if (cash > Money()) {
+            if (f.kind == SettleKind::Clear) {
+                cash -= GetAccountTyje01(m_db, m_account.patientId());
+                f.cashBalance = cash.toString(2);
+            }
+            if (!refund("现金", cash, receipt, receiptId))
+                return;
+            refunded += cash;
+            ++refunds;
+        }
+        Money transfer = numberOf(f.transferBalance);
+        if (transfer > Money()) {
+            if (f.kind == SettleKind::Clear && numberOf(f.cashBalance).isZero()) {
+                transfer -= GetAccountTyje01(m_db, m_account.patientId());
+                f.transferBalance = transfer.toString(2);
+            }
+            if (!refund("转账", transfer, receipt, receiptId))
+                return;
+            refunded += transfer;
+            ++refunds;
+        }
+        gDepositRefundAmount = refunded.toDouble();
+        if (const auto b = RefreshDepositBalance(m_db, m_account.patientId())) {
+            f.cashBalance = b->cash;
+            f.transferBalance = b->transfer;
+        }
+        if (!printFirst)
+            printByMode();
+    }
+    if (session::gPrintItemList.trimmed() == u"Y" && question(S("清单打印"), S("是否要打印门诊病人的处方清单吗?")))
+        m_desk.notBuiltYet(S("处方清单打印"));
+    if (session::gPrintDepositRefundSlip == u"Y" && refunds > 0) {
+        if (session::parameterValue(S("SF_FYJSSFTSDYJ"), S("Y")) == u"Y")
+            tell(S("打印提示"), S("请准备好打印机,放入退款单!"), Icon::Information);
+        m_desk.notBuiltYet(S("预交金退款单打印"));
+    }
+}
+
+void FeeSettlement::issueSettlementInvoice()
+{
+    const SettleForm& f = m_account.form();
+    if (SettlementNo == 0 || (session::gParamSfyxjewljs == u"Y" && numberOf(f.total).isZero()))
+        return;
+    if (gInvoicePrintAllowed != u"Y")
+        return;
+    // Errors of the printing leave the committed settlement as it is.
+    try {
+        m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace his::settle

@@ -1,0 +1,646 @@
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+#include "settle/engine/FeeSettlement.h"
+#include "settle/engine/SettlementValues.h"
+#include "support/EngineFixtures.h"
+#include "support/Stations.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace his::settle {
+namespace {
+
+#define S QStringLiteral
+
+Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+const qint64 Operator = 7;
+
+// Answers Yes to every question, for a second station working on its own thread.
+class YesAsk : public Ask {
+public:
+    Answer message(const QString& caption, const QString& text, Icon, Buttons, Answer) override
+    {
+        shown << caption + u'|' + text;
+        return Answer::Yes;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+    QStringList shown;
+};
+
+// Loading asks nothing these tests look at: each question takes its default answer.
+class DefaultAsk : public Ask {
+public:
+    Answer message(const QString&, const QString&, Icon, Buttons, Answer defaultAnswer) override { return defaultAnswer; }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+};
+
+class NoChoosers : public SettleChoosers {
+public:
+    bool chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&, const QString&,
+                                  const QString&, qint64) override
+    {
+        return false;
+    }
+    std::optional<QString> pickRegistration(const db::ResultSet& r) override
+    {
+        return r.empty() ? std::nullopt : std::optional<QString>(r.first().str(u"GHH000"));
+    }
+};
+
+// The patient loaded as the window loads it, over the bills' days.
+void loadAccount(SettlementAccount& a, qint64 patientId)
+{
+    a.setAccountType(1);
+    a.prepare();
+    a.form().fromDate = QDate(2026, 12, 1);
+    a.form().toDate = QDate(2026, 12, 14);
+    DefaultAsk loading;
+    NoChoosers none;
+    a.loadPatient(patientId, loading, none);
+}
+
+// The windows a settlement opens, recorded.
+class RecordingDesk : public SettleDesk {
+public:
+    bool cardMatchesPatient(const QString&) override { return cardOk; }
+    bool vipModuleRight(qint64, const QString& module) override { return !refusedModules.contains(module); }
+    int selfPayInsuredEntries(qint64) override { return 0; }
+    void changeFeeClass() override { calls << S("changeFeeClass"); }
+    void correctFees(const db::Row& r) override { calls << S("correctFees:") + r.str(u"GHH000"); }
+    bool takeDeposit(qint64 patientId) override
+    {
+        calls << S("takeDeposit:%1").arg(patientId);
+        if (topUp)
+            topUp();
+        return bool(topUp);
+    }
+    void printInvoice(const QString& no, const QString& kind, qint64 settlementNo) override
+    {
+        calls << S("printInvoice:%1/%2/%3").arg(no, kind).arg(settlementNo);
+    }
+    void printStatement(qint64 settlementNo) override { calls << S("printStatement:%1").arg(settlementNo); }
+    void healthRecordOptions(const QString&, qint64, qint64) override { calls << S("healthRecordOptions"); }
+    void showForm(const QString& caption, const QString& message, const QString&) override
+    {
+        calls << S("form:") + caption + u'|' + message;
+    }
+    void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
+
+    bool cardOk = true;
+    QStringList refusedModules;
+    std::function<void()> topUp; // set: the deposit window takes a top-up and ends with OK
+    QStringList calls;
+};
+
+class FeeSettlementTest : public test::EngineDbTest {
+public:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        session::gOperatorId = Operator;
+        session::gOperatorName = S("收费员");
+        session::gAutoReceiptNo = S("1");
+        session::gPrintSettlementMode = S("N");
+        session::gPrintItemList = S("N");
+        session::gPrintDepositRefundSlip = S("N");
+        db::SaveScope seed(db());
+        w(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (5, '记账'), (14, '特约')"));
+        w(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('0', 1, '自费', '0', '0'), "
+            "('0', 5, '记账', '0', '0'), ('0', 14, '特约', '0', '0')"));
+        w(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC) VALUES (1, '门诊预交金')"));
+        w(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (1, '西药费', '01'), (3, '检查费', '03'), (4, '化验费', '04')"));
+        w(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (11, '药', 1), (13, '检查', 3), (14, '化验', 4)"));
+        w(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJZZH0, FSJKBZ) "
+            "VALUES (1, '7', 'Y', '1', '0000101', '0000200', '1')"));
+        w(S("INSERT INTO BM_YPLB00 (LBBH00, LBMC00) VALUES ('1', '西药')"));
+        patient(501, "陈志强", 1, "100", "0");
+        bill(1001, 501, "20261213", {{13, "20"}, {14, "18"}});
+        bill(1002, 501, "20261214", {{11, "12.6"}});
+        seed.commit();
+    }
+    void TearDown() override
+    {
+        session::gParameter.reset();
+        session::gParamSfkyqztkcz = S("N");
+        session::gParamMzjssfkycztydw = S("N");
+        session::gCreditDailyInvoiceLimit = 0;
+        resetSettlementValues();
+        EngineDbTest::TearDown();
+    }
+
+    void w(const QString& sql, const db::Params& p = {}) { db().exec(sql, p); }
+    // One statement in a save of its own.
+    void committed(const QString& sql)
+    {
+        db::SaveScope s(db());
+        w(sql);
+        s.commit();
+    }
+    void patient(qint64 id, const char* name, int feeClass, const char* cash, const char* transfer, const char* card = "0")
+    {
+        w(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00) "
+            "VALUES (:id, :r, :n, '男', '19800101', :fb, '0', '', '')"),
+          {{S("id"), id}, {S("r"), S("BL%1").arg(id)}, {S("n"), QString::fromUtf8(name)}, {S("fb"), feeClass}});
+        w(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, KHRQ00) "
+            "VALUES (:id, 1, :c, :c, :t, 0, '0', '20261101')"),
+          {{S("id"), id}, {S("c"), m(cash)}, {S("t"), m(transfer)}});
+        w(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000, ICKLB0) VALUES (:card, :id, '1', :lb)"),
+          {{S("card"), S("C%1").arg(id)}, {S("id"), id}, {S("lb"), QString::fromLatin1(card)}});
+    }
+    void bill(qint64 no, qint64 patient, const char* date, std::vector<std::pair<qint64, const char*>> lines,
+              const char* accountPart = "0")
+    {
+        Money total;
+        int n = 0;
+        for (const auto& [item, amount] : lines) {
+            total += m(amount);
+            w(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, GFJE00, CZRQ00) "
+                "VALUES (:no, :mx, :item, 'x', :a, :z, :j, 0, :d)"),
+              {{S("no"), no}, {S("mx"), no * 10 + ++n}, {S("item"), item}, {S("a"), m(amount)},
+               {S("z"), m(amount) - m(accountPart)}, {S("j"), m(accountPart)}, {S("d"), QString::fromLatin1(date)}});
+        }
+        w(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, HJJE00, ZFJE00, CZYXM0, CZRQ00) "
+            "VALUES (:no, 0, 1, '0', 0, :p, :t, :t, '收费员', :d)"),
+          {{S("no"), no}, {S("p"), patient}, {S("t"), total}, {S("d"), QString::fromLatin1(date)}});
+    }
+    void parameter(const char* name, const char* value) { test::setSystemParameter(db(), name, value); }
+
+    SettlementAccount& load(qint64 patientId, SettleKind kind = SettleKind::Keep)
+    {
+        account = std::make_unique<SettlementAccount>(db());
+        loadAccount(*account, patientId);
+        account->form().kind = kind;
+        ask.clear();
+        return *account;
+    }
+    SettleOutcome confirm()
+    {
+        FeeSettlement s(db(), *account, ask, desk);
+        return s.confirm();
+    }
+    QString text(const QString& sql) { return db().queryValue(sql).toString(); }
+    Money money(const QString& sql) { return db().queryValue(sql).toMoney(); }
+    // What a settlement could change, to compare before and after.
+    QString snapshot()
+    {
+        QStringList rows;
+        for (const db::Row& r : db().query(S("SELECT DJH000, JZDH00 FROM SF_BRFY00 ORDER BY DJH000")))
+            rows << r.str(u"DJH000") + u'/' + r.str(u"JZDH00");
+        for (const db::Row& r : db().query(S("SELECT BRID00, XJYE00, ZZYE00 FROM SF_BRZHXX ORDER BY BRID00")))
+            rows << r.str(u"BRID00") + u'/' + r.money(u"XJYE00").toString(2) + u'/' + r.money(u"ZZYE00").toString(2);
+        for (const char* t : {"SF_JZB000", "SF_JZMX00", "SF_PJSYQK", "SF_BRJFB0"})
+            rows << text(S("SELECT COUNT(*) FROM ") + QString::fromLatin1(t));
+        rows << text(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"));
+        return rows.join(u',');
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const test::ShownDialog& d : ask.shown())
+            t << d.caption + u'|' + d.text;
+        return t;
+    }
+
+    std::unique_ptr<SettlementAccount> account;
+    RecordingDesk desk;
+};
+
+// The open bills are booked onto one new settlement, the account is charged to the fen, the
+// invoice takes the book's number and the book moves on by one.
+TEST_F(FeeSettlementTest, SettlesTheOpenBillsEndToEnd)
+{
+    load(501);
+    ask.answer(Answer::Yes);
+    const SettleOutcome out = confirm();
+    ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+    EXPECT_TRUE(out.closeWindow);
+    EXPECT_EQ(texts(), QStringList{S("结算确认|确定要对病人进行费用结算吗?")});
+    const qint64 jz = out.settlementNo;
+    ASSERT_GT(jz, 0);
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = %1").arg(jz)), S("2"));
+    EXPECT_EQ(money(S("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = %1").arg(jz)), m("50.6"));
+    EXPECT_EQ(money(S("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = %1").arg(jz)), m("50.6"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+    EXPECT_EQ(money(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_JZMX00 WHERE JZDH00 = %1").arg(jz)), S("3"));
+    EXPECT_EQ(text(S("SELECT b.PJXH00 FROM SF_JZB000 a JOIN SF_PJSYQK b ON a.PJH000 = b.PJH000 WHERE a.JZDH00 = %1").arg(jz)),
+              S("0000101"));
+    EXPECT_EQ(money(S("SELECT SUM(XMJE00) FROM SF_PJSYMX")), m("50.6"));
+    EXPECT_EQ(text(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")), S("0000102"));
+    EXPECT_EQ(out.cashBalance, S("49.40"));
+    EXPECT_EQ(desk.calls, QStringList{S("printInvoice:0000101/1/%1").arg(jz)});
+    EXPECT_FALSE(db().inSave());
+}
+
+// Each refused check shows its words and writes nothing.
+TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FeeSettlementTest&)> arrange;
+        std::vector<Answer> answers;
+        const char* shown; // caption|text of the last box, or a desk call
+    };
+    const Case cases[] = {
+        {"card not the patient's", [](FeeSettlementTest& t) { t.desk.cardOk = false; }, {}, ""},
+        {"VIP right", [](FeeSettlementTest& t) { t.desk.refusedModules << S("4VIPJS"); }, {}, ""},
+        {"invoice number used",
+         [](FeeSettlementTest& t) { t.account->form().invoiceNo = S("0000099"); },
+         {Answer::No},
+         "票据序号错误提示|发票序号[0000099]已被使用,请确认[是][否]重新生成新发票序号？新发票序号[0000101]"},
+        {"special patient kind",
+         [](FeeSettlementTest& t) {
+             session::gParamMzjssfkycztydw = S("Y");
+             t.committed(S("UPDATE BM_BRXXB0 SET FBBH00 = 14 WHERE BRID00 = 501"));
+             t.account->form().clearEnabled = t.account->form().returnCardEnabled = true;
+         },
+         {Answer::Ok},
+         "提示|此病人为特约单位的病人，不能进行结算!"},
+        {"card of another hospital",
+         [](FeeSettlementTest& t) {
+             t.account->form().kind = SettleKind::ReturnCard;
+             t.account->form().cardNo = S("C501");
+             t.committed(S("UPDATE IC_YHXX00 SET ICKLB0 = 'ICK'"));
+         },
+         {Answer::Ok},
+         "提示|该病人所使用的卡不是本院卡,系统无法进行退卡操作!"},
+        {"cashier says no", [](FeeSettlementTest&) {}, {Answer::No}, "结算确认|确定要对病人进行费用结算吗?"},
+        {"refund requested on the registration",
+         [](FeeSettlementTest& t) {
+             t.account->form().registrationNo = S("R1");
+             t.account->form().refundMark = S("1");
+         },
+         {Answer::No},
+         "结算确认|该挂号号已做退号申请!确定要对病人进行费用结算吗?"},
+        {"clearing asks with its name",
+         [](FeeSettlementTest& t) { t.account->form().kind = SettleKind::Clear; },
+         {Answer::No},
+         "结算确认|确定要对病人进行结算清账吗?"},
+        {"invoicing system not connected",
+         [](FeeSettlementTest&) { session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("Y"); },
+         {Answer::Yes},
+         "notBuilt:连接开票系统"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(501);
+        desk = RecordingDesk();
+        const QString before = snapshot();
+        c.arrange(*this);
+        for (Answer a : c.answers)
+            ask.answer(a);
+        const SettleOutcome out = confirm();
+        EXPECT_FALSE(out.settled);
+        EXPECT_FALSE(out.closeWindow);
+        const QString shown = QString::fromUtf8(c.shown);
+        if (shown.startsWith(S("notBuilt:")))
+            EXPECT_EQ(desk.calls, QStringList{shown});
+        else if (shown.isEmpty())
+            EXPECT_TRUE(ask.shown().empty());
+        else
+            EXPECT_EQ(texts().value(texts().size() - 1), shown) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(snapshot(), before);
+        session::gParamMzjssfkycztydw = S("N");
+        session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("N");
+        committed(S("UPDATE BM_BRXXB0 SET FBBH00 = 1 WHERE BRID00 = 501"));
+        committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
+    }
+}
+
+// The day's invoice limit counts today's printed invoices of an account patient with an account part.
+TEST_F(FeeSettlementTest, TheDaysInvoiceLimitStopsAnAccountPatient)
+{
+    {
+        db::SaveScope s(db());
+        patient(502, "林", 5, "500", "0");
+        bill(2001, 502, "20261214", {{13, "30"}}, "10");
+        for (int i = 1; i <= 2; ++i) {
+            w(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, BRID00, JZJE00) VALUES (:i, :i, 502, 5)"), {{S("i"), 9000 + i}});
+            w(S("INSERT INTO SF_PJSYQK (PJH000, PJZT00, SFDY00, DYRQ00, BRID00) VALUES (:i, '0', 'Y', '20261214', 502)"),
+              {{S("i"), 9000 + i}});
+        }
+        s.commit();
+    }
+    session::gCreditDailyInvoiceLimit = 2;
+    load(502);
+    ASSERT_EQ(account->form().account, S("10"));
+    const QString before = snapshot();
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_EQ(texts(), QStringList{S("提示|该记帐病人当天已有打印2张发票，系统限制不能再进行当天费用结算")});
+    EXPECT_EQ(snapshot(), before);
+
+    session::gCreditDailyInvoiceLimit = 3;
+    load(502);
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(confirm().settled);
+}
+
+// Pending prescriptions stop a clearing, are asked about, or block by the parameter; a plain
+// settlement at an ordinary site goes on.
+TEST_F(FeeSettlementTest, PendingPrescriptionDecisions)
+{
+    {
+        db::SaveScope s(db());
+        w(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (601, 'R1', 501, '20261213')"));
+        w(S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHID00, GHH000, YPDLBH, SRRQ00) "
+            "VALUES ('P1', '0', 501, 601, 'R1', '1', '20261214')"));
+        s.commit();
+    }
+    const QString pending = S("有未记帐的处方:12月14日西药处方,(挂号日期:12月13日,挂号号:R1);\r");
+    struct Case {
+        const char* mode;
+        SettleKind kind;
+        std::vector<Answer> answers;
+        QStringList shown;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"N", SettleKind::Clear, {Answer::Ok}, {S("提示|该病人还有") + pending + S("请找相关医生解决,然后再进行操作")}, false},
+        {"Y", SettleKind::Clear, {Answer::No}, {S("提示信息|该病人") + pending + S("是否继续?")}, false},
+        {"Y", SettleKind::Clear, {Answer::Yes, Answer::Yes},
+         {S("提示信息|该病人") + pending + S("是否继续?"), S("结算确认|确定要对病人进行结算清账吗?")}, true},
+        {"N", SettleKind::Keep, {Answer::Yes}, {S("结算确认|确定要对病人进行费用结算吗?")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.kind == SettleKind::Keep ? " keep" : " clear"));
+        {
+            db::SaveScope s(db());
+            w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+            w(S("UPDATE SF_BRZHXX SET XJYE00 = 100, ZZYE00 = 0"));
+            s.commit();
+        }
+        session::gParamSfkyqztkcz = QString::fromLatin1(c.mode);
+        load(501, c.kind);
+        for (Answer a : c.answers)
+            ask.answer(a);
+        EXPECT_EQ(confirm().settled, c.settled);
+        EXPECT_EQ(texts().mid(0, c.shown.size()), c.shown);
+    }
+}
+
+// A shortfall is settled as arrears when the fee class allows it, and otherwise rolled back with
+// the words that say what is missing; a negative balance before settling offers the deposit window
+// first, outside the settlement's save.
+TEST_F(FeeSettlementTest, ArrearsAllowedAndRefused)
+{
+    {
+        db::SaveScope s(db());
+        w(S("UPDATE SF_BRZHXX SET XJYE00 = 10, ZYE000 = 10 WHERE BRID00 = 501"));
+        s.commit();
+    }
+    parameter("SF_FYJSSFYXQFJS", "1");
+    load(501);
+    ask.answer(Answer::Yes).answer(Answer::Yes);
+    const SettleOutcome allowed = confirm();
+    EXPECT_TRUE(allowed.settled);
+    EXPECT_EQ(texts().value(1), S("结算提示信息|病人院内账户不足,至少需要补交金额:40.60元![是][否]继续结算？[是]结算并打印发票[否]取消结算！"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("-40.6"));
+
+    {
+        db::SaveScope s(db());
+        w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+        w(S("UPDATE SF_BRZHXX SET XJYE00 = 10, ZYE000 = 10 WHERE BRID00 = 501"));
+        s.commit();
+    }
+    parameter("SF_FYJSSFYXQFJS", "-1");
+    load(501);
+    const QString before = snapshot();
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    const SettleOutcome refused = confirm();
+    EXPECT_FALSE(refused.settled);
+    EXPECT_TRUE(refused.closeWindow);
+    EXPECT_EQ(texts().value(1), S("系统提示|病人账户出现负值,请向该病人补交金额: -40.60 元! "));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db().inSave());
+
+    // Already negative: the deposit window is offered before the save; cancelled, it stops.
+    {
+        db::SaveScope s(db());
+        w(S("UPDATE SF_BRZHXX SET XJYE00 = -5 WHERE BRID00 = 501"));
+        s.commit();
+    }
+    load(501);
+    desk = RecordingDesk();
+    const QString negative = snapshot();
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_EQ(texts().value(1), S("系统提示|病人账户出现负值,请向该病人补交金额: -5.00 元! "));
+    EXPECT_EQ(desk.calls, QStringList{S("takeDeposit:501")});
+    EXPECT_EQ(snapshot(), negative);
+
+    // A top-up that covers: the deposit window commits its own receipt, then the settlement runs.
+    load(501);
+    desk = RecordingDesk();
+    desk.topUp = [this] {
+        EXPECT_FALSE(db().inSave());
+        db::SaveScope s(db());
+        w(S("UPDATE SF_BRZHXX SET XJYE00 = 95 WHERE BRID00 = 501"));
+        s.commit();
+    };
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    EXPECT_TRUE(confirm().settled);
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("44.4"));
+}
+
+// Clearing and card return pay out what is left after the settlement, each refund committed.
+TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
+{
+    for (SettleKind kind : {SettleKind::Clear, SettleKind::ReturnCard}) {
+        SCOPED_TRACE(int(kind));
+        {
+            db::SaveScope s(db());
+            w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+            w(S("UPDATE SF_BRZHXX SET XJYE00 = 100, ZZYE00 = 20.5, ZYE000 = 120.5 WHERE BRID00 = 501"));
+            w(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
+            w(S("DELETE FROM SF_BRJFB0"));
+            s.commit();
+        }
+        load(501, kind);
+        session::gPrintDepositRefundSlip = S("Y");
+        desk = RecordingDesk();
+        ask.answer(Answer::Yes).answer(Answer::Ok);
+        const SettleOutcome out = confirm();
+        ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+        EXPECT_EQ(texts().value(1), S("打印提示|请准备好打印机,放入退款单!"));
+        EXPECT_TRUE(desk.calls.contains(S("notBuilt:预交金退款单打印")));
+        EXPECT_EQ(out.refunded, m("69.9"));
+        EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+        EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+        const db::ResultSet refunds = db().query(S("SELECT JFJE00, ZFFSMC, JFBZ00 FROM SF_BRJFB0 ORDER BY DJH000"));
+        ASSERT_EQ(refunds.size(), 2);
+        EXPECT_EQ(refunds[0].money(u"JFJE00"), m("-49.4"));
+        EXPECT_EQ(refunds[0].str(u"ZFFSMC"), S("现金"));
+        EXPECT_EQ(refunds[1].money(u"JFJE00"), m("-20.5"));
+        EXPECT_EQ(refunds[1].str(u"ZFFSMC"), S("转账"));
+        EXPECT_EQ(refunds[1].str(u"JFBZ00"), S("1"));
+        EXPECT_EQ(gSettleReturnCard, S("N"));
+    }
+}
+
+// A database error inside either procedure leaves the account as the last commit left it.
+TEST_F(FeeSettlementTest, AnErrorInsideAProcedureLeavesTheAccountAsItWas)
+{
+    struct Case {
+        const char* procedure;
+        SettleKind kind;
+        bool settled;
+    };
+    for (const Case c : {Case{"SP_SF_BRFY00_JS0000", SettleKind::Keep, false}, Case{"SP_SF_BRZHXX", SettleKind::Clear, true}}) {
+        SCOPED_TRACE(c.procedure);
+        {
+            db::SaveScope s(db());
+            w(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
+            s.commit();
+        }
+        const auto original = db::findProcedure(QString::fromLatin1(c.procedure));
+        ASSERT_TRUE(original);
+        db::ProcedureDef failing = *original;
+        failing.body = [original](db::ProcCall& call) {
+            original->body(call);
+            throw db::DbError::refusal(S("注入的错误"), call.str(S("AD_BRID00")));
+        };
+        db::registerProcedure(failing);
+        load(501, c.kind);
+        const QString before = snapshot();
+        ask.answer(Answer::Yes);
+        const SettleOutcome out = confirm();
+        db::registerProcedure(*original);
+        EXPECT_FALSE(db().inSave());
+        EXPECT_EQ(desk.calls.filter(S("form:操作失败|系统操作失败!")).size(), 1) << desk.calls.join(u'\n').toStdString();
+        if (!c.settled) {
+            EXPECT_EQ(snapshot(), before);
+        } else {
+            // The settlement stays committed; the refund that failed wrote nothing.
+            EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+            EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRJFB0")), S("0"));
+        }
+        desk = RecordingDesk();
+    }
+}
+
+// Two PostgreSQL stations settle one account at once: the second waits for the first's account
+// lock, then finds nothing open; the balance is charged once.
+TEST_F(FeeSettlementTest, TwoStationsSettleOneAccountAtOnce)
+{
+    if (!db().dialect().isPostgres())
+        GTEST_SKIP() << "one writer at a time on the embedded file";
+    std::atomic<int> stage{0}; // 1 second station loaded, 2 first station inside its save
+    const auto original = db::findProcedure(S("SP_SF_BRFY00_JS0000"));
+    ASSERT_TRUE(original);
+    db::Connection* first = &db();
+    db::ProcedureDef slow = *original;
+    slow.body = [original, first, &stage](db::ProcCall& call) {
+        original->body(call);
+        if (&call.db() == first) {
+            stage = 2;
+            QThread::msleep(1500); // the second station reaches the account's lock meanwhile
+        }
+    };
+    db::registerProcedure(slow);
+
+    RecordingDesk secondDesk;
+    YesAsk secondAsk;
+    bool secondSettled = true;
+    std::thread second([&] {
+        auto c = test::database().connect(S("Second"));
+        SettlementAccount other(*c);
+        loadAccount(other, 501);
+        stage = 1;
+        while (stage < 2)
+            QThread::msleep(10);
+        FeeSettlement s(*c, other, secondAsk, secondDesk);
+        secondSettled = s.confirm().settled;
+    });
+    while (stage < 1)
+        QThread::msleep(10);
+    load(501);
+    ask.answer(Answer::Yes);
+    const SettleOutcome out = confirm();
+    second.join();
+    db::registerProcedure(*original);
+
+    EXPECT_TRUE(out.settled);
+    EXPECT_FALSE(secondSettled);
+    EXPECT_EQ(secondDesk.calls, QStringList{S("form:操作失败|该病人没有需要结算的费用!")});
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_JZB000")), S("1"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+    EXPECT_EQ(text(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")), S("0000102"));
+}
+
+// The child station of the test below: it settles patient 501 and, once the settlement procedure
+// has booked the bills and charged the account inside the open save, waits there to be killed.
+const char* ReadyFileEnv = "HIS_SETTLE_CRASH_READY_FILE";
+const char* DatabaseEnv = "HIS_SETTLE_CRASH_DATABASE";
+
+TEST(FeeSettlementCrashChild, DISABLED_SettlesAndWaitsInsideTheSave)
+{
+    const QString readyFile = qEnvironmentVariable(ReadyFileEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by FeeSettlementTest only";
+    session::gOperatorId = Operator;
+    session::gAutoReceiptNo = S("1");
+    session::gPrintSettlementMode = S("N");
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(DatabaseEnv)));
+    const auto original = db::findProcedure(S("SP_SF_BRFY00_JS0000"));
+    ASSERT_TRUE(original);
+    db::ProcedureDef waiting = *original;
+    waiting.body = [original, readyFile](db::ProcCall& call) {
+        original->body(call);
+        QFile ready(readyFile + S(".part"));
+        if (!ready.open(QIODevice::WriteOnly))
+            std::abort();
+        ready.write("open " + call.db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0")).toString().toUtf8() + '\n');
+        ready.close();
+        QFile::rename(readyFile + S(".part"), readyFile);
+        QThread::sleep(120);
+        std::abort(); // never reaches the commit
+    };
+    db::registerProcedure(waiting);
+    SettlementAccount account(*c);
+    loadAccount(account, 501);
+    YesAsk ask;
+    RecordingDesk desk;
+    FeeSettlement(*c, account, ask, desk).confirm();
+    FAIL() << "the settlement ended instead of waiting: " << (ask.shown + desk.calls).join(u'\n').toStdString();
+}
+
+TEST_F(FeeSettlementTest, AStationKilledInsideTheSettlementLeavesTheAccountAsItWas)
+{
+    const QString before = snapshot();
+    test::ChildStation child("FeeSettlementCrashChild.*", ReadyFileEnv, DatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    EXPECT_TRUE(child.kill());
+    EXPECT_EQ(child.readyText(), S("open 0\n")) << "inside its save the child had booked both bills";
+
+    auto fresh = test::database().connect(S("Fresh"));
+    if (fresh->dialect().isPostgres())
+        fresh->query(S("SELECT set_config('lock_timeout', '10s', false)"));
+    EXPECT_EQ(fresh->queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0")).toInt(), 2);
+    EXPECT_EQ(fresh->queryValue(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")).toMoney(), m("100"));
+    fresh.reset();
+    EXPECT_EQ(snapshot(), before);
+
+    // The next settlement takes the very invoice number the child had taken.
+    load(501);
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(confirm().settled);
+    EXPECT_EQ(text(S("SELECT PJXH00 FROM SF_PJSYQK")), S("0000101"));
+}
+
+} // namespace
+} // namespace his::settle

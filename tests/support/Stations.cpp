@@ -1,0 +1,91 @@
+#include "Stations.h"
+
+#include "EngineFixtures.h"
+#include "session/Parameter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace his::test {
+
+db::ConnectParams databaseAt(const QString& where)
+{
+    db::ConnectParams p;
+    p.alias.name = QStringLiteral("TEST");
+    if (backendUnderTest() == db::Backend::Postgres) {
+        const auto pg = PgServer::fromEnvironment();
+        p.alias.backend = db::Backend::Postgres;
+        p.alias.host = pg->host;
+        p.alias.port = pg->port;
+        p.alias.database = where;
+        p.user = p.schema = pg->schemaRole;
+        p.password = pg->schemaPassword;
+    } else {
+        p.alias.file = where;
+    }
+    return p;
+}
+
+QString whereOf(const db::ConnectParams& p)
+{
+    return p.alias.backend == db::Backend::Postgres ? p.alias.database : p.alias.file;
+}
+
+void setSystemParameter(db::Connection& db, const char* name, const char* value)
+{
+    db::SaveScope save(db);
+    db.exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {{QStringLiteral("n"), QString::fromLatin1(name)}});
+    db.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"),
+            {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("v"), QString::fromLatin1(value)}});
+    save.commit();
+    session::gParameter = std::make_unique<session::Tparameter>(db, QStringLiteral("MZSF"));
+}
+
+ChildStation::ChildStation(const char* filter, const char* readyEnv, const char* databaseEnv)
+    : m_filter(QString::fromLatin1(filter))
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(readyEnv), m_dir.filePath(QStringLiteral("ready")));
+    env.insert(QString::fromLatin1(databaseEnv), whereOf(database().programParams()));
+    m_child.setProcessEnvironment(env);
+    m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+ChildStation::~ChildStation()
+{
+    if (m_child.state() != QProcess::NotRunning) {
+        m_child.kill();
+        m_child.waitForFinished(10000);
+    }
+}
+
+bool ChildStation::startAndWaitReady()
+{
+    const QString ready = m_dir.filePath(QStringLiteral("ready"));
+    m_child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + m_filter});
+    if (!m_child.waitForStarted())
+        return false;
+    for (int i = 0; i < 600 && !QFile::exists(ready) && m_child.state() == QProcess::Running; ++i)
+        m_child.waitForFinished(100);
+    return QFile::exists(ready);
+}
+
+bool ChildStation::kill()
+{
+    m_child.kill();
+    return m_child.waitForFinished(10000) && m_child.exitStatus() == QProcess::CrashExit;
+}
+
+QString ChildStation::readyText() const
+{
+    QFile ready(m_dir.filePath(QStringLiteral("ready")));
+    return ready.open(QIODevice::ReadOnly) ? QString::fromUtf8(ready.readAll()) : QString();
+}
+
+QString ChildStation::output()
+{
+    return QString::fromUtf8(m_child.readAllStandardOutput());
+}
+
+} // namespace his::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+// Tests that play more than one station on the test database: a child workstation started by
+// a test, and the system parameters both read.
+namespace his::test {
+
+// The program's connection to a test database by where it is (a database of the tests' cluster,
+// or an embedded file), as a child workstation started by a test opens its parent's database.
+db::ConnectParams databaseAt(const QString& where);
+// Where `p` points: its PostgreSQL database or its file.
+QString whereOf(const db::ConnectParams& p);
+
+// A system parameter (XT_XTCS00) committed, and the parameter cache read again.
+void setSystemParameter(db::Connection& db, const char* name, const char* value);
+
+// A station killed in the middle of its work: a child run of this test binary's disabled test
+// `filter`, told where the parent's database is (databaseEnv) and the file to write once it
+// waits at the point to be killed (readyEnv).
+class ChildStation {
+public:
+    ChildStation(const char* filter, const char* readyEnv, const char* databaseEnv);
+    ~ChildStation();
+    // Starts it and waits for its ready file; false when the child ended or a minute went by first.
+    bool startAndWaitReady();
+    // Kills it; true when it ended by the kill.
+    bool kill();
+    QString readyText() const;
+    QString output();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_child;
+    QString m_filter;
+};
+
+} // namespace his::test
