@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 #include "registration/ui/TfrmMZSF_CREATEYSGHHB.h"
 #include "registration/ui/TfrmMZSF_GHF000.h"
+#include "registration/ui/TfrmMZSF_GHFJF0.h"
 #include "registration/ui/TfrmMZSF_GHLB00.h"
 #include "registration/ui/TfrmMZSF_PBSJ00.h"
 #include "registration/ui/TfrmMZSF_ShowGHHB.h"
@@ -21,6 +22,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_PBSJ00"), [](QWidget* parent) { return new TfrmMZSF_PBSJ00(parent); });
     r.window(QStringLiteral("TfrmMZSF_YSTZQR"), [](QWidget* parent) { return new TfrmMZSF_YSTZQR(parent); });
     r.window(QStringLiteral("TfrmMZSF_GHF000"), [](QWidget* parent) { return new TfrmMZSF_GHF000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHFJF0"), [](QWidget* parent) { return new TfrmMZSF_GHFJF0(parent); });
     r.window(QStringLiteral("TfrmMZSF_ShowGHHB"), [](QWidget* parent) { return new TfrmMZSF_ShowGHHB(parent); });
     r.stateReset(QStringLiteral("registration"), [] { resetPickerValues(); });
 }

@@ -28,7 +28,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_FPPrint", "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYCir0", "TfrmMZSF_FYJMSP",
         "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
         "TfrmMZSF_FYXX00_Search_gtmt", "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
-        "TfrmMZSF_FYXX00_TuiFei", "TfrmMZSF_FYXX00_TuiKuan", "TfrmMZSF_GHFJF0",
+        "TfrmMZSF_FYXX00_TuiFei", "TfrmMZSF_FYXX00_TuiKuan",
         "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHQK00_BB",
         "TfrmMZSF_GHTJ00", "TfrmMZSF_GYBRZTWH", "TfrmMZSF_GYJZDWH", "TfrmMZSF_GZSGYB_TJ0000", "TfrmMZSF_GuaHaoCir",
         "TfrmMZSF_ICKH00_HZTJ00", "TfrmMZSF_ICKH00_QKTJ00", "TfrmMZSF_ICKXSQK", "TfrmMZSF_IKYYGHHB",

@@ -98,5 +98,57 @@ TEST_F(RegistrationRoad, AClassTheNumberTablesAndThePicker)
     });
 }
 
+// A return-visit surcharge for one department is added by keys and the list shows it.
+TEST_F(RegistrationRoad, ASurchargeAddedByKeys)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        click(QStringLiteral("Action_ZD_FJGHF"));
+        QWidget* list = activeChild();
+        ASSERT_TRUE(list && list->objectName() == QLatin1String("frmMZSF_GHFJF0"));
+        auto* grid = child<QTableView>(list, "DBGrid1");
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        press(Qt::Key_R, Qt::AltModifier);
+        settle();
+        const int before = grid->model()->rowCount();
+        ASSERT_GE(before, 1);
+
+        nextModal([&](QDialog& edit) {
+            EXPECT_EQ(edit.windowTitle(), QStringLiteral("门诊挂号附加费->添加"));
+            // Visit kind: the second entry; Enter on to the class, kept as offered.
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            nextModal([&](QDialog& departments) {
+                EXPECT_EQ(departments.objectName(), QStringLiteral("frmMZSF_ShowBMMC"));
+                typeText(QStringLiteral("WKMZ"));
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Space);
+            settle();
+            EXPECT_EQ(child<QLineEdit>(&edit, "edBMMC00")->text(), QStringLiteral("外科门诊"));
+            press(Qt::Key_Return);
+            nextModal([&](QDialog& items) {
+                EXPECT_EQ(items.objectName(), QStringLiteral("frmMZSF_ShowAllSFXMMC"));
+                typeText(QStringLiteral("ZCF"));
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Z);
+            settle();
+            EXPECT_TRUE(child<QLineEdit>(&edit, "edXMMC00")->text().endsWith(QStringLiteral("诊查费")));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_A, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), before + 1);
+        const QStringList kinds = column(grid, 0);
+        const int added = int(column(grid, 2).indexOf(QStringLiteral("外科门诊")));
+        ASSERT_GE(added, 0);
+        EXPECT_EQ(kinds.at(added), QStringLiteral("复诊"));
+        list->close();
+        settle();
+    });
+}
+
 } // namespace
 } // namespace his::test

@@ -226,6 +226,8 @@ std::optional<std::pair<qint64, QString>> pickDoctor(QWidget* parent, const QStr
     charge::TfrmMZSF_ShowInput picker(parent);
     picker.DeptFilter = department;
     picker.SetSearchText(key.trimmed());
+    // Listed before it shows: an empty key changes no text and so would start no search.
+    picker.RefreshDoctors();
     if (ui::runModal(picker) != QDialog::Accepted)
         return std::nullopt;
     const db::Row* row = picker.currentRow();

@@ -2,10 +2,12 @@
 
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/SaveRun.h"
+#include "shell/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,16 @@ namespace his::registration {
 namespace {
 QString S(const char* text) { return QString::fromUtf8(text); }
 db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
+
+// Name, title, width and "是" when shown: the look-up's column lines.
+QStringList lookupField(const char* name, const char* title, int width)
+{
+    return {S(name), S(title), QString::number(width), S("是")};
+}
+
+// The chosen row's values in the look-up's column order: price fifth, id sixth.
+constexpr int PriceValue = 4;
+constexpr int IdValue = 5;
 } // namespace
 
 TfrmMZSF_GHF000::TfrmMZSF_GHF000(QWidget* parent)
@@ -32,13 +44,26 @@ TfrmMZSF_GHF000::TfrmMZSF_GHF000(QWidget* parent)
         return c;
     };
     edLBMC00 = combo("edLBMC00", false);
-    edXMMC00 = combo("edXMMC00", true);
+    edXMMC00 = new shell::TInputEditBDE(this);
+    edXMMC00->setObjectName(S("edXMMC00"));
+    edXMMC00->setDataBaseName(S("His_DB"));
+    shell::TQueryOption& q = edXMMC00->QueryOption;
+    q.TableName = S("VW_SF_GHSFXM");
+    q.FieldList = lookupField("XMMC00", "项目名称", 160) + lookupField("BH0000", "编码", 80) + lookupField("PYSM00", "拼音码", 80) +
+                  lookupField("WBSM00", "五笔码", 80) + lookupField("SFJE00", "收费标准", 70) + lookupField("SFXMID", "ID", 50);
+    q.FieldNumber = int(q.FieldList.size() / 4);
+    q.InputFieldBM = S("BH0000");
+    q.InputFieldMC = S("XMMC00");
+    q.InputFieldPYM = S("PYSM00");
+    q.InputFieldWBM = S("WBSM00");
+    edXMMC00->InputFieldIndex = shell::TSRMValue::svMC;
     edSFXMID = makeLine(this, "edSFXMID");
     edSFXMID->hide();
     edSFJE00 = makeLine(this, "edSFJE00");
     edSFJE00->setReadOnly(true);
-    edYDJM00 = combo("edYDJM00", false);
-    edSFYY00 = combo("edSFYY00", false);
+    // Typed by hand as well, so saving checks them.
+    edYDJM00 = combo("edYDJM00", true);
+    edSFYY00 = combo("edSFYY00", true);
     for (QComboBox* c : {edYDJM00, edSFYY00})
         c->addItems({S("N"), S("Y")});
     addField(0, 0, "挂号类别", edLBMC00);
@@ -54,8 +79,13 @@ TfrmMZSF_GHF000::TfrmMZSF_GHF000(QWidget* parent)
     connect(btnSave, &QPushButton::clicked, this, &TfrmMZSF_GHF000::SaveClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmMZSF_GHF000::DeleteClick);
     connect(btnRefresh, &QPushButton::clicked, this, [this] { OpenList(); });
-    connect(edXMMC00, &QComboBox::activated, this, [this] { itemChosen(); });
-    enterMovesOn(this);
+    connect(edXMMC00, &QLineEdit::returnPressed, this, [this] {
+        takeChosenItem();
+        edYDJM00->setFocus();
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{edLBMC00, edYDJM00, edYDJM00->lineEdit(), edSFYY00, edSFYY00->lineEdit(),
+                                                      DBGrid1, edXMMC00})
+        w->installEventFilter(this);
 }
 
 void TfrmMZSF_GHF000::showEvent(QShowEvent* event)
@@ -65,10 +95,6 @@ void TfrmMZSF_GHF000::showEvent(QShowEvent* event)
     edLBMC00->clear();
     for (const db::Row& r : hisDb().query(S("SELECT LBMC00 FROM VW_BM_GHLBB0 ORDER BY XSXH00")))
         edLBMC00->addItem(r.str(u"LBMC00"));
-    m_items = hisDb().query(S("SELECT SFXMID, XMMC00, SFJE00 FROM VW_SF_GHSFXM ORDER BY XMMC00, SFXMID"));
-    edXMMC00->clear();
-    for (const db::Row& r : m_items)
-        edXMMC00->addItem(r.str(u"XMMC00"), r.integer(u"SFXMID"));
     OpenList();
 }
 
@@ -83,7 +109,8 @@ void TfrmMZSF_GHF000::rowChanged()
     if (const db::Row* row = currentRow(*DBGrid1, *model)) {
         FeeRowId = row->integer(u"GHFID0");
         edLBMC00->setCurrentText(row->str(u"GHLBMC"));
-        edXMMC00->setCurrentText(row->str(u"XMMC00"));
+        edXMMC00->ResultValues.clear();
+        edXMMC00->setText(row->str(u"XMMC00"));
         edSFXMID->setText(row->str(u"SFXMID"));
         edSFJE00->setText(row->str(u"SFJE00"));
         edSFYY00->setCurrentText(row->str(u"SFYY00"));
@@ -92,13 +119,13 @@ void TfrmMZSF_GHF000::rowChanged()
     EditMode = S("2");
 }
 
-void TfrmMZSF_GHF000::itemChosen()
+void TfrmMZSF_GHF000::takeChosenItem()
 {
-    const int i = edXMMC00->currentIndex();
-    if (i < 0 || i >= m_items.size())
+    const QStringList& chosen = edXMMC00->ResultValues;
+    if (chosen.size() <= IdValue)
         return;
-    edSFXMID->setText(m_items[i].str(u"SFXMID"));
-    edSFJE00->setText(m_items[i].str(u"SFJE00"));
+    edSFXMID->setText(chosen.at(IdValue));
+    edSFJE00->setText(chosen.at(PriceValue));
 }
 
 void TfrmMZSF_GHF000::AddClick()
@@ -107,8 +134,8 @@ void TfrmMZSF_GHF000::AddClick()
         ui::message(this, S("添加确认"), S("您刚才添加的内容未保存，是否要保存？"), ui::Icon::Question, ui::Buttons::YesNo) ==
             ui::Answer::Yes)
         SaveClick();
-    edXMMC00->setCurrentIndex(-1);
-    edXMMC00->setEditText(QString());
+    edXMMC00->ResultValues.clear();
+    edXMMC00->clear();
     edSFXMID->clear();
     edSFJE00->clear();
     edSFYY00->setCurrentText(S("N"));
@@ -121,16 +148,26 @@ void TfrmMZSF_GHF000::AddClick()
 void TfrmMZSF_GHF000::SaveClick()
 {
     if (edSFXMID->text().trimmed().isEmpty())
-        itemChosen();
+        takeChosenItem();
     if (edSFJE00->text().trimmed().isEmpty()) {
         ui::message(this, S("提示"), S("该收费项目没有金额,系统操作非法!"), ui::Icon::Information);
         edLBMC00->setFocus();
         return;
     }
-    if (edLBMC00->currentText().trimmed().isEmpty() || edXMMC00->currentText().trimmed().isEmpty()) {
+    if (edLBMC00->currentText().trimmed().isEmpty() || edXMMC00->text().trimmed().isEmpty() ||
+        edSFYY00->currentText().trimmed().isEmpty()) {
         ui::message(this, S("提示"), S("你所输入的数据不完整,请重新输入!"), ui::Icon::Information);
         edLBMC00->setFocus();
         return;
+    }
+    for (const auto& [box, text] : {std::pair<QComboBox*, const char*>{edSFYY00, "预约使用只能填写 Y 或 N !"},
+                                    {edYDJM00, "优待减免只能填写 Y 或 N !"}}) {
+        const QString flag = box->currentText();
+        if (flag != u"Y" && flag != u"N") {
+            ui::message(this, S("输入提示"), S(text), ui::Icon::Information);
+            box->setFocus();
+            return;
+        }
     }
     const QString mode = EditMode;
     const int position = DBGrid1->currentIndex().row();
@@ -165,6 +202,28 @@ void TfrmMZSF_GHF000::DeleteClick()
     if (!outcome.ok)
         ui::ShowMessageForm(S("操作失败"), outcome.message, outcome.systemMessage);
     OpenList(0);
+}
+
+bool TfrmMZSF_GHF000::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edXMMC00 && event->type() == QEvent::FocusOut)
+        takeChosenItem();
+    if (event->type() != QEvent::KeyPress || watched == edXMMC00)
+        return DictionaryWindow::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return DictionaryWindow::eventFilter(watched, event);
+    if (watched == edLBMC00) {
+        if (!edLBMC00->currentText().trimmed().isEmpty())
+            edXMMC00->setFocus();
+    } else if (watched == edYDJM00 || watched == edYDJM00->lineEdit()) {
+        edSFYY00->setFocus();
+    } else if (watched == edSFYY00 || watched == edSFYY00->lineEdit()) {
+        DBGrid1->setFocus();
+    } else if (watched == DBGrid1) {
+        edLBMC00->setFocus();
+    }
+    return true;
 }
 
 } // namespace his::registration

@@ -5,6 +5,10 @@
 
 class QComboBox;
 class QLineEdit;
+
+namespace his::shell {
+class TInputEditBDE;
+}
 class QPushButton;
 class QTableView;
 
@@ -17,7 +21,7 @@ public:
     explicit TfrmMZSF_GHF000(QWidget* parent = nullptr);
 
     QComboBox* edLBMC00;
-    QComboBox* edXMMC00;
+    shell::TInputEditBDE* edXMMC00;
     QLineEdit* edSFXMID;
     QLineEdit* edSFJE00;
     QComboBox* edYDJM00;
@@ -33,11 +37,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rowChanged() override;
-    void itemChosen();
-    db::ResultSet m_items;
+    // The id and price of the row chosen in the item look-up, when it holds one.
+    void takeChosenItem();
 };
 
 } // namespace his::registration

@@ -1,4 +1,5 @@
 #include "TfrmMZSF_YSGHHB_Edit.h"
+#include "TfrmMZSF_ShowZKMC.h"
 
 #include "RegistrationUi.h"
 
@@ -217,17 +218,9 @@ bool TfrmMZSF_YSGHHB_Edit::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == edYSZKMC && key->key() == Qt::Key_Space) {
-        const db::ResultSet rows = hisDb().query(S("SELECT ZKBM00, ZKMC00 FROM VW_BM_ZKMC00 ORDER BY ZKBM00"));
-        if (!rows.empty()) {
-            QStringList names;
-            for (const db::Row& r : rows)
-                names << r.str(u"ZKMC00");
-            if (const auto chosen = ui::input(this, S("专科名称"), S("专科名称"), names.first()))
-                for (const db::Row& r : rows)
-                    if (r.str(u"ZKMC00") == chosen->trimmed()) {
-                        edYSZKMC->setText(r.str(u"ZKMC00"));
-                        edYSZKBH->setText(r.str(u"ZKBM00"));
-                    }
+        if (const auto specialty = pickSpecialty(this)) {
+            edYSZKMC->setText(specialty->second);
+            edYSZKBH->setText(specialty->first);
         }
         return true;
     }

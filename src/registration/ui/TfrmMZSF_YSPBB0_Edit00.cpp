@@ -1,4 +1,5 @@
 #include "TfrmMZSF_YSPBB0_Edit00.h"
+#include "TfrmMZSF_ShowZKMC.h"
 
 #include "RegistrationUi.h"
 
@@ -91,7 +92,7 @@ TfrmMZSF_YSPBB0_Edit00::TfrmMZSF_YSPBB0_Edit00(QWidget* parent) : QDialog(parent
     status->showMessage(S("在要输入的地方按下“空格键”，系统将显示辅助录入界面"));
     grid->addWidget(status, row, 0, 1, 4);
 
-    for (QLineEdit* e : {edKSMC00, edYS0000})
+    for (QLineEdit* e : {edKSMC00, edYS0000, edYSZKMC})
         e->installEventFilter(this);
     connect(edKSMCID, &QLineEdit::textChanged, this, [this] { reloadPlaces(); });
     connect(edYSZKMC, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -178,6 +179,13 @@ bool TfrmMZSF_YSPBB0_Edit00::eventFilter(QObject* watched, QEvent* event)
                 if (const auto doctor = pickDoctor(this, QString())) {
                     edYS0000->setText(doctor->second);
                     edYGBH00->setText(QString::number(doctor->first));
+                }
+                return true;
+            }
+            if (watched == edYSZKMC) {
+                if (const auto specialty = pickSpecialty(this)) {
+                    edYSZKMC->setText(specialty->second);
+                    edYSZKBH->setText(specialty->first);
                 }
                 return true;
             }

@@ -4,9 +4,11 @@
 #include "registration/ui/TfrmMZSF_YSPBB0.h"
 #include "registration/ui/TfrmMZSF_YSTZQR.h"
 #include "session/LoginValues.h"
+#include "shell/TInputEditBDE.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -69,6 +71,12 @@ TEST_F(ClassWindow, ArrowsOfferUnsavedChangesForSavingFirst)
     EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
+// The item look-up's chosen row: name, code, pinyin, wubi, price, id.
+QStringList chosenItem(const char* name, const char* price, const char* id)
+{
+    return {S(name), QString(), QString(), QString(), S(price), S(id)};
+}
+
 TEST_F(ClassWindow, AFeeItemWithoutPriceIsRefusedBeforeItIsSaved)
 {
     db::SaveScope seed(db());
@@ -79,16 +87,57 @@ TEST_F(ClassWindow, AFeeItemWithoutPriceIsRefusedBeforeItIsSaved)
     fees.show();
     fees.AddClick();
     fees.edLBMC00->setCurrentText(S("类别002"));
-    fees.edXMMC00->setCurrentIndex(fees.edXMMC00->findText(S("未定价项目")));
+    fees.edXMMC00->ResultValues = chosenItem("未定价项目", "", "9");
+    fees.edXMMC00->setText(S("未定价项目"));
     dialogs.answer(Answer::Ok);
     fees.SaveClick();
     EXPECT_EQ(dialogs.last().text, S("该收费项目没有金额,系统操作非法!"));
-    fees.edXMMC00->setCurrentIndex(fees.edXMMC00->findText(S("挂号费")));
+    fees.edXMMC00->ResultValues = chosenItem("挂号费", "1", "7");
+    fees.edXMMC00->setText(S("挂号费"));
     fees.edSFXMID->clear();
     fees.SaveClick();
     ASSERT_EQ(fees.model->rowCount(), 1);
     EXPECT_EQ(fees.model->index(0, 0).data().toString(), S("类别002"));
     EXPECT_EQ(fees.model->index(0, 1).data().toString(), S("挂号费"));
+}
+
+TEST_F(ClassWindow, FeeFlagsMustBeYOrNAndEnterWalksTheFeeFields)
+{
+    db::SaveScope seed(db());
+    db().exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (7, '挂号费', 1)"));
+    seed.commit();
+    TfrmMZSF_GHF000 fees;
+    fees.show();
+    fees.AddClick();
+    fees.edXMMC00->ResultValues = chosenItem("挂号费", "1", "7");
+    fees.edXMMC00->setText(S("挂号费"));
+    const struct { QComboBox* box; const char* text; const char* caption; const char* message; } refused[] = {
+        {fees.edSFYY00, "", "提示", "你所输入的数据不完整,请重新输入!"},
+        {fees.edSFYY00, "y", "输入提示", "预约使用只能填写 Y 或 N !"},
+        {fees.edYDJM00, "X", "输入提示", "优待减免只能填写 Y 或 N !"},
+    };
+    for (const auto& r : refused) {
+        fees.edSFYY00->setCurrentText(S("N"));
+        fees.edYDJM00->setCurrentText(S("N"));
+        r.box->setCurrentText(S(r.text));
+        dialogs.answer(Answer::Ok);
+        fees.SaveClick();
+        EXPECT_EQ(dialogs.last().caption, S(r.caption));
+        EXPECT_EQ(dialogs.last().text, S(r.message));
+    }
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHFXM0")).toInt(), 0);
+
+    // Enter: class, item, waiver, appointment flag, list, class again.
+    fees.edLBMC00->setFocus();
+    const QList<QWidget*> walk = {fees.edXMMC00, fees.edYDJM00, fees.edSFYY00, fees.DBGrid1, fees.edLBMC00};
+    for (QWidget* next : walk) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : fees.focusWidget(), Qt::Key_Return);
+        QWidget* now = fees.focusWidget();
+        EXPECT_TRUE(now == next || now->parentWidget() == next) << next->objectName().toStdString();
+    }
+    // The item's Enter takes the chosen row's id and price.
+    EXPECT_EQ(fees.edSFXMID->text(), S("7"));
+    EXPECT_EQ(fees.edSFJE00->text(), S("1"));
 }
 
 class LongClassList : public ClassWindow {
