@@ -28,7 +28,9 @@ struct WalCheckpointer::State {
             sqlite3_close(own);
             own = nullptr;
         } else {
-            // As the program's own connections: the copy flushes the log, then the file.
+            // As the program's own connections: the copy flushes the log, then the file, and a
+            // moment's lock by a writer is waited out.
+            sqlite3_busy_timeout(own, 1000);
             sqlite3_exec(own, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
         std::unique_lock lock(mutex);

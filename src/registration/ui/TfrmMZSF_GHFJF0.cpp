@@ -40,6 +40,9 @@ void fillClasses(QComboBox* box)
 
 bool isPickKey(const QKeyEvent& key)
 {
+    // Alt and Ctrl keys are the window's shortcuts, not a search.
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
     const QString text = key.text();
     return key.key() == Qt::Key_Space || (text.size() == 1 && text.at(0).isLetter());
 }

@@ -36,6 +36,8 @@ protected:
         sqlite3* h = nullptr;
         EXPECT_EQ(sqlite3_open(m_file.c_str(), &h), SQLITE_OK);
         m_handles.push_back(h);
+        // As the program's connections: a moment's lock by the copier is waited out.
+        sqlite3_busy_timeout(h, 5000);
         run(h, "PRAGMA journal_mode=WAL");
         run(h, "PRAGMA synchronous=NORMAL");
         return h;
