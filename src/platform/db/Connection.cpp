@@ -219,8 +219,6 @@ void Connection::setUpSession()
     if (!m_dialect.isPostgres()) {
         command("PRAGMA journal_mode=WAL");
         command("PRAGMA synchronous=NORMAL");
-        // Pages are read from a mapping of the file rather than copied in through the kernel.
-        command("PRAGMA mmap_size=268435456");
         const QVariant handle = m_db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             auto* h = *static_cast<sqlite3* const*>(handle.data());
