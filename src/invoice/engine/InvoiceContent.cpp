@@ -245,7 +245,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     }
     sheet.invoiceNo = invoiceNo;
 
-    // Step 1: blank labels.
+    // Blank labels.
     for (const char* l : {"qrlbYBZHYE", "qrlbFYRQ00", "qrlbBD"})
         set(l, {});
     for (const char* l : {"qrlbGRZH", "qrlbTCZF", "qrlbGRZF"})
@@ -282,11 +282,11 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     }
     if (preview)
         set("QRLabel29", gInvoicePeriod.trimmed().isEmpty() ? S(" ") : gInvoicePeriod);
-    // Step 2: the voided-invoice note belongs to the reprint window, which is not open here.
+    // The voided-invoice note belongs to the reprint window, which is not open here.
     if (!(code == u"AOP" || code == u"ANP"))
         set(layout.newFormat ? (preview ? "QRLabel27" : "QRLabel1") : (preview ? "QRLabel25" : "QRLabel1"), {});
 
-    // Step 3: the invoice record.
+    // The invoice record.
     const db::ResultSet rec = m_db.query(S(InvoiceSql), {{S("pjh"), invoiceNo}});
     if (rec.empty()) {
         if (certificate)
@@ -313,7 +313,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     set("qrlbickje", m_cardDepositLine ? m_cardDepositLine(r.patientId) : QString());
     const QString pid = QString::number(r.patientId);
 
-    // Step 4: pharmacy queue; the rows are marked only once the invoice has printed.
+    // Pharmacy queue; the rows are marked only once the invoice has printed.
     if ((invoice || tmpl) && (code == u"SOV" || code == u"SOP") && gParamMzfpsfxsqyxx == u"Y") {
         db::StoredProc q(m_db, S("SF_SF_FPXSPDXH"));
         q.set(S("AD_JZDH00"), r.settlementNo);
@@ -327,7 +327,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             sheet.queueRows << row.str(u"DLXH00");
     }
 
-    // Step 5: patient look-ups.
+    // Patient look-ups.
     QString unitName, feeClassName, insClassName, regClassName;
     int patientFeeClass = 0;
     if (std_) {
@@ -368,7 +368,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     if (fullCopy && (patientFeeClass == 1 || patientFeeClass == 3))
         return std::nullopt;
 
-    // Step 6: medical-aid patients get no invoice at that site.
+    // Medical-aid patients get no invoice at that site.
     if (std_ && gHospitalId == u"970263" && patientFeeClass == 22) {
         if (!fullCopy)
             m_ask.message(S("系统提示"), S("医疗救助病人不打印发票!"), Icon::Question);
@@ -381,7 +381,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             return std::nullopt;
     }
 
-    // Step 7: header.
+    // Header.
     set("qrlbName", r.str("BRXM00"));
     set("qrlbGHH", r.str("BRBLH0").trimmed() + u'(' + r.str("GHH000").trimmed() + u')');
     set("qrlbFPH", fphText);
@@ -409,7 +409,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         set("MemoCZYXM0", gOperatorName);
     }
 
-    // Step 8: amount parts.
+    // Amount parts.
     set("qrlbXJJE", {});
     set("qrlbZZJE", {});
     set("qrlbGRZF", fmt(r.money("ZFJE00")));
@@ -514,13 +514,13 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     gInvTotalAmount = total;
     sheet.total = total;
 
-    // Step 9: print defaults.
+    // Print defaults.
     if (print)
         for (const char* l : {"qrlbGRZH", "qrlbTCZF", "qrlbGRZF", "qrlbXJJE", "qrlbZZJE"})
             if (get(l).trimmed().isEmpty())
                 set(l, S("0.00"));
 
-    // Step 10: cash and transfer.
+    // Cash and transfer.
     set("qrlbXJJE", get("qrlbGRZF"));
     if (std_ && !tmpl && gSiteHospitalId == u"970925" && patientFeeClass == 99) {
         set("qrlbXJJE", fmtUnit(r.money("XJFKJE"), gInsMoneyRoundFormat));
@@ -529,14 +529,14 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     if (gHospitalId == u"970871" && !r.money("ZZFK00").isZero())
         set("qrlbXJJE", get("qrlbGRZF") + S("(转") + fmt(r.money("ZZFK00")) + u')');
 
-    // Step 11: a zero invoice is never printed over the paper.
+    // A zero invoice is never printed over the paper.
     if (invoice && print && total.isZero()) {
         m_ask.message(S("发票提示"), S("结账单号:") + QString::number(invoiceNo) + S("该发票的合计金额为零,系统自动不打印该发票"),
                       Icon::Question);
         return std::nullopt;
     }
 
-    // Step 12: totals.
+    // Totals.
     // The template goes on without the capitals when they cannot be written.
     if (!writeTotals(sheet, capitalsAmount) && !tmpl)
         return std::nullopt;
@@ -548,11 +548,11 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         && !r.money("JMJE00").isZero())
         set("qrlbHJJE", get("qrlbHJJE") + S("(减免:") + fmt(r.money("JMJE00")) + u')');
 
-    // Step 13: cashier.
+    // Cashier.
     QString cashier = std_ && gHospitalId == u"970218" ? r.str("XKH000") : r.str("CZYXM0");
     set("qrlbSFY", print ? cashier.trimmed() : cashier);
 
-    // Step 14: visit time on the old layouts.
+    // Visit time on the old layouts.
     if ((invoice || tmpl) && !layout.newFormat && gParamFpdyghrq == u"Y") {
         db::StoredProc v(m_db, S("sf_js_dyghrq"));
         v.set(S("AD_JZDH00"), r.settlementNo);
@@ -561,7 +561,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         sheet.visitTimeShown = true;
     }
 
-    // Step 15: account class and deposit balance.
+    // Account class and deposit balance.
     const db::Value classValue = print && invoice
         ? m_db.queryValue(S("SELECT COALESCE(MAX(JFLBID), 1) FROM SF_BRFY00 WHERE MZH000 = :mzh AND JZDH00 = :jz"),
                           {{S("mzh"), r.str("GHH000")}, {S("jz"), r.settlementNo}})
@@ -585,14 +585,14 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         set("qrlbZHYE00", S("预交金账户余额:") + balance);
     }
 
-    // Step 16: the public-medical site.
+    // The public-medical site.
     if (std_ && !tmpl && gSiteHospitalId == u"970437" && patientFeeClass == 15) {
         set("QRLabel14", S("财政厅公医办"));
         if (!unitName.trimmed().isEmpty())
             set("QRLabel14", gbkLeft(unitName, 16));
     }
 
-    // Step 17: long names on the standard forms.
+    // Long names on the standard forms.
     if (std_ && !tmpl && text::gbkLength(get("qrlbName").trimmed()) > 30) {
         set("qrlbName", get("qrlbName").trimmed() + S(" 门诊号:") + get("qrlbGHH"));
         set("qrlbGHH", {});
@@ -601,7 +601,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             set("QRLabel4", {});
     }
 
-    // Step 18: settlement-kind lines.
+    // Settlement-kind lines.
     if (tmpl) {
         set("QRLBRFB", gSiteHospitalId == u"970437" ? S("方式:") + feeClassName : QString());
     } else if (std_ && !certificate) {
@@ -619,13 +619,13 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
     }
 
-    // Step 19: a cash settlement prints no balances.
+    // A cash settlement prints no balances.
     if (settleKind == u"0" && !certificate) {
         set("qrlbYBZHYE", {});
         set("qrlbZHYE00", {});
     }
 
-    // Step 20: fee dates.
+    // Fee dates.
     if (!fullCopy) {
         // The template's prefixes end in a full-width colon.
         const QString colon = tmpl ? S("：") : S(":");
@@ -643,7 +643,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         }
     }
 
-    // Step 21: print date.
+    // Print date.
     if (std_ && !fullCopy && !tmpl && gParamFpsfxsdyrq == u"Y") {
         const QDateTime now = QDateTime::currentDateTime();
         set("QRLDYRQ", S("打印日期:") + now.toString(S("yyyyMMdd")) + u' ' + now.toString(S("HH:mm:ss")));
@@ -664,7 +664,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             set("qrlbYHJE00", S("优惠:") + fmt(discount) + S("元"));
     }
 
-    // Step 22: items.
+    // Items.
     if (!fillItems(sheet, kind, r, patientFeeClass, regClassName))
         return std::nullopt;
     return sheet;
