@@ -28,16 +28,8 @@ protected:
     QWidget* openVisit(const QString& regNo)
     {
         nextModal([&](QDialog& search) {
-            auto* reg = child<QLineEdit>(&search, "edGHH000");
-            auto* pages = child<QTabWidget>(&search, "PageControl");
-            ASSERT_TRUE(reg && pages);
-            if (!reg->isVisible()) {
-                QTabBar* bar = pages->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(child<QWidget>(&search, "TabSheet2"))).center());
-                settle();
-            }
-            QTest::mouseClick(reg, Qt::LeftButton);
-            settle();
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
             ASSERT_EQ(focused(), reg);
             typeText(regNo);
             press(Qt::Key_Return);

@@ -38,17 +38,8 @@ protected:
     QWidget* openFifthVisit()
     {
         nextModal([](QDialog& search) {
-            auto* reg = child<QLineEdit>(&search, "edGHH000");
-            auto* pages = child<QTabWidget>(&search, "PageControl");
-            ASSERT_TRUE(reg && pages);
-            if (!reg->isVisible()) {
-                QTabBar* bar = pages->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {},
-                                  bar->tabRect(pages->indexOf(child<QWidget>(&search, "TabSheet2"))).center());
-                settle();
-            }
-            QTest::mouseClick(reg, Qt::LeftButton);
-            settle();
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
             typeText(QStringLiteral("202612140005"));
             press(Qt::Key_Return);
             press(Qt::Key_Return);

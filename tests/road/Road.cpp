@@ -1,4 +1,7 @@
 #include "Road.h"
+#include <QTabWidget>
+#include <QTabBar>
+#include <QLineEdit>
 
 #include "app/Program.h"
 #include "platform/core/Workstation.h"
@@ -130,6 +133,25 @@ QWidget* Road::focused()
     if (QWidget* w = QApplication::activeModalWidget())
         return w;
     return QApplication::activeWindow();
+}
+
+QLineEdit* Road::clickSearchRegistrationField(QDialog& search)
+{
+    auto* reg = search.findChild<QLineEdit*>(QStringLiteral("edGHH000"));
+    auto* pages = search.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    if (!reg || !pages) {
+        ADD_FAILURE() << "the search has no registration field";
+        return nullptr;
+    }
+    if (!reg->isVisible()) {
+        QTabBar* bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->tabRect(pages->indexOf(search.findChild<QWidget*>(QStringLiteral("TabSheet2")))).center());
+        settle();
+    }
+    QTest::mouseClick(reg, Qt::LeftButton);
+    settle();
+    return reg;
 }
 
 void Road::press(int key, Qt::KeyboardModifiers modifiers)

@@ -38,6 +38,8 @@ protected:
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void typeText(const QString& text);
     static QWidget* focused();
+    // In the fee search dialog: its registration-number page shown and that field clicked into.
+    static QLineEdit* clickSearchRegistrationField(QDialog& search);
 
     // The main window, its menu entry by action name (visible and enabled, as a click needs) and MDI area.
     QWidget* mainWindow() const;

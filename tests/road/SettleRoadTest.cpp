@@ -100,16 +100,8 @@ TEST_F(SettleRoad, AccountBillF12HandsOverToTheSettlementWindow)
         // 郑欣 came without her card: her visit on the deposit account is found by its number.
         const QString visit = db().queryValue(QStringLiteral("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800105")).toString();
         nextModal([&](QDialog& search) {
-            auto* reg = child<QLineEdit>(&search, "edGHH000");
-            auto* pages = child<QTabWidget>(&search, "PageControl");
-            ASSERT_TRUE(reg && pages);
-            if (!reg->isVisible()) {
-                QTabBar* bar = pages->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(child<QWidget>(&search, "TabSheet2"))).center());
-                settle();
-            }
-            QTest::mouseClick(reg, Qt::LeftButton);
-            settle();
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
             typeText(visit);
             press(Qt::Key_Return);
             auto* grid = child<QTableWidget>(&search, "DBGrid1");
