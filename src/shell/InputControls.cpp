@@ -130,6 +130,9 @@ void MoveFocus(QWidget* from, bool forward)
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from)
             return;
+        // An editable combo's own line edit hands the focus back to the combo.
+        if (from->isAncestorOf(w))
+            continue;
         if (w->window() == from->window() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;

@@ -42,6 +42,7 @@ TEST_F(Login, AWrongPasswordIsAnsweredAndTheRetryGetsIn)
 TEST_F(Login, TheSixthWrongPasswordEndsTheProgram)
 {
     bool walked = false;
+    expectWalk = false;
     start(
         [this](QDialog& login) {
             for (int i = 0; i < 6 && login.isVisible(); ++i) {
@@ -60,16 +61,18 @@ TEST_F(Login, TheSixthWrongPasswordEndsTheProgram)
 TEST_F(Login, LockAndUnlockByKeys)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        nextModal([](QDialog& lock) {
+        nextModal([&](QDialog& lock) {
             EXPECT_EQ(lock.objectName(), QStringLiteral("frmLogout"));
             auto* password = child<QLineEdit>(&lock, "edtPasswd");
             ASSERT_TRUE(password);
-            password->setFocus();
+            EXPECT_EQ(focused(), password);
+            answer(ui::Answer::Ok);
             typeText(QStringLiteral("1111"));
             press(Qt::Key_Return);
             EXPECT_TRUE(lock.isVisible()) << "a wrong password unlocked";
-            if (focused() != password)
-                password->setFocus();
+            EXPECT_EQ(messages().last(), QStringLiteral("岚舟门诊收费管理台|密码错误！"));
+            // Back in the badge field, its text selected: Enter keeps it and selects the password.
+            press(Qt::Key_Return);
             typeText(QStringLiteral("1234"));
             press(Qt::Key_Return);
             if (QWidget* f = focused(); f && f->objectName() == QLatin1String("cmbDept"))

@@ -47,6 +47,16 @@ void Road::SetUp()
     write("aliases.ini", aliases);
     write("Login.INI", "[MAIN]\r\nSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n");
     shell::gTerminateRequested = false;
+    clearQuitRequest();
+}
+
+// A program that ended outside the application loop (a login refused, a terminate) leaves Qt's
+// quit request standing, and every later exec() - the next road's login window included - would
+// return at once. Running the application loop once clears it.
+void Road::clearQuitRequest()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 void Road::TearDown()
@@ -56,6 +66,9 @@ void Road::TearDown()
             w->close();
     settle();
     shell::gTerminateRequested = false;
+    clearQuitRequest();
+    if (expectWalk && !m_walked)
+        ADD_FAILURE() << "the road never reached the main window";
     DbTest::TearDown();
 }
 
@@ -69,7 +82,8 @@ int Road::start(std::function<void(QDialog&)> login, std::function<void()> walk)
         if (!d.isVisible() && shell::gLoginSucceeded && screen && screen->size() != QSize(800, 600))
             answer(ui::Answer::Ok);
     });
-    steps.runLoop = [walk = std::move(walk)] {
+    steps.runLoop = [this, walk = std::move(walk)] {
+        m_walked = true;
         settle();
         walk();
         return 0;
@@ -120,13 +134,19 @@ void Road::nextModal(std::function<void(QDialog&)> act)
 
 QWidget* Road::focused()
 {
-    // The window manager gives the main window back its activation when a dialog closes.
-    if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == QLatin1String("frmMain")) {
-                w->activateWindow();
-                settle();
-            }
+    // The window manager gives the window under a closed dialog back its activation: the
+    // modal dialog still open, else the main window.
+    if (!QApplication::activeWindow()) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->activateWindow();
+            settle();
+        } else {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("frmMain")) {
+                    w->activateWindow();
+                    settle();
+                }
+        }
     }
     if (QWidget* w = QApplication::focusWidget())
         return w;
@@ -158,13 +178,17 @@ void Road::press(int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* target = focused();
     if (qEnvironmentVariableIsSet("HIS_ROAD_TRACE"))
-        qInfo() << "key" << Qt::Key(key) << "to" << (target ? target->objectName() : QString());
+        qInfo() << "key" << Qt::Key(key) << "to" << (target ? target->objectName() : QString())
+                << "in" << (target ? target->window()->objectName() : QString());
     if (!target) {
         ADD_FAILURE() << "no window takes the key";
         return;
     }
     QTest::keyClick(target, Qt::Key(key), modifiers);
     settle();
+    // A button's Alt mnemonic clicks it as an animated click, released after 100 ms.
+    if (modifiers & Qt::AltModifier)
+        QTest::qWait(130);
 }
 
 void Road::typeText(const QString& text)

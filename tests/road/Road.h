@@ -24,8 +24,10 @@ protected:
     void TearDown() override;
 
     // Runs the start-up with the login window driven by `login`, then `walk` inside the main
-    // window (the program's message loop); returns the start-up's exit code.
+    // window (the program's message loop); returns the start-up's exit code. A road whose walk
+    // never ran fails, unless it set `expectWalk` to false.
     int start(std::function<void(QDialog&)> login, std::function<void()> walk);
+    bool expectWalk = true;
     // A login by keys: badge, Enter, password, Enter (the department list is left as offered).
     static std::function<void(QDialog&)> loginAs(const QString& badge, const QString& password);
 
@@ -52,8 +54,12 @@ protected:
 
     QStringList messages() const;
     void cleanDemoState();
+    static void clearQuitRequest();
 
     QString hospital = QStringLiteral("100001");
+
+private:
+    bool m_walked = false;
 };
 
 template <typename T>

@@ -165,9 +165,11 @@ TEST_F(SettleRoad, ConfirmSettlesTheAccountsOpenBills)
         ASSERT_EQ(money(settleWindow, "edHJJE00"), QStringLiteral("81.70"));
 
         answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
         EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|确定要对病人进行费用结算吗?"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(messages().last(), QStringLiteral("提示|请准备好发票，开始打印！"));
         EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = 900101 AND JZDH00 = 0")).toInt(), 0);
         const qint64 settlement = db().queryValue(QStringLiteral("SELECT MAX(JZDH00) FROM SF_JZB000 WHERE BRID00 = 900101")).toInt();
         EXPECT_EQ(db().queryValue(QStringLiteral("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{QStringLiteral("jz"), settlement}})
