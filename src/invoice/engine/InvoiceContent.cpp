@@ -580,9 +580,14 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
     } else if (accountClass == 0 && !gParamXjjssfdyzhye && patientFeeClass == 3) {
         set("qrlbGHH", get("qrlbGHH").trimmed() + S("(现)"));
     } else if (!certificate && gParamMzfpsfdyyjjye == u"Y") {
-        const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
-                                      : common::GetAccountBalance(pid);
-        set("qrlbZHYE00", S("预交金账户余额:") + balance);
+        // A card return printed after its refunds shows the emptied account, not what it held.
+        if (gSettleReturnCard == u"Y" && gShowDepositBalanceOnInvoice == u"N") {
+            set("qrlbZHYE00", S("预交金账户余额:0.00元"));
+        } else {
+            const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
+                                          : common::GetAccountBalance(pid);
+            set("qrlbZHYE00", S("预交金账户余额:") + balance + gSettleModeSuffix);
+        }
     }
 
     // The public-medical site.

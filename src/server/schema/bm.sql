@@ -363,7 +363,8 @@ CREATE TABLE BM_GYZHB0 (
 );
 
 -- Treatment (medical-technology) items: DLKSZX 'Y' the ordering department executes it itself,
--- ZXKS00 its fixed executing department, GDXMBZ 'Y' a fixed sub-item, SFYXSQ 'N' not orderable.
+-- ZXKS00 its fixed executing department, GDXMBZ 'Y' a fixed sub-item, SFYXSQ 'N' not orderable,
+-- LBBZ00 0 a class row, 1 an item row whose LBBH00 names its class row (and its BM_ZLXMLB class).
 CREATE TABLE BM_ZLZD00 (
   ZLXMID BIGINT PRIMARY KEY,
   ZLXMBH TEXT,
@@ -378,7 +379,15 @@ CREATE TABLE BM_ZLZD00 (
   CKZ000 TEXT,
   BBID00 INT,
   ZYZBID INT,
-  FYID00 TEXT DEFAULT '0'
+  FYID00 TEXT DEFAULT '0',
+  LBBZ00 INT DEFAULT 1,
+  LBBH00 BIGINT
+);
+
+-- Classes of treatment items (the settlement names an order's class by them).
+CREATE TABLE BM_ZLXMLB (
+  LBBH00 BIGINT PRIMARY KEY,
+  LBMC00 TEXT
 );
 
 -- The sub-items an item is made of (SJXMID the item, ZXMID0 the sub-item).

@@ -24,7 +24,8 @@ CREATE TABLE YF_MZCF00 (
   DJH000 BIGINT,
   THBZ00 TEXT,
   TSBZBH TEXT,
-  SFCKBH INT
+  SFCKBH INT,
+  SFKSLY TEXT DEFAULT 'N'
 );
 
 -- Prescription lines; YPNM00 is the drug's charge item. PSJG00 is the skin test of a drug that

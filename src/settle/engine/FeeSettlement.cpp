@@ -1,5 +1,6 @@
 #include "FeeSettlement.h"
 
+#include "PendingWork.h"
 #include "SettlementServices.h"
 #include "SettlementValues.h"
 #include "common/MoneyConversions.h"
@@ -29,12 +30,6 @@ bool blankOrZero(const QString& text)
 Money numberOf(const QString& text)
 {
     return Money::fromDouble(common::SafeStrToFloat(text));
-}
-
-// "YYYYMMDD" as MM月DD日.
-QString dayMark(const QString& ymd)
-{
-    return ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日");
 }
 
 // The shortest decimal form of a number: 2 rather than 2.0.
@@ -209,42 +204,27 @@ bool FeeSettlement::checks(SettleOutcome& out)
     return true;
 }
 
-// The prescriptions still pending around the patient's visits (the lists the schema keeps), and
-// whether they stop the settlement.
+// The prescriptions and slips still pending around the patient's visits, and whether they stop
+// the settlement.
 bool FeeSettlement::pendingOrders()
 {
     SettleForm& f = m_account.form();
-    const qint64 patient = m_account.patientId();
-    const int days = m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'YF_MZCFBLTS'")).toString().trimmed().toInt();
-    const QString since = ymd(m_db.serverNow().date().addDays(-days));
-    const QString registration = S("(挂号日期:%1,挂号号:%2)");
-    auto list = [&](const QString& sql) {
-        QString entries;
-        for (const db::Row& r : m_db.query(sql, {{S("lvBRID00"), patient}, {S("MZCFBLTS"), since}}))
-            entries += dayMark(r.str(u"SRRQ00")) + r.str(u"LBMC00") + S("处方,")
-                       + registration.arg(dayMark(r.str(u"GHRQ00")), r.str(u"GHH000"));
-        return entries;
+    auto days = [this](const char* name) {
+        return m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name"), {{S("name"), QString::fromLatin1(name)}})
+            .toString()
+            .trimmed()
+            .toInt();
     };
-    const QString corrections =
-        S("SELECT A.SRRQ00, L.LBMC00, R.GHRQ00, A.GHH000 FROM YF_MZCF00 A LEFT JOIN BM_YPLB00 L ON A.YPDLBH = L.LBBH00 "
-          "LEFT JOIN SF_BRXXB0 R ON A.GHID00 = R.GHID00 WHERE A.BRID00 = :lvBRID00 AND A.CFZT00 IN ('0', '5') "
-          "AND A.SRRQ00 >= :MZCFBLTS AND A.BCCFH0 IN (SELECT C.CFLSH0 FROM YF_MZCF00 C JOIN SF_BRFY00 B ON C.DJH000 = B.DJH000 "
-          "WHERE B.BRID00 = :lvBRID00 AND B.JZDH00 %1) ORDER BY A.SRRQ00, A.CFLSH0");
-    const QString unbilled =
-        S("SELECT A.SRRQ00, L.LBMC00, R.GHRQ00, A.GHH000 FROM YF_MZCF00 A LEFT JOIN BM_YPLB00 L ON A.YPDLBH = L.LBBH00 "
-          "LEFT JOIN SF_BRXXB0 R ON A.GHID00 = R.GHID00 WHERE A.BRID00 = :lvBRID00 AND A.CFZT00 IN ('0', '5') "
-          "AND A.SRRQ00 >= :MZCFBLTS AND COALESCE(NULLIF(TRIM(A.BCCFH0), ''), '0') = '0' "
-          "AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 X WHERE X.BCCFH0 = A.CFLSH0) "
-          "GROUP BY L.LBMC00, A.SRRQ00, A.GHH000, R.GHRQ00 ORDER BY A.SRRQ00, A.GHH000");
-    const bool blockUncorrected = session::gParamSfkyqztkcz == u"M";
-    QString warning, blocking;
-    auto add = [](QString& text, const QString& label, const QString& entries) {
-        if (!entries.isEmpty())
-            text += label + entries + S(";\r");
-    };
-    add(blockUncorrected ? blocking : warning, S("有未更正的处方:"), list(corrections.arg(S("= 0"))));
-    add(warning, S("有未退款的处方:"), list(corrections.arg(S("<> 0"))));
-    add(warning, S("有未记帐的处方:"), list(unbilled));
+    PendingListsQuery q;
+    q.patientId = m_account.patientId();
+    q.today = m_db.serverNow().date();
+    q.prescriptionDays = days("YF_MZCFBLTS");
+    q.slipDays = days("YJ_XMYXTS");
+    q.uncorrectedBlock = session::gParamSfkyqztkcz == u"M";
+    q.undispensed = gCheckUnbilledPrescriptions;
+    const PendingLists lists = FindPendingLists(m_db, q);
+    const QString& warning = lists.warning;
+    const QString& blocking = lists.blocking;
     m_pendingWarning = warning;
 
     if (warning.isEmpty() && blocking.isEmpty())
@@ -318,6 +298,40 @@ static bool isHealthCard(const QString& cardNo)
     return !prefix.isEmpty() && cardNo.trimmed().startsWith(prefix);
 }
 
+// Work left open around the visit that the settlement, clearing or card return would leave
+// behind: refused, asked about, or let through.
+bool FeeSettlement::pendingItems()
+{
+    const SettleForm& f = m_account.form();
+    if (f.kind != SettleKind::Keep && !session::gAllowTotalAdjust && numberOf(f.transferBalance) > Money()) {
+        tell(S("警告"), S("该病人还有转帐余额,系统不允许进行清帐或退卡"), Icon::Warning);
+        return false;
+    }
+    PendingItemsQuery q;
+    q.patientId = m_account.patientId();
+    q.registrationNo = f.registrationNo.trimmed();
+    q.kind = f.kind;
+    q.undispensed = gCheckUnbilledPrescriptions;
+    q.correctionsOnSettle = session::gParamSffygzts == u"Y";
+    q.datesByRegistration = session::gParamSfkyqztkcz == u"M";
+    const PendingItems found = FindPendingItems(m_db, q);
+    if (found.pending.isEmpty() && found.registrationDates.isEmpty())
+        return true;
+    const QString mode = session::gParamSfkyqztkcz;
+    const bool asCardReturn = f.kind == SettleKind::ReturnCard
+                              || (f.kind == SettleKind::Keep && session::gHospitalId.trimmed() == u"970517");
+    const QString askText = S("该病人还有") + found.pending + S(",是否要结算!");
+    if (asCardReturn && mode == u"N" && !found.pending.isEmpty()) {
+        tell(S("提示"), S("该病人还有") + found.pending + S("然后再进行退卡操作"));
+        return false;
+    }
+    if (asCardReturn && mode == u"M" && !found.registrationDates.isEmpty()) {
+        tell(S("提示"), S("该病人还有挂号日期为") + found.registrationDates + S("然后再进行退卡操作"));
+        return false;
+    }
+    return found.pending.isEmpty() || question(S("结算确认"), askText);
+}
+
 bool FeeSettlement::topUpBeforeSettling()
 {
     SettleForm& f = m_account.form();
@@ -370,11 +384,8 @@ SettleOutcome FeeSettlement::settleFees()
         tell(S("警告"), S("该病人还有其它账户未结,请先结清其它账户后,再退卡!"));
         return out;
     }
-    if (session::gParamSftswf && f.kind != SettleKind::Keep && !session::gAllowTotalAdjust
-        && numberOf(f.transferBalance) > Money()) {
-        tell(S("警告"), S("该病人还有转帐余额,系统不允许进行清帐或退卡"), Icon::Warning);
+    if (session::gParamSftswf && !pendingItems())
         return out;
-    }
     if (!topUpBeforeSettling())
         return out;
 
@@ -487,10 +498,9 @@ SettleOutcome FeeSettlement::settleFees()
     return out;
 }
 
-// One refund of a clearing in a save of its own, committed before any slip prints.
-bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId)
+// One refund of a clearing inside the refunds' save; a refusal gives the procedure's words.
+bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId, RefundRefusal& refusal)
 {
-    db::SaveScope scope(m_db);
     receiptNo = GetDepositReceiptNo(m_db);
     db::StoredProc p(m_db, S("SP_SF_BRZHXX"));
     p.set(S("AD_BRID00"), m_account.patientId());
@@ -509,20 +519,75 @@ bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, q
     p.set(S("AS_YJJXH0"), receiptNo);
     p.set(S("AS_CZBZ00"), S("1"));
     p.execProc();
-    const QString message = p.str(S("AS_YHMSG0")).trimmed();
-    if (!message.isEmpty()) {
-        scope.rollback();
-        m_desk.showForm(S("病人退款操作失败,请稍侯再试!"), message, p.str(S("AS_SYSMSG")));
+    refusal.message = p.str(S("AS_YHMSG0")).trimmed();
+    if (!refusal.message.isEmpty()) {
+        refusal.detail = p.str(S("AS_SYSMSG"));
         return false;
     }
     receiptId = p.integer(S("AD_PJH000"));
-    scope.commit();
+    return true;
+}
+
+// The cash and transfer refunds of a clearing or card return in one save, committed before any
+// slip prints: a transfer refund that fails takes the cash refund back with it.
+bool FeeSettlement::refundBalances(int& refunds)
+{
+    SettleForm& f = m_account.form();
+    const qint64 patient = m_account.patientId();
+    QString receipt;
+    qint64 receiptId = 0;
+    RefundRefusal refusal;
+    Money refunded;
+    bool done = false;
+    {
+        db::SaveScope scope(m_db);
+        Money cash = numberOf(f.cashBalance);
+        Money transfer = numberOf(f.transferBalance);
+        bool ok = true;
+        if (cash > Money()) {
+            if (f.kind == SettleKind::Clear) {
+                cash -= GetAccountTyje01(m_db, patient);
+                f.cashBalance = cash.toString(2);
+            }
+            ok = refund("现金", cash, receipt, receiptId, refusal);
+            if (ok) {
+                refunded += cash;
+                ++refunds;
+            }
+        }
+        if (ok && transfer > Money()) {
+            if (f.kind == SettleKind::Clear && numberOf(f.cashBalance).isZero()) {
+                transfer -= GetAccountTyje01(m_db, patient);
+                f.transferBalance = transfer.toString(2);
+            }
+            ok = refund("转账", transfer, receipt, receiptId, refusal);
+            if (ok) {
+                refunded += transfer;
+                ++refunds;
+            }
+        }
+        if (ok) {
+            scope.commit();
+            done = true;
+        } else {
+            scope.rollback();
+            refunds = 0;
+        }
+    }
+    if (const auto b = RefreshDepositBalance(m_db, patient)) {
+        f.cashBalance = b->cash;
+        f.transferBalance = b->transfer;
+    }
+    if (!done) {
+        m_desk.showForm(S("病人退款操作失败,请稍侯再试!"), refusal.message, refusal.detail);
+        return false;
+    }
+    gDepositRefundAmount = refunded.toDouble();
     return true;
 }
 
 void FeeSettlement::documentsAfterCommit(bool clearing)
 {
-    SettleForm& f = m_account.form();
     auto printByMode = [&] {
         if (session::gPrintSettlementMode == u"N")
             issueSettlementInvoice();
@@ -534,36 +599,8 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
         printByMode();
     int refunds = 0;
     if (clearing) {
-        QString receipt;
-        qint64 receiptId = 0;
-        Money cash = numberOf(f.cashBalance);
-        Money refunded;
-        if (cash > Money()) {
-            if (f.kind == SettleKind::Clear) {
-                cash -= GetAccountTyje01(m_db, m_account.patientId());
-                f.cashBalance = cash.toString(2);
-            }
-            if (!refund("现金", cash, receipt, receiptId))
-                return;
-            refunded += cash;
-            ++refunds;
-        }
-        Money transfer = numberOf(f.transferBalance);
-        if (transfer > Money()) {
-            if (f.kind == SettleKind::Clear && numberOf(f.cashBalance).isZero()) {
-                transfer -= GetAccountTyje01(m_db, m_account.patientId());
-                f.transferBalance = transfer.toString(2);
-            }
-            if (!refund("转账", transfer, receipt, receiptId))
-                return;
-            refunded += transfer;
-            ++refunds;
-        }
-        gDepositRefundAmount = refunded.toDouble();
-        if (const auto b = RefreshDepositBalance(m_db, m_account.patientId())) {
-            f.cashBalance = b->cash;
-            f.transferBalance = b->transfer;
-        }
+        if (!refundBalances(refunds))
+            return;
         if (!printFirst)
             printByMode();
     }

@@ -74,8 +74,13 @@ private:
     bool checks(SettleOutcome& out);
     bool pendingOrders();
     bool pendingCorrections();
+    bool pendingItems();
     bool topUpBeforeSettling();
-    bool refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId);
+    struct RefundRefusal {
+        QString message, detail;
+    };
+    bool refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId, RefundRefusal& refusal);
+    bool refundBalances(int& refunds);
     void documentsAfterCommit(bool clearing);
     void issueSettlementInvoice();
     bool question(const QString& caption, const QString& text, Icon icon = Icon::Question, bool noByDefault = false);

@@ -5,13 +5,11 @@ namespace his::settle {
 bool gCheckUnbilledPrescriptions = true;
 bool gInsSplitDiseaseKeys = false;
 bool gMaternityInsApplies = false;
-QString gSettleReturnCard = QStringLiteral("N");
 QString gInvoiceBookIssued;
 QString gInvoicePrintAllowed = QStringLiteral("Y");
 int gSpecialDiseaseSettleMode = 0;
 QString gSpecialDiseaseSettleType;
 bool gSpecialDiseaseChosen = false;
-QString gSettleModeSuffix;
 QString gPrintPaperInvoice = QStringLiteral("Y");
 double gDepositRefundAmount = 0;
 

@@ -74,6 +74,36 @@ TEST_F(InvoiceFill, SettleKindLineAndCashSettlement)
     EXPECT_EQ(sheet->text(S("qrlbZHYE00")), QString()) << "a cash settlement prints no balance";
 }
 
+// A clearing or card return names itself after the deposit balance; a card return printed after
+// its refunds shows the emptied account.
+TEST_F(InvoiceFill, TheDepositLineOfAClearingOrCardReturn)
+{
+    struct Case {
+        const char* returnCard;
+        const char* suffix;
+        const char* balanceBeforeClearing; // SF_JSJZTKFPSFXSQZQYJJYE
+        const char* line;
+    };
+    const Case cases[] = {
+        {"N", "", "N", "预交金账户余额:0"},
+        {"N", "(清账)", "N", "预交金账户余额:0(清账)"},
+        {"Y", "(退卡)", "N", "预交金账户余额:0.00元"},
+        {"Y", "(退卡)", "Y", "预交金账户余额:0(退卡)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        gSettleReturnCard = QString::fromLatin1(c.returnCard);
+        gSettleModeSuffix = QString::fromUtf8(c.suffix);
+        session::gShowDepositBalanceOnInvoice = QString::fromLatin1(c.balanceBeforeClearing);
+        for (const char* code : {"SNV", "AOP"}) {
+            const auto sheet = content().fillInvoice(InvoiceLayout::fromCode(QLatin1String(code)), S("0009001"), S("1"), 8001);
+            ASSERT_TRUE(sheet);
+            EXPECT_EQ(sheet->text(S("qrlbZHYE00")), QString::fromUtf8(c.line)) << code;
+        }
+    }
+    session::gShowDepositBalanceOnInvoice = S("N");
+}
+
 TEST_F(InvoiceFill, ARefundShowsItsCapitalsWithoutSign)
 {
     seedInvoice(db(), 7002, 8002, SelfPay, S("0009002"), {{"西药费", -Money::fromFen(10050)}});

@@ -5,6 +5,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "settle/engine/FeeSettlement.h"
+#include "settle/engine/PendingWork.h"
 #include "settle/engine/SettlementValues.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace his::settle {
@@ -91,6 +93,7 @@ public:
     void printInvoice(const QString& no, const QString& kind, qint64 settlementNo) override
     {
         calls << S("printInvoice:%1/%2/%3").arg(no, kind).arg(settlementNo);
+        printedAs << gSettleReturnCard + gSettleModeSuffix;
     }
     void printStatement(qint64 settlementNo) override { calls << S("printStatement:%1").arg(settlementNo); }
     void healthRecordOptions(const QString&, qint64, qint64) override { calls << S("healthRecordOptions"); }
@@ -104,6 +107,7 @@ public:
     QStringList refusedModules;
     std::function<void()> topUp; // set: the deposit window takes a top-up and ends with OK
     QStringList calls;
+    QStringList printedAs; // how the invoice print saw the settlement end
 };
 
 class FeeSettlementTest : public test::EngineDbTest {
@@ -393,6 +397,226 @@ TEST_F(FeeSettlementTest, PendingPrescriptionDecisions)
     }
 }
 
+// Rows of pending work around registration R1 of patient 501: prescriptions, slips and their
+// corrections, in the tables the checks read.
+struct Pending {
+    FeeSettlementTest& t;
+    void registration(const char* visitDate)
+    {
+        t.w(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (601, 'R1', 501, :d)"),
+            {{S("d"), QString::fromLatin1(visitDate)}});
+        t.w(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (10, '放射科'), (11, '内科')"));
+        t.w(S("INSERT INTO BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, LBBH00) VALUES (100, '检查', 0, NULL), (101, 'CT', 1, 100), "
+              "(102, 'B超', 1, 100)"));
+        t.w(S("INSERT INTO BM_ZLXMLB (LBBH00, LBMC00) VALUES (100, '影像')"));
+        t.w(S("INSERT INTO XT_KSZXXM (ZLXMID, ZXKSBH) VALUES (101, 10)"));
+    }
+    // A prescription; `reverses` names the one it corrects, `bill` the bill that charged it.
+    void prescription(const char* no, const char* state, const char* day, qint64 bill = 0, const char* reverses = nullptr,
+                      const char* excluded = "N")
+    {
+        t.w(S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHID00, GHH000, YPDLBH, SRRQ00, DJH000, BCCFH0, SFKSLY) "
+              "VALUES (:no, :st, 501, 601, 'R1', '1', :d, :bill, :rev, :ex)"),
+            {{S("no"), QString::fromLatin1(no)}, {S("st"), QString::fromLatin1(state)}, {S("d"), QString::fromLatin1(day)},
+             {S("bill"), bill}, {S("rev"), reverses ? QString::fromLatin1(reverses) : QString()},
+             {S("ex"), QString::fromLatin1(excluded)}});
+    }
+    // A slip of item 101 (CT) or 102 (B超), ordered by 内科 for 放射科.
+    void slip(qint64 no, const char* day, qint64 bill = 0, qint64 reverses = 0, qint64 item = 101, const char* state = "1")
+    {
+        t.w(S("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, ZYGHID, ZYHGHH, MZZYBZ, ZLXMID, ZLXMJC, SFDJH0, CXDJH0, XMZT00, "
+              "KDKSBH, YJKSBH, KDRQ00) VALUES (:no, 501, 601, 'R1', '0', :item, :name, :bill, :rev, :st, 11, 10, :d)"),
+            {{S("no"), no}, {S("item"), item}, {S("name"), item == 101 ? S("CT") : S("B超")}, {S("bill"), bill},
+             {S("rev"), reverses}, {S("st"), QString::fromLatin1(state)}, {S("d"), QString::fromLatin1(day)}});
+    }
+    // A settled bill 1003 for the refunds to name.
+    void settledBill()
+    {
+        t.bill(1003, 501, "20261210", {{11, "5"}});
+        t.w(S("UPDATE SF_BRFY00 SET JZDH00 = 77 WHERE DJH000 = 1003"));
+    }
+};
+
+// The confirm's seven lists, each entry with its day and registration, in their order; the
+// uncorrected ones move to the blocking text under "M"; the days back leave older work out.
+TEST_F(FeeSettlementTest, TheConfirmListsEveryKindOfPendingWork)
+{
+    {
+        db::SaveScope s(db());
+        Pending p{*this};
+        p.registration("20261213");
+        p.settledBill();
+        p.prescription("P0", "1", "20261213", 1001);
+        p.prescription("P1", "0", "20261214", 0, "P0");          // uncorrected
+        p.slip(5000, "20261213", 1001);
+        p.slip(5001, "20261214", 0, 5000);                       // uncorrected slip
+        p.prescription("P2", "1", "20261210", 1003);
+        p.prescription("P3", "5", "20261214", 0, "P2");          // not refunded
+        p.slip(5002, "20261210", 1003);
+        p.slip(5003, "20261213", 0, 5002);                       // slip not refunded
+        p.prescription("P4", "0", "20261214");                   // not charged
+        p.prescription("P5", "1", "20261213");                   // not dispensed
+        p.prescription("P6", "1", "20261213", 0, nullptr, "Y");  // left out of the dispensing list
+        p.slip(5004, "20261214", 0, 0, 102);                     // slip not charged
+        p.slip(5005, "20261201", 0, 0, 102);                     // older than the days back
+        p.prescription("P7", "0", "20261201");
+        s.commit();
+    }
+    const QString reg = S("(挂号日期:12月13日,挂号号:R1)");
+    const QString uncorrected = S("有未更正的处方:12月14日西药处方,") + reg + S(";\r") + S("有未更正的医技单:12月14日\"CT\",") + reg + S(";\r");
+    const QString refunds = S("有未退款的处方:12月14日西药处方,") + reg + S(";\r") + S("有未退款的医技单:12月13日\"CT\",") + reg + S(";\r");
+    const QString unbilled = S("有未记帐的处方:12月14日西药处方,") + reg + S(";\r");
+    const QString undispensed = S("有未发药的处方:12月13日西药处方,") + reg + S(";\r");
+    const QString unbilledSlips = S("有未记帐的医技单:12月14日\"B超\"(内科),") + reg + S("\r");
+    struct Case {
+        const char* name;
+        bool block, undispensed;
+        QString warning, blocking;
+    };
+    const Case cases[] = {
+        {"all warn", false, true, uncorrected + refunds + unbilled + undispensed + unbilledSlips, {}},
+        {"uncorrected block", true, true, refunds + unbilled + undispensed + unbilledSlips, uncorrected},
+        {"dispensing not checked", false, false, uncorrected + refunds + unbilled + unbilledSlips, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingListsQuery q;
+        q.patientId = 501;
+        q.today = QDate(2026, 12, 14);
+        q.prescriptionDays = 5;
+        q.slipDays = 3;
+        q.uncorrectedBlock = c.block;
+        q.undispensed = c.undispensed;
+        const PendingLists lists = FindPendingLists(db(), q);
+        EXPECT_EQ(lists.warning, c.warning);
+        EXPECT_EQ(lists.blocking, c.blocking);
+    }
+}
+
+// Under "M" uncorrected work refuses a clearing even with no warning; other work is asked about.
+TEST_F(FeeSettlementTest, UncorrectedWorkBlocksUnderM)
+{
+    session::gParamSfkyqztkcz = S("M");
+    {
+        db::SaveScope s(db());
+        Pending p{*this};
+        p.registration("20261213");
+        p.slip(5000, "20261214", 1001);
+        p.slip(5001, "20261214", 0, 5000);
+        s.commit();
+    }
+    load(501, SettleKind::Clear);
+    const QString before = snapshot();
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_EQ(texts(), QStringList{S("提示|该病人还有有未更正的医技单:12月14日\"CT\",(挂号日期:12月13日,挂号号:R1);\r"
+                                     "请找相关医生解决,然后再进行操作")});
+    EXPECT_EQ(snapshot(), before);
+
+    committed(S("DELETE FROM YJ_YW0000 WHERE YJDJH0 = 5001"));
+    committed(S("UPDATE YJ_YW0000 SET SFDJH0 = 0"));
+    load(501, SettleKind::Clear);
+    ask.answer(Answer::No);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_EQ(texts(), QStringList{S("提示信息|该病人有未记帐的医技单:12月14日\"CT\"(内科),(挂号日期:12月13日,挂号号:R1)\r是否继续?")});
+}
+
+// The settlement's own check of pending work (SF_SFTSWF): refused, asked about or let through, by
+// the settlement kind and SF_SFKYQZTKCZ. The rows are older than the confirm's days back, so only
+// this check sees them.
+TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Pending&)> rows;
+        SettleKind kind;
+        const char* mode;
+        std::vector<Answer> answers; // after the confirm's Yes
+        const char* shown;           // caption|text of the last box
+        bool settled;
+        bool checked = true;         // SF_SFTSWF
+        std::function<void(FeeSettlementTest&)> more = [](FeeSettlementTest&) {};
+    };
+    auto uncharged = [](Pending& p) { p.prescription("P4", "0", "20261213"); };
+    auto corrections = [](Pending& p) {
+        p.prescription("P0", "2", "20261212", 1001);
+        p.prescription("P1", "0", "20261213", 0, "P0");
+        p.slip(5000, "20261212", 1001, 0, 101, "3");
+        p.slip(5001, "20261213", 0, 5000, 101, "3");
+    };
+    const Case cases[] = {
+        {"not checked", uncharged, SettleKind::Keep, "N", {}, "结算确认|确定要对病人进行费用结算吗?", true, false},
+        {"settlement asks, No stops", uncharged, SettleKind::Keep, "N", {Answer::No}, "结算确认|该病人还有未记账的处方,,是否要结算!", false},
+        {"card return lists each day",
+         [](Pending& p) {
+             p.prescription("P5", "1", "20261213");
+             p.settledBill();
+             p.slip(5002, "20261210", 1003, 0, 101, "3");
+             p.slip(5003, "20261213", 0, 5002, 101, "3");
+         },
+         SettleKind::ReturnCard, "N", {Answer::Ok},
+         "提示|该病人还有12月13日有未发药的西药处方,12月13日有未退款的影像医技项目,然后再进行退卡操作", false},
+        {"card return under M names the registration days", corrections, SettleKind::ReturnCard, "M", {Answer::Ok},
+         "提示|该病人还有挂号日期为12月10日未更正的西药处方,12月10日有未更正的检查医技项目,然后再进行退卡操作", false},
+        {"clearing names the correction days", corrections, SettleKind::Clear, "N", {Answer::No},
+         "结算确认|该病人还有未记账的处方,12月13日未更正的西药处方,12月13日有未更正的检查医技项目,,是否要结算!", false},
+        {"plain settlement looks for corrections with SF_SFFYGZTS", corrections, SettleKind::Keep, "N", {Answer::No},
+         "结算确认|该病人还有未记账的处方,12月10日未更正的西药处方,12月10日有未更正的检查医技项目,,是否要结算!", false, true,
+         [](FeeSettlementTest&) { session::gParamSffygzts = S("Y"); }},
+        {"orders not carried out, Yes settles", [](Pending& p) { p.slip(5004, "20261213"); }, SettleKind::Clear, "N",
+         {Answer::Yes}, "结算确认|该病人还有在CT、放射科,有未执行的检查医技项目,请找相关医生解决,是否要结算!", true},
+        {"a transfer balance refuses a clearing", [](Pending&) {}, SettleKind::Clear, "N", {Answer::Ok},
+         "警告|该病人还有转帐余额,系统不允许进行清帐或退卡", false, true,
+         [](FeeSettlementTest& t) {
+             session::gAllowTotalAdjust = false;
+             t.committed(S("UPDATE SF_BRZHXX SET ZZYE00 = 20"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            db::SaveScope s(db());
+            for (const char* t : {"YF_MZCF00", "YJ_YW0000", "BM_ZLXMLB", "SF_BRJFB0"})
+                w(S("DELETE FROM ") + QString::fromLatin1(t));
+            w(S("DELETE FROM SF_BRXXB0 WHERE GHID00 = 601"));
+            w(S("DELETE FROM BM_BMBM00 WHERE BMBH00 IN (10, 11)"));
+            w(S("DELETE FROM BM_ZLZD00 WHERE ZLXMID IN (100, 101, 102)"));
+            w(S("DELETE FROM XT_KSZXXM WHERE ZLXMID = 101"));
+            w(S("DELETE FROM SF_BRFY00 WHERE DJH000 = 1003"));
+            w(S("DELETE FROM SF_FYMX00 WHERE DJH000 = 1003"));
+            w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+            w(S("UPDATE SF_BRZHXX SET XJYE00 = 100, ZZYE00 = 0, ZYE000 = 100"));
+            Pending p{*this};
+            p.registration("20261210");
+            c.rows(p);
+            s.commit();
+        }
+        session::gParamSftswf = c.checked;
+        session::gParamSfkyqztkcz = QString::fromLatin1(c.mode);
+        session::gParamSffygzts = S("N");
+        session::gAllowTotalAdjust = true;
+        c.more(*this);
+        load(501, c.kind);
+        desk = RecordingDesk();
+        const QString before = snapshot();
+        ask.answer(Answer::Yes);
+        for (Answer a : c.answers)
+            ask.answer(a);
+        const SettleOutcome out = confirm();
+        EXPECT_EQ(out.settled, c.settled) << texts().join(u'\n').toStdString() << desk.calls.join(u'\n').toStdString();
+        const QString shown = QString::fromUtf8(c.shown);
+        if (c.settled)
+            EXPECT_TRUE(texts().contains(shown)) << texts().join(u'\n').toStdString();
+        else {
+            EXPECT_EQ(texts().value(texts().size() - 1), shown);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    session::gParamSftswf = false;
+    session::gParamSffygzts = S("N");
+    session::gAllowTotalAdjust = true;
+}
+
 // A shortfall is settled as arrears when the fee class allows it, and otherwise rolled back with
 // the words that say what is missing; a negative balance before settling offers the deposit window
 // first, outside the settlement's save.
@@ -488,31 +712,53 @@ TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
         EXPECT_EQ(refunds[1].money(u"JFJE00"), m("-20.5"));
         EXPECT_EQ(refunds[1].str(u"ZFFSMC"), S("转账"));
         EXPECT_EQ(refunds[1].str(u"JFBZ00"), S("1"));
+        EXPECT_EQ(desk.printedAs, QStringList{kind == SettleKind::Clear ? S("N(清账)") : S("Y(退卡)")});
         EXPECT_EQ(gSettleReturnCard, S("N"));
+        EXPECT_EQ(gSettleModeSuffix, QString());
     }
 }
 
-// A database error inside either procedure leaves the account as the last commit left it.
+// A database error inside either procedure leaves the account as the last commit left it; the
+// refunds of a clearing go together: a transfer refund that fails takes the cash refund back.
 TEST_F(FeeSettlementTest, AnErrorInsideAProcedureLeavesTheAccountAsItWas)
 {
     struct Case {
+        const char* name;
         const char* procedure;
         SettleKind kind;
         bool settled;
+        int failingCall;   // the call of the procedure that fails
+        bool refuse;       // with as_YHMSG0 rather than an error
+        const char* form;
     };
-    for (const Case c : {Case{"SP_SF_BRFY00_JS0000", SettleKind::Keep, false}, Case{"SP_SF_BRZHXX", SettleKind::Clear, true}}) {
-        SCOPED_TRACE(c.procedure);
+    const Case cases[] = {
+        {"settlement procedure", "SP_SF_BRFY00_JS0000", SettleKind::Keep, false, 1, false, "form:操作失败|系统操作失败!"},
+        {"cash refund", "SP_SF_BRZHXX", SettleKind::Clear, true, 1, false, "form:操作失败|系统操作失败!"},
+        {"transfer refund", "SP_SF_BRZHXX", SettleKind::Clear, true, 2, false, "form:操作失败|系统操作失败!"},
+        {"transfer refund refused", "SP_SF_BRZHXX", SettleKind::ReturnCard, true, 2, true,
+         "form:病人退款操作失败,请稍侯再试!|退款被拒绝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         {
             db::SaveScope s(db());
             w(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
+            w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+            w(S("UPDATE SF_BRZHXX SET XJYE00 = 100, ZZYE00 = 20.5, ZYE000 = 120.5 WHERE BRID00 = 501"));
             s.commit();
         }
         const auto original = db::findProcedure(QString::fromLatin1(c.procedure));
         ASSERT_TRUE(original);
         db::ProcedureDef failing = *original;
-        failing.body = [original](db::ProcCall& call) {
+        auto calls = std::make_shared<int>(0);
+        failing.body = [original, calls, c](db::ProcCall& call) {
             original->body(call);
-            throw db::DbError::refusal(S("注入的错误"), call.str(S("AD_BRID00")));
+            if (++*calls != c.failingCall)
+                return;
+            if (c.refuse)
+                call.refuse(S("退款被拒绝"));
+            else
+                throw db::DbError::refusal(S("注入的错误"), call.str(S("AD_BRID00")));
         };
         db::registerProcedure(failing);
         load(501, c.kind);
@@ -521,12 +767,14 @@ TEST_F(FeeSettlementTest, AnErrorInsideAProcedureLeavesTheAccountAsItWas)
         const SettleOutcome out = confirm();
         db::registerProcedure(*original);
         EXPECT_FALSE(db().inSave());
-        EXPECT_EQ(desk.calls.filter(S("form:操作失败|系统操作失败!")).size(), 1) << desk.calls.join(u'\n').toStdString();
+        EXPECT_EQ(desk.calls.filter(QString::fromUtf8(c.form)).size(), 1) << desk.calls.join(u'\n').toStdString();
+        EXPECT_EQ(out.refunded, Money());
         if (!c.settled) {
             EXPECT_EQ(snapshot(), before);
         } else {
-            // The settlement stays committed; the refund that failed wrote nothing.
+            // The settlement stays committed; neither refund wrote anything.
             EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+            EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20.5"));
             EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRJFB0")), S("0"));
         }
         desk = RecordingDesk();
