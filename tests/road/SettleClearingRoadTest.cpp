@@ -5,7 +5,6 @@
 #include "support/PageAssert.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -34,7 +33,7 @@ protected:
     std::vector<report::Document> printed;
 };
 
-// F4, the account found by its record number, "清账" and "确定" clicked: the bills are
+// F4, the account found by its record number, "清账" and "确定" by their keys: the bills are
 // settled, the cash left is refunded in the same run and the invoice names the clearing.
 TEST_F(SettleClearingRoad, ClearingPaysOutTheBalanceAndNamesItOnTheInvoice)
 {
@@ -51,15 +50,13 @@ TEST_F(SettleClearingRoad, ClearingPaysOutTheBalanceAndNamesItOnTheInvoice)
         press(Qt::Key_Space);
         ASSERT_EQ(Money::parse(child<QLineEdit>(settleWindow, "edHJJE00")->text().trimmed()), Money::fromFen(8170));
 
-        QTest::mouseClick(child<QRadioButton>(settleWindow, "ckJS_QZ"), Qt::LeftButton);
-        settle();
+        press(Qt::Key_Z, Qt::AltModifier);
         ASSERT_TRUE(child<QRadioButton>(settleWindow, "ckJS_QZ")->isChecked());
         answer(ui::Answer::Yes); // 结算清账
         answer(ui::Answer::Ok);  // the invoice paper
         answer(ui::Answer::Ok);  // the refund slip paper
         answer(ui::Answer::Ok);  // the refund slip, not printed yet
-        QTest::mouseClick(child<QPushButton>(settleWindow, "BtnConfirm"), Qt::LeftButton);
-        settle();
+        press(Qt::Key_Q, Qt::AltModifier);
 
         EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|确定要对病人进行结算清账吗?"))) << messages().join(u'\n').toStdString();
         EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = 900101 AND JZDH00 = 0")).toInt(), 0);
