@@ -16,6 +16,10 @@
 //                    the holder, laid out in the fixed-width card information text
 // CardData=          the text of function 3 (default: "#"-separated fields built from the holder)
 // Error=n            the library answers with this code instead of reading
+// PurchaseError=n    SBK_YKT_ICPURCHASE answers with this code instead of paying
+// Counter=n          the wallet's transaction counter, counted up by each payment
+// Terminal=          the terminal number the payments report (12 characters)
+//                    A payment takes its amount off Balance and writes Balance and Counter back.
 //
 // Texts pass as the Windows library passed them: zero-terminated GBK, the outputs pointing at
 // the library's own buffers (valid until the next call).
@@ -25,6 +29,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #define ICK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -35,12 +41,18 @@ constexpr int WrongKind = 23;
 constexpr int NoCard = 24;
 constexpr int NoWallet = 25;
 constexpr int UnknownFunction = 26;
+constexpr int NotEnoughMoney = 27;
 
 thread_local std::string g_cardNo;
 thread_local std::string g_innerNo;
 thread_local std::string g_errorText;
 thread_local std::string g_version;
 thread_local std::string g_cardInfo;
+thread_local std::string g_upload;
+thread_local std::string g_account;
+thread_local std::string g_idNo;
+thread_local std::string g_socialNo;
+thread_local std::string g_extra;
 
 ickdll::DeviceIni settings()
 {
@@ -101,6 +113,46 @@ std::string cardData(const ickdll::DeviceIni& ini)
            ini.get("SBK", "Sex") + "#" + ini.get("SBK", "BirthDate") + "###";
 }
 
+// Rewrites the [SBK] keys of the script in place (numbers only, so the file's code page stays).
+void writeSbkNumbers(long long balance, long long counter)
+{
+    const std::string path = ickdll::libraryFolder() + "ICK_DLL.ini";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string out;
+    std::string line;
+    bool inSbk = false;
+    bool counterWritten = false;
+    std::istringstream lines(all.str());
+    auto keyIs = [](const std::string& l, const char* key) {
+        const size_t n = std::strlen(key);
+        return l.size() > n && l[n] == '=' && sameText(l.substr(0, n), key);
+    };
+    while (std::getline(lines, line)) {
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr)
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            if (inSbk && !counterWritten) {
+                out += "Counter=" + std::to_string(counter) + "\r\n";
+                counterWritten = true;
+            }
+            inSbk = sameText(line, "[SBK]");
+        } else if (inSbk && keyIs(line, "Balance")) {
+            line = "Balance=" + std::to_string(balance);
+        } else if (inSbk && keyIs(line, "Counter")) {
+            line = "Counter=" + std::to_string(counter);
+            counterWritten = true;
+        }
+        out += line + "\r\n";
+    }
+    if (inSbk && !counterWritten)
+        out += "Counter=" + std::to_string(counter) + "\r\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
 } // namespace
 
 // Reads the card in the reader on the port. Mode "1" reads a card of the given kind; any other
@@ -147,6 +199,7 @@ ICK_EXPORT void ICK_ErrorString(char** out, int code, const char* model, const c
         case WrongKind: message = "卡类型不符"; break;
         case NoCard: message = "读卡器中无卡"; break;
         case NoWallet: message = "卡内无电子钱包"; break;
+        case NotEnoughMoney: message = "电子钱包余额不足"; break;
         case UnknownFunction: message = "不支持的功能号"; break;
         default: message = "读卡器错误"; break;
         }
@@ -225,5 +278,59 @@ ICK_EXPORT int SBK_YKT_ICGETINFO(const char* hospitalId, int function, char** in
         *info = g_cardInfo.data();
     if (balance)
         *balance = fen;
+    return code;
+}
+
+// Pays from the wallet of the social-security card in the reader: amount in fen, time as
+// YYYYMMDDHHMMSS. The outputs point at the library's own buffers. 0 = paid.
+ICK_EXPORT int SBK_YKT_ICPURCHASE(const char* hospitalId, int amountFen, const char* time, char** upload, int* counter,
+                                  int* balanceAfter, int* unused, char** account, char** idNo, char** socialNo,
+                                  char** extra)
+{
+    (void)hospitalId;
+    const ickdll::DeviceIni ini = settings();
+    g_upload.clear();
+    g_account.clear();
+    g_idNo.clear();
+    g_socialNo.clear();
+    g_extra.clear();
+    int code = 0;
+    const long long balance = ini.getInt("SBK", "Balance", 0);
+    const long long count = ini.getInt("SBK", "Counter", 0) + 1;
+    if (const int scripted = ini.getInt("SBK", "PurchaseError", 0); scripted != 0)
+        code = scripted;
+    else if (const int error = ini.getInt("SBK", "Error", 0); error != 0)
+        code = error;
+    else if (ini.get("SBK", "Card", "0") != "1")
+        code = NoCard;
+    else if (ini.get("SBK", "Balance").empty())
+        code = NoWallet;
+    else if (amountFen <= 0 || amountFen > balance)
+        code = NotEnoughMoney;
+    if (code == 0) {
+        writeSbkNumbers(balance - amountFen, count);
+        g_upload = "UP" + text(time) + std::to_string(amountFen);
+        g_account = ini.get("SBK", "Account", "QB" + ini.get("SBK", "SocialCardNo"));
+        g_idNo = ini.get("SBK", "IdNo");
+        g_socialNo = ini.get("SBK", "SocialCardNo");
+        // Characters 31 to 42 carry the terminal number.
+        g_extra = std::string(30, '0') + fixedWidth(ini.get("SBK", "Terminal", "ZD0000000001"), 12) + "00";
+    }
+    if (upload)
+        *upload = g_upload.data();
+    if (counter)
+        *counter = code == 0 ? int(count) : 0;
+    if (balanceAfter)
+        *balanceAfter = code == 0 ? int(balance - amountFen) : 0;
+    if (unused)
+        *unused = 0;
+    if (account)
+        *account = g_account.data();
+    if (idNo)
+        *idNo = g_idNo.data();
+    if (socialNo)
+        *socialNo = g_socialNo.data();
+    if (extra)
+        *extra = g_extra.data();
     return code;
 }

@@ -22,6 +22,7 @@ void registerSubsystem(Registry& r)
     registerHealthRecordProcedures(r);
     registerScheduleProcedures(r);
     registerSearchCodeProcedures(r);
+    registerPosProcedures(r);
 }
 
 } // namespace his::server

@@ -1,5 +1,7 @@
 #include "ChargeSave.h"
 
+#include "interfaces/engine/WalletPayment.h"
+
 #include "ChargeGlobals.h"
 #include "FeeDocumentRules.h"
 #include "common/MoneyConversions.h"
@@ -329,8 +331,15 @@ ChargeOutcome ChargeSave::confirm()
         return out;
     }
     if (session::gUseEWallet == u"1") {
-        m_desk.notBuiltYet(S("电子钱包"));
-        return out;
+        // Wallet money an earlier run took without booking is credited before anything is charged.
+        interfaces::WalletRecovery recovery;
+        if (!recovery.recover(m_ask, m_entry.db(), session::gOperatorId, session::gOperatorName))
+            return out;
+        // The wallet reserve of an account bill comes with the fee window's own wallet steps.
+        if (v.AccountClassId != 0 && m_form.walletBalance > Money()) {
+            m_desk.notBuiltYet(S("电子钱包"));
+            return out;
+        }
     }
     if (session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")) != u"0" && !session::gInsSettleImmediately) {
         m_ask.message(session::appTitle(), S("系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"), Icon::None);

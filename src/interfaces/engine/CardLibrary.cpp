@@ -16,6 +16,8 @@ using IckDkhFn = unsigned char (*)(const char* mode, int port, const char* model
 using IckErrorStringFn = void (*)(char** text, int code, const char* model, const char* kind);
 using IckVersionFn = void (*)(char** text);
 using SbkGetInfoFn = int (*)(const char* hospitalId, int function, char** info, int* balance);
+using SbkPurchaseFn = int (*)(const char* hospitalId, int amountFen, const char* time, char** upload, int* counter,
+                              int* balanceAfter, int* unused, char** account, char** idNo, char** socialNo, char** extra);
 
 CardLibrary* g_library = nullptr;
 
@@ -96,6 +98,36 @@ int IckDllLibrary::cardInfo(const QString& hospitalId, int function, QString& in
     // Copied before the library goes: the text lives in its buffer.
     info = fromLibrary(text);
     balanceFen = fen;
+    return code;
+}
+
+int CardLibrary::purchase(const QString&, int, const QString&, WalletPurchase&)
+{
+    return -1;
+}
+
+int IckDllLibrary::purchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out)
+{
+    libs::Library lib(QString::fromLatin1(CardLibraryName));
+    if (!lib.present())
+        return -1;
+    if (!lib.load())
+        throw CardLibraryError(CardLibraryLoadFailedText);
+    const auto fn = lib.entry<SbkPurchaseFn>("SBK_YKT_ICPURCHASE");
+    if (!fn)
+        throw CardLibraryError(QStringLiteral("%1: SBK_YKT_ICPURCHASE").arg(QString::fromLatin1(CardLibraryName)).toStdString());
+    const QByteArray h = his::text::toGbk(hospitalId), t = time.toLatin1();
+    char* upload = nullptr;
+    char* account = nullptr;
+    char* idNo = nullptr;
+    char* socialNo = nullptr;
+    char* extra = nullptr;
+    int counter = 0, after = 0, unused = 0;
+    const int code = fn(h.constData(), amountFen, t.constData(), &upload, &counter, &after, &unused, &account, &idNo,
+                        &socialNo, &extra);
+    // Copied before the library goes: the texts live in its buffers.
+    out = WalletPurchase{fromLibrary(upload), counter, after, fromLibrary(account), fromLibrary(idNo),
+                         fromLibrary(socialNo), fromLibrary(extra)};
     return code;
 }
 

@@ -13,6 +13,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What SBK_YKT_ICPURCHASE returns besides its code.
+struct WalletPurchase {
+    QString JYSCXX;          // upload information
+    int JYJSQ0 = 0;          // the wallet's transaction counter
+    int JYHYE0 = 0;          // balance after the payment, fen
+    QString DZQBZH;          // wallet account
+    QString ZJHM00;          // identity-document number
+    QString SBKH00;          // social-security card number
+    QString JYFJY0;          // additional data; characters 31-42 are the terminal number
+};
+
 class CardLibrary {
 public:
     virtual ~CardLibrary() = default;
@@ -28,6 +39,10 @@ public:
     // wallet balance in fen. 0 = read; -1 when the library file or the entry is missing.
     // Throws CardLibraryError when the file is there but cannot be loaded.
     virtual int cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen) = 0;
+    // SBK_YKT_ICPURCHASE: pays `amountFen` from the wallet of the card in the reader at `time`
+    // (YYYYMMDDHHMMSS). 0 = paid, with the outputs filled. A library without the payment entry
+    // answers -1.
+    virtual int purchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out);
 };
 
 // The text of a library that cannot be loaded, in the system's words.
@@ -49,6 +64,8 @@ public:
     QString errorString(int code, const QString& readerModel, const QString& cardKind) override;
     // Loads the library for this one call only.
     int cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen) override;
+    // Loads the library for this one call only; a missing file answers -1, a missing entry throws.
+    int purchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out) override;
     // ICK_DLL_BBH: the library's version text.
     QString version();
 

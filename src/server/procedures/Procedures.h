@@ -24,5 +24,6 @@ void registerInvoiceFunctions(Registry& r);
 void registerHealthRecordProcedures(Registry& r);
 void registerScheduleProcedures(Registry& r);
 void registerSearchCodeProcedures(Registry& r);
+void registerPosProcedures(Registry& r);
 
 } // namespace his::server

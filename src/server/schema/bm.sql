@@ -459,3 +459,20 @@ CREATE TABLE BM_FJGHF0 (
   FYID00 TEXT
 );
 CREATE SEQUENCE SQ_BM_FJGHF0_FJID00;
+
+-- Exception records: unfinished insurance charges and wallet payments credited afterwards
+-- (CFXMS0 -1; CZLB00 '4' credited, '5' found credited already).
+CREATE TABLE BM_YBYCJL (
+  JLID00 TEXT PRIMARY KEY,
+  BRID00 BIGINT,
+  BRXM00 TEXT,
+  YBKH00 TEXT,
+  CFXMS0 INT,
+  HJJE00 MONEY,
+  CZLB00 TEXT,
+  FSCZY0 BIGINT,
+  FSRQ00 TEXT,
+  FSSJ00 TEXT,
+  CLCZY0 BIGINT
+);
+CREATE SEQUENCE SQ_BM_YBYCJL_JLID00;

@@ -381,3 +381,11 @@ CREATE VIEW VW_SF_FJGHF0 AS
   JOIN BM_GHLBB0 g ON g.LBBH00 = s.FJGHLB
   LEFT JOIN BM_BMBM00 d ON d.BMBH00 = s.FJGHKS
   LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.FJFFBH;
+
+-- The POS journal with the names of its state and transaction code.
+CREATE VIEW VW_SF_POSLSZ AS
+  SELECT p.*,
+         CASE p.ZT0000 WHEN '0' THEN '未交款' WHEN '1' THEN '已交款' WHEN '2' THEN '已撤销' ELSE '' END AS ZTMCOO,
+         CASE p.JYLX00 WHEN '00' THEN '消费' WHEN '01' THEN '撤销' WHEN '02' THEN '退款' WHEN '06' THEN '结算'
+                       ELSE p.JYLX00 END AS JYLXMC
+  FROM SF_POSLSZ p;

@@ -1,11 +1,13 @@
 #include "PaymentSheet.h"
 
+#include "interfaces/engine/WalletPayment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "settle/engine/PaymentValues.h"
 
+#include <QDateTime>
 #include <stdexcept>
 
 namespace his::settle {
@@ -436,12 +438,13 @@ ConfirmOutcome PaymentSheet::confirm(Ask& ask, db::SaveScope& save)
                              (m_cashPartShown ? m_cashPartText : m_receivedText) + QStringLiteral(" 元！");
     if (!ask.yes(QStringLiteral("确认"), question))
         return stay;
-    return book(save);
+    return book(ask, save);
 }
 
-ConfirmOutcome PaymentSheet::book(db::SaveScope& save)
+ConfirmOutcome PaymentSheet::book(Ask& ask, db::SaveScope& save)
 {
     ConfirmOutcome out;
+    QStringList walletRecords;
     try {
         int ordinal = 0;
         for (int n = 1; n <= rowCount(); ++n) {
@@ -474,17 +477,18 @@ ConfirmOutcome PaymentSheet::book(db::SaveScope& save)
                 out.detail = sp.str(QStringLiteral("AS_SYSMSG"));
                 return out;
             }
-            // The card journal's link to this payment comes with the POS panel; until then no
-            // journal row exists to link.
-            if (r[ColMode] == walletMode() && sheetNumber(r[ColYuan]).value_or(Money()) > Money()) {
-                // The wallet payment is not built yet: the row cannot be paid, so nothing is saved.
+            if (r[ColMode] == cardMode() && session::gUsePos == u"Y")
+                linkPosSale(save.db(), r);
+        }
+        // The wallets are debited last, once every row is booked: a row refused above has
+        // taken nothing from a card.
+        if (!payWalletRows(ask, save.db(), walletRecords)) {
+            if (!save.finished())
                 save.rollback();
-                out.kind = ConfirmOutcome::Kind::Failed;
-                out.caption = tipCaption();
-                out.message = QStringLiteral("电子钱包扣费不成功!操作失败");
-                out.detail = QStringLiteral("对不起,该功能尚未实现!");
-                return out;
-            }
+            out.kind = ConfirmOutcome::Kind::Failed;
+            out.caption = tipCaption();
+            out.message = QStringLiteral("电子钱包扣费不成功!操作失败");
+            return out;
         }
         save.commit();
     } catch (...) {
@@ -492,9 +496,108 @@ ConfirmOutcome PaymentSheet::book(db::SaveScope& save)
             save.rollback();
         throw;
     }
+    // Committed: the money taken from the cards is journalled for good.
+    interfaces::WalletRecovery recovery;
+    for (const QString& record : walletRecords)
+        recovery.drop(record);
     out.kind = ConfirmOutcome::Kind::Paid;
     out.voiceText = m_receivedText + u'-' + m_changeText;
     return out;
+}
+
+std::optional<SheetNotice> PaymentSheet::applyWalletBalance(Money balance)
+{
+    m_walletBalanceFen = int(balance.units() / 100);
+    if (balance <= Money())
+        return std::nullopt;
+    for (const Row& r : m_rows)
+        if (r[ColMode] == walletMode() && !r[ColCategory].isEmpty() && !r[ColYuan].isEmpty())
+            return std::nullopt;
+    const Money received = sheetNumber(m_receivedText).value_or(Money());
+    if (balance < received) {
+        for (Row& r : m_rows) {
+            if (r[ColMode] != cashMode())
+                continue;
+            r[ColAmount] = (sheetNumber(r[ColAmount]).value_or(Money()) - balance).toString(2);
+            r[ColYuan] = (sheetNumber(r[ColYuan]).value_or(Money()) - balance).toString(2);
+        }
+        if (!rowAt(rowCount())[ColMode].isEmpty())
+            appendRow();
+        Row& w = rowAt(rowCount());
+        w[ColMode] = walletMode();
+        w[ColCategory] = QStringLiteral("人民币");
+        w[ColAmount] = balance.toString(2);
+        w[ColRate] = QStringLiteral("1.00");
+        w[ColYuan] = balance.toString(2);
+    } else {
+        for (Row& r : m_rows)
+            if (r[ColMode] == cashMode())
+                r[ColMode] = walletMode();
+    }
+    return recomputeTotals();
+}
+
+// The card sale picked for the row (column 6 holds its reference number) is paid in by this
+// payment; a row without an unpaid sale of the patient changes nothing.
+void PaymentSheet::linkPosSale(db::Connection& db, const Row& row)
+{
+    const QDateTime now = db.serverNow();
+    db.exec(QStringLiteral("UPDATE SF_POSLSZ SET DJH000 = :djh, JFJE00 = :jfje, JFRQ00 = :jfrq, JFSJ00 = :jfsj, ZT0000 = :zt "
+                           "WHERE BRID00 = :brid AND XTCKH0 = :ck AND ZT0000 = '0' AND JYLX00 = '00'"),
+            {{QStringLiteral("djh"), m_documentNo},
+             {QStringLiteral("jfje"), sheetNumber(row[ColYuan]).value_or(Money())},
+             {QStringLiteral("jfrq"), now.toString(QStringLiteral("yyyyMMdd"))},
+             {QStringLiteral("jfsj"), now.toString(QStringLiteral("HH:mm:ss"))},
+             {QStringLiteral("zt"), QStringLiteral("1")},
+             {QStringLiteral("brid"), m_patientId},
+             {QStringLiteral("ck"), row[ColCardNo].trimmed()}});
+}
+
+// PayRowByWallet for every wallet row above 0, each with its recovery record; payments an
+// earlier run left behind are credited first.
+bool PaymentSheet::payWalletRows(Ask& ask, db::Connection& db, QStringList& records)
+{
+    std::vector<Money> amounts;
+    for (int n = 1; n <= rowCount(); ++n) {
+        const Row& r = rowAt(n);
+        const Money yuan = sheetNumber(r[ColYuan]).value_or(Money());
+        if (r[ColMode] == walletMode() && !r[ColCategory].isEmpty() && yuan > Money())
+            amounts.push_back(yuan);
+    }
+    if (amounts.empty())
+        return true;
+    interfaces::WalletRecovery recovery;
+    if (!recovery.recover(ask, db, m_operatorId, m_operatorName))
+        return false;
+    QString error;
+    const auto holder = interfaces::LoadWalletOwner(db, m_patientId, error);
+    if (!holder) {
+        ask.message(tipCaption(), error, Icon::Critical);
+        return false;
+    }
+    const QDateTime at = db.serverNow();
+    for (const Money amount : amounts) {
+        const auto fen = interfaces::walletFen(amount);
+        if (!fen)
+            return false;
+        interfaces::WalletPayment p;
+        p.holder = *holder;
+        p.documentNo = m_documentNo;
+        p.amountFen = *fen;
+        p.balanceBeforeFen = m_walletBalanceFen;
+        p.date = at.toString(QStringLiteral("yyyyMMdd"));
+        p.time = at.toString(QStringLiteral("HHmmss"));
+        p.journalClass = QStringLiteral("现金结算");
+        p.operatorId = m_operatorId;
+        p.operatorName = m_operatorName;
+        QString record;
+        const bool paid = interfaces::PayRowByWallet(ask, db, recovery, p, record);
+        if (!record.isEmpty())
+            records << record;
+        if (!paid)
+            return false;
+    }
+    return true;
 }
 
 void PaymentSheet::cancel(db::SaveScope& save)

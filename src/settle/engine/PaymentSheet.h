@@ -133,6 +133,10 @@ public:
     // (the currency is then emptied).
     std::optional<QString> chooseChangeCurrency(const QString& currency);
 
+    // The wallet button with the balance read from the card: cash becomes an "电子钱包" row of
+    // at most the balance (nothing changes with a balance of 0 or a wallet row already there).
+    std::optional<SheetNotice> applyWalletBalance(Money balance);
+
     // BtnConfirm: the checks, the question, the booking and the commit of the caller's save;
     // a refused or failed booking rolls the save back.
     ConfirmOutcome confirm(Ask& ask, db::SaveScope& save);
@@ -146,7 +150,9 @@ private:
     const Row& rowAt(int row) const;
     void setReceived(Money received);
     void computeChange(ChangeKind kind);
-    ConfirmOutcome book(db::SaveScope& save);
+    ConfirmOutcome book(Ask& ask, db::SaveScope& save);
+    void linkPosSale(db::Connection& db, const Row& row);
+    bool payWalletRows(Ask& ask, db::Connection& db, QStringList& records);
 
     db::Connection& m_db;
     Money m_total;
@@ -170,6 +176,7 @@ private:
     QString m_changeText;
     Money m_change;
     Money m_rounding;
+    int m_walletBalanceFen = 0;
 };
 
 // Amounts as the sheet reads a cell: a plain decimal, else nothing.

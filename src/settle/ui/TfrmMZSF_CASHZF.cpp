@@ -4,12 +4,18 @@
 
 #include <QTimer>
 
+#include "common/HostAndPrinter.h"
+#include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/LedDisplay.h"
+#include "interfaces/engine/Wallet.h"
+#include "interfaces/engine/WalletPayment.h"
+#include "settle/ui/PosDialogs.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
 #include "settle/engine/PaymentValues.h"
 
 #include <QCloseEvent>
@@ -68,7 +74,8 @@ public:
 } // namespace
 
 TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_save(save), m_sheet(save.db())
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_save(save), m_sheet(save.db()),
+      m_pos(save.db())
 {
     gPayLockedAmount = Money();
     setObjectName(QStringLiteral("frmMZSF_CASHZF"));
@@ -145,6 +152,23 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
     Panel_POS = new QFrame(this);
     Panel_POS->setObjectName(QStringLiteral("Panel_POS"));
     Panel_POS->hide();
+    auto* posButtons = new QVBoxLayout(Panel_POS);
+    auto posButton = [&](const QString& caption, const char* name) {
+        auto* b = new QPushButton(caption, Panel_POS);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        posButtons->addWidget(b);
+        return b;
+    };
+    bt_pos_qd = posButton(QStringLiteral("POS签到"), "bt_pos_qd");
+    bt_pos_xf = posButton(QStringLiteral("刷卡消费"), "bt_pos_xf");
+    bt_pos_cdy = posButton(QStringLiteral("单据重打"), "bt_pos_cdy");
+    bt_pos_cx = posButton(QStringLiteral("刷卡撤销"), "bt_pos_cx");
+    bt_pos_cye = posButton(QStringLiteral("银行余额"), "bt_pos_cye");
+    bt_pos_js = posButton(QStringLiteral("POS结算"), "bt_pos_js");
+    Bt_YHKBJ = posButton(QStringLiteral("POS补交"), "Bt_YHKBJ");
+    bt_jycx = posButton(QStringLiteral("交易查询"), "bt_jycx");
+    posButtons->addStretch(1);
     for (QPushButton* b : {BtnConfirm, BtnCancel, BtnDzqbzf})
         b->setAutoDefault(false);
 
@@ -171,11 +195,13 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
     buttons->addWidget(Label6, 1);
     buttons->addWidget(BtnConfirm);
     buttons->addWidget(BtnCancel);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout, 1);
+    outer->addWidget(Panel_POS);
     layout->addLayout(top);
     layout->addWidget(SGrid, 1);
     layout->addLayout(bottom);
-    layout->addWidget(Panel_POS);
     layout->addLayout(buttons);
     setFixedSize(680, 420);
 
@@ -186,6 +212,12 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { BtnConfirmClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
     connect(BtnDzqbzf, &QPushButton::clicked, this, [this] { BtnDzqbzfClick(); });
+    const std::pair<QPushButton*, const char*> posCodes[] = {{bt_pos_qd, "05"}, {bt_pos_xf, "00"}, {bt_pos_cdy, "04"},
+                                                             {bt_pos_cx, "01"}, {bt_pos_cye, "03"}, {bt_pos_js, "06"}};
+    for (const auto& [button, code] : posCodes)
+        connect(button, &QPushButton::clicked, this, [this, c = QString::fromLatin1(code)] { PosButtonClick(c); });
+    connect(Bt_YHKBJ, &QPushButton::clicked, this, [this] { Bt_YHKBJClick(); });
+    connect(bt_jycx, &QPushButton::clicked, this, [this] { bt_jycxClick(); });
     connect(SGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!m_syncing)
             ui::guard(this, [&] { cellEdited(row, column); });
@@ -203,6 +235,7 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
 void TfrmMZSF_CASHZF::SetPatient(qint64 patientId)
 {
     m_sheet.setPatient(patientId);
+    m_pos.setPatient(patientId, m_sheet.patientName());
 }
 
 void TfrmMZSF_CASHZF::SetAmounts(Money total, Money due, Money onAccount)
@@ -309,12 +342,31 @@ void TfrmMZSF_CASHZF::FormShow()
     } else {
         BtnConfirm->setFocus();
     }
-    // The wallet (its button and balance) and the POS panel come with their own steps.
     const bool wallet = session::gUseEWallet == u"1" && sheetNumber(m_sheet.receivedText()).value_or(Money()) > Money();
     edDZQBYE->clear();
     edDZQBYE->setVisible(wallet);
     BtnDzqbzf->setVisible(wallet);
-    Panel_POS->setVisible(session::gUsePos == u"Y");
+    SetupPosPanel();
+}
+
+void TfrmMZSF_CASHZF::SetupPosPanel()
+{
+    const PosPanelSetup s = settle::SetupPosPanel();
+    Panel_POS->setVisible(s.shown);
+    Panel_POS->setEnabled(s.shown);
+    bt_pos_qd->setEnabled(s.signIn);
+    bt_pos_xf->setEnabled(s.sale);
+    bt_pos_cdy->setEnabled(s.reprint);
+    bt_pos_cx->setEnabled(s.cancel);
+    bt_pos_cye->setEnabled(s.balance);
+    bt_pos_js->setEnabled(s.settle);
+    Bt_YHKBJ->setEnabled(s.shown);
+    setFixedSize(s.shown ? 680 + (s.dialogWidth - 480) : 680, 420);
+    if (!s.shown)
+        return;
+    m_pos.setCashDesk(common::GetLocalIp());
+    // Approved card calls an earlier run could not journal come back as unpaid sales first.
+    m_pos.ReplayPosRecords();
 }
 
 void TfrmMZSF_CASHZF::refreshGrid()
@@ -596,9 +648,113 @@ void TfrmMZSF_CASHZF::BtnCancelClick()
     done(mrCancel);
 }
 
+void TfrmMZSF_CASHZF::PosButtonClick(const QString& code)
+{
+    ui::guard(this, [&] {
+        PosEntry entry;
+        if (code == u"00" || code == u"01" || code == u"04") {
+            QString amount;
+            if (code != u"04") {
+                if (const auto refused = PosPanel::CheckSingleBankCardRow(m_sheet, amount)) {
+                    ui::message(this, QString(), *refused, ui::Icon::Information);
+                    SGrid->setFocus();
+                    return;
+                }
+            }
+            TFrmMZSF_POS dialog(this);
+            dialog.SetBusinessName(QStringLiteral("收预交金"));
+            dialog.SetPatient(m_pos.patientId());
+            if (code != u"04")
+                dialog.SetAmount(amount);
+            dialog.SetTransactionType(code);
+            if (ui::runModal(dialog) != QDialog::Accepted)
+                return;
+            entry = dialog.entry();
+        }
+        ui::DialogAsk ask(this);
+        const PosOutcome outcome = m_pos.RunPosTransaction(ask, m_save, code, entry, m_sheet);
+        showNotice(outcome.rowsFilled ? m_sheet.recomputeTotals() : std::nullopt);
+        if (outcome.saveRolledBack) {
+            // The caller's save is gone with the journal row: nothing of this payment is kept.
+            ui::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
+            m_canClose = true;
+            done(mrCancel);
+        }
+    });
+}
+
+void TfrmMZSF_CASHZF::Bt_YHKBJClick()
+{
+    ui::guard(this, [&] {
+        QString amount;
+        if (const auto refused = PosPanel::CheckSingleBankCardRow(m_sheet, amount)) {
+            ui::message(this, QString(), *refused, ui::Icon::Information);
+            SGrid->setFocus();
+            return;
+        }
+        TfrmMZSF_SFYYJS_SHOW00 picker(this);
+        picker.SetQueryKind(QStringLiteral("POS补交"));
+        picker.ShowForPatient(m_pos.patientId());
+        if (ui::runModal(picker) == QDialog::Accepted) {
+            Money sale = sheetNumber(picker.chosen("JYJE00")).value_or(Money());
+            if (sale < Money())
+                sale = -sale;
+            PosPanel::FillBankCardRows(m_sheet, sale, picker.chosen("XTCKH0").trimmed());
+        }
+        showNotice(m_sheet.recomputeTotals());
+    });
+}
+
+void TfrmMZSF_CASHZF::bt_jycxClick()
+{
+    ui::guard(this, [this] {
+        TFrmMZSF_POSJYCX query(this);
+        ui::runModal(query);
+    });
+}
+
+bool TfrmMZSF_CASHZF::ReadWalletInfo()
+{
+    edDZQBYE->clear();
+    QString info;
+    int fen = 0;
+    const int code =
+        interfaces::CallSbkYktIcGetInfo(session::gHospitalId, interfaces::CardInfoBalance, QString(), info, fen);
+    if (code != 0) {
+        QString text;
+        try {
+            text = interfaces::cardLibrary().errorString(code, QStringLiteral("11"), QStringLiteral("22"));
+        } catch (const std::exception&) {
+            // No library to name the code: the code alone.
+        }
+        ui::message(this, QStringLiteral("提示"), QString::number(code) + u':' + text, ui::Icon::Critical);
+        return false;
+    }
+    edDZQBYE->setText(shortestText(Money::fromFen(fen)));
+    return true;
+}
+
 void TfrmMZSF_CASHZF::BtnDzqbzfClick()
 {
-    ui::message(this, QStringLiteral("提示"), shell::NotBuiltText(BtnDzqbzf->text()), ui::Icon::Information);
+    ui::guard(this, [&] {
+        // A wallet payment an earlier run could not book is credited before a new one is taken.
+        ui::DialogAsk ask(this);
+        interfaces::WalletRecovery recovery;
+        if (!recovery.recover(ask, m_save.db(), session::gOperatorId, session::gOperatorName))
+            return;
+        if (edDZQBYE->text().trimmed().isEmpty() && !ReadWalletInfo())
+            return;
+        const Money balance = sheetNumber(edDZQBYE->text().trimmed()).value_or(Money());
+        if (balance > Money())
+            showNotice(m_sheet.applyWalletBalance(balance));
+        const int column = session::gParamSfckjddw;
+        if (column >= 1 && column <= 6) {
+            SGrid->setFocus();
+            SGrid->setCurrentCell(std::max(0, SGrid->currentRow()), column);
+        } else {
+            BtnConfirm->setFocus();
+        }
+    });
 }
 
 void TfrmMZSF_CASHZF::done(int result)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "settle/engine/PaymentSheet.h"
+#include "settle/engine/PosPanel.h"
 
 #include <QDialog>
 #include <QString>
@@ -48,6 +49,11 @@ public:
     void BtnConfirmClick();
     void BtnCancelClick();
     void BtnDzqbzfClick();
+    // The POS panel: sign-in, sale, reprint, cancellation, balance, settlement, the pick-up of an
+    // unpaid swipe and the journal query.
+    void PosButtonClick(const QString& code);
+    void Bt_YHKBJClick();
+    void bt_jycxClick();
 
     const PaymentSheet& sheet() const { return m_sheet; }
 
@@ -75,9 +81,12 @@ private:
     int gridRow() const;
     int gridColumn() const;
     void tell(const QString& text);
+    void SetupPosPanel();
+    bool ReadWalletInfo();
 
     db::SaveScope& m_save;
     PaymentSheet m_sheet;
+    PosPanel m_pos;
     bool m_canClose = false;
     bool m_shown = false;
     bool m_modeListPending = false;
@@ -105,6 +114,14 @@ private:
     QPushButton* BtnDzqbzf = nullptr;
     QLineEdit* edDZQBYE = nullptr;
     QFrame* Panel_POS = nullptr;
+    QPushButton* bt_pos_qd = nullptr;
+    QPushButton* bt_pos_xf = nullptr;
+    QPushButton* bt_pos_cdy = nullptr;
+    QPushButton* bt_pos_cx = nullptr;
+    QPushButton* bt_pos_cye = nullptr;
+    QPushButton* bt_pos_js = nullptr;
+    QPushButton* Bt_YHKBJ = nullptr;
+    QPushButton* bt_jycx = nullptr;
 };
 
 } // namespace his::settle

@@ -2,6 +2,7 @@
 #include "support/EngineFixtures.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/Wallet.h"
+#include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
 
@@ -201,3 +202,36 @@ TEST_F(WalletStandIn, AFileThatCannotBeLoadedRaisesTheSystemsText)
 }
 
 } // namespace
+
+// The stand-in's wallet pays from its scripted balance and keeps what is left; a payment above
+// the balance is refused and takes nothing.
+TEST_F(WalletStandIn, APurchaseDebitsTheScriptedBalance)
+{
+    install(HIS_CARD_LIB);
+    script(Holder);
+    WalletPurchase p;
+    EXPECT_EQ(CallSbkYktIcPurchase(Hospital, 3000, QStringLiteral("20261214093000"), p), 0);
+    EXPECT_EQ(p.JYHYE0, 9345);
+    EXPECT_EQ(p.JYJSQ0, 1);
+    EXPECT_EQ(p.ZJHM00, QStringLiteral("440101198001010012"));
+    EXPECT_EQ(p.SBKH00, QStringLiteral("SB1234567"));
+    WalletPayment payment;
+    payment.purchase = p;
+    EXPECT_EQ(payment.terminal(), QStringLiteral("ZD0000000001"));
+    EXPECT_EQ(call(CardInfoBalance).fen, 9345);
+    EXPECT_EQ(CallSbkYktIcPurchase(Hospital, 9346, QStringLiteral("20261214093100"), p), 27);
+    EXPECT_EQ(call(CardInfoBalance).fen, 9345);
+    EXPECT_EQ(CallSbkYktIcPurchase(Hospital, 45, QStringLiteral("20261214093200"), p), 0);
+    EXPECT_EQ(p.JYJSQ0, 2);
+    EXPECT_EQ(call(CardInfoBalance).fen, 9300);
+    EXPECT_EQ(real.errorString(27, {}, {}), QStringLiteral("电子钱包余额不足"));
+}
+
+TEST(WalletAmounts, WholeFenOnly)
+{
+    EXPECT_EQ(walletFen(*Money::parse(u"12.50")), 1250);
+    EXPECT_EQ(walletFen(*Money::parse(u"0.01")), 1);
+    EXPECT_EQ(walletFen(*Money::parse(u"99999.99")), 9999999);
+    EXPECT_FALSE(walletFen(*Money::parse(u"0.005")));
+    EXPECT_FALSE(walletFen(Money()));
+}

@@ -456,18 +456,6 @@ TEST_F(PaymentSheetTest, ARefusedSecondRowRollsBackEverythingIncludingTheCallers
     EXPECT_EQ(count(QStringLiteral("SF_BRJFB0")), 0);
 }
 
-TEST_F(PaymentSheetTest, AWalletRowCannotBePaidYetAndSavesNothing)
-{
-    PaymentSheet& s = sheet("100", {{"电子钱包", "人民币", "100"}});
-    db::SaveScope save(db());
-    callerRows();
-    ask.answer(Answer::Yes);
-    const ConfirmOutcome out = s.confirm(ask, save);
-    ASSERT_EQ(out.kind, ConfirmOutcome::Kind::Failed);
-    EXPECT_EQ(out.message, "电子钱包扣费不成功!操作失败");
-    EXPECT_EQ(count(QStringLiteral("SF_BRJFB0")), 0);
-}
-
 TEST_F(PaymentSheetTest, CancelRollsTheCallersSaveBack)
 {
     {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace his::db {
+class Connection;
+}
+
+// The POS journal (SF_POSLSZ through SP_SF_POSLSZ) and the records on disk that keep a card
+// transaction the bank approved from being lost before its journal row is committed.
+namespace his::interfaces {
+
+// Who a card transaction is for and who made it.
+struct PosParty {
+    qint64 patientId = 0;
+    QString patientName;
+    qint64 operatorId = 0;
+    QString operatorName;
+};
+
+struct PosJournalResult {
+    bool saved = false;
+    qint64 journalId = 0;
+    QString userMessage;     // AS_YHMSG0: non-empty on a refusal
+    QString systemMessage;   // AS_SYSMSG
+};
+
+// SavePosJournal's call of SP_SF_POSLSZ with the request and reply of the exchange area, in the
+// open save of `db` (or one of its own when none is open); it does not commit.
+PosJournalResult SavePosJournal(db::Connection& db, const PosParty& party, const QByteArray& exchange);
+// True when the journal holds the approved transaction of the exchange area.
+bool posJournalHolds(db::Connection& db, const QByteArray& exchange);
+
+// One file per bank call of a sale, cancellation or settlement, written (and synced) before the
+// library is called and again with its reply; it keeps the patient id, never the name. A record
+// goes only once its transaction is in the committed journal or the bank answered no; until then
+// replay() journals it, so a sale whose save was rolled back or whose station was killed is
+// found as an unpaid sale for "POS补交".
+class PosCallRecords {
+public:
+    // The records' folder: "PosCalls" in the workstation folder unless given.
+    explicit PosCallRecords(QString folder = {});
+    const QString& folder() const { return m_folder; }
+
+    // Before the call: the record of the request. Returns its file. Throws when it cannot be
+    // written (the call must then not be made).
+    QString before(const PosParty& party, const QByteArray& exchange);
+    // After the call: the reply is added; a refusal removes the record.
+    void answered(const QString& record, const QByteArray& exchange);
+    // The reversal of the transaction was approved: nothing is left to journal.
+    void reversed(const QString& record);
+    // Journals the record's approved transaction when the journal lacks it: inside the open save
+    // when there is one, else in a save of its own; the record goes once the row is committed.
+    // A record the bank never answered cannot be journalled: it moves to "unanswered" for the
+    // cashier to settle with the bank. Returns true when a row was written.
+    bool replay(db::Connection& db, const QString& record);
+    // Every record of the folder; returns how many rows were written.
+    int replayAll(db::Connection& db);
+    QStringList records() const;
+
+private:
+    QString m_folder;
+};
+
+} // namespace his::interfaces

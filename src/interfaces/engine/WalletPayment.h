@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CardLibrary.h"
+
+#include "platform/core/Ask.h"
+#include "platform/core/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace his::db {
+class Connection;
+}
+
+// Payments from the electronic wallet of the patient's card. The card is debited only inside the
+// caller's save after every other step of it has succeeded; a recovery record per payment stays
+// on disk from before the debit until the save that journals it is committed, so money taken
+// from a card whose save then failed (or whose station died) is credited to the patient's
+// deposit account by RecoverWalletPayment, once.
+namespace his::interfaces {
+
+// SBK_YKT_ICPURCHASE through the card library; -1 when the library file is missing.
+int CallSbkYktIcPurchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out);
+
+// The wallet's holder as the journal keeps him.
+struct WalletHolder {
+    qint64 patientId = 0;
+    QString cardNo;      // the patient's valid card (IC_YHXX00, state "1")
+    QString name;
+    QString sex;
+    QString birthDate;
+};
+// The holder of the patient's valid card; the error text when there is none.
+std::optional<WalletHolder> LoadWalletOwner(db::Connection& db, qint64 patientId, QString& error);
+
+// One wallet payment: what is asked and what the card answered.
+struct WalletPayment {
+    WalletHolder holder;
+    qint64 documentNo = 0;      // the caller's payment document
+    int amountFen = 0;
+    int balanceBeforeFen = 0;
+    QString date;               // YYYYMMDD
+    QString time;               // HHMMSS
+    QString journalClass;       // JFLBMC: "现金结算" for the payment-modes dialog
+    qint64 operatorId = 0;
+    QString operatorName;
+    WalletPurchase purchase;
+    QString terminal() const;   // characters 31-42 of JYFJY0, trimmed
+};
+
+// An amount in yuan as whole fen; nothing when it is not a whole number of fen or does not fit.
+std::optional<int> walletFen(Money amount);
+
+// The SF_DZQBLS row of a payment (or of a credit, with the receipt number as its document).
+void insertWalletJournal(db::Connection& db, const WalletPayment& p, qint64 documentNo);
+
+// The daily wallet log "DZQB<YYYYMMDD>.txt" in `folder`: the six lines of the payment appended.
+void WriteWalletLog(const QString& folder, const WalletPayment& p, const QString& today);
+
+// The recovery records: "<folder>/DZQB/*.ini", one per payment; archived under "DZQB_LOG".
+class WalletRecovery {
+public:
+    // The folder: gEWalletLogDir, else the workstation folder.
+    explicit WalletRecovery(QString folder = {});
+    const QString& folder() const { return m_folder; }
+    QStringList records() const;
+
+    // Before the debit: the record of what is about to be taken. Throws when it cannot be written
+    // (the card must then not be debited).
+    QString before(const WalletPayment& p);
+    // After the debit: the purchase's answer is added.
+    void debited(const QString& record, const WalletPayment& p);
+    // The card was not debited, or the save that journals the payment is committed.
+    void drop(const QString& record);
+
+    // RecoverWalletPayment: every record left behind is credited to the deposit account (or found
+    // credited already) with its exception row, after the cashier agrees. True when nothing is
+    // left to recover.
+    bool recover(Ask& ask, db::Connection& db, qint64 operatorId, const QString& operatorName);
+
+private:
+    bool recoverOne(Ask& ask, db::Connection& db, const QString& record, qint64 operatorId, const QString& operatorName);
+    void archive(const QString& record, const QString& name);
+    QString m_folder;
+};
+
+// PayRowByWallet: one wallet row of the payment-modes dialog, in the caller's open save: the
+// record, the debit, the daily log and the journal row. The card's refusal is shown through the
+// Ask; false when nothing was taken. The record is left for the caller to drop after its commit.
+bool PayRowByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, WalletPayment& p, QString& record);
+
+// PayByWallet: in mode "0" takes `amount` from the wallet of the patient's card for the deposit
+// document, journalled in the caller's open save; any other mode does nothing. False when
+// nothing was taken or the journal refused the row (the caller rolls back; the record then
+// stays for RecoverWalletPayment). The record is the caller's to drop after its commit.
+bool PayByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, const QString& mode, Money amount,
+                 qint64 documentNo, qint64 patientId, QString& record);
+
+} // namespace his::interfaces

@@ -1,0 +1,206 @@
+#include "Road.h"
+
+#include "platform/libs/Library.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// F12 on a self-paid bill of 20.00, paid through the payment-modes dialog by bank card (swiped
+// at the bank's terminal from the POS panel) or from the card's wallet; the stand-ins of the
+// bank library and the card library answer.
+class BankCardRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPOSJK', 'Y', '999'), "
+                    "('SF_YJJFXJZFZDXE', '0', '999'), ('SF_SFQYDZQB', '1', '999')"));
+        // The cashier's group holds the POS rights.
+        const QString group =
+            db().queryValue(S("SELECT y.ZBDM00 FROM XT_YHZB00 y JOIN BM_YGBM00 g ON g.YGBH00 = y.YGBH00 WHERE g.XKH000 = '1001'"))
+                .toString();
+        for (const char* right : {"4POS00", "4POS01", "4POS02", "4POS04", "4POS05", "4POS06", "4POS07"}) {
+            save.exec(S("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES ('4', :mk, :mk, '1')"),
+                      {{S("mk"), QString::fromLatin1(right)}});
+            save.exec(S("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', :zb, :mk)"),
+                      {{S("zb"), group}, {S("mk"), QString::fromLatin1(right)}});
+        }
+        save.commit();
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_BANK_POS_LIB), workstationDir.filePath(libs::libraryFileName(S("BankPos.dll")))));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    }
+
+    // F5, the visit by its registration number, two items keyed by pinyin: a bill of 20.00.
+    QWidget* billOfTwenty()
+    {
+        const QString visit = S("202612140005");
+        nextModal([&](QDialog& search) {
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
+            typeText(visit);
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        EXPECT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+        for (const char* more : {"dt", "q"}) {
+            nextModal([more](QDialog&) {
+                typeText(QString::fromLatin1(more));
+                press(Qt::Key_Return);
+            });
+            press(more[0] == 'd' ? Qt::Key_X : Qt::Key_Z);
+        }
+        return fee;
+    }
+    qint64 patientOf(const QString& visit)
+    {
+        return db().queryValue(S("SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :g"), {{S("g"), visit}}).toInt();
+    }
+    // After the payment: Ok to the invoice paper, No to the next patient.
+    void afterThePayment()
+    {
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+    }
+};
+
+// The cash row becomes the bank-card row by the mode list, "刷卡消费" swipes 20.00 at the terminal
+// (the amount dialog confirmed by Enter), and the confirmation pays the sale in.
+TEST_F(BankCardRoad, APaymentByBankCardSwipedAtThePosPanel)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = billOfTwenty();
+        ASSERT_TRUE(fee);
+        nextModal([&](QDialog& pay) {
+            ASSERT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            settle();
+            auto* panel = child<QWidget>(&pay, "Panel_POS");
+            ASSERT_TRUE(panel && panel->isVisible());
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+            ASSERT_TRUE(rows && modes);
+            if (!modes->isVisible()) {
+                rows->setFocus();
+                rows->setCurrentCell(0, 1);
+                press(Qt::Key_Space);
+            }
+            ASSERT_TRUE(modes->isVisible());
+            // The mode list: Down to "银行卡", Enter takes it.
+            auto chosen = [modes] {
+                return modes->view()->isVisible() ? modes->view()->currentIndex().data().toString() : modes->currentText();
+            };
+            for (int i = 0; i < modes->count() && chosen() != S("银行卡"); ++i)
+                press(Qt::Key_Down);
+            ASSERT_EQ(chosen(), S("银行卡"));
+            press(Qt::Key_Return);
+            settle();
+            ASSERT_EQ(rows->item(0, 1)->text(), S("银行卡"));
+
+            nextModal([&](QDialog& amount) {
+                EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));
+                EXPECT_EQ(amount.windowTitle(), S("请输入交款刷卡交易金额"));
+                EXPECT_EQ(child<QLineEdit>(&amount, "Edit01")->text(), S("20"));
+                press(Qt::Key_Return);
+            });
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&pay, "bt_pos_xf"), Qt::LeftButton);
+            settle();
+            EXPECT_EQ(rows->item(0, 5)->text(), S("20.00"));
+            EXPECT_EQ(rows->item(0, 6)->text(), S("RF0000000001"));
+
+            answer(ui::Answer::Yes);
+            afterThePayment();
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnConfirm"), Qt::LeftButton);
+        });
+        press(Qt::Key_F12);
+        settle();
+        const QStringList shown = messages();
+        EXPECT_TRUE(shown.contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << shown.join(u'\n').toStdString();
+        const db::ResultSet sale = db().query(S("SELECT ZT0000, JYJE00, JFJE00, DJH000, BRID00 FROM SF_POSLSZ"));
+        ASSERT_EQ(sale.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(sale.first().str(u"ZT0000"), S("1"));
+        EXPECT_EQ(sale.first().money(u"JYJE00").toString(2), S("20.00"));
+        EXPECT_EQ(sale.first().money(u"JFJE00").toString(2), S("20.00"));
+        EXPECT_GT(sale.first().integer(u"DJH000"), 0);
+        EXPECT_EQ(sale.first().integer(u"BRID00"), patientOf(S("202612140005")));
+        EXPECT_EQ(db().queryValue(S("SELECT ZFFSMC FROM SF_BRZFMX")).toString(), S("银行卡"));
+        QFile calls(workstationDir.filePath(S("BankPos.calls")));
+        ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+        const QList<QByteArray> call = calls.readAll().split('|');
+        ASSERT_GE(call.size(), 2);
+        EXPECT_EQ(call[0], "00");
+        EXPECT_EQ(call[1], "000000002000") << "one sale of 2000 fen";
+    });
+}
+
+// "钱包支付(&A)" reads 15.00 from the card: the cash row keeps 5.00 and a wallet row takes 15.00,
+// which the confirmation takes from the card.
+TEST_F(BankCardRoad, APaymentPartlyFromTheCardsWallet)
+{
+    const qint64 patient = patientOf(S("202612140005"));
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE IC_YHXX00 SET ZT0000 = '0' WHERE BRID00 = :id"), {{S("id"), patient}});
+        save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('QB20261214', 'QB20261214', :id, '1')"),
+                  {{S("id"), patient}});
+        save.commit();
+    }
+    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SBK]\r\nCard=1\r\nBalance=1500\r\nIdNo=440101199001010022\r\nSocialCardNo=SB7654321\r\n");
+    ini.close();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = billOfTwenty();
+        ASSERT_TRUE(fee);
+        nextModal([&](QDialog& pay) {
+            settle();
+            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+            if (modes && modes->view()->isVisible())
+                press(Qt::Key_Escape);
+            auto* wallet = child<QPushButton>(&pay, "BtnDzqbzf");
+            ASSERT_TRUE(wallet && wallet->isVisible());
+            QTest::mouseClick(wallet, Qt::LeftButton);
+            settle();
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_EQ(rows->rowCount(), 2) << messages().join(u'\n').toStdString();
+            EXPECT_EQ(child<QLineEdit>(&pay, "edDZQBYE")->text(), S("15"));
+            EXPECT_EQ(rows->item(0, 5)->text(), S("5.00"));
+            EXPECT_EQ(rows->item(1, 1)->text(), S("电子钱包"));
+            EXPECT_EQ(rows->item(1, 5)->text(), S("15.00"));
+            answer(ui::Answer::Yes);
+            afterThePayment();
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnConfirm"), Qt::LeftButton);
+        });
+        press(Qt::Key_F12);
+        settle();
+        const db::ResultSet row = db().query(S("SELECT JYJE00, ICKH00, JFLBMC FROM SF_DZQBLS"));
+        ASSERT_EQ(row.size(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(row.first().str(u"JYJE00"), S("1500"));
+        EXPECT_EQ(row.first().str(u"ICKH00"), S("QB20261214"));
+        EXPECT_EQ(row.first().str(u"JFLBMC"), S("现金结算"));
+        QFile after(workstationDir.filePath(S("ICK_DLL.ini")));
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll().contains("Balance=0")) << "the card's wallet is debited";
+    });
+}
+
+} // namespace
+} // namespace his::test
