@@ -1,12 +1,14 @@
 #include "register.h"
 
 #include "platform/registry/Registry.h"
+#include "registration/ui/TfrmMZSF_BRGH00.h"
 #include "registration/ui/TfrmMZSF_CREATEYSGHHB.h"
 #include "registration/ui/TfrmMZSF_GHF000.h"
 #include "registration/ui/TfrmMZSF_GHFJF0.h"
 #include "registration/ui/TfrmMZSF_GHLB00.h"
 #include "registration/ui/TfrmMZSF_PBSJ00.h"
 #include "registration/ui/TfrmMZSF_ShowGHHB.h"
+#include "registration/ui/TfrmMZSF_ShowTYDWMC.h"
 #include "registration/ui/TfrmMZSF_YSGHHB.h"
 #include "registration/ui/TfrmMZSF_YSPBB0.h"
 #include "registration/ui/TfrmMZSF_YSTZQR.h"
@@ -24,7 +26,12 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_GHF000"), [](QWidget* parent) { return new TfrmMZSF_GHF000(parent); });
     r.window(QStringLiteral("TfrmMZSF_GHFJF0"), [](QWidget* parent) { return new TfrmMZSF_GHFJF0(parent); });
     r.window(QStringLiteral("TfrmMZSF_ShowGHHB"), [](QWidget* parent) { return new TfrmMZSF_ShowGHHB(parent); });
-    r.stateReset(QStringLiteral("registration"), [] { resetPickerValues(); });
+    r.window(QStringLiteral("TfrmMZSF_BRGH00"), [](QWidget* parent) { return new TfrmMZSF_BRGH00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ShowTYDWMC"), [](QWidget* parent) { return new TfrmMZSF_ShowTYDWMC(parent); });
+    r.stateReset(QStringLiteral("registration"), [] {
+        resetPickerValues();
+        resetRegistrationWindowValues();
+    });
 }
 
 } // namespace his::registration

@@ -48,7 +48,7 @@ TEST_F(CommandWindows, NoListedPlaceholderIsRegistered)
 TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
 {
     for (const char* c : {"TfrmMZSF_FYXX00_REG000", "TfrmMZSF_FYXX00_Search", "TfrmChangePasswd", "TfrmMZSF_YSGHHB",
-                          "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR"})
+                          "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR", "TfrmMZSF_BRGH00"})
         EXPECT_TRUE(registry().hasWindow(QString::fromLatin1(c))) << c;
 }
 

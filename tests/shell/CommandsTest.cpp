@@ -640,14 +640,14 @@ TEST_F(Commands, SpecialRowsGoToTheMainWindowAndEmptyHandlersRunNothing)
 
 TEST_F(Commands, APlaceholderSaysTheFunctionIsNotBuiltAndClosesWithCancel)
 {
-    std::unique_ptr<QWidget> w(createWindow("TfrmMZSF_BRGH00", nullptr));
+    std::unique_ptr<QWidget> w(createWindow("TfrmMZSF_BRGH00_Edit00", nullptr));
     auto* p = placeholder(w.get());
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->objectName(), "frmMZSF_BRGH00");
-    EXPECT_EQ(p->windowTitle(), "TfrmMZSF_BRGH00");
-    p->recordOpening("门诊病人挂号登记", OpenHow::One);
-    EXPECT_EQ(p->windowTitle(), "门诊病人挂号登记");
-    EXPECT_EQ(p->lblMessage->text(), "门诊病人挂号登记\n(TfrmMZSF_BRGH00)\n\n对不起,该功能尚未实现!");
+    EXPECT_EQ(p->objectName(), "frmMZSF_BRGH00_Edit00");
+    EXPECT_EQ(p->windowTitle(), "TfrmMZSF_BRGH00_Edit00");
+    p->recordOpening("门诊病人挂号修改", OpenHow::Child);
+    EXPECT_EQ(p->windowTitle(), "门诊病人挂号修改");
+    EXPECT_EQ(p->lblMessage->text(), "门诊病人挂号修改\n(TfrmMZSF_BRGH00_Edit00)\n\n对不起,该功能尚未实现!");
     EXPECT_EQ(p->btnClose->text(), "退出(&X)");
 
     dialogs.drive([](QDialog& d) {
@@ -657,11 +657,11 @@ TEST_F(Commands, APlaceholderSaysTheFunctionIsNotBuiltAndClosesWithCancel)
     });
     EXPECT_EQ(ui::runModal(*p), int(QDialog::Rejected));
 
-    registerClass("TfrmMZSF_BRGH00", [](QWidget* parent) { return new QWidget(parent); });
-    std::unique_ptr<QWidget> real(createWindow("TfrmMZSF_BRGH00", nullptr));
+    registerClass("TfrmMZSF_BRGH00_Edit00", [](QWidget* parent) { return new QWidget(parent); });
+    std::unique_ptr<QWidget> real(createWindow("TfrmMZSF_BRGH00_Edit00", nullptr));
     EXPECT_EQ(placeholder(real.get()), nullptr);
-    EXPECT_EQ(real->objectName(), "frmMZSF_BRGH00");
-    EXPECT_TRUE(isWindowClassRegistered("TfrmMZSF_BRGH00"));
+    EXPECT_EQ(real->objectName(), "frmMZSF_BRGH00_Edit00");
+    EXPECT_TRUE(isWindowClassRegistered("TfrmMZSF_BRGH00_Edit00"));
 }
 
 TEST_F(Commands, SetUpCallTextsSplitAtTheFirstColon)

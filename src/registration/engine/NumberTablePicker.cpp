@@ -1,4 +1,5 @@
 #include "NumberTablePicker.h"
+#include "PatientRegistration.h"
 
 #include "ListFilters.h"
 
@@ -80,40 +81,10 @@ db::ResultSet listNumberTables(db::Connection& db, const PickerFilter& filter, c
 bool stopForDayRegistrations(db::Connection& db, Ask& ask, const QDate& date, const QDate& today, qint64 patientId,
                              int limit, bool selfPayAllowed)
 {
-    const QString day = date == today ? S("当天") : date.toString(S("yyyy-MM-dd"));
-    const db::Params params{{S("patient"), patientId}, {S("day"), date.toString(S("yyyyMMdd"))}};
-    const db::ResultSet rows = db.query(
-        S("SELECT b.BMMC00, a.JZYSXM FROM SF_BRXXB0 a LEFT JOIN BM_BMBM00 b ON b.BMBH00 = a.GHKS00 "
-          "WHERE a.BRID00 = :patient AND a.GHRQ00 = :day AND a.THBZ00 >= '1' ORDER BY a.GHID00"),
-        params);
-    QString list;
-    for (const db::Row& r : rows) {
-        list += r.str(u"BMMC00");
-        if (const QString doctor = r.str(u"JZYSXM").trimmed(); !doctor.isEmpty())
-            list += S("(") + doctor + S(")");
-        list += S("  ");
-    }
-    qint64 publicMedical = 0;
-    if (limit >= 1 && rows.size() >= limit)
-        publicMedical = db.queryValue(S("SELECT COUNT(1) FROM SF_BRXXB0 a JOIN BM_BRFBB0 c ON c.FBBH00 = a.FBBH00 "
-                                        "WHERE c.FBMC00 LIKE '%公医%' AND a.BRID00 = :patient AND a.GHRQ00 = :day "
-                                        "AND a.THBZ00 >= '1'"),
-                                      params)
-                            .toInt();
-    if (limit < 1 || limit > publicMedical) {
-        if (list.trimmed().isEmpty())
-            return false;
-        return !ask.yes(S("提示"), S("该病人") + day + S("已在‘") + list + S("’挂过号，是否继续？"), Answer::No);
-    }
-    const QString n = QString::number(limit);
-    if (selfPayAllowed)
-        return !ask.yes(S("提示"),
-                        S("该公医病人") + day + S("挂公医号已达") + n + S("次,系统限定") + day +
-                            S("已不能再挂公医号了,费别修改为“自费”后才可以再挂号！是否继续？"),
-                        Answer::No);
-    ask.message(S("提示"), S("该公医病人") + day + S("挂号已达") + n + S("次,系统限定") + day + S("已不能再进行挂号了！"),
-                Icon::Question, Buttons::Ok);
-    return true;
+    RegistrationSettings settings;
+    settings.publicMedicalLimit = limit;
+    settings.feeClassChangeable = selfPayAllowed;
+    return CheckSameDayRegistrations(db, ask, settings, date, today, patientId).stop;
 }
 
 } // namespace his::registration

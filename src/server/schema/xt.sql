@@ -177,3 +177,12 @@ CREATE TABLE XT_MRJKSJ (
   MZZYBZ TEXT NOT NULL,
   PRIMARY KEY (XQXH00, MZZYBZ)
 );
+
+-- Occupations and ethnic groups offered by the registration window.
+CREATE TABLE XT_ZY0000 (
+  MC0000 TEXT
+);
+CREATE TABLE XT_MZ0000 (
+  MC0000 TEXT,
+  DM0000 TEXT
+);

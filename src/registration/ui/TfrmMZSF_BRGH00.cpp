@@ -1,0 +1,1334 @@
+#include "TfrmMZSF_BRGH00.h"
+
+#include "TfrmMZSF_ShowGHHB.h"
+#include "TfrmMZSF_ShowTYDWMC.h"
+#include "cards/engine/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
+#include "common/Session.h"
+#include "interfaces/ui/CardEntryControls.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+#include "shell/Messages.h"
+#include "shell/TInputEditBDE.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace his::registration {
+
+QString gRegFromAppointment;
+QString gRegProvinceMode;
+bool gRegistrationFormOpen = false;
+
+void resetRegistrationWindowValues()
+{
+    gRegFromAppointment.clear();
+    gRegProvinceMode.clear();
+    gRegistrationFormOpen = false;
+}
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
+
+bool isEnter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
+
+QStringList lookupField(const char* name, const char* title, int width, bool shown = true)
+{
+    return {S(name), S(title), QString::number(width), shown ? S("是") : S("否")};
+}
+
+void setLookup(shell::TInputEditBDE* e, const char* table, QStringList fields, const char* code, const QString& filter = {})
+{
+    e->setDataBaseName(S("His_DB"));
+    e->QueryOption.TableName = S(table);
+    e->QueryOption.FieldList = fields;
+    e->QueryOption.FieldNumber = int(fields.size() / 4);
+    e->QueryOption.RecordNumber = 30;
+    e->QueryOption.FilterStr = filter;
+    e->QueryOption.InputFieldBM = S(code);
+    e->PPFX = shell::TPPFXValue::pvXHPP;
+}
+
+void selectItem(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+}
+
+// A look-up's chosen row: the values taken for the text it shows.
+bool chosen(const shell::TInputEditBDE* e)
+{
+    return !e->ResultValues.isEmpty() && e->ResultValues.value(0) == e->text().trimmed();
+}
+} // namespace
+
+TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(S("frmMZSF_BRGH00"));
+    setWindowTitle(S("门诊病人挂号登记"));
+    setToolTip(S("带*项是必须输入的项目"));
+    resize(580, 429);
+    auto* outer = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(S("PageControl1"));
+    PageControl1->setToolTip(S("带*项是必须输入的项目"));
+    outer->addWidget(PageControl1);
+
+    const auto line = [](QWidget* page, const char* name, bool readOnly = true) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(S(name));
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    const auto combo = [](QWidget* page, const char* name, QStringList items = {}) {
+        auto* c = new QComboBox(page);
+        c->setObjectName(S(name));
+        c->setEditable(true);
+        c->addItems(items);
+        return c;
+    };
+    const auto lookup = [](QWidget* page, const char* name) {
+        auto* e = new shell::TInputEditBDE(page);
+        e->setObjectName(S(name));
+        return e;
+    };
+    const auto date = [](QWidget* page, const char* name) {
+        auto* d = new QDateEdit(page);
+        d->setObjectName(S(name));
+        d->setDisplayFormat(S("yyyy-MM-dd"));
+        return d;
+    };
+    const auto place = [](QGridLayout* grid, int row, int col, const char* caption, QWidget* w) {
+        grid->addWidget(new QLabel(S(caption), w->parentWidget()), row, col * 2);
+        grid->addWidget(w, row, col * 2 + 1);
+    };
+    const QStringList doctorFields = lookupField("ZWXM00", "姓名", 10) + lookupField("XKH000", "胸卡号", 5) +
+                                     lookupField("PYSM00", "拼音", 5) + lookupField("WBSM00", "五笔", 5) +
+                                     lookupField("YGBH00", "员工编号", 5, false);
+
+    // The card page.
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(S("TabSheet1"));
+    PageControl1->addTab(TabSheet1, S("持卡病人挂号(&I) "));
+    auto* g1 = new QGridLayout(TabSheet1);
+    edICKH00 = line(TabSheet1, "edICKH00");
+    edICKH00->setToolTip(S("Alt+A  建卡"));
+    BitBtn1 = new QPushButton(S("读卡(&R)"), TabSheet1);
+    BitBtn1->setObjectName(S("BitBtn1"));
+    SpeedButton8 = new QPushButton(S("建卡(&A)"), TabSheet1);
+    SpeedButton8->setObjectName(S("SpeedButton8"));
+    edICKMM0 = line(TabSheet1, "edICKMM0", false);
+    edICKMM0->setEchoMode(QLineEdit::Password);
+    edICKMM0->hide();
+    auto* cardRow = new QHBoxLayout;
+    cardRow->addWidget(edICKH00);
+    cardRow->addWidget(BitBtn1);
+    cardRow->addWidget(SpeedButton8);
+    g1->addWidget(new QLabel(S("就诊卡(&K)"), TabSheet1), 0, 0);
+    g1->addLayout(cardRow, 0, 1, 1, 3);
+    edSFYBGH = line(TabSheet1, "edSFYBGH");
+    edBRBLH0 = line(TabSheet1, "edBRBLH0");
+    edBRXM00 = line(TabSheet1, "edBRXM00");
+    edBRXB00 = line(TabSheet1, "edBRXB00");
+    edBRCSRQ = date(TabSheet1, "edBRCSRQ");
+    edBRZJBH = line(TabSheet1, "edBRZJBH");
+    edBRZJLX = line(TabSheet1, "edBRZJLX");
+    edBRFBMC = lookup(TabSheet1, "edBRFBMC");
+    edBRFBMC_0 = line(TabSheet1, "edBRFBMC_0");
+    edBRZTQK = line(TabSheet1, "edBRZTQK");
+    edBRZY00 = line(TabSheet1, "edBRZY00");
+    edBRMZ00 = line(TabSheet1, "edBRMZ00");
+    edYBZXMC = line(TabSheet1, "edYBZXMC");
+    edBRJTDZ = line(TabSheet1, "edBRJTDZ");
+    edBRDH00 = line(TabSheet1, "edBRDH00");
+    edGFZH00 = line(TabSheet1, "edGFZH00");
+    edTYDWMC = line(TabSheet1, "edTYDWMC");
+    edBRHYZK = line(TabSheet1, "edBRHYZK");
+    edSFCZ00 = line(TabSheet1, "edSFCZ00");
+    edLNYD00 = combo(TabSheet1, "edLNYD00", {S("否"), S("是")});
+    edYXJB00 = combo(TabSheet1, "edYXJB00", {S("普通"), S("优先")});
+    CheckBox1 = new QCheckBox(S("就诊时间"), TabSheet1);
+    CheckBox1->setObjectName(S("CheckBox1"));
+    JZSJ01 = new QTimeEdit(TabSheet1);
+    JZSJ01->setObjectName(S("JZSJ01"));
+    JZSJ01->setDisplayFormat(S("HH:mm:ss"));
+    JZSJ01->setEnabled(false);
+    edYSXM00 = line(TabSheet1, "edYSXM00", false);
+    edYSXM00->setToolTip(S("按*号后进入'自由挂号'"));
+    edYSXKH0 = line(TabSheet1, "edYSXKH0");
+    edYSXKH0->hide();
+    edGHKSMC = lookup(TabSheet1, "edGHKSMC");
+    edGHKSBH = line(TabSheet1, "edGHKSBH");
+    edGHKSBH->hide();
+    edGHLBMC = lookup(TabSheet1, "edGHLBMC");
+    edGHF000 = line(TabSheet1, "edGHF000");
+    edGHF000->setStyleSheet(S("color: red"));
+    LBCARD = new QLabel(TabSheet1);
+    LBCARD->setObjectName(S("LBCARD"));
+    LBCARD->setStyleSheet(S("color: red"));
+    LBCARD->hide();
+    edGHFJF0 = line(TabSheet1, "edGHFJF0");
+    edGHFJF0->setStyleSheet(S("color: red"));
+    edYSXM00_2_1 = lookup(TabSheet1, "edYSXM00_2_1");
+    edYSXM00_2_4 = lookup(TabSheet1, "edYSXM00_2_4");
+    place(g1, 1, 0, "病人类别", edSFYBGH);
+    place(g1, 1, 1, "病 历 号", edBRBLH0);
+    place(g1, 2, 0, "姓    名", edBRXM00);
+    place(g1, 2, 1, "性    别", edBRXB00);
+    place(g1, 3, 0, "出生日期", edBRCSRQ);
+    place(g1, 3, 1, "证件号码", edBRZJBH);
+    place(g1, 4, 0, "证件类型", edBRZJLX);
+    place(g1, 4, 1, "费    别", edBRFBMC_0);
+    g1->addWidget(edBRFBMC, 4, 3);
+    place(g1, 5, 0, "病人状态", edBRZTQK);
+    place(g1, 5, 1, "职    业", edBRZY00);
+    place(g1, 6, 0, "民    族", edBRMZ00);
+    place(g1, 6, 1, "投保类别", edYBZXMC);
+    place(g1, 7, 0, "家庭地址", edBRJTDZ);
+    place(g1, 7, 1, "家庭电话", edBRDH00);
+    place(g1, 8, 0, "公费证号", edGFZH00);
+    place(g1, 8, 1, "单位名称", edTYDWMC);
+    place(g1, 9, 0, "婚姻状况", edBRHYZK);
+    place(g1, 9, 1, "初 复 诊", edSFCZ00);
+    place(g1, 10, 0, "优    待*", edLNYD00);
+    place(g1, 10, 1, "优先级别*", edYXJB00);
+    g1->addWidget(CheckBox1, 11, 0);
+    g1->addWidget(JZSJ01, 11, 1);
+    place(g1, 11, 1, "医生姓名", edYSXM00);
+    g1->addWidget(edYSXM00_2_1, 11, 3);
+    g1->addWidget(edYSXM00_2_4, 11, 3);
+    place(g1, 12, 0, "挂号科室*", edGHKSMC);
+    place(g1, 12, 1, "挂号类别*", edGHLBMC);
+    place(g1, 13, 0, "金额合计", edGHF000);
+    g1->addWidget(LBCARD, 13, 2);
+    place(g1, 14, 0, "备    注", edGHFJF0);
+    g1->addWidget(edGHFJF0, 14, 1, 1, 3);
+
+    // The other patients' page.
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(S("TabSheet2"));
+    PageControl1->addTab(TabSheet2, S("其它病人挂号(&G) "));
+    auto* g2 = new QGridLayout(TabSheet2);
+    rbFYBGH0 = new QRadioButton(S("非医保病人挂号登记(&Z)"), TabSheet2);
+    rbFYBGH0->setObjectName(S("rbFYBGH0"));
+    rbFYBGH0->setChecked(true);
+    rbYBBRGH = new QRadioButton(S("医保病人挂号登记(&Y)"), TabSheet2);
+    rbYBBRGH->setObjectName(S("rbYBBRGH"));
+    btnGHSK = new QPushButton(S("医保刷卡(&K)"), TabSheet2);
+    btnGHSK->setObjectName(S("btnGHSK"));
+    btnGHSK->hide();
+    g2->addWidget(new QLabel(S("操作类别:"), TabSheet2), 0, 0);
+    g2->addWidget(rbFYBGH0, 0, 1);
+    g2->addWidget(rbYBBRGH, 0, 2, 1, 2);
+    edBRBLH0_2 = line(TabSheet2, "edBRBLH0_2", false);
+    edBRXM00_2 = line(TabSheet2, "edBRXM00_2", false);
+    edBRXM00_2->setToolTip(S("请输入病人姓名"));
+    edBRXB00_2 = combo(TabSheet2, "edBRXB00_2", {S("男"), S("女")});
+    edBRCSRQ_2 = date(TabSheet2, "edBRCSRQ_2");
+    edBRLL00_2 = line(TabSheet2, "edBRLL00_2", false);
+    edBRLL00_2->setMaxLength(2);
+    edBRZJBH_2 = line(TabSheet2, "edBRZJBH_2", false);
+    edBRZJLX_2 = line(TabSheet2, "edBRZJLX_2");
+    edBRZJLX_2->setText(S("身份证"));
+    edBRZJLX_2->setFixedWidth(0);
+    edBRFBMC_2 = lookup(TabSheet2, "edBRFBMC_2");
+    edBRFBMC_21 = combo(TabSheet2, "edBRFBMC_21");
+    edBRFBMC_21->hide();
+    edBRZY00_2 = combo(TabSheet2, "edBRZY00_2");
+    edBRMZ00_2 = combo(TabSheet2, "edBRMZ00_2");
+    edYBZXMC_2 = combo(TabSheet2, "edYBZXMC_2");
+    edBRJTDZ_2 = line(TabSheet2, "edBRJTDZ_2", false);
+    edBRJTDZ_2->setToolTip(S("按下空格键，显示辅组输入界面"));
+    edBRDH00_2 = line(TabSheet2, "edBRDH00_2", false);
+    edGFZH00_2 = line(TabSheet2, "edGFZH00_2", false);
+    edTYDWMC_2 = line(TabSheet2, "edTYDWMC_2", false);
+    edTYDWMC_2->setToolTip(S("按下空格键，显示辅组输入界面"));
+    edBRHYZK_2 = combo(TabSheet2, "edBRHYZK_2", {S("已婚"), S("未婚")});
+    edSFCZ00_2 = combo(TabSheet2, "edSFCZ00_2", {S("初诊"), S("复诊")});
+    edLNYD00_2 = combo(TabSheet2, "edLNYD00_2", {S("否"), S("是")});
+    edYXJB00_2 = combo(TabSheet2, "edYXJB00_2", {S("普通"), S("优先")});
+    CheckBox2 = new QCheckBox(S("就诊时间"), TabSheet2);
+    CheckBox2->setObjectName(S("CheckBox2"));
+    JZSJ02 = new QTimeEdit(TabSheet2);
+    JZSJ02->setObjectName(S("JZSJ02"));
+    JZSJ02->setDisplayFormat(S("HH:mm:ss"));
+    JZSJ02->setEnabled(false);
+    edYSXM00_2 = line(TabSheet2, "edYSXM00_2", false);
+    edYSXM00_2->setToolTip(S("按*号后进入'自由挂号'"));
+    edYSXKH0_2 = line(TabSheet2, "edYSXKH0_2");
+    edYSXKH0_2->hide();
+    edGHKSMC_2 = lookup(TabSheet2, "edGHKSMC_2");
+    edGHKSBH_2 = line(TabSheet2, "edGHKSBH_2");
+    edGHKSBH_2->hide();
+    edGHLBMC_2 = lookup(TabSheet2, "edGHLBMC_2");
+    edGHF000_2 = line(TabSheet2, "edGHF000_2");
+    ckBRBGK0 = new QCheckBox(S("补卡(&B)"), TabSheet2);
+    ckBRBGK0->setObjectName(S("ckBRBGK0"));
+    edICKH00_2 = line(TabSheet2, "edICKH00_2", false);
+    edGHFJF0_2 = line(TabSheet2, "edGHFJF0_2");
+    edYSXM00_2_2 = lookup(TabSheet2, "edYSXM00_2_2");
+    edYSXM00_2_3 = lookup(TabSheet2, "edYSXM00_2_3");
+    place(g2, 1, 0, "病历号*(&1)", edBRBLH0_2);
+    place(g2, 1, 1, "姓 名*(&2)", edBRXM00_2);
+    place(g2, 2, 0, "性 别*(&3)", edBRXB00_2);
+    place(g2, 2, 1, "出生日期", edBRCSRQ_2);
+    place(g2, 3, 0, "年    龄", edBRLL00_2);
+    place(g2, 3, 1, "证件号码", edBRZJBH_2);
+    g2->addWidget(edBRZJLX_2, 3, 4);
+    place(g2, 4, 0, "费    别*", edBRFBMC_2);
+    place(g2, 4, 1, "职    业", edBRZY00_2);
+    place(g2, 5, 0, "民    族", edBRMZ00_2);
+    place(g2, 5, 1, "投保类别*", edYBZXMC_2);
+    place(g2, 6, 0, "家庭地址", edBRJTDZ_2);
+    place(g2, 6, 1, "家庭电话", edBRDH00_2);
+    place(g2, 7, 0, "公费证号", edGFZH00_2);
+    place(g2, 7, 1, "单位名称", edTYDWMC_2);
+    place(g2, 8, 0, "婚姻状况", edBRHYZK_2);
+    place(g2, 8, 1, "初复诊*(&4)", edSFCZ00_2);
+    place(g2, 9, 0, "优    待*", edLNYD00_2);
+    place(g2, 9, 1, "优先级别*", edYXJB00_2);
+    g2->addWidget(CheckBox2, 10, 0);
+    g2->addWidget(JZSJ02, 10, 1);
+    place(g2, 10, 1, "医生姓名", edYSXM00_2);
+    g2->addWidget(edYSXM00_2_2, 10, 3);
+    g2->addWidget(edYSXM00_2_3, 10, 3);
+    place(g2, 11, 0, "挂号科室*", edGHKSMC_2);
+    place(g2, 11, 1, "挂号类别*", edGHLBMC_2);
+    place(g2, 12, 0, "金额合计", edGHF000_2);
+    g2->addWidget(ckBRBGK0, 12, 2);
+    g2->addWidget(edICKH00_2, 12, 3);
+    place(g2, 13, 0, "备     注", edGHFJF0_2);
+    g2->addWidget(edGHFJF0_2, 13, 1, 1, 3);
+    g2->addWidget(edBRFBMC_21, 14, 0);
+
+    // The bottom strips.
+    BtnIKYYGH = new QPushButton(S("网上预约(&W)"), this);
+    BtnIKYYGH->setObjectName(S("BtnIKYYGH"));
+    auto* panel6 = new QHBoxLayout;
+    edGHDXH0 = line(this, "edGHDXH0", false);
+    edGHDXH0->setText(S("0"));
+    edFPXH00 = line(this, "edFPXH00", false);
+    edFPXH00->setText(S("0"));
+    SpeedButton5 = new QPushButton(S("挂号次数&5"), this);
+    SpeedButton5->setObjectName(S("SpeedButton5"));
+    edGHCS00 = line(this, "edGHCS00", false);
+    edGHCS00->setText(S("1"));
+    edGHCS00->setMaxLength(1);
+    ckGetBLF000 = new QCheckBox(S("病历本费(&S)"), this);
+    ckGetBLF000->setObjectName(S("ckGetBLF000"));
+    panel6->addWidget(BtnIKYYGH);
+    panel6->addWidget(new QLabel(S("挂号单号"), this));
+    panel6->addWidget(edGHDXH0);
+    panel6->addWidget(new QLabel(S("收费票据"), this));
+    panel6->addWidget(edFPXH00);
+    panel6->addWidget(SpeedButton5);
+    panel6->addWidget(edGHCS00);
+    panel6->addWidget(ckGetBLF000);
+    outer->addLayout(panel6);
+    auto* panel2 = new QHBoxLayout;
+    sptZHLBMC = new QPushButton(S("账户名称(&6)"), this);
+    sptZHLBMC->setObjectName(S("sptZHLBMC"));
+    edYJJZH0 = new QComboBox(this);
+    edYJJZH0->setObjectName(S("edYJJZH0"));
+    edYJJZH0->setEnabled(false);
+    edZHYE00 = line(this, "edZHYE00");
+    edJFLBID = line(this, "edJFLBID");
+    edJFLBID->hide();
+    edDZQB = line(this, "edDZQB");
+    edDZQB->hide();
+    BitBtn2 = new QPushButton(S("挂号(F4)"), this);
+    BitBtn2->setObjectName(S("BitBtn2"));
+    BitBtn2->setToolTip(S("挂号(F4)"));
+    BitBtn2->setFocusPolicy(Qt::ClickFocus);
+    BitBtn3 = new QPushButton(S("退出(Esc)"), this);
+    BitBtn3->setObjectName(S("BitBtn3"));
+    BitBtn3->setFocusPolicy(Qt::ClickFocus);
+    panel2->addWidget(sptZHLBMC);
+    panel2->addWidget(edYJJZH0);
+    panel2->addWidget(new QLabel(S("账户余额"), this));
+    panel2->addWidget(edZHYE00);
+    panel2->addWidget(BitBtn2);
+    panel2->addWidget(BitBtn3);
+    outer->addLayout(panel2);
+
+    // Look-ups.
+    const QStringList classFields = lookupField("LBMC00", "类别名称", 8) + lookupField("LBBH00", "类别编号", 3) +
+                                    lookupField("PY0000", "拼音", 5) + lookupField("WB0000", "五笔", 5) +
+                                    lookupField("XSXH00", "显示序号", 3, false);
+    const QStringList deptFields = lookupField("BMMC00", "名称", 120) + lookupField("BMBH00", "编码", 80) +
+                                   lookupField("PYSM00", "拼音编码", 100) + lookupField("WBSM00", "五笔编码", 100) +
+                                   lookupField("KSGHDY", "KSGHDY", 10, false);
+    for (shell::TInputEditBDE* e : {edGHLBMC, edGHLBMC_2}) {
+        setLookup(e, "VW_BM_GHLBB0", classFields, "XSXH00");
+        e->OrderField = S("XSXH00");
+    }
+    for (shell::TInputEditBDE* e : {edGHKSMC, edGHKSMC_2}) {
+        setLookup(e, "vw_sf_mzghks", deptFields, "BMBH00");
+        e->OrderField = S("BMBH00");
+    }
+    setLookup(edBRFBMC, "vw_sf_fybbrlb",
+              lookupField("BRLBJC", "病人类别", 76) + lookupField("YBMC00", "医保类别", 76) + lookupField("FBMC00", "费别名称", 70) +
+                  lookupField("FBBH00", "费别码", 20) + lookupField("PY0000", "拼音码", 20) + lookupField("WB0000", "五笔码", 20) +
+                  lookupField("YBZXLB", "YBZXLB", 5, false) + lookupField("YBLB00", "YBLB00", 5, false) +
+                  lookupField("YBBRLB", "YBBRLB", 5, false),
+              "FBBH00");
+    setLookup(edBRFBMC_2, "vw_bm_brfbb0",
+              lookupField("FBMC00", "费别名称", 10) + lookupField("FBBH00", "费别编号", 5) + lookupField("PY0000", "拼音", 8) +
+                  lookupField("WB0000", "五笔", 8),
+              "FBBH00");
+    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2})
+        setLookup(e, "BM_YGBM00", doctorFields, "XKH000", S("instr(ygxz00,'1')>0 and czbz00<>'2'"));
+    for (shell::TInputEditBDE* e : {edYSXM00_2_3, edYSXM00_2_4})
+        setLookup(e, "BM_YGBM00", doctorFields, "XKH000", S("instr(ygxz00,'1')>0 and  czbz00='1'"));
+    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4})
+        e->hide();
+    edBRFBMC->hide();
+
+    // Handlers. Edits run theirs also when the window sets their text; combos only on the operator's choice.
+    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
+    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { notBuilt(S("挂号(F4)")); }));
+    connect(BtnIKYYGH, &QPushButton::clicked, this, guarded([this] { notBuilt(S("网上预约(&W)")); }));
+    connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] { notBuilt(S("建卡(&A)")); }));
+    connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] {
+                rbFYBGH0->setChecked(true);
+                notBuilt(S("医保病人挂号登记(&Y)"));
+            }));
+    connect(edGHKSMC, &QLineEdit::textChanged, this, guarded([this] { departmentChanged(true); }));
+    connect(edGHKSMC_2, &QLineEdit::textChanged, this, guarded([this] { departmentChanged(false); }));
+    connect(edGHLBMC, &QLineEdit::textChanged, this, guarded([this] { classChanged(true); }));
+    connect(edGHLBMC_2, &QLineEdit::textChanged, this, guarded([this] { classChanged(false); }));
+    connect(edLNYD00, &QComboBox::activated, this, guarded([this] {
+                if (!edSFCZ00->text().trimmed().isEmpty())
+                    RecomputeFee();
+            }));
+    connect(edLNYD00_2, &QComboBox::activated, this, guarded([this] {
+                if (!edBRFBMC_2->text().trimmed().isEmpty())
+                    RecomputeFee2();
+                else
+                    ui::message(this, S("提示"), S("请先输入病人费别的值1！"), ui::Icon::Question);
+            }));
+    connect(edSFCZ00_2, &QComboBox::activated, this, guarded([this] { visitKind2Changed(); }));
+    connect(ckGetBLF000, &QCheckBox::toggled, this, [this](bool on) { ui::guard(this, [&] { recordBookToggled(on); }); });
+    connect(ckBRBGK0, &QCheckBox::toggled, this, [this](bool on) { ui::guard(this, [&] { cardReissueToggled(on); }); });
+    connect(edYJJZH0, &QComboBox::currentTextChanged, this, guarded([this] { accountChanged(); }));
+    connect(edBRLL00_2, &QLineEdit::textChanged, this, guarded([this] { ageChanged(); }));
+    connect(edBRCSRQ_2, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
+    connect(PageControl1, &QTabWidget::currentChanged, this, guarded([this] { pageChanged(); }));
+    connect(edYSXM00, &QLineEdit::textChanged, this, [this] {
+        if (edYSXM00->text().trimmed().isEmpty())
+            edYSXKH0->clear();
+    });
+    connect(edYSXM00_2, &QLineEdit::textChanged, this, [this] {
+        if (edYSXM00_2->text().trimmed().isEmpty())
+            edYSXKH0_2->clear();
+    });
+    connect(CheckBox1, &QCheckBox::toggled, JZSJ01, &QWidget::setEnabled);
+    connect(CheckBox2, &QCheckBox::toggled, JZSJ02, &QWidget::setEnabled);
+    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_4})
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, true); }); });
+    for (shell::TInputEditBDE* e : {edYSXM00_2_2, edYSXM00_2_3})
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, false); }); });
+    for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKH00_2, edBRBLH0, edBRBLH0_2, edBRXM00_2, edGFZH00_2, edBRZJBH_2,
+                                                     edYSXM00, edYSXM00_2, edTYDWMC_2, edBRLL00_2, edGHKSMC, edGHKSMC_2,
+                                                     edGHDXH0})
+        w->installEventFilter(this);
+    // An open combo's own F4 would drop its list: F4 registers here.
+    for (QComboBox* c : findChildren<QComboBox*>())
+        c->installEventFilter(this);
+}
+
+bool TfrmMZSF_BRGH00::event(QEvent* event)
+{
+    // F4 and Esc belong to this window while it has the focus, not to the main window's commands.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F4 || key == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TfrmMZSF_BRGH00::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier) {
+        BitBtn2->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        BitBtn3->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TfrmMZSF_BRGH00::cardPage() const { return PageControl1->currentWidget() == TabSheet1; }
+
+void TfrmMZSF_BRGH00::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+
+bool TfrmMZSF_BRGH00::applySetup(const shell::SetupCall& call)
+{
+    if (call.name == QLatin1String("SetMode")) {
+        SetMode(call.argument);
+        return true;
+    }
+    if (call.name == QLatin1String("SetRegFromAppointment")) {
+        gRegFromAppointment = call.argument;
+        return true;
+    }
+    if (call.name == QLatin1String("SetRegProvinceMode")) {
+        gRegProvinceMode = call.argument;
+        return true;
+    }
+    if (call.name == QLatin1String("AcceptAppointment")) {
+        AcceptAppointment(call.argument.toDouble());
+        return true;
+    }
+    return false;
+}
+
+void TfrmMZSF_BRGH00::SetMode(const QString& mode)
+{
+    m_state.Mode = mode;
+    m_modeSet = true;
+    const QString caption = mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
+    setWindowTitle(caption);
+    if (m_shown)
+        applyMode();
+}
+
+// The mode's effects on the controls; the show's own set-up runs first.
+void TfrmMZSF_BRGH00::applyMode()
+{
+    m_state.PatientHasCard = 0;
+    const bool card = session::gParamXjghsk.trimmed() == QLatin1String("Y");
+    ckBRBGK0->setChecked(card);
+    ckBRBGK0->setVisible(card);
+    edICKH00_2->setVisible(card);
+    if (m_state.Mode == QLatin1String("1"))
+        ckGetBLF000->setChecked(false);
+    gRegistrationFormOpen = true;
+}
+
+void TfrmMZSF_BRGH00::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ui::guard(this, [&] { FormShow(); });
+    if (m_modeSet)
+        applyMode();
+}
+
+void TfrmMZSF_BRGH00::FormShow()
+{
+    db::Connection& db = hisDb();
+    m_filling = true;
+    m_settings = RegistrationSettings::load(db);
+    m_state.numberTable = NumberTableChoice();
+    m_state.PublicMedicalRegsToday = 0;
+    cards::SetupCardNoEdit(BitBtn1, edICKH00);
+
+    // Departments offered: the listed numbers, else the departments of kind "1" (and "5" at one site).
+    const QString listed = session::parameterValue(S("SF_MZGHKSXS"), S("0")).trimmed();
+    QString filter = S(" BMXZ00 = '1'");
+    if (listed != QLatin1String("0") && QRegularExpression(S("^[0-9]+( *, *[0-9]+)*$")).match(listed).hasMatch())
+        filter = S("BMBH00  in (") + listed + S(")");
+    else if (session::gHospitalId.trimmed() == QLatin1String("970218"))
+        filter = S(" BMXZ00  in ( '1','5')");
+    edGHKSMC->QueryOption.FilterStr = filter;
+    edGHKSMC_2->QueryOption.FilterStr = filter;
+    const auto field = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    for (shell::TInputEditBDE* e : {edGHKSMC, edGHKSMC_2, edBRFBMC, edBRFBMC_2, edGHLBMC, edGHLBMC_2, edYSXM00_2_1, edYSXM00_2_2,
+                                    edYSXM00_2_3, edYSXM00_2_4})
+        e->InputFieldIndex = field;
+
+    const bool changeable = m_settings.feeClassChangeable;
+    edBRFBMC_0->setVisible(!changeable);
+    edBRFBMC->setVisible(changeable);
+
+    edZHYE00->setText(S("0"));
+    for (QComboBox* c : {edYXJB00, edYXJB00_2, edBRZY00_2, edBRMZ00_2, edBRFBMC_21})
+        c->clear();
+    {
+        const QSignalBlocker block(edYJJZH0);
+        edYJJZH0->clear();
+        const QString sql = m_settings.regSlipType == QLatin1String("9")
+                                ? S("SELECT JFLBMC FROM BM_BRJFLB WHERE JFLBID = 0")
+                                : S("SELECT JFLBMC FROM BM_BRJFLB WHERE JFLBID IN (0, 1) ORDER BY JFLBID");
+        for (const db::Row& r : db.query(sql))
+            edYJJZH0->addItem(r.str(u"JFLBMC"));
+        edYJJZH0->setCurrentIndex(edYJJZH0->count() > 0 ? 0 : -1);
+    }
+    edJFLBID->setText(S("0"));
+    for (const db::Row& r : db.query(S("SELECT FBMC00 FROM VW_BM_BRFBB0 ORDER BY FBBH00")))
+        edBRFBMC_21->addItem(r.str(u"FBMC00"));
+    const db::ResultSet priorities = db.query(S("SELECT HZLBMC FROM BM_HZLB00 ORDER BY HZLB00"));
+    for (const db::Row& r : priorities) {
+        const QString name = r.str(u"HZLBMC");
+        if (name != S("预约") || gRegFromAppointment == QLatin1String("Y")) {
+            edYXJB00->addItem(name);
+            edYXJB00_2->addItem(name);
+        }
+    }
+    if (!priorities.empty()) {
+        edYXJB00->setEditText(priorities.first().str(u"HZLBMC"));
+        edYXJB00_2->setEditText(priorities.first().str(u"HZLBMC"));
+    }
+    for (const db::Row& r : db.query(S("SELECT MC0000 FROM XT_ZY0000")))
+        edBRZY00_2->addItem(r.str(u"MC0000"));
+    for (const db::Row& r : db.query(S("SELECT MC0000 FROM XT_MZ0000")))
+        edBRMZ00_2->addItem(r.str(u"MC0000"));
+
+    PageControl1->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheet1 : TabSheet2);
+    if (session::gParamXtYbfsjk != QLatin1String("Y")) {
+        rbFYBGH0->setChecked(true);
+        rbFYBGH0->setText(S("其它病人挂号登记"));
+        rbYBBRGH->hide();
+        btnGHSK->hide();
+        edSFYBGH->hide();
+    }
+    const QTime now = clock().now().time();
+    JZSJ01->setTime(now);
+    JZSJ02->setTime(now);
+    const bool countShown = session::gParamGhssfsbldggh != QLatin1String("N");
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton5, edGHCS00, ckGetBLF000})
+        w->setVisible(countShown);
+    m_state.KeepDoctor = false;
+    const bool byRecordNo = m_settings.cardlessFeeClass != 0;
+    edBRBLH0->setReadOnly(!byRecordNo);
+    edBRBLH0->setEnabled(byRecordNo);
+    m_filling = false;
+    {
+        const QSignalBlocker block(ckGetBLF000);
+        ckGetBLF000->setChecked(m_settings.recordBookOnFirstVisit);
+    }
+    const Money fee = m_settings.fixedRegFee + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money());
+    edGHF000->setText(fee.plainText());
+    edGHF000_2->setText(fee.plainText());
+    BtnIKYYGH->setVisible(m_settings.webAppointments);
+    if (rbFYBGH0->isChecked())
+        edLNYD00_2->setCurrentIndex(0);
+    if (cardPage())
+        edICKH00->setFocus();
+    else
+        edBRBLH0_2->setFocus();
+}
+
+void TfrmMZSF_BRGH00::AcceptAppointment(double regId)
+{
+    m_state.AppointmentRegId = regId;
+    setWindowTitle(S("接收预约病人 -> 预约病人挂号登记"));
+    PageControl1->setCurrentWidget(TabSheet1);
+    rbFYBGH0->setEnabled(false);
+    rbYBBRGH->setEnabled(false);
+    btnGHSK->hide();
+    TabSheet2->setEnabled(false);
+    BitBtn1->hide();
+    edICKH00->setFixedWidth(122);
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC, edGHKSMC, edYSXM00, edGHCS00})
+        e->setReadOnly(true);
+    ckGetBLF000->setEnabled(false);
+    db::Connection& db = hisDb();
+    const db::ResultSet cards = db.query(S("SELECT C.ICKH00 FROM SF_BRXXB0 B JOIN IC_YHXX00 C ON C.BRID00 = B.BRID00 "
+                                           "WHERE B.GHID00 = :id AND C.ZT0000 = '1'"),
+                                         {{S("id"), qint64(regId)}});
+    if (cards.empty()) {
+        ui::message(this, S("提示"), S("系统没有找到该病人对应的就诊卡信息!"), ui::Icon::Question);
+        close();
+        return;
+    }
+    edICKH00->setText(cards.first().str(u"ICKH00"));
+    const db::ResultSet rows = db.query(S("SELECT C.BMMC00, B.LBMC00, A.GHKS00, A.JZYS00, A.JZYSXM FROM SF_BRXXB0 A "
+                                          "JOIN BM_GHLBB0 B ON B.LBBH00 = A.GHLB00 JOIN BM_BMBM00 C ON C.BMBH00 = A.GHKS00 "
+                                          "WHERE A.GHID00 = :id"),
+                                        {{S("id"), qint64(regId)}});
+    if (!rows.empty()) {
+        const db::Row& r = rows.first();
+        m_state.KeepDoctor = true;
+        edGHLBMC->setText(r.str(u"LBMC00"));
+        edGHKSBH->setText(r.str(u"GHKS00"));
+        edGHKSMC->setText(r.str(u"BMMC00"));
+        m_state.KeepDoctor = false;
+        edYSXKH0->setText(r.str(u"JZYS00"));
+        edYSXM00->setText(r.str(u"JZYSXM"));
+    }
+    if (!edICKH00->text().trimmed().isEmpty())
+        LoadPatientByCard();
+    RecomputeFee();
+}
+
+void TfrmMZSF_BRGH00::BitBtn1Click()
+{
+    BitBtn1->setFocus();
+    cards::PromptInsertCard(1);
+    edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+    if (!edICKH00->text().trimmed().isEmpty())
+        LoadPatientByCard();
+    else
+        ClearForNextPatient();
+    if (m_settings.fixedFee())
+        edGHF000->setText((m_settings.fixedRegFee + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money())).plainText());
+}
+
+void TfrmMZSF_BRGH00::BitBtn3Click()
+{
+    if (ui::message(this, S("退出确认"), S("退出挂号登记并放弃所做的操作,确定吗?"), ui::Icon::Question, ui::Buttons::YesNo,
+                    ui::Answer::No)
+        == ui::Answer::Yes)
+        close();
+}
+
+void TfrmMZSF_BRGH00::emptyCardPage()
+{
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edICKH00, edSFYBGH, edICKMM0, edBRBLH0, edBRXM00, edBRXB00, edBRZJBH,
+                                                          edBRZJLX, edBRFBMC, edBRFBMC_0, edBRZTQK, edGFZH00, edBRMZ00, edYBZXMC,
+                                                          edTYDWMC, edSFCZ00, edBRJTDZ, edBRZY00, edBRDH00, edBRHYZK})
+        e->clear();
+    edLNYD00->setEditText(QString());
+    edYXJB00->setEditText(QString());
+}
+
+void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
+{
+    const PatientFields& p = found.patient;
+    m_state.PublicMedicalRegsToday = found.publicMedicalRegsToday;
+    if (found.result == CardLookup::Result::NotFound) {
+        const bool byRecord = found.focus == CardFocus::RecordNo;
+        const QString record = edBRBLH0->text();
+        emptyCardPage();
+        if (byRecord) {
+            edBRBLH0->setText(record);
+            edBRBLH0->setFocus();
+        } else {
+            edICKH00->setFocus();
+        }
+        return;
+    }
+    if (found.result == CardLookup::Result::Stopped) {
+        ClearForNextPatient();
+        return;
+    }
+    m_state.CardPatientId = p.id;
+    LBCARD->setText(p.cardKindLabel);
+    LBCARD->setVisible(!p.cardKindLabel.isEmpty());
+    edBRXM00->setText(p.name);
+    edBRXB00->setText(p.sex);
+    edBRXB00->setReadOnly(!found.sexWritable);
+    edBRCSRQ->setDate(p.birthDate);
+    edBRBLH0->setText(p.recordNo);
+    if (found.recordNoWritable) {
+        edBRBLH0->setReadOnly(false);
+        edBRBLH0->setEnabled(true);
+    }
+    edBRFBMC->setText(p.feeClass);
+    edBRFBMC_0->setText(p.feeClass);
+    edBRZTQK->setText(p.state);
+    edYBZXMC->setText(p.insuranceClassName);
+    edBRZJBH->setText(p.certNo);
+    edBRZJLX->setText(p.certKind);
+    edBRMZ00->setText(p.nation);
+    edBRZY00->setText(p.occupation);
+    edTYDWMC->setText(p.unit);
+    edBRJTDZ->setText(p.address);
+    edGFZH00->setText(p.publicAccount);
+    edBRDH00->setText(p.phone);
+    edBRHYZK->setText(p.marital);
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edBRZJBH, edBRZJLX, edBRMZ00, edBRZY00, edTYDWMC, edBRJTDZ, edGFZH00,
+                                                          edBRDH00, edBRHYZK})
+        e->setReadOnly(false);
+    edLNYD00->setCurrentIndex(p.preferential ? 1 : 0);
+    if (p.specialPriority)
+        selectItem(edYXJB00, S("优特"));
+    else if (edYXJB00->count() > 0)
+        edYXJB00->setCurrentIndex(0);
+    m_state.InsCardNo = p.insCardNo;
+    m_state.InsPersonId = p.insPersonId;
+    m_state.FeeClassCode = p.feeClassCode;
+    m_state.InsClassCode = p.insClassCode;
+    m_state.InsPatientClass = p.insPatientClass;
+    m_state.RuralCoopFlag = p.ruralCoopFlag;
+    edSFYBGH->setText(p.patientType);
+    const AccountChoice& a = found.account;
+    {
+        const QSignalBlocker block(edYJJZH0);
+        edYJJZH0->setEnabled(a.enabled);
+        if (a.item < edYJJZH0->count())
+            edYJJZH0->setCurrentIndex(a.item);
+        if (!a.text.isEmpty())
+            edYJJZH0->setCurrentText(a.text);
+    }
+    edZHYE00->setText(a.balance.isZero() ? S("0") : a.balance.toString(2));
+    edJFLBID->setText(QString::number(a.accountClass));
+    if (found.result == CardLookup::Result::InsuranceClassMissing) {
+        m_state.InsuranceName.clear();
+        return;
+    }
+    m_state.InsuranceName = found.insuranceName;
+    edSFCZ00->setText(p.visitKind);
+    if (found.recordBook)
+        ckGetBLF000->setChecked(*found.recordBook);
+    switch (found.focus) {
+    case CardFocus::RecordNo:
+        edBRBLH0->setReadOnly(false);
+        edBRBLH0->setEnabled(true);
+        edBRBLH0->setFocus();
+        break;
+    case CardFocus::FeeClass:
+        (edBRFBMC->isVisible() ? static_cast<QWidget*>(edBRFBMC) : edLNYD00)->setFocus();
+        break;
+    default:
+        if (edLNYD00->isEnabled())
+            edLNYD00->setFocus();
+        break;
+    }
+    edBRFBMC->ResultValues.clear();
+}
+
+void TfrmMZSF_BRGH00::LoadPatientByCard()
+{
+    ui::DialogAsk ask(this);
+    RegistrationLookups lookups(hisDb(), ask, m_settings, clock().now().date());
+    showCardLookup(lookups.LoadPatientByCard(edICKH00->text()));
+}
+
+void TfrmMZSF_BRGH00::LoadCardPatientByRecordNo()
+{
+    ui::DialogAsk ask(this);
+    RegistrationLookups lookups(hisDb(), ask, m_settings, clock().now().date());
+    showCardLookup(lookups.LoadCardPatientByRecordNo(edBRBLH0->text()));
+}
+
+void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
+{
+    ui::DialogAsk ask(this);
+    RegistrationLookups lookups(hisDb(), ask, m_settings, clock().now().date());
+    const QString key = kind == 1 ? edGFZH00_2->text() : kind == 2 ? edBRZJBH_2->text() : edBRBLH0_2->text();
+    const OtherLookup found = lookups.LoadOtherPatient(kind, key);
+    m_state.OtherPatientId = 0;
+    m_state.InsCardNo2 = m_state.InsPersonId2 = m_state.InsClassCode2 = S("0");
+    m_state.RuralCoopFlag2.clear();
+    m_state.PublicMedicalRegsToday = found.publicMedicalRegsToday;
+    const PatientFields& p = found.patient;
+    switch (found.result) {
+    case OtherLookup::Result::New:
+        edGFZH00_2->clear();
+        edBRZJBH_2->clear();
+        edBRXM00_2->clear();
+        for (QComboBox* c : {edBRXB00_2, edSFCZ00_2, edBRMZ00_2, edYBZXMC_2, edLNYD00_2, edYXJB00_2})
+            if (c->count() > 0)
+                c->setCurrentIndex(0);
+        edBRFBMC_2->setText(edBRFBMC_21->itemText(0));
+        edBRXM00_2->setFocus();
+        return;
+    case OtherLookup::Result::InsuredRefused:
+        edBRBLH0_2->setFocus();
+        return;
+    case OtherLookup::Result::Stopped:
+        ClearForNextPatient();
+        return;
+    case OtherLookup::Result::Known:
+        break;
+    }
+    m_state.OtherPatientId = p.id;
+    m_state.InsCardNo2 = p.insCardNo;
+    m_state.InsPersonId2 = p.insPersonId;
+    m_state.InsClassCode2 = p.insClassCode;
+    m_state.RuralCoopFlag2 = p.ruralCoopFlag;
+    edBRXM00_2->setText(p.name);
+    edBRXB00_2->setCurrentText(p.sex);
+    {
+        const QSignalBlocker block(edBRCSRQ_2);
+        edBRCSRQ_2->setDate(p.birthDate);
+    }
+    {
+        const QSignalBlocker block(edBRLL00_2);
+        edBRLL00_2->setText(QString::number(p.age));
+    }
+    edBRFBMC_2->setText(p.feeClass);
+    edYBZXMC_2->setCurrentText(p.insuranceClassName);
+    edBRZJBH_2->setText(p.certNo);
+    edBRZJLX_2->setText(p.certKind);
+    edGFZH00_2->setText(p.publicAccount);
+    edBRMZ00_2->setCurrentText(p.nation);
+    edBRZY00_2->setCurrentText(p.occupation);
+    edBRJTDZ_2->setText(p.address);
+    edTYDWMC_2->setText(p.unit);
+    edBRDH00_2->setText(p.phone);
+    edBRHYZK_2->setCurrentText(p.marital);
+    if (!p.recordNo.isEmpty())
+        edBRBLH0_2->setText(p.recordNo);
+    edSFCZ00_2->setCurrentIndex(1);
+    edLNYD00_2->setCurrentIndex(p.preferential ? 1 : 0);
+    if (p.specialPriority)
+        selectItem(edYXJB00_2, S("优特"));
+    else if (edYXJB00_2->count() > 0)
+        edYXJB00_2->setCurrentIndex(0);
+    edGHKSMC_2->setFocus();
+    if (found.patientHasCard) {
+        ckBRBGK0->setChecked(false);
+        m_state.PatientHasCard = 1.0;
+    }
+}
+
+FeeInput TfrmMZSF_BRGH00::feeInput(bool card) const
+{
+    FeeInput in;
+    in.specialMode = m_state.Mode == QLatin1String("1");
+    in.recordBook = ckGetBLF000->isChecked();
+    if (card) {
+        in.className = edGHLBMC->text();
+        in.departmentNo = edGHKSBH->text();
+        in.visitKind = edSFCZ00->text();
+        in.preferential = edLNYD00->currentText() == S("是");
+        in.excludeInsuredItem = m_settings.itemInsuranceChecks && isSet(m_state.InsCardNo) && isSet(m_state.InsPersonId);
+        in.insuredPerson = isSet(m_state.InsPersonId);
+    } else {
+        in.className = edGHLBMC_2->text();
+        in.departmentNo = edGHKSBH_2->text();
+        in.visitKind = edSFCZ00_2->currentText();
+        in.preferential = edLNYD00_2->currentText() == S("是");
+        in.excludeInsuredItem = m_settings.itemInsuranceChecks && rbYBBRGH->isChecked() && isSet(m_state.InsCardNo2);
+        in.insuredPerson = isSet(m_state.InsPersonId2);
+        in.addCardFee = ckBRBGK0->isChecked() && m_state.PatientHasCard == 1.0;
+        in.cardFee = m_state.CardFee;
+    }
+    return in;
+}
+
+void TfrmMZSF_BRGH00::RecomputeFee()
+{
+    const PageFee before = m_state.cardFee;
+    m_state.cardFee = registration::RecomputeFee(hisDb(), m_settings, feeInput(true), before);
+    if (!edGHLBMC->text().trimmed().isEmpty()) {
+        edGHF000->setText(m_state.cardFee.totalText());
+        edGHFJF0->setText(m_state.cardFee.text());
+    }
+}
+
+void TfrmMZSF_BRGH00::RecomputeFee2()
+{
+    const PageFee before = m_state.otherFee;
+    m_state.otherFee = registration::RecomputeFee(hisDb(), m_settings, feeInput(false), before);
+    if (!edGHLBMC_2->text().trimmed().isEmpty()) {
+        edGHF000_2->setText(m_state.otherFee.totalText());
+        edGHFJF0_2->setText(m_state.otherFee.text());
+    }
+}
+
+void TfrmMZSF_BRGH00::departmentChanged(bool card)
+{
+    if (m_filling)
+        return;
+    shell::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
+    if (card && edSFCZ00->text().trimmed().isEmpty())
+        return;
+    if (!card && edBRFBMC_2->text().trimmed().isEmpty())
+        return;
+    if (chosen(dept)) {
+        if (dept->ResultValues.value(4) == QLatin1String("1"))
+            (card ? edGHLBMC : edGHLBMC_2)->clear();
+        (card ? edGHKSBH : edGHKSBH_2)->setText(dept->ResultValues.value(1));
+        card ? RecomputeFee() : RecomputeFee2();
+    }
+    if (m_state.ChoiceChanged()) {
+        (card ? edYSXM00 : edYSXM00_2)->clear();
+        (card ? edYSXKH0 : edYSXKH0_2)->clear();
+    }
+}
+
+void TfrmMZSF_BRGH00::classChanged(bool card)
+{
+    if (m_filling)
+        return;
+    if (card) {
+        if (edSFCZ00->text().trimmed().isEmpty())
+            return;
+        RecomputeFee();
+    } else {
+        if (edBRFBMC_2->text().trimmed().isEmpty() && !edBRXM00_2->text().trimmed().isEmpty()) {
+            ui::message(this, S("提示"), S("请先输入病人费别的值！"), ui::Icon::Question);
+            return;
+        }
+        RecomputeFee2();
+    }
+    if (m_state.ChoiceChanged()) {
+        (card ? edYSXM00 : edYSXM00_2)->clear();
+        (card ? edYSXKH0 : edYSXKH0_2)->clear();
+    }
+}
+
+void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
+{
+    if (!card && edBRFBMC_2->text().trimmed().isEmpty()) {
+        ui::message(this, S("提示"), S("请先输入病人费别的值！"), ui::Icon::Question);
+        edBRFBMC_2->setFocus();
+        return;
+    }
+    TfrmMZSF_ShowGHHB picker(this);
+    if (card) {
+        gPickerDepartmentFirst = gRegProvinceMode;
+        (gRegProvinceMode == QLatin1String("Y") ? picker.edKSM : picker.edSRM)->setText(QString(typed));
+    } else {
+        picker.edSRM->setText(QString(typed));
+    }
+    picker.MinEndTime = (card ? JZSJ01 : JZSJ02)->time().toString(S("HH:mm:ss"));
+    const QString priority = (card ? edYXJB00 : edYXJB00_2)->currentText();
+    const bool timed = (card ? CheckBox1 : CheckBox2)->isChecked();
+    QString kind = S("0");
+    if (timed && priority == S("预约"))
+        kind = S("1");
+    else if (card && timed && priority == S("提前"))
+        kind = S("2");
+    const qint64 patient = card ? m_state.CardPatientId : m_state.OtherPatientId;
+    if (patient != 0)
+        picker.SetPatientId(QString::number(patient));
+    picker.SetMode(kind);
+    const bool ok = ui::runModal(picker) == QDialog::Accepted && picker.current();
+    m_state.FreeDoctorEntry = 0;
+    if (!ok)
+        return;
+    const NumberTableChoice c = TakeNumberTable(*picker.current(), m_settings);
+    // The fill changes class and department, whose handlers must keep the doctor being filled.
+    m_state.KeepDoctor = true;
+    (card ? edGHLBMC : edGHLBMC_2)->setText(c.className);
+    shell::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
+    dept->ResultValues.clear();
+    dept->setText(c.departmentName);
+    dept->setEnabled(c.departmentEnabled);
+    (card ? edGHKSBH : edGHKSBH_2)->setText(c.departmentNo);
+    m_state.KeepDoctor = false;
+    (card ? edYSXM00 : edYSXM00_2)->setText(c.doctorName);
+    (card ? edYSXKH0 : edYSXKH0_2)->setText(c.doctorNo);
+    m_state.TakeTable(c);
+    card ? RecomputeFee() : RecomputeFee2();
+}
+
+void TfrmMZSF_BRGH00::startFreeDoctorEntry(bool card)
+{
+    const bool active = session::parameterValue(S("SF_GHAXJYSXZLB"), S("0")).trimmed() != QLatin1String("0");
+    shell::TInputEditBDE* lookup = card ? (active ? edYSXM00_2_4 : edYSXM00_2_1) : (active ? edYSXM00_2_3 : edYSXM00_2_2);
+    QLineEdit* doctor = card ? edYSXM00 : edYSXM00_2;
+    lookup->clear();
+    doctor->clear();
+    lookup->setGeometry(doctor->geometry());
+    lookup->show();
+    lookup->raise();
+    lookup->setFocus();
+    m_state.FreeDoctorEntry = 1;
+}
+
+void TfrmMZSF_BRGH00::freeDoctorChosen(shell::TInputEditBDE* lookup, bool card)
+{
+    if (!lookup->text().trimmed().isEmpty() && !lookup->ResultValues.isEmpty()) {
+        (card ? edYSXM00 : edYSXM00_2)->setText(lookup->ResultValues.value(0));
+        (card ? edYSXKH0 : edYSXKH0_2)->setText(lookup->ResultValues.value(4));
+    }
+    lookup->hide();
+    (card ? edGHLBMC : edGHLBMC_2)->setFocus();
+}
+
+void TfrmMZSF_BRGH00::recordBookToggled(bool ticked)
+{
+    QLineEdit* fee = cardPage() ? edGHF000 : edGHF000_2;
+    if (m_filling || fee->text().trimmed().isEmpty())
+        return;
+    const Money now = Money::parse(fee->text().trimmed()).value_or(Money());
+    fee->setText((ticked ? now + m_settings.recordBookFee : now - m_settings.recordBookFee).plainText());
+}
+
+void TfrmMZSF_BRGH00::cardReissueToggled(bool ticked)
+{
+    edICKH00_2->setVisible(ticked);
+    if (ticked && !cardPage())
+        edICKH00_2->setFocus();
+    m_state.CardFee = Money();
+    m_state.CardChargeCode = 0;
+    if (m_state.PatientHasCard == 1.0) {
+        const db::ResultSet rows = hisDb().query(S("SELECT i.SFJE00, i.SFXMID FROM BM_YYSFXM i JOIN XT_XTCS00 p "
+                                                   "ON p.NAME00 = 'IC_SFDM' AND TRIM(p.VALUE0) = CAST(i.SFXMID AS TEXT)"));
+        if (!rows.empty()) {
+            m_state.CardFee = rows.first().money(u"SFJE00");
+            m_state.CardChargeCode = rows.first().integer(u"SFXMID");
+        }
+    }
+    if (edGHF000_2->text().trimmed().isEmpty())
+        edGHF000_2->setText(S("0.00"));
+    const Money now = Money::parse(edGHF000_2->text().trimmed()).value_or(Money());
+    edGHF000_2->setText((ticked ? now + m_state.CardFee : now - m_state.CardFee).plainText());
+}
+
+void TfrmMZSF_BRGH00::accountChanged()
+{
+    const QString text = edYJJZH0->currentText();
+    if (m_filling || text.isEmpty())
+        return;
+    db::Connection& db = hisDb();
+    const db::ResultSet classes = db.query(S("SELECT JFLBID FROM BM_BRJFLB WHERE JFLBMC = :name"), {{S("name"), text}});
+    if (classes.empty()) {
+        ui::message(this, S("系统提示"), S("您所输入的账户类别不存在,请重新输入!"), ui::Icon::Question);
+        edYJJZH0->setCurrentIndex(-1);
+        edJFLBID->clear();
+        edYJJZH0->setFocus();
+        return;
+    }
+    edJFLBID->setText(classes.first().str(u"JFLBID"));
+    const qint64 patient = cardPage() ? m_state.CardPatientId : m_state.OtherPatientId;
+    const db::ResultSet rows = db.query(S("SELECT ZYE000, JFLBID FROM SF_BRZHXX WHERE JFLBID = :cls AND BRID00 = :patient"),
+                                        {{S("cls"), classes.first().integer(u"JFLBID")}, {S("patient"), patient}});
+    if (rows.empty()) {
+        edZHYE00->setText(S("0.00"));
+        return;
+    }
+    edJFLBID->setText(rows.first().str(u"JFLBID"));
+    edZHYE00->setText(rows.first().money(u"ZYE000").toString(2));
+}
+
+void TfrmMZSF_BRGH00::ageChanged()
+{
+    const QString text = edBRLL00_2->text().trimmed();
+    if (text.isEmpty())
+        return;
+    bool number = false;
+    const int age = text.toInt(&number);
+    if (!number) {
+        edBRLL00_2->selectAll();
+        edBRLL00_2->setFocus();
+        return;
+    }
+    const QSignalBlocker block(edBRCSRQ_2);
+    edBRCSRQ_2->setDate(birthDateFromAge(age, edBRCSRQ_2->date(), clock().now().date()));
+}
+
+void TfrmMZSF_BRGH00::birthDateChanged()
+{
+    const QSignalBlocker block(edBRLL00_2);
+    edBRLL00_2->setText(QString::number(ageFromBirthDate(edBRCSRQ_2->date(), clock().now().date())));
+}
+
+void TfrmMZSF_BRGH00::visitKind2Changed()
+{
+    const QString kind = edSFCZ00_2->currentText();
+    if (kind != S("初诊") && kind != S("复诊")) {
+        ui::message(this, S("提示"), S("是否初诊的值只能输入初诊或复诊！"), ui::Icon::Question);
+        edSFCZ00_2->setEditText(QString());
+        return;
+    }
+    ckGetBLF000->setChecked(kind == S("初诊") && m_settings.recordBookOnFirstVisit);
+    RecomputeFee2();
+}
+
+void TfrmMZSF_BRGH00::pageChanged()
+{
+    if (!m_shown || m_filling)
+        return;
+    const Money base = m_settings.fixedFee() ? m_settings.fixedRegFee : Money();
+    const Money fee = base + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money());
+    if (cardPage()) {
+        edBRBLH0_2->clear();
+        edBRXM00_2->clear();
+        edGHF000->setText(fee.plainText());
+        return;
+    }
+    {
+        const QSignalBlocker block(edYJJZH0);
+        edYJJZH0->setEnabled(false);
+        edYJJZH0->setCurrentIndex(edYJJZH0->count() > 0 ? 0 : -1);
+    }
+    edZHYE00->setText(S("0"));
+    edJFLBID->setText(S("0"));
+    edGHF000_2->setText(fee.plainText());
+}
+
+void TfrmMZSF_BRGH00::pickUnit()
+{
+    TfrmMZSF_ShowTYDWMC picker(this);
+    if (ui::runModal(picker) == QDialog::Accepted && picker.current())
+        edTYDWMC_2->setText(picker.current()->str(u"DWMC00"));
+}
+
+void TfrmMZSF_BRGH00::ClearForNextPatient()
+{
+    m_filling = true;
+    if (cardPage()) {
+        emptyCardPage();
+        for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC, edGHKSMC, edGHKSBH, edYSXM00, edYSXKH0, edGHF000, edGHFJF0})
+            e->clear();
+        edLNYD00->setEditText(S("否"));
+        edYXJB00->setEditText(S("普通"));
+        CheckBox1->setChecked(false);
+        edICKH00->setFocus();
+    } else {
+        rbFYBGH0->setChecked(true);
+        for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC_2, edBRBLH0_2, edBRXM00_2, edBRLL00_2, edBRZJBH_2, edBRFBMC_2,
+                                                              edBRJTDZ_2, edBRDH00_2, edGFZH00_2, edTYDWMC_2, edGHKSMC_2, edGHKSBH_2,
+                                                              edYSXM00_2, edYSXKH0_2, edGHF000_2, edGHFJF0_2, edICKH00_2})
+            e->clear();
+        for (QComboBox* c : {edBRXB00_2, edBRZY00_2, edBRMZ00_2, edYBZXMC_2, edBRHYZK_2, edSFCZ00_2})
+            c->setEditText(QString());
+        edLNYD00_2->setEditText(S("否"));
+        edYXJB00_2->setEditText(S("普通"));
+        CheckBox2->setChecked(false);
+        edBRBLH0_2->setFocus();
+    }
+    {
+        const QSignalBlocker block(edYJJZH0);
+        edYJJZH0->setEnabled(false);
+        edYJJZH0->setCurrentIndex(edYJJZH0->count() > 0 ? 0 : -1);
+    }
+    edZHYE00->setText(S("0"));
+    edJFLBID->setText(S("0"));
+    m_filling = false;
+    ckGetBLF000->setChecked(false);
+    edGHCS00->setText(S("1"));
+    if (!cardPage() && m_settings.fixedFee())
+        edGHF000_2->setText(m_settings.fixedRegFee.plainText());
+    LBCARD->hide();
+    m_state.ClearForNextPatient();
+}
+
+bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == edBRBLH0_2) {
+        ui::guard(this, [&] {
+            if (!edBRBLH0_2->text().trimmed().isEmpty() && rbFYBGH0->isChecked() && m_state.OtherPatientId == 0) {
+                edYBZXMC_2->setEditText(QString());
+                LoadOtherPatient(0);
+                if (edSFCZ00_2->currentText() == S("初诊") && m_settings.recordBookOnFirstVisit)
+                    ckGetBLF000->setChecked(true);
+                else if (edSFCZ00_2->currentText() == S("复诊"))
+                    ckGetBLF000->setChecked(false);
+            }
+        });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) {
+        BitBtn2->click();
+        return true;
+    }
+    const bool enter = isEnter(*key);
+    bool handled = false;
+    ui::guard(this, [&] {
+        if (watched == edICKH00) {
+            interfaces::MagneticCardKeyPress(S("1"), S("1"), edICKH00, key->key());
+            if (enter) {
+                handled = true;
+                if (!edICKH00->text().trimmed().isEmpty())
+                    LoadPatientByCard();
+            }
+        } else if (watched == edICKH00_2) {
+            interfaces::MagneticCardKeyPress(S("1"), S("1"), edICKH00_2, key->key());
+            if (enter) {
+                handled = true;
+                if (edICKH00_2->text().trimmed().isEmpty())
+                    return;
+                if (!stockCardDeposit(hisDb(), edICKH00_2->text())) {
+                    ui::message(this, S("非法卡"), S("非法卡,该卡未在数据库中登记过。请重新输入卡号!"), ui::Icon::Question);
+                    edICKH00_2->clear();
+                    return;
+                }
+                // The card's deposit is cleared by the registration's save, so an abandoned one keeps it.
+                edBRXM00_2->setFocus();
+            }
+        } else if (watched == edBRBLH0 && enter) {
+            handled = true;
+            if (!edBRBLH0->text().trimmed().isEmpty())
+                LoadCardPatientByRecordNo();
+            else
+                ClearForNextPatient();
+        } else if (watched == edBRBLH0_2 && enter) {
+            handled = true;
+            m_state.OtherPatientId = 0;
+            if (!edBRBLH0_2->text().trimmed().isEmpty())
+                edBRXM00_2->setFocus();
+        } else if (watched == edBRXM00_2 && enter) {
+            handled = true;
+            if (!edBRXM00_2->text().trimmed().isEmpty())
+                edBRXB00_2->setFocus();
+        } else if ((watched == edGFZH00_2 || watched == edBRZJBH_2) && enter) {
+            handled = true;
+            auto* edit = static_cast<QLineEdit*>(watched);
+            if (m_state.OtherPatientId == 0 && !edit->text().trimmed().isEmpty()) {
+                LoadOtherPatient(watched == edGFZH00_2 ? 1 : 2);
+                if (m_state.OtherPatientId == 0)
+                    ui::message(this, S("提示"), S("该病人不存在,请重新输入病人证件号！"), ui::Icon::Question);
+            } else {
+                (watched == edGFZH00_2 ? static_cast<QWidget*>(edTYDWMC_2) : edBRFBMC_2)->setFocus();
+            }
+        } else if (watched == edYSXM00 || watched == edYSXM00_2) {
+            const bool card = watched == edYSXM00;
+            auto* doctor = static_cast<QLineEdit*>(watched);
+            const QString typed = key->text();
+            if (enter) {
+                handled = true;
+                if (doctor->text().trimmed().isEmpty() && !session::gParamGhsysxmsfyxwk)
+                    ui::message(this, S("提示"), S("请先选择医生！"), ui::Icon::Question);
+                else
+                    (card ? edGHKSMC : edGHKSMC_2)->setFocus();
+            } else if (typed == QLatin1String("*")) {
+                handled = true;
+                startFreeDoctorEntry(card);
+            } else if (typed.size() == 1 && (typed[0] == u' ' || typed[0].isLetterOrNumber())) {
+                handled = true;
+                openNumberTablePicker(card, typed[0]);
+            } else if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !(key->modifiers() & Qt::AltModifier) &&
+                       !(key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) && key->key() != Qt::Key_Escape) {
+                handled = true; // every other key is swallowed
+            }
+        } else if (watched == edTYDWMC_2 && key->key() == Qt::Key_Space) {
+            handled = true;
+            pickUnit();
+        } else if (watched == edBRLL00_2) {
+            const QString typed = key->text();
+            if (enter) {
+                handled = true;
+                (session::parameterValue(S("SF_GHCKNLDYS")).trimmed() == QLatin1String("Y") ? static_cast<QWidget*>(edYSXM00_2)
+                                                                                            : edBRZJBH_2)
+                    ->setFocus();
+            } else if (typed.size() == 1 && !typed[0].isDigit() && typed[0] != u'\b' && key->key() != Qt::Key_Escape &&
+                       typed[0].unicode() >= 0x20) {
+                handled = true;
+            }
+        } else if ((watched == edGHKSMC || watched == edGHKSMC_2) && enter) {
+            auto* dept = static_cast<QLineEdit*>(watched);
+            if (dept->text().trimmed().isEmpty() && !m_settings.fixedFee()) {
+                handled = true;
+                ui::message(this, S("警告"), S("请选择挂号科室！"), ui::Icon::Warning);
+            } else {
+                (watched == edGHKSMC ? edGHLBMC : edGHLBMC_2)->setFocus();
+            }
+        } else if (watched == edGHDXH0 && enter) {
+            handled = true;
+            (cardPage() ? static_cast<QWidget*>(edGHLBMC) : edBRBLH0_2)->setFocus();
+        }
+    });
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+} // namespace his::registration

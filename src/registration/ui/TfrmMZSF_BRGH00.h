@@ -1,0 +1,127 @@
+#pragma once
+
+#include "registration/engine/PatientRegistration.h"
+#include "shell/Commands.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+
+namespace his::shell {
+class TInputEditBDE;
+}
+
+namespace his::registration {
+
+// The process-wide values the registration window reads: opened to accept an appointment, and
+// the doctor picker starting in its department search.
+extern QString gRegFromAppointment;
+extern QString gRegProvinceMode;
+extern bool gRegistrationFormOpen;
+void resetRegistrationWindowValues();
+
+// "门诊病人挂号登记": finds the patient on the card page or the other page, takes a doctor's number
+// table or a doctor freely, and shows the fee; the rules are in PatientRegistration.
+class TfrmMZSF_BRGH00 : public QWidget, public shell::CommandWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_BRGH00(QWidget* parent = nullptr);
+
+    bool applySetup(const shell::SetupCall& call) override;
+    void SetMode(const QString& mode);
+    void AcceptAppointment(double regId);
+    void ClearForNextPatient();
+    const RegistrationState& state() const { return m_state; }
+    const RegistrationSettings& settings() const { return m_settings; }
+
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QPushButton* BtnIKYYGH;
+    // card page
+    QLineEdit* edICKH00;
+    QPushButton* BitBtn1;
+    QPushButton* SpeedButton8;
+    QLineEdit* edICKMM0;
+    QLineEdit *edSFYBGH, *edBRBLH0, *edBRXM00, *edBRXB00, *edBRZJBH, *edBRZJLX, *edBRFBMC_0, *edBRZTQK, *edBRZY00, *edBRMZ00,
+        *edYBZXMC, *edBRJTDZ, *edBRDH00, *edGFZH00, *edTYDWMC, *edBRHYZK, *edSFCZ00;
+    QDateEdit* edBRCSRQ;
+    shell::TInputEditBDE* edBRFBMC;
+    QComboBox *edLNYD00, *edYXJB00;
+    QCheckBox* CheckBox1;
+    QTimeEdit* JZSJ01;
+    QLineEdit *edYSXM00, *edYSXKH0, *edGHKSBH, *edGHF000, *edGHFJF0;
+    shell::TInputEditBDE *edGHKSMC, *edGHLBMC, *edYSXM00_2_1, *edYSXM00_2_4;
+    QLabel* LBCARD;
+    // other page
+    QRadioButton *rbFYBGH0, *rbYBBRGH;
+    QPushButton* btnGHSK;
+    QLineEdit *edBRBLH0_2, *edBRXM00_2, *edBRLL00_2, *edBRZJBH_2, *edBRZJLX_2, *edBRJTDZ_2, *edBRDH00_2, *edGFZH00_2, *edTYDWMC_2;
+    QComboBox *edBRXB00_2, *edBRFBMC_21, *edBRZY00_2, *edBRMZ00_2, *edYBZXMC_2, *edBRHYZK_2, *edSFCZ00_2, *edLNYD00_2, *edYXJB00_2;
+    QDateEdit* edBRCSRQ_2;
+    shell::TInputEditBDE* edBRFBMC_2;
+    QCheckBox* CheckBox2;
+    QTimeEdit* JZSJ02;
+    QLineEdit *edYSXM00_2, *edYSXKH0_2, *edGHKSBH_2, *edGHF000_2, *edGHFJF0_2, *edICKH00_2;
+    shell::TInputEditBDE *edGHKSMC_2, *edGHLBMC_2, *edYSXM00_2_2, *edYSXM00_2_3;
+    QCheckBox* ckBRBGK0;
+    // bottom
+    QLineEdit *edGHDXH0, *edFPXH00, *edGHCS00;
+    QPushButton* SpeedButton5;
+    QCheckBox* ckGetBLF000;
+    QPushButton* sptZHLBMC;
+    QComboBox* edYJJZH0;
+    QLineEdit *edZHYE00, *edJFLBID, *edDZQB;
+    QPushButton *BitBtn2, *BitBtn3;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool cardPage() const;
+    void FormShow();
+    void applyMode();
+    void BitBtn1Click();
+    void BitBtn3Click();
+    void LoadPatientByCard();
+    void LoadCardPatientByRecordNo();
+    void LoadOtherPatient(int kind);
+    void showCardLookup(const CardLookup& found);
+    void emptyCardPage();
+    void RecomputeFee();
+    void RecomputeFee2();
+    FeeInput feeInput(bool card) const;
+    void departmentChanged(bool card);
+    void classChanged(bool card);
+    void openNumberTablePicker(bool card, QChar typed);
+    void startFreeDoctorEntry(bool card);
+    void freeDoctorChosen(shell::TInputEditBDE* lookup, bool card);
+    void recordBookToggled(bool ticked);
+    void cardReissueToggled(bool ticked);
+    void accountChanged();
+    void ageChanged();
+    void birthDateChanged();
+    void visitKind2Changed();
+    void pageChanged();
+    void pickUnit();
+    void notBuilt(const QString& what);
+
+    RegistrationSettings m_settings;
+    RegistrationState m_state;
+    bool m_shown = false;
+    bool m_modeSet = false;
+    bool m_filling = false;
+};
+
+} // namespace his::registration
