@@ -450,3 +450,12 @@ CREATE TABLE BM_FJGHF0 (
   FYID00 TEXT
 );
 CREATE SEQUENCE SQ_BM_FJGHF0_FJID00;
+
+-- Operators' accounts in the outside invoicing system (PWS000 in the legacy password encoding).
+CREATE TABLE BM_KPYHDY (
+  XKH000 TEXT NOT NULL,
+  SYZT00 TEXT DEFAULT '1',
+  USER00 TEXT,
+  TZH000 TEXT,
+  PWS000 TEXT
+);
