@@ -1,6 +1,8 @@
 #include "register.h"
 
+#include "invoice/engine/InvoicingText.h"
 #include "platform/registry/Registry.h"
+#include "settle/engine/SettlementValues.h"
 #include "settle/engine/SettleRules.h"
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
@@ -11,6 +13,8 @@ namespace his::settle {
 void registerSubsystem(Registry& r)
 {
     registerSettleRules(r);
+    // The invoicing system's record carries the refund of the settlement being issued.
+    invoice::invoicingTextSources().depositRefund = [] { return gDepositRefundAmount; };
     r.window(QStringLiteral("TfrmMZSF_FYJS00"), [](QWidget* parent) { return new TfrmMZSF_FYJS00(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZZFBRFYJS"), [](QWidget* parent) { return new TfrmMZSF_MZZFBRFYJS(parent); });
     r.window(QStringLiteral("TFrmMZSF_JMJKDAOP"), [](QWidget* parent) { return new TFrmMZSF_JMJKDAOP(parent); });

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 
@@ -378,6 +379,23 @@ void TfrmMain::FormShow()
     }
 }
 
+namespace {
+
+// PDisConnect of the outside invoicing system; a failure is ignored.
+void disconnectInvoicingSystem()
+{
+    // Only where the link is in use: elsewhere the library need not be installed.
+    if (!invoice::InvoicingSystemOn())
+        return;
+    try {
+        invoice::invoicingLibrary().disconnect();
+    } catch (const std::exception& e) {
+        qCWarning(lcApp) << "invoicing system disconnect:" << e.what();
+    }
+}
+
+} // namespace
+
 bool TfrmMain::failSession()
 {
     m_sessionFailed = true;
@@ -456,7 +474,12 @@ bool TfrmMain::PrepareSession()
             return failSession();
     }
     gDefaultPrinterName = QPrinterInfo::defaultPrinterName();
-    // The outside invoicing system is reached from the invoice windows; nothing is connected here yet.
+    disconnectInvoicingSystem();
+    if (invoice::InvoicingSystemOn()) {
+        ui::DialogAsk ask(this);
+        setWindowTitle(session::gHospitalShortName + QStringLiteral("--") + session::appTitle() +
+                       invoice::InvoicingSystem(c, ask).ShowInvoicingSystemState(0));
+    }
     if (m_settings.checkCurrentReceipt) {
         const qint64 open = c.queryValue(
             QStringLiteral("SELECT COUNT(*) FROM BM_PJLYQK a JOIN BM_PJLXB0 b ON a.PJLXBM = b.PLBH00 "
@@ -1012,7 +1035,8 @@ void TfrmMain::FormClose()
     }
     delete m_background;
     m_background = nullptr;
-    // The outside invoicing link and the LED price display have no routine in this program yet.
+    disconnectInvoicingSystem();
+    // The LED price display has no routine in this program yet.
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -7,6 +7,8 @@
 #include "TInputEditBDE.h"
 #include "VersionCheck.h"
 #include "Messages.h"
+#include "PasswordForms.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 
@@ -19,6 +21,8 @@ void registerSubsystem(Registry& r)
     // Rules without a window warn through the dialog service; the timed notice is the shell's.
     static ShellAsk programAsk;
     setProgramAsk(&programAsk);
+    // The invoicing accounts' passwords are stored in the legacy encoding.
+    invoice::setKpPasswordDecoder([](const QString& stored) { return LegacyDecodePassword(stored); });
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
     r.stateReset(QStringLiteral("shell"), [] {
         resetLoginLogValues();

@@ -5,6 +5,8 @@
 #include "ChargeGlobals.h"
 #include "FeeDocumentRules.h"
 #include "common/MoneyConversions.h"
+#include "invoice/engine/EBillService.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -388,9 +390,16 @@ ChargeOutcome ChargeSave::confirm()
         if (!dates.isEmpty())
             m_ask.message(S("提示"), S("该病人在") + dates + S("还有未结算挂号记录！"), Icon::Warning);
     }
-    if (v.AccountClassId == 0 && session::gUseFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y") {
-        m_desk.notBuiltYet(S("开票系统"));
-        return out;
+    invoice::EBillService bills(db, m_ask);
+    invoice::gEBillServiceMode = bills.GetBillServiceMode();
+    if (v.AccountClassId == 0) {
+        if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, gCurrentBookIssued, m_form.invoiceNo))
+            return out;
+        if (invoice::InvoicingSystemOn() && invoice::gEBillServiceMode == -1
+            && invoice::InvoicingSystem(db, m_ask).ConnectInvoicingSystem() == 0) {
+            m_ask.message(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
+            return out;
+        }
     }
 
     bool asked = false;
@@ -748,6 +757,31 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     followUp(out, billNo, settlementAgreed, rxList, orderList);
 }
 
+namespace {
+
+// PrintSettlementInvoices: the e-bill, then the invoice on paper or through the invoicing system.
+void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 patientId, qint64 settlementNo,
+                             const QString& invoiceNo)
+{
+    if (invoice::gEBillServiceMode >= 0) {
+        if (!invoice::EBillService(db, ask).IssueSettlementBill(invoice::gEBillServiceMode, patientId, settlementNo, invoiceNo))
+            return;
+        gPrintInvoiceAfterBill = invoice::gEBillCallArgs.PrintPaperInvoice;
+    }
+    if (gPrintInvoiceAfterBill != u"Y")
+        return;
+    if (session::gInvoiceTypeFlag != u"2" && invoice::InvoicingSystemOn()) {
+        invoice::InvoicingSystem kp(db, ask);
+        const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
+        kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, kpInvoiceNo, int(session::gKpTransferPrintMode),
+                                            settlementNo);
+        return;
+    }
+    desk.printInvoices(settlementNo);
+}
+
+} // namespace
+
 void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgreed, const QString& rxList,
                           const QString& orderList)
 {
@@ -769,7 +803,7 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
     if (v.AccountClassId == 0) {
         try {
             if (session::gPrintSettlementMode == u"N")
-                m_desk.printInvoices(SettlementNo);
+                PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo);
             else if (session::gPrintSettlementMode == u"Y")
                 m_desk.printSettlementStatement(SettlementNo);
             if (session::gPrintItemList.trimmed() == u"Y")

@@ -19,6 +19,7 @@
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/ui/DiseaseChoosers.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "common/TfrmSelectDialog.h"
 #include "session/ChargeParameters.h"
 #include "common/HostAndPrinter.h"
@@ -788,7 +789,12 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
 
     const bool cardHolder = !edBRICKH->text().trimmed().isEmpty();
     if (m_state.ChargeMode == QStringLiteral("收费登记")) {
-        setWindowTitle(m_entry.chargeCaption(edGRZHYE->text()));
+        QString caption = m_entry.chargeCaption(edGRZHYE->text());
+        if (invoice::InvoicingSystemOn()) {
+            ui::DialogAsk ask(this);
+            caption += invoice::InvoicingSystem(hisDb(), ask).ShowInvoicingSystemState(1);
+        }
+        setWindowTitle(caption);
         if (m_entry.keepsOpenersClass(cardHolder)) {
             selectAccountClassName(edBRLB00->text().trimmed());
         } else {

@@ -522,3 +522,12 @@ CREATE TABLE BM_YBYCJL (
   CLCZY0 BIGINT
 );
 CREATE SEQUENCE SQ_BM_YBYCJL_JLID00;
+
+-- Operators' accounts in the outside invoicing system (PWS000 in the legacy password encoding).
+CREATE TABLE BM_KPYHDY (
+  XKH000 TEXT NOT NULL,
+  SYZT00 TEXT DEFAULT '1',
+  USER00 TEXT,
+  TZH000 TEXT,
+  PWS000 TEXT
+);

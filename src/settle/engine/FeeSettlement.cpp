@@ -2,6 +2,8 @@
 
 #include "PendingWork.h"
 #include "SettlementServices.h"
+#include "invoice/engine/EBillService.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "SettlementValues.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/engine/InsuranceReply.h"
@@ -188,10 +190,14 @@ bool FeeSettlement::checks(SettleOutcome& out)
         return false;
 
     PreSettleMode = S("0");
-    // The e-bill service and its checks come with the electronic bills; the outside invoicing
-    // system is not connected from here yet.
-    if (session::gUseFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y") {
-        m_desk.notBuiltYet(S("连接开票系统"));
+    invoice::EBillService bills(m_db, m_ask);
+    invoice::gEBillServiceMode = bills.GetBillServiceMode();
+    if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, gInvoiceBookIssued, f.invoiceNo))
+        return false;
+    // The e-bill service stands in for an invoicing system that cannot be reached.
+    if (invoice::InvoicingSystemOn() && invoice::InvoicingSystem(m_db, m_ask).ConnectInvoicingSystem() == 0
+        && invoice::gEBillServiceMode == -1) {
+        tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
         return false;
     }
     if (session::gPrintSettlementMode != u"N")
@@ -618,11 +624,24 @@ void FeeSettlement::issueSettlementInvoice()
     const SettleForm& f = m_account.form();
     if (SettlementNo == 0 || (session::gParamSfyxjewljs == u"Y" && numberOf(f.total).isZero()))
         return;
+    if (invoice::gEBillServiceMode >= 0) {
+        if (!invoice::EBillService(m_db, m_ask)
+                 .IssueSettlementBill(invoice::gEBillServiceMode, m_account.patientId(), SettlementNo, f.invoiceNo))
+            return;
+        gInvoicePrintAllowed = invoice::gEBillCallArgs.PrintPaperInvoice;
+    }
     if (gInvoicePrintAllowed != u"Y")
         return;
     // Errors of the printing leave the committed settlement as it is.
     try {
-        m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo);
+        if (invoice::InvoicingSystemOn()) {
+            invoice::InvoicingSystem kp(m_db, m_ask);
+            const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
+            kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current,
+                                                int(session::gKpTransferPrintMode), SettlementNo);
+        } else {
+            m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo);
+        }
     } catch (const std::exception&) {
     }
 }

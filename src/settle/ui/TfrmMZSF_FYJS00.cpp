@@ -3,6 +3,7 @@
 #include "SettleControls.h"
 #include "TfrmMZSF_MZZFBRFYJS.h"
 #include "common/PatientLists.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "settle/engine/FeeSettlement.h"
 #include "shell/ModuleRights.h"
@@ -258,6 +259,11 @@ void TfrmMZSF_FYJS00::FormShow()
 {
     cards::SetupCardNoEdit(btnReadCard, edICKH00);
     m_account->prepare();
+    if (invoice::InvoicingSystemOn()) {
+        ui::DialogAsk ask(this);
+        m_account->form().invoicingState =
+            invoice::InvoicingSystem(hisDb(), ask).ShowInvoicingSystemState(1);
+    }
     const SettleForm& f = m_account->form();
     QPalette colours = edBRBLH0->palette();
     colours.setColor(QPalette::Base, f.recordSearchAvailable ? palette().color(QPalette::Base) : palette().color(QPalette::Window));

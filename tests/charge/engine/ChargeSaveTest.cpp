@@ -5,6 +5,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "support/BillServiceFake.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,48 @@ TEST_F(ChargeSaveTest, ACashChargeIsSavedSettledPaidAndTakesTheNextInvoiceNumber
     EXPECT_EQ(desk.calls, QStringList({S("invoice"), S("slips")}));
     EXPECT_FALSE(db().inSave());
 }
+
+// F12 in each e-bill mode: off, the paper invoice as before; connected, the e-bill alone; out of
+// reach with "Y", the e-bill flagged for upload and the paper invoice; out of reach with "M", no save.
+struct EBillModeCase {
+    const char* param;
+    bool reachable;
+    int mode;
+    QStringList calls;   // the desk's
+    const char* flag;    // FSJKBZ of the receipt; nullptr: nothing saved
+};
+
+class ChargeEBillModes : public ChargeSaveTest, public ::testing::WithParamInterface<EBillModeCase> {};
+
+TEST_P(ChargeEBillModes, F12IssuesTheBillTheModeAllows)
+{
+    const EBillModeCase& c = GetParam();
+    QStringList bills;
+    invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, bills));
+    session::gUseNewBillInterface = QString::fromLatin1(c.param);
+    gCurrentBookIssued = S("1");
+    keyItem();
+    ask.answer(c.flag ? Answer::No : Answer::Ok); // no further patient, or the refusal's box
+    const ChargeOutcome out = confirm();
+    invoice::setBillServiceLibrary(nullptr);
+    EXPECT_EQ(invoice::gEBillServiceMode, c.mode);
+    EXPECT_EQ(out.saved, c.flag != nullptr);
+    EXPECT_EQ(desk.calls, c.calls);
+    if (!c.flag) {
+        EXPECT_EQ(ask.last().text, S("新财政发票远程连接失败,无法正常打印发票！"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
+        return;
+    }
+    EXPECT_EQ(bills, c.mode < 0 ? QStringList() : QStringList{S("bill:%1/%2/000120").arg(c.mode).arg(out.settlementNo)});
+    EXPECT_EQ(text("SELECT COALESCE(FSJKBZ, '-') FROM SF_PJSYQK"), QString::fromLatin1(c.flag));
+    EXPECT_FALSE(db().inSave());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChargeEBillModes,
+                         ::testing::Values(EBillModeCase{"N", true, -1, {S("invoice"), S("slips")}, "-"},
+                                           EBillModeCase{"Y", true, 0, {S("slips")}, "1"},
+                                           EBillModeCase{"Y", false, 1, {S("invoice"), S("slips")}, "3"},
+                                           EBillModeCase{"M", false, 2, {}, nullptr}));
 
 // The save charges as the operator the window names, whatever the process's login says: the bill,
 // the settlement and the invoice number are that operator's, at its cashier window.

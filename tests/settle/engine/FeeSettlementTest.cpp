@@ -7,6 +7,7 @@
 #include "settle/engine/FeeSettlement.h"
 #include "settle/engine/PendingWork.h"
 #include "settle/engine/SettlementValues.h"
+#include "support/BillServiceFake.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
 
@@ -250,6 +251,33 @@ TEST_F(FeeSettlementTest, SettlesTheOpenBillsEndToEnd)
     EXPECT_FALSE(db().inSave());
 }
 
+// Modes 0 and 1 at the settlement: the bill is issued after the commit; the paper invoice follows
+// only while the platform is out of reach ("Y").
+class ElectronicBillAfterTheSettlement : public FeeSettlementTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ElectronicBillAfterTheSettlement, IssuesTheBillAndFlagsTheReceipt)
+{
+    const bool reachable = GetParam();
+    QStringList bills;
+    invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(reachable, bills));
+    session::gUseNewBillInterface = S("Y");
+    load(501);
+    gInvoiceBookIssued = S("1");
+    ask.answer(Answer::Yes);
+    const SettleOutcome out = confirm();
+    ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
+    const qint64 jz = out.settlementNo;
+    EXPECT_EQ(invoice::gEBillServiceMode, reachable ? 0 : 1);
+    EXPECT_EQ(bills, QStringList{S("bill:%1/%2/0000101").arg(reachable ? 0 : 1).arg(jz)});
+    EXPECT_EQ(text(S("SELECT b.FSJKBZ FROM SF_JZB000 a JOIN SF_PJSYQK b ON a.PJH000 = b.PJH000 WHERE a.JZDH00 = %1").arg(jz)),
+              reachable ? S("1") : S("3"));
+    EXPECT_EQ(desk.calls, reachable ? QStringList() : QStringList{S("printInvoice:0000101/1/%1").arg(jz)});
+    EXPECT_FALSE(db().inSave());
+    invoice::setBillServiceLibrary(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reachability, ElectronicBillAfterTheSettlement, ::testing::Values(true, false));
+
 // Each refused check shows its words and writes nothing.
 TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
 {
@@ -296,8 +324,20 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
          "结算确认|确定要对病人进行结算清账吗?"},
         {"invoicing system not connected",
          [](FeeSettlementTest&) { session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("Y"); },
-         {Answer::Yes},
-         "notBuilt:连接开票系统"},
+         {Answer::Yes, Answer::Ok},
+         "错误|连接开票软件未成功，请检查系统！"},
+        {"e-bill service required and out of reach",
+         [](FeeSettlementTest&) { session::gUseNewBillInterface = S("M"); },
+         {Answer::Yes, Answer::Ok, Answer::Ok},
+         "错误|新财政发票远程连接失败,无法正常打印发票！"},
+        {"invoice book not handed to the e-bill service",
+         [](FeeSettlementTest& t) {
+             session::gUseNewBillInterface = S("Y");
+             gInvoiceBookIssued.clear();
+             t.account->form().invoiceNo = S("0000101");
+         },
+         {Answer::Yes, Answer::Ok, Answer::Ok},
+         "错误|票据号[0000101]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +360,7 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
         EXPECT_EQ(snapshot(), before);
         session::gParamMzjssfkycztydw = S("N");
         session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("N");
+        session::gUseNewBillInterface = S("N");
         committed(S("UPDATE BM_BRXXB0 SET FBBH00 = 1 WHERE BRID00 = 501"));
         committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
     }
