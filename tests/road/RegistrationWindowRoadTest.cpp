@@ -4,9 +4,11 @@
 #include "registration/ui/TfrmMZSF_BRGH00.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -115,6 +117,39 @@ TEST_F(RegistrationWindowRoad, APatientRegisteredTodayIsAskedAbout)
         EXPECT_TRUE(text(w, "edBRXM00").isEmpty());
         EXPECT_TRUE(text(w, "edICKH00").isEmpty());
         EXPECT_EQ(focused(), child<QLineEdit>(w, "edICKH00"));
+    });
+}
+
+// The receipt number comes from the clerk's open book; on the other page Alt+1 takes the record
+// number, where "*" and Enter give a new one; Alt+4 takes the visit kind.
+TEST_F(RegistrationWindowRoad, TheOtherPageByKeysANewRecordNumberAndTheReceiptBook)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* w = openWithF2();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(text(w, "edFPXH00"), QStringLiteral("0001001")) << "the clerk's open receipt book";
+        EXPECT_TRUE(child<QLineEdit>(w, "edFPXH00")->isReadOnly());
+        EXPECT_EQ(text(w, "edGHDXH0"), QStringLiteral("0")) << "no registration-slip book is open";
+
+        press(Qt::Key_G, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(child<QTabWidget>(w, "PageControl1")->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+        press(Qt::Key_1, Qt::AltModifier);
+        auto* record = child<QLineEdit>(w, "edBRBLH0_2");
+        ASSERT_EQ(focused(), record);
+        typeText(QStringLiteral("*"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\*[0-9]+$")).match(record->text()).hasMatch()) << record->text().toStdString();
+        EXPECT_EQ(focused(), child<QLineEdit>(w, "edBRXM00_2"));
+
+        press(Qt::Key_4, Qt::AltModifier);
+        auto* visitKind = child<QComboBox>(w, "edSFCZ00_2");
+        EXPECT_TRUE(focused() == visitKind || visitKind->isAncestorOf(focused()))
+            << (focused() ? focused()->objectName().toStdString() : "none");
+        press(Qt::Key_1, Qt::AltModifier);
+        ASSERT_EQ(focused(), record);
+        EXPECT_EQ(record->selectedText(), record->text()) << "the caption selects all in its edit";
     });
 }
 

@@ -26,6 +26,7 @@ std::array<QString, 8> gInsExtraTexts;
 QString gInsOneCardAmount, gInsOneCardOperId, gInsOneCardOperName;
 qint64 gInsChargeStatId = 0;
 QString gInsDeptCode;
+QString gInsDoctorCertNo;
 bool gInsSendsDeptCode = false;
 QString gInsRegOutpatientNo, gInsVisitKind, gSpecialDiseaseCode;
 QString gMaternityDiseaseFlag = QStringLiteral("N");
@@ -233,6 +234,7 @@ void resetInsuranceValues()
     gInsOneCardOperName.clear();
     gInsChargeStatId = 0;
     gInsDeptCode.clear();
+    gInsDoctorCertNo.clear();
     gInsSendsDeptCode = false;
     gInsRegOutpatientNo.clear();
     gInsVisitKind.clear();

@@ -87,6 +87,7 @@ extern QString gInsOneCardOperId;        // never filled in this system; kept be
 extern QString gInsOneCardOperName;
 extern qint64 gInsChargeStatId;          // batch id of the item query's rows; kept between replies
 extern QString gInsDeptCode;             // "Yyksbm=" / "ksbm00="
+extern QString gInsDoctorCertNo;         // the registration doctor's certificate number
 extern bool gInsSendsDeptCode;           // the caller sets it from SendsInsuranceDeptCode
 extern QString gInsRegOutpatientNo;      // the registration number a maternity registration marks
 extern QString gInsVisitKind;            // "普通" or "生育", set by the request writer

@@ -1,4 +1,5 @@
 #include "PatientRegistration.h"
+#include "NumberTablePicker.h"
 
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
@@ -344,6 +345,82 @@ NumberTableChoice TakeNumberTable(const db::Row& row, const RegistrationSettings
     c.DoctorCertNo = row.str(u"YSZJHM");
     c.departmentEnabled = c.departmentName.trimmed().isEmpty() || settings.departmentFromTableEditable;
     return c;
+}
+
+SpecialRegistration SpecialRegistration::fromLogin()
+{
+    using namespace session;
+    return {gSpecialRegFeeClass, gSpecialRegInsuranceClass, gSpecialRegMaritalStatus, gSpecialRegVisitKind,
+            gSpecialRegPreferential, gSpecialRegPriority,  gSpecialRegDoctorName,     gSpecialRegDeptName,
+            gSpecialRegType};
+}
+
+std::optional<NumberTableChoice> findSpecialNumberTable(db::Connection& db, const RegistrationSettings& settings,
+                                                        const SpecialRegistration& special, const QDateTime& now,
+                                                        const QTime& visitTime)
+{
+    // A blank department or class names no table (the picker's filter would take it as "any").
+    if (!special.configured() || special.deptName.trimmed().isEmpty() || special.type.trimmed().isEmpty())
+        return std::nullopt;
+    PickerFilter filter;
+    filter.date = now.date();
+    filter.minEndTime = visitTime.toString(S("HH:mm:ss"));
+    filter.department = special.deptName;
+    filter.className = special.type;
+    for (const db::Row& row : listNumberTables(db, filter, now))
+        if (row.str(u"YSXM00") == special.doctorName)
+            return TakeNumberTable(row, settings);
+    return std::nullopt;
+}
+
+ReceiptNumbers LoadReceiptNumbers(db::Connection& db, bool autoNumbers, bool slipFromBook, qint64 operatorId)
+{
+    ReceiptNumbers out;
+    if (!autoNumbers)
+        return out;
+    out.readOnly = true;
+    const auto current = [&](const char* kind) {
+        const db::ResultSet rows =
+            db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :kind AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y' "
+                       "ORDER BY PJLYID"),
+                     {{S("kind"), S(kind)}, {S("lvPJSYR0"), QString::number(operatorId)}});
+        return rows.empty() ? S("0") : rows.first().str(u"PJDQH0").trimmed();
+    };
+    if (slipFromBook)
+        out.slipNo = current("0");
+    out.receiptNo = current("1");
+    return out;
+}
+
+QStringList insuranceClassesOfFeeClass(db::Connection& db, const QString& feeClassName)
+{
+    QStringList out;
+    for (const db::Row& r : db.query(S("SELECT A.YBMC00 FROM IC_YBBRLB A JOIN BM_BRFBB0 B ON A.FBBH00 = B.FBBH00 "
+                                       "WHERE B.FBMC00 = :fee ORDER BY A.YBLB00"),
+                                     {{S("fee"), feeClassName.trimmed()}}))
+        out << r.str(u"YBMC00").trimmed();
+    return out;
+}
+
+QString NewRecordNo(db::Connection& db) { return S("*") + QString::number(db.nextValue(S("SQ_BM_BRXXB0_BRBLH0"))); }
+
+InsuranceDoctorCodes LoadInsuranceDoctorCodes(db::Connection& db, const QString& employeeNo)
+{
+    InsuranceDoctorCodes out;
+    bool numeric = false;
+    const qint64 id = employeeNo.trimmed().toLongLong(&numeric);
+    if (!numeric)
+        return out;
+    const db::ResultSet doctors =
+        db.query(S("SELECT BMBH00, YSZJHM FROM BM_YGBM00 WHERE YGBH00 = :lvYGBH00"), {{S("lvYGBH00"), id}});
+    if (doctors.empty())
+        return out;
+    out.certNo = doctors.first().str(u"YSZJHM").trimmed();
+    const db::ResultSet depts = db.query(S("SELECT YYKSBM FROM BM_BMBM00 WHERE BMBH00 = :lvBMBH00"),
+                                         {{S("lvBMBH00"), doctors.first().integer(u"BMBH00")}});
+    if (!depts.empty())
+        out.deptCode = depts.first().str(u"YYKSBM").trimmed();
+    return out;
 }
 
 std::optional<Money> stockCardDeposit(db::Connection& db, const QString& cardNo)

@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -161,6 +163,44 @@ struct NumberTableChoice {
     bool departmentEnabled = true;
 };
 NumberTableChoice TakeNumberTable(const db::Row& row, const RegistrationSettings& settings);
+
+// The special registration's defaults (Login.INI "特殊挂号"); they apply only when both the fee
+// class and the doctor are configured.
+struct SpecialRegistration {
+    QString feeClass, insuranceClass, maritalStatus, visitKind, preferential, priority, doctorName, deptName, type;
+    bool configured() const { return !feeClass.isEmpty() && !doctorName.isEmpty(); }
+    static SpecialRegistration fromLogin();
+};
+
+// The first open number table (by start time) of the special registration's doctor, department
+// and class that still has ordinary numbers, as the picker lists them at `now` (the program's
+// server-aligned clock) for a visit from `visitTime` on; none when no such table is open.
+std::optional<NumberTableChoice> findSpecialNumberTable(db::Connection& db, const RegistrationSettings& settings,
+                                                        const SpecialRegistration& special, const QDateTime& now,
+                                                        const QTime& visitTime);
+
+// The registration-slip and receipt numbers of the bottom edits: "0" and editable unless the
+// numbers come from the operator's open books; the slip number from its book only with `slipFromBook`.
+struct ReceiptNumbers {
+    QString slipNo = QStringLiteral("0");
+    QString receiptNo = QStringLiteral("0");
+    bool readOnly = false;
+};
+ReceiptNumbers LoadReceiptNumbers(db::Connection& db, bool autoNumbers, bool slipFromBook, qint64 operatorId);
+
+// The insurance classes of a fee class (by its name, bound), trimmed, in the table's order.
+QStringList insuranceClassesOfFeeClass(db::Connection& db, const QString& feeClassName);
+
+// A new record number: "*" and the next number, which the registration's save knows as new.
+QString NewRecordNo(db::Connection& db);
+
+// The codes the insurance client is sent for the chosen doctor: his department's insurance code and
+// his certificate number; both empty for a blank or unknown employee number.
+struct InsuranceDoctorCodes {
+    QString deptCode;
+    QString certNo;
+};
+InsuranceDoctorCodes LoadInsuranceDoctorCodes(db::Connection& db, const QString& employeeNo);
 
 // A card in stock (state "0") that "补卡" may issue, with the deposit it carries; none for any
 // other number. Its deposit is cleared by the registration's save, not here.

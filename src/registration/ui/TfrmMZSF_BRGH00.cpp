@@ -5,6 +5,7 @@
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "common/Session.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
@@ -14,7 +15,9 @@
 #include "session/Parameter.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
+#include "shell/TfrmdisplayinputBDE.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,6 +33,7 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <array>
 
 namespace his::registration {
 
@@ -72,6 +76,20 @@ void selectItem(QComboBox* c, const QString& text)
     const int i = c->findText(text);
     if (i >= 0)
         c->setCurrentIndex(i);
+}
+
+// An empty list clears the text; otherwise the first item equal to the text is taken, none changes nothing.
+void SelectComboItem(QComboBox* c, const QString& text)
+{
+    if (c->count() == 0) {
+        c->setEditText(QString());
+        return;
+    }
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemText(i) == text) {
+            c->setCurrentIndex(i);
+            return;
+        }
 }
 
 // A look-up's chosen row: the values taken for the text it shows.
@@ -118,7 +136,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         return d;
     };
     const auto place = [](QGridLayout* grid, int row, int col, const char* caption, QWidget* w) {
-        grid->addWidget(new QLabel(S(caption), w->parentWidget()), row, col * 2);
+        auto* label = new QLabel(S(caption), w->parentWidget());
+        // A caption with a mnemonic selects all in its edit and focuses it.
+        if (label->text().contains(u'&'))
+            label->setBuddy(w);
+        grid->addWidget(label, row, col * 2);
         grid->addWidget(w, row, col * 2 + 1);
     };
     const QStringList doctorFields = lookupField("ZWXM00", "姓名", 10) + lookupField("XKH000", "胸卡号", 5) +
@@ -143,7 +165,9 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     cardRow->addWidget(edICKH00);
     cardRow->addWidget(BitBtn1);
     cardRow->addWidget(SpeedButton8);
-    g1->addWidget(new QLabel(S("就诊卡(&K)"), TabSheet1), 0, 0);
+    auto* cardLabel = new QLabel(S("就诊卡(&K)"), TabSheet1);
+    cardLabel->setBuddy(edICKH00);
+    g1->addWidget(cardLabel, 0, 0);
     g1->addLayout(cardRow, 0, 1, 1, 3);
     edSFYBGH = line(TabSheet1, "edSFYBGH");
     edBRBLH0 = line(TabSheet1, "edBRBLH0");
@@ -204,6 +228,8 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     place(g1, 6, 0, "民    族", edBRMZ00);
     place(g1, 6, 1, "投保类别", edYBZXMC);
     place(g1, 7, 0, "家庭地址", edBRJTDZ);
+    EditZCMC = lookup(TabSheet1, "EditZCMC");
+    g1->addWidget(EditZCMC, 7, 1);
     place(g1, 7, 1, "家庭电话", edBRDH00);
     place(g1, 8, 0, "公费证号", edGFZH00);
     place(g1, 8, 1, "单位名称", edTYDWMC);
@@ -299,6 +325,8 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     place(g2, 5, 0, "民    族", edBRMZ00_2);
     place(g2, 5, 1, "投保类别*", edYBZXMC_2);
     place(g2, 6, 0, "家庭地址", edBRJTDZ_2);
+    Edit_DZMC = lookup(TabSheet2, "Edit_DZMC");
+    g2->addWidget(Edit_DZMC, 6, 1);
     place(g2, 6, 1, "家庭电话", edBRDH00_2);
     place(g2, 7, 0, "公费证号", edGFZH00_2);
     place(g2, 7, 1, "单位名称", edTYDWMC_2);
@@ -399,7 +427,15 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         setLookup(e, "BM_YGBM00", doctorFields, "XKH000", S("instr(ygxz00,'1')>0 and czbz00<>'2'"));
     for (shell::TInputEditBDE* e : {edYSXM00_2_3, edYSXM00_2_4})
         setLookup(e, "BM_YGBM00", doctorFields, "XKH000", S("instr(ygxz00,'1')>0 and  czbz00='1'"));
-    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4})
+    for (shell::TInputEditBDE* e : {EditZCMC, Edit_DZMC}) {
+        setLookup(e, "BM_BRXXZD", lookupField("MC0000", "名称", 20) + lookupField("PY0000", "拼音", 8) + lookupField("WB0000", "五笔", 8),
+                  "PY0000", S("SFYX00='Y'"));
+        e->QueryOption.InputFieldMC = S("MC0000");
+        e->QueryOption.InputFieldPYM = S("PY0000");
+        e->QueryOption.InputFieldWBM = S("WB0000");
+        e->InputFieldIndex = shell::TSRMValue::svPYM;
+    }
+    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4, EditZCMC, Edit_DZMC})
         e->hide();
     edBRFBMC->hide();
 
@@ -443,15 +479,40 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         if (edYSXM00_2->text().trimmed().isEmpty())
             edYSXKH0_2->clear();
     });
-    connect(CheckBox1, &QCheckBox::toggled, JZSJ01, &QWidget::setEnabled);
-    connect(CheckBox2, &QCheckBox::toggled, JZSJ02, &QWidget::setEnabled);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ui::guard(this, [&] { visitTimeToggled(true, on); }); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { ui::guard(this, [&] { visitTimeToggled(false, on); }); });
+    connect(JZSJ01, &QTimeEdit::timeChanged, this, guarded([this] { clearChoice(true); }));
+    connect(JZSJ02, &QTimeEdit::timeChanged, this, guarded([this] { clearChoice(false); }));
+    connect(edYXJB00, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { CheckBox1->setChecked(text == S("预约")); });
+    connect(edYXJB00_2, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { CheckBox2->setChecked(text == S("预约")); });
+    connect(edBRFBMC_2, &QLineEdit::textChanged, this, guarded([this] { edBRFBMC_2Change(); }));
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] {
+        if (edGHCS00->isEnabled())
+            edGHCS00->setFocus();
+    });
+    // The look-up takes its own Enter first; a fee class taken moves on.
+    connect(edBRFBMC_2, &QLineEdit::returnPressed, this, [this] {
+        if (!edBRFBMC_2->text().trimmed().isEmpty())
+            edBRZY00_2->setFocus();
+    });
+    for (shell::TInputEditBDE* e : {EditZCMC, Edit_DZMC})
+        connect(e, &QLineEdit::returnPressed, this, [this, e] {
+            ui::guard(this, [&] {
+                const bool card = e == EditZCMC;
+                addressChosen(card);
+                (card ? edBRDH00 : edBRDH00_2)->setFocus();
+            });
+        });
     for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_4})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, true); }); });
     for (shell::TInputEditBDE* e : {edYSXM00_2_2, edYSXM00_2_3})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, false); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKH00_2, edBRBLH0, edBRBLH0_2, edBRXM00_2, edGFZH00_2, edBRZJBH_2,
                                                      edYSXM00, edYSXM00_2, edTYDWMC_2, edBRLL00_2, edGHKSMC, edGHKSMC_2,
-                                                     edGHDXH0})
+                                                     edGHDXH0, edBRJTDZ, edBRJTDZ_2, EditZCMC, Edit_DZMC, CheckBox1,
+                                                     CheckBox2, JZSJ01, JZSJ02, rbFYBGH0, edBRZJLX_2, edBRDH00_2})
         w->installEventFilter(this);
     // An open combo's own F4 would drop its list: F4 registers here.
     for (QComboBox* c : findChildren<QComboBox*>())
@@ -636,6 +697,130 @@ void TfrmMZSF_BRGH00::FormShow()
         edICKH00->setFocus();
     else
         edBRBLH0_2->setFocus();
+    showVisitTime(cardPage());
+    LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
+    ApplySpecialRegistration();
+}
+
+void TfrmMZSF_BRGH00::LoadReceiptNumbers(bool slipFromBook)
+{
+    const ReceiptNumbers n = registration::LoadReceiptNumbers(hisDb(), session::gAutoReceiptNo.trimmed() == QLatin1String("1"),
+                                                              slipFromBook, session::gOperatorId);
+    edGHDXH0->setText(n.slipNo);
+    edFPXH00->setText(n.receiptNo);
+    if (n.readOnly) {
+        edGHDXH0->setReadOnly(true);
+        edFPXH00->setReadOnly(true);
+    }
+}
+
+void TfrmMZSF_BRGH00::ApplySpecialRegistration()
+{
+    const SpecialRegistration special = SpecialRegistration::fromLogin();
+    if (!special.configured())
+        return;
+    PageControl1->setCurrentWidget(TabSheet2);
+    edBRFBMC_2->setText(special.feeClass);
+    SelectComboItem(edYBZXMC_2, special.insuranceClass);
+    SelectComboItem(edBRHYZK_2, special.maritalStatus);
+    SelectComboItem(edSFCZ00_2, special.visitKind);
+    SelectComboItem(edLNYD00_2, special.preferential);
+    SelectComboItem(edYXJB00_2, special.priority);
+    // One clock for the whole program: the server-aligned one, never the workstation's own.
+    const auto table = findSpecialNumberTable(hisDb(), m_settings, special, clock().now(), JZSJ02->time());
+    if (!table)
+        return;
+    m_state.KeepDoctor = true;
+    edGHLBMC_2->setText(table->className);
+    edGHKSMC_2->ResultValues.clear();
+    edGHKSMC_2->setText(table->departmentName);
+    edGHKSMC_2->setEnabled(true);
+    edGHKSBH_2->setText(table->departmentNo);
+    m_state.KeepDoctor = false;
+    edYSXM00_2->setText(table->doctorName);
+    edYSXKH0_2->setText(table->doctorNo);
+    m_state.TakeTable(*table);
+    RecomputeFee2();
+}
+
+void TfrmMZSF_BRGH00::LoadInsuranceDoctorCodes()
+{
+    const InsuranceDoctorCodes codes =
+        registration::LoadInsuranceDoctorCodes(hisDb(), (cardPage() ? edYSXKH0 : edYSXKH0_2)->text());
+    interfaces::gInsDeptCode = codes.deptCode;
+    interfaces::gInsDoctorCertNo = codes.certNo;
+}
+
+void TfrmMZSF_BRGH00::edBRFBMC_2Change()
+{
+    const QString feeClass = edBRFBMC_2->text().trimmed();
+    if (feeClass.isEmpty())
+        return;
+    const QSignalBlocker block(edYBZXMC_2);
+    edYBZXMC_2->clear();
+    if (rbFYBGH0->isChecked()) {
+        const QStringList classes = insuranceClassesOfFeeClass(hisDb(), feeClass);
+        edYBZXMC_2->addItems(classes);
+        edYBZXMC_2->setEditText(classes.value(0));
+    } else {
+        edYBZXMC_2->addItem(m_state.InsuranceName.trimmed());
+        edYBZXMC_2->setEditText(m_state.InsuranceName.trimmed());
+    }
+}
+
+// A page shown: its visit-time box follows its priority, its time is now (two days on).
+void TfrmMZSF_BRGH00::showVisitTime(bool card)
+{
+    QCheckBox* box = card ? CheckBox1 : CheckBox2;
+    QTimeEdit* time = card ? JZSJ01 : JZSJ02;
+    box->setChecked((card ? edYXJB00 : edYXJB00_2)->currentText() == S("预约"));
+    const QSignalBlocker block(time);
+    time->setTime(clock().now().addDays(2).time());
+    time->setEnabled(box->isChecked());
+}
+
+void TfrmMZSF_BRGH00::visitTimeToggled(bool card, bool ticked)
+{
+    (card ? JZSJ01 : JZSJ02)->setEnabled(ticked);
+    if (!ticked)
+        clearChoice(card);
+}
+
+// Another visit time: the class, department, doctor and fee chosen for the old one no longer hold.
+void TfrmMZSF_BRGH00::clearChoice(bool card)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    const std::array<QLineEdit*, 7> edits = card ? std::array<QLineEdit*, 7>{edGHLBMC, edGHKSMC, edGHKSBH, edYSXKH0, edYSXM00, edGHF000, edGHFJF0}
+                                                 : std::array<QLineEdit*, 7>{edGHLBMC_2, edGHKSMC_2, edGHKSBH_2, edYSXKH0_2, edYSXM00_2,
+                                                                             edGHF000_2, edGHFJF0_2};
+    for (QLineEdit* e : edits)
+        e->clear();
+    m_filling = filling;
+    m_state.numberTable.NumberTableId = 0;
+}
+
+void TfrmMZSF_BRGH00::pickAddress(bool card)
+{
+    shell::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
+    QLineEdit* address = card ? edBRJTDZ : edBRJTDZ_2;
+    lookup->clear();
+    lookup->ResultValues.clear();
+    lookup->setGeometry(address->geometry());
+    lookup->show();
+    lookup->raise();
+    lookup->setFocus();
+}
+
+void TfrmMZSF_BRGH00::addressChosen(bool card)
+{
+    shell::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
+    if (!lookup->isVisible())
+        return;
+    if (!lookup->text().trimmed().isEmpty())
+        (card ? edBRJTDZ : edBRJTDZ_2)->setText(lookup->ResultValues.isEmpty() ? lookup->text() : lookup->ResultValues.value(0));
+    lookup->clear();
+    lookup->hide();
 }
 
 void TfrmMZSF_BRGH00::AcceptAppointment(double regId)
@@ -692,6 +877,7 @@ void TfrmMZSF_BRGH00::BitBtn1Click()
         ClearForNextPatient();
     if (m_settings.fixedFee())
         edGHF000->setText((m_settings.fixedRegFee + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money())).plainText());
+    LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
 }
 
 void TfrmMZSF_BRGH00::BitBtn3Click()
@@ -843,6 +1029,7 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
                 c->setCurrentIndex(0);
         edBRFBMC_2->setText(edBRFBMC_21->itemText(0));
         edBRXM00_2->setFocus();
+        ApplySpecialRegistration();
         return;
     case OtherLookup::Result::InsuredRefused:
         edBRBLH0_2->setFocus();
@@ -1147,10 +1334,12 @@ void TfrmMZSF_BRGH00::pageChanged()
         return;
     const Money base = m_settings.fixedFee() ? m_settings.fixedRegFee : Money();
     const Money fee = base + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money());
+    showVisitTime(cardPage());
     if (cardPage()) {
         edBRBLH0_2->clear();
         edBRXM00_2->clear();
         edGHF000->setText(fee.plainText());
+        LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
         return;
     }
     {
@@ -1161,6 +1350,7 @@ void TfrmMZSF_BRGH00::pageChanged()
     edZHYE00->setText(S("0"));
     edJFLBID->setText(S("0"));
     edGHF000_2->setText(fee.plainText());
+    LoadReceiptNumbers(true);
 }
 
 void TfrmMZSF_BRGH00::pickUnit()
@@ -1208,6 +1398,39 @@ void TfrmMZSF_BRGH00::ClearForNextPatient()
         edGHF000_2->setText(m_settings.fixedRegFee.plainText());
     LBCARD->hide();
     m_state.ClearForNextPatient();
+    LoadReceiptNumbers(true);
+}
+
+TfrmMZSF_BRGH00::EnterMove TfrmMZSF_BRGH00::enterMove(QObject* from) const
+{
+    const auto checked = [](QCheckBox* box, QWidget* time, QWidget* doctor) { return box->isChecked() ? time : doctor; };
+    const struct {
+        QObject* from;
+        QWidget* to;
+        bool stays;
+    } moves[] = {
+        {rbFYBGH0, edBRBLH0_2, false},
+        {edBRZJLX_2, edBRMZ00_2, false},
+        {edBRMZ00_2, edYBZXMC_2->isEnabled() ? static_cast<QWidget*>(edYBZXMC_2) : edBRJTDZ_2, false},
+        {edBRZY00_2, edBRMZ00_2, false},
+        {edTYDWMC_2, edBRHYZK_2, false},
+        {edBRJTDZ_2, edBRDH00_2, false},
+        {edBRDH00_2, edGFZH00_2, false},
+        {edBRHYZK_2, edSFCZ00_2, false},
+        {edYBZXMC_2, edBRJTDZ_2, true},
+        {edLNYD00, edYXJB00, true},
+        {edLNYD00_2, edYXJB00_2, true},
+        {edYXJB00, CheckBox1, true},
+        {edYXJB00_2, CheckBox2, true},
+        {CheckBox1, checked(CheckBox1, JZSJ01, edYSXM00), false},
+        {CheckBox2, checked(CheckBox2, JZSJ02, edYSXM00_2), false},
+        {JZSJ01, edYSXM00, false},
+        {JZSJ02, edYSXM00_2, false},
+    };
+    for (const auto& m : moves)
+        if (m.from == from)
+            return {m.to, m.stays};
+    return {};
 }
 
 bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
@@ -1225,6 +1448,13 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         });
         return false;
     }
+    if (event->type() == QEvent::FocusOut && (watched == EditZCMC || watched == Edit_DZMC)) {
+        auto* lookup = static_cast<shell::TInputEditBDE*>(watched);
+        // Focus that went to the look-up's own list is no leaving.
+        if (!lookup->popup() || !lookup->popup()->isVisible())
+            ui::guard(this, [&] { addressChosen(watched == EditZCMC); });
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -1233,6 +1463,27 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     const bool enter = isEnter(*key);
+    if ((watched == edBRJTDZ || watched == edBRJTDZ_2) && key->key() == Qt::Key_Space &&
+        !static_cast<QLineEdit*>(watched)->isReadOnly()) {
+        ui::guard(this, [&] { pickAddress(watched == edBRJTDZ); });
+        return true;
+    }
+    if (enter || key->key() == Qt::Key_Down)
+        if (const EnterMove move = enterMove(watched); move.to) {
+            auto* combo = qobject_cast<QComboBox*>(watched);
+            if (!enter) {
+                if (!combo || combo->view()->isVisible())
+                    return QWidget::eventFilter(watched, event);
+                combo->showPopup();
+                return true;
+            }
+            if (combo && combo->view()->isVisible())
+                return QWidget::eventFilter(watched, event);
+            const QString text = combo ? combo->currentText() : qobject_cast<QLineEdit*>(watched) ? static_cast<QLineEdit*>(watched)->text() : QString();
+            if (!move.stays || !text.trimmed().isEmpty())
+                move.to->setFocus();
+            return true;
+        }
     bool handled = false;
     ui::guard(this, [&] {
         if (watched == edICKH00) {
@@ -1265,6 +1516,9 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == edBRBLH0_2 && enter) {
             handled = true;
             m_state.OtherPatientId = 0;
+            const QString record = edBRBLH0_2->text().trimmed();
+            if (record == QLatin1String("*") || (record.isEmpty() && session::gAutoRecordNo.trimmed() == QLatin1String("Y")))
+                edBRBLH0_2->setText(NewRecordNo(hisDb()));
             if (!edBRBLH0_2->text().trimmed().isEmpty())
                 edBRXM00_2->setFocus();
         } else if (watched == edBRXM00_2 && enter) {

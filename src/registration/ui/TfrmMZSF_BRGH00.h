@@ -39,6 +39,10 @@ public:
     void SetMode(const QString& mode);
     void AcceptAppointment(double regId);
     void ClearForNextPatient();
+    // The workstation's special-registration defaults on the other page, with their open number table.
+    void ApplySpecialRegistration();
+    // The chosen doctor's codes for the insurance client (gInsDeptCode, gInsDoctorCertNo).
+    void LoadInsuranceDoctorCodes();
     const RegistrationState& state() const { return m_state; }
     const RegistrationSettings& settings() const { return m_settings; }
 
@@ -72,6 +76,7 @@ public:
     QTimeEdit* JZSJ02;
     QLineEdit *edYSXM00_2, *edYSXKH0_2, *edGHKSBH_2, *edGHF000_2, *edGHFJF0_2, *edICKH00_2;
     shell::TInputEditBDE *edGHKSMC_2, *edGHLBMC_2, *edYSXM00_2_2, *edYSXM00_2_3;
+    shell::TInputEditBDE *EditZCMC, *Edit_DZMC;
     QCheckBox* ckBRBGK0;
     // bottom
     QLineEdit *edGHDXH0, *edFPXH00, *edGHCS00;
@@ -115,6 +120,19 @@ private:
     void visitKind2Changed();
     void pageChanged();
     void pickUnit();
+    void pickAddress(bool card);
+    void addressChosen(bool card);
+    void LoadReceiptNumbers(bool slipFromBook);
+    void edBRFBMC_2Change();
+    void showVisitTime(bool card);
+    void visitTimeToggled(bool card, bool ticked);
+    void clearChoice(bool card);
+    // Where Enter moves the focus from a control; `stays` keeps it while the control is blank.
+    struct EnterMove {
+        QWidget* to = nullptr;
+        bool stays = false;
+    };
+    EnterMove enterMove(QObject* from) const;
     void notBuilt(const QString& what);
 
     RegistrationSettings m_settings;
