@@ -11,9 +11,10 @@ namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
+// Search codes are kept in capitals; PostgreSQL's LIKE, unlike SQLite's, minds the case.
 QString likeValue(const QString& text, bool prefix)
 {
-    const QString escaped = db::escapeLike(text);
+    const QString escaped = db::escapeLike(text.toUpper());
     return prefix ? escaped + S("%") : S("%") + escaped + S("%");
 }
 

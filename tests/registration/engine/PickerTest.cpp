@@ -92,6 +92,7 @@ TEST_F(PickerTest, SearchTextsAreBoundAndLiteral)
         QList<qint64> expected;
     } cases[] = {
         {"LS", SearchKey::Pinyin, true, "", {2}},
+        {"ls", SearchKey::Pinyin, true, "", {2}},
         {"S", SearchKey::Pinyin, false, "", {1, 2, 3, 8, 10}},
         {"S", SearchKey::Pinyin, true, "", {}},
         {"0103", SearchKey::Code, true, "", {11}},
