@@ -4,9 +4,11 @@
 
 #include "ChargeGlobals.h"
 #include "FeeDocumentRules.h"
+#include "common/Lookups.h"
 #include "common/MoneyConversions.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
+#include "common/SharedRoutines.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -16,6 +18,7 @@
 #include "session/Parameter.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace his::charge {
 
@@ -337,11 +340,6 @@ ChargeOutcome ChargeSave::confirm()
         interfaces::WalletRecovery recovery;
         if (!recovery.recover(m_ask, m_entry.db(), session::gOperatorId, session::gOperatorName))
             return out;
-        // The wallet reserve of an account bill comes with the fee window's own wallet steps.
-        if (v.AccountClassId != 0 && m_form.walletBalance > Money()) {
-            m_desk.notBuiltYet(S("电子钱包"));
-            return out;
-        }
     }
     if (session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")) != u"0" && !session::gInsSettleImmediately) {
         m_ask.message(session::appTitle(), S("系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"), Icon::None);
@@ -506,6 +504,14 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             out.okEnabled = false;
             return;
         }
+    }
+    // The wallet's balance is held back from the deposit account while the bill is written.
+    WalletAmountAtSave = AccountBalanceAtSave = Money();
+    if (v.AccountClassId != 0 && m_form.walletBalance > Money() && session::gUseEWallet == u"1"
+        && !(insuredVisit() && session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")) != u"0")) {
+        WalletAmountAtSave = m_form.walletBalance;
+        AccountBalanceAtSave = Money::parse(common::GetAccountBalance(QString::number(v.PatientId))).value_or(Money());
+        common::AddAccountTyje(v.PatientId, Money() - WalletAmountAtSave);
     }
     // Marks of the imported documents (cash flags, decoctions) belong to this save.
     m_entry.importState().marks.apply(db);
@@ -751,7 +757,12 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             scope.commit();
         }
     } else {
+        QString record;
+        if (!walletHandedOver(settlementAgreed) && !payWalletShare(scope, out, record))
+            return;
         scope.commit();
+        if (!record.isEmpty())
+            interfaces::WalletRecovery().drop(record);
         out.saved = true;
     }
     followUp(out, billNo, settlementAgreed, rxList, orderList);
@@ -781,6 +792,40 @@ void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qin
 }
 
 } // namespace
+
+// A public-expense bill goes on to the settlement window with its wallet reserve, which the
+// settlement releases and pays (TopUpFromEWallet).
+bool ChargeSave::walletHandedOver(bool settlementAgreed) const
+{
+    return settlementAgreed && WalletAmountAtSave > Money() && m_form.deptHospitalId == u"970391"
+           && m_entry.visit().FeeClassNo == 11;
+}
+
+// The wallet pays what the bill took beyond the deposit balance: the reserve is released, the
+// shortfall credited to the deposit account and, last in the save, taken from the card. Any
+// failure rolls the whole bill back, so nothing is taken without the bill nor the bill kept
+// without its money.
+bool ChargeSave::payWalletShare(db::SaveScope& scope, ChargeOutcome& out, QString& record)
+{
+    if (WalletAmountAtSave <= Money())
+        return true;
+    const qint64 patient = m_entry.visit().PatientId;
+    common::AddAccountTyje(patient, WalletAmountAtSave);
+    if (session::gUseEWallet != u"1" || session::gAllowEWallet != u"Y")
+        return true;
+    const Money now = Money::parse(common::GetAccountBalance(QString::number(patient))).value_or(Money());
+    const Money share = std::min(WalletAmountAtSave, AccountBalanceAtSave - now);
+    if (share <= Money())
+        return true;
+    interfaces::WalletRecovery recovery;
+    qint64 documentNo = 0;
+    if (interfaces::TopUpDepositFromWallet(m_ask, m_entry.db(), recovery, share, patient, documentNo, record))
+        return true;
+    scope.rollback();
+    out.focus = ChargeFocus::Grid;
+    out.okEnabled = true;
+    return false;
+}
 
 void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgreed, const QString& rxList,
                           const QString& orderList)
@@ -830,8 +875,11 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
     hand.maternity = m_form.maternity;
     const bool perRegistration = false; // settles per registration: a rule of the settlement window
     if (settlementAgreed) {
-        if (m_form.deptHospitalId == u"970391" && v.FeeClassNo == 11)
+        if (m_form.deptHospitalId == u"970391" && v.FeeClassNo == 11) {
             hand.registrationOnly = true;
+            hand.walletAmount = WalletAmountAtSave;
+            hand.balanceBeforeCharge = AccountBalanceAtSave;
+        }
         else
             hand.withRegistration = perRegistration;
         m_desk.openSettlement(hand);

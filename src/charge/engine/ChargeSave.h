@@ -84,6 +84,9 @@ struct SettlementHandOver {
     QString specialDiseaseCode;
     QString rxList, orderList;
     bool maternity = false;
+    // The wallet money of an account bill left for the settlement window (TopUpFromEWallet)
+    // and the deposit balance before the charge.
+    his::Money walletAmount, balanceBeforeCharge;
 };
 
 // The windows the confirm and the save open, and the forms they show.
@@ -145,6 +148,9 @@ public:
     his::Money CashDue;
     his::Money RefundableDeposit;
     bool BalanceAdjusted = false;
+    // The wallet reserve of an account bill: the wallet balance held back on the deposit account
+    // during the save, and the deposit balance before it.
+    his::Money WalletAmountAtSave, AccountBalanceAtSave;
     QString LastUserMessage, LastSystemMessage;
 
 private:
@@ -158,6 +164,8 @@ private:
     void save(ChargeOutcome& out, bool settlementAgreed);
     bool refused(db::SaveScope& scope, ChargeOutcome& out, const QString& message = {});
     bool runProc(class ProcRun& run);
+    bool walletHandedOver(bool settlementAgreed) const;
+    bool payWalletShare(db::SaveScope& scope, ChargeOutcome& out, QString& record);
     void followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgreed, const QString& rxList,
                   const QString& orderList);
     bool question(const QString& text, const QString& caption, bool noByDefault = false);

@@ -132,6 +132,9 @@ void FeeWindowDesk::openSettlement(const SettlementHandOver& h)
     setup << S("SetSpecialDiseaseCode:") + h.specialDiseaseCode << S("ChargedPrescriptionNos:") + h.rxList
           << S("ChargedSlipNos:") + h.orderList << S("SetMaternitySettlement:") + (h.maternity ? S("1") : S("0"))
           << S("LoadPatient:") + QString::number(h.patientId);
+    if (h.walletAmount > his::Money())
+        setup << S("BalanceBeforeCharge:") + h.balanceBeforeCharge.toString(2)
+              << S("TopUpFromEWallet:") + h.walletAmount.toString(2);
     shell::openWindow(S("TfrmMZSF_FYJS00"), shell::OpenHow::Child, setup, *host, S("门诊病人费用结算"));
 }
 

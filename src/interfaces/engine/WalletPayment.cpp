@@ -68,6 +68,7 @@ Fields fieldsOf(const WalletPayment& p)
             {S("JYFJY0"), p.purchase.JYFJY0},
             {S("CZY000"), QString::number(p.operatorId)},
             {S("CZYXM0"), p.operatorName},
+            {S("JFLBMC"), p.journalClass},
             {S("DJH000"), QString::number(p.documentNo)},
             {S("ZDJBH0"), p.terminal()}};
 }
@@ -92,6 +93,7 @@ WalletPayment paymentOf(const Fields& f)
     p.purchase.JYFJY0 = get(f, "JYFJY0");
     p.operatorId = get(f, "CZY000").toLongLong();
     p.operatorName = get(f, "CZYXM0");
+    p.journalClass = get(f, "JFLBMC").isEmpty() ? S("现金结算") : get(f, "JFLBMC");
     p.documentNo = get(f, "DJH000").toLongLong();
     return p;
 }
@@ -322,38 +324,22 @@ bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& rec
                   {{S("brid"), QString::number(p.holder.patientId)},
                    {S("djh"), QString::number(p.documentNo)},
                    {S("jsq"), QString::number(p.purchase.JYJSQ0)},
-                   {S("jflb"), S("现金结算")}})
+                   {S("jflb"), p.journalClass}})
              .empty();
     if (journalled) {
         ask.tell(S("提示"), S("该笔费用已充值过！电子钱包流水表单据号=") + QString::number(p.documentNo));
     } else {
         outcome = S("4");
-        db::StoredProc sp(db, S("SP_SF_BRZHXX"));
-        sp.set(S("AD_BRID00"), p.holder.patientId);
-        sp.set(S("AD_CZY000"), operatorId);
-        sp.set(S("AS_CZYXM0"), operatorName);
-        sp.set(S("AS_JFLBMC"), DepositClass);
-        sp.set(S("AD_XJYE00"), 0);
-        sp.set(S("AD_ZZYE00"), Money::fromFen(p.amountFen));
-        sp.set(S("AD_BJJE00"), 0);
-        sp.set(S("AD_TYJE00"), 0);
-        sp.set(S("AD_YXQFJE"), 0);
-        sp.set(S("AS_ZFFSMC"), WalletMode);
-        sp.set(S("AS_ZPH000"), S("门诊收费"));
-        sp.set(S("AS_YJJXH0"), S("0"));
-        sp.set(S("AS_CZBZ00"), S("0"));
-        sp.set(S("as_COMMIT"), S("N"));
-        sp.execProc();
-        if (!sp.str(S("AS_YHMSG0")).isEmpty()) {
+        qint64 receipt = 0;
+        if (!CreditDepositFromWallet(ask, db, Money::fromFen(p.amountFen), p.holder.patientId, receipt, operatorId,
+                                     operatorName)) {
             // A refusal writes nothing: an open save of the caller goes on unharmed.
             if (save.isOwner())
                 save.rollback();
             else
                 save.commit();
-            ask.message(S("电子钱包院内充值失败!"), sp.str(S("AS_YHMSG0")) + u'\n' + sp.str(S("AS_SYSMSG")), Icon::Critical);
             return false;
         }
-        const qint64 receipt = sp.integer(S("AD_PJH000"));
         WalletPayment credit = p;
         const QDateTime now = db.serverNow();
         credit.date = now.toString(S("yyyyMMdd"));
@@ -386,6 +372,48 @@ bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& rec
         if (!c.query(S("SELECT JLID00 FROM BM_YBYCJL WHERE JLID00 = :id"), {{S("id"), id}}).empty())
             archiveRecord(folder, record, S("Dzqbrz_ycjl_") + id + S(".ini"));
     });
+    return true;
+}
+
+bool CreditDepositFromWallet(Ask& ask, db::Connection& db, Money amount, qint64 patientId, qint64& receiptNo,
+                             qint64 operatorId, const QString& operatorName)
+{
+    db::StoredProc sp(db, S("SP_SF_BRZHXX"));
+    sp.set(S("AD_BRID00"), patientId);
+    sp.set(S("AD_CZY000"), operatorId);
+    sp.set(S("AS_CZYXM0"), operatorName);
+    sp.set(S("AS_JFLBMC"), DepositClass);
+    sp.set(S("AD_XJYE00"), 0);
+    sp.set(S("AD_ZZYE00"), amount);
+    sp.set(S("AD_BJJE00"), 0);
+    sp.set(S("AD_TYJE00"), 0);
+    sp.set(S("AD_YXQFJE"), 0);
+    sp.set(S("AS_ZFFSMC"), WalletMode);
+    sp.set(S("AS_ZPH000"), S("门诊收费"));
+    sp.set(S("AS_YJJXH0"), S("0"));
+    sp.set(S("AS_CZBZ00"), S("0"));
+    sp.set(S("as_COMMIT"), S("N"));
+    sp.execProc();
+    if (!sp.str(S("AS_YHMSG0")).isEmpty()) {
+        ask.message(S("电子钱包院内充值失败!"), sp.str(S("AS_YHMSG0")) + u'\n' + sp.str(S("AS_SYSMSG")), Icon::Critical);
+        return false;
+    }
+    receiptNo = sp.integer(S("AD_PJH000"));
+    return true;
+}
+
+bool TopUpDepositFromWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Money amount, qint64 patientId,
+                            qint64& documentNo, QString& record)
+{
+    record.clear();
+    if (!walletFen(amount))
+        return false;
+    qint64 receipt = 0;
+    if (!CreditDepositFromWallet(ask, db, amount, patientId, receipt, session::gOperatorId, session::gOperatorName))
+        return false;
+    if (!PayByWallet(ask, db, recovery, S("0"), amount, receipt, patientId, record))
+        return false;
+    documentNo = receipt;
     return true;
 }
 

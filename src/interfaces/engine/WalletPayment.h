@@ -97,4 +97,17 @@ bool PayRowByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Wall
 bool PayByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, const QString& mode, Money amount,
                  qint64 documentNo, qint64 patientId, QString& record);
 
+// CreditDepositFromWallet: `amount` credited to the patient's outpatient deposit account as wallet
+// money in the caller's open save, with its receipt number; false after the refusal was shown
+// (the caller rolls back).
+bool CreditDepositFromWallet(Ask& ask, db::Connection& db, Money amount, qint64 patientId, qint64& receiptNo,
+                             qint64 operatorId, const QString& operatorName);
+
+// A deposit top-up paid from the wallet, in the caller's open save: the credit first, the card's
+// debit last, so the two are committed together. The receipt number goes to `documentNo`; the
+// record is the caller's to drop after its commit. False when nothing was taken or the journal
+// refused (the caller rolls back; a record left then goes to RecoverWalletPayment).
+bool TopUpDepositFromWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Money amount, qint64 patientId,
+                            qint64& documentNo, QString& record);
+
 } // namespace his::interfaces

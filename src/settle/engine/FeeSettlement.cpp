@@ -5,9 +5,12 @@
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "SettlementValues.h"
+#include "common/Lookups.h"
 #include "common/MoneyConversions.h"
+#include "common/SharedRoutines.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/WalletPayment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -16,6 +19,8 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+
+#include <algorithm>
 
 namespace his::settle {
 
@@ -338,19 +343,77 @@ bool FeeSettlement::pendingItems()
     return found.pending.isEmpty() || question(S("结算确认"), askText);
 }
 
+// RefreshDepositBalance into the form.
+static void refreshBalances(db::Connection& db, SettlementAccount& account)
+{
+    if (const auto b = RefreshDepositBalance(db, account.patientId())) {
+        account.form().cashBalance = b->cash;
+        account.form().transferBalance = b->transfer;
+    }
+}
+
+void FeeSettlement::TopUpFromEWallet(Money amount)
+{
+    SettleForm& f = m_account.form();
+    const qint64 patient = m_account.patientId();
+    {
+        // The reserve goes back on its own: a card that then refuses must not leave it held.
+        db::SaveScope release(m_db);
+        common::AddAccountTyje(patient, amount);
+        release.commit();
+    }
+    const Money balance = numberOf(common::GetAccountBalance(QString::number(patient)));
+    f.walletTopUpAmount = std::min(f.balanceBeforeCharge - balance, amount);
+    if (f.walletTopUpAmount <= Money()) {
+        f.walletTopUpAmount = Money();
+        return;
+    }
+    if (payWalletTopUp())
+        refreshBalances(m_db, m_account);
+}
+
+// The wallet top-up still owed: payments left behind are recovered first, then the credit and
+// the card's debit are committed together and the record goes. False leaves the amount owed.
+bool FeeSettlement::payWalletTopUp()
+{
+    SettleForm& f = m_account.form();
+    interfaces::WalletRecovery recovery;
+    if (!recovery.recover(m_ask, m_db, session::gOperatorId, session::gOperatorName))
+        return false;
+    QString record;
+    qint64 documentNo = 0;
+    {
+        db::SaveScope save(m_db);
+        if (!interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, f.walletTopUpAmount, m_account.patientId(),
+                                                documentNo, record)) {
+            save.rollback();
+            return false;
+        }
+        save.commit();
+    }
+    recovery.drop(record);
+    f.walletTopUpAmount = Money();
+    return true;
+}
+
 bool FeeSettlement::topUpBeforeSettling()
 {
     SettleForm& f = m_account.form();
-    const Money balance = numberOf(f.cashBalance);
+    Money balance = numberOf(f.cashBalance);
     if (balance >= Money() || m_account.feeClass() == 3)
         return true;
+    if (f.walletTopUpAmount > Money() && session::gUseEWallet == u"1") {
+        if (!payWalletTopUp())
+            return false;
+        refreshBalances(m_db, m_account);
+        balance = numberOf(f.cashBalance);
+        if (balance >= Money())
+            return true;
+    }
     tell(S("系统提示"), S("病人账户出现负值,请向该病人补交金额: ") + balance.toString(2) + S(" 元! "));
     // The deposit window commits on its own: it runs before the settlement's save opens.
     if (m_desk.takeDeposit(m_account.patientId())) {
-        if (const auto b = RefreshDepositBalance(m_db, m_account.patientId())) {
-            f.cashBalance = b->cash;
-            f.transferBalance = b->transfer;
-        }
+        refreshBalances(m_db, m_account);
         return true;
     }
     return ArrearsSettleAllowed(m_account.feeClass());

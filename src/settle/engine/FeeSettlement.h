@@ -63,6 +63,10 @@ public:
     bool confirmSettlement(const QString& operation, Money total);
     // SettleFees: nothing is left open when it returns.
     SettleOutcome settleFees();
+    // TopUpFromEWallet: the wallet money of the fee window's account bill. Its reserve on the
+    // deposit account is released; what the deposit fell short is credited and taken from the
+    // card in one save. What could not be taken waits for the settlement.
+    void TopUpFromEWallet(Money amount);
 
     // What the last run wrote.
     qint64 SettlementNo = 0;
@@ -81,6 +85,7 @@ private:
     };
     bool refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId, RefundRefusal& refusal);
     bool refundBalances(int& refunds);
+    bool payWalletTopUp();
     void documentsAfterCommit(bool clearing);
     void issueSettlementInvoice();
     bool question(const QString& caption, const QString& text, Icon icon = Icon::Question, bool noByDefault = false);

@@ -88,6 +88,7 @@ void SettlementAccount::prepare()
 void SettlementAccount::loadPatient(qint64 patientId, Ask& ask, SettleChoosers& choosers)
 {
     m_patientId = patientId;
+    m_form.walletTopUpAmount = Money();
     m_settleDiseaseCode = m_presetDiseaseCode;
     loadPatientAccount(ask, choosers);
 }

@@ -61,6 +61,10 @@ struct SettleForm {
     bool overLimitEnabled = false;       // chkcxzbox1
     bool recordSearchAvailable = false;  // edBRBLH0 in the window colour
     bool loaded = false;
+    // Wallet money the fee window took for an account bill that is not yet taken from the card
+    // (WalletTopUpAmount), and the deposit balance before that charge (BalanceBeforeCharge).
+    Money walletTopUpAmount;
+    Money balanceBeforeCharge;
 
     // BtnConfirm and btnYJS000: a complete load with a cash total and an invoice number.
     bool confirmEnabled() const { return loaded && !cash.isEmpty() && !invoiceNo.isEmpty(); }

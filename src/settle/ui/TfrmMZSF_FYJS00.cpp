@@ -303,7 +303,15 @@ bool TfrmMZSF_FYJS00::applySetup(const shell::SetupCall& call)
         target->setText(a.mid(eq + 1));
     } else if (call.name == u"LoadPatient")
         LoadPatient(a.toLongLong());
-    else
+    else if (call.name == u"BalanceBeforeCharge" || call.name == u"TopUpFromEWallet") {
+        const auto amount = Money::parse(a.trimmed());
+        if (!amount)
+            return false;
+        if (call.name == u"BalanceBeforeCharge")
+            m_account->form().balanceBeforeCharge = *amount;
+        else
+            TopUpFromEWallet(*amount);
+    } else
         return false;
     return true;
 }
@@ -593,6 +601,15 @@ void TfrmMZSF_FYJS00::BtnConfirmClick()
         BtnConfirm->setFocus();
     if (out.closeWindow)
         close();
+}
+
+void TfrmMZSF_FYJS00::TopUpFromEWallet(Money amount)
+{
+    ui::DialogAsk ask(this);
+    SettleWindowDesk desk;
+    FeeSettlement settlement(hisDb(), *m_account, ask, desk);
+    settlement.TopUpFromEWallet(amount);
+    paint();
 }
 
 void TfrmMZSF_FYJS00::btnYJS000Click()

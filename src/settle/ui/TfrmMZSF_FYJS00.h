@@ -36,6 +36,7 @@ public:
     void BtnRefreshClick();
     void ReadCardAndFind();
     void BtnConfirmClick();
+    void TopUpFromEWallet(his::Money amount);
     void btnYJS000Click();
     void chooseAccountRow(int row);
 

@@ -1,11 +1,15 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/ChargeSave.h"
+#include "interfaces/engine/WalletPayment.h"
+#include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "session/LoginIni.h"
 #include "session/Parameter.h"
 #include "support/BillServiceFake.h"
+#include "settle/engine/WalletCard.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -639,6 +643,98 @@ TEST_F(ChargeSaveTest, TheDepositReserveMovesTheAccountsRefundableAmount)
     EXPECT_TRUE(save.BalanceAdjusted);
     EXPECT_EQ(db().queryValue(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), m("15"));
     session::gParameter.reset();
+}
+
+
+// The wallet of an account bill: its balance is held back on the deposit account while the bill
+// is written, and what the bill took beyond the deposit is credited and taken from the card last
+// in the save. The account procedure here lowers the deposit by the bill's 60.00.
+class ChargeWalletTest : public ChargeSaveTest {
+protected:
+    void SetUp() override
+    {
+        ChargeSaveTest::SetUp();
+        interfaces::setCardLibrary(&card);
+        session::gUseEWallet = S("1");
+        session::gAllowEWallet = S("Y");
+        session::gHospitalId = S("100001");
+        session::gEWalletLogDir = workstation::folder() + u'/';
+        write(S("UPDATE SF_BRZHXX SET TYJE00 = 0 WHERE BRID00 = 11"));
+        original = db::findProcedure(S("SP_SF_BRFY00_REG000"));
+        db::ProcedureDef charging = *original;
+        charging.body = [o = original](db::ProcCall& call) {
+            o->body(call);
+            call.db().exec(S("UPDATE SF_BRZHXX SET ZYE000 = ZYE000 - 60 WHERE BRID00 = 11 AND JFLBID = 1"));
+        };
+        db::registerProcedure(charging);
+        entry->visit().AccountClassId = 1;
+        form.accountClassName = S("门诊预交金");
+        form.accountBalance = m("500");
+        form.walletBalance = m("100");
+        keyItem();
+    }
+    void TearDown() override
+    {
+        db::registerProcedure(*original);
+        interfaces::setCardLibrary(nullptr);
+        session::gUseEWallet = S("0");
+        session::gAllowEWallet = S("N");
+        session::gEWalletLogDir.clear();
+        ChargeSaveTest::TearDown();
+    }
+    Money reserve() { return db().queryValue(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 11")).toMoney(); }
+
+    test::WalletCard card;
+    std::shared_ptr<const db::ProcedureDef> original;
+};
+
+// A wallet of 100.00 against a bill of 60.00 pays the 60.00 only, journalled for the deposit
+// credit it made; the reserve is released and no record stays.
+TEST_F(ChargeWalletTest, TheWalletPaysWhatTheBillTookFromTheDeposit)
+{
+    ask.answer(Answer::Ok).answer(Answer::No);
+    const ChargeOutcome out = confirm();
+    ASSERT_TRUE(out.saved);
+    EXPECT_EQ(card.purchases, std::vector<int>{6000});
+    EXPECT_EQ(ask.shown()[0].text, S("张三 电子钱包支付:60.00 钱包余额:40.00"));
+    EXPECT_EQ(reserve(), Money());
+    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 11")).toMoney(), m("60"));
+    EXPECT_EQ(text("SELECT JFLBMC FROM SF_DZQBLS"), S("门诊预交金"));
+    EXPECT_EQ(text("SELECT DJH000 FROM SF_DZQBLS"), text("SELECT DJH000 FROM SF_BRJFB0 WHERE ZFFSMC = '电子钱包'"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00 WHERE JFLBID = 1"), 1);
+    EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+    EXPECT_FALSE(db().inSave());
+}
+
+// A card that refuses rolls the whole bill back: no bill, no credit, no reserve, no record.
+TEST_F(ChargeWalletTest, ARefusingCardRollsTheBillBack)
+{
+    card.refuse = 27;
+    ask.answer(Answer::Ok);
+    const ChargeOutcome out = confirm();
+    EXPECT_FALSE(out.saved);
+    EXPECT_TRUE(out.okEnabled);
+    EXPECT_EQ(ask.last().text, S("27:电子钱包余额不足"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 0);
+    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 11")).toMoney(), Money());
+    EXPECT_EQ(reserve(), Money());
+    EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+}
+
+// A public-expense bill goes to the settlement window with its reserve and the balance before
+// the charge; nothing is taken from the card here.
+TEST_F(ChargeWalletTest, APublicExpenseBillHandsTheWalletToTheSettlement)
+{
+    entry->visit().FeeClassNo = 11;
+    form.deptHospitalId = S("970391");
+    ask.answer(Answer::Yes);
+    ASSERT_TRUE(confirm().saved);
+    EXPECT_TRUE(card.purchases.empty());
+    EXPECT_EQ(reserve(), m("-100"));
+    ASSERT_EQ(desk.settlements.size(), 1u);
+    EXPECT_EQ(desk.settlements[0].walletAmount, m("100"));
+    EXPECT_EQ(desk.settlements[0].balanceBeforeCharge, m("500"));
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "settle/engine/PendingWork.h"
 #include "settle/engine/SettlementValues.h"
 #include "support/BillServiceFake.h"
+#include "interfaces/engine/WalletPayment.h"
+#include "platform/core/Workstation.h"
+#include "session/LoginIni.h"
+#include "WalletCard.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
 
@@ -929,6 +933,197 @@ TEST_F(FeeSettlementTest, AStationKilledInsideTheSettlementLeavesTheAccountAsItW
     ask.answer(Answer::Yes);
     EXPECT_TRUE(confirm().settled);
     EXPECT_EQ(text(S("SELECT PJXH00 FROM SF_PJSYQK")), S("0000101"));
+}
+
+// The wallet legs: the fee window's account bill held the wallet's 30.00 back on the deposit
+// account (TYJE00) and took the deposit from 100.00 to 80.00.
+class SettlementWalletTest : public FeeSettlementTest {
+public:
+    void SetUp() override
+    {
+        FeeSettlementTest::SetUp();
+        interfaces::setCardLibrary(&card);
+        session::gUseEWallet = S("1");
+        session::gHospitalId = S("100001");
+        session::gEWalletLogDir = workstation::folder() + u'/';
+        committed(S("UPDATE SF_BRZHXX SET ZYE000 = 80, TYJE00 = -30 WHERE BRID00 = 501"));
+        load(501);
+        account->form().balanceBeforeCharge = m("100");
+    }
+    void TearDown() override
+    {
+        interfaces::setCardLibrary(nullptr);
+        session::gUseEWallet = S("0");
+        session::gEWalletLogDir.clear();
+        FeeSettlementTest::TearDown();
+    }
+    void topUp(const char* amount)
+    {
+        FeeSettlement s(db(), *account, ask, desk);
+        s.TopUpFromEWallet(m(amount));
+    }
+    QStringList records() { return interfaces::WalletRecovery().records(); }
+    int count(const char* sql) { return text(QString::fromUtf8(sql)).toInt(); }
+
+    test::WalletCard card;
+};
+
+// Only what the deposit fell short is taken: 20.00 of the 30.00, credited and debited together
+// to the fen; the reserve is released and no record stays.
+TEST_F(SettlementWalletTest, TheTopUpTakesTheShortfallFromTheWallet)
+{
+    ask.answer(Answer::Ok);
+    topUp("30");
+    EXPECT_EQ(card.purchases, std::vector<int>{2000});
+    EXPECT_EQ(account->form().walletTopUpAmount, Money());
+    EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(account->form().transferBalance, S("20.00"));
+    const db::ResultSet journal = db().query(S("SELECT * FROM SF_DZQBLS"));
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_EQ(journal.first().str(u"JYJE00"), S("2000"));
+    EXPECT_EQ(journal.first().str(u"JFLBMC"), S("门诊预交金"));
+    EXPECT_EQ(journal.first().str(u"DJH000"), text(S("SELECT MAX(DJH000) FROM SF_BRJFB0 WHERE BRID00 = 501")));
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_FALSE(db().inSave());
+
+    // A charge the deposit covered: the reserve goes back, nothing is taken.
+    committed(S("UPDATE SF_BRZHXX SET TYJE00 = -30 WHERE BRID00 = 501"));
+    load(501);
+    account->form().balanceBeforeCharge = m("50");
+    topUp("30");
+    EXPECT_EQ(card.purchases.size(), 1u);
+    EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+}
+
+// A card that refuses the top-up takes nothing and credits nothing; the amount waits for the
+// settlement, which takes it (credit and debit together) before the deposit question. A card
+// that refuses there stops the settlement with nothing written.
+TEST_F(SettlementWalletTest, ARefusedTopUpIsTakenBeforeSettling)
+{
+    card.refuse = 27;
+    ask.answer(Answer::Ok);
+    topUp("30");
+    EXPECT_EQ(ask.last().text, S("27:电子钱包余额不足"));
+    EXPECT_EQ(account->form().walletTopUpAmount, m("20"));
+    EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 0);
+    EXPECT_TRUE(records().isEmpty());
+
+    committed(S("UPDATE SF_BRZHXX SET XJYE00 = -5 WHERE BRID00 = 501"));
+    account->form().cashBalance = S("-5");
+    const QString before = snapshot();
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(desk.calls.isEmpty()) << "stopped before the deposit window";
+    EXPECT_EQ(account->form().walletTopUpAmount, m("20"));
+
+    card.refuse = 0;
+    ask.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_EQ(texts().last(), S("系统提示|病人账户出现负值,请向该病人补交金额: -5.00 元! "));
+    EXPECT_EQ(card.purchases, std::vector<int>{2000});
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 1);
+    EXPECT_EQ(account->form().walletTopUpAmount, Money());
+    EXPECT_EQ(desk.calls, QStringList{S("takeDeposit:501")});
+    EXPECT_TRUE(records().isEmpty());
+}
+
+// A station that died between the top-up's commit and the removal of its record: the recovery
+// finds the deposit payment journalled and credits nothing more.
+TEST_F(SettlementWalletTest, ACommittedTopUpLeftWithItsRecordIsCreditedOnce)
+{
+    ask.answer(Answer::Ok);
+    topUp("30");
+    ASSERT_EQ(card.purchases.size(), 1u);
+    interfaces::WalletPayment p;
+    p.holder.patientId = 501;
+    p.holder.name = S("陈志强");
+    p.documentNo = text(S("SELECT DJH000 FROM SF_DZQBLS")).toLongLong();
+    p.amountFen = 2000;
+    p.date = S("20261214");
+    p.time = S("093000");
+    p.journalClass = S("门诊预交金");
+    p.purchase.JYJSQ0 = 1;
+    interfaces::WalletRecovery recovery;
+    recovery.debited(recovery.before(p), p);
+
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
+    EXPECT_EQ(ask.last().text, S("该笔费用已充值过！电子钱包流水表单据号=") + QString::number(p.documentNo));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 1);
+    EXPECT_TRUE(records().isEmpty());
+}
+
+const char* TopUpReadyEnv = "HIS_TOPUP_CRASH_READY_FILE";
+const char* TopUpDatabaseEnv = "HIS_TOPUP_CRASH_DATABASE";
+const char* TopUpFolderEnv = "HIS_TOPUP_CRASH_FOLDER";
+
+// The wallet's box comes after the card's debit and before the journal and the commit: the
+// station dies there.
+class DyingAsk : public Ask {
+public:
+    explicit DyingAsk(QString readyFile) : m_readyFile(std::move(readyFile)) {}
+    Answer message(const QString&, const QString&, Icon, Buttons, Answer) override
+    {
+        QFile ready(m_readyFile);
+        ready.open(QIODevice::WriteOnly);
+        ready.close();
+        QThread::sleep(120);
+        std::abort();
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+
+private:
+    QString m_readyFile;
+};
+
+// The killed station (run only by the test below): the fee window's top-up of patient 501.
+TEST(TopUpCrashChild, DISABLED_DiesAfterTheDebit)
+{
+    const QString readyFile = qEnvironmentVariable(TopUpReadyEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by SettlementWalletTest only";
+    db::addConnection(db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(TopUpDatabaseEnv))));
+    db::Connection& c = db::connection(S("His_DB"));
+    session::gOperatorId = Operator;
+    session::gUseEWallet = S("1");
+    session::gEWalletLogDir = qEnvironmentVariable(TopUpFolderEnv);
+    test::WalletCard card;
+    interfaces::setCardLibrary(&card);
+    SettlementAccount a(c);
+    loadAccount(a, 501);
+    a.form().balanceBeforeCharge = m("100");
+    DyingAsk ask(readyFile);
+    RecordingDesk desk;
+    FeeSettlement(c, a, ask, desk).TopUpFromEWallet(m("30"));
+    std::abort();
+}
+
+// Killed after the debit: the credit died with the save, the record stays, and the recovery
+// credits the 20.00 once.
+TEST_F(SettlementWalletTest, AKillAfterTheDebitIsCreditedOnce)
+{
+    qputenv(TopUpFolderEnv, session::gEWalletLogDir.toUtf8());
+    test::ChildStation child("TopUpCrashChild.*", TopUpReadyEnv, TopUpDatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    EXPECT_TRUE(child.kill());
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
+    EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money()) << "the reserve went back on its own";
+    ASSERT_EQ(records().size(), 1);
+
+    interfaces::WalletRecovery recovery;
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBYCJL"), 1);
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Wallet rows of the payment-modes dialog: the card is debited only once every row is booked,
 // each payment keeps its recovery record until the commit, and money taken from a card whose
 // save never committed is credited to the deposit account once.
+#include "WalletCard.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Workstation.h"
@@ -21,6 +22,7 @@ namespace his::settle {
 namespace {
 
 using namespace his::interfaces;
+using test::WalletCard;
 
 QString S(const char* text)
 {
@@ -36,46 +38,6 @@ const char* ReadyFileEnv = "HIS_WALLET_CRASH_READY_FILE";
 const char* DatabaseEnv = "HIS_WALLET_CRASH_DATABASE";
 const char* FolderEnv = "HIS_WALLET_CRASH_FOLDER";
 constexpr qint64 Patient = 4201;
-
-// The card in the reader, with its wallet.
-class WalletCard : public CardLibrary {
-public:
-    int balanceFen = 10000;
-    int refuse = 0;
-    std::vector<int> purchases;
-    std::function<void()> beforePurchase;
-
-    int readCard(const QString&, int, const QString&, const QString&, QString&, QString&) override { return 24; }
-    QString errorString(int code, const QString&, const QString&) override
-    {
-        return code == 27 ? S("电子钱包余额不足") : S("读卡器错误");
-    }
-    int cardInfo(const QString&, int, QString& info, int& fen) override
-    {
-        info.clear();
-        fen = balanceFen;
-        return 0;
-    }
-    int purchase(const QString&, int amountFen, const QString& time, WalletPurchase& out) override
-    {
-        if (beforePurchase)
-            beforePurchase();
-        if (refuse)
-            return refuse;
-        if (amountFen > balanceFen)
-            return 27;
-        balanceFen -= amountFen;
-        purchases.push_back(amountFen);
-        out.JYSCXX = S("UP") + time;
-        out.JYJSQ0 = int(purchases.size());
-        out.JYHYE0 = balanceFen;
-        out.DZQBZH = S("QB0001");
-        out.ZJHM00 = S("440101199001010022");
-        out.SBKH00 = S("SB7654321");
-        out.JYFJY0 = QString(30, u'0') + S("ZD0000000001") + S("00");
-        return 0;
-    }
-};
 
 void seed(db::Connection& c)
 {
