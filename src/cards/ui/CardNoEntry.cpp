@@ -1,5 +1,6 @@
 #include "CardNoEntry.h"
 
+#include "cards/engine/CardFeeItem.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "session/ChargeParameters.h"
 #include "common/DbErrorDisplay.h"
@@ -36,38 +37,6 @@ constexpr int ReadButtonWidth = 52;
 db::Connection& hisDb()
 {
     return db::connection(QStringLiteral("His_DB"));
-}
-
-// The card-fee item IC_SFDM as the database holds it at the moment; nothing when it is no number.
-std::optional<qint64> cardFeeItemId(db::Connection& db)
-{
-    const QString value =
-        db.queryValue(QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'IC_SFDM' LIMIT 1")).toString().trimmed();
-    bool ok = false;
-    const qint64 id = value.toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-
-struct CardFeeItem {
-    bool found = false;
-    QString name;
-    Money price;
-};
-
-CardFeeItem cardFeeItem(db::Connection& db)
-{
-    CardFeeItem item;
-    const std::optional<qint64> id = cardFeeItemId(db);
-    if (!id)
-        return item;
-    const db::ResultSet rows = db.query(QStringLiteral("SELECT XMMC00, SFJE00 FROM BM_YYSFXM WHERE SFXMID = :id"),
-                                        {{QStringLiteral("id"), *id}});
-    if (rows.empty())
-        return item;
-    item.found = true;
-    item.name = rows.first().str(u"XMMC00");
-    item.price = rows.first().money(u"SFJE00");
-    return item;
 }
 
 // The patient's card fees on bills not settled yet.

@@ -1,5 +1,7 @@
 #include "TfrmMZSF_BRGH00.h"
 
+#include "cards/engine/CardFeeItem.h"
+
 #include "TfrmMZSF_ShowGHHB.h"
 #include "TfrmMZSF_ShowTYDWMC.h"
 #include "cards/engine/HospitalCardChecks.h"
@@ -1255,11 +1257,9 @@ void TfrmMZSF_BRGH00::cardReissueToggled(bool ticked)
     m_state.CardFee = Money();
     m_state.CardChargeCode = 0;
     if (m_state.PatientHasCard == 1.0) {
-        const db::ResultSet rows = hisDb().query(S("SELECT i.SFJE00, i.SFXMID FROM BM_YYSFXM i JOIN XT_XTCS00 p "
-                                                   "ON p.NAME00 = 'IC_SFDM' AND TRIM(p.VALUE0) = CAST(i.SFXMID AS TEXT)"));
-        if (!rows.empty()) {
-            m_state.CardFee = rows.first().money(u"SFJE00");
-            m_state.CardChargeCode = rows.first().integer(u"SFXMID");
+        if (const cards::CardFeeItem item = cards::cardFeeItem(hisDb()); item.found) {
+            m_state.CardFee = item.price;
+            m_state.CardChargeCode = item.id;
         }
     }
     if (edGHF000_2->text().trimmed().isEmpty())

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/core/Money.h"
+
+#include <QString>
+
+namespace his::db {
+class Connection;
+}
+
+namespace his::cards {
+
+// The card-fee item IC_SFDM names, as the database holds it at the moment.
+struct CardFeeItem {
+    bool found = false;
+    qint64 id = 0;
+    QString name;
+    Money price;
+};
+CardFeeItem cardFeeItem(db::Connection& db);
+
+} // namespace his::cards
