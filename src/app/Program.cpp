@@ -19,6 +19,7 @@
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
+#include "slips/register.h"
 #include "printing/register.h"
 #include "server/procedures/Procedures.h"
 #include "server/register.h"
@@ -45,6 +46,7 @@ void registerSubsystems(Registry& r)
     cards::registerSubsystem(r);
     settle::registerSubsystem(r);
     invoice::registerSubsystem(r);
+    slips::registerSubsystem(r);
     registration::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
