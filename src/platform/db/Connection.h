@@ -112,6 +112,7 @@ private:
     struct Prepared;
     Connection(QString databaseName, const ConnectParams& params, QString qtName);
     Prepared& prepare(const QString& sql);
+    qint64 bumpSequence(const QString& sequence, int count);
     QSqlQuery& run(const QString& sql, const Params& params);
     QSqlQuery& runOnce(const QString& sql, const Params& params);
     // Marks the session lost when the error says so.

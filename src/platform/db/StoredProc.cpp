@@ -1,5 +1,6 @@
 #include "StoredProc.h"
 
+#include <QHash>
 #include <map>
 #include <QMutex>
 #include <stdexcept>
@@ -7,6 +8,20 @@
 namespace his::db {
 
 namespace {
+
+// A registered procedure with its parameters' positions by upper-case name: a call looks its
+// parameters up by name many times, and a scan without case showed in every save.
+struct IndexedDef : ProcedureDef {
+    explicit IndexedDef(ProcedureDef def) : ProcedureDef(std::move(def))
+    {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const QString key = params[i].name.toUpper();
+            if (!byName.contains(key))
+                byName.insert(key, int(i));
+        }
+    }
+    QHash<QString, int> byName;
+};
 
 std::map<QString, std::shared_ptr<const ProcedureDef>>& registry()
 {
@@ -23,14 +38,13 @@ DbError undeclared(const QString& what)
 
 int indexIn(const ProcedureDef& def, const QString& name)
 {
-    // Callers mostly write the name as the procedure declares it: that is looked for first.
-    for (size_t i = 0; i < def.params.size(); ++i)
-        if (def.params[i].name == name)
-            return int(i);
-    for (size_t i = 0; i < def.params.size(); ++i)
-        if (def.params[i].name.size() == name.size() && def.params[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    // Every definition a call sees comes from the registry.
+    const auto& indexed = static_cast<const IndexedDef&>(def);
+    // Callers mostly write the name in upper case, as the procedures declare them.
+    auto it = indexed.byName.constFind(name);
+    if (it == indexed.byName.cend())
+        it = indexed.byName.constFind(name.toUpper());
+    return it == indexed.byName.cend() ? -1 : *it;
 }
 
 } // namespace
@@ -39,7 +53,7 @@ void registerProcedure(ProcedureDef def)
 {
     QMutexLocker lock(&g_registryMutex);
     const QString key = def.name.toUpper();
-    registry()[key] = std::make_shared<const ProcedureDef>(std::move(def));
+    registry()[key] = std::make_shared<const IndexedDef>(std::move(def));
 }
 
 std::shared_ptr<const ProcedureDef> findProcedure(const QString& name)

@@ -63,8 +63,15 @@ db::Params Binds(std::initializer_list<std::pair<const char*, db::Value>> values
 
 Stamp stampNow(db::Connection& db)
 {
+    // A save stamps many rows within one second: the texts are formatted once per second.
+    thread_local QDateTime last;
+    thread_local Stamp stamp;
     const QDateTime t = db.serverNow();
-    return {t.toString(QStringLiteral("yyyyMMdd")), t.toString(QStringLiteral("HH:mm:ss"))};
+    if (t != last || stamp.date.isEmpty()) {
+        last = t;
+        stamp = {t.toString(QStringLiteral("yyyyMMdd")), t.toString(QStringLiteral("HH:mm:ss"))};
+    }
+    return stamp;
 }
 
 void bookSettlementItems(db::Connection& db, qint64 settlementNo)
