@@ -1,19 +1,23 @@
 #include "register.h"
 
 #include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "platform/registry/Registry.h"
+#include "session/IdCardReaderCheck.h"
 
 namespace his::interfaces {
 
 void registerSubsystem(Registry& r)
 {
+    session::setIdCardReaderCheck(&CheckIdCardReader);
     r.stateReset(QStringLiteral("interfaces"), [] {
         resetCardValues();
+        resetIdCardValues();
         resetMagneticCardValues();
         resetInsuranceValues();
         resetInsuranceRuleValues();

@@ -1,4 +1,5 @@
 #include "LoginIni.h"
+#include "IdCardReaderCheck.h"
 
 #include "LoginValues.h"
 #include "platform/core/Log.h"
@@ -34,12 +35,15 @@ QString withSeparator(const QString& dir)
     return dir.endsWith(u'/') || dir.endsWith(u'\\') ? dir : dir + u'/';
 }
 
-// Stands in for the identity-card reader until the reader library is connected: no reader can
-// be opened yet, so the workstation goes on without one.
+bool (*idCardReaderCheck)() = nullptr;
+
+// The reader check the interfaces install; without it no reader is opened and reading identity
+// cards is off.
 bool CheckIdCardReader()
 {
-    qCWarning(lcApp) << "identity-card reader on port" << gIdCardReaderPort
-                     << "cannot be opened: no reader library is connected; reading identity cards is off";
+    if (idCardReaderCheck && idCardReaderCheck())
+        return true;
+    qCWarning(lcApp) << "identity-card reader on port" << gIdCardReaderPort << "cannot be opened; reading identity cards is off";
     return false;
 }
 
@@ -52,6 +56,8 @@ void writeTestBuildMarker(const QString& path)
 }
 
 } // namespace
+
+void setIdCardReaderCheck(bool (*check)()) { idCardReaderCheck = check; }
 
 void ReadLoginIni()
 {

@@ -22,7 +22,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmAbout", "TfrmICK_DKJXX", "TfrmIC_KXXXXCX", "TfrmIC_YWKDJ", "TfrmMZSF_ADD_BLB000", "TfrmMZSF_BRFB00",
         "TfrmMZSF_BRFBXG_CX", "TfrmMZSF_BRGH00_Edit00", "TfrmMZSF_BRJFLB", "TfrmMZSF_BRJSCX",
         "TfrmMZSF_BRJZKGS_CX", "TfrmMZSF_BRLBSRTJB", "TfrmMZSF_BRXXB0", "TfrmMZSF_BRXXZD", "TfrmMZSF_BRZFFS",
-        "TfrmMZSF_BRZT00", "TfrmMZSF_BackCardInfo", "TfrmMZSF_BuyCardInfo", "TfrmMZSF_BuyCardInfo_GZ",
+        "TfrmMZSF_BRZT00", "TfrmMZSF_BackCardInfo", "TfrmMZSF_BuyCardInfo_GZ",
         "TfrmMZSF_BuyCardInfo_SMK", "TfrmMZSF_BuyCardInfo_XMJKK", "TfrmMZSF_CANCEL_BRJS00", "TfrmMZSF_CARD00_ZFKHS0",
         "TfrmMZSF_CKRKDJ", "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FPPageSetup",
         "TfrmMZSF_FPPrint", "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYCir0", "TfrmMZSF_FYJMSP",

@@ -311,6 +311,17 @@ bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& rec
     QString time = p.time;
     if (!time.contains(u':'))
         time = time.mid(0, 2) + u':' + time.mid(2, 2) + u':' + time.mid(4, 2);
+    // A new patient's card issue whose save was lost: there is no account to credit (his id may
+    // even have gone to someone else), so the cashier gives the money back.
+    if (db.query(S("SELECT 1 FROM BM_BRXXB0 WHERE BRID00 = :id AND TRIM(BRXM00) = :xm"),
+                 {{S("id"), p.holder.patientId}, {S("xm"), p.holder.name.trimmed()}})
+            .empty()) {
+        ask.tell(S("提示"), S("病人“") + p.holder.name + S("”在") + p.date + u' ' + time + S("已经扣了电子钱包帐户金额: ")
+                               + yuanText(p.amountFen) + S("元,而该病人的建卡登记未保存,请将该笔金额退还病人！"),
+                 Icon::Warning);
+        archive(record, S("unsaved_") + QFileInfo(record).fileName());
+        return true;
+    }
     if (!ask.yes(S("提示"), S("病人“") + p.holder.name + S("”(证件号:") + p.purchase.ZJHM00 + S(")在") + p.date + u' ' + time +
                               u',' + u'\n' + S("已经扣了电子钱包帐户金额: ") + yuanText(p.amountFen) +
                               S("元,而本院预交金帐户未充入,是否充入该笔金额？"),

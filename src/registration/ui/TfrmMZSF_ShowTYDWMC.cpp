@@ -55,6 +55,13 @@ TfrmMZSF_ShowTYDWMC::TfrmMZSF_ShowTYDWMC(QWidget* parent) : QDialog(parent)
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
     edSRM->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    // Openers that know the picker only by its class name read the chosen unit from these.
+    connect(this, &QDialog::accepted, this, [this] {
+        if (const db::Row* r = current()) {
+            setProperty("DWID00", r->str(u"DWID00"));
+            setProperty("DWMC00", r->str(u"DWMC00"));
+        }
+    });
     FilterUnits();
 }
 

@@ -72,7 +72,48 @@ CREATE TABLE BM_BRXXB0 (
   BRDH00 TEXT,
   BRHYZK TEXT,
   SFYD00 TEXT,
-  SFYXJB TEXT
+  SFYXJB TEXT,
+  -- written by the card issue
+  MRN000 TEXT,
+  BRXX00 TEXT,
+  BRGJ00 TEXT,
+  BRDYFW TEXT,
+  BRSZSF TEXT,
+  BRSZS0 TEXT,
+  BRSZZ0 TEXT,
+  BRYB00 TEXT,
+  BRLXGX TEXT,
+  BRLXXM TEXT,
+  BRLXDZ TEXT,
+  BRLXDH TEXT,
+  BRJKQK TEXT,
+  YGBH00 INT,
+  TSSXMC TEXT,
+  JG0000 TEXT,
+  YBTSBZ TEXT,
+  JKRQ00 TEXT,
+  JKCZY0 INT
+);
+
+-- Photographs of patients, taken from the identity card at card issue (EPHOTO: the JPEG in base64).
+CREATE TABLE BM_BRZPXX (
+  JLID00 BIGINT PRIMARY KEY,
+  BRID00 BIGINT NOT NULL,
+  EPHOTO TEXT
+);
+CREATE SEQUENCE SQ_BM_BRZPXX_JLID00;
+
+-- Work states of patients ("在职", "退休", "离休").
+CREATE TABLE BM_BRZTB0 (
+  ZTBH00 INT PRIMARY KEY,
+  ZTMC00 TEXT
+);
+
+-- Number series the program counts itself (a yearly record-number series: "BRBLH0_" + two-digit
+-- year); the row is locked while it is counted and never restarts.
+CREATE TABLE BM_JSQ000 (
+  JSQMC0 TEXT PRIMARY KEY,
+  DQZ000 BIGINT NOT NULL DEFAULT 0
 );
 
 -- Priority classes of a registration ("普通", "优先", "优特", "预约").

@@ -13,7 +13,13 @@ CREATE TABLE IC_YHXX00 (
   KLDH00 TEXT,
   ICKLB0 TEXT,
   ICKSX0 TEXT,
-  SCBZ00 TEXT
+  SCBZ00 TEXT,
+  -- the card password as salt and one-way hash; ICKWMM "Y" when the card has none (ICKMM0, the
+  -- reversible form of older rows, is only read)
+  ICKMMH TEXT,
+  ICKWMM TEXT,
+  FKRQ00 TEXT,
+  FKCZY0 INT
 );
 
 -- Card kinds. "ALL", "YY-ALL", "YB-ALL" are list keywords and "CK", "JMCK" the magnetic kinds;

@@ -1,5 +1,7 @@
 #include "FeeSettlement.h"
 
+#include "interfaces/engine/CitizenCards.h"
+
 #include "PendingWork.h"
 #include "SettlementServices.h"
 #include "invoice/engine/EBillService.h"
@@ -302,11 +304,12 @@ bool FeeSettlement::confirmSettlement(const QString& operation, Money total)
                     true);
 }
 
-// The health card's number prefix (JK_JMJKKHQZ) and how much of it is compared.
+// The health card's number prefix (JK_JMJKKHQZ: the prefix, ";" and how many leading characters
+// are compared; "N" switches the test off).
 static bool isHealthCard(const QString& cardNo)
 {
-    const QString prefix = session::parameterValue(S("JK_JMJKKHQZ")).trimmed();
-    return !prefix.isEmpty() && cardNo.trimmed().startsWith(prefix);
+    const int length = session::gHealthCardPrefixLen;
+    return length > 0 && cardNo.trimmed().left(length) == session::gHealthCardPrefix;
 }
 
 // Work left open around the visit that the settlement, clearing or card return would leave
@@ -437,11 +440,7 @@ SettleOutcome FeeSettlement::settleFees()
         return out;
     }
     if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
-        if (isHealthCard(f.cardNo)) {
-            m_desk.notBuiltYet(S("居民健康卡退卡换号"));
-            return out;
-        }
-        if (session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
+        if (!isHealthCard(f.cardNo) && session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
             m_desk.notBuiltYet(S("就诊卡回收"));
             return out;
         }
@@ -514,6 +513,10 @@ SettleOutcome FeeSettlement::settleFees()
             SettlementNo = p.integer(S("AD_JZDH00"));
             BillTotal = p.money(S("AD_HJJE01"));
         }
+        if (f.kind == SettleKind::ReturnCard && isHealthCard(f.cardNo) && !renumberHealthCard(f.cardNo.trimmed())) {
+            scope.rollback();
+            return out;
+        }
         f.cashBalance = cashText;
         f.transferBalance = transferText;
         if (const auto b = RefreshDepositBalance(m_db, patient)) {
@@ -565,6 +568,37 @@ SettleOutcome FeeSettlement::settleFees()
     }
     finish();
     return out;
+}
+
+// The returned health card: the citizen-card service gives the patient's card row a new number and
+// the old number comes back as a blank card. A refusal, a missing service library or a failed
+// update ends the settlement (the caller rolls back).
+bool FeeSettlement::renumberHealthCard(const QString& oldNo)
+{
+    interfaces::CitizenAnswer answer;
+    try {
+        answer = interfaces::CallSmkPWebChangeSSID(oldNo.mid(session::gHealthCardPrefixLen), QString());
+    } catch (const interfaces::CitizenCardError& e) {
+        answer.called = true;
+        answer.text = QString::fromUtf8(e.what()) + S(" error");
+    }
+    if (answer.refused()) {
+        tell(session::appTitle(), S("提交数据中心失败，请重试！") + answer.text, Icon::Warning);
+        return false;
+    }
+    const QString newNo = answer.text.trimmed();
+    const bool moved = m_db.attempt([&] {
+        m_db.exec(S("UPDATE IC_YHXX00 SET ICKH00 = :new, ICKNBH = :new WHERE ICKH00 = :old"), {{S("new"), newNo}, {S("old"), oldNo}});
+        m_db.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKMM0, YGBH00, KLDH00, ICKLB0, ICKSX0, ZT0000, SFDM00, ICKJE0, ICKNBH, KMH000) "
+                    "SELECT :old, ICKMM0, YGBH00, KLDH00, '0', ICKSX0, '0', SFDM00, ICKJE0, :old, KMH000 FROM IC_YHXX00 "
+                    "WHERE ICKH00 = :new"),
+                  {{S("old"), oldNo}, {S("new"), newNo}});
+    });
+    if (!moved) {
+        m_desk.showForm(S("更新回收卡号失败！"), m_db.lastError(), QString());
+        return false;
+    }
+    return true;
 }
 
 // One refund of a clearing inside the refunds' save; a refusal gives the procedure's words.

@@ -83,6 +83,7 @@ private:
     struct RefundRefusal {
         QString message, detail;
     };
+    bool renumberHealthCard(const QString& oldNo);
     bool refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId, RefundRefusal& refusal);
     bool refundBalances(int& refunds);
     bool payWalletTopUp();

@@ -10,6 +10,7 @@
 #include "support/BillServiceFake.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Workstation.h"
+#include "platform/libs/Library.h"
 #include "session/LoginIni.h"
 #include "WalletCard.h"
 #include "support/EngineFixtures.h"
@@ -1124,6 +1125,40 @@ TEST_F(SettlementWalletTest, AKillAfterTheDebitIsCreditedOnce)
     EXPECT_TRUE(records().isEmpty());
     EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
     EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+}
+
+// A returned residents' health card: without the citizen-card service nothing is settled; with it
+// the patient's card row moves to the service's new number and the old number is a blank card again.
+TEST_F(FeeSettlementTest, AReturnedHealthCardIsRenumbered)
+{
+    session::gHealthCardPrefix = S("C5");
+    session::gHealthCardPrefixLen = 2;
+    load(501, SettleKind::ReturnCard);
+    account->form().cardNo = S("C501");
+    const QString before = snapshot();
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_TRUE(texts().last().endsWith(S("|提交数据中心失败，请重试！"))) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(text(S("SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = 'C501'")), S("501"));
+
+    const QString library = libs::libraryPath(S("SMK_DLL.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(S(HIS_SMK_LIB), library));
+    QFile ini(workstation::filePath(S("SMK_DLL.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ANSWERS]\r\nNewCardNo=JM0001\r\n");
+    ini.close();
+    load(501, SettleKind::ReturnCard);
+    account->form().cardNo = S("C501");
+    ask.answer(Answer::Yes);
+    ASSERT_TRUE(confirm().settled) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(text(S("SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = 'JM0001'")), S("501"));
+    EXPECT_EQ(text(S("SELECT ICKNBH FROM IC_YHXX00 WHERE ICKH00 = 'JM0001'")), S("JM0001"));
+    EXPECT_EQ(text(S("SELECT ZT0000 || '/' || ICKLB0 || '/' || COALESCE(CAST(BRID00 AS TEXT), '-') FROM IC_YHXX00 WHERE ICKH00 = 'C501'")),
+              S("0/0/-"));
+    session::gHealthCardPrefix = S("N");
+    session::gHealthCardPrefixLen = 0;
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "platform/core/Ask.h"
+#include "platform/core/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace his::db {
+class Connection;
+}
+
+// The card desk's new patient: the checks of the entries, the record number, the age and the one
+// save that writes the insurance card's stock row, the patient, his card, account and deposit and
+// the wallet's journal together.
+namespace his::cards {
+
+// The age edits from the birth date, and back (texts that are no number count 0).
+struct AgeParts {
+    int years = 0, months = 0, days = 0;
+};
+AgeParts BirthDateToAge(const QDate& birth, const QDate& today);
+QDate AgeToBirthDate(const QString& years, const QString& months, const QString& days, const QDate& today);
+
+// NewRecordNo: "*" + the next record number; with "Y" in SF_MZJKSZDSCDBLHSFMNYGDL the yearly
+// series ("*" + two-digit year + the number in n digits, n after ";", 5 by default) counted in
+// its counter row, which never restarts. Runs in a save of its own (or joins the open one).
+QString NewRecordNo(db::Connection& db, const QString& yearlySetting, const QDate& today);
+
+// The card password as stored: a random salt and a one-way hash ("pbkdf2$<rounds>$<salt>$<hash>",
+// base64); an empty password gives an empty text, stored as "no password".
+QString HashCardPassword(const QString& password);
+// True when the typed password matches the stored form (an empty one for a card without password).
+bool VerifyCardPassword(const QString& stored, bool noPassword, const QString& typed);
+
+enum class PayKind { Cash, Transfer, BankCard, Wallet };
+QString payKindName(PayKind kind); // "现金", "转账", "银行卡", "电子钱包"
+
+// The entries of the card issue window as it shows them.
+struct CardIssueForm {
+    bool insuredKind = false;         // "医保初诊病人(&F)"
+    QString insuredFlag = QStringLiteral("N"); // InsuredFlag
+    std::array<QString, 6> insuranceExtras; // care level, area code, identity code and name, flag, 16-digit card
+    int staffTag = 0;                 // Tag: a staff member's number, else -1 or 0
+    bool selfPayInsuredPending = false;
+
+    QString name, sex = QStringLiteral("男");
+    QDate birthDate, openedDate;
+    QString years, months, days;
+    bool monthsShown = true;
+    QString recordNo, caseRecordNo;
+    QString feeClass = QStringLiteral("自费");
+    bool feeClassListed = true;       // the text is one of the list's entries
+    qint64 feeClassId = 1;
+    QString insuranceCategory;
+    QString certKind = QStringLiteral("身份证"), certNo;
+    QString nation = QStringLiteral("汉族"), nationality = QStringLiteral("中国"), occupation, marital, workState;
+    QString area = QStringLiteral("本市");
+    QString province, city, town, detail, postcode, homePhone;
+    QString unitName, unitId;
+    QString contactName, contactPhone, contactAddress, contactRelation;
+    QString bloodType, health, patientType = QStringLiteral("初诊");
+    QString insCardNo, insPersonId;
+    QString otherAttribute = QStringLiteral("普通"), nativePlace;
+    bool preferential = false, specialDisease = false, specialDiseaseShown = false, specialDiseaseRight = false;
+
+    QString accountClass = QStringLiteral("门诊预交金");
+    bool accountClassListed = true;
+    QString deposit;
+    PayKind payKind = PayKind::Cash;
+    QString accountNo, bank, transferUnit;
+    bool waiveCardFee = false;
+    QString warningLimit, stopLimit, arrears;
+    QString receiptSerial = QStringLiteral("0");
+    bool buyCard = true, buyCardVisible = true, buyCardEnabled = true;
+    bool useInsuranceCard = false, recordBookFee = true, blacklist = false;
+    QString walletBalance;
+    QString requiredEmpty;            // the captions mzjksetfocus.INI requires and the window found empty
+};
+
+// The parameters the checks and the save read.
+struct CardIssueSettings {
+    bool ageRequired = false;           // SF_JKDJNLSFBT
+    bool noDefaultArea = false;         // SF_SFMRDYFW
+    Money depositLimit;                 // SF_MZYJJXZ
+    QString addressRule;                // SF_BRJKSFYXXDZ: Y, YN, YNN
+    QString phoneCheck;                 // SF_BRXXDHHMDY8WKZ, upper case
+    bool contactForMinors = false;      // SF_NLXDYSBSFXTLXR
+    Money nonCashMinimum;               // SF_YJJFXJZFZDXE
+    bool areaFromDictionary = false;    // SF_JKDYFWSFYZTYZDZ
+    bool noOpeningDeposit = false;      // SF_MZBRJKYJJW0
+    QString depositFreeFeeClasses;      // SF_LSTDBRFB
+    bool cardWithoutDeposit = false;    // SF_KFSFKQ
+    QString unitPatientsDeposit = QStringLiteral("Y"); // SF_TYDWBRSFJYJJJK
+    QString unitRequiredFeeClasses = QStringLiteral("-1"); // SF_BRJKDWMCSFWK
+    QString site;                       // gSiteHospitalId
+    bool autoRecordNo = false;          // SF_BLHSFZDSC
+    QString yearlyRecordNo = QStringLiteral("N"); // SF_MZJKSZDSCDBLHSFMNYGDL
+    bool citizenCardRefused = false;    // SF_SFXSSMKJK with the railway exchange off
+    QString healthCardPrefix = QStringLiteral("N");
+    int healthCardPrefixLen = 0;
+    bool walletInUse = false;           // SF_SFQYDZQB "1"
+
+    static CardIssueSettings load();
+};
+
+// Where a failed check puts the focus (the window's control names).
+struct CheckOutcome {
+    bool passed = true;
+    QString caption, text;
+    Icon icon = Icon::Question;
+    QString focus;
+    bool shown = false;   // the message was already shown through the Ask (a question answered No)
+};
+
+// What the checks ask of the window: the rights and the wallet balance.
+class CardIssueDesk {
+public:
+    virtual ~CardIssueDesk() = default;
+    // CheckVipModuleRight (fee class id, "4VIPJK"); false after its own message.
+    virtual bool vipModuleRight(qint64 feeClassId) = 0;
+    // ReadWalletBalance (1): the balance, or nothing after the reader's message.
+    virtual std::optional<Money> walletBalance() = 0;
+};
+
+// The checks of "确定(&Q)" in their order; questions go through the Ask. On a pass the form's
+// blank defaults are filled in (certificate kind, receipt serial, limits, age edits, deposit).
+CheckOutcome CheckCardIssue(db::Connection& db, Ask& ask, CardIssueDesk& desk, const CardIssueSettings& settings,
+                            CardIssueForm& form);
+
+// An insurance card read to serve as the visit card, put into the stock inside the save.
+struct InsuranceCardIntoStock {
+    QString cardNo, innerNo, kind;
+};
+
+// What the save was given after the card reads and the card number dialog.
+struct CardIssueInput {
+    QString cardNo = QStringLiteral("0");
+    QString password;
+    std::optional<InsuranceCardIntoStock> insuranceCard;
+    QByteArray photo;                    // the identity card's photo (JPEG) of this patient
+};
+
+struct CardIssueOutcome {
+    bool saved = false;
+    qint64 patientId = 0;
+    qint64 depositDocNo = 0;
+    // A refusal of a procedure: shown with ShowMessageForm under "操作失败".
+    QString message, detail;
+    // Shown through the Ask already (the wallet's refusal).
+    bool shown = false;
+};
+
+// The save: one transaction; every refusal or error rolls everything back. The wallet's debit is
+// recorded durably before the card is touched and the record dropped only after the commit.
+CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm& form, const CardIssueInput& input);
+
+} // namespace his::cards

@@ -1,0 +1,1430 @@
+#include "TfrmMZSF_BuyCardInfo.h"
+
+#include "CardNoEntry.h"
+#include "TfrmZYSF_CardBuy.h"
+#include "common/DateConversions.h"
+#include "common/DbErrorDisplay.h"
+#include "common/FieldRules.h"
+#include "common/Lookups.h"
+#include "common/PatientLists.h"
+#include "common/SharedRoutines.h"
+#include "common/SharedWindowRoutines.h"
+#include "interfaces/engine/CardLibrary.h"
+#include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/CitizenCards.h"
+#include "interfaces/engine/IdentityCards.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/VoiceShow.h"
+#include "interfaces/engine/Wallet.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExpandComboBox.h"
+#include "platform/ui/Guard.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/ModuleRights.h"
+#include "session/Parameter.h"
+#include "shell/Messages.h"
+#include "shell/ModuleRights.h"
+#include "shell/TInputEditBDE.h"
+#include "shell/TfrmdisplayinputBDE.h"
+#include "slips/ui/FirstPagePrinting.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace his::cards {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+db::Connection& hisDb() { return db::connection(S("His_DB")); }
+QDate today() { return hisDb().serverNow().date(); }
+
+QLineEdit* line(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(S(name));
+    return e;
+}
+
+QComboBox* list(QWidget* parent, const char* name, const QStringList& items, bool editable = true)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(S(name));
+    c->setEditable(editable);
+    c->addItems(items);
+    return c;
+}
+
+ui::TExpandComboBox* valueList(QWidget* parent, const char* name)
+{
+    auto* c = new ui::TExpandComboBox(parent);
+    c->setObjectName(S(name));
+    c->setEditable(true);
+    return c;
+}
+
+// The look-up's columns, four lines each (name, title, width, shown); a hidden one last.
+QStringList lookupFields(std::initializer_list<std::pair<const char*, const char*>> shown, const char* hidden = nullptr)
+{
+    QStringList f;
+    for (const auto& [name, title] : shown)
+        f << S(name) << S(title) << S("12") << S("是");
+    if (hidden)
+        f << S(hidden) << S(hidden) << S("6") << S("否");
+    return f;
+}
+
+void setLookup(shell::TInputEditBDE* e, const char* table, const QStringList& fields, const char* code, const QString& filter)
+{
+    shell::TQueryOption o;
+    o.TableName = S(table);
+    o.FieldList = fields;
+    o.FieldNumber = int(fields.size() / 4);
+    o.FilterStr = filter;
+    o.InputFieldBM = S(code);
+    e->QueryOption = o;
+    e->setDataBaseName(S("His_DB"));
+}
+
+void selectText(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text.trimmed());
+    if (i >= 0)
+        c->setCurrentIndex(i);
+    else
+        c->setEditText(text.trimmed());
+}
+
+bool inList(const QComboBox* c) { return c->findText(c->currentText().trimmed()) >= 0; }
+
+const QStringList Nations = {S("汉族"),   S("蒙古族"), S("回族"),   S("藏族"),     S("维吾尔族"), S("苗族"),   S("彝族"),
+                             S("壮族"),   S("布依族"), S("朝鲜族"), S("满族"),     S("侗族"),     S("瑶族"),   S("白族"),
+                             S("土家族"), S("哈尼族"), S("哈萨克族"), S("傣族"),   S("黎族"),     S("傈僳族"), S("佤族"),
+                             S("畲族"),   S("高山族"), S("拉祜族"), S("水族"),     S("东乡族"),   S("纳西族"), S("景颇族"),
+                             S("柯尔克孜族"), S("土族"), S("达斡尔族"), S("仫佬族"), S("羌族"), S("布朗族"), S("撒拉族"),
+                             S("毛南族"), S("仡佬族"), S("锡伯族"), S("阿昌族"),   S("普米族"),   S("塔吉克族"), S("怒族"),
+                             S("乌孜别克族"), S("俄罗斯族"), S("鄂温克族"), S("德昂族"), S("保安族"), S("裕固族"), S("京族"),
+                             S("塔塔尔族"), S("独龙族"), S("鄂伦春族"), S("赫哲族"), S("门巴族"), S("珞巴族"), S("基诺族")};
+
+// The window's part of the checks: the module right and the wallet's balance.
+class WindowDesk : public CardIssueDesk {
+public:
+    explicit WindowDesk(std::function<std::optional<Money>()> wallet) : m_wallet(std::move(wallet)) {}
+    bool vipModuleRight(qint64 feeClassId) override { return shell::CheckVipModuleRight(QString::number(feeClassId), S("4VIPJK")) == 1; }
+    std::optional<Money> walletBalance() override { return m_wallet(); }
+
+private:
+    std::function<std::optional<Money>()> m_wallet;
+};
+
+} // namespace
+
+TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(S("frmMZSF_BuyCardInfo"));
+    setWindowTitle(S("门诊病人建卡登记"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    ckFYBCZ = new QRadioButton(S("非医保初诊病人(&A)"), this);
+    ckFYBCZ->setObjectName(S("ckFYBCZ"));
+    ckFYBCZ->setChecked(true);
+    ckYBCZBR = new QRadioButton(S("医保初诊病人(&F)"), this);
+    ckYBCZBR->setObjectName(S("ckYBCZBR"));
+    ckFZBR = new QRadioButton(S("本院员工(&V)"), this);
+    ckFZBR->setObjectName(S("ckFZBR"));
+    BtnYDSBK = new QPushButton(S("异地社保卡(&D)"), this);
+    BtnYDSBK->setObjectName(S("BtnYDSBK"));
+    BtnYDSBK->hide();
+    for (QWidget* w : {static_cast<QWidget*>(ckFYBCZ), static_cast<QWidget*>(ckYBCZBR), static_cast<QWidget*>(ckFZBR),
+                       static_cast<QWidget*>(BtnYDSBK)})
+        top->addWidget(w);
+    layout->addLayout(top);
+
+    auto* patient = new QGroupBox(S("病人基本信息(&A)"), this);
+    auto* g = new QGridLayout(patient);
+    int row = 0, col = 0;
+    auto put = [&](const QString& caption, QWidget* w, QLabel** label = nullptr) {
+        auto* l = new QLabel(caption, patient);
+        if (label)
+            *label = l;
+        g->addWidget(l, row, col * 2);
+        g->addWidget(w, row, col * 2 + 1);
+        if (++col == 3) {
+            col = 0;
+            ++row;
+        }
+    };
+    edBRXM00 = line(patient, "edBRXM00");
+    put(S("建卡病人姓名"), edBRXM00, &lbBRXM00);
+    edBRXB00 = list(patient, "edBRXB00", {S("男"), S("女")}, false);
+    put(S("性别"), edBRXB00, &lbBRXB00);
+    edBRCSRQ = new QDateEdit(patient);
+    edBRCSRQ->setObjectName(S("edBRCSRQ"));
+    edBRCSRQ->setDisplayFormat(S("yyyy-MM-dd"));
+    put(S("出生日期"), edBRCSRQ);
+    auto* age = new QWidget(patient);
+    auto* ageRow = new QHBoxLayout(age);
+    ageRow->setContentsMargins(0, 0, 0, 0);
+    edBRLL00_2 = line(age, "edBRLL00_2");
+    edBRLL00_2->setMaxLength(3);
+    edBRYY00_2 = line(age, "edBRYY00_2");
+    edBRYY00_2->setMaxLength(2);
+    edBRTT00_2 = line(age, "edBRTT00_2");
+    edBRTT00_2->setMaxLength(3);
+    lbYY = new QLabel(S("月"), age);
+    lbTT = new QLabel(S("天"), age);
+    ageRow->addWidget(edBRLL00_2);
+    ageRow->addWidget(new QLabel(S("岁"), age));
+    ageRow->addWidget(edBRYY00_2);
+    ageRow->addWidget(lbYY);
+    ageRow->addWidget(edBRTT00_2);
+    ageRow->addWidget(lbTT);
+    put(S("年龄"), age);
+    edBRBLH0 = line(patient, "edBRBLH0");
+    put(S("病 历 号"), edBRBLH0);
+    edBRFBMC = valueList(patient, "edBRFBMC");
+    put(S("费    别"), edBRFBMC);
+    edYBZXMC = new shell::TInputEditBDE(patient);
+    edYBZXMC->setObjectName(S("edYBZXMC"));
+    setLookup(edYBZXMC, "VW_SF_YBBRLB",
+              lookupFields({{"YBMC00", "医保名称"}, {"PYSM00", "拼音编码"}, {"WBSM00", "五笔编码"}, {"FBBH00", "费别编号"},
+                            {"YBLB00", "医保类别"}}),
+              "PYSM00", S(" 1='1'"));
+    put(S("投保类别"), edYBZXMC);
+    edBRZJLX = list(patient, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
+    put(S("证件类型"), edBRZJLX);
+    edBRZJBH = line(patient, "edBRZJBH");
+    put(S("证件号码"), edBRZJBH);
+    edBRMZ00 = list(patient, "edBRMZ00", Nations);
+    put(S("民    族"), edBRMZ00);
+    edBRZY00 = valueList(patient, "edBRZY00");
+    put(S("职    业"), edBRZY00);
+    edBRHYZK = list(patient, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
+    put(S("婚姻状况"), edBRHYZK);
+    edBRZTQK = valueList(patient, "edBRZTQK");
+    put(S("职退情况"), edBRZTQK);
+    edBRDYFW = line(patient, "edBRDYFW");
+    edBRDYFW->setText(S("本市"));
+    put(S("地域范围"), edBRDYFW);
+    edBRGJ00 = line(patient, "edBRGJ00");
+    edBRGJ00->setText(S("中国"));
+    put(S("国    籍"), edBRGJ00);
+    edBRDZSF = line(patient, "edBRDZSF");
+    put(S("地址(省)"), edBRDZSF);
+    edBRDZS0 = line(patient, "edBRDZS0");
+    put(S("市(县区)"), edBRDZS0);
+    edBRDZZ0 = line(patient, "edBRDZZ0");
+    put(S("镇(乡、办事处)"), edBRDZZ0);
+    edBRJTDZ = line(patient, "edBRJTDZ");
+    put(S("村(居委会)"), edBRJTDZ);
+    edBRDH00 = line(patient, "edBRDH00");
+    put(S("家庭电话"), edBRDH00);
+    edTYDWMC = line(patient, "edTYDWMC");
+    put(S("单位名称"), edTYDWMC);
+    edBRLXXM = line(patient, "edBRLXXM");
+    put(S("家长或联系人"), edBRLXXM);
+    edBRLXDH = line(patient, "edBRLXDH");
+    put(S("手机号码"), edBRLXDH);
+    edBRLXDZ = line(patient, "edBRLXDZ");
+    put(S("联系地址"), edBRLXDZ);
+    edYBICKH = line(patient, "edYBICKH");
+    put(S("医保卡号"), edYBICKH);
+    edYBH000 = line(patient, "edYBH000");
+    put(S("社 保 号"), edYBH000);
+    edYBZHYE = line(patient, "edYBZHYE");
+    put(S("医保账户"), edYBZHYE);
+    for (QLineEdit* e : {edYBICKH, edYBH000, edYBZHYE})
+        e->setReadOnly(true);
+    edTSSXLB = valueList(patient, "edTSSXLB");
+    put(S("其他属性"), edTSSXLB);
+    ChkboxYD = new QCheckBox(S("优待"), patient);
+    ChkboxYD->setObjectName(S("ChkboxYD"));
+    g->addWidget(ChkboxYD, row, col * 2 + 1);
+    ++col;
+    edJG0000 = line(patient, "edJG0000");
+    put(S("籍    贯"), edJG0000);
+    btnEDZ = new QPushButton(S("二代证"), patient);
+    btnEDZ->setObjectName(S("btnEDZ"));
+    chk_ybtsbz = new QCheckBox(S("特殊病种"), patient);
+    chk_ybtsbz->setObjectName(S("chk_ybtsbz"));
+    chk_ybtsbz->hide();
+    ckDZQBYE = new QCheckBox(S("电子钱包帐户"), patient);
+    ckDZQBYE->setObjectName(S("ckDZQBYE"));
+    edDZQBYE = line(patient, "edDZQBYE");
+    edDZQBYE->setReadOnly(true);
+    ckDZQBYE->hide();
+    edDZQBYE->hide();
+    ++row;
+    g->addWidget(btnEDZ, row, 0);
+    g->addWidget(chk_ybtsbz, row, 1);
+    g->addWidget(ckDZQBYE, row, 2);
+    g->addWidget(edDZQBYE, row, 3);
+    // Hidden fields the save still reads.
+    edBRXX00 = list(patient, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
+    edBRJKQK = line(patient, "edBRJKQK");
+    edBRYB00 = line(patient, "edBRYB00");
+    edBRLXGX = line(patient, "edBRLXGX");
+    edBRLX00 = list(patient, "edBRLX00", {S("初诊"), S("复诊")});
+    edMRN000 = line(patient, "edMRN000");
+    edTYDWID = line(patient, "edTYDWID");
+    dtptemp = new QDateEdit(patient);
+    dtptemp->setObjectName(S("dtptemp"));
+    EditZCMC = new shell::TInputEditBDE(patient);
+    EditZCMC->setObjectName(S("EditZCMC"));
+    setLookup(EditZCMC, "BM_BRXXZD",
+              lookupFields({{"MC0000", "地点名称"}, {"PY0000", "拼音编码"}, {"WB0000", "五笔编码"}}, "XXZDID"),
+              "PY0000", S("SFYX00='Y'"));
+    EditZCMC->QueryOption.InputFieldMC = S("MC0000");
+    EditZCMC->QueryOption.InputFieldPYM = S("PY0000");
+    EditZCMC->QueryOption.InputFieldWBM = S("WB0000");
+    EditZCMC->InputFieldIndex = shell::TSRMValue::svPYM;
+    edEditDYFW = new shell::TInputEditBDE(patient);
+    edEditDYFW->setObjectName(S("edEditDYFW"));
+    setLookup(edEditDYFW, "VW_BM_FWBJ00",
+              lookupFields({{"qtlbmc", "地域名称"}, {"wbsm00", "五笔首码"}, {"pysm00", "拼音首码"}}),
+              "pysm00", QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRXX00, edBRJKQK, edBRYB00, edBRLXGX, edBRLX00, edMRN000, edTYDWID, dtptemp,
+                                                     EditZCMC, edEditDYFW})
+        w->hide();
+    layout->addWidget(patient);
+
+    auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
+    auto* a = new QGridLayout(account);
+    edJFLBMC = valueList(account, "edJFLBMC");
+    a->addWidget(new QLabel(S("账户类别"), account), 0, 0);
+    a->addWidget(edJFLBMC, 0, 1);
+    edYJJE00 = line(account, "edYJJE00");
+    a->addWidget(new QLabel(S("预交金额"), account), 0, 2);
+    a->addWidget(edYJJE00, 0, 3);
+    auto* kinds = new QHBoxLayout;
+    rbCash00 = new QRadioButton(S("现金(&X)"), account);
+    rbCash00->setObjectName(S("rbCash00"));
+    rbCash00->setChecked(true);
+    rbYHZZ00 = new QRadioButton(S("转账(&Y)"), account);
+    rbYHZZ00->setObjectName(S("rbYHZZ00"));
+    rbZZFS = new QRadioButton(S("银行卡"), account);
+    rbZZFS->setObjectName(S("rbZZFS"));
+    rbDZQB = new QRadioButton(S("电子钱包"), account);
+    rbDZQB->setObjectName(S("rbDZQB"));
+    rbDZQB->hide();
+    for (QRadioButton* r : {rbCash00, rbYHZZ00, rbZZFS, rbDZQB})
+        kinds->addWidget(r);
+    a->addWidget(new QLabel(S("交款形式"), account), 1, 0);
+    a->addLayout(kinds, 1, 1, 1, 3);
+    lbZPH000 = new QLabel(S("银行账号"), account);
+    edZPH000 = line(account, "edZPH000");
+    edZPYH00 = line(account, "edZPYH00");
+    edZZDW00 = valueList(account, "edZZDW00");
+    a->addWidget(lbZPH000, 2, 0);
+    a->addWidget(edZPH000, 2, 1);
+    a->addWidget(new QLabel(S("开户银行"), account), 2, 2);
+    a->addWidget(edZPYH00, 2, 3);
+    a->addWidget(new QLabel(S("转账单位"), account), 3, 0);
+    a->addWidget(edZZDW00, 3, 1);
+    CBMSKF = new QCheckBox(S("免收卡费"), account);
+    CBMSKF->setObjectName(S("CBMSKF"));
+    a->addWidget(CBMSKF, 3, 2);
+    edBJJE00 = line(account, "edBJJE00");
+    edTYJE00 = line(account, "edTYJE00");
+    edYXQFJE = line(account, "edYXQFJE");
+    edYXQFJE->setReadOnly(true);
+    edYXQFJE->setText(S("0"));
+    for (QWidget* w : {edBJJE00, edTYJE00, edYXQFJE})
+        w->hide();
+    layout->addWidget(account);
+
+    auto* bottom = new QHBoxLayout;
+    edYJJPJH = line(this, "edYJJPJH");
+    edYJJPJH->setToolTip(S("预交金票据的号码"));
+    edYJJPJH->setText(S("0"));
+    bottom->addWidget(new QLabel(S("票据序号"), this));
+    bottom->addWidget(edYJJPJH);
+    ckBuyCard = new QCheckBox(S("分配新卡(&B)"), this);
+    ckBuyCard->setObjectName(S("ckBuyCard"));
+    rbSYYBK = new QCheckBox(S("使用医保卡(&Y)"), this);
+    rbSYYBK->setObjectName(S("rbSYYBK"));
+    ckGetBLF000 = new QCheckBox(S("病历本费(&S)"), this);
+    ckGetBLF000->setObjectName(S("ckGetBLF000"));
+    ckGetBLF000->setChecked(true);
+    CBHMDBR = new QCheckBox(S("黑名单病人"), this);
+    CBHMDBR->setObjectName(S("CBHMDBR"));
+    ck_sfdyblb = new QCheckBox(S("是否打印病历本"), this);
+    ck_sfdyblb->setObjectName(S("ck_sfdyblb"));
+    BtnConfirm = new QPushButton(S("确定(&Q)"), this);
+    BtnConfirm->setObjectName(S("BtnConfirm"));
+    BtnConfirm->setEnabled(false);
+    BtnCancel = new QPushButton(S("取消(&C)"), this);
+    BtnCancel->setObjectName(S("BtnCancel"));
+    edICKH00 = line(this, "edICKH00");
+    edKL0000 = line(this, "edKL0000");
+    edICKH00->hide();
+    edKL0000->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{ckBuyCard, rbSYYBK, ckGetBLF000, CBHMDBR, ck_sfdyblb, BtnConfirm, BtnCancel})
+        bottom->addWidget(w);
+    layout->addLayout(bottom);
+
+    // Handlers; each runs through the guard.
+    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
+    for (QRadioButton* kind : {ckFYBCZ, ckYBCZBR, ckFZBR})
+        connect(kind, &QRadioButton::clicked, this, [this, kind] { ui::guard(this, [&] { ckYBCZBRClick(kind); }); });
+    connect(BtnYDSBK, &QPushButton::clicked, this, guarded([this] { ReadOtherPlaceSocialCard(true); }));
+    connect(edBRFBMC, &QComboBox::currentTextChanged, this, guarded([this] { edBRFBMCChange(); }));
+    for (QRadioButton* r : {rbCash00, rbYHZZ00, rbZZFS, rbDZQB})
+        connect(r, &QRadioButton::clicked, this, guarded([this] { rbCash00Click(); }));
+    connect(btnEDZ, &QPushButton::clicked, this, guarded([this] { btnEDZClick(); }));
+    connect(ckDZQBYE, &QCheckBox::clicked, this, guarded([this] {
+                if (ckDZQBYE->isChecked())
+                    ReadWalletBalance(1);
+            }));
+    connect(edBRCSRQ, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
+    for (QLineEdit* e : {edBRLL00_2, edBRYY00_2, edBRTT00_2})
+        connect(e, &QLineEdit::textEdited, this, guarded([this] { ageChanged(); }));
+    connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] { BtnConfirmClick(); }));
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(ckBuyCard, &QCheckBox::clicked, this, [this] {
+        if (FeeClassInsuranceId != qint64(session::gParamXtBrbykfb))
+            rbSYYBK->setChecked(!ckBuyCard->isChecked());
+    });
+    connect(rbSYYBK, &QCheckBox::clicked, this, [this] {
+        if (FeeClassInsuranceId != qint64(session::gParamXtBrbykfb))
+            ckBuyCard->setChecked(!rbSYYBK->isChecked());
+    });
+    for (QLineEdit* e : {edBRXM00, edBRBLH0, edYJJPJH, edYJJE00})
+        connect(e, &QLineEdit::textChanged, this, [this] { updateConfirm(); });
+    connect(edBRXB00, &QComboBox::currentTextChanged, this, [this] { updateConfirm(); });
+    connect(edBRFBMC, &QComboBox::currentTextChanged, this, [this] { updateConfirm(); });
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QDateEdit*>(w))
+            w->installEventFilter(this);
+}
+
+TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() { interfaces::ClearIdCardData(); }
+
+bool TfrmMZSF_BuyCardInfo::applySetup(const shell::SetupCall& call)
+{
+    if (call.name == QLatin1String("SetMode")) {
+        if (!m_shown) {
+            m_shown = true;
+            FormShow();
+        }
+        SetMode(call.argument);
+        return true;
+    }
+    if (call.name == QLatin1String("SetTag")) {
+        Tag = call.argument.toInt();
+        return true;
+    }
+    if (call.name == QLatin1String("SetPatientName")) {
+        edBRXM00->setText(call.argument);
+        return true;
+    }
+    return false;
+}
+
+void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ui::guard(this, [this] { FormShow(); });
+    }
+    edBRXM00->setFocus();
+    // The child window's activation comes after its showing: the name field keeps the focus.
+    QTimer::singleShot(0, this, [this] { edBRXM00->setFocus(); });
+}
+
+void TfrmMZSF_BuyCardInfo::FormShow()
+{
+    db::Connection& db = hisDb();
+    m_settings = CardIssueSettings::load();
+    using session::parameterValue;
+    if (parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y")
+        edBRDYFW->clear();
+    const QDate now = today();
+    {
+        const QSignalBlocker b(edBRCSRQ);
+        edBRCSRQ->setDate(now);
+    }
+    dtptemp->setDate(now);
+    SelfPayInsuredPending = false;
+    SpecialDiseaseRight = session::HasModuleRight(S("4TSBZ"));
+    RecordFeeLocked = session::HasModuleRight(S("4BLBF"));
+    if (RecordFeeLocked
+        && !db.query(S("SELECT 1 FROM BM_YGBM00 WHERE YGBH00 = :ygbh AND YGXZ00 LIKE '%5%'"), {{S("ygbh"), session::gOperatorId}})
+                .empty())
+        RecordFeeLocked = false;
+    PlaceSpecialDiseaseBox();
+    ck_sfdyblb->setVisible(parameterValue(S("SF_SFDYMZBL")).trimmed() != u"N");
+    if (session::gAutoReceiptNo.trimmed() != u"1") {
+        edYJJPJH->setText(S("0"));
+        edYJJPJH->setReadOnly(false);
+    } else {
+        edYJJPJH->setReadOnly(true);
+        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
+                                            {{S("lvPJSYR0"), QString::number(session::gOperatorId)}});
+        edYJJPJH->setText(book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed());
+    }
+    edBJJE00->setText(parameterValue(S("SF_ZHBJJE"), S("0")));
+    edTYJE00->setText(parameterValue(S("SF_ZHTYJE"), S("0")));
+    edBRLL00_2->clear();
+    const bool parts = parameterValue(S("SF_BRNLSFXSDY")).trimmed() == u"Y";
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRYY00_2, edBRTT00_2, lbYY, lbTT})
+        w->setVisible(parts);
+    // Default address: the dictionary's default entry of each level.
+    QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
+    for (int level = 1; level <= 4; ++level) {
+        const db::ResultSet r = db.query(S("SELECT MC0000, XXZDID FROM BM_BRXXZD WHERE ZDLB00 = :lb AND SFMRZ0 = '0'"),
+                                         {{S("lb"), QString::number(level)}});
+        if (!r.empty()) {
+            levels[level - 1]->setText(r.first().str(u"MC0000").trimmed());
+            if (level <= 3)
+                AddressIds[level - 1] = r.first().str(u"XXZDID").trimmed();
+        } else if (level == 1 && m_settings.site != u"970768") {
+            edBRDZSF->setText(S("芸台省"));
+        }
+    }
+    if (m_settings.areaFromDictionary) {
+        const db::ResultSet r = db.query(S("SELECT QTLBMC, QTLBBH FROM VW_BM_FWBJ00"));
+        if (!r.empty())
+            edBRDYFW->setText(r.first().str(u"QTLBMC").trimmed());
+    }
+    interfaces::gInsBirthDate.clear();
+    RuralCoopCard = S("N");
+    FeeClassInsuranceId = -1;
+    common::FillExpandComboBox(edJFLBMC, S("VW_SF_BRJFLB"), S("JFLBID <> 0"), S("JFLBMC"), S("JFLBID"), 0, false);
+    common::FillExpandComboBox(edBRZTQK, S("BM_BRZTB0"), QString(), S("ZTMC00"), S("ZTBH00"), -1, false);
+    common::FillExpandComboBox(edTSSXLB, S("VW_BM_BRQTLB"), QString(), S("QTLBMC"), S("QTLBBH"), -1, false);
+    if (edTSSXLB->currentText().isEmpty())
+        selectText(edTSSXLB, S("普通"));
+    {
+        const QSignalBlocker b(edBRFBMC);
+        common::FillExpandComboBox(edBRFBMC, S("VW_BM_BRFBB0"), QString(), S("FBMC00"), S("FBBH00"), 0, false);
+    }
+    common::FillExpandComboBox(edZZDW00, S("BM_TYZD00"), S("ZDMC00 = '预交金转账单位维护' AND NULLIF(TRIM(MC0000), '') IS NOT NULL AND YXBZ00 = '1'"),
+                               S("MC0000"), S("BH0000"), -1, true);
+    common::FillExpandComboBox(edBRZY00, S("BM_TYZD00"), S("ZDMC00 = '病人职业信息维护' AND YXBZ00 = '1'"), S("MC0000"), S("BH0000"), -1,
+                               true);
+    common::ApplyControlLocksFromIni(this, S("0"), S("1"));
+    BtnYDSBK->setVisible(parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y");
+    CBHMDBR->setVisible(parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y");
+    edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
+    if (session::gUseIdCardReader != u"Y") {
+        btnEDZ->hide();
+        lbBRXM00->setText(S("病人姓名"));
+        lbBRXB00->setText(S("性    别"));
+    } else {
+        btnEDZ->show();
+    }
+    ShowWaiveCardFeeBox(1);
+    ckFZBR->setVisible(parameterValue(S("SF_MZJKSFXSBYZGJK")).trimmed() != u"N");
+    rbCash00Click();
+    updateConfirm();
+}
+
+void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
+{
+    InsuranceExtras = {};
+    Mode = mode;
+    InsuredFlag = S("N");
+    if (mode != u"医保购卡") {
+        edBRFBMC->setEnabled(true);
+        edYBZXMC->setEnabled(true);
+        rbSYYBK->hide();
+        ckBuyCard->setChecked(true);
+        ckBuyCard->show();
+        const QString sex = session::parameterValue(S("SF_ZFBRXB")).trimmed();
+        if (sex == u"0")
+            edBRXB00->setCurrentText(S("男"));
+        else if (sex == u"1")
+            edBRXB00->setCurrentText(S("女"));
+    } else {
+        const QString refusal = session::parameterValue(S("SF_BNGHYY"), S("成功")).trimmed();
+        ui::DialogAsk ask(this);
+        if (refusal == interfaces::gInsRefuseReason.trimmed() && !ask.yes(S("提示"), refusal + S(" 是否做建卡登记？")))
+            return;
+        edYBZXMC->setEnabled(false);
+        edYBICKH->setText(interfaces::gInsCardNo);
+        edYBH000->setText(interfaces::gInsPersonId);
+        if (edBRZJBH->text().trimmed().isEmpty())
+            edBRZJBH->setText(common::GetPatientCertNo(interfaces::gInsPersonId.trimmed()));
+        edYBZXMC->setText(interfaces::gInsuranceCentreName);
+        edBRXM00->setText(interfaces::gInsName.trimmed());
+        edBRXM00->setReadOnly(true);
+        InsuranceExtras = {interfaces::gInsCareLevel.trimmed(), interfaces::gInsAreaCode.trimmed(), interfaces::gInsIdentityCode.trimmed(),
+                           interfaces::gInsIdentityName.trimmed(), interfaces::gInsReplyFlag.trimmed(), interfaces::gInsLongCardNo.trimmed()};
+        const bool rural = common::GetRuralCoopFlag(interfaces::gInsuranceCentreName) == u"1";
+        const QString male = rural ? session::parameterValue(S("ZY_NBBRXB"), S("0")) : session::gParamYbbrxb;
+        if (m_railway)
+            edBRXB00->setCurrentText(interfaces::gInsSex.trimmed() == u"2" ? S("女") : S("男"));
+        else
+            edBRXB00->setCurrentText(interfaces::gInsSex.trimmed() == male.trimmed() ? S("男") : S("女"));
+        edBRXB00->setEnabled(false);
+        if (!interfaces::gInsBirthDate.trimmed().isEmpty())
+            edBRCSRQ->setDate(common::YmdToDate(interfaces::gInsBirthDate.trimmed()).date());
+        else
+            edBRCSRQ->setDate(common::GetInsuranceBirthDate(interfaces::gInsPersonId, interfaces::gInsAge.trimmed().isEmpty()
+                                                                                          ? S("0")
+                                                                                          : interfaces::gInsAge)
+                                  .date());
+        edTYDWMC->setText(interfaces::gInsEmployerName);
+        edTYDWMC->setReadOnly(true);
+        edBRZTQK->setEditText(interfaces::gInsWorkState);
+        edBRZTQK->setEnabled(false);
+        edBRDYFW->setText(m_settings.areaFromDictionary ? QString() : interfaces::gInsAreaName);
+        edBRDYFW->setEnabled(m_settings.areaFromDictionary);
+        {
+            const QSignalBlocker b(edBRFBMC);
+            selectText(edBRFBMC, S("医保"));
+        }
+        edBRFBMC->setEnabled(false);
+        edYBZHYE->setText(interfaces::gInsAccountBalance);
+        InsuredFlag = S("Y");
+        common::ApplyControlLocksFromIni(this, S("0"), S("3"));
+        const bool useCard = session::parameterValue(S("SF_SFSYYBYKT")).trimmed() == u"Y";
+        rbSYYBK->setChecked(useCard);
+        rbSYYBK->setVisible(useCard);
+        ckBuyCard->setChecked(!useCard);
+        ckBuyCard->hide();
+        if (RuralCoopCard == u"Y")
+            for (QWidget* w : std::initializer_list<QWidget*>{edBRXB00, edYBZXMC, edBRDYFW, edBRZTQK})
+                w->setEnabled(true);
+    }
+    ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF")).trimmed() == u"Y" || RecordFeeLocked);
+    ckGetBLF000->setEnabled(!RecordFeeLocked);
+    updateConfirm();
+}
+
+void TfrmMZSF_BuyCardInfo::ckYBCZBRClick(QRadioButton* kind)
+{
+    const bool wallet = session::gUseEWallet == u"1" && kind == ckYBCZBR;
+    rbDZQB->setVisible(wallet);
+    ckDZQBYE->setVisible(wallet);
+    edDZQBYE->setVisible(wallet);
+    if (wallet)
+        edDZQBYE->setText(S("0"));
+    ShowWaiveCardFeeBox(kind == ckYBCZBR ? 3 : 1);
+    BtnYDSBK->setEnabled(true);
+    if (kind == ckFYBCZ) {
+        ClearPatientFields();
+        for (QLineEdit* e : {edBRXM00, edBRDYFW})
+            e->setReadOnly(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{edBRXB00, edBRZTQK, edBRDYFW})
+            w->setEnabled(true);
+        ckBuyCard->setChecked(true);
+        ckBuyCard->show();
+        SetMode(S("门诊病人购卡"));
+        PlaceSpecialDiseaseBox();
+        return;
+    }
+    if (kind == ckYBCZBR) {
+        readInsuredPatient();
+        if (wallet && session::parameterValue(S("SF_DZQBJKXSYE")).trimmed() == u"Y")
+            ReadWalletBalance(0);
+        return;
+    }
+    PromptInsertCard(2);
+    ClearPatientFields();
+    ckFYBCZ->setChecked(true);
+    PlaceSpecialDiseaseBox();
+    shell::ShowNotBuilt(S("本院员工购卡登记"));
+}
+
+void TfrmMZSF_BuyCardInfo::readInsuredPatient()
+{
+    ui::DialogAsk ask(this);
+    const auto backToSelfPaying = [this] {
+        ckFYBCZ->setChecked(true);
+        ckFYBCZ->setFocus();
+    };
+    ClearPatientFields();
+    for (QLineEdit* e : {edBRXM00, edBRZJBH, edBRDH00, edBRLXDH, edBRLXDZ})
+        e->clear();
+    PromptInsertCard(2);
+    ReadOtherPlaceSocialCard(false);
+    const bool railway = !session::gRailwayInsuranceDir.trimmed().isEmpty();
+    const bool plain = !session::gDefaultInsuranceDir.trimmed().isEmpty();
+    if (railway && plain && session::gHasInsCategoryZ) {
+        const bool yes = ask.message(S("医保类别"), S("是否铁路医保病人,确认吗?"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No)
+                         == ui::Answer::Yes;
+        session::gInsuranceExchangeDir = yes ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+        m_railway = yes;
+    } else if (railway && !plain) {
+        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        m_railway = true;
+    } else if (!railway && !plain) {
+        ask.tell(session::appTitle(), S("没有配置医保接口或铁路医保路径，不能操作！"), ui::Icon::Warning);
+        backToSelfPaying();
+        return;
+    } else if (plain && !railway) {
+        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        m_railway = false;
+    }
+    m_insuranceCard.reset();
+    if (session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() == u"Y") {
+        // Read on the hospital's reader now; its stock row is written by the save, with the patient.
+        if (!ask.yes(S("读卡确认"), S("请将医保卡放入院内读卡器中,确定吗?"))) {
+            backToSelfPaying();
+            return;
+        }
+        QString kind;
+        if (!interfaces::ReadIcCard(S("2"), kind)) {
+            edICKH00->setText(S("0"));
+            edKL0000->clear();
+            ui::message(this, S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), ui::Icon::Question);
+            return;
+        }
+        const QString card = interfaces::gCardNo.trimmed();
+        const db::Row stock = hisDb().query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"),
+                                            {{S("kh"), card}}).first();
+        if (stock.integer(u"num") > 0 && stock.str(u"ZT0000").trimmed() == u"0") {
+            if (!ask.yes(S("系统提示"), S("医保卡号:") + card + S("已入库登记,是否继续?"))) {
+                backToSelfPaying();
+                return;
+            }
+            m_insuranceCard = InsuranceCardIntoStock{card, QString(), QString()};
+        } else {
+            m_insuranceCard = InsuranceCardIntoStock{card, interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
+        }
+    }
+    if (!ask.yes(S("读卡确认"), S("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"))) {
+        backToSelfPaying();
+        return;
+    }
+    interfaces::gInsAccountBalance = S("0");
+    const QString ruralSetting = session::parameterValue(S("SF_SFHANHTSBZBR")).trimmed();
+    const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
+    bool rural = false;
+    if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::gInsuranceExchangeDir.trimmed()
+        && ask.message(S("询问"), S("是农村合作医疗病人吗？"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes) {
+        const std::optional<QString> number = ask.input(S("询问"), S("请输入该合作医疗病人的医疗证号!"));
+        if (!number)
+            return;
+        interfaces::gInsPersonId = *number;
+        interfaces::gInsCardNo = *number;
+        interfaces::gInsRegDeptName = S("收费处");
+        interfaces::gInsRegFee = S("0.00");
+        RuralCoopCard = S("Y");
+        rural = true;
+    }
+    if (ruralSetting == u"N")
+        interfaces::gRuralCoopPatientName.clear();
+    bool written = false;
+    try {
+        written = rural ? interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_挂号"), S("1"), 0)
+                        : interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_刷卡"), ruralSetting == u"N" ? QString() : S("-1"), 0);
+    } catch (const std::runtime_error&) {
+        written = false;
+    }
+    if (!written) {
+        ui::message(this, S("提示"), S("医保接口文件生成失败,医保操作失败!"), ui::Icon::Question);
+        return;
+    }
+    const auto timer = rural ? interfaces::SplashTimer::Timer_GH00 : interfaces::SplashTimer::Timer_GouKa;
+    if (interfaces::WaitForInsuranceReply(timer, this) != interfaces::mrOk) {
+        ClearPatientFields();
+        ckFYBCZ->setChecked(true);
+        BtnYDSBK->setEnabled(true);
+        return;
+    }
+    SetMode(S("医保购卡"));
+    PlaceSpecialDiseaseBox();
+    edBRBLH0->setFocus();
+    BtnYDSBK->setEnabled(false);
+}
+
+void TfrmMZSF_BuyCardInfo::ClearPatientFields()
+{
+    for (QLineEdit* e : {edBRXM00, edBRZJBH, edBRDH00, edBRLXDH, edBRYB00, edBRLXXM, edBRLXGX, edBRLXDZ, edTYDWMC, edTYDWID, edYBICKH,
+                         edYBH000, edYBZHYE, edYJJE00, edZPH000, edZPYH00, edBRJKQK, edBRLL00_2, edBRYY00_2, edBRTT00_2})
+        e->clear();
+    for (QComboBox* c : {edBRHYZK, edBRXX00})
+        c->setCurrentIndex(0);
+    edBRZY00->setEditText(QString());
+    edBRZTQK->setEditText(QString());
+    edTSSXLB->setEditText(QString());
+    edZZDW00->setEditText(QString());
+    edBRXM00->setReadOnly(false);
+    edTYDWMC->setReadOnly(false);
+    {
+        const QSignalBlocker b(edBRCSRQ);
+        edBRCSRQ->setDate(today());
+    }
+    edBRMZ00->setCurrentText(S("汉族"));
+    edBRZJLX->setCurrentText(S("身份证"));
+    edBRGJ00->setText(S("中国"));
+    {
+        const QSignalBlocker b(edBRFBMC);
+        selectText(edBRFBMC, S("自费"));
+    }
+    edBRFBMC->setEnabled(true);
+    edYBZXMC->setText(S("自费"));
+    edBRDYFW->setText(S("本市"));
+    edBRLX00->setCurrentText(S("初诊"));
+    interfaces::gInsBirthDate.clear();
+    interfaces::gInsRefuseReason.clear();
+    ChkboxYD->setChecked(false);
+    rbCash00->setChecked(true);
+    rbCash00Click();
+}
+
+QString TfrmMZSF_BuyCardInfo::InsuranceNameOfFeeClass(const QString& name)
+{
+    if (name.isEmpty()) {
+        edYBZXMC->QueryOption.FilterStr = S(" 1='1'");
+        return {};
+    }
+    // The look-up's own condition; the fee class name is one of the list's, never typed free text.
+    edYBZXMC->QueryOption.FilterStr = S(" FBMC00='") + QString(name).replace(u'\'', QString()) + u'\'';
+    const db::ResultSet rows = hisDb().query(S("SELECT A.YBMC00, A.FBBH00 FROM IC_YBBRLB A JOIN BM_BRFBB0 B ON A.FBBH00 = B.FBBH00 "
+                                               "WHERE B.FBMC00 = :lvFBMC00 ORDER BY A.YBLB00 DESC"),
+                                             {{S("lvFBMC00"), name}});
+    return rows.empty() ? QString() : rows.first().str(u"YBMC00").trimmed();
+}
+
+void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
+{
+    const QString name = edBRFBMC->currentText().trimmed();
+    if (name.isEmpty())
+        return;
+    edYBZXMC->setText(InsuranceNameOfFeeClass(name));
+    const db::ResultSet rows = hisDb().query(S("SELECT A.FBBH00 FROM IC_YBBRLB A JOIN BM_BRFBB0 B ON A.FBBH00 = B.FBBH00 "
+                                               "WHERE B.FBMC00 = :lvFBMC00 ORDER BY A.YBLB00 DESC"),
+                                             {{S("lvFBMC00"), name}});
+    FeeClassInsuranceId = rows.empty() ? 0 : rows.first().integer(u"FBBH00");
+    if (!ckYBCZBR->isChecked()) {
+        const bool card = FeeClassInsuranceId != qint64(session::gParamXtBrbykfb);
+        ckBuyCard->setChecked(card);
+        ckBuyCard->setVisible(card);
+    }
+}
+
+void TfrmMZSF_BuyCardInfo::rbCash00Click()
+{
+    const bool cash = rbCash00->isChecked();
+    lbZPH000->setText(rbYHZZ00->isChecked() ? S("转账支票号") : S("银行账号"));
+    edZPH000->setReadOnly(cash);
+    edZPYH00->setReadOnly(cash);
+    edZZDW00->setEnabled(!cash);
+    if (!cash)
+        edZPH000->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::btnEDZClick()
+{
+    const bool read = interfaces::ReadIdCard(session::gIdCardReaderPort);
+    const interfaces::TIcdInfo card = interfaces::gIdCardInfo;
+    interfaces::ClearIdCardData();
+    if (!read) {
+        if (!card.error.isEmpty())
+            ui::message(this, S("提示"), card.error, ui::Icon::Information);
+        return;
+    }
+    const QString typed = edBRXM00->text().trimmed();
+    if (!typed.isEmpty() && typed != card.name.trimmed()) {
+        ui::DialogAsk ask(this);
+        if (!ask.yes(S("身份证读卡确认"), S("身份证姓名跟输入姓名不一致，身份证是否是该病人的?")))
+            return;
+    }
+    edBRXM00->setText(card.name.trimmed());
+    edBRXB00->setCurrentText(card.sex.trimmed() == u"女" || card.sex.trimmed() == u"2" ? S("女") : S("男"));
+    const QDate birth = QDate::fromString(card.birthDate.trimmed().left(8), S("yyyyMMdd"));
+    if (birth.isValid())
+        edBRCSRQ->setDate(birth);
+    QString nation = card.nation.trimmed();
+    if (!nation.isEmpty() && !nation.endsWith(u'族'))
+        nation += u'族';
+    if (!nation.isEmpty())
+        edBRMZ00->setCurrentText(nation);
+    edBRZJBH->setText(card.idNo.trimmed());
+    edBRJTDZ->setText(card.address.trimmed());
+    // This read's photo in a file of this window, as JPEG; the save stores it with this patient.
+    m_photo.reset();
+    QImage image;
+    if (!card.photo.isEmpty() && image.loadFromData(card.photo)) {
+        auto file = std::make_unique<QTemporaryFile>();
+        if (file->open() && image.save(file.get(), "JPG")) {
+            file->flush();
+            m_photo = std::move(file);
+        }
+    }
+    edBRFBMC->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::ReadOtherPlaceSocialCard(bool show)
+{
+    QString data = session::parameterValue(S("SF_YDSBKBRMNDK")).trimmed();
+    int code = 0;
+    if (data.isEmpty()) {
+        int balance = 0;
+        code = interfaces::CallSbkYktIcGetInfo(session::gHospitalId, interfaces::CardInfoOtherPlaceCard, QString(), data, balance);
+    }
+    if (show && code != 0) {
+        ui::message(this, S("提示"), QString::number(code) + u':' + interfaces::cardLibrary().errorString(code, S("11"), S("22")),
+                    ui::Icon::Critical);
+        return;
+    }
+    if (code != 0)
+        return;
+    const QStringList f = data.split(u'#');
+    const auto field = [&](int i) { return f.value(i - 1).trimmed(); };
+    if (f.size() >= 6)
+        edBRZJBH->setText(common::GetPatientCertNo(field(6)));
+    if (f.size() >= 11)
+        edBRLXDZ->setText(field(11));
+    if (f.size() >= 12) {
+        edBRLXDH->setText(field(12));
+        if (show)
+            edBRDH00->setText(field(12));
+    }
+    if (!show)
+        return;
+    if (f.size() >= 4)
+        edYBICKH->setText(field(4));
+    if (f.size() >= 7)
+        edBRXM00->setText(field(7));
+    if (f.size() >= 8)
+        edBRXB00->setCurrentText(field(8) == u"1" ? S("男") : S("女"));
+    if (f.size() >= 9) {
+        const QDate birth = QDate::fromString(field(9), S("yyyyMMdd"));
+        if (birth.isValid())
+            edBRCSRQ->setDate(birth);
+    }
+    if (f.size() >= 10)
+        edTYDWMC->setText(field(10));
+    for (QLineEdit* e : {edYBICKH, edBRZJBH, edBRLL00_2, edTYDWMC, edBRLXDZ, edBRLXDH})
+        e->setReadOnly(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRXM00, edBRXB00, edBRCSRQ})
+        w->setEnabled(false);
+    ckBuyCard->setChecked(false);
+    ckBuyCard->hide();
+    rbSYYBK->show();
+    rbSYYBK->setChecked(true);
+    {
+        const QSignalBlocker b(edBRFBMC);
+        selectText(edBRFBMC, S("自费"));
+    }
+    edYBZXMC->setText(S("自费"));
+    edBRBLH0->setFocus();
+    SelfPayInsuredPending = true;
+}
+
+bool TfrmMZSF_BuyCardInfo::ReadWalletBalance(int show)
+{
+    edDZQBYE->setText(S("0"));
+    QString holder;
+    int fen = 0;
+    const int code = interfaces::CallSbkYktIcGetInfo(session::gHospitalId, interfaces::CardInfoBalance, QString(), holder, fen);
+    if (code == 0) {
+        edDZQBYE->setText(Money::fromFen(fen).toString(2));
+        return true;
+    }
+    if (show == 1)
+        ui::message(this, S("提示"), QString::number(code) + u':' + interfaces::cardLibrary().errorString(code, S("11"), S("22")),
+                    ui::Icon::Critical);
+    return false;
+}
+
+void TfrmMZSF_BuyCardInfo::edBRBLH0Enter()
+{
+    const QString text = edBRBLH0->text().trimmed();
+    if (text == u"*" || (text.isEmpty() && m_settings.autoRecordNo))
+        edBRBLH0->setText(NewRecordNo(hisDb(), m_settings.yearlyRecordNo, today()));
+}
+
+void TfrmMZSF_BuyCardInfo::edBRBLH0Exit()
+{
+    const QString text = edBRBLH0->text().trimmed();
+    if (text.isEmpty() || text == u"*")
+        return;
+    if (hisDb().queryValue(S("SELECT COUNT(*) AS ls_COUNT0 FROM BM_BRXXB0 WHERE TRIM(BRBLH0) = :lvBRBLH0"), {{S("lvBRBLH0"), text}}).toInt()
+        > 0) {
+        ui::message(this, S("提示"), S("病人病历号已经存在,请重新输入!"), ui::Icon::Question);
+        edBRBLH0->setFocus();
+    }
+}
+
+void TfrmMZSF_BuyCardInfo::birthDateChanged()
+{
+    if (m_ageEditing)
+        return;
+    const AgeParts age = BirthDateToAge(edBRCSRQ->date(), today());
+    edBRLL00_2->setText(QString::number(age.years));
+    edBRYY00_2->setText(QString::number(age.months));
+    edBRTT00_2->setText(QString::number(age.days));
+}
+
+void TfrmMZSF_BuyCardInfo::ageChanged()
+{
+    m_ageEditing = true;
+    edBRCSRQ->setDate(AgeToBirthDate(edBRLL00_2->text(), edBRYY00_2->text(), edBRTT00_2->text(), today()));
+    m_ageEditing = false;
+}
+
+void TfrmMZSF_BuyCardInfo::pickAddress(int level, QLineEdit* field)
+{
+    QString filter = S(" SFYX00='Y' and ZDLB00=") + QString::number(level);
+    if (level >= 2)
+        filter += S(" and (FJDID0=0 OR FJDID0=") + QString::number(AddressIds[level - 2].toLongLong()) + u')';
+    EditZCMC->QueryOption.FilterStr = filter;
+    AddressLevel = level;
+    EditZCMC->setParent(field->parentWidget());
+    EditZCMC->setGeometry(field->geometry());
+    EditZCMC->setText(level == 4 ? field->text() : QString());
+    if (level == 4)
+        field->setText(edBRDZZ0->text());
+    EditZCMC->ResultValues.clear();
+    EditZCMC->show();
+    EditZCMC->raise();
+    EditZCMC->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::addressChosen()
+{
+    if (!EditZCMC->isVisible() || AddressLevel == 0)
+        return;
+    QLineEdit* fields[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
+    const int level = AddressLevel;
+    const bool chosen = !EditZCMC->text().trimmed().isEmpty();
+    if (chosen)
+        fields[level - 1]->setText(EditZCMC->ResultValues.value(0, EditZCMC->text()).trimmed());
+    if (level <= 3)
+        AddressIds[level - 1] = chosen ? EditZCMC->ResultValues.value(3, S("0")) : S("0");
+    EditZCMC->clear();
+    EditZCMC->hide();
+    AddressLevel = 0;
+    static const char* const captions[] = {"地址(省)", "市(县区)", "镇(乡、办事处)", "村(居委会)"};
+    if (FocusNextFromIni(S(captions[level - 1])))
+        return;
+    if (session::gParamBrjksfyxxdz.trimmed() != u"Y" || level == 4)
+        edYJJE00->setFocus();
+    else
+        fields[level]->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::pickArea()
+{
+    edEditDYFW->setParent(edBRDYFW->parentWidget());
+    edEditDYFW->setGeometry(edBRDYFW->geometry());
+    edEditDYFW->clear();
+    edEditDYFW->ResultValues.clear();
+    edEditDYFW->show();
+    edEditDYFW->raise();
+    edEditDYFW->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::areaChosen()
+{
+    if (!edEditDYFW->isVisible())
+        return;
+    if (!edEditDYFW->text().trimmed().isEmpty())
+        edBRDYFW->setText(edEditDYFW->ResultValues.value(0, edEditDYFW->text()).trimmed());
+    edEditDYFW->hide();
+}
+
+void TfrmMZSF_BuyCardInfo::pickUnit()
+{
+    std::unique_ptr<QWidget> window(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), this));
+    auto* picker = qobject_cast<QDialog*>(window.get());
+    if (!picker)
+        return;
+    if (ui::runModal(*picker) == QDialog::Accepted && picker->property("DWMC00").isValid()) {
+        edTYDWID->setText(picker->property("DWID00").toString());
+        edTYDWMC->setText(picker->property("DWMC00").toString());
+    }
+}
+
+void TfrmMZSF_BuyCardInfo::updateConfirm()
+{
+    BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().trimmed().isEmpty()
+                           && !edBRBLH0->text().trimmed().isEmpty() && !edBRFBMC->currentText().trimmed().isEmpty()
+                           && !edYJJPJH->text().trimmed().isEmpty());
+}
+
+void TfrmMZSF_BuyCardInfo::PlaceSpecialDiseaseBox()
+{
+    const bool show = SpecialDiseaseRight && ckYBCZBR->isChecked();
+    chk_ybtsbz->setChecked(false);
+    chk_ybtsbz->setVisible(show);
+}
+
+void TfrmMZSF_BuyCardInfo::ShowWaiveCardFeeBox(int kind)
+{
+    const bool show = session::parameterValue(S("SF_JKSFMSKF"), S("N")).trimmed() == u"Y" && session::gSiteHospitalId.trimmed() == u"970458"
+                      && kind == 1;
+    CBMSKF->setVisible(show);
+    if (!show)
+        CBMSKF->setChecked(false);
+}
+
+bool TfrmMZSF_BuyCardInfo::FocusNextFromIni(const QString& caption)
+{
+    const ini::IniFile ini(workstation::filePath(S("mzjksetfocus.INI")));
+    const QString target = ini.readString(S("GOTO"), caption, S("N"));
+    const QString name = ini.readString(S("CAPTION-OBJECT"), target, S("N"));
+    if (name.trimmed().toUpper() == u"N")
+        return false;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->objectName().toUpper() == name.trimmed().toUpper()) {
+            w->setFocus();
+            return true;
+        }
+    return true;
+}
+
+QWidget* TfrmMZSF_BuyCardInfo::control(const QString& name) const { return name.isEmpty() ? nullptr : findChild<QWidget*>(name); }
+
+void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
+{
+    struct Step {
+        QWidget* from;
+        const char* caption;
+        QWidget* to;
+    };
+    const Step steps[] = {{edBRXM00, "建卡病人姓名", edBRXB00},   {edBRXB00, "性别", edBRCSRQ},       {edBRCSRQ, "出生日期", edBRLL00_2},
+                          {edBRBLH0, "病 历 号", edBRFBMC},       {edBRFBMC, "费    别", edYBZXMC}, {edYBZXMC, "投保类别", edBRZJLX},
+                          {edBRZJLX, "证件类型", edBRZJBH},       {edBRZJBH, "证件号码", edBRMZ00}, {edBRMZ00, "民    族", edBRZY00},
+                          {edBRZY00, "职    业", edBRHYZK},       {edBRXX00, "血型", edBRHYZK},     {edBRHYZK, "婚姻状况", edBRZTQK},
+                          {edBRJKQK, "健康状况", edBRZTQK},       {edBRZTQK, "职退情况", edBRDYFW}, {edBRDYFW, "地域范围", edBRGJ00},
+                          {edBRGJ00, "国    籍", edBRDZSF},       {edBRYB00, "邮      编", edBRDZSF}, {edBRDZSF, "地址(省)", edBRDZS0},
+                          {edBRDZS0, "市(县区)", edBRDZZ0},       {edBRDZZ0, "镇(乡、办事处)", edBRJTDZ}, {edBRJTDZ, "村(居委会)", edBRDH00},
+                          {edBRDH00, "家庭电话", edTYDWMC},       {edTYDWMC, "单位名称", edBRLXXM}, {edBRLXXM, "联 系 人", edBRLXDH},
+                          {edBRLXDH, "联系电话", edBRLXDZ},       {edBRLXGX, "关    系", edBRLXDZ}, {edBRLXDZ, "联系地址", ChkboxYD},
+                          {ChkboxYD, "优待", edJG0000},           {edJG0000, "籍    贯", edYJJE00}, {edTSSXLB, "其他属性", edYJJE00},
+                          {edMRN000, "病 案 号", edYJJE00},       {edBRLX00, "病人类型", edBRLXXM}};
+    if (field == edBRLL00_2) {
+        (edBRYY00_2->isVisible() ? static_cast<QWidget*>(edBRYY00_2) : edBRBLH0)->setFocus();
+        return;
+    }
+    if (field == edBRYY00_2) {
+        (edBRTT00_2->isVisible() ? static_cast<QWidget*>(edBRTT00_2) : edBRBLH0)->setFocus();
+        return;
+    }
+    if (field == edBRTT00_2) {
+        edBRBLH0->setFocus();
+        return;
+    }
+    if (field == edYJJE00) {
+        if (session::parameterValue(S("SF_SFXMYBJK")).trimmed() == u"Y" && ckGetBLF000->isVisible())
+            ckGetBLF000->setFocus();
+        else if (BtnConfirm->isEnabled())
+            BtnConfirm->setFocus();
+        return;
+    }
+    if (field == ckGetBLF000) {
+        BtnConfirm->setFocus();
+        return;
+    }
+    for (const Step& s : steps)
+        if (s.from == field) {
+            if (!FocusNextFromIni(S(s.caption)))
+                s.to->setFocus();
+            return;
+        }
+    focusNextChild();
+}
+
+bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    // The edit inside a date picker or a list speaks for its field.
+    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
+        w = w->parentWidget();
+        watched = w;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const auto leaving = [](shell::TInputEditBDE* lookup) { return !lookup->popup() || !lookup->popup()->isVisible(); };
+        if (watched == EditZCMC && leaving(EditZCMC))
+            ui::guard(this, [&] { addressChosen(); });
+        else if (watched == edEditDYFW && leaving(edEditDYFW))
+            ui::guard(this, [&] { areaChosen(); });
+        else if (watched == edBRBLH0)
+            ui::guard(this, [&] { edBRBLH0Exit(); });
+        else if (watched == edYJJE00 && !edYJJE00->text().trimmed().isEmpty())
+            interfaces::SendVoiceShow(S("4"), edYJJE00->text().trimmed());
+        else if (watched == edBRXM00)
+            interfaces::SendVoiceShow(S("2"), S(" "));
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn && watched == edYJJE00)
+        interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->currentText());
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == edBRXM00 && (key->text() == u"[" || key->text() == u"]"))
+        return true;
+    if ((watched == edBRLL00_2 || watched == edBRYY00_2 || watched == edBRTT00_2) && !key->text().isEmpty() && !enter
+        && !key->text().at(0).isDigit() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete)
+        return true;
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+        QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
+        for (int i = 0; i < 4; ++i)
+            if (watched == levels[i]) {
+                ui::guard(this, [&] { pickAddress(i + 1, levels[i]); });
+                return true;
+            }
+        if (watched == edBRDYFW) {
+            ui::guard(this, [&] { pickArea(); });
+            return true;
+        }
+        if (watched == edTYDWMC) {
+            ui::guard(this, [&] { pickUnit(); });
+            return true;
+        }
+    }
+    if (!enter || !w)
+        return false;
+    if (watched == EditZCMC || watched == edEditDYFW)
+        return false;
+    ui::guard(this, [&] {
+        if (watched == edBRBLH0)
+            edBRBLH0Enter();
+        enterFrom(w);
+    });
+    return true;
+}
+
+void TfrmMZSF_BuyCardInfo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+CardIssueForm TfrmMZSF_BuyCardInfo::form() const
+{
+    CardIssueForm f;
+    f.insuredKind = ckYBCZBR->isChecked();
+    f.insuredFlag = InsuredFlag;
+    f.insuranceExtras = InsuranceExtras;
+    f.staffTag = Tag;
+    f.selfPayInsuredPending = SelfPayInsuredPending;
+    f.name = edBRXM00->text();
+    f.sex = edBRXB00->currentText();
+    f.birthDate = edBRCSRQ->date();
+    f.openedDate = dtptemp->date();
+    f.years = edBRLL00_2->text();
+    f.months = edBRYY00_2->text();
+    f.days = edBRTT00_2->text();
+    f.monthsShown = edBRYY00_2->isVisible();
+    f.recordNo = edBRBLH0->text();
+    f.caseRecordNo = edMRN000->text();
+    f.feeClass = edBRFBMC->currentText().trimmed();
+    f.feeClassListed = inList(edBRFBMC);
+    f.feeClassId = edBRFBMC->Values.value(edBRFBMC->findText(f.feeClass)).toLongLong();
+    f.insuranceCategory = edYBZXMC->text();
+    f.certKind = edBRZJLX->currentText();
+    f.certNo = edBRZJBH->text();
+    f.nation = edBRMZ00->currentText();
+    f.nationality = edBRGJ00->text();
+    f.occupation = edBRZY00->currentText();
+    f.marital = edBRHYZK->currentText();
+    f.workState = edBRZTQK->currentText();
+    f.area = edBRDYFW->text();
+    f.province = edBRDZSF->text();
+    f.city = edBRDZS0->text();
+    f.town = edBRDZZ0->text();
+    f.detail = edBRJTDZ->text();
+    f.postcode = edBRYB00->text();
+    f.homePhone = edBRDH00->text();
+    f.unitName = edTYDWMC->text();
+    f.unitId = edTYDWID->text();
+    f.contactName = edBRLXXM->text();
+    f.contactPhone = edBRLXDH->text();
+    f.contactAddress = edBRLXDZ->text();
+    f.contactRelation = edBRLXGX->text();
+    f.bloodType = edBRXX00->currentText();
+    f.health = edBRJKQK->text();
+    f.patientType = edBRLX00->currentText();
+    f.insCardNo = edYBICKH->text();
+    f.insPersonId = edYBH000->text();
+    f.otherAttribute = edTSSXLB->currentText();
+    f.nativePlace = edJG0000->text();
+    f.preferential = ChkboxYD->isChecked();
+    f.specialDisease = chk_ybtsbz->isChecked();
+    f.specialDiseaseShown = chk_ybtsbz->isVisible();
+    f.specialDiseaseRight = SpecialDiseaseRight;
+    f.accountClass = edJFLBMC->currentText().trimmed();
+    f.accountClassListed = inList(edJFLBMC);
+    f.deposit = edYJJE00->text();
+    f.payKind = rbYHZZ00->isChecked() ? PayKind::Transfer : rbZZFS->isChecked() ? PayKind::BankCard : rbDZQB->isChecked() ? PayKind::Wallet : PayKind::Cash;
+    f.accountNo = edZPH000->text();
+    f.bank = edZPYH00->text();
+    f.transferUnit = edZZDW00->currentText();
+    f.waiveCardFee = CBMSKF->isChecked();
+    f.warningLimit = edBJJE00->text();
+    f.stopLimit = edTYJE00->text();
+    f.arrears = edYXQFJE->text();
+    f.receiptSerial = edYJJPJH->text();
+    f.buyCard = ckBuyCard->isChecked();
+    f.buyCardVisible = ckBuyCard->isVisible();
+    f.buyCardEnabled = ckBuyCard->isEnabled();
+    f.useInsuranceCard = rbSYYBK->isChecked();
+    f.recordBookFee = ckGetBLF000->isChecked();
+    f.blacklist = CBHMDBR->isChecked();
+    f.walletBalance = edDZQBYE->isVisible() ? edDZQBYE->text() : QString();
+    return f;
+}
+
+void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
+{
+    db::Connection& db = hisDb();
+    ui::DialogAsk ask(this);
+    interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->currentText());
+    CardIssueForm f = form();
+    common::CheckRequiredControls(this, S("0"), f.requiredEmpty);
+    WindowDesk desk([this]() -> std::optional<Money> {
+        if (!ReadWalletBalance(1))
+            return std::nullopt;
+        return Money::parse(edDZQBYE->text().trimmed());
+    });
+    const CheckOutcome check = CheckCardIssue(db, ask, desk, m_settings, f);
+    if (f.payKind == PayKind::Wallet && !f.walletBalance.isEmpty() && edDZQBYE->text().isEmpty())
+        edDZQBYE->setText(f.walletBalance);
+    edBRZJLX->setCurrentText(f.certKind);
+    edYJJPJH->setText(f.receiptSerial);
+    const std::initializer_list<std::pair<QLineEdit*, QString>> filled = {
+        {edBRLL00_2, f.years}, {edBRYY00_2, f.months}, {edBRTT00_2, f.days}, {edYJJE00, f.deposit},
+        {edBJJE00, f.warningLimit}, {edTYJE00, f.stopLimit}, {edYXQFJE, f.arrears}};
+    for (const auto& [edit, value] : filled)
+        if (edit->text().trimmed().isEmpty()) {
+            const QSignalBlocker b(edit);
+            edit->setText(value);
+        }
+    if (!check.passed) {
+        if (!check.shown)
+            ui::message(this, check.caption, check.text, check.icon);
+        if (QWidget* w = control(check.focus))
+            w->setFocus();
+        return;
+    }
+    edBRBLH0->setText(f.recordNo);
+
+    BtnConfirm->setEnabled(false);
+    CardIssueInput input;
+    const auto reopen = [this] { BtnConfirm->setEnabled(true); };
+    if (rbSYYBK->isChecked() && session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() != u"Y") {
+        QString kind;
+        if (!interfaces::ReadIcCard(S("2"), kind)) {
+            edICKH00->setText(S("0"));
+            edKL0000->clear();
+            ui::message(this, S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), ui::Icon::Question);
+            return reopen();
+        }
+        const QString card = interfaces::gCardNo.trimmed();
+        const db::Row stock = db.query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"), {{S("kh"), card}}).first();
+        if (stock.integer(u"num") == 0 || stock.str(u"ZT0000").trimmed() != u"0") {
+            input.insuranceCard = InsuranceCardIntoStock{card, interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
+        } else if (!ask.yes(S("系统提示"), S("医保卡号:") + card + S("已入库登记,是否继续?"))) {
+            return reopen();
+        }
+        input.cardNo = card;
+        input.password.clear();
+    } else if (rbSYYBK->isChecked() && m_insuranceCard) {
+        input.cardNo = m_insuranceCard->cardNo;
+        if (!m_insuranceCard->kind.isEmpty())
+            input.insuranceCard = m_insuranceCard;
+    }
+    if (ckBuyCard->isChecked()) {
+        TfrmZYSF_CardBuy dialog(this);
+        if (ui::runModal(dialog) != QDialog::Accepted) {
+            edICKH00->setText(S("0"));
+            edKL0000->clear();
+            return reopen();
+        }
+        input.cardNo = dialog.edICKH00_1->text().trimmed();
+        input.password = dialog.edKL0000_1->text();
+        if (m_settings.citizenCardRefused && !m_railway && m_settings.healthCardPrefixLen > 0
+            && input.cardNo.left(m_settings.healthCardPrefixLen) == m_settings.healthCardPrefix) {
+            ui::message(this, session::appTitle(), S("该卡类型为市民卡,不能在此处进行建卡登记！"), ui::Icon::Warning);
+            return reopen();
+        }
+    }
+    edICKH00->setText(input.cardNo);
+    if (m_photo) {
+        m_photo->seek(0);
+        input.photo = m_photo->readAll();
+    }
+    CardIssueOutcome out;
+    try {
+        out = SaveCardIssue(db, ask, f, input);
+    } catch (const std::exception& e) {
+        common::ShowDbError(S("非法操作"), S("病人首页登记出现未知的错误,请稍侯再试!"),
+                            S("执行存储过程SP_SF_BRXX00_REG000失败,") + QString::fromUtf8(e.what()));
+        return reopen();
+    }
+    if (!out.saved) {
+        if (!out.shown)
+            ui::ShowMessageForm(S("操作失败"), out.message, out.detail);
+        return reopen();
+    }
+    afterSave(out, input);
+}
+
+void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssueInput& input)
+{
+    DepositDocNo = out.depositDocNo;
+    const CardIssueForm f = form();
+    // The lists are their own saves, after this one.
+    if (session::parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y" && CBHMDBR->isChecked())
+        common::SaveBlacklistEntry(QString::number(out.patientId), f.name.trimmed(), f.sex, S("1"));
+    if (SelfPayInsuredPending && !ckYBCZBR->isChecked()) {
+        common::SaveSelfPayInsuredEntry(QString::number(out.patientId), f.name.trimmed(), f.sex, S("1"), S("ADD"));
+        SelfPayInsuredPending = false;
+    }
+    Tag = -1;
+    common::gCardFormAmount = Money();
+    if (Money::parse(f.deposit.trimmed()).value_or(Money()) > Money())
+        shell::ShowNotBuilt(S("打印病人预交金收据"));
+    if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
+        const int templateId = session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt();
+        const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
+        const bool ticked = ck_sfdyblb->isVisible() ? ck_sfdyblb->isChecked() : ckGetBLF000->isChecked();
+        if (templateId >= 1) {
+            shell::ShowNotBuilt(S("打印病历首页(模板)"));
+        } else if (format == u"1") {
+            if (ticked)
+                slips::PrintFirstPageOverprint({f.recordNo.trimmed(), f.name.trimmed(), f.sex, f.years, f.marital, f.occupation, f.unitName});
+        } else if (format != u"2") {
+            shell::ShowNotBuilt(S("打印门诊病历本"));
+        } else if (ticked) {
+            shell::ShowNotBuilt(S("打印病历首页"));
+        }
+    }
+    m_photo.reset();
+    if (session::parameterValue(S("SF_YBBRJKXXSFSC"), S("N")).trimmed() == u"Y" && ckYBCZBR->isChecked() && input.cardNo != u"0") {
+        ui::DialogAsk ask(this);
+        interfaces::SubmitCitizenInfo(ask, hisDb(), input.cardNo, 0);
+    }
+    BtnConfirm->setEnabled(true);
+    BtnYDSBK->setEnabled(true);
+    close();
+}
+
+} // namespace his::cards

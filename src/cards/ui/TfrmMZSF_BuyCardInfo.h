@@ -1,0 +1,136 @@
+#pragma once
+
+#include "cards/engine/CardIssue.h"
+#include "shell/Commands.h"
+
+#include <QTemporaryFile>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace his::shell {
+class TInputEditBDE;
+}
+namespace his::ui {
+class TExpandComboBox;
+}
+
+namespace his::cards {
+
+// "门诊病人建卡登记": a new outpatient with his card, account and opening deposit. The checks and
+// the save are CardIssue's; the window reads the cards, asks and shows.
+class TfrmMZSF_BuyCardInfo : public QWidget, public shell::CommandWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_BuyCardInfo(QWidget* parent = nullptr);
+    ~TfrmMZSF_BuyCardInfo() override;
+
+    bool applySetup(const shell::SetupCall& call) override;
+    void SetMode(const QString& mode);
+    void BtnConfirmClick();
+    const QString& mode() const { return Mode; }
+    // The form as the checks and the save read it.
+    CardIssueForm form() const;
+
+    // top bar
+    QRadioButton *ckFYBCZ, *ckYBCZBR, *ckFZBR;
+    QPushButton* BtnYDSBK;
+    // 病人基本信息(&A)
+    QLabel *lbBRXM00, *lbBRXB00;
+    QLineEdit* edBRXM00;
+    QComboBox* edBRXB00;
+    QDateEdit* edBRCSRQ;
+    QDateEdit* dtptemp;
+    QLineEdit *edBRLL00_2, *edBRYY00_2, *edBRTT00_2;
+    QLabel *lbYY, *lbTT;
+    QLineEdit* edBRBLH0;
+    ui::TExpandComboBox* edBRFBMC;
+    shell::TInputEditBDE* edYBZXMC;
+    QComboBox *edBRZJLX, *edBRMZ00, *edBRHYZK, *edBRXX00, *edBRLX00;
+    ui::TExpandComboBox *edBRZY00, *edBRZTQK, *edTSSXLB;
+    QLineEdit *edBRZJBH, *edBRDYFW, *edBRGJ00, *edBRDZSF, *edBRDZS0, *edBRDZZ0, *edBRJTDZ, *edBRDH00, *edTYDWMC, *edTYDWID,
+        *edBRLXXM, *edBRLXDH, *edBRLXDZ, *edBRLXGX, *edBRJKQK, *edBRYB00, *edMRN000, *edYBICKH, *edYBH000, *edYBZHYE, *edJG0000;
+    QCheckBox *ChkboxYD, *chk_ybtsbz, *ckDZQBYE;
+    QLineEdit* edDZQBYE;
+    QPushButton* btnEDZ;
+    shell::TInputEditBDE *EditZCMC, *edEditDYFW;
+    // 病人账户信息(&G)
+    ui::TExpandComboBox* edJFLBMC;
+    QLineEdit* edYJJE00;
+    QRadioButton *rbCash00, *rbYHZZ00, *rbZZFS, *rbDZQB;
+    QLabel* lbZPH000;
+    QLineEdit *edZPH000, *edZPYH00, *edBJJE00, *edTYJE00, *edYXQFJE;
+    ui::TExpandComboBox* edZZDW00;
+    QCheckBox* CBMSKF;
+    // bottom bar
+    QLineEdit* edYJJPJH;
+    QCheckBox *ckBuyCard, *rbSYYBK, *ckGetBLF000, *CBHMDBR, *ck_sfdyblb;
+    QPushButton *BtnConfirm, *BtnCancel;
+    QLineEdit *edICKH00, *edKL0000;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+    void ckYBCZBRClick(QRadioButton* kind);
+    void readInsuredPatient();
+    void ClearPatientFields();
+    void edBRFBMCChange();
+    void rbCash00Click();
+    void btnEDZClick();
+    void ReadOtherPlaceSocialCard(bool show);
+    bool ReadWalletBalance(int show);
+    void edBRBLH0Enter();
+    void edBRBLH0Exit();
+    void birthDateChanged();
+    void ageChanged();
+    void pickAddress(int level, QLineEdit* field);
+    void addressChosen();
+    void pickArea();
+    void areaChosen();
+    void pickUnit();
+    void updateConfirm();
+    void PlaceSpecialDiseaseBox();
+    void ShowWaiveCardFeeBox(int kind);
+    QString InsuranceNameOfFeeClass(const QString& name);
+    bool FocusNextFromIni(const QString& caption);
+    void enterFrom(QWidget* field);
+    void afterSave(const CardIssueOutcome& out, const CardIssueInput& input);
+    QWidget* control(const QString& name) const;
+
+    QString Mode;
+    QString InsuredFlag = QStringLiteral("N");
+    std::array<QString, 6> InsuranceExtras;
+    QString RuralCoopCard = QStringLiteral("N");
+    qint64 FeeClassInsuranceId = -1;
+    int AddressLevel = 0;
+    std::array<QString, 3> AddressIds{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    bool SpecialDiseaseRight = false;
+    bool RecordFeeLocked = false;
+    bool SelfPayInsuredPending = false;
+    qint64 DepositDocNo = 0;
+    int Tag = 0;
+    CardIssueSettings m_settings;
+    bool m_shown = false;
+    bool m_ageEditing = false;
+    bool m_railway = false;   // the railway insurance exchange was chosen
+    // The insurance card read when the insured kind was chosen; put into the stock by the save.
+    std::optional<InsuranceCardIntoStock> m_insuranceCard;
+    // The identity card's photo of this read, kept until the save stores it with that patient.
+    std::unique_ptr<QTemporaryFile> m_photo;
+};
+
+} // namespace his::cards

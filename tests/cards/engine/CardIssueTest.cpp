@@ -1,0 +1,508 @@
+// The card desk's new patient: the checks in their order, the one save of patient, card, account,
+// deposit and wallet, the age edits, the record numbers and the card password's stored form.
+#include "cards/engine/CardIssue.h"
+#include "interfaces/engine/CardLibrary.h"
+#include "interfaces/engine/WalletPayment.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "support/EngineFixtures.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace his::cards {
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+// A wallet on the card in the reader: payments come off its balance.
+class WalletCardFake : public interfaces::CardLibrary {
+public:
+    int balanceFen = 50000;
+    int refuseWith = 0;
+    std::vector<int> purchases;
+    int readCard(const QString&, int, const QString&, const QString&, QString&, QString&) override { return 24; }
+    QString errorString(int code, const QString&, const QString&) override { return S("错误") + QString::number(code); }
+    int cardInfo(const QString&, int, QString&, int& fen) override
+    {
+        fen = balanceFen;
+        return 0;
+    }
+    int purchase(const QString&, int amountFen, const QString&, interfaces::WalletPurchase& out) override
+    {
+        if (refuseWith)
+            return refuseWith;
+        purchases.push_back(amountFen);
+        balanceFen -= amountFen;
+        out.JYHYE0 = balanceFen;
+        out.JYJSQ0 = int(purchases.size());
+        out.DZQBZH = S("QB001");
+        out.JYFJY0 = QString(30, u'0') + S("TERMINAL0001");
+        return 0;
+    }
+};
+
+// The station dies at the box that follows the card's debit.
+class DyingAsk : public Ask {
+public:
+    explicit DyingAsk(Ask& inner) : m_inner(inner) {}
+    Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons, Answer def) override
+    {
+        if (text.contains(S("电子钱包支付")))
+            throw std::runtime_error("station killed");
+        return m_inner.message(caption, text, icon, buttons, def);
+    }
+    std::optional<QString> input(const QString& c, const QString& p, const QString& i, bool pw) override
+    {
+        return m_inner.input(c, p, i, pw);
+    }
+
+private:
+    Ask& m_inner;
+};
+
+class Desk : public CardIssueDesk {
+public:
+    bool vip = true;
+    std::optional<Money> balance;
+    bool vipModuleRight(qint64) override { return vip; }
+    std::optional<Money> walletBalance() override { return balance; }
+};
+
+class CardIssueTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        session::gOperatorId = 1001;
+        session::gOperatorName = S("王收费");
+        session::gDepartmentId = 101;
+        session::gHospitalId = S("100001");
+        session::gEWalletLogDir = workstation::folder() + u'/';
+        interfaces::setCardLibrary(&wallet);
+        db::SaveScope save(db());
+        for (const auto& [id, name] : {std::pair{1, "自费"}, {3, "医保"}})
+            db().exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFYX00) VALUES (:id, :mc, 'Y')"), {{S("id"), id}, {S("mc"), S(name)}});
+        db().exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')"));
+        db().exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (990002, '诊疗卡', 5), (990001, '病历工本费', 1)"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('IC_SFDM', '990002', '999'), "
+                    "('SF_BLGBFSFXMBH', '990001', '999')"));
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '1001', 'Y', '7', '0000007', '0000001', '0000999')"));
+        for (const char* card : {"66919001", "66919002"})
+            db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, ICKLB0, ICKJE0) VALUES (:kh, :kh, 'CK', '0', '0', 10)"),
+                      {{S("kh"), S(card)}});
+        save.commit();
+        settings.nonCashMinimum = Money::fromYuan(100);
+    }
+    void TearDown() override
+    {
+        interfaces::setCardLibrary(nullptr);
+        EngineDbTest::TearDown();
+    }
+    // A self-paying first visit with a new card and 100.50 in cash.
+    CardIssueForm selfPaying()
+    {
+        CardIssueForm f;
+        f.name = S("赵建国");
+        f.sex = S("男");
+        f.birthDate = QDate(1980, 5, 6);
+        f.openedDate = QDate(2026, 12, 14);
+        f.years = S("46");
+        f.recordNo = S("A0001");
+        f.feeClassId = 1;
+        f.deposit = S("100.50");
+        f.province = S("芸台省");
+        f.homePhone = S("02088886666");
+        return f;
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toInt(); }
+    CardIssueOutcome save(const CardIssueForm& f, const CardIssueInput& in) { return SaveCardIssue(db(), ask, f, in); }
+
+    CardIssueSettings settings;
+    Desk desk;
+    WalletCardFake wallet;
+};
+
+// Each check in its order: the first one failing gives its words and the field for the focus.
+TEST_F(CardIssueTest, ChecksRefuseWithTheirWordsAndField)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CardIssueForm&, CardIssueSettings&)> change;
+        const char* text;
+        const char* focus;
+        const char* caption;
+    } cases[] = {
+        {"fee class not listed", [](auto& f, auto&) { f.feeClassListed = false; }, "请所输入的费别不是有效的费别,请重新输入!", "edBRFBMC", "提示"},
+        {"account class not listed", [](auto& f, auto&) { f.accountClassListed = false; }, "请所输入的不是有效的账户类别,请重新输入!", "edJFLBMC", "提示"},
+        {"insured without card", [](auto& f, auto&) { f.feeClass = S("医保"); }, "病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!", "edBRFBMC", "提示"},
+        {"no age", [](auto& f, auto&) { f.years.clear(); }, "年龄不能为空值，请重新输入", "edBRLL00_2", "提示"},
+        {"born tomorrow", [](auto& f, auto&) { f.birthDate = QDate(2026, 12, 15); }, "病人出生日期不能大于当前日期！", "edBRCSRQ", "提示"},
+        {"age left as opened", [](auto& f, auto& s) { s.ageRequired = true; f.birthDate = f.openedDate; }, "年龄未输入", "edBRCSRQ", "提示"},
+        {"negative age", [](auto& f, auto&) { f.years = S("-1"); f.months = S("3"); }, "年龄不能为负数，请重新输入", "edBRLL00_2", "提示"},
+        {"no area", [](auto& f, auto& s) { s.noDefaultArea = true; f.area.clear(); }, "地域范围不能为空，请重新输入", "edBRDYFW", "提示"},
+        {"deposit not a number", [](auto& f, auto&) { f.deposit = S("12a"); }, "您所输入的现金的金额应该是数值型数据!", "BtnConfirm", "提示"},
+        {"deposit below 0", [](auto& f, auto&) { f.deposit = S("-1"); }, "您所输入的预交金额不合法,请重新输入!", "edYJJE00", "提示"},
+        {"deposit over the limit", [](auto& f, auto& s) { s.depositLimit = Money::fromYuan(100); }, "交入的预交金超过限额,请重新输入!", "edYJJE00", "非法操作"},
+        {"required fields", [](auto& f, auto&) { f.requiredEmpty = S(" 职    业"); }, " 职    业  不能为空，请重新输入!", "", "提示"},
+        {"address", [](auto& f, auto& s) { s.addressRule = S("Y"); }, "病人详细地址不能为空！,请重新输入!", "edBRJTDZ", "非法操作"},
+        {"address and phone", [](auto& f, auto& s) { s.addressRule = S("YN"); f.detail = S("1号"); f.city = S("市"); f.town = S("镇"); f.homePhone.clear(); },
+         "病人详细地址和家庭电话不能为空！,请重新输入!", "edBRDH00", "非法操作"},
+        {"occupation", [](auto& f, auto& s) { s.addressRule = S("YNN"); }, "病人职业不能为空！,请输入!", "edBRZY00", "提示"},
+        {"province of nine characters", [](auto& f, auto& s) { s.addressRule = S("YNN"); f.occupation = S("工人"); f.province = S("一二三四五六七八九"); },
+         "病人的地址(省)字数不能小于10个字,请重新输入!", "edBRDZSF", "提示"},
+        {"minor without contact", [](auto& f, auto& s) { s.contactForMinors = true; f.years = S("12"); }, "请在‘家长或联系人’框里输入家长姓名!", "edBRLXXM", "提示"},
+        {"deposit without card", [](auto& f, auto&) { f.buyCard = false; }, "提示:本系统运行要求只有持卡病人才能交预交金,该病人有交预交金,请进行分配病人新卡号!", "ckBuyCard", "提示"},
+        {"transfer without number", [](auto& f, auto&) { f.payKind = PayKind::Transfer; }, "请输入转账号或支票号!", "edZPH000", "提示"},
+        {"transfer without bank", [](auto& f, auto&) { f.payKind = PayKind::Transfer; f.accountNo = S("ZP1"); }, "请输入开户银行或支票银行!", "edZPYH00", "提示"},
+        {"transfer without unit", [](auto& f, auto&) { f.payKind = PayKind::Transfer; f.accountNo = S("ZP1"); f.bank = S("工行"); }, "请输入转账单位!", "edZZDW00", "提示"},
+        {"bank card below the minimum", [](auto& f, auto&) { f.payKind = PayKind::BankCard; f.accountNo = S("6222"); f.deposit = S("99.99"); },
+         "银行卡或转账金额不能低于系统参数设置的最低限额 100元,请重新输入!", "edYJJE00", "系统提示"},
+        {"wallet short", [](auto& f, auto&) { f.payKind = PayKind::Wallet; f.walletBalance = S("100.49"); }, "电子钱包余额不足!", "BtnConfirm", "提示"},
+        {"no opening deposit", [](auto& f, auto&) { f.deposit = S("0.99"); }, "请先交足够的预交金额后,再进行本操作!", "edYJJE00", "系统提示"},
+        {"unit name required", [](auto& f, auto& s) { s.unitRequiredFeeClasses = S("5,1"); }, "病人费别为[自费] 建卡时,单位名称不能为空！", "edTYDWMC", "提示"},
+    };
+    for (const Case& c : cases) {
+        CardIssueForm f = selfPaying();
+        CardIssueSettings s = settings;
+        c.change(f, s);
+        const CheckOutcome o = CheckCardIssue(db(), ask, desk, s, f);
+        EXPECT_FALSE(o.passed) << c.name;
+        EXPECT_EQ(o.text, S(c.text)) << c.name;
+        EXPECT_EQ(o.focus, S(c.focus)) << c.name;
+        EXPECT_EQ(o.caption, S(c.caption)) << c.name;
+    }
+}
+
+// A form that passes gets its blanks filled; a deposit-free fee class and a unit patient pass the
+// deposit rule; "*" becomes a new record number.
+TEST_F(CardIssueTest, APassingFormIsCompletedAndExemptionsHold)
+{
+    CardIssueForm f = selfPaying();
+    f.certKind.clear();
+    f.receiptSerial.clear();
+    f.recordNo = S("*");
+    const CheckOutcome o = CheckCardIssue(db(), ask, desk, settings, f);
+    ASSERT_TRUE(o.passed) << o.text.toStdString();
+    EXPECT_EQ(f.certKind, S("身份证"));
+    EXPECT_EQ(f.receiptSerial, S("0"));
+    EXPECT_EQ(f.arrears, S("0"));
+    EXPECT_EQ(f.months, S("0"));
+    EXPECT_TRUE(f.recordNo.startsWith(u'*') && f.recordNo.size() > 1) << f.recordNo.toStdString();
+
+    CardIssueForm exempt = selfPaying();
+    exempt.deposit = S("0");
+    exempt.buyCard = false;
+    exempt.feeClassId = 13;
+    CardIssueSettings s = settings;
+    s.depositFreeFeeClasses = S("3,5");
+    EXPECT_FALSE(CheckCardIssue(db(), ask, desk, s, exempt).passed) << "13 is not in 3,5";
+    exempt.feeClassId = 5;
+    EXPECT_TRUE(CheckCardIssue(db(), ask, desk, s, exempt).passed);
+
+    desk.vip = false;
+    CardIssueForm vip = selfPaying();
+    const CheckOutcome refused = CheckCardIssue(db(), ask, desk, settings, vip);
+    EXPECT_FALSE(refused.passed);
+    EXPECT_TRUE(refused.shown) << "the right check showed its own words";
+}
+
+// A short phone number is asked about once; No ends the click.
+TEST_F(CardIssueTest, AShortPhoneIsAskedAbout)
+{
+    settings.phoneCheck = S("M");
+    CardIssueForm f = selfPaying();
+    f.homePhone = S("8888");
+    ask.answer(Answer::No);
+    EXPECT_FALSE(CheckCardIssue(db(), ask, desk, settings, f).passed);
+    EXPECT_EQ(ask.last().text, S("提示：病人信息里的电话号码小于8位，是否继续"));
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(CheckCardIssue(db(), ask, desk, settings, f).passed);
+}
+
+// Self-paying with 100.50 in cash: the patient, card "1" with its owner and no password, the
+// account with its limits, the card and record-book fees as an open bill, the deposit row and the
+// receipt book moved on.
+TEST_F(CardIssueTest, ASelfPayingPatientWithACashDeposit)
+{
+    CardIssueForm f = selfPaying();
+    f.warningLimit = S("20");
+    f.stopLimit = S("10");
+    f.receiptSerial = S("0000007");
+    CardIssueInput in;
+    in.cardNo = S("66919001");
+    const CardIssueOutcome out = save(f, in);
+    ASSERT_TRUE(out.saved) << out.message.toStdString() << out.detail.toStdString();
+    ASSERT_GT(out.patientId, 0);
+    const db::Row p = db().query(S("SELECT BRXM00, BRBLH0, FBBH00, BRCSRQ, BRZJLX FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), out.patientId}}).first();
+    EXPECT_EQ(p.str(u"BRXM00"), S("赵建国"));
+    EXPECT_EQ(p.str(u"BRBLH0"), S("A0001"));
+    EXPECT_EQ(p.integer(u"FBBH00"), 1);
+    EXPECT_EQ(p.str(u"BRCSRQ"), S("19800506"));
+    const db::Row c = db().query(S("SELECT ZT0000, BRID00, ICKWMM, ICKMMH, ICKMM0 FROM IC_YHXX00 WHERE ICKH00 = '66919001'")).first();
+    EXPECT_EQ(c.str(u"ZT0000"), S("1"));
+    EXPECT_EQ(c.integer(u"BRID00"), out.patientId);
+    EXPECT_EQ(c.str(u"ICKWMM"), S("Y"));
+    EXPECT_TRUE(c.str(u"ICKMMH").isEmpty() && c.str(u"ICKMM0").isEmpty());
+    const db::Row a = db().query(S("SELECT ZYE000, XJYE00, ZZYE00, BJJE00, ZHTYJE, YXQFJE FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"),
+                                 {{S("id"), out.patientId}}).first();
+    EXPECT_EQ(a.money(u"ZYE000").toString(2), S("100.50"));
+    EXPECT_EQ(a.money(u"XJYE00").toString(2), S("100.50"));
+    EXPECT_EQ(a.money(u"ZZYE00").toString(2), S("0.00"));
+    EXPECT_EQ(a.money(u"BJJE00").toString(2), S("20.00"));
+    EXPECT_EQ(a.money(u"ZHTYJE").toString(2), S("10.00"));
+    const db::Row d = db().query(S("SELECT JFJE00, ZFFS00, ZFFSMC, BRID00 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), out.depositDocNo}}).first();
+    EXPECT_EQ(d.money(u"JFJE00").toString(2), S("100.50"));
+    EXPECT_EQ(d.integer(u"ZFFS00"), 1);
+    EXPECT_EQ(d.str(u"ZFFSMC"), S("现金"));
+    EXPECT_EQ(db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")).toString(), S("0000008"));
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.BRID00 = :id AND b.JZDH00 = 0"),
+                    {{S("id"), out.patientId}}),
+              2)
+        << "card fee and record-book fee";
+}
+
+// The card password is kept only as a salted one-way hash; the same password hashes differently.
+TEST_F(CardIssueTest, TheCardPasswordIsAOneWayHash)
+{
+    CardIssueInput in;
+    in.cardNo = S("66919002");
+    in.password = S("123456");
+    ASSERT_TRUE(save(selfPaying(), in).saved);
+    const db::Row c = db().query(S("SELECT ICKMMH, ICKWMM, ICKMM0 FROM IC_YHXX00 WHERE ICKH00 = '66919002'")).first();
+    const QString stored = c.str(u"ICKMMH");
+    EXPECT_FALSE(stored.contains(S("123456")));
+    EXPECT_EQ(c.str(u"ICKWMM"), S("N"));
+    EXPECT_TRUE(c.str(u"ICKMM0").isEmpty());
+    EXPECT_TRUE(VerifyCardPassword(stored, false, S("123456")));
+    EXPECT_FALSE(VerifyCardPassword(stored, false, S("123457")));
+    EXPECT_NE(HashCardPassword(S("123456")), HashCardPassword(S("123456")));
+    EXPECT_TRUE(HashCardPassword(S("  ")).isEmpty());
+    EXPECT_TRUE(VerifyCardPassword(QString(), true, QString()));
+}
+
+// An insured patient read from the insurance client, his insurance card put into the stock as the
+// visit card, paying by transfer; a bank-card deposit books to the transfer balance too.
+TEST_F(CardIssueTest, AnInsuredPatientWithHisInsuranceCardAndATransfer)
+{
+    CardIssueForm f = selfPaying();
+    f.insuredKind = true;
+    f.insuredFlag = S("Y");
+    f.feeClass = S("医保");
+    f.feeClassId = 3;
+    f.insCardNo = S("YB0012345");
+    f.insPersonId = S("440101198001010011");
+    f.insuranceCategory = S("职工医保");
+    f.insuranceExtras = {S("01"), S("440100"), S("11"), S("在职"), S("Y"), S("1234567890123456")};
+    f.useInsuranceCard = true;
+    f.buyCard = false;
+    f.payKind = PayKind::Transfer;
+    f.accountNo = S("ZP001");
+    f.bank = S("工商银行");
+    f.transferUnit = S("华南电力公司");
+    f.deposit = S("500");
+    ASSERT_TRUE(CheckCardIssue(db(), ask, desk, settings, f).passed);
+    CardIssueInput in;
+    in.cardNo = S("YB0012345");
+    in.insuranceCard = InsuranceCardIntoStock{S("YB0012345"), S("CHIP0012345"), S("SLE4442")};
+    const CardIssueOutcome out = save(f, in);
+    ASSERT_TRUE(out.saved) << out.message.toStdString() << out.detail.toStdString();
+    const db::Row c = db().query(S("SELECT ZT0000, ICKLB0, KMH000, ICKNBH, BRID00 FROM IC_YHXX00 WHERE ICKH00 = 'YB0012345'")).first();
+    EXPECT_EQ(c.str(u"ZT0000"), S("1"));
+    EXPECT_EQ(c.str(u"ICKLB0"), S("2"));
+    EXPECT_EQ(c.str(u"KMH000"), S("YB0012345"));
+    EXPECT_EQ(c.str(u"ICKNBH"), S("CHIP0012345"));
+    EXPECT_EQ(c.integer(u"BRID00"), out.patientId);
+    const db::Row p = db().query(S("SELECT YBKH00, YBID00, FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), out.patientId}}).first();
+    EXPECT_EQ(p.str(u"YBKH00"), S("YB0012345"));
+    EXPECT_EQ(p.str(u"YBID00"), S("440101198001010011"));
+    EXPECT_EQ(p.integer(u"FBBH00"), 3);
+    const db::Row a = db().query(S("SELECT XJYE00, ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :id"), {{S("id"), out.patientId}}).first();
+    EXPECT_EQ(a.money(u"XJYE00").toString(2), S("0.00"));
+    EXPECT_EQ(a.money(u"ZZYE00").toString(2), S("500.00"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZFFS00 FROM SF_BRJFB0 WHERE DJH000 = :d"), {{S("d"), out.depositDocNo}}).toInt(), 2);
+}
+
+// A wallet deposit: the card is debited in fen inside the save, journalled with the deposit's
+// document, and its recovery record is gone after the commit.
+TEST_F(CardIssueTest, AWalletDeposit)
+{
+    CardIssueForm f = selfPaying();
+    f.payKind = PayKind::Wallet;
+    f.walletBalance = S("500");
+    ASSERT_TRUE(CheckCardIssue(db(), ask, desk, settings, f).passed);
+    CardIssueInput in;
+    in.cardNo = S("66919001");
+    ask.answer(Answer::Ok);
+    const CardIssueOutcome out = save(f, in);
+    ASSERT_TRUE(out.saved) << out.message.toStdString();
+    EXPECT_EQ(wallet.purchases, std::vector<int>{10050});
+    EXPECT_EQ(db().queryValue(S("SELECT JYJE00 FROM SF_DZQBLS WHERE DJH000 = :d"), {{S("d"), QString::number(out.depositDocNo)}}).toString(),
+              S("10050"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZFFS00 FROM SF_BRJFB0 WHERE DJH000 = :d"), {{S("d"), out.depositDocNo}}).toInt(), 18);
+    EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+}
+
+// Failures after the stock step or the procedure leave no row: a duplicate record number refused by
+// the procedure takes the insurance card's stock row back; a refused wallet debit takes the patient back.
+TEST_F(CardIssueTest, AFailureLeavesNoRow)
+{
+    {
+        db::SaveScope seed(db());
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00) VALUES (900, 'A0001', '钱一')"));
+        seed.commit();
+    }
+    CardIssueInput in;
+    in.cardNo = S("YB0099");
+    in.insuranceCard = InsuranceCardIntoStock{S("YB0099"), S("CHIP99"), S("SLE4442")};
+    CardIssueOutcome out = save(selfPaying(), in);
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(out.message, S("病人病历号已经存在,请重新输入!"));
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM IC_YHXX00 WHERE ICKH00 = 'YB0099'")), 0);
+
+    CardIssueForm f = selfPaying();
+    f.recordNo = S("A0002");
+    f.payKind = PayKind::Wallet;
+    wallet.refuseWith = 27;
+    CardIssueInput card;
+    card.cardNo = S("66919001");
+    ask.answer(Answer::Ok).answer(Answer::Ok);
+    out = save(f, card);
+    EXPECT_FALSE(out.saved);
+    EXPECT_TRUE(out.shown);
+    EXPECT_EQ(ask.last().text, S("电子钱包扣费不成功!操作失败"));
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRBLH0 = 'A0002'")), 0);
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_BRJFB0")), 0);
+    EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = '66919001'")).toString(), S("0"));
+}
+
+// The station dies after the card was debited and before the commit: nothing of the save stays,
+// the recovery record does, and the next start tells the cashier to give the money back.
+TEST_F(CardIssueTest, AWalletDebitCutOffByAKillIsRecovered)
+{
+    CardIssueForm f = selfPaying();
+    f.payKind = PayKind::Wallet;
+    CardIssueInput in;
+    in.cardNo = S("66919001");
+    DyingAsk dying(ask);
+    EXPECT_THROW(SaveCardIssue(db(), dying, f, in), std::runtime_error);
+    EXPECT_EQ(wallet.purchases, std::vector<int>{10050});
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_BRXXB0")), 0);
+    interfaces::WalletRecovery recovery;
+    ASSERT_EQ(recovery.records().size(), 1);
+
+    ask.answer(Answer::Ok);
+    EXPECT_TRUE(recovery.recover(ask, db(), 1001, S("王收费")));
+    EXPECT_TRUE(ask.last().text.endsWith(S("已经扣了电子钱包帐户金额: 100.50元,而该病人的建卡登记未保存,请将该笔金额退还病人！")))
+        << ask.last().text.toStdString();
+    EXPECT_TRUE(recovery.records().isEmpty());
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_BRZHXX")), 0) << "no account credited for a patient who does not exist";
+}
+
+// The photo goes with the patient of the read, and only with him.
+TEST_F(CardIssueTest, ThePhotoLandsWithThatPatientOnly)
+{
+    CardIssueInput first;
+    first.cardNo = S("66919001");
+    first.photo = QByteArray("\xFF\xD8jpeg-of-zhao", 14);
+    const CardIssueOutcome a = save(selfPaying(), first);
+    ASSERT_TRUE(a.saved);
+    CardIssueForm other = selfPaying();
+    other.recordNo = S("A0003");
+    other.name = S("孙丽");
+    CardIssueInput second;
+    second.cardNo = S("66919002");
+    const CardIssueOutcome b = save(other, second);
+    ASSERT_TRUE(b.saved);
+    const db::ResultSet photos = db().query(S("SELECT BRID00, EPHOTO FROM BM_BRZPXX"));
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(photos.first().integer(u"BRID00"), a.patientId);
+    EXPECT_EQ(QByteArray::fromBase64(photos.first().str(u"EPHOTO").toLatin1()), first.photo);
+}
+
+// A patient without a card is saved with card "0" and still found by the id the save returns.
+TEST_F(CardIssueTest, APatientWithoutACardIsFound)
+{
+    CardIssueForm f = selfPaying();
+    f.buyCard = false;
+    f.deposit = S("0");
+    const CardIssueOutcome out = save(f, CardIssueInput{});
+    ASSERT_TRUE(out.saved);
+    EXPECT_GT(out.patientId, 0);
+    EXPECT_EQ(out.depositDocNo, 0);
+    EXPECT_EQ(db().queryValue(S("SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), out.patientId}}).toString(), S("赵建国"));
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM IC_YHXX00 WHERE BRID00 = :id"), {{S("id"), out.patientId}}), 0);
+}
+
+// The later card windows call the procedure with fewer parameters: the rest take their defaults.
+TEST_F(CardIssueTest, TheProcedureTakesShorterCalls)
+{
+    db::SaveScope scope(db());
+    db::StoredProc p(db(), S("SP_SF_BRXX00_REG000"));
+    p.set(S("AS_BRBLH0"), S("B0001"));
+    p.set(S("AS_BRXM00"), S("周八"));
+    p.set(S("AS_BRXB00"), S("女"));
+    p.set(S("AS_FBMC00"), S("自费"));
+    p.set(S("PCOMMIT"), S("Y"));
+    p.execProc();
+    ASSERT_TRUE(p.str(S("AS_YHMSG0")).trimmed().isEmpty()) << p.str(S("AS_YHMSG0")).toStdString();
+    scope.commit();
+    const qint64 id = p.integer(S("AD_BRID00"));
+    const db::Row r = db().query(S("SELECT BRZJLX, BRLX00, TSSXMC, YGBH00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), id}}).first();
+    EXPECT_EQ(r.str(u"BRZJLX"), S("身份证"));
+    EXPECT_EQ(r.str(u"BRLX00"), S("初诊"));
+    EXPECT_TRUE(r.isNull(u"YGBH00"));
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), id}}), 1);
+    EXPECT_EQ(p.integer(S("AD_PJH000")), 0) << "no deposit, no payment row";
+}
+
+// The age edits and the birth date: 1 year and 13 months are 760 days back, and that date reads
+// 2 years, 1 month and 1 day.
+TEST(CardIssueAge, AgeAndBirthDateFollowEachOther)
+{
+    const QDate today(2026, 12, 14);
+    struct Case {
+        const char *years, *months, *days;
+        qint64 back;
+        AgeParts age;
+    } cases[] = {
+        {"1", "13", "0", 760, {2, 1, 1}},
+        {"0", "0", "5", 5, {0, 0, 6}},
+        {"30", "", "x", 10957, {30, 0, 13}},
+    };
+    for (const Case& c : cases) {
+        const QDate birth = AgeToBirthDate(S(c.years), S(c.months), S(c.days), today);
+        EXPECT_EQ(birth.daysTo(today), c.back) << c.years << "/" << c.months;
+        const AgeParts a = BirthDateToAge(birth, today);
+        EXPECT_EQ(a.years, c.age.years) << c.back;
+        EXPECT_EQ(a.months, c.age.months) << c.back;
+        EXPECT_EQ(a.days, c.age.days) << c.back;
+    }
+}
+
+// The yearly record-number series: a counter row per year, never cycling, in n digits; without
+// the setting "*" and the next number.
+TEST_F(CardIssueTest, RecordNumbers)
+{
+    {
+        db::SaveScope seed(db());
+        db().exec(S("INSERT INTO BM_JSQ000 (JSQMC0, DQZ000) VALUES ('BRBLH0_26', 6)"));
+        seed.commit();
+    }
+    const QDate today(2026, 12, 14);
+    EXPECT_EQ(NewRecordNo(db(), S("Y"), today), S("*2600007"));
+    EXPECT_EQ(NewRecordNo(db(), S("Y;3"), today), S("*26008"));
+    EXPECT_EQ(NewRecordNo(db(), S("Y;x"), QDate(2027, 1, 2)), S("*2700001")) << "a new year starts its own row";
+    const QString plain = NewRecordNo(db(), S("N"), today);
+    EXPECT_TRUE(plain.startsWith(u'*'));
+    EXPECT_NE(plain, NewRecordNo(db(), S("N"), today));
+}
+
+} // namespace
+} // namespace his::cards

@@ -1,0 +1,73 @@
+// The card issue window's identity-card read: the holder fills the fields, a different typed name
+// is asked about, and nothing of the read stays in the program folder.
+#include "cards/ui/TfrmMZSF_BuyCardInfo.h"
+#include "interfaces/engine/IdentityCards.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "platform/libs/Library.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "support/Fixtures.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace his;
+using namespace his::cards;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+class CardIssueWindowTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        session::gUseIdCardReader = S("Y");
+        session::gIdCardReaderPort = 1;
+        session::gOperatorId = 1001;
+        const QString target = libs::libraryPath(S("termb.dll"));
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(S(HIS_TERMB_LIB), target));
+        QFile ini(workstation::filePath(S("termb.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(S("[HOLDER]\r\nName=李明\r\nSex=女\r\nNation=回\r\nBirthday=19900215\r\nIDCode=440101199002150011\r\n"
+                    "Address=芸台省岚舟市东大街1号\r\nPhotoColor=00FF00\r\n").toUtf8());
+        ini.close();
+        db::SaveScope seed(db());
+        db().exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFYX00) VALUES (1, '自费', 'Y')"));
+        db().exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')"));
+        seed.commit();
+    }
+};
+
+TEST_F(CardIssueWindowTest, TheIdentityCardFillsTheFields)
+{
+    TfrmMZSF_BuyCardInfo w;
+    w.show();
+    w.SetMode(S("门诊病人购卡"));
+    ASSERT_TRUE(w.btnEDZ->isVisible());
+    w.edBRXM00->setText(S("李敏"));
+    dialogs.answer(Answer::No);
+    w.btnEDZ->click();
+    EXPECT_EQ(dialogs.last().text, S("身份证姓名跟输入姓名不一致，身份证是否是该病人的?"));
+    EXPECT_EQ(w.edBRXM00->text(), S("李敏")) << "No leaves the fields as they were";
+
+    dialogs.answer(Answer::Yes);
+    w.btnEDZ->click();
+    EXPECT_EQ(w.edBRXM00->text(), S("李明"));
+    EXPECT_EQ(w.edBRXB00->currentText(), S("女"));
+    EXPECT_EQ(w.edBRCSRQ->date(), QDate(1990, 2, 15));
+    EXPECT_EQ(w.edBRMZ00->currentText(), S("回族"));
+    EXPECT_EQ(w.edBRZJBH->text(), S("440101199002150011"));
+    EXPECT_EQ(w.edBRJTDZ->text(), S("芸台省岚舟市东大街1号"));
+    EXPECT_FALSE(w.edBRLL00_2->text().isEmpty()) << "the age follows the birth date";
+    EXPECT_TRUE(interfaces::gIdCardInfo.name.isEmpty()) << "the read's data are cleared after it";
+    EXPECT_FALSE(QFile::exists(workstation::filePath(S("BRZP.jpg"))));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "Road.h"
+
+#include "platform/db/Connection.h"
+#include "platform/libs/Library.h"
+
+#include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+class CardIssueRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        // The blank cards are swiped through the card library's stand-in.
+        QFile::remove(libs::libraryPath(S("ICK_DLL.dll")));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(S("ICK_DLL.dll"))));
+    }
+    QWidget* openWithF10()
+    {
+        mainWindow()->activateWindow();
+        press(Qt::Key_F10);
+        settle();
+        QWidget* w = activeChild();
+        if (!w || w->objectName() != QLatin1String("frmMZSF_BuyCardInfo"))
+            ADD_FAILURE() << "F10 opened " << (w ? w->objectName().toStdString() : std::string("nothing"));
+        return w;
+    }
+};
+
+// F10 opens the card desk; the name, the age, "*" for a new record number and 100.50 in cash are
+// typed; Enter leads to 确定(&Q), whose press asks for the card; a blank card of the stock is swiped
+// and bought; the patient, his card, account and deposit are saved and the window closes.
+TEST_F(CardIssueRoad, ASelfPayingPatientWithACashDeposit)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* w = openWithF10();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("门诊病人建卡登记"));
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edBRXM00"));
+        typeText(S("孙小明"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), child<QWidget>(w, "edBRXB00"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edBRLL00_2"));
+        typeText(S("35"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edBRBLH0"));
+        typeText(S("*"));
+        press(Qt::Key_Return);
+        const QString recordNo = child<QLineEdit>(w, "edBRBLH0")->text();
+        EXPECT_TRUE(recordNo.startsWith(u'*') && recordNo.size() > 1) << recordNo.toStdString();
+        EXPECT_EQ(child<QComboBox>(w, "edBRFBMC")->currentText(), S("自费"));
+        EXPECT_EQ(child<QLineEdit>(w, "edBRDZSF")->text(), S("芸台省")) << "the dictionary's default province";
+
+        QTest::mouseClick(child<QLineEdit>(w, "edYJJE00"), Qt::LeftButton);
+        typeText(S("100.50"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm")) << "Enter in the deposit goes to 确定(&Q)";
+
+        nextModal([&](QDialog& card) {
+            EXPECT_EQ(card.objectName(), S("frmZYSF_CardBuy"));
+            EXPECT_EQ(card.windowTitle(), S("病人购卡操作"));
+            QTest::mouseClick(child<QLineEdit>(&card, "edICKH00_1"), Qt::LeftButton);
+            typeText(S("66919001"));
+            press(Qt::Key_Return);
+            ASSERT_EQ(focused(), child<QPushButton>(&card, "btnOK")) << messages().join(u'\n').toStdString();
+            press(Qt::Key_Space);
+        });
+        answer(ui::Answer::Ok);
+        press(Qt::Key_Space);
+        settle();
+
+        const db::ResultSet patient = db().query(S("SELECT BRID00, BRBLH0 FROM BM_BRXXB0 WHERE BRXM00 = '孙小明'"));
+        ASSERT_EQ(patient.size(), 1u) << messages().join(u'\n').toStdString();
+        const qint64 id = patient.first().integer(u"BRID00");
+        EXPECT_EQ(patient.first().str(u"BRBLH0"), recordNo);
+        const db::Row card = db().query(S("SELECT ZT0000, BRID00 FROM IC_YHXX00 WHERE ICKH00 = '66919001'")).first();
+        EXPECT_EQ(card.str(u"ZT0000"), S("1"));
+        EXPECT_EQ(card.integer(u"BRID00"), id);
+        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), id}}).toMoney().toString(2),
+                  S("100.50"));
+        EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE BRID00 = :id"), {{S("id"), id}}).toMoney().toString(2), S("100.50"));
+        EXPECT_TRUE(messages().last().endsWith(S("打印病人预交金收据\n\n对不起,该功能尚未实现!"))) << messages().join(u'\n').toStdString();
+        QWidget* still = mdi()->findChild<QWidget*>(S("frmMZSF_BuyCardInfo"));
+        EXPECT_TRUE(!still || !still->isVisible()) << "the window closes after the save";
+    });
+}
+
+} // namespace
+} // namespace his::test
