@@ -122,6 +122,7 @@ void ReadLoginIni()
     gRegSlipPrinter = read("Printer", "GHDPrint");
     gInvoicePrinter = read("Printer", "FPPrint");
     gOtherPrinter = read("Printer", "QTPrint");
+    gPrinterPortFileName = read("Printer", "PortFile");
 }
 
 void ReadChargeIniKeys()
