@@ -1,5 +1,7 @@
 #include "LayoutForm.h"
 
+#include "TFormRpPreview.h"
+
 #include "common/HostAndPrinter.h"
 #include "platform/report/Preview.h"
 
@@ -55,8 +57,11 @@ void LayoutForm::preview(QWidget* parent, const QString& printerName)
 {
     const report::Document document = prepare();
     OverprintDocument overprint;
-    if (QuickRepPreview(overprint) && opener()) {
-        opener()(document, overprint, parent);
+    if (QuickRepPreview(overprint)) {
+        if (opener())
+            opener()(document, overprint, parent);
+        else
+            openOverprintPreview(document, overprint, parent);
         return;
     }
     report::PrintJob job;

@@ -21,12 +21,14 @@ struct OverprintDocument {
     enum class PrintPart { AsWindowHasIt, Ticked, Hidden };   // the "套打(&T)" box
     PrintPart printPart = PrintPart::AsWindowHasIt;
     bool modeless = true;
+    // The direct-print routine of the document's kind, run by "套打(&T)".
+    std::function<void()> overprint;
 };
 
-// Opens the overprint preview for prepared pages. Until that window exists the standard preview
-// stands in (the pages print as shown); tests install a recorder.
+// Opens the overprint preview for prepared pages: the window TFormRpPreview unless tests install
+// a recorder.
 using OverprintPreviewOpener = std::function<void(const report::Document&, const OverprintDocument&, QWidget* parent)>;
-void setOverprintPreviewOpener(OverprintPreviewOpener opener);   // empty: the standard preview
+void setOverprintPreviewOpener(OverprintPreviewOpener opener);   // empty: TFormRpPreview
 
 // Where direct print jobs of the print routines go; tests install a recorder (empty: the printers).
 using PrintOutput = std::function<report::PrintOutcome(const report::Document&, const report::PrintJob&)>;

@@ -128,6 +128,7 @@ void ReadLoginIni()
     gRegSlipPrinter = read("Printer", "GHDPrint");
     gInvoicePrinter = read("Printer", "FPPrint");
     gOtherPrinter = read("Printer", "QTPrint");
+    gPrinterPortFileName = read("Printer", "PortFile");
 }
 
 void ReadChargeIniKeys()

@@ -46,6 +46,7 @@ struct LoginIniValues {
     QString gRegSlipPrinter;                   // Printer GHDPrint
     QString gInvoicePrinter;                   // Printer FPPrint
     QString gOtherPrinter;                     // Printer QTPrint
+    QString gPrinterPortFileName;              // Printer PortFile: the file standing for the slip port
 
     // OTHER, read with the rest of the file
     QString gAllowSecondInstance;              // SFDXTYX
@@ -108,6 +109,7 @@ inline QString& gEWalletLogDir = loginIni.gEWalletLogDir;
 inline QString& gRegSlipPrinter = loginIni.gRegSlipPrinter;
 inline QString& gInvoicePrinter = loginIni.gInvoicePrinter;
 inline QString& gOtherPrinter = loginIni.gOtherPrinter;
+inline QString& gPrinterPortFileName = loginIni.gPrinterPortFileName;
 inline QString& gAllowSecondInstance = loginIni.gAllowSecondInstance;
 inline QString& gFixedLoginDept = loginIni.gFixedLoginDept;
 inline QString& gDefaultCashierWindowNo = loginIni.gDefaultCashierWindowNo;

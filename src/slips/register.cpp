@@ -1,13 +1,18 @@
 #include "register.h"
 
 #include "platform/registry/Registry.h"
+#include "slips/engine/ReceiptPrintingLibrary.h"
 #include "slips/engine/RegistrationSlipValues.h"
 
 namespace his::slips {
 
 void registerSubsystem(Registry& r)
 {
-    r.stateReset(QStringLiteral("slips"), [] { resetRegistrationSlipValues(); });
+    r.stateReset(QStringLiteral("slips"), [] {
+        resetRegistrationSlipValues();
+        // The library is found again in the workstation folder of the next run.
+        setReceiptPrintingLibrary(nullptr);
+    });
 }
 
 } // namespace his::slips

@@ -172,7 +172,7 @@ void InvoicePrinter::previewInvoice(bool newFormat, const QString& serial, const
     layout.apply(*sheet);
     TFormRpPreview preview(layout.build(), m_parent);
     preview.DocKind = S("1");
-    preview.DocNo = invoiceNo;
+    preview.DocNo = QString::number(invoiceNo);
     preview.DocSerial = serial;
     preview.SettleKind = sheet->settleKind;
     preview.printerName = session::gInvoicePrinter;
@@ -220,7 +220,7 @@ void InvoicePrinter::fullCopy(bool newFormat, const QString& serial, const QStri
     InvoiceLayoutForm layout(sheet->layout);
     layout.apply(*sheet);
     TFormRpPreview preview(layout.build(), m_parent);
-    preview.DocNo = invoiceNo;
+    preview.DocNo = QString::number(invoiceNo);
     preview.DocSerial = serial;
     preview.SettleKind = sheet->settleKind;
     preview.printerName = session::gInvoicePrinter;
@@ -238,7 +238,7 @@ void InvoicePrinter::chargeCertificate(const QString& serial, qint64 settlementN
     layout.apply(*sheet);
     TFormRpPreview preview(layout.build(), m_parent);
     preview.DocKind = S("1-1");
-    preview.DocNo = settlementNo;
+    preview.DocNo = QString::number(settlementNo);
     preview.DocSerial = sheet->text(S("qrlbFPXH00"));
     preview.printerName = session::gInvoicePrinter;
     preview.setOverprint(false, true);
@@ -283,7 +283,7 @@ void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64
     const report::Document document = templatePages(t, sheet->items, {}, S("门诊发票"));
     if (preview) {
         TFormRpPreview window(document, m_parent);
-        window.DocNo = invoiceNo;
+        window.DocNo = QString::number(invoiceNo);
         window.DocSerial = serial;
         window.printerName = session::gInvoicePrinter;
         window.setOverprint(false, false);

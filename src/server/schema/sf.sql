@@ -137,7 +137,8 @@ CREATE TABLE SF_PJSYQK (
   XM0000 TEXT,
   BRID00 BIGINT,
   PJLYID BIGINT,
-  FSJKBZ TEXT
+  FSJKBZ TEXT,
+  XJJE00 MONEY
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
@@ -167,7 +168,12 @@ CREATE TABLE SF_BRXXB0 (
   GHYXM0 TEXT,
   SFZRZY TEXT,
   SFLG00 TEXT,
-  SFJZLB TEXT
+  SFJZLB TEXT,
+  -- what the registration slips read: visit note, receipt, preferential flag, fee
+  ZSXX00 TEXT,
+  PJH000 BIGINT,
+  SFNLYD TEXT,
+  GHJE00 MONEY
 );
 
 -- Consultation queue.

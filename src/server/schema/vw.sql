@@ -186,6 +186,15 @@ CREATE VIEW VW_SF_BRGH00 AS
   LEFT JOIN BM_GHLBB0 g ON g.LBBH00 = r.GHLB00
   LEFT JOIN BM_BRJFLB j ON j.JFLBID = COALESCE(r.LBBH00, 0);
 
+-- The invoice-item split of a registration's fee bill (MZID00 the registration).
+CREATE VIEW VW_SF_BRGHFZCF AS
+  SELECT b.MZID00, f.BH0000 AS FPBH00, SUM(m.HJJE00) AS FPXMJE
+  FROM SF_BRFY00 b
+  JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000
+  JOIN BM_YYSFXM c ON c.SFXMID = m.XMBH00
+  JOIN BM_FPXM00 f ON f.FPXMID = c.MZFPID
+  GROUP BY b.MZID00, f.BH0000;
+
 -- Medical-technology items for the order window, priced per fee class and insurance class pair
 -- (SFSFXM 'Y'); items without charge items come once with SFSFXM 'N'.
 CREATE VIEW VW_YJ_FBFYYZ AS

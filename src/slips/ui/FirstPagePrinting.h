@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/LayoutForm.h"
+
 #include <QString>
 
 namespace his::slips {
@@ -13,6 +15,14 @@ struct FirstPageFields {
     QString maritalStatus;
     QString occupation;
     QString unitOrAddress; // the employer at the card desk, the address at the registration desk
+};
+
+// The first page's values over its pre-printed paper ("病历首页打印").
+class TFrmMZSF_BLSYDY : public printing::LayoutForm {
+public:
+    TFrmMZSF_BLSYDY();
+    // `serverDate` as "YYYYMMDD".
+    void fill(const FirstPageFields& fields, const QString& serverDate);
 };
 
 // Prints the medical-record first page on its pre-printed paper, or previews it when deposit slips

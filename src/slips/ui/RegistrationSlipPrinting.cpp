@@ -1,13 +1,201 @@
 #include "slips/ui/RegistrationSlipPrinting.h"
 
+#include "common/HostAndPrinter.h"
+#include "interfaces/engine/VoiceShow.h"
+#include "invoice/engine/InvoicingSystem.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
 #include "shell/Messages.h"
+#include "shell/TfrmMain.h"
+#include "slips/engine/RegistrationSlipData.h"
+#include "slips/engine/RegistrationSlipRules.h"
+#include "slips/ui/RegistrationSlipLayouts.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <exception>
+#include <stdexcept>
 
 namespace his::slips {
 
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+db::Connection& hisDb() { return db::connection(S("His_DB")); }
+
+enum class Pages { None, Size, TopLeft, All };
+
+// The derived values every layout may show.
+SlipInputs inputsFor(const RegistrationSlipForm& form, const QString& visitNote = {})
+{
+    RegistrationSlipValues& slip = registrationSlip;
+    SlipInputs in;
+    const SlipReport which = form.slipReport();
+    // Layouts "4" and "7" print the current time for a registration without one, and keep it.
+    if ((which == SlipReport::Pelk || which == SlipReport::Farven) && slip.gRegSlipTime.isEmpty())
+        slip.gRegSlipTime = clock().now().toString(S("HH:mm:ss"));
+    in.slip = slip;
+    in.today = clock().now().date().toString(S("yyyy-MM-dd"));
+    in.hospitalShortName = session::gHospitalShortName;
+    in.visitNote = visitNote;
+    switch (which) {
+    case SlipReport::Standard:
+    case SlipReport::Wide:
+    case SlipReport::Pelk:
+        in.remarkLines = RemarkLinePairs(slip.gRegSlipRemark);
+        break;
+    case SlipReport::Farven:
+        in.remarkLines = FarvenRemarkLines(slip.gRegSlipFeeAmount, slip.gRegSlipRemark);
+        in.validityNote = ValidityNote(session::gRegistrationValidDays);
+        in.visitCount = RegistrationSlipData(hisDb()).VisitCountText(slip);
+        break;
+    case SlipReport::Prescription:
+        in.consultation = ConsultationAmount(slip.gRegSlipRemark);
+        in.insuredRecordNo = InsuredRecordNo(slip.gRegSlipRecordNo, slip.gRegSlipInsuranceNo);
+        break;
+    case SlipReport::Guangzhou:
+        in.consultation = GuangzhouConsultation(slip);
+        break;
+    case SlipReport::Visit:
+        break;
+    }
+    return in;
+}
+
+void setPages(RegistrationSlipForm& form, Pages pages)
+{
+    if (pages == Pages::Size || pages == Pages::All)
+        form.setPageSize(session::gRegSlipPageWidth, session::gRegSlipPageHeight);
+    if (pages == Pages::TopLeft || pages == Pages::All)
+        form.setTopLeft(session::gParamNnghdtlA, session::gParamNnghdtlB);
+}
+
+// "套打(&T)" of a previewed slip: to the port when receipts print as text, else the direct layout.
+void overprintSlip()
+{
+    if (session::gPrintReceiptToPort != u"N")
+        PrintRegistrationSlipToPort();
+    else
+        PrintRegistrationSlipDirect();
+}
+
+void output(SlipReport which, bool withCaptions, Pages pages, bool preview, const QString& visitNote = {})
+{
+    RegistrationSlipForm form(which, withCaptions);
+    setPages(form, pages);
+    form.fill(inputsFor(form, visitNote));
+    if (preview) {
+        form.overprint = overprintSlip;
+        form.preview();
+        return;
+    }
+    form.printDirect({});
+}
+
+// Both dispatchers: the layout of SF_GHDLX0, printed directly or previewed.
+void dispatch(bool preview)
+{
+    const QString type = session::gRegSlipType;
+    RegistrationSlipValues& slip = registrationSlip;
+    if (type == u"9") {
+        const QString note = RegistrationSlipData(hisDb()).FillLibrarySlip9(slip);
+        if (!preview) {
+            HandSlipToLibrary(slip, 9, note, slip.gRegSlipPrintCount);
+            return;
+        }
+        if (slip.gRegSlipSerialNo.trimmed() == u"0")
+            slip.gRegSlipSerialNo.clear();
+        output(SlipReport::Guangzhou, true, Pages::None, true, note);
+    } else if (type == u"3") {
+        RegistrationSlipData(hisDb()).FillLibrarySlip3(slip, clock().now().date());
+        HandSlipToLibrary(slip, 3, {}, preview ? 0 : 1);
+    } else if (type == u"2" && !preview) {
+        output(SlipReport::Wide, false, Pages::Size, false);
+    } else if (type == u"4") {
+        output(SlipReport::Pelk, preview, Pages::All, preview);
+    } else if (type == u"5") {
+        output(SlipReport::Prescription, preview, Pages::TopLeft, preview);
+    } else if (type == u"6") {
+        output(SlipReport::Visit, preview, Pages::TopLeft, preview);
+    } else if (type == u"7") {
+        output(SlipReport::Farven, true, Pages::All, preview);
+    } else if (session::gParamPrintghhfzdxzdy >= 1) {
+        shell::ShowNotBuilt(S("挂号单打印模板"));
+    } else {
+        output(SlipReport::Standard, preview, Pages::Size, preview);
+    }
+}
+
+} // namespace
+
+void PrintRegistrationSlipDirect() { dispatch(false); }
+
+void PreviewRegistrationSlip() { dispatch(true); }
+
+QString PrinterPortPath()
+{
+    const QString name = session::gPrinterPortFileName.trimmed();
+    return workstation::filePath(name.isEmpty() ? S("LPT1") : name);
+}
+
+void WriteRegistrationSlipLines(QIODevice& port)
+{
+    const QByteArray bytes = PortBytes(RegistrationSlipLines(registrationSlip));
+    if (port.write(bytes) != bytes.size())
+        throw std::runtime_error(port.errorString().toStdString());
+}
+
+void PrintRegistrationSlipToPort()
+{
+    registrationSlip.gPrinterPortFile = PrinterPortPath();
+    QFile port(registrationSlip.gPrinterPortFile);
+    if (!port.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(port.errorString().toStdString());
+    const QByteArray first = PortBytes({QString()});
+    if (port.write(first) != first.size())
+        throw std::runtime_error(port.errorString().toStdString());
+    WriteRegistrationSlipLines(port);
+    if (!port.flush())
+        throw std::runtime_error(port.errorString().toStdString());
+}
+
 void PrintRegistrationSlip(const QString& regNo)
 {
-    Q_UNUSED(regNo);
-    shell::ShowNotBuilt(QStringLiteral("挂号单打印"));
+    using namespace session;
+    interfaces::SendVoiceShow(S("2"), S(" "));
+    common::SwitchDefaultPrinter(gRegSlipPrinter);
+    // The start-up's printer takes the jobs again however the print ends.
+    struct Restore {
+        ~Restore() { common::SwitchDefaultPrinter(shell::gDefaultPrinterName); }
+    } restore;
+    ui::DialogAsk ask;
+    try {
+        if (gPrintRegSlipDirect == u"N") {
+            PreviewRegistrationSlip();
+        } else if (gRegSlipPrintMode == u"0") {
+            if (gPrintReceiptToPort == u"N")
+                PrintRegistrationSlipDirect();
+            else
+                ask.message({}, S("本系统不支持瑞口打印！"), Icon::None);
+        }
+    } catch (const std::exception& e) {
+        // A slip that did not print is said, never passed over.
+        ask.message(S("挂号单打印"), S("挂号单打印失败:") + QString::fromUtf8(e.what()), Icon::Critical);
+    }
+    try {
+        const QString report = gParameter ? gParameter->GetCS(S("SF_KP_SFZRDYGHFP"), S("N")).trimmed() : S("N");
+        if (invoice::InvoicingSystemOn() && report == u"Y")
+            TransferRegistrationToInvoicingSystem(hisDb(), ask, regNo);
+    } catch (const std::exception& e) {
+        ask.message(S("转入开票不成功"), QString::fromUtf8(e.what()), Icon::Critical);
+    }
 }
 
 } // namespace his::slips

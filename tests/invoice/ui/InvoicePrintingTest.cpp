@@ -139,7 +139,7 @@ TEST_F(InvoicePages, PrintingFromThePreviewGivesTheDirectPrint)
     nextPreview(true, [](TFormRpPreview& p) {
         EXPECT_TRUE(p.cdPrintPart->isChecked());
         EXPECT_EQ(p.DocKind, S("1"));
-        EXPECT_EQ(p.DocNo, 8001);
+        EXPECT_EQ(p.DocNo, S("8001"));
     });
     printer.previewInvoice(false, S("0009001"), S("1"), 8001);
     EXPECT_TRUE(test::findText(previewed, S("福建省医疗机构门诊收费票据")).size() == 1);

@@ -1,0 +1,65 @@
+// Stand-in of the receipt-printing library PJDY: it prints nothing and records every call in
+// "PJDY.log" beside it (GBK, one line per call, fields split by "|", a null text as "<null>").
+//
+// Print_MZGHD          registration slips: kind, fifteen zero-terminated texts, last number
+// MZSF_MZYJJD0_Print   deposit receipts and refund slips: layout, kind, preview, thirteen texts
+// Print_MZFP           the self-pay-ratio invoice: 31 texts
+// The deposit and invoice texts are length-prefixed (a length byte, then at most 255 bytes).
+
+#include "DeviceIni.h"
+
+#include <fstream>
+#include <string>
+
+#define PJDY_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+void record(const std::string& line)
+{
+    std::ofstream out(ickdll::libraryFolder() + "PJDY.log", std::ios::app | std::ios::binary);
+    out << line << '\n';
+}
+
+std::string zeroTerminated(const char* s) { return s ? std::string(s) : std::string("<null>"); }
+
+std::string lengthPrefixed(const unsigned char* s)
+{
+    return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string("<null>");
+}
+
+} // namespace
+
+PJDY_EXPORT void Print_MZGHD(char*, int kind, const char* t1, const char* t2, const char* t3, const char* t4,
+                             const char* t5, const char* t6, const char* t7, const char* t8, const char* t9,
+                             const char* t10, const char* t11, const char* t12, const char* t13, const char* t14,
+                             const char* t15, int last)
+{
+    std::string line = "Print_MZGHD|" + std::to_string(kind);
+    for (const char* t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15})
+        line += "|" + zeroTerminated(t);
+    record(line + "|" + std::to_string(last));
+}
+
+using Lp = const unsigned char*;
+
+PJDY_EXPORT void MZSF_MZYJJD0_Print(char*, int layout, int kind, int preview, Lp t1, Lp t2, Lp t3, Lp t4, Lp t5, Lp t6,
+                                    Lp t7, Lp t8, Lp t9, Lp t10, Lp t11, Lp t12, Lp t13)
+{
+    std::string line = "MZSF_MZYJJD0_Print|" + std::to_string(layout) + "|" + std::to_string(kind) + "|" +
+                       std::to_string(preview);
+    for (Lp t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13})
+        line += "|" + lengthPrefixed(t);
+    record(line);
+}
+
+PJDY_EXPORT void Print_MZFP(char*, Lp t1, Lp t2, Lp t3, Lp t4, Lp t5, Lp t6, Lp t7, Lp t8, Lp t9, Lp t10, Lp t11, Lp t12,
+                            Lp t13, Lp t14, Lp t15, Lp t16, Lp t17, Lp t18, Lp t19, Lp t20, Lp t21, Lp t22, Lp t23,
+                            Lp t24, Lp t25, Lp t26, Lp t27, Lp t28, Lp t29, Lp t30, Lp t31)
+{
+    std::string line = "Print_MZFP";
+    for (Lp t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15, t16, t17, t18, t19, t20, t21, t22, t23,
+                 t24, t25, t26, t27, t28, t29, t30, t31})
+        line += "|" + lengthPrefixed(t);
+    record(line);
+}

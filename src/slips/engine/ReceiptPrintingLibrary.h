@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <memory>
+
+// The outside receipt-printing library PJDY: it draws slips of numbered layouts itself, on the
+// printer or in a preview of its own, and returns nothing the program reads.
+namespace his::slips {
+
+class ReceiptPrintingLibrary {
+public:
+    virtual ~ReceiptPrintingLibrary() = default;
+    // Print_MZGHD: the slip kind (9 or 3), fifteen texts (an empty one goes as a null text) and
+    // the last number. Throws std::runtime_error when the library cannot be loaded or called.
+    virtual void Print_MZGHD(int kind, const std::array<QString, 15>& texts, int last) = 0;
+};
+
+// PJDY loaded by its full path in the workstation folder, once, at its first use.
+std::unique_ptr<ReceiptPrintingLibrary> makePjdyLibrary();
+
+// The program's library; tests may put another in its place (nullptr restores PJDY).
+ReceiptPrintingLibrary& receiptPrintingLibrary();
+void setReceiptPrintingLibrary(std::unique_ptr<ReceiptPrintingLibrary> library);
+
+} // namespace his::slips
