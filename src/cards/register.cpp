@@ -1,8 +1,13 @@
 #include "register.h"
 
 #include "cards/ui/CardNoEntry.h"
+#include "cards/engine/CardStock.h"
 #include "cards/engine/HospitalCardChecks.h"
+#include "cards/ui/CardStockWindows.h"
+#include "interfaces/engine/InsuranceClientCards.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/engine/InvoicingText.h"
+#include "shell/ShellRoutines.h"
 #include "platform/registry/Registry.h"
 
 namespace his::cards {
@@ -11,9 +16,18 @@ void registerSubsystem(Registry& r)
 {
     // The invoicing system's record carries the card deposit still open.
     invoice::invoicingTextSources().cardDeposit = [](qint64 patientId) { return GetCardDepositAmount(patientId); };
+    // The insurance client's card service finds the client by its process and waits in the wait dialog.
+    interfaces::setInsuranceClientProbe([](const QString& exe) { return shell::IsProcessRunning(exe); });
+    interfaces::setInsuranceWaitDialog(
+        [](interfaces::SplashTimer timer) { return interfaces::WaitForInsuranceReply(timer) == interfaces::mrOk; });
+    r.window(QStringLiteral("TfrmIC_YWKDJ"), [](QWidget* parent) { return new TfrmIC_YWKDJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YWKRK0_CANCEL"), [](QWidget* parent) { return new TfrmMZSF_YWKRK0_CANCEL(parent); });
+    r.window(QStringLiteral("TfrmMZSF_CKRKDJ"), [](QWidget* parent) { return new TfrmMZSF_CKRKDJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_CARD00_ZFKHS0"), [](QWidget* parent) { return new TfrmMZSF_CARD00_ZFKHS0(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
         cards::resetCardNoEntryValues();
         cards::resetHospitalCardValues();
+        cards::resetCardStockValues();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "demo/cards/CardStockDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
@@ -28,6 +29,7 @@ void registerSubsystem(Registry& r)
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
     r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);
+    r.demoSeeder(QStringLiteral("cards"), cards::seedCardStockDemoData);
 }
 
 } // namespace his::demo

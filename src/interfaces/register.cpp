@@ -1,6 +1,8 @@
 #include "register.h"
 
 #include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/InsuranceClientCards.h"
+#include "interfaces/engine/InsuranceDiagnoses.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
@@ -18,6 +20,8 @@ void registerSubsystem(Registry& r)
         resetInsuranceValues();
         resetInsuranceRuleValues();
         resetInsuranceExchange();
+        resetInsuranceClientCards();
+        resetInsuranceDiagnoses();
         resetDisplayFolders();
     });
 }

@@ -23,6 +23,7 @@ void registerSubsystem(Registry& r)
     registerScheduleProcedures(r);
     registerSearchCodeProcedures(r);
     registerPosProcedures(r);
+    registerInsuranceCardProcedures(r);
 }
 
 } // namespace his::server

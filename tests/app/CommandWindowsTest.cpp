@@ -48,7 +48,8 @@ TEST_F(CommandWindows, NoListedPlaceholderIsRegistered)
 TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
 {
     for (const char* c : {"TfrmMZSF_FYXX00_REG000", "TfrmMZSF_FYXX00_Search", "TfrmChangePasswd", "TfrmMZSF_YSGHHB",
-                          "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR", "TfrmMZSF_BRGH00"})
+                          "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR", "TfrmMZSF_BRGH00",
+                          "TfrmIC_YWKDJ", "TfrmMZSF_YWKRK0_CANCEL", "TfrmMZSF_CKRKDJ", "TfrmMZSF_CARD00_ZFKHS0", "TfrmZYSF_FBEDIT"})
         EXPECT_TRUE(registry().hasWindow(QString::fromLatin1(c))) << c;
 }
 
@@ -57,7 +58,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_YJ_XMWH")));
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_SF_BRZFMX")));
     EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"),
-                                                       QStringLiteral("invoice"), QStringLiteral("registration")}));
+                                                       QStringLiteral("invoice"), QStringLiteral("registration"),
+                                                       QStringLiteral("cards")}));
 }
 
 } // namespace
