@@ -98,6 +98,58 @@ QString existingFile(const QString& folder, const QString& name)
     return {};
 }
 
+// The card service: two-line requests without an id ("[control]" frees the reader port,
+// "[reset]" reads a one-card's raw data, "[mzghsk]" swipes an insurance card). Their replies
+// carry the values at fixed lines: line 4 the card number (or the raw data), line 5 the id.
+// Scenario section [card]: answer=success|refuse|none, cardno=, id0000=, data=, reason=.
+bool isCardServiceRequest(const QString& section, const QStringList& request)
+{
+    QStringList lines = request;
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QString s = section.toLower();
+    return lines.size() == 2 && (s == u"control" || s == u"reset" || s == u"mzghsk");
+}
+
+QStringList cardServiceReply(const Scenario& scenario, const QString& section)
+{
+    const QString answer = scenario.value(QStringLiteral("card"), QStringLiteral("answer"), QStringLiteral("success")).toLower();
+    if (answer == u"none")
+        return {};
+    QStringList reply{u'[' + section + u']', QStringLiteral("reply=TRUE")};
+    if (answer != u"success") {
+        reply << QStringLiteral("success=FALSE")
+              << scenario.value(QStringLiteral("card"), QStringLiteral("reason"), QStringLiteral("无卡"));
+        return reply;
+    }
+    reply << QStringLiteral("success=TRUE");
+    const QString s = section.toLower();
+    if (s == u"reset")
+        reply << QStringLiteral("data=") + scenario.value(QStringLiteral("card"), QStringLiteral("data"));
+    else if (s == u"mzghsk")
+        reply << QStringLiteral("cardno=") + scenario.value(QStringLiteral("card"), QStringLiteral("cardno"))
+              << QStringLiteral("id0000=") + scenario.value(QStringLiteral("card"), QStringLiteral("id0000"));
+    return reply;
+}
+
+// The item query's answer: after its values a "[xmsfmx]" block of four lines per item, from the
+// section's item= keys ("code|name|flag|usage"), counted in cfxms0.
+QStringList itemQueryLines(const Scenario& scenario, const QString& key)
+{
+    QStringList items;
+    if (const auto* values = scenario.section(key))
+        for (const auto& [k, v] : *values)
+            if (k.compare(QStringLiteral("item"), Qt::CaseInsensitive) == 0)
+                items << v;
+    QStringList lines{QStringLiteral("cfxms0=") + QString::number(items.size()), QStringLiteral("[xmsfmx]")};
+    for (const QString& item : items) {
+        const QStringList parts = item.split(u'|');
+        for (int i = 0; i < 4; ++i)
+            lines << parts.value(i).trimmed();
+    }
+    return lines;
+}
+
 class Client : public QObject {
 public:
     Client(Scenario scenario, QStringList folders, int pollMs)
@@ -138,6 +190,13 @@ private:
             if (eq > 0 && line.left(eq).trimmed() == u"requestid")
                 id = line.mid(eq + 1).trimmed();
         }
+        if (isCardServiceRequest(section, request) && m_scenario.section(QStringLiteral("card"))) {
+            const QStringList reply = cardServiceReply(m_scenario, section);
+            QTextStream(stdout) << "card request [" << section << "]" << Qt::endl;
+            if (!reply.isEmpty())
+                writeReply(folder, reply);
+            return;
+        }
         const QString key = m_scenario.section(section) ? section : QStringLiteral("default");
         const QString answer = m_scenario.value(key, QStringLiteral("answer"),
                                                 m_scenario.section(key) ? QStringLiteral("success") : QStringLiteral("refuse"))
@@ -162,8 +221,10 @@ private:
             reply << QStringLiteral("requestid=") + id;
         if (const auto* values = m_scenario.section(key))
             for (const auto& [k, v] : *values)
-                if (!controlKeys.count(k.toLower()))
+                if (!controlKeys.count(k.toLower()) && k.compare(QStringLiteral("item"), Qt::CaseInsensitive) != 0)
                     reply << k + u'=' + v;
+        if (answer == u"success" && key.compare(QStringLiteral("xmsfcx"), Qt::CaseInsensitive) == 0)
+            reply << itemQueryLines(m_scenario, key);
 
         const int delay = m_scenario.value(key, QStringLiteral("delayms"), QStringLiteral("0")).toInt();
         QTimer::singleShot(delay, this, [folder, reply] { writeReply(folder, reply); });

@@ -3,8 +3,13 @@
 #include "cards/ui/CardNoEntry.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
 #include "cards/ui/TfrmZYSF_CardBuy.h"
+#include "cards/engine/CardStock.h"
 #include "cards/engine/HospitalCardChecks.h"
+#include "cards/ui/CardStockWindows.h"
+#include "interfaces/engine/InsuranceClientCards.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/engine/InvoicingText.h"
+#include "shell/ShellRoutines.h"
 #include "platform/registry/Registry.h"
 
 namespace his::cards {
@@ -15,9 +20,18 @@ void registerSubsystem(Registry& r)
     invoice::invoicingTextSources().cardDeposit = [](qint64 patientId) { return GetCardDepositAmount(patientId); };
     r.window(QStringLiteral("TfrmMZSF_BuyCardInfo"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo(parent); });
     r.window(QStringLiteral("TfrmZYSF_CardBuy"), [](QWidget* parent) { return new TfrmZYSF_CardBuy(parent); });
+    // The insurance client's card service finds the client by its process and waits in the wait dialog.
+    interfaces::setInsuranceClientProbe([](const QString& exe) { return shell::IsProcessRunning(exe); });
+    interfaces::setInsuranceWaitDialog(
+        [](interfaces::SplashTimer timer) { return interfaces::WaitForInsuranceReply(timer) == interfaces::mrOk; });
+    r.window(QStringLiteral("TfrmIC_YWKDJ"), [](QWidget* parent) { return new TfrmIC_YWKDJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YWKRK0_CANCEL"), [](QWidget* parent) { return new TfrmMZSF_YWKRK0_CANCEL(parent); });
+    r.window(QStringLiteral("TfrmMZSF_CKRKDJ"), [](QWidget* parent) { return new TfrmMZSF_CKRKDJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_CARD00_ZFKHS0"), [](QWidget* parent) { return new TfrmMZSF_CARD00_ZFKHS0(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
         cards::resetCardNoEntryValues();
         cards::resetHospitalCardValues();
+        cards::resetCardStockValues();
     });
 }
 

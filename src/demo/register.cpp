@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "demo/cards/CardIssueDemoData.h"
+#include "demo/cards/CardStockDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
@@ -29,7 +30,10 @@ void registerSubsystem(Registry& r)
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
     r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);
-    r.demoSeeder(QStringLiteral("cards"), cards::seedCardIssueDemoData);
+    r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {
+        cards::seedCardIssueDemoData(c);
+        cards::seedCardStockDemoData(c);
+    });
 }
 
 } // namespace his::demo

@@ -2,6 +2,8 @@
 
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/IdentityCards.h"
+#include "interfaces/engine/InsuranceClientCards.h"
+#include "interfaces/engine/InsuranceDiagnoses.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
@@ -22,6 +24,8 @@ void registerSubsystem(Registry& r)
         resetInsuranceValues();
         resetInsuranceRuleValues();
         resetInsuranceExchange();
+        resetInsuranceClientCards();
+        resetInsuranceDiagnoses();
         resetDisplayFolders();
     });
 }

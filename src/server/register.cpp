@@ -24,6 +24,7 @@ void registerSubsystem(Registry& r)
     registerSearchCodeProcedures(r);
     registerPosProcedures(r);
     registerCardIssueProcedures(r);
+    registerInsuranceCardProcedures(r);
 }
 
 } // namespace his::server

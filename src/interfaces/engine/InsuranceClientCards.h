@@ -1,6 +1,11 @@
 #pragma once
 
+#include "InsuranceWait.h"
+#include "platform/core/Ask.h"
+
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // The insurance client's card service (request and reply files in the client's folder): the
 // card routines read some insurance cards through it and ask it to free the shared reader port.
@@ -16,15 +21,52 @@ public:
     virtual bool readCard(const QString& mode, QString& cardNo, QString& id) = 0;
 };
 
-// The service the card routines use; until the file exchange with the client is built it is a
-// stand-in that finds no client and reads no card.
+// The service the card routines use: by default the file exchange with the client's folders.
 InsuranceClientCards& insuranceClientCards();
-// Installs a service for the whole process; nullptr restores the stand-in.
+// Installs a service for the whole process; nullptr restores the file exchange.
 void setInsuranceClientCards(InsuranceClientCards* service);
+
+// "Y" when the railway client was found running by InsuranceClientRunning.
+extern QString gRailwayClientRunning;
+void resetInsuranceClientCards();
 
 // Asks whether the client runs; sets gInsClientRunning to "Y" or "N".
 bool InsuranceClientRunning(const QString& windowClass);
 // Reads through the client; mode "0" succeeding sets gCardPortInUse to "0".
 bool ReadCardThroughInsuranceClient(const QString& mode, QString& cardNo, QString& id);
+
+// What the windows lend the card service: whether a process of that program name runs, and the
+// modal wait for a reply (true when it ended with OK). Until installed, no process is found and
+// no wait succeeds.
+void setInsuranceClientProbe(std::function<bool(const QString&)> processRunning);
+void setInsuranceWaitDialog(std::function<bool(SplashTimer)> wait);
+bool RunInsuranceWaitDialog(SplashTimer timer);
+// Lets the event loop run for that long, on the timer factory's clock.
+void PauseMs(int ms);
+
+// The sub-centre name of the reply's area (SF_SF_GETFZXMC); empty when none is listed.
+QString InsuranceSubCentreName();
+
+// The two request lines of a card service mode ("0" to "3"); empty for another mode.
+QStringList ClientCardRequestLines(const QString& mode);
+// The number of a one-card read out of the raw card data (what follows "=" in reply line 4):
+// empty when the card type or length character is not allowed.
+QString OneCardNumberFromData(const QString& data);
+
+// True when a reply to the card service lies in the default or railway folder (after a pause of
+// 600 ms, up to 100 looks 200 ms apart).
+bool WaitForInsuranceReply();
+// True when the program may use its own reader; asks the client to free it while it holds it.
+bool ReclaimCardReaderPort();
+// An insurance card swipe for a registration with the wait dialog, unless SFYBZHYE says the
+// balance is shown elsewhere; the caller reads the reply values.
+void RequestRegistrationCardSwipe(Ask& ask, const QString& ruralCoopMark, qint64 patientId);
+// Replaces an insured patient's card by the one the client and the hospital reader read; the
+// insurance data are kept in a save of their own, the stock entry and the change in a second one
+// that commits only when both succeeded. True when the card was replaced.
+bool ReplaceInsuranceCard(Ask& ask, qint64 patientId);
+// The warning text when the patient's centre in the hospital differs from the client's; empty
+// when they agree.
+QString CheckInsuranceCentreMatch(qint64 patientId);
 
 } // namespace his::interfaces

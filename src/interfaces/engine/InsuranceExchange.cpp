@@ -1,6 +1,8 @@
 #include "InsuranceExchange.h"
 
+#include "InsuranceClientCards.h"
 #include "InsuranceReply.h"
+#include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -756,7 +758,40 @@ void ReadInsuranceReplyFile(const QString& operation)
 
     if (session::gUseVisitCard != u"N" && isCardOperation(operation) && gInsSuccess == u"TRUE" &&
         gInsError.trimmed().isEmpty())
-        qCInfo(lcInsExchange) << "the insurance card blacklist upkeep is not built yet";
+        UpkeepInsuranceCardBlacklist();
+}
+
+void UpkeepInsuranceCardBlacklist()
+{
+    if (session::gParamZyXnhfzxmc == u"Y") {
+        gInsuranceCentreName = InsuranceSubCentreName();
+        if (gInsuranceCentreName.isEmpty()) {
+            const QString text = QStringLiteral("医保接口返回值行政区号:[XZQH00=") + gInsAreaCode +
+                                 QStringLiteral("]在表BM_DQFZX0中找不到所对应的分中心名称,请与系统管理员联系!");
+            operatorAsk().message(QStringLiteral("提示"), text, Icon::Question, Buttons::Ok, Answer::Ok);
+            gInsSuccess = QStringLiteral("FALSE");
+            gInsError = text;
+            return;
+        }
+    }
+    db::Connection& db = hisDb();
+    const QString insClass = db.queryValue(QStringLiteral("SELECT YBLB00 FROM IC_YBBRLB WHERE YBMC00 = :mc LIMIT 1"),
+                                           {{QStringLiteral("mc"), gInsuranceCentreName}})
+                                 .toString();
+    // Joins the caller's save when one is open; reply values are bound, never pasted.
+    try {
+        db::SaveScope save(db);
+        db::StoredProc proc(db, QStringLiteral("SP_IC_YBHMD0_COMMIT"));
+        proc.set(QStringLiteral("V_YBZXLB"), insClass);
+        proc.set(QStringLiteral("V_YBKH00"), gInsCardNo);
+        proc.set(QStringLiteral("V_YBID00"), gInsPersonId);
+        proc.set(QStringLiteral("V_XM0000"), gInsName);
+        proc.set(QStringLiteral("V_ZT0000"), gInsCardStateName.trimmed());
+        proc.execProc();
+        save.commit();
+    } catch (const db::DbError& e) {
+        operatorAsk().message(QStringLiteral("医保卡黑名单操作失败"), e.text(), Icon::Question, Buttons::Ok, Answer::Ok);
+    }
 }
 
 bool InsuranceReplyFilePresent()

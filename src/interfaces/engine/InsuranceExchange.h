@@ -81,6 +81,10 @@ bool InsuranceReplyReady(const QString& operation = {});
 // A reply that is too long, older than the request or another request's, or that holds a count or
 // an amount out of its range, fills nothing: gInsSuccess "FALSE" and the reason in gInsError.
 void ReadInsuranceReplyFile(const QString& operation);
+// The card blacklist upkeep after a successful card swipe or registration (SP_IC_YBHMD0_COMMIT);
+// with ZY_XNHFZXMC "Y" the centre name becomes the reply area's sub-centre, and a missing one
+// turns the reply into a failure. A failing procedure is shown and the reply stands.
+void UpkeepInsuranceCardBlacklist();
 // True when reply.txt lies in the insurance folder (the cancel of the wait looks at it).
 bool InsuranceReplyFilePresent();
 // Deletes the request of the insurance folder.

@@ -212,6 +212,7 @@ MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& dis
         out.shown = gCardOwnerRecordNo;
     }
     out.accepted = true;
+    out.swiped = swiped;
     qCDebug(lcMagnetic) << "magnetic card accepted, swiped:" << swiped;
     return out;
 }

@@ -74,6 +74,7 @@ struct MagneticCardOutcome {
     bool clearEdit = false;   // the edit is emptied (the checks before the stripe passed)
     QString shown;            // what the edit shows when accepted
     QString refusal;          // the warning of a refusal; empty for a silent one
+    bool swiped = false;      // the number came from a swipe, not typed by hand
 };
 MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& displayMode, const QString& text);
 

@@ -257,34 +257,6 @@ void registerPatient(ProcCall& call)
     call.out(Utf8("AD_BRID00"), patient);
 }
 
-// SP_SF_ICKRK0_REG000: a card into the stock as a blank card; "8" an insurance card that serves
-// as the visit card (class "2"), "B" a city health card at a card change. A card already in the
-// register is refused.
-void putCardIntoStock(ProcCall& call)
-{
-    db::Connection& db = call.db();
-    const QString cardNo = call.str(Utf8("P_ICKH00")).trimmed();
-    if (cardNo.isEmpty())
-        return call.refuse(Utf8("卡号不能为空!"), Utf8("P_ICKH00"));
-    const QString operation = call.str(Utf8("P_YWCZ00")).trimmed();
-    if (operation != u"8" && operation != u"B")
-        return call.refuse(Utf8("入库业务[%1]不正确!").arg(operation), Utf8("P_YWCZ00=%1").arg(operation));
-    const db::ResultSet existing = db.query(Utf8("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh") + db.dialect().forUpdate(),
-                                            Binds({{"kh", cardNo}}));
-    if (!existing.empty())
-        return call.refuse(Utf8("卡号[%1]已入库!").arg(cardNo), Utf8("ICKH00=%1 ZT0000=%2").arg(cardNo, existing.first().str(u"ZT0000")));
-    const QString inner = call.str(Utf8("P_ICKNBH")).trimmed();
-    db.exec(Utf8("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, ICKLB0, ICKJE0, SFDM00, YGBH00, FKCZY0) "
-                 "VALUES (:kh, :nbh, :kmh, :kl, '0', :lb, 0, :sfdm, NULL, :czy)"),
-            Binds({{"kh", cardNo},
-                   {"nbh", inner.isEmpty() ? cardNo : inner},
-                   {"kmh", call.str(Utf8("P_KMH000")).trimmed()},
-                   {"kl", call.str(Utf8("P_KLDH00")).trimmed()},
-                   {"lb", operation == u"8" ? Utf8("2") : Utf8("0")},
-                   {"sfdm", call.str(Utf8("P_SFDM00"))},
-                   {"czy", call.integer(Utf8("P_YGBH00"))}}));
-}
-
 } // namespace
 
 void registerCardIssueProcedures(Registry& r)
@@ -315,10 +287,6 @@ void registerCardIssueProcedures(Registry& r)
         issue.push_back(outParam(name));
     r.procedure({Utf8("SP_SF_BRXX00_REG000"), withMessages(std::move(issue)), registerPatient, db::ProcAccess::Writes});
 
-    r.procedure({Utf8("SP_SF_ICKRK0_REG000"),
-                 withMessages({inParam("P_ICKNBH"), inParam("P_ICKH00"), inParam("P_YWCZ00", Utf8("8")), inParam("P_ICKMM0"),
-                               inParam("P_KLDH00"), inParam("P_KMH000"), inParam("P_SFDM00", 0), inParam("P_YGBH00", 0)}),
-                 putCardIntoStock, db::ProcAccess::Writes});
 }
 
 } // namespace his::server

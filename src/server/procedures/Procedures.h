@@ -26,5 +26,6 @@ void registerScheduleProcedures(Registry& r);
 void registerSearchCodeProcedures(Registry& r);
 void registerPosProcedures(Registry& r);
 void registerCardIssueProcedures(Registry& r);
+void registerInsuranceCardProcedures(Registry& r);
 
 } // namespace his::server

@@ -572,3 +572,10 @@ CREATE TABLE BM_KPYHDY (
   TZH000 TEXT,
   PWS000 TEXT
 );
+
+-- Area codes of the insurance replies and the sub-centre each belongs to.
+CREATE TABLE BM_DQFZX0 (
+  XZQH00 TEXT PRIMARY KEY,
+  DQMC00 TEXT,
+  FZXMC0 TEXT
+);

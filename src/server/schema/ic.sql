@@ -50,3 +50,15 @@ CREATE TABLE IC_YBBRLB (
   PXH000 INT,
   GYYB00 TEXT
 );
+
+-- Insurance cards the client reported in a state other than normal, per centre class; a card
+-- leaves the list when a later swipe reports it normal again.
+CREATE TABLE IC_YBHMD0 (
+  YBZXLB TEXT,
+  YBKH00 TEXT NOT NULL,
+  YBID00 TEXT,
+  XM0000 TEXT,
+  ZT0000 TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);
