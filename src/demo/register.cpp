@@ -2,6 +2,7 @@
 
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
+#include "demo/charge/InsuredChargeDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
@@ -20,6 +21,7 @@ void registerSubsystem(Registry& r)
         charge::seedChargeDemoData(c);
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
+        charge::seedInsuredChargeDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
         settle::seedSettleDemoData(c);

@@ -23,6 +23,7 @@ void registerSubsystem(Registry& r)
     registerScheduleProcedures(r);
     registerSearchCodeProcedures(r);
     registerPosProcedures(r);
+    registerInsuranceChargeProcedures(r);
 }
 
 } // namespace his::server
