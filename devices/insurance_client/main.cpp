@@ -87,7 +87,9 @@ struct Scenario {
 
 // Keys that steer the answer; every other key of a section is a reply value.
 const std::set<QString> controlKeys{QStringLiteral("answer"), QStringLiteral("reason"), QStringLiteral("error"),
-                                    QStringLiteral("delayms"), QStringLiteral("section"), QStringLiteral("echo")};
+                                    QStringLiteral("delayms"), QStringLiteral("section"), QStringLiteral("echo"),
+                                    QStringLiteral("amounts"), QStringLiteral("fundratio"), QStringLiteral("accountratio"),
+                                    QStringLiteral("docprefix"), QStringLiteral("unknown")};
 
 QString existingFile(const QString& folder, const QString& name)
 {
@@ -150,6 +152,100 @@ QStringList itemQueryLines(const Scenario& scenario, const QString& key)
     return lines;
 }
 
+// Settlement scenarios with amounts: a section with "amounts=request" answers from the request's
+// summary sections (insured items [yb0000]/[nh0000], others [fyb000]/[fnh000]): the fund pays
+// "fundratio" (default 0.5) and the account "accountratio" (default 0.3) of the insured items,
+// the person the rest; "djlsh0" numbers the settled documents. A reversal section with
+// "amounts=document" answers with the negated amounts of the document named by cxdjh0 and
+// refuses an unknown one. Every request is appended to received.txt in its folder.
+struct SettledDocument {
+    QString fund, account, self, total;
+};
+
+QString yuanText(qint64 fen) { return QString::number(fen / 100) + u'.' + QString::number(qAbs(fen % 100)).rightJustified(2, u'0'); }
+
+qint64 fenOf(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? qRound64(v * 100) : 0;
+}
+
+QString requestValue(const QStringList& request, const QString& key)
+{
+    for (const QString& line : request) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// The sum of a summary section's "name=value" lines.
+qint64 sectionFen(const QStringList& request, const QStringList& names)
+{
+    qint64 sum = 0;
+    bool inside = false;
+    for (const QString& line : request) {
+        const QString t = line.trimmed();
+        if (t.startsWith(u'[')) {
+            inside = names.contains(t.mid(1, t.size() - 2), Qt::CaseInsensitive);
+            continue;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (inside && eq > 0)
+            sum += fenOf(t.mid(eq + 1));
+    }
+    return sum;
+}
+
+std::map<QString, SettledDocument>& settledDocuments()
+{
+    static std::map<QString, SettledDocument> documents;
+    return documents;
+}
+
+// The computed values of a settlement or reversal; false refuses with `reason`.
+bool settlementAmounts(const Scenario& scenario, const QString& key, const QStringList& request, QStringList& values,
+                       QString& reason)
+{
+    const QString mode = scenario.value(key, QStringLiteral("amounts")).toLower();
+    if (mode == u"request") {
+        const qint64 insured = sectionFen(request, {QStringLiteral("yb0000"), QStringLiteral("nh0000")});
+        const qint64 other = sectionFen(request, {QStringLiteral("fyb000"), QStringLiteral("fnh000")});
+        const double fundRatio = scenario.value(key, QStringLiteral("fundratio"), QStringLiteral("0.5")).toDouble();
+        const double accountRatio = scenario.value(key, QStringLiteral("accountratio"), QStringLiteral("0.3")).toDouble();
+        const qint64 fund = qRound64(insured * fundRatio), account = qRound64(insured * accountRatio);
+        const qint64 total = insured + other, self = total - fund - account;
+        static int serial = 0;
+        const QString doc = scenario.value(key, QStringLiteral("docprefix"), QStringLiteral("DJ")) + QString::number(++serial).rightJustified(6, u'0');
+        values << QStringLiteral("bcbxf0=") + yuanText(fund + account) << QStringLiteral("jjzfe0=") + yuanText(fund)
+               << QStringLiteral("zhzfe0=") + yuanText(account) << QStringLiteral("grzfe0=") + yuanText(self)
+               << QStringLiteral("djlsh0=") + doc;
+        settledDocuments()[doc] = {yuanText(fund), yuanText(account), yuanText(self), yuanText(total)};
+    } else if (mode == u"document") {
+        const QString doc = requestValue(request, QStringLiteral("cxdjh0"));
+        const auto it = settledDocuments().find(doc);
+        if (it == settledDocuments().end() && scenario.value(key, QStringLiteral("unknown")).toLower() != u"accept") {
+            reason = QStringLiteral("医保单据[") + doc + QStringLiteral("]不存在");
+            return false;
+        }
+        const SettledDocument d = it == settledDocuments().end() ? SettledDocument{} : it->second;
+        values << QStringLiteral("djlsh0=") + doc << QStringLiteral("jjzfe0=-") + d.fund << QStringLiteral("zhzfe0=-") + d.account
+               << QStringLiteral("grzfe0=-") + d.self;
+        if (it != settledDocuments().end())
+            settledDocuments().erase(it);
+    }
+    return true;
+}
+
+void appendReceived(const QString& folder, const QStringList& request)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral("received.txt")));
+    if (f.open(QIODevice::Append))
+        f.write(toGbk(request.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
 class Client : public QObject {
 public:
     Client(Scenario scenario, QStringList folders, int pollMs)
@@ -202,13 +298,19 @@ private:
                                                 m_scenario.section(key) ? QStringLiteral("success") : QStringLiteral("refuse"))
                                    .toLower();
         QTextStream(stdout) << "request [" << section << "] " << answer << Qt::endl;
+        appendReceived(folder, request);
         if (answer == u"none")
             return;
+        QStringList computed;
+        QString computedRefusal;
+        const bool computedOk = settlementAmounts(m_scenario, key, request, computed, computedRefusal);
 
         QStringList reply;
         reply << u'[' + m_scenario.value(key, QStringLiteral("section"), section) + u']' << QStringLiteral("reply=TRUE");
-        if (answer == u"success") {
-            reply << QStringLiteral("success=TRUE") << QStringLiteral("error=");
+        if (answer == u"success" && !computedOk) {
+            reply << QStringLiteral("success=FALSE") << QStringLiteral("error=") + computedRefusal;
+        } else if (answer == u"success") {
+            reply << QStringLiteral("success=TRUE") << QStringLiteral("error=") << computed;
         } else if (answer == u"error") {
             reply << QStringLiteral("success=FALSE")
                   << QStringLiteral("error=") + m_scenario.value(key, QStringLiteral("error"), QStringLiteral("ORA-20001: 医保中心处理失败!*"));

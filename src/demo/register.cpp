@@ -4,6 +4,7 @@
 #include "demo/cards/CardStockDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
+#include "demo/charge/InsuredChargeDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
@@ -22,6 +23,7 @@ void registerSubsystem(Registry& r)
         charge::seedChargeDemoData(c);
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
+        charge::seedInsuredChargeDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
         settle::seedSettleDemoData(c);

@@ -25,6 +25,7 @@ void registerSubsystem(Registry& r)
     registerPosProcedures(r);
     registerCardIssueProcedures(r);
     registerInsuranceCardProcedures(r);
+    registerInsuranceChargeProcedures(r);
 }
 
 } // namespace his::server

@@ -98,18 +98,6 @@ bool ChargeSave::letteredSite() const { return session::gSiteHospitalId >= u"A";
 
 bool ChargeSave::insuredVisit() const { return m_entry.visit().insured(); }
 
-// Whether the confirm or the save would reach the insurer (the card swipe, the day's
-// registration or the insurance settlement); that exchange is not built here yet.
-bool ChargeSave::reachesInsurer() const
-{
-    const FeeVisit& v = m_entry.visit();
-    // An account bill is settled with the insurer in the settlement window.
-    if (!insuredVisit() || m_form.notSendToInsurer || v.AccountClassId != 0)
-        return false;
-    const QString regNo = v.InsuranceRegNo.trimmed();
-    return !letteredSite() || (!regNo.isEmpty() && regNo != u"0");
-}
-
 Money ChargeSave::loadRefundableDeposit()
 {
     RefundableDeposit = Money();
@@ -331,26 +319,18 @@ ChargeOutcome ChargeSave::confirm()
     FeeVisit& v = m_entry.visit();
     BalanceAdjusted = false;
 
-    if (session::gInsSendMarkEnabled == u"Y") {
-        m_desk.notBuiltYet(S("医保发送标记"));
+    InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk);
+    insured.prepareRequestValues();
+    // Leftover send marks, and wallet money an earlier run took without booking, come first.
+    if (!insured.pendingRecordsClear())
         return out;
-    }
-    if (session::gUseEWallet == u"1") {
-        // Wallet money an earlier run took without booking is credited before anything is charged.
-        interfaces::WalletRecovery recovery;
-        if (!recovery.recover(m_ask, m_entry.db(), session::gOperatorId, session::gOperatorName))
-            return out;
-    }
+    m_insured->PreSettleRequest = S("N");
     if (session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")) != u"0" && !session::gInsSettleImmediately) {
         m_ask.message(session::appTitle(), S("系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"), Icon::None);
         return out;
     }
     if (!checkEntries(out) || !checkAccount())
         return out;
-    if (reachesInsurer()) {
-        m_desk.notBuiltYet(S("医保收费"));
-        return out;
-    }
     out.okEnabled = false;
 
     db::Connection& db = m_entry.db();
@@ -387,6 +367,11 @@ ChargeOutcome ChargeSave::confirm()
             dates += r.str(u"GHRQ00") + S("，");
         if (!dates.isEmpty())
             m_ask.message(S("提示"), S("该病人在") + dates + S("还有未结算挂号记录！"), Icon::Warning);
+    }
+    // The day's registration with the insurer before a cash bill, in its own short save.
+    if (v.AccountClassId == 0 && !letteredSite() && !insured.registerBeforeCashBill()) {
+        out.okEnabled = true;
+        return out;
     }
     invoice::EBillService bills(db, m_ask);
     invoice::gEBillServiceMode = bills.GetBillServiceMode();
@@ -712,9 +697,30 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
                 return;
             }
         }
+        if (registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer) {
+            InsuredCharge::HeaderDocs docs;
+            docs.djh = paymentDoc;
+            docs.tjdjh = h.proc.integer(S("AD_TJDJH0"));
+            docs.gzdjh = h.proc.integer(S("AD_GZDJH0"));
+            docs.sbzhdh = h.proc.integer(S("AD_SBZHDH"));
+            docs.sbtjdh = h.proc.integer(S("AD_SBTJDH"));
+            docs.jjdjh = h.proc.integer(S("AD_JJDJH0"));
+            docs.sydjh = h.proc.integer(S("AD_SYDJH0"));
+            docs.sbdjh = h.proc.integer(S("AD_SBDJH0"));
+            docs.bjdjh = h.proc.integer(S("AD_BJDJH0"));
+            docs.gwydjh = h.proc.integer(S("AD_GWYDJH"));
+            QString insuranceDoc;
+            InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk);
+            if (!insured.settle(scope, SettlementNo, docs, CashDue, insuranceDoc)) {
+                out.okEnabled = true;
+                out.focus = ChargeFocus::Grid;
+                return;
+            }
+        }
         const QChar mode = session::gParamMzsfFybxjjzyxqc.isEmpty() ? QChar() : session::gParamMzsfFybxjjzyxqc.at(0);
-        const bool dialogCommits = mode == u'Y' || mode == u'G';
-        if (!dialogCommits)
+        // An insured bill is committed with the insurer's settlement; the dialog then only pays.
+        const bool dialogCommits = (mode == u'Y' || mode == u'G') && !scope.finished();
+        if (!dialogCommits && !scope.finished())
             scope.commit();
 
         const db::ResultSet booked =

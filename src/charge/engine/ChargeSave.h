@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeeEntry.h"
+#include "InsuredCharge.h"
 #include "platform/core/Money.h"
 
 #include <QString>
@@ -49,6 +50,13 @@ struct ChargeForm {
     QString operatorName;
     qint64 operatorDeptId = 0;
     QString cashierWindowNo;
+    // What the insured steps read.
+    QString feeClassName;          // edFBMC00
+    QString regClassText;          // edGHLB00
+    bool overLimit = false;        // cxzbox1 "超限制"
+    bool preSettleShown = false;   // btnYJS000 visible
+    QString walletCardFlag = QStringLiteral("0");
+    QString insuranceCardName;     // edXMING0
 };
 
 // Where the window puts the cursor after a refusal.
@@ -114,6 +122,26 @@ public:
     virtual void nextPatient() = 0;
     // A path that a later part of the program builds.
     virtual void notBuiltYet(const QString& what) = 0;
+    // The wait for the insurance client's reply of a request just written: the wait dialog's
+    // modal result (1 taken).
+    virtual int waitInsurance(interfaces::SplashTimer timer)
+    {
+        (void)timer;
+        return 2;
+    }
+    // The item selection "收费项目选择": prepares its run and shows modally; true on OK.
+    virtual bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId)
+    {
+        (void)setup, (void)newRunId;
+        return false;
+    }
+    // ShowProcMessage: the result dialog with caption, message and label.
+    virtual void showProcMessage(const QString& caption, const QString& message, const QString& label)
+    {
+        (void)caption, (void)message, (void)label;
+    }
+    // PromptInsertCard with kind 2 (the insurance card).
+    virtual void promptInsertCard() {}
 };
 
 // How a confirm ended, for the window.
@@ -131,6 +159,8 @@ struct ChargeOutcome {
 class ChargeSave {
 public:
     ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk);
+    // The window's insured values (kept between F1 and F12); the save keeps its own otherwise.
+    void setInsuredState(InsuredState& state) { m_insured = &state; }
 
     // btnOKClick: the checks, the save and what follows it.
     ChargeOutcome confirm();
@@ -159,7 +189,6 @@ private:
     bool checkEntries(ChargeOutcome& out);
     bool checkAccount();
     bool insuredVisit() const;
-    bool reachesInsurer() const;
     bool settlementAsked(bool& asked);
     void save(ChargeOutcome& out, bool settlementAgreed);
     bool refused(db::SaveScope& scope, ChargeOutcome& out, const QString& message = {});
@@ -176,6 +205,8 @@ private:
     ChargeForm& m_form;
     Ask& m_ask;
     ChargeDesk& m_desk;
+    InsuredState m_ownInsured;
+    InsuredState* m_insured = &m_ownInsured;
 };
 
 } // namespace his::charge

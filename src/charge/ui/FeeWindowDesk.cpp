@@ -1,6 +1,11 @@
 #include "FeeWindowDesk.h"
 
+#include "ChargeDialogs.h"
 #include "FeeDispatch.h"
+#include "cards/ui/CardNoEntry.h"
+#include "interfaces/ui/TFrmMZSF_SFXMXZ.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "session/LoginValues.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "invoice/ui/InvoicePrinting.h"
@@ -12,7 +17,9 @@
 #include "shell/Commands.h"
 #include "shell/Messages.h"
 
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <exception>
 
@@ -157,5 +164,32 @@ void FeeWindowDesk::notBuiltYet(const QString& what)
 {
     shell::ShowNotBuilt(what);
 }
+
+int FeeWindowDesk::waitInsurance(interfaces::SplashTimer timer)
+{
+    return interfaces::WaitForInsuranceReply(timer, &m_window);
+}
+
+bool FeeWindowDesk::selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId)
+{
+    return interfaces::RunItemSelection(setup, newRunId, &m_window);
+}
+
+// ShowProcMessage: a database message shows the part between its first ":" and first "*".
+void FeeWindowDesk::showProcMessage(const QString& caption, const QString& message, const QString& label)
+{
+    QString text = message;
+    if (text.contains(u'*')) {
+        const qsizetype colon = text.indexOf(u':');
+        text = text.mid(colon + 1, text.indexOf(u'*') - colon - 1);
+    }
+    TfrmmzsfMessage dialog(&m_window);
+    dialog.setWindowTitle(caption.isEmpty() ? session::appTitle() : caption);
+    dialog.MemoMsg->setPlainText(text);
+    dialog.Label1->setText(label);
+    ui::runModal(dialog);
+}
+
+void FeeWindowDesk::promptInsertCard() { cards::PromptInsertCard(2); }
 
 } // namespace his::charge

@@ -27,6 +27,10 @@ public:
     void openSettlement(const SettlementHandOver& handOver) override;
     void nextPatient() override;
     void notBuiltYet(const QString& what) override;
+    int waitInsurance(interfaces::SplashTimer timer) override;
+    bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override;
+    void showProcMessage(const QString& caption, const QString& message, const QString& label) override;
+    void promptInsertCard() override;
 
     // The patient the voice display announces with the cash change.
     QString announcedPatient;

@@ -454,8 +454,7 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn2Click(); }); });
     connect(btnOK, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnOKClick(); }); });
     connect(sptZHLBMC, &QPushButton::clicked, this, [this] { sptZHLBMCClick(); });
-    connect(btnYJS000, &QPushButton::clicked, this,
-            [this] { notBuiltYet(QStringLiteral("预结算(F1)")); });
+    connect(btnYJS000, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJS000Click(); }); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton2Click(); }); });
     connect(btnYJDL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJDLClick(); }); });
@@ -553,6 +552,12 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.operatorName = session::gOperatorName;
     f.operatorDeptId = session::gDepartmentId;
     f.cashierWindowNo = session::gCashierWindowNo;
+    f.feeClassName = edFBMC00->text();
+    f.regClassText = edGHLB00->text();
+    f.overLimit = cxzbox1->isChecked();
+    f.preSettleShown = btnYJS000->isVisible();
+    f.walletCardFlag = m_state.WalletCardFlag;
+    f.insuranceCardName = edXMING0->text();
     return f;
 }
 
@@ -564,8 +569,18 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick()
     FeeWindowDesk desk(*this);
     desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
     ChargeSave save(m_entry, form, ask, desk);
+    save.setInsuredState(m_insured);
     const ChargeOutcome outcome = save.confirm();
     showChargeOutcome(outcome, form);
+}
+
+void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
+{
+    fillEntryOptions();
+    ChargeForm form = chargeForm();
+    ProgramInputAsk ask(this);
+    FeeWindowDesk desk(*this);
+    InsuredCharge(m_entry, form, m_insured, ask, desk).btnYJS000Click();
 }
 
 void TfrmMZSF_FYXX00_REG000::showChargeOutcome(const ChargeOutcome& outcome, const ChargeForm& form)

@@ -116,6 +116,7 @@ public:
     void edYJJZH0Change();
     // F12: the charge confirmed, saved and followed up (payment, printing, the next window).
     void btnOKClick();
+    void btnYJS000Click();
     void sptZHLBMCClick();
     // Wallet balance through the card routines; true when it was read.
     bool ShowWalletBalance();
@@ -263,6 +264,7 @@ private:
     FeeVisit& m_visit;
     FeeGridModel* m_model = nullptr;
     FeeWindowState m_state;
+    InsuredState m_insured;
     std::vector<int> m_accountClassIds;
     int m_currentRow = 0;
     int m_currentCol = 1;

@@ -27,5 +27,6 @@ void registerSearchCodeProcedures(Registry& r);
 void registerPosProcedures(Registry& r);
 void registerCardIssueProcedures(Registry& r);
 void registerInsuranceCardProcedures(Registry& r);
+void registerInsuranceChargeProcedures(Registry& r);
 
 } // namespace his::server

@@ -1,6 +1,7 @@
 #include "FeeSettlement.h"
 
 #include "interfaces/engine/CitizenCards.h"
+#include "interfaces/engine/InsuranceSendMark.h"
 
 #include "PendingWork.h"
 #include "SettlementServices.h"
@@ -114,7 +115,8 @@ SettleOutcome FeeSettlement::confirm()
 bool FeeSettlement::checks(SettleOutcome& out)
 {
     SettleForm& f = m_account.form();
-    // An unfinished insurance send (SF_SFCLYBJKDFS) is checked once the send marks are kept.
+    if (interfaces::InsuranceSendMarkPending() && !interfaces::CheckInsuranceSendMark(m_ask, m_db, session::gOperatorId))
+        return false;
     if (!m_desk.cardMatchesPatient(f.cardNo))
         return false;
     if (!m_desk.vipModuleRight(m_account.feeClass(), S("4VIPJS"))

@@ -8,6 +8,7 @@
 #include "settle/engine/PendingWork.h"
 #include "settle/engine/SettlementValues.h"
 #include "support/BillServiceFake.h"
+#include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Workstation.h"
 #include "platform/libs/Library.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDir>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
@@ -254,6 +256,25 @@ TEST_F(FeeSettlementTest, SettlesTheOpenBillsEndToEnd)
     EXPECT_EQ(out.cashBalance, S("49.40"));
     EXPECT_EQ(desk.calls, QStringList{S("printInvoice:0000101/1/%1").arg(jz)});
     EXPECT_FALSE(db().inSave());
+}
+
+// A send mark left by an unfinished insured charge stops the settlement until the cashier
+// confirms it; the confirmation is recorded and the settlement goes on.
+TEST_F(FeeSettlementTest, ALeftoverSendMarkStopsTheSettlementUntilConfirmed)
+{
+    session::gInsuranceExchangeDir = QDir(workstationDir.path()).filePath(S("ybjk"));
+    session::gInsSendMarkEnabled = S("Y");
+    interfaces::WriteInsuranceSendMark(db(), S("501"), S("陈志强"), S("YBK1"), S("2"), S("30.5"), S("1"), S("7"));
+    load(501);
+    ask.answer(Answer::No);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_TRUE(ask.last().text.startsWith(S("病人“陈志强”(医保卡号:YBK1)在")));
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_JZB000")), S("0"));
+
+    ask.answer(Answer::Yes).answer(Answer::Yes);
+    EXPECT_TRUE(confirm().settled);
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM BM_YBYCJL")), S("1"));
+    session::gInsSendMarkEnabled = S("N");
 }
 
 // Modes 0 and 1 at the settlement: the bill is issued after the commit; the paper invoice follows

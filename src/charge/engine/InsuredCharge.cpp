@@ -1,0 +1,828 @@
+#include "InsuredCharge.h"
+
+#include "ChargeGlobals.h"
+#include "ChargeSave.h"
+#include "FeeEntry.h"
+
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/InsuranceSendMark.h"
+#include "interfaces/engine/WalletPayment.h"
+#include "common/MoneyConversions.h"
+#include "platform/core/Ask.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+namespace his::charge {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+const QString Tip = S("提示");
+const QString OverLimitCode = S("ORA-20225");
+
+bool blankOrZero(const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == u"0"; }
+
+QString amountText(Money m) { return m.toString(2); }
+
+// A money value as plain number text, without needless zeros.
+QString numberText(Money m)
+{
+    QString t = m.toString(4);
+    while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
+        t.chop(1);
+    return t;
+}
+
+QString checkupDept(const ChargeForm& form) { return form.registrationDeptName.trimmed(); }
+
+} // namespace
+
+bool IsCheckupVisit(const ChargeForm& form)
+{
+    const QString dept = checkupDept(form);
+    return dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检")
+           || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && form.regClassText == S("体检号"));
+}
+
+Money InsurancePatientShare(Money total, qint64 patientId, int mode1, int mode2)
+{
+    using namespace interfaces;
+    db::StoredProc f(db::connection(S("His_DB")), S("SF_SF_YBFYJS"));
+    f.set(S("AD_BCBXF0"), total);
+    f.set(S("AD_JJZFE0"), gInsFundPaid);
+    f.set(S("AD_ZHZFE0"), gInsAccountPaid);
+    f.set(S("AD_DBZHZF"), gInsSeriousAccountPaid);
+    f.set(S("AD_DBJJZF"), gInsSeriousFundPaid);
+    f.set(S("AD_BJJJZF"), gInsCareFundPaid);
+    f.set(S("AD_GWYBZ0"), gInsCivilServantSubsidy);
+    f.set(S("AD_DBGRZF"), gInsSeriousSelfPaid);
+    f.set(S("AD_GRZFE0"), gInsSelfPaid);
+    f.set(S("AD_BRID00"), patientId);
+    for (int i = 0; i < 30; ++i)
+        f.set(S("AD_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
+    f.set(S("AD_SYBXZF"), gInsMaternityPaid);
+    f.set(S("AD_MODE01"), mode1);
+    f.set(S("AD_MODE02"), mode2);
+    f.execProc();
+    return f.money(S("ZFJE00"));
+}
+
+InsuredCharge::InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk)
+    : m_entry(entry), m_form(form), m_state(state), m_ask(ask), m_desk(desk)
+{
+}
+
+bool InsuredCharge::ownCard() const
+{
+    const FeeVisit& v = m_entry.visit();
+    return v.PatientInsId.trimmed() != v.PatientInsCardNo.trimmed() && v.RuralCoopFlag != u"1";
+}
+
+QString InsuredCharge::ruralMark() const { return m_entry.visit().RuralCoopFlag; }
+
+void InsuredCharge::log(const QString& step, const QString& state, const QString& operation)
+{
+    const FeeVisit& v = m_entry.visit();
+    interfaces::WriteInsuranceInterfaceLog(QString::number(v.PatientId), m_form.registrationNo, m_form.patientName,
+                                           operation, step, state, QString(), S("0"));
+}
+
+void InsuredCharge::prepareRequestValues()
+{
+    const qint64 patient = m_entry.visit().PatientId;
+    session::gInsInterfaceKind = m_form.maternity ? S("sy") : QString();
+    interfaces::gInsSendsDeptCode = false;
+    interfaces::gInsDeptCode.clear();
+    interfaces::gInsDoctorCertNo.clear();
+    if (m_form.feeClassName.trimmed() != S("医保"))
+        return;
+    const QString regNo = m_form.registrationNo.trimmed();
+    m_state.ReferralFlag = interfaces::GetVisitReferralFlag(regNo, patient);
+    interfaces::gInsSendsDeptCode = interfaces::SendsInsuranceDeptCode(patient);
+    if (session::gInsSendRegDeptCode == u"Y" || interfaces::gInsSendsDeptCode) {
+        interfaces::gInsDeptCode = interfaces::GetVisitInsuranceCode(regNo, 0, patient);
+        interfaces::gInsDoctorCertNo = interfaces::GetVisitInsuranceCode(regNo, 1, patient);
+    }
+}
+
+void InsuredCharge::chooseExchangeFolder()
+{
+    m_state.RailwayActive = m_entry.visit().current.category.trimmed().toUpper() == u"Z";
+    session::gInsuranceExchangeDir = m_state.RailwayActive ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+}
+
+bool InsuredCharge::pendingRecordsClear()
+{
+    db::Connection& db = m_entry.db();
+    if (interfaces::InsuranceSendMarkPending()
+        && !interfaces::CheckInsuranceSendMark(m_ask, db, session::gOperatorId,
+                                               [this](const interfaces::InsuranceSendMark& m) { return reverse(m.docNo); }))
+        return false;
+    if (session::gUseEWallet == u"1") {
+        interfaces::WalletRecovery recovery;
+        if (!recovery.recover(m_ask, db, session::gOperatorId, session::gOperatorName))
+            return false;
+    }
+    return true;
+}
+
+std::optional<bool> InsuredCharge::exchange(const QString& operation, const QString& ruralMark,
+                                            interfaces::SplashTimer timer, const QString& failure,
+                                            const std::function<void()>& sent)
+{
+    bool written = false;
+    try {
+        written = interfaces::WriteInsuranceRequestFile(m_ask, operation, ruralMark, m_entry.visit().PatientId);
+    } catch (const std::runtime_error&) {
+        written = false;
+    }
+    if (!written) {
+        m_ask.message(Tip, failure, Icon::Question);
+        return std::nullopt;
+    }
+    if (sent)
+        sent();
+    return m_desk.waitInsurance(timer) == 1;
+}
+
+void InsuredCharge::LoadDosageInfo(const QString& detailId)
+{
+    db::Connection& db = m_entry.db();
+    const db::ResultSet rows =
+        db.query(S("SELECT YYSJ00, YYSJDW, CSL000, JLDW00, PCMC00, YPDLBH FROM YF_MZCFMX WHERE CFID00 = :lvCFID00"),
+                 {{S("lvCFID00"), detailId.trimmed().toLongLong()}});
+    if (rows.empty()) {
+        m_state.DoseTime = S("1");
+        m_state.DoseFrequencyCode.clear();
+        m_state.DoseText.clear();
+        return;
+    }
+    const db::Row& r = rows.first();
+    m_state.DoseTime = r.str(u"YYSJ00");
+    m_state.DoseText = r.str(u"CSL000") + r.str(u"JLDW00");
+    QString frequency = r.str(u"PCMC00").trimmed();
+    if (frequency.isEmpty())
+        frequency = r.str(u"YPDLBH").trimmed() == u"2" ? S("bid") : S("qd");
+    m_state.DoseFrequencyCode =
+        db.queryValue(S("SELECT YBPCBM FROM BM_PC0000 WHERE PCMC00 = :lvPCMC00"), {{S("lvPCMC00"), frequency}}).toString();
+}
+
+QString InsuredCharge::GetDoctorCertNo(const QString& name)
+{
+    const db::ResultSet rows = m_entry.db().query(S("SELECT YSZJHM FROM BM_YGBM00 WHERE ZWXM00 = :lvZWXM00"),
+                                                  {{S("lvZWXM00"), name}});
+    return rows.empty() ? name : rows.first().str(u"YSZJHM");
+}
+
+bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
+{
+    using namespace interfaces;
+    FeeVisit& v = m_entry.visit();
+    FeeBill& bill = m_entry.bill();
+    db::Connection& db = m_entry.db();
+    const bool pre = m_state.PreSettleRequest == u"Y";
+    const QString operation = pre ? S("预结算") : S("结算");
+    const QString logStep = pre ? S("[mzsfyjs]request") : S("[mzsf]request");
+    m_state.DrugRowCount = 0;
+    m_state.RequestWritten = S("0");
+    m_state.DoseTime = S("1");
+    m_state.DoseText.clear();
+    m_state.DoseFrequencyCode.clear();
+    const bool noOwnCard = v.PatientInsId.trimmed() == v.PatientInsCardNo.trimmed() || v.RuralCoopFlag == u"1";
+    const bool ruralOrders = session::parameterValue(S("SF_MZNHBRYJXMSFFSFYB"), S("N")) == u"Y" && noOwnCard;
+    log(logStep, S("开始"), operation);
+    const bool splitKeys = UsesSingleDiseaseKeys(v.PatientId);
+
+    qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
+    const auto insert = [&](const QString& code, const QString& sfyb, const FeeLine& l, const QString& price,
+                            const QString& qty, Money amount, const QString& doctor, const QString& certNo) {
+        QString name = l.insItemName.trimmed().isEmpty() ? l.name : l.insItemName;
+        db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
+                  "XMJE00, YSXM00, ZFBL00, SFXMID, YPTS00, YPPL00, YPYL00, YSZJHM) VALUES (:id, :xmbh, :sfyb, :fpxm, :xmmc, "
+                  ":gg, :dw, :dj, :sl, :je, :ys, :zfbl, :sfxmid, :ypts, :yppl, :ypyl, :yszjhm)"),
+                {{S("id"), id},
+                 {S("xmbh"), code},
+                 {S("sfyb"), sfyb},
+                 {S("fpxm"), session::gParamZyYbfpbh == u"Y" ? l.invoiceItemCode : l.invoiceItemName},
+                 {S("xmmc"), LeftGbkBytes(name, 50)},
+                 {S("gg"), l.spec.trimmed().isEmpty() ? S("次") : l.spec},
+                 {S("dw"), l.unit.trimmed().isEmpty() ? S("次") : l.unit},
+                 {S("dj"), Money::parse(price).value_or(Money())},
+                 {S("sl"), Money::parse(qty).value_or(Money())},
+                 {S("je"), amount},
+                 {S("ys"), doctor},
+                 {S("zfbl"), Money::parse(l.shownRatio.text()).value_or(Money::fromYuan(1))},
+                 {S("sfxmid"), l.drugCode.trimmed().isEmpty() ? l.itemId : l.drugCode},
+                 {S("ypts"), m_state.DoseTime},
+                 {S("yppl"), m_state.DoseFrequencyCode},
+                 {S("ypyl"), m_state.DoseText},
+                 {S("yszjhm"), certNo.left(30)}});
+    };
+    for (int row = 0; row < bill.lineCount(); ++row) {
+        FeeLine& l = bill.line(row);
+        if (l.itemId.trimmed().isEmpty())
+            continue;
+        if (gInsSendsDeptCode && l.rowKind == RowKindRx) {
+            LoadDosageInfo(l.detailId);
+        } else if (gInsSendsDeptCode) {
+            m_state.DoseTime = S("1");
+            m_state.DoseFrequencyCode.clear();
+            m_state.DoseText = l.quantity.text() + l.unit.trimmed();
+        } else {
+            m_state.DoseTime = S("1");
+            m_state.DoseFrequencyCode.clear();
+            m_state.DoseText.clear();
+        }
+        QString certNo = GetDoctorCertNo(l.doctorName.trimmed());
+        if (!certNo.isEmpty())
+            certNo = gInsDoctorCertNo;
+        QString doctor = l.doctorName.trimmed();
+        if (doctor.isEmpty()) {
+            if (l.rowDoctorName.trimmed().isEmpty())
+                l.rowDoctorName = S("系统用户");
+            doctor = l.rowDoctorName;
+        }
+        const bool orderUnderSwitch = ruralOrders && l.rowKind == RowKindOrder && l.invoiceItemCode != u"04"
+                                      && l.invoiceItemCode != u"06";
+        const QString prefixed = v.InsItemCodePrefix + l.invoiceItemCode;
+        const QString code = (!l.insItemCode.trimmed().isEmpty() && !orderUnderSwitch) ? l.insItemCode : prefixed;
+        const QString sfyb = orderUnderSwitch ? S("N") : (v.CatalogueLimited != 0 ? l.insItemFlag : S("Y"));
+        const Money ceiling = Money::parse(l.insChargeAttr.trimmed()).value_or(Money());
+        if (l.insItemFlag == u"Y" && session::gParamSfxmcgsxsfcf == u"Y" && ceiling > Money() && ceiling < l.price) {
+            insert(code, sfyb, l, numberText(ceiling), l.quantity.text(), times(ceiling, l.quantity).rounded(2), doctor,
+                   certNo);
+            const QString excess = (!l.insItemCode.trimmed().isEmpty() && session::gParamFybxmsfsyybbh) ? l.insItemCode : prefixed;
+            insert(excess, S("N"), l, numberText(l.price - ceiling), l.quantity.text(),
+                   times(l.price - ceiling, l.quantity).rounded(2), doctor, certNo);
+            continue;
+        }
+        const Money product = times(l.price, l.quantity).rounded(2);
+        if (session::gParamYbdjslje != u"Y" || product == l.amount) {
+            Money amount = l.amount;
+            if (session::gParamSfxybfsjmje == u"N" && l.otherAmount != Money())
+                amount = amount - l.other;
+            insert(code, sfyb, l, numberText(l.price), l.quantity.text(), amount, doctor, certNo);
+        } else {
+            insert(code, sfyb, l, numberText(l.amount), S("1"), l.amount, doctor, certNo);
+        }
+    }
+    db.exec(S("INSERT INTO BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
+              "FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id GROUP BY ID0000, FPXMMC, SFYB00"),
+            {{S("id"), id}});
+
+    QStringList& lines = m_state.RequestLines;
+    lines.clear();
+    const QString prefix = session::gInsInterfaceKind;
+    const bool checkup = IsCheckupVisit(m_form);
+    const bool overLimit = m_form.overLimit && session::gParamSfxmybjk && !pre;
+    const QString today = db.serverNow().toString(S("yyyyMMdd"));
+    if (checkup) {
+        const QString dept = checkupDept(m_form);
+        QString code = S("000003000006"), name = S("职工体检");
+        if (dept == S("居民体检"))
+            code = S("000003000007"), name = dept;
+        else if (dept == S("公务员体检"))
+            code = S("000003000005"), name = dept;
+        lines << S("[tjsf]") << S("request=TRUE") << S("success=TRUE") << S("error=")
+              << S("cardno=") + v.PatientInsCardNo << S("tjlsh0=") + v.InsuranceRegNo << S("bqbm00=") + code
+              << S("bqbmmc=") + name << S("sfrq00=") + today << S("sfyhzc=") + today << S("ndtjxe=");
+        gCheckupDiseaseCode = code;
+    } else {
+        lines << (overLimit ? S("[mzcxzsf]") : pre ? S("[") + prefix + S("mzsfyjs]") : S("[") + prefix + S("mzsf]"))
+              << S("request=TRUE");
+        if (ownCard())
+            lines << S("cardno=") + v.PatientInsCardNo;
+        else
+            lines << S("id0000=") + v.PatientInsId << S("cardno=") + v.PatientInsCardNo;
+        lines << S("mzlsh0=") + v.InsuranceRegNo;
+        const QString code = gSpecialDiseaseCode;
+        if (splitKeys) {
+            const QString cls = GetSpecialDiseaseClass(code, v.current.centreClass);
+            if (cls == u"-1")
+                lines << S("bqbm00=") << S("dbzbm0=");
+            else if (cls == u"2")
+                lines << S("bqbm00=") << S("dbzbm0=") + code;
+            else
+                lines << S("bqbm00=") + code << S("dbzbm0=");
+        } else {
+            lines << S("bqbm00=") + code;
+        }
+        if (!ownCard()) {
+            if (!pre && settlementNo != 0)
+                lines << S("yy_djlsh0=") + QString::number(settlementNo);
+            lines << (gSpecialDiseaseCode.isEmpty() ? S("mzlx00=P") : S("mzlx00=T"));
+        }
+    }
+
+    {
+        db::StoredProc p(db, S("SP_SF_WSPYPTS"));
+        p.set(S("PBRID00"), v.PatientId);
+        p.set(S("PGHH000"), m_form.registrationNo.trimmed());
+        p.set(S("PJZDH00"), settlementNo);
+        p.set(S("PTEMPID"), id);
+        p.execProc();
+        const qint64 ret = p.integer(S("V_RETURN"));
+        if (ret == 2 || ret == 3) {
+            m_desk.showForm({session::appTitle(), p.str(S("V_ERROR0")), {}});
+            return false;
+        }
+        if (ret == 1)
+            m_ask.message(session::appTitle(), p.str(S("V_ERROR0")), Icon::None);
+    }
+    if (session::gInsSettleBySpecialDisease == u"Y") {
+        db::StoredProc p(db, S("SP_SF_TSBZWMLTS"));
+        p.set(S("PBRID00"), v.PatientId);
+        p.set(S("PTSBZBH"), gCheckupDiseaseCode);
+        p.set(S("PGHH000"), m_form.registrationNo.trimmed());
+        p.set(S("PJZDH00"), settlementNo);
+        p.set(S("PTEMPID"), id);
+        p.set(S("as_CFLSH0"), QString());
+        p.execProc();
+        const QString names = p.str(S("PYPMCS0"));
+        if (!names.trimmed().isEmpty()
+            && !m_ask.yes(S("目录外药品转自费处理"), names + S(",是否继续,继续的话这些将按自费处理?")))
+            return false;
+    }
+    {
+        db::StoredProc p(db, pre ? S("SP_SF_MZSF00_YBJK02") : S("SP_SF_MZSF00_YBJK00"));
+        p.set(S("AD_BRID00"), v.PatientId);
+        p.set(S("AD_JFLBID"), v.AccountClassId);
+        p.set(S("AS_GHH000"), m_form.registrationNo.trimmed());
+        p.set(S("AS_YBMC00"), v.InsuranceName.trimmed());
+        p.set(S("AD_JZDH00"), settlementNo);
+        p.set(S("AD_ID0000"), id);
+        p.set(S("as_TSBZBH"), gSpecialDiseaseName);
+        p.execProc();
+        if (!p.str(S("AS_YHMSG0")).isEmpty()) {
+            m_desk.showForm({S("医保病人门诊收费接口生成失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
+            return false;
+        }
+        id = p.integer(S("AD_ID0000"));
+    }
+    m_state.RequestId = id;
+
+    // The cashier's choice of lines stays in the charge's save: nothing commits here.
+    gPreSettleAmount = Money();
+    gSelectedItemsConfirmed = false;
+    if (session::parameterValue(S("SF_YBBRFSJE"), S("0")) != u"0" && v.FeeClassNo == 3) {
+        SelectItemsOverSendLimit(m_form.registrationNo.trimmed(), v.PatientId, v.RegistrationId, id, SendFromFeeWindow,
+                                 settlementNo, [this](const ItemSelectionSetup& s, qint64& fresh) {
+                                     return m_desk.selectItems(s, fresh);
+                                 });
+        if (gSelectedItemsConfirmed)
+            gPreSettleAmount = SumInsuranceTempItems(gSelectedItemsAmount, 1, SendFromFeeWindow);
+    }
+    const bool chosen = gSelectedItemsConfirmed;
+    const qint64 sendId = chosen ? gSelectedItemsAmount : id;
+    const int count = int(
+        db.queryValue(chosen ? S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP01 WHERE YJSBZ0 = 1 AND ID0000 = :lvID0000")
+                             : S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000"),
+                      {{S("lvID0000"), sendId}})
+            .toInt());
+    if (count < 1) {
+        m_ask.message(Tip, S("医保接口文件生成错误,原因:没有查找到满足条件的病人费用信息!"), Icon::Question);
+        return false;
+    }
+    m_state.DrugRowCount = count;
+    lines << S("cfxms0=") + QString::number(count);
+    const db::ResultSet earlier =
+        db.query(S("SELECT COUNT(*) AS ZJL, COALESCE(SUM(CASE WHEN HJJE00 < 0 THEN 1 ELSE 0 END), 0) AS CXJL FROM SF_JZB000 "
+                   "WHERE COALESCE(YBDJH0, '0') <> '0' AND BRID00 = :brid AND MZID00 = :mzid"),
+                 {{S("brid"), v.PatientId}, {S("mzid"), v.RegistrationId}});
+    const qint64 charges = earlier.first().integer(u"ZJL") - 2 * earlier.first().integer(u"CXJL") + 1;
+    lines << S("bcsfcs=") + NormalizeChargeCount(QString::number(charges));
+    if (session::gInsSendRegDeptCode == u"Y")
+        lines << S("Yyksbm=") + gInsDeptCode << S("yszjhm=") + gInsDoctorCertNo;
+    if (gInsSendsDeptCode)
+        lines << S("Ksbm00=") + GetVisitInsuranceCode(m_form.registrationNo, 0, v.PatientId);
+    lines << S("ghksmc=") + m_form.registrationDeptName.trimmed() << S("sfzrzy=") + m_state.ReferralFlag;
+    if (session::gParamSfxmybjk) {
+        LoadVisitKindCodes(m_form.registrationNo, v.PatientId);
+        lines << S("mzlb00=") + gRegChargeKindCode << S("yszjdj=") + gRegChargeKindCode2;
+    }
+
+    if (!m_state.RailwayActive) {
+        const bool nh = !ownCard();
+        for (const char* flag : {"Y", "N"}) {
+            const db::ResultSet rows =
+                db.query(S(chosen ? "SELECT * FROM BM_SFCF00_TEMP01" : "SELECT * FROM BM_SFCF00_TEMP00")
+                             + S(" WHERE ID0000 = :lvID0000 AND BZ0000 = :bz ORDER BY NAME00"),
+                         {{S("lvID0000"), sendId}, {S("bz"), S(flag)}});
+            if (rows.empty())
+                continue;
+            lines << (QString::fromLatin1(flag) == u"Y" ? (nh ? S("[nh0000]") : S("[yb0000]"))
+                                                        : (nh ? S("[fnh000]") : S("[fyb000]")));
+            for (const db::Row& r : rows)
+                lines << r.str(u"NAME00").trimmed() + u'=' + numberText(r.money(u"VALUE0"));
+        }
+    }
+    const db::ResultSet detail =
+        db.query(S(chosen ? "SELECT * FROM BM_SFCFMX_TEMP01 WHERE YJSBZ0 = 1 AND ID0000 = :lvID0000"
+                          : "SELECT * FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000")
+                     + S(" ORDER BY SFXMID, XMBH00"),
+                 {{S("lvID0000"), sendId}});
+    if (!detail.empty()) {
+        if (checkup)
+            lines << S("[tjsfmx]");
+        else if (overLimit)
+            lines << S("[mzcxzsfmx]");
+        else if (pre && !m_state.RailwayActive)
+            lines << (m_form.maternity ? S("[mzsfyjsmx]") : S("[") + prefix + S("mzsfyjsmx]"));
+        else
+            lines << S("[") + prefix + S("mzsfmx]");
+        for (const db::Row& r : detail) {
+            QString invoice = r.str(u"FPXMMC");
+            if (!ownCard() && session::gParamSfhanhtsbzbr == u"Y") {
+                const db::ResultSet code = db.query(S("SELECT BH0000 FROM BM_YBFPXM WHERE XMMC00 = :lvXMMC00"),
+                                                    {{S("lvXMMC00"), invoice}});
+                if (!code.empty())
+                    invoice = code.first().str(u"BH0000");
+            }
+            lines << r.str(u"XMBH00") << r.str(u"SFYB00") << invoice << LeftGbkBytes(r.str(u"XMMC00"), 50)
+                  << (r.str(u"XMGG00").isEmpty() ? S("次") : r.str(u"XMGG00"))
+                  << (r.str(u"XMDW00").isEmpty() ? S("次") : r.str(u"XMDW00")) << numberText(r.money(u"XMDJ00"))
+                  << numberText(r.money(u"XMSL00")) << numberText(r.money(u"XMJE00"))
+                  << (session::gParamMzsfyszjhm == u"Y" ? gInsDoctorCertNo : r.str(u"YSXM00"));
+            if (gInsSendsDeptCode) {
+                if (session::gParamSfxmybjk) {
+                    lines << (r.str(u"YPPL00").isEmpty() ? S("9999") : r.str(u"YPPL00")) << r.str(u"YPYL00").left(12)
+                          << r.str(u"YPTS00");
+                } else {
+                    const QString days = r.str(u"YPTS00");
+                    lines << (r.str(u"YPYL00").isEmpty() ? S("*") : r.str(u"YPYL00").left(12))
+                          << ((days.isEmpty() || days == u"0") ? S("1") : days)
+                          << (r.str(u"YPPL00").isEmpty() ? S("*") : r.str(u"YPPL00"))
+                          << (r.str(u"YSZJHM").isEmpty() ? gInsDoctorCertNo : r.str(u"YSZJHM"));
+                }
+            }
+        }
+    }
+    const bool invoiceSection = session::gPrintSettlementMode != u"N" || session::gPrintInsuranceInvoice == u"1"
+                                || InsuranceClientSkipsInvoice(v.PatientId);
+    const bool ruralElsewhere = v.RuralCoopFlag == u"1" && session::gRuralCoopExchangeDir != session::gInsuranceExchangeDir;
+    if (invoiceSection && !ruralElsewhere)
+        lines << S("[sfdyfp]") << S("fpsfdy=N");
+
+    // The mark is on disk before the request can be taken: whatever happens next, the next
+    // insured transaction finds it.
+    if (!pre)
+        WriteInsuranceSendMark(db, QString::number(v.PatientId), m_form.patientName.trimmed(), v.PatientInsCardNo,
+                               QString::number(count), numberText(bill.totals().amount), QString::fromLatin1(SendMarkFeeWindowCharge),
+                               QString::number(session::gOperatorId));
+    session::gCardPortInUse = S("1");
+    const QString folder = ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
+    if (!SaveInsuranceRequest(m_ask, lines, folder))
+        return false;
+    if (!pre && session::gInsSendMarkEnabled == u"Y") {
+        QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            copy.write(EncodeRequestLines(lines));
+    }
+    m_state.RequestWritten = S("1");
+    log(logStep, S("结束"), operation);
+    if (session::gParamYbbrcyjssfbcwj == u"Y")
+        LogInsuranceRequestFile(lines, session::gInsuranceExchangeDir, S("[mzsf]"), v.PatientInsCardNo,
+                                m_form.insuranceCardName);
+    return true;
+}
+
+bool InsuredCharge::registerVisit(bool checkup)
+{
+    using namespace interfaces;
+    FeeVisit& v = m_entry.visit();
+    v.InsuranceRegNo = checkup ? gInsCheckupSerialNo : gInsRegSerialNo;
+    // The insurer's registration goes into its own short save at once: it stands whatever the
+    // charge does next. The reply's values are bound, never pasted into the statement.
+    db::Connection& db = m_entry.db();
+    db::SaveScope save(db);
+    save.exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = :ybghh, BXLB00 = :bxlb, DBLB00 = :dblb, DBLBMC = :dblbmc, GWZHYE = :gwzhye "
+                "WHERE TRIM(GHH000) = :ghh"),
+              {{S("ybghh"), v.InsuranceRegNo},
+               {S("bxlb"), gInsVisitKind},
+               {S("dblb"), gInsBenefitCategoryCode},
+               {S("dblbmc"), gInsBenefitCategoryName},
+               {S("gwzhye"), gInsCivilServantBalance},
+               {S("ghh"), m_form.registrationNo.trimmed()}});
+    if (gInsWorkState.trimmed() != v.PatientStatusText)
+        save.exec(S("UPDATE BM_BRXXB0 SET BRZTQK = :state WHERE BRID00 = :brid"),
+                  {{S("state"), gInsWorkState.trimmed()}, {S("brid"), v.PatientId}});
+    save.commit();
+    return true;
+}
+
+bool InsuredCharge::registerBeforeCashBill()
+{
+    FeeVisit& v = m_entry.visit();
+    chooseExchangeFolder();
+    if (!v.insured() || !blankOrZero(v.InsuranceRegNo) || !m_form.preSettleShown || m_form.notSendToInsurer)
+        return true;
+    if (session::gParamYbbnczssfzxjjz
+        && m_ask.message(S("确认"), S("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), Icon::Question, Buttons::YesNo,
+                         Answer::No)
+               == Answer::Yes)
+        return true;
+    if (!m_ask.yes(S("医保登记确认"), S("该医保病人本日就诊未在医保中心挂号,是否先登记后再做本操作?")))
+        return false;
+    m_desk.promptInsertCard();
+    using namespace interfaces;
+    gInsRegDeptName = m_form.registrationDeptName;
+    gInsRegFee = S("0.00");
+    gInsCardNo = v.PatientInsCardNo;
+    gInsPersonId = v.PatientInsId;
+    gInsRegOutpatientNo = m_form.registrationNo.trimmed();
+    const bool checkup = IsCheckupVisit(m_form);
+    std::optional<bool> ok;
+    if (checkup) {
+        const QString dept = checkupDept(m_form);
+        gInsCheckupDeptName = S("职工体检"), gInsDiseaseCode = S("000003000006");
+        if (dept == S("居民体检"))
+            gInsCheckupDeptName = dept, gInsDiseaseCode = S("000003000007");
+        else if (dept == S("公务员体检"))
+            gInsCheckupDeptName = dept, gInsDiseaseCode = S("000003000005");
+        ok = exchange(S("体检挂号_挂号"), QString(), SplashTimer::Timer_TJGH, S("体检病人挂号接口文件生成失败,医保操作失败!"));
+    } else {
+        ok = exchange(S("门诊挂号_挂号"), ruralMark(), SplashTimer::Timer_GH00, S("医保病人挂号接口文件生成失败,医保操作失败!"));
+    }
+    if (!ok)
+        return false;
+    if (*ok) {
+        try {
+            return registerVisit(checkup);
+        } catch (const db::DbError& e) {
+            m_desk.showForm({S("提示信息"),
+                             S("修改挂号号为\"") + m_form.registrationNo + S("\"挂号信息表中的医保挂号号出错!"), e.text()});
+            return false;
+        }
+    }
+    v.InsuranceRegNo = S("0");
+    if (gInsError.contains(OverLimitCode)
+        && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额是否按自费结算?")))
+        return true;
+    return false;
+}
+
+bool InsuredCharge::reverse(const QString& docNo)
+{
+    using namespace interfaces;
+    gInsCancelDocNo = docNo;
+    const bool checkup = IsCheckupVisit(m_form);
+    const std::optional<bool> done =
+        exchange(checkup ? S("体检收费_冲销") : S("门诊收费_冲销"), checkup ? QString() : ruralMark(),
+                 checkup ? SplashTimer::Timer_TJSFCX : SplashTimer::Timer_SFCX, S("医保接口文件生成失败,医保操作失败!"));
+    return done.value_or(false);
+}
+
+bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const HeaderDocs& docs, Money& cashDue,
+                           QString& insuranceDocNo)
+{
+    using namespace interfaces;
+    FeeVisit& v = m_entry.visit();
+    db::Connection& db = m_entry.db();
+    if (session::gParamYbbnczssfzxjjz
+        && m_ask.message(S("确认"), S("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), Icon::Question, Buttons::YesNo,
+                         Answer::No)
+               == Answer::Yes)
+        return true;
+    m_desk.promptInsertCard();
+    chooseExchangeFolder();
+    m_state.PreSettleRequest = S("N");
+    if (!WriteSettleRequest(settlementNo)) {
+        scope.rollback();
+        m_ask.message(S("操作失败"), S("医保接口文件生成失败!"), Icon::Question);
+        return false;
+    }
+    SplashTimer timer = SplashTimer::Timer_MZSF;
+    if (IsCheckupVisit(m_form))
+        timer = SplashTimer::Timer_TJSF;
+    else if (session::gParamSfxmybjk && m_form.overLimit)
+        timer = SplashTimer::Timer_MZCXZSF;
+    if (m_desk.waitInsurance(timer) != 1) {
+        scope.rollback();
+        return false;
+    }
+    // From here the insurer has settled: the mark holds its document until the bill is committed,
+    // and any failure sends the reversal.
+    insuranceDocNo = gInsDocSerialNo.trimmed();
+    HoldInsuranceSendMarkDocNo(insuranceDocNo);
+    const auto undo = [&](const FailureForm& form) {
+        scope.rollback();
+        QString note;
+        if (!insuranceDocNo.isEmpty() && insuranceDocNo != u"0") {
+            if (reverse(insuranceDocNo))
+                ClearInsuranceSendMark(db);
+            else
+                note = S("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
+        }
+        m_desk.showForm({form.caption, form.message + (note.isEmpty() ? QString() : S("\r") + note), form.detail});
+    };
+    try {
+        cashDue = gInsSelfPaid + gInsSeriousSelfPaid - gInsCareFundPaid;
+        if (session::gUseItemDiscounts == u"Y" && session::gParamSfxybfsjmje == u"Y") {
+            const Money reduction = db.queryValue(
+                S("SELECT COALESCE(SUM(JMJE00), 0) FROM (SELECT COALESCE(SUM(-a.HJJE00), 0) AS JMJE00 FROM SF_FYMX00 a, SF_BRFY00 b "
+                  "WHERE a.DJH000 = b.DJH000 AND b.JZDH00 = :lvJZDH00 AND a.XMBH00 > 9999999900 AND a.XMBH00 < 9999999990 "
+                  "UNION ALL SELECT COALESCE(SUM(a.JMJE00), 0) AS JMJE00 FROM SF_FYMX00 a, SF_BRFY00 b WHERE a.DJH000 = b.DJH000 "
+                  "AND b.JZDH00 = :lvJZDH00 AND a.JMBZ00 = '4') t"),
+                {{S("lvJZDH00"), settlementNo}}).toMoney();
+            if (reduction - cashDue > Money::fromUnits(100)) {
+                undo({S("错误"), S("该病人的减免总金额(") + amountText(reduction) + S(")大于医保返回的自付金额(")
+                                     + amountText(cashDue) + S("),系统操作中止！") + S("\r") + S("请重新进行费用优惠减免"),
+                      {}});
+                return false;
+            }
+        }
+        cashDue = InsurancePatientShare(m_entry.bill().totals().amount, v.PatientId, 1, 1);
+        db::StoredProc p(db, S("SP_SF_YBSF00_BCREG0"));
+        p.set(S("AS_YBDJH0"), insuranceDocNo);
+        p.set(S("AD_DJH000"), docs.djh);
+        p.set(S("AD_TJDJH0"), docs.tjdjh);
+        p.set(S("AD_GZDJH0"), docs.gzdjh);
+        p.set(S("AD_JZDH00"), settlementNo);
+        p.set(S("AS_YBLB00"), v.current.category);
+        p.set(S("AD_ZFJE00"), cashDue);
+        p.set(S("AD_TCJJZF"), gInsFundPaid);
+        p.set(S("AD_GRZHZF"), gInsAccountPaid);
+        p.set(S("AD_YBXJZF"), gInsSelfPaid);
+        p.set(S("AD_SBTJDH"), docs.sbtjdh);
+        p.set(S("AD_SBZHDH"), docs.sbzhdh);
+        p.set(S("AD_SBZFJE"), 0);
+        p.set(S("AD_SBTJJE"), gInsSeriousFundPaid);
+        p.set(S("AD_SBZHJE"), gInsSeriousAccountPaid);
+        p.set(S("AS_YBJZRQ"), gInsChargeDate);
+        p.set(S("AS_YBJZSJ"), gInsChargeTime);
+        p.set(S("AD_YBZHYE"), Money::parse(gInsAccountBalance.trimmed()).value_or(Money()));
+        p.set(S("AS_TSBZBH"), gSpecialDiseaseCode);
+        p.set(S("AS_BJJBIE"), gInsCareLevel.trimmed());
+        p.set(S("AD_JJZFE0"), gInsCareFundPaid);
+        p.set(S("AD_JJDJH0"), docs.jjdjh);
+        p.set(S("AD_SYBXZF"), gInsMaternityPaid);
+        p.set(S("AD_SYDJH0"), docs.sydjh);
+        p.set(S("AD_BCKBCS"), gInsVisitCount);
+        p.set(S("AD_GWYBZ0"), gInsCivilServantSubsidy);
+        p.set(S("AD_FYBJE0"), gInsNonCoveredFee);
+        p.set(S("AD_YLZFJE"), gInsSelfPayAmount);
+        p.set(S("AD_CFDXJE"), gInsOverCapAmount);
+        p.set(S("AD_SBZFE0"), gInsSocialInsPaid);
+        p.set(S("AD_SBDJH0"), docs.sbdjh);
+        p.set(S("AD_BJZFE0"), gInsCarePaid);
+        p.set(S("AD_BJDJH0"), docs.bjdjh);
+        p.set(S("AD_GWYDJH"), docs.gwydjh);
+        for (int i = 0; i < 30; ++i)
+            p.set(S("ad_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
+        for (int i = 0; i < 8; ++i)
+            p.set(S("ad_YBSM%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                  i == 5 ? session::gInsInterfaceKind : gInsExtraTexts[size_t(i)]);
+        p.execProc();
+        if (!p.str(S("AS_YHMSG0")).isEmpty()) {
+            undo({S("操作失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
+            return false;
+        }
+        scope.commit();
+    } catch (const std::exception& e) {
+        undo({S("操作失败"), S("系统错误,操作失败!请查看详细信息了解错误原因!"), QString::fromUtf8(e.what())});
+        return false;
+    }
+    ClearInsuranceSendMark(db);
+    return true;
+}
+
+void InsuredCharge::btnYJS000Click()
+{
+    using namespace interfaces;
+    FeeVisit& v = m_entry.visit();
+    db::Connection& db = m_entry.db();
+    const QString op = S("预结算");
+    prepareRequestValues();
+    if (!pendingRecordsClear())
+        return;
+    if (IsCheckupVisit(m_form)) {
+        m_ask.message(S("预结算"), S("公务员体检、职工体检或居民体检接口不能进行预结算！"), Icon::Warning);
+        return;
+    }
+    m_state.DepositCoverAmount = Money();
+    m_state.InsPrepaidAmount = Money();
+    if (!m_ask.yes(S("预结算"), S("确定要进行预结算吗?")))
+        return;
+    {
+        QString sql = S("SELECT MAX(A.YBGHH0) FROM SF_BRXXB0 A, BM_BMBM00 C WHERE A.GHKS00 = C.BMBH00 AND A.GHRQ00 = :today");
+        db::Params params{{S("today"), db.serverNow().toString(S("yyyyMMdd"))}, {S("brid"), v.PatientId}};
+        if (!blankOrZero(m_form.registrationNo)) {
+            sql += S(" AND TRIM(A.GHH000) = :lvGHH000");
+            params.push_back({S("lvGHH000"), m_form.registrationNo.trimmed()});
+        }
+        sql += S(" AND TRIM(A.YBGHH0) <> '0' AND A.BRID00 = :brid");
+        const QString found = db.queryValue(sql, params).toString().trimmed();
+        v.InsuranceRegNo = found.isEmpty() ? S("0") : found;
+    }
+    m_desk.promptInsertCard();
+    chooseExchangeFolder();
+    if (v.InsuranceRegNo == u"0" && m_form.feeClassName.trimmed() == S("医保")) {
+        if (!m_ask.yes(S(" 医保登记确认"), S("该医保病人本日就诊尚未在医保中心登记,是否先登记后再做本操作? ")))
+            return;
+        gInsRegDeptName = m_form.registrationDeptName;
+        gInsRegFee = S("0.00");
+        gInsCardNo = v.PatientInsCardNo;
+        gInsPersonId = v.PatientInsId;
+        gInsRegOutpatientNo = m_form.registrationNo.trimmed();
+        log(S("[mzgh]request"), S("开始"), op);
+        const std::optional<bool> registered =
+            exchange(S("门诊挂号_挂号"), ruralMark(), SplashTimer::Timer_GH00,
+                     S("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!"), [&] {
+                         log(S("[mzgh]request"), S("结束"), op);
+                         log(S("[mzgh]reply"), S("开始"), op);
+                     });
+        if (!registered)
+            return;
+        if (!*registered) {
+            v.InsuranceRegNo = S("0");
+            if (gInsError.contains(OverLimitCode))
+                m_ask.message(session::appTitle(), S("此病人普通门诊次数累积超限额,请按自费结算！"), Icon::None);
+            return;
+        }
+        registerVisit(false);
+        log(S("[mzgh]reply"), S("结束"), op);
+    }
+
+    // The request's work rows live only in this save: it is rolled back once the answer is read.
+    db::SaveScope scope(db);
+    m_state.PreSettleRequest = S("Y");
+    if (!WriteSettleRequest(0)) {
+        scope.rollback();
+        if (m_state.RequestWritten != u"1")
+            m_ask.message(Tip, S("门诊收费预结算接口文件生成失败！"), Icon::Question);
+        return;
+    }
+    log(S("[mzsfyjs]reply"), S("开始"), op);
+    if (m_desk.waitInsurance(SplashTimer::TimerMZSF_YJS) != 1) {
+        scope.rollback();
+        if (gInsError.contains(OverLimitCode))
+            m_ask.message(session::appTitle(), S("此病人普通门诊次数累积超限额,请按自费结算！"), Icon::None);
+        return;
+    }
+    gInsReimbursed = gInsReimbursed + gPreSettleAmount;
+    const Money T = gInsReimbursed;
+    const Money share = InsurancePatientShare(gInsReimbursed, v.PatientId, 1, 0);
+    m_state.DepositCoverAmount = share;
+    m_state.InsPrepaidAmount = gInsReimbursed - share;
+    m_state.PreSettledAmount = gInsReimbursed;
+    log(S("[mzsfyjs]reply"), S("结束"), op);
+    scope.rollback();
+
+    const Totals& totals = m_entry.bill().totals();
+    m_state.PublicPartAmount = session::gParamSfxybfsjmje == u"N" ? totals.other : Money();
+    m_state.ArrearsAllowance = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
+    {
+        m_state.RefundableDeposit = Money();
+        if (v.AccountClassId != 0) {
+            const db::ResultSet rows = db.query(S("SELECT TYJE01 FROM VW_SF_BRZHXX WHERE BRID00 = :lvBRID00"),
+                                                {{S("lvBRID00"), v.PatientId}});
+            if (!rows.empty())
+                m_state.RefundableDeposit = rows.first().money(u"TYJE01");
+        }
+    }
+    m_state.WalletPayAmount = Money();
+    const Money H = totals.amount, D = m_state.DepositCoverAmount, R = m_state.RefundableDeposit,
+                P = m_state.PublicPartAmount, A = m_state.ArrearsAllowance, B = m_form.accountBalance;
+    const Money eps = Money::fromUnits(1);
+    Money W;
+    QString walletText;
+    if (session::gUseEWallet == u"1" && m_form.walletCardFlag == u"1" && m_form.walletBalance > Money()) {
+        W = m_form.walletBalance;
+        Money pays = (T + W + P + A - H - D - R + eps >= Money()) ? H + D + R - T - P - A : W;
+        if (pays < Money())
+            pays = Money();
+        if (pays > Money())
+            walletText = S(" 元,电子钱包支付: ") + amountText(pays);
+    }
+    log(S("[mzsfyjs]reply院内数据处理"), S("结束"), op);
+    const QString E = amountText(T + B + P - H - D);
+    QString result;
+    if (session::gParamGrzfsfbhsb == u"Y")
+        result = S("医保预结算结果:本次结算总费用：") + amountText(T) + S(" 元,其中个人现金支付：") + amountText(D)
+                 + S(" 元,统筹基金支付：") + amountText(gInsFundPaid + gInsSeriousFundPaid) + S(" 元,个人帐户支付：")
+                 + amountText(gInsAccountPaid + gInsSeriousAccountPaid) + S(" 元,保健基金支付: ") + amountText(gInsCareFundPaid)
+                 + S(" 元,商业保险支付: ") + amountText(gInsMaternityPaid) + walletText + S(" 元,预交金账户余额:") + E;
+    else
+        result = S("医保预结算结果:本次结算总费用：") + amountText(T) + S(" 元,其中个人现金支付：") + amountText(D)
+                 + S(" 元,统筹基金支付：") + amountText(gInsFundPaid) + S(" 元,个人帐户支付：") + amountText(gInsAccountPaid)
+                 + S(" 元,保健基金支付: ") + amountText(gInsCareFundPaid) + S(" 元,商业保险支付: ")
+                 + amountText(gInsMaternityPaid) + walletText + S("元,预交金账户余额:") + E;
+    const Money cover = T + B + W + P + A - H - D - R + eps;
+    const QString topUp = cover >= Money() ? S("应补交: 0.00 元")
+                                           : S("应补交:") + amountText(Money() - (T + B + P + A - H - D - R)) + S("元");
+    m_desk.showProcMessage(S("医保预结算成功"), result, topUp);
+}
+
+} // namespace his::charge

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "interfaces/engine/InsuranceItemRules.h"
+#include "interfaces/engine/InsuranceWait.h"
+#include "platform/core/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace his {
+class Ask;
+}
+namespace his::db {
+class SaveScope;
+}
+
+// The insured side of a charge at the fee window: the settlement request with its work rows,
+// the pre-settlement (F1), the day's registration with the insurer and the insurance settlement
+// of a cash bill, with the reversal when the hospital side fails after the insurer settled.
+namespace his::charge {
+
+class FeeEntry;
+struct ChargeForm;
+class ChargeDesk;
+
+// The window's insured working values, kept between F1 and F12.
+struct InsuredState {
+    his::Money DepositCoverAmount, InsPrepaidAmount, PreSettledAmount, PublicPartAmount, ArrearsAllowance;
+    his::Money RefundableDeposit, WalletPayAmount;
+    QString PreSettleRequest = QStringLiteral("N");
+    QString RequestWritten = QStringLiteral("0");
+    int DrugRowCount = 0;
+    qint64 RequestId = 0;
+    QStringList RequestLines;
+    QString ReferralFlag = QStringLiteral("N");
+    bool RailwayActive = false;   // the railway client's folder is in use
+    // Dose values of the line being written.
+    QString DoseTime = QStringLiteral("1"), DoseText, DoseFrequencyCode;
+};
+
+// Check-up registrations (the insurer's check-up interface).
+bool IsCheckupVisit(const ChargeForm& form);
+
+// The routines of the insured charge over the fee window's entry and form.
+class InsuredCharge {
+public:
+    InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk);
+
+    // The visit's referral flag, the department and doctor codes and the interface kind the
+    // requests send (the confirm's and the pre-settlement's first steps).
+    void prepareRequestValues();
+    // The exchange folder by the patient's insurance category.
+    void chooseExchangeFolder();
+    // Leftover marks and wallet records: false stops the caller.
+    bool pendingRecordsClear();
+
+    // WriteSettleRequest: the request of the bill (a pre-settlement while PreSettleRequest is
+    // "Y") written inside the caller's open save. True when written (RequestWritten "1").
+    bool WriteSettleRequest(qint64 settlementNo);
+
+    // btnYJS000Click.
+    void btnYJS000Click();
+
+    // The registration with the insurer before a cash bill (the confirm's steps 23 and 24):
+    // false stops the confirm.
+    bool registerBeforeCashBill();
+
+    // The insurance settlement of a saved cash bill inside the charge's open save, which it
+    // commits. False when the save ended (rolled back, the reason shown). The settlement header's
+    // document numbers are passed in.
+    struct HeaderDocs {
+        qint64 djh = 0, tjdjh = 0, gzdjh = 0, sbzhdh = 0, sbtjdh = 0, jjdjh = 0, sydjh = 0, sbdjh = 0, bjdjh = 0,
+               gwydjh = 0;
+    };
+    bool settle(db::SaveScope& scope, qint64 settlementNo, const HeaderDocs& docs, his::Money& cashDue,
+                QString& insuranceDocNo);
+
+    // The reversal of the insurer's document (门诊收费_冲销); true when the client confirmed it.
+    bool reverse(const QString& docNo);
+
+    // LoadDosageInfo and GetDoctorCertNo.
+    void LoadDosageInfo(const QString& detailId);
+    QString GetDoctorCertNo(const QString& name);
+
+private:
+    // One request and its wait: nothing when the request could not be written (the failure
+    // shown), else whether the reply was taken.
+    std::optional<bool> exchange(const QString& operation, const QString& ruralMark, interfaces::SplashTimer timer,
+                                 const QString& failure, const std::function<void()>& sent = {});
+    bool registerVisit(bool checkup);
+    void log(const QString& step, const QString& state, const QString& operation);
+    QString ruralMark() const;
+    bool ownCard() const;
+
+    FeeEntry& m_entry;
+    ChargeForm& m_form;
+    InsuredState& m_state;
+    Ask& m_ask;
+    ChargeDesk& m_desk;
+};
+
+// The patient's share of the reply amounts by the database function (mode 1,1 settlement,
+// 1,0 pre-settlement).
+his::Money InsurancePatientShare(his::Money total, qint64 patientId, int mode1, int mode2);
+
+} // namespace his::charge

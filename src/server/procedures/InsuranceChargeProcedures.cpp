@@ -1,0 +1,249 @@
+#include "Procedures.h"
+#include "InvoiceBook.h"
+
+#include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
+
+// The database side of an insured charge at the fee window: the request's work rows, the
+// patient's share of an insurer's answer and the insurance settlement record. Nothing commits.
+namespace his::server {
+
+namespace {
+
+using db::ProcCall;
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+db::ProcParam in(const char* name, db::Value def = {}) { return inParam(name, std::move(def)); }
+db::ProcParam out(const char* name) { return outParam(name); }
+db::Params P(std::initializer_list<std::pair<const char*, db::Value>> values) { return Binds(values); }
+
+// The 43 arguments of SF_SF_YBFYJS, in their order.
+std::vector<db::ProcParam> shareParams()
+{
+    std::vector<db::ProcParam> p;
+    for (const char* n : {"AD_BCBXF0", "AD_JJZFE0", "AD_ZHZFE0", "AD_DBZHZF", "AD_DBJJZF", "AD_BJJJZF", "AD_GWYBZ0",
+                          "AD_DBGRZF", "AD_GRZFE0", "AD_BRID00"})
+        p.push_back(in(n, 0));
+    static const QList<QByteArray> extra = [] {
+        QList<QByteArray> names;
+        for (int i = 1; i <= 30; ++i)
+            names << QStringLiteral("AD_YBYL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        return names;
+    }();
+    for (int i = 0; i < 13; ++i)
+        p.push_back(in(extra[i].constData(), 0));
+    p.push_back(in("AD_SYBXZF", 0));
+    p.push_back(in("AD_MODE01", 1));
+    p.push_back(in("AD_MODE02", 0));
+    for (int i = 13; i < 30; ++i)
+        p.push_back(in(extra[i].constData(), 0));
+    p.push_back(out("ZFJE00"));
+    return p;
+}
+
+// SF_SF_YBFYJS: what the patient pays of the total himself: the total less every part the
+// insurer's funds and accounts pay (the care fund pays out of the patient's own part); never
+// below nothing. The configured amounts and the mode constants do not change it here.
+void patientShare(ProcCall& call)
+{
+    Money paid;
+    for (const char* n : {"AD_JJZFE0", "AD_ZHZFE0", "AD_DBZHZF", "AD_DBJJZF", "AD_BJJJZF", "AD_GWYBZ0", "AD_SYBXZF"})
+        paid += call.money(S(n));
+    const Money share = call.money(S("AD_BCBXF0")) - paid;
+    call.out(S("ZFJE00"), share < Money() ? Money() : share);
+}
+
+// SF_SF_GetYYKSBM: the visit's code for the insurance client: kind 0 the registration
+// department's number, kind 1 the visiting doctor's certificate number.
+void visitInsuranceCode(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(S("YYKSBM"), QString());
+    const db::ResultSet rows = db.query(
+        S("SELECT a.GHKS00, b.YSZJHM FROM SF_BRXXB0 a LEFT JOIN BM_YGBM00 b ON b.YGBH00 = a.JZYS00 "
+          "WHERE a.BRID00 = :brid AND TRIM(a.GHH000) = :ghh"),
+        P({{"brid", call.integer(S("AD_BRID00"))}, {"ghh", call.str(S("AS_GHH000")).trimmed()}}));
+    if (rows.empty())
+        return;
+    call.out(S("YYKSBM"), call.integer(S("AD_KIND00")) == 1 ? rows.first().str(u"YSZJHM").trimmed()
+                                                             : rows.first().str(u"GHKS00").trimmed());
+}
+
+// SP_SF_MZSF00_YBJK00 / 02: the request the window staged under AD_ID0000 is checked before it
+// goes out: an insured patient, lines present, no negative amount, and the invoice-item sums
+// matching the lines. The id comes back unchanged.
+void checkRequestRows(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const qint64 id = call.integer(S("AD_ID0000"));
+    call.out(S("AD_ID0000"), id);
+    const qint64 patient = call.integer(S("AD_BRID00"));
+    const db::Value feeClass = db.queryValue(S("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :id"), P({{"id", patient}}));
+    if (feeClass.isNull() || feeClass.toInt() != 3)
+        return call.refuse(S("该病人不是医保病人,不能生成医保接口数据!"), S("BRID00=%1").arg(patient));
+    const db::ResultSet lines =
+        db.query(S("SELECT COUNT(*) AS N, COALESCE(SUM(CASE WHEN XMJE00 < 0 THEN 1 ELSE 0 END), 0) AS NEG, "
+                   "COALESCE(SUM(XMJE00), 0) AS TOTAL FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"),
+                 P({{"id", id}}));
+    if (lines.first().integer(u"N") == 0)
+        return call.refuse(S("没有需要发送给医保的费用明细!"), S("ID0000=%1").arg(id));
+    if (lines.first().integer(u"NEG") > 0)
+        return call.refuse(S("医保费用明细中有负数金额,不能发送!"), S("ID0000=%1").arg(id));
+    const Money sums = db.queryValue(S("SELECT COALESCE(SUM(VALUE0), 0) FROM BM_SFCF00_TEMP00 WHERE ID0000 = :id"),
+                                     P({{"id", id}}))
+                           .toMoney();
+    if (sums != lines.first().money(u"TOTAL"))
+        return call.refuse(S("医保费用汇总与明细不符!"), S("ID0000=%1").arg(id));
+}
+
+// SP_SF_WSPYPTS: lines sent with a zero amount are worth a notice; the rest goes on.
+void checkRequestDrugs(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(S("V_RETURN"), 0);
+    call.out(S("V_ERROR0"), QString());
+    const db::ResultSet rows = db.query(S("SELECT XMMC00 FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id AND XMJE00 = 0 ORDER BY XMMC00"),
+                                        P({{"id", call.integer(S("PTEMPID"))}}));
+    QStringList names;
+    for (const db::Row& r : rows)
+        names << r.str(u"XMMC00").trimmed();
+    if (!names.isEmpty()) {
+        call.out(S("V_RETURN"), 1);
+        call.out(S("V_ERROR0"), S("以下项目金额为零:") + names.join(S("、")));
+    }
+}
+
+// SP_SF_YBSF00_BCREG0: the insurer's settlement stored with the cash bill's settlement. One
+// insurance document settles one settlement once.
+void storeInsuranceSettlement(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const QString doc = call.str(S("AS_YBDJH0")).trimmed();
+    const qint64 settlement = call.integer(S("AD_JZDH00"));
+    if (doc.isEmpty() || doc == u"0")
+        return call.refuse(S("医保单据号为空,不能保存医保结算信息!"));
+    if (db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + db.dialect().forUpdate(), P({{"jz", settlement}}))
+            .empty())
+        return call.refuse(S("结算单不存在!"), S("JZDH00=%1").arg(settlement));
+    if (!db.query(S("SELECT JSID00 FROM BM_YBJS00 WHERE YBDJH0 = :doc AND JSZT00 = '1' AND MZZYBZ = '0'"), P({{"doc", doc}}))
+             .empty())
+        return call.refuse(S("医保单据[%1]已经结算过!").arg(doc));
+    const db::ResultSet head = db.query(S("SELECT BRID00 FROM SF_JZB000 WHERE JZDH00 = :jz"), P({{"jz", settlement}}));
+    db.exec(S("INSERT INTO BM_YBJS00 (JSID00, CZLBMC, MZZYBZ, JSZT00, BRID00, YBDJH0, JZDH00, DJH000, YBLB00, ZFJE00, "
+              "TCJJZF, GRZHZF, YBXJZF, SBTJJE, SBZHJE, JJZFE0, SYBXZF, GWYBZ0, SBZFE0, BJZFE0, FYBJE0, YLZFJE, CFDXJE, "
+              "YBZHYE, BCKBCS, YBJZRQ, YBJZSJ, TSBZBH, BJJBIE, YBSM06) VALUES (:id, :op, '0', '1', :brid, :doc, :jz, :djh, "
+              ":yblb, :zf, :tc, :zh, :xj, :sbtj, :sbzh, :jj, :sy, :gwy, :sbzf, :bjzf, :fyb, :ylzf, :cfdx, :ye, :cs, :rq, :sj, "
+              ":tsbz, :bjjb, :sm06)"),
+            P({{"id", db.nextValue(S("SQ_BM_YBJS00_JSID00"))},
+               {"op", S("门诊收费_门诊收费")},
+               {"brid", head.first().integer(u"BRID00")},
+               {"doc", doc},
+               {"jz", settlement},
+               {"djh", call.integer(S("AD_DJH000"))},
+               {"yblb", call.str(S("AS_YBLB00"))},
+               {"zf", call.money(S("AD_ZFJE00"))},
+               {"tc", call.money(S("AD_TCJJZF"))},
+               {"zh", call.money(S("AD_GRZHZF"))},
+               {"xj", call.money(S("AD_YBXJZF"))},
+               {"sbtj", call.money(S("AD_SBTJJE"))},
+               {"sbzh", call.money(S("AD_SBZHJE"))},
+               {"jj", call.money(S("AD_JJZFE0"))},
+               {"sy", call.money(S("AD_SYBXZF"))},
+               {"gwy", call.money(S("AD_GWYBZ0"))},
+               {"sbzf", call.money(S("AD_SBZFE0"))},
+               {"bjzf", call.money(S("AD_BJZFE0"))},
+               {"fyb", call.money(S("AD_FYBJE0"))},
+               {"ylzf", call.money(S("AD_YLZFJE"))},
+               {"cfdx", call.money(S("AD_CFDXJE"))},
+               {"ye", call.money(S("AD_YBZHYE"))},
+               {"cs", call.integer(S("AD_BCKBCS"))},
+               {"rq", call.str(S("AS_YBJZRQ"))},
+               {"sj", call.str(S("AS_YBJZSJ"))},
+               {"tsbz", call.str(S("AS_TSBZBH"))},
+               {"bjjb", call.str(S("AS_BJJBIE"))},
+               {"sm06", call.str(S("ad_YBSM06"))}}));
+    db.exec(S("UPDATE SF_JZB000 SET YBDJH0 = :doc, TCJJZF = :tc, GRZHZF = :zh, ZFJE00 = :zf, XJFKJE = :zf, "
+              "SBTCJJ = :sbtj, SBGRZH = :sbzh, YBZHYE = :ye, TSBZBH = :tsbz WHERE JZDH00 = :jz"),
+            P({{"doc", doc},
+               {"tc", call.money(S("AD_TCJJZF"))},
+               {"zh", call.money(S("AD_GRZHZF"))},
+               {"zf", call.money(S("AD_ZFJE00"))},
+               {"sbtj", call.money(S("AD_SBTJJE"))},
+               {"sbzh", call.money(S("AD_SBZHJE"))},
+               {"ye", call.money(S("AD_YBZHYE"))},
+               {"tsbz", call.str(S("AS_TSBZBH"))},
+               {"jz", settlement}}));
+}
+
+// SP_SF_SFXMFS: the cashier's choice of the lines that go to the insurer. Operation 0 copies the
+// request under a new id with nothing chosen; 1 sums the chosen lines by invoice item; 2 drops
+// the copy.
+void chooseSentItems(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const int op = int(call.integer(S("AD_CZLX00")));
+    const qint64 id = call.integer(S("AD_ID0000"));
+    const bool settlement = call.integer(S("AD_FSLX00")) == 1;
+    call.out(S("AD_IDNEW0"), id);
+    if (op == 0) {
+        const qint64 fresh = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
+        db.exec(S("INSERT INTO BM_SFCFMX_TEMP01 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
+                  "XMJE00, YSXM00, ZFBL00, SFXMID, YPTS00, YPPL00, YPYL00, YSZJHM, JSBZ00, YJSBZ0) SELECT :fresh, XMBH00, "
+                  "SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, XMJE00, YSXM00, ZFBL00, SFXMID, YPTS00, YPPL00, "
+                  "YPYL00, YSZJHM, 0, 0 FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"),
+                P({{"fresh", fresh}, {"id", id}}));
+        call.out(S("AD_IDNEW0"), fresh);
+        return;
+    }
+    db.exec(S("DELETE FROM BM_SFCF00_TEMP01 WHERE ID0000 = :id"), P({{"id", id}}));
+    if (op == 2)
+        return;
+    db.exec(S("INSERT INTO BM_SFCF00_TEMP01 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
+              "FROM BM_SFCFMX_TEMP01 WHERE ID0000 = :id AND ") + S(settlement ? "JSBZ00" : "YJSBZ0")
+                + S(" = 1 GROUP BY ID0000, FPXMMC, SFYB00"),
+            P({{"id", id}}));
+}
+
+} // namespace
+
+void registerInsuranceChargeProcedures(Registry& r)
+{
+    r.procedure({S("SF_SF_YBFYJS"), shareParams(), patientShare, db::ProcAccess::Reads});
+    r.procedure({S("SF_SF_GetYYKSBM"), {in("AD_BRID00", 0), in("AS_GHH000"), in("AD_KIND00", 0), out("YYKSBM")},
+                 visitInsuranceCode, db::ProcAccess::Reads});
+    for (const char* name : {"SP_SF_MZSF00_YBJK00", "SP_SF_MZSF00_YBJK02"})
+        r.procedure({S(name),
+                     withMessages({in("AD_BRID00", 0), in("AD_JFLBID", 0), in("AS_GHH000"), in("AS_YBMC00"),
+                                   in("AD_JZDH00", 0), {S("AD_ID0000"), db::ParamDir::InOut, 0}, in("as_TSBZBH")}),
+                     checkRequestRows, db::ProcAccess::Reads});
+    r.procedure({S("SP_SF_WSPYPTS"),
+                 {in("PBRID00", 0), in("PGHH000"), in("PJZDH00", 0), in("PTEMPID", 0), out("V_RETURN"), out("V_ERROR0")},
+                 checkRequestDrugs, db::ProcAccess::Reads});
+    std::vector<db::ProcParam> settle{in("AS_YBDJH0"), in("AD_DJH000", 0), in("AD_TJDJH0", 0), in("AD_GZDJH0", 0),
+                                      in("AD_JZDH00", 0), in("AS_YBLB00"), in("AD_ZFJE00", 0), in("AD_TCJJZF", 0),
+                                      in("AD_GRZHZF", 0), in("AD_YBXJZF", 0), in("AD_SBTJDH", 0), in("AD_SBZHDH", 0),
+                                      in("AD_SBZFJE", 0), in("AD_SBTJJE", 0), in("AD_SBZHJE", 0), in("AS_YBJZRQ"),
+                                      in("AS_YBJZSJ"), in("AD_YBZHYE", 0), in("AS_TSBZBH"), in("AS_BJJBIE"),
+                                      in("AD_JJZFE0", 0), in("AD_JJDJH0", 0), in("AD_SYBXZF", 0), in("AD_SYDJH0", 0),
+                                      in("AD_BCKBCS", 0), in("AD_GWYBZ0", 0), in("AD_FYBJE0", 0), in("AD_YLZFJE", 0),
+                                      in("AD_CFDXJE", 0), in("AD_SBZFE0", 0), in("AD_SBDJH0", 0), in("AD_BJZFE0", 0),
+                                      in("AD_BJDJH0", 0), in("AD_GWYDJH", 0)};
+    static const QList<QByteArray> extras = [] {
+        QList<QByteArray> names;
+        for (int i = 1; i <= 30; ++i)
+            names << QStringLiteral("ad_YBYL%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        for (int i = 1; i <= 8; ++i)
+            names << QStringLiteral("ad_YBSM%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        return names;
+    }();
+    for (const QByteArray& n : extras)
+        settle.push_back(in(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
+    r.procedure({S("SP_SF_YBSF00_BCREG0"), withMessages(std::move(settle)), storeInsuranceSettlement, db::ProcAccess::Writes});
+    r.procedure({S("SP_SF_SFXMFS"),
+                 withMessages({in("AD_BRID00", 0), in("AD_GHID00", 0), in("AD_GHH000"), in("AD_ID0000", 0),
+                               in("AD_JZDH00", 0), in("AD_CZLX00", 0), in("AD_FSLX00", 0), out("AD_IDNEW0")}),
+                 chooseSentItems, db::ProcAccess::Writes});
+}
+
+} // namespace his::server
