@@ -23,6 +23,7 @@ void registerSubsystem(Registry& r)
     registerScheduleProcedures(r);
     registerSearchCodeProcedures(r);
     registerPosProcedures(r);
+    registerRegistrationSaveProcedures(r);
 }
 
 } // namespace his::server

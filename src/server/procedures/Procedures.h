@@ -25,5 +25,6 @@ void registerHealthRecordProcedures(Registry& r);
 void registerScheduleProcedures(Registry& r);
 void registerSearchCodeProcedures(Registry& r);
 void registerPosProcedures(Registry& r);
+void registerRegistrationSaveProcedures(Registry& r);
 
 } // namespace his::server
