@@ -26,6 +26,7 @@ void registerSubsystem(Registry& r)
     registerCardIssueProcedures(r);
     registerInsuranceCardProcedures(r);
     registerInsuranceChargeProcedures(r);
+    registerRegistrationSaveProcedures(r);
 }
 
 } // namespace his::server

@@ -44,7 +44,7 @@ protected:
 
 // F2 opens the window on the card page; a swiped card fills the patient; a letter in the doctor
 // edit opens the number-table picker, whose table brings class, department, doctor and fee; F4
-// says it is not built yet; Esc asks and closes.
+// asks to confirm and No leaves everything; Esc asks and closes.
 TEST_F(RegistrationWindowRoad, F2ACardANumberTableAndTheFee)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
@@ -86,11 +86,11 @@ TEST_F(RegistrationWindowRoad, F2ACardANumberTableAndTheFee)
         EXPECT_GT(window->state().numberTable.NumberTableId, 0);
         EXPECT_GT(window->state().numberTable.NumbersLeft, 0);
 
-        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
         press(Qt::Key_F4);
         settle();
         EXPECT_EQ(activeChild(), w) << "F4 stays with the registration window";
-        EXPECT_TRUE(messages().last().endsWith(QStringLiteral("挂号(F4)\n\n对不起,该功能尚未实现!"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(messages().last(), QStringLiteral("挂号确认|确认对该病人进行挂号登记吗?")) << messages().join(u'\n').toStdString();
         EXPECT_EQ(text(w, "edBRXM00"), QStringLiteral("张伟")) << "nothing changes";
 
         answer(ui::Answer::Yes);

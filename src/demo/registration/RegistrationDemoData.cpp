@@ -73,6 +73,14 @@ void seedRegistrationWindowDemoData(db::Connection& c)
     c.exec(S("UPDATE BM_BRXXB0 SET BRGFZH = 'GY910004', TYDWMC = :unit WHERE BRID00 = 910004"), {{S("unit"), S("华南电力公司")}});
     c.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, YBZHYE, SFDJ00, YBSBK0) "
              "VALUES (910002, 1, 200, 200, 0, 0, 0, '0', '0')"));
+    // Registration-slip books of the cashiers 1002 and 2001: each registration takes the next slip
+    // number; 1001 registers without one.
+    const std::pair<int, const char*> slipBooks[] = {{1002, "8002"}, {2001, "8003"}};
+    int book = 10;
+    for (const auto& [op, prefix] : slipBooks)
+        c.exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0, FSJKBZ) "
+                 "VALUES (:id, :op, 'Y', '0', :first, :first, :last, '1')"),
+               {{S("id"), ++book}, {S("op"), QString::number(op)}, {S("first"), S(prefix) + S("001")}, {S("last"), S(prefix) + S("999")}});
     // 马强 saw 陈立 in internal medicine this morning.
     const QString today = c.serverNow().date().toString(S("yyyyMMdd"));
     c.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, GHKS00, JZYS00, JZYSXM, THBZ00) "

@@ -39,6 +39,7 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
     s.depositFeeClasses = gDepositRegFeeClasses;
     s.alwaysDeposit = gParamBrghdjdkyjj == QLatin1String("Y");
     s.cashOnly = parameterValue(S("SF_XJGHSFSYYJJ"), S("N")).trimmed() == QLatin1String("Y");
+    s.slipOnCardPage = gParamCkbrsyghd == QLatin1String("Y");
     s.itemInsuranceChecks = gParamSfxmybjk;
     s.insuredExcludedItem = qint64(gParamXmybzlfid);
     s.departmentFromTableEditable = gParamYsxdhghkssfyxxg;
@@ -461,9 +462,12 @@ void RegistrationState::ClearForNextPatient()
 {
     const QString mode = Mode;
     const double appointment = AppointmentRegId;
+    const QString lastName = LastPatientName, lastDept = LastDeptName;
     *this = RegistrationState();
     Mode = mode;
     AppointmentRegId = appointment;
+    LastPatientName = lastName;
+    LastDeptName = lastDept;
 }
 
 bool RegistrationState::ChoiceChanged()

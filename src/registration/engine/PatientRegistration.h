@@ -26,6 +26,7 @@ struct RegistrationSettings {
     QString depositFeeClasses;            // MZSF_YJJGHFB as ",a,b,"
     bool alwaysDeposit = false;           // SF_BRGHDJDKYJJ
     bool cashOnly = false;                // SF_XJGHSFSYYJJ
+    bool slipOnCardPage = true;           // SF_CKBRSYGHD "Y": card-page registrations take a slip
     bool itemInsuranceChecks = false;     // SF_SFXMYBJK
     qint64 insuredExcludedItem = 0;       // SF_XMYBZLFID
     bool departmentFromTableEditable = true; // SF_YSXDHGHKSSFYXXG
@@ -242,6 +243,18 @@ struct RegistrationState {
     QString RegNo = QStringLiteral("0");
     double BillNo = 0;
     QString FirstVisitFlag, FirstVisitFlag2;
+    // The F4 in progress: the numbers saved ("0,n1,n2"), what each save gave back, the self-paid
+    // amount of one registration and the count asked for.
+    QString RegNoList = QStringLiteral("0");
+    QList<qint64> SavedSettlements;
+    QList<qint64> SavedPaymentDocs;
+    qint64 SelfPayDocNo = 0;
+    Money SelfPayAmount;
+    int Count = 1;
+    QString InvoiceToPrint = QStringLiteral("0");
+    QString SavedFeeText, SavedPatientName, SavedClassName;
+    // The last registration's name and department, for the duplicate warning of the next one.
+    QString LastPatientName, LastDeptName;
 
     // Back to a fresh window's values after a registration or a declined same-day question.
     void ClearForNextPatient();

@@ -2,19 +2,32 @@
 
 #include "cards/engine/CardFeeItem.h"
 
+#include "TfrmMZSF_GHXS00_LIST00.h"
 #include "TfrmMZSF_ShowGHHB.h"
 #include "TfrmMZSF_ShowTYDWMC.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "charge/engine/ChargeGlobals.h"
+#include "common/DbErrorDisplay.h"
+#include "common/Lookups.h"
 #include "common/Session.h"
+#include "common/SharedRoutines.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/DbError.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "settle/engine/PaymentValues.h"
+#include "settle/ui/TfrmMZSF_CASH00.h"
+#include "settle/ui/TfrmMZSF_CASHZF.h"
+#include "slips/ui/FirstPagePrinting.h"
+#include "slips/ui/RegistrationSlipPrinting.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
 #include "shell/TfrmdisplayinputBDE.h"
@@ -445,7 +458,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { notBuilt(S("挂号(F4)")); }));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
     connect(BtnIKYYGH, &QPushButton::clicked, this, guarded([this] { notBuilt(S("网上预约(&W)")); }));
     connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] { notBuilt(S("建卡(&A)")); }));
     connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] {
@@ -1583,6 +1596,431 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         }
     });
     return handled || QWidget::eventFilter(watched, event);
+}
+
+} // namespace his::registration
+
+namespace his::registration {
+
+namespace {
+QStringList comboItems(const QComboBox* c)
+{
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i)
+        items << c->itemText(i);
+    return items;
+}
+} // namespace
+
+RegistrationEntry TfrmMZSF_BRGH00::entry() const
+{
+    RegistrationEntry e;
+    const bool card = cardPage();
+    e.card = card;
+    e.accountText = edYJJZH0->currentText();
+    e.accountClass = edJFLBID->text();
+    e.accountEnabled = edYJJZH0->isEnabled();
+    e.count = edGHCS00->text();
+    e.countVisible = edGHCS00->isVisible();
+    e.slipNo = edGHDXH0->text();
+    e.receiptNo = edFPXH00->text();
+    e.recordBook = ckGetBLF000->isChecked();
+    e.balance = edZHYE00->text();
+    if (card) {
+        e.cardNo = edICKH00->text();
+        e.recordNo = edBRBLH0->text();
+        e.name = edBRXM00->text();
+        e.sex = edBRXB00->text();
+        e.birthDate = edBRCSRQ->date();
+        e.feeClass = edBRFBMC->text().trimmed().isEmpty() ? edBRFBMC_0->text() : edBRFBMC->text();
+        e.publicAccount = edGFZH00->text();
+        e.phone = edBRDH00->text();
+        e.marital = edBRHYZK->text();
+        e.occupation = edBRZY00->text();
+        e.nation = edBRMZ00->text();
+        e.certKind = edBRZJLX->text();
+        e.certNo = edBRZJBH->text();
+        e.unit = edTYDWMC->text();
+        e.address = edBRJTDZ->text();
+        e.visitKind = edSFCZ00->text();
+        e.preferential = edLNYD00->currentText();
+        e.priority = edYXJB00->currentText();
+        e.preferentialItems = comboItems(edLNYD00);
+        e.priorityItems = comboItems(edYXJB00);
+        e.className = edGHLBMC->text();
+        e.deptName = edGHKSMC->text();
+        e.deptNo = edGHKSBH->text();
+        e.doctorName = edYSXM00->text();
+        e.doctorNo = edYSXKH0->text();
+        e.total = edGHF000->text();
+        e.visitTimeTicked = CheckBox1->isChecked();
+        e.visitTime = JZSJ01->time();
+        return e;
+    }
+    e.recordNo = edBRBLH0_2->text();
+    e.name = edBRXM00_2->text();
+    e.sex = edBRXB00_2->currentText();
+    e.age = edBRLL00_2->text();
+    e.birthDate = edBRCSRQ_2->date();
+    e.feeClass = edBRFBMC_2->text();
+    e.publicAccount = edGFZH00_2->text();
+    e.phone = edBRDH00_2->text();
+    e.marital = edBRHYZK_2->currentText();
+    e.occupation = edBRZY00_2->currentText();
+    e.nation = edBRMZ00_2->currentText();
+    e.certKind = edBRZJLX_2->text();
+    e.certNo = edBRZJBH_2->text();
+    e.unit = edTYDWMC_2->text();
+    e.address = edBRJTDZ_2->text();
+    e.visitKind = edSFCZ00_2->currentText();
+    e.visitKindItems = comboItems(edSFCZ00_2);
+    e.preferential = edLNYD00_2->currentText();
+    e.priority = edYXJB00_2->currentText();
+    e.preferentialItems = comboItems(edLNYD00_2);
+    e.priorityItems = comboItems(edYXJB00_2);
+    e.feeClassItems = comboItems(edBRFBMC_21);
+    e.insuranceClassItems = comboItems(edYBZXMC_2);
+    e.insuranceClassListEnabled = edYBZXMC_2->isEnabled() && edYBZXMC_2->count() > 0;
+    e.insuranceClass = edYBZXMC_2->currentText();
+    e.className = edGHLBMC_2->text();
+    e.deptName = edGHKSMC_2->text();
+    e.deptNo = edGHKSBH_2->text();
+    if (chosen(edGHKSMC_2))
+        e.chosenDeptNo = edGHKSMC_2->ResultValues.value(1);
+    e.doctorName = edYSXM00_2->text();
+    e.doctorNo = edYSXKH0_2->text();
+    e.total = edGHF000_2->text();
+    e.visitTimeTicked = CheckBox2->isChecked();
+    e.visitTime = JZSJ02->time();
+    e.reissueShown = ckBRBGK0->isVisible();
+    e.reissueTicked = ckBRBGK0->isChecked();
+    e.reissueCardNo = edICKH00_2->text();
+    e.cardSwiped = charge::gCardNoSwiped == QLatin1String("Y");
+    e.insuredChosen = rbYBBRGH->isChecked();
+    e.chargeCardFee = m_state.PatientHasCard == 1.0;
+    e.cardFee = m_state.CardFee;
+    e.cardChargeCode = m_state.CardChargeCode;
+    return e;
+}
+
+RegistrationContext TfrmMZSF_BRGH00::context() const
+{
+    RegistrationContext c;
+    c.operatorId = session::gOperatorId;
+    c.operatorName = session::gOperatorName;
+    c.departmentId = qint64(session::gDepartmentId);
+    c.hospitalId = session::gHospitalId;
+    c.today = clock().now().date();
+    c.lastPatientName = m_state.LastPatientName;
+    c.lastDeptName = m_state.LastDeptName;
+    c.insSendMark = session::gInsSendMarkEnabled;
+    // The server's own check runs where public-fee accounts are kept.
+    c.serverCheck = m_settings.regSlipType == QLatin1String("9") &&
+                            hisDb().queryValue(S("SELECT COUNT(*) FROM BM_GYZHB0")).toInt() > 0
+                        ? S("Y")
+                        : S("N");
+    c.publicAccountCheck = session::gParamGyzhpdbz.trimmed();
+    c.insuredCashRefused = session::gParamXtYbfsjk == QLatin1String("Y");
+    c.doctorMayBeBlank = session::gParamGhsysxmsfyxwk;
+    c.manualCardNo = session::gAllowManualCardNo.trimmed() != QLatin1String("N");
+    c.icCards = session::gUseIcCard.trimmed() != QLatin1String("N");
+    c.autoRecordNo = session::gAutoRecordNo.trimmed() == QLatin1String("Y");
+    c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
+    c.regFromAppointment = gRegFromAppointment;
+    return c;
+}
+
+// The entries the checks normalised, shown back.
+void TfrmMZSF_BRGH00::showEntry(const RegistrationEntry& e)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    edGHCS00->setText(e.count);
+    if (e.card) {
+        edGHF000->setText(e.total);
+        edLNYD00->setEditText(e.preferential);
+        edYXJB00->setEditText(e.priority);
+        if (edYSXM00->text().trimmed().isEmpty())
+            edYSXKH0->clear();
+    } else {
+        edBRBLH0_2->setText(e.recordNo);
+        edGHF000_2->setText(e.total);
+        edGHKSBH_2->setText(e.deptNo);
+        edLNYD00_2->setEditText(e.preferential);
+        edYXJB00_2->setEditText(e.priority);
+        if (edYSXM00_2->text().trimmed().isEmpty())
+            edYSXKH0_2->clear();
+    }
+    m_filling = filling;
+}
+
+void TfrmMZSF_BRGH00::focusStop(const CheckStop& stop)
+{
+    if (stop.focus.isEmpty())
+        return;
+    auto* w = findChild<QWidget*>(stop.focus);
+    if (!w)
+        return;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (stop.how == CheckStop::How::Clear)
+            edit->clear();
+        else if (stop.how == CheckStop::How::Select)
+            edit->selectAll();
+    }
+    if (w->isEnabled() && w->isVisible())
+        w->setFocus();
+}
+
+QString TfrmMZSF_BRGH00::ListEmptyRequiredFields()
+{
+    const ini::IniFile rules(workstation::filePath(S("mzjksetfocus.INI")));
+    QString list;
+    QWidget* first = nullptr;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const bool plainEdit = w->metaObject() == &QLineEdit::staticMetaObject;
+        const bool combo = w->metaObject() == &QComboBox::staticMetaObject;
+        if (!plainEdit && !combo)
+            continue;
+        const QString name = w->objectName().toUpper();
+        const QString caption = rules.readString(S("OBJECT-CAPTION_1"), name).trimmed();
+        if (caption.isEmpty() || rules.readString(S("EMPTY"), name, S("Y")).trimmed() != QLatin1String("N"))
+            continue;
+        const QString text = plainEdit ? static_cast<QLineEdit*>(w)->text() : static_cast<QComboBox*>(w)->currentText();
+        if (!text.isEmpty())
+            continue;
+        list += S(" ") + caption + S(",");
+        if (!first)
+            first = w;
+    }
+    if (list.trimmed().isEmpty())
+        return {};
+    if (first)
+        first->setFocus();
+    list.chop(1);
+    return list;
+}
+
+// With receipt numbers from the books, the slip number shown moves on after each save.
+void TfrmMZSF_BRGH00::refreshSlipNumber(RegistrationEntry& e)
+{
+    if (session::gAutoReceiptNo.trimmed() != QLatin1String("1") || (e.card && !m_settings.slipOnCardPage))
+        return;
+    const ReceiptNumbers n = registration::LoadReceiptNumbers(hisDb(), true, true, session::gOperatorId);
+    edGHDXH0->setText(n.slipNo);
+    e.slipNo = n.slipNo;
+}
+
+void TfrmMZSF_BRGH00::BitBtn2Click()
+{
+    db::Connection& db = hisDb();
+    ui::DialogAsk ask(this);
+    RegistrationEntry e = entry();
+    const RegistrationContext c = context();
+    RegistrationCheckServices services;
+    services.cardMatchesPatient = [](const QString& no) { return cards::CheckCardMatchesPatient(no); };
+    services.publicFeeAccount = [](const QString& fee, const QString& account) { return common::CheckPublicFeeAccount(fee, account); };
+    services.insuranceSendMarkCleared = [this] {
+        notBuilt(S("医保发送标记"));
+        return false;
+    };
+    if (!e.card)
+        e.emptyRequired = ListEmptyRequiredFields();
+    m_state.SavedFlag = S("0");
+    const auto stop = CheckRegistration(db, ask, m_settings, m_state, c, e, services);
+    showEntry(e);
+    if (stop) {
+        focusStop(*stop);
+        return;
+    }
+    if (isSet(e.card ? m_state.InsPersonId : m_state.InsPersonId2) && session::gInsAllowArrears) {
+        notBuilt(S("医保病人挂号登记(&Y)"));
+        return;
+    }
+    if (edGHLBMC_2->text().trimmed() == S("体检号")) {
+        notBuilt(S("体检人员登记"));
+        return;
+    }
+    if (session::gInsSendRegDeptCode == QLatin1String("Y"))
+        LoadInsuranceDoctorCodes();
+    m_state.SavedFeeText = e.total;
+    m_state.SavedPatientName = e.name;
+    m_state.SavedClassName = e.className;
+    m_state.RegNoList = S("0");
+    m_state.SavedSettlements.clear();
+    m_state.SavedPaymentDocs.clear();
+    if (e.card)
+        RecomputeFee();
+    else
+        RecomputeFee2();
+    e.total = (e.card ? edGHF000 : edGHF000_2)->text();
+    m_state.InsRegNo = S("0");
+    m_state.SelfPayAmount = Money::parse(e.total.trimmed()).value_or(Money());
+    m_state.Count = qMax(1, e.count.trimmed().toInt());
+
+    BitBtn2->setEnabled(false);
+    for (int i = 0; i < m_state.Count; ++i) {
+        RegistrationSaved saved;
+        try {
+            saved = SaveRegistration(db, ask, m_settings, m_state, c, e);
+        } catch (const db::DbError& error) {
+            common::ShowDbError(S("操作失败"), S("系统操作失败!"), error.text());
+            BitBtn2->setEnabled(true);
+            break;
+        }
+        if (!saved.ok) {
+            if (!saved.message.isEmpty())
+                shell::ShowMessageForm(S("操作失败"), saved.message, saved.systemMessage);
+            if (saved.keepDisabled)
+                break;
+            BitBtn2->setEnabled(true);
+            continue;
+        }
+        m_state.SavedFlag = S("1");
+        m_state.RegNo = saved.regNo;
+        m_state.BillNo = double(saved.settlementNo);
+        m_state.SelfPayDocNo = saved.paymentDocNo;
+        m_state.SavedSettlements << saved.settlementNo;
+        m_state.SavedPaymentDocs << saved.paymentDocNo;
+        m_state.RegNoList += S(",") + saved.regNo;
+        // Further registrations of a new patient are his, not new patients again.
+        if (e.card)
+            m_state.CardPatientId = saved.patientId;
+        else
+            m_state.OtherPatientId = saved.patientId;
+        if (m_state.Count > 1)
+            refreshSlipNumber(e);
+    }
+    if (m_state.SavedFlag != QLatin1String("1"))
+        return;
+    if (m_state.Count == 1)
+        refreshSlipNumber(e);
+
+    // A cash registration the deposit helped to pay: the cash left is shown for the change.
+    if (e.card && m_settings.cashOnly && Money::parse(edZHYE00->text().trimmed()).value_or(Money()) > Money()) {
+        const Money cash = registrationCash(db, m_state.SavedSettlements);
+        settle::TfrmMZSF_CASH00 change(this);
+        change.SetAmountDue(cash.toString(2));
+        change.SetCashGiven(cash.toString(2), true);
+        ui::runModal(change);
+    }
+    if (!e.card && session::gParamGhcksftszfck)
+        TakeRegistrationPayment(e);
+
+    const QStringList saved = registrationNumbers(m_state.RegNoList);
+    const int count = m_state.Count;
+    AfterRegistration(e);
+    ExtendValidity(db, saved, count);
+    if (m_state.AppointmentRegId > 0) {
+        MarkAppointmentTaken(db, qint64(m_state.AppointmentRegId));
+        close();
+        return;
+    }
+    BitBtn2->setEnabled(true);
+    m_state.numberTable.AppointmentNumbersLeft = 0;
+    m_state.numberTable.NumbersLeft = 0;
+    if (!e.card)
+        ApplySpecialRegistration();
+}
+
+void TfrmMZSF_BRGH00::AfterRegistration(const RegistrationEntry& e)
+{
+    m_state.LastPatientName = m_state.SavedPatientName;
+    m_state.LastDeptName = e.deptName;
+    setWindowTitle(RegistrationCaption(m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记"), m_state));
+    // The registrations are saved: an error from here on is shown and the window stays.
+    ui::guard(this, [&] {
+        if (!e.card)
+            printFirstPage(e);
+        if (session::gRegSlipPrintMode != QLatin1String("0")) {
+            TfrmMZSF_GHXS00_LIST00 hint(this);
+            hint.lbGHH000->setText(m_state.RegNo.trimmed());
+            hint.lbBRXM00->setText(m_state.SavedPatientName);
+            hint.lbBRGHLB->setText(m_state.SavedClassName);
+            const Money fee = Money::parse(m_state.SavedFeeText.trimmed()).value_or(Money());
+            hint.lbGHF000->setText(m_state.Count > 1 ? m_state.SavedFeeText + S("(累计:") + (fee * m_state.Count).plainText() + S("元)")
+                                                     : m_state.SavedFeeText);
+            ui::runModal(hint);
+        } else if (e.card) {
+            if (edYJJZH0->currentText() == S("现金结算") && session::gParamGhcksftszfck)
+                TakeRegistrationPayment(e);
+            if (!m_settings.slipOnCardPage)
+                ui::message(this, S("确认"), S("挂号成功!"), ui::Icon::Question);
+            else
+                PrintRegSlips(e);
+        } else {
+            PrintRegSlips(e);
+        }
+        // The invoice of an insured registration (InvoiceToPrint) comes with the insured registration.
+    });
+    ClearForNextPatient();
+}
+
+// The cash of the saved registrations through the payment-modes dialog, booked under the
+// payment document the last save wrote (never a document found by patient and amount).
+void TfrmMZSF_BRGH00::TakeRegistrationPayment(const RegistrationEntry& e)
+{
+    db::Connection& db = hisDb();
+    const Money cash = registrationCash(db, m_state.SavedSettlements);
+    if (cash.isZero() || m_state.SavedPaymentDocs.isEmpty())
+        return;
+    const Money total = Money::parse(e.total.trimmed()).value_or(Money()) * m_state.Count;
+    db::SaveScope scope(db);
+    settle::TfrmMZSF_CASHZF dialog(scope, this);
+    settle::resetPaymentValues();
+    settle::gPayRefundFlag = 0;
+    settle::gPayLockedRows = 1;
+    dialog.SetPatient(e.card ? m_state.CardPatientId : m_state.OtherPatientId);
+    dialog.SetAmounts(total, cash, total - cash);
+    dialog.AddPaymentRow(S("现金"), S("人民币"), cash);
+    dialog.SetPaymentDocNo(m_state.SavedPaymentDocs.last());
+    dialog.adjustSize();
+    dialog.move(400 - dialog.width() / 2, 250);
+    ui::runModal(dialog);
+}
+
+void TfrmMZSF_BRGH00::printSlip(const RegistrationEntry& e, const QString& regNo, const QString& serialNo)
+{
+    slips::registrationSlip = FillRegSlipValues(hisDb(), m_settings, m_state, e, regNo, session::gOperatorBadgeNo, clock().now().date());
+    slips::registrationSlip.gRegSlipTime = common::GetRegistrationQueueText(regNo);
+    slips::registrationSlip.gRegSlipQueueText = common::gRegSlipQueueText;
+    if (!serialNo.isEmpty())
+        slips::registrationSlip.gRegSlipSerialNo = serialNo;
+    slips::PrintRegistrationSlip(regNo.trimmed());
+}
+
+void TfrmMZSF_BRGH00::PrintRegSlips(const RegistrationEntry& e)
+{
+    const QStringList numbers = registrationNumbers(m_state.RegNoList);
+    if (m_state.Count == 1) {
+        printSlip(e, m_state.RegNo, {});
+        return;
+    }
+    // Each slip of a batch carries its own serial, the first one the count below the book's.
+    bool ok = false;
+    const qint64 shown = edGHDXH0->text().trimmed().toLongLong(&ok);
+    qint64 serial = ok ? shown - m_state.Count : 0;
+    const bool toPort = session::gPrintRegSlipDirect == QLatin1String("Y");
+    for (const QString& no : numbers) {
+        // The batch to the printer port goes slip by slip through the slip printer.
+        printSlip(e, no, toPort ? QString::number(serial) : QString());
+        ++serial;
+    }
+}
+
+void TfrmMZSF_BRGH00::printFirstPage(const RegistrationEntry& e)
+{
+    if (e.visitKind != S("初诊") || !e.recordBook || session::gPrintMedicalRecordPage != QLatin1String("1") ||
+        session::gMedicalRecordPageFormat.trimmed() != QLatin1String("1"))
+        return;
+    slips::FirstPageFields f;
+    f.recordNo = e.recordNo;
+    f.name = e.name;
+    f.sex = e.sex;
+    f.age = e.age;
+    f.maritalStatus = e.marital;
+    f.occupation = e.occupation;
+    f.unitOrAddress = Edit_DZMC->text().trimmed().isEmpty() ? e.address : Edit_DZMC->text();
+    slips::PrintFirstPageOverprint(f);
 }
 
 } // namespace his::registration

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "registration/engine/PatientRegistration.h"
+#include "registration/engine/RegistrationCommit.h"
 #include "shell/Commands.h"
 
 #include <QWidget>
@@ -45,6 +46,11 @@ public:
     void LoadInsuranceDoctorCodes();
     const RegistrationState& state() const { return m_state; }
     const RegistrationSettings& settings() const { return m_settings; }
+    // "挂号(F4)": the checks, one save per registration asked for, the payment and the slips.
+    void BitBtn2Click();
+    // The captions of the required plain edits and combo boxes left empty (mzjksetfocus.INI); the
+    // first of them takes the focus.
+    QString ListEmptyRequiredFields();
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
@@ -134,6 +140,16 @@ private:
     };
     EnterMove enterMove(QObject* from) const;
     void notBuilt(const QString& what);
+    RegistrationEntry entry() const;
+    RegistrationContext context() const;
+    void showEntry(const RegistrationEntry& e);
+    void focusStop(const CheckStop& stop);
+    void refreshSlipNumber(RegistrationEntry& e);
+    void AfterRegistration(const RegistrationEntry& e);
+    void TakeRegistrationPayment(const RegistrationEntry& e);
+    void PrintRegSlips(const RegistrationEntry& e);
+    void printFirstPage(const RegistrationEntry& e);
+    void printSlip(const RegistrationEntry& e, const QString& regNo, const QString& serialNo);
 
     RegistrationSettings m_settings;
     RegistrationState m_state;

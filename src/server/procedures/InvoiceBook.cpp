@@ -26,12 +26,23 @@ std::optional<InvoiceNumber> takeInvoiceNumber(db::ProcCall& call, qint64 op)
         return std::nullopt;
     }
     const db::Row& b = books.first();
+    const auto current = advanceBook(call, b, Utf8("当前发票已用完,请领用新的发票!"));
+    if (!current)
+        return std::nullopt;
+    return InvoiceNumber{*current, b.integer(u"PJLYID")};
+}
+
+} // namespace
+
+std::optional<QString> advanceBook(db::ProcCall& call, const db::Row& b, const QString& usedUpMessage)
+{
+    db::Connection& db = call.db();
     const QString current = b.str(u"PJDQH0").trimmed();
     const QString last = b.str(u"PJZZH0").trimmed();
     bool ok = false;
     const qint64 n = current.toLongLong(&ok);
     if (!ok || n <= 0 || (!last.isEmpty() && n > last.toLongLong())) {
-        call.refuse(Utf8("当前发票已用完,请领用新的发票!"), Utf8("PJDQH0=%1").arg(current));
+        call.refuse(usedUpMessage, Utf8("PJDQH0=%1").arg(current));
         return std::nullopt;
     }
     const QString next = QString::number(n + 1).rightJustified(current.size(), u'0');
@@ -41,10 +52,8 @@ std::optional<InvoiceNumber> takeInvoiceNumber(db::ProcCall& call, qint64 op)
                    {"sy", usedUp ? Utf8("N") : Utf8("Y")},
                    {"tz", usedUp ? db::Value(stampNow(db).date) : db::Value()},
                    {"id", b.integer(u"PJLYID")}}));
-    return InvoiceNumber{current, b.integer(u"PJLYID")};
+    return current;
 }
-
-} // namespace
 
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params)
 {

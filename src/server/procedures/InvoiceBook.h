@@ -27,6 +27,10 @@ Stamp stampNow(db::Connection& db);
 // The settlement's invoice items (SF_JZMX00) summed again from its bills' lines.
 void bookSettlementItems(db::Connection& db, qint64 settlementNo);
 
+// The current number of a receipt book row read locked by the caller (PJLYID, PJDQH0, PJZZH0),
+// the next one written back and the book closed when used up; a refusal when none is left.
+std::optional<QString> advanceBook(db::ProcCall& call, const db::Row& book, const QString& usedUpMessage);
+
 // The invoice of a settlement: the next number of the operator's book (locked and advanced in
 // the caller's save, so desks sharing a book get gapless, unique numbers) with the settlement's
 // items. Nothing and a refusal on the call when the operator has no number left.

@@ -28,5 +28,6 @@ void registerPosProcedures(Registry& r);
 void registerCardIssueProcedures(Registry& r);
 void registerInsuranceCardProcedures(Registry& r);
 void registerInsuranceChargeProcedures(Registry& r);
+void registerRegistrationSaveProcedures(Registry& r);
 
 } // namespace his::server
