@@ -1,6 +1,9 @@
 #include "Road.h"
 
 #include "platform/libs/Library.h"
+#include "platform/report/Preview.h"
+#include "printing/LayoutForm.h"
+#include "support/PageAssert.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -15,7 +18,8 @@ namespace his::test {
 namespace {
 
 // Registering with F4 as a cashier does it: the window from F2, the patient, a doctor's number
-// table from the picker, F4, the confirmation, the payment-modes dialog and the slip.
+// table from the picker, F4, the confirmation, the payment-modes dialog and the slip
+// printed directly.
 class RegistrationSaveRoad : public Road {
 protected:
     void SetUp() override
@@ -23,7 +27,18 @@ protected:
         Road::SetUp();
         QFile::remove(libs::libraryPath(QStringLiteral("ICK_DLL.dll")));
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(QStringLiteral("ICK_DLL.dll"))));
+        printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
+            printed.push_back(d);
+            return report::PrintOutcome{job.printerName, {}};
+        });
     }
+    void TearDown() override
+    {
+        printing::setPrintOutput({});
+        Road::TearDown();
+    }
+    // The slips the registrations printed.
+    std::vector<report::Document> printed;
     static QString text(QWidget* w, const char* name)
     {
         auto* e = child<QLineEdit>(w, name);
@@ -102,11 +117,12 @@ TEST_F(RegistrationSaveRoad, ACardPatientPaidInCash)
         answer(ui::Answer::Yes); // the registration confirmed
         payInCash(QStringLiteral("2.00"));
         answer(ui::Answer::Yes); // the cash received confirmed
-        answer(ui::Answer::Ok);  // the slip printer's notice
         press(Qt::Key_F4);
         settle();
         const QStringList shown = messages();
         EXPECT_TRUE(shown.contains(QStringLiteral("挂号确认|确认对该病人进行挂号登记吗?"))) << shown.join(u'\n').toStdString();
+        ASSERT_EQ(printed.size(), 1u) << "the slip, printed directly";
+        EXPECT_FALSE(findText(printed[0], QStringLiteral("张伟")).empty());
 
         db::Connection& c = db();
         const db::ResultSet regs = c.query(QStringLiteral("SELECT GHH000, GHKS00, JZYSXM FROM SF_BRXXB0 WHERE BRID00 = 910001"));
@@ -156,7 +172,6 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
         answer(ui::Answer::Yes); // the registration confirmed
         payInCash(Money::parse(fee).value_or(Money()).toString(2));
         answer(ui::Answer::Yes); // the cash received confirmed
-        answer(ui::Answer::Ok);  // the slip printer's notice
         press(Qt::Key_F4);
         settle();
         const QStringList shown = messages();
@@ -164,6 +179,8 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
         const db::ResultSet patients = c.query(QStringLiteral("SELECT BRID00, BRBLH0 FROM BM_BRXXB0 WHERE BRXM00 = :name"),
                                                {{QStringLiteral("name"), QStringLiteral("赵新")}});
         ASSERT_EQ(patients.size(), 1) << shown.join(u'\n').toStdString();
+        ASSERT_EQ(printed.size(), 1u) << "the slip, printed directly";
+        EXPECT_FALSE(findText(printed[0], QStringLiteral("赵新")).empty());
         EXPECT_EQ(patients.first().str(u"BRBLH0"), record.mid(1));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRXXB0 WHERE BRID00 = :id"),
                                {{QStringLiteral("id"), patients.first().integer(u"BRID00")}})

@@ -13,6 +13,7 @@
 #include "common/Session.h"
 #include "common/SharedRoutines.h"
 #include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
@@ -1819,9 +1820,8 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
     RegistrationCheckServices services;
     services.cardMatchesPatient = [](const QString& no) { return cards::CheckCardMatchesPatient(no); };
     services.publicFeeAccount = [](const QString& fee, const QString& account) { return common::CheckPublicFeeAccount(fee, account); };
-    services.insuranceSendMarkCleared = [this] {
-        notBuilt(S("医保发送标记"));
-        return false;
+    services.insuranceSendMarkCleared = [&] {
+        return !interfaces::InsuranceSendMarkPending() || interfaces::CheckInsuranceSendMark(ask, db, session::gOperatorId);
     };
     if (!e.card)
         e.emptyRequired = ListEmptyRequiredFields();
@@ -1999,12 +1999,20 @@ void TfrmMZSF_BRGH00::PrintRegSlips(const RegistrationEntry& e)
     bool ok = false;
     const qint64 shown = edGHDXH0->text().trimmed().toLongLong(&ok);
     qint64 serial = ok ? shown - m_state.Count : 0;
-    const bool toPort = session::gPrintRegSlipDirect == QLatin1String("Y");
-    for (const QString& no : numbers) {
-        // The batch to the printer port goes slip by slip through the slip printer.
-        printSlip(e, no, toPort ? QString::number(serial) : QString());
-        ++serial;
+    if (session::gPrintRegSlipDirect != QLatin1String("Y")) {
+        for (const QString& no : numbers)
+            printSlip(e, no, {});
+        return;
     }
+    // The batch goes to the printer port as text, each slip with its own serial.
+    slips::PrintRegistrationSlipsToPort(numbers, [&](const QString& no) {
+        slips::registrationSlip =
+            FillRegSlipValues(hisDb(), m_settings, m_state, e, no, session::gOperatorBadgeNo, clock().now().date());
+        slips::registrationSlip.gRegSlipTime = common::GetRegistrationQueueText(no);
+        slips::registrationSlip.gRegSlipQueueText = common::gRegSlipQueueText;
+        slips::registrationSlip.gRegSlipRegNo = no;
+        slips::registrationSlip.gRegSlipSerialNo = QString::number(serial++);
+    });
 }
 
 void TfrmMZSF_BRGH00::printFirstPage(const RegistrationEntry& e)

@@ -166,6 +166,28 @@ void PrintRegistrationSlipToPort()
         throw std::runtime_error(port.errorString().toStdString());
 }
 
+void PrintRegistrationSlipsToPort(const QStringList& regNos, const std::function<void(const QString&)>& fill)
+{
+    try {
+        registrationSlip.gPrinterPortFile = PrinterPortPath();
+        QFile port(registrationSlip.gPrinterPortFile);
+        if (!port.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(port.errorString().toStdString());
+        const QByteArray first = PortBytes({QString()});
+        if (port.write(first) != first.size())
+            throw std::runtime_error(port.errorString().toStdString());
+        for (const QString& no : regNos) {
+            fill(no);
+            WriteRegistrationSlipLines(port);
+        }
+        if (!port.flush())
+            throw std::runtime_error(port.errorString().toStdString());
+    } catch (const std::exception& e) {
+        ui::DialogAsk ask;
+        ask.message(S("挂号单打印"), S("挂号单打印失败:") + QString::fromUtf8(e.what()), Icon::Critical);
+    }
+}
+
 void PrintRegistrationSlip(const QString& regNo)
 {
     using namespace session;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class QIODevice;
 
@@ -24,5 +26,8 @@ QString PrinterPortPath();
 void PrintRegistrationSlipToPort();
 // The lines of one slip, to a port the caller opened (a batch writes one slip after another).
 void WriteRegistrationSlipLines(QIODevice& port);
+// A batch on the printer port: one empty line, then for each registration number the record the
+// caller fills and its lines. A failure is shown, not passed over.
+void PrintRegistrationSlipsToPort(const QStringList& regNos, const std::function<void(const QString&)>& fill);
 
 } // namespace his::slips

@@ -12,6 +12,7 @@
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -299,6 +300,38 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
     PrintRegistrationSlip(RegNo);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(test::findText(printed[1], S("门 诊 就 诊 凭 证")).size(), 1u);
+}
+
+// A batch of registrations goes to the port as one text: an empty line, then each slip with the
+// serial its caller gave it.
+TEST_F(SlipPrinting, ABatchGoesToThePortOneSlipAfterAnotherWithItsOwnSerial)
+{
+    session::gPrinterPortFileName = S("batch-port.txt");
+    const auto fillWith = [](int serial) {
+        fillSlip(registrationSlip);
+        registrationSlip.gRegSlipSerialNo = QString::number(serial);
+    };
+    QByteArray expected = "\r\n";
+    for (int serial : {41, 42}) {
+        fillWith(serial);
+        QBuffer one;
+        one.open(QIODevice::WriteOnly);
+        WriteRegistrationSlipLines(one);
+        expected += one.data();
+    }
+    int serial = 41;
+    QStringList filled;
+    PrintRegistrationSlipsToPort({RegNo, RegNo}, [&](const QString& no) {
+        filled << no;
+        fillWith(serial++);
+    });
+    EXPECT_EQ(filled, QStringList({RegNo, RegNo}));
+    QFile port(workstationDir.filePath(S("batch-port.txt")));
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QByteArray written = port.readAll();
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(text::fromGbk(written).contains(S("41")));
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(SlipPrinting, ThePreviewSetsItsBoxAndPanelsByDocumentKind)
