@@ -3,6 +3,7 @@
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
+#include "session/Parameter.h"
 
 namespace his::registration {
 
@@ -386,6 +387,51 @@ Money walletBalance(db::Connection& db, const RegistrationContext& c, qint64 pat
 
 } // namespace
 
+void AddCheckupPerson(db::Connection& db, const QString& regNo, qint64 operatorId, const QString& operatorName,
+                      const QDate& today)
+{
+    const db::ResultSet regs =
+        db.query(S("SELECT GHID00, BRID00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), regNo.trimmed()}});
+    if (regs.empty())
+        throw db::DbError(db::ora::Generic, S("挂号记录不存在 (%1)").arg(regNo.trimmed()));
+    const qint64 patient = regs.first().integer(u"BRID00");
+    bool ok = false;
+    int days = session::parameterValue(S("TJ_GRTJYXTS"), S("0")).trimmed().toInt(&ok);
+    if (!ok)
+        days = 0;
+    const qint64 count = db.queryValue(S("SELECT COALESCE(MAX(DWTJCS), 0) + 1 FROM TJ_BRXXB0 WHERE DWID00 = 0 AND BRID00 = :id"),
+                                       {{S("id"), patient}})
+                             .toInt();
+    const db::ResultSet people =
+        db.query(S("SELECT BRXM00, BRCSRQ, BRXB00, BRXX00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), patient}});
+    if (people.empty())
+        throw db::DbError(db::ora::Generic, S("病人不存在 (%1)").arg(patient));
+    const db::Row& p = people.first();
+    // The age in whole years on the day of the check-up.
+    const QString birthText = p.str(u"BRCSRQ").trimmed().remove(u'-');
+    const QDate birth = QDate::fromString(birthText.left(8), S("yyyyMMdd"));
+    QString age;
+    if (birth.isValid()) {
+        int years = today.year() - birth.year();
+        if (today.month() < birth.month() || (today.month() == birth.month() && today.day() < birth.day()))
+            --years;
+        age = QString::number(qMax(0, years));
+    }
+    db.exec(S("INSERT INTO TJ_BRXXB0 (BRID00, GHID00, DWZBID, DWID00, BRXM00, BRNL00, BRXB00, XX0000, YXTS00, TJRQ00, "
+              "CZY000, CZYXM0, DWTJCS) VALUES (:brid, :ghid, 0, 0, :xm, :nl, :xb, :xx, :ts, :rq, :czy, :czyxm, :cs)"),
+            {{S("brid"), patient},
+             {S("ghid"), regs.first().value(u"GHID00")},
+             {S("xm"), p.value(u"BRXM00")},
+             {S("nl"), age},
+             {S("xb"), p.value(u"BRXB00")},
+             {S("xx"), p.value(u"BRXX00")},
+             {S("ts"), qint64(days)},
+             {S("rq"), db.serverNow().date().toString(S("yyyyMMdd"))},
+             {S("czy"), QString::number(operatorId)},
+             {S("czyxm"), operatorName},
+             {S("cs"), count}});
+}
+
 RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const RegistrationSettings& settings,
                                    const RegistrationState& state, const RegistrationContext& c, const RegistrationEntry& e)
 {
@@ -480,6 +526,18 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
     out.settlementNo = proc.integer(S("AD_FJJZDH"));
     out.paymentDocNo = proc.integer(S("AD_ZFDJH0"));
     out.patientId = db.queryValue(S("SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :lvGHH000"), {{S("lvGHH000"), out.regNo}}).toInt();
+
+    // The page being registered decides whether its patient is a check-up person.
+    if (e.className.trimmed() == S("体检号")) {
+        try {
+            AddCheckupPerson(db, out.regNo, c.operatorId, c.operatorName, c.today);
+        } catch (const db::DbError& error) {
+            save.rollback();
+            out.caption = S("插入体检人员表时出错");
+            out.message = error.text();
+            return out;
+        }
+    }
 
     // What the registration took from the deposit comes back from the wallet: the deposit is
     // credited, then the card debited last; the recovery record covers a failure after the debit.

@@ -111,7 +111,13 @@ struct RegistrationSaved {
     qint64 paymentDocNo = 0;
     qint64 patientId = 0;
     bool keepDisabled = false; // the wallet failed: F4 stays off until the clerk looks into it
+    QString caption;           // the failure form's caption when not the usual one
 };
+
+// AddCheckupPerson: the patient of a "体检号" registration becomes a check-up person, his count
+// one above his earlier ones; inside the caller's save, errors propagate.
+void AddCheckupPerson(db::Connection& db, const QString& regNo, qint64 operatorId, const QString& operatorName,
+                      const QDate& today);
 
 // SaveRegistration: one registration of the active page in one save, rolled back on any refusal
 // or error (errors propagate after the rollback). A patient whose card carries a wallet pays what

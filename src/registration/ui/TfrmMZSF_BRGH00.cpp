@@ -1836,10 +1836,6 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
         notBuilt(S("医保病人挂号登记(&Y)"));
         return;
     }
-    if (edGHLBMC_2->text().trimmed() == S("体检号")) {
-        notBuilt(S("体检人员登记"));
-        return;
-    }
     if (session::gInsSendRegDeptCode == QLatin1String("Y"))
         LoadInsuranceDoctorCodes();
     m_state.SavedFeeText = e.total;
@@ -1869,7 +1865,8 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
         }
         if (!saved.ok) {
             if (!saved.message.isEmpty())
-                shell::ShowMessageForm(S("操作失败"), saved.message, saved.systemMessage);
+                shell::ShowMessageForm(saved.caption.isEmpty() ? S("操作失败") : saved.caption, saved.message,
+                                       saved.systemMessage);
             if (saved.keepDisabled)
                 break;
             BitBtn2->setEnabled(true);

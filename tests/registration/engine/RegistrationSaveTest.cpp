@@ -240,6 +240,35 @@ TEST_F(RegistrationSaveTest, ANewPatientOnTheOtherPage)
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_BRXXB0"), 3);
 }
 
+// A "体检号" registration of the page being registered makes its patient a check-up person, counted
+// above his earlier check-ups.
+TEST_F(RegistrationSaveTest, ACheckupRegistrationRecordsTheCheckupPerson)
+{
+    write(S("UPDATE BM_BRXXB0 SET BRCSRQ = '19800615', BRXX00 = 'A' WHERE BRID00 = 1"));
+    write(S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, GHQXBZ, SFYX00) VALUES (3, '体检号', 0, 'Y')"));
+    write(S("INSERT INTO BM_GHFXM0 (GHFID0, LBBH00, ZLXMID, SFYY00, YDJM00) VALUES (3, 3, 71, 'N', 'N')"));
+    RegistrationEntry e = cardEntry();
+    e.className = S("体检号");
+    RegistrationSaved saved = save(e, cardState());
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    const QString row = text(S("SELECT BRXM00 || '/' || XX0000 || '/' || DWTJCS || '/' || DWID00 || '/' || "
+                               "CAST(GHID00 = (SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no) AS INT) FROM TJ_BRXXB0 "
+                               "WHERE BRID00 = 1"),
+                             {{S("no"), saved.regNo}});
+    EXPECT_EQ(row.section(u'/', 1, 1), S("A"));
+    EXPECT_EQ(row.section(u'/', 2, 4), S("1/0/1"));
+    EXPECT_FALSE(text(S("SELECT BRNL00 FROM TJ_BRXXB0 WHERE BRID00 = 1")).isEmpty());
+    saved = save(e, cardState());
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(count("SELECT MAX(DWTJCS) FROM TJ_BRXXB0 WHERE BRID00 = 1"), 2);
+
+    // Another class records no one.
+    const int people = count("SELECT COUNT(*) FROM TJ_BRXXB0");
+    ASSERT_TRUE(save(cardEntry(), cardState()).ok);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TJ_BRXXB0"), people);
+
+}
+
 // The stock card issued with a registration becomes the patient's; its deposit is billed and
 // cleared on the card in the same save.
 TEST_F(RegistrationSaveTest, ACardIssuedWithTheRegistrationIsBilledOnce)
