@@ -152,7 +152,10 @@ void WriteRegistrationSlipLines(QIODevice& port)
         throw std::runtime_error(port.errorString().toStdString());
 }
 
-void PrintRegistrationSlipToPort()
+namespace {
+
+// The printer port rewritten: one empty line, then what `slips` writes. Throws when it cannot be written.
+void WritePort(const std::function<void(QIODevice&)>& slips)
 {
     registrationSlip.gPrinterPortFile = PrinterPortPath();
     QFile port(registrationSlip.gPrinterPortFile);
@@ -161,27 +164,27 @@ void PrintRegistrationSlipToPort()
     const QByteArray first = PortBytes({QString()});
     if (port.write(first) != first.size())
         throw std::runtime_error(port.errorString().toStdString());
-    WriteRegistrationSlipLines(port);
+    slips(port);
     if (!port.flush())
         throw std::runtime_error(port.errorString().toStdString());
+}
+
+} // namespace
+
+void PrintRegistrationSlipToPort()
+{
+    WritePort([](QIODevice& port) { WriteRegistrationSlipLines(port); });
 }
 
 void PrintRegistrationSlipsToPort(const QStringList& regNos, const std::function<void(const QString&)>& fill)
 {
     try {
-        registrationSlip.gPrinterPortFile = PrinterPortPath();
-        QFile port(registrationSlip.gPrinterPortFile);
-        if (!port.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(port.errorString().toStdString());
-        const QByteArray first = PortBytes({QString()});
-        if (port.write(first) != first.size())
-            throw std::runtime_error(port.errorString().toStdString());
-        for (const QString& no : regNos) {
-            fill(no);
-            WriteRegistrationSlipLines(port);
-        }
-        if (!port.flush())
-            throw std::runtime_error(port.errorString().toStdString());
+        WritePort([&](QIODevice& port) {
+            for (const QString& no : regNos) {
+                fill(no);
+                WriteRegistrationSlipLines(port);
+            }
+        });
     } catch (const std::exception& e) {
         ui::DialogAsk ask;
         ask.message(S("挂号单打印"), S("挂号单打印失败:") + QString::fromUtf8(e.what()), Icon::Critical);
