@@ -5,7 +5,9 @@
 #include "platform/ui/ExpandComboBox.h"
 #include "shell/TfrmMain.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QRegularExpression>
 #include <stdexcept>
@@ -37,6 +39,23 @@ QDateTime GetAutoHandInTime(const QWidget* control)
     const QDate date = picker->date();
     const QTime time = HandInTimeOfDay(date);
     return time.isValid() ? QDateTime(date, time) : ZeroDateTime();
+}
+
+void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeName)
+{
+    if (imeName.trimmed().isEmpty())
+        return;
+    for (QWidget* w : edits) {
+        if (!w)
+            continue;
+        QWidget* typed = w;
+        if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
+            typed = box->lineEdit();
+        for (QWidget* e : {w, typed}) {
+            e->setAttribute(Qt::WA_InputMethodEnabled, true);
+            e->setProperty("imeName", imeName.trimmed());
+        }
+    }
 }
 
 void SetMainStatusText(const QString& text)

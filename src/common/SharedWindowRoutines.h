@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <initializer_list>
 
 class QWidget;
 
@@ -21,6 +22,11 @@ QDateTime ZeroDateTime();
 // The automatic hand-in time of the weekday of a date-time picker's date, on that date; any other
 // control, or a weekday without a time, gives ZeroDateTime(). Callers take its time of day.
 QDateTime GetAutoHandInTime(const QWidget* control);
+
+// The operator's input method for free-text edits: the edits (and the edit of a list) take input
+// methods and carry the method's name as their "imeName", which the platform's input method
+// integration reads when the edit takes the focus. An empty name leaves them as they are.
+void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeName);
 
 // The fifth panel of the main window's status bar; nothing without a main window.
 void SetMainStatusText(const QString& text);

@@ -1,9 +1,5 @@
-#include "Road.h"
+#include "CardDesk.h"
 
-#include "platform/db/Connection.h"
-#include "platform/libs/Library.h"
-
-#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -15,15 +11,8 @@ namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
-class CardIssueRoad : public Road {
+class CardIssueRoad : public CardDeskRoad {
 protected:
-    void SetUp() override
-    {
-        Road::SetUp();
-        // The blank cards are swiped through the card library's stand-in.
-        QFile::remove(libs::libraryPath(S("ICK_DLL.dll")));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(S("ICK_DLL.dll"))));
-    }
     QWidget* openWithF10()
     {
         mainWindow()->activateWindow();
@@ -67,15 +56,7 @@ TEST_F(CardIssueRoad, ASelfPayingPatientWithACashDeposit)
         press(Qt::Key_Return);
         ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm")) << "Enter in the deposit goes to 确定(&Q)";
 
-        nextModal([&](QDialog& card) {
-            EXPECT_EQ(card.objectName(), S("frmZYSF_CardBuy"));
-            EXPECT_EQ(card.windowTitle(), S("病人购卡操作"));
-            QTest::mouseClick(child<QLineEdit>(&card, "edICKH00_1"), Qt::LeftButton);
-            typeText(S("66919001"));
-            press(Qt::Key_Return);
-            ASSERT_EQ(focused(), child<QPushButton>(&card, "btnOK")) << messages().join(u'\n').toStdString();
-            press(Qt::Key_Space);
-        });
+        nextModal(buyCard(S("66919001")));
         answer(ui::Answer::Ok);
         press(Qt::Key_Space);
         settle();
@@ -84,12 +65,7 @@ TEST_F(CardIssueRoad, ASelfPayingPatientWithACashDeposit)
         ASSERT_EQ(patient.size(), 1u) << messages().join(u'\n').toStdString();
         const qint64 id = patient.first().integer(u"BRID00");
         EXPECT_EQ(patient.first().str(u"BRBLH0"), recordNo);
-        const db::Row card = db().query(S("SELECT ZT0000, BRID00 FROM IC_YHXX00 WHERE ICKH00 = '66919001'")).first();
-        EXPECT_EQ(card.str(u"ZT0000"), S("1"));
-        EXPECT_EQ(card.integer(u"BRID00"), id);
-        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), id}}).toMoney().toString(2),
-                  S("100.50"));
-        EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE BRID00 = :id"), {{S("id"), id}}).toMoney().toString(2), S("100.50"));
+        expectCardAndDeposit(S("66919001"), id, S("100.50"));
         EXPECT_TRUE(messages().last().endsWith(S("打印病人预交金收据\n\n对不起,该功能尚未实现!"))) << messages().join(u'\n').toStdString();
         QWidget* still = mdi()->findChild<QWidget*>(S("frmMZSF_BuyCardInfo"));
         EXPECT_TRUE(!still || !still->isVisible()) << "the window closes after the save";

@@ -1,5 +1,6 @@
 #include "CardIssue.h"
 
+#include "common/MoneyConversions.h"
 #include "common/SharedRoutines.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Text.h"
@@ -14,6 +15,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCardIssue, "his.cards.issue")
 
@@ -64,6 +67,23 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int rounds
             out[j] = char(out[j] ^ u[j]);
     }
     return out;
+}
+
+// SP_SF_ICKRK0_REG000 for an insurance card ("8"); the refusal's texts, empty when stocked.
+std::pair<QString, QString> stockInsuranceCard(db::Connection& db, const InsuranceCardIntoStock& card, const QString& faceNo)
+{
+    db::StoredProc stock(db, S("SP_SF_ICKRK0_REG000"));
+    stock.set(S("P_ICKNBH"), card.innerNo);
+    stock.set(S("P_ICKH00"), card.cardNo);
+    stock.set(S("P_YWCZ00"), S("8"));
+    stock.set(S("P_ICKMM0"), QString());
+    stock.set(S("P_KLDH00"), card.kind);
+    stock.set(S("P_KMH000"), faceNo);
+    stock.set(S("P_SFDM00"), 0);
+    stock.set(S("P_YGBH00"), session::gOperatorId);
+    stock.execProc();
+    const QString message = stock.str(S("AS_YHMSG0")).trimmed();
+    return {message, message.isEmpty() ? QString() : stock.str(S("AS_SYSMSG"))};
 }
 
 } // namespace
@@ -163,6 +183,39 @@ QString payKindName(PayKind kind)
     return S("现金");
 }
 
+InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const InsuranceCardIntoStock& card)
+{
+    InsuranceCardStocking out;
+    const db::Row stock = db.query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"),
+                                   {{S("kh"), card.cardNo}})
+                              .first();
+    if (stock.integer(u"num") > 0 && stock.str(u"ZT0000").trimmed() == u"0") {
+        out.go = ask.yes(S("系统提示"), S("医保卡号:") + card.cardNo + S("已入库登记,是否继续?"));
+        return out;
+    }
+    db::SaveScope save(db);
+    std::tie(out.message, out.detail) = stockInsuranceCard(db, card, common::TrimToFirstDigit(card.innerNo));
+    if (!out.message.isEmpty())
+        return out; // the scope rolls back
+    save.commit();
+    qCInfo(lcCardIssue) << "insurance card stocked:" << card.cardNo;
+    out.go = true;
+    return out;
+}
+
+std::optional<ExistingRecord> FindExistingRecord(db::Connection& db, const QString& insuredId, const QString& name)
+{
+    const db::ResultSet rows = db.query(S("SELECT * FROM BM_BRXXB0 WHERE TRIM(YBID00) = :lvYBID00 AND BRXM00 = :lvBRXM00"),
+                                        {{S("lvYBID00"), insuredId.trimmed()}, {S("lvBRXM00"), name.trimmed()}});
+    if (rows.empty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    const auto t = [&](const char16_t* column) { return r.str(column).trimmed(); };
+    return ExistingRecord{t(u"BRZJLX"), t(u"BRZJBH"), t(u"BRMZ00"), t(u"BRGJ00"), t(u"BRHYZK"), t(u"BRZY00"), t(u"BRDH00"),
+                          t(u"BRSZSF"), t(u"BRSZS0"), t(u"BRSZZ0"), t(u"BRJTDZ"), t(u"BRYB00"), t(u"TYDWMC"),
+                          t(u"BRLXGX"), t(u"BRLXXM"), t(u"BRLXDZ"), t(u"BRLXDH")};
+}
+
 CardIssueSettings CardIssueSettings::load()
 {
     using session::parameterValue;
@@ -187,6 +240,7 @@ CardIssueSettings CardIssueSettings::load()
     s.healthCardPrefix = session::gHealthCardPrefix;
     s.healthCardPrefixLen = session::gHealthCardPrefixLen;
     s.walletInUse = session::gUseEWallet == u"1";
+    s.fillFromExistingRecord = parameterValue(S("SF_MZZYBRXXSFYZ"), S("N")).trimmed() == u"Y";
     return s;
 }
 
@@ -352,21 +406,10 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
     {
         db::SaveScope save(db);
         if (input.insuranceCard) {
-            db::StoredProc stock(db, S("SP_SF_ICKRK0_REG000"));
-            stock.set(S("P_ICKNBH"), input.insuranceCard->innerNo);
-            stock.set(S("P_ICKH00"), input.insuranceCard->cardNo);
-            stock.set(S("P_YWCZ00"), S("8"));
-            stock.set(S("P_ICKMM0"), QString());
-            stock.set(S("P_KLDH00"), input.insuranceCard->kind);
-            stock.set(S("P_KMH000"), form.insCardNo.trimmed().isEmpty() ? input.insuranceCard->innerNo : form.insCardNo.trimmed());
-            stock.set(S("P_SFDM00"), 0);
-            stock.set(S("P_YGBH00"), session::gOperatorId);
-            stock.execProc();
-            out.message = stock.str(S("AS_YHMSG0")).trimmed();
-            if (!out.message.isEmpty()) {
-                out.detail = stock.str(S("AS_SYSMSG"));
+            const QString face = form.insCardNo.trimmed().isEmpty() ? input.insuranceCard->innerNo : form.insCardNo.trimmed();
+            std::tie(out.message, out.detail) = stockInsuranceCard(db, *input.insuranceCard, face);
+            if (!out.message.isEmpty())
                 return out;
-            }
         }
         db::Value unitId;
         if (!form.unitId.trimmed().isEmpty())

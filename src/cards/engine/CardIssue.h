@@ -103,6 +103,7 @@ struct CardIssueSettings {
     QString healthCardPrefix = QStringLiteral("N");
     int healthCardPrefixLen = 0;
     bool walletInUse = false;           // SF_SFQYDZQB "1"
+    bool fillFromExistingRecord = false; // SF_MZZYBRXXSFYZ
 
     static CardIssueSettings load();
 };
@@ -135,6 +136,25 @@ CheckOutcome CheckCardIssue(db::Connection& db, Ask& ask, CardIssueDesk& desk, c
 struct InsuranceCardIntoStock {
     QString cardNo, innerNo, kind;
 };
+
+// The hospital reader's insurance card when the insured kind is chosen: put into the stock at once
+// in a save of its own, its face number the chip's number from its first digit on; a card already
+// in stock is asked about ("已入库登记,是否继续?"). `go` false ends the kind's read: after a No
+// (message empty) or a refusal of the procedure (message and detail for "操作失败").
+struct InsuranceCardStocking {
+    bool go = false;
+    QString message, detail;
+};
+InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const InsuranceCardIntoStock& card);
+
+// The patient already recorded under the insured id and name, whose details a new insured
+// patient's card issue takes over.
+struct ExistingRecord {
+    QString certKind, certNo, nation, nationality, marital, occupation, homePhone;
+    QString province, city, town, detail, postcode, unitName;
+    QString contactRelation, contactName, contactAddress, contactPhone;
+};
+std::optional<ExistingRecord> FindExistingRecord(db::Connection& db, const QString& insuredId, const QString& name);
 
 // What the save was given after the card reads and the card number dialog.
 struct CardIssueInput {

@@ -7,6 +7,7 @@
 #include "common/FieldRules.h"
 #include "common/Lookups.h"
 #include "common/PatientLists.h"
+#include "common/Session.h"
 #include "common/SharedRoutines.h"
 #include "common/SharedWindowRoutines.h"
 #include "interfaces/engine/CardLibrary.h"
@@ -203,7 +204,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     ageRow->addWidget(lbYY);
     ageRow->addWidget(edBRTT00_2);
     ageRow->addWidget(lbTT);
-    put(S("年龄"), age);
+    put(S("年龄"), age, &lbBRLL00);
     edBRBLH0 = line(patient, "edBRBLH0");
     put(S("病 历 号"), edBRBLH0);
     edBRFBMC = valueList(patient, "edBRFBMC");
@@ -222,7 +223,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     edBRMZ00 = list(patient, "edBRMZ00", Nations);
     put(S("民    族"), edBRMZ00);
     edBRZY00 = valueList(patient, "edBRZY00");
-    put(S("职    业"), edBRZY00);
+    put(S("职    业"), edBRZY00, &lbBRZY00);
     edBRHYZK = list(patient, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
     put(S("婚姻状况"), edBRHYZK);
     edBRZTQK = valueList(patient, "edBRZTQK");
@@ -234,7 +235,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     edBRGJ00->setText(S("中国"));
     put(S("国    籍"), edBRGJ00);
     edBRDZSF = line(patient, "edBRDZSF");
-    put(S("地址(省)"), edBRDZSF);
+    put(S("地址(省)"), edBRDZSF, &lbBRDZSF);
     edBRDZS0 = line(patient, "edBRDZS0");
     put(S("市(县区)"), edBRDZS0);
     edBRDZZ0 = line(patient, "edBRDZZ0");
@@ -470,6 +471,9 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         edBRCSRQ->setDate(now);
     }
     dtptemp->setDate(now);
+    common::GiveInputMethod({edBRXM00, edBRMZ00, edBRGJ00, edBRZY00, edBRXX00, edBRDYFW, edBRJKQK, edBRZTQK, edBRDZSF, edBRDZS0,
+                             edBRDZZ0, edBRJTDZ, edBRLX00, edBRLXXM, edBRLXDH, edBRLXGX, edBRLXDZ, edTYDWMC, edJG0000},
+                            session::gImeName);
     SelfPayInsuredPending = false;
     SpecialDiseaseRight = session::HasModuleRight(S("4TSBZ"));
     RecordFeeLocked = session::HasModuleRight(S("4BLBF"));
@@ -494,6 +498,8 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     const bool parts = parameterValue(S("SF_BRNLSFXSDY")).trimmed() == u"Y";
     for (QWidget* w : std::initializer_list<QWidget*>{edBRYY00_2, edBRTT00_2, lbYY, lbTT})
         w->setVisible(parts);
+    if (!parts)
+        lbBRLL00->setText(S("年    龄"));
     // Default address: the dictionary's default entry of each level.
     QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
     for (int level = 1; level <= 4; ++level) {
@@ -512,6 +518,9 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         if (!r.empty())
             edBRDYFW->setText(r.first().str(u"QTLBMC").trimmed());
     }
+    if (session::gParamBrjksfyxxdz.trimmed() == u"YNN") // required by the save's checks
+        for (QLabel* l : {lbBRZY00, lbBRDZSF})
+            l->setStyleSheet(S("color: blue"));
     interfaces::gInsBirthDate.clear();
     RuralCoopCard = S("N");
     FeeClassInsuranceId = -1;
@@ -531,6 +540,9 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     common::ApplyControlLocksFromIni(this, S("0"), S("1"));
     BtnYDSBK->setVisible(parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y");
     CBHMDBR->setVisible(parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y");
+    edYBZXMC->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edYBZXMC->QueryOption.RecordNumber = session::gLookupRecordCount;
+    edYBZXMC->PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
     edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
     if (session::gUseIdCardReader != u"Y") {
         btnEDZ->hide();
@@ -683,32 +695,32 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
         m_railway = false;
     }
-    m_insuranceCard.reset();
+    m_insuranceCardNo.clear();
     if (session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() == u"Y") {
-        // Read on the hospital's reader now; its stock row is written by the save, with the patient.
+        // Read on the hospital's reader now and put into the stock at once; the save gives it to the patient.
         if (!ask.yes(S("读卡确认"), S("请将医保卡放入院内读卡器中,确定吗?"))) {
             backToSelfPaying();
             return;
         }
-        QString kind;
+        QString kind = session::gInsuranceCardType;
         if (!interfaces::ReadIcCard(S("2"), kind)) {
             edICKH00->setText(S("0"));
             edKL0000->clear();
             ui::message(this, S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), ui::Icon::Question);
+            backToSelfPaying();
             return;
         }
-        const QString card = interfaces::gCardNo.trimmed();
-        const db::Row stock = hisDb().query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"),
-                                            {{S("kh"), card}}).first();
-        if (stock.integer(u"num") > 0 && stock.str(u"ZT0000").trimmed() == u"0") {
-            if (!ask.yes(S("系统提示"), S("医保卡号:") + card + S("已入库登记,是否继续?"))) {
-                backToSelfPaying();
-                return;
-            }
-            m_insuranceCard = InsuranceCardIntoStock{card, QString(), QString()};
-        } else {
-            m_insuranceCard = InsuranceCardIntoStock{card, interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
+        const InsuranceCardIntoStock card{interfaces::gCardNo.trimmed(), interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
+        const InsuranceCardStocking stocked = StockInsuranceCardNow(hisDb(), ask, card);
+        if (!stocked.message.isEmpty())
+            ui::ShowMessageForm(S("操作失败"), stocked.message, stocked.detail);
+        if (!stocked.go) {
+            backToSelfPaying();
+            return;
         }
+        m_insuranceCardNo = card.cardNo;
+        edICKH00->setText(card.cardNo);
+        edKL0000->clear();
     }
     if (!ask.yes(S("读卡确认"), S("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"))) {
         backToSelfPaying();
@@ -751,9 +763,37 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         return;
     }
     SetMode(S("医保购卡"));
+    FillFromExistingRecord(interfaces::gInsPersonId, interfaces::gInsName);
     PlaceSpecialDiseaseBox();
     edBRBLH0->setFocus();
     BtnYDSBK->setEnabled(false);
+}
+
+// An insured patient recorded before (same insured id and name) brings his details along.
+void TfrmMZSF_BuyCardInfo::FillFromExistingRecord(const QString& insuredId, const QString& name)
+{
+    if (!m_settings.fillFromExistingRecord)
+        return;
+    const std::optional<ExistingRecord> r = FindExistingRecord(hisDb(), insuredId, name);
+    if (!r)
+        return;
+    edBRZJLX->setCurrentText(r->certKind);
+    edBRZJBH->setText(r->certNo);
+    edBRMZ00->setCurrentText(r->nation);
+    edBRGJ00->setText(r->nationality);
+    edBRHYZK->setCurrentText(r->marital);
+    edBRZY00->setEditText(r->occupation);
+    edBRDH00->setText(r->homePhone);
+    edBRDZSF->setText(r->province);
+    edBRDZS0->setText(r->city);
+    edBRDZZ0->setText(r->town);
+    edBRJTDZ->setText(r->detail);
+    edBRYB00->setText(r->postcode);
+    edTYDWMC->setText(r->unitName);
+    edBRLXGX->setText(r->contactRelation);
+    edBRLXXM->setText(r->contactName);
+    edBRLXDZ->setText(r->contactAddress);
+    edBRLXDH->setText(r->contactPhone);
 }
 
 void TfrmMZSF_BuyCardInfo::ClearPatientFields()
@@ -820,6 +860,23 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
         ckBuyCard->setChecked(card);
         ckBuyCard->setVisible(card);
     }
+}
+
+void TfrmMZSF_BuyCardInfo::edBRFBMCExit()
+{
+    if (edYBZXMC->text().trimmed().isEmpty())
+        edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
+}
+
+void TfrmMZSF_BuyCardInfo::edTYDWMCExit()
+{
+    // Where unit patients pay no deposit, a self-paying patient of a unit opens his account without one.
+    if (m_settings.unitPatientsDeposit != u"N" || edBRFBMC->currentText().trimmed() != u"自费")
+        return;
+    const bool unit = !edTYDWMC->text().trimmed().isEmpty();
+    if (unit)
+        edYJJE00->setText(S("0"));
+    edYJJE00->setReadOnly(unit);
 }
 
 void TfrmMZSF_BuyCardInfo::rbCash00Click()
@@ -1163,6 +1220,10 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
             ui::guard(this, [&] { areaChosen(); });
         else if (watched == edBRBLH0)
             ui::guard(this, [&] { edBRBLH0Exit(); });
+        else if (watched == edBRFBMC)
+            ui::guard(this, [&] { edBRFBMCExit(); });
+        else if (watched == edTYDWMC)
+            edTYDWMCExit();
         else if (watched == edYJJE00 && !edYJJE00->text().trimmed().isEmpty())
             interfaces::SendVoiceShow(S("4"), edYJJE00->text().trimmed());
         else if (watched == edBRXM00)
@@ -1346,10 +1407,8 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
         }
         input.cardNo = card;
         input.password.clear();
-    } else if (rbSYYBK->isChecked() && m_insuranceCard) {
-        input.cardNo = m_insuranceCard->cardNo;
-        if (!m_insuranceCard->kind.isEmpty())
-            input.insuranceCard = m_insuranceCard;
+    } else if (rbSYYBK->isChecked() && !m_insuranceCardNo.isEmpty()) {
+        input.cardNo = m_insuranceCardNo; // stocked when the insured kind was chosen
     }
     if (ckBuyCard->isChecked()) {
         TfrmZYSF_CardBuy dialog(this);

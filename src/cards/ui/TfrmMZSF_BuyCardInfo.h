@@ -46,7 +46,7 @@ public:
     QRadioButton *ckFYBCZ, *ckYBCZBR, *ckFZBR;
     QPushButton* BtnYDSBK;
     // 病人基本信息(&A)
-    QLabel *lbBRXM00, *lbBRXB00;
+    QLabel *lbBRXM00, *lbBRXB00, *lbBRLL00, *lbBRZY00, *lbBRDZSF;
     QLineEdit* edBRXM00;
     QComboBox* edBRXB00;
     QDateEdit* edBRCSRQ;
@@ -88,7 +88,10 @@ private:
     void ckYBCZBRClick(QRadioButton* kind);
     void readInsuredPatient();
     void ClearPatientFields();
+    void FillFromExistingRecord(const QString& insuredId, const QString& name);
     void edBRFBMCChange();
+    void edBRFBMCExit();
+    void edTYDWMCExit();
     void rbCash00Click();
     void btnEDZClick();
     void ReadOtherPlaceSocialCard(bool show);
@@ -127,8 +130,8 @@ private:
     bool m_shown = false;
     bool m_ageEditing = false;
     bool m_railway = false;   // the railway insurance exchange was chosen
-    // The insurance card read when the insured kind was chosen; put into the stock by the save.
-    std::optional<InsuranceCardIntoStock> m_insuranceCard;
+    // The insurance card read and stocked when the insured kind was chosen; the save gives it out.
+    QString m_insuranceCardNo;
     // The identity card's photo of this read, kept until the save stores it with that patient.
     std::unique_ptr<QTemporaryFile> m_photo;
 };

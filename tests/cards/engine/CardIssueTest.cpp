@@ -121,6 +121,20 @@ protected:
         f.homePhone = S("02088886666");
         return f;
     }
+    // The same as an insured first visit whose insurance card YB0012345 is his visit card.
+    CardIssueForm insured()
+    {
+        CardIssueForm f = selfPaying();
+        f.insuredKind = true;
+        f.insuredFlag = S("Y");
+        f.feeClass = S("医保");
+        f.feeClassId = 3;
+        f.insCardNo = S("YB0012345");
+        f.insPersonId = S("440101198001010011");
+        f.useInsuranceCard = true;
+        f.buyCard = false;
+        return f;
+    }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toInt(); }
     CardIssueOutcome save(const CardIssueForm& f, const CardIssueInput& in) { return SaveCardIssue(db(), ask, f, in); }
 
@@ -291,17 +305,9 @@ TEST_F(CardIssueTest, TheCardPasswordIsAOneWayHash)
 // visit card, paying by transfer; a bank-card deposit books to the transfer balance too.
 TEST_F(CardIssueTest, AnInsuredPatientWithHisInsuranceCardAndATransfer)
 {
-    CardIssueForm f = selfPaying();
-    f.insuredKind = true;
-    f.insuredFlag = S("Y");
-    f.feeClass = S("医保");
-    f.feeClassId = 3;
-    f.insCardNo = S("YB0012345");
-    f.insPersonId = S("440101198001010011");
+    CardIssueForm f = insured();
     f.insuranceCategory = S("职工医保");
     f.insuranceExtras = {S("01"), S("440100"), S("11"), S("在职"), S("Y"), S("1234567890123456")};
-    f.useInsuranceCard = true;
-    f.buyCard = false;
     f.payKind = PayKind::Transfer;
     f.accountNo = S("ZP001");
     f.bank = S("工商银行");
@@ -327,6 +333,99 @@ TEST_F(CardIssueTest, AnInsuredPatientWithHisInsuranceCardAndATransfer)
     EXPECT_EQ(a.money(u"XJYE00").toString(2), S("0.00"));
     EXPECT_EQ(a.money(u"ZZYE00").toString(2), S("500.00"));
     EXPECT_EQ(db().queryValue(S("SELECT ZFFS00 FROM SF_BRJFB0 WHERE DJH000 = :d"), {{S("d"), out.depositDocNo}}).toInt(), 2);
+}
+
+// The insurance card read when the insured kind is chosen goes into the stock at once, its face
+// number the chip's number from the first digit; a card in stock already is asked about, one
+// given to a patient is refused by the procedure; the save then gives the stocked card out.
+TEST_F(CardIssueTest, AnInsuranceCardIsStockedWhenTheInsuredKindIsChosen)
+{
+    {
+        db::SaveScope seed(db());
+        db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, ICKLB0, BRID00) VALUES ('YB0099', 'YB0099', 'SLE4442', '1', '2', 77)"));
+        seed.commit();
+    }
+    const InsuranceCardIntoStock card{S("YB0012345"), S("ABC-0012345X"), S("SLE4442")};
+    const InsuranceCardStocking stocked = StockInsuranceCardNow(db(), ask, card);
+    EXPECT_TRUE(stocked.go);
+    EXPECT_TRUE(stocked.message.isEmpty()) << stocked.message.toStdString();
+    EXPECT_FALSE(db().inSave()) << "committed at once";
+    EXPECT_TRUE(ask.shown().empty());
+    const db::Row c = db().query(S("SELECT ZT0000, ICKLB0, KMH000, ICKNBH, KLDH00 FROM IC_YHXX00 WHERE ICKH00 = 'YB0012345'")).first();
+    EXPECT_EQ(c.str(u"ZT0000"), S("0"));
+    EXPECT_EQ(c.str(u"ICKLB0"), S("2"));
+    EXPECT_EQ(c.str(u"KMH000"), S("0012345X"));
+    EXPECT_EQ(c.str(u"ICKNBH"), S("ABC-0012345X"));
+    EXPECT_EQ(c.str(u"KLDH00"), S("SLE4442"));
+
+    struct Case {
+        const char* card;
+        Answer answer;
+        bool go;
+        const char* question;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"YB0012345", Answer::Yes, true, "医保卡号:YB0012345已入库登记,是否继续?", ""},
+        {"YB0012345", Answer::No, false, "医保卡号:YB0012345已入库登记,是否继续?", ""},
+        {"YB0099", Answer::Ok, false, "", "该卡号：YB0099在数据库中已经存在，请确认"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.card);
+        ask.clear();
+        if (*k.question)
+            ask.answer(k.answer);
+        const InsuranceCardStocking again = StockInsuranceCardNow(db(), ask, {S(k.card), S("CHIP") + S(k.card), S("SLE4442")});
+        EXPECT_EQ(again.go, k.go);
+        EXPECT_EQ(again.message, S(k.refusal));
+        if (*k.question) {
+            ASSERT_EQ(ask.shown().size(), 1u);
+            EXPECT_EQ(ask.last().caption, S("系统提示"));
+            EXPECT_EQ(ask.last().text, S(k.question));
+        }
+        EXPECT_FALSE(db().inSave());
+    }
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM IC_YHXX00 WHERE ICKH00 IN ('YB0012345', 'YB0099')")), 2) << "no second row";
+
+    // The insured patient's save gives the stocked card to him.
+    CardIssueForm f = insured();
+    ASSERT_TRUE(CheckCardIssue(db(), ask, desk, settings, f).passed);
+    CardIssueInput in;
+    in.cardNo = S("YB0012345");
+    const CardIssueOutcome out = save(f, in);
+    ASSERT_TRUE(out.saved) << out.message.toStdString() << out.detail.toStdString();
+    const db::Row given = db().query(S("SELECT ZT0000, BRID00, KMH000 FROM IC_YHXX00 WHERE ICKH00 = 'YB0012345'")).first();
+    EXPECT_EQ(given.str(u"ZT0000"), S("1"));
+    EXPECT_EQ(given.integer(u"BRID00"), out.patientId);
+    EXPECT_EQ(given.str(u"KMH000"), S("0012345X"));
+}
+
+// An insured patient recorded before under the same insured id and name brings his details to a
+// new card issue; another name or id finds nothing.
+TEST_F(CardIssueTest, TheExistingRecordOfAnInsuredPatient)
+{
+    {
+        db::SaveScope seed(db());
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, YBID00, BRZJLX, BRZJBH, BRMZ00, BRGJ00, BRHYZK, BRZY00, BRDH00, "
+                    "BRSZSF, BRSZS0, BRSZZ0, BRJTDZ, BRYB00, TYDWMC, BRLXGX, BRLXXM, BRLXDZ, BRLXDH) VALUES "
+                    "(901, 'C0001', '张三', 'P000001   ', '军官证', ' 440101 ', '回族', '中国', '已婚', '工人', '020-1', "
+                    "'芸台省', '岚舟市', '东区', '大街1号', '510000', '华南电力公司', '妻', '李四', '西街2号', '13800000000')"));
+        seed.commit();
+    }
+    const std::optional<ExistingRecord> r = FindExistingRecord(db(), S("P000001"), S(" 张三 "));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->certKind, S("军官证"));
+    EXPECT_EQ(r->certNo, S("440101"));
+    EXPECT_EQ(r->nation, S("回族"));
+    EXPECT_EQ(r->marital, S("已婚"));
+    EXPECT_EQ(r->occupation, S("工人"));
+    EXPECT_EQ(r->homePhone, S("020-1"));
+    EXPECT_EQ(r->province + r->city + r->town + r->detail, S("芸台省岚舟市东区大街1号"));
+    EXPECT_EQ(r->postcode, S("510000"));
+    EXPECT_EQ(r->unitName, S("华南电力公司"));
+    EXPECT_EQ(r->contactRelation + r->contactName + r->contactAddress + r->contactPhone, S("妻李四西街2号13800000000"));
+    EXPECT_FALSE(FindExistingRecord(db(), S("P000001"), S("张四")));
+    EXPECT_FALSE(FindExistingRecord(db(), S("P000002"), S("张三")));
 }
 
 // A wallet deposit: the card is debited in fen inside the save, journalled with the deposit's

@@ -1,12 +1,16 @@
-// The card issue window's identity-card read: the holder fills the fields, a different typed name
-// is asked about, and nothing of the read stays in the program folder.
+// The card issue window: the identity-card read (the holder fills the fields, a different typed name
+// is asked about, nothing of the read stays in the program folder) and the set-up's operator settings.
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
+#include "platform/ui/ExpandComboBox.h"
 #include "session/LoginIni.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "session/Parameter.h"
+#include "shell/TInputEditBDE.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace his;
 using namespace his::cards;
@@ -71,3 +76,39 @@ TEST_F(CardIssueWindowTest, TheIdentityCardFillsTheFields)
 }
 
 } // namespace
+
+// The set-up gives the operator's input method to the free-text fields (not to the numbers) and his
+// look-up settings to the insurance category; a self-paying unit patient pays no deposit where unit
+// patients need none.
+TEST_F(CardIssueWindowTest, TheSetUpGivesTheOperatorsInputMethodAndLookUpSettings)
+{
+    session::gImeName = S("中文 (简体) - 微软拼音");
+    session::gLookupRecordCount = 15;
+    db::SaveScope seed(db());
+    db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TYDWBRSFJYJJJK', 'N', '999')"));
+    seed.commit();
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    TfrmMZSF_BuyCardInfo w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.SetMode(S("门诊病人购卡"));
+    for (QWidget* e : std::initializer_list<QWidget*>{w.edBRXM00, w.edBRMZ00, w.edBRGJ00, w.edBRZY00, w.edBRDYFW, w.edBRDZSF, w.edBRJTDZ,
+                                                     w.edBRLXXM, w.edBRLXDZ, w.edTYDWMC, w.edJG0000})
+        EXPECT_EQ(e->property("imeName").toString(), S("中文 (简体) - 微软拼音")) << e->objectName().toStdString();
+    EXPECT_EQ(w.edBRMZ00->lineEdit()->property("imeName").toString(), S("中文 (简体) - 微软拼音"));
+    for (QWidget* e : std::initializer_list<QWidget*>{w.edBRBLH0, w.edBRZJBH, w.edYJJE00, w.edBRLL00_2})
+        EXPECT_FALSE(e->property("imeName").isValid()) << e->objectName().toStdString();
+    EXPECT_EQ(w.edYBZXMC->QueryOption.RecordNumber, 15);
+
+    w.edYJJE00->setText(S("50"));
+    w.edTYDWMC->setFocus();
+    w.edTYDWMC->setText(S("华南电力公司"));
+    w.edBRLXXM->setFocus();
+    EXPECT_EQ(w.edYJJE00->text(), S("0"));
+    EXPECT_TRUE(w.edYJJE00->isReadOnly());
+    w.edTYDWMC->setFocus();
+    w.edTYDWMC->clear();
+    w.edBRLXXM->setFocus();
+    EXPECT_FALSE(w.edYJJE00->isReadOnly());
+}
