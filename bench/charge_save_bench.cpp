@@ -114,12 +114,16 @@ public:
     {
         for (const Run& r : runs) {
             const auto it = r.counters.find("saves/s");
-            if (it != r.counters.end() && !r.error_occurred)
+            if (it != r.counters.end() && !r.error_occurred) {
                 rates[r.run_name.function_name] = it->second.value;
+                if (r.iterations > 0)
+                    cpuPerSave[r.run_name.function_name] = r.cpu_accumulated_time / double(r.iterations);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> rates;
+    std::map<std::string, double> cpuPerSave; // seconds of the whole process's CPU, every thread
 };
 
 // Every charge of the run balances: the bills, their lines, the settlements and the payment rows
@@ -167,7 +171,8 @@ void ratio(const Capture& capture, const char* name, const std::string& charge, 
     const auto c = capture.rates.find(charge);
     const auto r = capture.rates.find(raw);
     if (c != capture.rates.end() && r != capture.rates.end() && r->second > 0)
-        std::printf("%s: charge save %.0f/s, raw limit %.0f/s, charge/raw %.2f\n", name, c->second, r->second,
+        std::printf("%s: charge save %.0f/s (%.0f us CPU each), raw limit %.0f/s (%.0f us CPU each), charge/raw %.2f\n",
+                    name, c->second, capture.cpuPerSave.at(charge) * 1e6, r->second, capture.cpuPerSave.at(raw) * 1e6,
                     c->second / r->second);
 }
 
@@ -185,13 +190,13 @@ int main(int argc, char** argv)
     test::setUpCashDesk(1);
 
     prepare(g_sqlite, db::Backend::Sqlite);
-    benchmark::RegisterBenchmark("raw/sqlite/1", BM_RawSqlite)->MinTime(3)->UseRealTime();
-    benchmark::RegisterBenchmark("charge/sqlite/1", BM_ChargeSqlite)->MinTime(3)->UseRealTime();
+    benchmark::RegisterBenchmark("raw/sqlite/1", BM_RawSqlite)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("charge/sqlite/1", BM_ChargeSqlite)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
     const bool pg = test::PgServer::fromEnvironment().has_value();
     if (pg) {
         prepare(g_pg, db::Backend::Postgres);
-        benchmark::RegisterBenchmark("raw/postgres", BM_RawPostgres)->Threads(8)->MinTime(3)->UseRealTime();
-        benchmark::RegisterBenchmark("charge/postgres", BM_ChargePostgres)->Threads(8)->MinTime(3)->UseRealTime();
+        benchmark::RegisterBenchmark("raw/postgres", BM_RawPostgres)->Threads(8)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark("charge/postgres", BM_ChargePostgres)->Threads(8)->MinTime(3)->UseRealTime()->MeasureProcessCPUTime();
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
     }

@@ -379,14 +379,19 @@ QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
         throw;
     }
     Prepared& p = *prepared;
+    // Callers mostly list the values in the statement's order: the one after the last found
+    // is tried first, so a long insert binds without a search per value.
+    size_t next = 0;
     for (qsizetype i = 0; i < p.names.size(); ++i) {
         const QString& name = p.names[i];
         const Value* found = nullptr;
+        if (next < params.size() && params[next].first == name)
+            found = &params[next++].second;
         // Callers mostly write the name as the statement does: that is looked for first.
-        for (const auto& [key, value] : params)
-            if (key == name) {
-                found = &value;
-                break;
+        for (size_t k = 0; !found && k < params.size(); ++k)
+            if (params[k].first == name) {
+                found = &params[k].second;
+                next = k + 1;
             }
         for (auto it = params.begin(); !found && it != params.end(); ++it)
             if (bareName(it->first).compare(name, Qt::CaseInsensitive) == 0)

@@ -36,6 +36,9 @@ struct WalCheckpointer::State {
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return pending || stop; });
+            // Lets the commits of a busy moment gather first: a page that many of them wrote is
+            // copied, and the file flushed, once for all rather than once a commit.
+            wake.wait_for(lock, GatherTime, [this] { return stop; });
             if (stop)
                 break;
             pending = false;

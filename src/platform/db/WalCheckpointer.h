@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     // Pages in the log from which the copier starts, and from which a commit copies itself.
     static constexpr int StartPages = 1000;
     static constexpr int CatchUpPages = 16000;
+    // How long the copier lets commits gather once woken: one copy and one flush for all of them.
+    static constexpr std::chrono::milliseconds GatherTime{50};
 
     // How many copies ran on the thread so far (for tests).
     int copies() const;

@@ -4,6 +4,7 @@
 #include "platform/db/WalCheckpointer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -100,6 +101,24 @@ TEST_F(WalCopy, AFullLogIsCopiedOnTheCopiersThreadAndACommitAfterwardsStartsItOv
     EXPECT_TRUE(restarted) << "the log kept growing";
     EXPECT_GT(copier->copies(), 0);
     EXPECT_EQ(rows(h), filled + more);
+}
+
+TEST_F(WalCopy, TheCommitsOfABusyMomentAreCopiedTogetherNotOneByOne)
+{
+    sqlite3* h = open();
+    const auto copier = WalCheckpointer::attach(h);
+    ASSERT_TRUE(copier);
+    // Every commit past the start wakes the copier; each copy flushes the file.
+    const int commits = WalCheckpointer::StartPages / 2 + 600;
+    QElapsedTimer busy;
+    busy.start();
+    fill(h, commits);
+    const qint64 ms = busy.elapsed();
+    QThread::msleep(3 * WalCheckpointer::GatherTime.count());
+    const qint64 gathers = ms / WalCheckpointer::GatherTime.count();
+    EXPECT_GT(copier->copies(), 0);
+    EXPECT_LE(copier->copies(), gathers + 2) << "copies in " << ms << " ms of commits";
+    EXPECT_EQ(rows(h), commits);
 }
 
 TEST_F(WalCopy, ACommitFarPastTheCatchUpMarkCopiesTheLogItself)
