@@ -6,8 +6,10 @@
 
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRequestRows.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceSendMark.h"
+#include "interfaces/engine/InsuranceShare.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "common/MoneyConversions.h"
 #include "platform/core/Ask.h"
@@ -36,14 +38,7 @@ bool blankOrZero(const QString& text) { return text.trimmed().isEmpty() || text.
 
 QString amountText(Money m) { return m.toString(2); }
 
-// A money value as plain number text, without needless zeros.
-QString numberText(Money m)
-{
-    QString t = m.toString(4);
-    while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
-        t.chop(1);
-    return t;
-}
+QString numberText(Money m) { return interfaces::RequestNumberText(m); }
 
 QString checkupDept(const ChargeForm& form) { return form.registrationDeptName.trimmed(); }
 
@@ -54,29 +49,6 @@ bool IsCheckupVisit(const ChargeForm& form)
     const QString dept = checkupDept(form);
     return dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检")
            || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && form.regClassText == S("体检号"));
-}
-
-Money InsurancePatientShare(Money total, qint64 patientId, int mode1, int mode2)
-{
-    using namespace interfaces;
-    db::StoredProc f(db::connection(S("His_DB")), S("SF_SF_YBFYJS"));
-    f.set(S("AD_BCBXF0"), total);
-    f.set(S("AD_JJZFE0"), gInsFundPaid);
-    f.set(S("AD_ZHZFE0"), gInsAccountPaid);
-    f.set(S("AD_DBZHZF"), gInsSeriousAccountPaid);
-    f.set(S("AD_DBJJZF"), gInsSeriousFundPaid);
-    f.set(S("AD_BJJJZF"), gInsCareFundPaid);
-    f.set(S("AD_GWYBZ0"), gInsCivilServantSubsidy);
-    f.set(S("AD_DBGRZF"), gInsSeriousSelfPaid);
-    f.set(S("AD_GRZFE0"), gInsSelfPaid);
-    f.set(S("AD_BRID00"), patientId);
-    for (int i = 0; i < 30; ++i)
-        f.set(S("AD_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
-    f.set(S("AD_SYBXZF"), gInsMaternityPaid);
-    f.set(S("AD_MODE01"), mode1);
-    f.set(S("AD_MODE02"), mode2);
-    f.execProc();
-    return f.money(S("ZFJE00"));
 }
 
 InsuredCharge::InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk)
@@ -308,17 +280,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
             lines << S("id0000=") + v.PatientInsId << S("cardno=") + v.PatientInsCardNo;
         lines << S("mzlsh0=") + v.InsuranceRegNo;
         const QString code = gSpecialDiseaseCode;
-        if (splitKeys) {
-            const QString cls = GetSpecialDiseaseClass(code, v.current.centreClass);
-            if (cls == u"-1")
-                lines << S("bqbm00=") << S("dbzbm0=");
-            else if (cls == u"2")
-                lines << S("bqbm00=") << S("dbzbm0=") + code;
-            else
-                lines << S("bqbm00=") + code << S("dbzbm0=");
-        } else {
-            lines << S("bqbm00=") + code;
-        }
+        AppendDiseaseKeys(lines, code, splitKeys, v.current.centreClass);
         if (!ownCard()) {
             if (!pre && settlementNo != 0)
                 lines << S("yy_djlsh0=") + QString::number(settlementNo);
@@ -414,19 +376,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     }
 
     if (!m_state.RailwayActive) {
-        const bool nh = !ownCard();
-        for (const char* flag : {"Y", "N"}) {
-            const db::ResultSet rows =
-                db.query(S(chosen ? "SELECT * FROM BM_SFCF00_TEMP01" : "SELECT * FROM BM_SFCF00_TEMP00")
-                             + S(" WHERE ID0000 = :lvID0000 AND BZ0000 = :bz ORDER BY NAME00"),
-                         {{S("lvID0000"), sendId}, {S("bz"), S(flag)}});
-            if (rows.empty())
-                continue;
-            lines << (QString::fromLatin1(flag) == u"Y" ? (nh ? S("[nh0000]") : S("[yb0000]"))
-                                                        : (nh ? S("[fnh000]") : S("[fyb000]")));
-            for (const db::Row& r : rows)
-                lines << r.str(u"NAME00").trimmed() + u'=' + numberText(r.money(u"VALUE0"));
-        }
+        AppendSummarySections(db, lines, chosen ? S("BM_SFCF00_TEMP01") : S("BM_SFCF00_TEMP00"), sendId, ownCard());
     }
     const db::ResultSet detail =
         db.query(S(chosen ? "SELECT * FROM BM_SFCFMX_TEMP01 WHERE YJSBZ0 = 1 AND ID0000 = :lvID0000"
@@ -443,17 +393,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         else
             lines << S("[") + prefix + S("mzsfmx]");
         for (const db::Row& r : detail) {
-            QString invoice = r.str(u"FPXMMC");
-            if (!ownCard() && session::gParamSfhanhtsbzbr == u"Y") {
-                const db::ResultSet code = db.query(S("SELECT BH0000 FROM BM_YBFPXM WHERE XMMC00 = :lvXMMC00"),
-                                                    {{S("lvXMMC00"), invoice}});
-                if (!code.empty())
-                    invoice = code.first().str(u"BH0000");
-            }
-            lines << r.str(u"XMBH00") << r.str(u"SFYB00") << invoice << LeftGbkBytes(r.str(u"XMMC00"), 50)
-                  << (r.str(u"XMGG00").isEmpty() ? S("次") : r.str(u"XMGG00"))
-                  << (r.str(u"XMDW00").isEmpty() ? S("次") : r.str(u"XMDW00")) << numberText(r.money(u"XMDJ00"))
-                  << numberText(r.money(u"XMSL00")) << numberText(r.money(u"XMJE00"))
+            lines << RequestItemValues(db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y")
                   << (session::gParamMzsfyszjhm == u"Y" ? gInsDoctorCertNo : r.str(u"YSXM00"));
             if (gInsSendsDeptCode) {
                 if (session::gParamSfxmybjk) {
@@ -630,12 +570,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     try {
         cashDue = gInsSelfPaid + gInsSeriousSelfPaid - gInsCareFundPaid;
         if (session::gUseItemDiscounts == u"Y" && session::gParamSfxybfsjmje == u"Y") {
-            const Money reduction = db.queryValue(
-                S("SELECT COALESCE(SUM(JMJE00), 0) FROM (SELECT COALESCE(SUM(-a.HJJE00), 0) AS JMJE00 FROM SF_FYMX00 a, SF_BRFY00 b "
-                  "WHERE a.DJH000 = b.DJH000 AND b.JZDH00 = :lvJZDH00 AND a.XMBH00 > 9999999900 AND a.XMBH00 < 9999999990 "
-                  "UNION ALL SELECT COALESCE(SUM(a.JMJE00), 0) AS JMJE00 FROM SF_FYMX00 a, SF_BRFY00 b WHERE a.DJH000 = b.DJH000 "
-                  "AND b.JZDH00 = :lvJZDH00 AND a.JMBZ00 = '4') t"),
-                {{S("lvJZDH00"), settlementNo}}).toMoney();
+            const Money reduction = SettlementReductions(db, settlementNo);
             if (reduction - cashDue > Money::fromUnits(100)) {
                 undo({S("错误"), S("该病人的减免总金额(") + amountText(reduction) + S(")大于医保返回的自付金额(")
                                      + amountText(cashDue) + S("),系统操作中止！") + S("\r") + S("请重新进行费用优惠减免"),
@@ -643,7 +578,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
                 return false;
             }
         }
-        cashDue = InsurancePatientShare(m_entry.bill().totals().amount, v.PatientId, 1, 1);
+        cashDue = interfaces::InsuranceShareOf(m_entry.bill().totals().amount, v.PatientId, 1, 1);
         db::StoredProc p(db, S("SP_SF_YBSF00_BCREG0"));
         p.set(S("AS_YBDJH0"), insuranceDocNo);
         p.set(S("AD_DJH000"), docs.djh);
@@ -773,7 +708,7 @@ void InsuredCharge::btnYJS000Click()
     }
     gInsReimbursed = gInsReimbursed + gPreSettleAmount;
     const Money T = gInsReimbursed;
-    const Money share = InsurancePatientShare(gInsReimbursed, v.PatientId, 1, 0);
+    const Money share = interfaces::InsuranceShareOf(gInsReimbursed, v.PatientId, 1, 0);
     m_state.DepositCoverAmount = share;
     m_state.InsPrepaidAmount = gInsReimbursed - share;
     m_state.PreSettledAmount = gInsReimbursed;
