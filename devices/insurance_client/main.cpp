@@ -89,7 +89,8 @@ struct Scenario {
 const std::set<QString> controlKeys{QStringLiteral("answer"), QStringLiteral("reason"), QStringLiteral("error"),
                                     QStringLiteral("delayms"), QStringLiteral("section"), QStringLiteral("echo"),
                                     QStringLiteral("amounts"), QStringLiteral("fundratio"), QStringLiteral("accountratio"),
-                                    QStringLiteral("docprefix"), QStringLiteral("unknown")};
+                                    QStringLiteral("docprefix"), QStringLiteral("unknown"), QStringLiteral("serial"),
+                                    QStringLiteral("exitafter")};
 
 QString existingFile(const QString& folder, const QString& name)
 {
@@ -155,9 +156,9 @@ QStringList itemQueryLines(const Scenario& scenario, const QString& key)
 // Settlement scenarios with amounts: a section with "amounts=request" answers from the request's
 // summary sections (insured items [yb0000]/[nh0000], others [fyb000]/[fnh000]): the fund pays
 // "fundratio" (default 0.5) and the account "accountratio" (default 0.3) of the insured items,
-// the person the rest; "djlsh0" numbers the settled documents. A reversal section with
-// "amounts=document" answers with the negated amounts of the document named by cxdjh0 and
-// refuses an unknown one. Every request is appended to received.txt in its folder.
+// the person the rest; bcbxf0 is the whole cost and "djlsh0" numbers the settled documents. A
+// reversal section with "amounts=document" answers with the negated amounts of the document
+// named by cxdjh0 and refuses an unknown one. Every request is appended to received.txt in its folder.
 struct SettledDocument {
     QString fund, account, self, total;
 };
@@ -219,7 +220,7 @@ bool settlementAmounts(const Scenario& scenario, const QString& key, const QStri
         const qint64 total = insured + other, self = total - fund - account;
         static int serial = 0;
         const QString doc = scenario.value(key, QStringLiteral("docprefix"), QStringLiteral("DJ")) + QString::number(++serial).rightJustified(6, u'0');
-        values << QStringLiteral("bcbxf0=") + yuanText(fund + account) << QStringLiteral("jjzfe0=") + yuanText(fund)
+        values << QStringLiteral("bcbxf0=") + yuanText(total) << QStringLiteral("jjzfe0=") + yuanText(fund)
                << QStringLiteral("zhzfe0=") + yuanText(account) << QStringLiteral("grzfe0=") + yuanText(self)
                << QStringLiteral("djlsh0=") + doc;
         settledDocuments()[doc] = {yuanText(fund), yuanText(account), yuanText(self), yuanText(total)};
@@ -237,6 +238,25 @@ bool settlementAmounts(const Scenario& scenario, const QString& key, const QStri
             settledDocuments().erase(it);
     }
     return true;
+}
+
+// Visit registrations of the settlement window: a section with "serial=<key>" answers with a new
+// serial under that key ("tjlsh0" for a check-up visit, "ghlsh0" for an ordinary one), numbered
+// after "docprefix". A settlement of a card-less or rural patient names the hospital's settlement
+// ("yy_djlsh0"); the reply gives it back as "yyjsdh".
+QStringList registrationSerial(const Scenario& scenario, const QString& key, const QStringList& request)
+{
+    QStringList values;
+    const QString serialKey = scenario.value(key, QStringLiteral("serial"));
+    if (!serialKey.isEmpty()) {
+        static int registered = 0;
+        values << serialKey + u'=' + scenario.value(key, QStringLiteral("docprefix"), QStringLiteral("GH"))
+                      + QString::number(++registered).rightJustified(6, u'0');
+    }
+    const QString hospitalSettlement = requestValue(request, QStringLiteral("yy_djlsh0"));
+    if (!hospitalSettlement.isEmpty())
+        values << QStringLiteral("yyjsdh=") + hospitalSettlement;
+    return values;
 }
 
 void appendReceived(const QString& folder, const QStringList& request)
@@ -310,7 +330,8 @@ private:
         if (answer == u"success" && !computedOk) {
             reply << QStringLiteral("success=FALSE") << QStringLiteral("error=") + computedRefusal;
         } else if (answer == u"success") {
-            reply << QStringLiteral("success=TRUE") << QStringLiteral("error=") << computed;
+            reply << QStringLiteral("success=TRUE") << QStringLiteral("error=") << computed
+                  << registrationSerial(m_scenario, key, request);
         } else if (answer == u"error") {
             reply << QStringLiteral("success=FALSE")
                   << QStringLiteral("error=") + m_scenario.value(key, QStringLiteral("error"), QStringLiteral("ORA-20001: 医保中心处理失败!*"));
@@ -329,7 +350,15 @@ private:
             reply << itemQueryLines(m_scenario, key);
 
         const int delay = m_scenario.value(key, QStringLiteral("delayms"), QStringLiteral("0")).toInt();
-        QTimer::singleShot(delay, this, [folder, reply] { writeReply(folder, reply); });
+        // "exitafter=Y": the client dies right after this reply, as one that crashed would.
+        const bool exitAfter = m_scenario.value(key, QStringLiteral("exitafter")).toUpper() == u"Y";
+        QTimer::singleShot(delay, this, [folder, reply, exitAfter] {
+            writeReply(folder, reply);
+            if (exitAfter) {
+                QTextStream(stdout) << "exit after the reply" << Qt::endl;
+                QCoreApplication::exit(3);
+            }
+        });
     }
 
     // The reply is written beside and renamed into place; the request is gone before it appears.

@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
+#include "demo/settle/InsuredSettlementDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
@@ -29,6 +30,7 @@ void registerSubsystem(Registry& r)
         settle::seedSettleDemoData(c);
         settle::seedSettlementDemoData(c);
         settle::seedSettleAccountDemoData(c);
+        settle::seedInsuredSettlementDemoData(c);
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
     r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);

@@ -6,6 +6,7 @@
 
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRequestRows.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/engine/InsuranceShare.h"
@@ -37,14 +38,7 @@ bool blankOrZero(const QString& text) { return text.trimmed().isEmpty() || text.
 
 QString amountText(Money m) { return m.toString(2); }
 
-// A money value as plain number text, without needless zeros.
-QString numberText(Money m)
-{
-    QString t = m.toString(4);
-    while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
-        t.chop(1);
-    return t;
-}
+QString numberText(Money m) { return interfaces::RequestNumberText(m); }
 
 QString checkupDept(const ChargeForm& form) { return form.registrationDeptName.trimmed(); }
 
@@ -286,17 +280,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
             lines << S("id0000=") + v.PatientInsId << S("cardno=") + v.PatientInsCardNo;
         lines << S("mzlsh0=") + v.InsuranceRegNo;
         const QString code = gSpecialDiseaseCode;
-        if (splitKeys) {
-            const QString cls = GetSpecialDiseaseClass(code, v.current.centreClass);
-            if (cls == u"-1")
-                lines << S("bqbm00=") << S("dbzbm0=");
-            else if (cls == u"2")
-                lines << S("bqbm00=") << S("dbzbm0=") + code;
-            else
-                lines << S("bqbm00=") + code << S("dbzbm0=");
-        } else {
-            lines << S("bqbm00=") + code;
-        }
+        AppendDiseaseKeys(lines, code, splitKeys, v.current.centreClass);
         if (!ownCard()) {
             if (!pre && settlementNo != 0)
                 lines << S("yy_djlsh0=") + QString::number(settlementNo);
@@ -392,19 +376,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     }
 
     if (!m_state.RailwayActive) {
-        const bool nh = !ownCard();
-        for (const char* flag : {"Y", "N"}) {
-            const db::ResultSet rows =
-                db.query(S(chosen ? "SELECT * FROM BM_SFCF00_TEMP01" : "SELECT * FROM BM_SFCF00_TEMP00")
-                             + S(" WHERE ID0000 = :lvID0000 AND BZ0000 = :bz ORDER BY NAME00"),
-                         {{S("lvID0000"), sendId}, {S("bz"), S(flag)}});
-            if (rows.empty())
-                continue;
-            lines << (QString::fromLatin1(flag) == u"Y" ? (nh ? S("[nh0000]") : S("[yb0000]"))
-                                                        : (nh ? S("[fnh000]") : S("[fyb000]")));
-            for (const db::Row& r : rows)
-                lines << r.str(u"NAME00").trimmed() + u'=' + numberText(r.money(u"VALUE0"));
-        }
+        AppendSummarySections(db, lines, chosen ? S("BM_SFCF00_TEMP01") : S("BM_SFCF00_TEMP00"), sendId, ownCard());
     }
     const db::ResultSet detail =
         db.query(S(chosen ? "SELECT * FROM BM_SFCFMX_TEMP01 WHERE YJSBZ0 = 1 AND ID0000 = :lvID0000"
@@ -421,17 +393,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         else
             lines << S("[") + prefix + S("mzsfmx]");
         for (const db::Row& r : detail) {
-            QString invoice = r.str(u"FPXMMC");
-            if (!ownCard() && session::gParamSfhanhtsbzbr == u"Y") {
-                const db::ResultSet code = db.query(S("SELECT BH0000 FROM BM_YBFPXM WHERE XMMC00 = :lvXMMC00"),
-                                                    {{S("lvXMMC00"), invoice}});
-                if (!code.empty())
-                    invoice = code.first().str(u"BH0000");
-            }
-            lines << r.str(u"XMBH00") << r.str(u"SFYB00") << invoice << LeftGbkBytes(r.str(u"XMMC00"), 50)
-                  << (r.str(u"XMGG00").isEmpty() ? S("次") : r.str(u"XMGG00"))
-                  << (r.str(u"XMDW00").isEmpty() ? S("次") : r.str(u"XMDW00")) << numberText(r.money(u"XMDJ00"))
-                  << numberText(r.money(u"XMSL00")) << numberText(r.money(u"XMJE00"))
+            lines << RequestItemValues(db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y")
                   << (session::gParamMzsfyszjhm == u"Y" ? gInsDoctorCertNo : r.str(u"YSXM00"));
             if (gInsSendsDeptCode) {
                 if (session::gParamSfxmybjk) {
@@ -608,12 +570,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     try {
         cashDue = gInsSelfPaid + gInsSeriousSelfPaid - gInsCareFundPaid;
         if (session::gUseItemDiscounts == u"Y" && session::gParamSfxybfsjmje == u"Y") {
-            const Money reduction = db.queryValue(
-                S("SELECT COALESCE(SUM(JMJE00), 0) FROM (SELECT COALESCE(SUM(-a.HJJE00), 0) AS JMJE00 FROM SF_FYMX00 a, SF_BRFY00 b "
-                  "WHERE a.DJH000 = b.DJH000 AND b.JZDH00 = :lvJZDH00 AND a.XMBH00 > 9999999900 AND a.XMBH00 < 9999999990 "
-                  "UNION ALL SELECT COALESCE(SUM(a.JMJE00), 0) AS JMJE00 FROM SF_FYMX00 a, SF_BRFY00 b WHERE a.DJH000 = b.DJH000 "
-                  "AND b.JZDH00 = :lvJZDH00 AND a.JMBZ00 = '4') t"),
-                {{S("lvJZDH00"), settlementNo}}).toMoney();
+            const Money reduction = SettlementReductions(db, settlementNo);
             if (reduction - cashDue > Money::fromUnits(100)) {
                 undo({S("错误"), S("该病人的减免总金额(") + amountText(reduction) + S(")大于医保返回的自付金额(")
                                      + amountText(cashDue) + S("),系统操作中止！") + S("\r") + S("请重新进行费用优惠减免"),

@@ -70,15 +70,63 @@ void visitInsuranceCode(ProcCall& call)
                                                              : rows.first().str(u"GHKS00").trimmed());
 }
 
+// The settlement window stages nothing itself: the lines of the bills booked onto the settlement
+// become the request's rows under a new id, with their sums by invoice item and insured flag. A
+// line the patient pays wholly himself goes as not insured.
+qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement)
+{
+    const qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
+    db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, XMJE00, "
+              "YSXM00, ZFBL00, SFXMID, YPTS00) "
+              "SELECT :id, COALESCE(NULLIF(TRIM(b.GJBM00), ''), CAST(a.XMBH00 AS TEXT)), "
+              "CASE WHEN COALESCE(a.ZFBL00, 0) >= 1 THEN 'N' ELSE 'Y' END, COALESCE(c.XMMC00, ''), a.XMMC00, a.XMGG00, "
+              "a.XMDW00, a.XMDJ00, a.XMSL00, a.HJJE00, COALESCE(NULLIF(TRIM(y.ZWXM00), ''), '系统用户'), a.ZFBL00, "
+              "CAST(a.XMBH00 AS TEXT), '1' "
+              "FROM SF_FYMX00 a JOIN SF_BRFY00 d ON a.DJH000 = d.DJH000 LEFT JOIN BM_YYSFXM b ON a.XMBH00 = b.SFXMID "
+              "LEFT JOIN BM_FPXM00 c ON b.MZFPID = c.FPXMID LEFT JOIN BM_YGBM00 y ON y.YGBH00 = a.KDYS00 "
+              "WHERE d.JZDH00 = :jz AND d.BRID00 = :brid"),
+            P({{"id", id}, {"jz", settlement}, {"brid", patient}}));
+    db.exec(S("INSERT INTO BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
+              "FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id GROUP BY ID0000, FPXMMC, SFYB00"),
+            P({{"id", id}}));
+    return id;
+}
+
+// SP_SF_TSBZWMLTS: the drug lines of the settlement that the special disease's catalogue does not
+// list; a disease without a catalogue limits nothing.
+void checkDiseaseCatalogue(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(S("PYPMCS0"), QString());
+    const QString disease = call.str(S("PTSBZBH")).trimmed();
+    if (disease.isEmpty()
+        || db.queryValue(S("SELECT COUNT(*) FROM BM_TSBZYP WHERE TRIM(TSBZBH) = :bz"), P({{"bz", disease}})).toInt() == 0)
+        return;
+    const db::ResultSet rows = db.query(
+        S("SELECT DISTINCT a.XMMC00 FROM SF_FYMX00 a JOIN SF_BRFY00 d ON a.DJH000 = d.DJH000 "
+          "JOIN BM_YYSFXM b ON a.XMBH00 = b.SFXMID JOIN BM_FPXM00 c ON b.MZFPID = c.FPXMID "
+          "WHERE d.JZDH00 = :jz AND d.BRID00 = :brid AND c.XMMC00 IN ('西药费', '成药费', '草药费') "
+          "AND NOT EXISTS (SELECT 1 FROM BM_TSBZYP t WHERE TRIM(t.TSBZBH) = :bz AND t.YPNM00 = a.XMBH00) ORDER BY a.XMMC00"),
+        P({{"jz", call.integer(S("PJZDH00"))}, {"brid", call.integer(S("PBRID00"))}, {"bz", disease}}));
+    QStringList names;
+    for (const db::Row& r : rows)
+        names << r.str(u"XMMC00").trimmed();
+    if (!names.isEmpty())
+        call.out(S("PYPMCS0"), S("以下药品不在特殊病种用药目录内:") + names.join(S("、")));
+}
+
 // SP_SF_MZSF00_YBJK00 / 02: the request the window staged under AD_ID0000 is checked before it
 // goes out: an insured patient, lines present, no negative amount, and the invoice-item sums
 // matching the lines. The id comes back unchanged.
 void checkRequestRows(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 id = call.integer(S("AD_ID0000"));
-    call.out(S("AD_ID0000"), id);
+    qint64 id = call.integer(S("AD_ID0000"));
     const qint64 patient = call.integer(S("AD_BRID00"));
+    const qint64 settlement = call.integer(S("AD_JZDH00"));
+    if (id == 0 && settlement > 0)
+        id = stageSettlementRows(db, patient, settlement);
+    call.out(S("AD_ID0000"), id);
     const db::Value feeClass = db.queryValue(S("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :id"), P({{"id", patient}}));
     if (feeClass.isNull() || feeClass.toInt() != 3)
         return call.refuse(S("该病人不是医保病人,不能生成医保接口数据!"), S("BRID00=%1").arg(patient));
@@ -290,6 +338,10 @@ void registerInsuranceChargeProcedures(Registry& r)
                      withMessages({in("AD_BRID00", 0), in("AD_JFLBID", 0), in("AS_GHH000"), in("AS_YBMC00"),
                                    in("AD_JZDH00", 0), {S("AD_ID0000"), db::ParamDir::InOut, 0}, in("as_TSBZBH")}),
                      checkRequestRows, db::ProcAccess::Reads});
+    r.procedure({S("SP_SF_TSBZWMLTS"),
+                 withMessages({in("PTSBZBH"), in("PBRID00", 0), in("PTEMPID", 0), in("PGHH000"), in("PJZDH00", 0),
+                               in("as_CFLSH0"), out("PYPMCS0")}),
+                 checkDiseaseCatalogue, db::ProcAccess::Reads});
     r.procedure({S("SP_SF_WSPYPTS"),
                  {in("PBRID00", 0), in("PGHH000"), in("PJZDH00", 0), in("PTEMPID", 0), out("V_RETURN"), out("V_ERROR0")},
                  checkRequestDrugs, db::ProcAccess::Reads});

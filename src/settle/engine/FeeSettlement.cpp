@@ -1,8 +1,10 @@
 #include "FeeSettlement.h"
 
 #include "interfaces/engine/CitizenCards.h"
+#include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 
+#include "InsuredSettlement.h"
 #include "PendingWork.h"
 #include "SettlementServices.h"
 #include "invoice/engine/EBillService.h"
@@ -115,7 +117,7 @@ SettleOutcome FeeSettlement::confirm()
 bool FeeSettlement::checks(SettleOutcome& out)
 {
     SettleForm& f = m_account.form();
-    if (interfaces::InsuranceSendMarkPending() && !interfaces::CheckInsuranceSendMark(m_ask, m_db, session::gOperatorId))
+    if (!sendMarksClear())
         return false;
     if (!m_desk.cardMatchesPatient(f.cardNo))
         return false;
@@ -435,12 +437,8 @@ SettleOutcome FeeSettlement::settleFees()
         gSettleReturnCard = S("N");
         gSettleModeSuffix.clear();
     };
-    // Refused before anything is written: the insurance leg, and card returns that need the
-    // health-card or card-recycling services, come later.
-    if (m_account.insured() && !f.noInsuranceChecked) {
-        m_desk.notBuiltYet(S("医保病人费用结算"));
-        return out;
-    }
+    // Refused before anything is written: card returns that need the card-recycling service come
+    // later.
     if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
         if (!isHealthCard(f.cardNo) && session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
             m_desk.notBuiltYet(S("就诊卡回收"));
@@ -458,65 +456,60 @@ SettleOutcome FeeSettlement::settleFees()
         return out;
     if (!topUpBeforeSettling())
         return out;
+    InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
+    insured.prepareRequestValues();
+    m_insSerialNo = m_account.feeClass() == 3 ? m_account.insSerialNo() : QString();
+    if (!insured.centreCheckPasses()) {
+        out.closeWindow = true;
+        finish();
+        return out;
+    }
 
     QString cashText = f.cashBalance, transferText = f.transferBalance;
     bool committed = false;
+    bool insurerSettled = false;
     {
         db::SaveScope scope(m_db);
-        UnsettledFees fees = m_account.fees();
-        if (!f.total.isEmpty()) {
-            fees.redatePlaceholderBills();
-            const Money cash = numberOf(f.cash);
-            db::StoredProc p(m_db, S("SP_SF_BRFY00_JS0000"));
-            const bool noInvoice = PrintPaperInvoice == u"N"
-                                   || (session::gHospitalId.trimmed() == u"970263" && m_account.feeClass() == 22);
-            const QString kindFlag = f.kind == SettleKind::Keep ? S("0") : f.kind == SettleKind::ReturnCard ? S("1") : S("2");
-            const std::pair<const char*, db::Value> inputs[] = {
-                {"AS_YBDJH0", S("0")},
-                {"AS_KSRQ00", ymd(f.fromDate)},
-                {"AS_JSRQ00", ymd(f.toDate)},
-                {"AS_GHH000", blankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed()},
-                {"AS_ICKH00", f.cardNo},
-                {"AD_BRID00", patient},
-                {"AD_JFLBID", m_account.accountType()},
-                {"AS_XM0000", f.name},
-                {"AS_XB0000", f.sex},
-                {"AD_BRFB00", m_account.feeClass()},
-                {"AD_BRZJE0", numberOf(f.total)},
-                {"AD_JZJE00", numberOf(f.account)},
-                {"AD_GFJE00", numberOf(f.other)},
-                {"AD_HJJE00", cash},
-                {"AD_JMJE00", 0},
-                {"AS_ZPZH00", m_account.insClass()},
-                {"AD_GRZHZF", 0},
-                {"AD_TCJJZF", 0},
-                {"AD_ZFJE00", cash},
-                {"AD_JZY000", session::gOperatorId},
-                {"AS_JZYXM0", session::gOperatorName},
-                {"AD_JZYKS0", session::gDepartmentId},
-                {"AS_JMYY00", QString()},
-                {"AS_YJJXH0", noInvoice ? S("0") : f.invoiceNo.trimmed()},
-                {"AS_CZBZ00", kindFlag},
-                {"AS_SFYB00", blankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
-                {"AS_TSBZBH", interfaces::gSpecialDiseaseName.trimmed().leftJustified(12, u' ')},
-                {"AS_BZJSLX", gSpecialDiseaseSettleMode},
-                {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
-            for (const auto& [name, value] : inputs)
-                p.set(QString::fromUtf8(name), value);
-            p.execProc();
-            const QString message = p.str(S("AS_YHMSG0")).trimmed();
-            if (!message.isEmpty()) {
-                scope.rollback();
-                m_desk.showForm(S("操作失败"), message, p.str(S("AS_SYSMSG")));
-                return out;
+        // An error after the insurer settled ends the save like any other failure: reversed first.
+        struct Reverser {
+            FeeSettlement& self;
+            db::SaveScope& scope;
+            InsuredSettlement& insured;
+            bool armed = true;
+            ~Reverser()
+            {
+                if (armed && !scope.finished() && insured.InsuranceDocNo != u"0" && !insured.SelfPay) {
+                    try {
+                        self.undoInsurer(scope, insured);
+                    } catch (const std::exception&) {
+                    }
+                }
             }
-            cashText = common::FormatMoneyText(p.money(S("AD_XJYE00")));
-            transferText = common::FormatMoneyText(p.money(S("AD_ZZYE00")));
-            SettlementNo = p.integer(S("AD_JZDH00"));
-            BillTotal = p.money(S("AD_HJJE01"));
+        } reverser{*this, scope, insured};
+        if (!f.total.isEmpty()) {
+            SettlementDocs docs;
+            if (!bookSettlement(scope, docs, cashText, transferText))
+                return out;
+            if (insured.goesToInsurer()) {
+                if (!insured.prepare(SettlementNo)) {
+                    scope.rollback();
+                    return out;
+                }
+                if (insured.settle(SettlementNo, BillTotal, docs, [&] { scope.rollback(); }) == InsuredLeg::Stop)
+                    return out;
+                insurerSettled = !insured.SelfPay && insured.InsuranceDocNo != u"0";
+                m_insSerialNo = insured.SelfPay ? QString() : insured.InsSerialNo;
+                if (insurerSettled) {
+                    cashText = insured.CashBalance;
+                    transferText = insured.TransferBalance;
+                }
+            }
         }
         if (f.kind == SettleKind::ReturnCard && isHealthCard(f.cardNo) && !renumberHealthCard(f.cardNo.trimmed())) {
-            scope.rollback();
+            if (insurerSettled)
+                undoInsurer(scope, insured);
+            else
+                scope.rollback();
             return out;
         }
         f.cashBalance = cashText;
@@ -535,15 +528,155 @@ SettleOutcome FeeSettlement::settleFees()
                              + S("元![是][否]继续结算？[是]结算并打印发票[否]取消结算！"))) {
                 scope.commit();
                 committed = true;
+            } else if (insurerSettled) {
+                undoInsurer(scope, insured);
             } else {
                 scope.rollback();
             }
         } else {
             // Said rather than rolled back in silence: the cashier sees why nothing was settled.
-            scope.rollback();
+            // The deposit window never opens inside the open settlement: the cashier tops up and
+            // settles again.
+            if (insurerSettled)
+                undoInsurer(scope, insured);
+            else
+                scope.rollback();
             tell(S("系统提示"), S("病人账户出现负值,请向该病人补交金额: ") + balance.toString(2) + S(" 元! "));
         }
     }
+    if (committed && insurerSettled)
+        insured.settled();
+    return afterCommitDecision(out, committed);
+}
+
+void FeeSettlement::btnYJS000Click()
+{
+    SettleForm& f = m_account.form();
+    InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
+    if (insured.isCheckup()) {
+        m_ask.message(S("预结算"), S("公务员体检、职工体检或居民体检接口不能进行预结算！"), Icon::Warning);
+        return;
+    }
+    if (!question(S("预结算"), S("确定要对病人进行费用预结算吗?")))
+        return;
+    if (!sendMarksClear())
+        return;
+    PreSettleMode = S("1");
+    insured.PreSettleMode = S("1");
+    insured.prepareRequestValues();
+    session::gInsInterfaceKind = f.maternityChecked ? S("sy") : QString();
+    m_account.refreshTotals();
+    SettlementNo = 0;
+    BillTotal = Money();
+    bool ready = false;
+    try {
+        // The settlement only prepares the rows the request is built from: it never commits.
+        db::SaveScope scope(m_db);
+        SettlementDocs docs;
+        QString cash, transfer;
+        if (!f.total.isEmpty() && bookSettlement(scope, docs, cash, transfer)) {
+            if (!insured.goesToInsurer() || !insured.prepare(SettlementNo))
+                scope.rollback();
+            else
+                ready = insured.preparePreSettlement(SettlementNo, BillTotal, [&] { scope.rollback(); });
+        }
+        scope.rollback();
+    } catch (...) {
+        PreSettleMode = S("0");
+        SettlementNo = 0;
+        throw;
+    }
+    PreSettleMode = S("0");
+    SettlementNo = 0;
+    // The insurer registered the visit: its serial stays on the registration, nothing else.
+    insured.keepRegistration();
+    if (ready)
+        insured.sendPreSettlement();
+}
+
+bool FeeSettlement::sendMarksClear()
+{
+    if (!interfaces::InsuranceSendMarkPending())
+        return true;
+    return interfaces::CheckInsuranceSendMark(m_ask, m_db, session::gOperatorId, [this](const interfaces::InsuranceSendMark& m) {
+        InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
+        return insured.reverseDocument(m.docNo);
+    });
+}
+
+void FeeSettlement::undoInsurer(db::SaveScope& scope, InsuredSettlement& insured)
+{
+    scope.rollback();
+    insured.keepRegistration();
+    insured.SendInsuranceReversal(insured.InsuranceDocNo);
+}
+
+bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, QString& cashText, QString& transferText)
+{
+    SettleForm& f = m_account.form();
+    const qint64 patient = m_account.patientId();
+    UnsettledFees fees = m_account.fees();
+    {
+        fees.redatePlaceholderBills();
+        const Money cash = numberOf(f.cash);
+        db::StoredProc p(m_db, S("SP_SF_BRFY00_JS0000"));
+        const bool noInvoice = PrintPaperInvoice == u"N"
+                               || (session::gHospitalId.trimmed() == u"970263" && m_account.feeClass() == 22);
+        const QString kindFlag = f.kind == SettleKind::Keep ? S("0") : f.kind == SettleKind::ReturnCard ? S("1") : S("2");
+        const std::pair<const char*, db::Value> inputs[] = {
+            {"AS_YBDJH0", S("0")},
+            {"AS_KSRQ00", ymd(f.fromDate)},
+            {"AS_JSRQ00", ymd(f.toDate)},
+            {"AS_GHH000", blankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed()},
+            {"AS_ICKH00", f.cardNo},
+            {"AD_BRID00", patient},
+            {"AD_JFLBID", m_account.accountType()},
+            {"AS_XM0000", f.name},
+            {"AS_XB0000", f.sex},
+            {"AD_BRFB00", m_account.feeClass()},
+            {"AD_BRZJE0", numberOf(f.total)},
+            {"AD_JZJE00", numberOf(f.account)},
+            {"AD_GFJE00", numberOf(f.other)},
+            {"AD_HJJE00", cash},
+            {"AD_JMJE00", 0},
+            {"AS_ZPZH00", m_account.insClass()},
+            {"AD_GRZHZF", 0},
+            {"AD_TCJJZF", 0},
+            {"AD_ZFJE00", cash},
+            {"AD_JZY000", session::gOperatorId},
+            {"AS_JZYXM0", session::gOperatorName},
+            {"AD_JZYKS0", session::gDepartmentId},
+            {"AS_JMYY00", QString()},
+            {"AS_YJJXH0", noInvoice ? S("0") : f.invoiceNo.trimmed()},
+            {"AS_CZBZ00", kindFlag},
+            {"AS_SFYB00", blankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
+            {"AS_TSBZBH", interfaces::gSpecialDiseaseName.trimmed().leftJustified(12, u' ')},
+            {"AS_BZJSLX", gSpecialDiseaseSettleMode},
+            {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
+        for (const auto& [name, value] : inputs)
+            p.set(QString::fromUtf8(name), value);
+        p.execProc();
+        const QString message = p.str(S("AS_YHMSG0")).trimmed();
+        if (!message.isEmpty()) {
+            scope.rollback();
+            m_desk.showForm(S("操作失败"), message, p.str(S("AS_SYSMSG")));
+            return false;
+        }
+        cashText = common::FormatMoneyText(p.money(S("AD_XJYE00")));
+        transferText = common::FormatMoneyText(p.money(S("AD_ZZYE00")));
+        SettlementNo = p.integer(S("AD_JZDH00"));
+        BillTotal = p.money(S("AD_HJJE01"));
+        docs = {p.integer(S("AD_ZFDJH0")), p.integer(S("AD_GRDJH0")), p.integer(S("AD_TJDJH0")), p.integer(S("AD_SBZHDH")),
+                p.integer(S("AD_SBTJDH")), p.integer(S("AD_JJDJH0")), p.integer(S("AD_SYDJH0")), p.integer(S("AD_SBDJH0")),
+                p.integer(S("AD_BJDJH0")), p.integer(S("AD_GWYDJH"))};
+    }
+    return true;
+}
+
+SettleOutcome FeeSettlement::afterCommitDecision(SettleOutcome out, bool committed)
+{
+    SettleForm& f = m_account.form();
+    const qint64 patient = m_account.patientId();
     gDepositRefundAmount = 0;
     out.closeWindow = true;
     if (committed) {
@@ -568,7 +701,8 @@ SettleOutcome FeeSettlement::settleFees()
         } catch (const std::exception&) {
         }
     }
-    finish();
+    gSettleReturnCard = S("N");
+    gSettleModeSuffix.clear();
     return out;
 }
 
@@ -733,6 +867,16 @@ void FeeSettlement::issueSettlementInvoice()
         return;
     // Errors of the printing leave the committed settlement as it is.
     try {
+        if (!blankOrZero(m_insSerialNo)) {
+            // The insured visit: the card swipe through the client, and the invoice the client
+            // prints itself unless it is told to skip it.
+            interfaces::RequestRegistrationCardSwipe(m_ask, m_account.ruralCoopFlag(), m_account.patientId());
+            if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(m_account.patientId())) {
+                if (question(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
+                    m_desk.notBuiltYet(S("预交金余额打印"));
+                return;
+            }
+        }
         if (invoice::InvoicingSystemOn()) {
             invoice::InvoicingSystem kp(m_db, m_ask);
             const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SettlementAccount.h"
+#include "interfaces/engine/InsuranceItemRules.h"
+#include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 
@@ -8,6 +10,7 @@
 
 namespace his::db {
 class Connection;
+class SaveScope;
 }
 
 // "确定" of the settlement window: the checks before a settlement, the settlement in one save
@@ -41,7 +44,17 @@ public:
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     // A path that a later part of the program builds.
     virtual void notBuiltYet(const QString& what) = 0;
+    // The wait for the insurance client's reply, modal: 1 when the reply arrived with success.
+    // A desk without the client never gets one.
+    virtual int waitInsurance(interfaces::SplashTimer) { return 0; }
+    // PromptInsertCard for the insurance card.
+    virtual void promptInsertCard() {}
+    // The item selection over the send limit, modal: true on OK with the new run.
+    virtual bool selectItems(const interfaces::ItemSelectionSetup&, qint64&) { return false; }
 };
+
+struct SettlementDocs;
+class InsuredSettlement;
 
 // How a confirm ended, for the window.
 struct SettleOutcome {
@@ -63,6 +76,9 @@ public:
     bool confirmSettlement(const QString& operation, Money total);
     // SettleFees: nothing is left open when it returns.
     SettleOutcome settleFees();
+    // btnYJS000Click: the insurer's pre-settlement of the open bills; nothing of it stays in the
+    // database but the account's insurance figures.
+    void btnYJS000Click();
     // TopUpFromEWallet: the wallet money of the fee window's account bill. Its reserve on the
     // deposit account is released; what the deposit fell short is credited and taken from the
     // card in one save. What could not be taken waits for the settlement.
@@ -80,6 +96,12 @@ private:
     bool pendingCorrections();
     bool pendingItems();
     bool topUpBeforeSettling();
+    // SP_SF_BRFY00_JS0000 in the open save; false after its refusal was shown (rolled back).
+    bool bookSettlement(db::SaveScope& scope, SettlementDocs& docs, QString& cashText, QString& transferText);
+    // The insurer's settlement cannot stay: rolled back, then reversed (or the mark kept).
+    void undoInsurer(db::SaveScope& scope, InsuredSettlement& insured);
+    SettleOutcome afterCommitDecision(SettleOutcome out, bool committed);
+    bool sendMarksClear();
     struct RefundRefusal {
         QString message, detail;
     };
@@ -99,6 +121,7 @@ private:
     SettleDesk& m_desk;
     QString m_operation;
     QString m_pendingWarning;
+    QString m_insSerialNo;   // the insured visit's serial of this run; empty when none
 };
 
 // GetOperatorCurrentInvoiceNo: the operator's current invoice number with automatic numbers,

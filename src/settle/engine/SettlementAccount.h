@@ -59,6 +59,7 @@ struct SettleForm {
     bool unitLimitVisible = false;       // CBTYBR, LTYDW
     bool unitLimitChecked = false;       // CBTYBR
     bool overLimitEnabled = false;       // chkcxzbox1
+    bool overLimitChecked = false;       // chkcxzbox1 ticked
     bool recordSearchAvailable = false;  // edBRBLH0 in the window colour
     bool loaded = false;
     // Wallet money the fee window took for an account bill that is not yet taken from the card
@@ -132,6 +133,11 @@ public:
     const QString& regClassName() const { return m_regClassName; }
     const QString& insRegNo() const { return m_insRegNo; }
     const QString& insClass() const { return m_insClass; }
+    const QString& insCardNo() const { return m_insCardNo; }
+    const QString& insCentreName() const { return m_insCentreName; }
+    const QString& ruralCoopFlag() const { return m_ruralCoopFlag; }
+    const QString& patientInsName() const { return m_patientInsName; }
+    const QString& patientState() const { return m_patientState; }
     // Opened right after a charge, with its prescriptions or slips handed over.
     bool openedAfterCharge() const { return !m_chargedPrescriptionNos.isEmpty() || !m_chargedSlipNos.isEmpty(); }
     // LoadUnsettledTotals again: the form's totals from the selection as it is now.

@@ -12,6 +12,8 @@
 #include "cards/ui/CardNoEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "interfaces/ui/DiseaseChoosers.h"
+#include "interfaces/ui/TFrmMZSF_SFXMXZ.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -339,6 +341,7 @@ void TfrmMZSF_FYJS00::takeEdits()
     f.unitLimitChecked = CBTYBR->isChecked();
     f.maternityChecked = CBSFSYJS->isChecked();
     f.noInsuranceChecked = CBJSBFSYB->isChecked();
+    f.overLimitChecked = chkcxzbox1->isChecked();
 }
 
 void TfrmMZSF_FYJS00::paint()
@@ -528,7 +531,14 @@ namespace {
 // The windows and printouts a settlement opens, from the settlement window.
 class SettleWindowDesk : public SettleDesk {
 public:
-    SettleWindowDesk() = default;
+    explicit SettleWindowDesk(QWidget* window = nullptr) : m_window(window) {}
+
+    int waitInsurance(interfaces::SplashTimer timer) override { return interfaces::WaitForInsuranceReply(timer, m_window); }
+    void promptInsertCard() override { cards::PromptInsertCard(2); }
+    bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override
+    {
+        return interfaces::RunItemSelection(setup, newRunId, m_window);
+    }
 
     bool cardMatchesPatient(const QString& cardNo) override { return cards::CheckCardMatchesPatient(cardNo); }
     bool vipModuleRight(qint64 feeClass, const QString& module) override
@@ -577,6 +587,7 @@ public:
     void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
 
 private:
+    QWidget* m_window;
     int modal(const QString& className, const QStringList& setup, const QString& caption)
     {
         if (!shell::frmMain) {
@@ -593,7 +604,7 @@ void TfrmMZSF_FYJS00::BtnConfirmClick()
 {
     takeEdits();
     ui::DialogAsk ask(this);
-    SettleWindowDesk desk;
+    SettleWindowDesk desk(this);
     FeeSettlement settlement(hisDb(), *m_account, ask, desk);
     const SettleOutcome out = settlement.confirm();
     paint();
@@ -614,7 +625,12 @@ void TfrmMZSF_FYJS00::TopUpFromEWallet(Money amount)
 
 void TfrmMZSF_FYJS00::btnYJS000Click()
 {
-    shell::ShowNotBuilt(QStringLiteral("预结算"));
+    takeEdits();
+    ui::DialogAsk ask(this);
+    SettleWindowDesk desk(this);
+    FeeSettlement settlement(hisDb(), *m_account, ask, desk);
+    settlement.btnYJS000Click();
+    paint();
 }
 
 bool TfrmMZSF_FYJS00::eventFilter(QObject* watched, QEvent* event)
