@@ -8,6 +8,7 @@
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
+#include "demo/registration/AppointmentDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
@@ -31,7 +32,10 @@ void registerSubsystem(Registry& r)
         settle::seedSettleAccountDemoData(c);
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
-    r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);
+    r.demoSeeder(QStringLiteral("registration"), [](db::Connection& c) {
+        registration::seedRegistrationDemoData(c);
+        registration::seedAppointmentDemoData(c);
+    });
     r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
