@@ -2,6 +2,7 @@
 
 #include "cards/ui/CardNoEntry.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
+#include "cards/ui/TfrmMZSF_SearchPerson.h"
 #include "cards/ui/TfrmZYSF_CardBuy.h"
 #include "cards/engine/CardStock.h"
 #include "cards/engine/HospitalCardChecks.h"
@@ -20,6 +21,7 @@ void registerSubsystem(Registry& r)
     invoice::invoicingTextSources().cardDeposit = [](qint64 patientId) { return GetCardDepositAmount(patientId); };
     r.window(QStringLiteral("TfrmMZSF_BuyCardInfo"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo(parent); });
     r.window(QStringLiteral("TfrmZYSF_CardBuy"), [](QWidget* parent) { return new TfrmZYSF_CardBuy(parent); });
+    r.window(QStringLiteral("TfrmMZSF_SearchPerson"), [](QWidget* parent) { return new TfrmMZSF_SearchPerson(parent); });
     // The insurance client's card service finds the client by its process and waits in the wait dialog.
     interfaces::setInsuranceClientProbe([](const QString& exe) { return shell::IsProcessRunning(exe); });
     interfaces::setInsuranceWaitDialog(

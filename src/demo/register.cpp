@@ -8,6 +8,7 @@
 #include "demo/charge/OrderWindowDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
+#include "demo/registration/AppointmentDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
 #include "demo/settle/InsuredSettlementDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
@@ -33,7 +34,10 @@ void registerSubsystem(Registry& r)
         settle::seedInsuredSettlementDemoData(c);
     });
     r.demoSeeder(QStringLiteral("invoice"), invoice::seedInvoiceDemoData);
-    r.demoSeeder(QStringLiteral("registration"), registration::seedRegistrationDemoData);
+    r.demoSeeder(QStringLiteral("registration"), [](db::Connection& c) {
+        registration::seedRegistrationDemoData(c);
+        registration::seedAppointmentDemoData(c);
+    });
     r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);

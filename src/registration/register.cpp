@@ -6,12 +6,15 @@
 #include "registration/ui/TfrmMZSF_GHF000.h"
 #include "registration/ui/TfrmMZSF_GHFJF0.h"
 #include "registration/ui/TfrmMZSF_GHLB00.h"
+#include "registration/ui/TfrmMZSF_IKYYGHHB.h"
 #include "registration/ui/TfrmMZSF_PBSJ00.h"
 #include "registration/ui/TfrmMZSF_ShowGHHB.h"
 #include "registration/ui/TfrmMZSF_ShowTYDWMC.h"
 #include "registration/ui/TfrmMZSF_YSGHHB.h"
 #include "registration/ui/TfrmMZSF_YSPBB0.h"
 #include "registration/ui/TfrmMZSF_YSTZQR.h"
+#include "registration/ui/TfrmMZSF_YYBRGL.h"
+#include "registration/ui/TfrmMZSF_YYGH00.h"
 
 namespace his::registration {
 
@@ -28,6 +31,9 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_ShowGHHB"), [](QWidget* parent) { return new TfrmMZSF_ShowGHHB(parent); });
     r.window(QStringLiteral("TfrmMZSF_BRGH00"), [](QWidget* parent) { return new TfrmMZSF_BRGH00(parent); });
     r.window(QStringLiteral("TfrmMZSF_ShowTYDWMC"), [](QWidget* parent) { return new TfrmMZSF_ShowTYDWMC(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YYGH00"), [](QWidget* parent) { return new TfrmMZSF_YYGH00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YYBRGL"), [](QWidget* parent) { return new TfrmMZSF_YYBRGL(parent); });
+    r.window(QStringLiteral("TfrmMZSF_IKYYGHHB"), [](QWidget* parent) { return new TfrmMZSF_IKYYGHHB(parent); });
     r.stateReset(QStringLiteral("registration"), [] {
         resetPickerValues();
         resetRegistrationWindowValues();

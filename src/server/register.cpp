@@ -27,6 +27,7 @@ void registerSubsystem(Registry& r)
     registerInsuranceCardProcedures(r);
     registerInsuranceChargeProcedures(r);
     registerRegistrationSaveProcedures(r);
+    registerAppointmentProcedures(r);
 }
 
 } // namespace his::server

@@ -50,7 +50,8 @@ TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
     for (const char* c : {"TfrmMZSF_FYXX00_REG000", "TfrmMZSF_FYXX00_Search", "TfrmChangePasswd", "TfrmMZSF_YSGHHB",
                           "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR", "TfrmMZSF_BRGH00",
                           "TfrmMZSF_BuyCardInfo", "TfrmIC_YWKDJ", "TfrmMZSF_YWKRK0_CANCEL", "TfrmMZSF_CKRKDJ",
-                          "TfrmMZSF_CARD00_ZFKHS0", "TfrmZYSF_FBEDIT"})
+                          "TfrmMZSF_CARD00_ZFKHS0", "TfrmZYSF_FBEDIT",
+                          "TfrmMZSF_SearchPerson", "TfrmMZSF_YYGH00", "TfrmMZSF_YYBRGL", "TfrmMZSF_IKYYGHHB"})
         EXPECT_TRUE(registry().hasWindow(QString::fromLatin1(c))) << c;
 }
 

@@ -199,4 +199,14 @@ QString GetCardDepositAmount(qint64 patientId)
     return amount;
 }
 
+bool CardEditKey(QLineEdit* edit, int key)
+{
+    try {
+        interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("1"), edit, key);
+    } catch (...) {
+        edit->clear();
+    }
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace his::cards

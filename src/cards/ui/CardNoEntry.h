@@ -31,4 +31,8 @@ QString GetCardDepositLine(qint64 patientId);
 // The card fee as "0.00" when the patient has an unsettled one, else "0".
 QString GetCardDepositAmount(qint64 patientId);
 
+// A key of a search window's card-number edit: through the magnetic card routine (state "1",
+// output "1"), whose failure empties the edit. True for Enter, which the window then acts on.
+bool CardEditKey(QLineEdit* edit, int key);
+
 } // namespace his::cards

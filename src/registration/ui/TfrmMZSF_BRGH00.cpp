@@ -3,6 +3,7 @@
 #include "cards/engine/CardFeeItem.h"
 
 #include "TfrmMZSF_GHXS00_LIST00.h"
+#include "TfrmMZSF_IKYYGHHB.h"
 #include "TfrmMZSF_ShowGHHB.h"
 #include "TfrmMZSF_ShowTYDWMC.h"
 #include "cards/engine/HospitalCardChecks.h"
@@ -460,7 +461,8 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
-    connect(BtnIKYYGH, &QPushButton::clicked, this, guarded([this] { notBuilt(S("网上预约(&W)")); }));
+    connect(BtnIKYYGH, &QPushButton::clicked, this,
+            guarded([this] { PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), true); }));
     connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] { notBuilt(S("建卡(&A)")); }));
     connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] {
                 rbFYBGH0->setChecked(true);
@@ -1015,6 +1017,54 @@ void TfrmMZSF_BRGH00::LoadPatientByCard()
     ui::DialogAsk ask(this);
     RegistrationLookups lookups(hisDb(), ask, m_settings, clock().now().date());
     showCardLookup(lookups.LoadPatientByCard(edICKH00->text()));
+    if (m_settings.webAppointments && m_state.CardPatientId > 0) {
+        PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), false);
+        if (!edICKH00->text().trimmed().isEmpty())
+            edLNYD00->setFocus();
+    }
+}
+
+void TfrmMZSF_BRGH00::PickWebAppointment(const QString& cardNo, const QString& name, bool force)
+{
+    m_webAppointment = WebAppointment{};
+    const BookingSearch search = bookingSearchFor(hisDb(), cardNo, name, force);
+    if (search == BookingSearch::None)
+        return;
+    TfrmMZSF_IKYYGHHB list(this);
+    if (search == BookingSearch::ByName) {
+        list.CKXM->setChecked(true);
+        list.SetPatientSearchText(name);
+    } else if (search == BookingSearch::ByCard) {
+        list.SetCardNo(cardNo);
+    }
+    list.CheckBox1->setChecked(search == BookingSearch::ByCard);
+    if (ui::runModal(list) != QDialog::Accepted || !list.current())
+        return;
+    const db::Row& row = *list.current();
+    m_webAppointment = takeWebAppointment(row);
+    // A booking of an appointment number needs "预约" among the priorities, or F4 refuses it.
+    if (edYXJB00->findText(m_webAppointment.priority) < 0)
+        edYXJB00->addItem(m_webAppointment.priority);
+    edYXJB00->setCurrentText(m_webAppointment.priority);
+    CheckBox1->setChecked(true);
+    if (m_webAppointment.visitTime.isValid())
+        JZSJ01->setTime(m_webAppointment.visitTime);
+    edYSXM00->setText(m_webAppointment.doctorName);
+    edYSXKH0->setText(m_webAppointment.doctorBadge);
+    if (m_webAppointment.hasNumberTable) {
+        const NumberTableChoice c = TakeNumberTable(row, m_settings);
+        m_state.KeepDoctor = true;
+        edGHLBMC->setText(c.className);
+        edGHKSMC->ResultValues.clear();
+        edGHKSMC->setText(c.departmentName);
+        edGHKSMC->setEnabled(c.departmentEnabled);
+        edGHKSBH->setText(c.departmentNo);
+        m_state.KeepDoctor = false;
+        edYSXM00->setText(c.doctorName);
+        edYSXKH0->setText(c.doctorNo);
+        m_state.TakeTable(c);
+        RecomputeFee();
+    }
 }
 
 void TfrmMZSF_BRGH00::LoadCardPatientByRecordNo()
@@ -1728,6 +1778,7 @@ RegistrationContext TfrmMZSF_BRGH00::context() const
     c.autoRecordNo = session::gAutoRecordNo.trimmed() == QLatin1String("Y");
     c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
     c.regFromAppointment = gRegFromAppointment;
+    c.webAppointmentId = double(m_webAppointment.appointmentId);
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "registration/engine/PatientRegistration.h"
+#include "registration/engine/WebBookings.h"
 #include "registration/engine/RegistrationCommit.h"
 #include "shell/Commands.h"
 
@@ -39,6 +40,8 @@ public:
     bool applySetup(const shell::SetupCall& call) override;
     void SetMode(const QString& mode);
     void AcceptAppointment(double regId);
+    // Lets the clerk take over a web booking (forced: the list opens even when none is his).
+    void PickWebAppointment(const QString& cardNo, const QString& name, bool force);
     void ClearForNextPatient();
     // The workstation's special-registration defaults on the other page, with their open number table.
     void ApplySpecialRegistration();
@@ -100,6 +103,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    WebAppointment m_webAppointment;
     bool cardPage() const;
     void FormShow();
     void applyMode();

@@ -29,5 +29,6 @@ void registerCardIssueProcedures(Registry& r);
 void registerInsuranceCardProcedures(Registry& r);
 void registerInsuranceChargeProcedures(Registry& r);
 void registerRegistrationSaveProcedures(Registry& r);
+void registerAppointmentProcedures(Registry& r);
 
 } // namespace his::server

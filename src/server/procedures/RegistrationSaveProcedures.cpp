@@ -233,8 +233,8 @@ void saveRegistration(ProcCall& call)
     bool daysOk = false;
     const int days = validDays.toInt(&daysOk);
     db.exec(Utf8("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, HZSJD0, HZLB00, FBBH00, YBGHH0, BXLB00, "
-                 "LBBH00, GHKS00, JZKS00, JZYS00, JZYSXM, SFYY00, THBZ00, GHYXTS, DJH000, GHYXM0, SFZRZY) VALUES (:id, :no, :brid, "
-                 ":lb, :rq, :sj, :sjd, :hzlb, :fb, :ybghh, :bxlb, :lb, :ks, :ks, :ys, :ysxm, :yy, '1', :days, :djh, :ghyxm, 'N')"),
+                 "LBBH00, GHKS00, JZKS00, JZYS00, JZYSXM, SFYY00, THBZ00, GHYXTS, DJH000, GHYXM0, SFZRZY, GHHBID) VALUES (:id, :no, :brid, "
+                 ":lb, :rq, :sj, :sjd, :hzlb, :fb, :ybghh, :bxlb, :lb, :ks, :ks, :ys, :ysxm, :yy, '1', :days, :djh, :ghyxm, 'N', :hb)"),
             Binds({{"id", regId},
                    {"no", regNo},
                    {"brid", *patient},
@@ -252,7 +252,8 @@ void saveRegistration(ProcCall& call)
                    {"yy", appointment ? Utf8("Y") : Utf8("N")},
                    {"days", daysOk && days > 0 ? days : 1},
                    {"djh", bill},
-                   {"ghyxm", text(call, "AS_GHYXM0")}}));
+                   {"ghyxm", text(call, "AS_GHYXM0")},
+                   {"hb", tableId > 0 ? db::Value(tableId) : db::Value()}}));
 
     // The bill: the record book and a card's deposit as their own lines, the class's fee item for
     // the rest of the total.

@@ -181,7 +181,9 @@ CREATE TABLE SF_BRXXB0 (
   GHJE00 MONEY,
   DBLB00 TEXT,
   DBLBMC TEXT,
-  GWZHYE MONEY
+  GWZHYE MONEY,
+  -- the dated number table an appointment was counted against
+  GHHBID BIGINT
 );
 CREATE SEQUENCE SQ_SF_BRXXB0_GHID00;
 
