@@ -135,27 +135,6 @@ void recordClassChange(ProcCall& call)
             P({{"id", patient}, {"rq", now(db).date}, {"yy", call.str(S("AS_BZ0000"))}}));
 }
 
-// SP_SF_TSBZWMLTS: the drugs of a prescription that the special disease's insurance does not pay
-// for, by name; nothing when the disease lists no drugs.
-void specialDiseaseDrugs(ProcCall& call)
-{
-    db::Connection& db = call.db();
-    const QString disease = call.str(S("PTSBZBH")).trimmed();
-    call.out(S("PYPMCS0"), QString());
-    if (db.queryValue(S("SELECT COUNT(*) FROM BM_TSBZYP WHERE TRIM(TSBZBH) = :bz"), P({{"bz", disease}})).toInt() == 0)
-        return;
-    const db::ResultSet rows = db.query(
-        S("SELECT d.YPMC00 FROM YF_MZCFMX d WHERE d.CFLSH0 = :cf AND NOT EXISTS (SELECT 1 FROM BM_TSBZYP t "
-          "WHERE TRIM(t.TSBZBH) = :bz AND t.YPNM00 = d.YPNM00) ORDER BY d.CFID00"),
-        P({{"cf", call.str(S("as_CFLSH0")).trimmed()}, {"bz", disease}}));
-    QStringList names;
-    for (const db::Row& r : rows)
-        names << r.str(u"YPMC00").trimmed();
-    if (!names.isEmpty())
-        call.out(S("PYPMCS0"), S("处方[%1]中的药品%2不在特殊病种[%3]的用药范围内")
-                                   .arg(call.str(S("as_CFLSH0")).trimmed(), names.join(S("、")), disease));
-}
-
 // SP_SF_YFCF00: a prescription charged on the bill: its lines become bill lines with the parts
 // the window gave them, and the prescription is marked charged. A prescription already charged,
 // replaced or not open is refused, so two desks cannot charge it twice.
@@ -476,6 +455,27 @@ void registerWrite(Registry& r, const char* name, std::vector<db::ProcParam> par
 
 } // namespace
 
+// SP_SF_TSBZWMLTS: the drugs of a prescription that the special disease's insurance does not pay
+// for, by name; nothing when the disease lists no drugs.
+void prescriptionSpecialDiseaseDrugs(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const QString disease = call.str(S("PTSBZBH")).trimmed();
+    call.out(S("PYPMCS0"), QString());
+    if (db.queryValue(S("SELECT COUNT(*) FROM BM_TSBZYP WHERE TRIM(TSBZBH) = :bz"), P({{"bz", disease}})).toInt() == 0)
+        return;
+    const db::ResultSet rows = db.query(
+        S("SELECT d.YPMC00 FROM YF_MZCFMX d WHERE d.CFLSH0 = :cf AND NOT EXISTS (SELECT 1 FROM BM_TSBZYP t "
+          "WHERE TRIM(t.TSBZBH) = :bz AND t.YPNM00 = d.YPNM00) ORDER BY d.CFID00"),
+        P({{"cf", call.str(S("as_CFLSH0")).trimmed()}, {"bz", disease}}));
+    QStringList names;
+    for (const db::Row& r : rows)
+        names << r.str(u"YPMC00").trimmed();
+    if (!names.isEmpty())
+        call.out(S("PYPMCS0"), S("处方[%1]中的药品%2不在特殊病种[%3]的用药范围内")
+                                   .arg(call.str(S("as_CFLSH0")).trimmed(), names.join(S("、")), disease));
+}
+
 void registerChargeSaveProcedures(Registry& r)
 {
     registerWrite(r, "SP_SF_BRXXB0_ADD000",
@@ -498,11 +498,6 @@ void registerChargeSaveProcedures(Registry& r)
                   {in("AD_DJH000", 0), in("AD_JZDH00", 0), in("AD_YFBBH0", 0), in("AD_XFBBH0", 0), in("AS_BZ0000"),
                    in("AD_CZY000", 0), in("AS_CZYXM0")},
                   recordClassChange);
-    r.procedure({S("SP_SF_TSBZWMLTS"),
-                 {in("PBRID00", 0), in("PTSBZBH"), in("PGHH000"), in("PJZDH00", 0), in("PTEMPID", 0), in("as_CFLSH0"),
-                  out("PYPMCS0")},
-                 specialDiseaseDrugs,
-                 db::ProcAccess::Reads});
     registerWrite(r, "SP_SF_YFCF00",
                   {in("AS_CFLSH0"), in("AD_DJH000", 0), in("AD_SFCKBH", 0), in("AS_SFQZF0", S("N"))}, chargePrescription);
     registerWrite(r, "SP_SF_YJDJ00", {in("AD_YJDJH0", 0), in("AD_DJH000", 0), in("AD_ZXKS00", 0), in("AD_ZXYS00", 0)},

@@ -92,10 +92,12 @@ qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement
     return id;
 }
 
-// SP_SF_TSBZWMLTS: the drug lines of the settlement that the special disease's catalogue does not
-// list; a disease without a catalogue limits nothing.
+// SP_SF_TSBZWMLTS: the drug lines of the settlement (or, given one, of the prescription) that the
+// special disease's catalogue does not list; a disease without a catalogue limits nothing.
 void checkDiseaseCatalogue(ProcCall& call)
 {
+    if (!call.str(S("as_CFLSH0")).trimmed().isEmpty())
+        return prescriptionSpecialDiseaseDrugs(call);
     db::Connection& db = call.db();
     call.out(S("PYPMCS0"), QString());
     const QString disease = call.str(S("PTSBZBH")).trimmed();

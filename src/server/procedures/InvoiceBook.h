@@ -37,4 +37,8 @@ std::optional<QString> advanceBook(db::ProcCall& call, const db::Row& book, cons
 std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint64 operatorId, const QString& name,
                                    qint64 patientId);
 
+// SP_SF_TSBZWMLTS for one prescription (as_CFLSH0): its drugs the special disease's insurance
+// does not pay for.
+void prescriptionSpecialDiseaseDrugs(db::ProcCall& call);
+
 } // namespace his::server

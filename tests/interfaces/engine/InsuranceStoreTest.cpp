@@ -140,4 +140,29 @@ TEST_F(InsuranceStoreTest, PreSettlementFiguresLandOnTheDepositAccount)
     EXPECT_EQ(InsuranceShareOf(m("150.00"), 21, 1, 1), m("34.50"));
 }
 
+// One procedure serves the charge (a prescription) and the settlement (its settled lines).
+TEST_F(InsuranceStoreTest, SpecialDiseaseDrugsOutsideTheCatalogueOfAPrescription)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_TSBZYP (TSBZBH, YPNM00) VALUES ('A01', 11)"));
+        db().exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00) VALUES (1, 'RX1', 11, '二甲双胍'), "
+                    "(2, 'RX1', 12, '阿莫西林')"));
+        save.commit();
+    }
+    auto outside = [this](const char* rx, const char* disease) {
+        db::StoredProc p(db(), S("SP_SF_TSBZWMLTS"));
+        p.set(S("PBRID00"), 21);
+        p.set(S("PTSBZBH"), S(disease));
+        p.set(S("PJZDH00"), 0);
+        p.set(S("as_CFLSH0"), S(rx));
+        p.execProc();
+        return p.str(S("PYPMCS0"));
+    };
+    EXPECT_TRUE(outside("RX1", "A01").contains(S("阿莫西林")));
+    EXPECT_FALSE(outside("RX1", "A01").contains(S("二甲双胍")));
+    EXPECT_TRUE(outside("RX1", "B02").isEmpty());
+    EXPECT_TRUE(outside("", "A01").isEmpty());
+}
+
 } // namespace
