@@ -25,11 +25,10 @@ protected:
     void SetUp() override
     {
         Road::SetUp();
-        // No special disease is asked for at this desk, and insured accounts are found by their
-        // record number too.
+        // No special disease is asked for at this desk (the demo lets insured accounts be found
+        // by their record number).
         db::SaveScope save(db());
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YBJSSAZTSBZ', 'N', '999')"));
-        save.exec(S("UPDATE XT_XTCS00 SET VALUE0 = '1,3' WHERE NAME00 = 'SF_CKBRABLHJS'"));
         save.commit();
         ASSERT_TRUE(client.addToLoginIni());
         ASSERT_TRUE(client.start("[mzgh]\nanswer=success\nvalid0=TRUE\nserial=ghlsh0\ndocprefix=GHR\n\n"

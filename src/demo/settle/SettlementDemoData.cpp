@@ -29,9 +29,9 @@ struct DemoBill {
 void seedSettlementDemoData(db::Connection& c)
 {
     const QDate today = c.serverNow().date();
-    // Self-pay patients may be found by their record number in the settlement window.
+    // Self-pay and insured patients may be found by their record number in the settlement window.
     if (c.queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_XTCS00 WHERE NAME00 = 'SF_CKBRABLHJS'")).toInt() == 0)
-        c.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('SF_CKBRABLHJS', '1', :note)"),
+        c.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('SF_CKBRABLHJS', '1,3', :note)"),
                {{QStringLiteral("note"), QStringLiteral("按病历号结算的费别")}});
     auto ymd = [&](int daysAgo) { return today.addDays(-daysAgo).toString(QStringLiteral("yyyyMMdd")); };
 
