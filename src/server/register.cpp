@@ -27,6 +27,7 @@ void registerSubsystem(Registry& r)
     registerInsuranceCardProcedures(r);
     registerInsuranceChargeProcedures(r);
     registerRegistrationSaveProcedures(r);
+    registerInsuredRegistrationProcedures(r);
 }
 
 } // namespace his::server

@@ -4,10 +4,12 @@
 #include "ChargeSave.h"
 #include "FeeEntry.h"
 
+#include "interfaces/engine/InsuranceCall.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceSendMark.h"
+#include "interfaces/engine/InsuranceShare.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "common/MoneyConversions.h"
 #include "platform/core/Ask.h"
@@ -54,29 +56,6 @@ bool IsCheckupVisit(const ChargeForm& form)
     const QString dept = checkupDept(form);
     return dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检")
            || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && form.regClassText == S("体检号"));
-}
-
-Money InsurancePatientShare(Money total, qint64 patientId, int mode1, int mode2)
-{
-    using namespace interfaces;
-    db::StoredProc f(db::connection(S("His_DB")), S("SF_SF_YBFYJS"));
-    f.set(S("AD_BCBXF0"), total);
-    f.set(S("AD_JJZFE0"), gInsFundPaid);
-    f.set(S("AD_ZHZFE0"), gInsAccountPaid);
-    f.set(S("AD_DBZHZF"), gInsSeriousAccountPaid);
-    f.set(S("AD_DBJJZF"), gInsSeriousFundPaid);
-    f.set(S("AD_BJJJZF"), gInsCareFundPaid);
-    f.set(S("AD_GWYBZ0"), gInsCivilServantSubsidy);
-    f.set(S("AD_DBGRZF"), gInsSeriousSelfPaid);
-    f.set(S("AD_GRZFE0"), gInsSelfPaid);
-    f.set(S("AD_BRID00"), patientId);
-    for (int i = 0; i < 30; ++i)
-        f.set(S("AD_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
-    f.set(S("AD_SYBXZF"), gInsMaternityPaid);
-    f.set(S("AD_MODE01"), mode1);
-    f.set(S("AD_MODE02"), mode2);
-    f.execProc();
-    return f.money(S("ZFJE00"));
 }
 
 InsuredCharge::InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk)
@@ -142,19 +121,8 @@ std::optional<bool> InsuredCharge::exchange(const QString& operation, const QStr
                                             interfaces::SplashTimer timer, const QString& failure,
                                             const std::function<void()>& sent)
 {
-    bool written = false;
-    try {
-        written = interfaces::WriteInsuranceRequestFile(m_ask, operation, ruralMark, m_entry.visit().PatientId);
-    } catch (const std::runtime_error&) {
-        written = false;
-    }
-    if (!written) {
-        m_ask.message(Tip, failure, Icon::Question);
-        return std::nullopt;
-    }
-    if (sent)
-        sent();
-    return m_desk.waitInsurance(timer) == 1;
+    return interfaces::ExchangeWithClient(m_ask, operation, ruralMark, m_entry.visit().PatientId, timer, failure,
+                                          [this](interfaces::SplashTimer t) { return m_desk.waitInsurance(t); }, sent);
 }
 
 void InsuredCharge::LoadDosageInfo(const QString& detailId)
@@ -643,7 +611,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
                 return false;
             }
         }
-        cashDue = InsurancePatientShare(m_entry.bill().totals().amount, v.PatientId, 1, 1);
+        cashDue = interfaces::InsuranceShareOf(m_entry.bill().totals().amount, v.PatientId, 1, 1);
         db::StoredProc p(db, S("SP_SF_YBSF00_BCREG0"));
         p.set(S("AS_YBDJH0"), insuranceDocNo);
         p.set(S("AD_DJH000"), docs.djh);
@@ -773,7 +741,7 @@ void InsuredCharge::btnYJS000Click()
     }
     gInsReimbursed = gInsReimbursed + gPreSettleAmount;
     const Money T = gInsReimbursed;
-    const Money share = InsurancePatientShare(gInsReimbursed, v.PatientId, 1, 0);
+    const Money share = interfaces::InsuranceShareOf(gInsReimbursed, v.PatientId, 1, 0);
     m_state.DepositCoverAmount = share;
     m_state.InsPrepaidAmount = gInsReimbursed - share;
     m_state.PreSettledAmount = gInsReimbursed;

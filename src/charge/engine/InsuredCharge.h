@@ -101,8 +101,4 @@ private:
     ChargeDesk& m_desk;
 };
 
-// The patient's share of the reply amounts by the database function (mode 1,1 settlement,
-// 1,0 pre-settlement).
-his::Money InsurancePatientShare(his::Money total, qint64 patientId, int mode1, int mode2);
-
 } // namespace his::charge

@@ -29,5 +29,6 @@ void registerCardIssueProcedures(Registry& r);
 void registerInsuranceCardProcedures(Registry& r);
 void registerInsuranceChargeProcedures(Registry& r);
 void registerRegistrationSaveProcedures(Registry& r);
+void registerInsuredRegistrationProcedures(Registry& r);
 
 } // namespace his::server
