@@ -259,6 +259,38 @@ QStringList registrationSerial(const Scenario& scenario, const QString& key, con
     return values;
 }
 
+// Registrations with serials: a section with "amounts=registration" answers a registration
+// ([mzgh], [tjdj] ...) with a new serial ("ghlsh0", or "tjlsh0" for a check-up; numbered after
+// "docprefix", default "GH") and the fee the request sent ("ghfy00"), and keeps the serial; a
+// reversal section with "amounts=registrationdocument" ([mzghcx], [tjdjcx]) undoes a kept serial
+// and refuses one it never gave.
+std::set<QString>& registeredSerials()
+{
+    static std::set<QString> serials;
+    return serials;
+}
+
+bool registrationAmounts(const Scenario& scenario, const QString& key, const QString& section, const QStringList& request,
+                         QStringList& values, QString& reason)
+{
+    const QString mode = scenario.value(key, QStringLiteral("amounts")).toLower();
+    const bool checkup = section.toLower().startsWith(QStringLiteral("tj"));
+    const QString serialKey = checkup ? QStringLiteral("tjlsh0") : QStringLiteral("ghlsh0");
+    if (mode == u"registration") {
+        static int serial = 0;
+        const QString no = scenario.value(key, QStringLiteral("docprefix"), QStringLiteral("GH")) + QString::number(++serial).rightJustified(6, u'0');
+        registeredSerials().insert(no);
+        values << serialKey + u'=' + no << QStringLiteral("ghfy00=") + requestValue(request, QStringLiteral("ghfy00"));
+    } else if (mode == u"registrationdocument") {
+        const QString no = requestValue(request, serialKey);
+        if (!registeredSerials().erase(no)) {
+            reason = QStringLiteral("医保挂号[") + no + QStringLiteral("]不存在");
+            return false;
+        }
+    }
+    return true;
+}
+
 void appendReceived(const QString& folder, const QStringList& request)
 {
     QFile f(QDir(folder).filePath(QStringLiteral("received.txt")));
@@ -323,7 +355,8 @@ private:
             return;
         QStringList computed;
         QString computedRefusal;
-        const bool computedOk = settlementAmounts(m_scenario, key, request, computed, computedRefusal);
+        const bool computedOk = settlementAmounts(m_scenario, key, request, computed, computedRefusal)
+                                && registrationAmounts(m_scenario, key, section, request, computed, computedRefusal);
 
         QStringList reply;
         reply << u'[' + m_scenario.value(key, QStringLiteral("section"), section) + u']' << QStringLiteral("reply=TRUE");

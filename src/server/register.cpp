@@ -28,6 +28,7 @@ void registerSubsystem(Registry& r)
     registerInsuranceChargeProcedures(r);
     registerRegistrationSaveProcedures(r);
     registerAppointmentProcedures(r);
+    registerInsuredRegistrationProcedures(r);
 }
 
 } // namespace his::server

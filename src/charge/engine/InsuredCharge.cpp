@@ -4,6 +4,7 @@
 #include "ChargeSave.h"
 #include "FeeEntry.h"
 
+#include "interfaces/engine/InsuranceCall.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRequestRows.h"
@@ -114,19 +115,8 @@ std::optional<bool> InsuredCharge::exchange(const QString& operation, const QStr
                                             interfaces::SplashTimer timer, const QString& failure,
                                             const std::function<void()>& sent)
 {
-    bool written = false;
-    try {
-        written = interfaces::WriteInsuranceRequestFile(m_ask, operation, ruralMark, m_entry.visit().PatientId);
-    } catch (const std::runtime_error&) {
-        written = false;
-    }
-    if (!written) {
-        m_ask.message(Tip, failure, Icon::Question);
-        return std::nullopt;
-    }
-    if (sent)
-        sent();
-    return m_desk.waitInsurance(timer) == 1;
+    return interfaces::ExchangeWithClient(m_ask, operation, ruralMark, m_entry.visit().PatientId, timer, failure,
+                                          [this](interfaces::SplashTimer t) { return m_desk.waitInsurance(t); }, sent);
 }
 
 void InsuredCharge::LoadDosageInfo(const QString& detailId)

@@ -99,6 +99,19 @@ void HoldInsuranceSendMarkDocNo(const QString& docNo)
     mark.save();
 }
 
+void HoldInsuranceSendMarkRegistration(const QString& serialNo, const QString& personId, const QString& ruralMark,
+                                       bool checkup)
+{
+    if (!QFile::exists(markPath()))
+        return;
+    ini::IniFile mark(markPath());
+    mark.writeString(S("REPLY"), S("ghlsh0"), serialNo.trimmed());
+    mark.writeString(S("REPLY"), S("id0000"), personId.trimmed());
+    mark.writeString(S("REPLY"), S("nhbz00"), ruralMark);
+    mark.writeString(S("REPLY"), S("tjbz00"), checkup ? S("1") : S("0"));
+    mark.save();
+}
+
 std::optional<InsuranceSendMark> ReadInsuranceSendMark()
 {
     if (folder().isEmpty() || !QFile::exists(markPath()))
@@ -115,6 +128,10 @@ std::optional<InsuranceSendMark> ReadInsuranceSendMark()
     m.sentTime = f.readString(S("CFXX"), S("fssj00"));
     m.sentDate = f.readString(S("CFXX"), S("fsrq00"));
     m.docNo = f.readString(S("REPLY"), S("djlsh0")).trimmed();
+    m.regSerialNo = f.readString(S("REPLY"), S("ghlsh0")).trimmed();
+    m.personId = f.readString(S("REPLY"), S("id0000")).trimmed();
+    m.ruralMark = f.readString(S("REPLY"), S("nhbz00"));
+    m.checkup = f.readString(S("REPLY"), S("tjbz00")) == u"1";
     return m;
 }
 

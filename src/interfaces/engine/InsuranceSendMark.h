@@ -32,6 +32,9 @@ struct InsuranceSendMark {
     QString patientId, patientName, cardNo, kind;   // BRXX
     QString itemCount, total, senderId, sentTime, sentDate; // CFXX
     QString docNo;                                   // REPLY djlsh0: the insurer settled
+    // A registration the insurer took (REPLY ghlsh0), with what its reversal is sent with.
+    QString regSerialNo, personId, ruralMark;
+    bool checkup = false;
 };
 
 // Writes the mark (replacing an older one) and, with the daily log on, the sending lines. Throws
@@ -41,6 +44,10 @@ bool WriteInsuranceSendMark(db::Connection& db, const QString& patientId, const 
                             const QString& operatorId);
 // Records the insurer's document number in the mark once its reply is taken.
 void HoldInsuranceSendMarkDocNo(const QString& docNo);
+// Records the insurer's registration serial in the mark once the registration's reply is taken
+// (empty once it is reversed), with the person id and rural mark its reversal needs.
+void HoldInsuranceSendMarkRegistration(const QString& serialNo, const QString& personId, const QString& ruralMark,
+                                       bool checkup);
 // The mark of the exchange folder; nothing when there is none.
 std::optional<InsuranceSendMark> ReadInsuranceSendMark();
 // After the hospital side is complete: the finishing lines (daily log on) and the mark and the

@@ -433,7 +433,8 @@ void AddCheckupPerson(db::Connection& db, const QString& regNo, qint64 operatorI
 }
 
 RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const RegistrationSettings& settings,
-                                   const RegistrationState& state, const RegistrationContext& c, const RegistrationEntry& e)
+                                   const RegistrationState& state, const RegistrationContext& c, const RegistrationEntry& e,
+                                   const InsuredDesk* insuredDesk)
 {
     RegistrationSaved out;
     const bool card = e.card;
@@ -510,7 +511,8 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
     set("AS_ICKH00", !card && e.reissueTicked && !e.reissueCardNo.trimmed().isEmpty() ? e.reissueCardNo.trimmed() : S("0"));
     set("AS_BRJTDZ", e.address.trimmed());
     set("AS_GHH000", QString());
-    set("AD_JJDJH0", db.nextValue(S("SQ_SF_BRJFB0_DJH000")));
+    const qint64 chargeDocNo = db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
+    set("AD_JJDJH0", chargeDocNo);
     set("AS_JZSJ00", e.visitTimeTicked ? e.visitTime.toString(S("HH:mm:ss")) : QString());
     set("AS_GHXZQK", appointmentKind);
     set("AS_YBZHYE", Money());
@@ -527,14 +529,75 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
     out.paymentDocNo = proc.integer(S("AD_ZFDJH0"));
     out.patientId = db.queryValue(S("SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :lvGHH000"), {{S("lvGHH000"), out.regNo}}).toInt();
 
+    // The insured steps: from the insurer's first answer on, whatever fails is rolled back here and
+    // reversed at the insurer, the clerk told what could not be.
+    std::optional<InsuredRegistrationExchange> insured;
+    const auto undo = [&](RegistrationSaved& failed) {
+        if (!save.finished())
+            save.rollback();
+        if (!insured)
+            return;
+        const QString note = insured->reverse();
+        if (note.isEmpty())
+            return;
+        if (failed.message.isEmpty())
+            failed.caption = S("提示");
+        failed.message = failed.message.isEmpty() ? note : failed.message + S("\r") + note;
+    };
+    if (!card && insuredDesk && isSet(state.InsPersonId2) && !e.deptName.trimmed().isEmpty() && !e.className.trimmed().isEmpty()) {
+        InsuredPatient p;
+        p.patientId = out.patientId;
+        p.name = e.name;
+        p.cardNo = state.InsCardNo2.trimmed();
+        p.personId = state.InsPersonId2.trimmed();
+        p.classCode = insClass.trimmed();
+        p.ruralFlag = state.RuralCoopFlag2;
+        p.patientClass = state.InsPatientClass2;
+        p.centreName = state.InsuranceName;
+        p.deptName = e.deptName;
+        p.regFee = state.otherFee.classFee;
+        p.pageTotal = total;
+        p.operatorId = c.operatorId;
+        RegistrationDocs docs;
+        docs.regNo = out.regNo;
+        docs.settlementNo = out.settlementNo;
+        docs.selfPayDocNo = out.paymentDocNo;
+        docs.tjdjh = proc.integer(S("AD_TJDJH0"));
+        docs.grdjh = proc.integer(S("AD_GRDJH0"));
+        docs.sbzhdh = proc.integer(S("AD_SBZHDH"));
+        docs.sbtjdh = proc.integer(S("AD_SBTJDH"));
+        docs.jjdjh = chargeDocNo;
+        insured.emplace(db, ask, *insuredDesk, p);
+        InsuredOutcome done;
+        try {
+            done = insured->run(docs);
+        } catch (const std::exception& error) {
+            done.caption = S("操作失败");
+            done.message = S("系统错误,操作失败!请查看详细信息了解错误原因!");
+            done.detail = QString::fromUtf8(error.what());
+        }
+        if (!done.ok) {
+            out.caption = done.caption;
+            out.message = done.message;
+            out.systemMessage = done.detail;
+            undo(out);
+            return out;
+        }
+        out.insured = true;
+        out.insuredSettled = done.settled;
+        out.selfPay = done.selfPay;
+        out.insRegSerialNo = done.insRegSerialNo;
+        out.insDocNo = done.insDocNo;
+    }
+
     // The page being registered decides whether its patient is a check-up person.
     if (e.className.trimmed() == S("体检号")) {
         try {
             AddCheckupPerson(db, out.regNo, c.operatorId, c.operatorName, c.today);
         } catch (const db::DbError& error) {
-            save.rollback();
             out.caption = S("插入体检人员表时出错");
             out.message = error.text();
+            undo(out);
             return out;
         }
     }
@@ -549,20 +612,34 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
         if (pay > Money()) {
             qint64 receipt = 0;
             if (!interfaces::CreditDepositFromWallet(ask, db, pay, out.patientId, receipt, c.operatorId, c.operatorName)) {
-                save.rollback();
+                undo(out);
                 out.keepDisabled = true;
                 return out;
             }
             recovery.emplace();
             if (!interfaces::PayByWallet(ask, db, *recovery, S("0"), pay, receipt, out.patientId, record)) {
-                save.rollback();
                 out.message = S("电子钱包支付失败");
+                undo(out);
                 out.keepDisabled = true;
                 return out;
             }
         }
     }
-    save.commit();
+    if (insured) {
+        try {
+            save.commit();
+        } catch (const std::exception& error) {
+            RegistrationSaved failed;
+            failed.caption = S("操作失败");
+            failed.message = S("系统错误,操作失败!请查看详细信息了解错误原因!");
+            failed.systemMessage = QString::fromUtf8(error.what());
+            undo(failed);
+            return failed;
+        }
+        insured->finish();
+    } else {
+        save.commit();
+    }
     if (recovery && !record.isEmpty())
         recovery->drop(record);
     out.ok = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InsuredRegistration.h"
 #include "PatientRegistration.h"
 
 #include "platform/core/Ask.h"
@@ -112,6 +113,10 @@ struct RegistrationSaved {
     qint64 patientId = 0;
     bool keepDisabled = false; // the wallet failed: F4 stays off until the clerk looks into it
     QString caption;           // the failure form's caption when not the usual one
+    // An insured registration: registered (and settled) with the insurer, what the patient pays.
+    bool insured = false, insuredSettled = false;
+    Money selfPay;
+    QString insRegSerialNo, insDocNo;
 };
 
 // AddCheckupPerson: the patient of a "体检号" registration becomes a check-up person, his count
@@ -122,10 +127,12 @@ void AddCheckupPerson(db::Connection& db, const QString& regNo, qint64 operatorI
 // SaveRegistration: one registration of the active page in one save, rolled back on any refusal
 // or error (errors propagate after the rollback). A patient whose card carries a wallet pays what
 // the registration took from his deposit account from the wallet, in the same save; the wallet's
-// own messages go through the Ask.
+// own messages go through the Ask. An insured patient of the other page is registered and settled
+// with the insurer through `insured` inside the save; once the insurer acted, a failure rolls the
+// save back, sends the reversals and comes back as a failure (no error propagates).
 RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const RegistrationSettings& settings,
                                    const RegistrationState& state, const RegistrationContext& context,
-                                   const RegistrationEntry& entry);
+                                   const RegistrationEntry& entry, const InsuredDesk* insured = nullptr);
 
 // After several registrations at once: they stay valid one more day for each after the first.
 void ExtendValidity(db::Connection& db, const QStringList& regNos, int count);

@@ -14,7 +14,12 @@
 #include "common/Session.h"
 #include "common/SharedRoutines.h"
 #include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/DiseaseQueries.h"
 #include "interfaces/engine/InsuranceSendMark.h"
+#include "interfaces/ui/DiseaseChoiceDialogs.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "common/HostAndPrinter.h"
+#include "shell/TfrmMain.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
@@ -464,10 +469,9 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     connect(BtnIKYYGH, &QPushButton::clicked, this,
             guarded([this] { PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), true); }));
     connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] { notBuilt(S("建卡(&A)")); }));
-    connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] {
-                rbFYBGH0->setChecked(true);
-                notBuilt(S("医保病人挂号登记(&Y)"));
-            }));
+    connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
+    connect(rbFYBGH0, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
+    connect(btnGHSK, &QPushButton::clicked, this, guarded([this] { ApplyRegistrationKind(); }));
     connect(edGHKSMC, &QLineEdit::textChanged, this, guarded([this] { departmentChanged(true); }));
     connect(edGHKSMC_2, &QLineEdit::textChanged, this, guarded([this] { departmentChanged(false); }));
     connect(edGHLBMC, &QLineEdit::textChanged, this, guarded([this] { classChanged(true); }));
@@ -718,6 +722,126 @@ void TfrmMZSF_BRGH00::FormShow()
     showVisitTime(cardPage());
     LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
     ApplySpecialRegistration();
+    // A registration the program left unfinished after the insurer answered is undone first.
+    ui::DialogAsk ask(this);
+    ReconcileRegistrationMark(hisDb(), ask, session::gOperatorId, insuredDesk().wait);
+}
+
+InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
+{
+    InsuredDesk desk;
+    desk.wait = [this](interfaces::SplashTimer timer) { return interfaces::WaitForInsuranceReply(timer, this); };
+    desk.promptInsertCard = [] { cards::PromptInsertCard(2); };
+    desk.switchPrinter = [](bool insurancePrinter) {
+        common::SwitchDefaultPrinter(insurancePrinter ? session::gInsurancePrinter : shell::gDefaultPrinterName);
+    };
+    desk.specialDiseases = [this](const QString& regNo, const QString& insClass) -> std::optional<QString> {
+        interfaces::TfrmMZSF_InputBox box(hisDb(), this);
+        box.SetRegistration(regNo);
+        box.LoadDiseases(insClass);
+        if (ui::runModal(box) != QDialog::Accepted)
+            return std::nullopt;
+        return interfaces::gSpecialDiseaseList;
+    };
+    return desk;
+}
+
+void TfrmMZSF_BRGH00::rbYBBRGHClick()
+{
+    btnGHSK->setVisible(rbYBBRGH->isChecked());
+    edYBZXMC_2->setEnabled(rbFYBGH0->isChecked());
+    ApplyRegistrationKind();
+}
+
+// The other page's patient fields emptied, the birth date today.
+void TfrmMZSF_BRGH00::emptyOtherPatient()
+{
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edBRBLH0_2, edBRXM00_2, edBRZJBH_2, edBRZJLX_2, edTYDWMC_2, edBRJTDZ_2,
+                                                          edBRDH00_2, edBRFBMC_2})
+        e->clear();
+    for (QComboBox* c : {edBRXB00_2, edYBZXMC_2, edBRMZ00_2, edBRZY00_2, edSFCZ00_2, edBRHYZK_2})
+        c->setEditText(QString());
+    const QSignalBlocker block(edBRCSRQ_2);
+    edBRCSRQ_2->setDate(clock().now().date());
+}
+
+void TfrmMZSF_BRGH00::ApplyRegistrationKind()
+{
+    const QString mode = m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
+    setWindowTitle(mode);
+    interfaces::gInsAccountBalance = S("0");
+    const auto resetInsurance = [this] {
+        m_state.OtherPatientId = 0;
+        m_state.InsRegNo = S("0");
+        m_state.InsCardNo2 = m_state.InsPersonId2 = m_state.InsClassCode2 = S("0");
+        m_state.RuralCoopFlag2.clear();
+        m_state.InsPatientClass2.clear();
+    };
+    const auto notInsured = [&] {
+        resetInsurance();
+        m_state.InsuranceName.clear();
+        emptyOtherPatient();
+        edLNYD00_2->setCurrentIndex(edLNYD00_2->count() > 0 ? 0 : -1);
+        ApplySpecialRegistration();
+        edBRBLH0_2->setFocus();
+    };
+    edGHCS00->setReadOnly(false);
+    resetInsurance();
+    if (!rbYBBRGH->isChecked()) {
+        edBRXM00_2->setReadOnly(false);
+        edBRXB00_2->setEnabled(true);
+        edBRCSRQ_2->setEnabled(true);
+        edBRFBMC_2->setEnabled(true);
+        edBRFBMC_2->setText(S("自费"));
+        notInsured();
+        return;
+    }
+    for (QComboBox* c : {edBRXB00_2, edSFCZ00_2})
+        c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+    ui::DialogAsk ask(this);
+    const InsuredCard card = ReadInsuredCard(hisDb(), ask, edGHKSMC_2->text(), mode, clock().now().date(), insuredDesk().wait);
+    if (card.result == InsuredCard::Result::NotWritten)
+        return;
+    if (card.result == InsuredCard::Result::NoReply) {
+        edGHCS00->setText(S("1"));
+        notInsured();
+        return;
+    }
+    setWindowTitle(card.caption);
+    edGHCS00->setText(S("1"));
+    edGHCS00->setReadOnly(true); // an insured patient registers one visit at a time
+    edBRXM00_2->setText(card.name);
+    edBRXM00_2->setReadOnly(true);
+    m_state.InsCardNo2 = card.cardNo;
+    m_state.InsPersonId2 = card.personId;
+    m_state.InsuranceName = card.centreName;
+    m_state.InsClassCode2 = card.classCode;
+    m_state.RuralCoopFlag2 = card.ruralFlag;
+    edYBZXMC_2->clear();
+    edYBZXMC_2->addItem(card.centreName);
+    edYBZXMC_2->setEditText(card.centreName);
+    edYBZXMC_2->setEnabled(false);
+    if (card.result == InsuredCard::Result::CentreMissing)
+        return;
+    m_state.InsPatientClass2 = card.patientClass;
+    edBRXB00_2->setCurrentText(card.sex);
+    edBRXB00_2->setEnabled(edBRXB00_2->currentText().isEmpty());
+    {
+        // The card's birth date stands; the age only shows it.
+        const QSignalBlocker block(edBRCSRQ_2), blockAge(edBRLL00_2);
+        edBRCSRQ_2->setDate(card.birthDate);
+        edBRLL00_2->setText(QString::number(card.age));
+    }
+    edBRBLH0_2->setText(card.recordNo);
+    for (QLineEdit* e : {edBRZJBH_2, edBRZJLX_2, edBRJTDZ_2})
+        e->clear();
+    for (QComboBox* c : {edBRMZ00_2, edBRZY00_2})
+        c->setEditText(QString());
+    edTYDWMC_2->setText(card.employer);
+    edBRFBMC_2->setText(S("医保")); // its change handler keeps the centre as the only class
+    edSFCZ00_2->setCurrentText(S("初诊"));
+    ckGetBLF000->setChecked(m_settings.recordBookOnFirstVisit);
+    edBRBLH0_2->setFocus();
 }
 
 void TfrmMZSF_BRGH00::LoadReceiptNumbers(bool slipFromBook)
@@ -1437,6 +1561,10 @@ void TfrmMZSF_BRGH00::ClearForNextPatient()
         edICKH00->setFocus();
     } else {
         rbFYBGH0->setChecked(true);
+        btnGHSK->hide();
+        edYBZXMC_2->setEnabled(true);
+        edBRXM00_2->setReadOnly(false);
+        edGHCS00->setReadOnly(false);
         for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC_2, edBRBLH0_2, edBRXM00_2, edBRLL00_2, edBRZJBH_2, edBRFBMC_2,
                                                               edBRJTDZ_2, edBRDH00_2, edGFZH00_2, edTYDWMC_2, edGHKSMC_2, edGHKSBH_2,
                                                               edYSXM00_2, edYSXKH0_2, edGHF000_2, edGHFJF0_2, edICKH00_2})
@@ -1883,7 +2011,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
         focusStop(*stop);
         return;
     }
-    if (isSet(e.card ? m_state.InsPersonId : m_state.InsPersonId2) && session::gInsAllowArrears) {
+    if (e.card && isSet(m_state.InsPersonId) && session::gInsAllowArrears) {
         notBuilt(S("医保病人挂号登记(&Y)"));
         return;
     }
@@ -1905,10 +2033,11 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
     m_state.Count = qMax(1, e.count.trimmed().toInt());
 
     BitBtn2->setEnabled(false);
+    const InsuredDesk desk = insuredDesk();
     for (int i = 0; i < m_state.Count; ++i) {
         RegistrationSaved saved;
         try {
-            saved = SaveRegistration(db, ask, m_settings, m_state, c, e);
+            saved = SaveRegistration(db, ask, m_settings, m_state, c, e, &desk);
         } catch (const db::DbError& error) {
             common::ShowDbError(S("操作失败"), S("系统操作失败!"), error.text());
             BitBtn2->setEnabled(true);
@@ -1924,6 +2053,10 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
             continue;
         }
         m_state.SavedFlag = S("1");
+        if (saved.insured) {
+            m_state.SelfPayAmount = saved.selfPay;
+            m_state.InsRegNo = saved.insRegSerialNo;
+        }
         m_state.RegNo = saved.regNo;
         m_state.BillNo = double(saved.settlementNo);
         m_state.SelfPayDocNo = saved.paymentDocNo;

@@ -144,6 +144,11 @@ private:
     };
     EnterMove enterMove(QObject* from) const;
     void notBuilt(const QString& what);
+    // The other page's kind: insured (the card read through the insurance client) or not.
+    void rbYBBRGHClick();
+    void ApplyRegistrationKind();
+    void emptyOtherPatient();
+    InsuredDesk insuredDesk();
     RegistrationEntry entry() const;
     RegistrationContext context() const;
     void showEntry(const RegistrationEntry& e);

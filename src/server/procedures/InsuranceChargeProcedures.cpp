@@ -92,6 +92,24 @@ qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement
     return id;
 }
 
+// The fee items of a registration's settlement under a new temporary id, grouped by invoice item.
+qint64 stageSettlementItems(db::Connection& db, qint64 settlement, const QString& regNo)
+{
+    const qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
+    db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, XMJE00, "
+              "YSXM00, ZFBL00, SFXMID) SELECT :id, COALESCE(NULLIF(TRIM(i.GJBM00), ''), CAST(f.XMBH00 AS TEXT)), 'Y', "
+              "COALESCE(p.XMMC00, ''), f.XMMC00, i.GG0000, i.DW0000, f.XMDJ00, f.XMSL00, f.HJJE00, r.JZYSXM, 1, "
+              "CAST(f.XMBH00 AS TEXT) FROM SF_FYMX00 f JOIN SF_BRFY00 b ON b.DJH000 = f.DJH000 "
+              "JOIN SF_BRXXB0 r ON r.GHID00 = b.MZID00 LEFT JOIN BM_YYSFXM i ON i.SFXMID = f.XMBH00 "
+              "LEFT JOIN BM_FPXM00 p ON p.FPXMID = i.MZFPID WHERE b.JZDH00 = :jz AND r.GHH000 = :ghh AND f.XMBH00 NOT IN "
+              "(SELECT v.SFXMID FROM VW_SF_GHF000 v WHERE v.GHLB00 = r.GHLB00 AND v.SFXMID IS NOT NULL)"),
+            P({{"id", id}, {"jz", settlement}, {"ghh", regNo}}));
+    db.exec(S("INSERT INTO BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
+              "FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id GROUP BY ID0000, FPXMMC, SFYB00"),
+            P({{"id", id}}));
+    return id;
+}
+
 // SP_SF_TSBZWMLTS: the drug lines of the settlement (or, given one, of the prescription) that the
 // special disease's catalogue does not list; a disease without a catalogue limits nothing.
 void checkDiseaseCatalogue(ProcCall& call)
@@ -125,13 +143,25 @@ void checkRequestRows(ProcCall& call)
     db::Connection& db = call.db();
     qint64 id = call.integer(S("AD_ID0000"));
     const qint64 patient = call.integer(S("AD_BRID00"));
-    const qint64 settlement = call.integer(S("AD_JZDH00"));
-    if (id == 0 && settlement > 0)
-        id = stageSettlementRows(db, patient, settlement);
     call.out(S("AD_ID0000"), id);
+    const qint64 settlement = call.integer(S("AD_JZDH00"));
     const db::Value feeClass = db.queryValue(S("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :id"), P({{"id", patient}}));
     if (feeClass.isNull() || feeClass.toInt() != 3)
         return call.refuse(S("该病人不是医保病人,不能生成医保接口数据!"), S("BRID00=%1").arg(patient));
+    // Nothing staged: a cash registration (class 0) sends its settlement's fee items but the
+    // registration class's fee, which the insurer's registration covers, and none at all is no
+    // refusal; the settlement window sends the lines of the bills it booked.
+    if (id == 0 && settlement > 0) {
+        if (call.integer(S("AD_JFLBID")) == 0) {
+            id = stageSettlementItems(db, settlement, call.str(S("AS_GHH000")).trimmed());
+            call.out(S("AD_ID0000"), id);
+            if (db.queryValue(S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"), P({{"id", id}})).toInt() == 0)
+                return;
+        } else {
+            id = stageSettlementRows(db, patient, settlement);
+            call.out(S("AD_ID0000"), id);
+        }
+    }
     const db::ResultSet lines =
         db.query(S("SELECT COUNT(*) AS N, COALESCE(SUM(CASE WHEN XMJE00 < 0 THEN 1 ELSE 0 END), 0) AS NEG, "
                    "COALESCE(SUM(XMJE00), 0) AS TOTAL FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"),
@@ -339,7 +369,7 @@ void registerInsuranceChargeProcedures(Registry& r)
         r.procedure({S(name),
                      withMessages({in("AD_BRID00", 0), in("AD_JFLBID", 0), in("AS_GHH000"), in("AS_YBMC00"),
                                    in("AD_JZDH00", 0), {S("AD_ID0000"), db::ParamDir::InOut, 0}, in("as_TSBZBH")}),
-                     checkRequestRows, db::ProcAccess::Reads});
+                     checkRequestRows, db::ProcAccess::Writes});
     r.procedure({S("SP_SF_TSBZWMLTS"),
                  withMessages({in("PTSBZBH"), in("PBRID00", 0), in("PTEMPID", 0), in("PGHH000"), in("PJZDH00", 0),
                                in("as_CFLSH0"), out("PYPMCS0")}),

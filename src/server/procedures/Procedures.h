@@ -30,5 +30,6 @@ void registerInsuranceCardProcedures(Registry& r);
 void registerInsuranceChargeProcedures(Registry& r);
 void registerRegistrationSaveProcedures(Registry& r);
 void registerAppointmentProcedures(Registry& r);
+void registerInsuredRegistrationProcedures(Registry& r);
 
 } // namespace his::server

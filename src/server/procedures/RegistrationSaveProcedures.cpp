@@ -39,6 +39,14 @@ std::optional<qint64> bookPatient(ProcCall& call, qint64 feeClass)
         call.refuse(Utf8("请输入病人的病历号！"), Utf8("AS_BRBLH0"));
         return std::nullopt;
     }
+    // An insured patient found by his insurance card: the record of that insured person is his.
+    const QString swipedId = text(call, "AS_YBID00");
+    if (isSet(swipedId)) {
+        const db::ResultSet own = db.query(Utf8("SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = :blh AND YBID00 = :ybid"),
+                                           Binds({{"blh", record}, {"ybid", swipedId}}));
+        if (!own.empty())
+            return own.first().integer(u"BRID00");
+    }
     if (db.queryValue(Utf8("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRBLH0 = :blh"), Binds({{"blh", record}})).toInt() > 0) {
         call.refuse(Utf8("病历号[%1]已被其他病人使用,请重新输入!").arg(record), Utf8("BRBLH0=%1").arg(record));
         return std::nullopt;

@@ -1,0 +1,40 @@
+#include "InsuranceCall.h"
+
+#include "InsuranceExchange.h"
+
+#include <stdexcept>
+
+namespace his::interfaces {
+
+std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const QString& ruralMark, qint64 patientId,
+                                       SplashTimer timer, const QString& failure, const InsuranceWaitFn& wait,
+                                       const std::function<void()>& sent)
+{
+    bool written = false;
+    try {
+        written = WriteInsuranceRequestFile(ask, operation, ruralMark, patientId);
+    } catch (const std::runtime_error&) {
+        written = false;
+    }
+    if (!written) {
+        ask.message(QStringLiteral("提示"), failure, Icon::Question);
+        return std::nullopt;
+    }
+    if (sent)
+        sent();
+    return wait && wait(timer) == 1;
+}
+
+std::optional<CheckupKind> CheckupKindOf(const QString& deptName)
+{
+    const QString dept = deptName.trimmed();
+    if (dept == u"公务员体检")
+        return CheckupKind{QStringLiteral("000003000005"), dept};
+    if (dept == u"职工体检")
+        return CheckupKind{QStringLiteral("000003000006"), dept};
+    if (dept == u"居民体检")
+        return CheckupKind{QStringLiteral("000003000007"), dept};
+    return std::nullopt;
+}
+
+} // namespace his::interfaces

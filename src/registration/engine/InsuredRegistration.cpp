@@ -1,0 +1,470 @@
+#include "InsuredRegistration.h"
+
+#include "common/Lookups.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceSendMark.h"
+#include "interfaces/engine/InsuranceShare.h"
+#include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "session/Parameter.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace his::registration {
+
+using interfaces::SplashTimer;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+const QString ChargeNotReversed = S("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
+const QString RegistrationNotReversed = S("医保挂号已在医保端登记,请登陆医保端程序进行退号操作！");
+
+// Whole years from a "YYYY" text; nothing when it is no number.
+std::optional<int> yearOf(const QString& text)
+{
+    bool ok = false;
+    const int y = text.toInt(&ok);
+    return ok ? std::optional<int>(y) : std::nullopt;
+}
+
+QDate fromAge(int age, const QDate& today)
+{
+    const int year = today.year() - age;
+    QDate d(year, today.month(), today.day());
+    return d.isValid() ? d : QDate(year, today.month(), 28);
+}
+
+Money moneyText(const QString& text) { return Money::parse(text.trimmed()).value_or(Money()); }
+
+} // namespace
+
+QDate InsuredBirthDate(const QString& birthText, const QString& personId, const QString& ageText, const QDate& today)
+{
+    const QString given = birthText.trimmed();
+    if (!given.isEmpty()) {
+        const QDate d = QDate::fromString(given.left(8), S("yyyyMMdd"));
+        if (d.isValid())
+            return d;
+    }
+    bool ageOk = false;
+    int age = ageText.trimmed().isEmpty() ? 0 : ageText.trimmed().toInt(&ageOk);
+    if (!ageOk)
+        age = 0;
+    const QString id = personId.trimmed();
+    QString year, month, day;
+    if (id.size() >= 18) {
+        year = id.mid(6, 4), month = id.mid(10, 2), day = id.mid(12, 2);
+    } else if (id.size() >= 15) {
+        year = S("19") + id.mid(6, 2), month = id.mid(8, 2), day = id.mid(10, 2);
+    } else {
+        return fromAge(age, today);
+    }
+    const std::optional<int> y = yearOf(year);
+    if (!y || qAbs(today.year() - *y - age) > 1)
+        return fromAge(age, today);
+    const QDate d(*y, month.toInt(), day.toInt());
+    // A number that forms no date: the age decides, as for a number too short to carry one.
+    return d.isValid() ? d : fromAge(age, today);
+}
+
+InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptName, const QString& modeCaption,
+                            const QDate& today, const interfaces::InsuranceWaitFn& wait)
+{
+    using namespace interfaces;
+    InsuredCard card;
+    ask.message(S("医保挂号"), S("<<医保病人挂号登记>>:请在医保读卡器内放入医保卡!"), Icon::Information);
+    card.railway = session::gHasInsCategoryZ && ask.yes(S("医保类别"), S("是否铁路医保病人,确认吗?"));
+    session::gInsuranceExchangeDir = card.railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    gInsAccountBalance = S("0");
+    const bool checkup = CheckupKindOf(deptName).has_value();
+    const std::optional<bool> read =
+        ExchangeWithClient(ask, checkup ? S("体检挂号_刷卡") : S("门诊挂号_刷卡"), QString(), 0,
+                           checkup ? SplashTimer::Timer_TJGHSK : SplashTimer::Timer_YBGH, S("医保接口文件生成失败,医保操作失败!"),
+                           wait);
+    if (!read) {
+        card.result = InsuredCard::Result::NotWritten;
+        return card;
+    }
+    if (!*read) {
+        card.result = InsuredCard::Result::NoReply;
+        return card;
+    }
+    const QString mode = modeCaption.trimmed().isEmpty() ? S("门诊病人挂号登记") : modeCaption.trimmed();
+    card.caption = mode + S(" -- 医保账户余额:") + gInsAccountBalance + S("元");
+    card.balance = moneyText(gInsAccountBalance);
+    card.name = gInsName;
+    card.cardNo = gInsCardNo.trimmed();
+    card.personId = gInsPersonId.trimmed();
+    card.centreName = gInsuranceCentreName.trimmed();
+    card.classCode = common::GetInsuranceClassCode(card.centreName).trimmed();
+    card.ruralFlag = common::GetRuralCoopFlag(card.centreName);
+    if (card.classCode.isEmpty()) {
+        ask.message(S("提示"), S("系统字典不完整,病人所属的医保中心不存在!医保中心:") + card.centreName, Icon::Information);
+        card.result = InsuredCard::Result::CentreMissing;
+        return card;
+    }
+    card.patientClass = db.queryValue(S("SELECT YBBRLB FROM BM_YBBRLB WHERE YBZXLB = :cls AND BRLBMC = :state"),
+                                      {{S("cls"), card.classCode}, {S("state"), gInsWorkState}})
+                            .toString();
+    if (card.railway)
+        card.sex = gInsSex.trimmed() == u"2" ? S("女") : S("男");
+    else
+        card.sex = gInsSex.trimmed() == session::gParamYbbrxb ? S("男") : S("女");
+    card.birthDate = InsuredBirthDate(gInsBirthDate, card.personId, gInsAge, today);
+    card.age = today.year() - card.birthDate.year();
+    // The person's record: one holding a card first, else any.
+    const db::Params who{{S("id"), card.personId}, {S("name"), gInsName}};
+    const int records = db.queryValue(S("SELECT COUNT(*) FROM BM_BRXXB0 WHERE YBID00 = :id AND BRXM00 = :name"), who).toInt();
+    if (records > 1)
+        card.recordNo = db.queryValue(S("SELECT a.BRBLH0 FROM BM_BRXXB0 a WHERE a.YBID00 = :id AND a.BRXM00 = :name AND EXISTS "
+                                        "(SELECT 1 FROM IC_YHXX00 c WHERE c.BRID00 = a.BRID00) ORDER BY a.BRID00 LIMIT 1"),
+                                      who)
+                            .toString();
+    if (records > 0 && card.recordNo.isEmpty())
+        card.recordNo =
+            db.queryValue(S("SELECT BRBLH0 FROM BM_BRXXB0 WHERE YBID00 = :id AND BRXM00 = :name ORDER BY BRID00 LIMIT 1"), who)
+                .toString();
+    card.employer = gInsEmployerName;
+    card.result = InsuredCard::Result::Read;
+    return card;
+}
+
+std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, const SettlementRequestInput& in)
+{
+    using namespace interfaces;
+    const std::optional<CheckupKind> checkup = CheckupKindOf(in.deptName);
+    const QString rural = checkup ? QString() : in.ruralFlag;
+    const db::ResultSet kinds = db.query(S("SELECT BXLB00 FROM SF_BRXXB0 WHERE GHH000 = :ghh ORDER BY GHID00 DESC"),
+                                         {{S("ghh"), in.regNo.trimmed()}});
+    const QString kind = kinds.empty() ? QString() : kinds.first().str(u"BXLB00").trimmed();
+    const bool injuryOrMaternity = kind == S("工伤") || kind == S("生育");
+    const bool ownCard = in.cardNo != in.personId && rural != u"1";
+    const QString today = in.today.toString(S("yyyyMMdd"));
+
+    SettlementRequest out;
+    QStringList& lines = out.lines;
+    if (checkup) {
+        lines << S("[tjsf]") << S("request=TRUE") << S("success=TRUE") << S("error=") << S("cardno=") + in.cardNo
+              << S("tjlsh0=") + in.insRegSerialNo << S("bqbm00=") + checkup->code << S("bqbmmc=") + checkup->name
+              << S("sfrq00=") + today << S("sfyhzc=") + today << S("ndtjxe=");
+        // The settlement keeps the check-up kind it was sent with.
+        out.specialDiseaseCode = checkup->code;
+    } else {
+        lines << (injuryOrMaternity ? S("[symzsf]") : S("[mzsf]")) << S("request=TRUE") << S("id0000=") + in.personId
+              << S("cardno=") + in.cardNo << S("mzlsh0=") + in.insRegSerialNo << S("bqbm00=") + in.diseaseCode;
+        out.specialDiseaseCode = in.diseaseCode;
+    }
+    if (session::gInsSendRegDeptCode == u"Y")
+        lines << S("Yyksbm=") + gInsDeptCode << S("yszjhm=") + gInsDoctorCertNo;
+    const db::Params id{{S("id"), in.tempChargeId}};
+    const db::ResultSet sum =
+        db.query(S("SELECT COUNT(*) AS NUM, COALESCE(SUM(XMJE00), 0) AS XMJE00 FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"), id);
+    out.itemCount = int(sum.first().integer(u"NUM"));
+    if (out.itemCount < 1)
+        return std::nullopt;
+    out.total = sum.first().money(u"XMJE00");
+    lines << S("cfxms0=") + QString::number(out.itemCount) << S("bcsfcs=1");
+    for (const char* flag : {"Y", "N"}) {
+        const db::ResultSet rows =
+            db.query(S("SELECT NAME00, VALUE0 FROM BM_SFCF00_TEMP00 WHERE ID0000 = :id AND BZ0000 = :bz ORDER BY ")
+                         + db.dialect().gbkOrder(S("NAME00")),
+                     {{S("id"), in.tempChargeId}, {S("bz"), S(flag)}});
+        if (rows.empty())
+            continue;
+        const bool insured = flag[0] == 'Y';
+        lines << (insured ? (ownCard ? S("[yb0000]") : S("[nh0000]")) : (ownCard ? S("[fyb000]") : S("[fnh000]")));
+        for (const db::Row& r : rows)
+            lines << r.str(u"NAME00").trimmed() + u'=' + r.money(u"VALUE0").plainText();
+    }
+    const db::ResultSet detail =
+        db.query(S("SELECT * FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id ORDER BY SFXMID, XMBH00"), id);
+    lines << (checkup ? S("[tjsfmx]") : injuryOrMaternity ? S("[symzsfmx]") : S("[mzsfmx]"));
+    for (const db::Row& r : detail) {
+        const QString spec = r.str(u"XMGG00").trimmed(), unit = r.str(u"XMDW00").trimmed();
+        lines << r.str(u"XMBH00").trimmed() << r.str(u"SFYB00").trimmed() << r.str(u"FPXMMC").trimmed()
+              << LeftGbkBytes(r.str(u"XMMC00").trimmed(), 50) << (spec.isEmpty() ? S("次") : spec)
+              << (unit.isEmpty() ? S("次") : unit) << r.money(u"XMDJ00").plainText() << r.money(u"XMSL00").plainText()
+              << r.money(u"XMJE00").plainText() << r.str(u"YSXM00").trimmed();
+    }
+    const QString print = session::gPrintInsuranceInvoice;
+    const QString ruralDir = session::gRuralCoopExchangeDir.isEmpty() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
+    if ((print == u"1" || (rural == u"1" && print == u"2")) && (rural != u"1" || ruralDir == session::gInsuranceExchangeDir))
+        lines << S("[sfdyfp]") << S("fpsfdy=N");
+    out.folder = ownCard ? session::gInsuranceExchangeDir : ruralDir;
+    return out;
+}
+
+QString ReverseInsuredRegistration(Ask& ask, const QString& docNo, const QString& serialNo, const QString& cardNo,
+                                   const QString& personId, const QString& ruralMark, bool checkup,
+                                   const interfaces::InsuranceWaitFn& wait)
+{
+    using namespace interfaces;
+    gInsCardNo = cardNo;
+    gInsPersonId = personId;
+    const QString failure = S("医保接口文件生成失败,医保操作失败!");
+    if (!docNo.isEmpty()) {
+        gInsCancelDocNo = docNo;
+        const std::optional<bool> done =
+            ExchangeWithClient(ask, checkup ? S("体检收费_冲销") : S("门诊收费_冲销"), checkup ? QString() : ruralMark, 0,
+                               checkup ? SplashTimer::Timer_TJSFCX : SplashTimer::Timer_SFCX, failure, wait);
+        if (!done.value_or(false))
+            return ChargeNotReversed;
+        HoldInsuranceSendMarkDocNo(QString());
+    }
+    if (!serialNo.isEmpty()) {
+        gInsRegSerialNo = serialNo;
+        const std::optional<bool> done =
+            ExchangeWithClient(ask, checkup ? S("体检挂号_冲销") : S("门诊挂号_冲销"), checkup ? QString() : ruralMark, 0,
+                               checkup ? SplashTimer::Timer_TJGHCX : SplashTimer::Timer_GHCX, failure, wait);
+        if (!done.value_or(false))
+            return RegistrationNotReversed;
+        HoldInsuranceSendMarkRegistration(QString(), personId, ruralMark, checkup);
+    }
+    return {};
+}
+
+// The cash document the payment dialog books under carries what the patient pays.
+void InsuredRegistrationExchange::cashDue(const RegistrationDocs& docs, Money amount)
+{
+    m_db.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh AND ZFFS00 = 1"),
+              {{S("je"), amount}, {S("djh"), docs.selfPayDocNo}});
+}
+
+bool InsuredRegistrationExchange::checkup() const { return interfaces::CheckupKindOf(m_patient.deptName).has_value(); }
+
+InsuredOutcome InsuredRegistrationExchange::fail(const QString& caption, const QString& message, const QString& detail)
+{
+    InsuredOutcome out;
+    out.caption = caption;
+    out.message = message;
+    out.detail = detail;
+    out.insRegSerialNo = m_serialNo;
+    out.insDocNo = m_docNo;
+    return out;
+}
+
+InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
+{
+    using namespace interfaces;
+    const bool isCheckup = checkup();
+    const InsuredPatient& p = m_patient;
+    if (m_desk.promptInsertCard)
+        m_desk.promptInsertCard();
+    m_db.exec(S("UPDATE BM_BRXXB0 SET YBBRLB = :lb WHERE BRID00 = :id"),
+              {{S("lb"), p.patientClass.trimmed().isEmpty() ? S("0") : p.patientClass.trimmed()}, {S("id"), p.patientId}});
+    qint64 tempId = 0;
+    {
+        db::StoredProc proc(m_db, S("SP_SF_MZSF00_YBJK00"));
+        proc.set(S("AD_BRID00"), p.patientId);
+        proc.set(S("AD_JFLBID"), 0);
+        proc.set(S("AS_GHH000"), docs.regNo.trimmed());
+        proc.set(S("AS_YBMC00"), p.centreName.trimmed());
+        proc.set(S("AD_JZDH00"), docs.settlementNo);
+        proc.set(S("AD_ID0000"), 0);
+        proc.execProc();
+        if (!proc.str(S("AS_YHMSG0")).trimmed().isEmpty())
+            return fail(S("医保病人的挂号附加费的医保收费的接口生成失败!"), proc.str(S("AS_YHMSG0")), proc.str(S("AS_SYSMSG")));
+        tempId = proc.integer(S("AD_ID0000"));
+    }
+    gInsRegDeptName = p.deptName;
+    gInsCheckupDeptName = p.deptName;
+    gInsRegFee = p.regFee.toString(2);
+    gInsCardNo = p.cardNo;
+    gInsPersonId = p.personId;
+    gInsRegOutpatientNo = docs.regNo;
+    const bool railway = p.classCode.trimmed().toUpper() == u"Z";
+    session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+
+    // The mark goes to disk before the insurer hears of the registration.
+    const auto mark = [&](const QString& count, Money total) {
+        WriteInsuranceSendMark(m_db, QString::number(p.patientId), p.name.trimmed(), p.cardNo, count, total.plainText(),
+                               QString::fromLatin1(SendMarkRegistration), QString::number(p.operatorId));
+        m_marked = true;
+    };
+    try {
+        mark(S("0"), p.regFee);
+    } catch (const std::runtime_error&) {
+        m_ask.message(S("提示"), S("医保接口文件生成失败,医保操作失败!"), Icon::Question);
+        return fail({}, {});
+    }
+    std::optional<bool> registered;
+    if (isCheckup) {
+        gInsDiseaseCode = CheckupKindOf(p.deptName)->code;
+        registered = ExchangeWithClient(m_ask, S("体检挂号_挂号"), QString(), 0, SplashTimer::Timer_TJGH,
+                                        S("医保接口文件生成失败,医保操作失败!"), m_desk.wait);
+    } else {
+        registered = ExchangeWithClient(m_ask, S("门诊挂号_挂号"), p.ruralFlag, 0, SplashTimer::Timer_GH00,
+                                        S("医保病人挂号接口文件生成失败,医保操作失败!"), m_desk.wait);
+    }
+    if (!registered.value_or(false))
+        return fail({}, {});
+    m_serialNo = (isCheckup ? gInsCheckupSerialNo : gInsRegSerialNo).trimmed();
+    HoldInsuranceSendMarkRegistration(m_serialNo, p.personId, p.ruralFlag, isCheckup);
+    // The reply's values are numbers: a fee that is none is refused like a missing one.
+    const std::optional<Money> fee = Money::parse(gInsRegFee.trimmed());
+    if (!fee) {
+        m_ask.message(S("系统提示"), S("医保接口文件错误,返回的挂号费是空的,请与系统管理员联系!"), Icon::None, Buttons::Ok);
+        return fail({}, {});
+    }
+    InsuredOutcome out;
+    out.selfPay = *fee;
+    {
+        db::StoredProc proc(m_db, S("SP_SF_YGBH00_ADD000"));
+        proc.set(S("AS_GHH000"), docs.regNo);
+        proc.set(S("AS_YBGHH0"), m_serialNo);
+        proc.set(S("AD_ZFDJH0"), docs.selfPayDocNo);
+        proc.set(S("AD_ZFJE00"), out.selfPay);
+        proc.set(S("AD_TJDJH0"), docs.tjdjh);
+        proc.set(S("AD_TJJE00"), 0);
+        proc.set(S("AD_GRDJH0"), docs.grdjh);
+        proc.set(S("AD_GRJE00"), 0);
+        proc.set(S("AS_BXLB00"), gInsVisitKind);
+        proc.set(S("as_GWZHYE"), gInsCivilServantBalance);
+        proc.execProc();
+        if (!proc.str(S("AS_YHMSG0")).trimmed().isEmpty())
+            return fail(S("操作失败"), proc.str(S("AS_YHMSG0")), proc.str(S("AS_SYSMSG")));
+    }
+
+    SettlementRequestInput in;
+    in.regNo = docs.regNo;
+    in.insRegSerialNo = m_serialNo;
+    in.deptName = p.deptName;
+    in.tempChargeId = tempId;
+    // The settlement names the person the registration was sent for, whatever the reply echoed.
+    in.cardNo = gInsCardNo.trimmed().isEmpty() ? p.cardNo : gInsCardNo;
+    in.personId = gInsPersonId.trimmed().isEmpty() ? p.personId : gInsPersonId;
+    in.ruralFlag = common::GetRuralCoopFlag(p.centreName.trimmed());
+    in.today = m_db.serverNow().date();
+    if (!isCheckup) {
+        gInsDiseaseCode.clear();
+        if (session::gInsSettleBySpecialDisease == u"Y" && m_desk.specialDiseases)
+            if (const std::optional<QString> chosen = m_desk.specialDiseases(docs.regNo, p.classCode))
+                gInsDiseaseCode = *chosen;
+        in.diseaseCode = gInsDiseaseCode;
+    }
+    const std::optional<SettlementRequest> request = BuildSettlementRequest(m_db, in);
+    if (!request) {
+        // Nothing to settle: the patient pays the page's fee.
+        out.ok = true;
+        out.selfPay = p.pageTotal;
+        cashDue(docs, out.selfPay);
+        out.insRegSerialNo = m_serialNo;
+        return out;
+    }
+    try {
+        mark(QString::number(request->itemCount), request->total);
+        HoldInsuranceSendMarkRegistration(m_serialNo, p.personId, p.ruralFlag, isCheckup);
+    } catch (const std::runtime_error&) {
+        m_ask.message(S("提示"), S("医保接口文件生成失败,医保操作失败!"), Icon::Question);
+        return fail({}, {});
+    }
+    session::gCardPortInUse = S("1");
+    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder))
+        return fail({}, {});
+    if (session::gInsSendMarkEnabled == u"Y") {
+        QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            copy.write(EncodeRequestLines(request->lines));
+    }
+    if (m_desk.switchPrinter)
+        m_desk.switchPrinter(true);
+    const bool settled = m_desk.wait && m_desk.wait(isCheckup ? SplashTimer::Timer_TJSF : SplashTimer::Timer_MZSF) == 1;
+    if (m_desk.switchPrinter)
+        m_desk.switchPrinter(false);
+    if (!settled)
+        return fail({}, {});
+    m_docNo = gInsDocSerialNo.trimmed();
+    HoldInsuranceSendMarkDocNo(m_docNo);
+    const Money share = InsuranceShareOf(gInsReimbursed, p.patientId, 1, 1);
+    {
+        db::StoredProc proc(m_db, S("SP_SF_YBJSDJ"));
+        const auto set = [&](const char* name, const db::Value& v) { proc.set(S(name), v); };
+        set("AS_YBDJH0", m_docNo);
+        set("AD_JZDH00", docs.settlementNo);
+        set("AS_YBLB00", p.classCode);
+        set("AD_ZFDJH0", docs.selfPayDocNo);
+        set("AD_TJDJH0", docs.tjdjh);
+        set("AD_GZDJH0", docs.grdjh);
+        set("AD_ZFJE00", share);
+        set("AD_TCJJZF", gInsFundPaid);
+        set("AD_GRZHZF", gInsAccountPaid);
+        set("AD_YBXJZF", gInsSelfPaid);
+        set("AD_SBTJDH", docs.sbtjdh);
+        set("AD_SBZHDH", docs.sbzhdh);
+        set("AD_SBZFJE", 0);
+        set("AD_SBTJJE", gInsSeriousFundPaid);
+        set("AD_SBZHJE", gInsSeriousAccountPaid);
+        set("AS_YBJZRQ", gInsChargeDate);
+        set("AS_YBJZSJ", gInsChargeTime);
+        set("AS_YBZHYE", moneyText(gInsAccountBalance));
+        set("AS_TSBZBH", request->specialDiseaseCode);
+        set("AD_JJZFE0", gInsCareFundPaid);
+        set("AD_JJDJH0", docs.jjdjh);
+        set("AD_BCKBCS", gInsVisitCount);
+        set("ad_GWYBZ0", gInsCivilServantSubsidy);
+        set("ad_FYBJE0", gInsNonCoveredFee);
+        set("ad_YLZFJE", gInsSelfPayAmount);
+        set("ad_CFDXJE", gInsOverCapAmount);
+        for (int i = 0; i < 13; ++i)
+            proc.set(S("ad_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
+        proc.execProc();
+        if (!proc.str(S("AS_YHMSG0")).trimmed().isEmpty())
+            return fail(S("操作失败"), proc.str(S("AS_YHMSG0")), proc.str(S("AS_SYSMSG")));
+    }
+    out.ok = true;
+    out.settled = true;
+    out.selfPay = share + p.regFee;
+    cashDue(docs, out.selfPay);
+    out.insRegSerialNo = m_serialNo;
+    out.insDocNo = m_docNo;
+    return out;
+}
+
+QString InsuredRegistrationExchange::reverse()
+{
+    if (!insurerActed()) {
+        if (m_marked)
+            interfaces::ClearInsuranceSendMark(m_db);
+        m_marked = false;
+        return {};
+    }
+    const QString note = ReverseInsuredRegistration(m_ask, m_docNo, m_serialNo, m_patient.cardNo, m_patient.personId,
+                                                    m_patient.ruralFlag, checkup(), m_desk.wait);
+    if (note.isEmpty()) {
+        interfaces::ClearInsuranceSendMark(m_db);
+        m_marked = false;
+        m_docNo.clear();
+        m_serialNo.clear();
+    }
+    return note;
+}
+
+void InsuredRegistrationExchange::finish()
+{
+    if (m_marked)
+        interfaces::ClearInsuranceSendMark(m_db);
+    m_marked = false;
+}
+
+bool ReconcileRegistrationMark(db::Connection& db, Ask& ask, qint64 operatorId, const interfaces::InsuranceWaitFn& wait)
+{
+    using namespace interfaces;
+    const std::optional<InsuranceSendMark> mark = ReadInsuranceSendMark();
+    if (!mark || mark->kind != QLatin1String(SendMarkRegistration) || (mark->docNo.isEmpty() && mark->regSerialNo.isEmpty()))
+        return true;
+    const QString note = ReverseInsuredRegistration(ask, mark->docNo, mark->regSerialNo, mark->cardNo, mark->personId,
+                                                    mark->ruralMark, mark->checkup, wait);
+    if (!note.isEmpty()) {
+        ask.message(S("提示"), note, Icon::Question);
+        return false;
+    }
+    return CheckInsuranceSendMark(ask, db, operatorId);
+}
+
+} // namespace his::registration
