@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InsuranceShare.h"
 #include "platform/core/Ask.h"
 
 #include <QString>

@@ -114,21 +114,33 @@ void checkRequestDrugs(ProcCall& call)
     }
 }
 
-// SP_SF_YBSF00_BCREG0: the insurer's settlement stored with the cash bill's settlement. One
-// insurance document settles one settlement once.
-void storeInsuranceSettlement(ProcCall& call)
+// The insurer's settlement stored with a settlement: its row in BM_YBJS00 and its parts on the
+// settlement. One insurance document settles one settlement once. Returns false after a refusal.
+struct InsuranceStoreNames {
+    const char* document;       // the bill or payment document the row names
+    const char* accountBalance; // the insurance account balance after the settlement
+    const char* illnessLevel;   // nullptr where the caller passes none
+};
+
+bool storeSettlementParts(ProcCall& call, const InsuranceStoreNames& names)
 {
     db::Connection& db = call.db();
     const QString doc = call.str(S("AS_YBDJH0")).trimmed();
     const qint64 settlement = call.integer(S("AD_JZDH00"));
-    if (doc.isEmpty() || doc == u"0")
-        return call.refuse(S("医保单据号为空,不能保存医保结算信息!"));
+    if (doc.isEmpty() || doc == u"0") {
+        call.refuse(S("医保单据号为空,不能保存医保结算信息!"));
+        return false;
+    }
     if (db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + db.dialect().forUpdate(), P({{"jz", settlement}}))
-            .empty())
-        return call.refuse(S("结算单不存在!"), S("JZDH00=%1").arg(settlement));
+            .empty()) {
+        call.refuse(S("结算单不存在!"), S("JZDH00=%1").arg(settlement));
+        return false;
+    }
     if (!db.query(S("SELECT JSID00 FROM BM_YBJS00 WHERE YBDJH0 = :doc AND JSZT00 = '1' AND MZZYBZ = '0'"), P({{"doc", doc}}))
-             .empty())
-        return call.refuse(S("医保单据[%1]已经结算过!").arg(doc));
+             .empty()) {
+        call.refuse(S("医保单据[%1]已经结算过!").arg(doc));
+        return false;
+    }
     const db::ResultSet head = db.query(S("SELECT BRID00 FROM SF_JZB000 WHERE JZDH00 = :jz"), P({{"jz", settlement}}));
     db.exec(S("INSERT INTO BM_YBJS00 (JSID00, CZLBMC, MZZYBZ, JSZT00, BRID00, YBDJH0, JZDH00, DJH000, YBLB00, ZFJE00, "
               "TCJJZF, GRZHZF, YBXJZF, SBTJJE, SBZHJE, JJZFE0, SYBXZF, GWYBZ0, SBZFE0, BJZFE0, FYBJE0, YLZFJE, CFDXJE, "
@@ -140,7 +152,7 @@ void storeInsuranceSettlement(ProcCall& call)
                {"brid", head.first().integer(u"BRID00")},
                {"doc", doc},
                {"jz", settlement},
-               {"djh", call.integer(S("AD_DJH000"))},
+               {"djh", call.integer(S(names.document))},
                {"yblb", call.str(S("AS_YBLB00"))},
                {"zf", call.money(S("AD_ZFJE00"))},
                {"tc", call.money(S("AD_TCJJZF"))},
@@ -156,24 +168,85 @@ void storeInsuranceSettlement(ProcCall& call)
                {"fyb", call.money(S("AD_FYBJE0"))},
                {"ylzf", call.money(S("AD_YLZFJE"))},
                {"cfdx", call.money(S("AD_CFDXJE"))},
-               {"ye", call.money(S("AD_YBZHYE"))},
+               {"ye", call.money(S(names.accountBalance))},
                {"cs", call.integer(S("AD_BCKBCS"))},
                {"rq", call.str(S("AS_YBJZRQ"))},
                {"sj", call.str(S("AS_YBJZSJ"))},
                {"tsbz", call.str(S("AS_TSBZBH"))},
-               {"bjjb", call.str(S("AS_BJJBIE"))},
+               {"bjjb", names.illnessLevel ? call.str(S(names.illnessLevel)) : QString()},
                {"sm06", call.str(S("ad_YBSM06"))}}));
-    db.exec(S("UPDATE SF_JZB000 SET YBDJH0 = :doc, TCJJZF = :tc, GRZHZF = :zh, ZFJE00 = :zf, XJFKJE = :zf, "
-              "SBTCJJ = :sbtj, SBGRZH = :sbzh, YBZHYE = :ye, TSBZBH = :tsbz WHERE JZDH00 = :jz"),
+    db.exec(S("UPDATE SF_JZB000 SET YBDJH0 = :doc, TCJJZF = :tc, GRZHZF = :zh, SBTCJJ = :sbtj, SBGRZH = :sbzh, "
+              "YBZHYE = :ye, TSBZBH = :tsbz WHERE JZDH00 = :jz"),
             P({{"doc", doc},
                {"tc", call.money(S("AD_TCJJZF"))},
                {"zh", call.money(S("AD_GRZHZF"))},
-               {"zf", call.money(S("AD_ZFJE00"))},
                {"sbtj", call.money(S("AD_SBTJJE"))},
                {"sbzh", call.money(S("AD_SBZHJE"))},
-               {"ye", call.money(S("AD_YBZHYE"))},
+               {"ye", call.money(S(names.accountBalance))},
                {"tsbz", call.str(S("AS_TSBZBH"))},
                {"jz", settlement}}));
+    return true;
+}
+
+// SP_SF_YBSF00_BCREG0: the fee window's cash bill, paid at the desk: the patient's share is
+// what he pays.
+void storeInsuranceSettlement(ProcCall& call)
+{
+    if (!storeSettlementParts(call, {"AD_DJH000", "AD_YBZHYE", "AS_BJJBIE"}))
+        return;
+    call.db().exec(S("UPDATE SF_JZB000 SET ZFJE00 = :zf, XJFKJE = :zf WHERE JZDH00 = :jz"),
+                   P({{"zf", call.money(S("AD_ZFJE00"))}, {"jz", call.integer(S("AD_JZDH00"))}}));
+}
+
+// SP_SF_YBJSDJ: a settlement of the settlement window or a registration. What the insurer paid
+// of the part the settlement took from the patient's account (ZHKKJE) goes back to that
+// account; the balances after it are returned.
+void storeSettlementInsurance(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(S("AD_XJYE00"), 0);
+    call.out(S("AD_ZZYE00"), 0);
+    const qint64 settlement = call.integer(S("AD_JZDH00"));
+    if (!storeSettlementParts(call, {"AD_ZFDJH0", "AS_YBZHYE", nullptr}))
+        return;
+    const db::Row row = db.query(S("SELECT BRID00, JFLBID, COALESCE(ZFJE00, 0) AS ZFJE00, COALESCE(XJFKJE, 0) AS XJFKJE, "
+                                   "COALESCE(ZHKKJE, 0) AS ZHKKJE FROM SF_JZB000 WHERE JZDH00 = :jz"),
+                                 P({{"jz", settlement}}))
+                            .first();
+    const Money share = call.money(S("AD_ZFJE00"));
+    const Money before = row.money(u"ZFJE00");
+    const Money fromAccount = row.money(u"ZHKKJE");
+    Money giveBack = before - share;
+    if (giveBack < Money())
+        giveBack = Money();
+    if (giveBack > fromAccount)
+        giveBack = fromAccount;
+    const Money accountAfter = fromAccount - giveBack;
+    // A settlement that booked the whole self part on the account keeps XJFKJE equal to what
+    // the patient pays; a registration keeps there only what was paid in cash.
+    Money cash = row.money(u"XJFKJE") == before ? share : share - accountAfter;
+    if (cash < Money())
+        cash = Money();
+    db.exec(S("UPDATE SF_JZB000 SET ZFJE00 = :zf, XJFKJE = :xj, ZHKKJE = :zh WHERE JZDH00 = :jz"),
+            P({{"zf", share}, {"xj", cash}, {"zh", accountAfter}, {"jz", settlement}}));
+    // A cash registration's account part comes from the deposit account (class 1).
+    const qint64 accountClass = row.integer(u"JFLBID") > 0 ? row.integer(u"JFLBID") : 1;
+    const db::Params account{{S("brid"), row.integer(u"BRID00")}, {S("lb"), accountClass}};
+    if (!giveBack.isZero()) {
+        db::Params credit = account;
+        credit.push_back({S("je"), giveBack});
+        db.exec(S("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :je, ZYE000 = COALESCE(ZYE000, 0) + :je "
+                  "WHERE BRID00 = :brid AND JFLBID = :lb"),
+                credit);
+    }
+    const db::ResultSet balances =
+        db.query(S("SELECT COALESCE(XJYE00, 0) AS XJYE00, COALESCE(ZZYE00, 0) AS ZZYE00 FROM SF_BRZHXX "
+                   "WHERE BRID00 = :brid AND JFLBID = :lb"),
+                 account);
+    if (!balances.empty()) {
+        call.out(S("AD_XJYE00"), balances.first().money(u"XJYE00"));
+        call.out(S("AD_ZZYE00"), balances.first().money(u"ZZYE00"));
+    }
 }
 
 // SP_SF_SFXMFS: the cashier's choice of the lines that go to the insurer. Operation 0 copies the
@@ -240,6 +313,19 @@ void registerInsuranceChargeProcedures(Registry& r)
     for (const QByteArray& n : extras)
         settle.push_back(in(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
     r.procedure({S("SP_SF_YBSF00_BCREG0"), withMessages(std::move(settle)), storeInsuranceSettlement, db::ProcAccess::Writes});
+    // Every caller's list in one: a shorter call leaves the rest at their defaults.
+    std::vector<db::ProcParam> store{in("AS_YBDJH0"), in("AD_JZDH00", 0), in("AS_YBLB00"), in("AD_ZFDJH0", 0),
+                                     in("AD_TJDJH0", 0), in("AD_GZDJH0", 0), in("AD_ZFJE00", 0), in("AD_TCJJZF", 0),
+                                     in("AD_GRZHZF", 0), in("AD_YBXJZF", 0), in("AD_SBTJDH", 0), in("AD_SBZHDH", 0),
+                                     in("AD_SBZFJE", 0), in("AD_SBTJJE", 0), in("AD_SBZHJE", 0), in("AS_YBJZRQ"),
+                                     in("AS_YBJZSJ"), in("AS_YBZHYE", 0), in("AS_TSBZBH"), in("AD_JJZFE0", 0),
+                                     in("AD_JJDJH0", 0), in("AD_BCKBCS", 0), in("AD_GWYBZ0", 0), in("AD_SYDJH0", 0),
+                                     in("AD_SYBXZF", 0), in("AD_FYBJE0", 0), in("AD_YLZFJE", 0), in("AD_CFDXJE", 0),
+                                     in("AD_SBZFE0", 0), in("AD_SBDJH0", 0), in("AD_BJZFE0", 0), in("AD_BJDJH0", 0),
+                                     in("AD_GWYDJH", 0), out("AD_XJYE00"), out("AD_ZZYE00")};
+    for (const QByteArray& n : extras)
+        store.push_back(in(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
+    r.procedure({S("SP_SF_YBJSDJ"), withMessages(std::move(store)), storeSettlementInsurance, db::ProcAccess::Writes});
     r.procedure({S("SP_SF_SFXMFS"),
                  withMessages({in("AD_BRID00", 0), in("AD_GHID00", 0), in("AD_GHH000"), in("AD_ID0000", 0),
                                in("AD_JZDH00", 0), in("AD_CZLX00", 0), in("AD_FSLX00", 0), out("AD_IDNEW0")}),

@@ -324,8 +324,9 @@ void saveRegistration(ProcCall& call)
     // The settlement: cash (XJFKJE) and the deposit's part (JZJE00) of the self-paid amount; the
     // fund and personal-account parts of an insured registration as they were passed.
     db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
-                 "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, SFYB00, JMJE00) VALUES (:jz, 0, 0, "
-                 ":brid, :rq, :sj, :ghid, :ybdjh, :lb, :hj, :hj, :zf, :jzje, 0, :tc, :gr, :xj, :czy, :czyxm, :fb, :yblb, :sfyb, 0)"),
+                 "ZFJE00, JZJE00, ZHKKJE, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, SFYB00, JMJE00) VALUES "
+                 "(:jz, 0, 0, :brid, :rq, :sj, :ghid, :ybdjh, :lb, :hj, :hj, :zf, :jzje, :jzje, 0, :tc, :gr, :xj, :czy, :czyxm, :fb, "
+                 ":yblb, :sfyb, 0)"),
             Binds({{"jz", settlement},
                    {"brid", *patient},
                    {"rq", t.date},

@@ -114,7 +114,8 @@ void settleOpenBills(ProcCall& call)
         invoiceId = *invoice;
     }
     db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj, MZID00 = :mzid, HJJE00 = :hj, BRZJE0 = :hj, ZFJE00 = :zf, "
-                 "XJFKJE = :zf, JZJE00 = :jzje, GFJE00 = :gf, JMJE00 = :jm, GRZHZF = 0, TCJJZF = 0 WHERE JZDH00 = :jz"),
+                 "XJFKJE = :zf, ZHKKJE = :zf, JZJE00 = :jzje, GFJE00 = :gf, JMJE00 = :jm, GRZHZF = 0, TCJJZF = 0 "
+                 "WHERE JZDH00 = :jz"),
             Binds({{"pj", invoiceId},
                    {"mzid", sums.integer(u"MZID")},
                    {"hj", sums.money(u"HJ")},

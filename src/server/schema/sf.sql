@@ -15,6 +15,9 @@ CREATE TABLE SF_BRZHXX (
   KHRQ00 TEXT,
   BJJE00 MONEY,
   ZHTYJE MONEY,
+  -- pre-settlement figures of an insured patient: the insurer's part and the patient's share
+  YBYJS0 MONEY,
+  YBYZF0 MONEY,
   PRIMARY KEY (BRID00, JFLBID)
 );
 
@@ -93,7 +96,9 @@ CREATE TABLE SF_JZB000 (
   SBTCJJ MONEY,
   SBZFE0 MONEY,
   BJZFE0 MONEY,
-  TSBZBH TEXT
+  TSBZBH TEXT,
+  -- what the settlement took from the patient's account
+  ZHKKJE MONEY
 );
 CREATE SEQUENCE SQ_SF_JZB000_JZDH00;
 

@@ -132,6 +132,9 @@ public:
     const QString& regClassName() const { return m_regClassName; }
     const QString& insRegNo() const { return m_insRegNo; }
     const QString& insClass() const { return m_insClass; }
+    const QString& insCardNo() const { return m_insCardNo; }
+    const QString& insCentreName() const { return m_insCentreName; }
+    const QString& ruralCoopFlag() const { return m_ruralCoopFlag; }
     // Opened right after a charge, with its prescriptions or slips handed over.
     bool openedAfterCharge() const { return !m_chargedPrescriptionNos.isEmpty() || !m_chargedSlipNos.isEmpty(); }
     // LoadUnsettledTotals again: the form's totals from the selection as it is now.
