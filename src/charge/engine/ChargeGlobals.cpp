@@ -16,6 +16,7 @@ QString gSpecialDiseaseText;
 bool gSpecialDiseaseChosen = false;
 QString gSpecialDiseaseSettleType;
 int gSpecialDiseaseSettleMode = 0;
+QString gChosenSpecialDisease;
 bool gMaternityInsApplies = false;
 QString gExecDeptFilter;
 
@@ -34,6 +35,7 @@ void resetChargeEntryValues()
     gSpecialDiseaseChosen = false;
     gSpecialDiseaseSettleType.clear();
     gSpecialDiseaseSettleMode = 0;
+    gChosenSpecialDisease.clear();
     gMaternityInsApplies = false;
     gExecDeptFilter.clear();
 }

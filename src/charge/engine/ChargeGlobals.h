@@ -22,6 +22,7 @@ extern QString gSpecialDiseaseText;
 extern bool gSpecialDiseaseChosen;
 extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX of the visit
 extern int gSpecialDiseaseSettleMode;
+extern QString gChosenSpecialDisease;   // the disease the cashier entered at F1 (SF_FYDJTSBZZD "M")
 extern bool gMaternityInsApplies;       // maternity insurance applies to the loaded patient
 extern QString gExecDeptFilter;         // department name the doctor picker lists; kept between rows
 

@@ -1,6 +1,9 @@
 #include "ChargeSave.h"
 
 #include "interfaces/engine/WalletPayment.h"
+#include "interfaces/engine/InsuranceClientCards.h"
+#include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/InsuranceSendMark.h"
 
 #include "ChargeGlobals.h"
 #include "FeeDocumentRules.h"
@@ -248,10 +251,6 @@ bool ChargeSave::checkAccount()
     const Money available = m_form.walletBalance + (m_form.accountBalance - RefundableDeposit) + Epsilon;
     if (t.amount <= available || (m_form.mode == ChargeMode && v.AccountClassId == 0))
         return true;
-    if (insuredVisit()) {
-        m_desk.notBuiltYet(S("医保病人账户结算"));
-        return false;
-    }
     const qint64 accountClass =
         (m_form.mode == ChargeMode || m_form.mode == SpecialPatientMode) ? v.AccountClassId : v.ProxyAccountClassId;
     const db::ResultSet rows = m_entry.db().query(
@@ -266,6 +265,8 @@ bool ChargeSave::checkAccount()
                                   ? r.money(u"YBZHYE")
                                   : Money();
     }
+    if (insuredVisit())
+        return insuredAccountCarries();
     const Money arrears = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     const Money d = m_form.walletBalance + m_form.accountBalance + arrears - t.cash - RefundableDeposit;
     if (d + Epsilon < Money()) {
@@ -277,6 +278,70 @@ bool ChargeSave::checkAccount()
             return false;
     }
     return true;
+}
+
+// Step 18: an insured patient's account, counting what the insurer pays. The swipe and the
+// registration with the insurer are kept in saves of their own; the deposit reserve is only
+// released inside the charge's save.
+bool ChargeSave::insuredAccountCarries()
+{
+    FeeVisit& v = m_entry.visit();
+    const Totals& t = m_entry.bill().totals();
+    InsuredState& st = *m_insured;
+    InsuredCharge insured(m_entry, m_form, st, m_ask, m_desk);
+    if (!insured.swipeCardAtSettlement())
+        return false;
+    Money preBalance, swipeBalance;
+    const bool noOwnCard = v.PatientInsCardNo == v.PatientInsId || v.IsClassCPatient == u"Y" || v.RuralCoopFlag == u"1";
+    if (st.PreSettledAmount != Money()) {
+        preBalance = st.PreSettledAmount - t.amount;
+    } else if (noOwnCard) {
+        st.InsPrepaidAmount = Money();
+        st.DepositCoverAmount = t.amount;
+    } else if (session::gParamSfyjsgnzdqy == u"Y") {
+        if (!insured.registerAndSwipeForAccount(swipeBalance))
+            return false;
+        st.InsPrepaidAmount = Money();
+        RefundableDeposit = Money();
+        m_form.arrearsAllowed = Money();
+        v.InsAccountBalance = Money();
+        st.DepositCoverAmount = m_form.checkupDiseaseCode.isEmpty() ? t.amount : t.cash;
+    } else {
+        if (!question(S("该医保病人尚未进行过预结算,本次医保支付的费用是否先从病人的预交金账户上扣除吗?"), S("确认")))
+            return false;
+        st.InsPrepaidAmount = Money();
+        st.DepositCoverAmount = t.amount;
+    }
+    st.PublicPartAmount = session::gParamSfxybfsjmje == u"N" ? t.other : Money();
+    st.ArrearsAllowance = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
+    const Money reserve = refundableAfterRelease(v.PatientId);
+    const Money covered = m_form.walletBalance + m_form.accountBalance + preBalance + st.PublicPartAmount
+                          + st.ArrearsAllowance - st.DepositCoverAmount + swipeBalance + v.InsAccountBalance;
+    if (covered - reserve + Epsilon >= Money())
+        return true;
+    const Money shortfall = covered - RefundableDeposit;
+    const Money owed = shortfall < Money() ? Money() - shortfall : shortfall;
+    const QString wallet =
+        m_form.walletBalance > Money() ? S(",电子钱包余额:") + m_form.walletBalance.plainText() : QString();
+    if (!question(S("病人账户金额不够(其中账户余额:") + m_form.accountBalance.toString(2) + wallet + S(",医保预支付:")
+                      + st.InsPrepaidAmount.plainText() + S(")") + S("\n\r") + S("请补交预交金后再进行本操作!")
+                      + S("至少要交:【") + owed.plainText() + S("元】") + S("\n\r") + S("是否要先交足够的预交金后再进行本操作?"),
+                  S("金额不足"), true))
+        return false;
+    return m_desk.takeDeposit(v.PatientId);
+}
+
+// What AdjustRefundableDeposit("0") will leave refundable, without touching the account yet.
+Money ChargeSave::refundableAfterRelease(qint64 patientId)
+{
+    m_releaseReserve = false;
+    const Money amount = Money::parse(session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0"))).value_or(Money());
+    if (amount <= Money())
+        return amount;
+    m_releaseReserve = true;
+    const db::ResultSet rows = m_entry.db().query(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"),
+                                                  {{S("lvBRID00"), patientId}});
+    return (rows.empty() ? Money() : rows.first().money(u"TYJE00")) - amount;
 }
 
 // The settlement questions of an account bill, put before the save so
@@ -369,9 +434,12 @@ ChargeOutcome ChargeSave::confirm()
             m_ask.message(S("提示"), S("该病人在") + dates + S("还有未结算挂号记录！"), Icon::Warning);
     }
     // The day's registration with the insurer before a cash bill, in its own short save.
-    if (v.AccountClassId == 0 && !letteredSite() && !insured.registerBeforeCashBill()) {
-        out.okEnabled = true;
-        return out;
+    if (v.AccountClassId == 0 && !letteredSite()) {
+        insured.chooseExchangeFolder();
+        if ((insuredVisit() && !insured.swipeCardAtSettlement()) || !insured.registerBeforeCashBill()) {
+            out.okEnabled = true;
+            return out;
+        }
     }
     invoice::EBillService bills(db, m_ask);
     invoice::gEBillServiceMode = bills.GetBillServiceMode();
@@ -443,6 +511,12 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     const QString windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? S("0") : m_form.cashierWindowNo;
 
     db::SaveScope scope(db);
+    // What the confirm decided for the account is written here, so a confirm that stops leaves
+    // the account as it was.
+    if (insuredVisit() && m_insured->PreSettledAmount > Money())
+        interfaces::UpdateAccountInsuranceAmounts(db, v.PatientId);
+    if (m_releaseReserve)
+        adjustRefundableDeposit(false, v.PatientId);
     if (insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()) {
         QStringList found;
         for (const QString& rx : rxs) {
@@ -853,10 +927,18 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         tell(S("在挂号有效期内该病人还有处方未处理"), S("提示"));
     if (v.AccountClassId == 0) {
         try {
-            if (session::gPrintSettlementMode == u"N")
+            const QString insuranceReg = v.InsuranceRegNo.trimmed();
+            if (session::gPrintSettlementMode == u"N" && !insuranceReg.isEmpty() && insuranceReg != u"0"
+                && !m_form.notSendToInsurer) {
+                // The client shows the card's balance before the insurer's invoice.
+                interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId);
+                if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
+                    PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo);
+            } else if (session::gPrintSettlementMode == u"N") {
                 PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo);
-            else if (session::gPrintSettlementMode == u"Y")
+            } else if (session::gPrintSettlementMode == u"Y") {
                 m_desk.printSettlementStatement(SettlementNo);
+            }
             if (session::gPrintItemList.trimmed() == u"Y")
                 m_desk.printPrescriptionList(SettlementNo, m_form.registrationNo);
             if (session::gSiteHospitalId == u"970437" && question(S("是否打印本次的费用清单!"), S("提示")))

@@ -142,6 +142,14 @@ public:
     }
     // PromptInsertCard with kind 2 (the insurance card).
     virtual void promptInsertCard() {}
+    // InputSpecialDiseaseName: the special disease the cashier enters for the visit (empty when
+    // none or cancelled).
+    virtual QString inputSpecialDisease(const QString& registrationNo, const QString& insuranceClass,
+                                        const QString& presetCode)
+    {
+        (void)registrationNo, (void)insuranceClass, (void)presetCode;
+        return {};
+    }
 };
 
 // How a confirm ended, for the window.
@@ -188,6 +196,8 @@ private:
     void applyAccountCeiling();
     bool checkEntries(ChargeOutcome& out);
     bool checkAccount();
+    bool insuredAccountCarries();
+    his::Money refundableAfterRelease(qint64 patientId);
     bool insuredVisit() const;
     bool settlementAsked(bool& asked);
     void save(ChargeOutcome& out, bool settlementAgreed);
@@ -207,6 +217,7 @@ private:
     ChargeDesk& m_desk;
     InsuredState m_ownInsured;
     InsuredState* m_insured = &m_ownInsured;
+    bool m_releaseReserve = false; // the deposit reserve is released in the save (step 18)
 };
 
 } // namespace his::charge

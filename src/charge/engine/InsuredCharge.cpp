@@ -5,6 +5,7 @@
 #include "FeeEntry.h"
 
 #include "interfaces/engine/InsuranceCall.h"
+#include "interfaces/engine/InsuranceDiagnoses.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRequestRows.h"
@@ -42,6 +43,50 @@ QString amountText(Money m) { return m.toString(2); }
 QString numberText(Money m) { return interfaces::RequestNumberText(m); }
 
 QString checkupDept(const ChargeForm& form) { return form.registrationDeptName.trimmed(); }
+
+// One row of the request's work table BM_SFCFMX_TEMP00.
+struct WorkRow {
+    QString code, sfyb, price, quantity;
+    Money amount;
+    QString doctor, certNo, doseTime, doseFrequency, doseText;
+};
+
+void insertWorkRow(db::Connection& db, qint64 id, const FeeLine& l, const WorkRow& w)
+{
+    const QString name = l.insItemName.trimmed().isEmpty() ? l.name : l.insItemName;
+    db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
+              "XMJE00, YSXM00, ZFBL00, SFXMID, YPTS00, YPPL00, YPYL00, YSZJHM) VALUES (:id, :xmbh, :sfyb, :fpxm, :xmmc, "
+              ":gg, :dw, :dj, :sl, :je, :ys, :zfbl, :sfxmid, :ypts, :yppl, :ypyl, :yszjhm)"),
+            {{S("id"), id},
+             {S("xmbh"), w.code},
+             {S("sfyb"), w.sfyb},
+             {S("fpxm"), session::gParamZyYbfpbh == u"Y" ? l.invoiceItemCode : l.invoiceItemName},
+             {S("xmmc"), interfaces::LeftGbkBytes(name, 50)},
+             {S("gg"), l.spec.trimmed().isEmpty() ? S("次") : l.spec},
+             {S("dw"), l.unit.trimmed().isEmpty() ? S("次") : l.unit},
+             {S("dj"), Money::parse(w.price).value_or(Money())},
+             {S("sl"), Money::parse(w.quantity).value_or(Money())},
+             {S("je"), w.amount},
+             {S("ys"), w.doctor},
+             {S("zfbl"), Money::parse(l.shownRatio.text()).value_or(Money::fromYuan(1))},
+             {S("sfxmid"), l.drugCode.trimmed().isEmpty() ? l.itemId : l.drugCode},
+             {S("ypts"), w.doseTime},
+             {S("yppl"), w.doseFrequency},
+             {S("ypyl"), w.doseText},
+             {S("yszjhm"), w.certNo}});
+}
+
+// The doctor a request row names: the line's, else its ordering doctor, else the system user.
+QString requestDoctor(FeeLine& l)
+{
+    QString doctor = l.doctorName.trimmed();
+    if (doctor.isEmpty()) {
+        if (l.rowDoctorName.trimmed().isEmpty())
+            l.rowDoctorName = S("系统用户");
+        doctor = l.rowDoctorName;
+    }
+    return doctor;
+}
 
 } // namespace
 
@@ -113,10 +158,11 @@ bool InsuredCharge::pendingRecordsClear()
 
 std::optional<bool> InsuredCharge::exchange(const QString& operation, const QString& ruralMark,
                                             interfaces::SplashTimer timer, const QString& failure,
-                                            const std::function<void()>& sent)
+                                            const std::function<void()>& sent, const QString& failureCaption)
 {
     return interfaces::ExchangeWithClient(m_ask, operation, ruralMark, m_entry.visit().PatientId, timer, failure,
-                                          [this](interfaces::SplashTimer t) { return m_desk.waitInsurance(t); }, sent);
+                                          [this](interfaces::SplashTimer t) { return m_desk.waitInsurance(t); }, sent,
+                                          failureCaption);
 }
 
 void InsuredCharge::LoadDosageInfo(const QString& detailId)
@@ -148,6 +194,26 @@ QString InsuredCharge::GetDoctorCertNo(const QString& name)
     return rows.empty() ? name : rows.first().str(u"YSZJHM");
 }
 
+bool InsuredCharge::checkRequestRows(const QString& procedure, qint64 settlementNo, qint64& id)
+{
+    const FeeVisit& v = m_entry.visit();
+    db::StoredProc p(m_entry.db(), procedure);
+    p.set(S("AD_BRID00"), v.PatientId);
+    p.set(S("AD_JFLBID"), v.AccountClassId);
+    p.set(S("AS_GHH000"), m_form.registrationNo.trimmed());
+    p.set(S("AS_YBMC00"), v.InsuranceName.trimmed());
+    p.set(S("AD_JZDH00"), settlementNo);
+    p.set(S("AD_ID0000"), id);
+    p.set(S("as_TSBZBH"), interfaces::gSpecialDiseaseName);
+    p.execProc();
+    if (!p.str(S("AS_YHMSG0")).isEmpty()) {
+        m_desk.showForm({S("医保病人门诊收费接口生成失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
+        return false;
+    }
+    id = p.integer(S("AD_ID0000"));
+    return true;
+}
+
 bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
 {
     using namespace interfaces;
@@ -170,27 +236,8 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
     const auto insert = [&](const QString& code, const QString& sfyb, const FeeLine& l, const QString& price,
                             const QString& qty, Money amount, const QString& doctor, const QString& certNo) {
-        QString name = l.insItemName.trimmed().isEmpty() ? l.name : l.insItemName;
-        db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
-                  "XMJE00, YSXM00, ZFBL00, SFXMID, YPTS00, YPPL00, YPYL00, YSZJHM) VALUES (:id, :xmbh, :sfyb, :fpxm, :xmmc, "
-                  ":gg, :dw, :dj, :sl, :je, :ys, :zfbl, :sfxmid, :ypts, :yppl, :ypyl, :yszjhm)"),
-                {{S("id"), id},
-                 {S("xmbh"), code},
-                 {S("sfyb"), sfyb},
-                 {S("fpxm"), session::gParamZyYbfpbh == u"Y" ? l.invoiceItemCode : l.invoiceItemName},
-                 {S("xmmc"), LeftGbkBytes(name, 50)},
-                 {S("gg"), l.spec.trimmed().isEmpty() ? S("次") : l.spec},
-                 {S("dw"), l.unit.trimmed().isEmpty() ? S("次") : l.unit},
-                 {S("dj"), Money::parse(price).value_or(Money())},
-                 {S("sl"), Money::parse(qty).value_or(Money())},
-                 {S("je"), amount},
-                 {S("ys"), doctor},
-                 {S("zfbl"), Money::parse(l.shownRatio.text()).value_or(Money::fromYuan(1))},
-                 {S("sfxmid"), l.drugCode.trimmed().isEmpty() ? l.itemId : l.drugCode},
-                 {S("ypts"), m_state.DoseTime},
-                 {S("yppl"), m_state.DoseFrequencyCode},
-                 {S("ypyl"), m_state.DoseText},
-                 {S("yszjhm"), certNo.left(30)}});
+        insertWorkRow(db, id, l, {code, sfyb, price, qty, amount, doctor, certNo.left(30), m_state.DoseTime,
+                                  m_state.DoseFrequencyCode, m_state.DoseText});
     };
     for (int row = 0; row < bill.lineCount(); ++row) {
         FeeLine& l = bill.line(row);
@@ -210,12 +257,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         QString certNo = GetDoctorCertNo(l.doctorName.trimmed());
         if (!certNo.isEmpty())
             certNo = gInsDoctorCertNo;
-        QString doctor = l.doctorName.trimmed();
-        if (doctor.isEmpty()) {
-            if (l.rowDoctorName.trimmed().isEmpty())
-                l.rowDoctorName = S("系统用户");
-            doctor = l.rowDoctorName;
-        }
+        const QString doctor = requestDoctor(l);
         const bool orderUnderSwitch = ruralOrders && l.rowKind == RowKindOrder && l.invoiceItemCode != u"04"
                                       && l.invoiceItemCode != u"06";
         const QString prefixed = v.InsItemCodePrefix + l.invoiceItemCode;
@@ -233,9 +275,18 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         const Money product = times(l.price, l.quantity).rounded(2);
         if (session::gParamYbdjslje != u"Y" || product == l.amount) {
             Money amount = l.amount;
+            QString price = numberText(l.price);
+            if (l.rowKind == RowKindRx) {
+                // The pharmacy's own retail price, when it differs from the line's.
+                const QString retail = GetRetailUnitPrice(l.rowKind, l.execDeptId, price, l.detailId, l.drugCode);
+                if (retail != price) {
+                    price = retail;
+                    amount = times(Money::parse(retail).value_or(Money()), l.quantity).rounded(2);
+                }
+            }
             if (session::gParamSfxybfsjmje == u"N" && l.otherAmount != Money())
                 amount = amount - l.other;
-            insert(code, sfyb, l, numberText(l.price), l.quantity.text(), amount, doctor, certNo);
+            insert(code, sfyb, l, price, l.quantity.text(), amount, doctor, certNo);
         } else {
             insert(code, sfyb, l, numberText(l.amount), S("1"), l.amount, doctor, certNo);
         }
@@ -307,22 +358,8 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
             && !m_ask.yes(S("目录外药品转自费处理"), names + S(",是否继续,继续的话这些将按自费处理?")))
             return false;
     }
-    {
-        db::StoredProc p(db, pre ? S("SP_SF_MZSF00_YBJK02") : S("SP_SF_MZSF00_YBJK00"));
-        p.set(S("AD_BRID00"), v.PatientId);
-        p.set(S("AD_JFLBID"), v.AccountClassId);
-        p.set(S("AS_GHH000"), m_form.registrationNo.trimmed());
-        p.set(S("AS_YBMC00"), v.InsuranceName.trimmed());
-        p.set(S("AD_JZDH00"), settlementNo);
-        p.set(S("AD_ID0000"), id);
-        p.set(S("as_TSBZBH"), gSpecialDiseaseName);
-        p.execProc();
-        if (!p.str(S("AS_YHMSG0")).isEmpty()) {
-            m_desk.showForm({S("医保病人门诊收费接口生成失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
-            return false;
-        }
-        id = p.integer(S("AD_ID0000"));
-    }
+    if (!checkRequestRows(pre ? S("SP_SF_MZSF00_YBJK02") : S("SP_SF_MZSF00_YBJK00"), settlementNo, id))
+        return false;
     m_state.RequestId = id;
 
     // The cashier's choice of lines stays in the charge's save: nothing commits here.
@@ -523,8 +560,10 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     if (session::gParamYbbnczssfzxjjz
         && m_ask.message(S("确认"), S("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), Icon::Question, Buttons::YesNo,
                          Answer::No)
-               == Answer::Yes)
+               == Answer::Yes) {
+        sendDiagnoses();
         return true;
+    }
     m_desk.promptInsertCard();
     chooseExchangeFolder();
     m_state.PreSettleRequest = S("N");
@@ -620,6 +659,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         return false;
     }
     ClearInsuranceSendMark(db);
+    sendDiagnoses();
     return true;
 }
 
@@ -650,6 +690,11 @@ void InsuredCharge::btnYJS000Click()
         sql += S(" AND TRIM(A.YBGHH0) <> '0' AND A.BRID00 = :brid");
         const QString found = db.queryValue(sql, params).toString().trimmed();
         v.InsuranceRegNo = found.isEmpty() ? S("0") : found;
+    }
+    if (session::gParamFydjtsbzzd == u"M") {
+        gChosenSpecialDisease =
+            m_desk.inputSpecialDisease(m_form.registrationNo.trimmed(), v.current.centreClass, gSpecialDiseaseName);
+        gSpecialDiseaseCode = gChosenSpecialDisease;
     }
     m_desk.promptInsertCard();
     chooseExchangeFolder();
@@ -748,6 +793,176 @@ void InsuredCharge::btnYJS000Click()
     const QString topUp = cover >= Money() ? S("应补交: 0.00 元")
                                            : S("应补交:") + amountText(Money() - (T + B + P + A - H - D - R)) + S("元");
     m_desk.showProcMessage(S("医保预结算成功"), result, topUp);
+}
+
+QString InsuredCharge::GetRetailUnitPrice(const QString& flag, const QString& pharmacyDept, const QString& defaultPrice,
+                                          const QString& detailId, const QString& drugCode)
+{
+    if (flag != u"0")
+        return defaultPrice;
+    // A drug without its unit factor has no price in dosage units: the line's own price stands.
+    const db::ResultSet rows = m_entry.db().query(
+        S("SELECT ROUND(F.LSDJ00 * Q.ZHL000 / D.K2J000, 4) AS LSDJ00 FROM BM_YD0000 D, YF_MZCFMX Q, YF_YPKCXX F "
+          "WHERE F.YPNM00 = D.YPNM00 AND Q.YPNM00 = D.YPNM00 AND D.K2J000 <> 0 AND Q.CFID00 = :LVCFID00 "
+          "AND F.YFBMBH = :LVYFBMBH AND F.YPNM00 = :lvYPNM00"),
+        {{S("LVCFID00"), detailId.trimmed().toLongLong()},
+         {S("LVYFBMBH"), pharmacyDept.trimmed().toLongLong()},
+         {S("lvYPNM00"), drugCode.trimmed().toLongLong()}});
+    if (rows.empty() || rows.first().isNull(u"LSDJ00"))
+        return defaultPrice;
+    const Money price = rows.first().money(u"LSDJ00");
+    return price == Money() ? defaultPrice : numberText(price);
+}
+
+bool InsuredCharge::WriteItemQueryRequest()
+{
+    using namespace interfaces;
+    FeeVisit& v = m_entry.visit();
+    FeeBill& bill = m_entry.bill();
+    db::Connection& db = m_entry.db();
+    m_state.DrugRowCount = 0;
+    m_state.RequestWritten = S("0");
+    // The work rows only build the request: none of them outlives it.
+    db::SaveScope scope(db);
+    qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
+    for (int row = 0; row < bill.lineCount(); ++row) {
+        FeeLine& l = bill.line(row);
+        if (l.itemId.trimmed().isEmpty())
+            continue;
+        WorkRow w;
+        w.code = l.insItemCode.trimmed().isEmpty() ? v.InsItemCodePrefix + l.invoiceItemCode : l.insItemCode;
+        w.sfyb = v.CatalogueLimited != 0 ? l.insItemFlag : S("Y");
+        w.doctor = requestDoctor(l);
+        w.doseTime = S("1");
+        const Money product = times(l.price, l.quantity).rounded(2);
+        if (session::gParamYbdjslje == u"Y" && product != l.amount) {
+            w.price = numberText(l.amount), w.quantity = S("1"), w.amount = l.amount;
+        } else {
+            w.price = numberText(l.price), w.quantity = l.quantity.text(), w.amount = l.amount;
+            if (session::gParamSfxybfsjmje == u"N" && l.otherAmount != Money())
+                w.amount = w.amount - l.other;
+        }
+        insertWorkRow(db, id, l, w);
+    }
+    // The sums go in before the database checks them against the lines.
+    db.exec(S("INSERT INTO BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
+              "FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id GROUP BY ID0000, FPXMMC, SFYB00"),
+            {{S("id"), id}});
+    if (!checkRequestRows(S("SP_SF_MZSF00_YBJK02"), 0, id))
+        return false;
+    const db::ResultSet drugs =
+        db.query(S("SELECT XMBH00, XMMC00 FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000 "
+                   "AND FPXMMC IN ('西药费', '成药费', '草药费') ORDER BY SFXMID, XMBH00"),
+                 {{S("lvID0000"), id}});
+    scope.rollback();
+    m_state.RequestId = id;
+    m_state.DrugRowCount = int(drugs.size());
+    QStringList& lines = m_state.RequestLines;
+    lines.clear();
+    lines << S("[xmsfcx]") << S("request=TRUE") << S("cardno=") + v.PatientInsCardNo << S("jsfsbh=01")
+          << S("cfxms0=") + QString::number(m_state.DrugRowCount) << S("[xmsfmx]");
+    for (const db::Row& r : drugs)
+        lines << r.str(u"XMBH00").trimmed() << LeftGbkBytes(r.str(u"XMMC00"), 50).trimmed();
+    if (!SaveInsuranceRequest(m_ask, lines, session::gInsuranceExchangeDir))
+        return false;
+    m_state.RequestWritten = S("1");
+    return true;
+}
+
+bool InsuredCharge::itemQuery()
+{
+    if (!WriteItemQueryRequest())
+        return false;
+    return m_desk.waitInsurance(interfaces::SplashTimer::Timer_lxsfcx) == 1;
+}
+
+void InsuredCharge::sendDiagnoses()
+{
+    using namespace interfaces;
+    if (!gInsSendsDeptCode)
+        return;
+    const FeeVisit& v = m_entry.visit();
+    const QString today = m_entry.db().serverNow().toString(S("yyyyMMdd"));
+    LoadVisitDiagnoses(m_form.registrationNo.trimmed(), today, today, v.PatientId);
+    if (!session::gParamSfxmybjk)
+        WriteDiagnosisRequest(m_ask, v.InsuranceRegNo, v.PatientInsCardNo, ownCard());
+}
+
+bool InsuredCharge::swipeCardAtSettlement()
+{
+    using namespace interfaces;
+    if (session::gSettleSwipeCard != u"Y" || m_form.notSendToInsurer)
+        return true;
+    const std::optional<bool> swiped =
+        exchange(S("门诊挂号_刷卡"), ruralMark(), SplashTimer::Timer_GouKa, S("医保接口文件生成失败,医保操作失败!"));
+    if (!swiped)
+        return false;
+    FeeVisit& v = m_entry.visit();
+    const QString card = gInsCardNo.trimmed();
+    if (*swiped && card != v.PatientInsCardNo.trimmed()) {
+        v.PatientInsCardNo = card;
+        db::SaveScope save(m_entry.db());
+        save.exec(S("UPDATE BM_BRXXB0 SET YBKH00 = :card WHERE BRID00 = :brid"), {{S("card"), card}, {S("brid"), v.PatientId}});
+        save.commit();
+    }
+    return true;
+}
+
+bool InsuredCharge::registerAndSwipeForAccount(Money& swipeBalance)
+{
+    using namespace interfaces;
+    FeeVisit& v = m_entry.visit();
+    db::Connection& db = m_entry.db();
+    const QString found =
+        db.queryValue(S("SELECT MAX(TRIM(A.YBGHH0)) FROM SF_BRXXB0 A, BM_BMBM00 C WHERE A.GHKS00 = C.BMBH00 "
+                        "AND A.GHRQ00 = :today AND A.GHID00 = :ghid AND A.BRID00 = :brid"),
+                      {{S("today"), db.serverNow().toString(S("yyyyMMdd"))},
+                       {S("ghid"), v.RegistrationId},
+                       {S("brid"), v.PatientId}})
+            .toString()
+            .trimmed();
+    v.InsuranceRegNo = found.isEmpty() ? S("0") : found;
+    bool askForCard = true;
+    if (v.InsuranceRegNo == u"0") {
+        if (!m_ask.yes(S("医保登记确认"), S("该医保病人本日就诊尚未在医保中心登记,是否插入医保卡登记后再做本操作?")))
+            return false;
+        gInsRegDeptName = m_form.registrationDeptName;
+        gInsRegFee = S("0.00");
+        gInsCardNo = v.PatientInsCardNo;
+        const std::optional<bool> registered = exchange(S("门诊挂号_挂号"), ruralMark(), SplashTimer::Timer_GH00,
+                                                        S("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!"));
+        if (!registered)
+            return false;
+        if (!*registered) {
+            v.InsuranceRegNo = S("0");
+            return false;
+        }
+        const QString dept = checkupDept(m_form);
+        const bool checkup = dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检");
+        v.InsuranceRegNo = (checkup ? gInsCheckupSerialNo : gInsRegSerialNo).trimmed();
+        // The insurer's registration stands whatever the charge does next.
+        db::SaveScope save(db);
+        save.exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = :ybghh, DBLB00 = :dblb, DBLBMC = :dblbmc WHERE TRIM(GHH000) = :ghh"),
+                  {{S("ybghh"), v.InsuranceRegNo},
+                   {S("dblb"), gInsBenefitCategoryCode},
+                   {S("dblbmc"), gInsBenefitCategoryName},
+                   {S("ghh"), m_form.registrationNo.trimmed()}});
+        save.commit();
+        askForCard = false;
+    }
+    if (askForCard && !m_ask.yes(S("确认"), S("请插入医保卡?")))
+        return false;
+    const std::optional<bool> swiped = exchange(S("门诊收费_刷卡"), ruralMark(), SplashTimer::Timer_SFSK,
+                                                S("医保收费刷卡接口文件生成失败！"), {}, S("医保收费请求"));
+    if (!swiped || !*swiped)
+        return false;
+    // The balance is the client's text: only a number is stored.
+    swipeBalance = Money::parse(gInsAccountBalance.trimmed()).value_or(Money());
+    db::SaveScope save(db);
+    save.exec(S("UPDATE SF_BRZHXX SET YBYJS0 = :balance, YBYZF0 = :balance WHERE BRID00 = :brid AND JFLBID = 1"),
+              {{S("balance"), swipeBalance}, {S("brid"), v.PatientId}});
+    save.commit();
+    return true;
 }
 
 } // namespace his::charge

@@ -83,13 +83,38 @@ public:
     // LoadDosageInfo and GetDoctorCertNo.
     void LoadDosageInfo(const QString& detailId);
     QString GetDoctorCertNo(const QString& name);
+    // GetRetailUnitPrice: the pharmacy's retail price of a prescription line in the line's unit
+    // (flag "0"); the default price for any other flag, or when the pharmacy has none.
+    QString GetRetailUnitPrice(const QString& flag, const QString& pharmacyDept, const QString& defaultPrice,
+                               const QString& detailId, const QString& drugCode);
+
+    // WriteItemQueryRequest: the drug lines of the bill as the item query "[xmsfcx]"; its work
+    // rows are dropped once the request is written. True when written (RequestWritten "1").
+    bool WriteItemQueryRequest();
+    // BtLXJKCXClick up to the result: the request and its wait; true when the client answered
+    // and the result window is to be shown.
+    bool itemQuery();
+
+    // The visit's diagnoses after an insurance settlement, for insurers that take them.
+    void sendDiagnoses();
+
+    // The card swipe at settlement (JSSFSK "Y"): false when the request could not be written.
+    // A new card number from the client is stored on the patient in a save of its own.
+    bool swipeCardAtSettlement();
+    // The day's registration with the insurer and the card swipe of an insured account bill:
+    // false stops the confirm. `swipeBalance` is the personal account balance the client gave.
+    bool registerAndSwipeForAccount(his::Money& swipeBalance);
 
 private:
     // One request and its wait: nothing when the request could not be written (the failure
     // shown), else whether the reply was taken.
     std::optional<bool> exchange(const QString& operation, const QString& ruralMark, interfaces::SplashTimer timer,
-                                 const QString& failure, const std::function<void()>& sent = {});
+                                 const QString& failure, const std::function<void()>& sent = {},
+                                 const QString& failureCaption = {});
     bool registerVisit(bool checkup);
+    // SP_SF_MZSF00_YBJK00/02 over the work rows of `id` (which it may renumber); false when it
+    // refused (the error form shown).
+    bool checkRequestRows(const QString& procedure, qint64 settlementNo, qint64& id);
     void log(const QString& step, const QString& state, const QString& operation);
     QString ruralMark() const;
     bool ownCard() const;

@@ -1,5 +1,7 @@
 #include "FeeWindowDesk.h"
 
+#include "interfaces/ui/DiseaseChoosers.h"
+
 #include "ChargeDialogs.h"
 #include "FeeDispatch.h"
 #include "cards/ui/CardNoEntry.h"
@@ -191,5 +193,11 @@ void FeeWindowDesk::showProcMessage(const QString& caption, const QString& messa
 }
 
 void FeeWindowDesk::promptInsertCard() { cards::PromptInsertCard(2); }
+
+QString FeeWindowDesk::inputSpecialDisease(const QString& registrationNo, const QString& insuranceClass,
+                                           const QString& presetCode)
+{
+    return interfaces::InputSpecialDiseaseName(registrationNo, insuranceClass, presetCode);
+}
 
 } // namespace his::charge

@@ -31,6 +31,8 @@ public:
     bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override;
     void showProcMessage(const QString& caption, const QString& message, const QString& label) override;
     void promptInsertCard() override;
+    QString inputSpecialDisease(const QString& registrationNo, const QString& insuranceClass,
+                                const QString& presetCode) override;
 
     // The patient the voice display announces with the cash change.
     QString announcedPatient;

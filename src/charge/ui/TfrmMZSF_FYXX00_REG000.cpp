@@ -19,6 +19,7 @@
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/ui/DiseaseChoosers.h"
+#include "settle/ui/TFrmMZSF_LXYPCX.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "common/TfrmSelectDialog.h"
 #include "session/ChargeParameters.h"
@@ -455,6 +456,7 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     connect(btnOK, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnOKClick(); }); });
     connect(sptZHLBMC, &QPushButton::clicked, this, [this] { sptZHLBMCClick(); });
     connect(btnYJS000, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJS000Click(); }); });
+    connect(BtLXJKCX, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtLXJKCXClick(); }); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SpeedButton2Click(); }); });
     connect(btnYJDL, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJDLClick(); }); });
@@ -581,6 +583,19 @@ void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
     InsuredCharge(m_entry, form, m_insured, ask, desk).btnYJS000Click();
+}
+
+void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
+{
+    fillEntryOptions();
+    ChargeForm form = chargeForm();
+    ProgramInputAsk ask(this);
+    FeeWindowDesk desk(*this);
+    if (!InsuredCharge(m_entry, form, m_insured, ask, desk).itemQuery())
+        return;
+    settle::TFrmMZSF_LXYPCX result(this);
+    result.ShowResult(m_visit.PatientId);
+    ui::runModal(result);
 }
 
 void TfrmMZSF_FYXX00_REG000::showChargeOutcome(const ChargeOutcome& outcome, const ChargeForm& form)

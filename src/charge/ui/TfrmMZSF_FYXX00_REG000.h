@@ -117,6 +117,7 @@ public:
     // F12: the charge confirmed, saved and followed up (payment, printing, the next window).
     void btnOKClick();
     void btnYJS000Click();
+    void BtLXJKCXClick();
     void sptZHLBMCClick();
     // Wallet balance through the card routines; true when it was read.
     bool ShowWalletBalance();

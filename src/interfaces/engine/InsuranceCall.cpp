@@ -8,7 +8,7 @@ namespace his::interfaces {
 
 std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const QString& ruralMark, qint64 patientId,
                                        SplashTimer timer, const QString& failure, const InsuranceWaitFn& wait,
-                                       const std::function<void()>& sent)
+                                       const std::function<void()>& sent, const QString& failureCaption)
 {
     bool written = false;
     try {
@@ -17,7 +17,7 @@ std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const
         written = false;
     }
     if (!written) {
-        ask.message(QStringLiteral("提示"), failure, Icon::Question);
+        ask.message(failureCaption.isEmpty() ? QStringLiteral("提示") : failureCaption, failure, Icon::Question);
         return std::nullopt;
     }
     if (sent)

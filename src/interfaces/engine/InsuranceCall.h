@@ -19,7 +19,7 @@ using InsuranceWaitFn = std::function<int(SplashTimer)>;
 // between the two.
 std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const QString& ruralMark, qint64 patientId,
                                        SplashTimer timer, const QString& failure, const InsuranceWaitFn& wait,
-                                       const std::function<void()>& sent = {});
+                                       const std::function<void()>& sent = {}, const QString& failureCaption = {});
 
 // A check-up department ("公务员体检", "职工体检", "居民体检") with the disease code and name of its
 // kind; nothing for any other department.

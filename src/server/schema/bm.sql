@@ -377,6 +377,13 @@ CREATE INDEX IX_BM_YYSFXM_BH0000 ON BM_YYSFXM (UPPER(BH0000));
 CREATE INDEX IX_BM_YYSFXM_WBSM00 ON BM_YYSFXM (UPPER(WBSM00));
 
 -- Answers of the insurance item query, one batch per query.
+-- Drug dictionary: K2J000 is the number of dosage units in one stock unit.
+CREATE TABLE BM_YD0000 (
+  YPNM00 BIGINT PRIMARY KEY,
+  YPMC00 TEXT,
+  YPGG00 TEXT,
+  K2J000 QTY
+);
 CREATE TABLE BM_YYSFTJ (
   ID0000 BIGINT,
   BMBH00 BIGINT,

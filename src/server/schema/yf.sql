@@ -50,9 +50,18 @@ CREATE TABLE YF_MZCFMX (
   CSL000 TEXT,
   JLDW00 TEXT,
   PCMC00 TEXT,
-  YPDLBH TEXT
+  YPDLBH TEXT,
+  ZHL000 QTY
 );
 CREATE INDEX IX_YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
+-- Pharmacy stock: the retail price per stock unit of each pharmacy.
+CREATE TABLE YF_YPKCXX (
+  YFBMBH BIGINT NOT NULL,
+  YPNM00 BIGINT NOT NULL,
+  LSDJ00 MONEY4,
+  YKKCSL QTY,
+  PRIMARY KEY (YFBMBH, YPNM00)
+);
 
 -- Pharmacy queue rows of a prescription; PHBZ00 '3' once its invoice has printed.
 CREATE TABLE YF_CFDL00 (

@@ -238,7 +238,7 @@ void TfrmMZSF_FYJS00::buildControls()
     connect(BtnRefresh, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnRefreshClick(); }); });
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnConfirmClick(); }); });
     connect(btnYJS000, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJS000Click(); }); });
-    connect(BtLXJKCX, &QPushButton::clicked, this, [] { shell::ShowNotBuilt(QStringLiteral("项目查询")); });
+    connect(BtLXJKCX, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtLXJKCXClick(); }); });
     connect(edGHH000, &QLineEdit::textEdited, this, [this] { staleSelection(); });
     connect(edFromDate, &QDateEdit::dateChanged, this, [this] { staleSelection(); });
     connect(edToDate, &QDateEdit::dateChanged, this, [this] { staleSelection(); });

@@ -39,6 +39,9 @@ public:
     void TopUpFromEWallet(his::Money amount);
     void btnYJS000Click();
     void chooseAccountRow(int row);
+    // The insurance client's item query, and the diagnoses after a settlement (loaded before).
+    void BtLXJKCXClick();
+    void SendDiagnosisRequest();
 
     SettlementAccount& account() { return *m_account; }
 

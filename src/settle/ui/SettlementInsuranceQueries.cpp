@@ -1,0 +1,53 @@
+// The settlement window's item query and diagnosis request.
+#include "TFrmMZSF_LXYPCX.h"
+#include "TfrmMZSF_FYJS00.h"
+
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "settle/engine/SettlementQueries.h"
+
+namespace his::settle {
+
+namespace {
+
+SettleInsuranceVisit visitOf(const SettlementAccount& a)
+{
+    SettleInsuranceVisit v;
+    v.patientId = a.patientId();
+    v.accountType = a.accountType();
+    v.settleRegNo = a.settleRegNo();
+    v.centreName = a.insCentreName();
+    v.diseaseCode = a.settleDiseaseCode();
+    v.insCardNo = a.insCardNo();
+    v.insuranceId = a.insuranceId();
+    v.ruralCoopFlag = a.ruralCoopFlag();
+    v.insSerialNo = a.insSerialNo();
+    return v;
+}
+
+} // namespace
+
+void TfrmMZSF_FYJS00::BtLXJKCXClick()
+{
+    ui::DialogAsk ask(this);
+    const ItemQueryRequest request =
+        WriteSettlementItemQuery(db::connection(QStringLiteral("His_DB")), ask, visitOf(*m_account));
+    if (!request.message.isEmpty()) {
+        ui::ShowMessageForm(QStringLiteral("医保病人门诊收费接口生成失败"), request.message, request.detail);
+        return;
+    }
+    if (!request.written || interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_lxsfcx, this) != 1)
+        return;
+    TFrmMZSF_LXYPCX result(this);
+    result.ShowResult(m_account->patientId());
+    ui::runModal(result);
+}
+
+void TfrmMZSF_FYJS00::SendDiagnosisRequest()
+{
+    ui::DialogAsk ask(this);
+    settle::SendDiagnosisRequest(ask, visitOf(*m_account));
+}
+
+} // namespace his::settle
