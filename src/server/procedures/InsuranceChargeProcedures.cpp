@@ -71,9 +71,9 @@ void visitInsuranceCode(ProcCall& call)
 }
 
 // The settlement window stages nothing itself: the lines of the bills booked onto the settlement
-// become the request's rows under a new id, with their sums by invoice item and insured flag. A
-// line the patient pays wholly himself goes as not insured.
-qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement)
+// (before it, the account's open bills) become the request's rows under a new id, with their sums
+// by invoice item and insured flag. A line the patient pays wholly himself goes as not insured.
+qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement, qint64 accountType)
 {
     const qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
     db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, XMJE00, "
@@ -84,8 +84,10 @@ qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement
               "CAST(a.XMBH00 AS TEXT), '1' "
               "FROM SF_FYMX00 a JOIN SF_BRFY00 d ON a.DJH000 = d.DJH000 LEFT JOIN BM_YYSFXM b ON a.XMBH00 = b.SFXMID "
               "LEFT JOIN BM_FPXM00 c ON b.MZFPID = c.FPXMID LEFT JOIN BM_YGBM00 y ON y.YGBH00 = a.KDYS00 "
-              "WHERE d.JZDH00 = :jz AND d.BRID00 = :brid"),
-            P({{"id", id}, {"jz", settlement}, {"brid", patient}}));
+              "WHERE d.JZDH00 = :jz AND d.BRID00 = :brid")
+                + (settlement > 0 ? QString() : S(" AND d.JFLBID = :lb")),
+            settlement > 0 ? P({{"id", id}, {"jz", settlement}, {"brid", patient}})
+                           : P({{"id", id}, {"jz", 0}, {"brid", patient}, {"lb", accountType}}));
     db.exec(S("INSERT INTO BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
               "FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id GROUP BY ID0000, FPXMMC, SFYB00"),
             P({{"id", id}}));
@@ -151,14 +153,15 @@ void checkRequestRows(ProcCall& call)
     // Nothing staged: a cash registration (class 0) sends its settlement's fee items but the
     // registration class's fee, which the insurer's registration covers, and none at all is no
     // refusal; the settlement window sends the lines of the bills it booked.
-    if (id == 0 && settlement > 0) {
+    // Before a settlement (the item query) the account's open bills go.
+    if (id == 0 && (settlement > 0 || call.integer(S("AD_JFLBID")) > 0)) {
         if (call.integer(S("AD_JFLBID")) == 0) {
             id = stageSettlementItems(db, settlement, call.str(S("AS_GHH000")).trimmed());
             call.out(S("AD_ID0000"), id);
             if (db.queryValue(S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"), P({{"id", id}})).toInt() == 0)
                 return;
         } else {
-            id = stageSettlementRows(db, patient, settlement);
+            id = stageSettlementRows(db, patient, settlement, call.integer(S("AD_JFLBID")));
             call.out(S("AD_ID0000"), id);
         }
     }

@@ -1,5 +1,8 @@
 #include "FeeSettlement.h"
 
+#include "SettlementQueries.h"
+#include "interfaces/engine/InsuranceDiagnoses.h"
+
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceSendMark.h"
@@ -842,6 +845,19 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
             return;
         if (!printFirst)
             printByMode();
+    }
+    // The visit's diagnoses follow a kept settlement to the insurer, unless the item-level checks
+    // already carry them.
+    if (interfaces::gInsSendsDeptCode && !blankOrZero(m_insSerialNo)) {
+        const SettleForm& f = m_account.form();
+        interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
+                                       f.toDate.toString(S("yyyyMMdd")), m_account.patientId());
+        if (!session::gParamSfxmybjk) {
+            SettleInsuranceVisit visit = InsuranceVisitOf(m_account);
+            if (!blankOrZero(m_insSerialNo))
+                visit.insSerialNo = m_insSerialNo;
+            SendDiagnosisRequest(m_ask, visit);
+        }
     }
     if (session::gPrintItemList.trimmed() == u"Y" && question(S("清单打印"), S("是否要打印门诊病人的处方清单吗?")))
         m_desk.notBuiltYet(S("处方清单打印"));

@@ -17,6 +17,21 @@ bool SettleInsuranceVisit::ownCard() const
     return insCardNo.trimmed() != insuranceId.trimmed() && ruralCoopFlag != u"1";
 }
 
+SettleInsuranceVisit InsuranceVisitOf(const SettlementAccount& a)
+{
+    SettleInsuranceVisit v;
+    v.patientId = a.patientId();
+    v.accountType = a.accountType();
+    v.settleRegNo = a.settleRegNo();
+    v.centreName = a.insCentreName();
+    v.diseaseCode = a.settleDiseaseCode();
+    v.insCardNo = a.insCardNo();
+    v.insuranceId = a.insuranceId();
+    v.ruralCoopFlag = a.ruralCoopFlag();
+    v.insSerialNo = a.insSerialNo();
+    return v;
+}
+
 bool SendDiagnosisRequest(Ask& ask, const SettleInsuranceVisit& visit)
 {
     return interfaces::WriteDiagnosisRequest(ask, visit.insSerialNo, visit.insCardNo, visit.ownCard());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettlementAccount.h"
 #include "platform/core/Ask.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ struct SettleInsuranceVisit {
     // A patient on a card of his own, outside the rural scheme: the insurance folder.
     bool ownCard() const;
 };
+
+// What the requests name of the account as loaded.
+SettleInsuranceVisit InsuranceVisitOf(const SettlementAccount& a);
 
 // SendDiagnosisRequest: the diagnoses loaded before (LoadVisitDiagnoses) as "[mzzdxx]"; nothing
 // is waited for. False when the request could not be saved (told).

@@ -9,30 +9,11 @@
 
 namespace his::settle {
 
-namespace {
-
-SettleInsuranceVisit visitOf(const SettlementAccount& a)
-{
-    SettleInsuranceVisit v;
-    v.patientId = a.patientId();
-    v.accountType = a.accountType();
-    v.settleRegNo = a.settleRegNo();
-    v.centreName = a.insCentreName();
-    v.diseaseCode = a.settleDiseaseCode();
-    v.insCardNo = a.insCardNo();
-    v.insuranceId = a.insuranceId();
-    v.ruralCoopFlag = a.ruralCoopFlag();
-    v.insSerialNo = a.insSerialNo();
-    return v;
-}
-
-} // namespace
-
 void TfrmMZSF_FYJS00::BtLXJKCXClick()
 {
     ui::DialogAsk ask(this);
     const ItemQueryRequest request =
-        WriteSettlementItemQuery(db::connection(QStringLiteral("His_DB")), ask, visitOf(*m_account));
+        WriteSettlementItemQuery(db::connection(QStringLiteral("His_DB")), ask, InsuranceVisitOf(*m_account));
     if (!request.message.isEmpty()) {
         ui::ShowMessageForm(QStringLiteral("医保病人门诊收费接口生成失败"), request.message, request.detail);
         return;
@@ -47,7 +28,7 @@ void TfrmMZSF_FYJS00::BtLXJKCXClick()
 void TfrmMZSF_FYJS00::SendDiagnosisRequest()
 {
     ui::DialogAsk ask(this);
-    settle::SendDiagnosisRequest(ask, visitOf(*m_account));
+    settle::SendDiagnosisRequest(ask, InsuranceVisitOf(*m_account));
 }
 
 } // namespace his::settle

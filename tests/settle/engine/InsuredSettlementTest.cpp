@@ -279,6 +279,24 @@ TEST_F(InsuredSettlementTest, SettlesWithTheInsurerEndToEnd)
     EXPECT_FALSE(db().inSave());
 }
 
+// An insurer that takes the department code gets the visit's diagnoses once the settlement is
+// kept; nothing is waited for, so the stand-in is given a moment to record it.
+TEST_F(InsuredSettlementTest, TheDiagnosesFollowAKeptSettlement)
+{
+    test::setSystemParameter(db(), "SF_YBSFFSYYTS", "1");
+    startClient(Settles);
+    ask.answer(Answer::Yes);
+    ASSERT_TRUE(settle(601).settled) << texts().join(u'\n').toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    while (!received(exchange).contains(S("[mzzdxx]")) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    const QStringList sent = received(exchange);
+    const qsizetype at = sent.indexOf(S("[mzzdxx]"));
+    ASSERT_GE(at, 0) << sent.join(u'\n').toStdString();
+    EXPECT_EQ(sent.mid(at, 4), (QStringList{S("[mzzdxx]"), S("request=TRUE"), S("mzlsh0=GH601"), S("cardno=YBK601")}));
+}
+
 // A refusal of the settlement: nothing is booked and nothing needs reversing.
 TEST_F(InsuredSettlementTest, ARefusalBooksNothing)
 {

@@ -90,4 +90,26 @@ TEST_F(SettlementQueriesTest, ARefusedItemQueryWritesNoRequest)
     EXPECT_FALSE(db().inSave());
 }
 
+// Before a settlement the account's open bills are what is asked about: their drug lines go,
+// the other items and other accounts' bills do not, and the prepared rows are dropped.
+TEST_F(SettlementQueriesTest, TheItemQueryAsksForTheDrugsOfTheAccountsOpenBills)
+{
+    db::SaveScope save(db());
+    save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (11, '张三', 3)"));
+    save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00) VALUES (1, '西药费'), (2, '检查费')"));
+    save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID, GJBM00) VALUES (501, '阿莫西林', 1, 'X01'), "
+                "(502, '血常规', 2, ''), (503, '布洛芬', 1, 'X03')"));
+    save.exec(S("INSERT INTO SF_BRFY00 (DJH000, BRID00, JZDH00, JFLBID) VALUES (71, 11, 0, 1), (72, 11, 0, 2), "
+                "(73, 11, 9, 1)"));
+    save.exec(S("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, XMSL00, HJJE00) VALUES (71, 501, '阿莫西林', 1, 12.50), "
+                "(71, 502, '血常规', 1, 20.00), (72, 503, '布洛芬', 1, 8.00), (73, 503, '布洛芬', 1, 8.00)"));
+    save.commit();
+    const ItemQueryRequest r = WriteSettlementItemQuery(db(), ask, visit);
+    ASSERT_TRUE(r.written) << r.message.toStdString();
+    EXPECT_EQ(r.itemCount, 1);
+    EXPECT_EQ(r.lines.mid(r.lines.indexOf(S("[xmsfmx]"))), (QStringList{S("[xmsfmx]"), S("X01"), S("阿莫西林")}));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00")).toInt(), 0);
+    EXPECT_FALSE(db().inSave());
+}
+
 } // namespace
