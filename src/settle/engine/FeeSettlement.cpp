@@ -18,6 +18,7 @@
 #include "common/SharedRoutines.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/Wallet.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -406,6 +407,24 @@ bool FeeSettlement::payWalletTopUp()
     return true;
 }
 
+// An insured patient's share (or a self-pay run's payment) taken from the card's wallet as far
+// as its balance goes, inside the settlement's save: the deposit credited, the card debited last.
+// True when nothing was due or the wallet paid; false after a refusal was shown.
+bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record)
+{
+    if (share <= Money() || m_account.feeClass() != 3 || session::gUseEWallet != u"1")
+        return true;
+    QString info;
+    int fen = 0;
+    if (interfaces::CallSbkYktIcGetInfo(session::gHospitalId, interfaces::CardInfoBalance, QString(), info, fen) != 0
+        || fen <= 0)
+        return true;
+    const Money balance = Money::fromFen(fen);
+    qint64 documentNo = 0;
+    return interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, share <= balance ? share : balance,
+                                              m_account.patientId(), documentNo, record);
+}
+
 bool FeeSettlement::topUpBeforeSettling()
 {
     SettleForm& f = m_account.form();
@@ -436,6 +455,8 @@ SettleOutcome FeeSettlement::settleFees()
     SettlementNo = 0;
     BillTotal = Money();
     const qint64 patient = m_account.patientId();
+    interfaces::WalletRecovery walletRecovery;
+    QString walletRecord;
     auto finish = [&] {
         gSettleReturnCard = S("N");
         gSettleModeSuffix.clear();
@@ -515,6 +536,13 @@ SettleOutcome FeeSettlement::settleFees()
                 scope.rollback();
             return out;
         }
+        if (!payShareFromWallet(insurerSettled ? insured.PatientShare : BillTotal, walletRecovery, walletRecord)) {
+            if (insurerSettled)
+                undoInsurer(scope, insured);
+            else
+                scope.rollback();
+            return afterCommitDecision(out, false);
+        }
         f.cashBalance = cashText;
         f.transferBalance = transferText;
         if (const auto b = RefreshDepositBalance(m_db, patient)) {
@@ -549,6 +577,9 @@ SettleOutcome FeeSettlement::settleFees()
     }
     if (committed && insurerSettled)
         insured.settled();
+    // A debit whose save was not kept stays recorded for the recovery.
+    if (committed && !walletRecord.isEmpty())
+        walletRecovery.drop(walletRecord);
     return afterCommitDecision(out, committed);
 }
 

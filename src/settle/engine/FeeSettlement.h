@@ -3,6 +3,7 @@
 #include "SettlementAccount.h"
 #include "interfaces/engine/InsuranceItemRules.h"
 #include "interfaces/engine/InsuranceWait.h"
+#include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 
@@ -96,6 +97,7 @@ private:
     bool pendingCorrections();
     bool pendingItems();
     bool topUpBeforeSettling();
+    bool payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record);
     // SP_SF_BRFY00_JS0000 in the open save; false after its refusal was shown (rolled back).
     bool bookSettlement(db::SaveScope& scope, SettlementDocs& docs, QString& cashText, QString& transferText);
     // The insurer's settlement cannot stay: rolled back, then reversed (or the mark kept).

@@ -1,4 +1,7 @@
+#include "WalletCard.h"
+#include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/WalletPayment.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "platform/db/Connection.h"
@@ -295,6 +298,29 @@ TEST_F(InsuredSettlementTest, TheDiagnosesFollowAKeptSettlement)
     const qsizetype at = sent.indexOf(S("[mzzdxx]"));
     ASSERT_GE(at, 0) << sent.join(u'\n').toStdString();
     EXPECT_EQ(sent.mid(at, 4), (QStringList{S("[mzzdxx]"), S("request=TRUE"), S("mzlsh0=GH601"), S("cardno=YBK601")}));
+}
+
+// The card's wallet pays the patient's 7.60 share as far as its 5.00 go, credited to the deposit
+// account in the settlement's save; the debit's record goes with the commit.
+TEST_F(InsuredSettlementTest, TheWalletPaysTheShareAsFarAsItGoes)
+{
+    session::gUseEWallet = S("1");
+    session::gEWalletLogDir = workstationDir.path();
+    test::WalletCard card;
+    card.balanceFen = 500;
+    interfaces::setCardLibrary(&card);
+    startClient(Settles);
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    const SettleOutcome out = settle(601);
+    interfaces::setCardLibrary(nullptr);
+    session::gUseEWallet = S("0");
+    ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(card.purchases, std::vector<int>{500});
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("92.4"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("5"));
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_DZQBLS")), 1);
+    EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+    EXPECT_TRUE(texts().contains(S("提示|李保民 电子钱包支付:5.00 钱包余额:0.00"))) << texts().join(u'\n').toStdString();
 }
 
 // A refusal of the settlement: nothing is booked and nothing needs reversing.
