@@ -11,8 +11,10 @@
 #include "session/LoginIni.h"
 #include "shell/PasswordForms.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -186,9 +188,24 @@ void Road::press(int key, Qt::KeyboardModifiers modifiers)
     }
     QTest::keyClick(target, Qt::Key(key), modifiers);
     settle();
-    // A button's Alt mnemonic clicks it as an animated click, released after 100 ms.
-    if (modifiers & Qt::AltModifier)
+    // A button's Alt mnemonic clicks it as an animated click, released after 100 ms; on a busy
+    // machine later, so the walk waits until no button is held down any more.
+    if (modifiers & Qt::AltModifier) {
         QTest::qWait(130);
+        QElapsedTimer waited;
+        waited.start();
+        while (anyButtonDown() && waited.elapsed() < 5000)
+            QTest::qWait(20);
+    }
+}
+
+bool Road::anyButtonDown()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (const QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (b->isDown() && b->isVisible())
+                return true;
+    return false;
 }
 
 void Road::typeText(const QString& text)

@@ -51,6 +51,8 @@ protected:
     QWidget* activeChild() const;
     // Lets queued events (deferred deletes, focus changes) run.
     static void settle();
+    // A button still held down by an animated click that has not been released yet.
+    static bool anyButtonDown();
 
     QStringList messages() const;
     void cleanDemoState();
