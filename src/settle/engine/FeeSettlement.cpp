@@ -425,6 +425,28 @@ bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& 
                                               m_account.patientId(), documentNo, record);
 }
 
+// Where insured patients may owe, the arrears they may run up are set again after a settlement:
+// none after a card return, else the insurance account balance and the card fee, 1,000.00 more
+// for the contract unit the installation names (SF_YBQFTSDWMC). Its own save.
+void FeeSettlement::resetInsuredArrears()
+{
+    if (!session::gInsAllowArrears)
+        return;
+    const qint64 patient = m_account.patientId();
+    Money limit;
+    if (m_account.form().kind != SettleKind::ReturnCard) {
+        const QString unit =
+            m_db.queryValue(S("SELECT TYDWMC FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), patient}}).toString().trimmed();
+        const QString privileged = session::parameterValue(S("SF_YBQFTSDWMC"), QString()).trimmed();
+        limit = numberOf(interfaces::gInsAccountBalance) + session::gCardFeeAmount;
+        if (!privileged.isEmpty() && unit == privileged)
+            limit += Money::fromFen(100000);
+    }
+    db::SaveScope save(m_db);
+    m_db.exec(S("UPDATE SF_BRZHXX SET YXQFJE = :limit WHERE BRID00 = :id"), {{S("limit"), limit}, {S("id"), patient}});
+    save.commit();
+}
+
 bool FeeSettlement::topUpBeforeSettling()
 {
     SettleForm& f = m_account.form();
@@ -915,6 +937,7 @@ void FeeSettlement::issueSettlementInvoice()
     // Errors of the printing leave the committed settlement as it is.
     try {
         if (!blankOrZero(m_insSerialNo)) {
+            resetInsuredArrears();
             // The insured visit: the card swipe through the client, and the invoice the client
             // prints itself unless it is told to skip it.
             interfaces::RequestRegistrationCardSwipe(m_ask, m_account.ruralCoopFlag(), m_account.patientId());

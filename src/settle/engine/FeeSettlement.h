@@ -97,6 +97,7 @@ private:
     bool pendingCorrections();
     bool pendingItems();
     bool topUpBeforeSettling();
+    void resetInsuredArrears();
     bool payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record);
     // SP_SF_BRFY00_JS0000 in the open save; false after its refusal was shown (rolled back).
     bool bookSettlement(db::SaveScope& scope, SettlementDocs& docs, QString& cashText, QString& transferText);

@@ -323,6 +323,27 @@ TEST_F(InsuredSettlementTest, TheWalletPaysTheShareAsFarAsItGoes)
     EXPECT_TRUE(texts().contains(S("提示|李保民 电子钱包支付:5.00 钱包余额:0.00"))) << texts().join(u'\n').toStdString();
 }
 
+// Where insured patients may owe, a kept settlement sets the arrears again from the insurer's
+// account balance (1200.50) and the card fee, 1,000.00 more for the contract unit named.
+TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
+{
+    test::setSystemParameter(db(), "SF_YBQFTSDWMC", "SZJG");
+    session::gInsAllowArrears = true;
+    session::gCardFeeAmount = m("5");
+    {
+        db::SaveScope save(db());
+        w(S("UPDATE BM_BRXXB0 SET TYDWMC = 'SZJG' WHERE BRID00 = 601"));
+        save.commit();
+    }
+    startClient(Settles);
+    ask.answer(Answer::Yes);
+    const bool settled = settle(601).settled;
+    session::gInsAllowArrears = false;
+    session::gCardFeeAmount = Money();
+    ASSERT_TRUE(settled) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), m("2205.5"));
+}
+
 // A refusal of the settlement: nothing is booked and nothing needs reversing.
 TEST_F(InsuredSettlementTest, ARefusalBooksNothing)
 {
