@@ -132,6 +132,26 @@ bool InsuredSettlement::prepare(qint64 settlementNo)
 {
     const qint64 patient = m_account.patientId();
     const QString regNo = blankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed();
+    // The cashier may type the day's charge count the request carries.
+    const SettleForm& f = m_account.form();
+    if (m_account.feeClass() == 3 && f.chargeCountChecked && !f.noInsuranceChecked) {
+        ChargeCount = std::max(1, CountTodayInsuranceCharges(m_db, patient, settlementNo) + 1);
+        const QString proposed = QString::number(ChargeCount);
+        const QString typed =
+            m_ask.input(session::appTitle(), S("请输入新收费次数(原收费次数:") + proposed + S(")")).value_or(QString()).trimmed();
+        ChargeCountText = proposed;
+        if (!typed.isEmpty()) {
+            bool number = false;
+            const int count = typed.toInt(&number);
+            if (!number) {
+                m_ask.message(session::appTitle(), S("新收费次数错误,请重新输入！"), Icon::Warning);
+                return false;
+            }
+            ChargeCount = count;
+            ChargeCountText = typed;
+        }
+        ChargeCountChanged = true;
+    }
     m_desk.promptInsertCard();
     {
         db::StoredProc p(m_db, S("SP_SF_WSPYPTS"));

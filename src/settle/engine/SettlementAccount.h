@@ -56,6 +56,7 @@ struct SettleForm {
     bool noInsuranceVisible = false, noInsuranceChecked = false; // CBJSBFSYB
     bool maternityVisible = false, maternityChecked = false;     // CBSFSYJS
     bool chargeCountVisible = false;     // CBbcsfcs
+    bool chargeCountChecked = false;     // CBbcsfcs ticked: the cashier types the charge count
     bool unitLimitVisible = false;       // CBTYBR, LTYDW
     bool unitLimitChecked = false;       // CBTYBR
     bool overLimitEnabled = false;       // chkcxzbox1

@@ -342,6 +342,7 @@ void TfrmMZSF_FYJS00::takeEdits()
     f.maternityChecked = CBSFSYJS->isChecked();
     f.noInsuranceChecked = CBJSBFSYB->isChecked();
     f.overLimitChecked = chkcxzbox1->isChecked();
+    f.chargeCountChecked = !CBbcsfcs->isHidden() && CBbcsfcs->isChecked();
 }
 
 void TfrmMZSF_FYJS00::paint()

@@ -344,6 +344,23 @@ TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
     EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), m("2205.5"));
 }
 
+// "改收费次数": the typed count goes in the request; one that is no number stops with nothing booked.
+TEST_F(InsuredSettlementTest, TheCashierTypesTheChargeCount)
+{
+    startClient(Settles);
+    ask.answer(Answer::Yes).type(S("x")).answer(Answer::Ok);
+    EXPECT_FALSE(settle(601, [](SettleForm& f) { f.chargeCountChecked = true; }).settled);
+    EXPECT_TRUE(texts().contains(S("请输入新收费次数(原收费次数:1)").prepend(session::appTitle() + u'|')))
+        << texts().join(u'\n').toStdString();
+    EXPECT_TRUE(texts().contains(session::appTitle() + S("|新收费次数错误,请重新输入！")));
+    expectNothingBooked(601);
+    EXPECT_TRUE(received(exchange).isEmpty());
+
+    ask.answer(Answer::Yes).type(S("3"));
+    ASSERT_TRUE(settle(601, [](SettleForm& f) { f.chargeCountChecked = true; }).settled) << texts().join(u'\n').toStdString();
+    EXPECT_TRUE(received(exchange).contains(S("bcsfcs=3"))) << received(exchange).join(u'\n').toStdString();
+}
+
 // A refusal of the settlement: nothing is booked and nothing needs reversing.
 TEST_F(InsuredSettlementTest, ARefusalBooksNothing)
 {
