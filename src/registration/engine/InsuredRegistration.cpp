@@ -73,6 +73,23 @@ QDate InsuredBirthDate(const QString& birthText, const QString& personId, const 
     return d.isValid() ? d : fromAge(age, today);
 }
 
+std::optional<Money> ReadCardPageInsuranceBalance(Ask& ask, const QString& insClass, const QString& deptName,
+                                                  const interfaces::InsuranceWaitFn& wait)
+{
+    using namespace interfaces;
+    session::gInsuranceExchangeDir =
+        insClass.trimmed().toUpper() == u"Z" ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    gInsAccountBalance = S("0");
+    const bool checkup = CheckupKindOf(deptName).has_value();
+    const std::optional<bool> read =
+        ExchangeWithClient(ask, checkup ? S("体检挂号_刷卡") : S("门诊挂号_刷卡"), QString(), 0,
+                           checkup ? SplashTimer::Timer_TJGHSK : SplashTimer::Timer_YBGH, S("医保接口文件生成失败,医保操作失败!"),
+                           wait);
+    if (!read)
+        return std::nullopt;
+    return *read ? moneyText(gInsAccountBalance) : Money();
+}
+
 InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptName, const QString& modeCaption,
                             const QDate& today, const interfaces::InsuranceWaitFn& wait)
 {

@@ -41,6 +41,13 @@ struct InsuredCard {
 InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptName, const QString& modeCaption,
                             const QDate& today, const interfaces::InsuranceWaitFn& wait);
 
+// Before an insured card patient's registration on the card page, where insured patients may owe:
+// the insurance account balance read through the client (0 without a reply). Nothing when the
+// request could not be written (told): the save does not go on. The registration itself is saved
+// as one without insurance.
+std::optional<Money> ReadCardPageInsuranceBalance(Ask& ask, const QString& insClass, const QString& deptName,
+                                                  const interfaces::InsuranceWaitFn& wait);
+
 // The settlement request of an insured registration, as its own format gives it.
 struct SettlementRequestInput {
     QString regNo;

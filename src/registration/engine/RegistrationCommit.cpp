@@ -515,7 +515,7 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
     set("AD_JJDJH0", chargeDocNo);
     set("AS_JZSJ00", e.visitTimeTicked ? e.visitTime.toString(S("HH:mm:ss")) : QString());
     set("AS_GHXZQK", appointmentKind);
-    set("AS_YBZHYE", Money());
+    set("AS_YBZHYE", c.insAccountBalance);
     set("AS_HZXH00", c.webAppointmentId);
     proc.execProc();
     out.message = proc.str(S("AS_YHMSG0")).trimmed();

@@ -91,6 +91,7 @@ struct RegistrationContext {
     bool useWallet = false;                           // SF_SFQYDZQB "1"
     QString regFromAppointment;                       // gRegFromAppointment
     double webAppointmentId = 0;                      // the appointment id of gWebAppointment
+    Money insAccountBalance;                          // an insured card patient's, read before the save
 };
 
 // BitBtn2Click's checks of the active page, in their order, with the quota check and the

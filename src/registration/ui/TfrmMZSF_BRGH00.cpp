@@ -1995,7 +1995,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
     db::Connection& db = hisDb();
     ui::DialogAsk ask(this);
     RegistrationEntry e = entry();
-    const RegistrationContext c = context();
+    RegistrationContext c = context();
     RegistrationCheckServices services;
     services.cardMatchesPatient = [](const QString& no) { return cards::CheckCardMatchesPatient(no); };
     services.publicFeeAccount = [](const QString& fee, const QString& account) { return common::CheckPublicFeeAccount(fee, account); };
@@ -2012,8 +2012,11 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
         return;
     }
     if (e.card && isSet(m_state.InsPersonId) && session::gInsAllowArrears) {
-        notBuilt(S("医保病人挂号登记(&Y)"));
-        return;
+        const std::optional<Money> balance =
+            ReadCardPageInsuranceBalance(ask, m_state.InsClassCode, edGHKSMC->text(), insuredDesk().wait);
+        if (!balance)
+            return;
+        c.insAccountBalance = *balance;
     }
     if (session::gInsSendRegDeptCode == QLatin1String("Y"))
         LoadInsuranceDoctorCodes();

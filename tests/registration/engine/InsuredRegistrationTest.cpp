@@ -316,6 +316,19 @@ TEST_F(InsuredRegistrationTest, TheCardReadFillsThePage)
               InsuredCard::Result::NoReply);
 }
 
+// An insured card patient on the card page, where insured patients may owe: the balance comes
+// from the client's swipe (the check-up interface for a check-up department); no reply counts 0.
+TEST_F(InsuredRegistrationTest, TheCardPageReadsTheInsuranceBalance)
+{
+    client.replies[S("mzghsk")] = QStringList{S("success=TRUE"), S("valid0=TRUE"), S("grzhye=300.5")};
+    client.replies[S("tjdjsk")] = QStringList{S("success=TRUE"), S("valid0=TRUE"), S("grzhye=88")};
+    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("内科"), desk.wait), std::optional<Money>(yuan("300.5")));
+    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("职工体检"), desk.wait), std::optional<Money>(yuan("88")));
+    EXPECT_EQ(client.sections, QStringList({S("mzghsk"), S("tjdjsk")}));
+    client.replies.erase(S("mzghsk"));
+    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("内科"), desk.wait), std::optional<Money>(Money()));
+}
+
 // The program ended after the insurer settled: the registration window's start sends both
 // reversals and, once the clerk confirms, records the case and removes the mark.
 TEST_F(InsuredRegistrationTest, AMarkLeftAfterTheAnswerIsReversedAtTheNextStart)
