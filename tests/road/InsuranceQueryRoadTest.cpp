@@ -1,19 +1,17 @@
+#include "InsuranceClientStation.h"
 #include "Road.h"
 
 #include "platform/db/Connection.h"
-#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QProcess>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTableWidget>
 #include <QTest>
-#include <QThread>
 
 namespace his::test {
 namespace {
@@ -38,43 +36,19 @@ protected:
                     "SELECT 900601, GHID00, GHH000, 'J06.9', '急性上呼吸道感染' FROM SF_BRXXB0 WHERE GHID00 = 800601"));
         save.commit();
         exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
-        QDir().mkpath(exchange);
-        ini::IniFile login(QDir(workstationDir.path()).filePath(S("Login.INI")));
-        login.writeString(S("YBJK"), S("DIR"), exchange);
-        login.save();
-        const QString scenario = QDir(workstationDir.path()).filePath(S("YYSFJK.ini"));
-        QFile f(scenario);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(S("[MAIN]\nDIR=ybjk\nPOLLMS=20\n\n"
-                  "[xmsfcx]\nanswer=success\nitem=X001|阿莫西林胶囊|1|本月已用2次\nitem=X002|复方甘草片|0|未使用\n\n"
-                  "[mzsf]\nanswer=success\namounts=request\nsfrq00=20261214\nsfsj00=093000\ngrzhye=1200.50\n\n"
-                  "[mzzdxx]\nanswer=success\n")
-                    .toUtf8());
-        f.close();
-        client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(S(HIS_INSURANCE_CLIENT), {scenario});
-        ASSERT_TRUE(client.waitForStarted(5000));
-        ASSERT_TRUE(client.waitForReadyRead(5000)) << "the stand-in never watched its folder";
-    }
-    void TearDown() override
-    {
-        client.kill();
-        client.waitForFinished(5000);
-        Road::TearDown();
+        ASSERT_TRUE(client.addToLoginIni());
+        ASSERT_TRUE(client.start(S("[xmsfcx]\nanswer=success\nitem=X001|阿莫西林胶囊|1|本月已用2次\nitem=X002|复方甘草片|0|未使用\n\n"
+                                   "[mzsf]\nanswer=success\namounts=request\nsfrq00=20261214\nsfsj00=093000\ngrzhye=1200.50\n\n"
+                                   "[mzzdxx]\nanswer=success\n")
+                                     .toUtf8()));
     }
 
-    // The wait dialog: time moves on in its 100 ms polls while the stand-in answers.
+    // The wait dialog: time moves on in its polls while the stand-in answers.
     std::function<void(QDialog&)> waitForTheClient()
     {
         return [this](QDialog& wait) {
             EXPECT_EQ(wait.objectName(), S("frmMZSF_Splash"));
-            QElapsedTimer spent;
-            spent.start();
-            while (wait.isVisible() && spent.elapsed() < 15000) {
-                QThread::msleep(20);
-                manualTimers->advanceMs(100);
-                settle();
-            }
+            InsuranceClientStation::pump(wait, *manualTimers);
         };
     }
     QString received() const
@@ -87,7 +61,7 @@ protected:
     }
 
     QString exchange;
-    QProcess client;
+    InsuranceClientStation client{workstationDir.path()};
 };
 
 TEST_F(InsuranceQueryRoad, TheItemQueryAndTheDiagnosesAfterTheSettlement)

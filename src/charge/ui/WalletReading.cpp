@@ -6,11 +6,7 @@ namespace his::charge {
 
 std::optional<his::Money> readWalletBalance(const QString& hospitalId)
 {
-    QString info;
-    int balanceFen = 0;
-    if (interfaces::CallSbkYktIcGetInfo(hospitalId, interfaces::CardInfoBalance, QString(), info, balanceFen) != 0)
-        return std::nullopt;
-    return his::Money::fromFen(balanceFen);
+    return interfaces::ReadWalletBalance(hospitalId);
 }
 
 } // namespace his::charge

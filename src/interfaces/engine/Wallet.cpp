@@ -12,4 +12,13 @@ int CallSbkYktIcGetInfo(const QString& hospitalId, int function, const QString& 
     return cardLibrary().cardInfo(hospitalId, function, outInfo, outBalanceFen);
 }
 
+std::optional<Money> ReadWalletBalance(const QString& hospitalId)
+{
+    QString info;
+    int fen = 0;
+    if (CallSbkYktIcGetInfo(hospitalId, CardInfoBalance, QString(), info, fen) != 0)
+        return std::nullopt;
+    return Money::fromFen(fen);
+}
+
 } // namespace his::interfaces

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/Money.h"
+
 #include <QString>
+#include <optional>
 
 // The electronic wallet on the social-security card, reached through the card library ICK_DLL.
 namespace his::interfaces {
@@ -21,5 +24,8 @@ inline constexpr int CardInfoOtherPlaceCard = 3;
 // when the file is there but cannot be loaded.
 int CallSbkYktIcGetInfo(const QString& hospitalId, int function, const QString& inText, QString& outInfo,
                         int& outBalanceFen);
+
+// The wallet balance of the card in the reader; nothing when the card library refuses.
+std::optional<Money> ReadWalletBalance(const QString& hospitalId);
 
 } // namespace his::interfaces

@@ -414,14 +414,11 @@ bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& 
 {
     if (share <= Money() || m_account.feeClass() != 3 || session::gUseEWallet != u"1")
         return true;
-    QString info;
-    int fen = 0;
-    if (interfaces::CallSbkYktIcGetInfo(session::gHospitalId, interfaces::CardInfoBalance, QString(), info, fen) != 0
-        || fen <= 0)
+    const std::optional<Money> balance = interfaces::ReadWalletBalance(session::gHospitalId);
+    if (!balance || *balance <= Money())
         return true;
-    const Money balance = Money::fromFen(fen);
     qint64 documentNo = 0;
-    return interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, share <= balance ? share : balance,
+    return interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, share <= *balance ? share : *balance,
                                               m_account.patientId(), documentNo, record);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/libs/Library.h"
 #include "session/LoginIni.h"
+#include "SettleDoubles.h"
 #include "WalletCard.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
@@ -51,25 +52,8 @@ public:
     QStringList shown;
 };
 
-// Loading asks nothing these tests look at: each question takes its default answer.
-class DefaultAsk : public Ask {
-public:
-    Answer message(const QString&, const QString&, Icon, Buttons, Answer defaultAnswer) override { return defaultAnswer; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
-};
-
-class NoChoosers : public SettleChoosers {
-public:
-    bool chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&, const QString&,
-                                  const QString&, qint64) override
-    {
-        return false;
-    }
-    std::optional<QString> pickRegistration(const db::ResultSet& r) override
-    {
-        return r.empty() ? std::nullopt : std::optional<QString>(r.first().str(u"GHH000"));
-    }
-};
+using test::DefaultAsk;
+using test::NoChoosers;
 
 // The patient loaded as the window loads it, over the bills' days.
 void loadAccount(SettlementAccount& a, qint64 patientId)

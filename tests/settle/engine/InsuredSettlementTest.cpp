@@ -1,3 +1,4 @@
+#include "SettleDoubles.h"
 #include "WalletCard.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/InsuranceExchange.h"
@@ -31,24 +32,8 @@ namespace {
 
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-class DefaultAsk : public Ask {
-public:
-    Answer message(const QString&, const QString&, Icon, Buttons, Answer defaultAnswer) override { return defaultAnswer; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
-};
-
-class NoChoosers : public SettleChoosers {
-public:
-    bool chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&, const QString&,
-                                  const QString&, qint64) override
-    {
-        return false;
-    }
-    std::optional<QString> pickRegistration(const db::ResultSet& r) override
-    {
-        return r.empty() ? std::nullopt : std::optional<QString>(r.first().str(u"GHH000"));
-    }
-};
+using test::DefaultAsk;
+using test::NoChoosers;
 
 // The settlement window's desk with the insurance client's stand-in as its own process: the wait
 // polls the exchange folder as the wait dialog does, and gives up after a few seconds as a
