@@ -165,9 +165,20 @@ thread_local std::map<QString, std::unique_ptr<Connection>> t_connections;
 } // namespace
 
 struct Connection::Prepared {
-    QSqlQuery query;
+    QSqlQuery query;                // PostgreSQL, through the driver
+    sqlite3_stmt* stmt = nullptr;   // SQLite, run directly: the driver's copies cost more than the statement
     QStringList names;
-    QStringList keys; // ":name", as bindValue takes it
+    QStringList keys;               // ":name", as bindValue takes it
+    std::vector<int> nameOfSlot;    // SQLite: for each parameter slot, its index in names
+    std::shared_ptr<const QStringList> columns; // SQLite: the result's column names, upper-case
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
 };
 
 Connection::Connection(QString databaseName, const ConnectParams& params, QString qtName)
@@ -233,7 +244,7 @@ void Connection::setUpSession()
         command("SET client_min_messages TO warning");
         if (!m_params.schema.isEmpty())
             runOnce(QStringLiteral("SELECT set_config('search_path', :schema, false)"),
-                    {{QStringLiteral("schema"), m_params.schema}}).finish();
+                    {{QStringLiteral("schema"), m_params.schema}}, nullptr);
     }
 }
 
@@ -299,15 +310,30 @@ void Connection::command(const char* sql)
 
 DbError Connection::failure(const QSqlError& error, const QString& sql)
 {
-    const QString native = error.nativeErrorCode();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const QString name = statementName(sql);
     if (isLost(error)) {
         if (!m_lost)
             qCWarning(lcDb) << m_databaseName << "lost its session:" << text.simplified();
         m_lost = true;
-        return DbError(ora::ConnectionLost, LostText, name);
+        return DbError(ora::ConnectionLost, LostText, statementName(sql));
     }
+    return failure(error.nativeErrorCode(), text, sql);
+}
+
+DbError Connection::sqliteFailure(int code, const QString& sql)
+{
+    if (!m_db.isOpen()) {
+        m_lost = true;
+        return DbError(ora::ConnectionLost, LostText, statementName(sql));
+    }
+    // The extended code, as the driver reports it.
+    const int extended = code > 0xff ? code : sqlite3_extended_errcode(m_sqlite);
+    return failure(QString::number(extended), QString::fromUtf8(sqlite3_errmsg(m_sqlite)), sql);
+}
+
+DbError Connection::failure(const QString& native, const QString& text, const QString& sql)
+{
+    const QString name = statementName(sql);
     int code = ora::Generic;
     QString message;
     if (m_dialect.isPostgres()) {
@@ -343,32 +369,54 @@ Connection::Prepared& Connection::prepare(const QString& sql)
     if (it != m_cache.end())
         return *it->second;
     auto p = std::make_unique<Prepared>();
-    p->query = QSqlQuery(m_db);
-    p->query.setForwardOnly(true);
-    p->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!p->query.prepare(sql))
-        throw failure(p->query.lastError(), sql);
     p->names = placeholders(sql);
     for (const QString& name : p->names)
         p->keys.append(u':' + name);
+    if (m_sqlite) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_sqlite, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &p->stmt, &tail);
+        if (rc != SQLITE_OK)
+            throw sqliteFailure(rc, sql);
+        if (!p->stmt || (tail && !QByteArray(tail).trimmed().isEmpty()))
+            throw failure(QString(), QStringLiteral("一次只能执行一条语句"), sql);
+        const int slotCount = sqlite3_bind_parameter_count(p->stmt);
+        p->nameOfSlot.assign(size_t(slotCount), -1);
+        for (int k = 1; k <= slotCount; ++k) {
+            const char* slotName = sqlite3_bind_parameter_name(p->stmt, k);
+            const QString bare = slotName ? QString::fromUtf8(slotName + 1) : QString();
+            for (qsizetype i = 0; i < p->names.size(); ++i)
+                if (p->names[i].compare(bare, Qt::CaseInsensitive) == 0)
+                    p->nameOfSlot[size_t(k - 1)] = int(i);
+            if (p->nameOfSlot[size_t(k - 1)] < 0)
+                throw failure(QString(), QStringLiteral("无法识别的参数 (%1)").arg(QString::fromUtf8(slotName ? slotName : "?")), sql);
+        }
+    } else {
+        p->query = QSqlQuery(m_db);
+        p->query.setForwardOnly(true);
+        p->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!p->query.prepare(sql))
+            throw failure(p->query.lastError(), sql);
+    }
     return *m_cache.emplace(sql, std::move(p)).first->second;
 }
 
-QSqlQuery& Connection::run(const QString& sql, const Params& params)
+int Connection::run(const QString& sql, const Params& params, ResultSet* rows)
 {
     reopenIfLost();
     try {
-        return runOnce(sql, params);
+        return runOnce(sql, params, rows);
     } catch (const DbError&) {
         // A read outside a save changed nothing: it runs once more on a new session.
         if (!m_lost || m_depth > 0 || !isRead(firstWord(sql)))
             throw;
     }
     reopenIfLost();
-    return runOnce(sql, params);
+    return runOnce(sql, params, rows);
 }
 
-QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
+int Connection::runOnce(const QString& sql, const Params& params, ResultSet* rows)
 {
     Prepared* prepared = nullptr;
     try {
@@ -381,6 +429,7 @@ QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
     Prepared& p = *prepared;
     // Callers mostly list the values in the statement's order: the one after the last found
     // is tried first, so a long insert binds without a search per value.
+    std::vector<const Value*> values(size_t(p.names.size()), nullptr);
     size_t next = 0;
     for (qsizetype i = 0; i < p.names.size(); ++i) {
         const QString& name = p.names[i];
@@ -398,17 +447,118 @@ QSqlQuery& Connection::runOnce(const QString& sql, const Params& params)
                 found = &it->second;
         if (!found)
             throw DbError(ora::NotAllVariablesBound, QStringLiteral("并非所有变量都已绑定 (:%1)").arg(name), statementName(sql));
-        p.query.bindValue(p.keys[i], toQt(*found, backend()));
+        values[size_t(i)] = found;
     }
-    if (!p.query.exec()) {
-        const DbError e = failure(p.query.lastError(), sql);
-        p.query.finish();
+    if (p.stmt)
+        return runSqlite(p, sql, values, rows);
+    for (qsizetype i = 0; i < p.names.size(); ++i)
+        p.query.bindValue(p.keys[i], toQt(*values[size_t(i)], backend()));
+    QSqlQuery& q = p.query;
+    if (!q.exec()) {
+        const DbError e = failure(q.lastError(), sql);
+        q.finish();
         if (m_depth > 0 && m_savepointDepth == 0)
             m_doomed = true;   // PostgreSQL aborts the whole transaction; keep SQLite the same
         qCDebug(lcDb) << "failed:" << e.text() << "in" << e.statement();
         throw e;
     }
-    return p.query;
+    if (rows) {
+        const QSqlRecord rec = q.record();
+        QStringList columns;
+        for (int i = 0; i < rec.count(); ++i)
+            columns.append(rec.fieldName(i).toUpper());
+        ResultSet rs(columns);
+        const int n = rec.count();
+        while (q.next()) {
+            std::vector<Value> row;
+            row.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(fromQt(q.value(i), backend()));
+            rs.append(std::move(row));
+        }
+        *rows = std::move(rs);
+    }
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
+int Connection::runSqlite(Prepared& p, const QString& sql, const std::vector<const Value*>& values, ResultSet* rows)
+{
+    sqlite3_stmt* st = p.stmt;
+    struct Binder {
+        sqlite3_stmt* st;
+        int slot;
+        int operator()(std::monostate) const { return sqlite3_bind_null(st, slot); }
+        int operator()(const QString& s) const
+        {
+            // The text outlives the step: the bindings are cleared before this returns.
+            return s.isNull() ? sqlite3_bind_null(st, slot)
+                              : sqlite3_bind_text16(st, slot, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+        }
+        int operator()(std::int64_t i) const { return sqlite3_bind_int64(st, slot, i); }
+        int operator()(double d) const { return sqlite3_bind_double(st, slot, d); }
+        int operator()(Money m) const { return sqlite3_bind_double(st, slot, m.toDouble()); }
+    };
+    const auto done = [st] {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    };
+    const auto fail = [&](int rc) {
+        const DbError e = sqliteFailure(rc, sql);
+        done();
+        if (m_depth > 0 && m_savepointDepth == 0)
+            m_doomed = true;   // as PostgreSQL aborts the whole transaction
+        qCDebug(lcDb) << "failed:" << e.text() << "in" << e.statement();
+        return e;
+    };
+    for (size_t k = 0; k < p.nameOfSlot.size(); ++k) {
+        const int rc = std::visit(Binder{st, int(k + 1)}, values[size_t(p.nameOfSlot[k])]->variant());
+        if (rc != SQLITE_OK)
+            throw fail(rc);
+    }
+    int rc = sqlite3_step(st);
+    if (rows) {
+        const int n = sqlite3_column_count(st);
+        if (!p.columns || p.columns->size() != n) {
+            QStringList columns;
+            for (int i = 0; i < n; ++i)
+                columns.append(QString::fromUtf8(sqlite3_column_name(st, i)).toUpper());
+            p.columns = std::make_shared<const QStringList>(std::move(columns));
+        }
+        ResultSet rs(p.columns);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+            std::vector<Value> row;
+            row.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    row.emplace_back(qint64(sqlite3_column_int64(st, i)));
+                    break;
+                case SQLITE_FLOAT: // REAL money read to four decimals
+                    row.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)).toString(4));
+                    break;
+                case SQLITE_NULL:
+                    row.emplace_back();
+                    break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                    row.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+                }
+                }
+            }
+            rs.append(std::move(row));
+        }
+        *rows = std::move(rs);
+    } else {
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE)
+        throw fail(rc);
+    const int affected = sqlite3_changes(m_sqlite);
+    done();
+    return affected;
 }
 
 ResultSet Connection::query(const QString& sql, const Params& params)
@@ -417,25 +567,8 @@ ResultSet Connection::query(const QString& sql, const Params& params)
     const QString word = firstWord(sql);
     if (!isRead(word) && !isInspection(word) && m_depth == 0 && sql != sequenceBumpSql())
         throw std::logic_error("a write ran outside a save scope: " + statementName(sql).toStdString());
-    QSqlQuery& q = run(sql, params);
-    const QSqlRecord rec = q.record();
-    QStringList columns;
-    for (int i = 0; i < rec.count(); ++i)
-        columns.append(rec.fieldName(i).toUpper());
-    ResultSet rs(columns);
-    const int n = rec.count();
-    while (q.next()) {
-        std::vector<Value> values;
-        values.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            Value v = fromQt(q.value(i), backend());
-            if (!m_dialect.isPostgres() && std::holds_alternative<double>(v.variant()))
-                v = Value(Money::fromDouble(v.toDouble()).toString(4)); // REAL money read to four decimals
-            values.push_back(std::move(v));
-        }
-        rs.append(std::move(values));
-    }
-    q.finish();
+    ResultSet rs;
+    run(sql, params, &rs);
     return rs;
 }
 
@@ -455,10 +588,7 @@ int Connection::exec(const QString& sql, const Params& params)
     }
     if (!isRead(word) && m_depth == 0)
         throw std::logic_error("a write ran outside a save scope: " + statementName(sql).toStdString());
-    QSqlQuery& q = run(sql, params);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    return run(sql, params, nullptr);
 }
 
 void Connection::execDdl(const QString& sql)
@@ -578,8 +708,6 @@ void Connection::reserveValues(const QString& sequence, int count)
 
 qint64 Connection::bumpSequence(const QString& sequence, int count)
 {
-    // Inside a save the update holds SQLite's write lock until the commit, so reading the value back
-    // is safe; it costs a tenth of the driver's UPDATE ... RETURNING.
     const Params p{{QStringLiteral("seq"), sequence.toUpper()}, {QStringLiteral("n"), qint64(count)}};
     const QString sql = QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = VALUE + :n WHERE NAME = :seq");
     if (exec(sql, p) == 0)

@@ -113,10 +113,14 @@ private:
     Connection(QString databaseName, const ConnectParams& params, QString qtName);
     Prepared& prepare(const QString& sql);
     qint64 bumpSequence(const QString& sequence, int count);
-    QSqlQuery& run(const QString& sql, const Params& params);
-    QSqlQuery& runOnce(const QString& sql, const Params& params);
+    // Runs one statement; its rows go to `rows` when given. Returns the rows it changed.
+    int run(const QString& sql, const Params& params, ResultSet* rows);
+    int runOnce(const QString& sql, const Params& params, ResultSet* rows);
+    int runSqlite(Prepared& p, const QString& sql, const std::vector<const Value*>& values, ResultSet* rows);
     // Marks the session lost when the error says so.
     DbError failure(const QSqlError& error, const QString& sql);
+    DbError failure(const QString& native, const QString& text, const QString& sql);
+    DbError sqliteFailure(int code, const QString& sql);
     bool isLost(const QSqlError& error) const;
     void setUpSession();
     void reopenIfLost();

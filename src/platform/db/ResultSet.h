@@ -40,6 +40,7 @@ class ResultSet {
 public:
     ResultSet() : m_columns(std::make_shared<QStringList>()) {}
     explicit ResultSet(QStringList columns) : m_columns(std::make_shared<const QStringList>(std::move(columns))) {}
+    explicit ResultSet(std::shared_ptr<const QStringList> columns) : m_columns(std::move(columns)) {}
 
     int size() const { return int(m_rows.size()); }
     bool empty() const { return m_rows.empty(); }

@@ -128,11 +128,15 @@ void WalCheckpointer::logged(sqlite3* handle, const char* schema, int pages)
     }
     if (pages < StartPages)
         return;
+    bool asleep = false;
     {
         std::lock_guard lock(m_state->mutex);
+        asleep = !m_state->pending;
         m_state->pending = true;
     }
-    m_state->wake.notify_one();
+    // A copy already asked for takes this commit's pages too: waking the thread again costs more than the commit's statements.
+    if (asleep)
+        m_state->wake.notify_one();
 }
 
 int WalCheckpointer::copies() const
