@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "WalCheckpointer.h"
+#include "WalWriteBatch.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -194,6 +195,7 @@ std::unique_ptr<Connection> Connection::open(const QString& databaseName, const 
     const Alias& a = params.alias;
     if (a.backend == Backend::Sqlite) {
         const QString file = QDir(params.folder.isEmpty() ? QDir::currentPath() : params.folder).filePath(a.file);
+        installWalWriteBatching();
         if (!params.createIfMissing && !QFile::exists(file))
             throw DbError(ora::UnknownAlias, QStringLiteral("TNS: 无法解析指定的连接标识符 (%1)").arg(a.name));
         c->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
