@@ -23,23 +23,23 @@
 #include <QDateTime>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace his::charge {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-
-const QString ChargeMode = S("收费登记");
-const QString SpecialPatientMode = S("特约病人费用登记");
-const QString FailedCaption = S("操作失败");
+const QString ChargeMode = u"收费登记"_s;
+const QString SpecialPatientMode = u"特约病人费用登记"_s;
+const QString FailedCaption = u"操作失败"_s;
 const Money Epsilon = Money::fromUnits(1); // the 0.00001 of the account tests, in money units
 
 QString listOf(const std::array<QString, MaxLines>& numbers)
 {
-    QString list = S("0");
+    QString list = u"0"_s;
     for (const QString& n : numbers)
         if (!n.trimmed().isEmpty() && n.trimmed() != u"0")
-            list += S(" , ") + n.trimmed();
+            list += u" , "_s + n.trimmed();
     return list;
 }
 
@@ -72,10 +72,10 @@ QString generalText(Money m)
 // One procedure call of the save: its messages are kept; false when it refused.
 class ProcRun {
 public:
-    ProcRun(db::Connection& db, const char* name) : proc(db, QString::fromUtf8(name)) {}
-    ProcRun& set(const char* name, const db::Value& v)
+    ProcRun(db::Connection& db, const QString& name) : proc(db, name) {}
+    ProcRun& set(const QString& name, const db::Value& v)
     {
-        proc.set(QString::fromUtf8(name), v);
+        proc.set(name, v);
         return *this;
     }
     db::StoredProc proc;
@@ -105,8 +105,8 @@ Money ChargeSave::loadRefundableDeposit()
 {
     RefundableDeposit = Money();
     if (m_entry.visit().AccountClassId != 0) {
-        const db::ResultSet rows = m_entry.db().query(S("SELECT TYJE01 FROM VW_SF_BRZHXX WHERE BRID00 = :lvBRID00"),
-                                                       {{S("lvBRID00"), m_entry.visit().PatientId}});
+        const db::ResultSet rows = m_entry.db().query(u"SELECT TYJE01 FROM VW_SF_BRZHXX WHERE BRID00 = :lvBRID00"_s,
+                                                       {{u"lvBRID00"_s, m_entry.visit().PatientId}});
         if (!rows.empty())
             RefundableDeposit = rows.first().money(u"TYJE01");
     }
@@ -116,15 +116,15 @@ Money ChargeSave::loadRefundableDeposit()
 Money ChargeSave::adjustRefundableDeposit(bool add, qint64 patientId)
 {
     const Money amount =
-        Money::parse(session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0"))).value_or(Money());
+        Money::parse(session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s)).value_or(Money());
     if (amount <= Money())
         return amount;
     db::Connection& db = m_entry.db();
     // Added in the database, so two desks adjusting the same account lose neither change.
-    const db::Params byPatient{{S("lvBRID00"), patientId}};
-    db.exec(S("UPDATE SF_BRZHXX SET TYJE00 = COALESCE(TYJE00, 0) + :delta WHERE BRID00 = :lvBRID00 AND JFLBID = 1"),
-            {{S("delta"), add ? amount : Money() - amount}, {S("lvBRID00"), patientId}});
-    const db::ResultSet rows = db.query(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"), byPatient);
+    const db::Params byPatient{{u"lvBRID00"_s, patientId}};
+    db.exec(u"UPDATE SF_BRZHXX SET TYJE00 = COALESCE(TYJE00, 0) + :delta WHERE BRID00 = :lvBRID00 AND JFLBID = 1"_s,
+            {{u"delta"_s, add ? amount : Money() - amount}, {u"lvBRID00"_s, patientId}});
+    const db::ResultSet rows = db.query(u"SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"_s, byPatient);
     const Money now = rows.empty() ? (add ? amount : Money() - amount) : rows.first().money(u"TYJE00");
     BalanceAdjusted = true;
     return now;
@@ -139,7 +139,7 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
     r.total = m_entry.bill().totals().amount;
     r.due = common::RoundMoneyIfSet(cashDue);
     r.account = m_entry.bill().totals().account;
-    const QString depositPays = session::parameterValue(S("SF_XJJZSFSYYJJ"), S("N"));
+    const QString depositPays = session::parameterValue(u"SF_XJJZSFSYYJJ"_s, u"N"_s);
     Money cash = cashDue, deposit;
     if (depositPays == u"Y" && m_form.accountBalance > Money()) {
         const Money due = common::RoundMoneyIfSet(cashDue);
@@ -152,7 +152,7 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
         }
     }
     if (cash > Money()) {
-        PaymentRequest::Row row{S("现金"), S("人民币"), common::RoundMoneyIfSet(cash), 2};
+        PaymentRequest::Row row{u"现金"_s, u"人民币"_s, common::RoundMoneyIfSet(cash), 2};
         if (session::gParamSswutscl == u"Y") {
             row.amount = session::gRoundUpToJiao ? (cash + Money::fromUnits(490)).rounded(1) : cash.rounded(1);
             row.decimals = 1;
@@ -160,7 +160,7 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
         r.rows.push_back(row);
     }
     if (deposit > Money())
-        r.rows.push_back({S("预交金"), S("人民币"), deposit, 2});
+        r.rows.push_back({u"预交金"_s, u"人民币"_s, deposit, 2});
     r.depositMayPay = depositPays;
     const QChar mode = session::gParamMzsfFybxjjzyxqc.isEmpty() ? QChar() : session::gParamMzsfFybxjjzyxqc.at(0);
     if (v.AccountClassId == 0 && mode == u'Y' && v.FeeClassNo != 3)
@@ -175,19 +175,19 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
 // Steps 6 to 13 of the confirm: the entries themselves.
 bool ChargeSave::checkEntries(ChargeOutcome& out)
 {
-    const QString system = S("系统提示");
+    const QString system = u"系统提示"_s;
     if (m_form.patientName.trimmed().isEmpty()) {
-        tell(S("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), system);
+        tell(u"病人的姓名为空,请先输入病人的姓名后再进行费用登记!"_s, system);
         out.focus = ChargeFocus::Name;
         return false;
     }
     if (m_form.sex.trimmed().isEmpty()) {
-        tell(S("病人的性别为空,请先输入病人的性别后再进行费用登记!"), system);
+        tell(u"病人的性别为空,请先输入病人的性别后再进行费用登记!"_s, system);
         out.focus = ChargeFocus::Sex;
         return false;
     }
     if (m_form.accountClassName.isEmpty()) {
-        tell(S("请先选择病人账户类别"), S("提示"));
+        tell(u"请先选择病人账户类别"_s, u"提示"_s);
         return false;
     }
     if (session::gParamTsbrfydj == u"Y" && m_form.recordNo.trimmed().isEmpty())
@@ -202,20 +202,20 @@ bool ChargeSave::checkEntries(ChargeOutcome& out)
             continue;
         const bool negative = l.quantity < Fixed4() || l.cash < Money() || l.account < Money() || l.other < Money();
         if (negative && !(l.itemId.trimmed() == reductionItem && !reductionItem.isEmpty())) {
-            tell(S("金额出现负值，非法操作！请重新输入！"), S("非法操作"));
+            tell(u"金额出现负值，非法操作！请重新输入！"_s, u"非法操作"_s);
             out.focus = ChargeFocus::Grid, out.row = row, out.column = 5;
             return false;
         }
         if (l.execDeptName.trimmed().isEmpty()) {
-            tell(S("请在第%1行输入科室名称！").arg(row + 1), S("输入不完整"));
+            tell(u"请在第%1行输入科室名称！"_s.arg(row + 1), u"输入不完整"_s);
             out.focus = ChargeFocus::Grid, out.row = row, out.column = 11;
             return false;
         }
         if (l.doctorName.trimmed().isEmpty()) {
             if (session::gFeeEntryDoctorOptional)
-                l.doctorId = S("0");
+                l.doctorId = u"0"_s;
             else if (l.docNo.trimmed().isEmpty()) {
-                tell(S("请在第%1行输入医生名称！").arg(row + 1), S("输入不完整"));
+                tell(u"请在第%1行输入医生名称！"_s.arg(row + 1), u"输入不完整"_s);
                 out.focus = ChargeFocus::Grid, out.row = row, out.column = 12;
                 return false;
             }
@@ -226,17 +226,17 @@ bool ChargeSave::checkEntries(ChargeOutcome& out)
     const int limit = int(session::gCreditDailyInvoiceLimit);
     if (limit > 0 && bill.totals().account > Money()) {
         const db::ResultSet rows = m_entry.db().query(
-            S("SELECT a.JZJE00, b.PJZT00 FROM SF_JZB000 a, SF_PJSYQK b WHERE a.PJH000 = b.PJH000 AND b.PJZT00 = '0' "
-              "AND a.JZJE00 > 0 AND b.SFDY00 = 'Y' AND a.BRID00 = :lvBRID00 AND b.DYRQ00 = :lvDYRQ00"),
-            {{S("lvBRID00"), m_entry.visit().PatientId},
-             {S("lvDYRQ00"), m_entry.db().serverNow().toString(S("yyyyMMdd"))}});
+            u"SELECT a.JZJE00, b.PJZT00 FROM SF_JZB000 a, SF_PJSYQK b WHERE a.PJH000 = b.PJH000 AND b.PJZT00 = '0' "
+              "AND a.JZJE00 > 0 AND b.SFDY00 = 'Y' AND a.BRID00 = :lvBRID00 AND b.DYRQ00 = :lvDYRQ00"_s,
+            {{u"lvBRID00"_s, m_entry.visit().PatientId},
+             {u"lvDYRQ00"_s, m_entry.db().serverNow().toString(u"yyyyMMdd"_s)}});
         if (rows.size() >= limit) {
-            tell(S("该记帐病人当天已有打印%1张发票，系统限制不能再进行当天费用登记结算").arg(limit), S("提示"));
+            tell(u"该记帐病人当天已有打印%1张发票，系统限制不能再进行当天费用登记结算"_s.arg(limit), u"提示"_s);
             return false;
         }
     }
     if (bill.totals().amount.isZero()) {
-        m_ask.message(S("非法操作"), S("病人登记的总费用为零,请重新输入收费项目!"), Icon::None, Buttons::Ok);
+        m_ask.message(u"非法操作"_s, u"病人登记的总费用为零,请重新输入收费项目!"_s, Icon::None, Buttons::Ok);
         return false;
     }
     return true;
@@ -254,13 +254,13 @@ bool ChargeSave::checkAccount()
     const qint64 accountClass =
         (m_form.mode == ChargeMode || m_form.mode == SpecialPatientMode) ? v.AccountClassId : v.ProxyAccountClassId;
     const db::ResultSet rows = m_entry.db().query(
-        S("SELECT XJYE00, ZZYE00, YXQFJE, YBZHYE FROM SF_BRZHXX WHERE JFLBID = :lb AND BRID00 = :id"),
-        {{S("lb"), accountClass}, {S("id"), v.PatientId}});
+        u"SELECT XJYE00, ZZYE00, YXQFJE, YBZHYE FROM SF_BRZHXX WHERE JFLBID = :lb AND BRID00 = :id"_s,
+        {{u"lb"_s, accountClass}, {u"id"_s, v.PatientId}});
     if (!rows.empty()) {
         const db::Row& r = rows.first();
         m_form.accountBalance = r.money(u"XJYE00") + r.money(u"ZZYE00");
         m_form.arrearsAllowed = r.money(u"YXQFJE") + (session::gParamYbgrzhzwyxqfje == u"Y" ? r.money(u"YBZHYE") : Money());
-        v.InsAccountBalance = (session::parameterValue(S("SF_MZBRFYDJSFSYYBZHYE"), S("N")) == u"Y"
+        v.InsAccountBalance = (session::parameterValue(u"SF_MZBRFYDJSFSYYBZHYE"_s, u"N"_s) == u"Y"
                                && session::gParamYbgrzhzwyxqfje != u"Y")
                                   ? r.money(u"YBZHYE")
                                   : Money();
@@ -270,9 +270,9 @@ bool ChargeSave::checkAccount()
     const Money arrears = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     const Money d = m_form.walletBalance + m_form.accountBalance + arrears - t.cash - RefundableDeposit;
     if (d + Epsilon < Money()) {
-        if (!question(S("病人账户金额不够,请补交预交金后再进行本操作!至少要交:") + generalText(-d) + S("\n\r")
-                          + S("是否要先交足够的预交金后再进行本操作?"),
-                      S("金额不足"), true))
+        if (!question(u"病人账户金额不够,请补交预交金后再进行本操作!至少要交:"_s + generalText(-d) + u"\n\r"_s
+                          + u"是否要先交足够的预交金后再进行本操作?"_s,
+                      u"金额不足"_s, true))
             return false;
         if (!m_desk.takeDeposit(v.PatientId))
             return false;
@@ -307,7 +307,7 @@ bool ChargeSave::insuredAccountCarries()
         v.InsAccountBalance = Money();
         st.DepositCoverAmount = m_form.checkupDiseaseCode.isEmpty() ? t.amount : t.cash;
     } else {
-        if (!question(S("该医保病人尚未进行过预结算,本次医保支付的费用是否先从病人的预交金账户上扣除吗?"), S("确认")))
+        if (!question(u"该医保病人尚未进行过预结算,本次医保支付的费用是否先从病人的预交金账户上扣除吗?"_s, u"确认"_s))
             return false;
         st.InsPrepaidAmount = Money();
         st.DepositCoverAmount = t.amount;
@@ -322,11 +322,11 @@ bool ChargeSave::insuredAccountCarries()
     const Money shortfall = covered - RefundableDeposit;
     const Money owed = shortfall < Money() ? Money() - shortfall : shortfall;
     const QString wallet =
-        m_form.walletBalance > Money() ? S(",电子钱包余额:") + m_form.walletBalance.plainText() : QString();
-    if (!question(S("病人账户金额不够(其中账户余额:") + m_form.accountBalance.toString(2) + wallet + S(",医保预支付:")
-                      + st.InsPrepaidAmount.plainText() + S(")") + S("\n\r") + S("请补交预交金后再进行本操作!")
-                      + S("至少要交:【") + owed.plainText() + S("元】") + S("\n\r") + S("是否要先交足够的预交金后再进行本操作?"),
-                  S("金额不足"), true))
+        m_form.walletBalance > Money() ? u",电子钱包余额:"_s + m_form.walletBalance.plainText() : QString();
+    if (!question(u"病人账户金额不够(其中账户余额:"_s + m_form.accountBalance.toString(2) + wallet + u",医保预支付:"_s
+                      + st.InsPrepaidAmount.plainText() + u")"_s + u"\n\r"_s + u"请补交预交金后再进行本操作!"_s
+                      + u"至少要交:【"_s + owed.plainText() + u"元】"_s + u"\n\r"_s + u"是否要先交足够的预交金后再进行本操作?"_s,
+                  u"金额不足"_s, true))
         return false;
     return m_desk.takeDeposit(v.PatientId);
 }
@@ -335,12 +335,12 @@ bool ChargeSave::insuredAccountCarries()
 Money ChargeSave::refundableAfterRelease(qint64 patientId)
 {
     m_releaseReserve = false;
-    const Money amount = Money::parse(session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0"))).value_or(Money());
+    const Money amount = Money::parse(session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s)).value_or(Money());
     if (amount <= Money())
         return amount;
     m_releaseReserve = true;
-    const db::ResultSet rows = m_entry.db().query(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"),
-                                                  {{S("lvBRID00"), patientId}});
+    const db::ResultSet rows = m_entry.db().query(u"SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"_s,
+                                                  {{u"lvBRID00"_s, patientId}});
     return (rows.empty() ? Money() : rows.first().money(u"TYJE00")) - amount;
 }
 
@@ -354,12 +354,12 @@ bool ChargeSave::settlementAsked(bool& asked)
         return true;
     if (m_form.deptHospitalId == u"970391" && v.FeeClassNo == 11) {
         asked = true;
-        return question(S("由于该病人是公费病人,系统将继续进行费用结算，是否继续?"), S("提示"));
+        return question(u"由于该病人是公费病人,系统将继续进行费用结算，是否继续?"_s, u"提示"_s);
     }
     const QString insId = v.PatientInsId.trimmed();
     if (insId.isEmpty() || insId == u"0")
         return true;
-    const QString letters = session::parameterValue(S("SF_SFFYDJTZFYJS"), S("N")).toUpper();
+    const QString letters = session::parameterValue(u"SF_SFFYDJTZFYJS"_s, u"N"_s).toUpper();
     const bool code = !m_form.checkupDiseaseCode.trimmed().isEmpty() || !m_form.specialDiseaseCode.trimmed().isEmpty();
     const bool rural = v.RuralCoopFlag == u"1";
     const bool classC = v.IsClassCPatient == u"Y";
@@ -375,7 +375,7 @@ bool ChargeSave::settlementAsked(bool& asked)
     if (!ask)
         return true;
     asked = true;
-    return question(S("病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"), S("提示"));
+    return question(u"病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"_s, u"提示"_s);
 }
 
 ChargeOutcome ChargeSave::confirm()
@@ -389,9 +389,9 @@ ChargeOutcome ChargeSave::confirm()
     // Leftover send marks, and wallet money an earlier run took without booking, come first.
     if (!insured.pendingRecordsClear())
         return out;
-    m_insured->PreSettleRequest = S("N");
-    if (session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")) != u"0" && !session::gInsSettleImmediately) {
-        m_ask.message(session::appTitle(), S("系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"), Icon::None);
+    m_insured->PreSettleRequest = u"N"_s;
+    if (session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0" && !session::gInsSettleImmediately) {
+        m_ask.message(session::appTitle(), u"系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"_s, Icon::None);
         return out;
     }
     if (!checkEntries(out) || !checkAccount())
@@ -400,38 +400,38 @@ ChargeOutcome ChargeSave::confirm()
 
     db::Connection& db = m_entry.db();
     if (!m_form.registrationNo.trimmed().isEmpty()) {
-        QString list = S("0");
-        db::Params params{{S("brid"), v.PatientId}, {S("ghh"), m_form.registrationNo}};
+        QString list = u"0"_s;
+        db::Params params{{u"brid"_s, v.PatientId}, {u"ghh"_s, m_form.registrationNo}};
         QStringList marks;
         int i = 0;
         for (const QString& n : entriesOf(m_entry.bill().orderNumbers())) {
-            const QString name = S("o%1").arg(i++);
-            marks << S(":") + name;
+            const QString name = u"o%1"_s.arg(i++);
+            marks << u":"_s + name;
             params.push_back({name, idOf(n)});
         }
-        const QString notIn = marks.isEmpty() ? QString() : S(" AND YJDJH0 NOT IN (%1)").arg(marks.join(S(", ")));
+        const QString notIn = marks.isEmpty() ? QString() : u" AND YJDJH0 NOT IN (%1)"_s.arg(marks.join(u", "_s));
         const db::ResultSet rows = db.query(
-            S("SELECT YJDJH0 FROM VW_SF_YJYW00 WHERE (CXDJH0 IS NULL OR CXDJH0 = 0) AND COALESCE(SFDJH0, 0) = 0 "
-              "AND XMZT00 = '1' AND BRID00 = :brid AND GHH000 = :ghh") + notIn,
+            u"SELECT YJDJH0 FROM VW_SF_YJYW00 WHERE (CXDJH0 IS NULL OR CXDJH0 = 0) AND COALESCE(SFDJH0, 0) = 0 "
+              "AND XMZT00 = '1' AND BRID00 = :brid AND GHH000 = :ghh"_s + notIn,
             params);
         if (!rows.empty()
-            && question(S("该病人还有医技单未记账,是否先添加医技单后,再继续?"), S("还有未记账的医技单"))) {
+            && question(u"该病人还有医技单未记账,是否先添加医技单后,再继续?"_s, u"还有未记账的医技单"_s)) {
             out.okEnabled = true;
             return out;
         }
     }
-    if (session::parameterValue(S("SF_SFTSSCWJSGGF"), S("N")) == u"Y" && insuredVisit()) {
+    if (session::parameterValue(u"SF_SFTSSCWJSGGF"_s, u"N"_s) == u"Y" && insuredVisit()) {
         const db::ResultSet rows = db.query(
-            S("SELECT DISTINCT GHRQ00 FROM SF_BRXXB0 a WHERE BRID00 = :brid AND FBBH00 = 3 AND GHID00 <> :ghid AND "
+            u"SELECT DISTINCT GHRQ00 FROM SF_BRXXB0 a WHERE BRID00 = :brid AND FBBH00 = 3 AND GHID00 <> :ghid AND "
               "(EXISTS (SELECT 1 FROM YJ_YW0000 b, BM_GHFXM0 c WHERE b.ZYGHID = a.GHID00 AND b.ZLXMID = c.ZLXMID "
               "AND c.LBBH00 = a.GHLB00 AND b.SFDJH0 = 0) OR EXISTS (SELECT 1 FROM YJ_YW0000 b, BM_GHXMDY c "
-              "WHERE b.ZYGHID = a.GHID00 AND b.ZLXMID = c.ZLXMID AND c.LBBH00 = a.GHLB00 AND b.SFDJH0 = 0))"),
-            {{S("brid"), v.PatientId}, {S("ghid"), v.RegistrationId}});
+              "WHERE b.ZYGHID = a.GHID00 AND b.ZLXMID = c.ZLXMID AND c.LBBH00 = a.GHLB00 AND b.SFDJH0 = 0))"_s,
+            {{u"brid"_s, v.PatientId}, {u"ghid"_s, v.RegistrationId}});
         QString dates;
         for (const db::Row& r : rows)
-            dates += r.str(u"GHRQ00") + S("，");
+            dates += r.str(u"GHRQ00") + u"，"_s;
         if (!dates.isEmpty())
-            m_ask.message(S("提示"), S("该病人在") + dates + S("还有未结算挂号记录！"), Icon::Warning);
+            m_ask.message(u"提示"_s, u"该病人在"_s + dates + u"还有未结算挂号记录！"_s, Icon::Warning);
     }
     // The day's registration with the insurer before a cash bill, in its own short save.
     if (v.AccountClassId == 0 && !letteredSite()) {
@@ -448,7 +448,7 @@ ChargeOutcome ChargeSave::confirm()
             return out;
         if (invoice::InvoicingSystemOn() && invoice::gEBillServiceMode == -1
             && invoice::InvoicingSystem(db, m_ask).ConnectInvoicingSystem() == 0) {
-            m_ask.message(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
+            m_ask.message(u"错误"_s, u"连接开票软件未成功，请检查系统！"_s, Icon::Critical);
             return out;
         }
     }
@@ -462,7 +462,7 @@ ChargeOutcome ChargeSave::confirm()
         applyAccountCeiling();
         save(out, asked);
     } catch (const std::exception& e) {
-        m_desk.showForm({FailedCaption, S("系统错误,操作失败!请查看详细信息了解错误原因!"), QString::fromUtf8(e.what())});
+        m_desk.showForm({FailedCaption, u"系统错误,操作失败!请查看详细信息了解错误原因!"_s, QString::fromUtf8(e.what())});
         out.okEnabled = false;
     }
     return out;
@@ -488,8 +488,8 @@ bool ChargeSave::refused(db::SaveScope& scope, ChargeOutcome& out, const QString
 bool ChargeSave::runProc(ProcRun& run)
 {
     run.proc.execProc();
-    LastUserMessage = run.proc.str(S("AS_YHMSG0"));
-    LastSystemMessage = run.proc.str(S("AS_SYSMSG"));
+    LastUserMessage = run.proc.str(u"AS_YHMSG0"_s);
+    LastSystemMessage = run.proc.str(u"AS_SYSMSG"_s);
     return LastUserMessage.isEmpty();
 }
 
@@ -508,7 +508,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     const qint64 op = m_form.operatorId;
     const QString opName = m_form.operatorName;
     const qint64 opDept = m_form.operatorDeptId;
-    const QString windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? S("0") : m_form.cashierWindowNo;
+    const QString windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? u"0"_s : m_form.cashierWindowNo;
 
     db::SaveScope scope(db);
     // What the confirm decided for the account is written here, so a confirm that stops leaves
@@ -520,16 +520,16 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     if (insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()) {
         QStringList found;
         for (const QString& rx : rxs) {
-            ProcRun p(db, "SP_SF_TSBZWMLTS");
-            p.set("PBRID00", v.PatientId).set("PTSBZBH", m_form.specialDiseaseCode.trimmed())
-                .set("PGHH000", m_form.registrationNo.trimmed()).set("PJZDH00", 0).set("PTEMPID", 0).set("as_CFLSH0", rx);
+            ProcRun p(db, u"SP_SF_TSBZWMLTS"_s);
+            p.set(u"PBRID00"_s, v.PatientId).set(u"PTSBZBH"_s, m_form.specialDiseaseCode.trimmed())
+                .set(u"PGHH000"_s, m_form.registrationNo.trimmed()).set(u"PJZDH00"_s, 0).set(u"PTEMPID"_s, 0).set(u"as_CFLSH0"_s, rx);
             p.proc.execProc();
-            const QString names = p.proc.str(S("PYPMCS0")).trimmed();
+            const QString names = p.proc.str(u"PYPMCS0"_s).trimmed();
             if (!names.isEmpty())
                 found << names;
         }
         if (!found.isEmpty()) {
-            m_ask.message(session::appTitle(), found.join(S("\r")), Icon::None);
+            m_ask.message(session::appTitle(), found.join(u"\r"_s), Icon::None);
             scope.rollback();
             out.okEnabled = true;
             return;
@@ -539,25 +539,25 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     bool ownerUpdate = false;
     if (v.PatientId == 0) {
         if (m_form.recordNo.trimmed().isEmpty())
-            m_form.recordNo = S("0");
-        ProcRun p(db, "SP_SF_BRXXB0_ADD000");
-        p.set("AD_CZY000", op).set("AS_BRXM00", m_form.patientName.trimmed()).set("AS_BRXB00", m_form.sex.trimmed())
-            .set("AS_BRBLH0", m_form.recordNo.trimmed());
+            m_form.recordNo = u"0"_s;
+        ProcRun p(db, u"SP_SF_BRXXB0_ADD000"_s);
+        p.set(u"AD_CZY000"_s, op).set(u"AS_BRXM00"_s, m_form.patientName.trimmed()).set(u"AS_BRXB00"_s, m_form.sex.trimmed())
+            .set(u"AS_BRBLH0"_s, m_form.recordNo.trimmed());
         if (!runProc(p)) {
             v.PatientId = 0;
             refused(scope, out);
             return;
         }
-        v.PatientId = p.proc.integer(S("AD_BRID00"));
+        v.PatientId = p.proc.integer(u"AD_BRID00"_s);
         const ImportState& imp = m_entry.importState();
         if (v.RegistrationId == 0 && session::gTempRxNameEntry == u"Y" && imp.ImportMark == u"0")
-            db.exec(S("UPDATE YF_MZCF00 SET BRXM00 = :name, XB0000 = :sex WHERE CFLSH0 = :cf"),
-                    {{S("name"), m_form.patientName.trimmed()}, {S("sex"), m_form.sex}, {S("cf"), imp.LastImportedDocNo}});
+            db.exec(u"UPDATE YF_MZCF00 SET BRXM00 = :name, XB0000 = :sex WHERE CFLSH0 = :cf"_s,
+                    {{u"name"_s, m_form.patientName.trimmed()}, {u"sex"_s, m_form.sex}, {u"cf"_s, imp.LastImportedDocNo}});
         ownerUpdate = true;
     }
     if (v.FeeClassNo == 3 && session::gParamYjjghzxj && v.AccountClassId == 0) {
-        ProcRun p(db, "SP_SF_YJJGHZXJ_EDIT00");
-        p.set("AD_GHID00", v.RegistrationId).set("AD_CZBZ00", 1);
+        ProcRun p(db, u"SP_SF_YJJGHZXJ_EDIT00"_s);
+        p.set(u"AD_GHID00"_s, v.RegistrationId).set(u"AD_CZBZ00"_s, 1);
         if (!runProc(p)) {
             refused(scope, out);
             out.okEnabled = false;
@@ -567,7 +567,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     // The wallet's balance is held back from the deposit account while the bill is written.
     WalletAmountAtSave = AccountBalanceAtSave = Money();
     if (v.AccountClassId != 0 && m_form.walletBalance > Money() && session::gUseEWallet == u"1"
-        && !(insuredVisit() && session::parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")) != u"0")) {
+        && !(insuredVisit() && session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0")) {
         WalletAmountAtSave = m_form.walletBalance;
         AccountBalanceAtSave = Money::parse(common::GetAccountBalance(QString::number(v.PatientId))).value_or(Money());
         common::AddAccountTyje(v.PatientId, Money() - WalletAmountAtSave);
@@ -575,36 +575,36 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     // Marks of the imported documents (cash flags, decoctions) belong to this save.
     m_entry.importState().marks.apply(db);
 
-    const qint64 billNo = db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
+    const qint64 billNo = db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
     const qint64 visitDept = m_form.visitDeptId;
     const auto keyed = [&bill](int row) { return bill.line(row).hasItem() && bill.line(row).docNo.trimmed().isEmpty(); };
     int keyedLines = 0;
     for (int row = 0; row < bill.lineCount(); ++row)
         keyedLines += keyed(row) ? 1 : 0;
     // The keyed lines' ids in one step rather than one by one.
-    db.reserveValues(S("SQ_SF_FYMX00_MXID00"), keyedLines);
+    db.reserveValues(u"SQ_SF_FYMX00_MXID00"_s, keyedLines);
     for (int row = 0; row < bill.lineCount(); ++row) {
         if (!keyed(row))
             continue;
         FeeLine& l = bill.line(row);
         if (l.registerFlag.trimmed().isEmpty())
-            l.registerFlag = S("1");
-        ProcRun p(db, "SP_SF_FYMX00_REG000");
-        p.set("AD_DJH000", billNo).set("AD_XMBH00", idOf(l.itemId)).set("AS_XMMC00", l.name).set("AS_XMGG00", l.spec)
-            .set("AS_XMDW00", l.unit).set("AD_XMDJ00", l.price).set("AD_XMSL00", l.quantity.toDouble())
-            .set("AD_HJJE00", l.amount).set("AD_ZFJE00", l.cash).set("AD_JZJE00", l.account).set("AD_GFJE00", l.other)
-            .set("AD_QZFJE0", l.selfPaid).set("AD_KDKS00", visitDept != 0 ? visitDept : idOf(l.execDeptId))
-            .set("AD_KDYS00", m_form.visitDoctorId != 0 ? m_form.visitDoctorId : idOf(l.doctorId))
-            .set("AD_ZXKS00", idOf(l.execDeptId)).set("AD_ZXYS00", idOf(l.doctorId)).set("AS_SFYDJ0", l.registerFlag)
-            .set("AS_ZFBL00", l.selfPayRatio.text());
+            l.registerFlag = u"1"_s;
+        ProcRun p(db, u"SP_SF_FYMX00_REG000"_s);
+        p.set(u"AD_DJH000"_s, billNo).set(u"AD_XMBH00"_s, idOf(l.itemId)).set(u"AS_XMMC00"_s, l.name).set(u"AS_XMGG00"_s, l.spec)
+            .set(u"AS_XMDW00"_s, l.unit).set(u"AD_XMDJ00"_s, l.price).set(u"AD_XMSL00"_s, l.quantity.toDouble())
+            .set(u"AD_HJJE00"_s, l.amount).set(u"AD_ZFJE00"_s, l.cash).set(u"AD_JZJE00"_s, l.account).set(u"AD_GFJE00"_s, l.other)
+            .set(u"AD_QZFJE0"_s, l.selfPaid).set(u"AD_KDKS00"_s, visitDept != 0 ? visitDept : idOf(l.execDeptId))
+            .set(u"AD_KDYS00"_s, m_form.visitDoctorId != 0 ? m_form.visitDoctorId : idOf(l.doctorId))
+            .set(u"AD_ZXKS00"_s, idOf(l.execDeptId)).set(u"AD_ZXYS00"_s, idOf(l.doctorId)).set(u"AS_SFYDJ0"_s, l.registerFlag)
+            .set(u"AS_ZFBL00"_s, l.selfPayRatio.text());
         if (!runProc(p)) {
             refused(scope, out);
             return;
         }
     }
     if (m_form.looseRxFlag == u"1" && session::gParamMzlscfsfcsmfh == u"Y") {
-        db.exec(S("UPDATE YF_MZCF00 SET GHH000 = :ghh WHERE CFLSH0 = :cf"),
-                {{S("ghh"), m_form.registrationNo.trimmed()}, {S("cf"), m_entry.importState().LastImportedDocNo}});
+        db.exec(u"UPDATE YF_MZCF00 SET GHH000 = :ghh WHERE CFLSH0 = :cf"_s,
+                {{u"ghh"_s, m_form.registrationNo.trimmed()}, {u"cf"_s, m_entry.importState().LastImportedDocNo}});
         ownerUpdate = true;
     }
 
@@ -618,18 +618,18 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             if (l.docNo.trimmed() != no)
                 continue;
             lastRow = row;
-            ProcRun p(db, "SP_SF_YJCF00_QZFJE0");
-            p.set("ad_BRID00", v.PatientId).set("AD_ID0000", idOf(l.detailId)).set("AD_JE0000", l.selfPaid)
-                .set("ad_JZJE00", (v.FeeClassNo != 3 && v.FeeClassNo != 1) ? l.account : Money())
-                .set("AS_BZ0000", QString::fromUtf8(kind));
+            ProcRun p(db, u"SP_SF_YJCF00_QZFJE0"_s);
+            p.set(u"ad_BRID00"_s, v.PatientId).set(u"AD_ID0000"_s, idOf(l.detailId)).set(u"AD_JE0000"_s, l.selfPaid)
+                .set(u"ad_JZJE00"_s, (v.FeeClassNo != 3 && v.FeeClassNo != 1) ? l.account : Money())
+                .set(u"AS_BZ0000"_s, QString::fromUtf8(kind));
             if (!runProc(p))
                 return false;
             if (choose) {
-                ProcRun r(db, "SP_SF_YJCF00_XGZFBL");
-                r.set("AD_ID0000", idOf(l.detailId)).set("AS_YJCFH0", no).set("AD_SFXMID", idOf(l.itemId))
-                    .set("AD_DJH000", billNo).set("AD_ZFBL00", l.shownRatio.toDouble()).set("AS_BZ0000", QString::fromUtf8(kind))
-                    .set("AD_CZY000", op).set("AS_CZYXM0", opName).set("as_XGYY00", m_entry.RatioChangeReason)
-                    .set("ad_OLDYB0", wasInsured ? 1 : 0);
+                ProcRun r(db, u"SP_SF_YJCF00_XGZFBL"_s);
+                r.set(u"AD_ID0000"_s, idOf(l.detailId)).set(u"AS_YJCFH0"_s, no).set(u"AD_SFXMID"_s, idOf(l.itemId))
+                    .set(u"AD_DJH000"_s, billNo).set(u"AD_ZFBL00"_s, l.shownRatio.toDouble()).set(u"AS_BZ0000"_s, QString::fromUtf8(kind))
+                    .set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName).set(u"as_XGYY00"_s, m_entry.RatioChangeReason)
+                    .set(u"ad_OLDYB0"_s, wasInsured ? 1 : 0);
                 if (!runProc(r))
                     return false;
             }
@@ -637,27 +637,27 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         return true;
     };
     auto letteredSteps = [&](const QString& no, const char* kind, const char* drugFlag) {
-        ProcRun p(db, "SP_SF_YJCF00_XGZXKS");
-        p.set("AS_YJCFH0", no).set("AS_BZ0000", QString::fromUtf8(kind)).set("AD_DLKSBH", opDept).set("AD_CZY000", op);
+        ProcRun p(db, u"SP_SF_YJCF00_XGZXKS"_s);
+        p.set(u"AS_YJCFH0"_s, no).set(u"AS_BZ0000"_s, QString::fromUtf8(kind)).set(u"AD_DLKSBH"_s, opDept).set(u"AD_CZY000"_s, op);
         runProc(p);
         const QDateTime now = db.serverNow();
-        db.exec(S("UPDATE SF_YHBRJL SET JZRQ00 = :rq, JZSJ00 = :sj WHERE SFYP00 = :yp AND YJCFH0 = :no"),
-                {{S("rq"), now.toString(S("yyyyMMdd"))}, {S("sj"), now.toString(S("HH:mm:ss"))},
-                 {S("yp"), QString::fromUtf8(drugFlag)}, {S("no"), no}});
+        db.exec(u"UPDATE SF_YHBRJL SET JZRQ00 = :rq, JZSJ00 = :sj WHERE SFYP00 = :yp AND YJCFH0 = :no"_s,
+                {{u"rq"_s, now.toString(u"yyyyMMdd"_s)}, {u"sj"_s, now.toString(u"HH:mm:ss"_s)},
+                 {u"yp"_s, QString::fromUtf8(drugFlag)}, {u"no"_s, no}});
         return LastUserMessage.isEmpty();
     };
 
     for (const QString& rx : rxs) {
         if (ownerUpdate)
-            db.exec(S("UPDATE YF_MZCF00 SET BRID00 = :brid WHERE CFLSH0 = :cf"), {{S("brid"), v.PatientId}, {S("cf"), rx}});
+            db.exec(u"UPDATE YF_MZCF00 SET BRID00 = :brid WHERE CFLSH0 = :cf"_s, {{u"brid"_s, v.PatientId}, {u"cf"_s, rx}});
         int last = -1;
         if (!documentLines(rx, "0", last) || (letteredSite() && !letteredSteps(rx, "0", "Y"))) {
             refused(scope, out);
             return;
         }
-        ProcRun p(db, "SP_SF_YFCF00");
-        p.set("AS_CFLSH0", rx).set("AD_DJH000", billNo).set("AD_SFCKBH", idOf(windowNo))
-            .set("AS_SFQZF0", S("N"));
+        ProcRun p(db, u"SP_SF_YFCF00"_s);
+        p.set(u"AS_CFLSH0"_s, rx).set(u"AD_DJH000"_s, billNo).set(u"AD_SFCKBH"_s, idOf(windowNo))
+            .set(u"AS_SFQZF0"_s, u"N"_s);
         if (!runProc(p)) {
             refused(scope, out);
             return;
@@ -670,22 +670,22 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             return;
         }
         const FeeLine* lastLine = last >= 0 ? &bill.line(last) : nullptr;
-        ProcRun p(db, "SP_SF_YJDJ00");
-        p.set("AD_YJDJH0", idOf(order)).set("AD_DJH000", billNo)
-            .set("AD_ZXKS00", lastLine ? idOf(lastLine->execDeptId) : 0).set("AD_ZXYS00", lastLine ? idOf(lastLine->doctorId) : 0);
+        ProcRun p(db, u"SP_SF_YJDJ00"_s);
+        p.set(u"AD_YJDJH0"_s, idOf(order)).set(u"AD_DJH000"_s, billNo)
+            .set(u"AD_ZXKS00"_s, lastLine ? idOf(lastLine->execDeptId) : 0).set(u"AD_ZXYS00"_s, lastLine ? idOf(lastLine->doctorId) : 0);
         if (!runProc(p)) {
             refused(scope, out);
             return;
         }
         if (letteredSite()) {
-            ProcRun e(db, "SP_YJ_YWZXGD");
-            e.set("PYJDJH0", order).set("PZXJLID", 0).set("PZXR000", op).set("PZXKS00", opDept).set("PZXSL00", 0)
-                .set("PXTZDZX", S("Y")).set("PCOMMIT", S("N"));
+            ProcRun e(db, u"SP_YJ_YWZXGD"_s);
+            e.set(u"PYJDJH0"_s, order).set(u"PZXJLID"_s, 0).set(u"PZXR000"_s, op).set(u"PZXKS00"_s, opDept).set(u"PZXSL00"_s, 0)
+                .set(u"PXTZDZX"_s, u"Y"_s).set(u"PCOMMIT"_s, u"N"_s);
             try {
                 e.proc.execProc();
             } catch (const db::DbError& err) {
                 scope.rollback();
-                m_desk.showForm({S("费用登记"), err.text(), {}});
+                m_desk.showForm({u"费用登记"_s, err.text(), {}});
                 out.okEnabled = true;
                 return;
             }
@@ -693,14 +693,14 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     }
 
     {
-        ProcRun p(db, "SP_SF_BRFY00_REG000");
-        p.set("AS_YBDJH0", S("0"))
-            .set("AS_MZH000", m_form.registrationNo.trimmed().isEmpty() ? S("0") : m_form.registrationNo)
-            .set("AD_MZID00", v.RegistrationId).set("AS_JFLBMC", m_form.accountClassName).set("AD_BRID00", v.PatientId)
-            .set("AS_XM0000", m_form.patientName).set("AD_BRFB00", idOf(v.current.feeClassNo)).set("AD_CZY000", op)
-            .set("AS_CZYXM0", opName).set("AD_CZYKS0", opDept).set("AD_DJH000", billNo);
+        ProcRun p(db, u"SP_SF_BRFY00_REG000"_s);
+        p.set(u"AS_YBDJH0"_s, u"0"_s)
+            .set(u"AS_MZH000"_s, m_form.registrationNo.trimmed().isEmpty() ? u"0"_s : m_form.registrationNo)
+            .set(u"AD_MZID00"_s, v.RegistrationId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_BRID00"_s, v.PatientId)
+            .set(u"AS_XM0000"_s, m_form.patientName).set(u"AD_BRFB00"_s, idOf(v.current.feeClassNo)).set(u"AD_CZY000"_s, op)
+            .set(u"AS_CZYXM0"_s, opName).set(u"AD_CZYKS0"_s, opDept).set(u"AD_DJH000"_s, billNo);
         if (!runProc(p)) {
-            refused(scope, out, S("病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!"));
+            refused(scope, out, u"病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!"_s);
             return;
         }
     }
@@ -714,22 +714,22 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         if (registeredWithInsurer)
             CashDue = CashDue.rounded(session::gInsMoneyRoundFormat == u"0.0" ? 1 : 2);
         const Money total = t.account + CashDue + t.other;
-        ProcRun h(db, "SP_SF_JFJZB0_REG000");
-        h.set("AD_BRID00", v.PatientId).set("AS_JFLBMC", m_form.accountClassName).set("AD_TCJJZF", 0).set("AD_GRZHZF", 0)
-            .set("AD_ZFJE00", CashDue).set("AD_JZJE00", t.account).set("AS_ZPZH00", v.current.category).set("AD_JFCZY0", op)
-            .set("AS_CZYXM0", opName).set("AS_SFYB00", registeredWithInsurer ? S("Y") : S("N")).set("AS_SFJF00", S("Y"));
+        ProcRun h(db, u"SP_SF_JFJZB0_REG000"_s);
+        h.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_TCJJZF"_s, 0).set(u"AD_GRZHZF"_s, 0)
+            .set(u"AD_ZFJE00"_s, CashDue).set(u"AD_JZJE00"_s, t.account).set(u"AS_ZPZH00"_s, v.current.category).set(u"AD_JFCZY0"_s, op)
+            .set(u"AS_CZYXM0"_s, opName).set(u"AS_SFYB00"_s, registeredWithInsurer ? u"Y"_s : u"N"_s).set(u"AS_SFJF00"_s, u"Y"_s);
         if (!runProc(h)) {
             refused(scope, out);
             return;
         }
-        SettlementNo = h.proc.integer(S("AD_JZDH00"));
-        const qint64 paymentDoc = h.proc.integer(S("AD_DJH000"));
+        SettlementNo = h.proc.integer(u"AD_JZDH00"_s);
+        const qint64 paymentDoc = h.proc.integer(u"AD_DJH000"_s);
         for (const FeeLine& l : bill.lines()) {
             if (l.docNo.trimmed() != RegFeeDocText)
                 continue;
-            ProcRun p(db, "SP_SF_BRGHXX_ADD000");
-            p.set("AD_DJH000", idOf(l.itemId)).set("AD_JZDH00", SettlementNo).set("AD_CZY000", op).set("AS_CZYXM0", opName)
-                .set("AD_CZYKS0", opDept);
+            ProcRun p(db, u"SP_SF_BRGHXX_ADD000"_s);
+            p.set(u"AD_DJH000"_s, idOf(l.itemId)).set(u"AD_JZDH00"_s, SettlementNo).set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName)
+                .set(u"AD_CZYKS0"_s, opDept);
             if (!runProc(p)) {
                 refused(scope, out);
                 return;
@@ -737,35 +737,35 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         }
         const bool noInvoice = session::gPrintSettlementMode != u"N"
                                || (session::gHospitalId.trimmed() == u"970263" && v.FeeClassNo == 22);
-        const QString unknown = S("未知");
-        ProcRun d(db, "SP_SF_JZMX00_REG000");
-        d.set("AD_BRID00", v.PatientId)
-            .set("AS_BRXM00", m_form.patientName.trimmed().isEmpty() ? unknown : m_form.patientName)
-            .set("AS_BRXB00", m_form.sex.trimmed().isEmpty() ? unknown : m_form.sex).set("AD_MZID00", v.RegistrationId)
-            .set("AD_JFDJH0", paymentDoc).set("AD_DJH000", billNo).set("AD_JZDH00", SettlementNo)
-            .set("AS_YJJXH0", noInvoice ? S("0") : m_form.invoiceNo.trimmed()).set("AD_JFCZY0", op).set("AS_CZYXM0", opName)
-            .set("AD_BRZJE0", total).set("AD_HJJE00", total).set("AD_JZJE00", t.account).set("AD_GFJE00", t.other)
-            .set("AD_JMJE00", 0).set("AD_GRZHZF", 0).set("AD_TCJJZF", 0).set("AD_ZFJE00", common::RoundMoneyIfSet(CashDue))
-            .set("AD_XJFKJE", CashDue).set("AD_ZZFKJE", 0).set("AS_JMYY00", QString())
-            .set("AD_FBBH00", idOf(v.current.feeClassNo)).set("AS_YBLB00", v.current.category)
-            .set("AS_YBBRLB", v.current.patientClass).set("as_SFJSD0", session::gPrintSettlementMode);
+        const QString unknown = u"未知"_s;
+        ProcRun d(db, u"SP_SF_JZMX00_REG000"_s);
+        d.set(u"AD_BRID00"_s, v.PatientId)
+            .set(u"AS_BRXM00"_s, m_form.patientName.trimmed().isEmpty() ? unknown : m_form.patientName)
+            .set(u"AS_BRXB00"_s, m_form.sex.trimmed().isEmpty() ? unknown : m_form.sex).set(u"AD_MZID00"_s, v.RegistrationId)
+            .set(u"AD_JFDJH0"_s, paymentDoc).set(u"AD_DJH000"_s, billNo).set(u"AD_JZDH00"_s, SettlementNo)
+            .set(u"AS_YJJXH0"_s, noInvoice ? u"0"_s : m_form.invoiceNo.trimmed()).set(u"AD_JFCZY0"_s, op).set(u"AS_CZYXM0"_s, opName)
+            .set(u"AD_BRZJE0"_s, total).set(u"AD_HJJE00"_s, total).set(u"AD_JZJE00"_s, t.account).set(u"AD_GFJE00"_s, t.other)
+            .set(u"AD_JMJE00"_s, 0).set(u"AD_GRZHZF"_s, 0).set(u"AD_TCJJZF"_s, 0).set(u"AD_ZFJE00"_s, common::RoundMoneyIfSet(CashDue))
+            .set(u"AD_XJFKJE"_s, CashDue).set(u"AD_ZZFKJE"_s, 0).set(u"AS_JMYY00"_s, QString())
+            .set(u"AD_FBBH00"_s, idOf(v.current.feeClassNo)).set(u"AS_YBLB00"_s, v.current.category)
+            .set(u"AS_YBBRLB"_s, v.current.patientClass).set(u"as_SFJSD0"_s, session::gPrintSettlementMode);
         if (!runProc(d)) {
             refused(scope, out);
             return;
         }
         if (choose) {
-            ProcRun c(db, "SP_SF_YJCF00_XGZFBL_ADD");
-            c.set("AD_DJH000", billNo).set("AD_JZDH00", SettlementNo).set("AD_YFBBH0", idOf(v.saved.feeClassNo))
-                .set("AD_XFBBH0", idOf(v.current.feeClassNo)).set("AS_BZ0000", m_entry.InsClassChangeReason)
-                .set("AD_CZY000", op).set("AS_CZYXM0", opName);
+            ProcRun c(db, u"SP_SF_YJCF00_XGZFBL_ADD"_s);
+            c.set(u"AD_DJH000"_s, billNo).set(u"AD_JZDH00"_s, SettlementNo).set(u"AD_YFBBH0"_s, idOf(v.saved.feeClassNo))
+                .set(u"AD_XFBBH0"_s, idOf(v.current.feeClassNo)).set(u"AS_BZ0000"_s, m_entry.InsClassChangeReason)
+                .set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName);
             runProc(c);
         }
-        if (letteredSite() && v.current.feeClassName.contains(S("市公医"))) {
-            ProcRun g(db, "SP_SF_GYBRFYBB_RZ0000");
-            g.set("AD_BRID00", v.PatientId).set("AS_XM0000", m_form.patientName.trimmed()).set("AD_JZDH00", SettlementNo)
-                .set("AD_CZY000", op).set("AS_CZYXM0", opName).set("AS_SXH000", m_form.publicMedicalSerial)
-                .set("AS_JKDH00", S("0")).set("AS_GYZH00", m_entry.PublicMedicalCertNo)
-                .set("AS_SFYJK0", m_form.publicMedicalSerialIsNew);
+        if (letteredSite() && v.current.feeClassName.contains(u"市公医"_s)) {
+            ProcRun g(db, u"SP_SF_GYBRFYBB_RZ0000"_s);
+            g.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_XM0000"_s, m_form.patientName.trimmed()).set(u"AD_JZDH00"_s, SettlementNo)
+                .set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName).set(u"AS_SXH000"_s, m_form.publicMedicalSerial)
+                .set(u"AS_JKDH00"_s, u"0"_s).set(u"AS_GYZH00"_s, m_entry.PublicMedicalCertNo)
+                .set(u"AS_SFYJK0"_s, m_form.publicMedicalSerialIsNew);
             if (!runProc(g)) {
                 refused(scope, out);
                 return;
@@ -774,15 +774,15 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         if (registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer) {
             InsuredCharge::HeaderDocs docs;
             docs.djh = paymentDoc;
-            docs.tjdjh = h.proc.integer(S("AD_TJDJH0"));
-            docs.gzdjh = h.proc.integer(S("AD_GZDJH0"));
-            docs.sbzhdh = h.proc.integer(S("AD_SBZHDH"));
-            docs.sbtjdh = h.proc.integer(S("AD_SBTJDH"));
-            docs.jjdjh = h.proc.integer(S("AD_JJDJH0"));
-            docs.sydjh = h.proc.integer(S("AD_SYDJH0"));
-            docs.sbdjh = h.proc.integer(S("AD_SBDJH0"));
-            docs.bjdjh = h.proc.integer(S("AD_BJDJH0"));
-            docs.gwydjh = h.proc.integer(S("AD_GWYDJH"));
+            docs.tjdjh = h.proc.integer(u"AD_TJDJH0"_s);
+            docs.gzdjh = h.proc.integer(u"AD_GZDJH0"_s);
+            docs.sbzhdh = h.proc.integer(u"AD_SBZHDH"_s);
+            docs.sbtjdh = h.proc.integer(u"AD_SBTJDH"_s);
+            docs.jjdjh = h.proc.integer(u"AD_JJDJH0"_s);
+            docs.sydjh = h.proc.integer(u"AD_SYDJH0"_s);
+            docs.sbdjh = h.proc.integer(u"AD_SBDJH0"_s);
+            docs.bjdjh = h.proc.integer(u"AD_BJDJH0"_s);
+            docs.gwydjh = h.proc.integer(u"AD_GWYDJH"_s);
             QString insuranceDoc;
             InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk);
             if (!insured.settle(scope, SettlementNo, docs, CashDue, insuranceDoc)) {
@@ -798,7 +798,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             scope.commit();
 
         const db::ResultSet booked =
-            db.query(S("SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :lvJZDH00"), {{S("lvJZDH00"), SettlementNo}});
+            db.query(u"SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :lvJZDH00"_s, {{u"lvJZDH00"_s, SettlementNo}});
         if (!booked.empty()) {
             Totals b = t;
             b.amount = booked.first().money(u"HJJE00");
@@ -810,7 +810,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         PaymentDocNo = paymentDoc;
         out.saved = true;
         out.settlementNo = SettlementNo;
-        if (session::parameterValue(S("SF_XJJSSFXSZFFS"), S("Y")) == u"N") {
+        if (session::parameterValue(u"SF_XJJSSFXSZFFS"_s, u"Y"_s) == u"N") {
             m_desk.showCashChange(CashDue);
             // Nothing stays open once the cashier has the change.
             if (!scope.finished())
@@ -918,13 +918,13 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         s.commit();
     }
     const int open = int(db.queryValue(
-                             S("SELECT COUNT(*) FROM SF_BRXXB0 a, YF_MZCF00 b WHERE a.GHID00 = b.GHID00 AND b.CFZT00 = '0' "
-                               "AND a.BRID00 = :lvBRID00 AND a.GHRQ00 > :since"),
-                             {{S("lvBRID00"), v.PatientId},
-                              {S("since"), db.serverNow().date().addDays(-session::gRegistrationValidDays).toString(S("yyyyMMdd"))}})
+                             u"SELECT COUNT(*) FROM SF_BRXXB0 a, YF_MZCF00 b WHERE a.GHID00 = b.GHID00 AND b.CFZT00 = '0' "
+                               "AND a.BRID00 = :lvBRID00 AND a.GHRQ00 > :since"_s,
+                             {{u"lvBRID00"_s, v.PatientId},
+                              {u"since"_s, db.serverNow().date().addDays(-session::gRegistrationValidDays).toString(u"yyyyMMdd"_s)}})
                              .toInt());
     if (open > 0)
-        tell(S("在挂号有效期内该病人还有处方未处理"), S("提示"));
+        tell(u"在挂号有效期内该病人还有处方未处理"_s, u"提示"_s);
     if (v.AccountClassId == 0) {
         try {
             const QString insuranceReg = v.InsuranceRegNo.trimmed();
@@ -941,14 +941,14 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
             }
             if (session::gPrintItemList.trimmed() == u"Y")
                 m_desk.printPrescriptionList(SettlementNo, m_form.registrationNo);
-            if (session::gSiteHospitalId == u"970437" && question(S("是否打印本次的费用清单!"), S("提示")))
+            if (session::gSiteHospitalId == u"970437" && question(u"是否打印本次的费用清单!"_s, u"提示"_s))
                 m_desk.printFeeList(SettlementNo);
         } catch (const std::exception&) {
-            tell(S("打印失败，请重新补打本发票!"), S("打印失败"));
+            tell(u"打印失败，请重新补打本发票!"_s, u"打印失败"_s);
         }
     }
     m_desk.printTreatmentSlips(billNo, v.PatientId);
-    if (session::parameterValue(S("JK_MZZYSFXZSCXX"), S("N,N")).startsWith(u'Y') && SettlementNo != 0 && v.FeeClassNo == 3)
+    if (session::parameterValue(u"JK_MZZYSFXZSCXX"_s, u"N,N"_s).startsWith(u'Y') && SettlementNo != 0 && v.FeeClassNo == 3)
         m_desk.healthRecordOptions(v.PatientId, v.RegistrationId, SettlementNo);
 
     out.closeWindow = true;
@@ -976,15 +976,15 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
     const QString insId = v.PatientInsId.trimmed();
     const bool hasInsId = !insId.isEmpty() && insId != u"0";
     if (v.AccountClassId == 0 && hasInsId) {
-        const Money open = db.queryValue(S("SELECT SUM(b.HJJE00) FROM SF_FYMX00 b, SF_BRFY00 a WHERE a.DJH000 = b.DJH000 "
+        const Money open = db.queryValue(u"SELECT SUM(b.HJJE00) FROM SF_FYMX00 b, SF_BRFY00 a WHERE a.DJH000 = b.DJH000 "
                                            "AND b.XMBH00 <> :icsfdm AND a.JFLBID = :lvJFLBID AND a.JZDH00 = 0 "
-                                           "AND a.BRID00 = :lvBRID00"),
-                                         {{S("icsfdm"), qint64(session::gCardFeeItemId)},
-                                          {S("lvJFLBID"), v.OpenerAccountClass},
-                                          {S("lvBRID00"), v.PatientId}})
+                                           "AND a.BRID00 = :lvBRID00"_s,
+                                         {{u"icsfdm"_s, qint64(session::gCardFeeItemId)},
+                                          {u"lvJFLBID"_s, v.OpenerAccountClass},
+                                          {u"lvBRID00"_s, v.PatientId}})
                                .toMoney();
         if (open > Money()) {
-            if (question(S("病人还有费用未结算,是否进行费用结算！"), S("系统提示"))) {
+            if (question(u"病人还有费用未结算,是否进行费用结算！"_s, u"系统提示"_s)) {
                 hand.accountClassId = v.OpenerAccountClass;
                 m_desk.openSettlement(hand);
                 return;
@@ -993,17 +993,17 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
             return;
         }
     } else {
-        const QString letters = session::parameterValue(S("SF_SFFYDJTZFYJS"), S("N")).toUpper();
+        const QString letters = session::parameterValue(u"SF_SFFYDJTZFYJS"_s, u"N"_s).toUpper();
         if (letters.contains(u'Y') && v.FeeClassNo == 1
-            && question(S("病人费用登记成功! 由于系统设置自费病人登记完跳转到费用结算,系统将继续进行费用结算，是否继续?"), S("提示"))) {
+            && question(u"病人费用登记成功! 由于系统设置自费病人登记完跳转到费用结算,系统将继续进行费用结算，是否继续?"_s, u"提示"_s)) {
             hand.withRegistration = perRegistration;
             m_desk.openSettlement(hand);
             return;
         }
-        const db::ResultSet rest = db.query(S("SELECT DJLSH0 FROM VW_SF_WJZCF a WHERE a.BRID00 = :lvBRID00 AND a.GHH000 = :lvGHH000"),
-                                            {{S("lvBRID00"), v.PatientId}, {S("lvGHH000"), m_form.registrationNo.trimmed()}});
+        const db::ResultSet rest = db.query(u"SELECT DJLSH0 FROM VW_SF_WJZCF a WHERE a.BRID00 = :lvBRID00 AND a.GHH000 = :lvGHH000"_s,
+                                            {{u"lvBRID00"_s, v.PatientId}, {u"lvGHH000"_s, m_form.registrationNo.trimmed()}});
         if (!rest.empty()) {
-            if (!question(S("病人费用登记成功! 该病人本次挂号还有费用未记帐，是否继续对该病人进行收费登记吗?"), S("提示")))
+            if (!question(u"病人费用登记成功! 该病人本次挂号还有费用未记帐，是否继续对该病人进行收费登记吗?"_s, u"提示"_s))
                 return;
             if (session::gSiteHospitalId != u"970437")
                 m_desk.nextPatient();
@@ -1012,7 +1012,7 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
     }
     if (session::gSiteHospitalId == u"970437")
         return;
-    if (question(S("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"), S("提示")))
+    if (question(u"病人费用登记成功! 是否继续对其它病人进行收费登记吗?"_s, u"提示"_s))
         m_desk.nextPatient();
 }
 

@@ -730,24 +730,34 @@ QDateTime Connection::serverNow()
         }
         return m_saveSecondTime;
     }
-    const QString text = queryValue(m_dialect.serverNowSql()).toString();
-    // Read by hand: Qt's parser makes a local time for every field it tries, each a look-up of
-    // the time zone file, which cost a third of a charge's save (a stamp per bill line).
-    const auto field = [&text](qsizetype at, qsizetype size) { return QStringView(text).mid(at, size).toInt(); };
-    if (text.size() >= 19) {
-        const QDate date(field(0, 4), field(5, 2), field(8, 2));
-        const QTime time(field(11, 2), field(14, 2), field(17, 2), text.size() >= 23 ? field(20, 3) : 0);
-        if (date.isValid() && time.isValid()) {
-            const QDateTime now(date, QTime(time.hour(), time.minute(), time.second()));
-            if (m_depth > 0) {
-                m_saveClockDay = date;
-                m_saveClockMs = time.msecsSinceStartOfDay();
-                m_saveClockAge.start();
-                m_saveSecond = m_saveClockMs / 1000;
-                m_saveSecondTime = now;
-            }
-            return now;
+    QDate date;
+    QTime time;
+    QString text;
+    if (m_dialect.isPostgres()) {
+        text = queryValue(m_dialect.serverNowSql()).toString();
+        // Read by hand: Qt's parser makes a local time for every field it tries, each a look-up of
+        // the time zone file, which cost a third of a charge's save (a stamp per bill line).
+        const auto field = [&text](qsizetype at, qsizetype size) { return QStringView(text).mid(at, size).toInt(); };
+        if (text.size() >= 19) {
+            date = QDate(field(0, 4), field(5, 2), field(8, 2));
+            time = QTime(field(11, 2), field(14, 2), field(17, 2), text.size() >= 23 ? field(20, 3) : 0);
         }
+    } else {
+        // SQLite's server is this machine: its clock is read without a statement.
+        const QDateTime local = QDateTime::currentDateTime();
+        date = local.date();
+        time = local.time();
+    }
+    if (date.isValid() && time.isValid()) {
+        const QDateTime now(date, QTime(time.hour(), time.minute(), time.second()));
+        if (m_depth > 0) {
+            m_saveClockDay = date;
+            m_saveClockMs = time.msecsSinceStartOfDay();
+            m_saveClockAge.start();
+            m_saveSecond = m_saveClockMs / 1000;
+            m_saveSecondTime = now;
+        }
+        return now;
     }
     return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

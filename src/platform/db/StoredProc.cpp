@@ -3,6 +3,7 @@
 #include <QHash>
 #include <map>
 #include <QMutex>
+#include <atomic>
 #include <stdexcept>
 
 namespace his::db {
@@ -49,18 +50,35 @@ int indexIn(const ProcedureDef& def, const QString& name)
 
 } // namespace
 
+// Bumped by every registration: a thread's remembered look-ups older than it are forgotten.
+std::atomic<quint64> g_generation{0};
+
 void registerProcedure(ProcedureDef def)
 {
     QMutexLocker lock(&g_registryMutex);
     const QString key = def.name.toUpper();
     registry()[key] = std::make_shared<const IndexedDef>(std::move(def));
+    ++g_generation;
 }
 
 std::shared_ptr<const ProcedureDef> findProcedure(const QString& name)
 {
+    // A save calls a few procedures many times: each thread remembers them by the name as written.
+    thread_local QHash<QString, std::shared_ptr<const ProcedureDef>> known;
+    thread_local quint64 knownAt = ~quint64(0);
+    const quint64 generation = g_generation.load();
+    if (generation != knownAt) {
+        known.clear();
+        knownAt = generation;
+    }
+    if (const auto hit = known.constFind(name); hit != known.cend())
+        return *hit;
     QMutexLocker lock(&g_registryMutex);
     auto it = registry().find(name.toUpper());
-    return it == registry().end() ? nullptr : it->second;
+    if (it == registry().end())
+        return nullptr;
+    known.insert(name, it->second);
+    return it->second;
 }
 
 int ProcCall::index(const QString& name) const

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 // The procedures a charge's save calls, in the order it calls them. Each runs inside the caller's
 // save and refuses through AS_YHMSG0 / AS_SYSMSG; nothing here commits.
 namespace his::server {
@@ -25,23 +27,22 @@ db::ProcParam out(const char* name) { return outParam(name); }
 
 Stamp now(db::Connection& db) { return stampNow(db); }
 
-db::Params P(std::initializer_list<std::pair<const char*, db::Value>> values) { return Binds(values); }
 
 // SP_SF_BRXXB0_ADD000: a record for a patient charged without one.
 void addPatient(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const QString name = call.str(S("AS_BRXM00")).trimmed();
-    call.out(S("AD_BRID00"), 0);
+    const QString name = call.str(u"AS_BRXM00"_s).trimmed();
+    call.out(u"AD_BRID00"_s, 0);
     if (name.isEmpty())
-        return call.refuse(S("病人姓名不能为空!"));
-    const qint64 id = db.nextValue(S("SQ_BM_BRXXB0_BRID00"));
-    QString record = call.str(S("AS_BRBLH0")).trimmed();
+        return call.refuse(u"病人姓名不能为空!"_s);
+    const qint64 id = db.nextValue(u"SQ_BM_BRXXB0_BRID00"_s);
+    QString record = call.str(u"AS_BRBLH0"_s).trimmed();
     if (record.isEmpty())
-        record = S("0");
-    db.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (:id, :blh, :name, :sex, 1)"),
-            P({{"id", id}, {"blh", record}, {"name", name}, {"sex", call.str(S("AS_BRXB00")).trimmed()}}));
-    call.out(S("AD_BRID00"), id);
+        record = u"0"_s;
+    db.exec(u"INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (:id, :blh, :name, :sex, 1)"_s,
+            db::Params({{u"id"_s, id}, {u"blh"_s, record}, {u"name"_s, name}, {u"sex"_s, call.str(u"AS_BRXB00"_s).trimmed()}}));
+    call.out(u"AD_BRID00"_s, id);
 }
 
 // SP_SF_FYMX00_REG000: one line keyed at the desk. Its item is checked by the insert itself:
@@ -49,75 +50,75 @@ void addPatient(ProcCall& call)
 void addBillLine(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 bill = call.integer(S("AD_DJH000"));
-    const qint64 item = call.integer(S("AD_XMBH00"));
+    const qint64 bill = call.integer(u"AD_DJH000"_s);
+    const qint64 item = call.integer(u"AD_XMBH00"_s);
     if (bill == 0)
-        return call.refuse(S("费用单据号不能为零!"));
+        return call.refuse(u"费用单据号不能为零!"_s);
     const Stamp t = now(db);
     const int written = db.exec(
-        S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+        u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
           "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) SELECT :djh, :mxid, "
           "SFXMID, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, :ydj, :rq, :sj "
-          "FROM BM_YYSFXM WHERE SFXMID = :item"),
-        P({{"djh", bill},
-           {"mxid", db.nextValue(S("SQ_SF_FYMX00_MXID00"))},
-           {"item", item},
-           {"mc", call.str(S("AS_XMMC00"))},
-           {"gg", call.str(S("AS_XMGG00"))},
-           {"dw", call.str(S("AS_XMDW00"))},
-           {"dj", call.in(S("AD_XMDJ00")).toDouble()},
-           {"sl", call.in(S("AD_XMSL00")).toDouble()},
-           {"hj", call.money(S("AD_HJJE00"))},
-           {"zf", call.money(S("AD_ZFJE00"))},
-           {"jz", call.money(S("AD_JZJE00"))},
-           {"gf", call.money(S("AD_GFJE00"))},
-           {"qzf", call.money(S("AD_QZFJE0"))},
-           {"bl", call.in(S("AS_ZFBL00")).toDouble()},
-           {"kdks", call.integer(S("AD_KDKS00"))},
-           {"kdys", call.integer(S("AD_KDYS00"))},
-           {"zxks", call.integer(S("AD_ZXKS00"))},
-           {"zxys", call.integer(S("AD_ZXYS00"))},
-           {"ydj", call.str(S("AS_SFYDJ0"))},
-           {"rq", t.date},
-           {"sj", t.time}}));
+          "FROM BM_YYSFXM WHERE SFXMID = :item"_s,
+        db::Params({{u"djh"_s, bill},
+           {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
+           {u"item"_s, item},
+           {u"mc"_s, call.str(u"AS_XMMC00"_s)},
+           {u"gg"_s, call.str(u"AS_XMGG00"_s)},
+           {u"dw"_s, call.str(u"AS_XMDW00"_s)},
+           {u"dj"_s, call.in(u"AD_XMDJ00"_s).toDouble()},
+           {u"sl"_s, call.in(u"AD_XMSL00"_s).toDouble()},
+           {u"hj"_s, call.money(u"AD_HJJE00"_s)},
+           {u"zf"_s, call.money(u"AD_ZFJE00"_s)},
+           {u"jz"_s, call.money(u"AD_JZJE00"_s)},
+           {u"gf"_s, call.money(u"AD_GFJE00"_s)},
+           {u"qzf"_s, call.money(u"AD_QZFJE0"_s)},
+           {u"bl"_s, call.in(u"AS_ZFBL00"_s).toDouble()},
+           {u"kdks"_s, call.integer(u"AD_KDKS00"_s)},
+           {u"kdys"_s, call.integer(u"AD_KDYS00"_s)},
+           {u"zxks"_s, call.integer(u"AD_ZXKS00"_s)},
+           {u"zxys"_s, call.integer(u"AD_ZXYS00"_s)},
+           {u"ydj"_s, call.str(u"AS_SFYDJ0"_s)},
+           {u"rq"_s, t.date},
+           {u"sj"_s, t.time}}));
     if (written == 0)
-        call.refuse(S("收费项目[%1]不存在!").arg(item), S("SFXMID=%1").arg(item));
+        call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
 }
 
 // SP_SF_YJCF00_QZFJE0: the wholly self-paid and account parts the window gave an imported line.
 void setLineParts(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const bool order = call.str(S("AS_BZ0000")).trimmed() == u"1";
-    const qint64 id = call.integer(S("AD_ID0000"));
+    const bool order = call.str(u"AS_BZ0000"_s).trimmed() == u"1";
+    const qint64 id = call.integer(u"AD_ID0000"_s);
     // An account part of 0 keeps an order line's own and lets a prescription line's follow its ratio.
-    const Money account = call.money(S("ad_JZJE00"));
-    QString sql = order ? S("UPDATE YJ_YWJJ00 SET QZFJE0 = :je") : S("UPDATE YF_MZCFMX SET QZFJE0 = :je");
-    db::Params params{{S("je"), call.money(S("AD_JE0000"))}, {S("id"), id}};
+    const Money account = call.money(u"ad_JZJE00"_s);
+    QString sql = order ? u"UPDATE YJ_YWJJ00 SET QZFJE0 = :je"_s : u"UPDATE YF_MZCFMX SET QZFJE0 = :je"_s;
+    db::Params params{{u"je"_s, call.money(u"AD_JE0000"_s)}, {u"id"_s, id}};
     if (!account.isZero()) {
-        sql += S(", JZJE00 = :jz");
-        params.push_back({S("jz"), account});
+        sql += u", JZJE00 = :jz"_s;
+        params.push_back({u"jz"_s, account});
     } else if (!order) {
-        sql += S(", JZJE00 = NULL");
+        sql += u", JZJE00 = NULL"_s;
     }
-    sql += order ? S(" WHERE ID0000 = :id") : S(" WHERE CFID00 = :id");
+    sql += order ? u" WHERE ID0000 = :id"_s : u" WHERE CFID00 = :id"_s;
     if (db.exec(sql, params) == 0)
-        call.refuse(order ? S("医技单明细不存在!") : S("处方明细不存在!"), S("ID0000=%1").arg(id));
+        call.refuse(order ? u"医技单明细不存在!"_s : u"处方明细不存在!"_s, u"ID0000=%1"_s.arg(id));
 }
 
 // SP_SF_YJCF00_XGZFBL: the self-pay ratio the cashier chose for an imported line.
 void setLineRatio(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const bool order = call.str(S("AS_BZ0000")).trimmed() == u"1";
-    const qint64 id = call.integer(S("AD_ID0000"));
-    const double ratio = call.in(S("AD_ZFBL00")).toDouble();
+    const bool order = call.str(u"AS_BZ0000"_s).trimmed() == u"1";
+    const qint64 id = call.integer(u"AD_ID0000"_s);
+    const double ratio = call.in(u"AD_ZFBL00"_s).toDouble();
     if (ratio < 0 || ratio > 1)
-        return call.refuse(S("自付比例必须在0到1之间!"), S("ZFBL00=%1").arg(ratio));
-    const QString sql = order ? S("UPDATE YJ_YWJJ00 SET ZFBL00 = :bl WHERE ID0000 = :id")
-                              : S("UPDATE YF_MZCFMX SET ZFBL00 = :bl WHERE CFID00 = :id");
-    if (db.exec(sql, P({{"bl", ratio}, {"id", id}})) == 0)
-        call.refuse(order ? S("医技单明细不存在!") : S("处方明细不存在!"), S("ID0000=%1").arg(id));
+        return call.refuse(u"自付比例必须在0到1之间!"_s, u"ZFBL00=%1"_s.arg(ratio));
+    const QString sql = order ? u"UPDATE YJ_YWJJ00 SET ZFBL00 = :bl WHERE ID0000 = :id"_s
+                              : u"UPDATE YF_MZCFMX SET ZFBL00 = :bl WHERE CFID00 = :id"_s;
+    if (db.exec(sql, db::Params({{u"bl"_s, ratio}, {u"id"_s, id}})) == 0)
+        call.refuse(order ? u"医技单明细不存在!"_s : u"处方明细不存在!"_s, u"ID0000=%1"_s.arg(id));
 }
 
 // SP_SF_YJCF00_XGZFBL_ADD: a settlement charged under another fee class than the patient's is
@@ -125,14 +126,14 @@ void setLineRatio(ProcCall& call)
 void recordClassChange(ProcCall& call)
 {
     db::Connection& db = call.db();
-    if (call.integer(S("AD_YFBBH0")) == call.integer(S("AD_XFBBH0")))
+    if (call.integer(u"AD_YFBBH0"_s) == call.integer(u"AD_XFBBH0"_s))
         return;
-    const db::Value patient = db.queryValue(S("SELECT BRID00 FROM SF_JZB000 WHERE JZDH00 = :jz"),
-                                            P({{"jz", call.integer(S("AD_JZDH00"))}}));
+    const db::Value patient = db.queryValue(u"SELECT BRID00 FROM SF_JZB000 WHERE JZDH00 = :jz"_s,
+                                            db::Params({{u"jz"_s, call.integer(u"AD_JZDH00"_s)}}));
     if (patient.isNull())
-        return call.refuse(S("结算单不存在!"), S("JZDH00=%1").arg(call.integer(S("AD_JZDH00"))));
-    db.exec(S("INSERT INTO SF_JSFBXG (BRID00, XGRQ00, XGYY00) VALUES (:id, :rq, :yy)"),
-            P({{"id", patient}, {"rq", now(db).date}, {"yy", call.str(S("AS_BZ0000"))}}));
+        return call.refuse(u"结算单不存在!"_s, u"JZDH00=%1"_s.arg(call.integer(u"AD_JZDH00"_s)));
+    db.exec(u"INSERT INTO SF_JSFBXG (BRID00, XGRQ00, XGYY00) VALUES (:id, :rq, :yy)"_s,
+            db::Params({{u"id"_s, patient}, {u"rq"_s, now(db).date}, {u"yy"_s, call.str(u"AS_BZ0000"_s)}}));
 }
 
 // SP_SF_YFCF00: a prescription charged on the bill: its lines become bill lines with the parts
@@ -141,22 +142,22 @@ void recordClassChange(ProcCall& call)
 void chargePrescription(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const QString rx = call.str(S("AS_CFLSH0")).trimmed();
-    const qint64 bill = call.integer(S("AD_DJH000"));
+    const QString rx = call.str(u"AS_CFLSH0"_s).trimmed();
+    const qint64 bill = call.integer(u"AD_DJH000"_s);
     const db::ResultSet heads =
-        db.query(S("SELECT CFLSH0, DJH000, CFZT00, BCCFH0, YFBMBH, YSGZH0 FROM YF_MZCF00 WHERE CFLSH0 = :cf") + db.dialect().forUpdate(),
-                 P({{"cf", rx}}));
+        db.query(u"SELECT CFLSH0, DJH000, CFZT00, BCCFH0, YFBMBH, YSGZH0 FROM YF_MZCF00 WHERE CFLSH0 = :cf"_s + db.dialect().forUpdate(),
+                 db::Params({{u"cf"_s, rx}}));
     if (heads.empty())
-        return call.refuse(S("处方[%1]不存在!").arg(rx), S("CFLSH0=%1").arg(rx));
+        return call.refuse(u"处方[%1]不存在!"_s.arg(rx), u"CFLSH0=%1"_s.arg(rx));
     const db::Row& h = heads.first();
     if (h.integer(u"DJH000") != 0 || !h.isNull(u"BCCFH0") || !(h.str(u"CFZT00").trimmed() == u"0" || h.str(u"CFZT00").trimmed() == u"5"))
-        return call.refuse(S("处方[%1]已收费或已作废,不能再收费!").arg(rx), S("CFLSH0=%1").arg(rx));
+        return call.refuse(u"处方[%1]已收费或已作废,不能再收费!"_s.arg(rx), u"CFLSH0=%1"_s.arg(rx));
     const Stamp t = now(db);
     const db::ResultSet lines = db.query(
-        S("SELECT CFID00, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, COALESCE(ZFBL00, 1) AS ZFBL00, "
+        u"SELECT CFID00, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, COALESCE(ZFBL00, 1) AS ZFBL00, "
           "COALESCE(GFJE00, 0) AS GFJE00, COALESCE(QZFJE0, 0) AS QZFJE0, JZJE00 FROM YF_MZCFMX WHERE CFLSH0 = :cf "
-          "AND COALESCE(THBZ00, '0') = '0' ORDER BY CFID00"),
-        P({{"cf", rx}}));
+          "AND COALESCE(THBZ00, '0') = '0' ORDER BY CFID00"_s,
+        db::Params({{u"cf"_s, rx}}));
     for (const db::Row& l : lines) {
         const Money amount = Money::fromDouble(l.number(u"LSDJ00") * l.number(u"YPZSL0")).rounded(2);
         const Money other = l.money(u"GFJE00");
@@ -166,30 +167,30 @@ void chargePrescription(ProcCall& call)
         else
             account = amount - amount.timesRatio(qRound64(l.number(u"ZFBL00") * 10000)).rounded(2) - other;
         const Money cash = amount - account - other;
-        db.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+        db.exec(u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
                   "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, "
-                  ":mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :ks, :ys, :ks, :ys, '0', :rq, :sj)"),
-                P({{"djh", bill},
-                   {"mxid", db.nextValue(S("SQ_SF_FYMX00_MXID00"))},
-                   {"item", l.value(u"YPNM00")},
-                   {"mc", l.value(u"YPMC00")},
-                   {"gg", l.value(u"YPGG00")},
-                   {"dw", l.value(u"CFDW00")},
-                   {"dj", l.value(u"LSDJ00")},
-                   {"sl", l.value(u"YPZSL0")},
-                   {"hj", amount},
-                   {"zf", cash},
-                   {"jz", account},
-                   {"gf", other},
-                   {"qzf", l.money(u"QZFJE0")},
-                   {"bl", l.value(u"ZFBL00")},
-                   {"ks", h.value(u"YFBMBH")},
-                   {"ys", h.value(u"YSGZH0")},
-                   {"rq", t.date},
-                   {"sj", t.time}}));
+                  ":mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :ks, :ys, :ks, :ys, '0', :rq, :sj)"_s,
+                db::Params({{u"djh"_s, bill},
+                   {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
+                   {u"item"_s, l.value(u"YPNM00")},
+                   {u"mc"_s, l.value(u"YPMC00")},
+                   {u"gg"_s, l.value(u"YPGG00")},
+                   {u"dw"_s, l.value(u"CFDW00")},
+                   {u"dj"_s, l.value(u"LSDJ00")},
+                   {u"sl"_s, l.value(u"YPZSL0")},
+                   {u"hj"_s, amount},
+                   {u"zf"_s, cash},
+                   {u"jz"_s, account},
+                   {u"gf"_s, other},
+                   {u"qzf"_s, l.money(u"QZFJE0")},
+                   {u"bl"_s, l.value(u"ZFBL00")},
+                   {u"ks"_s, h.value(u"YFBMBH")},
+                   {u"ys"_s, h.value(u"YSGZH0")},
+                   {u"rq"_s, t.date},
+                   {u"sj"_s, t.time}}));
     }
-    db.exec(S("UPDATE YF_MZCF00 SET DJH000 = :djh, CFZT00 = '1', SFCKBH = :ck WHERE CFLSH0 = :cf"),
-            P({{"djh", bill}, {"ck", call.integer(S("AD_SFCKBH"))}, {"cf", rx}}));
+    db.exec(u"UPDATE YF_MZCF00 SET DJH000 = :djh, CFZT00 = '1', SFCKBH = :ck WHERE CFLSH0 = :cf"_s,
+            db::Params({{u"djh"_s, bill}, {u"ck"_s, call.integer(u"AD_SFCKBH"_s)}, {u"cf"_s, rx}}));
 }
 
 // SP_SF_YJDJ00: an order charged on the bill with its executing department and doctor. An order
@@ -197,51 +198,51 @@ void chargePrescription(ProcCall& call)
 void chargeOrder(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 slip = call.integer(S("AD_YJDJH0"));
-    const qint64 bill = call.integer(S("AD_DJH000"));
+    const qint64 slip = call.integer(u"AD_YJDJH0"_s);
+    const qint64 bill = call.integer(u"AD_DJH000"_s);
     const auto order = tables::Orders::find(db, slip, true);
     if (!order)
-        return call.refuse(S("医技单[%1]不存在!").arg(slip), S("YJDJH0=%1").arg(slip));
+        return call.refuse(u"医技单[%1]不存在!"_s.arg(slip), u"YJDJH0=%1"_s.arg(slip));
     if (order->billNo != 0 || order->reverses != 0 || tables::Orders::isReversed(db, slip))
-        return call.refuse(S("医技单[%1]已收费或已作废,不能再收费!").arg(slip), S("YJDJH0=%1").arg(slip));
+        return call.refuse(u"医技单[%1]已收费或已作废,不能再收费!"_s.arg(slip), u"YJDJH0=%1"_s.arg(slip));
     const Stamp t = now(db);
     const db::ResultSet lines = db.query(
-        S("SELECT d.SFXMID, i.XMMC00, i.GG0000, i.DW0000, d.JJJE00, d.SFCS00, COALESCE(d.ZFBL00, 1) AS ZFBL00, "
+        u"SELECT d.SFXMID, i.XMMC00, i.GG0000, i.DW0000, d.JJJE00, d.SFCS00, COALESCE(d.ZFBL00, 1) AS ZFBL00, "
           "COALESCE(d.ZFJE00, 0) AS ZFJE00, COALESCE(d.JZJE00, 0) AS JZJE00, COALESCE(d.GFJE00, 0) AS GFJE00, "
           "COALESCE(d.QZFJE0, 0) AS QZFJE0 FROM YJ_YWJJ00 d LEFT JOIN BM_YYSFXM i ON i.SFXMID = d.SFXMID "
-          "WHERE d.YJDJH0 = :no AND COALESCE(d.CXBZ00, '0') = '0' ORDER BY d.ID0000"),
-        P({{"no", slip}}));
+          "WHERE d.YJDJH0 = :no AND COALESCE(d.CXBZ00, '0') = '0' ORDER BY d.ID0000"_s,
+        db::Params({{u"no"_s, slip}}));
     for (const db::Row& l : lines) {
         const Money amount = Money::fromDouble(l.number(u"JJJE00") * l.number(u"SFCS00")).rounded(2);
         const Money account = l.money(u"JZJE00");
         const Money other = l.money(u"GFJE00");
-        db.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
+        db.exec(u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
                   "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, "
                   ":mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, '0', "
-                  ":rq, :sj)"),
-                P({{"djh", bill},
-                   {"mxid", db.nextValue(S("SQ_SF_FYMX00_MXID00"))},
-                   {"item", l.value(u"SFXMID")},
-                   {"mc", l.value(u"XMMC00")},
-                   {"gg", l.value(u"GG0000")},
-                   {"dw", l.value(u"DW0000")},
-                   {"dj", l.value(u"JJJE00")},
-                   {"sl", l.value(u"SFCS00")},
-                   {"hj", amount},
-                   {"zf", amount - account - other},
-                   {"jz", account},
-                   {"gf", other},
-                   {"qzf", l.money(u"QZFJE0")},
-                   {"bl", l.value(u"ZFBL00")},
-                   {"kdks", order->orderingDept},
-                   {"kdys", order->doctor},
-                   {"zxks", call.integer(S("AD_ZXKS00"))},
-                   {"zxys", call.integer(S("AD_ZXYS00"))},
-                   {"rq", t.date},
-                   {"sj", t.time}}));
+                  ":rq, :sj)"_s,
+                db::Params({{u"djh"_s, bill},
+                   {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
+                   {u"item"_s, l.value(u"SFXMID")},
+                   {u"mc"_s, l.value(u"XMMC00")},
+                   {u"gg"_s, l.value(u"GG0000")},
+                   {u"dw"_s, l.value(u"DW0000")},
+                   {u"dj"_s, l.value(u"JJJE00")},
+                   {u"sl"_s, l.value(u"SFCS00")},
+                   {u"hj"_s, amount},
+                   {u"zf"_s, amount - account - other},
+                   {u"jz"_s, account},
+                   {u"gf"_s, other},
+                   {u"qzf"_s, l.money(u"QZFJE0")},
+                   {u"bl"_s, l.value(u"ZFBL00")},
+                   {u"kdks"_s, order->orderingDept},
+                   {u"kdys"_s, order->doctor},
+                   {u"zxks"_s, call.integer(u"AD_ZXKS00"_s)},
+                   {u"zxys"_s, call.integer(u"AD_ZXYS00"_s)},
+                   {u"rq"_s, t.date},
+                   {u"sj"_s, t.time}}));
     }
-    db.exec(S("UPDATE YJ_YW0000 SET SFDJH0 = :djh, ZXKS00 = :ks, ZXYS00 = :ys WHERE YJDJH0 = :no"),
-            P({{"djh", bill}, {"ks", call.integer(S("AD_ZXKS00"))}, {"ys", call.integer(S("AD_ZXYS00"))}, {"no", slip}}));
+    db.exec(u"UPDATE YJ_YW0000 SET SFDJH0 = :djh, ZXKS00 = :ks, ZXYS00 = :ys WHERE YJDJH0 = :no"_s,
+            db::Params({{u"djh"_s, bill}, {u"ks"_s, call.integer(u"AD_ZXKS00"_s)}, {u"ys"_s, call.integer(u"AD_ZXYS00"_s)}, {u"no"_s, slip}}));
 }
 
 // SP_SF_YJCF00_XGZXKS: at lettered sites a document is executed by the department that charges
@@ -249,24 +250,24 @@ void chargeOrder(ProcCall& call)
 void checkExecutingDept(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const QString no = call.str(S("AS_YJCFH0")).trimmed();
-    const bool order = call.str(S("AS_BZ0000")).trimmed() == u"1";
-    const int found = order ? int(db.queryValue(S("SELECT COUNT(*) FROM YJ_YW0000 WHERE CAST(YJDJH0 AS TEXT) = :no"),
-                                                P({{"no", no}})).toInt())
-                            : int(db.queryValue(S("SELECT COUNT(*) FROM YF_MZCF00 WHERE CFLSH0 = :no"), P({{"no", no}})).toInt());
+    const QString no = call.str(u"AS_YJCFH0"_s).trimmed();
+    const bool order = call.str(u"AS_BZ0000"_s).trimmed() == u"1";
+    const int found = order ? int(db.queryValue(u"SELECT COUNT(*) FROM YJ_YW0000 WHERE CAST(YJDJH0 AS TEXT) = :no"_s,
+                                                db::Params({{u"no"_s, no}})).toInt())
+                            : int(db.queryValue(u"SELECT COUNT(*) FROM YF_MZCF00 WHERE CFLSH0 = :no"_s, db::Params({{u"no"_s, no}})).toInt());
     if (found == 0)
-        call.refuse(order ? S("医技单[%1]不存在!").arg(no) : S("处方[%1]不存在!").arg(no));
+        call.refuse(order ? u"医技单[%1]不存在!"_s.arg(no) : u"处方[%1]不存在!"_s.arg(no));
 }
 
 // SP_YJ_YWZXGD: the order is executed as it is charged (lettered sites).
 void executeOrder(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 slip = call.str(S("PYJDJH0")).trimmed().toLongLong();
-    const db::Value name = db.queryValue(S("SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :op"),
-                                         P({{"op", call.integer(S("PZXR000"))}}));
-    if (db.exec(S("UPDATE YJ_YW0000 SET ZXRXM0 = :name WHERE YJDJH0 = :no"), P({{"name", name}, {"no", slip}})) == 0)
-        throw db::DbError::refusal(S("医技单[%1]不存在").arg(slip), S("SP_YJ_YWZXGD"));
+    const qint64 slip = call.str(u"PYJDJH0"_s).trimmed().toLongLong();
+    const db::Value name = db.queryValue(u"SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :op"_s,
+                                         db::Params({{u"op"_s, call.integer(u"PZXR000"_s)}}));
+    if (db.exec(u"UPDATE YJ_YW0000 SET ZXRXM0 = :name WHERE YJDJH0 = :no"_s, db::Params({{u"name"_s, name}, {u"no"_s, slip}})) == 0)
+        throw db::DbError::refusal(u"医技单[%1]不存在"_s.arg(slip), u"SP_YJ_YWZXGD"_s);
 }
 
 // SP_SF_BRFY00_REG000: the bill's header over the lines written under its number. A bill of an
@@ -274,52 +275,52 @@ void executeOrder(ProcCall& call)
 void addBillHeader(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 bill = call.integer(S("AD_DJH000"));
-    const qint64 patient = call.integer(S("AD_BRID00"));
-    const QString className = call.str(S("AS_JFLBMC")).trimmed();
+    const qint64 bill = call.integer(u"AD_DJH000"_s);
+    const qint64 patient = call.integer(u"AD_BRID00"_s);
+    const QString className = call.str(u"AS_JFLBMC"_s).trimmed();
     for (const char* o : {"AD_HJJE00", "AD_ZFJE00", "AD_JZJE00", "AD_GFJE00"})
         call.out(S(o), Money());
     const db::Value classId =
-        db.queryValue(S("SELECT JFLBID FROM BM_BRJFLB WHERE TRIM(JFLBMC) = :mc"), P({{"mc", className}}));
+        db.queryValue(u"SELECT JFLBID FROM BM_BRJFLB WHERE TRIM(JFLBMC) = :mc"_s, db::Params({{u"mc"_s, className}}));
     if (classId.isNull())
-        return call.refuse(S("账户类别[%1]不存在!").arg(className), S("JFLBMC=%1").arg(className));
+        return call.refuse(u"账户类别[%1]不存在!"_s.arg(className), u"JFLBMC=%1"_s.arg(className));
     const qint64 accountClass = classId.toInt();
     if (accountClass != 0
-        && db.queryValue(S("SELECT COUNT(*) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = :lb"),
-                         P({{"id", patient}, {"lb", accountClass}})).toInt() == 0)
-        return call.refuse(S("病人没有[%1]账户!").arg(className), S("BRID00=%1 JFLBID=%2").arg(patient).arg(accountClass));
+        && db.queryValue(u"SELECT COUNT(*) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = :lb"_s,
+                         db::Params({{u"id"_s, patient}, {u"lb"_s, accountClass}})).toInt() == 0)
+        return call.refuse(u"病人没有[%1]账户!"_s.arg(className), u"BRID00=%1 JFLBID=%2"_s.arg(patient).arg(accountClass));
     const db::ResultSet sums = db.query(
-        S("SELECT COUNT(*) AS N, COALESCE(SUM(HJJE00), 0) AS HJ, COALESCE(SUM(ZFJE00), 0) AS ZF, "
-          "COALESCE(SUM(JZJE00), 0) AS JZ, COALESCE(SUM(GFJE00), 0) AS GF FROM SF_FYMX00 WHERE DJH000 = :djh"),
-        P({{"djh", bill}}));
+        u"SELECT COUNT(*) AS N, COALESCE(SUM(HJJE00), 0) AS HJ, COALESCE(SUM(ZFJE00), 0) AS ZF, "
+          "COALESCE(SUM(JZJE00), 0) AS JZ, COALESCE(SUM(GFJE00), 0) AS GF FROM SF_FYMX00 WHERE DJH000 = :djh"_s,
+        db::Params({{u"djh"_s, bill}}));
     const db::Row& s = sums.first();
     if (s.integer(u"N") == 0)
-        return call.refuse(S("费用明细为空,不能登记!"), S("DJH000=%1").arg(bill));
+        return call.refuse(u"费用明细为空,不能登记!"_s, u"DJH000=%1"_s.arg(bill));
     const Stamp t = now(db);
-    db.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
+    db.exec(u"INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
               "JZJE00, GFJE00, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) VALUES (:djh, 0, :lb, :mzh, :mzid, :brid, "
-              ":xm, :fb, :hj, :zf, :jz, :gf, :ybdjh, :czyxm, :czy, :ks, :rq, :sj)"),
-            P({{"djh", bill},
-               {"lb", accountClass},
-               {"mzh", call.str(S("AS_MZH000")).trimmed()},
-               {"mzid", call.integer(S("AD_MZID00"))},
-               {"brid", patient},
-               {"xm", call.str(S("AS_XM0000")).trimmed()},
-               {"fb", call.integer(S("AD_BRFB00"))},
-               {"hj", s.money(u"HJ")},
-               {"zf", s.money(u"ZF")},
-               {"jz", s.money(u"JZ")},
-               {"gf", s.money(u"GF")},
-               {"ybdjh", call.str(S("AS_YBDJH0"))},
-               {"czyxm", call.str(S("AS_CZYXM0"))},
-               {"czy", call.integer(S("AD_CZY000"))},
-               {"ks", call.integer(S("AD_CZYKS0"))},
-               {"rq", t.date},
-               {"sj", t.time}}));
-    call.out(S("AD_HJJE00"), s.money(u"HJ"));
-    call.out(S("AD_ZFJE00"), s.money(u"ZF"));
-    call.out(S("AD_JZJE00"), s.money(u"JZ"));
-    call.out(S("AD_GFJE00"), s.money(u"GF"));
+              ":xm, :fb, :hj, :zf, :jz, :gf, :ybdjh, :czyxm, :czy, :ks, :rq, :sj)"_s,
+            db::Params({{u"djh"_s, bill},
+               {u"lb"_s, accountClass},
+               {u"mzh"_s, call.str(u"AS_MZH000"_s).trimmed()},
+               {u"mzid"_s, call.integer(u"AD_MZID00"_s)},
+               {u"brid"_s, patient},
+               {u"xm"_s, call.str(u"AS_XM0000"_s).trimmed()},
+               {u"fb"_s, call.integer(u"AD_BRFB00"_s)},
+               {u"hj"_s, s.money(u"HJ")},
+               {u"zf"_s, s.money(u"ZF")},
+               {u"jz"_s, s.money(u"JZ")},
+               {u"gf"_s, s.money(u"GF")},
+               {u"ybdjh"_s, call.str(u"AS_YBDJH0"_s)},
+               {u"czyxm"_s, call.str(u"AS_CZYXM0"_s)},
+               {u"czy"_s, call.integer(u"AD_CZY000"_s)},
+               {u"ks"_s, call.integer(u"AD_CZYKS0"_s)},
+               {u"rq"_s, t.date},
+               {u"sj"_s, t.time}}));
+    call.out(u"AD_HJJE00"_s, s.money(u"HJ"));
+    call.out(u"AD_ZFJE00"_s, s.money(u"ZF"));
+    call.out(u"AD_JZJE00"_s, s.money(u"JZ"));
+    call.out(u"AD_GFJE00"_s, s.money(u"GF"));
 }
 
 // SP_SF_JFJZB0_REG000: the settlement of a cash bill and its payment document (the cash the
@@ -330,59 +331,59 @@ void addSettlement(ProcCall& call)
     for (const char* o : {"AD_DJH000", "AD_TJDJH0", "AD_GZDJH0", "AD_SBZHDH", "AD_SBTJDH", "AD_JJDJH0", "AD_SYDJH0",
                           "AD_SBDJH0", "AD_BJDJH0", "AD_GWYDJH", "AD_JZDH00"})
         call.out(S(o), 0);
-    const qint64 patient = call.integer(S("AD_BRID00"));
-    const QString className = call.str(S("AS_JFLBMC")).trimmed();
+    const qint64 patient = call.integer(u"AD_BRID00"_s);
+    const QString className = call.str(u"AS_JFLBMC"_s).trimmed();
     const db::Value classId =
-        db.queryValue(S("SELECT JFLBID FROM BM_BRJFLB WHERE TRIM(JFLBMC) = :mc"), P({{"mc", className}}));
+        db.queryValue(u"SELECT JFLBID FROM BM_BRJFLB WHERE TRIM(JFLBMC) = :mc"_s, db::Params({{u"mc"_s, className}}));
     if (classId.isNull())
-        return call.refuse(S("账户类别[%1]不存在!").arg(className), S("JFLBMC=%1").arg(className));
-    const qint64 settlement = db.nextValue(S("SQ_SF_JZB000_JZDH00"));
-    const qint64 payment = db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
+        return call.refuse(u"账户类别[%1]不存在!"_s.arg(className), u"JFLBMC=%1"_s.arg(className));
+    const qint64 settlement = db.nextValue(u"SQ_SF_JZB000_JZDH00"_s);
+    const qint64 payment = db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
     const Stamp t = now(db);
-    const Money cash = call.money(S("AD_ZFJE00"));
-    db.exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, YBDJH0, JFLBID, ZFJE00, JZJE00, "
+    const Money cash = call.money(u"AD_ZFJE00"_s);
+    db.exec(u"INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, YBDJH0, JFLBID, ZFJE00, JZJE00, "
               "TCJJZF, GRZHZF, JZY000, CZYXM0, YBLB00, SFYB00) VALUES (:jz, 0, 0, :brid, :rq, :sj, '0', :lb, :zf, :jzje, "
-              ":tc, :gr, :czy, :czyxm, :yblb, :sfyb)"),
-            P({{"jz", settlement},
-               {"brid", patient},
-               {"rq", t.date},
-               {"sj", t.time},
-               {"lb", classId},
-               {"zf", cash},
-               {"jzje", call.money(S("AD_JZJE00"))},
-               {"tc", call.money(S("AD_TCJJZF"))},
-               {"gr", call.money(S("AD_GRZHZF"))},
-               {"czy", call.integer(S("AD_JFCZY0"))},
-               {"czyxm", call.str(S("AS_CZYXM0"))},
-               {"yblb", call.str(S("AS_ZPZH00"))},
-               {"sfyb", call.str(S("AS_SFYB00"))}}));
-    db.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, "
-              "JFBZ00) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :jz, :czy, :czyxm, '0')"),
-            P({{"djh", payment},
-               {"brid", patient},
-               {"je", cash},
-               {"rq", t.date},
-               {"sj", t.time},
-               {"jz", settlement},
-               {"czy", call.integer(S("AD_JFCZY0"))},
-               {"czyxm", call.str(S("AS_CZYXM0"))}}));
-    call.out(S("AD_DJH000"), payment);
-    call.out(S("AD_JZDH00"), settlement);
+              ":tc, :gr, :czy, :czyxm, :yblb, :sfyb)"_s,
+            db::Params({{u"jz"_s, settlement},
+               {u"brid"_s, patient},
+               {u"rq"_s, t.date},
+               {u"sj"_s, t.time},
+               {u"lb"_s, classId},
+               {u"zf"_s, cash},
+               {u"jzje"_s, call.money(u"AD_JZJE00"_s)},
+               {u"tc"_s, call.money(u"AD_TCJJZF"_s)},
+               {u"gr"_s, call.money(u"AD_GRZHZF"_s)},
+               {u"czy"_s, call.integer(u"AD_JFCZY0"_s)},
+               {u"czyxm"_s, call.str(u"AS_CZYXM0"_s)},
+               {u"yblb"_s, call.str(u"AS_ZPZH00"_s)},
+               {u"sfyb"_s, call.str(u"AS_SFYB00"_s)}}));
+    db.exec(u"INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, "
+              "JFBZ00) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :jz, :czy, :czyxm, '0')"_s,
+            db::Params({{u"djh"_s, payment},
+               {u"brid"_s, patient},
+               {u"je"_s, cash},
+               {u"rq"_s, t.date},
+               {u"sj"_s, t.time},
+               {u"jz"_s, settlement},
+               {u"czy"_s, call.integer(u"AD_JFCZY0"_s)},
+               {u"czyxm"_s, call.str(u"AS_CZYXM0"_s)}}));
+    call.out(u"AD_DJH000"_s, payment);
+    call.out(u"AD_JZDH00"_s, settlement);
 }
 
 // SP_SF_BRGHXX_ADD000: the visit's registration bill joins the settlement.
 void settleRegistrationBill(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 bill = call.integer(S("AD_DJH000"));
+    const qint64 bill = call.integer(u"AD_DJH000"_s);
     const db::ResultSet rows =
-        db.query(S("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = :djh") + db.dialect().forUpdate(), P({{"djh", bill}}));
+        db.query(u"SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = :djh"_s + db.dialect().forUpdate(), db::Params({{u"djh"_s, bill}}));
     if (rows.empty())
-        return call.refuse(S("挂号费用单[%1]不存在!").arg(bill), S("DJH000=%1").arg(bill));
+        return call.refuse(u"挂号费用单[%1]不存在!"_s.arg(bill), u"DJH000=%1"_s.arg(bill));
     if (rows.first().integer(u"JZDH00") != 0)
-        return call.refuse(S("挂号费用单[%1]已结算!").arg(bill), S("DJH000=%1").arg(bill));
-    db.exec(S("UPDATE SF_BRFY00 SET JZDH00 = :jz, JFLBID = 0 WHERE DJH000 = :djh"),
-            P({{"jz", call.integer(S("AD_JZDH00"))}, {"djh", bill}}));
+        return call.refuse(u"挂号费用单[%1]已结算!"_s.arg(bill), u"DJH000=%1"_s.arg(bill));
+    db.exec(u"UPDATE SF_BRFY00 SET JZDH00 = :jz, JFLBID = 0 WHERE DJH000 = :djh"_s,
+            db::Params({{u"jz"_s, call.integer(u"AD_JZDH00"_s)}, {u"djh"_s, bill}}));
 }
 
 // SP_SF_JZMX00_REG000: the bill joins the settlement, whose amounts must be those of its bills;
@@ -391,60 +392,60 @@ void settleRegistrationBill(ProcCall& call)
 void settleBill(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 settlement = call.integer(S("AD_JZDH00"));
-    const qint64 bill = call.integer(S("AD_DJH000"));
+    const qint64 settlement = call.integer(u"AD_JZDH00"_s);
+    const qint64 bill = call.integer(u"AD_DJH000"_s);
     const db::ResultSet heads =
-        db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + db.dialect().forUpdate(), P({{"jz", settlement}}));
+        db.query(u"SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz"_s + db.dialect().forUpdate(), db::Params({{u"jz"_s, settlement}}));
     if (heads.empty())
-        return call.refuse(S("结算单[%1]不存在!").arg(settlement), S("JZDH00=%1").arg(settlement));
-    if (db.exec(S("UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh AND JZDH00 = 0"),
-                P({{"jz", settlement}, {"djh", bill}})) == 0)
-        return call.refuse(S("费用单[%1]不存在或已结算!").arg(bill), S("DJH000=%1").arg(bill));
-    const Money booked = db.queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_BRFY00 WHERE JZDH00 = :jz"),
-                                       P({{"jz", settlement}})).toMoney();
-    const Money total = call.money(S("AD_HJJE00"));
+        return call.refuse(u"结算单[%1]不存在!"_s.arg(settlement), u"JZDH00=%1"_s.arg(settlement));
+    if (db.exec(u"UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh AND JZDH00 = 0"_s,
+                db::Params({{u"jz"_s, settlement}, {u"djh"_s, bill}})) == 0)
+        return call.refuse(u"费用单[%1]不存在或已结算!"_s.arg(bill), u"DJH000=%1"_s.arg(bill));
+    const Money booked = db.queryValue(u"SELECT COALESCE(SUM(HJJE00), 0) FROM SF_BRFY00 WHERE JZDH00 = :jz"_s,
+                                       db::Params({{u"jz"_s, settlement}})).toMoney();
+    const Money total = call.money(u"AD_HJJE00"_s);
     if (booked != total)
-        return call.refuse(S("结算金额与费用明细不符!"),
-                           S("HJJE00=%1 SF_BRFY00=%2").arg(total.toString(), booked.toString()));
+        return call.refuse(u"结算金额与费用明细不符!"_s,
+                           u"HJJE00=%1 SF_BRFY00=%2"_s.arg(total.toString(), booked.toString()));
 
     bookSettlementItems(db, settlement);
     // The book's row stays locked until the commit: its number is taken last.
     qint64 invoiceId = 0;
-    const QString invoiceText = call.str(S("AS_YJJXH0")).trimmed();
+    const QString invoiceText = call.str(u"AS_YJJXH0"_s).trimmed();
     if (!invoiceText.isEmpty() && invoiceText != u"0") {
-        const auto invoice = issueInvoice(call, settlement, call.integer(S("AD_JFCZY0")), call.str(S("AS_BRXM00")),
-                                          call.integer(S("AD_BRID00")));
+        const auto invoice = issueInvoice(call, settlement, call.integer(u"AD_JFCZY0"_s), call.str(u"AS_BRXM00"_s),
+                                          call.integer(u"AD_BRID00"_s));
         if (!invoice)
             return;
         invoiceId = *invoice;
     }
-    db.exec(S("UPDATE SF_JZB000 SET PJH000 = :pj, MZID00 = :mzid, HJJE00 = :hj, BRZJE0 = :zje, ZFJE00 = :zf, "
+    db.exec(u"UPDATE SF_JZB000 SET PJH000 = :pj, MZID00 = :mzid, HJJE00 = :hj, BRZJE0 = :zje, ZFJE00 = :zf, "
               "XJFKJE = :xj, JZJE00 = :jzje, GFJE00 = :gf, GRZHZF = :gr, TCJJZF = :tc, FBBH00 = :fb, YBLB00 = :yblb, "
-              "YBBRLB = :ybbrlb, SFJSD0 = :jsd WHERE JZDH00 = :jz"),
-            P({{"pj", invoiceId},
-               {"mzid", call.integer(S("AD_MZID00"))},
-               {"hj", total},
-               {"zje", call.money(S("AD_BRZJE0"))},
-               {"zf", call.money(S("AD_ZFJE00"))},
-               {"xj", call.money(S("AD_XJFKJE"))},
-               {"jzje", call.money(S("AD_JZJE00"))},
-               {"gf", call.money(S("AD_GFJE00"))},
-               {"gr", call.money(S("AD_GRZHZF"))},
-               {"tc", call.money(S("AD_TCJJZF"))},
-               {"fb", call.integer(S("AD_FBBH00"))},
-               {"yblb", call.str(S("AS_YBLB00"))},
-               {"ybbrlb", call.str(S("AS_YBBRLB"))},
-               {"jsd", call.str(S("as_SFJSD0"))},
-               {"jz", settlement}}));
+              "YBBRLB = :ybbrlb, SFJSD0 = :jsd WHERE JZDH00 = :jz"_s,
+            db::Params({{u"pj"_s, invoiceId},
+               {u"mzid"_s, call.integer(u"AD_MZID00"_s)},
+               {u"hj"_s, total},
+               {u"zje"_s, call.money(u"AD_BRZJE0"_s)},
+               {u"zf"_s, call.money(u"AD_ZFJE00"_s)},
+               {u"xj"_s, call.money(u"AD_XJFKJE"_s)},
+               {u"jzje"_s, call.money(u"AD_JZJE00"_s)},
+               {u"gf"_s, call.money(u"AD_GFJE00"_s)},
+               {u"gr"_s, call.money(u"AD_GRZHZF"_s)},
+               {u"tc"_s, call.money(u"AD_TCJJZF"_s)},
+               {u"fb"_s, call.integer(u"AD_FBBH00"_s)},
+               {u"yblb"_s, call.str(u"AS_YBLB00"_s)},
+               {u"ybbrlb"_s, call.str(u"AS_YBBRLB"_s)},
+               {u"jsd"_s, call.str(u"as_SFJSD0"_s)},
+               {u"jz"_s, settlement}}));
 }
 
 // SP_SF_GYBRFYBB_RZ0000: a public-medical patient's settlement enters the cost list.
 void publicMedicalCost(ProcCall& call)
 {
-    call.db().exec(S("INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES (:sxh, :brid, :czy, 0)"),
-                   P({{"sxh", call.str(S("AS_SXH000")).trimmed()},
-                      {"brid", call.integer(S("AD_BRID00"))},
-                      {"czy", call.integer(S("AD_CZY000"))}}));
+    call.db().exec(u"INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES (:sxh, :brid, :czy, 0)"_s,
+                   db::Params({{u"sxh"_s, call.str(u"AS_SXH000"_s).trimmed()},
+                      {u"brid"_s, call.integer(u"AD_BRID00"_s)},
+                      {u"czy"_s, call.integer(u"AD_CZY000"_s)}}));
 }
 
 void registerWrite(Registry& r, const char* name, std::vector<db::ProcParam> params, void (*body)(ProcCall&),
@@ -460,64 +461,64 @@ void registerWrite(Registry& r, const char* name, std::vector<db::ProcParam> par
 void prescriptionSpecialDiseaseDrugs(ProcCall& call)
 {
     db::Connection& db = call.db();
-    const QString disease = call.str(S("PTSBZBH")).trimmed();
-    call.out(S("PYPMCS0"), QString());
-    if (db.queryValue(S("SELECT COUNT(*) FROM BM_TSBZYP WHERE TRIM(TSBZBH) = :bz"), P({{"bz", disease}})).toInt() == 0)
+    const QString disease = call.str(u"PTSBZBH"_s).trimmed();
+    call.out(u"PYPMCS0"_s, QString());
+    if (db.queryValue(u"SELECT COUNT(*) FROM BM_TSBZYP WHERE TRIM(TSBZBH) = :bz"_s, db::Params({{u"bz"_s, disease}})).toInt() == 0)
         return;
     const db::ResultSet rows = db.query(
-        S("SELECT d.YPMC00 FROM YF_MZCFMX d WHERE d.CFLSH0 = :cf AND NOT EXISTS (SELECT 1 FROM BM_TSBZYP t "
-          "WHERE TRIM(t.TSBZBH) = :bz AND t.YPNM00 = d.YPNM00) ORDER BY d.CFID00"),
-        P({{"cf", call.str(S("as_CFLSH0")).trimmed()}, {"bz", disease}}));
+        u"SELECT d.YPMC00 FROM YF_MZCFMX d WHERE d.CFLSH0 = :cf AND NOT EXISTS (SELECT 1 FROM BM_TSBZYP t "
+          "WHERE TRIM(t.TSBZBH) = :bz AND t.YPNM00 = d.YPNM00) ORDER BY d.CFID00"_s,
+        db::Params({{u"cf"_s, call.str(u"as_CFLSH0"_s).trimmed()}, {u"bz"_s, disease}}));
     QStringList names;
     for (const db::Row& r : rows)
         names << r.str(u"YPMC00").trimmed();
     if (!names.isEmpty())
-        call.out(S("PYPMCS0"), S("处方[%1]中的药品%2不在特殊病种[%3]的用药范围内")
-                                   .arg(call.str(S("as_CFLSH0")).trimmed(), names.join(S("、")), disease));
+        call.out(u"PYPMCS0"_s, u"处方[%1]中的药品%2不在特殊病种[%3]的用药范围内"_s
+                                   .arg(call.str(u"as_CFLSH0"_s).trimmed(), names.join(u"、"_s), disease));
 }
 
 void registerChargeSaveProcedures(Registry& r)
 {
     registerWrite(r, "SP_SF_BRXXB0_ADD000",
-                  {in("AD_CZY000", 0), in("AS_BRXM00"), in("AS_BRXB00"), in("AS_BRBLH0", S("0")), out("AD_BRID00")},
+                  {in("AD_CZY000", 0), in("AS_BRXM00"), in("AS_BRXB00"), in("AS_BRBLH0", u"0"_s), out("AD_BRID00")},
                   addPatient);
     registerWrite(r, "SP_SF_FYMX00_REG000",
                   {in("AD_DJH000", 0), in("AD_XMBH00", 0), in("AS_XMMC00"), in("AS_XMGG00"), in("AS_XMDW00"),
                    in("AD_XMDJ00", 0), in("AD_XMSL00", 0), in("AD_HJJE00", 0), in("AD_ZFJE00", 0), in("AD_JZJE00", 0),
                    in("AD_GFJE00", 0), in("AD_QZFJE0", 0), in("AD_KDKS00", 0), in("AD_KDYS00", 0), in("AD_ZXKS00", 0),
-                   in("AD_ZXYS00", 0), in("AS_SFYDJ0", S("1")), in("AS_ZFBL00", S("1"))},
+                   in("AD_ZXYS00", 0), in("AS_SFYDJ0", u"1"_s), in("AS_ZFBL00", u"1"_s)},
                   addBillLine);
     registerWrite(r, "SP_SF_YJCF00_QZFJE0",
-                  {in("ad_BRID00", 0), in("AD_ID0000", 0), in("AD_JE0000", 0), in("ad_JZJE00", 0), in("AS_BZ0000", S("0"))},
+                  {in("ad_BRID00", 0), in("AD_ID0000", 0), in("AD_JE0000", 0), in("ad_JZJE00", 0), in("AS_BZ0000", u"0"_s)},
                   setLineParts);
     registerWrite(r, "SP_SF_YJCF00_XGZFBL",
                   {in("AD_ID0000", 0), in("AS_YJCFH0"), in("AD_SFXMID", 0), in("AD_DJH000", 0), in("AD_ZFBL00", 1),
-                   in("AS_BZ0000", S("0")), in("AD_CZY000", 0), in("AS_CZYXM0"), in("as_XGYY00"), in("ad_OLDYB0", 0)},
+                   in("AS_BZ0000", u"0"_s), in("AD_CZY000", 0), in("AS_CZYXM0"), in("as_XGYY00"), in("ad_OLDYB0", 0)},
                   setLineRatio);
     registerWrite(r, "SP_SF_YJCF00_XGZFBL_ADD",
                   {in("AD_DJH000", 0), in("AD_JZDH00", 0), in("AD_YFBBH0", 0), in("AD_XFBBH0", 0), in("AS_BZ0000"),
                    in("AD_CZY000", 0), in("AS_CZYXM0")},
                   recordClassChange);
     registerWrite(r, "SP_SF_YFCF00",
-                  {in("AS_CFLSH0"), in("AD_DJH000", 0), in("AD_SFCKBH", 0), in("AS_SFQZF0", S("N"))}, chargePrescription);
+                  {in("AS_CFLSH0"), in("AD_DJH000", 0), in("AD_SFCKBH", 0), in("AS_SFQZF0", u"N"_s)}, chargePrescription);
     registerWrite(r, "SP_SF_YJDJ00", {in("AD_YJDJH0", 0), in("AD_DJH000", 0), in("AD_ZXKS00", 0), in("AD_ZXYS00", 0)},
                   chargeOrder);
     registerWrite(r, "SP_SF_YJCF00_XGZXKS",
-                  {in("AS_YJCFH0"), in("AS_BZ0000", S("0")), in("AD_DLKSBH", 0), in("AD_CZY000", 0)}, checkExecutingDept);
+                  {in("AS_YJCFH0"), in("AS_BZ0000", u"0"_s), in("AD_DLKSBH", 0), in("AD_CZY000", 0)}, checkExecutingDept);
     registerWrite(r, "SP_YJ_YWZXGD",
                   {in("PYJDJH0"), in("PZXJLID", 0), in("PZXR000", 0), in("PZXKS00", 0), in("PZXSL00", 0),
-                   in("PXTZDZX", S("Y")), in("PCOMMIT", S("N"))},
+                   in("PXTZDZX", u"Y"_s), in("PCOMMIT", u"N"_s)},
                   executeOrder, false);
     registerWrite(r, "SP_SF_BRFY00_REG000",
-                  {in("AS_YBDJH0", S("0")), in("AS_MZH000", S("0")), in("AD_MZID00", 0), in("AS_JFLBMC"),
+                  {in("AS_YBDJH0", u"0"_s), in("AS_MZH000", u"0"_s), in("AD_MZID00", 0), in("AS_JFLBMC"),
                    in("AD_BRID00", 0), in("AS_XM0000"), in("AD_BRFB00", 0), in("AD_CZY000", 0), in("AS_CZYXM0"),
                    in("AD_CZYKS0", 0), in("AD_DJH000", 0), out("AD_HJJE00"), out("AD_ZFJE00"), out("AD_JZJE00"),
                    out("AD_GFJE00")},
                   addBillHeader);
     registerWrite(r, "SP_SF_JFJZB0_REG000",
                   {in("AD_BRID00", 0), in("AS_JFLBMC"), in("AD_TCJJZF", 0), in("AD_GRZHZF", 0), in("AD_ZFJE00", 0),
-                   in("AD_JZJE00", 0), in("AS_ZPZH00"), in("AD_JFCZY0", 0), in("AS_CZYXM0"), in("AS_SFYB00", S("N")),
-                   in("AS_SFJF00", S("Y")), out("AD_DJH000"), out("AD_TJDJH0"), out("AD_GZDJH0"), out("AD_SBZHDH"),
+                   in("AD_JZJE00", 0), in("AS_ZPZH00"), in("AD_JFCZY0", 0), in("AS_CZYXM0"), in("AS_SFYB00", u"N"_s),
+                   in("AS_SFJF00", u"Y"_s), out("AD_DJH000"), out("AD_TJDJH0"), out("AD_GZDJH0"), out("AD_SBZHDH"),
                    out("AD_SBTJDH"), out("AD_JJDJH0"), out("AD_SYDJH0"), out("AD_SBDJH0"), out("AD_BJDJH0"),
                    out("AD_GWYDJH"), out("AD_JZDH00")},
                   addSettlement);
@@ -526,14 +527,14 @@ void registerChargeSaveProcedures(Registry& r)
                   settleRegistrationBill);
     registerWrite(r, "SP_SF_JZMX00_REG000",
                   {in("AD_BRID00", 0), in("AS_BRXM00"), in("AS_BRXB00"), in("AD_MZID00", 0), in("AD_JFDJH0", 0),
-                   in("AD_DJH000", 0), in("AD_JZDH00", 0), in("AS_YJJXH0", S("0")), in("AD_JFCZY0", 0), in("AS_CZYXM0"),
+                   in("AD_DJH000", 0), in("AD_JZDH00", 0), in("AS_YJJXH0", u"0"_s), in("AD_JFCZY0", 0), in("AS_CZYXM0"),
                    in("AD_BRZJE0", 0), in("AD_HJJE00", 0), in("AD_JZJE00", 0), in("AD_GFJE00", 0), in("AD_JMJE00", 0),
                    in("AD_GRZHZF", 0), in("AD_TCJJZF", 0), in("AD_ZFJE00", 0), in("AD_XJFKJE", 0), in("AD_ZZFKJE", 0),
-                   in("AS_JMYY00"), in("AD_FBBH00", 0), in("AS_YBLB00"), in("AS_YBBRLB"), in("as_SFJSD0", S("N"))},
+                   in("AS_JMYY00"), in("AD_FBBH00", 0), in("AS_YBLB00"), in("AS_YBBRLB"), in("as_SFJSD0", u"N"_s)},
                   settleBill);
     registerWrite(r, "SP_SF_GYBRFYBB_RZ0000",
                   {in("AD_BRID00", 0), in("AS_XM0000"), in("AD_JZDH00", 0), in("AD_CZY000", 0), in("AS_CZYXM0"),
-                   in("AS_SXH000"), in("AS_JKDH00", S("0")), in("AS_GYZH00"), in("AS_SFYJK0")},
+                   in("AS_SXH000"), in("AS_JKDH00", u"0"_s), in("AS_GYZH00"), in("AS_SFYJK0")},
                   publicMedicalCost);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 namespace his::server {
 
 namespace {
@@ -18,15 +20,15 @@ std::optional<InvoiceNumber> takeInvoiceNumber(db::ProcCall& call, qint64 op)
 {
     db::Connection& db = call.db();
     const db::ResultSet books = db.query(
-        Utf8("SELECT PJLYID, PJDQH0, PJZZH0 FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
-             "ORDER BY PJLYID") + db.dialect().forUpdate(),
-        Binds({{"op", QString::number(op)}}));
+        u"SELECT PJLYID, PJDQH0, PJZZH0 FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
+             "ORDER BY PJLYID"_s + db.dialect().forUpdate(),
+        db::Params({{u"op"_s, QString::number(op)}}));
     if (books.empty()) {
-        call.refuse(Utf8("当前操作员没有可用的发票,请先领用发票!"), Utf8("PJSYR0=%1").arg(op));
+        call.refuse(u"当前操作员没有可用的发票,请先领用发票!"_s, u"PJSYR0=%1"_s.arg(op));
         return std::nullopt;
     }
     const db::Row& b = books.first();
-    const auto current = advanceBook(call, b, Utf8("当前发票已用完,请领用新的发票!"));
+    const auto current = advanceBook(call, b, u"当前发票已用完,请领用新的发票!"_s);
     if (!current)
         return std::nullopt;
     return InvoiceNumber{*current, b.integer(u"PJLYID")};
@@ -42,16 +44,16 @@ std::optional<QString> advanceBook(db::ProcCall& call, const db::Row& b, const Q
     bool ok = false;
     const qint64 n = current.toLongLong(&ok);
     if (!ok || n <= 0 || (!last.isEmpty() && n > last.toLongLong())) {
-        call.refuse(usedUpMessage, Utf8("PJDQH0=%1").arg(current));
+        call.refuse(usedUpMessage, u"PJDQH0=%1"_s.arg(current));
         return std::nullopt;
     }
     const QString next = QString::number(n + 1).rightJustified(current.size(), u'0');
     const bool usedUp = !last.isEmpty() && n + 1 > last.toLongLong();
-    db.exec(Utf8("UPDATE BM_PJLYQK SET PJDQH0 = :next, SYBZ00 = :sy, PJTZRQ = :tz WHERE PJLYID = :id"),
-            Binds({{"next", next},
-                   {"sy", usedUp ? Utf8("N") : Utf8("Y")},
-                   {"tz", usedUp ? db::Value(stampNow(db).date) : db::Value()},
-                   {"id", b.integer(u"PJLYID")}}));
+    db.exec(u"UPDATE BM_PJLYQK SET PJDQH0 = :next, SYBZ00 = :sy, PJTZRQ = :tz WHERE PJLYID = :id"_s,
+            db::Params({{u"next"_s, next},
+                   {u"sy"_s, usedUp ? u"N"_s : u"Y"_s},
+                   {u"tz"_s, usedUp ? db::Value(stampNow(db).date) : db::Value()},
+                   {u"id"_s, b.integer(u"PJLYID")}}));
     return current;
 }
 
@@ -85,29 +87,29 @@ Stamp stampNow(db::Connection& db)
 
 void bookSettlementItems(db::Connection& db, qint64 settlementNo)
 {
-    db.exec(Utf8("DELETE FROM SF_JZMX00 WHERE JZDH00 = :jz"), Binds({{"jz", settlementNo}}));
-    db.exec(Utf8("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) "
+    db.exec(u"DELETE FROM SF_JZMX00 WHERE JZDH00 = :jz"_s, db::Params({{u"jz"_s, settlementNo}}));
+    db.exec(u"INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) "
                  "SELECT :jz, COALESCE(f.FPXMID, 0), COALESCE(MAX(f.XMMC00), '其他'), SUM(m.HJJE00) "
                  "FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
                  "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
-                 "WHERE b.JZDH00 = :jz GROUP BY COALESCE(f.FPXMID, 0)"),
-            Binds({{"jz", settlementNo}}));
+                 "WHERE b.JZDH00 = :jz GROUP BY COALESCE(f.FPXMID, 0)"_s,
+            db::Params({{u"jz"_s, settlementNo}}));
 }
 
 std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint64 operatorId, const QString& name,
                                    qint64 patientId)
 {
     db::Connection& db = call.db();
-    const qint64 invoiceId = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
+    const qint64 invoiceId = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
     const auto invoice = takeInvoiceNumber(call, operatorId);
     if (!invoice)
         return std::nullopt;
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "
-                 "VALUES (:id, :id, :no, '0', '1', 'N', :xm, :brid, :book)"),
-            Binds({{"id", invoiceId}, {"no", invoice->number}, {"xm", name}, {"brid", patientId}, {"book", invoice->bookId}}));
-    db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
-                 "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"),
-            Binds({{"pj", invoiceId}, {"jz", settlementNo}}));
+    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "
+                 "VALUES (:id, :id, :no, '0', '1', 'N', :xm, :brid, :book)"_s,
+            db::Params({{u"id"_s, invoiceId}, {u"no"_s, invoice->number}, {u"xm"_s, name}, {u"brid"_s, patientId}, {u"book"_s, invoice->bookId}}));
+    db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
+                 "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"_s,
+            db::Params({{u"pj"_s, invoiceId}, {u"jz"_s, settlementNo}}));
     return invoiceId;
 }
 
