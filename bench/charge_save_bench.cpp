@@ -47,7 +47,7 @@ void prepare(Target& t, db::Backend backend)
     test::generateMonth(owner, Month);
     // The planner's statistics, as a hospital's server keeps them.
     for (const char* table : {"BM_YYSFXM", "BM_BRXXB0", "SF_BRXXB0", "SF_FYMX00", "SF_BRFY00", "SF_JZB000", "SF_JZMX00",
-                              "SF_BRJFB0", "SF_BRZFMX", "SF_PJSYQK"})
+                              "SF_BRJFB0", "SF_BRZFMX", "SF_PJSYQK", "YF_MZCF00"})
         owner.execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
     std::printf("%s: a month of %d items, %d visits, %d fee lines generated in %.1f s\n",
                 backend == db::Backend::Postgres ? "postgres" : "sqlite", Month.items, Month.visits,

@@ -89,6 +89,12 @@ void generateMonth(db::Connection& c, const MonthSize& size)
                registrationNoOf("i") + S(", ") + patientOfSql("i") + S(", ") + dayOf("i") +
                S(", '08:00:00', 1, 30 FROM n"),
            {with("count", size.visits), with("patients", size.patients())});
+    // Each visit's prescription, charged on the day: what a charge's own look-ups for open
+    // prescriptions must find their way past.
+    c.exec(S(Numbers) + S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHID00, GHH000, BRXM00, SRRQ00, SRSJ00, DJH000) "
+                          "SELECT 'CF' || i, '1', ") + patientOfSql("i") + S(", i, ") + registrationNoOf("i") +
+               S(", '病人' || ") + patientOfSql("i") + S(", ") + dayOf("i") + S(", '08:10:00', i FROM n"),
+           {with("count", size.visits), with("patients", size.patients())});
 
     if (bills > 0) {
         // The fee lines, bill by bill; bill b is of visit (b - 1) % visits + 1.

@@ -16,8 +16,8 @@ struct MonthSize {
 };
 
 // The charge's fixed rows (account classes, fee class, invoice items, departments, payment
-// modes, currency) and a month of charging over them, every bill settled, paid in cash and
-// invoiced from a used-up book of operator 1. Item i costs itemPrice(i); visit v is of patient
+// modes, currency) and a month of charging over them (each visit with a charged prescription),
+// every bill settled, paid in cash and invoiced from a used-up book of operator 1. Item i costs itemPrice(i); visit v is of patient
 // patientOf(v) with registration number registrationNo(v). Deterministic; one save; the
 // sequences continue after the month's ids. Seeds an empty database.
 void generateMonth(db::Connection& c, const MonthSize& size);

@@ -185,6 +185,7 @@ CREATE TABLE SF_BRXXB0 (
   -- the dated number table an appointment was counted against
   GHHBID BIGINT
 );
+CREATE INDEX IX_SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);
 CREATE SEQUENCE SQ_SF_BRXXB0_GHID00;
 
 -- Consultation queue.

@@ -27,6 +27,9 @@ CREATE TABLE YF_MZCF00 (
   SFCKBH INT,
   SFKSLY TEXT DEFAULT 'N'
 );
+-- A charge looks up the open prescriptions of its patient and of its visit.
+CREATE INDEX IX_YF_MZCF00_BRID00 ON YF_MZCF00 (BRID00);
+CREATE INDEX IX_YF_MZCF00_GHID00 ON YF_MZCF00 (GHID00);
 
 -- Prescription lines; YPNM00 is the drug's charge item. PSJG00 is the skin test of a drug that
 -- needs one: NULL none needed, '0' negative, '1' allergic, '9' not done yet.
