@@ -538,7 +538,7 @@ int Connection::runSqlite(Prepared& p, const QString& sql, const std::vector<con
                     row.emplace_back(qint64(sqlite3_column_int64(st, i)));
                     break;
                 case SQLITE_FLOAT: // REAL money read to four decimals
-                    row.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)).toString(4));
+                    row.emplace_back(Money::fromDouble(sqlite3_column_double(st, i)));
                     break;
                 case SQLITE_NULL:
                     row.emplace_back();
