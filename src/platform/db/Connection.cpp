@@ -29,6 +29,12 @@ namespace {
 std::atomic<int> g_connectionSerial{0};
 const Clock* g_serverClock = nullptr;
 std::atomic<int> g_busyTimeoutMs{DefaultBusyTimeoutMs};
+// Bumped by any statement that sets a sequence by hand (a test's reset, a new schema): every
+// connection's runs taken before it are forgotten.
+std::atomic<quint64> g_sequenceEpoch{1};
+// Values a SQLite connection takes from a sequence at once: one write of the sequence serves
+// several saves.
+constexpr int RunSize = 32;
 
 // What the operator reads while the server is away; the next action tries again by itself.
 const QString LostText = QStringLiteral("数据库连接已断开，请检查网络是否正常！");
@@ -172,6 +178,7 @@ struct Connection::Prepared {
     QStringList keys;               // ":name", as bindValue takes it
     std::vector<int> nameOfSlot;    // SQLite: for each parameter slot, its index in names
     std::shared_ptr<const QStringList> columns; // SQLite: the result's column names, upper-case
+    bool setsSequences = false;     // SQLite: a write of the sequences other than taking values
     Prepared() = default;
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
@@ -375,6 +382,8 @@ Connection::Prepared& Connection::prepare(const QString& sql)
     for (const QString& name : p->names)
         p->keys.append(u':' + name);
     if (m_sqlite) {
+        p->setsSequences = sql.contains(QStringLiteral("HIS_SEQUENCE"), Qt::CaseInsensitive) && !isRead(firstWord(sql))
+                           && !sql.startsWith(QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = VALUE + "));
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(m_sqlite, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
@@ -451,8 +460,11 @@ int Connection::runOnce(const QString& sql, const Params& params, ResultSet* row
             throw DbError(ora::NotAllVariablesBound, QStringLiteral("并非所有变量都已绑定 (:%1)").arg(name), statementName(sql));
         values[size_t(i)] = found;
     }
-    if (p.stmt)
+    if (p.stmt) {
+        if (p.setsSequences)
+            ++g_sequenceEpoch;
         return runSqlite(p, sql, values, rows);
+    }
     for (qsizetype i = 0; i < p.names.size(); ++i)
         p.query.bindValue(p.keys[i], toQt(*values[size_t(i)], backend()));
     QSqlQuery& q = p.query;
@@ -597,6 +609,7 @@ void Connection::execDdl(const QString& sql)
 {
     if (m_depth == 0)
         throw std::logic_error("DDL ran outside a save scope: " + statementName(sql).toStdString());
+    ++g_sequenceEpoch;   // a new or emptied schema, or sequences set by hand
     QSqlQuery q(m_db);
     if (!q.exec(sql)) {
         if (m_savepointDepth == 0)
@@ -638,6 +651,8 @@ bool Connection::attempt(const std::function<void()>& statements)
         --m_savepointDepth;
         m_lastError = e.text();
         command(("ROLLBACK TO SAVEPOINT " + sp).constData());
+        if (m_runTaken)
+            forgetRuns();
         command(("RELEASE SAVEPOINT " + sp).constData());
         return false;
     } catch (...) {
@@ -681,8 +696,15 @@ qint64 Connection::nextValue(const QString& sequence)
     }
     if (m_dialect.isPostgres())
         return query(QStringLiteral("SELECT nextval(:seq)"), {{QStringLiteral("seq"), sequence.toLower()}}).first().integer(u"nextval");
+    const QString upper = sequence.toUpper();
     if (m_depth > 0)
-        return bumpSequence(sequence, 1);
+        return runValue(upper);
+    // Outside a save only what is left of a committed run, else the sequence itself.
+    if (m_runsEpoch == g_sequenceEpoch.load()) {
+        const auto run = m_runs.find(upper);
+        if (run != m_runs.end() && run->second.next <= run->second.last)
+            return run->second.next++;
+    }
     const QString& sql = sequenceBumpSql();
     const ResultSet rs = query(sql, {{QStringLiteral("seq"), sequence.toUpper()}});
     if (rs.empty())
@@ -702,10 +724,32 @@ void Connection::reserveValues(const QString& sequence, int count)
             values.push_back(r.integer(u"V"));
         return;
     }
-    // The save holds SQLite's write lock: the values are one run, undone with the save.
-    const qint64 last = bumpSequence(sequence, count);
-    for (qint64 v = last - count + 1; v <= last; ++v)
-        values.push_back(v);
+    const QString upper = sequence.toUpper();
+    for (int i = 0; i < count; ++i)
+        values.push_back(runValue(upper));
+}
+
+qint64 Connection::runValue(const QString& upperName)
+{
+    if (m_runsEpoch != g_sequenceEpoch.load()) {
+        m_runs.clear();
+        m_runsEpoch = g_sequenceEpoch.load();
+    }
+    Run& run = m_runs[upperName];
+    if (run.next > run.last) {
+        // The save holds SQLite's write lock: the run is this connection's once the save commits,
+        // and is forgotten if the save is undone.
+        const qint64 last = bumpSequence(upperName, RunSize);
+        m_runTaken = true;
+        run = {last - RunSize + 1, last};
+    }
+    return run.next++;
+}
+
+void Connection::forgetRuns()
+{
+    m_runs.clear();
+    m_runTaken = false;
 }
 
 qint64 Connection::bumpSequence(const QString& sequence, int count)
@@ -792,6 +836,7 @@ void Connection::begin()
     }
     m_doomed = false;
     m_savepoints = 0;
+    m_runTaken = false;
     endSave();
 }
 
@@ -816,6 +861,8 @@ void Connection::commitTransaction()
 void Connection::rollbackTransaction()
 {
     endSave();
+    if (m_runTaken)
+        forgetRuns();
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("ROLLBACK")))
         qCWarning(lcDb) << "rollback failed:" << q.lastError().text();

@@ -113,6 +113,9 @@ private:
     Connection(QString databaseName, const ConnectParams& params, QString qtName);
     Prepared& prepare(const QString& sql);
     qint64 bumpSequence(const QString& sequence, int count);
+    // SQLite: the next value of a run this connection took; a run is taken inside a save.
+    qint64 runValue(const QString& upperName);
+    void forgetRuns();
     // Runs one statement; its rows go to `rows` when given. Returns the rows it changed.
     int run(const QString& sql, const Params& params, ResultSet* rows);
     int runOnce(const QString& sql, const Params& params, ResultSet* rows);
@@ -158,6 +161,14 @@ private:
     qint64 m_saveSecond = -1;
     QDateTime m_saveSecondTime;
     std::map<QString, std::deque<qint64>> m_reserved; // by upper-case sequence name
+    // SQLite: the rest of each sequence's run, taken in a committed save and not handed out yet.
+    struct Run {
+        qint64 next = 1;
+        qint64 last = 0;
+    };
+    std::map<QString, Run> m_runs;
+    quint64 m_runsEpoch = 0;
+    bool m_runTaken = false;   // the open save took a run: undoing the save forgets the runs
 };
 
 // One business save: a transaction on the connection, begun at once (BEGIN IMMEDIATE on

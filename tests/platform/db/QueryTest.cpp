@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace his;
 using namespace his::db;
@@ -146,6 +147,55 @@ TEST_F(Query, ValuesReservedForASaveComeFirstAndEndWithIt)
     EXPECT_EQ(db().nextValue(seq), before + 4);
     db().reserveValues(seq, 3); // outside a save: nothing is taken
     EXPECT_EQ(db().nextValue(seq), before + 5);
+}
+
+// A SQLite connection takes a run of values at a time. Whatever the stations do, no value is
+// handed out twice: a run taken by an undone save or savepoint is forgotten, and a sequence set
+// back by hand starts every connection over.
+TEST_F(Query, SequenceValuesStayUniqueAcrossStationsUndoneSavesAndResets)
+{
+    const QString seq = QStringLiteral("SQ_TST_LOG_LOGID");
+    auto other = test::database().connect(QStringLiteral("Other"));
+    std::set<qint64> seen;
+    const auto take = [&](Connection& c, bool keep) {
+        SaveScope save(c);
+        const qint64 v = c.nextValue(seq);
+        if (keep) {
+            save.commit();
+            EXPECT_TRUE(seen.insert(v).second) << "value " << v << " handed out twice";
+        }
+        return v;
+    };
+    for (int round = 0; round < 40; ++round) {
+        take(db(), round % 3 != 0);     // every third save of this station is undone
+        take(*other, true);
+    }
+    {
+        // A station's first value, taken inside a savepoint that is undone.
+        auto third = test::database().connect(QStringLiteral("Third"));
+        SaveScope save(*third);
+        const bool taken = third->attempt([&] {
+            third->nextValue(seq);
+            throw DbError(ora::Generic, QStringLiteral("undone alone"));
+        });
+        EXPECT_FALSE(taken);
+        const qint64 v = third->nextValue(seq);
+        save.commit();
+        EXPECT_TRUE(seen.insert(v).second) << "value " << v << " handed out twice after an undone savepoint";
+        auto fourth = test::database().connect(QStringLiteral("Fourth"));
+        for (int i = 0; i < 3; ++i)
+            take(*fourth, true);
+    }
+
+    if (db().backend() != Backend::Sqlite)
+        return;   // the server's own sequences
+    {
+        SaveScope reset(*other);
+        other->execDdl(QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = 0 WHERE NAME = 'SQ_TST_LOG_LOGID'"));
+        reset.commit();
+    }
+    SaveScope save(db());
+    EXPECT_EQ(db().nextValue(seq), 1);
 }
 
 TEST_F(Query, ServerTimeIsFixedInTestsAndRealOtherwise)
