@@ -312,9 +312,22 @@ Connection::~Connection()
 
 void Connection::command(const char* sql)
 {
+    const QString text = QString::fromLatin1(sql);
+    if (m_sqlite) {
+        // Prepared once like any statement: a save begins and ends with one.
+        sqlite3_stmt* st = prepare(text).stmt;
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            const DbError e = sqliteFailure(rc, text);
+            sqlite3_reset(st);
+            throw e;
+        }
+        sqlite3_reset(st);
+        return;
+    }
     QSqlQuery q(m_db);
-    if (!q.exec(QString::fromLatin1(sql)))
-        throw failure(q.lastError(), QString::fromLatin1(sql));
+    if (!q.exec(text))
+        throw failure(q.lastError(), text);
 }
 
 DbError Connection::failure(const QSqlError& error, const QString& sql)
@@ -850,11 +863,11 @@ void Connection::endSave()
 void Connection::commitTransaction()
 {
     endSave();
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        const DbError e = failure(q.lastError(), QStringLiteral("COMMIT"));
+    try {
+        command("COMMIT");
+    } catch (const DbError&) {
         rollbackTransaction();
-        throw e;
+        throw;
     }
 }
 
@@ -863,9 +876,11 @@ void Connection::rollbackTransaction()
     endSave();
     if (m_runTaken)
         forgetRuns();
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("ROLLBACK")))
-        qCWarning(lcDb) << "rollback failed:" << q.lastError().text();
+    try {
+        command("ROLLBACK");
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "rollback failed:" << e.text();
+    }
 }
 
 SaveScope::SaveScope(Connection& connection) : m_conn(connection), m_owner(connection.m_depth == 0)
