@@ -57,6 +57,10 @@ void prepare(Target& t, db::Backend backend)
     test::seedTestBill(owner, QStringLiteral("A0"), Money::fromYuan(1000000000));
     for (int i = 1; i <= 8; ++i)
         test::seedTestAccount(owner, QStringLiteral("A%1").arg(i), Money::fromYuan(1000000000));
+    // The month is history: its bulk load is copied out of SQLite's log first, as a desk's log
+    // holds only the last moments' commits.
+    if (backend == db::Backend::Sqlite)
+        owner.execStandalone(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 // One F12 at a workstation: a visit of the month charged 20 items, paid in cash.
