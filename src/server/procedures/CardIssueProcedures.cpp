@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/FeeLines.h"
 
 #include <optional>
 
@@ -61,15 +62,18 @@ void billIssueFees(ProcCall& call, qint64 patient, qint64 accountClass, qint64 f
     Money total;
     for (const FeeLine& l : lines) {
         total += l.price;
-        db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
-                     "ZFBL00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :mxid, :item, :mc, :dj, 1, :dj, :dj, 0, 0, 1, '0', :rq, :sj)"),
-                Binds({{"djh", bill},
-                       {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))},
-                       {"item", l.item},
-                       {"mc", l.name},
-                       {"dj", l.price},
-                       {"rq", t.date},
-                       {"sj", t.time}}));
+        tables::FeeLines::insert(db, bill,
+                                 {.item = l.item,
+                                  .name = l.name,
+                                  .unitPrice = l.price,
+                                  .quantity = 1,
+                                  .total = l.price,
+                                  .cash = l.price,
+                                  .account = 0,
+                                  .other = 0,
+                                  .ratio = 1,
+                                  .priced = Utf8("0")},
+                                 t.date, t.time);
     }
     db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
                  "JZJE00, GFJE00, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) VALUES (:djh, 0, :lb, '0', 0, :brid, :xm, :fb, "

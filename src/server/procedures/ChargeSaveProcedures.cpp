@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/FeeBills.h"
+#include "server/tables/FeeLines.h"
 #include "server/tables/Orders.h"
 
 #include <QDateTime>
@@ -45,8 +46,7 @@ void addPatient(ProcCall& call)
     call.out(u"AD_BRID00"_s, id);
 }
 
-// SP_SF_FYMX00_REG000: one line keyed at the desk. Its item is checked by the insert itself:
-// no row written is an item the catalogue does not have.
+// SP_SF_FYMX00_REG000: one line keyed at the desk, of an item the catalogue has.
 void addBillLine(ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -54,35 +54,28 @@ void addBillLine(ProcCall& call)
     const qint64 item = call.integer(u"AD_XMBH00"_s);
     if (bill == 0)
         return call.refuse(u"费用单据号不能为零!"_s);
+    if (db.queryValue(u"SELECT SFXMID FROM BM_YYSFXM WHERE SFXMID = :item"_s, {{u"item"_s, item}}).isNull())
+        return call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
     const Stamp t = now(db);
-    const int written = db.exec(
-        u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
-          "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) SELECT :djh, :mxid, "
-          "SFXMID, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, :ydj, :rq, :sj "
-          "FROM BM_YYSFXM WHERE SFXMID = :item"_s,
-        db::Params({{u"djh"_s, bill},
-           {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
-           {u"item"_s, item},
-           {u"mc"_s, call.str(u"AS_XMMC00"_s)},
-           {u"gg"_s, call.str(u"AS_XMGG00"_s)},
-           {u"dw"_s, call.str(u"AS_XMDW00"_s)},
-           {u"dj"_s, call.in(u"AD_XMDJ00"_s).toDouble()},
-           {u"sl"_s, call.in(u"AD_XMSL00"_s).toDouble()},
-           {u"hj"_s, call.money(u"AD_HJJE00"_s)},
-           {u"zf"_s, call.money(u"AD_ZFJE00"_s)},
-           {u"jz"_s, call.money(u"AD_JZJE00"_s)},
-           {u"gf"_s, call.money(u"AD_GFJE00"_s)},
-           {u"qzf"_s, call.money(u"AD_QZFJE0"_s)},
-           {u"bl"_s, call.in(u"AS_ZFBL00"_s).toDouble()},
-           {u"kdks"_s, call.integer(u"AD_KDKS00"_s)},
-           {u"kdys"_s, call.integer(u"AD_KDYS00"_s)},
-           {u"zxks"_s, call.integer(u"AD_ZXKS00"_s)},
-           {u"zxys"_s, call.integer(u"AD_ZXYS00"_s)},
-           {u"ydj"_s, call.str(u"AS_SFYDJ0"_s)},
-           {u"rq"_s, t.date},
-           {u"sj"_s, t.time}}));
-    if (written == 0)
-        call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
+    tables::FeeLines::insert(db, bill,
+                             {.item = item,
+                              .name = call.str(u"AS_XMMC00"_s),
+                              .spec = call.str(u"AS_XMGG00"_s),
+                              .unit = call.str(u"AS_XMDW00"_s),
+                              .unitPrice = call.in(u"AD_XMDJ00"_s).toDouble(),
+                              .quantity = call.in(u"AD_XMSL00"_s).toDouble(),
+                              .total = call.money(u"AD_HJJE00"_s),
+                              .cash = call.money(u"AD_ZFJE00"_s),
+                              .account = call.money(u"AD_JZJE00"_s),
+                              .other = call.money(u"AD_GFJE00"_s),
+                              .wholeSelf = call.money(u"AD_QZFJE0"_s),
+                              .ratio = call.in(u"AS_ZFBL00"_s).toDouble(),
+                              .orderingDept = call.integer(u"AD_KDKS00"_s),
+                              .orderingDoctor = call.integer(u"AD_KDYS00"_s),
+                              .execDept = call.integer(u"AD_ZXKS00"_s),
+                              .execDoctor = call.integer(u"AD_ZXYS00"_s),
+                              .priced = call.str(u"AS_SFYDJ0"_s)},
+                             t.date, t.time);
 }
 
 // SP_SF_YJCF00_QZFJE0: the wholly self-paid and account parts the window gave an imported line.
@@ -167,27 +160,25 @@ void chargePrescription(ProcCall& call)
         else
             account = amount - amount.timesRatio(qRound64(l.number(u"ZFBL00") * 10000)).rounded(2) - other;
         const Money cash = amount - account - other;
-        db.exec(u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
-                  "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, "
-                  ":mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :ks, :ys, :ks, :ys, '0', :rq, :sj)"_s,
-                db::Params({{u"djh"_s, bill},
-                   {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
-                   {u"item"_s, l.value(u"YPNM00")},
-                   {u"mc"_s, l.value(u"YPMC00")},
-                   {u"gg"_s, l.value(u"YPGG00")},
-                   {u"dw"_s, l.value(u"CFDW00")},
-                   {u"dj"_s, l.value(u"LSDJ00")},
-                   {u"sl"_s, l.value(u"YPZSL0")},
-                   {u"hj"_s, amount},
-                   {u"zf"_s, cash},
-                   {u"jz"_s, account},
-                   {u"gf"_s, other},
-                   {u"qzf"_s, l.money(u"QZFJE0")},
-                   {u"bl"_s, l.value(u"ZFBL00")},
-                   {u"ks"_s, h.value(u"YFBMBH")},
-                   {u"ys"_s, h.value(u"YSGZH0")},
-                   {u"rq"_s, t.date},
-                   {u"sj"_s, t.time}}));
+        tables::FeeLines::insert(db, bill,
+                                 {.item = l.value(u"YPNM00"),
+                                  .name = l.value(u"YPMC00"),
+                                  .spec = l.value(u"YPGG00"),
+                                  .unit = l.value(u"CFDW00"),
+                                  .unitPrice = l.value(u"LSDJ00"),
+                                  .quantity = l.value(u"YPZSL0"),
+                                  .total = amount,
+                                  .cash = cash,
+                                  .account = account,
+                                  .other = other,
+                                  .wholeSelf = l.money(u"QZFJE0"),
+                                  .ratio = l.value(u"ZFBL00"),
+                                  .orderingDept = h.value(u"YFBMBH"),
+                                  .orderingDoctor = h.value(u"YSGZH0"),
+                                  .execDept = h.value(u"YFBMBH"),
+                                  .execDoctor = h.value(u"YSGZH0"),
+                                  .priced = u"0"_s},
+                                 t.date, t.time);
     }
     db.exec(u"UPDATE YF_MZCF00 SET DJH000 = :djh, CFZT00 = '1', SFCKBH = :ck WHERE CFLSH0 = :cf"_s,
             db::Params({{u"djh"_s, bill}, {u"ck"_s, call.integer(u"AD_SFCKBH"_s)}, {u"cf"_s, rx}}));
@@ -216,30 +207,25 @@ void chargeOrder(ProcCall& call)
         const Money amount = Money::fromDouble(l.number(u"JJJE00") * l.number(u"SFCS00")).rounded(2);
         const Money account = l.money(u"JZJE00");
         const Money other = l.money(u"GFJE00");
-        db.exec(u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
-                  "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, "
-                  ":mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, '0', "
-                  ":rq, :sj)"_s,
-                db::Params({{u"djh"_s, bill},
-                   {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
-                   {u"item"_s, l.value(u"SFXMID")},
-                   {u"mc"_s, l.value(u"XMMC00")},
-                   {u"gg"_s, l.value(u"GG0000")},
-                   {u"dw"_s, l.value(u"DW0000")},
-                   {u"dj"_s, l.value(u"JJJE00")},
-                   {u"sl"_s, l.value(u"SFCS00")},
-                   {u"hj"_s, amount},
-                   {u"zf"_s, amount - account - other},
-                   {u"jz"_s, account},
-                   {u"gf"_s, other},
-                   {u"qzf"_s, l.money(u"QZFJE0")},
-                   {u"bl"_s, l.value(u"ZFBL00")},
-                   {u"kdks"_s, order->orderingDept},
-                   {u"kdys"_s, order->doctor},
-                   {u"zxks"_s, call.integer(u"AD_ZXKS00"_s)},
-                   {u"zxys"_s, call.integer(u"AD_ZXYS00"_s)},
-                   {u"rq"_s, t.date},
-                   {u"sj"_s, t.time}}));
+        tables::FeeLines::insert(db, bill,
+                                 {.item = l.value(u"SFXMID"),
+                                  .name = l.value(u"XMMC00"),
+                                  .spec = l.value(u"GG0000"),
+                                  .unit = l.value(u"DW0000"),
+                                  .unitPrice = l.value(u"JJJE00"),
+                                  .quantity = l.value(u"SFCS00"),
+                                  .total = amount,
+                                  .cash = amount - account - other,
+                                  .account = account,
+                                  .other = other,
+                                  .wholeSelf = l.money(u"QZFJE0"),
+                                  .ratio = l.value(u"ZFBL00"),
+                                  .orderingDept = order->orderingDept,
+                                  .orderingDoctor = order->doctor,
+                                  .execDept = call.integer(u"AD_ZXKS00"_s),
+                                  .execDoctor = call.integer(u"AD_ZXYS00"_s),
+                                  .priced = u"0"_s},
+                                 t.date, t.time);
     }
     db.exec(u"UPDATE YJ_YW0000 SET SFDJH0 = :djh, ZXKS00 = :ks, ZXYS00 = :ys WHERE YJDJH0 = :no"_s,
             db::Params({{u"djh"_s, bill}, {u"ks"_s, call.integer(u"AD_ZXKS00"_s)}, {u"ys"_s, call.integer(u"AD_ZXYS00"_s)}, {u"no"_s, slip}}));

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/FeeLines.h"
 
 #include <stdexcept>
 
@@ -316,18 +317,20 @@ void saveRegistration(ProcCall& call)
                    {"rq", t.date},
                    {"sj", t.time}}));
     for (const Line& l : lines)
-        db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
-                     "ZFBL00, KDKS00, ZXKS00, ZXYS00, CZRQ00, CZSJ00) VALUES (:djh, :mx, :xm, :mc, :dj, 1, :dj, :dj, 0, 0, 1, "
-                     ":ks, :ks, :ys, :rq, :sj)"),
-                Binds({{"djh", bill},
-                       {"mx", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))},
-                       {"xm", l.item},
-                       {"mc", l.name},
-                       {"dj", l.amount},
-                       {"ks", call.integer(Utf8("AD_GHKS00"))},
-                       {"ys", call.integer(Utf8("AD_JZYS00"))},
-                       {"rq", t.date},
-                       {"sj", t.time}}));
+        tables::FeeLines::insert(db, bill,
+                                 {.item = l.item,
+                                  .name = l.name,
+                                  .unitPrice = l.amount,
+                                  .quantity = 1,
+                                  .total = l.amount,
+                                  .cash = l.amount,
+                                  .account = 0,
+                                  .other = 0,
+                                  .ratio = 1,
+                                  .orderingDept = call.integer(Utf8("AD_GHKS00")),
+                                  .execDept = call.integer(Utf8("AD_GHKS00")),
+                                  .execDoctor = call.integer(Utf8("AD_JZYS00"))},
+                                 t.date, t.time);
     bookSettlementItems(db, settlement);
 
     // The settlement: cash (XJFKJE) and the deposit's part (JZJE00) of the self-paid amount; the

@@ -101,10 +101,14 @@ TEST_F(WalGather, EveryCommitIsInTheLogFileAndSeenByTheNextReaderWhenItReturns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run(writer, "BEGIN IMMEDIATE");
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(writer, "INSERT INTO T (TXT) VALUES (hex(zeroblob(?)))", -1, &insert, nullptr), SQLITE_OK);
         for (int i = 0; i < c.rows; ++i) {
-            const QByteArray sql = "INSERT INTO T (TXT) VALUES (hex(zeroblob(" + QByteArray::number(c.size / 2) + ")))";
-            run(writer, sql.constData());
+            sqlite3_bind_int(insert, 1, c.size / 2);
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(writer);
+            sqlite3_reset(insert);
         }
+        sqlite3_finalize(insert);
         run(writer, "COMMIT");
         expected += c.rows;
         EXPECT_EQ(number(reader, "SELECT COUNT(*) FROM T"), expected);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+
+namespace his::tables {
+
+// SF_FYMX00: the lines of a fee bill.
+struct FeeLines {
+    // One line as written: item, texts, unit price, quantity, the amount and its parts (cash, account,
+    // other payer, wholly self-paid), the self-pay ratio, the ordering and executing department and
+    // doctor, and the priced flag. A value left empty is stored as NULL.
+    struct New {
+        db::Value item{}, name{}, spec{}, unit{}, unitPrice{}, quantity{};
+        db::Value total{}, cash{}, account{}, other{}, wholeSelf{}, ratio{};
+        db::Value orderingDept{}, orderingDoctor{}, execDept{}, execDoctor{}, priced{};
+    };
+    // Writes the line under the bill with the next line id, stamped with the given date and time.
+    static void insert(db::Connection& db, qint64 billNo, const New& line, const QString& date, const QString& time);
+};
+
+} // namespace his::tables
