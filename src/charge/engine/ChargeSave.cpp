@@ -583,21 +583,22 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         keyedLines += keyed(row) ? 1 : 0;
     // The keyed lines' ids in one step rather than one by one.
     db.reserveValues(u"SQ_SF_FYMX00_MXID00"_s, keyedLines);
+    // One call serves every line: each line sets all of its inputs.
+    ProcRun lineCall(db, u"SP_SF_FYMX00_REG000"_s);
     for (int row = 0; row < bill.lineCount(); ++row) {
         if (!keyed(row))
             continue;
         FeeLine& l = bill.line(row);
         if (l.registerFlag.trimmed().isEmpty())
             l.registerFlag = u"1"_s;
-        ProcRun p(db, u"SP_SF_FYMX00_REG000"_s);
-        p.set(u"AD_DJH000"_s, billNo).set(u"AD_XMBH00"_s, idOf(l.itemId)).set(u"AS_XMMC00"_s, l.name).set(u"AS_XMGG00"_s, l.spec)
+        lineCall.set(u"AD_DJH000"_s, billNo).set(u"AD_XMBH00"_s, idOf(l.itemId)).set(u"AS_XMMC00"_s, l.name).set(u"AS_XMGG00"_s, l.spec)
             .set(u"AS_XMDW00"_s, l.unit).set(u"AD_XMDJ00"_s, l.price).set(u"AD_XMSL00"_s, l.quantity.toDouble())
             .set(u"AD_HJJE00"_s, l.amount).set(u"AD_ZFJE00"_s, l.cash).set(u"AD_JZJE00"_s, l.account).set(u"AD_GFJE00"_s, l.other)
             .set(u"AD_QZFJE0"_s, l.selfPaid).set(u"AD_KDKS00"_s, visitDept != 0 ? visitDept : idOf(l.execDeptId))
             .set(u"AD_KDYS00"_s, m_form.visitDoctorId != 0 ? m_form.visitDoctorId : idOf(l.doctorId))
             .set(u"AD_ZXKS00"_s, idOf(l.execDeptId)).set(u"AD_ZXYS00"_s, idOf(l.doctorId)).set(u"AS_SFYDJ0"_s, l.registerFlag)
-            .set(u"AS_ZFBL00"_s, l.selfPayRatio.text());
-        if (!runProc(p)) {
+            .set(u"AS_ZFBL00"_s, l.selfPayRatio.toDouble());
+        if (!runProc(lineCall)) {
             refused(scope, out);
             return;
         }

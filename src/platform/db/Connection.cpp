@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QVarLengthArray>
+#include <limits>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -202,6 +204,10 @@ std::unique_ptr<Connection> Connection::open(const QString& databaseName, const 
     const Alias& a = params.alias;
     if (a.backend == Backend::Sqlite) {
         const QString file = QDir(params.folder.isEmpty() ? QDir::currentPath() : params.folder).filePath(a.file);
+        // Set before SQLite starts: it counts every allocation under a process-wide lock unless
+        // told not to, and nothing here reads the counts.
+        static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        Q_UNUSED(uncounted);
         installWalWriteBatching();
         if (!params.createIfMissing && !QFile::exists(file))
             throw DbError(ora::UnknownAlias, QStringLiteral("TNS: 无法解析指定的连接标识符 (%1)").arg(a.name));
@@ -277,6 +283,7 @@ void Connection::reopenIfLost()
     // The open save's work went with the session: it has to end before anything runs again.
     if (m_depth > 0)
         throw DbError(ora::ConnectionLost, LostText);
+    m_literal.clear();
     m_cache.clear();
     m_db.close();
     if (!m_db.open()) {
@@ -288,6 +295,7 @@ void Connection::reopenIfLost()
         setUpSession();
     } catch (const DbError& e) {
         qCWarning(lcDb) << "setting up the reopened" << m_databaseName << "failed:" << e.text();
+        m_literal.clear();
         m_cache.clear();
         m_db.close();
         m_lost = true;
@@ -298,6 +306,7 @@ void Connection::reopenIfLost()
 
 Connection::~Connection()
 {
+    m_literal.clear();
     m_cache.clear();
     if (m_db.isValid()) {
         if (m_depth > 0)
@@ -387,9 +396,18 @@ DbError Connection::failure(const QString& native, const QString& text, const QS
 
 Connection::Prepared& Connection::prepare(const QString& sql)
 {
+    // A literal's text never changes and lives as long as the program.
+    const bool literal = !sql.data_ptr().isMutable() && !sql.isNull();
+    if (literal) {
+        if (const auto hit = m_literal.find({sql.constData(), sql.size()}); hit != m_literal.end())
+            return *hit->second;
+    }
     auto it = m_cache.find(sql);
-    if (it != m_cache.end())
+    if (it != m_cache.end()) {
+        if (literal)
+            m_literal.emplace(std::pair{sql.constData(), sql.size()}, it->second.get());
         return *it->second;
+    }
     auto p = std::make_unique<Prepared>();
     p->names = placeholders(sql);
     for (const QString& name : p->names)
@@ -423,7 +441,10 @@ Connection::Prepared& Connection::prepare(const QString& sql)
         if (!p->query.prepare(sql))
             throw failure(p->query.lastError(), sql);
     }
-    return *m_cache.emplace(sql, std::move(p)).first->second;
+    Prepared& made = *m_cache.emplace(sql, std::move(p)).first->second;
+    if (literal)
+        m_literal.emplace(std::pair{sql.constData(), sql.size()}, &made);
+    return made;
 }
 
 int Connection::run(const QString& sql, const Params& params, ResultSet* rows)
@@ -453,7 +474,7 @@ int Connection::runOnce(const QString& sql, const Params& params, ResultSet* row
     Prepared& p = *prepared;
     // Callers mostly list the values in the statement's order: the one after the last found
     // is tried first, so a long insert binds without a search per value.
-    std::vector<const Value*> values(size_t(p.names.size()), nullptr);
+    QVarLengthArray<const Value*, 32> values(p.names.size(), nullptr);
     size_t next = 0;
     for (qsizetype i = 0; i < p.names.size(); ++i) {
         const QString& name = p.names[i];
@@ -471,15 +492,15 @@ int Connection::runOnce(const QString& sql, const Params& params, ResultSet* row
                 found = &it->second;
         if (!found)
             throw DbError(ora::NotAllVariablesBound, QStringLiteral("并非所有变量都已绑定 (:%1)").arg(name), statementName(sql));
-        values[size_t(i)] = found;
+        values[i] = found;
     }
     if (p.stmt) {
         if (p.setsSequences)
             ++g_sequenceEpoch;
-        return runSqlite(p, sql, values, rows);
+        return runSqlite(p, sql, values.constData(), rows);
     }
     for (qsizetype i = 0; i < p.names.size(); ++i)
-        p.query.bindValue(p.keys[i], toQt(*values[size_t(i)], backend()));
+        p.query.bindValue(p.keys[i], toQt(*values[i], backend()));
     QSqlQuery& q = p.query;
     if (!q.exec()) {
         const DbError e = failure(q.lastError(), sql);
@@ -510,7 +531,7 @@ int Connection::runOnce(const QString& sql, const Params& params, ResultSet* row
     return affected;
 }
 
-int Connection::runSqlite(Prepared& p, const QString& sql, const std::vector<const Value*>& values, ResultSet* rows)
+int Connection::runSqlite(Prepared& p, const QString& sql, const Value* const* values, ResultSet* rows)
 {
     sqlite3_stmt* st = p.stmt;
     struct Binder {
@@ -519,9 +540,10 @@ int Connection::runSqlite(Prepared& p, const QString& sql, const std::vector<con
         int operator()(std::monostate) const { return sqlite3_bind_null(st, slot); }
         int operator()(const QString& s) const
         {
-            // The text outlives the step: the bindings are cleared before this returns.
+            // The text outlives the step: the bindings are cleared before this returns. Its length
+            // is given, as utf16() would copy a literal to end it with a zero.
             return s.isNull() ? sqlite3_bind_null(st, slot)
-                              : sqlite3_bind_text16(st, slot, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+                              : sqlite3_bind_text16(st, slot, s.constData(), int(s.size() * 2), SQLITE_STATIC);
         }
         int operator()(std::int64_t i) const { return sqlite3_bind_int64(st, slot, i); }
         int operator()(double d) const { return sqlite3_bind_double(st, slot, d); }
@@ -790,6 +812,7 @@ QDateTime Connection::serverNow()
     QDate date;
     QTime time;
     QString text;
+    QDateTime now;
     if (m_dialect.isPostgres()) {
         text = queryValue(m_dialect.serverNowSql()).toString();
         // Read by hand: Qt's parser makes a local time for every field it tries, each a look-up of
@@ -800,13 +823,22 @@ QDateTime Connection::serverNow()
             time = QTime(field(11, 2), field(14, 2), field(17, 2), text.size() >= 23 ? field(20, 3) : 0);
         }
     } else {
-        // SQLite's server is this machine: its clock is read without a statement.
-        const QDateTime local = QDateTime::currentDateTime();
+        // SQLite's server is this machine: its clock is read without a statement. A local time
+        // costs a look-up of the time zone file, so it is made once a second.
+        thread_local qint64 second = std::numeric_limits<qint64>::min();
+        thread_local QDateTime local;
+        const qint64 utcSecond = QDateTime::currentSecsSinceEpoch();
+        if (utcSecond != second) {
+            second = utcSecond;
+            local = QDateTime::fromSecsSinceEpoch(utcSecond);
+        }
+        now = local;
         date = local.date();
         time = local.time();
     }
     if (date.isValid() && time.isValid()) {
-        const QDateTime now(date, QTime(time.hour(), time.minute(), time.second()));
+        if (!now.isValid())
+            now = QDateTime(date, QTime(time.hour(), time.minute(), time.second()));
         if (m_depth > 0) {
             m_saveClockDay = date;
             m_saveClockMs = time.msecsSinceStartOfDay();

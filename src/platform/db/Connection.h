@@ -119,7 +119,7 @@ private:
     // Runs one statement; its rows go to `rows` when given. Returns the rows it changed.
     int run(const QString& sql, const Params& params, ResultSet* rows);
     int runOnce(const QString& sql, const Params& params, ResultSet* rows);
-    int runSqlite(Prepared& p, const QString& sql, const std::vector<const Value*>& values, ResultSet* rows);
+    int runSqlite(Prepared& p, const QString& sql, const Value* const* values, ResultSet* rows);
     // Marks the session lost when the error says so.
     DbError failure(const QSqlError& error, const QString& sql);
     DbError failure(const QString& native, const QString& text, const QString& sql);
@@ -146,6 +146,15 @@ private:
         size_t operator()(const QString& s) const { return qHash(s); }
     };
     std::unordered_map<QString, std::unique_ptr<Prepared>, Hash> m_cache;
+    // The statements of literal texts by the text's address and length: a hash of a long text
+    // cost more than running a short statement.
+    struct LiteralHash {
+        size_t operator()(const std::pair<const QChar*, qsizetype>& k) const
+        {
+            return std::hash<const void*>()(k.first) ^ size_t(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const QChar*, qsizetype>, Prepared*, LiteralHash> m_literal;
     int m_depth = 0;
     bool m_lost = false;
     bool m_doomed = false;

@@ -1,6 +1,7 @@
 #include "StoredProc.h"
 
 #include <QHash>
+#include <array>
 #include <map>
 #include <QMutex>
 #include <atomic>
@@ -37,7 +38,14 @@ DbError undeclared(const QString& what)
     return DbError(ora::UndeclaredIdentifier, QStringLiteral("PLS-00201: 必须声明标识符 '%1'").arg(what.toUpper()));
 }
 
-int indexIn(const ProcedureDef& def, const QString& name)
+} // namespace
+
+// Bumped by every registration: a thread's remembered look-ups older than it are forgotten.
+std::atomic<quint64> g_generation{0};
+
+namespace {
+
+int lookUp(const ProcedureDef& def, const QString& name)
 {
     // Every definition a call sees comes from the registry.
     const auto& indexed = static_cast<const IndexedDef&>(def);
@@ -48,10 +56,31 @@ int indexIn(const ProcedureDef& def, const QString& name)
     return it == indexed.byName.cend() ? -1 : *it;
 }
 
-} // namespace
+int indexIn(const ProcedureDef& def, const QString& name)
+{
+    // A save sets and reads a few hundred parameters, nearly all named by literals: each thread
+    // remembers where a literal name of a procedure was found, by the text's address.
+    if (name.data_ptr().isMutable() || name.isNull())
+        return lookUp(def, name);
+    struct Slot {
+        const ProcedureDef* def = nullptr;
+        const QChar* text = nullptr;
+        qsizetype size = 0;
+        quint64 generation = 0;
+        int index = -1;
+    };
+    thread_local std::array<Slot, 512> seen;
+    const auto key = quintptr(name.constData()) ^ (quintptr(&def) >> 4);
+    Slot& slot = seen[size_t((key ^ (key >> 9)) % seen.size())];
+    const quint64 generation = g_generation.load(std::memory_order_relaxed);
+    if (slot.def == &def && slot.text == name.constData() && slot.size == name.size() && slot.generation == generation)
+        return slot.index;
+    const int index = lookUp(def, name);
+    slot = {&def, name.constData(), name.size(), generation, index};
+    return index;
+}
 
-// Bumped by every registration: a thread's remembered look-ups older than it are forgotten.
-std::atomic<quint64> g_generation{0};
+} // namespace
 
 void registerProcedure(ProcedureDef def)
 {

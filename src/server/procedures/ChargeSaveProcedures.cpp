@@ -54,10 +54,8 @@ void addBillLine(ProcCall& call)
     const qint64 item = call.integer(u"AD_XMBH00"_s);
     if (bill == 0)
         return call.refuse(u"费用单据号不能为零!"_s);
-    if (db.queryValue(u"SELECT SFXMID FROM BM_YYSFXM WHERE SFXMID = :item"_s, {{u"item"_s, item}}).isNull())
-        return call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
     const Stamp t = now(db);
-    tables::FeeLines::insert(db, bill,
+    const bool written = tables::FeeLines::insertOfCatalogueItem(db, bill,
                              {.item = item,
                               .name = call.str(u"AS_XMMC00"_s),
                               .spec = call.str(u"AS_XMGG00"_s),
@@ -76,6 +74,8 @@ void addBillLine(ProcCall& call)
                               .execDoctor = call.integer(u"AD_ZXYS00"_s),
                               .priced = call.str(u"AS_SFYDJ0"_s)},
                              t.date, t.time);
+    if (!written)
+        call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
 }
 
 // SP_SF_YJCF00_QZFJE0: the wholly self-paid and account parts the window gave an imported line.

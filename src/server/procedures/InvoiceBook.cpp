@@ -78,7 +78,8 @@ Stamp stampNow(db::Connection& db)
     thread_local QDateTime last;
     thread_local Stamp stamp;
     const QDateTime t = db.serverNow();
-    if (t != last || stamp.date.isEmpty()) {
+    // Compared by its fields: comparing local times looks the time zone up each time.
+    if (t.time() != last.time() || t.date() != last.date() || stamp.date.isEmpty()) {
         last = t;
         stamp = {t.toString(QStringLiteral("yyyyMMdd")), t.toString(QStringLiteral("HH:mm:ss"))};
     }

@@ -17,6 +17,9 @@ struct FeeLines {
     };
     // Writes the line under the bill with the next line id, stamped with the given date and time.
     static void insert(db::Connection& db, qint64 billNo, const New& line, const QString& date, const QString& time);
+    // The same, of an item of the catalogue (BM_YYSFXM): false, and nothing written, when it has no such item.
+    static bool insertOfCatalogueItem(db::Connection& db, qint64 billNo, const New& line, const QString& date,
+                                      const QString& time);
 };
 
 } // namespace his::tables

@@ -503,15 +503,37 @@ TEST_F(ChargeSaveTest, AShortDepositAccountOffersTheDepositWindowFirst)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 0);
 }
 
-TEST_F(ChargeSaveTest, APrescriptionChargedElsewhereMeanwhileIsRefused)
+// What another desk changed between the entry and F12 is refused by the save, which leaves nothing.
+TEST_F(ChargeSaveTest, WhatAnotherDeskChangedMeanwhileIsRefused)
 {
-    importPrescription();
-    write(S("UPDATE YF_MZCF00 SET DJH000 = 999, CFZT00 = '1' WHERE CFLSH0 = 'CF1'"));
-    const ChargeOutcome out = confirm();
-    EXPECT_FALSE(out.saved);
-    ASSERT_EQ(desk.forms.size(), 1u);
-    EXPECT_EQ(desk.forms[0].message, S("处方[CF1]已收费或已作废,不能再收费!")) << desk.forms[0].detail.toStdString();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00"), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+        const char* change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"prescription charged", [this] { importPrescription(); },
+         "UPDATE YF_MZCF00 SET DJH000 = 999, CFZT00 = '1' WHERE CFLSH0 = 'CF1'", "处方[CF1]已收费或已作废,不能再收费!"},
+        {"item withdrawn", [this] { keyItem(); }, "DELETE FROM BM_YYSFXM WHERE SFXMID = 500",
+         "收费项目[500]不存在!"},
+    };
+    const FeeVisit visit = entry->visit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry = std::make_unique<FeeEntry>(db());
+        entry->visit() = visit;
+        desk.forms.clear();
+        c.enter();
+        write(S(c.change));
+        const ChargeOutcome out = confirm();
+        EXPECT_FALSE(out.saved);
+        ASSERT_EQ(desk.forms.size(), 1u);
+        EXPECT_EQ(desk.forms[0].message, S(c.message)) << desk.forms[0].detail.toStdString();
+        for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_PJSYQK"})
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+        EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000120"));
+    }
 }
 
 // How the cash due is offered in the payment dialog.
