@@ -46,9 +46,13 @@ QString listOf(const std::array<QString, MaxLines>& numbers)
 QStringList entriesOf(const std::array<QString, MaxLines>& numbers)
 {
     QStringList out;
-    for (const QString& n : numbers)
-        if (!n.trimmed().isEmpty() && n.trimmed() != u"0")
-            out << n.trimmed();
+    for (const QString& n : numbers) {
+        if (n.isEmpty())
+            continue;   // most of the slots
+        const QString number = n.trimmed();
+        if (!number.isEmpty() && number != u"0")
+            out << number;
+    }
     return out;
 }
 

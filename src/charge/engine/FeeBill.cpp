@@ -132,8 +132,13 @@ void FeeBill::recalcTotals()
     }
     m_totals = t;
 
-    m_rx.fill(QString());
-    m_orders.fill(QString());
+    // Only the slots in use are emptied: the lists hold a slot for every possible line.
+    for (QString& doc : m_rx)
+        if (!doc.isNull())
+            doc = QString();
+    for (QString& doc : m_orders)
+        if (!doc.isNull())
+            doc = QString();
     size_t p = 0;
     for (const FeeLine& l : m_lines) {
         const QString doc = l.docNo.trimmed();
