@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "WalCheckpointer.h"
 #include "WalWriteBatch.h"
+#include "LiteralText.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -396,8 +397,7 @@ DbError Connection::failure(const QString& native, const QString& text, const QS
 
 Connection::Prepared& Connection::prepare(const QString& sql)
 {
-    // A literal's text never changes and lives as long as the program.
-    const bool literal = !sql.data_ptr().isMutable() && !sql.isNull();
+    const bool literal = isLiteral(sql);
     if (literal) {
         if (const auto hit = m_literal.find({sql.constData(), sql.size()}); hit != m_literal.end())
             return *hit->second;
@@ -741,7 +741,7 @@ qint64 Connection::nextValue(const QString& sequence)
             return run->second.next++;
     }
     const QString& sql = sequenceBumpSql();
-    const ResultSet rs = query(sql, {{QStringLiteral("seq"), sequence.toUpper()}});
+    const ResultSet rs = query(sql, {{QStringLiteral("seq"), upper}});
     if (rs.empty())
         throw DbError(ora::NoSuchTable, QStringLiteral("序列不存在 (%1)").arg(sequence), statementName(sql));
     return rs.first().integer(u"VALUE");

@@ -1,4 +1,5 @@
 #include "StoredProc.h"
+#include "LiteralText.h"
 
 #include <QHash>
 #include <array>
@@ -60,7 +61,7 @@ int indexIn(const ProcedureDef& def, const QString& name)
 {
     // A save sets and reads a few hundred parameters, nearly all named by literals: each thread
     // remembers where a literal name of a procedure was found, by the text's address.
-    if (name.data_ptr().isMutable() || name.isNull())
+    if (!isLiteral(name))
         return lookUp(def, name);
     struct Slot {
         const ProcedureDef* def = nullptr;

@@ -62,18 +62,9 @@ void billIssueFees(ProcCall& call, qint64 patient, qint64 accountClass, qint64 f
     Money total;
     for (const FeeLine& l : lines) {
         total += l.price;
-        tables::FeeLines::insert(db, bill,
-                                 {.item = l.item,
-                                  .name = l.name,
-                                  .unitPrice = l.price,
-                                  .quantity = 1,
-                                  .total = l.price,
-                                  .cash = l.price,
-                                  .account = 0,
-                                  .other = 0,
-                                  .ratio = 1,
-                                  .priced = Utf8("0")},
-                                 t.date, t.time);
+        tables::FeeLines::New line = tables::FeeLines::cashFee(l.item, l.name, l.price);
+        line.priced = Utf8("0");
+        tables::FeeLines::insert(db, bill, line, t.date, t.time);
     }
     db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
                  "JZJE00, GFJE00, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) VALUES (:djh, 0, :lb, '0', 0, :brid, :xm, :fb, "

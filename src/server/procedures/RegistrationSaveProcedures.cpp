@@ -316,21 +316,12 @@ void saveRegistration(ProcCall& call)
                    {"ks", call.integer(Utf8("AD_CZYKS0"))},
                    {"rq", t.date},
                    {"sj", t.time}}));
-    for (const Line& l : lines)
-        tables::FeeLines::insert(db, bill,
-                                 {.item = l.item,
-                                  .name = l.name,
-                                  .unitPrice = l.amount,
-                                  .quantity = 1,
-                                  .total = l.amount,
-                                  .cash = l.amount,
-                                  .account = 0,
-                                  .other = 0,
-                                  .ratio = 1,
-                                  .orderingDept = call.integer(Utf8("AD_GHKS00")),
-                                  .execDept = call.integer(Utf8("AD_GHKS00")),
-                                  .execDoctor = call.integer(Utf8("AD_JZYS00"))},
-                                 t.date, t.time);
+    for (const Line& l : lines) {
+        tables::FeeLines::New line = tables::FeeLines::cashFee(l.item, l.name, l.amount);
+        line.orderingDept = line.execDept = call.integer(Utf8("AD_GHKS00"));
+        line.execDoctor = call.integer(Utf8("AD_JZYS00"));
+        tables::FeeLines::insert(db, bill, line, t.date, t.time);
+    }
     bookSettlementItems(db, settlement);
 
     // The settlement: cash (XJFKJE) and the deposit's part (JZJE00) of the self-paid amount; the
