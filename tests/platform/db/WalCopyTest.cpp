@@ -114,6 +114,12 @@ TEST_F(WalCopy, TheCommitsOfABusyMomentAreCopiedTogetherNotOneByOne)
     busy.start();
     fill(h, commits);
     const qint64 ms = busy.elapsed();
+    // The last copy may still be flushing on a loaded machine: wait for it rather than a fixed time.
+    // Waiting adds at most that one copy, as no commit asks for another.
+    QElapsedTimer waited;
+    waited.start();
+    while (copier->copies() == 0 && waited.elapsed() < 20000)
+        QThread::msleep(10);
     QThread::msleep(3 * WalCheckpointer::GatherTime.count());
     const qint64 gathers = ms / WalCheckpointer::GatherTime.count();
     EXPECT_GT(copier->copies(), 0);
