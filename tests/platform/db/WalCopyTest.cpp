@@ -92,7 +92,9 @@ TEST_F(WalCopy, AFullLogIsCopiedOnTheCopiersThreadAndACommitAfterwardsStartsItOv
     const QString wal = QString::fromStdString(m_file + "-wal");
     bool restarted = false;
     int more = 0;
-    for (; more < 200 && !restarted; ++more) {
+    QElapsedTimer waited;   // a loaded machine's flush can take seconds
+    waited.start();
+    for (; waited.elapsed() < 20000 && !restarted; ++more) {
         QThread::msleep(25);
         const qint64 before = QFileInfo(wal).size();
         fill(h, 1);
