@@ -29,6 +29,7 @@
 #include "session/register.h"
 #include "settle/register.h"
 #include "registration/register.h"
+#include "accounts/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void registerSubsystems(Registry& r)
     invoice::registerSubsystem(r);
     slips::registerSubsystem(r);
     registration::registerSubsystem(r);
+    accounts::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

@@ -1,5 +1,7 @@
 #include "register.h"
 
+#include "demo/accounts/DepositDemoData.h"
+
 #include "demo/cards/CardIssueDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
@@ -38,6 +40,7 @@ void registerSubsystem(Registry& r)
         registration::seedRegistrationDemoData(c);
         registration::seedAppointmentDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("accounts"), accounts::seedDepositDemoData);
     r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);

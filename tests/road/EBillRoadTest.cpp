@@ -114,7 +114,7 @@ TEST_F(EBillRoad, F12IssuesTheElectronicBill)
     parameters({QStringLiteral("SF_SFQYXPJJK"), QStringLiteral("y")});
     install(HIS_EBILL_LIB, "HisCallBillPrint.dll", QStringLiteral("[SERVICE]\r\nBillNo=EB20261214\r\n"));
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        const QString serial = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001'")).toString();
+        const QString serial = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
         ASSERT_TRUE(chargeOneItem());
         keyAnItemAndCharge();
         EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << "the fee window stays open after the charge";

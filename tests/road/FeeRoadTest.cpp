@@ -302,7 +302,7 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
         press(Qt::Key_Z);
         ASSERT_EQ(cell(fee, 0, FeeGridModel::Doctor), QStringLiteral("郑强"));
         ASSERT_EQ(money(fee, "edHJJE00"), QStringLiteral("20.00"));
-        const QString bookBefore = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001'")).toString();
+        const QString bookBefore = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
         EXPECT_EQ(text(fee, "edFPXH00"), bookBefore) << "the window shows the book's next number";
 
         nextModal([&](QDialog& pay) {
@@ -341,7 +341,7 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
         ASSERT_EQ(bill.size(), 1);
         EXPECT_EQ(bill.first().money(u"HJJE00").toString(2), QStringLiteral("20.00"));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), QStringLiteral("20.00"));
-        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001'")).toString(),
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString(),
                   QString::number(bookBefore.toLongLong() + 1).rightJustified(bookBefore.size(), u'0'));
     });
 }

@@ -64,7 +64,7 @@ TEST_F(InvoiceRoad, ACashChargePrintsItsInvoiceFromThePreview)
             press(Qt::Key_Return);
         });
         press(Qt::Key_X);
-        const QString serial = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001'")).toString();
+        const QString serial = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
 
         nextModal([&](QDialog& pay) {
             auto* ok = child<QPushButton>(&pay, "BtnConfirm");

@@ -150,18 +150,24 @@ void bookAccount(ProcCall& call)
     const db::ResultSet rows =
         db.query(Utf8("SELECT XJYE00, ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = :lb") + db.dialect().forUpdate(),
                  Binds({{"brid", patient}, {"lb", classId}}));
+    // The limits are those of a new account; an existing account keeps its own.
     if (rows.empty())
-        db.exec(Utf8("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00) "
-                     "VALUES (:brid, :lb, 0, 0, 0, :qf, '0', 0)"),
-                Binds({{"brid", patient}, {"lb", classId}, {"qf", call.money(Utf8("AD_YXQFJE"))}}));
+        db.exec(Utf8("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
+                     "VALUES (:brid, :lb, 0, 0, 0, :qf, '0', :ty, :bj)"),
+                Binds({{"brid", patient},
+                       {"lb", classId},
+                       {"qf", call.money(Utf8("AD_YXQFJE"))},
+                       {"ty", call.money(Utf8("AD_TYJE00"))},
+                       {"bj", call.money(Utf8("AD_BJJE00"))}}));
     db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :xj, ZZYE00 = COALESCE(ZZYE00, 0) + :zz, "
-                 "ZYE000 = COALESCE(ZYE000, 0) + :all, TYJE00 = COALESCE(TYJE00, 0) + :ty WHERE BRID00 = :brid AND JFLBID = :lb"),
+                 "ZYE000 = COALESCE(ZYE000, 0) + :all WHERE BRID00 = :brid AND JFLBID = :lb"),
             Binds({{"xj", transfer ? Money() : cashPart},
                    {"zz", transfer ? amount : transferPart},
                    {"all", amount},
-                   {"ty", call.money(Utf8("AD_TYJE00"))},
                    {"brid", patient},
                    {"lb", classId}}));
+    // The payment row carries the kind's code as the hospital lists it.
+    const db::Value kindCode = db.queryValue(Utf8("SELECT ZFFSBH FROM BM_BRZFFS WHERE TRIM(ZFFSMC) = :mc"), Binds({{"mc", kind}}));
     const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     const Stamp t = stampNow(db);
     const qint64 op = call.integer(Utf8("AD_CZY000"));
@@ -173,7 +179,7 @@ void bookAccount(ProcCall& call)
                    {"je", amount},
                    {"rq", t.date},
                    {"sj", t.time},
-                   {"zffs", transfer ? 2 : 1},
+                   {"zffs", kindCode.isNull() ? db::Value(transfer ? 2 : 1) : kindCode},
                    {"zffsmc", kind},
                    {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))},

@@ -68,7 +68,9 @@ CREATE VIEW VW_SF_YSXX00 AS
 -- Account extras: the wallet flag of the patient card.
 -- TYJE01: the part of the deposit held back from refunds.
 CREATE VIEW VW_SF_BRZHXX AS
-  SELECT a.BRID00, a.JFLBID, a.YBSBK0, COALESCE(a.TYJE00, 0) AS TYJE01 FROM SF_BRZHXX a;
+  SELECT a.BRID00, a.JFLBID, a.YBSBK0, COALESCE(a.TYJE00, 0) AS TYJE01,
+         (SELECT MIN(c.ICKH00) FROM IC_YHXX00 c WHERE c.BRID00 = a.BRID00 AND c.ZT0000 = '1') AS ICKH00
+  FROM SF_BRZHXX a;
 
 -- Prescriptions and their priced lines; the whole line is the patient's part until the insurance
 -- mapping of the fee window says otherwise.

@@ -1,0 +1,724 @@
+#include "DepositDesk.h"
+
+#include "common/DateConversions.h"
+#include "common/Lookups.h"
+#include "common/MoneyConversions.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+
+#include <QDate>
+#include <QSet>
+#include <exception>
+
+namespace his::accounts {
+
+using common::FormatMoneyText;
+using common::gCardFormAmount;
+using common::SafeStrToFloat;
+using common::YmdToChineseDate;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+const char* TopUp = "预交金补交";
+const char* Cash = "现金";
+const char* BankCard = "银行卡";
+const char* Wallet = "电子钱包";
+
+// A typed or shown amount; text that is no number counts 0.
+Money amountOf(const QString& text) { return Money::fromDouble(SafeStrToFloat(text.trimmed())); }
+Money absolute(Money m) { return m < Money() ? -m : m; }
+QString shown(Money m) { return m.toString(2); }
+
+} // namespace
+
+DepositSettings DepositSettings::load()
+{
+    using session::parameterValue;
+    DepositSettings s;
+    s.posInterface = session::gUsePos == u"Y";
+    s.walletInUse = session::gUseEWallet == u"1";
+    s.walletForDeposit = session::gParamDzqbsfzyjj != u"N";
+    s.receiptNoFromBook = session::gAutoReceiptNo == u"1";
+    s.refundOnBookTwo = session::gParamYjjpj0 == u"N";
+    s.refundColour = parameterValue(S("SF_YJJTKQKYSPZSZ"), S("$00FFB9DC"));
+    s.refundCardEditable = parameterValue(S("SF_MZYJJTKSFYXSRKH"), S("Y")).trimmed() != u"N";
+    s.receiveByRecordNo = parameterValue(S("SF_MZYJJJKSYBLH"), S("N")).trimmed() == u"Y";
+    s.cardlessFeeClass = QString::number(session::gParamXtBrbykfb);
+    s.refundByRecordNo = parameterValue(S("SF_MZTYJJSFKZSYBLH"), S("N")).trimmed() == u"Y";
+    s.refundApproverWithoutCard = parameterValue(S("SF_TYJJWKCZSSFTCMMYZ"), S("N")).trimmed() == u"Y";
+    s.occupationAddressCheck = parameterValue(S("SF_YJJ_ZYJTDZWKSFTS"), S("N")).trimmed() == u"Y";
+    s.refundWholeBalance = session::gParamTyjjdyye;
+    s.pendingShownAtOnce = session::gParamZySfzdxs;
+    s.pendingDays = parameterValue(S("SF_MZYJJJKJMHQDJZJETS"), S("N")).trimmed();
+    s.pendingBySelfPaid = parameterValue(S("SF_YJJCLCESFAZFJS"), S("Y")).trimmed() != u"N";
+    s.balanceQuery = parameterValue(S("SF_SFQYKYECX"), S("N")).trimmed() == u"Y";
+    s.phoneCheck = session::gPhoneNumberCheck.trimmed().toUpper();
+    s.depositLimit = session::gDepositLimitAmount;
+    s.overLimitAsked = session::gDepositOverLimitConfirm.startsWith(u'Y');
+    s.transferRefundAllowed = session::gAllowTotalAdjust;
+    s.cashRefundLessTransfer = session::gParamZzsrsfnyxjtc == u"Y";
+    s.nonCashMinimum = session::gDepositNonCashLimit;
+    s.successShown = session::gParamJyjjsftsjfcg != u"N";
+    s.insuredMove = parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")).trimmed();
+    s.todayOrders = parameterValue(S("SF_WZXYJSFYJJTK"), S("N")).trimmed();
+    s.searchReadsCard = session::gUseVisitCard.trimmed() == u"Y";
+    s.site = session::gSiteHospitalId.trimmed();
+    return s;
+}
+
+DepositDesk::DepositDesk(db::Connection& db, Ask& ask, DepositSettings settings)
+    : m_db(db), m_ask(ask), m_settings(std::move(settings))
+{
+}
+
+void DepositDesk::setMode(const QString& modeText)
+{
+    m_modeText = modeText;
+    if (modeText == u"收预交金")
+        m_modeFlag = S("0");
+    else if (modeText == u"退预交金")
+        m_modeFlag = S("1");
+    else
+        m_modeFlag.clear();
+}
+
+QString DepositDesk::caption() const { return refund() ? S("门诊预交金退款处理") : S("门诊预交金收款处理"); }
+
+QString DepositDesk::receiptNumber() const
+{
+    if (!m_settings.receiptNoFromBook)
+        return S("0");
+    const QString bookType = refund() && m_settings.refundOnBookTwo ? S("2") : S("7");
+    const db::ResultSet rows = m_db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :lx AND TRIM(PJSYR0) = :op "
+                                            "AND SYBZ00 = 'Y' ORDER BY PJLYID"),
+                                          {{S("lx"), bookType}, {S("op"), QString::number(session::gOperatorId)}});
+    return rows.empty() ? S("0") : rows[0].str(u"PJDQH0").trimmed();
+}
+
+QStringList DepositDesk::banks() const
+{
+    QStringList out;
+    for (const db::Row& r : m_db.query(S("SELECT YHKMC0 FROM BM_YHKDM0")))
+        out << r.str(u"YHKMC0").trimmed();
+    return out;
+}
+
+QStringList DepositDesk::accountClasses() const
+{
+    QStringList out;
+    for (const db::Row& r : m_db.query(S("SELECT JFLBMC FROM VW_SF_BRJFLB WHERE JFLBID <> 0 ORDER BY JFLBID")))
+        out << r.str(u"JFLBMC").trimmed();
+    return out;
+}
+
+QStringList DepositDesk::paymentKinds() const
+{
+    // The wallet is offered only where it is in use and, for receipts, taken as a deposit.
+    const bool noWallet = !m_settings.walletInUse || (!m_settings.walletForDeposit && m_modeFlag == u"0");
+    QStringList out;
+    for (const db::Row& r : m_db.query(noWallet ? S("SELECT ZFFSMC FROM VW_BM_BRZFFS WHERE ZFFSBH <> 18 ORDER BY ZFFSBH")
+                                                : S("SELECT ZFFSMC FROM VW_BM_BRZFFS ORDER BY ZFFSBH")))
+        out << r.str(u"ZFFSMC").trimmed();
+    return out;
+}
+
+QStringList DepositDesk::transferUnits() const
+{
+    QStringList out;
+    for (const db::Row& r : m_db.query(S("SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00 = :zd AND COALESCE(TRIM(MC0000), '') <> '' "
+                                         "AND YXBZ00 = '1' ORDER BY BH0000"),
+                                       {{S("zd"), S("预交金转账单位维护")}}))
+        out << r.str(u"MC0000");
+    return out;
+}
+
+QString DepositDesk::insuranceKind(qint64 patientId) const
+{
+    const db::ResultSet rows = m_db.query(S("SELECT TBLBMC FROM VW_BM_BRXXB2 WHERE BRID00 = :id"), {{S("id"), patientId}});
+    return rows.empty() ? QString() : rows[0].str(u"TBLBMC");
+}
+
+// An account row as the five amount edits show it; its limits are its own.
+DepositAccountView DepositDesk::accountView(const db::Row& r)
+{
+    DepositAccountView v;
+    m_accountState = r.str(u"SFDJ00").trimmed();
+    v.state = m_accountState;
+    v.cash = shown(r.money(u"XJYE00"));
+    v.transfer = shown(r.money(u"ZZYE00"));
+    v.alarm = shown(r.money(u"BJJE00"));
+    v.stop = shown(r.money(u"TYJE00"));
+    v.arrears = shown(r.money(u"YXQFJE"));
+    return v;
+}
+
+DepositAccountView DepositDesk::depositAccount(qint64 patientId)
+{
+    DepositAccountView v;
+    const db::ResultSet rows = m_db.query(S("SELECT * FROM SF_BRZHXX WHERE JFLBID = 1 AND BRID00 = :id"), {{S("id"), patientId}});
+    if (rows.empty()) {
+        m_accountState = S("9");
+        v.state = m_accountState;
+        return v;
+    }
+    return accountView(rows[0]);
+}
+
+void DepositDesk::readAccountView(qint64 patientId)
+{
+    const db::ResultSet rows =
+        m_db.query(S("SELECT TYJE01, YBSBK0, ICKH00 FROM VW_SF_BRZHXX WHERE BRID00 = :id ORDER BY JFLBID"), {{S("id"), patientId}});
+    if (rows.empty())
+        return;
+    m_stopAmount = rows[0].money(u"TYJE01");
+    m_socialCardFlag = rows[0].str(u"YBSBK0").trimmed();
+    m_accountCardNo = rows[0].str(u"ICKH00").trimmed();
+}
+
+namespace {
+
+void fillPatient(DepositPatient& p, const db::Row& r)
+{
+    p.id = r.integer(u"BRID00");
+    p.feeClassId = r.integer(u"FBBH00");
+    p.name = r.str(u"BRXM00");
+    p.sex = r.str(u"BRXB00");
+    p.birthDate = YmdToChineseDate(r.str(u"BRCSRQ"));
+    p.feeClass = r.str(u"FBMC00");
+    p.certNo = r.str(u"BRZJBH");
+    p.certKind = r.str(u"BRZJLX");
+    p.recordNo = r.str(u"BRBLH0");
+    p.homePhone = r.str(u"BRDH00");
+    p.contactPhone = r.str(u"BRLXDH");
+    p.occupation = r.str(u"BRZY00").trimmed();
+    p.homeAddress = r.str(u"BRJTDZ").trimmed();
+}
+
+const char* PatientWithFeeClass = "SELECT A.*, B.FBMC00 FROM BM_BRXXB0 A, BM_BRFBB0 B WHERE A.FBBH00 = B.FBBH00";
+
+} // namespace
+
+DepositFind DepositDesk::loadPatient(qint64 patientId)
+{
+    DepositFind out;
+    const db::ResultSet rows = m_db.query(S(PatientWithFeeClass) + S(" AND A.BRID00 = :id"), {{S("id"), patientId}});
+    if (rows.empty()) {
+        m_ask.message(S("信息框"), S("系统查找不到病人信息,请重新输入查询条件！"), Icon::Question);
+        return out;
+    }
+    out.found = true;
+    fillPatient(out.patient, rows[0]);
+    out.patient.contactAddress.clear();
+    m_patientId = out.patient.id;
+    m_loadedFeeClassId = out.patient.feeClassId;
+    out.patient.insuranceKind = insuranceKind(m_patientId);
+    out.account = depositAccount(m_patientId);
+    readAccountView(m_patientId);
+    out.walletPanel = m_settings.walletInUse && m_socialCardFlag == u"1";
+    out.focus = S("edYJJE00");
+    return out;
+}
+
+DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recordNo)
+{
+    DepositFind out;
+    m_patientId = 0;
+    QString sql = S(PatientWithFeeClass);
+    db::Params binds;
+    if (!cardNo.trimmed().isEmpty()) {
+        sql += S(" AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1')");
+        binds.push_back({S("card"), cardNo});
+    }
+    if (!recordNo.trimmed().isEmpty()) {
+        // Record numbers are kept blank-filled by some desks: compared without the blanks.
+        sql += S(" AND A.BRID00 IN (SELECT BRID00 FROM BM_BRXXB0 WHERE TRIM(BRBLH0) = :blh)");
+        binds.push_back({S("blh"), recordNo.trimmed()});
+    }
+    const db::ResultSet rows = m_db.query(sql, binds);
+    const auto refuse = [&](const char* caption, const char* text, const char* focus) {
+        m_ask.message(S(caption), S(text), Icon::Question);
+        out.clear = true;
+        out.focus = S(focus);
+        m_patientId = 0;
+        return out;
+    };
+    if (rows.empty())
+        return refuse("信息框", "系统查找不到病人信息,请重新输入查询条件！", "");
+    const db::Row& row = rows[0];
+    const qint64 id = row.integer(u"BRID00");
+    m_foundFeeClassId = row.integer(u"FBBH00");
+    const db::ResultSet cards =
+        m_db.query(S("SELECT ICKH00 FROM IC_YHXX00 WHERE BRID00 = :id AND ZT0000 = '1'"), {{S("id"), id}});
+    if (cards.empty())
+        return refuse("信息框", "系统查找不到该病人对应的持卡信息,请先补购卡后再交预交金!", "");
+    const QString patientCard = cards[0].str(u"ICKH00").trimmed();
+    const bool typedCard = !cardNo.trimmed().isEmpty();
+    const bool hasCard = !patientCard.isEmpty() && patientCard != u"0";
+    bool cardRequired = true;
+    if (!refund()) {
+        cardRequired = !(m_settings.receiveByRecordNo || QString::number(m_foundFeeClassId) == m_settings.cardlessFeeClass);
+    } else if (m_settings.refundByRecordNo) {
+        if (!m_settings.refundApproverWithoutCard || !hasCard || typedCard) {
+            cardRequired = false;
+        } else {
+            // A refund without the card needs a second operator's approval, which this desk cannot take yet.
+            m_ask.message(S("系统提示"), S("无卡退预交金需要审批人确认,本工作站尚未提供审批功能!"), Icon::Warning);
+            out.clear = true;
+            out.focus = S("edICKH00");
+            return out;
+        }
+    }
+    if (hasCard && cardRequired && !typedCard)
+        return refuse("系统提示", "该病人是持卡病人，请输入就诊卡号进行操作!", "edICKH00");
+
+    out.found = true;
+    m_patientId = id;
+    fillPatient(out.patient, row);
+    out.patient.contactAddress = row.str(u"BRLXDZ");
+    out.patient.insuranceKind = insuranceKind(id);
+    if (m_settings.occupationAddressCheck) {
+        const bool noJob = out.patient.occupation.isEmpty();
+        const bool noAddress = out.patient.homeAddress.isEmpty();
+        const char* text = noJob && noAddress ? "该病人的职业,家庭地址信息为空,请填写完整(是:退出,否:继续操作)!"
+                           : noJob            ? "该病人的职业信息为空,请填写完整(是:退出,否:继续操作)!"
+                           : noAddress        ? "该病人的家庭地址信息为空,请填写完整(是:退出,否:继续操作)!"
+                                              : nullptr;
+        if (text && m_ask.yes(S("系统提示"), S(text))) {
+            out.focus = S("edBRBLH0_1");
+            return out;
+        }
+    }
+    out.account = depositAccount(id);
+    if (refund() && m_settings.refundWholeBalance)
+        out.prefillAmount = shown(amountOf(out.account.cash) + amountOf(out.account.transfer));
+    out.focus = S("edYJJE00");
+    const QString state = accountStateText();
+    if (state == u"账户已冻结" || state == u"账户已停用") {
+        m_ask.message(S("系统提示"), S("病人的") + state + S(",请先将病人的账户设置成有效的状态后,再进行本操作!"), Icon::Question);
+        out.focus = S("edBRBLH0_1");
+        return out;
+    }
+    readAccountView(id);
+    out.pending = m_settings.pendingShownAtOnce;
+    out.walletPanel = m_settings.walletInUse && m_socialCardFlag == u"1";
+    return out;
+}
+
+DepositAccountView DepositDesk::accountOfClass(const QString& className)
+{
+    DepositAccountView v;
+    v.limitsEditable = true;
+    if (m_patientId == 0)
+        return v;
+    const db::ResultSet rows = m_db.query(S("SELECT * FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID IN "
+                                            "(SELECT JFLBID FROM BM_BRJFLB WHERE JFLBMC = :mc)"),
+                                          {{S("id"), m_patientId}, {S("mc"), className}});
+    if (rows.empty()) {
+        m_accountState = S("0");
+        v.state = m_accountState;
+        return v;
+    }
+    return accountView(rows[0]);
+}
+
+QString DepositDesk::accountStateText() const
+{
+    if (m_accountState.isEmpty() || m_accountState == u"9")
+        return S("新增加账户");
+    if (m_accountState == u"0")
+        return S("账户有效");
+    if (m_accountState == u"1")
+        return S("账户已冻结");
+    return S("账户已停用");
+}
+
+PendingCharges DepositDesk::pendingCharges(const QString& cashShown, const QString& transferShown) const
+{
+    PendingCharges out;
+    if (m_patientId < 1)
+        return out;
+    // The patient's current visits: of the last days the parameter names, else those still valid.
+    const QDate today = m_db.serverNow().date();
+    QSet<qint64> visits;
+    bool days = false;
+    const int lastDays = m_settings.pendingDays.toInt(&days);
+    for (const db::Row& r : m_db.query(S("SELECT GHID00, GHRQ00, GHYXTS FROM SF_BRXXB0 WHERE BRID00 = :id"), {{S("id"), m_patientId}})) {
+        const QDate registered = QDate::fromString(r.str(u"GHRQ00").trimmed(), S("yyyyMMdd"));
+        if (!registered.isValid())
+            continue;
+        const bool current = m_settings.pendingDays != u"N" ? days && registered >= today.addDays(-lastDays)
+                                                            : registered.addDays(r.integer(u"GHYXTS")) >= today;
+        if (current)
+            visits.insert(r.integer(u"GHID00"));
+    }
+    const auto sum = [&](const QString& sql, const char16_t* column) {
+        Money total;
+        for (const db::Row& r : m_db.query(sql, {{S("id"), m_patientId}}))
+            if (visits.contains(r.integer(u"GHID00")))
+                total += r.money(column);
+        return total;
+    };
+    const QString rxOpen = S(" AND A.BCCFH0 IS NULL AND A.CFZT00 = '0' AND A.BRID00 = :id GROUP BY A.GHID00");
+    const QString ordersOpen = S(" AND A.CXDJH0 IS NULL AND A.SFDJH0 = 0 AND A.XMZT00 = '1' AND A.BRID00 = :id GROUP BY A.GHID00");
+    const Money prescriptions =
+        sum(S("SELECT A.GHID00, SUM(COALESCE(A.CFZJE0, 0) + COALESCE(A.ZYDJFY, 0)) AS JE0000 FROM VW_SF_YFMZCF A WHERE 1 = 1") + rxOpen,
+            u"JE0000");
+    const Money decoction =
+        sum(S("SELECT A.GHID00, SUM(COALESCE(A.ZYDJFY, 0)) AS JE0000 FROM VW_SF_YFMZCF A WHERE 1 = 1") + rxOpen, u"JE0000");
+    const Money orders = sum(S("SELECT A.GHID00, SUM(A.ZJE000) AS JE0000 FROM VW_SF_YJYW00 A WHERE 1 = 1") + ordersOpen, u"JE0000");
+    const Money selfPaidRx =
+        sum(S("SELECT A.GHID00, SUM(ROUND(B.YPZSL0 * B.LSDJ00, 2) * B.ZFBL00) AS JE0000 FROM VW_SF_YFMZCF A, YF_MZCFMX B "
+              "WHERE A.CFLSH0 = B.CFLSH0")
+                + rxOpen,
+            u"JE0000");
+    const Money selfPaidOrders = sum(S("SELECT A.GHID00, SUM(B.ZFJE00) AS JE0000 FROM VW_SF_YJYW00 A, YJ_YWJJ00 B "
+                                       "WHERE A.YJDJH0 = B.YJDJH0")
+                                         + ordersOpen,
+                                     u"JE0000");
+    out.prescriptions = shown(prescriptions);
+    out.orders = shown(orders);
+    const Money base = m_settings.pendingBySelfPaid ? selfPaidRx + selfPaidOrders : prescriptions + orders;
+    Money difference;
+    if (!cashShown.trimmed().isEmpty()) {
+        difference = base + decoction - amountOf(cashShown) - amountOf(transferShown) + m_stopAmount;
+        if (difference < Money())
+            difference = Money();
+    } else {
+        difference = base + m_stopAmount;
+    }
+    out.difference = shown(difference);
+    return out;
+}
+
+bool DepositDesk::checkPhones(const DepositEntry& entry)
+{
+    const QString rule = m_settings.phoneCheck;
+    const QString home = entry.homePhone.trimmed();
+    const QString contact = entry.contactPhone.trimmed();
+    if (rule == u"M" || rule == u"W") {
+        if (entry.homePhone.isEmpty() && !m_ask.yes(S("提示"), S("提示：病人信息里的家庭电话号码为空，是否继续")))
+            return false;
+        if ((home.size() < 8 || (!contact.isEmpty() && contact.size() < 8))
+            && !m_ask.yes(S("提示"), S("提示：病人信息里的电话号码小于8位，是否继续")))
+            return false;
+    } else if (rule == u"Y" || rule == u"Q") {
+        if (entry.homePhone.isEmpty()) {
+            m_ask.message(S("提示"), S("家庭电话必须填写！请先修改病人信息再操作!"), Icon::Warning);
+            return false;
+        }
+        if (home.size() < 8 || (!contact.isEmpty() && contact.size() <= 7)) {
+            m_ask.message(S("提示"), S("病人信息里的电话号码不能小于8位，请修改完再操作!"), Icon::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
+DepositClick DepositDesk::confirm(DepositEntry& entry, DepositHooks& hooks)
+{
+    DepositClick click;
+    const auto refuse = [&](const char* caption, const QString& text, const char* focus, bool enable = true) {
+        m_ask.message(S(caption), text, Icon::Warning);
+        click.focus = S(focus);
+        click.enableOk = enable;
+        return click;
+    };
+    if (!hooks.cardMatchesPatient(entry.cardNo)) {
+        click.reread = true;
+        return click;
+    }
+    if (!hooks.vipRight(QString::number(m_foundFeeClassId), refund() ? S("4VIPTK") : S("4VIPCZ"))) {
+        click.focus = S("btnOK");
+        return click;
+    }
+    if (!checkPhones(entry))
+        return click;
+    const QString kind = entry.kind.trimmed();
+    if (m_settings.walletInUse && m_socialCardFlag == u"0" && kind == S(Wallet))
+        return refuse("非法操作", S("非社保卡,付款方式不允许选择\"电子钱包\"!"), "edBRZFFS");
+    const Money typed = amountOf(entry.amount);
+    if (m_settings.depositLimit > Money() && !m_settings.overLimitAsked && typed > m_settings.depositLimit)
+        return refuse("非法操作", S("交入的预交金超过限额,请重新输入!"), "edYJJE00");
+    if (m_callerContext == S(TopUp) && absolute(amountOf(entry.cash)) > absolute(typed))
+        return refuse("系统提示", S("该病人至少要补交 ") + absolute(amountOf(entry.cash)).plainText() + S(" 元 ") + S("请重新输入金额!"),
+                      "edYJJE00", false);
+    if (m_settings.depositLimit > Money() && m_settings.overLimitAsked && typed > m_settings.depositLimit
+        && !m_ask.yes(S("询问"), S("交入的预交金:") + entry.amount.trimmed() + S(",是否确定交该笔金额？"))) {
+        click.focus = S("edYJJE00");
+        click.enableOk = true;
+        return click;
+    }
+    if (m_patientId < 1)
+        return refuse("非法操作", S("系统无法得到要进行预交金操作的病人信息,请重新查找病人!"), "edBRBLH0_1");
+    if (!m_accountState.isEmpty() && m_accountState != u"0" && m_accountState != u"9")
+        return refuse("程序入口不对", S("该病人的账户的状态不是有效的状态,操作失败"), "");
+    if (entry.amount.trimmed().isEmpty())
+        return click;
+    if (!Money::parse(entry.amount.trimmed()))
+        return refuse("系统提示", S("您所输入的金额不是有效的数值型数据，请重新输入！!"), "");
+    if (typed.isZero())
+        return refuse("信息提示", S("病人的预交金额不能为零!"), "edYJJE00");
+    if (m_settings.posInterface && refund() && (kind == S(Cash) || kind == S(BankCard))) {
+        const db::ResultSet sales = m_db.query(S("SELECT * FROM VW_SF_POSLSZ WHERE JYLX00 = '00' AND ZT0000 = '1' "
+                                                 "AND BRID00 = :brid AND CZRQ00 = :rq"),
+                                               {{S("brid"), m_patientId}, {S("rq"), m_db.serverNow().toString(S("yyyyMMdd"))}});
+        if (!sales.empty()
+            && m_ask.yes(S("退款操作提示"), S("该病人当天有银行卡刷卡交款,[是][否]以银行卡方式退款？选[是]银行刷卡退款[否]现金退款！"))
+            && !hooks.posRefund(m_modeText, m_patientId, entry.amount.trimmed()))
+            return click;
+    }
+    click = save(entry, hooks);
+    if (m_settings.site == u"970925" && entry.pendingPrescriptions.trimmed() != u"0.00"
+        && m_ask.yes(S("提示"), S("该病人有未记帐处方,是否直接进行处方费用处理？"))) {
+        hooks.openFeeSearch();
+        click.closeWindow = true;
+    }
+    return click;
+}
+
+bool DepositDesk::checkTodayOrders()
+{
+    const QString today = m_db.serverNow().toString(S("yyyyMMdd"));
+    if (m_settings.todayOrders == u"Y") {
+        const int open = m_db.queryValue(S("SELECT COUNT(1) FROM YJ_YW0000 WHERE BRID00 = :id AND KDRQ00 = :rq AND MZZYBZ = '0' "
+                                           "AND XMZT00 IN ('0', '1', '2')"),
+                                         {{S("id"), m_patientId}, {S("rq"), today}})
+                             .toInt();
+        if (open > 0) {
+            m_ask.message(S("系统提示"), S("今天有医技项目开单未执行，请去医技科室执行或作废处理!"), Icon::Warning);
+            return false;
+        }
+        return true;
+    }
+    if (m_settings.todayOrders == u"M") {
+        const db::ResultSet rows =
+            m_db.query(S("SELECT DISTINCT a.ZLXMJC, a.KDKSBH, a.YJKSBH, a.XMZT00, b.BMMC00 FROM YJ_YW0000 a, BM_BMBM00 b "
+                         "WHERE a.KDKSBH = a.YJKSBH AND a.BRID00 = :id AND a.KDRQ00 = :rq AND a.YJKSBH = b.BMBH00 "
+                         "AND a.XMZT00 IN ('0', '1') AND a.MZZYBZ = '0' ORDER BY a.YJKSBH"),
+                       {{S("id"), m_patientId}, {S("rq"), today}});
+        if (rows.empty())
+            return true;
+        QString text = S("当天");
+        for (const db::Row& r : rows)
+            text += u' ' + r.str(u"BMMC00").trimmed() + r.str(u"ZLXMJC").trimmed();
+        text += S(" 项目未扣费 [是][否]继续做退款操作！");
+        return m_ask.message(S("系统提示"), text, Icon::Warning, Buttons::YesNo, Answer::Yes) == Answer::Yes;
+    }
+    return true;
+}
+
+QString SplitBalanceByKind(db::Connection& db, Money balance, qint64 patientId, int markedKind)
+{
+    Money marked, other;
+    for (const db::Row& r : db.query(S("SELECT ZFFS00, JFJE00 FROM SF_BRJFB0 WHERE BRID00 = :id AND ZFFS00 IN (1, 2, 8, 18) "
+                                       "ORDER BY DJH000 DESC"),
+                                     {{S("id"), patientId}})) {
+        const Money held = marked + other;
+        const Money paid = r.money(u"JFJE00");
+        Money& part = r.integer(u"ZFFS00") == markedKind ? marked : other;
+        if (paid + held >= balance) {
+            part += balance - held;
+            break;
+        }
+        part += paid;
+    }
+    return other.plainText() + u'|' + marked.plainText();
+}
+
+bool DepositDesk::checkBankCardRefund(const DepositEntry& entry, Money amount)
+{
+    const auto no = [&](const QString& text) {
+        m_ask.message(S("提示"), text, Icon::Information);
+        return false;
+    };
+    const Money cash = absolute(amountOf(entry.cash));
+    if (cash - absolute(amount) - absolute(amountOf(entry.stop)) < Money())
+        return no(S("银行卡缴款金额显示在 现金余额 上,如今要退的金额大于 现金余额-停用金额 ,请核对退款操作!"));
+    const db::ResultSet paid = m_db.query(S("SELECT COALESCE(SUM(JFJE00), 0) AS YHKZJE, COUNT(*) AS JKSL00 FROM SF_BRJFB0 "
+                                            "WHERE ZFFS00 = 8 AND BRID00 = :id"),
+                                          {{S("id"), m_patientId}});
+    if (paid.empty() || paid[0].integer(u"JKSL00") == 0)
+        return no(S("病人未使用银行卡缴款过，退款时不能选择银行卡退款方式！"));
+    const Money byCard = paid[0].money(u"YHKZJE");
+    const QStringList split =
+        SplitBalanceByKind(m_db, cash + absolute(amountOf(entry.transfer)), m_patientId, 8).split(u'|');
+    if (absolute(amount) > byCard)
+        return no(S("病人历史银行卡缴款仅: ") + byCard.plainText() + S(" 元") + S("\r") + S(" 请核对退款操作!"));
+    if (amountOf(split.value(1)) < absolute(amount))
+        return no(S("病人可退余额信息:\r  非银行卡可退：") + split.value(0) + S("元") + S("\r") + S("  银行卡可退  ：") + split.value(1)
+                  + S("元") + S("\r") + S("请分别进行退款操作!"));
+    return true;
+}
+
+QStringList DepositDesk::slipTexts(const DepositEntry& entry, Money amount) const
+{
+    const Money cash = amountOf(entry.cash);
+    const Money cardDeposit = Money::fromDouble(CardDeposit);
+    const bool withCardDeposit = !refund() && CardDepositCheck == 1;
+    QString balance;
+    if (refund())
+        balance = (cash + amount).plainText();
+    else
+        balance = (amount + cash - (withCardDeposit ? cardDeposit : Money())).plainText();
+    return {entry.kind.trimmed(),
+            entry.name,
+            entry.recordNo,
+            amount.plainText(),
+            refund() ? entry.certNo : QString(),
+            entry.unit,
+            entry.bank,
+            entry.chequeNo,
+            QString::number(m_documentNo),
+            entry.receiptNo,
+            balance,
+            withCardDeposit ? cardDeposit.plainText() : QString(),
+            withCardDeposit ? S("1") : S("0")};
+}
+
+DepositClick DepositDesk::save(DepositEntry& entry, DepositHooks& hooks)
+{
+    DepositClick click;
+    const auto refuse = [&](const QString& text, const char* focus, Icon icon = Icon::Warning) {
+        m_ask.message(S("系统提示"), text, icon);
+        click.focus = S(focus);
+        click.enableOk = true;
+        return click;
+    };
+    Money amount = amountOf(entry.amount);
+    if (refund() && amount > Money()) {
+        amount = -amount;
+        entry.amount = amount.plainText();
+        click.amountShown = entry.amount;
+    }
+    const QString kind = entry.kind.trimmed();
+    const bool cash = kind == S(Cash);
+    if (!cash && entry.chequeNo.trimmed().isEmpty() && kind != S(Wallet))
+        return refuse(S("请输入支票号码!"), "edZPHM00");
+    if (kind == S(Wallet)) {
+        hooks.notBuilt(S("电子钱包预交金"));
+        click.enableOk = true;
+        return click;
+    }
+    if (m_settings.posInterface && kind == S(BankCard)) {
+        hooks.notBuilt(S("POS系统参考号核对"));
+        click.enableOk = true;
+        return click;
+    }
+    if (!refund()) {
+        if (amount < Money())
+            return refuse(S("您所输入的交款金额应该为大于0的值,请重新输入!"), "edYJJE00");
+        if (CardDepositCheck == 1 && amount < Money::fromDouble(CardDeposit))
+            return refuse(S("您所输入的交款金额应该为大于诊疗卡押金值,请重新输入!"), "edYJJE00");
+    } else {
+        if (!checkTodayOrders()) {
+            click.enableOk = true;
+            return click;
+        }
+        const Money shownCash = amountOf(entry.cash);
+        const Money transfer = amountOf(entry.transfer);
+        const Money back = absolute(amount);
+        if (!cash) {
+            if (!m_settings.transferRefundAllowed && !amount.isZero() && !m_settings.posInterface)
+                return refuse(S("操作终止,系统限制不允许退转帐金额!"), "edYJJE00");
+            if (!shownCash.isZero()) {
+                if (back > transfer && kind != S(Wallet) && kind != S(BankCard))
+                    return refuse(S("您所输入的退款金额超过病人的转账余额,请重新输入!"), "edYJJE00");
+            } else if (back > transfer - m_stopAmount) {
+                return refuse(S("您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!"), "edYJJE00");
+            }
+        } else {
+            const Money over = back - shownCash - m_stopAmount - (m_settings.cashRefundLessTransfer ? transfer : Money());
+            if (over > Money())
+                return refuse(S("您所输入的退款金额超过病人的现金余额与停用限额差,请重新输入!"), "edYJJE00");
+        }
+    }
+    if (!cash && kind != S(Wallet) && absolute(amount) < m_settings.nonCashMinimum)
+        return refuse(S("不能收/退金额小于") + m_settings.nonCashMinimum.plainText() + S("的") + kind + S("金额,请重新输入!"),
+                      "edYJJE00");
+    if (refund() && kind == S(BankCard) && !checkBankCardRefund(entry, amount)) {
+        click.enableOk = true;
+        return click;
+    }
+    if (!m_settings.successShown
+        && !m_ask.yes(S("确认"), S("应收现金:") + FormatMoneyText(amount) + S("\n\r") + S("实收现金:") + FormatMoneyText(amount)
+                                     + S("\n\r") + S("现金找零:") + S("0.00") + S("，是否确认"))) {
+        click.enableOk = true;
+        return click;
+    }
+
+    try {
+        db::SaveScope scope(m_db);
+        db::StoredProc p(m_db, S("SP_SF_BRZHXX"));
+        p.set(S("AD_BRID00"), m_patientId);
+        p.set(S("AD_CZY000"), session::gOperatorId);
+        p.set(S("AS_CZYXM0"), session::gOperatorName);
+        p.set(S("AS_JFLBMC"), entry.accountClass);
+        p.set(S("AD_XJYE00"), cash ? amount : Money());
+        p.set(S("AD_ZZYE00"), cash ? Money() : amount);
+        p.set(S("AD_BJJE00"), amountOf(entry.alarm));
+        p.set(S("AD_TYJE00"), amountOf(entry.stop));
+        p.set(S("AD_YXQFJE"), amountOf(entry.arrears));
+        p.set(S("AS_ZFFSMC"), kind);
+        p.set(S("AS_ZPH000"), entry.chequeNo);
+        p.set(S("AS_ZPKHYH"), entry.bank);
+        p.set(S("AS_ZPDWMC"), entry.unit);
+        p.set(S("AS_YJJXH0"), entry.receiptNo);
+        p.set(S("AS_CZBZ00"), m_modeFlag);
+        p.set(S("as_COMMIT"), S("N"));
+        p.execProc();
+        const QString refusal = p.str(S("AS_YHMSG0")).trimmed();
+        if (!refusal.isEmpty()) {
+            scope.rollback();
+            hooks.showForm(S("门诊预交金操作失败!"), refusal, p.str(S("AS_SYSMSG")));
+            click.enableOk = true;
+            return click;
+        }
+        m_documentNo = p.integer(S("AD_PJH000"));
+        // An insured patient's transfer pays his cash debt first: both become one transfer balance.
+        const Money cashBefore = amountOf(entry.cash);
+        if (m_settings.insuredMove != u"0" && m_loadedFeeClassId == 3 && m_callerContext != S(TopUp) && cashBefore < Money()
+            && kind == u"转账") {
+            m_db.exec(S("UPDATE SF_BRZHXX SET XJYE00 = 0, ZZYE00 = :zz WHERE BRID00 = :id "
+                        "AND JFLBID = (SELECT JFLBID FROM BM_BRJFLB WHERE JFLBMC = :mc)"),
+                      {{S("zz"), cashBefore + amountOf(entry.transfer) + amount},
+                       {S("id"), m_patientId},
+                       {S("mc"), entry.accountClass.trimmed()}});
+        }
+        scope.commit();
+    } catch (const std::exception& e) {
+        hooks.showForm(S("错误"), S("门诊预交金操作失败"), QString::fromUtf8(e.what()));
+        click.enableOk = true;
+        return click;
+    }
+    click.saved = true;
+
+    if (m_settings.successShown) {
+        m_ask.message(S("恭喜"), S("病人预交金处理成功,请确认已放好预交金收据！"), Icon::Information);
+        if (amount > Money::fromUnits(10))
+            hooks.cashChange(FormatMoneyText(amount));
+    }
+    gCardFormAmount = Money();
+    if (ChargeCardFee == u"1") {
+        const db::ResultSet fee = m_db.query(S("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = "
+                                               "(SELECT CAST(VALUE0 AS BIGINT) FROM XT_XTCS00 WHERE NAME00 = 'IC_SFDM')"));
+        if (!fee.empty())
+            gCardFormAmount = fee[0].money(u"SFJE00");
+    }
+    click.closeWindow = true;
+    // The booked amount read back: a payment row that differs from what was typed is not printed.
+    if (!m_settings.posInterface) {
+        const db::ResultSet booked = m_db.query(S("SELECT COALESCE(JFJE00, 0) AS JFJE00 FROM SF_BRJFB0 WHERE DJH000 = :djh"),
+                                                {{S("djh"), m_documentNo}});
+        if (booked.empty() || booked[0].money(u"JFJE00") != amount)
+            return click;
+    }
+    hooks.printSlip(refund(), slipTexts(entry, amount));
+    return click;
+}
+
+} // namespace his::accounts

@@ -1,0 +1,13 @@
+#include "register.h"
+
+#include "accounts/ui/TfrmMZSF_MZYJJ0_Reg000.h"
+#include "platform/registry/Registry.h"
+
+namespace his::accounts {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Reg000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Reg000(parent); });
+}
+
+} // namespace his::accounts

@@ -1,0 +1,656 @@
+#include "TfrmMZSF_MZYJJ0_Reg000.h"
+
+#include "cards/engine/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
+#include "charge/engine/ChargeGlobals.h"
+#include "interfaces/engine/VoiceShow.h"
+#include "interfaces/ui/CardBalance.h"
+#include "interfaces/ui/CardEntryControls.h"
+#include "platform/core/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "session/LoginValues.h"
+#include "settle/ui/PosDialogs.h"
+#include "settle/ui/TfrmMZSF_CASH00.h"
+#include "shell/Commands.h"
+#include "shell/Messages.h"
+#include "shell/ModuleRights.h"
+#include "shell/TfrmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace his::accounts {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
+
+QLineEdit* line(QWidget* parent, const char* name, bool readOnly = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(S(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+QComboBox* list(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(S(name));
+    return c;
+}
+QPushButton* button(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(S(caption), parent);
+    b->setObjectName(S(name));
+    b->setAutoDefault(false);
+    return b;
+}
+void setRed(QWidget* w, bool red)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, red ? Qt::red : QPalette().color(QPalette::WindowText));
+    p.setColor(QPalette::Text, red ? Qt::red : QPalette().color(QPalette::Text));
+    p.setColor(QPalette::ButtonText, red ? Qt::red : QPalette().color(QPalette::ButtonText));
+    w->setPalette(p);
+}
+// "$00BBGGRR" or a decimal number, as a colour; 16759260 when it is neither.
+QColor refundColour(const QString& text)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.startsWith(u'$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+    const qint64 bgr = ok ? v : 16759260;
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+} // namespace
+
+TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
+    : QDialog(parent), m_desk(std::make_unique<DepositDesk>(hisDb(), operatorAsk(), DepositSettings::load()))
+{
+    setObjectName(S("frmMZSF_MZYJJ0_Reg000"));
+    setWindowTitle(S("门诊预交金处理"));
+    resize(760, 560);
+
+    gbSearch = new QGroupBox(S("查询就诊卡病人"), this);
+    gbSearch->setObjectName(S("gbSearch"));
+    edICKH00 = line(gbSearch, "edICKH00");
+    BitBtn1 = button(gbSearch, "BitBtn1", "读卡(&R)");
+    edICKMM0 = line(gbSearch, "edICKMM0");
+    edICKMM0->setEchoMode(QLineEdit::Password);
+    lblPassword = new QLabel(S("密码"), gbSearch);
+    lblPassword->hide();
+    edBRBLH0_1 = line(gbSearch, "edBRBLH0_1");
+    BtnConfirm = button(gbSearch, "BtnConfirm", "查询(&U)");
+    BtnConfirm->setEnabled(false);
+    edZHZT00 = line(gbSearch, "edZHZT00", true);
+    edZHZT00->setFrame(false);
+    setRed(edZHZT00, true);
+    BtnYECX = button(gbSearch, "BtnYECX", "余额(&F)");
+    auto* search = new QHBoxLayout(gbSearch);
+    search->addWidget(new QLabel(S("就诊卡号"), gbSearch));
+    search->addWidget(edICKH00);
+    search->addWidget(BitBtn1);
+    search->addWidget(lblPassword);
+    search->addWidget(edICKMM0);
+    search->addWidget(new QLabel(S("病 历 号"), gbSearch));
+    search->addWidget(edBRBLH0_1);
+    search->addWidget(BtnConfirm);
+    search->addWidget(edZHZT00);
+    search->addWidget(BtnYECX);
+
+    gbPatient = new QGroupBox(S("病人信息"), this);
+    gbPatient->setObjectName(S("gbPatient"));
+    auto* patient = new QGridLayout(gbPatient);
+    int cell = 0;
+    const auto field = [&](const char* name, const char* caption) {
+        QLineEdit* e = line(gbPatient, name, true);
+        patient->addWidget(new QLabel(S(caption), gbPatient), cell / 3, (cell % 3) * 2);
+        patient->addWidget(e, cell / 3, (cell % 3) * 2 + 1);
+        ++cell;
+        return e;
+    };
+    edBRXM00 = field("edBRXM00", "姓    名");
+    edBRXB00 = field("edBRXB00", "性别");
+    edBRCSRQ = field("edBRCSRQ", "出生日期");
+    edBRFBMC = field("edBRFBMC", "费    别");
+    edBRBLH0 = field("edBRBLH0", "病 历 号");
+    edBRZJLX = field("edBRZJLX", "证件类型");
+    edBRZJBH = field("edBRZJBH", "证件号码");
+    edBRDH00 = field("edBRDH00", "家庭电话");
+    edBRLXDH = field("edBRLXDH", "联系电话");
+    edYBMC00 = field("edYBMC00", "投保类别");
+    edBRLXDZ = field("edBRLXDZ", "联系地址");
+
+    gbDeposit = new QGroupBox(S("预交金信息"), this);
+    gbDeposit->setObjectName(S("gbDeposit"));
+    auto* deposit = new QGridLayout(gbDeposit);
+    edBRZFFS = list(gbDeposit, "edBRZFFS");
+    edKHYH00 = list(gbDeposit, "edKHYH00");
+    edZZDW00 = list(gbDeposit, "edZZDW00");
+    edZPHM00 = line(gbDeposit, "edZPHM00");
+    edYJJE00 = line(gbDeposit, "edYJJE00");
+    edJFLBMC = list(gbDeposit, "edJFLBMC");
+    edXJYE00 = line(gbDeposit, "edXJYE00", true);
+    edZZYE00 = line(gbDeposit, "edZZYE00", true);
+    edBJJE00 = line(gbDeposit, "edBJJE00");
+    edBJJE00->setText(S("10"));
+    edTYJE00 = line(gbDeposit, "edTYJE00");
+    edTYJE00->setText(S("0"));
+    edYXQFJE = line(gbDeposit, "edYXQFJE");
+    edYXQFJE->setText(S("0"));
+    edCZLX00 = line(gbDeposit, "edCZLX00", true);
+    Label9 = new QLabel(S("支票号码"), gbDeposit);
+    lblAmount = new QLabel(S("预交金额"), gbDeposit);
+    const auto put = [&](int row, int col, QWidget* label, QWidget* w) {
+        deposit->addWidget(label, row, col * 2);
+        deposit->addWidget(w, row, col * 2 + 1);
+    };
+    put(0, 0, new QLabel(S("付款方式"), gbDeposit), edBRZFFS);
+    put(0, 1, new QLabel(S("开户银行"), gbDeposit), edKHYH00);
+    put(0, 2, new QLabel(S("转账单位"), gbDeposit), edZZDW00);
+    put(1, 0, Label9, edZPHM00);
+    put(1, 1, lblAmount, edYJJE00);
+    put(1, 2, new QLabel(S("账户类别"), gbDeposit), edJFLBMC);
+    put(2, 0, new QLabel(S("现金余额"), gbDeposit), edXJYE00);
+    put(2, 1, new QLabel(S("转账余额"), gbDeposit), edZZYE00);
+    put(2, 2, new QLabel(S("报警限额"), gbDeposit), edBJJE00);
+    put(3, 0, new QLabel(S("停用限额"), gbDeposit), edTYJE00);
+    put(3, 1, new QLabel(S("允许欠费"), gbDeposit), edYXQFJE);
+    put(3, 2, new QLabel(S("操作类型"), gbDeposit), edCZLX00);
+    ckWJZ = new QCheckBox(S("待记账金额"), gbDeposit);
+    ckWJZ->setObjectName(S("ckWJZ"));
+    plWJZ = new QWidget(gbDeposit);
+    plWJZ->setObjectName(S("plWJZ"));
+    edCFJE00 = line(plWJZ, "edCFJE00", true);
+    edYJDJE0 = line(plWJZ, "edYJDJE0", true);
+    E_CY = line(plWJZ, "E_CY", true);
+    auto* pending = new QHBoxLayout(plWJZ);
+    pending->addWidget(new QLabel(S("待记账处方"), plWJZ));
+    pending->addWidget(edCFJE00);
+    pending->addWidget(new QLabel(S("待记账医技"), plWJZ));
+    pending->addWidget(edYJDJE0);
+    pending->addWidget(new QLabel(S("差额"), plWJZ));
+    pending->addWidget(E_CY);
+    plWJZ->hide();
+    deposit->addWidget(ckWJZ, 4, 0);
+    deposit->addWidget(plWJZ, 4, 1, 1, 5);
+    plDZQBYE = new QWidget(gbDeposit);
+    plDZQBYE->setObjectName(S("plDZQBYE"));
+    edDZQBYE = line(plDZQBYE, "edDZQBYE", true);
+    ckDZQBYE = new QCheckBox(S("电子钱包余额"), plDZQBYE);
+    ckDZQBYE->setObjectName(S("ckDZQBYE"));
+    auto* wallet = new QHBoxLayout(plDZQBYE);
+    wallet->addWidget(ckDZQBYE);
+    wallet->addWidget(edDZQBYE);
+    plDZQBYE->hide();
+    deposit->addWidget(plDZQBYE, 5, 0, 1, 6);
+
+    edYJJPJH = line(this, "edYJJPJH", true);
+    edYJJPJH->setText(S("0"));
+    edYJJPJH->setToolTip(S("预交金票据的号码"));
+    btnOK = button(this, "btnOK", "交款(&Q)");
+    btnOK->setEnabled(false);
+    BtnCancel = button(this, "BtnCancel", "取消(&X)");
+    BtnStat = button(this, "BtnStat", "交款信息(&T)");
+    BtnStat->setEnabled(false);
+    Btdjmx = button(this, "Btdjmx", "待记账明细");
+    Btdjmx->setEnabled(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(S("票据序号"), this));
+    bottom->addWidget(edYJJPJH);
+    bottom->addStretch();
+    bottom->addWidget(btnOK);
+    bottom->addWidget(BtnCancel);
+    bottom->addWidget(BtnStat);
+    bottom->addWidget(Btdjmx);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(gbSearch);
+    layout->addWidget(gbPatient);
+    layout->addWidget(gbDeposit);
+    layout->addLayout(bottom);
+
+    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] {
+                interfaces::SendVoiceShow(S("2"), S(" "));
+                FindPatient();
+            }));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { readCard(); }));
+    for (QLineEdit* e : {edICKH00, edICKMM0, edBRBLH0_1})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (edICKH00->text().size() == 1)
+                charge::gCardNoFirstKeyTime = his::clock().now();
+            BtnConfirm->setEnabled(!edICKH00->text().trimmed().isEmpty() || !edBRBLH0_1->text().trimmed().isEmpty());
+        });
+    for (QComboBox* c : {edBRZFFS, edKHYH00, edZZDW00})
+        connect(c, &QComboBox::currentTextChanged, this, [this] { enableOk(); });
+    for (QLineEdit* e : {edZPHM00, edYJJE00, edXJYE00, edZZYE00, edBJJE00, edTYJE00, edYXQFJE, edCZLX00})
+        connect(e, &QLineEdit::textChanged, this, [this] { enableOk(); });
+    connect(edJFLBMC, &QComboBox::currentTextChanged, this, guarded([this] { accountClassChanged(); }));
+    connect(ckWJZ, &QCheckBox::clicked, this, guarded([this] { pendingClicked(); }));
+    connect(Btdjmx, &QPushButton::clicked, this, guarded([this] { notBuilt(S("待记账明细")); }));
+    connect(BtnStat, &QPushButton::clicked, this, guarded([this] {
+                settle::TfrmMZSF_SFYYJS_SHOW00 dialog(this);
+                dialog.SetQueryKind(m_desk->settings().posInterface ? S("交款信息") : QString());
+                dialog.ShowForPatient(m_desk->patientId());
+                ui::runModal(dialog);
+            }));
+    connect(BtnYECX, &QPushButton::clicked, this, guarded([this] {
+                if (edICKH00->text().trimmed().isEmpty())
+                    operatorAsk().message(S("提示"), S("就诊卡号为空不能查询余额！"), Icon::Warning);
+                else
+                    interfaces::CallPtkyecxGetBRKYE(m_desk->patientId(), this);
+            }));
+    connect(ckDZQBYE, &QCheckBox::clicked, this, guarded([this] {
+                if (ckDZQBYE->isChecked())
+                    notBuilt(S("电子钱包余额"));
+            }));
+    connect(btnOK, &QPushButton::clicked, this, guarded([this] { btnOKClick(); }));
+    for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKMM0, edBRBLH0_1, edYJJE00, edZPHM00})
+        w->installEventFilter(this);
+}
+
+TfrmMZSF_MZYJJ0_Reg000::~TfrmMZSF_MZYJJ0_Reg000() = default;
+
+bool TfrmMZSF_MZYJJ0_Reg000::applySetup(const shell::SetupCall& call)
+{
+    const QString& a = call.argument;
+    // The menu's opening state names the card-fee switch, the card-deposit check and its amount
+    // after their openers.
+    if (call.name == u"SetMode")
+        SetMode(a);
+    else if (call.name == u"LoadPatient")
+        LoadPatient(a.toLongLong());
+    else if (call.name == u"SetCallerContext")
+        SetCallerContext(a);
+    else if (call.name == u"ChargeCardFee" || call.name == u"SetOpener")
+        m_desk->ChargeCardFee = a;
+    else if (call.name == u"CardDepositCheck" || call.name == u"SetTopUp")
+        m_desk->CardDepositCheck = a.compare(u"True", Qt::CaseInsensitive) == 0 || a == u"1" ? 1 : 0;
+    else if (call.name == u"CardDeposit" || call.name == u"SetTopUpAmount")
+        m_desk->CardDeposit = a.toDouble();
+    else
+        return false;
+    return true;
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::SetMode(const QString& mode)
+{
+    m_desk->setMode(mode);
+    edCZLX00->setText(mode);
+    const bool refund = m_desk->refund();
+    if (refund) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, refundColour(m_desk->settings().refundColour));
+        setPalette(p);
+        setAutoFillBackground(true);
+        lblAmount->setText(S("退款金额"));
+        setRed(lblAmount, true);
+        setRed(edYJJE00, true);
+        btnOK->setText(S("退款(&A)"));
+    } else {
+        btnOK->setText(S("交款(&Q)"));
+        edICKMM0->hide();
+        lblPassword->hide();
+    }
+    setWindowTitle(m_desk->caption());
+    edKHYH00->clear();
+    edKHYH00->addItem(QString());
+    edKHYH00->addItems(m_desk->banks());
+    edYJJPJH->setText(m_desk->receiptNumber());
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::LoadPatient(qint64 patientId)
+{
+    gbSearch->hide();
+    const DepositFind found = m_desk->loadPatient(patientId);
+    if (!found.found) {
+        BtnStat->setEnabled(false);
+        // Not yet shown: the caller's modal run ends as soon as it starts.
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    BtnStat->setEnabled(true);
+    showPatient(found);
+    edBRLXDZ->clear();
+    ShowAccountState();
+    plDZQBYE->setVisible(found.walletPanel);
+    edDZQBYE->clear();
+    edYJJE00->setFocus();
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::SetCallerContext(const QString& context) { m_desk->setCallerContext(context); }
+
+void TfrmMZSF_MZYJJ0_Reg000::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ui::guard(this, [this] { FormShow(); });
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::FormShow()
+{
+    cards::SetupCardNoEdit(BitBtn1, edICKH00);
+    m_desk->resetAccountState();
+    edJFLBMC->blockSignals(true);
+    edJFLBMC->clear();
+    edBRZFFS->clear();
+    const QStringList classes = m_desk->accountClasses();
+    if (classes.isEmpty()) {
+        m_unusable = true;
+        setWindowTitle(windowTitle() + S(" [ **系统未设置可用的预交金账户名称,本功能无法使用!** ]"));
+        for (QLineEdit* e : {edBRBLH0_1, edICKH00})
+            e->setReadOnly(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{edICKMM0, ckWJZ, BtnConfirm, edJFLBMC, edBRZFFS, edYJJE00, edKHYH00,
+                                                         edZZDW00, edZPHM00})
+            w->setEnabled(false);
+    } else {
+        edJFLBMC->addItems(classes);
+        edJFLBMC->setCurrentIndex(0);
+    }
+    edJFLBMC->blockSignals(false);
+    edBRZFFS->addItems(m_desk->paymentKinds());
+    if (m_desk->refund()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{edYJJE00, edJFLBMC, edBRZFFS, btnOK})
+            setRed(w, true);
+        edICKH00->setReadOnly(!m_desk->settings().refundCardEditable);
+    }
+    edZZDW00->clear();
+    edZZDW00->addItems(m_desk->transferUnits());
+    BtnYECX->setVisible(m_desk->settings().balanceQuery);
+    enableOk();
+    if (gbSearch->isVisible())
+        (edICKH00->isReadOnly() ? edBRBLH0_1 : edICKH00)->setFocus();
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::showPatient(const DepositFind& found)
+{
+    const DepositPatient& p = found.patient;
+    edBRXM00->setText(p.name);
+    edBRXB00->setText(p.sex);
+    edBRCSRQ->setText(p.birthDate);
+    edBRFBMC->setText(p.feeClass);
+    edBRZJBH->setText(p.certNo);
+    edBRZJLX->setText(p.certKind);
+    edBRBLH0->setText(p.recordNo);
+    edBRDH00->setText(p.homePhone);
+    edBRLXDH->setText(p.contactPhone);
+    edBRLXDZ->setText(p.contactAddress);
+    edYBMC00->setText(p.insuranceKind);
+    showAccount(found.account);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::showAccount(const DepositAccountView& a)
+{
+    edXJYE00->setText(a.cash);
+    edZZYE00->setText(a.transfer);
+    edBJJE00->setText(a.alarm);
+    edTYJE00->setText(a.stop);
+    edYXQFJE->setText(a.arrears);
+    for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE})
+        e->setReadOnly(!a.limitsEditable);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::ClearPatient()
+{
+    for (QLineEdit* e : {edBRXM00, edBRXB00, edBRCSRQ, edBRFBMC, edBRZJBH, edBRZJLX, edBRBLH0, edBRDH00, edBRLXDZ, edBRLXDH,
+                         edBRBLH0_1, edYBMC00})
+        e->clear();
+    for (QLineEdit* e : {edXJYE00, edZZYE00, edBJJE00, edTYJE00, edYXQFJE})
+        e->setText(S("0"));
+    m_desk->clearPatient();
+    BtnStat->setEnabled(false);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::ShowAccountState() { edZHZT00->setText(m_desk->accountStateText()); }
+
+void TfrmMZSF_MZYJJ0_Reg000::focusNamed(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    if (auto* w = findChild<QWidget*>(name)) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->selectAll();
+    }
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::FindPatient()
+{
+    edYJJE00->clear();
+    const DepositFind found = m_desk->findPatient(edICKH00->text(), edBRBLH0_1->text());
+    if (found.clear) {
+        ClearPatient();
+        focusNamed(found.focus);
+        return;
+    }
+    if (!found.found)
+        return;
+    BtnStat->setEnabled(true);
+    showPatient(found);
+    if (!found.prefillAmount.isEmpty())
+        edYJJE00->setText(found.prefillAmount);
+    ShowAccountState();
+    if (found.pending) {
+        ckWJZ->setChecked(true);
+        pendingClicked();
+    }
+    plDZQBYE->setVisible(found.walletPanel);
+    focusNamed(found.focus);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::readCard()
+{
+    cards::PromptInsertCard(1);
+    edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+    ClearPatient();
+    if (edICKMM0->isEnabled() && edICKMM0->isVisible())
+        edICKMM0->setFocus();
+    if (!edICKH00->text().trimmed().isEmpty())
+        FindPatient();
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::enableOk()
+{
+    if (m_unusable)
+        return;
+    btnOK->setEnabled(!edBRZFFS->currentText().isEmpty() && !edYJJE00->text().isEmpty() && !edJFLBMC->currentText().isEmpty());
+    const bool cash = edBRZFFS->currentText() == u"现金";
+    edKHYH00->setEnabled(!cash);
+    edZZDW00->setEnabled(!cash);
+    edZPHM00->setReadOnly(cash);
+    Label9->setText(edBRZFFS->currentText() == u"银行卡" && m_desk->settings().posInterface ? S("交易号") : S("支票号码"));
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::accountClassChanged()
+{
+    for (QLineEdit* e : {edXJYE00, edZZYE00, edBJJE00, edTYJE00, edYXQFJE})
+        e->setText(S("0"));
+    enableOk();
+    if (m_desk->patientId() == 0)
+        return;
+    showAccount(m_desk->accountOfClass(edJFLBMC->currentText()));
+    ShowAccountState();
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::pendingClicked()
+{
+    plWJZ->setVisible(ckWJZ->isChecked());
+    Btdjmx->setEnabled(ckWJZ->isChecked());
+    if (m_desk->patientId() < 1 || !ckWJZ->isChecked())
+        return;
+    const PendingCharges p = m_desk->pendingCharges(edXJYE00->text(), edZZYE00->text());
+    edCFJE00->setText(p.prescriptions);
+    edYJDJE0->setText(p.orders);
+    E_CY->setText(p.difference);
+}
+
+// Amounts take digits and one point with at most two decimals behind the caret's side.
+bool TfrmMZSF_MZYJJ0_Reg000::amountKey(int key, const QString& typed)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (btnOK->isEnabled())
+            btnOK->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Tab
+        || key == Qt::Key_Backtab || key == Qt::Key_Home || key == Qt::Key_End)
+        return false;
+    if (typed.isEmpty())
+        return false;   // shortcuts and modifiers
+    const QChar c = typed.at(0);
+    const QString text = edYJJE00->text();
+    if (c == u'.')
+        return text.contains(u'.');
+    if (!c.isDigit())
+        return true;
+    const qsizetype point = text.indexOf(u'.');
+    return point >= 0 && edYJJE00->cursorPosition() > point && text.size() - point - 1 >= 2;
+}
+
+bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == edYJJE00 && !edYJJE00->text().trimmed().isEmpty()) {
+        const QString amount = edYJJE00->text().trimmed();
+        interfaces::SendVoiceShow(m_desk->refund() ? S("6") : S("4"), m_desk->refund() && amount.startsWith(u'-') ? amount.mid(1) : amount);
+    }
+    if (event->type() == QEvent::FocusOut && watched == edICKH00 && !edICKH00->text().isEmpty()) {
+        ui::guard(this, [this] {
+            if (!interfaces::MagneticCardKeyPress(S("1"), S("1"), edICKH00, Qt::Key_Return))
+                edICKH00->clear();
+        });
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    bool handled = false;
+    ui::guard(this, [&] {
+        if (watched == edICKH00) {
+            if (cards::CardEditKey(edICKH00, key->key())) {
+                handled = true;
+                if (!edICKH00->text().isEmpty() && BtnConfirm->isEnabled())
+                    FindPatient();
+            }
+        } else if (watched == edICKMM0 && enter) {
+            handled = true;
+            if (BtnConfirm->isEnabled())
+                FindPatient();
+        } else if (watched == edBRBLH0_1 && enter) {
+            handled = true;
+            if (!edBRBLH0_1->text().trimmed().isEmpty())
+                FindPatient();
+        } else if (watched == edYJJE00) {
+            handled = amountKey(key->key(), key->text());
+        } else if (watched == edZPHM00 && enter) {
+            handled = true;
+            if (btnOK->isEnabled())
+                btnOK->setFocus();
+        }
+    });
+    return handled || QDialog::eventFilter(watched, event);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::btnOKClick()
+{
+    DepositEntry entry;
+    entry.cardNo = edICKH00->text();
+    entry.kind = edBRZFFS->currentText();
+    entry.bank = edKHYH00->currentText();
+    entry.unit = edZZDW00->currentText();
+    entry.chequeNo = edZPHM00->text();
+    entry.amount = edYJJE00->text();
+    entry.accountClass = edJFLBMC->currentText();
+    entry.cash = edXJYE00->text();
+    entry.transfer = edZZYE00->text();
+    entry.alarm = edBJJE00->text();
+    entry.stop = edTYJE00->text();
+    entry.arrears = edYXQFJE->text();
+    entry.receiptNo = edYJJPJH->text();
+    entry.pendingPrescriptions = edCFJE00->text().isEmpty() ? S("0.00") : edCFJE00->text();
+    entry.name = edBRXM00->text();
+    entry.recordNo = edBRBLH0->text();
+    entry.certNo = edBRZJBH->text();
+    entry.homePhone = edBRDH00->text();
+    entry.contactPhone = edBRLXDH->text();
+    btnOK->setEnabled(false);
+    const DepositClick click = m_desk->confirm(entry, *this);
+    if (!click.amountShown.isEmpty()) {
+        edYJJE00->blockSignals(true);
+        edYJJE00->setText(click.amountShown);
+        edYJJE00->blockSignals(false);
+    }
+    if (click.reread) {
+        readCard();
+        return;
+    }
+    if (click.enableOk)
+        btnOK->setEnabled(true);
+    focusNamed(click.focus);
+    if (click.closeWindow)
+        accept();
+}
+
+bool TfrmMZSF_MZYJJ0_Reg000::cardMatchesPatient(const QString& cardNo) { return cards::CheckCardMatchesPatient(cardNo); }
+
+void TfrmMZSF_MZYJJ0_Reg000::rereadCard() { readCard(); }
+
+bool TfrmMZSF_MZYJJ0_Reg000::vipRight(const QString& feeClassId, const QString& right)
+{
+    return shell::CheckVipModuleRight(feeClassId, right) == 1;
+}
+
+bool TfrmMZSF_MZYJJ0_Reg000::posRefund(const QString& business, qint64 patientId, const QString& amount)
+{
+    settle::TFrmMZSF_POS dialog(this);
+    dialog.SetBusinessName(business);
+    dialog.SetPatient(patientId);
+    dialog.SetAmount(amount);
+    dialog.SetTransactionType(S("02"));
+    return ui::runModal(dialog) == QDialog::Accepted;
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::showForm(const QString& caption, const QString& message, const QString& detail)
+{
+    shell::ShowMessageForm(caption, message, detail);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::cashChange(const QString& amount)
+{
+    settle::TfrmMZSF_CASH00 dialog(this);
+    dialog.SetAmountDue(amount);
+    dialog.SetCashGiven(amount, true);
+    ui::runModal(dialog);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList&)
+{
+    notBuilt(refund ? S("打印预交金退款单") : S("打印病人预交金收据"));
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch()
+{
+    if (shell::frmMain)
+        shell::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *shell::frmMain, S("收费登记"));
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+
+} // namespace his::accounts

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "accounts/engine/DepositDesk.h"
+#include "shell/Commands.h"
+
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace his::accounts {
+
+// "门诊预交金处理": takes an outpatient deposit into the patient's deposit account or pays one
+// back. Always modal; it ends with OK after a completed booking.
+class TfrmMZSF_MZYJJ0_Reg000 : public QDialog, public shell::CommandWindow, private DepositHooks {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_MZYJJ0_Reg000(QWidget* parent = nullptr);
+    ~TfrmMZSF_MZYJJ0_Reg000() override;
+
+    bool applySetup(const shell::SetupCall& call) override;
+    void SetMode(const QString& mode);
+    void LoadPatient(qint64 patientId);
+    void SetCallerContext(const QString& context);
+    void FindPatient();
+    void ClearPatient();
+    void ShowAccountState();
+    void btnOKClick();
+
+    DepositDesk& desk() { return *m_desk; }
+
+    QGroupBox *gbSearch, *gbPatient, *gbDeposit;
+    QLineEdit *edICKH00, *edICKMM0, *edBRBLH0_1, *edZHZT00;
+    QLabel* lblPassword;
+    QPushButton *BitBtn1, *BtnConfirm, *BtnYECX;
+    QLineEdit *edBRXM00, *edBRXB00, *edBRCSRQ, *edBRFBMC, *edBRBLH0, *edBRZJLX, *edBRZJBH, *edBRDH00, *edBRLXDH, *edYBMC00,
+        *edBRLXDZ;
+    QComboBox *edBRZFFS, *edKHYH00, *edZZDW00, *edJFLBMC;
+    QLineEdit *edZPHM00, *edYJJE00, *edXJYE00, *edZZYE00, *edBJJE00, *edTYJE00, *edYXQFJE, *edCZLX00;
+    QLabel *Label9, *lblAmount;
+    QCheckBox* ckWJZ;
+    QWidget* plWJZ;
+    QLineEdit *edCFJE00, *edYJDJE0, *E_CY;
+    QWidget* plDZQBYE;
+    QLineEdit* edDZQBYE;
+    QCheckBox* ckDZQBYE;
+    QLineEdit* edYJJPJH;
+    QPushButton *btnOK, *BtnCancel, *BtnStat, *Btdjmx;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void readCard();
+    void enableOk();
+    void accountClassChanged();
+    void pendingClicked();
+    void showPatient(const DepositFind& found);
+    void showAccount(const DepositAccountView& account);
+    void focusNamed(const QString& name);
+    bool amountKey(int key, const QString& typed);
+
+    // What the booking asks of the window.
+    bool cardMatchesPatient(const QString& cardNo) override;
+    void rereadCard() override;
+    bool vipRight(const QString& feeClassId, const QString& right) override;
+    bool posRefund(const QString& business, qint64 patientId, const QString& amount) override;
+    void showForm(const QString& caption, const QString& message, const QString& detail) override;
+    void cashChange(const QString& amount) override;
+    void printSlip(bool refund, const QStringList& texts) override;
+    void openFeeSearch() override;
+    void notBuilt(const QString& what) override;
+
+    std::unique_ptr<DepositDesk> m_desk;
+    bool m_shown = false;
+    bool m_unusable = false;
+};
+
+} // namespace his::accounts

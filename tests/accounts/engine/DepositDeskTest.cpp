@@ -1,0 +1,398 @@
+// The deposit desk: finding the patient and his account, the pending charges, the checks of a
+// receipt or refund and its booking through the account procedure.
+#include "accounts/engine/DepositDesk.h"
+#include "common/Lookups.h"
+#include "platform/db/Connection.h"
+#include "session/LoginValues.h"
+#include "support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace his::accounts {
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+class Hooks : public DepositHooks {
+public:
+    bool cardOk = true, vip = true, pos = true;
+    QStringList calls;
+    QStringList slip;
+    bool cardMatchesPatient(const QString& cardNo) override
+    {
+        calls << S("card:") + cardNo;
+        return cardOk;
+    }
+    void rereadCard() override { calls << S("reread"); }
+    bool vipRight(const QString& feeClassId, const QString& right) override
+    {
+        calls << S("vip:") + feeClassId + u':' + right;
+        return vip;
+    }
+    bool posRefund(const QString& business, qint64 patientId, const QString& amount) override
+    {
+        calls << S("pos:") + business + u':' + QString::number(patientId) + u':' + amount;
+        return pos;
+    }
+    void showForm(const QString& caption, const QString& message, const QString&) override
+    {
+        calls << S("form:") + caption + u'|' + message;
+    }
+    void cashChange(const QString& amount) override { calls << S("change:") + amount; }
+    void printSlip(bool refund, const QStringList& texts) override
+    {
+        calls << (refund ? S("refundSlip") : S("receipt"));
+        slip = texts;
+    }
+    void openFeeSearch() override { calls << S("feeSearch"); }
+    void notBuilt(const QString& what) override { calls << S("notBuilt:") + what; }
+};
+
+class DepositDeskTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        session::gOperatorId = 1001;
+        session::gOperatorName = S("王收费");
+        db::SaveScope save(db());
+        for (const auto& [id, name] : {std::pair{1, "自费"}, {3, "医保"}, {9, "无卡"}})
+            db().exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFYX00) VALUES (:id, :mc, 'Y')"), {{S("id"), id}, {S("mc"), S(name)}});
+        db().exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')"));
+        for (const auto& [id, name] : {std::pair{1, "现金"}, {7, "转账"}, {8, "银行卡"}, {9, "支票"}, {18, "电子钱包"}})
+            db().exec(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (:id, :mc)"), {{S("id"), id}, {S("mc"), S(name)}});
+        db().exec(S("INSERT INTO BM_YHKDM0 (YHKBH0, YHKMC0) VALUES (1, '工商银行')"));
+        db().exec(S("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, YXBZ00) VALUES (1, '02', '预交金转账单位维护', '市医保中心', '1'), "
+                    "(2, '01', '预交金转账单位维护', '钢铁公司', '1'), (3, '03', '预交金转账单位维护', '已停用单位', '0')"));
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '1001', 'Y', '7', '0000007', '0000001', '0000999'), (2, '1001', 'Y', '2', '0000050', '0000001', '0000999')"));
+        // 501 holds card 66910001 and an account with 80.00 cash and 20.00 transfer; 502 has a card
+        // and no account; 503 is a cardless patient of the cardless fee class.
+        patient(501, "赵建国", "A0001", 1, "13800000001");
+        patient(502, "钱小红", "A0002", 1, "13800000002");
+        patient(503, "孙无卡", "A0003", 9, "13800000003");
+        card("66910001", 501);
+        card("66910002", 502);
+        card("0", 503);
+        db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
+                    "VALUES (501, 1, 100, 80, 20, 0, '0', 10, 5)"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('IC_SFDM', '990002', '999')"));
+        db().exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00) VALUES (990002, '诊疗卡', 5)"));
+        save.commit();
+        settings.nonCashMinimum = Money::fromYuan(100);
+    }
+    void patient(qint64 id, const char* name, const char* record, int feeClass, const char* phone)
+    {
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, FBBH00, BRBLH0, BRZJLX, BRZJBH, BRDH00, BRLXDH, "
+                    "BRLXDZ, BRZY00, BRJTDZ) VALUES (:id, :xm, '男', '19800506', :fb, :blh, '身份证', :zj, :dh, :dh, '芸台路1号', "
+                    "'工人', '芸台路1号')"),
+                  {{S("id"), id}, {S("xm"), S(name)}, {S("fb"), feeClass}, {S("blh"), S(record)},
+                   {S("zj"), S("4401") + QString::number(id)}, {S("dh"), S(phone)}});
+    }
+    void card(const char* no, qint64 patientId)
+    {
+        db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000, ICKLB0) VALUES (:kh, :kh, :id, '1', '0')"),
+                  {{S("kh"), S(no)}, {S("id"), patientId}});
+    }
+    DepositDesk& desk(const char* mode = "收预交金")
+    {
+        m_desk = std::make_unique<DepositDesk>(db(), ask, settings);
+        m_desk->setMode(S(mode));
+        return *m_desk;
+    }
+    // A search by card, then the entry the window would hand over for that patient.
+    DepositEntry found(DepositDesk& d, const char* cardNo, const char* recordNo = "")
+    {
+        const DepositFind f = d.findPatient(S(cardNo), S(recordNo));
+        EXPECT_TRUE(f.found);
+        DepositEntry e;
+        e.cardNo = S(cardNo);
+        e.kind = S("现金");
+        e.accountClass = S("门诊预交金");
+        e.cash = f.account.cash;
+        e.transfer = f.account.transfer;
+        e.alarm = f.account.alarm;
+        e.stop = f.account.stop;
+        e.arrears = f.account.arrears;
+        e.receiptNo = d.receiptNumber();
+        e.name = f.patient.name;
+        e.recordNo = f.patient.recordNo;
+        e.certNo = f.patient.certNo;
+        e.homePhone = f.patient.homePhone;
+        e.contactPhone = f.patient.contactPhone;
+        return e;
+    }
+    QString text(const char* sql) { return db().queryValue(S(sql)).toString(); }
+    Money money(const char* sql) { return db().queryValue(S(sql)).toMoney(); }
+    int payments() { return db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt(); }
+
+    DepositSettings settings;
+    Hooks hooks;
+    std::unique_ptr<DepositDesk> m_desk;
+};
+
+TEST_F(DepositDeskTest, ACashReceiptIsBookedOnTheAccountWithItsReceiptAndSlip)
+{
+    settings.receiptNoFromBook = true;
+    DepositDesk& d = desk();
+    DepositEntry e = found(d, "66910001");
+    EXPECT_EQ(e.receiptNo, S("0000007"));
+    EXPECT_EQ(d.accountStateText(), S("账户有效"));
+    e.amount = S("100.50");
+    ask.answer(Answer::Ok);
+    const DepositClick click = d.confirm(e, hooks);
+    EXPECT_TRUE(click.saved);
+    EXPECT_TRUE(click.closeWindow);
+    EXPECT_EQ(ask.last().caption, S("恭喜"));
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromUnits(1805000));
+    EXPECT_EQ(money("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(20));
+    EXPECT_EQ(money("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(10)) << "an account keeps its limits";
+    const db::Row row = db().query(S("SELECT * FROM SF_BRJFB0")).first();
+    EXPECT_EQ(row.integer(u"DJH000"), d.documentNo());
+    EXPECT_EQ(row.money(u"JFJE00"), Money::fromUnits(1005000));
+    EXPECT_EQ(row.integer(u"ZFFS00"), 1);
+    EXPECT_EQ(row.str(u"JFBZ00"), S("0"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000008"));
+    // The booked 100.5 matches the typed 100.50: the receipt prints.
+    EXPECT_EQ(hooks.calls, (QStringList{S("card:66910001"), S("vip:1:4VIPCZ"), S("change:100.50"), S("receipt")}));
+    EXPECT_EQ(hooks.slip, (QStringList{S("现金"), S("赵建国"), S("A0001"), S("100.5"), QString(), QString(), QString(), QString(),
+                                       QString::number(d.documentNo()), S("0000007"), S("180.5"), QString(), S("0")}));
+    EXPECT_EQ(common::gCardFormAmount, Money());
+}
+
+TEST_F(DepositDeskTest, ARefundIsBookedNegativeOnTheRefundBook)
+{
+    settings.receiptNoFromBook = true;
+    DepositDesk& d = desk("退预交金");
+    EXPECT_EQ(d.caption(), S("门诊预交金退款处理"));
+    DepositEntry e = found(d, "66910001");
+    EXPECT_EQ(e.receiptNo, S("0000050"));
+    e.amount = S("30");
+    ask.answer(Answer::Ok);
+    const DepositClick click = d.confirm(e, hooks);
+    EXPECT_TRUE(click.saved);
+    EXPECT_EQ(click.amountShown, S("-30"));
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(50));
+    EXPECT_EQ(money("SELECT JFJE00 FROM SF_BRJFB0"), -Money::fromYuan(30));
+    EXPECT_EQ(text("SELECT JFBZ00 FROM SF_BRJFB0"), S("1"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 2"), S("0000051"));
+    EXPECT_EQ(hooks.calls.last(), S("refundSlip")) << "no change dialog for money paid out";
+    EXPECT_EQ(hooks.slip.value(3), S("-30"));
+    EXPECT_EQ(hooks.slip.value(4), S("4401501"));
+    EXPECT_EQ(hooks.slip.value(10), S("50"));
+}
+
+TEST_F(DepositDeskTest, APatientWithoutAccountGetsOneWithTheTypedLimits)
+{
+    DepositDesk& d = desk();
+    DepositEntry e = found(d, "66910002");
+    EXPECT_EQ(d.accountStateText(), S("新增加账户"));
+    EXPECT_EQ(e.cash, S("0"));
+    e.amount = S("200");
+    e.kind = S("支票");
+    e.chequeNo = S("ZP001");
+    e.alarm = S("10");
+    e.stop = S("5");
+    ask.answer(Answer::Ok);
+    ASSERT_TRUE(d.confirm(e, hooks).saved);
+    const db::Row a = db().query(S("SELECT * FROM SF_BRZHXX WHERE BRID00 = 502")).first();
+    EXPECT_EQ(a.money(u"XJYE00"), Money());
+    EXPECT_EQ(a.money(u"ZZYE00"), Money::fromYuan(200));
+    EXPECT_EQ(a.money(u"TYJE00"), Money::fromYuan(5));
+    EXPECT_EQ(a.money(u"BJJE00"), Money::fromYuan(10));
+    EXPECT_EQ(text("SELECT ZFFS00 FROM SF_BRJFB0"), S("9"));
+}
+
+TEST_F(DepositDeskTest, SearchesFindThePatientOnlyWhereTheRulesAllow)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* card;
+        const char* record;
+        bool receiveByRecordNo;
+        bool found;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"card", "收预交金", "66910001", "", false, true, nullptr},
+        {"record of a card holder", "收预交金", "", "A0001", false, false, "该病人是持卡病人，请输入就诊卡号进行操作!"},
+        {"record allowed by parameter", "收预交金", "", "A0001", true, true, nullptr},
+        {"card and record of two patients", "收预交金", "66910001", "A0002", false, false, "系统查找不到病人信息,请重新输入查询条件！"},
+        {"unknown card", "收预交金", "66919999", "", false, false, "系统查找不到病人信息,请重新输入查询条件！"},
+        {"a cardless fee class by record", "收预交金", "", "A0003", false, true, nullptr},
+        {"a refund by record of a card holder", "退预交金", "", "A0001", false, false, "该病人是持卡病人，请输入就诊卡号进行操作!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.receiveByRecordNo = c.receiveByRecordNo;
+        settings.cardlessFeeClass = S("9");
+        DepositDesk& d = desk(c.mode);
+        if (c.message)
+            ask.answer(Answer::Ok);
+        const DepositFind f = d.findPatient(S(c.card), S(c.record));
+        EXPECT_EQ(f.found, c.found);
+        EXPECT_EQ(d.patientId() != 0, c.found);
+        if (c.message) {
+            EXPECT_EQ(ask.last().text, S(c.message));
+            EXPECT_TRUE(f.clear);
+        }
+        ask.clear();
+    }
+}
+
+TEST_F(DepositDeskTest, ARefundPrefillsTheWholeBalanceWhereAsked)
+{
+    settings.refundWholeBalance = true;
+    DepositDesk& d = desk("退预交金");
+    const DepositFind f = d.findPatient(S("66910001"), QString());
+    EXPECT_EQ(f.prefillAmount, S("100.00"));
+}
+
+TEST_F(DepositDeskTest, RefusalsBookNothing)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* kind;
+        const char* amount;
+        const char* cheque;
+        const char* context;
+        const char* message;
+        bool enableOk;
+    };
+    const Case cases[] = {
+        {"zero", "收预交金", "现金", "0", "", "", "病人的预交金额不能为零!", true},
+        {"no number", "收预交金", "现金", "12a", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"over the limit", "收预交金", "现金", "5001", "", "", "交入的预交金超过限额,请重新输入!", true},
+        {"non-cash without a cheque", "收预交金", "支票", "200", "", "", "请输入支票号码!", true},
+        {"non-cash below the minimum", "收预交金", "支票", "50", "ZP1", "", "不能收/退金额小于100的支票金额,请重新输入!", true},
+        {"refund beyond cash less stop", "退预交金", "现金", "95", "", "", "您所输入的退款金额超过病人的现金余额与停用限额差,请重新输入!", true},
+        {"refund beyond the transfer", "退预交金", "支票", "150", "ZP1", "", "您所输入的退款金额超过病人的转账余额,请重新输入!", true},
+        {"top-up below the debt", "收预交金", "现金", "50", "", "预交金补交", "该病人至少要补交 80 元 请重新输入金额!", false},
+    };
+    settings.depositLimit = Money::fromYuan(5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepositDesk& d = desk(c.mode);
+        d.setCallerContext(S(c.context));
+        DepositEntry e = found(d, "66910001");
+        e.kind = S(c.kind);
+        e.amount = S(c.amount);
+        e.chequeNo = S(c.cheque);
+        ask.answer(Answer::Ok);
+        const DepositClick click = d.confirm(e, hooks);
+        EXPECT_FALSE(click.saved);
+        EXPECT_EQ(click.enableOk, c.enableOk);
+        EXPECT_EQ(ask.last().text, S(c.message));
+        EXPECT_EQ(payments(), 0);
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(80));
+}
+
+TEST_F(DepositDeskTest, ARefusedBookingIsRolledBackAndShown)
+{
+    DepositDesk& d = desk();
+    DepositEntry e = found(d, "66910002");
+    e.amount = S("100");
+    e.accountClass = S("住院预交金");
+    const DepositClick click = d.confirm(e, hooks);
+    EXPECT_FALSE(click.saved);
+    EXPECT_TRUE(click.enableOk);
+    EXPECT_EQ(hooks.calls.last(), S("form:门诊预交金操作失败!|账户类别[住院预交金]不存在!"));
+    EXPECT_EQ(payments(), 0);
+    EXPECT_TRUE(db().query(S("SELECT * FROM SF_BRZHXX WHERE BRID00 = 502")).empty());
+}
+
+TEST_F(DepositDeskTest, TheCardCheckAndTheRightsComeFirst)
+{
+    DepositDesk& d = desk();
+    DepositEntry e = found(d, "66910001");
+    e.amount = S("10");
+    hooks.cardOk = false;
+    EXPECT_TRUE(d.confirm(e, hooks).reread);
+    hooks.cardOk = true;
+    hooks.vip = false;
+    EXPECT_EQ(d.confirm(e, hooks).focus, S("btnOK"));
+    EXPECT_EQ(payments(), 0);
+}
+
+TEST_F(DepositDeskTest, ACardDepositReceiptCarriesTheDepositAndTheCardFeeIsKept)
+{
+    DepositDesk& d = desk();
+    d.CardDepositCheck = 1;
+    d.CardDeposit = 20;
+    d.ChargeCardFee = S("1");
+    DepositEntry e = found(d, "66910002");
+    e.amount = S("10");
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(ask.last().text, S("您所输入的交款金额应该为大于诊疗卡押金值,请重新输入!"));
+    e.amount = S("50");
+    ask.answer(Answer::Ok);
+    ASSERT_TRUE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(hooks.slip.value(10), S("30"));
+    EXPECT_EQ(hooks.slip.value(11), S("20"));
+    EXPECT_EQ(hooks.slip.value(12), S("1"));
+    EXPECT_EQ(common::gCardFormAmount, Money::fromYuan(5));
+}
+
+TEST_F(DepositDeskTest, WithoutTheSuccessMessageTheCashIsConfirmedFirst)
+{
+    settings.successShown = false;
+    DepositDesk& d = desk();
+    DepositEntry e = found(d, "66910001");
+    e.amount = S("10");
+    ask.answer(Answer::No);
+    EXPECT_FALSE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(ask.last().caption, S("确认"));
+    EXPECT_EQ(payments(), 0);
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(hooks.calls.last(), S("receipt")) << "no change dialog and no success box";
+}
+
+TEST_F(DepositDeskTest, TheBalanceIsSplitByPaymentKindNewestFirst)
+{
+    db::SaveScope save(db());
+    // Oldest first: 100 cash, 50 by card, 30 cash.
+    int djh = 0;
+    for (const auto& [kind, amount] : {std::pair{1, 100}, {8, 50}, {1, 30}})
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, ZFFS00) VALUES (:d, 502, 1, :je, :k)"),
+                  {{S("d"), ++djh}, {S("je"), Money::fromYuan(amount)}, {S("k"), kind}});
+    save.commit();
+    struct Case {
+        int balance;
+        const char* split;
+    };
+    for (const Case& c : {Case{20, "20|0"}, Case{60, "30|30"}, Case{80, "30|50"}, Case{150, "100|50"}, Case{500, "130|50"}}) {
+        SCOPED_TRACE(c.balance);
+        EXPECT_EQ(SplitBalanceByKind(db(), Money::fromYuan(c.balance), 502, 8), S(c.split));
+    }
+}
+
+TEST_F(DepositDeskTest, PendingChargesCountTheCurrentVisitsOnly)
+{
+    db::SaveScope save(db());
+    // A visit of today (valid one day) and one of last week: only today's prescription counts.
+    db().exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHYXTS) VALUES (1, 'GH1', 501, '20261214', 1), "
+                "(2, 'GH2', 501, '20261207', 1)"));
+    for (const auto& [id, visit] : {std::pair{11, 1}, {12, 2}}) {
+        db().exec(S("INSERT INTO YF_MZCF00 (CFLSH0, GHID00, BRID00, CFZT00, ZYDJFY) VALUES (:id, :gh, 501, '0', 2)"),
+                  {{S("id"), QString::number(id)}, {S("gh"), visit}});
+        db().exec(S("INSERT INTO YF_MZCFMX (CFLSH0, CFID00, YPNM00, LSDJ00, YPZSL0, ZFBL00) VALUES (:id, :id, 1, 10, 3, 0.5)"),
+                  {{S("id"), QString::number(id)}});
+    }
+    save.commit();
+    DepositDesk& d = desk();
+    found(d, "66910001");
+    const PendingCharges p = d.pendingCharges(S("80.00"), S("20.00"));
+    EXPECT_EQ(p.prescriptions, S("32.00"));
+    // Self-paid 15 + decoction 2 - cash 80 - transfer 20 + stop 10 is below 0.
+    EXPECT_EQ(p.difference, S("0.00"));
+    EXPECT_EQ(d.pendingCharges(QString(), QString()).difference, S("25.00"));
+}
+
+} // namespace
+} // namespace his::accounts

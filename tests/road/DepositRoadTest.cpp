@@ -1,0 +1,88 @@
+#include "Road.h"
+
+#include "platform/libs/Library.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace his::test {
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+// The deposit desk from the main window's keys: 黄丽 (card 66910002, 200.00 in cash) pays in
+// 100.00 at F9 and takes 50.00 back at F11.
+class DepositRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        // The card edit takes typed card numbers through the card library.
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    }
+    Money cash()
+    {
+        return db().queryValue(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney();
+    }
+    // Her card typed into the focused card edit and the patient found.
+    void findByCard(QDialog& window)
+    {
+        auto* card = child<QLineEdit>(&window, "edICKH00");
+        ASSERT_EQ(focused(), card);
+        typeText(S("66910002"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(&window, "edBRXM00")->text(), S("黄丽"));
+        EXPECT_EQ(child<QLineEdit>(&window, "edZHZT00")->text(), S("账户有效"));
+        EXPECT_EQ(child<QLineEdit>(&window, "edXJYE00")->text(), cash().toString(2));
+        ASSERT_EQ(focused(), child<QLineEdit>(&window, "edYJJE00"));
+    }
+};
+
+TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            EXPECT_EQ(window.windowTitle(), S("门诊预交金收款处理"));
+            EXPECT_EQ(child<QComboBox>(&window, "edBRZFFS")->currentText(), S("现金"));
+            EXPECT_EQ(child<QComboBox>(&window, "edJFLBMC")->currentText(), S("门诊预交金"));
+            EXPECT_EQ(child<QLineEdit>(&window, "edYJJPJH")->text(), S("7170001"));
+            findByCard(window);
+            // A letter is not an amount; two decimals are the most.
+            typeText(S("1x00.505"));
+            EXPECT_EQ(child<QLineEdit>(&window, "edYJJE00")->text(), S("100.50"));
+            press(Qt::Key_Return);
+            ASSERT_EQ(focused(), child<QPushButton>(&window, "btnOK"));
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog& change) {
+                EXPECT_EQ(child<QLineEdit>(&change, "edYSXJ00")->text(), S("100.50"));
+                press(Qt::Key_Return);
+            });
+            answer(ui::Answer::Ok);   // the receipt's printing is not built yet
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        EXPECT_EQ(cash(), *Money::parse(u"300.5"));
+        EXPECT_EQ(db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND PJSYR0 = '1001'")).toString(), S("7170002"));
+
+        nextModal([&](QDialog& window) {
+            EXPECT_EQ(window.windowTitle(), S("门诊预交金退款处理"));
+            EXPECT_EQ(child<QPushButton>(&window, "btnOK")->text(), S("退款(&A)"));
+            findByCard(window);
+            typeText(S("50"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            answer(ui::Answer::Ok);   // the refund slip's printing is not built yet
+            press(Qt::Key_A, Qt::AltModifier);
+        });
+        press(Qt::Key_F11);
+        EXPECT_EQ(cash(), *Money::parse(u"250.5"));
+        EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toMoney(),
+                  *Money::parse(u"-50"));
+        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 2);
+    });
+}
+
+} // namespace
+} // namespace his::test
