@@ -1,5 +1,7 @@
 #include "DepositDesk.h"
 
+#include "PendingVisits.h"
+
 #include "common/DateConversions.h"
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
@@ -224,7 +226,7 @@ DepositFind DepositDesk::loadPatient(qint64 patientId)
     return out;
 }
 
-DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recordNo)
+DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recordNo, DepositHooks& hooks)
 {
     DepositFind out;
     m_patientId = 0;
@@ -265,9 +267,9 @@ DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recor
     } else if (m_settings.refundByRecordNo) {
         if (!m_settings.refundApproverWithoutCard || !hasCard || typedCard) {
             cardRequired = false;
+        } else if (hooks.refundApprover()) {
+            cardRequired = false;   // a second person confirmed the refund without the card
         } else {
-            // A refund without the card needs a second operator's approval, which this desk cannot take yet.
-            m_ask.message(S("系统提示"), S("无卡退预交金需要审批人确认,本工作站尚未提供审批功能!"), Icon::Warning);
             out.clear = true;
             out.focus = S("edICKH00");
             return out;
@@ -342,20 +344,7 @@ PendingCharges DepositDesk::pendingCharges(const QString& cashShown, const QStri
     PendingCharges out;
     if (m_patientId < 1)
         return out;
-    // The patient's current visits: of the last days the parameter names, else those still valid.
-    const QDate today = m_db.serverNow().date();
-    QSet<qint64> visits;
-    bool days = false;
-    const int lastDays = m_settings.pendingDays.toInt(&days);
-    for (const db::Row& r : m_db.query(S("SELECT GHID00, GHRQ00, GHYXTS FROM SF_BRXXB0 WHERE BRID00 = :id"), {{S("id"), m_patientId}})) {
-        const QDate registered = QDate::fromString(r.str(u"GHRQ00").trimmed(), S("yyyyMMdd"));
-        if (!registered.isValid())
-            continue;
-        const bool current = m_settings.pendingDays != u"N" ? days && registered >= today.addDays(-lastDays)
-                                                            : registered.addDays(r.integer(u"GHYXTS")) >= today;
-        if (current)
-            visits.insert(r.integer(u"GHID00"));
-    }
+    const QSet<qint64> visits = CurrentVisits(m_db, m_patientId, m_settings.pendingDays);
     const auto sum = [&](const QString& sql, const char16_t* column) {
         Money total;
         for (const db::Row& r : m_db.query(sql, {{S("id"), m_patientId}}))

@@ -99,6 +99,8 @@ public:
     virtual void printSlip(bool refund, const QStringList& texts) = 0;
     // The fee search dialog in "收费登记" mode (the site's pending-prescription hand-over).
     virtual void openFeeSearch() = 0;
+    // CheckRefundApprover: a second person confirmed a refund without the card and holds the right.
+    virtual bool refundApprover() = 0;
     // A part of the desk that this workstation does not have yet.
     virtual void notBuilt(const QString& what) = 0;
 };
@@ -149,7 +151,7 @@ public:
     // LoadPatient: nothing when the patient is not recorded (after the message).
     DepositFind loadPatient(qint64 patientId);
     // FindPatient by the typed card number and record number.
-    DepositFind findPatient(const QString& cardNo, const QString& recordNo);
+    DepositFind findPatient(const QString& cardNo, const QString& recordNo, DepositHooks& hooks);
     // The account class change: the account of that class, or a new one whose limits may be typed.
     DepositAccountView accountOfClass(const QString& className);
     // "账户有效" ... "新增加账户".

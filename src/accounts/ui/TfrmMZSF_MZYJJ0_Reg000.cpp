@@ -1,5 +1,8 @@
 #include "TfrmMZSF_MZYJJ0_Reg000.h"
 
+#include "accounts/engine/RefundApprover.h"
+#include "accounts/ui/RefundApproverDialogs.h"
+
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeGlobals.h"
@@ -243,7 +246,11 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
         connect(e, &QLineEdit::textChanged, this, [this] { enableOk(); });
     connect(edJFLBMC, &QComboBox::currentTextChanged, this, guarded([this] { accountClassChanged(); }));
     connect(ckWJZ, &QCheckBox::clicked, this, guarded([this] { pendingClicked(); }));
-    connect(Btdjmx, &QPushButton::clicked, this, guarded([this] { notBuilt(S("待记账明细")); }));
+    connect(Btdjmx, &QPushButton::clicked, this, guarded([this] {
+                TFrmMZSF_DJZMXB details(this);
+                details.LoadPatient(double(m_desk->patientId()));
+                ui::runModal(details);
+            }));
     connect(BtnStat, &QPushButton::clicked, this, guarded([this] {
                 settle::TfrmMZSF_SFYYJS_SHOW00 dialog(this);
                 dialog.SetQueryKind(m_desk->settings().posInterface ? S("交款信息") : QString());
@@ -435,7 +442,7 @@ void TfrmMZSF_MZYJJ0_Reg000::focusNamed(const QString& name)
 void TfrmMZSF_MZYJJ0_Reg000::FindPatient()
 {
     edYJJE00->clear();
-    const DepositFind found = m_desk->findPatient(edICKH00->text(), edBRBLH0_1->text());
+    const DepositFind found = m_desk->findPatient(edICKH00->text(), edBRBLH0_1->text(), *this);
     if (found.clear) {
         ClearPatient();
         focusNamed(found.focus);
@@ -649,6 +656,18 @@ void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch()
 {
     if (shell::frmMain)
         shell::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *shell::frmMain, S("收费登记"));
+}
+
+bool TfrmMZSF_MZYJJ0_Reg000::refundApprover()
+{
+    TfrmMZSF_MMHD dialog(this);
+    dialog.setWindowTitle(S("预交金退款管理员审核验证"));
+    if (ui::runModal(dialog) != QDialog::Accepted)
+        return false;
+    if (ApproverHoldsRefundRight(hisDb(), gApproverOperatorId, session::gSystemCode))
+        return true;
+    shell::ShowErrorBox(S("身份核对错误，请确认是否有权限审核"));
+    return false;
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }

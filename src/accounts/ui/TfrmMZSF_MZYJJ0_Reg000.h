@@ -77,6 +77,7 @@ private:
     void cashChange(const QString& amount) override;
     void printSlip(bool refund, const QStringList& texts) override;
     void openFeeSearch() override;
+    bool refundApprover() override;
     void notBuilt(const QString& what) override;
 
     std::unique_ptr<DepositDesk> m_desk;

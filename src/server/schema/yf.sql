@@ -54,7 +54,9 @@ CREATE TABLE YF_MZCFMX (
   JLDW00 TEXT,
   PCMC00 TEXT,
   YPDLBH TEXT,
-  ZHL000 QTY
+  ZHL000 QTY,
+  -- 'Y': a drug the patient brought himself, never billed
+  SFZBY0 TEXT DEFAULT 'N'
 );
 CREATE INDEX IX_YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
 -- Pharmacy stock: the retail price per stock unit of each pharmacy.

@@ -1,6 +1,7 @@
 // The deposit desk: finding the patient and his account, the pending charges, the checks of a
 // receipt or refund and its booking through the account procedure.
 #include "accounts/engine/DepositDesk.h"
+#include "accounts/engine/RefundApprover.h"
 #include "common/Lookups.h"
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
@@ -45,6 +46,12 @@ public:
         slip = texts;
     }
     void openFeeSearch() override { calls << S("feeSearch"); }
+    bool approver = false;
+    bool refundApprover() override
+    {
+        calls << S("approver");
+        return approver;
+    }
     void notBuilt(const QString& what) override { calls << S("notBuilt:") + what; }
 };
 
@@ -103,7 +110,7 @@ protected:
     // A search by card, then the entry the window would hand over for that patient.
     DepositEntry found(DepositDesk& d, const char* cardNo, const char* recordNo = "")
     {
-        const DepositFind f = d.findPatient(S(cardNo), S(recordNo));
+        const DepositFind f = d.findPatient(S(cardNo), S(recordNo), hooks);
         EXPECT_TRUE(f.found);
         DepositEntry e;
         e.cardNo = S(cardNo);
@@ -230,7 +237,7 @@ TEST_F(DepositDeskTest, SearchesFindThePatientOnlyWhereTheRulesAllow)
         DepositDesk& d = desk(c.mode);
         if (c.message)
             ask.answer(Answer::Ok);
-        const DepositFind f = d.findPatient(S(c.card), S(c.record));
+        const DepositFind f = d.findPatient(S(c.card), S(c.record), hooks);
         EXPECT_EQ(f.found, c.found);
         EXPECT_EQ(d.patientId() != 0, c.found);
         if (c.message) {
@@ -245,7 +252,7 @@ TEST_F(DepositDeskTest, ARefundPrefillsTheWholeBalanceWhereAsked)
 {
     settings.refundWholeBalance = true;
     DepositDesk& d = desk("退预交金");
-    const DepositFind f = d.findPatient(S("66910001"), QString());
+    const DepositFind f = d.findPatient(S("66910001"), QString(), hooks);
     EXPECT_EQ(f.prefillAmount, S("100.00"));
 }
 
@@ -392,6 +399,113 @@ TEST_F(DepositDeskTest, PendingChargesCountTheCurrentVisitsOnly)
     // Self-paid 15 + decoction 2 - cash 80 - transfer 20 + stop 10 is below 0.
     EXPECT_EQ(p.difference, S("0.00"));
     EXPECT_EQ(d.pendingCharges(QString(), QString()).difference, S("25.00"));
+}
+
+} // namespace
+} // namespace his::accounts
+
+namespace his::accounts {
+namespace {
+
+class RefundApproverTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00) VALUES (2001, 'AB01', '审核员'), (2002, 'AB02', '收费员'), "
+                    "(0, 'ROOT', '系统')"));
+        db().exec(S("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES ('4', '4TYJJ0', '预交金退款', '1'), "
+                    "('4', '4SFDJ0', '收费登记', '1')"));
+        db().exec(S("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', 'CW', '4TYJJ0'), ('4', 'SF', '4SFDJ0')"));
+        db().exec(S("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (2001, 'CW'), (2002, 'SF')"));
+        save.commit();
+        gApproverOperatorId = -1;
+    }
+};
+
+TEST_F(RefundApproverTest, OnlyAVerifiedLoginConfirmsTheApprover)
+{
+    struct Case {
+        const char* name;
+        const char* badge;
+        int verified;   // what the login check answers
+        bool confirmed;
+        const char* error;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"confirmed", "AB01", 2001, true, "", ""},
+        {"empty badge", "  ", 2001, false, "请输入用户名（胸卡号）！", "edtUser"},
+        {"unknown badge", "ZZ99", 2001, false, "胸卡号错误，请重新输入", "edtUser"},
+        {"lower case is not the badge", "ab01", 2001, false, "胸卡号错误，请重新输入", "edtUser"},
+        {"wrong password", "AB01", -3, false, "密码错误!", "edtPasswd"},
+        {"another person's login", "AB01", 2002, false, "密码错误!", "edtPasswd"},
+        // Employee 0 and a refusal code 0 must not meet.
+        {"a refusal is no employee number", "ROOT", 0, false, "密码错误!", "edtPasswd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gApproverOperatorId = -1;
+        const ApproverEntry e = ConfirmApprover(db(), S(c.badge), S("pw"), [&](const QString&, const QString&) { return c.verified; });
+        EXPECT_EQ(e.confirmed, c.confirmed);
+        EXPECT_EQ(e.error, S(c.error));
+        EXPECT_EQ(e.focus, S(c.focus));
+        EXPECT_EQ(gApproverOperatorId, c.confirmed ? 2001 : -1);
+    }
+}
+
+TEST_F(RefundApproverTest, TheApproverNeedsTheRefundModule)
+{
+    EXPECT_TRUE(ApproverHoldsRefundRight(db(), 2001, S("4")));
+    EXPECT_FALSE(ApproverHoldsRefundRight(db(), 2002, S("4")));
+    EXPECT_FALSE(ApproverHoldsRefundRight(db(), 2001, S("5")));
+    EXPECT_TRUE(ApproverHoldsRefundRight(db(), 0, S("4")));
+}
+
+TEST_F(RefundApproverTest, ARefundWithoutTheCardWaitsForTheApprover)
+{
+    settings.refundByRecordNo = true;
+    settings.refundApproverWithoutCard = true;
+    for (const bool approved : {false, true}) {
+        SCOPED_TRACE(approved);
+        hooks.approver = approved;
+        DepositDesk& d = desk("退预交金");
+        const DepositFind f = d.findPatient(QString(), S("A0001"), hooks);
+        EXPECT_EQ(f.found, approved);
+        EXPECT_EQ(f.clear, !approved);
+        EXPECT_EQ(hooks.calls.last(), S("approver"));
+    }
+    // With the card typed no approver is asked.
+    hooks.calls.clear();
+    DepositDesk& d = desk("退预交金");
+    EXPECT_TRUE(d.findPatient(S("66910001"), QString(), hooks).found);
+    EXPECT_TRUE(hooks.calls.isEmpty());
+}
+
+TEST_F(RefundApproverTest, TheUnbilledChargesOfTheCurrentVisitsAreListed)
+{
+    db::SaveScope save(db());
+    db().exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHYXTS) VALUES (1, 'GH1', 501, '20261214', 1), "
+                "(2, 'GH2', 501, '20261201', 1)"));
+    db().exec(S("INSERT INTO YF_MZCF00 (CFLSH0, GHID00, BRID00, CFZT00, ZYDJFY) VALUES ('RX1', 1, 501, '0', 0), "
+                "('RX2', 2, 501, '0', 0)"));
+    db().exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPMC00, YPGG00, LSDJ00, YPZSL0, SFZBY0) VALUES "
+                "(1, 'RX1', '阿莫西林', '0.25g', 1.5, 4, 'N'), (2, 'RX1', '自带药', '', 9, 1, 'Y'), (3, 'RX2', '旧药', '', 5, 1, 'N')"));
+    save.commit();
+    db::ResultSet rows = PendingChargeDetails(db(), 501, S("N"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].str(u"YPMC00"), S("阿莫西林"));
+    EXPECT_EQ(rows[0].money(u"ZFJE00"), Money::fromYuan(6));
+    // A decoction fee adds its row; the visit of two weeks ago counts within fourteen days.
+    db::SaveScope fee(db());
+    db().exec(S("UPDATE YF_MZCF00 SET ZYDJFY = 3 WHERE CFLSH0 = 'RX1'"));
+    fee.commit();
+    rows = PendingChargeDetails(db(), 501, S("14"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].str(u"YPMC00"), S("中药待煎费"));
+    EXPECT_EQ(rows[2].money(u"ZFJE00"), Money::fromYuan(3));
+    EXPECT_TRUE(PendingChargeDetails(db(), 502, S("N")).empty());
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/ResultSet.h"
+
+#include <QString>
+#include <functional>
+
+namespace his::db {
+class Connection;
+}
+
+// The second person who confirms a deposit refund for a card holder without his card, and the
+// list of the patient's charges not billed yet.
+namespace his::accounts {
+
+// The operator number of the last confirmed approver.
+extern qint64 gApproverOperatorId;
+
+// The approver dialog's 确定: the badge looked up as typed, then the password checked as a login by
+// `verify` (badge, password → the employee number, below 1 when refused).
+struct ApproverEntry {
+    bool confirmed = false;
+    QString error;        // the error box's text
+    QString focus;        // edtUser or edtPasswd
+    bool clearPassword = false;
+};
+ApproverEntry ConfirmApprover(db::Connection& db, const QString& badge, const QString& password,
+                              const std::function<int(const QString&, const QString&)>& verify);
+
+// True when the confirmed approver holds the refund module of this system.
+bool ApproverHoldsRefundRight(db::Connection& db, qint64 approverId, const QString& systemCode);
+
+// The patient's unbilled prescription lines, decoction fee and medical-technology items of his
+// current visits: CFLSH0, YPMC00, YPGG00, LSDJ00, YPZSL0, ZFJE00.
+db::ResultSet PendingChargeDetails(db::Connection& db, qint64 patientId, const QString& pendingDays);
+
+} // namespace his::accounts
