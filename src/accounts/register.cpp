@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "accounts/ui/TfrmMZSF_MZYJJ0_Cir000.h"
 #include "accounts/ui/TfrmMZSF_MZYJJ0_Reg000.h"
 #include "platform/registry/Registry.h"
 
@@ -8,6 +9,7 @@ namespace his::accounts {
 void registerSubsystem(Registry& r)
 {
     r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Reg000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Reg000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Cir000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Cir000(parent); });
 }
 
 } // namespace his::accounts

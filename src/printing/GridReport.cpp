@@ -4,6 +4,7 @@
 #include "platform/report/RowSource.h"
 #include "platform/report/TextLayout.h"
 #include "platform/ui/Dialogs.h"
+#include "session/LoginValues.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -180,6 +181,18 @@ void FillGridReport(TfrmMZSF_PreviewSFRBB& form, const TPrintParam& p)
             PrintDBGridEh(grid, form, p.Title);
     }
     form.countPages();
+}
+
+TPrintParam OperatorListParam(const QString& caption)
+{
+    const PrintSettings& paper = printSettings();
+    TPrintParam p;
+    p.PageWidth = paper.userPageWidth.toDouble() > 0 ? paper.userPageWidth.toDouble() : 210;
+    p.PageLength = paper.userPageHeight.toDouble() > 0 ? paper.userPageHeight.toDouble() : 270;
+    p.Orientation = paper.userPageOrientation.trimmed() == u"0" ? QStringLiteral("0") : QStringLiteral("1");
+    p.PreparerName = session::gOperatorName;
+    p.Title = session::gHospitalShortName + caption;
+    return p;
 }
 
 void PrintGridReport(const TPrintParam& param, QWidget* parent)

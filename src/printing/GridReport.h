@@ -42,6 +42,10 @@ struct TPrintParam {
     GridSource Grid;   // a plain or extended grid; anything else adds no columns
 };
 
+// A list's print settings: the operator's paper (landscape unless its orientation is "0"), the
+// operator as preparer and the hospital's short name before the caption as title.
+TPrintParam OperatorListParam(const QString& caption);
+
 // Prints the grid on its own band-report window: fills it, counts the pages, previews modally.
 // A failure is shown as "系统出现故障!请稍后重试!" with the error text ("警告").
 void PrintGridReport(const TPrintParam& param, QWidget* parent = nullptr);

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QTest>
+#include <QTableView>
 
 namespace his::test {
 namespace {
@@ -81,6 +84,27 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toMoney(),
                   *Money::parse(u"-50"));
         EXPECT_EQ(messages().filter(S("尚未实现")).size(), 2);
+
+        // The day's deposits of her card in the deposit query, then its refunds alone.
+        click(S("Action_BR_YYJ_Cir"));
+        QWidget* query = activeChild();
+        ASSERT_TRUE(query && query->objectName() == S("frmMZSF_MZYJJ0_Cir000"));
+        auto* card = child<QLineEdit>(query, "edICKH00");
+        card->setFocus();
+        settle();
+        typeText(S("66910002"));
+        press(Qt::Key_Return);
+        auto* list = child<QTableView>(query, "DBGridEh1");
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("退款"));
+        EXPECT_EQ(list->model()->index(1, 6).data().toString(), S("100.50"));
+        QTest::mouseClick(child<QCheckBox>(query, "ckYJJTK"), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->model()->index(0, 6).data().toString(), S("-50.00"));
+        answer(ui::Answer::Ok);   // reprinting is not built yet
+        press(Qt::Key_P, Qt::AltModifier);
+        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 3);
     });
 }
 

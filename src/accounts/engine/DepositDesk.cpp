@@ -1,5 +1,6 @@
 #include "DepositDesk.h"
 
+#include "DepositQuery.h"
 #include "PendingVisits.h"
 
 #include "common/DateConversions.h"
@@ -93,13 +94,9 @@ QString DepositDesk::caption() const { return refund() ? S("门诊预交金退�
 
 QString DepositDesk::receiptNumber() const
 {
-    if (!m_settings.receiptNoFromBook)
-        return S("0");
-    const QString bookType = refund() && m_settings.refundOnBookTwo ? S("2") : S("7");
-    const db::ResultSet rows = m_db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :lx AND TRIM(PJSYR0) = :op "
-                                            "AND SYBZ00 = 'Y' ORDER BY PJLYID"),
-                                          {{S("lx"), bookType}, {S("op"), QString::number(session::gOperatorId)}});
-    return rows.empty() ? S("0") : rows[0].str(u"PJDQH0").trimmed();
+    const DepositReceiptNumbers n =
+        CurrentDepositReceiptNumbers(m_db, session::gOperatorId, m_settings.receiptNoFromBook, m_settings.refundOnBookTwo);
+    return refund() ? n.refund : n.receipt;
 }
 
 QStringList DepositDesk::banks() const

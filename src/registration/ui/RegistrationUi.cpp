@@ -184,21 +184,9 @@ void addLabelledRow(QWidget* window, QBoxLayout* layout, const QList<std::pair<c
     layout->addLayout(row);
 }
 
-printing::TPrintParam listPrintParam(const QString& caption)
-{
-    const printing::PrintSettings& paper = printing::printSettings();
-    printing::TPrintParam p;
-    p.PageWidth = paper.userPageWidth.toDouble() > 0 ? paper.userPageWidth.toDouble() : 210;
-    p.PageLength = paper.userPageHeight.toDouble() > 0 ? paper.userPageHeight.toDouble() : 270;
-    p.Orientation = paper.userPageOrientation.trimmed() == u"0" ? S("0") : S("1");
-    p.PreparerName = session::gOperatorName;
-    p.Title = session::gHospitalShortName + caption;
-    return p;
-}
-
 void printList(QWidget* window, const QTableView& grid, const QString& caption)
 {
-    printing::TPrintParam p = listPrintParam(caption);
+    printing::TPrintParam p = printing::OperatorListParam(caption);
     p.Grid = printing::sourceOf(grid);
     printing::PrintGridReport(p, window);
 }

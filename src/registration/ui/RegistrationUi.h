@@ -75,10 +75,6 @@ void addLabelledRow(QWidget* window, QBoxLayout* layout, const QList<std::pair<c
 // takes the chosen name; true when the key was used so.
 bool pickNameOnKey(QWidget* window, QObject* watched, const QKeyEvent& key, QLineEdit* department, QLineEdit* doctor);
 
-// The band-report page of a list: the operator's paper, the operator's name, the title = hospital
-// short name + `caption`.
-printing::TPrintParam listPrintParam(const QString& caption);
-
 // The list printed on the band-report window with the operator's paper: title = hospital short
 // name + the window's caption, the operator's name, totals and unit emptied, pages counted first.
 void printList(QWidget* window, const QTableView& grid, const QString& caption);

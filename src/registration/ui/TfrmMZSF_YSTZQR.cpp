@@ -251,7 +251,7 @@ void TfrmMZSF_YSTZQR::printClick()
     // The number-table view has nothing to print.
     if (view() == View::Tables)
         return;
-    printing::TPrintParam p = listPrintParam(view() == View::Attendance ? S("出诊信息查询") : S("出诊信息统计"));
+    printing::TPrintParam p = printing::OperatorListParam(view() == View::Attendance ? S("出诊信息查询") : S("出诊信息统计"));
     p.SubTitle = S("日期:") + edFromDate->date().toString(S("yyyy.MM.dd")) + S(" - ") + edToDate->date().toString(S("yyyy.MM.dd"));
     p.Grid = printing::sourceOf(*DBGrid1);
     printing::PrintGridReport(p, this);

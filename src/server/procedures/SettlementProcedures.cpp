@@ -166,24 +166,29 @@ void bookAccount(ProcCall& call)
                    {"all", amount},
                    {"brid", patient},
                    {"lb", classId}}));
-    // The payment row carries the kind's code as the hospital lists it.
-    const db::Value kindCode = db.queryValue(Utf8("SELECT ZFFSBH FROM BM_BRZFFS WHERE TRIM(ZFFSMC) = :mc"), Binds({{"mc", kind}}));
+    // The payment row's kind as the deposit rules read it: 1 cash, 8 bank card, 18 wallet, 2 any other.
+    const int kindCode = kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
     const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     const Stamp t = stampNow(db);
     const qint64 op = call.integer(Utf8("AD_CZY000"));
     db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                 "CZYXM0, JFBZ00) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, :czyxm, :bz)"),
+                 "CZYXM0, JFBZ00, PJXH00, ZPH000, ZPKHYH, ZPDWMC) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
+                 ":czyxm, :bz, :pjxh, :zph, :khyh, :dwmc)"),
             Binds({{"djh", document},
                    {"brid", patient},
                    {"lb", classId},
                    {"je", amount},
                    {"rq", t.date},
                    {"sj", t.time},
-                   {"zffs", kindCode.isNull() ? db::Value(transfer ? 2 : 1) : kindCode},
+                   {"zffs", kindCode},
                    {"zffsmc", kind},
                    {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                   {"bz", call.str(Utf8("AS_CZBZ00")).trimmed() == u"1" ? Utf8("1") : Utf8("0")}}));
+                   {"bz", call.str(Utf8("AS_CZBZ00")).trimmed() == u"1" ? Utf8("1") : Utf8("0")},
+                   {"pjxh", call.str(Utf8("AS_YJJXH0")).trimmed()},
+                   {"zph", call.str(Utf8("AS_ZPH000"))},
+                   {"khyh", call.str(Utf8("AS_ZPKHYH"))},
+                   {"dwmc", call.str(Utf8("AS_ZPDWMC"))}}));
     // The receipt's number is the operator's current deposit receipt: the book moves on.
     const QString receipt = call.str(Utf8("AS_YJJXH0")).trimmed();
     bool numbered = false;

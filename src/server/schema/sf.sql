@@ -34,7 +34,15 @@ CREATE TABLE SF_BRJFB0 (
   JZDH00 BIGINT NOT NULL DEFAULT 0,
   JFCZY0 INT,
   CZYXM0 TEXT,
-  JFBZ00 TEXT DEFAULT '0'
+  JFBZ00 TEXT DEFAULT '0',
+  -- the receipt's number and row, its receipt kind (3: printed on an inpatient invoice), and the
+  -- cheque or transfer details of a non-cash payment
+  PJXH00 TEXT,
+  PJH000 BIGINT,
+  PLBH00 INT,
+  ZPH000 TEXT,
+  ZPKHYH TEXT,
+  ZPDWMC TEXT
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 

@@ -1,12 +1,14 @@
 // The deposit desk: finding the patient and his account, the pending charges, the checks of a
 // receipt or refund and its booking through the account procedure.
 #include "accounts/engine/DepositDesk.h"
+#include "accounts/engine/DepositQuery.h"
 #include "accounts/engine/RefundApprover.h"
 #include "common/Lookups.h"
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace his::accounts {
@@ -207,7 +209,7 @@ TEST_F(DepositDeskTest, APatientWithoutAccountGetsOneWithTheTypedLimits)
     EXPECT_EQ(a.money(u"ZZYE00"), Money::fromYuan(200));
     EXPECT_EQ(a.money(u"TYJE00"), Money::fromYuan(5));
     EXPECT_EQ(a.money(u"BJJE00"), Money::fromYuan(10));
-    EXPECT_EQ(text("SELECT ZFFS00 FROM SF_BRJFB0"), S("9"));
+    EXPECT_EQ(text("SELECT ZFFS00 FROM SF_BRJFB0"), S("2")) << "a cheque counts with the transfers";
 }
 
 TEST_F(DepositDeskTest, SearchesFindThePatientOnlyWhereTheRulesAllow)
@@ -506,6 +508,105 @@ TEST_F(RefundApproverTest, TheUnbilledChargesOfTheCurrentVisitsAreListed)
     EXPECT_EQ(rows[2].str(u"YPMC00"), S("中药待煎费"));
     EXPECT_EQ(rows[2].money(u"ZFJE00"), Money::fromYuan(3));
     EXPECT_TRUE(PendingChargeDetails(db(), 502, S("N")).empty());
+}
+
+} // namespace
+} // namespace his::accounts
+
+namespace his::accounts {
+namespace {
+
+class DepositQueryTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        db::SaveScope save(db());
+        struct Row {
+            int djh;
+            qint64 patient;
+            const char* kind;
+            int amount;
+            const char* date;
+            int mode;
+            int operatorId;
+        };
+        const Row rows[] = {{1, 501, "0", 100, "20261214", 1, 1001}, {2, 501, "1", -30, "20261214", 1, 1001},
+                            {3, 502, "2", 50, "20261214", 2, 1002},  {4, 502, "2", -50, "20261214", 2, 1002},
+                            {5, 502, "0", 80, "20261213", 8, 1002},  {6, 501, "0", 20, "20261214", 3, 1001}};
+        for (const Row& r : rows)
+            db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFCZY0, CZYXM0, JFBZ00) "
+                        "VALUES (:d, :b, 1, :je, :rq, '09:00:00', :fs, :czy, :xm, :bz)"),
+                      {{S("d"), r.djh}, {S("b"), r.patient}, {S("je"), Money::fromYuan(r.amount)}, {S("rq"), S(r.date)},
+                       {S("fs"), r.mode}, {S("czy"), r.operatorId}, {S("xm"), r.operatorId == 1001 ? S("王收费") : S("李收费")},
+                       {S("bz"), S(r.kind)}});
+        save.commit();
+    }
+    QList<qint64> run(const DepositFilter& f)
+    {
+        QList<qint64> out;
+        for (const db::Row& r : RunDepositQuery(db(), f))
+            out << r.integer(u"DJH000");
+        return out;
+    }
+};
+
+TEST_F(DepositQueryTest, TheFiltersNarrowTheList)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DepositFilter&)> set;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {"the day, voided only above 0, payment kinds 1 2 8 18", [](DepositFilter&) {}, {3, 2, 1}},
+        {"two days", [](DepositFilter& f) { f.from = QDate(2026, 12, 13); }, {5, 3, 2, 1}},
+        {"by card", [](DepositFilter& f) { f.cardNo = S("66910001"); }, {2, 1}},
+        {"by name prefix", [](DepositFilter& f) { f.name = S("钱"); }, {3}},
+        {"a quote is only a character", [](DepositFilter& f) { f.name = S("钱' OR '1'='1"); }, {}},
+        {"by amount", [](DepositFilter& f) { f.amountFrom = S("0"); f.amountTo = S("60"); }, {3}},
+        {"an amount that is no number", [](DepositFilter& f) { f.amountFrom = S("abc"); }, {}},
+        {"by collector", [](DepositFilter& f) { f.collector = S("王收费"); }, {2, 1}},
+        {"by record number", [](DepositFilter& f) { f.recordFrom = S("A0002"); f.recordTo = S("A0002"); }, {3}},
+        {"receipts", [](DepositFilter& f) { f.receipts = true; }, {1}},
+        {"refunds and voided", [](DepositFilter& f) { f.refunds = f.voided = true; }, {3, 2}},
+        {"all kinds as none", [](DepositFilter& f) { f.receipts = f.refunds = f.voided = true; }, {3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepositFilter f;
+        f.from = f.to = QDate(2026, 12, 14);
+        c.set(f);
+        EXPECT_EQ(run(f), c.expected);
+    }
+}
+
+TEST_F(DepositQueryTest, OnlyTheCollectorReprintsAValidDepositSlip)
+{
+    DepositFilter f;
+    f.from = QDate(2026, 12, 13);
+    f.to = QDate(2026, 12, 14);
+    const db::ResultSet rows = RunDepositQuery(db(), f);
+    const auto refusalOf = [&](qint64 djh, qint64 op) {
+        for (const db::Row& r : rows)
+            if (r.integer(u"DJH000") == djh)
+                return DepositReprintRefusal(r, op);
+        return S("missing");
+    };
+    EXPECT_EQ(refusalOf(1, 1001), QString());
+    EXPECT_EQ(refusalOf(2, 1001), QString());
+    EXPECT_EQ(refusalOf(1, 1002), S("补打预交金票据需要原操作员进行补打,你的身份不合法!"));
+    EXPECT_EQ(refusalOf(3, 1002), S("您所要补打的预交金票据已作废,系统不能再进行票据补打!"));
+}
+
+TEST_F(DepositQueryTest, TheCurrentNumbersComeFromTheOperatorsBooks)
+{
+    EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1001, false, true).receipt, S("0"));
+    const DepositReceiptNumbers both = CurrentDepositReceiptNumbers(db(), 1001, true, true);
+    EXPECT_EQ(both.receipt, S("0000007"));
+    EXPECT_EQ(both.refund, S("0000050"));
+    EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1001, true, false).refund, S("0000007"));
+    EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1002, true, true).receipt, S("0"));
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#include "DepositQuery.h"
+
+#include "platform/core/Money.h"
+#include "platform/db/Connection.h"
+
+namespace his::accounts {
+
+namespace {
+QString S(const char* text) { return QString::fromUtf8(text); }
+} // namespace
+
+db::ResultSet RunDepositQuery(db::Connection& db, const DepositFilter& f)
+{
+    QString sql = S("SELECT VW_SF_BRJFB0.*, CASE WHEN JZDH00 = 0 THEN ' ' ELSE '已回收' END AS HSBZ00 FROM VW_SF_BRJFB0 "
+                    "WHERE ZFFS00 IN (1, 2, 8, 18) AND JFLBID = 1 AND JFRQ00 >= :from AND JFRQ00 <= :to");
+    db::Params p{{S("from"), f.from.toString(S("yyyyMMdd"))}, {S("to"), f.to.toString(S("yyyyMMdd"))}};
+    // Every typed filter is bound: "like" filters match from the start of the text.
+    const auto add = [&](const QString& typed, const char* condition, const char* name, bool prefix = false) {
+        if (typed.trimmed().isEmpty())
+            return;
+        sql += S(condition);
+        p.push_back({S(name), prefix ? typed + u'%' : typed});
+    };
+    add(f.name, " AND BRXM00 LIKE :xm", "xm", true);
+    add(f.sex, " AND BRXB00 LIKE :xb", "xb", true);
+    add(f.cardNo, " AND BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1')", "card");
+    add(f.feeClass, " AND FBMC00 LIKE :fb", "fb", true);
+    add(f.recordFrom, " AND BRBLH0 >= :blh1", "blh1");
+    add(f.recordTo, " AND BRBLH0 <= :blh2", "blh2");
+    add(f.collector, " AND CZYXM0 = :sfy", "sfy");
+    // Amounts compare as numbers; a text that is none matches nothing rather than everything.
+    const auto amount = [&](const QString& typed, const char* condition, const char* name) {
+        if (typed.trimmed().isEmpty())
+            return;
+        const std::optional<Money> m = Money::parse(typed.trimmed());
+        sql += m ? S(condition) : S(" AND 1 = 0");
+        if (m)
+            p.push_back({S(name), *m});
+    };
+    amount(f.amountFrom, " AND JFJE00 >= :je1", "je1");
+    amount(f.amountTo, " AND JFJE00 <= :je2", "je2");
+    QStringList kinds;
+    if (f.receipts)
+        kinds << S("'0'");
+    if (f.refunds)
+        kinds << S("'1'");
+    if (f.voided)
+        kinds << S("'2'");
+    if (!kinds.isEmpty() && kinds.size() < 3)
+        sql += S(" AND JFBZ00 IN (") + kinds.join(u',') + u')';
+    sql += S(" AND (JFBZ00 <> '2' OR JFJE00 > 0) ORDER BY DJH000 DESC");
+    return db.query(sql, p);
+}
+
+DepositReceiptNumbers CurrentDepositReceiptNumbers(db::Connection& db, qint64 operatorId, bool fromBook, bool refundOnBookTwo)
+{
+    DepositReceiptNumbers out;
+    if (!fromBook)
+        return out;
+    const auto current = [&](const char* type) {
+        const db::ResultSet rows = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :lx AND TRIM(PJSYR0) = :op "
+                                              "AND SYBZ00 = 'Y' ORDER BY PJLYID"),
+                                            {{S("lx"), S(type)}, {S("op"), QString::number(operatorId)}});
+        return rows.empty() ? S("0") : rows[0].str(u"PJDQH0").trimmed();
+    };
+    out.receipt = current("7");
+    out.refund = current(refundOnBookTwo ? "2" : "7");
+    return out;
+}
+
+QString DepositReprintRefusal(const db::Row& row, qint64 operatorId)
+{
+    if (row.integer(u"JFLBID") != 1)
+        return S("您所要补打的记录不是病人的预交金记录,不能打印!");
+    if (row.integer(u"JFCZY0") != operatorId)
+        return S("补打预交金票据需要原操作员进行补打,你的身份不合法!");
+    if (row.integer(u"PLBH00") == 3)
+        return S("您所要补打的预交金记录是打印在住院发票上的,不是在预交金票据上,入口不对!");
+    if (row.str(u"JFBZ00").trimmed() == u"2")
+        return S("您所要补打的预交金票据已作废,系统不能再进行票据补打!");
+    return {};
+}
+
+} // namespace his::accounts
