@@ -112,7 +112,7 @@
     X("SF_YBJSSAZTSBZ", gInsSettleBySpecialDisease, Text, "Y", 0) /* Y: insurance settlement asks for the special disease (not with slip type 9) */ \
     X("SF_YBSFFSGHKSBM", gInsSendRegDeptCode, Trimmed, "N", 0) /* Y: send the registration/doctor department code and doctor id to insurance client */ \
     X("SF_YBSFYXQF", gInsAllowArrears, Flag, false, Reset) /* on: insured patients may owe; allowed arrears reset after settlement */ \
-    X("SF_YJJDSFDYPJH", gDepositSlipPrintsReceiptNo, Flag, false, Reset) /* Y: deposit receipts and refund slips show the document number */ \
+    X("SF_YJJDSFDYPJH", gDepositSlipPrintsReceiptNo, Flag, true, Reset) /* Y: deposit receipts and refund slips show the document number */ \
     X("SF_YJJFXJZFZDXE", gDepositNonCashLimit, Amount, 100, Reset) /* smallest bank-card or transfer deposit and smallest POS sale amount */ \
     X("SF_YJJGHFYDJQDQYBZH", gParamYjjghfydjqdqybzh, Char, "N", 0) /* first char Y: insured deposit-account patients are offered the insurance card read */ \
     X("SF_YJJTKQKYSPZSZ", gParamYjjtkqkyspzsz, Text, "$00FFB9DC", 0) /* window colour of the deposit refund mode (integer colour, e.g. $00FFB9DC) */ \

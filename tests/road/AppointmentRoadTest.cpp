@@ -32,17 +32,8 @@ protected:
         Road::SetUp();
         QFile::remove(libs::libraryPath(QStringLiteral("ICK_DLL.dll")));
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(QStringLiteral("ICK_DLL.dll"))));
-        printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
-            printed.push_back(d);
-            return report::PrintOutcome{job.printerName, {}};
-        });
+        recordPrinting();
     }
-    void TearDown() override
-    {
-        printing::setPrintOutput({});
-        Road::TearDown();
-    }
-    std::vector<report::Document> printed;
     static QString text(QWidget* w, const char* name)
     {
         auto* e = child<QLineEdit>(w, name);

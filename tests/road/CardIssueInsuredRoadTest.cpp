@@ -70,7 +70,6 @@ TEST_F(CardIssueInsuredRoad, AnInsuredPatientFromTheClientWithACardAndADeposit)
         ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm")) << messages().join(u'\n').toStdString();
 
         nextModal(buyCard(S("66919002")));
-        answer(ui::Answer::Ok);
         press(Qt::Key_Space);
         settle();
 

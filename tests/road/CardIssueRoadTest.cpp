@@ -1,5 +1,8 @@
 #include "CardDesk.h"
 
+#include "printing/LayoutForm.h"
+#include "support/PageAssert.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,6 +16,11 @@ QString S(const char* text) { return QString::fromUtf8(text); }
 
 class CardIssueRoad : public CardDeskRoad {
 protected:
+    void SetUp() override
+    {
+        CardDeskRoad::SetUp();
+        recordPrinting();
+    }
     QWidget* openWithF10()
     {
         mainWindow()->activateWindow();
@@ -57,7 +65,6 @@ TEST_F(CardIssueRoad, ASelfPayingPatientWithACashDeposit)
         ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm")) << "Enter in the deposit goes to 确定(&Q)";
 
         nextModal(buyCard(S("66919001")));
-        answer(ui::Answer::Ok);
         press(Qt::Key_Space);
         settle();
 
@@ -66,7 +73,10 @@ TEST_F(CardIssueRoad, ASelfPayingPatientWithACashDeposit)
         const qint64 id = patient.first().integer(u"BRID00");
         EXPECT_EQ(patient.first().str(u"BRBLH0"), recordNo);
         expectCardAndDeposit(S("66919001"), id, S("100.50"));
-        EXPECT_TRUE(messages().last().endsWith(S("打印病人预交金收据\n\n对不起,该功能尚未实现!"))) << messages().join(u'\n').toStdString();
+        // The opening deposit's receipt went to the printer.
+        ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(findText(printed[0], S("孙小明")).size(), 1u);
+        EXPECT_EQ(findTextContaining(printed[0], S("(￥100.50)")).size(), 1u);
         QWidget* still = mdi()->findChild<QWidget*>(S("frmMZSF_BuyCardInfo"));
         EXPECT_TRUE(!still || !still->isVisible()) << "the window closes after the save";
     });

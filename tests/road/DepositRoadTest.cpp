@@ -1,6 +1,8 @@
 #include "Road.h"
 
 #include "platform/libs/Library.h"
+#include "printing/LayoutForm.h"
+#include "support/PageAssert.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,6 +26,7 @@ protected:
         Road::SetUp();
         // The card edit takes typed card numbers through the card library.
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+        recordPrinting();
     }
     Money cash()
     {
@@ -62,7 +65,6 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
                 EXPECT_EQ(child<QLineEdit>(&change, "edYSXJ00")->text(), S("100.50"));
                 press(Qt::Key_Return);
             });
-            answer(ui::Answer::Ok);   // the receipt's printing is not built yet
             press(Qt::Key_Q, Qt::AltModifier);
         });
         press(Qt::Key_F9);
@@ -76,14 +78,17 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
             typeText(S("50"));
             press(Qt::Key_Return);
             answer(ui::Answer::Ok);   // 病人预交金处理成功
-            answer(ui::Answer::Ok);   // the refund slip's printing is not built yet
             press(Qt::Key_A, Qt::AltModifier);
         });
         press(Qt::Key_F11);
         EXPECT_EQ(cash(), *Money::parse(u"250.5"));
         EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toMoney(),
                   *Money::parse(u"-50"));
-        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 2);
+        // Her receipt and refund slip went to the printer.
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(test::findText(printed[0], S("壹佰元零伍角整(￥100.50)")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[1], S("伍拾元整(￥50.00)")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[1], S("4401910002")).size(), 1u);
 
         // The day's deposits of her card in the deposit query, then its refunds alone.
         click(S("Action_BR_YYJ_Cir"));
@@ -104,7 +109,7 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         EXPECT_EQ(list->model()->index(0, 6).data().toString(), S("-50.00"));
         answer(ui::Answer::Ok);   // reprinting is not built yet
         press(Qt::Key_P, Qt::AltModifier);
-        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 3);
+        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 1);
     });
 }
 

@@ -23,15 +23,7 @@ protected:
     void SetUp() override
     {
         Road::SetUp();
-        printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
-            printed.push_back(d);
-            return report::PrintOutcome{job.printerName, {}};
-        });
-    }
-    void TearDown() override
-    {
-        printing::setPrintOutput({});
-        Road::TearDown();
+        recordPrinting();
     }
 
     // F5 in the main window, today's visit of the demo's fifth patient, Enter on its row.
@@ -49,7 +41,6 @@ protected:
         return activeChild();
     }
 
-    std::vector<report::Document> printed;
 };
 
 TEST_F(InvoiceRoad, ACashChargePrintsItsInvoiceFromThePreview)

@@ -22,18 +22,9 @@ protected:
     void SetUp() override
     {
         Road::SetUp();
-        printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
-            printed.push_back(d);
-            return report::PrintOutcome{job.printerName, {}};
-        });
-    }
-    void TearDown() override
-    {
-        printing::setPrintOutput({});
-        Road::TearDown();
+        recordPrinting();
     }
 
-    std::vector<report::Document> printed;
 };
 
 TEST_F(OverprintPreviewRoad, AnInvoicePreviewPrintsItsPagesAsShownWithTheBoxCleared)

@@ -1,4 +1,6 @@
 #include "Road.h"
+
+#include "printing/LayoutForm.h"
 #include <QTabWidget>
 #include <QTabBar>
 #include <QLineEdit>
@@ -61,8 +63,17 @@ void Road::clearQuitRequest()
     QCoreApplication::exec();
 }
 
+void Road::recordPrinting()
+{
+    printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
+        printed.push_back(d);
+        return report::PrintOutcome{job.printerName, {}};
+    });
+}
+
 void Road::TearDown()
 {
+    printing::setPrintOutput({});
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             w->close();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "support/Fixtures.h"
+#include "platform/report/Page.h"
 #include "shell/Startup.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLineEdit;
@@ -55,6 +57,9 @@ protected:
     static bool anyButtonDown();
 
     QStringList messages() const;
+    // Direct print jobs land in `printed` instead of a printer.
+    void recordPrinting();
+    std::vector<report::Document> printed;
     void cleanDemoState();
     static void clearQuitRequest();
 

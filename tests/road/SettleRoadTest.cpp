@@ -235,7 +235,6 @@ TEST_F(SettleClearingRoad, ClearingPaysOutTheBalanceAndNamesItOnTheInvoice)
         answer(ui::Answer::Yes); // 结算清账
         answer(ui::Answer::Ok);  // the invoice paper
         answer(ui::Answer::Ok);  // the refund slip paper
-        answer(ui::Answer::Ok);  // the refund slip, not printed yet
         press(Qt::Key_Q, Qt::AltModifier);
 
         EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|确定要对病人进行结算清账吗?"))) << messages().join(u'\n').toStdString();
@@ -245,8 +244,10 @@ TEST_F(SettleClearingRoad, ClearingPaysOutTheBalanceAndNamesItOnTheInvoice)
                   -Money::fromFen(21830));
         EXPECT_TRUE(messages().contains(QStringLiteral("打印提示|请准备好打印机,放入退款单!"))) << messages().join(u'\n').toStdString();
         EXPECT_FALSE(db().inSave());
-        ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
+        // The invoice, then the refund slip of the cash paid out.
+        ASSERT_EQ(printed.size(), 2u) << messages().join(u'\n').toStdString();
         EXPECT_FALSE(findTextContaining(printed[0], QStringLiteral("(清账)")).empty()) << "the deposit line names the clearing";
+        EXPECT_EQ(findTextContaining(printed[1], QStringLiteral("(￥218.30)")).size(), 1u);
         EXPECT_NE(activeChild(), settleWindow) << "the window closes after the settlement";
     });
 }

@@ -20,8 +20,10 @@
 #include "shell/Messages.h"
 #include "shell/ModuleRights.h"
 #include "shell/TfrmMain.h"
+#include "slips/ui/DepositSlipPrinting.h"
 
 #include <QCheckBox>
+#include <QLoggingCategory>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -33,6 +35,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcDeposit, "his.deposit")
 
 namespace his::accounts {
 
@@ -647,9 +651,17 @@ void TfrmMZSF_MZYJJ0_Reg000::cashChange(const QString& amount)
     ui::runModal(dialog);
 }
 
-void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList&)
+void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts)
 {
-    notBuilt(refund ? S("打印预交金退款单") : S("打印病人预交金收据"));
+    // The deposit is booked: a failed print leaves it as it is (the query reprints it).
+    try {
+        if (refund)
+            slips::PrintDepositRefundSlip(texts);
+        else
+            slips::PrintDepositReceipt(texts);
+    } catch (const std::exception& e) {
+        qCWarning(lcDeposit) << "deposit slip not printed:" << e.what();
+    }
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch()

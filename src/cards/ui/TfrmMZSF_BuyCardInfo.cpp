@@ -1,5 +1,7 @@
 #include "TfrmMZSF_BuyCardInfo.h"
 
+#include "slips/ui/DepositSlipPrinting.h"
+
 #include "CardNoEntry.h"
 #include "TfrmZYSF_CardBuy.h"
 #include "common/DateConversions.h"
@@ -1446,6 +1448,31 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
     afterSave(out, input);
 }
 
+// The opening deposit's receipt; with a card, its balance and the card deposit taken out of it.
+void TfrmMZSF_BuyCardInfo::printDepositReceipt(const CardIssueForm& f, const CardIssueOutcome& out, const CardIssueInput& input)
+{
+    QString balance, cardDeposit, cardFlag = S("0");
+    if (!input.cardNo.trimmed().isEmpty() && input.cardNo != u"0") {
+        const db::ResultSet rows =
+            hisDb().query(S("SELECT A.ICKJE0, B.ZYE000 FROM IC_YHXX00 A, SF_BRZHXX B WHERE A.BRID00 = B.BRID00 AND B.JFLBID = 1 "
+                            "AND A.ICKH00 = :card"),
+                          {{S("card"), input.cardNo.trimmed()}});
+        if (!rows.empty()) {
+            balance = rows[0].money(u"ZYE000").plainText();
+            cardDeposit = rows[0].money(u"ICKJE0").plainText();
+            cardFlag = S("1");
+            GetCardDepositLine(out.patientId);   // names the card deposit's line
+        }
+    }
+    try {
+        slips::PrintDepositReceipt({payKindName(f.payKind), f.name.trimmed(), f.recordNo.trimmed(), f.deposit.trimmed(), QString(),
+                                    f.transferUnit, f.bank, f.accountNo, QString::number(out.depositDocNo), f.receiptSerial,
+                                    balance, cardDeposit, cardFlag});
+    } catch (const std::exception& e) {
+        shell::ShowErrorBox(S("打印病人预交金收据失败:") + QString::fromUtf8(e.what()));
+    }
+}
+
 void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssueInput& input)
 {
     DepositDocNo = out.depositDocNo;
@@ -1460,7 +1487,7 @@ void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssu
     Tag = -1;
     common::gCardFormAmount = Money();
     if (Money::parse(f.deposit.trimmed()).value_or(Money()) > Money())
-        shell::ShowNotBuilt(S("打印病人预交金收据"));
+        printDepositReceipt(f, out, input);
     if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
         const int templateId = session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt();
         const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();

@@ -831,6 +831,15 @@ bool FeeSettlement::refundBalances(int& refunds)
     RefundRefusal refusal;
     Money refunded;
     bool done = false;
+    m_refundSlips.clear();
+    // Each refund's slip: method, name, record number, amount, its receipt row and number, and the
+    // balance left after it.
+    const Money balanceBefore = numberOf(f.cashBalance) + numberOf(f.transferBalance);
+    const auto slip = [&](const char* kind, Money amount) {
+        m_refundSlips.push_back({QString::fromUtf8(kind), f.name, f.recordNo, amount.plainText(), QString(), QString(), QString(), QString(),
+                                 QString::number(receiptId), receipt, (balanceBefore - refunded).plainText(), QString(),
+                                 QString()});
+    };
     {
         db::SaveScope scope(m_db);
         Money cash = numberOf(f.cashBalance);
@@ -845,6 +854,7 @@ bool FeeSettlement::refundBalances(int& refunds)
             if (ok) {
                 refunded += cash;
                 ++refunds;
+                slip("现金", cash);
             }
         }
         if (ok && transfer > Money()) {
@@ -856,6 +866,7 @@ bool FeeSettlement::refundBalances(int& refunds)
             if (ok) {
                 refunded += transfer;
                 ++refunds;
+                slip("转账", transfer);
             }
         }
         if (ok) {
@@ -864,6 +875,7 @@ bool FeeSettlement::refundBalances(int& refunds)
         } else {
             scope.rollback();
             refunds = 0;
+            m_refundSlips.clear();
         }
     }
     if (const auto b = RefreshDepositBalance(m_db, patient)) {
@@ -914,7 +926,8 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
     if (session::gPrintDepositRefundSlip == u"Y" && refunds > 0) {
         if (session::parameterValue(S("SF_FYJSSFTSDYJ"), S("Y")) == u"Y")
             tell(S("打印提示"), S("请准备好打印机,放入退款单!"), Icon::Information);
-        m_desk.notBuiltYet(S("预交金退款单打印"));
+        for (const QStringList& texts : m_refundSlips)
+            m_desk.printDepositRefundSlip(texts);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/core/Money.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace his::db {
 class Connection;
@@ -45,6 +47,8 @@ public:
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     // A path that a later part of the program builds.
     virtual void notBuiltYet(const QString& what) = 0;
+    // The refund slip of one deposit refund, with its thirteen slip texts.
+    virtual void printDepositRefundSlip(const QStringList& texts) = 0;
     // The wait for the insurance client's reply, modal: 1 when the reply arrived with success.
     // A desk without the client never gets one.
     virtual int waitInsurance(interfaces::SplashTimer) { return 0; }
@@ -111,6 +115,8 @@ private:
     bool renumberHealthCard(const QString& oldNo);
     bool refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId, RefundRefusal& refusal);
     bool refundBalances(int& refunds);
+    // The slips of the refunds just committed.
+    std::vector<QStringList> m_refundSlips;
     bool payWalletTopUp();
     void documentsAfterCommit(bool clearing);
     void issueSettlementInvoice();

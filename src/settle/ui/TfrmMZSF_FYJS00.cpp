@@ -1,5 +1,7 @@
 #include "TfrmMZSF_FYJS00.h"
 
+#include "slips/ui/DepositSlipPrinting.h"
+
 #include "SettleControls.h"
 #include "TfrmMZSF_MZZFBRFYJS.h"
 #include "common/PatientLists.h"
@@ -586,6 +588,15 @@ public:
         shell::ShowMessageForm(caption, message, detail);
     }
     void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+    void printDepositRefundSlip(const QStringList& texts) override
+    {
+        // The refund is committed: a failed print leaves it as it is.
+        try {
+            slips::PrintDepositRefundSlip(texts);
+        } catch (const std::exception& e) {
+            shell::ShowErrorBox(QStringLiteral("打印预交金退款单失败:") + QString::fromUtf8(e.what()));
+        }
+    }
 
 private:
     QWidget* m_window;

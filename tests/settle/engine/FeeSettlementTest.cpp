@@ -94,6 +94,7 @@ public:
         calls << S("form:") + caption + u'|' + message;
     }
     void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
+    void printDepositRefundSlip(const QStringList& texts) override { calls << S("refundSlip:") + texts.join(u'|'); }
 
     bool cardOk = true;
     QStringList refusedModules;
@@ -752,7 +753,13 @@ TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
         const SettleOutcome out = confirm();
         ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
         EXPECT_EQ(texts().value(1), S("打印提示|请准备好打印机,放入退款单!"));
-        EXPECT_TRUE(desk.calls.contains(S("notBuilt:预交金退款单打印")));
+        // A slip for each refund: the method, the amount, its receipt row and the balance left.
+        const QStringList slips = desk.calls.filter(S("refundSlip:"));
+        ASSERT_EQ(slips.size(), 2) << desk.calls.join(u'\n').toStdString();
+        const db::ResultSet docs = db().query(S("SELECT DJH000 FROM SF_BRJFB0 ORDER BY DJH000"));
+        ASSERT_EQ(docs.size(), 2);
+        EXPECT_EQ(slips, (QStringList{S("refundSlip:现金|陈志强|BL501|49.4|||||") + docs[0].str(u"DJH000") + S("|0|20.5||"),
+                                      S("refundSlip:转账|陈志强|BL501|20.5|||||") + docs[1].str(u"DJH000") + S("|0|0||")}));
         EXPECT_EQ(out.refunded, m("69.9"));
         EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
         EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());

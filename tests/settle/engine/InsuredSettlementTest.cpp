@@ -58,6 +58,7 @@ public:
         calls << S("form:") + caption + u'|' + message;
     }
     void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
+    void printDepositRefundSlip(const QStringList& texts) override { calls << S("refundSlip:") + texts.join(u'|'); }
     int waitInsurance(interfaces::SplashTimer timer) override
     {
         using namespace interfaces;

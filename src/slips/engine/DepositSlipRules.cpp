@@ -1,0 +1,142 @@
+#include "DepositSlipRules.h"
+
+#include "common/MoneyConversions.h"
+
+namespace his::slips {
+
+QString gDepositSlipPayMethod, gDepositSlipPatientName, gDepositSlipRecordNo, gDepositSlipAmount, gDepositSlipExtraText,
+    gDepositSlipTransferUnit, gDepositSlipBank, gDepositSlipChequeNo, gDepositSlipDocumentNo, gDepositSlipReceiptSerial;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+QString* const Kept[10] = {&gDepositSlipPayMethod,   &gDepositSlipPatientName,  &gDepositSlipRecordNo, &gDepositSlipAmount,
+                           &gDepositSlipExtraText,   &gDepositSlipTransferUnit, &gDepositSlipBank,     &gDepositSlipChequeNo,
+                           &gDepositSlipDocumentNo, &gDepositSlipReceiptSerial};
+
+// M(x): the amount in the money unit ("0.0" keeps the jiao), rounded half away from zero.
+QString moneyText(Money m, const QString& format)
+{
+    const int decimals = format.trimmed() == u"0.0" ? 1 : 2;
+    return m.rounded(decimals).toString(decimals);
+}
+
+Money amountOf(const QString& text) { return Money::fromDouble(common::SafeStrToFloat(text)); }
+
+} // namespace
+
+void keepDepositSlipTexts(const QStringList& texts)
+{
+    for (int i = 0; i < 10; ++i)
+        *Kept[i] = texts.value(i);
+}
+
+void resetDepositSlipValues()
+{
+    for (QString* v : Kept)
+        v->clear();
+}
+
+SlipPageAdjust ParseSlipPageAdjust(const QString& text)
+{
+    SlipPageAdjust out;
+    QString rest = text.trimmed();
+    if (rest.isEmpty())
+        return out;
+    std::optional<double>* const parts[4] = {&out.top, &out.left, &out.width, &out.length};
+    for (int i = 0; i < 4; ++i) {
+        QString part;
+        if (i < 3) {
+            const qsizetype comma = rest.indexOf(u',');
+            if (comma < 0)
+                break;   // a number counts only when a comma follows it
+            part = rest.left(comma);
+            rest = rest.mid(comma + 1);
+        } else {
+            part = rest;
+        }
+        bool ok = false;
+        const double v = part.trimmed().toDouble(&ok);
+        if (!ok)
+            break;
+        if (v != -1)
+            *parts[i] = v;
+    }
+    return out;
+}
+
+DepositSlipVariant ReceiptVariant(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c == u"0" || c == u"20")
+        return DepositSlipVariant::Standard;
+    if (c == u"21")
+        return DepositSlipVariant::Notice;
+    if (c == u"11")
+        return DepositSlipVariant::Eleven;
+    return DepositSlipVariant::Other;
+}
+
+DepositSlipVariant RefundVariant(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c == u"0" || c == u"21")
+        return DepositSlipVariant::Standard;
+    if (c == u"20")
+        return DepositSlipVariant::CardBalance;
+    if (c == u"11")
+        return DepositSlipVariant::Eleven;
+    return DepositSlipVariant::Other;
+}
+
+namespace {
+
+// The labels both standard forms share.
+std::map<QString, QString> sharedLabels(const DepositSlipInputs& in, DepositSlipVariant variant)
+{
+    const QStringList& t = in.texts;
+    return {
+        {S("qrlbPJH000"), in.showsDocumentNo || variant == DepositSlipVariant::Eleven ? t.value(8) : QString()},
+        {S("qrlbXH0000"), t.value(9).trimmed()},
+        {S("qrlbCZRQ00"), in.today},
+        {S("qrlbBRXM00"), t.value(1)},
+        {S("qrlbMZH000"), t.value(2)},
+        {S("qrlbJKDW00"), t.value(5)},
+        {S("qrlbKHYH00"), t.value(6)},
+        {S("qrlbZH0000"), t.value(7)},
+        {S("qrlbSFY000"), in.operatorName},
+    };
+}
+
+} // namespace
+
+std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview)
+{
+    // Words and figures agree after rounding: the words are read from the figure.
+    const QString figure = moneyText(amountOf(in.texts.value(3)), in.moneyFormat);
+    const QString words = common::MoneyToChinese(*Money::parse(figure));
+    std::map<QString, QString> labels = sharedLabels(in, variant);
+    labels[S("qrlbZHYE00")] = S("预交金账户余额:") + in.balanceText;
+    labels[S("qrlbJKJE00")] = preview ? words + S(" ￥") + figure : words + S("(￥") + figure + u')';
+    labels[S("qrlbJKXS00")] = in.texts.value(0);
+    return labels;
+}
+
+std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview)
+{
+    Money back = amountOf(in.texts.value(3));
+    if (back < Money())
+        back = -back;
+    const QString figure = moneyText(back, in.moneyFormat);
+    const QString words = common::MoneyToChinese(*Money::parse(figure));
+    std::map<QString, QString> labels = sharedLabels(in, variant);
+    labels[S("qrlbJKJE00")] = words + (in.refundWithMinus ? S("(￥-") : S("(￥")) + figure + u')';
+    labels[S("qrlbSFZH00")] = in.texts.value(4);
+    labels[S("QRlbICKYE0")] = variant == DepositSlipVariant::CardBalance ? S("IC卡账户余额:") + in.balanceText : QString();
+    if (preview)
+        labels[S("qrlb_PZMC00")] = S("门诊预交金退款凭条(") + in.texts.value(0).trimmed() + u')';
+    return labels;
+}
+
+} // namespace his::slips

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/core/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+// The deposit receipt and refund slip: which layout a code prints, its page adjustment and what
+// each of its data labels shows.
+namespace his::slips {
+
+// The first ten slip texts of the last deposit slip, kept for printing it again on pre-printed
+// paper from the preview.
+extern QString gDepositSlipPayMethod, gDepositSlipPatientName, gDepositSlipRecordNo, gDepositSlipAmount,
+    gDepositSlipExtraText, gDepositSlipTransferUnit, gDepositSlipBank, gDepositSlipChequeNo, gDepositSlipDocumentNo,
+    gDepositSlipReceiptSerial;
+void keepDepositSlipTexts(const QStringList& texts);
+void resetDepositSlipValues();
+
+// "top,left,width,length" in millimetres; a number counts only when a comma follows it (except
+// the length), reading stops at the first empty or unreadable part, and -1 is not applied.
+struct SlipPageAdjust {
+    std::optional<double> top, left, width, length;
+};
+SlipPageAdjust ParseSlipPageAdjust(const QString& text);
+
+// The standard receipt and refund slip (codes "0", "20", "21", "11"); other codes are layouts of
+// the receipt-printing library, two-copy and two-part forms and templates.
+enum class DepositSlipVariant { Standard, Notice, Eleven, CardBalance, Other };
+DepositSlipVariant ReceiptVariant(const QString& code);
+DepositSlipVariant RefundVariant(const QString& code);
+
+// The data labels of the standard forms and their values. `preview`: the form with captions on
+// blank paper; otherwise the print form over pre-printed paper.
+struct DepositSlipInputs {
+    QStringList texts;           // the thirteen slip texts
+    QString today;               // "yyyy-MM-dd"
+    QString operatorName;
+    QString balanceText;         // GetBalanceByRecordNo of text 3
+    QString moneyFormat = QStringLiteral("0.00");
+    bool showsDocumentNo = true; // SF_YJJDSFDYPJH
+    bool refundWithMinus = false; // SF_YJJTKJESFXSFS
+};
+std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
+std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
+
+} // namespace his::slips

@@ -1,0 +1,166 @@
+#include "slips/ui/DepositSlipLayouts.h"
+
+#include <iterator>
+
+namespace his::slips {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+using report::Band;
+
+report::TextFont font(double pt, bool bold = false)
+{
+    report::TextFont f;
+    f.pointSize = pt;
+    f.bold = bold;
+    return f;
+}
+
+struct Spot {
+    const char* name;
+    double left, top;
+};
+
+// The data labels on the pre-printed paper, millimetres from the band's top-left corner.
+const Spot ReceiptPrint[] = {{"qrlbPJH000", 113.8, 0.8},  {"qrlbCZRQ00", 23.3, 6.9},  {"qrlbXH0000", 99.5, 6.9},
+                             {"qrlbBRXM00", 25.4, 15.6},  {"qrlbMZH000", 100.5, 15.6}, {"qrlbJKJE00", 25.4, 25.7},
+                             {"qrlbJKXS00", 100.5, 25.7}, {"qrlbYQTS00", 25.1, 33.3},  {"qrlbJKDW00", 25.4, 36.0},
+                             {"qrlbZHYE00", 103.7, 36.8}, {"qrlbKHYH00", 25.4, 46.3},  {"qrlbZH0000", 100.5, 46.3},
+                             {"qrlbSFY000", 105.8, 59.3}};
+const Spot RefundPrint[] = {{"qrlbPJH000", 116.4, 0.5},  {"qrlbCZRQ00", 23.3, 7.4},  {"qrlbXH0000", 99.5, 7.4},
+                            {"qrlbBRXM00", 25.4, 16.4},  {"qrlbMZH000", 100.3, 16.4}, {"qrlbJKJE00", 29.1, 26.2},
+                            {"qrlbJKDW00", 25.4, 36.8},  {"qrlbSFZH00", 100.3, 36.8}, {"qrlbKHYH00", 25.4, 46.8},
+                            {"qrlbZH0000", 100.3, 46.8}, {"QRlbICKYE0", 39.2, 67.5},  {"qrlbSFY000", 96.3, 69.3}};
+
+// The blank-paper slip: a ruled table of six rows under the title, captions left and right.
+constexpr double TableTop = 12, RowHeight = 9.5, TableLeft = 0, TableWidth = 145.4, MidColumn = 75;
+
+struct Row {
+    const char* leftCaption;
+    const char* leftLabel;
+    const char* rightCaption;
+    const char* rightLabel;
+};
+const Row ReceiptRows[] = {{"日    期", "qrlbCZRQ00", "", "qrlbXH0000"},       {"姓    名", "qrlbBRXM00", "门 诊 号", "qrlbMZH000"},
+                           {"预交金额(大小写):", "qrlbJKJE00", "交款形式", "qrlbJKXS00"}, {"交款单位", "qrlbJKDW00", "", "qrlbZHYE00"},
+                           {"开户银行", "qrlbKHYH00", "账    号", "qrlbZH0000"}};
+const Row RefundRows[] = {{"日    期", "qrlbCZRQ00", "", "qrlbXH0000"},     {"姓    名", "qrlbBRXM00", "门 诊 号", "qrlbMZH000"},
+                          {"退款金额(大写)", "qrlbJKJE00", "患者签名", ""}, {"退款单位", "qrlbJKDW00", "身份证号", "qrlbSFZH00"},
+                          {"开户银行", "qrlbKHYH00", "账    号", "qrlbZH0000"}};
+
+} // namespace
+
+DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant variant) : m_refund(refund)
+{
+    report::BandReport& r = report();
+    r.documentName = refund ? S("退款打印") : S("打印");
+    r.paper = {165.4, refund ? (preview ? 110.3 : 100.0) : (preview ? 106.1 : 98.7)};
+    r.margins = {10, 10, 10, 10};
+    Band& band = r.band(report::BandKind::Title);
+    band.heightMm = r.paper.lengthMm - 20;
+    const auto data = [&](const char* name, double left, double top, double width = 0) {
+        band.addLabel(QString::fromLatin1(name), QRectF(left, top, width, 0), {}, font(10));
+    };
+    const bool eleven = variant == DepositSlipVariant::Eleven;
+    if (!preview) {
+        const Spot* spots = refund ? RefundPrint : ReceiptPrint;
+        const size_t count = refund ? std::size(RefundPrint) : std::size(ReceiptPrint);
+        for (size_t k = 0; k < count; ++k) {
+            const Spot* s = &spots[k];
+            double left = s->left, top = s->top;
+            const QString name = QString::fromLatin1(s->name);
+            if (!refund && variant == DepositSlipVariant::Notice && (name == u"qrlbJKDW00" || name == u"qrlbZHYE00"))
+                top = 38.1;
+            if (!refund && variant == DepositSlipVariant::Notice && (name == u"qrlbPJH000" || name == u"qrlbXH0000"))
+                continue;   // not printed over the notice paper
+            if (!refund && eleven && name == u"qrlbSFY000")
+                top = 67.7;
+            if (!refund && eleven && (name == u"qrlbJKXS00" || name == u"qrlbMZH000"))
+                left += 7.9;
+            if (refund && eleven && name == u"qrlbSFY000")
+                top = 71.4;
+            data(s->name, left, top);
+        }
+        return;
+    }
+    // The blank-paper slip with its title, ruled table, notes and signatures.
+    if (refund)
+        band.addLabel(S("qrlb_PZMC00"), QRectF(0, 0, TableWidth, 7), S("门诊预交金退款凭条"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
+    else
+        band.addLabel({}, QRectF(0, 0, TableWidth, 7), S("门诊预交金收款凭条"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
+    data("qrlbPJH000", 113.8, 7.5);
+    const Row* rows = refund ? RefundRows : ReceiptRows;
+    for (int i = 0; i <= 6; ++i)
+        band.addLine(QPointF(TableLeft, TableTop + i * RowHeight), QPointF(TableLeft + TableWidth, TableTop + i * RowHeight));
+    band.addLine(QPointF(TableLeft, TableTop), QPointF(TableLeft, TableTop + 6 * RowHeight));
+    band.addLine(QPointF(TableLeft + TableWidth, TableTop), QPointF(TableLeft + TableWidth, TableTop + 6 * RowHeight));
+    for (int i = 0; i < 5; ++i) {
+        const double top = TableTop + i * RowHeight + 2.5;
+        band.addLabel({}, QRectF(2, top, 0, 0), S(rows[i].leftCaption), font(10));
+        if (*rows[i].rightCaption)
+            band.addLabel({}, QRectF(MidColumn, top, 0, 0), S(rows[i].rightCaption), font(10));
+        data(rows[i].leftLabel, i == 2 ? 32 : 22, top);
+        if (*rows[i].rightLabel)
+            data(rows[i].rightLabel, *rows[i].rightCaption ? MidColumn + 20 : MidColumn + 3, top);
+    }
+    const double notes = TableTop + 5 * RowHeight + 1;
+    band.addLabel({}, QRectF(2, notes + 1.5, 0, 0), S("备注"), font(10));
+    band.addLabel({}, QRectF(14, notes, 0, 0),
+                  refund ? S("1)、退款凭条金额请当面核对,离柜概不负责") : S("1)、交款凭条金额请当面核对,离柜概不负责"), font(9));
+    band.addLabel({}, QRectF(14, notes + 4.2, 0, 0),
+                  refund ? S("2)、退款人经出示门诊病历或其他有效证件签字后办理退款") : S("2)、本凭条只做为预收凭据,不作为医药费凭据"),
+                  font(9));
+    const double signatures = TableTop + 6 * RowHeight + 3 + (refund && eleven ? 7.9 : 0);
+    if (refund) {
+        band.addLabel(S("QRLabel12"), QRectF(2, signatures, 0, 0), S("病人签名"), font(10));
+        if (variant == DepositSlipVariant::CardBalance)
+            data("QRlbICKYE0", 39.2, signatures - 2);
+    } else {
+        band.addLabel({}, QRectF(2, signatures, 0, 0), S("审核"), font(10));
+        band.addLabel({}, QRectF(40, signatures, 0, 0), S("出纳"), font(10));
+        if (variant == DepositSlipVariant::Notice)
+            band.addLabel(S("qrlbYQTS00"), QRectF(25.1, TableTop + 3 * RowHeight - 1, 0, 0),
+                          S("请病友就诊后当天必须到收费窗口刷卡结算打印发票"), font(9));
+    }
+    band.addLabel(refund ? S("QRLabel14") : QString(), QRectF(MidColumn + 20, signatures, 0, 0), S("收费员"), font(10));
+    data("qrlbSFY000", MidColumn + 35, !refund && eleven ? 67.7 : signatures);
+    if (!refund && variant == DepositSlipVariant::Notice) {
+        for (const char* moved : {"qrlbJKDW00", "qrlbZHYE00"})
+            if (report::TextElement* e = band.find(QString::fromLatin1(moved)))
+                e->rect.moveTop(47.6);
+    }
+}
+
+void DepositSlipForm::fill(const std::map<QString, QString>& labels)
+{
+    Band& band = report().band(report::BandKind::Title);
+    for (const auto& [name, value] : labels)
+        if (report::TextElement* e = band.find(name))
+            e->setText(value);
+}
+
+void DepositSlipForm::adjustPage(const SlipPageAdjust& a)
+{
+    report::BandReport& r = report();
+    if (a.top)
+        r.margins.topMm = *a.top;
+    if (a.left)
+        r.margins.leftMm = *a.left;
+    if (a.width)
+        r.paper.widthMm = *a.width;
+    if (a.length)
+        r.paper.lengthMm = *a.length;
+}
+
+bool DepositSlipForm::QuickRepPreview(printing::OverprintDocument& document)
+{
+    document.DocKind = m_refund ? S("5") : S("4");
+    if (const report::TextElement* e = report().band(report::BandKind::Title).find(S("qrlbXH0000")))
+        document.DocSerial = e->text;
+    document.overprint = overprint;
+    return true;
+}
+
+} // namespace his::slips

@@ -1,0 +1,115 @@
+#include "slips/ui/DepositSlipPrinting.h"
+
+#include "common/Lookups.h"
+#include "platform/core/Ask.h"
+#include "platform/core/Clock.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "session/Parameter.h"
+#include "shell/Messages.h"
+#include "slips/engine/DepositSlipRules.h"
+#include "slips/ui/DepositSlipLayouts.h"
+
+#include <exception>
+
+namespace his::slips {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+// The kept texts 1 to 10 with 11 to 13 empty, as "套打(&T)" of the preview prints them.
+QStringList keptTexts()
+{
+    return {gDepositSlipPayMethod,    gDepositSlipPatientName, gDepositSlipRecordNo, gDepositSlipAmount,
+            gDepositSlipExtraText,    gDepositSlipTransferUnit, gDepositSlipBank,    gDepositSlipChequeNo,
+            gDepositSlipDocumentNo,   gDepositSlipReceiptSerial, QString(),          QString(),
+            QString()};
+}
+
+DepositSlipInputs inputsOf(const QStringList& texts)
+{
+    DepositSlipInputs in;
+    in.texts = texts;
+    while (in.texts.size() < 13)
+        in.texts << QString();
+    in.today = his::clock().now().date().toString(S("yyyy-MM-dd"));
+    in.operatorName = session::gOperatorName;
+    in.balanceText = common::GetBalanceByRecordNo(texts.value(2));
+    in.moneyFormat = session::gMoneyRoundFormat;
+    in.showsDocumentNo = session::gDepositSlipPrintsReceiptNo;
+    in.refundWithMinus = session::gParamYjjtkjesfxsfs == u"Y";
+    return in;
+}
+
+int parameterNumber(const char* name) { return session::parameterValue(S(name), S("0")).trimmed().toInt(); }
+
+// The layouts this workstation does not print yet: the library's numbered layouts, the two-copy
+// and two-part forms, the database templates and the report file.
+bool otherLayout(bool refund, DepositSlipVariant variant)
+{
+    const QString code = session::gParamYjjdgs0.trimmed();
+    if (variant == DepositSlipVariant::Other) {
+        shell::ShowNotBuilt((refund ? S("预交金退款单格式") : S("预交金收据格式")) + code);
+        return true;
+    }
+    const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20");
+    if (plain && parameterNumber(refund ? "SF_PRINTYJJPJTKZDY" : "SF_PRINTYJJPJZDY") >= 1) {
+        shell::ShowNotBuilt(refund ? S("预交金退款单打印模板") : S("预交金收据打印模板"));
+        return true;
+    }
+    if (!refund && plain && session::parameterValue(S("SF_YJJFPSFSYXGS"), S("N")).trimmed() == u"Y") {
+        shell::ShowNotBuilt(S("门诊预缴金格式.fr3"));
+        return true;
+    }
+    return false;
+}
+
+void print(bool refund, bool preview, const QStringList& texts)
+{
+    if (texts.value(3).trimmed().isEmpty())
+        return;
+    const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
+    if (otherLayout(refund, variant))
+        return;
+    const DepositSlipInputs in = inputsOf(texts);
+    DepositSlipForm form(refund, preview, variant);
+    form.adjustPage(ParseSlipPageAdjust(refund ? session::gParamTyjjdlefttop : session::gParamYjjdlefttop));
+    form.fill(refund ? RefundLabels(in, variant, preview) : ReceiptLabels(in, variant, preview));
+    if (preview) {
+        form.overprint = refund ? [] { PrintDepositRefundSlipDirect(keptTexts()); } : [] { PrintDepositReceiptDirect(keptTexts()); };
+        form.preview();
+        // A refund paid back other than in cash may also want the bank's refund notice.
+        if (refund && texts.value(0) != u"现金"
+            && operatorAsk().yes(S("确认"), S("打印门诊预交金银行退款通知单吗?"), Answer::No))
+            shell::ShowNotBuilt(S("门诊预交金银行退款通知单"));
+        return;
+    }
+    try {
+        form.printDirect({});
+    } catch (const std::exception&) {
+        operatorAsk().message(S("提示"), S("打印预交金票据失败，请补打预交金票据！"), Icon::Warning);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the first ten texts, then previews first when the operator's setting is "N".
+void dispatch(const QStringList& texts, void (*previewRoutine)(const QStringList&), void (*directRoutine)(const QStringList&))
+{
+    keepDepositSlipTexts(texts);
+    (session::gPrintDepositSlipDirect.trimmed() == u"N" ? previewRoutine : directRoutine)(texts);
+}
+
+} // namespace
+
+void PrintDepositReceipt(const QStringList& texts) { dispatch(texts, PreviewDepositReceipt, PrintDepositReceiptDirect); }
+void PrintDepositRefundSlip(const QStringList& texts) { dispatch(texts, PreviewDepositRefundSlip, PrintDepositRefundSlipDirect); }
+void PreviewDepositReceipt(const QStringList& texts) { print(false, true, texts); }
+void PrintDepositReceiptDirect(const QStringList& texts) { print(false, false, texts); }
+void PreviewDepositRefundSlip(const QStringList& texts) { print(true, true, texts); }
+void PrintDepositRefundSlipDirect(const QStringList& texts) { print(true, false, texts); }
+
+} // namespace his::slips

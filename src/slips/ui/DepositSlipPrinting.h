@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+// Printing a deposit receipt or refund slip from its thirteen texts: payment method, name, record
+// number, amount, identity number, unit, bank, cheque number, document number, receipt serial,
+// balance, card deposit, card flag. Failures of the print forms are reported to the operator;
+// a blank amount prints nothing.
+namespace his::slips {
+
+void PrintDepositReceipt(const QStringList& texts);
+void PrintDepositRefundSlip(const QStringList& texts);
+void PreviewDepositReceipt(const QStringList& texts);
+void PrintDepositReceiptDirect(const QStringList& texts);
+void PreviewDepositRefundSlip(const QStringList& texts);
+void PrintDepositRefundSlipDirect(const QStringList& texts);
+
+} // namespace his::slips

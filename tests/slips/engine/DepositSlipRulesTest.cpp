@@ -1,0 +1,104 @@
+// The deposit receipt and refund slip: the layout a code prints, the page adjustment and what the
+// standard forms' labels show.
+#include "slips/engine/DepositSlipRules.h"
+
+#include <gtest/gtest.h>
+
+namespace his::slips {
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+TEST(DepositSlipPage, TheAdjustmentIsReadUpToItsFirstGap)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> top, left, width, length;
+    };
+    const Case cases[] = {
+        {"", {}, {}, {}, {}},
+        {"5,6,170,120", 5, 6, 170, 120},
+        {"5,6,170", 5, 6, {}, {}},         // the width counts only with a comma after it
+        {"5,6,170,", 5, 6, 170, {}},
+        {"5,x,170,120", 5, {}, {}, {}},    // reading stops at the unreadable part
+        {"-1,8,-1,100", {}, 8, {}, 100},   // -1 leaves the form's own value
+        {"7", {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SlipPageAdjust a = ParseSlipPageAdjust(S(c.text));
+        EXPECT_EQ(a.top, c.top);
+        EXPECT_EQ(a.left, c.left);
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.length, c.length);
+    }
+}
+
+TEST(DepositSlipPage, CodesChooseTheStandardFormsOrAnotherLayout)
+{
+    EXPECT_EQ(ReceiptVariant(S("0")), DepositSlipVariant::Standard);
+    EXPECT_EQ(ReceiptVariant(S("20")), DepositSlipVariant::Standard);
+    EXPECT_EQ(ReceiptVariant(S("21")), DepositSlipVariant::Notice);
+    EXPECT_EQ(RefundVariant(S("21")), DepositSlipVariant::Standard);
+    EXPECT_EQ(RefundVariant(S("20")), DepositSlipVariant::CardBalance);
+    EXPECT_EQ(RefundVariant(S("11")), DepositSlipVariant::Eleven);
+    EXPECT_EQ(ReceiptVariant(S("5")), DepositSlipVariant::Other);
+}
+
+DepositSlipInputs inputs(const char* amount)
+{
+    DepositSlipInputs in;
+    in.texts = {S("转账"), S("黄丽"), S("BL910002"), S(amount), S("4401910002"), S("钢铁公司"), S("工商银行"), S("ZP001"),
+                S("17"), S(" 7170001 "), S("300.5"), QString(), S("0")};
+    in.today = S("2026-12-14");
+    in.operatorName = S("张敏");
+    in.balanceText = S("300.50");
+    return in;
+}
+
+TEST(DepositSlipLabels, TheReceiptShowsItsTextsWithTheAmountInWordsAndFigures)
+{
+    DepositSlipInputs in = inputs("100.505");
+    auto preview = ReceiptLabels(in, DepositSlipVariant::Standard, true);
+    EXPECT_EQ(preview[S("qrlbJKJE00")], S("壹佰元零伍角壹分 ￥100.51"));
+    EXPECT_EQ(preview[S("qrlbPJH000")], S("17"));
+    EXPECT_EQ(preview[S("qrlbXH0000")], S("7170001"));
+    EXPECT_EQ(preview[S("qrlbZHYE00")], S("预交金账户余额:300.50"));
+    EXPECT_EQ(preview[S("qrlbJKXS00")], S("转账"));
+    EXPECT_EQ(preview[S("qrlbSFY000")], S("张敏"));
+    EXPECT_EQ(ReceiptLabels(in, DepositSlipVariant::Standard, false)[S("qrlbJKJE00")], S("壹佰元零伍角壹分(￥100.51)"));
+    // Kept to the jiao, words and figures both round there.
+    in.moneyFormat = S("0.0");
+    EXPECT_EQ(ReceiptLabels(in, DepositSlipVariant::Standard, true)[S("qrlbJKJE00")], S("壹佰元零伍角整 ￥100.5"));
+    in.showsDocumentNo = false;
+    EXPECT_EQ(ReceiptLabels(in, DepositSlipVariant::Standard, true)[S("qrlbPJH000")], QString());
+    EXPECT_EQ(ReceiptLabels(in, DepositSlipVariant::Eleven, true)[S("qrlbPJH000")], S("17"));
+}
+
+TEST(DepositSlipLabels, TheRefundPrintsTheMagnitudeWithItsMethodInTheTitle)
+{
+    DepositSlipInputs in = inputs("-50");
+    auto labels = RefundLabels(in, DepositSlipVariant::Standard, true);
+    EXPECT_EQ(labels[S("qrlbJKJE00")], S("伍拾元整(￥50.00)"));
+    EXPECT_EQ(labels[S("qrlb_PZMC00")], S("门诊预交金退款凭条(转账)"));
+    EXPECT_EQ(labels[S("qrlbSFZH00")], S("4401910002"));
+    EXPECT_EQ(labels[S("QRlbICKYE0")], QString());
+    in.refundWithMinus = true;
+    in.texts[3] = S("50");
+    labels = RefundLabels(in, DepositSlipVariant::CardBalance, false);
+    EXPECT_EQ(labels[S("qrlbJKJE00")], S("伍拾元整(￥-50.00)"));
+    EXPECT_EQ(labels[S("QRlbICKYE0")], S("IC卡账户余额:300.50"));
+    EXPECT_EQ(labels.count(S("qrlb_PZMC00")), 0u);
+}
+
+TEST(DepositSlipLabels, TheFirstTenTextsAreKeptForPrintingAgain)
+{
+    keepDepositSlipTexts(inputs("100").texts);
+    EXPECT_EQ(gDepositSlipPayMethod, S("转账"));
+    EXPECT_EQ(gDepositSlipReceiptSerial, S(" 7170001 "));
+    resetDepositSlipValues();
+    EXPECT_TRUE(gDepositSlipAmount.isEmpty());
+}
+
+} // namespace
+} // namespace his::slips

@@ -1,0 +1,95 @@
+// Deposit receipts and refund slips as the desks print them: the print form over the pre-printed
+// paper, the preview with its captions, and the layouts this workstation does not print.
+#include "printing/LayoutForm.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "slips/engine/DepositSlipRules.h"
+#include "slips/ui/DepositSlipPrinting.h"
+#include "support/Fixtures.h"
+#include "support/PageAssert.h"
+
+#include <gtest/gtest.h>
+
+namespace his::slips {
+namespace {
+
+using test::findText;
+using test::hasTextAt;
+using test::textNamed;
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+class DepositSlipPrinting : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        session::gOperatorName = S("张敏");
+        printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
+            printed.push_back(d);
+            return report::PrintOutcome{job.printerName, {}};
+        });
+        printing::setOverprintPreviewOpener([this](const report::Document& d, const printing::OverprintDocument& o, QWidget*) {
+            previewed.push_back(d);
+            opened.push_back(o);
+        });
+    }
+    void TearDown() override
+    {
+        printing::setPrintOutput({});
+        printing::setOverprintPreviewOpener({});
+        DbTest::TearDown();
+    }
+    QStringList texts(const char* method, const char* amount)
+    {
+        return {S(method), S("黄丽"), S("BL910002"), S(amount), S("4401910002"), QString(), QString(), QString(), S("17"),
+                S("7170001"), S("300.5"), QString(), S("0")};
+    }
+    std::vector<report::Document> printed, previewed;
+    std::vector<printing::OverprintDocument> opened;
+};
+
+TEST_F(DepositSlipPrinting, AReceiptPrintsOverThePrePrintedPaperAndIsKept)
+{
+    session::gPrintDepositSlipDirect = S("");
+    PrintDepositReceipt(texts("现金", "100.50"));
+    ASSERT_EQ(printed.size(), 1u);
+    const report::Page& page = printed[0].pages.at(0);
+    // Band positions plus the 10 mm margins.
+    EXPECT_TRUE(hasTextAt(page, S("黄丽"), {35.4, 25.6}));
+    EXPECT_TRUE(hasTextAt(page, S("现金"), {110.5, 35.7}));
+    EXPECT_TRUE(hasTextAt(page, S("壹佰元零伍角整(￥100.50)"), {35.4, 35.7}));
+    EXPECT_TRUE(findText(printed[0], S("门诊预交金收款凭条")).empty()) << "the paper carries the title";
+    EXPECT_EQ(gDepositSlipRecordNo, S("BL910002"));
+}
+
+TEST_F(DepositSlipPrinting, APreviewedRefundOffersTheBankNoticeForMoneyNotPaidInCash)
+{
+    session::gPrintDepositSlipDirect = S("N");
+    dialogs.answer(Answer::No);   // 打印门诊预交金银行退款通知单吗?
+    PrintDepositRefundSlip(texts("转账", "-50"));
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(opened[0].DocKind, S("5"));
+    EXPECT_EQ(findText(previewed[0], S("门诊预交金退款凭条(转账)")).size(), 1u);
+    EXPECT_EQ(findText(previewed[0], S("伍拾元整(￥50.00)")).size(), 1u);
+    EXPECT_EQ(dialogs.last().text, S("打印门诊预交金银行退款通知单吗?"));
+    // "套打(&T)" prints the kept texts on the pre-printed refund slip.
+    opened[0].overprint();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(findText(printed[0], S("黄丽")).size(), 1u);
+    EXPECT_TRUE(findText(printed[0], S("门诊预交金退款凭条(转账)")).empty());
+}
+
+TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndOtherLayoutsSaySo)
+{
+    PrintDepositReceipt(texts("现金", " "));
+    EXPECT_TRUE(printed.empty());
+    session::gParamYjjdgs0 = S("5");
+    dialogs.answer(Answer::Ok);
+    PrintDepositReceipt(texts("现金", "10"));
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(dialogs.last().text.contains(S("预交金收据格式5")));
+}
+
+} // namespace
+} // namespace his::slips
