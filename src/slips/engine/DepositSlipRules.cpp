@@ -139,4 +139,40 @@ std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlip
     return labels;
 }
 
+std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refund, bool preview)
+{
+    Money amount = amountOf(in.texts.value(3));
+    if (refund && amount < Money())
+        amount = -amount;
+    const QString figure = moneyText(amount, in.moneyFormat);
+    const QString words = common::MoneyToChinese(*Money::parse(figure));
+    std::map<QString, QString> labels;
+    for (const char* part : {"_01", "_02"}) {
+        const QString p = QString::fromLatin1(part);
+        labels[S("qrlbCZRQ") + p] = in.today;
+        labels[S("qrlbPJXH") + p] = in.texts.value(9).trimmed();
+        labels[S("qrlbLSH") + p] = in.texts.value(8);
+        labels[S("qrlbBRXM") + p] = in.texts.value(1);
+        labels[S("qrlbJE") + p] = (refund && in.refundWithMinus ? S("-") : QString()) + figure;
+        labels[S("qrlbDXJE") + p] = words;
+        labels[S("qrlbYE") + p] = in.balanceText;
+        labels[S("qrlbJBR") + p] = in.operatorName;
+    }
+    if (preview)
+        labels[S("QRLabel17")] = labels[S("QRLabel18")] = refund ? S("门诊预交金退款凭条") : S("门诊预交金收款凭条");
+    return labels;
+}
+
+std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in)
+{
+    return {{S("qrlbTKPT"), in.texts.value(9).trimmed()},
+            {S("qrlbBRXM"), in.texts.value(1)},
+            {S("qrlbMZH"), in.texts.value(2)},
+            {S("qrlbJE"), RefundLabels(in, DepositSlipVariant::Standard, false).at(S("qrlbJKJE00"))},
+            {S("qrlbDWMC"), in.texts.value(5)},
+            {S("qrlbYHZH"), in.texts.value(6)},
+            {S("qrlbSFY"), in.operatorName},
+            {S("qrlbSFSJ"), in.today}};
+}
+
 } // namespace his::slips

@@ -45,5 +45,9 @@ struct DepositSlipInputs {
 };
 std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
 std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
+// The two-part slip of every other layout code (left part "_01", right part "_02").
+std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refund, bool preview);
+// The bank refund notice of a refund not paid back in cash.
+std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in);
 
 } // namespace his::slips

@@ -52,7 +52,7 @@ const Row RefundRows[] = {{"日    期", "qrlbCZRQ00", "", "qrlbXH0000"},     {"
 
 } // namespace
 
-DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant variant) : m_refund(refund)
+DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant variant) : DepositLayoutForm(refund)
 {
     report::BandReport& r = report();
     r.documentName = refund ? S("退款打印") : S("打印");
@@ -133,7 +133,7 @@ DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant v
     }
 }
 
-void DepositSlipForm::fill(const std::map<QString, QString>& labels)
+void DepositLayoutForm::fill(const std::map<QString, QString>& labels)
 {
     Band& band = report().band(report::BandKind::Title);
     for (const auto& [name, value] : labels)
@@ -141,7 +141,7 @@ void DepositSlipForm::fill(const std::map<QString, QString>& labels)
             e->setText(value);
 }
 
-void DepositSlipForm::adjustPage(const SlipPageAdjust& a)
+void DepositLayoutForm::adjustPage(const SlipPageAdjust& a)
 {
     report::BandReport& r = report();
     if (a.top)
@@ -154,13 +154,83 @@ void DepositSlipForm::adjustPage(const SlipPageAdjust& a)
         r.paper.lengthMm = *a.length;
 }
 
-bool DepositSlipForm::QuickRepPreview(printing::OverprintDocument& document)
+bool DepositLayoutForm::QuickRepPreview(printing::OverprintDocument& document)
 {
     document.DocKind = m_refund ? S("5") : S("4");
-    if (const report::TextElement* e = report().band(report::BandKind::Title).find(S("qrlbXH0000")))
-        document.DocSerial = e->text;
+    for (const char* serial : {"qrlbXH0000", "qrlbPJXH_01"})
+        if (const report::TextElement* e = report().band(report::BandKind::Title).find(QString::fromLatin1(serial)))
+            document.DocSerial = e->text;
     document.overprint = overprint;
     return true;
+}
+
+namespace {
+
+// The two-part slip's data labels on the pre-printed paper: left part, then right part.
+const Spot TwoPartPrint[] = {{"qrlbCZRQ_01", 20.9, 11.4},  {"qrlbPJXH_01", 63.2, 16.7},  {"qrlbLSH_01", 20.9, 20.6},
+                             {"qrlbBRXM_01", 20.9, 29.9},  {"qrlbJE_01", 20.9, 39.4},    {"qrlbDXJE_01", 24.3, 48.7},
+                             {"qrlbYE_01", 20.9, 57.9},    {"qrlbJBR_01", 71.7, 57.9},   {"qrlbCZRQ_02", 123.6, 11.4},
+                             {"qrlbPJXH_02", 161.9, 16.7}, {"qrlbLSH_02", 123.6, 20.6},  {"qrlbBRXM_02", 123.6, 29.9},
+                             {"qrlbJE_02", 123.6, 39.4},   {"qrlbDXJE_02", 132.0, 48.7}, {"qrlbYE_02", 123.6, 57.9},
+                             {"qrlbJBR_02", 163.0, 57.9}};
+const char* const TwoPartCaptions[][2] = {{"日  期", "qrlbCZRQ"}, {"流水号", "qrlbLSH"}, {"姓  名", "qrlbBRXM"},
+                                          {"金  额", "qrlbJE"},   {"人民币(大写)", "qrlbDXJE"}, {"余  额", "qrlbYE"}};
+
+} // namespace
+
+DepositTwoPartForm::DepositTwoPartForm(bool refund, bool preview) : DepositLayoutForm(refund)
+{
+    report::BandReport& r = report();
+    r.documentName = refund ? S("退款打印") : S("打印");
+    r.paper = preview ? report::Paper{210.1, 99.7} : report::Paper{209.8, 89.2};
+    r.margins = {10, 10, preview ? 10.0 : 8.0, 10};
+    Band& band = r.band(report::BandKind::Title);
+    band.heightMm = r.paper.lengthMm - 20;
+    for (const Spot& s : TwoPartPrint)
+        band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, font(10));
+    if (!preview)
+        return;
+    // Each part under its title, with its captions before the values and its sign-off.
+    const double partLeft[2] = {0, 102.7};
+    for (int part = 0; part < 2; ++part) {
+        const double x = partLeft[part];
+        band.addLabel(part == 0 ? S("QRLabel17") : S("QRLabel18"), QRectF(x, 2, 90, 0), S("门诊预交金收款凭条"), font(12, true),
+                      Qt::AlignHCenter | Qt::AlignTop);
+        band.addLabel({}, QRectF(x + 45, 16.7, 0, 0), S("No:"), font(10));
+        for (const auto& c : TwoPartCaptions) {
+            const QString name = QString::fromLatin1(c[1]) + (part == 0 ? S("_01") : S("_02"));
+            if (const report::TextElement* e = band.find(name))
+                band.addLabel({}, QRectF(x, e->rect.top(), 0, 0), S(c[0]), font(10));
+        }
+        band.addLabel({}, QRectF(x + 55, 57.9, 0, 0), S("经办"), font(10));
+        band.addLabel({}, QRectF(x, 66, 0, 0), part == 0 ? S("此条作为审核凭据") : S("此条不作为报销凭据"), font(9));
+    }
+}
+
+BankRefundNoticeForm::BankRefundNoticeForm() : DepositLayoutForm(true)
+{
+    report::BandReport& r = report();
+    r.documentName = S("打印");
+    r.paper = {165, 110};
+    r.margins = {10, 10, 10, 10};
+    Band& band = r.band(report::BandKind::Title);
+    band.heightMm = 90;
+    band.addLabel({}, QRectF(0, 0, 145, 7), S("门诊预交金银行退款通知单"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
+    band.addLabel({}, QRectF(0, 12, 0, 0), S("财务科:"), font(10));
+    const char* const rows[][2] = {{"请凭:", "qrlbTKPT"},      {"分别退给:", nullptr},   {"姓名:", "qrlbBRXM"},
+                                   {"门诊号:", "qrlbMZH"},     {"金额(大写):", "qrlbJE"}, {"单位名称:", "qrlbDWMC"},
+                                   {"银行账号:", "qrlbYHZH"}};
+    double top = 20;
+    for (const auto& row : rows) {
+        band.addLabel({}, QRectF(8, top, 0, 0), S(row[0]), font(10));
+        if (row[1])
+            band.addLabel(QString::fromLatin1(row[1]), QRectF(32, top, 0, 0), {}, font(10));
+        top += 7;
+    }
+    band.addLabel({}, QRectF(70, top + 3, 0, 0), S("门诊收费员:"), font(10));
+    band.addLabel(S("qrlbSFY"), QRectF(92, top + 3, 0, 0), {}, font(10));
+    band.addLabel({}, QRectF(70, top + 10, 0, 0), S("时间:"), font(10));
+    band.addLabel(S("qrlbSFSJ"), QRectF(92, top + 10, 0, 0), {}, font(10));
 }
 
 } // namespace his::slips

@@ -6,15 +6,12 @@
 #include <functional>
 #include <map>
 
-// The standard deposit receipt ("门诊预交金收款凭条") and refund slip ("门诊预交金退款凭条") on the
-// page model. The preview form carries the captions and rules of the blank-paper slip; the print
-// form only the data labels, over the pre-printed paper.
+// The deposit receipts and refund slips on the page model. A preview form carries the captions and
+// rules of the blank-paper slip; a print form only the data labels, over the pre-printed paper.
 namespace his::slips {
 
-class DepositSlipForm : public printing::LayoutForm {
+class DepositLayoutForm : public printing::LayoutForm {
 public:
-    DepositSlipForm(bool refund, bool preview, DepositSlipVariant variant);
-
     void fill(const std::map<QString, QString>& labels);
     void adjustPage(const SlipPageAdjust& adjust);
 
@@ -22,10 +19,30 @@ public:
     std::function<void()> overprint;
 
 protected:
+    explicit DepositLayoutForm(bool refund) : m_refund(refund) {}
     bool QuickRepPreview(printing::OverprintDocument& document) override;
-
-private:
     bool m_refund;
+};
+
+// The standard receipt ("门诊预交金收款凭条") and refund slip ("门诊预交金退款凭条").
+class DepositSlipForm : public DepositLayoutForm {
+public:
+    DepositSlipForm(bool refund, bool preview, DepositSlipVariant variant);
+};
+
+// The two-part slip of every other layout code: an audit part and the patient's part.
+class DepositTwoPartForm : public DepositLayoutForm {
+public:
+    DepositTwoPartForm(bool refund, bool preview);
+};
+
+// "门诊预交金银行退款通知单": previewed in the report's own window, printed from there.
+class BankRefundNoticeForm : public DepositLayoutForm {
+public:
+    BankRefundNoticeForm();
+
+protected:
+    bool QuickRepPreview(printing::OverprintDocument&) override { return false; }
 };
 
 } // namespace his::slips

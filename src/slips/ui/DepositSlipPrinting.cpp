@@ -11,6 +11,7 @@
 #include "slips/ui/DepositSlipLayouts.h"
 
 #include <exception>
+#include <memory>
 
 namespace his::slips {
 
@@ -45,11 +46,12 @@ DepositSlipInputs inputsOf(const QStringList& texts)
 int parameterNumber(const char* name) { return session::parameterValue(S(name), S("0")).trimmed().toInt(); }
 
 // The layouts this workstation does not print yet: the library's numbered layouts, the two-copy
-// and two-part forms, the database templates and the report file.
-bool otherLayout(bool refund, DepositSlipVariant variant)
+// form, the database templates and the report file.
+bool unbuiltLayout(bool refund, DepositSlipVariant variant)
 {
     const QString code = session::gParamYjjdgs0.trimmed();
-    if (variant == DepositSlipVariant::Other) {
+    static const QStringList library = {S("5"), S("6"), S("8"), S("10"), S("12"), S("14"), S("17"), S("18"), S("19")};
+    if (variant == DepositSlipVariant::Other && (library.contains(code) || code == u"4")) {
         shell::ShowNotBuilt((refund ? S("预交金退款单格式") : S("预交金收据格式")) + code);
         return true;
     }
@@ -70,23 +72,38 @@ void print(bool refund, bool preview, const QStringList& texts)
     if (texts.value(3).trimmed().isEmpty())
         return;
     const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
-    if (otherLayout(refund, variant))
+    if (unbuiltLayout(refund, variant))
         return;
     const DepositSlipInputs in = inputsOf(texts);
-    DepositSlipForm form(refund, preview, variant);
-    form.adjustPage(ParseSlipPageAdjust(refund ? session::gParamTyjjdlefttop : session::gParamYjjdlefttop));
-    form.fill(refund ? RefundLabels(in, variant, preview) : ReceiptLabels(in, variant, preview));
+    std::unique_ptr<DepositLayoutForm> form;
+    if (variant == DepositSlipVariant::Other) {
+        form = std::make_unique<DepositTwoPartForm>(refund, preview);
+        form->fill(TwoPartLabels(in, refund, preview));
+    } else {
+        form = std::make_unique<DepositSlipForm>(refund, preview, variant);
+        form->fill(refund ? RefundLabels(in, variant, preview) : ReceiptLabels(in, variant, preview));
+    }
+    const SlipPageAdjust adjust = ParseSlipPageAdjust(refund ? session::gParamTyjjdlefttop : session::gParamYjjdlefttop);
+    form->adjustPage(adjust);
     if (preview) {
-        form.overprint = refund ? [] { PrintDepositRefundSlipDirect(keptTexts()); } : [] { PrintDepositReceiptDirect(keptTexts()); };
-        form.preview();
+        form->overprint = refund ? [] { PrintDepositRefundSlipDirect(keptTexts()); } : [] { PrintDepositReceiptDirect(keptTexts()); };
+        form->preview();
         // A refund paid back other than in cash may also want the bank's refund notice.
-        if (refund && texts.value(0) != u"现金"
-            && operatorAsk().yes(S("确认"), S("打印门诊预交金银行退款通知单吗?"), Answer::No))
-            shell::ShowNotBuilt(S("门诊预交金银行退款通知单"));
+        if (refund && variant != DepositSlipVariant::Other && texts.value(0) != u"现金"
+            && operatorAsk().yes(S("确认"), S("打印门诊预交金银行退款通知单吗?"), Answer::No)) {
+            BankRefundNoticeForm notice;
+            notice.fill(BankRefundNoticeLabels(in));
+            notice.adjustPage(adjust);
+            notice.preview();
+        }
+        return;
+    }
+    if (variant == DepositSlipVariant::Other) {
+        form->printDirect({});   // the two-part form's failure reaches the caller
         return;
     }
     try {
-        form.printDirect({});
+        form->printDirect({});
     } catch (const std::exception&) {
         operatorAsk().message(S("提示"), S("打印预交金票据失败，请补打预交金票据！"), Icon::Warning);
     }

@@ -1,5 +1,6 @@
 // Deposit receipts and refund slips as the desks print them: the print form over the pre-printed
 // paper, the preview with its captions, and the layouts this workstation does not print.
+#include "platform/report/Preview.h"
 #include "printing/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -8,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace his::slips {
@@ -89,6 +91,37 @@ TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndOtherLayoutsSaySo)
     PrintDepositReceipt(texts("现金", "10"));
     EXPECT_TRUE(printed.empty());
     EXPECT_TRUE(dialogs.last().text.contains(S("预交金收据格式5")));
+}
+
+TEST_F(DepositSlipPrinting, OtherCodesPrintTheTwoPartSlip)
+{
+    session::gParamYjjdgs0 = S("99");
+    session::gParamYjjtkjesfxsfs = S("Y");
+    PrintDepositRefundSlip(texts("现金", "-50"));
+    ASSERT_EQ(printed.size(), 1u);
+    const report::Page& page = printed[0].pages.at(0);
+    // Both parts, at their places on the paper (plus the margins).
+    EXPECT_TRUE(hasTextAt(page, S("黄丽"), {30.9, 39.9}));
+    EXPECT_TRUE(hasTextAt(page, S("黄丽"), {133.6, 39.9}));
+    EXPECT_TRUE(hasTextAt(page, S("-50.00"), {30.9, 49.4}));
+    EXPECT_TRUE(hasTextAt(page, S("伍拾元整"), {142.0, 58.7}));
+    EXPECT_TRUE(hasTextAt(page, S("17"), {30.9, 30.6}));
+}
+
+TEST_F(DepositSlipPrinting, TheBankNoticeFollowsANonCashRefundWhenWanted)
+{
+    session::gPrintDepositSlipDirect = S("N");
+    dialogs.answer(Answer::Yes);   // 打印门诊预交金银行退款通知单吗?
+    dialogs.drive([](QDialog& d) {
+        EXPECT_TRUE(dynamic_cast<report::PreviewDialog*>(&d));
+        return int(QDialog::Rejected);
+    });
+    PrintDepositRefundSlip(texts("转账", "-50"));
+    EXPECT_EQ(previewed.size(), 1u) << "the refund slip in the overprint preview";
+    EXPECT_EQ(dialogs.last().text, S("PreviewDialog"));
+    // A cash refund never asks.
+    PrintDepositRefundSlip(texts("现金", "-50"));
+    EXPECT_EQ(previewed.size(), 2u);
 }
 
 } // namespace
