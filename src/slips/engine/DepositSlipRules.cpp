@@ -1,6 +1,8 @@
 #include "DepositSlipRules.h"
 
 #include "common/MoneyConversions.h"
+#include "common/Pinyin.h"
+#include "platform/core/Text.h"
 
 namespace his::slips {
 
@@ -160,6 +162,69 @@ std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refun
     }
     if (preview)
         labels[S("QRLabel17")] = labels[S("QRLabel18")] = refund ? S("门诊预交金退款凭条") : S("门诊预交金收款凭条");
+    return labels;
+}
+
+namespace {
+
+// "#.00": two decimals without a leading zero (0.5 prints ".50").
+QString noLeadingZero(Money m)
+{
+    QString t = m.rounded(2).toString(2);
+    if (t.startsWith(S("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(S("-0.")))
+        t.remove(1, 1);
+    return t;
+}
+
+// The first `bytes` bytes of the text as the slip printer counts them (two for a Chinese character);
+// a character cut in half is left out.
+QString leftBytes(const QString& text, int bytes)
+{
+    QString out;
+    for (const QChar c : text) {
+        const int size = int(text::toGbk(QString(c)).size());
+        if (size > bytes)
+            break;
+        bytes -= size;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<QString, QString> TwoCopyLabels(const DepositSlipInputs& in, bool refund, bool preview, const QString& hospitalShortName)
+{
+    const QStringList& t = in.texts;
+    const Money a = amountOf(t.value(3));
+    const QString words = common::MoneyToChinese(a);
+    const QString kind = refund ? S("(退款)") : S("(收款)");
+    const QString figure = S("￥") + noLeadingZero(a);
+    const QString date = preview ? in.today : QString(in.today).replace(u'-', u' ');
+    std::map<QString, QString> labels;
+    for (const auto& [suffix, longSuffix] : {std::pair{"00", "000"}, {"01", "001"}}) {
+        const QString sx = QString::fromLatin1(suffix), lx = QString::fromLatin1(longSuffix);
+        if (preview)
+            labels[S("qrlbYYPJMC") + (sx == u"00" ? QString() : sx)] = hospitalShortName + S("门诊预交金收据");
+        labels[S("qrlbCZRQ") + sx] = date;
+        labels[S("qrlbXH00") + sx] = preview ? t.value(9).trimmed() : QString();
+        labels[S("qrlbSFY") + lx] = common::GetPinyinInitials(in.operatorName);
+        labels[S("qrlbMZH") + lx] = t.value(2);
+        labels[S("qrlbBRXM") + sx] = t.value(1);
+        labels[S("qrlbBQMC") + sx] = QString();
+        labels[S("qrlbCWH") + lx] = QString();
+    }
+    labels[S("qrlbJKJE")] = labels[S("qrlbJKJE01")] = figure;
+    if (refund && !preview) {
+        const QString cut = kind + leftBytes(words, 25);
+        labels[S("qrlbJKDXJE")] = cut + QString(27, u' ') + figure;
+        labels[S("qrlbJKDXJE01")] = cut + QString(26, u' ') + figure + u' ';
+    } else {
+        labels[S("qrlbJKDXJE")] = labels[S("qrlbJKDXJE01")] = kind + words;
+    }
+    labels[S("qrlbPJH000")] = preview ? t.value(8) : QString();
     return labels;
 }
 

@@ -47,6 +47,9 @@ std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSli
 std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
 // The two-part slip of every other layout code (left part "_01", right part "_02").
 std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refund, bool preview);
+// The two-copy slip of code "4" (left labels "00"/"000", right "01"/"001"); the print form cuts
+// a refund's amount in words at 25 bytes.
+std::map<QString, QString> TwoCopyLabels(const DepositSlipInputs& in, bool refund, bool preview, const QString& hospitalShortName);
 // The bank refund notice of a refund not paid back in cash.
 std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in);
 

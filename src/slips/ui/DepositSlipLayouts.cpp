@@ -54,12 +54,7 @@ const Row RefundRows[] = {{"日    期", "qrlbCZRQ00", "", "qrlbXH0000"},     {"
 
 DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant variant) : DepositLayoutForm(refund)
 {
-    report::BandReport& r = report();
-    r.documentName = refund ? S("退款打印") : S("打印");
-    r.paper = {165.4, refund ? (preview ? 110.3 : 100.0) : (preview ? 106.1 : 98.7)};
-    r.margins = {10, 10, 10, 10};
-    Band& band = r.band(report::BandKind::Title);
-    band.heightMm = r.paper.lengthMm - 20;
+    Band& band = page({165.4, refund ? (preview ? 110.3 : 100.0) : (preview ? 106.1 : 98.7)});
     const auto data = [&](const char* name, double left, double top, double width = 0) {
         band.addLabel(QString::fromLatin1(name), QRectF(left, top, width, 0), {}, font(10));
     };
@@ -133,6 +128,17 @@ DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant v
     }
 }
 
+report::Band& DepositLayoutForm::page(const report::Paper& paper, double rightMarginMm)
+{
+    report::BandReport& r = report();
+    r.documentName = m_refund ? S("退款打印") : S("打印");
+    r.paper = paper;
+    r.margins = {10, 10, rightMarginMm, 10};
+    report::Band& band = r.band(report::BandKind::Title);
+    band.heightMm = paper.lengthMm - 20;
+    return band;
+}
+
 void DepositLayoutForm::fill(const std::map<QString, QString>& labels)
 {
     Band& band = report().band(report::BandKind::Title);
@@ -180,12 +186,7 @@ const char* const TwoPartCaptions[][2] = {{"日  期", "qrlbCZRQ"}, {"流水号"
 
 DepositTwoPartForm::DepositTwoPartForm(bool refund, bool preview) : DepositLayoutForm(refund)
 {
-    report::BandReport& r = report();
-    r.documentName = refund ? S("退款打印") : S("打印");
-    r.paper = preview ? report::Paper{210.1, 99.7} : report::Paper{209.8, 89.2};
-    r.margins = {10, 10, preview ? 10.0 : 8.0, 10};
-    Band& band = r.band(report::BandKind::Title);
-    band.heightMm = r.paper.lengthMm - 20;
+    Band& band = page(preview ? report::Paper{210.1, 99.7} : report::Paper{209.8, 89.2}, preview ? 10.0 : 8.0);
     for (const Spot& s : TwoPartPrint)
         band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, font(10));
     if (!preview)
@@ -207,14 +208,46 @@ DepositTwoPartForm::DepositTwoPartForm(bool refund, bool preview) : DepositLayou
     }
 }
 
+namespace {
+
+// The two-copy slip's data labels on the pre-printed paper: left copy, then right copy.
+const Spot TwoCopyPrint[] = {{"qrlbCZRQ00", 25.7, 8.5},    {"qrlbXH0000", 65.1, 8.2},    {"qrlbSFY000", 76.5, 15.9},
+                             {"qrlbMZH000", 17.7, 25.4},   {"qrlbBRXM00", 68.3, 25.4},   {"qrlbBQMC00", 17.7, 35.2},
+                             {"qrlbCWH000", 69.8, 35.2},   {"qrlbJKDXJE", 17.7, 45.5},   {"qrlbJKJE", 70.6, 46.0},
+                             {"qrlbCZRQ01", 143.9, 7.4},   {"qrlbXH0001", 181.5, 7.1},   {"qrlbSFY001", 190.2, 15.9},
+                             {"qrlbMZH001", 134.1, 25.4},  {"qrlbBRXM01", 184.4, 25.4},  {"qrlbBQMC01", 134.1, 35.2},
+                             {"qrlbCWH001", 184.9, 35.2},  {"qrlbJKDXJE01", 134.4, 45.5}, {"qrlbJKJE01", 184.7, 45.8}};
+
+} // namespace
+
+DepositTwoCopyForm::DepositTwoCopyForm(bool refund, bool preview) : DepositLayoutForm(refund)
+{
+    Band& band = page(preview ? report::Paper{240.4, 93.0} : report::Paper{240.5, 93.7});
+    for (const Spot& s : TwoCopyPrint)
+        band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, font(10));
+    if (!preview)
+        return;   // the document number lies above the band of the print form and prints nothing
+    band.addLabel(S("qrlbPJH000"), QRectF(0, 64, 0, 0), {}, font(7));
+    const double copyLeft[2] = {0, 116.4};
+    for (int copy = 0; copy < 2; ++copy) {
+        const double x = copyLeft[copy];
+        band.addLabel(copy == 0 ? S("qrlbYYPJMC") : S("qrlbYYPJMC01"), QRectF(x, 0, 100, 0), {}, font(12, true),
+                      Qt::AlignHCenter | Qt::AlignTop);
+        const char* const captions[][3] = {{"NO:", "55", "8.2"},      {"收费员:", "62", "15.9"},   {"门诊号:", "2", "25.4"},
+                                           {"姓名:", "57", "25.4"},    {"病    区:", "2", "35.2"}, {"床号:", "57", "35.2"},
+                                           {"人民币(大写):", "2", "41.5"}};
+        for (const auto& c : captions)
+            band.addLabel({}, QRectF(x + QByteArray(c[1]).toDouble(), QByteArray(c[2]).toDouble(), 0, 0), S(c[0]), font(9));
+        band.addLabel({}, QRectF(x, 54, 110, 10),
+                      S("备注:本单据不能作为报销凭证,办理出院结算时应交 还住院处作账,遗失应补具证明,原单据声明作废。"), font(8))
+            .wrap = true;
+    }
+}
+
 BankRefundNoticeForm::BankRefundNoticeForm() : DepositLayoutForm(true)
 {
-    report::BandReport& r = report();
-    r.documentName = S("打印");
-    r.paper = {165, 110};
-    r.margins = {10, 10, 10, 10};
-    Band& band = r.band(report::BandKind::Title);
-    band.heightMm = 90;
+    Band& band = page({165, 110});
+    report().documentName = S("打印");
     band.addLabel({}, QRectF(0, 0, 145, 7), S("门诊预交金银行退款通知单"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
     band.addLabel({}, QRectF(0, 12, 0, 0), S("财务科:"), font(10));
     const char* const rows[][2] = {{"请凭:", "qrlbTKPT"},      {"分别退给:", nullptr},   {"姓名:", "qrlbBRXM"},

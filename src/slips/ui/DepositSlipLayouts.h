@@ -20,6 +20,9 @@ public:
 
 protected:
     explicit DepositLayoutForm(bool refund) : m_refund(refund) {}
+    // The slip's paper with 10 mm margins (the right one as given) and its one band, which holds
+    // every label.
+    report::Band& page(const report::Paper& paper, double rightMarginMm = 10);
     bool QuickRepPreview(printing::OverprintDocument& document) override;
     bool m_refund;
 };
@@ -34,6 +37,12 @@ public:
 class DepositTwoPartForm : public DepositLayoutForm {
 public:
     DepositTwoPartForm(bool refund, bool preview);
+};
+
+// The two-copy slip of code "4": two identical halves side by side.
+class DepositTwoCopyForm : public DepositLayoutForm {
+public:
+    DepositTwoCopyForm(bool refund, bool preview);
 };
 
 // "门诊预交金银行退款通知单": previewed in the report's own window, printed from there.

@@ -45,13 +45,13 @@ DepositSlipInputs inputsOf(const QStringList& texts)
 
 int parameterNumber(const char* name) { return session::parameterValue(S(name), S("0")).trimmed().toInt(); }
 
-// The layouts this workstation does not print yet: the library's numbered layouts, the two-copy
-// form, the database templates and the report file.
+// The layouts this workstation does not print yet: the library's numbered layouts, the database
+// templates and the report file.
 bool unbuiltLayout(bool refund, DepositSlipVariant variant)
 {
     const QString code = session::gParamYjjdgs0.trimmed();
     static const QStringList library = {S("5"), S("6"), S("8"), S("10"), S("12"), S("14"), S("17"), S("18"), S("19")};
-    if (variant == DepositSlipVariant::Other && (library.contains(code) || code == u"4")) {
+    if (variant == DepositSlipVariant::Other && library.contains(code)) {
         shell::ShowNotBuilt((refund ? S("预交金退款单格式") : S("预交金收据格式")) + code);
         return true;
     }
@@ -76,7 +76,11 @@ void print(bool refund, bool preview, const QStringList& texts)
         return;
     const DepositSlipInputs in = inputsOf(texts);
     std::unique_ptr<DepositLayoutForm> form;
-    if (variant == DepositSlipVariant::Other) {
+    const bool twoCopy = session::gParamYjjdgs0.trimmed() == u"4";
+    if (twoCopy) {
+        form = std::make_unique<DepositTwoCopyForm>(refund, preview);
+        form->fill(TwoCopyLabels(in, refund, preview, session::gHospitalShortName));
+    } else if (variant == DepositSlipVariant::Other) {
         form = std::make_unique<DepositTwoPartForm>(refund, preview);
         form->fill(TwoPartLabels(in, refund, preview));
     } else {
@@ -98,7 +102,7 @@ void print(bool refund, bool preview, const QStringList& texts)
         }
         return;
     }
-    if (variant == DepositSlipVariant::Other) {
+    if (variant == DepositSlipVariant::Other && !twoCopy) {
         form->printDirect({});   // the two-part form's failure reaches the caller
         return;
     }

@@ -91,6 +91,33 @@ TEST(DepositSlipLabels, TheRefundPrintsTheMagnitudeWithItsMethodInTheTitle)
     EXPECT_EQ(labels.count(S("qrlb_PZMC00")), 0u);
 }
 
+TEST(DepositSlipLabels, TheTwoCopySlipCutsALongRefundInWordsOnThePrintForm)
+{
+    DepositSlipInputs in = inputs("50");
+    auto preview = TwoCopyLabels(in, true, true, S("岚舟一院"));
+    EXPECT_EQ(preview[S("qrlbYYPJMC")], S("岚舟一院门诊预交金收据"));
+    EXPECT_EQ(preview[S("qrlbYYPJMC01")], S("岚舟一院门诊预交金收据"));
+    EXPECT_EQ(preview[S("qrlbJKDXJE")], S("(退款)伍拾元整"));
+    EXPECT_EQ(preview[S("qrlbJKJE01")], S("￥50.00"));
+    EXPECT_EQ(preview[S("qrlbXH0001")], S("7170001"));
+    EXPECT_EQ(preview[S("qrlbCZRQ00")], S("2026-12-14"));
+    auto print = TwoCopyLabels(in, true, false, S("岚舟一院"));
+    EXPECT_EQ(print[S("qrlbJKDXJE")], S("(退款)伍拾元整") + QString(27, u' ') + S("￥50.00"));
+    EXPECT_EQ(print[S("qrlbJKDXJE01")], S("(退款)伍拾元整") + QString(26, u' ') + S("￥50.00 "));
+    EXPECT_EQ(print[S("qrlbCZRQ01")], S("2026 12 14"));
+    EXPECT_EQ(print[S("qrlbXH0000")], QString());
+    EXPECT_EQ(print.count(S("qrlbYYPJMC")), 0u);
+    // Twelve characters fill 24 of the 25 bytes; the thirteenth would need two more.
+    in.texts[3] = S("12345678.91");
+    print = TwoCopyLabels(in, true, false, S("岚舟一院"));
+    EXPECT_EQ(print[S("qrlbJKDXJE")].section(u' ', 0, 0).size(), 4 + 12);
+    // A receipt keeps its words whole and a small amount has no leading zero.
+    in.texts[3] = S("0.5");
+    auto receipt = TwoCopyLabels(in, false, false, S("岚舟一院"));
+    EXPECT_EQ(receipt[S("qrlbJKJE")], S("￥.50"));
+    EXPECT_TRUE(receipt[S("qrlbJKDXJE")].startsWith(S("(收款)")));
+}
+
 TEST(DepositSlipLabels, TheFirstTenTextsAreKeptForPrintingAgain)
 {
     keepDepositSlipTexts(inputs("100").texts);

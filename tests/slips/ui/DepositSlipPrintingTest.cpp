@@ -108,6 +108,18 @@ TEST_F(DepositSlipPrinting, OtherCodesPrintTheTwoPartSlip)
     EXPECT_TRUE(hasTextAt(page, S("17"), {30.9, 30.6}));
 }
 
+TEST_F(DepositSlipPrinting, CodeFourPrintsTwoCopiesSideBySide)
+{
+    session::gParamYjjdgs0 = S("4");
+    PrintDepositReceipt(texts("现金", "100"));
+    ASSERT_EQ(printed.size(), 1u);
+    const report::Page& page = printed[0].pages.at(0);
+    EXPECT_TRUE(hasTextAt(page, S("黄丽"), {78.3, 35.4}));
+    EXPECT_TRUE(hasTextAt(page, S("黄丽"), {194.4, 35.4}));
+    EXPECT_TRUE(hasTextAt(page, S("￥100.00"), {80.6, 56.0}));
+    EXPECT_TRUE(findText(printed[0], S("17")).empty()) << "the document number lies off the paper";
+}
+
 TEST_F(DepositSlipPrinting, TheBankNoticeFollowsANonCashRefundWhenWanted)
 {
     session::gPrintDepositSlipDirect = S("N");
