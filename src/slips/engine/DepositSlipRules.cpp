@@ -3,6 +3,7 @@
 #include "common/MoneyConversions.h"
 #include "common/Pinyin.h"
 #include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 
 namespace his::slips {
 
@@ -25,6 +26,18 @@ QString moneyText(Money m, const QString& format)
 }
 
 Money amountOf(const QString& text) { return Money::fromDouble(common::SafeStrToFloat(text)); }
+
+// "#.00": two decimals without a leading zero (0.5 prints ".50").
+QString noLeadingZero(Money m)
+{
+    QString t = m.rounded(2).toString(2);
+    if (t.startsWith(S("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(S("-0.")))
+        t.remove(1, 1);
+    return t;
+}
+
 
 } // namespace
 
@@ -167,17 +180,6 @@ std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refun
 
 namespace {
 
-// "#.00": two decimals without a leading zero (0.5 prints ".50").
-QString noLeadingZero(Money m)
-{
-    QString t = m.rounded(2).toString(2);
-    if (t.startsWith(S("0.")))
-        t.remove(0, 1);
-    else if (t.startsWith(S("-0.")))
-        t.remove(1, 1);
-    return t;
-}
-
 // The first `bytes` bytes of the text as the slip printer counts them (two for a Chinese character);
 // a character cut in half is left out.
 QString leftBytes(const QString& text, int bytes)
@@ -226,6 +228,148 @@ std::map<QString, QString> TwoCopyLabels(const DepositSlipInputs& in, bool refun
     }
     labels[S("qrlbPJH000")] = preview ? t.value(8) : QString();
     return labels;
+}
+
+int LibraryDepositLayout(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c == u"12")
+        return 11;
+    static const QStringList same = {S("5"), S("6"), S("8"), S("10"), S("14"), S("17"), S("18"), S("19")};
+    return same.contains(c) ? c.toInt() : 0;
+}
+
+std::array<QString, 13> LibraryDepositTexts(int layout, bool refund, bool preview, const DepositSlipInputs& in)
+{
+    const QStringList& t = in.texts;
+    const Money a = amountOf(t.value(3)), b = amountOf(t.value(10)), c = amountOf(t.value(11));
+    const auto two = [](Money m) { return m.rounded(2).toString(2); };   // "#0.00"
+    const auto w = [](Money m) { return common::MoneyToChinese(m); };
+    const QString yr = in.today.mid(0, 4), mo = in.today.mid(5, 2), dy = in.today.mid(8, 2);
+    const QString opLogin = in.operatorName + u'/' + in.loginName;
+    // Receipts print their card variant unless text 13 is "0"; refunds keep it in layouts 8 and 14 only.
+    const bool card = t.value(12) != u"0" && (!refund || layout == 8 || layout == 14);
+    std::array<QString, 13> L;
+    switch (layout) {
+    case 5:
+    case 6:
+    case 14: {
+        L[2] = layout == 14 ? in.today + u' ' + in.timeNow : in.today;
+        L[3] = opLogin;
+        L[4] = t.value(2);
+        L[5] = t.value(1);
+        const Money shown = card ? a - c : a;
+        L[6] = w(shown) + S("(￥") + noLeadingZero(shown) + S(" )");
+        const QString rest = S("结存数：(￥") + noLeadingZero(b) + u')';
+        if (card) {
+            L[8] = u'(' + in.cardDepositLabel + noLeadingZero(c) + u')';
+            if (layout != 5)
+                L[9] = rest;
+        } else {
+            L[7] = rest;
+        }
+        if (layout == 14)
+            L[10] = S("票据序号:") + t.value(9);
+        if (refund && layout != 14)
+            L[6] = w(a) + S("(￥") + noLeadingZero(-a) + S(" )");
+        break;
+    }
+    case 8:
+        L[0] = S("票据号:") + t.value(8);
+        L[2] = yr + S("年 ") + mo + S("月") + dy + S("日");
+        L[4] = t.value(2);
+        L[5] = t.value(1);
+        L[6] = w(a) + S("(￥") + noLeadingZero(a) + S(" )");
+        L[7] = S("收款员：") + in.operatorName + u'/' + in.badgeNo;
+        L[8] = S("预交金余额：") + (refund && preview ? two(b) : noLeadingZero(b));
+        if (card)
+            L[9] = in.cardDepositLabel + noLeadingZero(c) + S("元");
+        break;
+    case 10:
+    case 18: {
+        L[1] = t.value(9);
+        L[2] = yr + S("年") + mo + S("月") + dy + S("日");
+        L[3] = in.operatorName;
+        L[4] = t.value(2);
+        L[5] = t.value(1);
+        L[6] = refund ? S("￥-") + (preview ? two(-a) : noLeadingZero(-a)) : S("￥") + two(a);
+        L[7] = w(a);
+        const Money left = card ? a - c : b;
+        L[8] = two(left);
+        L[9] = w(left);
+        L[10] = t.value(7);
+        if (layout == 10) {
+            L[11] = in.identityNo + u',' + t.value(6);
+        } else {
+            L[11] = in.identityNo;
+            L[12] = t.value(6);
+        }
+        break;
+    }
+    case 11:
+        L[0] = t.value(6);
+        L[1] = t.value(7);
+        L[2] = yr + S("年") + mo + S("月") + dy + S("日");
+        L[3] = in.operatorName;
+        L[4] = t.value(2);
+        L[5] = t.value(1);
+        L[6] = w(a) + S("(￥") + two(a) + u')';
+        L[7] = refund ? QString() : t.value(0);
+        L[8] = t.value(5);
+        L[9] = refund ? in.identityNo : in.depositCount;
+        break;
+    case 17: {
+        QString text = t.value(3);
+        const qsizetype minus = text.indexOf(u'-');
+        if (minus >= 0)
+            text = text.mid(minus + 1);
+        const Money a2 = Money::fromDouble(common::StrToFloatOrZero(text));
+        L[2] = QString(in.today).remove(u'-');
+        L[3] = opLogin;
+        L[4] = t.value(2);
+        L[5] = t.value(1);
+        L[6] = noLeadingZero(a2);
+        L[7] = w(a2);
+        L[8] = t.value(9).trimmed();
+        break;
+    }
+    case 19:
+        L[0] = t.value(4);
+        L[1] = t.value(0);
+        L[2] = in.today;
+        L[3] = in.operatorName;
+        L[4] = t.value(2);
+        L[5] = t.value(1);
+        L[6] = noLeadingZero(a);
+        L[7] = w(a);
+        L[8] = t.value(5);
+        L[9] = t.value(6);
+        L[10] = t.value(7);
+        L[11] = in.balanceText;
+        break;
+    default:
+        break;
+    }
+    return L;
+}
+
+DepositSlipPatient LookUpDepositSlipPatient(db::Connection& db, const QString& recordNo)
+{
+    DepositSlipPatient out;
+    const db::ResultSet rows = db.query(S("SELECT BRZJBH, BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = :blh AND BRZJLX = :lx"),
+                                        {{S("blh"), recordNo}, {S("lx"), S("身份证")}});
+    if (!rows.empty()) {
+        out.identityNo = rows[0].str(u"BRZJBH");
+        out.patientId = rows[0].integer(u"BRID00");
+    }
+    return out;
+}
+
+QString DepositPaymentCount(db::Connection& db, qint64 patientId)
+{
+    return db.queryValue(S("SELECT COUNT(1) FROM SF_BRJFB0 WHERE JFLBID = 1 AND JFJE00 > 0 AND ZFFS00 IN (1, 2, 8) AND BRID00 = :id"),
+                         {{S("id"), patientId}})
+        .toString();
 }
 
 std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in)

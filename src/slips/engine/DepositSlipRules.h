@@ -4,11 +4,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <optional>
 
 // The deposit receipt and refund slip: which layout a code prints, its page adjustment and what
 // each of its data labels shows.
+namespace his::db {
+class Connection;
+}
+
 namespace his::slips {
 
 // The first ten slip texts of the last deposit slip, kept for printing it again on pre-printed
@@ -42,6 +47,9 @@ struct DepositSlipInputs {
     QString moneyFormat = QStringLiteral("0.00");
     bool showsDocumentNo = true; // SF_YJJDSFDYPJH
     bool refundWithMinus = false; // SF_YJJTKJESFXSFS
+    // What the library layouts print besides: login name, badge, card fee caption, the time, and
+    // the identity number and earlier deposits of the patient of text 3.
+    QString loginName, badgeNo, cardDepositLabel, timeNow, identityNo, depositCount;
 };
 std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
 std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
@@ -50,6 +58,20 @@ std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refun
 // The two-copy slip of code "4" (left labels "00"/"000", right "01"/"001"); the print form cuts
 // a refund's amount in words at 25 bytes.
 std::map<QString, QString> TwoCopyLabels(const DepositSlipInputs& in, bool refund, bool preview, const QString& hospitalShortName);
+// The library layout a code prints (code "12" is layout 11), 0 for none.
+int LibraryDepositLayout(const QString& code);
+// The thirteen texts of a library layout.
+std::array<QString, 13> LibraryDepositTexts(int layout, bool refund, bool preview, const DepositSlipInputs& in);
+
+// The identity number and id of the patient with that record number and an identity card.
+struct DepositSlipPatient {
+    QString identityNo;
+    qint64 patientId = 0;
+};
+DepositSlipPatient LookUpDepositSlipPatient(db::Connection& db, const QString& recordNo);
+// The patient's deposit payments so far, as layout 11 prints them.
+QString DepositPaymentCount(db::Connection& db, qint64 patientId);
+
 // The bank refund notice of a refund not paid back in cash.
 std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in);
 

@@ -14,6 +14,9 @@ public:
     // Print_MZGHD: the slip kind (9 or 3), fifteen texts (an empty one goes as a null text) and
     // the last number. Throws std::runtime_error when the library cannot be loaded or called.
     virtual void Print_MZGHD(int kind, const std::array<QString, 15>& texts, int last) = 0;
+    // MZSF_MZYJJD0_Print: a deposit receipt (kind 0) or refund slip (1) of a numbered layout,
+    // previewed (1) or printed (0); thirteen texts of at most 255 bytes each.
+    virtual void MZSF_MZYJJD0_Print(int layout, int kind, int preview, const std::array<QString, 13>& texts) = 0;
 };
 
 // PJDY loaded by its full path in the workstation folder, once, at its first use.

@@ -8,6 +8,8 @@
 #include "session/Parameter.h"
 #include "shell/Messages.h"
 #include "slips/engine/DepositSlipRules.h"
+#include "slips/engine/ReceiptPrintingLibrary.h"
+#include "platform/db/Connection.h"
 #include "slips/ui/DepositSlipLayouts.h"
 
 #include <exception>
@@ -45,26 +47,49 @@ DepositSlipInputs inputsOf(const QStringList& texts)
 
 int parameterNumber(const char* name) { return session::parameterValue(S(name), S("0")).trimmed().toInt(); }
 
-// The layouts this workstation does not print yet: the library's numbered layouts, the database
-// templates and the report file.
-bool unbuiltLayout(bool refund, DepositSlipVariant variant)
+// The layouts this workstation does not print yet: the database templates and the report file.
+bool unbuiltLayout(bool refund, bool preview)
 {
     const QString code = session::gParamYjjdgs0.trimmed();
-    static const QStringList library = {S("5"), S("6"), S("8"), S("10"), S("12"), S("14"), S("17"), S("18"), S("19")};
-    if (variant == DepositSlipVariant::Other && library.contains(code)) {
-        shell::ShowNotBuilt((refund ? S("预交金退款单格式") : S("预交金收据格式")) + code);
-        return true;
-    }
-    const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20");
+    const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20") || (!refund && preview && code == u"6");
     if (plain && parameterNumber(refund ? "SF_PRINTYJJPJTKZDY" : "SF_PRINTYJJPJZDY") >= 1) {
         shell::ShowNotBuilt(refund ? S("预交金退款单打印模板") : S("预交金收据打印模板"));
         return true;
     }
-    if (!refund && plain && session::parameterValue(S("SF_YJJFPSFSYXGS"), S("N")).trimmed() == u"Y") {
+    if (!refund && (code == u"0" || code == u"20") && session::parameterValue(S("SF_YJJFPSFSYXGS"), S("N")).trimmed() == u"Y") {
         shell::ShowNotBuilt(S("门诊预缴金格式.fr3"));
         return true;
     }
     return false;
+}
+
+// The card fee's caption on a slip: the card fee item's name, else "诊疗卡押金".
+QString cardDepositLabel()
+{
+    const db::ResultSet rows = db::connection(S("His_DB")).query(S("SELECT XMMC00 FROM BM_YYSFXM WHERE SFXMID = :id"),
+                                                                 {{S("id"), session::gCardFeeItemId}});
+    return (rows.empty() ? S("诊疗卡押金") : rows[0].str(u"XMMC00").trimmed()) + u':';
+}
+
+// A layout the receipt-printing library draws itself.
+void printByLibrary(int layout, bool refund, bool preview, const QStringList& texts)
+{
+    db::Connection& db = db::connection(S("His_DB"));
+    DepositSlipInputs in = inputsOf(texts);
+    const DepositSlipPatient patient = LookUpDepositSlipPatient(db, texts.value(2));
+    in.identityNo = patient.identityNo;
+    in.loginName = session::gLoginUserName;
+    in.badgeNo = session::gOperatorBadgeNo;
+    in.cardDepositLabel = cardDepositLabel();
+    in.timeNow = his::clock().now().time().toString(S("hh:mm:ss"));
+    if (layout == 11 && texts.value(9).trimmed() != u"补打")
+        in.depositCount = DepositPaymentCount(db, patient.patientId);
+    try {
+        receiptPrintingLibrary().MZSF_MZYJJD0_Print(layout, refund ? 1 : 0, preview ? 1 : 0,
+                                                    LibraryDepositTexts(layout, refund, preview, in));
+    } catch (const std::exception&) {
+        operatorAsk().message(S("提示"), S("打印预交金票据失败，请补打预交金票据！"), Icon::Warning);
+    }
 }
 
 void print(bool refund, bool preview, const QStringList& texts)
@@ -72,8 +97,12 @@ void print(bool refund, bool preview, const QStringList& texts)
     if (texts.value(3).trimmed().isEmpty())
         return;
     const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
-    if (unbuiltLayout(refund, variant))
+    if (unbuiltLayout(refund, preview))
         return;
+    if (const int layout = LibraryDepositLayout(session::gParamYjjdgs0)) {
+        printByLibrary(layout, refund, preview, texts);
+        return;
+    }
     const DepositSlipInputs in = inputsOf(texts);
     std::unique_ptr<DepositLayoutForm> form;
     const bool twoCopy = session::gParamYjjdgs0.trimmed() == u"4";

@@ -118,6 +118,54 @@ TEST(DepositSlipLabels, TheTwoCopySlipCutsALongRefundInWordsOnThePrintForm)
     EXPECT_TRUE(receipt[S("qrlbJKDXJE")].startsWith(S("(收款)")));
 }
 
+TEST(DepositSlipLibrary, EachLayoutFormatsItsAmountAndDate)
+{
+    DepositSlipInputs in = inputs("0.5");
+    in.texts[12] = S("0");
+    struct Case {
+        int layout;
+        int text;           // 1-based library text
+        const char* value;
+    };
+    const Case cases[] = {
+        {5, 7, "伍角整(￥.50 )"},         // "#.00" has no leading zero
+        {10, 7, "￥0.50"},                // "#0.00" has one
+        {18, 9, "300.50"},
+        {8, 3, "2026年 12月14日"},        // a space after the year
+        {10, 3, "2026年12月14日"},
+        {17, 3, "20261214"},
+        {19, 12, "300.50"},
+        {11, 8, "转账"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        EXPECT_EQ(LibraryDepositTexts(c.layout, false, false, in)[size_t(c.text - 1)], S(c.value));
+    }
+    // Layout 17 drops everything up to the minus.
+    in.texts[3] = S("-100");
+    EXPECT_EQ(LibraryDepositTexts(17, false, false, in)[6], S("100.00"));
+    EXPECT_EQ(LibraryDepositTexts(17, false, false, in)[7], S("壹佰元整"));
+    EXPECT_EQ(LibraryDepositLayout(S("12")), 11);
+    EXPECT_EQ(LibraryDepositLayout(S("4")), 0);
+}
+
+TEST(DepositSlipLibrary, TheCardVariantTakesTheCardDepositOut)
+{
+    DepositSlipInputs in = inputs("100");
+    in.texts[11] = S("10");
+    in.texts[12] = S("1");
+    in.cardDepositLabel = S("诊疗卡:");
+    const auto receipt = LibraryDepositTexts(5, false, false, in);
+    EXPECT_EQ(receipt[6], S("玖拾元整(￥90.00 )"));
+    EXPECT_EQ(receipt[7], QString());
+    EXPECT_EQ(receipt[8], S("(诊疗卡:10.00)"));
+    // A refund of layout 5 has no card variant and prints the negated figures.
+    in.texts[3] = S("-100");
+    const auto refund = LibraryDepositTexts(5, true, false, in);
+    EXPECT_EQ(refund[6], S("负壹佰元整(￥100.00 )"));
+    EXPECT_EQ(refund[7], S("结存数：(￥300.50)"));
+}
+
 TEST(DepositSlipLabels, TheFirstTenTextsAreKeptForPrintingAgain)
 {
     keepDepositSlipTexts(inputs("100").texts);

@@ -1,6 +1,8 @@
 // Deposit receipts and refund slips as the desks print them: the print form over the pre-printed
 // paper, the preview with its captions, and the layouts this workstation does not print.
+#include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
+#include "slips/SlipSeed.h"
 #include "printing/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -10,6 +12,7 @@
 #include "support/PageAssert.h"
 
 #include <QDialog>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace his::slips {
@@ -82,15 +85,25 @@ TEST_F(DepositSlipPrinting, APreviewedRefundOffersTheBankNoticeForMoneyNotPaidIn
     EXPECT_TRUE(findText(printed[0], S("门诊预交金退款凭条(转账)")).empty());
 }
 
-TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndOtherLayoutsSaySo)
+TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndLibraryLayoutsGoToTheLibrary)
 {
     PrintDepositReceipt(texts("现金", " "));
     EXPECT_TRUE(printed.empty());
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_PJDY_LIB), libs::libraryPath(S("PJDY.dll"))));
     session::gParamYjjdgs0 = S("5");
-    dialogs.answer(Answer::Ok);
-    PrintDepositReceipt(texts("现金", "10"));
+    PrintDepositReceipt(texts("现金", "100"));
+    session::gParamYjjdgs0 = S("12");
+    session::gPrintDepositSlipDirect = S("N");
+    PrintDepositRefundSlip(texts("现金", "-50"));
     EXPECT_TRUE(printed.empty());
-    EXPECT_TRUE(dialogs.last().text.contains(S("预交金收据格式5")));
+    const QStringList calls = test::slip_seed::loggedCalls(workstationDir.filePath(S("PJDY.log")));
+    ASSERT_EQ(calls.size(), 2) << calls.join(u'\n').toStdString();
+    // Layout 5 of a receipt, printed; its card variant as text 13 is "0" is not used.
+    EXPECT_EQ(calls[0].section(u'|', 0, 3), S("MZSF_MZYJJD0_Print|5|0|0"));
+    EXPECT_EQ(calls[0].section(u'|', 9, 12), S("黄丽|壹佰元整(￥100.00 )|结存数：(￥300.50)|"));
+    // Code "12" is layout 11, previewed; the refund has no method and the identity number last.
+    EXPECT_EQ(calls[1].section(u'|', 0, 3), S("MZSF_MZYJJD0_Print|11|1|1"));
+    EXPECT_EQ(calls[1].section(u'|', 10, 11), S("负伍拾元整(￥-50.00)|"));
 }
 
 TEST_F(DepositSlipPrinting, OtherCodesPrintTheTwoPartSlip)
