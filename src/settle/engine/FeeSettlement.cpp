@@ -953,7 +953,7 @@ void FeeSettlement::issueSettlementInvoice()
             interfaces::RequestRegistrationCardSwipe(m_ask, m_account.ruralCoopFlag(), m_account.patientId());
             if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(m_account.patientId())) {
                 if (question(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
-                    m_desk.notBuiltYet(S("预交金余额打印"));
+                    m_desk.printDepositBalanceSlip(f.invoiceNo, SettlementNo, m_account.patientId());
                 return;
             }
         }

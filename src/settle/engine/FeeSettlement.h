@@ -49,6 +49,8 @@ public:
     virtual void notBuiltYet(const QString& what) = 0;
     // The refund slip of one deposit refund, with its thirteen slip texts.
     virtual void printDepositRefundSlip(const QStringList& texts) = 0;
+    // The patient's deposit balance on the invoice paper, after the invoice.
+    virtual void printDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId) = 0;
     // The wait for the insurance client's reply, modal: 1 when the reply arrived with success.
     // A desk without the client never gets one.
     virtual int waitInsurance(interfaces::SplashTimer) { return 0; }

@@ -588,6 +588,10 @@ public:
         shell::ShowMessageForm(caption, message, detail);
     }
     void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+    void printDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId) override
+    {
+        slips::PrintDepositBalanceSlip(invoiceSerial, settlementNo, patientId);
+    }
     void printDepositRefundSlip(const QStringList& texts) override
     {
         // The refund is committed: a failed print leaves it as it is.

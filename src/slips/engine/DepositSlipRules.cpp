@@ -1,7 +1,10 @@
 #include "DepositSlipRules.h"
 
 #include "common/MoneyConversions.h"
+#include "common/Lookups.h"
 #include "common/Pinyin.h"
+#include "invoice/engine/InvoiceContent.h"
+#include "platform/db/StoredProc.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 
@@ -370,6 +373,27 @@ QString DepositPaymentCount(db::Connection& db, qint64 patientId)
     return db.queryValue(S("SELECT COUNT(1) FROM SF_BRJFB0 WHERE JFLBID = 1 AND JFJE00 > 0 AND ZFFS00 IN (1, 2, 8) AND BRID00 = :id"),
                          {{S("id"), patientId}})
         .toString();
+}
+
+DepositBalanceSlip DepositBalanceSlipOf(db::Connection& db, const QString& invoiceSerial, qint64 settlementNo, qint64 patientId,
+                                        bool showsQueue)
+{
+    DepositBalanceSlip out;
+    out.serial = invoiceSerial;
+    if (showsQueue) {
+        db::StoredProc q(db, S("SF_SF_FPXSPDXH"));
+        q.set(S("AD_JZDH00"), settlementNo);
+        q.execProc();
+        out.queueText = q.str(S("PDXLMC"));
+        QStringList rows;
+        for (const db::Row& r : db.query(S("SELECT C.DLXH00 FROM SF_BRFY00 A, YF_MZCF00 B, YF_CFDL00 C WHERE A.DJH000 = B.DJH000 "
+                                           "AND B.CFLSH0 = C.CFLSH0 AND C.PHBZ00 IN ('0', '2', '3') AND A.JZDH00 = :jz"),
+                                         {{S("jz"), settlementNo}}))
+            rows << r.str(u"DLXH00");
+        invoice::MarkPharmacyQueue(db, rows);
+    }
+    out.balanceLine = S("预交金账户余额:") + common::GetAccountBalance(QString::number(patientId));
+    return out;
 }
 
 std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in)

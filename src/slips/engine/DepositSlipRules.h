@@ -72,6 +72,15 @@ DepositSlipPatient LookUpDepositSlipPatient(db::Connection& db, const QString& r
 // The patient's deposit payments so far, as layout 11 prints them.
 QString DepositPaymentCount(db::Connection& db, qint64 patientId);
 
+// The deposit balance slip printed on the invoice paper after an invoice: the serial, the balance
+// line and, where the invoice shows it, the pharmacy queue of the settlement (whose queue rows are
+// marked as shown, committed before the slip prints).
+struct DepositBalanceSlip {
+    QString serial, balanceLine, queueText;
+};
+DepositBalanceSlip DepositBalanceSlipOf(db::Connection& db, const QString& invoiceSerial, qint64 settlementNo, qint64 patientId,
+                                        bool showsQueue);
+
 // The bank refund notice of a refund not paid back in cash.
 std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in);
 

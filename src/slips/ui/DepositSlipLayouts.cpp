@@ -244,6 +244,23 @@ DepositTwoCopyForm::DepositTwoCopyForm(bool refund, bool preview) : DepositLayou
     }
 }
 
+DepositBalanceSlipForm::DepositBalanceSlipForm(bool newFormat, double widthMm, double lengthMm, double topMm, double leftMm)
+    : DepositLayoutForm(false)
+{
+    Band& band = page({widthMm, lengthMm});
+    report().margins = {leftMm, topMm, 10, 5};
+    band.heightMm = lengthMm - topMm - 5;
+    if (newFormat) {
+        band.addLabel(S("qrlbFPXH00_NEW"), QRectF(130.4, 4.8, 0, 0), {}, font(10));
+        band.addLabel(S("qrlbZHYE00_NEW"), QRectF(110.1, 72.2, 0, 0), {}, font(10));
+        return;
+    }
+    band.addLabel(S("QRFYCK00"), QRectF(1.6, 0.5, 0, 0), {}, font(14));
+    band.addLabel(S("QRFYCK01"), QRectF(1.6, 6.1, 0, 0), {}, font(14));
+    band.addLabel(S("qrlbFPXH00"), QRectF(122.8, 4.8, 0, 0), {}, font(10));
+    band.addLabel(S("qrlbZHYE00"), QRectF(103.7, 71.4, 0, 0), {}, font(10));
+}
+
 BankRefundNoticeForm::BankRefundNoticeForm() : DepositLayoutForm(true)
 {
     Band& band = page({165, 110});

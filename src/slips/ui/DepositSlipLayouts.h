@@ -45,6 +45,12 @@ public:
     DepositTwoCopyForm(bool refund, bool preview);
 };
 
+// The deposit balance on the invoice paper, old format or new.
+class DepositBalanceSlipForm : public DepositLayoutForm {
+public:
+    DepositBalanceSlipForm(bool newFormat, double widthMm, double lengthMm, double topMm, double leftMm);
+};
+
 // "门诊预交金银行退款通知单": previewed in the report's own window, printed from there.
 class BankRefundNoticeForm : public DepositLayoutForm {
 public:

@@ -157,6 +157,21 @@ void dispatch(const QStringList& texts, void (*previewRoutine)(const QStringList
 
 void PrintDepositReceipt(const QStringList& texts) { dispatch(texts, PreviewDepositReceipt, PrintDepositReceiptDirect); }
 void PrintDepositRefundSlip(const QStringList& texts) { dispatch(texts, PreviewDepositRefundSlip, PrintDepositRefundSlipDirect); }
+void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId)
+{
+    const DepositBalanceSlip slip = DepositBalanceSlipOf(db::connection(S("His_DB")), invoiceSerial, settlementNo, patientId,
+                                                         session::gParamMzfpsfxsqyxx == u"Y");
+    // The new paper where the workstation uses it; a blank setting follows the system's format.
+    const QString own = session::gUseNewInvoiceFormat.trimmed();
+    const bool newFormat = own == u"Y" || (own.isEmpty() && session::gParamNewfpgs);
+    DepositBalanceSlipForm form(newFormat, newFormat ? session::gParamNewfpwidth : session::gInvoicePageWidth,
+                                newFormat ? session::gParamNewfpheigh : session::gInvoicePageHeight, session::gInvoiceTopMargin,
+                                session::gInvoiceLeftMargin);
+    const QString suffix = newFormat ? S("_NEW") : QString();
+    form.fill({{S("qrlbFPXH00") + suffix, slip.serial}, {S("qrlbZHYE00") + suffix, slip.balanceLine}, {S("QRFYCK00"), slip.queueText}});
+    form.printDirect({});
+}
+
 void PreviewDepositReceipt(const QStringList& texts) { print(false, true, texts); }
 void PrintDepositReceiptDirect(const QStringList& texts) { print(false, false, texts); }
 void PreviewDepositRefundSlip(const QStringList& texts) { print(true, true, texts); }

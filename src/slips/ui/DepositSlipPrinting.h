@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // Printing a deposit receipt or refund slip from its thirteen texts: payment method, name, record
@@ -14,5 +15,8 @@ void PreviewDepositReceipt(const QStringList& texts);
 void PrintDepositReceiptDirect(const QStringList& texts);
 void PreviewDepositRefundSlip(const QStringList& texts);
 void PrintDepositRefundSlipDirect(const QStringList& texts);
+// The patient's deposit balance on the invoice paper right after an invoice, printed at once;
+// failures reach the caller.
+void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId);
 
 } // namespace his::slips

@@ -95,6 +95,10 @@ public:
     }
     void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
     void printDepositRefundSlip(const QStringList& texts) override { calls << S("refundSlip:") + texts.join(u'|'); }
+    void printDepositBalanceSlip(const QString& serial, qint64 settlementNo, qint64 patientId) override
+    {
+        calls << S("balanceSlip:") + serial + u'|' + QString::number(settlementNo) + u'|' + QString::number(patientId);
+    }
 
     bool cardOk = true;
     QStringList refusedModules;

@@ -3,6 +3,7 @@
 #include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
 #include "slips/SlipSeed.h"
+#include "platform/db/Connection.h"
 #include "printing/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -131,6 +132,26 @@ TEST_F(DepositSlipPrinting, CodeFourPrintsTwoCopiesSideBySide)
     EXPECT_TRUE(hasTextAt(page, S("黄丽"), {194.4, 35.4}));
     EXPECT_TRUE(hasTextAt(page, S("￥100.00"), {80.6, 56.0}));
     EXPECT_TRUE(findText(printed[0], S("17")).empty()) << "the document number lies off the paper";
+}
+
+TEST_F(DepositSlipPrinting, TheBalanceGoesOnTheInvoicePaperOfTheWorkstation)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) VALUES (910002, 1, 250.5, 250.5, 0, '0')"));
+        save.commit();
+    }
+    session::gInvoiceTopMargin = 10;
+    session::gInvoiceLeftMargin = 10;
+    session::gUseNewInvoiceFormat = QString();
+    session::gParamNewfpgs = false;
+    PrintDepositBalanceSlip(S("0001007"), 0, 910002);
+    session::gUseNewInvoiceFormat = S("Y");
+    PrintDepositBalanceSlip(S("0001008"), 0, 910002);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("0001007"), {132.8, 14.8}));
+    EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("预交金账户余额:250.5"), {113.7, 81.4}));
+    EXPECT_TRUE(hasTextAt(printed[1].pages.at(0), S("0001008"), {140.4, 14.8})) << "the new paper's places";
 }
 
 TEST_F(DepositSlipPrinting, TheBankNoticeFollowsANonCashRefundWhenWanted)
