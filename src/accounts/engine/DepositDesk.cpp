@@ -458,7 +458,7 @@ DepositClick DepositDesk::confirm(DepositEntry& entry, DepositHooks& hooks)
             && !hooks.posRefund(m_modeText, m_patientId, entry.amount.trimmed()))
             return click;
     }
-    click = save(entry, hooks);
+    click = SaveDeposit(entry, hooks);
     if (m_settings.site == u"970925" && entry.pendingPrescriptions.trimmed() != u"0.00"
         && m_ask.yes(S("提示"), S("该病人有未记帐处方,是否直接进行处方费用处理？"))) {
         hooks.openFeeSearch();
@@ -467,7 +467,7 @@ DepositClick DepositDesk::confirm(DepositEntry& entry, DepositHooks& hooks)
     return click;
 }
 
-bool DepositDesk::checkTodayOrders()
+bool DepositDesk::CheckTodayOrders()
 {
     const QString today = m_db.serverNow().toString(S("yyyyMMdd"));
     if (m_settings.todayOrders == u"Y") {
@@ -516,7 +516,7 @@ QString SplitBalanceByKind(db::Connection& db, Money balance, qint64 patientId, 
     return other.plainText() + u'|' + marked.plainText();
 }
 
-bool DepositDesk::checkBankCardRefund(const DepositEntry& entry, Money amount)
+bool DepositDesk::CheckBankCardRefund(const DepositEntry& entry, Money amount)
 {
     const auto no = [&](const QString& text) {
         m_ask.message(S("提示"), text, Icon::Information);
@@ -532,7 +532,7 @@ bool DepositDesk::checkBankCardRefund(const DepositEntry& entry, Money amount)
         return no(S("病人未使用银行卡缴款过，退款时不能选择银行卡退款方式！"));
     const Money byCard = paid[0].money(u"YHKZJE");
     const QStringList split =
-        SplitBalanceByKind(m_db, cash + absolute(amountOf(entry.transfer)), m_patientId, 8).split(u'|');
+        SplitBalanceByBankCard(m_db, cash + absolute(amountOf(entry.transfer)), m_patientId).split(u'|');
     if (absolute(amount) > byCard)
         return no(S("病人历史银行卡缴款仅: ") + byCard.plainText() + S(" 元") + S("\r") + S(" 请核对退款操作!"));
     if (amountOf(split.value(1)) < absolute(amount))
@@ -566,7 +566,7 @@ QStringList DepositDesk::slipTexts(const DepositEntry& entry, Money amount) cons
             withCardDeposit ? S("1") : S("0")};
 }
 
-DepositClick DepositDesk::save(DepositEntry& entry, DepositHooks& hooks)
+DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
 {
     DepositClick click;
     const auto refuse = [&](const QString& text, const char* focus, Icon icon = Icon::Warning) {
@@ -601,7 +601,7 @@ DepositClick DepositDesk::save(DepositEntry& entry, DepositHooks& hooks)
         if (CardDepositCheck == 1 && amount < Money::fromDouble(CardDeposit))
             return refuse(S("您所输入的交款金额应该为大于诊疗卡押金值,请重新输入!"), "edYJJE00");
     } else {
-        if (!checkTodayOrders()) {
+        if (!CheckTodayOrders()) {
             click.enableOk = true;
             return click;
         }
@@ -626,7 +626,7 @@ DepositClick DepositDesk::save(DepositEntry& entry, DepositHooks& hooks)
     if (!cash && kind != S(Wallet) && absolute(amount) < m_settings.nonCashMinimum)
         return refuse(S("不能收/退金额小于") + m_settings.nonCashMinimum.plainText() + S("的") + kind + S("金额,请重新输入!"),
                       "edYJJE00");
-    if (refund() && kind == S(BankCard) && !checkBankCardRefund(entry, amount)) {
+    if (refund() && kind == S(BankCard) && !CheckBankCardRefund(entry, amount)) {
         click.enableOk = true;
         return click;
     }

@@ -180,9 +180,9 @@ private:
     void readAccountView(qint64 patientId);
     QString insuranceKind(qint64 patientId) const;
     bool checkPhones(const DepositEntry& entry);
-    bool checkTodayOrders();
-    bool checkBankCardRefund(const DepositEntry& entry, Money amount);
-    DepositClick save(DepositEntry& entry, DepositHooks& hooks);
+    bool CheckTodayOrders();
+    bool CheckBankCardRefund(const DepositEntry& entry, Money amount);
+    DepositClick SaveDeposit(DepositEntry& entry, DepositHooks& hooks);
     QStringList slipTexts(const DepositEntry& entry, Money amount) const;
     QString pendingVisitsFilter() const;
 
@@ -201,5 +201,13 @@ private:
 // The patient's balance (cash plus transfer) split into the part paid otherwise and the part paid
 // by the marked payment kind (8 bank card, 18 wallet), newest payment first: "other|marked".
 QString SplitBalanceByKind(db::Connection& db, Money balance, qint64 patientId, int markedKind);
+inline QString SplitBalanceByBankCard(db::Connection& db, Money balance, qint64 patientId)
+{
+    return SplitBalanceByKind(db, balance, patientId, 8);
+}
+inline QString SplitBalanceByWallet(db::Connection& db, Money balance, qint64 patientId)
+{
+    return SplitBalanceByKind(db, balance, patientId, 18);
+}
 
 } // namespace his::accounts

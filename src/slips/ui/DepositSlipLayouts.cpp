@@ -244,7 +244,7 @@ DepositTwoCopyForm::DepositTwoCopyForm(bool refund, bool preview) : DepositLayou
     }
 }
 
-DepositBalanceSlipForm::DepositBalanceSlipForm(bool newFormat, double widthMm, double lengthMm, double topMm, double leftMm)
+TfrmMZSF_PrintYJJZHYE::TfrmMZSF_PrintYJJZHYE(bool newFormat, double widthMm, double lengthMm, double topMm, double leftMm)
     : DepositLayoutForm(false)
 {
     Band& band = page({widthMm, lengthMm});
@@ -261,7 +261,7 @@ DepositBalanceSlipForm::DepositBalanceSlipForm(bool newFormat, double widthMm, d
     band.addLabel(S("qrlbZHYE00"), QRectF(103.7, 71.4, 0, 0), {}, font(10));
 }
 
-BankRefundNoticeForm::BankRefundNoticeForm() : DepositLayoutForm(true)
+TfrmMZSF_PrintYJJTKSheet_ZZ::TfrmMZSF_PrintYJJTKSheet_ZZ() : DepositLayoutForm(true)
 {
     Band& band = page({165, 110});
     report().documentName = S("打印");

@@ -46,18 +46,53 @@ public:
 };
 
 // The deposit balance on the invoice paper, old format or new.
-class DepositBalanceSlipForm : public DepositLayoutForm {
+class TfrmMZSF_PrintYJJZHYE : public DepositLayoutForm {
 public:
-    DepositBalanceSlipForm(bool newFormat, double widthMm, double lengthMm, double topMm, double leftMm);
+    TfrmMZSF_PrintYJJZHYE(bool newFormat, double widthMm, double lengthMm, double topMm, double leftMm);
 };
 
 // "门诊预交金银行退款通知单": previewed in the report's own window, printed from there.
-class BankRefundNoticeForm : public DepositLayoutForm {
+class TfrmMZSF_PrintYJJTKSheet_ZZ : public DepositLayoutForm {
 public:
-    BankRefundNoticeForm();
+    TfrmMZSF_PrintYJJTKSheet_ZZ();
 
 protected:
     bool QuickRepPreview(printing::OverprintDocument&) override { return false; }
+};
+
+// The forms by name: a preview form on blank paper, its print form over pre-printed paper.
+class TfrmMZSF_PrintYJJSheet : public DepositSlipForm {
+public:
+    explicit TfrmMZSF_PrintYJJSheet(DepositSlipVariant v) : DepositSlipForm(false, true, v) {}
+};
+class TfrmMZSF_PrintYJJSheet_Print : public DepositSlipForm {
+public:
+    explicit TfrmMZSF_PrintYJJSheet_Print(DepositSlipVariant v) : DepositSlipForm(false, false, v) {}
+};
+class TfrmMZSF_PrintYJJTKSheet : public DepositSlipForm {
+public:
+    explicit TfrmMZSF_PrintYJJTKSheet(DepositSlipVariant v) : DepositSlipForm(true, true, v) {}
+};
+class TfrmMZSF_PrintYJJTKSheet_Print : public DepositSlipForm {
+public:
+    explicit TfrmMZSF_PrintYJJTKSheet_Print(DepositSlipVariant v) : DepositSlipForm(true, false, v) {}
+};
+// The two-copy and two-part forms serve both kinds; a refund gets its captions.
+class TfrmMZSF_YJJD004_Preview : public DepositTwoCopyForm {
+public:
+    explicit TfrmMZSF_YJJD004_Preview(bool refund) : DepositTwoCopyForm(refund, true) {}
+};
+class TfrmMZSF_YJJD004_Print : public DepositTwoCopyForm {
+public:
+    explicit TfrmMZSF_YJJD004_Print(bool refund) : DepositTwoCopyForm(refund, false) {}
+};
+class TfrmMZSF_YJJFK0_Preview : public DepositTwoPartForm {
+public:
+    explicit TfrmMZSF_YJJFK0_Preview(bool refund) : DepositTwoPartForm(refund, true) {}
+};
+class TfrmMZSF_YJJFK0_Print : public DepositTwoPartForm {
+public:
+    explicit TfrmMZSF_YJJFK0_Print(bool refund) : DepositTwoPartForm(refund, false) {}
 };
 
 } // namespace his::slips

@@ -3,6 +3,7 @@
 #include "common/Lookups.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Workstation.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "slips/ui/DepositSlipLayouts.h"
 
+#include <QFileInfo>
 #include <exception>
 #include <memory>
 
@@ -48,7 +50,7 @@ DepositSlipInputs inputsOf(const QStringList& texts)
 int parameterNumber(const char* name) { return session::parameterValue(S(name), S("0")).trimmed().toInt(); }
 
 // The layouts this workstation does not print yet: the database templates and the report file.
-bool unbuiltLayout(bool refund, bool preview)
+bool unbuiltLayout(bool refund, bool preview, const QStringList& texts)
 {
     const QString code = session::gParamYjjdgs0.trimmed();
     const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20") || (!refund && preview && code == u"6");
@@ -57,7 +59,7 @@ bool unbuiltLayout(bool refund, bool preview)
         return true;
     }
     if (!refund && (code == u"0" || code == u"20") && session::parameterValue(S("SF_YJJFPSFSYXGS"), S("N")).trimmed() == u"Y") {
-        shell::ShowNotBuilt(S("门诊预缴金格式.fr3"));
+        PrintDepositReceiptFr3(texts.value(8), texts.value(9), texts.value(1), texts.value(2), session::gPrintDepositSlipDirect);
         return true;
     }
     return false;
@@ -97,7 +99,7 @@ void print(bool refund, bool preview, const QStringList& texts)
     if (texts.value(3).trimmed().isEmpty())
         return;
     const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
-    if (unbuiltLayout(refund, preview))
+    if (unbuiltLayout(refund, preview, texts))
         return;
     if (const int layout = LibraryDepositLayout(session::gParamYjjdgs0)) {
         printByLibrary(layout, refund, preview, texts);
@@ -107,13 +109,20 @@ void print(bool refund, bool preview, const QStringList& texts)
     std::unique_ptr<DepositLayoutForm> form;
     const bool twoCopy = session::gParamYjjdgs0.trimmed() == u"4";
     if (twoCopy) {
-        form = std::make_unique<DepositTwoCopyForm>(refund, preview);
+        form = preview ? std::unique_ptr<DepositLayoutForm>(std::make_unique<TfrmMZSF_YJJD004_Preview>(refund))
+                       : std::make_unique<TfrmMZSF_YJJD004_Print>(refund);
         form->fill(TwoCopyLabels(in, refund, preview, session::gHospitalShortName));
     } else if (variant == DepositSlipVariant::Other) {
-        form = std::make_unique<DepositTwoPartForm>(refund, preview);
+        form = preview ? std::unique_ptr<DepositLayoutForm>(std::make_unique<TfrmMZSF_YJJFK0_Preview>(refund))
+                       : std::make_unique<TfrmMZSF_YJJFK0_Print>(refund);
         form->fill(TwoPartLabels(in, refund, preview));
     } else {
-        form = std::make_unique<DepositSlipForm>(refund, preview, variant);
+        if (refund)
+            form = preview ? std::unique_ptr<DepositLayoutForm>(std::make_unique<TfrmMZSF_PrintYJJTKSheet>(variant))
+                           : std::make_unique<TfrmMZSF_PrintYJJTKSheet_Print>(variant);
+        else
+            form = preview ? std::unique_ptr<DepositLayoutForm>(std::make_unique<TfrmMZSF_PrintYJJSheet>(variant))
+                           : std::make_unique<TfrmMZSF_PrintYJJSheet_Print>(variant);
         form->fill(refund ? RefundLabels(in, variant, preview) : ReceiptLabels(in, variant, preview));
     }
     const SlipPageAdjust adjust = ParseSlipPageAdjust(refund ? session::gParamTyjjdlefttop : session::gParamYjjdlefttop);
@@ -124,7 +133,7 @@ void print(bool refund, bool preview, const QStringList& texts)
         // A refund paid back other than in cash may also want the bank's refund notice.
         if (refund && variant != DepositSlipVariant::Other && texts.value(0) != u"现金"
             && operatorAsk().yes(S("确认"), S("打印门诊预交金银行退款通知单吗?"), Answer::No)) {
-            BankRefundNoticeForm notice;
+            TfrmMZSF_PrintYJJTKSheet_ZZ notice;
             notice.fill(BankRefundNoticeLabels(in));
             notice.adjustPage(adjust);
             notice.preview();
@@ -157,6 +166,16 @@ void dispatch(const QStringList& texts, void (*previewRoutine)(const QStringList
 
 void PrintDepositReceipt(const QStringList& texts) { dispatch(texts, PreviewDepositReceipt, PrintDepositReceiptDirect); }
 void PrintDepositRefundSlip(const QStringList& texts) { dispatch(texts, PreviewDepositRefundSlip, PrintDepositRefundSlipDirect); }
+void PrintDepositReceiptFr3(const QString&, const QString&, const QString&, const QString&, const QString&)
+{
+    if (!QFileInfo::exists(workstation::folder() + S("/门诊预缴金格式.fr3"))) {
+        operatorAsk().message(QString(), S("门诊预缴金格式.fr3 打印模板不存在，请和管理员联系！"), Icon::Information);
+        return;
+    }
+    // The site's report files need the report-file engine, which this workstation does not have yet.
+    shell::ShowNotBuilt(S("门诊预缴金格式.fr3"));
+}
+
 void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId)
 {
     const DepositBalanceSlip slip = DepositBalanceSlipOf(db::connection(S("His_DB")), invoiceSerial, settlementNo, patientId,
@@ -164,7 +183,7 @@ void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, 
     // The new paper where the workstation uses it; a blank setting follows the system's format.
     const QString own = session::gUseNewInvoiceFormat.trimmed();
     const bool newFormat = own == u"Y" || (own.isEmpty() && session::gParamNewfpgs);
-    DepositBalanceSlipForm form(newFormat, newFormat ? session::gParamNewfpwidth : session::gInvoicePageWidth,
+    TfrmMZSF_PrintYJJZHYE form(newFormat, newFormat ? session::gParamNewfpwidth : session::gInvoicePageWidth,
                                 newFormat ? session::gParamNewfpheigh : session::gInvoicePageHeight, session::gInvoiceTopMargin,
                                 session::gInvoiceLeftMargin);
     const QString suffix = newFormat ? S("_NEW") : QString();

@@ -15,6 +15,9 @@ void PreviewDepositReceipt(const QStringList& texts);
 void PrintDepositReceiptDirect(const QStringList& texts);
 void PreviewDepositRefundSlip(const QStringList& texts);
 void PrintDepositRefundSlipDirect(const QStringList& texts);
+// The receipt from the site's report file "门诊预缴金格式.fr3" in the workstation folder.
+void PrintDepositReceiptFr3(const QString& documentNo, const QString& serial, const QString& name, const QString& recordNo,
+                            const QString& mode);
 // The patient's deposit balance on the invoice paper right after an invoice, printed at once;
 // failures reach the caller.
 void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId);

@@ -11,6 +11,7 @@
 #include "slips/ui/DepositSlipPrinting.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
+#include "support/Stations.h"
 
 #include <QDialog>
 #include <QFile>
@@ -152,6 +153,18 @@ TEST_F(DepositSlipPrinting, TheBalanceGoesOnTheInvoicePaperOfTheWorkstation)
     EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("0001007"), {132.8, 14.8}));
     EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("预交金账户余额:250.5"), {113.7, 81.4}));
     EXPECT_TRUE(hasTextAt(printed[1].pages.at(0), S("0001008"), {140.4, 14.8})) << "the new paper's places";
+}
+
+TEST_F(DepositSlipPrinting, TheReportFileReceiptNeedsItsFile)
+{
+    test::setSystemParameter(db(), "SF_YJJFPSFSYXGS", "Y");
+    dialogs.answer(Answer::Ok);
+    PrintDepositReceipt(texts("现金", "100"));
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(dialogs.last().text, S("门诊预缴金格式.fr3 打印模板不存在，请和管理员联系！"));
+    // A refund slip never uses it.
+    PrintDepositRefundSlip(texts("现金", "-100"));
+    EXPECT_EQ(printed.size(), 1u);
 }
 
 TEST_F(DepositSlipPrinting, TheBankNoticeFollowsANonCashRefundWhenWanted)
