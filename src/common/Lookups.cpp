@@ -69,6 +69,14 @@ QString GetBalanceByRecordNo(const QString& recordNo)
     return decimalText(rows.first().money(u"ZYE000") - gCardFormAmount);
 }
 
+QString GetCurrentReceiptNo(db::Connection& db, const QString& bookType, qint64 operatorId)
+{
+    const db::ResultSet rows = db.query(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :kind AND TRIM(PJSYR0) = :op "
+                                                       "AND SYBZ00 = 'Y' ORDER BY PJLYID"),
+                                        {{QStringLiteral("kind"), bookType}, {QStringLiteral("op"), QString::number(operatorId)}});
+    return rows.empty() ? QStringLiteral("0") : rows.first().str(u"PJDQH0").trimmed();
+}
+
 QString GetAccountBalance(const QString& patientId)
 {
     if (patientId.trimmed().isEmpty())

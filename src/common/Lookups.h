@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace his::db {
+class Connection;
+}
+
 // Small look-ups of the charging, deposit, card and registration windows on "His_DB".
 // Database errors reach the caller.
 namespace his::common {
@@ -27,6 +31,9 @@ QString GetDepositTotalUntil(const QString& patientId, const QString& moment);
 // By scheme name, else by sub-centre name; empty when neither is known.
 QString GetInsuranceClassCode(const QString& name);
 QString GetRuralCoopFlag(const QString& name);
+// The current number of the operator's receipt book in use of that type (PJLXBM: "0" registration
+// slips, "1" invoices, "2" and "7" deposit slips), "0" without one.
+QString GetCurrentReceiptNo(db::Connection& db, const QString& bookType, qint64 operatorId);
 // Receipt serial of the settlement that the receipt's settlement reverses; empty when there is none.
 QString GetReversedReceiptSerial(qint64 receiptNo);
 // "上午" 07:00-11:59, "午间" to 14:29, "下午" to 17:29, "夜诊" to 20:59, otherwise empty.

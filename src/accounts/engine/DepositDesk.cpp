@@ -2,6 +2,7 @@
 
 #include "DepositQuery.h"
 #include "PendingVisits.h"
+#include "cards/engine/CardFeeItem.h"
 
 #include "common/DateConversions.h"
 #include "common/Lookups.h"
@@ -20,7 +21,6 @@ namespace his::accounts {
 
 using common::FormatMoneyText;
 using common::gCardFormAmount;
-using common::SafeStrToFloat;
 using common::YmdToChineseDate;
 
 namespace {
@@ -33,7 +33,7 @@ const char* BankCard = "银行卡";
 const char* Wallet = "电子钱包";
 
 // A typed or shown amount; text that is no number counts 0.
-Money amountOf(const QString& text) { return Money::fromDouble(SafeStrToFloat(text.trimmed())); }
+Money amountOf(const QString& text) { return common::SafeStrToMoney(text.trimmed()); }
 Money absolute(Money m) { return m < Money() ? -m : m; }
 QString shown(Money m) { return m.toString(2); }
 
@@ -48,17 +48,17 @@ DepositSettings DepositSettings::load()
     s.walletForDeposit = session::gParamDzqbsfzyjj != u"N";
     s.receiptNoFromBook = session::gAutoReceiptNo == u"1";
     s.refundOnBookTwo = session::gParamYjjpj0 == u"N";
-    s.refundColour = parameterValue(S("SF_YJJTKQKYSPZSZ"), S("$00FFB9DC"));
+    s.refundColour = session::gParamYjjtkqkyspzsz;
     s.refundCardEditable = parameterValue(S("SF_MZYJJTKSFYXSRKH"), S("Y")).trimmed() != u"N";
     s.receiveByRecordNo = parameterValue(S("SF_MZYJJJKSYBLH"), S("N")).trimmed() == u"Y";
     s.cardlessFeeClass = QString::number(session::gParamXtBrbykfb);
     s.refundByRecordNo = parameterValue(S("SF_MZTYJJSFKZSYBLH"), S("N")).trimmed() == u"Y";
     s.refundApproverWithoutCard = parameterValue(S("SF_TYJJWKCZSSFTCMMYZ"), S("N")).trimmed() == u"Y";
-    s.occupationAddressCheck = parameterValue(S("SF_YJJ_ZYJTDZWKSFTS"), S("N")).trimmed() == u"Y";
+    s.occupationAddressCheck = session::gParamYjjZyjtdzwksfts == u"Y";
     s.refundWholeBalance = session::gParamTyjjdyye;
     s.pendingShownAtOnce = session::gParamZySfzdxs;
     s.pendingDays = parameterValue(S("SF_MZYJJJKJMHQDJZJETS"), S("N")).trimmed();
-    s.pendingBySelfPaid = parameterValue(S("SF_YJJCLCESFAZFJS"), S("Y")).trimmed() != u"N";
+    s.pendingBySelfPaid = session::gParamYjjclcesfazfjs != u"N";
     s.balanceQuery = parameterValue(S("SF_SFQYKYECX"), S("N")).trimmed() == u"Y";
     s.phoneCheck = session::gPhoneNumberCheck.trimmed().toUpper();
     s.depositLimit = session::gDepositLimitAmount;
@@ -68,7 +68,7 @@ DepositSettings DepositSettings::load()
     s.nonCashMinimum = session::gDepositNonCashLimit;
     s.successShown = session::gParamJyjjsftsjfcg != u"N";
     s.insuredMove = parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")).trimmed();
-    s.todayOrders = parameterValue(S("SF_WZXYJSFYJJTK"), S("N")).trimmed();
+    s.todayOrders = session::gParamWzxyjsfyjjtk;
     s.searchReadsCard = session::gUseVisitCard.trimmed() == u"Y";
     s.site = session::gSiteHospitalId.trimmed();
     return s;
@@ -349,8 +349,8 @@ PendingCharges DepositDesk::pendingCharges(const QString& cashShown, const QStri
                 total += r.money(column);
         return total;
     };
-    const QString rxOpen = S(" AND A.BCCFH0 IS NULL AND A.CFZT00 = '0' AND A.BRID00 = :id GROUP BY A.GHID00");
-    const QString ordersOpen = S(" AND A.CXDJH0 IS NULL AND A.SFDJH0 = 0 AND A.XMZT00 = '1' AND A.BRID00 = :id GROUP BY A.GHID00");
+    const QString rxOpen = UnbilledPrescriptions(S("A")) + S(" GROUP BY A.GHID00");
+    const QString ordersOpen = UnbilledOrders(S("A")) + S(" GROUP BY A.GHID00");
     const Money prescriptions =
         sum(S("SELECT A.GHID00, SUM(COALESCE(A.CFZJE0, 0) + COALESCE(A.ZYDJFY, 0)) AS JE0000 FROM VW_SF_YFMZCF A WHERE 1 = 1") + rxOpen,
             u"JE0000");
@@ -496,6 +496,16 @@ bool DepositDesk::CheckTodayOrders()
         return m_ask.message(S("系统提示"), text, Icon::Warning, Buttons::YesNo, Answer::Yes) == Answer::Yes;
     }
     return true;
+}
+
+bool DepositAmountCharAllowed(const QString& text, int cursor, QChar c)
+{
+    if (c == u'.')
+        return !text.contains(u'.');
+    if (!c.isDigit())
+        return false;
+    const qsizetype point = text.indexOf(u'.');
+    return point < 0 || cursor <= point || text.size() - point - 1 < 2;
 }
 
 QString SplitBalanceByKind(db::Connection& db, Money balance, qint64 patientId, int markedKind)
@@ -688,13 +698,7 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         if (amount > Money::fromUnits(10))
             hooks.cashChange(FormatMoneyText(amount));
     }
-    gCardFormAmount = Money();
-    if (ChargeCardFee == u"1") {
-        const db::ResultSet fee = m_db.query(S("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = "
-                                               "(SELECT CAST(VALUE0 AS BIGINT) FROM XT_XTCS00 WHERE NAME00 = 'IC_SFDM')"));
-        if (!fee.empty())
-            gCardFormAmount = fee[0].money(u"SFJE00");
-    }
+    gCardFormAmount = ChargeCardFee == u"1" ? cards::cardFeeItem(m_db).price : Money();
     click.closeWindow = true;
     // The booked amount read back: a payment row that differs from what was typed is not printed.
     if (!m_settings.posInterface) {

@@ -198,6 +198,10 @@ private:
     qint64 m_documentNo = 0;
 };
 
+// A character typed into the deposit amount: digits and one point, and no digit behind the
+// point when two decimals already follow it there.
+bool DepositAmountCharAllowed(const QString& text, int cursor, QChar c);
+
 // The patient's balance (cash plus transfer) split into the part paid otherwise and the part paid
 // by the marked payment kind (8 bank card, 18 wallet), newest payment first: "other|marked".
 QString SplitBalanceByKind(db::Connection& db, Money balance, qint64 patientId, int markedKind);

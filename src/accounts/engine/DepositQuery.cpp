@@ -1,5 +1,6 @@
 #include "DepositQuery.h"
 
+#include "common/Lookups.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
 
@@ -57,12 +58,7 @@ DepositReceiptNumbers CurrentDepositReceiptNumbers(db::Connection& db, qint64 op
     DepositReceiptNumbers out;
     if (!fromBook)
         return out;
-    const auto current = [&](const char* type) {
-        const db::ResultSet rows = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :lx AND TRIM(PJSYR0) = :op "
-                                              "AND SYBZ00 = 'Y' ORDER BY PJLYID"),
-                                            {{S("lx"), S(type)}, {S("op"), QString::number(operatorId)}});
-        return rows.empty() ? S("0") : rows[0].str(u"PJDQH0").trimmed();
-    };
+    const auto current = [&](const char* type) { return common::GetCurrentReceiptNo(db, S(type), operatorId); };
     out.receipt = current("7");
     out.refund = current(refundOnBookTwo ? "2" : "7");
     return out;

@@ -24,4 +24,14 @@ QSet<qint64> CurrentVisits(db::Connection& db, qint64 patientId, const QString& 
     return visits;
 }
 
+QString UnbilledPrescriptions(const QString& alias)
+{
+    return QStringLiteral(" AND %1.BCCFH0 IS NULL AND %1.CFZT00 = '0' AND %1.BRID00 = :id").arg(alias);
+}
+
+QString UnbilledOrders(const QString& alias)
+{
+    return QStringLiteral(" AND %1.CXDJH0 IS NULL AND %1.SFDJH0 = 0 AND %1.XMZT00 = '1' AND %1.BRID00 = :id").arg(alias);
+}
+
 } // namespace his::accounts

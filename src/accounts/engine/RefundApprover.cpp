@@ -58,22 +58,23 @@ db::ResultSet PendingChargeDetails(db::Connection& db, qint64 patientId, const Q
     db::ResultSet out({S("CFLSH0"), S("YPMC00"), S("YPGG00"), S("LSDJ00"), S("YPZSL0"), S("ZFJE00")});
     for (const db::Row& r : db.query(S("SELECT b.GHID00, a.CFLSH0, a.YPMC00, a.YPGG00, a.LSDJ00, a.YPZSL0, "
                                        "ROUND(a.LSDJ00 * a.YPZSL0, 2) AS ZFJE00 FROM YF_MZCFMX a, YF_MZCF00 b "
-                                       "WHERE a.CFLSH0 = b.CFLSH0 AND b.BCCFH0 IS NULL AND b.CFZT00 = '0' AND b.BRID00 = :id "
-                                       "AND COALESCE(a.SFZBY0, '') <> 'Y' ORDER BY a.CFLSH0, a.CFID00"),
+                                       "WHERE a.CFLSH0 = b.CFLSH0")
+                                         + UnbilledPrescriptions(S("b"))
+                                         + S(" AND COALESCE(a.SFZBY0, '') <> 'Y' ORDER BY a.CFLSH0, a.CFID00"),
                                      id))
         if (visits.contains(r.integer(u"GHID00")))
             out.append({r.value(u"CFLSH0"), r.value(u"YPMC00"), r.value(u"YPGG00"), r.value(u"LSDJ00"), r.value(u"YPZSL0"),
                         r.value(u"ZFJE00")});
     Money decoction;
-    for (const db::Row& r : db.query(S("SELECT A.GHID00, COALESCE(A.ZYDJFY, 0) AS ZYDJFY FROM VW_SF_YFMZCF A "
-                                       "WHERE A.BCCFH0 IS NULL AND A.CFZT00 = '0' AND A.BRID00 = :id"),
+    for (const db::Row& r : db.query(S("SELECT A.GHID00, COALESCE(A.ZYDJFY, 0) AS ZYDJFY FROM VW_SF_YFMZCF A WHERE 1 = 1")
+                                         + UnbilledPrescriptions(S("A")),
                                      id))
         if (visits.contains(r.integer(u"GHID00")))
             decoction += r.money(u"ZYDJFY");
     if (!decoction.isZero())
         out.append({QString(), S("中药待煎费"), QString(), 0, 0, decoction});
-    for (const db::Row& r : db.query(S("SELECT GHID00, YJDJH0, ZLXMJC, ZJE000 FROM VW_SF_YJYW00 WHERE CXDJH0 IS NULL "
-                                       "AND SFDJH0 = 0 AND XMZT00 = '1' AND BRID00 = :id ORDER BY YJDJH0"),
+    for (const db::Row& r : db.query(S("SELECT A.GHID00, A.YJDJH0, A.ZLXMJC, A.ZJE000 FROM VW_SF_YJYW00 A WHERE 1 = 1")
+                                         + UnbilledOrders(S("A")) + S(" ORDER BY A.YJDJH0"),
                                      id))
         if (visits.contains(r.integer(u"GHID00")))
             out.append({QString::number(r.integer(u"YJDJH0")), r.value(u"ZLXMJC"), QString(), 0, 0, r.value(u"ZJE000")});

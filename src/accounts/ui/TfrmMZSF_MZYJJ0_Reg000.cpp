@@ -513,7 +513,7 @@ void TfrmMZSF_MZYJJ0_Reg000::pendingClicked()
     E_CY->setText(p.difference);
 }
 
-// Amounts take digits and one point with at most two decimals behind the caret's side.
+// The amount edit's keys: Enter goes to 交款, editing keys pass, characters by the deposit rule.
 bool TfrmMZSF_MZYJJ0_Reg000::amountKey(int key, const QString& typed)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -526,14 +526,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::amountKey(int key, const QString& typed)
         return false;
     if (typed.isEmpty())
         return false;   // shortcuts and modifiers
-    const QChar c = typed.at(0);
-    const QString text = edYJJE00->text();
-    if (c == u'.')
-        return text.contains(u'.');
-    if (!c.isDigit())
-        return true;
-    const qsizetype point = text.indexOf(u'.');
-    return point >= 0 && edYJJE00->cursorPosition() > point && text.size() - point - 1 >= 2;
+    return !DepositAmountCharAllowed(edYJJE00->text(), edYJJE00->cursorPosition(), typed.at(0));
 }
 
 bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event)

@@ -25,4 +25,9 @@ CardFeeItem cardFeeItem(db::Connection& db)
     return item;
 }
 
+QString CardDepositCaption(const CardFeeItem& item)
+{
+    return item.found ? item.name + u':' : QStringLiteral("诊疗卡押金:");
+}
+
 } // namespace his::cards

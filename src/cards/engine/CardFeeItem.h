@@ -18,5 +18,7 @@ struct CardFeeItem {
     Money price;
 };
 CardFeeItem cardFeeItem(db::Connection& db);
+// The card fee's caption on lines and slips: "<item name>:", or "诊疗卡押金:" without an item.
+QString CardDepositCaption(const CardFeeItem& item);
 
 } // namespace his::cards

@@ -515,4 +515,22 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
     return out;
 }
 
+QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& f, const CardIssueOutcome& out, const QString& cardNo)
+{
+    QString balance, cardDeposit, cardFlag = QStringLiteral("0");
+    if (!cardNo.trimmed().isEmpty() && cardNo != u"0") {
+        const db::ResultSet rows =
+            db.query(QStringLiteral("SELECT A.ICKJE0, B.ZYE000 FROM IC_YHXX00 A, SF_BRZHXX B WHERE A.BRID00 = B.BRID00 "
+                                    "AND B.JFLBID = 1 AND A.ICKH00 = :card"),
+                     {{QStringLiteral("card"), cardNo.trimmed()}});
+        if (!rows.empty()) {
+            balance = rows[0].money(u"ZYE000").plainText();
+            cardDeposit = rows[0].money(u"ICKJE0").plainText();
+            cardFlag = QStringLiteral("1");
+        }
+    }
+    return {payKindName(f.payKind), f.name.trimmed(), f.recordNo.trimmed(), f.deposit.trimmed(), QString(), f.transferUnit, f.bank,
+            f.accountNo, QString::number(out.depositDocNo), f.receiptSerial, balance, cardDeposit, cardFlag};
+}
+
 } // namespace his::cards

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -177,5 +178,10 @@ struct CardIssueOutcome {
 // The save: one transaction; every refusal or error rolls everything back. The wallet's debit is
 // recorded durably before the card is touched and the record dropped only after the commit.
 CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm& form, const CardIssueInput& input);
+
+// The opening deposit's receipt texts; with a card, its account balance and the card deposit taken
+// out of the deposit.
+QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& form, const CardIssueOutcome& out,
+                                  const QString& cardNo);
 
 } // namespace his::cards

@@ -164,7 +164,7 @@ QString GetCardDepositLine(qint64 patientId)
     QString line;
     const bool read = db.attempt([&] {
         const CardFeeItem item = cardFeeItem(db);
-        gCardDepositLabel = item.found ? item.name + u':' : QStringLiteral("诊疗卡押金:");
+        gCardDepositLabel = CardDepositCaption(item);
         const QString fee = item.found ? item.price.plainText() : QStringLiteral("0");
         if (!unsettledCardFees(db, patientId).isZero())
             line = gCardDepositLabel + fee;

@@ -490,9 +490,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         edYJJPJH->setReadOnly(false);
     } else {
         edYJJPJH->setReadOnly(true);
-        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
-                                            {{S("lvPJSYR0"), QString::number(session::gOperatorId)}});
-        edYJJPJH->setText(book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed());
+        edYJJPJH->setText(common::GetCurrentReceiptNo(db, S("7"), session::gOperatorId));
     }
     edBJJE00->setText(parameterValue(S("SF_ZHBJJE"), S("0")));
     edTYJE00->setText(parameterValue(S("SF_ZHTYJE"), S("0")));
@@ -1451,23 +1449,8 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
 // The opening deposit's receipt; with a card, its balance and the card deposit taken out of it.
 void TfrmMZSF_BuyCardInfo::printDepositReceipt(const CardIssueForm& f, const CardIssueOutcome& out, const CardIssueInput& input)
 {
-    QString balance, cardDeposit, cardFlag = S("0");
-    if (!input.cardNo.trimmed().isEmpty() && input.cardNo != u"0") {
-        const db::ResultSet rows =
-            hisDb().query(S("SELECT A.ICKJE0, B.ZYE000 FROM IC_YHXX00 A, SF_BRZHXX B WHERE A.BRID00 = B.BRID00 AND B.JFLBID = 1 "
-                            "AND A.ICKH00 = :card"),
-                          {{S("card"), input.cardNo.trimmed()}});
-        if (!rows.empty()) {
-            balance = rows[0].money(u"ZYE000").plainText();
-            cardDeposit = rows[0].money(u"ICKJE0").plainText();
-            cardFlag = S("1");
-            GetCardDepositLine(out.patientId);   // names the card deposit's line
-        }
-    }
     try {
-        slips::PrintDepositReceipt({payKindName(f.payKind), f.name.trimmed(), f.recordNo.trimmed(), f.deposit.trimmed(), QString(),
-                                    f.transferUnit, f.bank, f.accountNo, QString::number(out.depositDocNo), f.receiptSerial,
-                                    balance, cardDeposit, cardFlag});
+        slips::PrintDepositReceipt(CardIssueReceiptTexts(hisDb(), f, out, input.cardNo));
     } catch (const std::exception& e) {
         shell::ShowErrorBox(S("打印病人预交金收据失败:") + QString::fromUtf8(e.what()));
     }

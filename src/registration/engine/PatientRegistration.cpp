@@ -1,4 +1,6 @@
 #include "PatientRegistration.h"
+
+#include "common/Lookups.h"
 #include "NumberTablePicker.h"
 
 #include "session/ChargeParameters.h"
@@ -380,13 +382,7 @@ ReceiptNumbers LoadReceiptNumbers(db::Connection& db, bool autoNumbers, bool sli
     if (!autoNumbers)
         return out;
     out.readOnly = true;
-    const auto current = [&](const char* kind) {
-        const db::ResultSet rows =
-            db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :kind AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y' "
-                       "ORDER BY PJLYID"),
-                     {{S("kind"), S(kind)}, {S("lvPJSYR0"), QString::number(operatorId)}});
-        return rows.empty() ? S("0") : rows.first().str(u"PJDQH0").trimmed();
-    };
+    const auto current = [&](const char* kind) { return common::GetCurrentReceiptNo(db, S(kind), operatorId); };
     if (slipFromBook)
         out.slipNo = current("0");
     out.receiptNo = current("1");

@@ -60,10 +60,7 @@ QString GetOperatorCurrentInvoiceNo(db::Connection& db)
 {
     if (session::gAutoReceiptNo != u"1")
         return S("0");
-    const db::ResultSet book =
-        db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
-                 {{S("lvPJSYR0"), QString::number(session::gOperatorId)}});
-    return book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed();
+    return common::GetCurrentReceiptNo(db, S("1"), session::gOperatorId);
 }
 
 void installOpenBillSelector()

@@ -1,5 +1,7 @@
 #include "SettlementServices.h"
 
+#include "common/Lookups.h"
+
 #include "SettlementAccount.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
@@ -24,11 +26,8 @@ QString GetDepositReceiptNo(db::Connection& db)
 {
     if (session::gAutoReceiptNo != u"1")
         return QStringLiteral("0");
-    const db::ResultSet book = db.query(
-        QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :kind AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
-        {{QStringLiteral("kind"), session::gParamYjjpj0 == u"N" ? QStringLiteral("2") : QStringLiteral("7")},
-         {QStringLiteral("lvPJSYR0"), QString::number(session::gOperatorId)}});
-    return book.empty() ? QStringLiteral("0") : book.first().str(u"PJDQH0").trimmed();
+    return common::GetCurrentReceiptNo(db, session::gParamYjjpj0 == u"N" ? QStringLiteral("2") : QStringLiteral("7"),
+                                       session::gOperatorId);
 }
 
 Money GetAccountTyje01(db::Connection& db, qint64 patientId)

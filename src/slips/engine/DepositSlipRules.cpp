@@ -28,7 +28,7 @@ QString moneyText(Money m, const QString& format)
     return m.rounded(decimals).toString(decimals);
 }
 
-Money amountOf(const QString& text) { return Money::fromDouble(common::SafeStrToFloat(text)); }
+Money amountOf(const QString& text) { return common::SafeStrToMoney(text.trimmed()); }
 
 // "#.00": two decimals without a leading zero (0.5 prints ".50").
 QString noLeadingZero(Money m)

@@ -1,5 +1,6 @@
 #include "slips/ui/DepositSlipPrinting.h"
 
+#include "cards/engine/CardFeeItem.h"
 #include "common/Lookups.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Clock.h"
@@ -47,30 +48,20 @@ DepositSlipInputs inputsOf(const QStringList& texts)
     return in;
 }
 
-int parameterNumber(const char* name) { return session::parameterValue(S(name), S("0")).trimmed().toInt(); }
-
 // The layouts this workstation does not print yet: the database templates and the report file.
 bool unbuiltLayout(bool refund, bool preview, const QStringList& texts)
 {
     const QString code = session::gParamYjjdgs0.trimmed();
     const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20") || (!refund && preview && code == u"6");
-    if (plain && parameterNumber(refund ? "SF_PRINTYJJPJTKZDY" : "SF_PRINTYJJPJZDY") >= 1) {
+    if (plain && (refund ? session::gParamPrintyjjpjtkzdy : session::gParamPrintyjjpjzdy) >= 1) {
         shell::ShowNotBuilt(refund ? S("预交金退款单打印模板") : S("预交金收据打印模板"));
         return true;
     }
-    if (!refund && (code == u"0" || code == u"20") && session::parameterValue(S("SF_YJJFPSFSYXGS"), S("N")).trimmed() == u"Y") {
+    if (!refund && (code == u"0" || code == u"20") && session::gParamYjjfpsfsyxgs == u"Y") {
         PrintDepositReceiptFr3(texts.value(8), texts.value(9), texts.value(1), texts.value(2), session::gPrintDepositSlipDirect);
         return true;
     }
     return false;
-}
-
-// The card fee's caption on a slip: the card fee item's name, else "诊疗卡押金".
-QString cardDepositLabel()
-{
-    const db::ResultSet rows = db::connection(S("His_DB")).query(S("SELECT XMMC00 FROM BM_YYSFXM WHERE SFXMID = :id"),
-                                                                 {{S("id"), session::gCardFeeItemId}});
-    return (rows.empty() ? S("诊疗卡押金") : rows[0].str(u"XMMC00").trimmed()) + u':';
 }
 
 // A layout the receipt-printing library draws itself.
@@ -82,7 +73,7 @@ void printByLibrary(int layout, bool refund, bool preview, const QStringList& te
     in.identityNo = patient.identityNo;
     in.loginName = session::gLoginUserName;
     in.badgeNo = session::gOperatorBadgeNo;
-    in.cardDepositLabel = cardDepositLabel();
+    in.cardDepositLabel = cards::CardDepositCaption(cards::cardFeeItem(db));
     in.timeNow = his::clock().now().time().toString(S("hh:mm:ss"));
     if (layout == 11 && texts.value(9).trimmed() != u"补打")
         in.depositCount = DepositPaymentCount(db, patient.patientId);

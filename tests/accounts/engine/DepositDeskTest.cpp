@@ -381,6 +381,24 @@ TEST_F(DepositDeskTest, TheBalanceIsSplitByPaymentKindNewestFirst)
     }
 }
 
+TEST(DepositAmount, DigitsAndOnePointWithTwoDecimalsAtMost)
+{
+    struct Case {
+        const char* text;
+        int cursor;
+        char c;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"100", 3, '5', true},  {"100", 3, '.', true},   {"100.5", 5, '.', false}, {"100.50", 6, '5', false},
+        {"100.50", 2, '5', true}, {"100.5", 5, '0', true}, {"100", 3, 'x', false},  {"100", 0, '-', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DepositAmountCharAllowed(QString::fromLatin1(c.text), c.cursor, QChar::fromLatin1(c.c)), c.allowed);
+    }
+}
+
 TEST_F(DepositDeskTest, PendingChargesCountTheCurrentVisitsOnly)
 {
     db::SaveScope save(db());

@@ -280,6 +280,11 @@ TEST_F(CardIssueTest, ASelfPayingPatientWithACashDeposit)
                     {{S("id"), out.patientId}}),
               2)
         << "card fee and record-book fee";
+    // The receipt: the account's balance and the card's deposit taken out of the deposit.
+    EXPECT_EQ(CardIssueReceiptTexts(db(), f, out, in.cardNo),
+              (QStringList{S("现金"), S("赵建国"), S("A0001"), S("100.50"), QString(), QString(), QString(), QString(),
+                           QString::number(out.depositDocNo), S("0000007"), S("100.5"), S("10"), S("1")}));
+    EXPECT_EQ(CardIssueReceiptTexts(db(), f, out, S("0")).mid(10), (QStringList{QString(), QString(), S("0")}));
 }
 
 // The card password is kept only as a salted one-way hash; the same password hashes differently.

@@ -11,7 +11,6 @@
 #include "slips/ui/DepositSlipPrinting.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
-#include "support/Stations.h"
 
 #include <QDialog>
 #include <QFile>
@@ -157,7 +156,7 @@ TEST_F(DepositSlipPrinting, TheBalanceGoesOnTheInvoicePaperOfTheWorkstation)
 
 TEST_F(DepositSlipPrinting, TheReportFileReceiptNeedsItsFile)
 {
-    test::setSystemParameter(db(), "SF_YJJFPSFSYXGS", "Y");
+    session::gParamYjjfpsfsyxgs = S("Y");
     dialogs.answer(Answer::Ok);
     PrintDepositReceipt(texts("现金", "100"));
     EXPECT_TRUE(printed.empty());
