@@ -1,11 +1,16 @@
 // The item picker's search as the operator types a pinyin prefix, over 50,000 charge items
 // priced for three fee classes, on SQLite and on PostgreSQL: one statement per keystroke over the
 // view the picker reads (VW_SF_YYSFXM), with its conditions (centre class, patient class, fee class,
-// the typed code, the branch). Run with scripts/bench.
+// the typed code, the branch). The plain figures type into the real picker window (offscreen): its
+// query, its first page of rows and its grid, per keystroke. Run with scripts/bench; the target is a
+// 95th percentile under 5 ms.
+#include "charge/ui/FeePickers.h"
+#include "session/ChargeParameters.h"
+#include "shell/LoginLog.h"
 #include "shell/TInputEditBDE.h"
 #include "support/TestDatabase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -88,27 +93,56 @@ void BM_Lookup(benchmark::State& state, test::TestDatabase* tdb)
     state.counters["rows/keystroke"] = double(rows) / double(state.iterations());
 }
 
-// The same figure counted plainly: the median and 95th percentile of single keystrokes.
+void printPercentiles(const char* label, std::vector<double> ms, double rows)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: median %.3f ms, p95 %.3f ms per keystroke (%zu keystrokes, %.0f rows each)\n", label,
+                ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.size(), rows);
+}
+
+// The whole view's matches counted plainly: the median and 95th percentile of single keystrokes.
 void plainMedian(const char* label, test::TestDatabase& tdb)
 {
     auto c = tdb.connect();
     std::vector<double> ms;
+    qint64 rows = 0;
     for (int i = 0; i < 900; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const PickerQuery q = pickerQuery(Keystrokes[i % Keystrokes.size()]);
-        c->query(q.sql, q.params);
+        rows += c->query(q.sql, q.params).size();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%s: median %.3f ms, p95 %.3f ms per keystroke (900 keystrokes)\n", label, ms[ms.size() / 2],
-                ms[ms.size() * 95 / 100]);
+    printPercentiles(label, std::move(ms), double(rows) / 900);
+}
+
+// The item picker window as the cashier types into it: each keystroke refreshes its rows.
+void pickerWindow(const char* label, test::TestDatabase& tdb)
+{
+    db::addConnection(tdb.connect());
+    shell::gDeptHospitalId = QStringLiteral("H1");
+    session::gLookupMethodName = QStringLiteral("拼音码");
+    session::gLookupMatchMode = QStringLiteral("Y");
+    charge::TfrmMZSF_ShowAllSFXMMC picker;
+    picker.FeeClassNo = QStringLiteral("1");
+    picker.LoadItems(QString());
+    std::vector<double> ms;
+    qint64 rows = 0;
+    for (int i = 0; i < 900; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        picker.SetSearchText(Keystrokes[i % Keystrokes.size()]);
+        rows += picker.rows().size();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    printPercentiles(label, std::move(ms), double(rows) / 900);
+    db::closeConnection(QStringLiteral("His_DB"));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     test::TestDatabase sqlite(db::Backend::Sqlite, QStringLiteral("l"));
@@ -126,8 +160,11 @@ int main(int argc, char** argv)
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
     }
     benchmark::RunSpecifiedBenchmarks();
-    plainMedian("sqlite", sqlite);
-    if (pg)
-        plainMedian("postgres", *pg);
+    plainMedian("sqlite, the view's every match", sqlite);
+    pickerWindow("sqlite, the item picker", sqlite);
+    if (pg) {
+        plainMedian("postgres, the view's every match", *pg);
+        pickerWindow("postgres, the item picker", *pg);
+    }
     return 0;
 }

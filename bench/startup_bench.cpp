@@ -1,8 +1,10 @@
 // The workstation from its start to the login window, as scripts/run starts it: the real program
 // on the per-user workstation folder with the demo database, the card reader stand-in beside it,
-// on the offscreen platform. HIS_EXIT_AT_FIRST_WINDOW makes the program name its first window on
-// stderr and end; the time counted is from the launch to that line. The first start of a folder
-// (the demo database built and filled) is counted apart from the starts after it.
+// on the offscreen platform and, where Xvfb is installed, on a real X display (the xcb platform, as a
+// cashier's desktop starts it). HIS_EXIT_AT_FIRST_WINDOW makes the program name its first window on
+// stderr, once the display has exposed it, and end; the time counted is from the launch to that
+// line. The first start of a folder (the demo database built and filled) is counted apart from the
+// starts after it.
 // Run with scripts/bench; the target is under 300 ms from the second start on.
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -98,8 +102,64 @@ struct UserData {
     }
 };
 
+// A virtual X display of its own for the xcb figures, stopped at the end.
+struct VirtualDisplay {
+    pid_t pid = 0;
+    std::string name;
+
+    bool start()
+    {
+        for (int n = 90; n < 110 && name.empty(); ++n) {
+            char socket[64], lock[64], d[16];
+            std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
+            std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
+            std::snprintf(d, sizeof d, ":%d", n);
+            if (access(socket, F_OK) == 0 || access(lock, F_OK) == 0)
+                continue;
+            char program[] = "Xvfb";
+            char screen[] = "-screen", geometry[] = "0", size[] = "1280x1024x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+            char* argv[] = {program, d, screen, geometry, size, nolisten, tcp, nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (rc != 0)
+                return false;
+            for (int i = 0; i < 100 && access(socket, F_OK) != 0; ++i)
+                usleep(50000);
+            if (access(socket, F_OK) != 0)
+                return false;
+            name = d;
+        }
+        return !name.empty();
+    }
+    ~VirtualDisplay()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+VirtualDisplay* g_display = nullptr;
+
+// The platform the program starts on: offscreen, or xcb on the virtual display.
+void usePlatform(bool x)
+{
+    if (x) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", g_display->name.c_str());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
 void BM_FirstStart(benchmark::State& state)
 {
+    usePlatform(state.range(0) != 0);
     for (auto _ : state) {
         UserData data;
         state.SetIterationTime(launch().ms / 1000.0);
@@ -108,6 +168,7 @@ void BM_FirstStart(benchmark::State& state)
 
 void BM_Start(benchmark::State& state)
 {
+    usePlatform(state.range(0) != 0);
     UserData data;
     launch();
     for (auto _ : state)
@@ -118,13 +179,21 @@ void BM_Start(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HIS_EXIT_AT_FIRST_WINDOW", "1");
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("start/first-on-new-folder", BM_FirstStart)
-        ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("start/to-login-window", BM_Start)
-        ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    VirtualDisplay display;
+    g_display = &display;
+    const bool x = display.start();
+    if (!x)
+        std::puts("Xvfb not found or not started: the xcb figures are skipped");
+    for (int onX = 0; onX <= (x ? 1 : 0); ++onX) {
+        const std::string platform = onX ? "/xvfb" : "/offscreen";
+        benchmark::RegisterBenchmark(("start/first-on-new-folder" + platform).c_str(), BM_FirstStart)
+            ->Arg(onX)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("start/to-login-window" + platform).c_str(), BM_Start)
+            ->Arg(onX)->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

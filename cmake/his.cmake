@@ -14,7 +14,7 @@ set(HIS_PCH_TEST_HEADERS <gtest/gtest.h>)
 
 # A unity build compiles a target's sources in batches. Off by default: helpers of the same name
 # in the unnamed namespaces of neighbouring files (hisDb, isEnter, test fixtures) collide in a batch.
-option(HIS_UNITY_BUILD "Compile each library and test in batches of sources" OFF)
+option(HIS_UNITY_BUILD "Compile each library and test in batches of sources" ON)
 set(HIS_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch (0: one batch per target)")
 
 function(_his_pch_target name)
@@ -122,6 +122,11 @@ function(his_test name)
     target_link_libraries(${exe} PRIVATE his_testsupport ${ARG_DEPS})
   endif()
   his_use_pch(${exe} TEST)
+  # GCC's subobject-linkage warning is meant for headers; a unity batch includes the sources, whose
+  # tests derive from file-local fixtures.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(ARG_DB)
     add_test(NAME ${name}.sqlite COMMAND ${exe})
     set_tests_properties(${name}.sqlite PROPERTIES ENVIRONMENT "HIS_TEST_BACKEND=sqlite")

@@ -40,8 +40,10 @@ void log(const std::string& line)
 void holderCall(const char* entry, const char* answerKey, const unsigned char* const* texts, unsigned char* answer)
 {
     std::string line = entry;
-    for (int i = 0; i < 13; ++i)
-        line += "|" + fromShort(texts ? texts[i] : nullptr);
+    for (int i = 0; i < 13; ++i) {
+        line += '|';
+        line += fromShort(texts ? texts[i] : nullptr);
+    }
     log(line);
     toShort(settings().get("ANSWERS", answerKey, "ok"), answer);
 }
@@ -76,7 +78,10 @@ SMK_EXPORT void PWebGetFullBrxx(const unsigned char* cardId, unsigned char* cons
 {
     log("PWebGetFullBrxx|" + fromShort(cardId));
     const ickdll::DeviceIni ini = settings();
-    for (int i = 0; i < 15; ++i)
-        toShort(ini.get("HOLDER", "F" + std::to_string(i + 1)), fields ? fields[i] : nullptr);
+    for (int i = 0; i < 15; ++i) {
+        std::string key = "F";
+        key += std::to_string(i + 1);
+        toShort(ini.get("HOLDER", key), fields ? fields[i] : nullptr);
+    }
     toShort(ini.get("ANSWERS", "GetFullBrxx", "ok"), answer);
 }

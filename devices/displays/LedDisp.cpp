@@ -11,8 +11,11 @@ int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
     std::string args;
-    for (int i = 1; i < argc; ++i)
-        args += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            args += ' ';
+        args += argv[i];
+    }
     std::string text;
     if (argc > 1) {
         std::ifstream in(argv[1], std::ios::binary);

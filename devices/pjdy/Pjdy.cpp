@@ -36,8 +36,10 @@ PJDY_EXPORT void Print_MZGHD(char*, int kind, const char* t1, const char* t2, co
                              const char* t15, int last)
 {
     std::string line = "Print_MZGHD|" + std::to_string(kind);
-    for (const char* t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15})
-        line += "|" + zeroTerminated(t);
+    for (const char* t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15}) {
+        line += '|';
+        line += zeroTerminated(t);
+    }
     record(line + "|" + std::to_string(last));
 }
 
@@ -48,8 +50,10 @@ PJDY_EXPORT void MZSF_MZYJJD0_Print(char*, int layout, int kind, int preview, Lp
 {
     std::string line = "MZSF_MZYJJD0_Print|" + std::to_string(layout) + "|" + std::to_string(kind) + "|" +
                        std::to_string(preview);
-    for (Lp t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13})
-        line += "|" + lengthPrefixed(t);
+    for (Lp t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13}) {
+        line += '|';
+        line += lengthPrefixed(t);
+    }
     record(line);
 }
 
@@ -59,7 +63,9 @@ PJDY_EXPORT void Print_MZFP(char*, Lp t1, Lp t2, Lp t3, Lp t4, Lp t5, Lp t6, Lp 
 {
     std::string line = "Print_MZFP";
     for (Lp t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15, t16, t17, t18, t19, t20, t21, t22, t23,
-                 t24, t25, t26, t27, t28, t29, t30, t31})
-        line += "|" + lengthPrefixed(t);
+                 t24, t25, t26, t27, t28, t29, t30, t31}) {
+        line += '|';
+        line += lengthPrefixed(t);
+    }
     record(line);
 }

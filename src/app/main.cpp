@@ -6,6 +6,8 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -20,7 +22,8 @@ bool hasDisplay()
 }
 
 // The start-up benchmark (bench/) times the program to its first window: with
-// HIS_EXIT_AT_FIRST_WINDOW set, the program names that window on stderr once it has shown, and ends.
+// HIS_EXIT_AT_FIRST_WINDOW set, the program names that window on stderr once the display has
+// exposed it (on X, once the server has mapped it), and ends.
 class FirstWindowProbe : public QObject {
 public:
     using QObject::QObject;
@@ -28,10 +31,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+            && !m_window)
+            m_window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
+            && m_window->windowHandle()->isExposed()) {
             QCoreApplication::instance()->removeEventFilter(this);
-            // After the showing has run its own steps.
-            QTimer::singleShot(0, this, [name = watched->objectName()] {
+            // After the exposed window has painted.
+            QTimer::singleShot(0, this, [name = m_window->objectName()] {
                 std::fprintf(stderr, "first window shown: %s\n", qPrintable(name));
                 std::fflush(stderr);
                 QCoreApplication::exit(0);
@@ -39,6 +46,9 @@ protected:
         }
         return false;
     }
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 } // namespace

@@ -27,10 +27,6 @@ void resetLookupValues()
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // A number as the database writes it: no trailing zeros ("150", "12.5").
 QString decimalText(his::Money m)

@@ -10,10 +10,6 @@ namespace his::common {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 using Write = std::function<void(db::Connection&)>;
 

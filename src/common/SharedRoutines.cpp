@@ -12,10 +12,6 @@ namespace his::common {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // Runs one database function of a single result and returns it.
 db::Value callFunction(const QString& name, const db::Params& args, const QString& result)

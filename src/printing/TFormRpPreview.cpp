@@ -1,6 +1,7 @@
 #include "TFormRpPreview.h"
 
 #include "LayoutForm.h"
+#include "platform/core/Text.h"
 #include "platform/report/Preview.h"
 #include "platform/report/ReportError.h"
 #include "platform/ui/Dialogs.h"
@@ -23,7 +24,6 @@ namespace his::printing {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 QPushButton* button(QWidget* parent, QLayout* bar, const char* caption, const char* name)
 {

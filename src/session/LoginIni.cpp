@@ -16,10 +16,6 @@ LoginIniValues loginIni;
 
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The start-up converts these two strictly: a bad value ends it with the conversion's own words.
 int strToInt(const QString& text)

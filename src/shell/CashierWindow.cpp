@@ -17,10 +17,6 @@ QString gCashierWindowEntryMode = QStringLiteral("Y");
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 struct Window {
     QString no, name, state;

@@ -1,6 +1,7 @@
 #include "DbRoutines.h"
 
 #include "Messages.h"
+#include "platform/db/Connection.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
 
@@ -15,10 +16,6 @@ using db::Params;
 
 namespace {
 
-Connection& hisDb()
-{
-    return his::db::connection(QStringLiteral("His_DB"));
-}
 
 his::OffsetClock g_serverClock;
 

@@ -35,7 +35,7 @@ const Key keys[] = {
     {BootstrapSection, "PasswordKeyText", &Installation::bootstrapPasswordKeyText},
 };
 
-[[noreturn]] void fail(const QString& path, const QString& where, const QString& why)
+[[noreturn]] void installFailed(const QString& path, const QString& where, const QString& why)
 {
     throw InstallationError(QStringLiteral("安装设置文件 %1 %2 %3").arg(path, where, why).toStdString());
 }
@@ -74,7 +74,7 @@ void validate(const Installation& in, const QString& path)
 {
     const auto check = [&path](bool ok, const char* section, const char* name, const QString& why) {
         if (!ok)
-            fail(path, QStringLiteral("[%1] %2:").arg(QLatin1String(section), QLatin1String(name)), why);
+            installFailed(path, QStringLiteral("[%1] %2:").arg(QLatin1String(section), QLatin1String(name)), why);
     };
     const QString ascii = QStringLiteral("须为 %1 个可打印 ASCII 字符（不含空格）");
     bool digits = in.emptyPasswordText.size() == 10;
@@ -129,7 +129,7 @@ Installation loadInstallation(const QString& path)
     if (!file.exists())
         return in;
     if (!file.open(QIODevice::ReadOnly))
-        fail(path, QString(), QStringLiteral("无法读取：%1").arg(file.errorString()));
+        installFailed(path, QString(), QStringLiteral("无法读取：%1").arg(file.errorString()));
     QString section;
     const QStringList lines = decodeFile(file.readAll()).split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
@@ -148,7 +148,7 @@ Installation loadInstallation(const QString& path)
         const QString lineWhere = QStringLiteral("第 %1 行:").arg(i + 1);
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
-            fail(path, lineWhere, QStringLiteral("不是“键=值”的形式"));
+            installFailed(path, lineWhere, QStringLiteral("不是“键=值”的形式"));
         const QString name = line.left(eq).trimmed();
         const Key* found = nullptr;
         for (const Key& k : keys)
@@ -156,7 +156,7 @@ Installation loadInstallation(const QString& path)
                 && name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
                 found = &k;
         if (!found)
-            fail(path, lineWhere, QStringLiteral("未知的键 [%1] %2").arg(section, name));
+            installFailed(path, lineWhere, QStringLiteral("未知的键 [%1] %2").arg(section, name));
         in.*(found->field) = line.mid(eq + 1).trimmed();
     }
     validate(in, path);

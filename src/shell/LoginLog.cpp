@@ -24,10 +24,6 @@ QString gDeptHospitalShortName;
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // The log note's column holds 100 bytes of the system code page.
 QString cutToGbkBytes(const QString& text, int bytes)

@@ -1,6 +1,7 @@
 #include "ModuleRights.h"
 
 #include "Authentication.h"
+#include "platform/db/Connection.h"
 #include "Commands.h"
 #include "Messages.h"
 #include "session/LoginValues.h"
@@ -16,10 +17,6 @@ namespace his::shell {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 struct AuditorEntry {
     bool confirmed = false;

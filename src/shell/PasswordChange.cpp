@@ -1,6 +1,7 @@
 #include "PasswordChange.h"
 
 #include "session/LoginValues.h"
+#include "platform/db/Connection.h"
 #include "session/LoginIni.h"
 #include "Messages.h"
 #include "session/Parameter.h"
@@ -26,17 +27,13 @@ bool gPasswordConfirmed = false;
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 QString hashOf(qint64 operatorId, const QString& password)
 {
     return HashPassword(operatorId, password.trimmed()).trimmed();
 }
 
-bool isEnter(QEvent* event)
+bool isEnterPressed(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -253,7 +250,7 @@ void TfrmChangePasswd::FormShow()
 
 bool TfrmChangePasswd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isEnter(event)) {
+    if (isEnterPressed(event)) {
         focusNextChild();
         return true;
     }
@@ -334,7 +331,7 @@ void TFrmConfirmpasswd::showEvent(QShowEvent* event)
 
 bool TFrmConfirmpasswd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isEnter(event)) {
+    if (isEnterPressed(event)) {
         if (watched == edtNewPasswd)
             edtAgainPasswd->setFocus();
         else

@@ -14,7 +14,7 @@ namespace {
 
 // Blanks and control characters leave both ends, as the stored forms were trimmed. GBK's
 // multi-byte characters never hold such a byte, so none is cut.
-QByteArray trimmed(QByteArray b)
+QByteArray trimmedBytes(QByteArray b)
 {
     qsizetype begin = 0, end = b.size();
     while (begin < end && uchar(b[begin]) <= 0x20)
@@ -73,7 +73,7 @@ QByteArray encode(const Installation& in, const QByteArray& keyText, QByteArray 
         return {};
     QByteArray out = desEncryptHex(keyText, in.desKeyText.toLatin1()).toUpper() + "====";
     if (plain.size() > 24)
-        plain = trimmed(plain.left(24));
+        plain = trimmedBytes(plain.left(24));
     const QByteArray pieceKey = md5Hex(keyText).toUpper();
     out += desEncryptHex(plain.left(8), pieceKey).toUpper();
     for (qsizetype at = 8; at < plain.size(); at += 8)
@@ -144,7 +144,7 @@ QString Md5Hex(const QString& text)
 
 QString EncodePassword(const QString& keyText, const QString& plainText)
 {
-    return QString::fromLatin1(encode(installation(), trimmed(text::toGbk(keyText)), trimmed(text::toGbk(plainText))));
+    return QString::fromLatin1(encode(installation(), trimmedBytes(text::toGbk(keyText)), trimmedBytes(text::toGbk(plainText))));
 }
 
 DecodedPassword DecodePassword(const QString& encoded)

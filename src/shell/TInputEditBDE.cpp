@@ -51,6 +51,18 @@ QString EscapeLike(const QString& text)
     return db::escapeLike(text);
 }
 
+QString UpperPrefixMatch(const QString& column, const QString& typed, const QString& name, db::Params& params)
+{
+    const QString u = QStringLiteral("UPPER(%1)").arg(column);
+    params.emplace_back(name, EscapeLike(typed) + u'%');
+    QString m = QStringLiteral("%1 LIKE UPPER(:%2) ESCAPE '\\'").arg(u, name);
+    if (typed.isEmpty() || !isAscii(typed))
+        return m;
+    params.emplace_back(name + QStringLiteral("_lo"), typed.toUpper());
+    params.emplace_back(name + QStringLiteral("_hi"), upperBoundOf(typed.toUpper()));
+    return QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi AND %3)").arg(u, name, m);
+}
+
 QString FuzzyPattern(const QString& text)
 {
     QString out = QStringLiteral("%");

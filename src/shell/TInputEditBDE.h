@@ -48,6 +48,9 @@ struct LookupSettings {
 QString FuzzyPattern(const QString& text);
 // % _ and \ of typed text made literal for LIKE ... ESCAPE '\'.
 QString EscapeLike(const QString& text);
+// "UPPER(column) LIKE UPPER(:name) ESCAPE '\\'" for a typed prefix, bounded as a range when the text
+// is plain ASCII so an index on UPPER(column) serves it; the parameters are added to params.
+QString UpperPrefixMatch(const QString& column, const QString& typed, const QString& name, db::Params& params);
 // The searched column: the pinyin column for "all".
 QString SearchedColumn(const LookupSettings& s);
 // The search of the pop-up and of the direct look-up (they differ only in the position term).

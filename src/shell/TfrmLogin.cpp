@@ -1,6 +1,7 @@
 #include "TfrmLogin.h"
 
 #include "Authentication.h"
+#include "platform/db/Connection.h"
 #include "DataModule.h"
 #include "DbRoutines.h"
 #include "session/LoginValues.h"
@@ -41,10 +42,6 @@ QString gDbHostName;
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 bool isEnter(const QKeyEvent* e)
 {

@@ -1,6 +1,7 @@
 #include "TfrmLogout.h"
 
 #include "Authentication.h"
+#include "platform/db/Connection.h"
 #include "CashierWindow.h"
 #include "DataModule.h"
 #include "session/LoginValues.h"
@@ -32,12 +33,8 @@ namespace his::shell {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
-bool isEnter(const QKeyEvent* e)
+bool isEnterEvent(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
@@ -170,7 +167,7 @@ bool TfrmLogout::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress) {
-        if (isEnter(static_cast<QKeyEvent*>(event))) {
+        if (isEnterEvent(static_cast<QKeyEvent*>(event))) {
             onEnter(w);
             return true;
         }

@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "CashierWindow.h"
+#include "platform/db/Connection.h"
 #include "DataModule.h"
 #include "DbRoutines.h"
 #include "session/LoginValues.h"
@@ -102,10 +103,6 @@ SessionLoader& sessionLoader()
     return loader;
 }
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 const QStringList TriggerNames{
     QStringLiteral("TR_SF_SF_BRFY00_INSERT"), QStringLiteral("TR_SF_SF_BRJFB0_INSERT"),

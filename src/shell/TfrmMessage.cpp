@@ -40,7 +40,7 @@ QString fromDisplay(const QPlainTextEdit* memo)
     return memo->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent, int x, int width)
+QPushButton* messageButton(const QString& name, const QString& text, QWidget* parent, int x, int width)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -70,10 +70,10 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent)
     MemoMsg->viewport()->setBackgroundRole(QPalette::Window);
     MemoMsg->setGeometry(62, 10, 264, 78);
 
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("保存(&S)"), this, 5, 74);
-    btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印(&P)"), this, 84, 74);
-    btnDetails = button(QStringLiteral("btnDetails"), Unfold, this, 163, 88);
-    btnOK = button(QStringLiteral("btnOK"), QStringLiteral("确定(&Q)"), this, 256, 74);
+    Button1 = messageButton(QStringLiteral("Button1"), QStringLiteral("保存(&S)"), this, 5, 74);
+    btnPrint = messageButton(QStringLiteral("btnPrint"), QStringLiteral("打印(&P)"), this, 84, 74);
+    btnDetails = messageButton(QStringLiteral("btnDetails"), Unfold, this, 163, 88);
+    btnOK = messageButton(QStringLiteral("btnOK"), QStringLiteral("确定(&Q)"), this, 256, 74);
     btnOK->setDefault(true);
 
     Panel1 = new QFrame(this);

@@ -20,10 +20,6 @@ namespace {
 
 const QString Warning = QStringLiteral("警告");
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 bool refuse(const QString& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Money.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 // with their invoice rows and items.
 namespace his::test::invoice_seed {
 
-inline QString S(const char* text) { return QString::fromUtf8(text); }
 
 constexpr qint64 SelfPay = 501;     // fee class 1
 constexpr qint64 Contract = 502;    // fee class 14

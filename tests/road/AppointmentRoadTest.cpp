@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/libs/Library.h"
+#include "platform/core/Text.h"
 #include "platform/report/Preview.h"
 #include "printing/LayoutForm.h"
 #include "support/PageAssert.h"
@@ -20,7 +21,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The desk's appointments walked by keys as 李华 (clock: Monday 2026-12-14 09:30): 黄丽 books 陈立
 // for Wednesday from the patient search, the appointment is accepted in the management window and

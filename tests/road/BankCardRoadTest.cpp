@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/libs/Library.h"
+#include "platform/core/Text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -15,10 +16,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // F12 on a self-paid bill of 20.00, paid through the payment-modes dialog by bank card (swiped
 // at the bank's terminal from the POS panel) or from the card's wallet; the stand-ins of the

@@ -1,5 +1,6 @@
 #include "CardDesk.h"
 #include "InsuranceClientStation.h"
+#include "platform/core/Text.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -8,7 +9,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // An insured first visit at F10: the insurance client's stand-in answers the card swipe with 黄新民,
 // whose earlier record (same insured id and name) brings his phones and address along; he takes a

@@ -1,6 +1,7 @@
 #include "CardDesk.h"
 
 #include "printing/LayoutForm.h"
+#include "platform/core/Text.h"
 #include "support/PageAssert.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class CardIssueRoad : public CardDeskRoad {
 protected:

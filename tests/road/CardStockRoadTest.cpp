@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/libs/Library.h"
+#include "platform/core/Text.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,10 +13,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The four card stock windows of the card menu, each walked by keys: a magnetic card swiped into
 // stock, a blank stock card cancelled, a void card taken back and another hospital's card

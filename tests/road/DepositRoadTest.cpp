@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/libs/Library.h"
+#include "platform/core/Text.h"
 #include "printing/LayoutForm.h"
 #include "support/PageAssert.h"
 
@@ -15,7 +16,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The deposit desk from the main window's keys: 黄丽 (card 66910002, 200.00 in cash) pays in
 // 100.00 at F9 and takes 50.00 back at F11.

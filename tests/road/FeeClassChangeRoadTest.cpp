@@ -1,16 +1,13 @@
 #include "InsuranceClientStation.h"
 
 #include <QComboBox>
+#include "platform/core/Text.h"
 #include <QLineEdit>
 #include <QTableWidget>
 
 namespace his::test {
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // "门诊病人费别修改" from the card menu: 林小红 (BL910005, no card, 无卡自费) becomes insured;
 // the change is saved only once the insurance client has read her card.

@@ -1,16 +1,13 @@
 #include "InsuranceClientStation.h"
 
 #include <QComboBox>
+#include "platform/core/Text.h"
 #include <QLineEdit>
 #include <QTableWidget>
 
 namespace his::test {
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // An insurance card swiped through the client from "门诊病人特殊费别修改": 张伟 is found by his
 // visit card 66910001 and becomes insured; the client reports his insurance card as lost, and the

@@ -1,5 +1,6 @@
 #include "InsuranceClientStation.h"
 #include "Road.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/Connection.h"
 
@@ -16,7 +17,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The demo's insured patient (黄保全) at the fee window with the item query offered and an
 // insurer that takes the visit's diagnoses: the cashier asks the client how the drugs are used,

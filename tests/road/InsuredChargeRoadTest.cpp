@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 
@@ -21,7 +22,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The insured patient of the demo (黄保全, registered with the insurer today) at the fee window:
 // F1 pre-settles his bill and F12 settles it with the insurer, the insurance client stand-in

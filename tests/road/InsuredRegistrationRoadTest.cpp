@@ -1,5 +1,6 @@
 #include "InsuranceClientStation.h"
 #include "Road.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
@@ -19,7 +20,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // An insured patient at the registration window: F2, the other page, the insured kind read
 // through the insurance client stand-in (its own process on the exchange folder), a new record,

@@ -1,5 +1,6 @@
 #include "InsuranceClientStation.h"
 #include "Road.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/Connection.h"
 
@@ -14,7 +15,6 @@
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The demo's insured card holder 李保民 (not yet registered with the insurer today) at the
 // settlement window: the cashier finds his deposit account by its record number and settles his

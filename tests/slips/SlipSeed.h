@@ -12,7 +12,6 @@
 // record book, its receipt and settlement, and the slip record as the registration window fills it.
 namespace his::test::slip_seed {
 
-inline QString S(const char* text) { return QString::fromUtf8(text); }
 
 inline const QString RegNo = QStringLiteral("202612140001");
 

@@ -1,10 +1,11 @@
 #include "MonthData.h"
 
+#include "platform/core/Text.h"
+
 namespace his::test {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The month's numbers 1..:count, for set-wise inserts (far faster than a statement a row).
 const char* Numbers = "WITH RECURSIVE n(i) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT i + 1 FROM n WHERE i < :count) ";

@@ -1,6 +1,7 @@
 #include "DepositDesk.h"
 
 #include "DepositQuery.h"
+#include "platform/core/Text.h"
 #include "PendingVisits.h"
 #include "cards/engine/CardFeeItem.h"
 
@@ -25,7 +26,6 @@ using common::YmdToChineseDate;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const char* TopUp = "预交金补交";
 const char* Cash = "现金";

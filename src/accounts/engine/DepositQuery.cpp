@@ -1,13 +1,13 @@
 #include "DepositQuery.h"
 
 #include "common/Lookups.h"
+#include "platform/core/Text.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
 
 namespace his::accounts {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 db::ResultSet RunDepositQuery(db::Connection& db, const DepositFilter& f)

@@ -1,12 +1,12 @@
 #include "RefundApprover.h"
 
 #include "PendingVisits.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 
 namespace his::accounts {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 qint64 gApproverOperatorId = 0;

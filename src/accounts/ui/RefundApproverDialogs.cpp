@@ -1,6 +1,7 @@
 #include "RefundApproverDialogs.h"
 
 #include "accounts/engine/DepositDesk.h"
+#include "platform/core/Text.h"
 #include "accounts/engine/RefundApprover.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
@@ -21,8 +22,6 @@
 namespace his::accounts {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_MMHD::TfrmMZSF_MMHD(QWidget* parent) : QDialog(parent)

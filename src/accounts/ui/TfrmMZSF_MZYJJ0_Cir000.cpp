@@ -1,6 +1,7 @@
 #include "TfrmMZSF_MZYJJ0_Cir000.h"
 
 #include "accounts/engine/DepositDesk.h"
+#include "platform/core/Text.h"
 #include "accounts/engine/DepositQuery.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -32,8 +33,6 @@ namespace his::accounts {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 const char* const Columns[][2] = {{"DJH000", "单据号"},   {"JFBZMC", "交款方式"}, {"BRBLH0", "病历号"},  {"BRXM00", "姓名"},
                                   {"JFRQ00", "交款日期"}, {"JFSJ00", "交款时间"}, {"JFJE00", "交款金额"}, {"ZFFSMC", "支付方式"},

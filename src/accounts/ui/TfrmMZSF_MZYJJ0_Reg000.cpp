@@ -1,6 +1,7 @@
 #include "TfrmMZSF_MZYJJ0_Reg000.h"
 
 #include "accounts/engine/RefundApprover.h"
+#include "platform/core/Text.h"
 #include "accounts/ui/RefundApproverDialogs.h"
 
 #include "cards/engine/HospitalCardChecks.h"
@@ -42,8 +43,6 @@ namespace his::accounts {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 QLineEdit* line(QWidget* parent, const char* name, bool readOnly = false)
 {

@@ -24,7 +24,6 @@ namespace his::cards {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 int number(const QString& text)
 {

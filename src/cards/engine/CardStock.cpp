@@ -24,10 +24,6 @@ namespace {
 
 const QString Failed = QStringLiteral("操作失败");
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 void warn(Ask& ask, const QString& text, const QString& caption = {})
 {

@@ -34,10 +34,6 @@ namespace {
 const QString Hint = QStringLiteral("提示");
 const QString AllInOneReader = QStringLiteral("UZ-NH-YKT");
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 void hintBox(const QString& text)
 {

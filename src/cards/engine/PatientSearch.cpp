@@ -1,11 +1,11 @@
 #include "PatientSearch.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/core/Text.h"
 
 namespace his::cards {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 db::ResultSet searchPatients(db::Connection& db, const PatientQuery& q)

@@ -34,10 +34,6 @@ namespace {
 // The read button's width, which the edit takes over when the button is hidden.
 constexpr int ReadButtonWidth = 52;
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // The patient's card fees on bills not settled yet.
 Money unsettledCardFees(db::Connection& db, qint64 patientId)

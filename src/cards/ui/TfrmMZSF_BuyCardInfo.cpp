@@ -61,8 +61,6 @@ namespace his::cards {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(S("His_DB")); }
 QDate today() { return hisDb().serverNow().date(); }
 
 QLineEdit* line(QWidget* parent, const char* name)

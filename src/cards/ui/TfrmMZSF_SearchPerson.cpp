@@ -1,6 +1,8 @@
 #include "TfrmMZSF_SearchPerson.h"
+#include "platform/db/Connection.h"
 
 #include "cards/engine/HospitalCardChecks.h"
+#include "platform/core/Text.h"
 #include "cards/engine/PatientSearch.h"
 #include "cards/ui/CardNoEntry.h"
 #include "platform/ui/Dialogs.h"
@@ -23,17 +25,15 @@
 namespace his::cards {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* searchButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QPushButton(S(caption), parent);
     b->setObjectName(S(name));
     b->setAutoDefault(false);
     return b;
 }
-QLineEdit* line(QWidget* parent, const char* name)
+QLineEdit* searchLine(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(S(name));
@@ -54,17 +54,17 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     TabSheet2->setObjectName(S("TabSheet2"));
     PageControl->addTab(TabSheet1, S("按就诊卡(&I) "));
     PageControl->addTab(TabSheet2, S("按病人信息(&P) "));
-    edICKH00 = line(TabSheet1, "edICKH00");
-    BitBtn1 = button(TabSheet1, "BitBtn1", "读卡(&R)");
-    btnFindByICKH = button(TabSheet1, "btnFindByICKH", "查找(&U)");
+    edICKH00 = searchLine(TabSheet1, "edICKH00");
+    BitBtn1 = searchButton(TabSheet1, "BitBtn1", "读卡(&R)");
+    btnFindByICKH = searchButton(TabSheet1, "btnFindByICKH", "查找(&U)");
     auto* cardRow = new QHBoxLayout(TabSheet1);
     cardRow->addWidget(new QLabel(S("就诊卡号"), TabSheet1));
     cardRow->addWidget(edICKH00);
     cardRow->addWidget(BitBtn1);
     cardRow->addWidget(btnFindByICKH);
-    edBRXM00 = line(TabSheet2, "edBRXM00");
-    edBRBLH0 = line(TabSheet2, "edBRBLH0");
-    btnFidnByTwo = button(TabSheet2, "btnFidnByTwo", "查找(&U)");
+    edBRXM00 = searchLine(TabSheet2, "edBRXM00");
+    edBRBLH0 = searchLine(TabSheet2, "edBRBLH0");
+    btnFidnByTwo = searchButton(TabSheet2, "btnFidnByTwo", "查找(&U)");
     auto* personRow = new QHBoxLayout(TabSheet2);
     personRow->addWidget(new QLabel(S("姓名"), TabSheet2));
     personRow->addWidget(edBRXM00);
@@ -79,8 +79,8 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    btnSelect = button(this, "btnSelect", "选定(&O)");
-    BitBtn4 = button(this, "BitBtn4", "退出(&X)");
+    btnSelect = searchButton(this, "btnSelect", "选定(&O)");
+    BitBtn4 = searchButton(this, "BitBtn4", "退出(&X)");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);

@@ -1,6 +1,7 @@
 #include "TfrmZYSF_CardBuy.h"
 
 #include "CardNoEntry.h"
+#include "platform/core/Text.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/ui/Dialogs.h"
@@ -17,7 +18,6 @@
 namespace his::cards {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 TfrmZYSF_CardBuy::TfrmZYSF_CardBuy(QWidget* parent) : QDialog(parent)

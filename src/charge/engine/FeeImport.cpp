@@ -9,7 +9,7 @@ namespace his::charge {
 
 namespace {
 
-QString orZero(const QString& text)
+QString zeroIfBlank(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? QStringLiteral("0") : t;
@@ -148,8 +148,8 @@ void FeeImporter::remapRatio(const ImportContext& c, bool drug, const QString& i
                        "AND YBBRLB = :patient AND SFXMID = :item ORDER BY SFXMID LIMIT 1"),
         {{QStringLiteral("drug"), drug ? QStringLiteral("Y") : QStringLiteral("N")},
          {QStringLiteral("fee"), numberOrZero(c.feeClassNo)},
-         {QStringLiteral("centre"), orZero(c.centreClass)},
-         {QStringLiteral("patient"), orZero(c.patientClass)},
+         {QStringLiteral("centre"), zeroIfBlank(c.centreClass)},
+         {QStringLiteral("patient"), zeroIfBlank(c.patientClass)},
          {QStringLiteral("item"), numberOrZero(itemId)}});
     const Fixed4 ratio = rows.empty() ? Fixed4::whole(1) : ratioOf(rows.first(), u"ZFBL00");
     l.shownRatio = ratio;
@@ -162,7 +162,7 @@ void FeeImporter::mapDrug(const ImportContext& c, const QString& drugCode, FeeLi
     const db::ResultSet rows = m_db.query(
         QStringLiteral("SELECT * FROM VW_SF_YBSFDY WHERE SFXMID = :item AND YBZXLB = :centre AND SFYP00 = 'Y' "
                        "ORDER BY FBBH00, YBBRLB LIMIT 1"),
-        {{QStringLiteral("item"), numberOrZero(drugCode)}, {QStringLiteral("centre"), orZero(c.centreClass)}});
+        {{QStringLiteral("item"), numberOrZero(drugCode)}, {QStringLiteral("centre"), zeroIfBlank(c.centreClass)}});
     if (rows.empty())
         return;
     const db::Row& m = rows.first();
@@ -185,7 +185,7 @@ void FeeImporter::mapItem(const ImportContext& c, FeeLine& l, bool order)
         QStringLiteral("SELECT * FROM VW_SF_YBSFDY WHERE SFXMID = :item AND YBZXLB = :centre AND SFYP00 = 'N' "
                        "ORDER BY FBBH00, YBBRLB LIMIT 1"),
         {{QStringLiteral("item"), numberOrZero(order ? l.drugCode : l.itemId)},
-         {QStringLiteral("centre"), orZero(c.centreClass)}});
+         {QStringLiteral("centre"), zeroIfBlank(c.centreClass)}});
     if (rows.empty())
         return;
     const db::Row& m = rows.first();
@@ -206,7 +206,7 @@ bool FeeImporter::feeItemLine(const ImportContext& c, qint64 itemId, FeeLine& l)
         QStringLiteral("SELECT * FROM VW_SF_YYSFXM WHERE SFXMID = :item AND FBBH00 = :fee AND YBZXLB = :centre "
                        "AND YBBRLB = :patient LIMIT 1"),
         {{QStringLiteral("item"), itemId}, {QStringLiteral("fee"), numberOrZero(c.feeClassNo)},
-         {QStringLiteral("centre"), orZero(c.centreClass)}, {QStringLiteral("patient"), orZero(c.patientClass)}});
+         {QStringLiteral("centre"), zeroIfBlank(c.centreClass)}, {QStringLiteral("patient"), zeroIfBlank(c.patientClass)}});
     if (rows.empty())
         return false;
     const db::Row& r = rows.first();
@@ -240,7 +240,7 @@ bool FeeImporter::feeItemLine(const ImportContext& c, qint64 itemId, FeeLine& l)
         const db::ResultSet map = m_db.query(
             QStringLiteral("SELECT * FROM VW_SF_YBSFDY WHERE SFXMID = :item AND YBZXLB = :centre AND SFYP00 = 'N' "
                            "ORDER BY FBBH00, YBBRLB LIMIT 1"),
-            {{QStringLiteral("item"), itemId}, {QStringLiteral("centre"), orZero(c.centreClass)}});
+            {{QStringLiteral("item"), itemId}, {QStringLiteral("centre"), zeroIfBlank(c.centreClass)}});
         if (!map.empty()) {
             const db::Row& m = map.first();
             l.insItemCode = itemInsCode;

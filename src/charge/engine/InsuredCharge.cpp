@@ -1,6 +1,7 @@
 #include "InsuredCharge.h"
 
 #include "ChargeGlobals.h"
+#include "platform/core/Text.h"
 #include "ChargeSave.h"
 #include "FeeEntry.h"
 
@@ -31,7 +32,6 @@ namespace his::charge {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QString Tip = S("提示");
 const QString OverLimitCode = S("ORA-20225");

@@ -8,7 +8,7 @@ namespace his::charge {
 namespace {
 
 // A ratio of the amount; a line of amount 0 has no ratio of its own and counts as wholly self-paid.
-Fixed4 ratioOf(his::Money part, his::Money amount, Fixed4 whenZero)
+Fixed4 visitRatioOf(his::Money part, his::Money amount, Fixed4 whenZero)
 {
     if (amount.isZero())
         return whenZero;
@@ -112,8 +112,8 @@ std::vector<FeeLine> openRegistrationFeeLines(db::Connection& c, const QString& 
         l.shownRatio = Fixed4::fromDouble(r.number(u"ZFBL00"));
         l.itemId = r.str(u"DJH000");
         l.priceEditable = false;
-        l.selfPayRatio = ratioOf(l.cash, l.amount, Fixed4::whole(1));
-        l.otherRatio = ratioOf(l.other, l.amount, Fixed4());
+        l.selfPayRatio = visitRatioOf(l.cash, l.amount, Fixed4::whole(1));
+        l.otherRatio = visitRatioOf(l.other, l.amount, Fixed4());
         l.invoiceItemName = r.str(u"FPXMMC");
         lines.push_back(l);
     }

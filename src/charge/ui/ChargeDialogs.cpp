@@ -22,10 +22,6 @@ namespace his::charge {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headings)
 {

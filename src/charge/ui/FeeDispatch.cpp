@@ -35,7 +35,6 @@ const QString AgencyMode = QStringLiteral("代办费录入");
 const QString CorrectionMode = QStringLiteral("退费");
 const QString RefundMode = QStringLiteral("退款");
 
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 void say(QWidget* parent, const QString& caption, const QString& text, ui::Icon icon = ui::Icon::Information)
 {

@@ -1,6 +1,7 @@
 #include "FeePickers.h"
 
 #include "charge/engine/ChargeGlobals.h"
+#include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "shell/LoginLog.h"
 #include "shell/TInputEditBDE.h"
@@ -11,16 +12,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace his::charge {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // Items of every branch (FYID00 "0") or of the login department's hospital.
 QString branchCondition(db::Params& params)
@@ -100,6 +98,10 @@ PickerBase::PickerBase(const QString& objectName, const QString& caption, const 
 
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    connect(DBGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= DBGrid1->verticalScrollBar()->maximum())
+            fetchMoreRows();
+    });
     connect(edSFXMLB, &QComboBox::currentTextChanged, this, [this] {
         if (!m_filling)
             refresh();
@@ -119,25 +121,61 @@ void PickerBase::addColumns(const QList<std::pair<QString, QString>>& columns)
     }
 }
 
-void PickerBase::showRows(db::ResultSet rows)
+namespace {
+
+void addGridRows(QTableWidget* grid, const db::ResultSet& rows, int from)
 {
-    m_rows = std::move(rows);
-    DBGrid1->setRowCount(m_rows.size());
-    const int columns = DBGrid1->columnCount();
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const db::Row& row = m_rows[r];
+    grid->setRowCount(rows.size());
+    const int columns = grid->columnCount();
+    for (int r = from; r < rows.size(); ++r) {
+        const db::Row& row = rows[r];
         // An insurance item is drawn in red.
         const bool insurance = row.has(u"SFYBXM") && row.str(u"SFYBXM").trimmed() == u"Y";
         for (int c = 0; c < columns; ++c) {
-            const QString field = DBGrid1->horizontalHeaderItem(c)->data(Qt::UserRole).toString();
+            const QString field = grid->horizontalHeaderItem(c)->data(Qt::UserRole).toString();
             auto* item = new QTableWidgetItem(row.has(field) ? row.str(field) : QString());
             if (insurance)
                 item->setForeground(Qt::red);
-            DBGrid1->setItem(r, c, item);
+            grid->setItem(r, c, item);
         }
     }
+}
+
+} // namespace
+
+void PickerBase::showRows(db::ResultSet rows)
+{
+    m_moreRows = false;
+    m_rows = std::move(rows);
+    addGridRows(DBGrid1, m_rows, 0);
     if (!m_rows.empty())
         DBGrid1->setCurrentCell(0, 0);
+}
+
+void PickerBase::showPagedRows(const QString& sql, db::Params params)
+{
+    m_pagedSql = sql + QStringLiteral(" LIMIT :pick_rows OFFSET :pick_from");
+    m_pagedParams = std::move(params);
+    m_rows = db::ResultSet();
+    DBGrid1->setRowCount(0);
+    m_moreRows = true;
+    fetchMoreRows();
+    if (!m_rows.empty())
+        DBGrid1->setCurrentCell(0, 0);
+}
+
+void PickerBase::fetchMoreRows()
+{
+    if (!m_moreRows)
+        return;
+    db::Params p = m_pagedParams;
+    p.emplace_back(QStringLiteral("pick_rows"), PageFetchRows);
+    p.emplace_back(QStringLiteral("pick_from"), m_rows.size());
+    const db::ResultSet page = hisDb().query(m_pagedSql, p);
+    m_moreRows = page.size() == PageFetchRows;
+    const int from = m_rows.size();
+    m_rows.appendRows(page);
+    addGridRows(DBGrid1, m_rows, from);
 }
 
 const db::Row* PickerBase::currentRow() const
@@ -162,9 +200,9 @@ QString PickerBase::searchCondition(const QString& column, db::Params& params) c
     const QString text = edSRM->text();
     if (text.trimmed().isEmpty())
         return {};
-    const QString escaped = shell::EscapeLike(text);
-    params.emplace_back(QStringLiteral("srm"),
-                        session::gLookupMatchMode == u"Y" ? escaped + u'%' : u'%' + escaped + u'%');
+    if (session::gLookupMatchMode == u"Y")
+        return QStringLiteral(" AND ") + shell::UpperPrefixMatch(column, text, QStringLiteral("srm"), params);
+    params.emplace_back(QStringLiteral("srm"), u'%' + shell::EscapeLike(text) + u'%');
     return QStringLiteral(" AND UPPER(%1) LIKE UPPER(:srm) ESCAPE '\\'").arg(column);
 }
 
@@ -199,6 +237,8 @@ bool PickerBase::eventFilter(QObject* watched, QEvent* event)
         if (m_pageRows > 0 && key == Qt::Key_PageDown) step = m_pageRows;
         if (m_pageRows > 0 && key == Qt::Key_PageUp) step = -m_pageRows;
         if (step != 0 && !m_rows.empty()) {
+            if (step > 0 && DBGrid1->currentRow() + step >= m_rows.size())
+                fetchMoreRows();
             DBGrid1->setCurrentCell(qBound(0, DBGrid1->currentRow() + step, m_rows.size() - 1), 0);
             return true;
         }
@@ -375,9 +415,14 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
         p.insert(p.end(), m_restrictionParams.begin(), m_restrictionParams.end());
     }
     sql += branchCondition(p);
-    if (session::gParamLrsfxmsfabhpx == u"Y")
-        sql += QStringLiteral(" ORDER BY BH0000");
-    showRows(hisDb().query(sql, p));
+    // Pages need one order: the code when the parameter asks for it, else the searched key; the
+    // item and class make it total.
+    const QString column = checkedColumn();
+    const QString key = session::gParamLrsfxmsfabhpx == u"Y" ? QStringLiteral("BH0000")
+        : column.startsWith(QStringLiteral("CAST(")) ? QStringLiteral("XH0000")
+                                                     : QStringLiteral("UPPER(%1)").arg(column);
+    sql += QStringLiteral(" ORDER BY ") + key + QStringLiteral(", SFXMID, YBBRLB");
+    showPagedRows(sql, std::move(p));
     edSRM->setFocus();
 }
 

@@ -34,11 +34,17 @@ public:
     const db::Row* currentRow() const;
     const db::ResultSet& rows() const { return m_rows; }
 
+    static constexpr int PageFetchRows = 100;
+
 protected:
     PickerBase(const QString& objectName, const QString& caption, const QString& allText, int pageRows,
                QWidget* parent);
     void addColumns(const QList<std::pair<QString, QString>>& columns);
     void showRows(db::ResultSet rows);
+    // The query's rows a page at a time: the first page now, the next when the cursor or the
+    // scroll bar reaches the last row shown, so a keystroke reads no more than the grid shows.
+    void showPagedRows(const QString& sql, db::Params params);
+    void fetchMoreRows();
     // The search condition on the checked key's column; empty for blank text.
     QString searchCondition(const QString& column, db::Params& params) const;
     QString checkedColumn() const;
@@ -47,6 +53,9 @@ protected:
     virtual void refillNames() = 0;
     QRadioButton* CKXHButton = nullptr;
     db::ResultSet m_rows;
+    QString m_pagedSql;
+    db::Params m_pagedParams;
+    bool m_moreRows = false;
     QString m_allText;
     int m_pageRows;
     bool m_filling = false;

@@ -1,6 +1,7 @@
 #include "FeeWindowDesk.h"
 
 #include "interfaces/ui/DiseaseChoosers.h"
+#include "platform/core/Text.h"
 
 #include "ChargeDialogs.h"
 #include "FeeDispatch.h"
@@ -29,7 +30,6 @@ namespace his::charge {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 } // namespace
 

@@ -23,7 +23,7 @@ namespace his::charge {
 
 namespace {
 
-QPushButton* button(QWidget* parent, QLayout* layout, const char* name, const QString& text, bool enabled = true)
+QPushButton* importButton(QWidget* parent, QLayout* layout, const char* name, const QString& text, bool enabled = true)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -32,7 +32,7 @@ QPushButton* button(QWidget* parent, QLayout* layout, const char* name, const QS
     return b;
 }
 
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& titles, bool multi)
+QTableWidget* importGrid(QWidget* parent, const char* name, const QStringList& titles, bool multi)
 {
     auto* g = new QTableWidget(0, int(titles.size()), parent);
     g->setObjectName(QLatin1String(name));
@@ -119,16 +119,16 @@ TfrmZYSF_YFCFXX_ADD000::TfrmZYSF_YFCFXX_ADD000(db::Connection& db, QWidget* pare
     const TopPanel t = topPanel(this, layout, QStringLiteral("挂号号(2)"), QStringLiteral("处方号(1)"));
     edGHH000 = t.reg;
     edCFH000 = t.prefix;
-    BtnConfirm = button(this, t.buttons, "BtnConfirm", QStringLiteral("刷新(&R)"));
-    BtnCancel = button(this, t.buttons, "BtnCancel", QStringLiteral("取消(&C)"));
-    btnSelect = button(this, t.buttons, "btnSelect", QStringLiteral("确定(&Q)"), false);
-    btnAll = button(this, t.buttons, "btnAll", QStringLiteral("全选(&S)"), false);
-    DBGridEh1 = grid(this, "DBGridEh1",
+    BtnConfirm = importButton(this, t.buttons, "BtnConfirm", QStringLiteral("刷新(&R)"));
+    BtnCancel = importButton(this, t.buttons, "BtnCancel", QStringLiteral("取消(&C)"));
+    btnSelect = importButton(this, t.buttons, "btnSelect", QStringLiteral("确定(&Q)"), false);
+    btnAll = importButton(this, t.buttons, "btnAll", QStringLiteral("全选(&S)"), false);
+    DBGridEh1 = importGrid(this, "DBGridEh1",
                      {QStringLiteral("处方号"), QStringLiteral("挂号号"), QStringLiteral("姓名"), QStringLiteral("性别"),
                       QStringLiteral("操作日期"), QStringLiteral("科室名称"), QStringLiteral("医生"), QStringLiteral("项目名称"),
                       QStringLiteral("处方金额"), QStringLiteral("附加费")},
                      true);
-    DBGrid2 = grid(this, "DBGrid2",
+    DBGrid2 = importGrid(this, "DBGrid2",
                    {QStringLiteral("处方流水号"), QStringLiteral("药品名称"), QStringLiteral("收费标准"), QStringLiteral("规格"),
                     QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("金额")},
                    false);
@@ -140,8 +140,8 @@ TfrmZYSF_YFCFXX_ADD000::TfrmZYSF_YFCFXX_ADD000(db::Connection& db, QWidget* pare
     auto* bottom = new QHBoxLayout;
     edYPMC00 = bottomEdit(this, bottom, QStringLiteral("药品名称"), "edYPMC00");
     edSL0000 = bottomEdit(this, bottom, QStringLiteral("数量"), "edSL0000");
-    BtnEdit = button(this, bottom, "BtnEdit", QStringLiteral("修改(&E)"), false);
-    btnSave = button(this, bottom, "btnSave", QStringLiteral("保存(&S)"), false);
+    BtnEdit = importButton(this, bottom, "BtnEdit", QStringLiteral("修改(&E)"), false);
+    btnSave = importButton(this, bottom, "btnSave", QStringLiteral("保存(&S)"), false);
     layout->addLayout(bottom);
     for (QPushButton* b : {BtnConfirm, BtnCancel, btnSelect, btnAll, BtnEdit, btnSave})
         b->setAutoDefault(false);
@@ -356,17 +356,17 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(db::Connection& db, QWidget* pare
     const TopPanel t = topPanel(this, layout, QStringLiteral("挂号号"), QStringLiteral("医技单据号"));
     edGHH000 = t.reg;
     edCFH000 = t.prefix;
-    BtnConfirm = button(this, t.buttons, "BtnConfirm", QStringLiteral("刷新(&R)"));
-    BtnCancel = button(this, t.buttons, "BtnCancel", QStringLiteral("取消(&C)"));
-    btnSelect = button(this, t.buttons, "btnSelect", QStringLiteral("确定(&Q)"), false);
-    btnAll = button(this, t.buttons, "btnAll", QStringLiteral("全选(&S)"), false);
-    DBGridEh1 = grid(this, "DBGridEh1",
+    BtnConfirm = importButton(this, t.buttons, "BtnConfirm", QStringLiteral("刷新(&R)"));
+    BtnCancel = importButton(this, t.buttons, "BtnCancel", QStringLiteral("取消(&C)"));
+    btnSelect = importButton(this, t.buttons, "btnSelect", QStringLiteral("确定(&Q)"), false);
+    btnAll = importButton(this, t.buttons, "btnAll", QStringLiteral("全选(&S)"), false);
+    DBGridEh1 = importGrid(this, "DBGridEh1",
                      {QStringLiteral("医技单号"), QStringLiteral("同组号"), QStringLiteral("挂号号"), QStringLiteral("姓名"),
                       QStringLiteral("性别"), QStringLiteral("诊疗项目简称"), QStringLiteral("备注"), QStringLiteral("总金额"),
                       QStringLiteral("开单日期"), QStringLiteral("开单时间"), QStringLiteral("开单医生"), QStringLiteral("开单科室"),
                       QStringLiteral("医技科室"), QStringLiteral("执行医生")},
                      true);
-    DBGrid2 = grid(this, "DBGrid2",
+    DBGrid2 = importGrid(this, "DBGrid2",
                    {QStringLiteral("收费项目"), QStringLiteral("收费标准"), QStringLiteral("数量"), QStringLiteral("金额"),
                     QStringLiteral("自付比例"), QStringLiteral("自付金额"), QStringLiteral("记账金额"), QStringLiteral("其它金额"),
                     QStringLiteral("减免金额"), QStringLiteral("冲销标志")},
@@ -378,9 +378,9 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(db::Connection& db, QWidget* pare
     layout->addWidget(DBGrid2, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("说明: 若医技单是同组的医技单,系统自动按同组号来记账!"), this));
-    BtnAdd = button(this, bottom, "BtnAdd", QStringLiteral("增加(&A)"));
-    BtnDelete = button(this, bottom, "BtnDelete", QStringLiteral("删除(&D)"), false);
-    BtnEdit = button(this, bottom, "BtnEdit", QStringLiteral("修改(&E)"), false);
+    BtnAdd = importButton(this, bottom, "BtnAdd", QStringLiteral("增加(&A)"));
+    BtnDelete = importButton(this, bottom, "BtnDelete", QStringLiteral("删除(&D)"), false);
+    BtnEdit = importButton(this, bottom, "BtnEdit", QStringLiteral("修改(&E)"), false);
     layout->addLayout(bottom);
     for (QPushButton* b : {BtnConfirm, BtnCancel, btnSelect, btnAll, BtnAdd, BtnDelete, BtnEdit})
         b->setAutoDefault(false);

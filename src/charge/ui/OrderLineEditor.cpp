@@ -23,7 +23,7 @@ namespace his::charge {
 
 namespace {
 
-QLineEdit* edit(QWidget* parent, const char* name)
+QLineEdit* orderLineEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -44,14 +44,14 @@ TfrmZYSF_YJJJ00_EDIT00::TfrmZYSF_YJJJ00_EDIT00(db::Connection& db, QWidget* pare
     setObjectName(QStringLiteral("frmZYSF_YJJJ00_EDIT00"));
     setWindowTitle(QStringLiteral("医技单维护"));
     auto* layout = new QGridLayout(this);
-    edYJDJH0 = edit(this, "edYJDJH0");
+    edYJDJH0 = orderLineEdit(this, "edYJDJH0");
     edYJDJH0->setReadOnly(true);
-    edSFXM00 = edit(this, "edSFXM00");
-    edSFJE00 = edit(this, "edSFJE00");
-    edSFCS00 = edit(this, "edSFCS00");
+    edSFXM00 = orderLineEdit(this, "edSFXM00");
+    edSFJE00 = orderLineEdit(this, "edSFJE00");
+    edSFCS00 = orderLineEdit(this, "edSFCS00");
     edSFCS00->setText(QStringLiteral("1"));
-    edZFBL00 = edit(this, "edZFBL00");
-    edGFBL00 = edit(this, "edGFBL00");
+    edZFBL00 = orderLineEdit(this, "edZFBL00");
+    edGFBL00 = orderLineEdit(this, "edGFBL00");
     int row = 0;
     for (auto [label, e] : {std::pair{"医技单号", edYJDJH0}, std::pair{"收费项目", edSFXM00}, std::pair{"收费标准", edSFJE00},
                             std::pair{"收费次数", edSFCS00}, std::pair{"自付比率", edZFBL00}, std::pair{"公费比率", edGFBL00}}) {
@@ -64,10 +64,10 @@ TfrmZYSF_YJJJ00_EDIT00::TfrmZYSF_YJJJ00_EDIT00(db::Connection& db, QWidget* pare
         p.setColor(QPalette::Base, palette().color(QPalette::Button));
         e->setPalette(p);
     }
-    edSFXMID = edit(this, "edSFXMID");
-    edYBLB00_YJEDIT = edit(this, "edYBLB00_YJEDIT");
-    edYBZXLB_YJEDIT = edit(this, "edYBZXLB_YJEDIT");
-    edFBBH00_YJEDIT = edit(this, "edFBBH00_YJEDIT");
+    edSFXMID = orderLineEdit(this, "edSFXMID");
+    edYBLB00_YJEDIT = orderLineEdit(this, "edYBLB00_YJEDIT");
+    edYBZXLB_YJEDIT = orderLineEdit(this, "edYBZXLB_YJEDIT");
+    edFBBH00_YJEDIT = orderLineEdit(this, "edFBBH00_YJEDIT");
     for (QLineEdit* e : {edSFXMID, edYBLB00_YJEDIT, edYBZXLB_YJEDIT, edFBBH00_YJEDIT})
         e->hide();
     auto* buttons = new QHBoxLayout;

@@ -22,7 +22,7 @@
 
 namespace his::charge::orderwin {
 
-QLineEdit* lineEdit(QWidget* parent, const char* name)
+QLineEdit* orderWindowEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -32,18 +32,18 @@ QLineEdit* lineEdit(QWidget* parent, const char* name)
 std::tuple<QLineEdit*, QRadioButton*, QRadioButton*, QLineEdit*> NumberControls(QWidget* parent, const QString& outCaption,
                                                                                const QString& inCaption, const char* inName)
 {
-    QLineEdit* number = lineEdit(parent, "UMEdtZYHGHH");
+    QLineEdit* number = orderWindowEdit(parent, "UMEdtZYHGHH");
     auto* outpatient = named(new QRadioButton(outCaption, parent), "RBtnMz");
     auto* inpatient = named(new QRadioButton(inCaption, parent), inName);
     outpatient->setChecked(true);
-    return {number, outpatient, inpatient, lineEdit(parent, "EdtKH")};
+    return {number, outpatient, inpatient, orderWindowEdit(parent, "EdtKH")};
 }
 
 std::tuple<QLineEdit*, QLineEdit*, QLineEdit*> PatientEdits(QWidget* parent)
 {
-    QLineEdit* name = lineEdit(parent, "Edtxm");
-    QLineEdit* sex = lineEdit(parent, "Edtxb");
-    return {name, sex, lineEdit(parent, "UMEdtCsrq")};
+    QLineEdit* name = orderWindowEdit(parent, "Edtxm");
+    QLineEdit* sex = orderWindowEdit(parent, "Edtxb");
+    return {name, sex, orderWindowEdit(parent, "UMEdtCsrq")};
 }
 
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& titles)

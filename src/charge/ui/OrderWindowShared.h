@@ -35,7 +35,7 @@ W* named(W* w, const char* name)
     return w;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name);
+QLineEdit* orderWindowEdit(QWidget* parent, const char* name);
 // The patient panel's number edit, its outpatient (ticked) and inpatient choice and the card number
 // edit, created in this (tab) order.
 std::tuple<QLineEdit*, QRadioButton*, QRadioButton*, QLineEdit*> NumberControls(QWidget* parent, const QString& outCaption,

@@ -64,10 +64,6 @@ namespace his::charge {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 QString getCS(const QString& name, const QString& defaultValue)
 {

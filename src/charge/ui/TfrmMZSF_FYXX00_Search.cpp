@@ -35,19 +35,18 @@ namespace his::charge {
 
 namespace {
 
-const QString ChargeMode = QStringLiteral("收费登记");
-const QString AgencyMode = QStringLiteral("代办费录入");
-const QString CorrectionMode = QStringLiteral("退费");
-const QString RefundMode = QStringLiteral("退款");
+const QString SearchChargeMode = QStringLiteral("收费登记");
+const QString SearchAgencyMode = QStringLiteral("代办费录入");
+const QString SearchCorrectionMode = QStringLiteral("退费");
+const QString SearchRefundMode = QStringLiteral("退款");
 
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
-void say(QWidget* parent, const QString& caption, const QString& text)
+void saySearch(QWidget* parent, const QString& caption, const QString& text)
 {
     ui::message(parent, caption, text, ui::Icon::Question);
 }
 
-bool ask(QWidget* parent, const QString& caption, const QString& text)
+bool askSearch(QWidget* parent, const QString& caption, const QString& text)
 {
     return ui::message(parent, caption, text, ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
 }
@@ -247,18 +246,18 @@ void TfrmMZSF_FYXX00_Search::SetMode(const QString& mode)
 {
     Mode = mode;
     SearchCardNo.clear();
-    if (mode == ChargeMode) {
+    if (mode == SearchChargeMode) {
         setWindowTitle(QStringLiteral("查找门诊病人 -> 收费处理"));
-    } else if (mode == CorrectionMode) {
+    } else if (mode == SearchCorrectionMode) {
         setWindowTitle(QStringLiteral("查找门诊病人 -> 费用更正处理"));
-    } else if (mode == RefundMode) {
+    } else if (mode == SearchRefundMode) {
         setWindowTitle(QStringLiteral("查找门诊病人 -> 费用退款处理"));
         lbFPH000->setVisible(true);
         edFPH000->setVisible(true);
-    } else if (mode == AgencyMode) {
+    } else if (mode == SearchAgencyMode) {
         setWindowTitle(QStringLiteral("查找门诊病人 -> 代办费处理"));
     }
-    btnCFYJD0->setVisible(mode == ChargeMode);
+    btnCFYJD0->setVisible(mode == SearchChargeMode);
 }
 
 void TfrmMZSF_FYXX00_Search::updateSearchButtons()
@@ -315,7 +314,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
             QStringLiteral("SELECT a.* FROM SF_BRFY00 a, SF_JZB000 b WHERE a.JZDH00 = b.JZDH00 AND b.PJH000 = :lvPJH000"),
             {{QStringLiteral("lvPJH000"), invoice}});
         if (bills.empty()) {
-            say(this, QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"));
+            saySearch(this, QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"));
             edFPH000->setFocus();
             return;
         }
@@ -332,12 +331,12 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
         const db::ResultSet reg = hisDb().query(QStringLiteral("SELECT * FROM SF_BRXXB0 WHERE GHH000 = :lvGHH000"),
                                                 {{QStringLiteral("lvGHH000"), edGHH000->text().trimmed()}});
         if (reg.empty()) {
-            say(this, QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"));
+            saySearch(this, QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"));
             edGHH000->setFocus();
             return;
         }
         if (reg.first().integer(u"FBBH00") == 99) {
-            say(this, QStringLiteral("错误"), QStringLiteral("单位体检人员请集体交费!"));
+            saySearch(this, QStringLiteral("错误"), QStringLiteral("单位体检人员请集体交费!"));
             return;
         }
     }
@@ -351,7 +350,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
             params.emplace_back(name + QString::number(n), value);
         return sql + extra;
     };
-    const bool unbilledOnly = Mode == ChargeMode
+    const bool unbilledOnly = Mode == SearchChargeMode
         && param(QStringLiteral("SF_FYDJSFZXSWCLFY"), QStringLiteral("N")) == QLatin1String("Y");
     const QString F = unbilledOnly
         ? QStringLiteral(" AND EXISTS (SELECT 1 FROM VW_SF_WJZCF W WHERE W.BRID00 = A.BRID00 AND W.GHID00 = A.GHID00)")
@@ -392,7 +391,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     };
 
     QString sql;
-    if (Mode == ChargeMode) {
+    if (Mode == SearchChargeMode) {
         sql = QStringLiteral(" SELECT * FROM (")
             + block(1, F + QStringLiteral(" AND A.GHID00 IN (SELECT MAX(GHID00) FROM SF_BRXXB0 WHERE GHLB00 = ") + T(1)
                            + QStringLiteral(" AND BRID00 = A.BRID00) "))
@@ -400,12 +399,12 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
             + QStringLiteral(") Q");
         usesExpiry();
         usesDates();
-    } else if (Mode == AgencyMode) {
+    } else if (Mode == SearchAgencyMode) {
         sql = block(1, QStringLiteral(" AND A.GHLB00 <> ") + T(1) + X + D);
         usesExpiry();
         usesDates();
-    } else if (Mode == CorrectionMode || Mode == RefundMode) {
-        sql = block(1, documentFilter(Mode == RefundMode) + D);
+    } else if (Mode == SearchCorrectionMode || Mode == SearchRefundMode) {
+        sql = block(1, documentFilter(Mode == SearchRefundMode) + D);
         usesDates();
     } else {
         return;
@@ -415,13 +414,13 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
 
     if (m_result.empty()) {
         m_result = db::ResultSet();
-        if (Mode == CorrectionMode && PageControl->currentWidget() == TabSheetICKH && !card.isEmpty()) {
-            if (ask(this, QStringLiteral("继续确认"),
+        if (Mode == SearchCorrectionMode && PageControl->currentWidget() == TabSheetICKH && !card.isEmpty()) {
+            if (askSearch(this, QStringLiteral("继续确认"),
                     QStringLiteral("系统未找到该病人的挂号信息,是否继续查找该病人的更正信息?")))
                 correctionForCardOnly();
             return;
         }
-        say(this, QStringLiteral("提示"), QStringLiteral("没有找到符合条件的记录！"));
+        saySearch(this, QStringLiteral("提示"), QStringLiteral("没有找到符合条件的记录！"));
         return;
     }
     m_open = true;
@@ -469,9 +468,9 @@ void TfrmMZSF_FYXX00_Search::checkAccountPatient()
     const db::Row& first = m_result.first();
     ValidCardNo = cards::GetValidCardNo(first.integer(u"BRID00"));
     if (first.integer(u"LBBH00") != 0 && SearchCardNo != ValidCardNo && !ValidCardNo.trimmed().isEmpty()
-        && Mode != RefundMode) {
-        if (Mode == ChargeMode) {
-            if (!ask(this, QStringLiteral("退出确认"),
+        && Mode != SearchRefundMode) {
+        if (Mode == SearchChargeMode) {
+            if (!askSearch(this, QStringLiteral("退出确认"),
                      QStringLiteral("该病人是持卡病人,由于没有输入正确的卡号,\n将不能使用就诊卡的预交金! 是否继续吗?"))) {
                 closeResult();
                 btnSelect->setEnabled(false);
@@ -479,7 +478,7 @@ void TfrmMZSF_FYXX00_Search::checkAccountPatient()
             }
         } else {
             closeResult();
-            say(this, QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"));
+            saySearch(this, QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"));
             btnSelect->setEnabled(false);
             return;
         }
@@ -494,7 +493,7 @@ bool TfrmMZSF_FYXX00_Search::correctionForCardOnly()
                        " AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card)"),
         {{QStringLiteral("card"), edICKH00->text().trimmed()}});
     if (rs.empty()) {
-        say(this, QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"));
+        saySearch(this, QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"));
         return false;
     }
     const db::Row& p = rs.first();
@@ -587,7 +586,7 @@ void TfrmMZSF_FYXX00_Search::btnSelectClick()
     }
     const int r = DBGrid1->currentRow();
     if (r >= 0 && r < m_result.size() && !m_result[r].str(u"THRQ00").trimmed().isEmpty()) {
-        say(this, QStringLiteral("系统提示"), QStringLiteral("该挂号号已退号,不能再对该挂号号进行操作!"));
+        saySearch(this, QStringLiteral("系统提示"), QStringLiteral("该挂号号已退号,不能再对该挂号号进行操作!"));
         return;
     }
     choose();

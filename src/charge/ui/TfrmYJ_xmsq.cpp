@@ -102,10 +102,10 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(db::Connection& db, QWidget* parent) : QDialog(parent),
     TBtnReadICK = named(new QToolButton(this), "TBtnReadICK");
     TBtnReadICK->setText(QStringLiteral("读卡"));
     std::tie(Edtxm, Edtxb, UMEdtCsrq) = PatientEdits(this);
-    EdtKb = lineEdit(this, "EdtKb");
-    EdtZhlb = lineEdit(this, "EdtZhlb");
-    EdtKyje = lineEdit(this, "EdtKyje");
-    EdtFb = lineEdit(this, "EdtFb");
+    EdtKb = orderWindowEdit(this, "EdtKb");
+    EdtZhlb = orderWindowEdit(this, "EdtZhlb");
+    EdtKyje = orderWindowEdit(this, "EdtKyje");
+    EdtFb = orderWindowEdit(this, "EdtFb");
     for (QLineEdit* e : {EdtKb, EdtZhlb, EdtKyje, EdtFb})
         e->setReadOnly(true);
     CmbBoxYe = named(new QComboBox(this), "CmbBoxYe");
@@ -146,11 +146,11 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(db::Connection& db, QWidget* parent) : QDialog(parent),
     InpEdtKdks = named(new shell::TInputEditBDE(this), "InpEdtKdks");
     InpEdtKdks->setMaxLength(20);
     InpEdtYS = named(new shell::TInputEditBDE(this), "InpEdtYS");
-    EdtBz = lineEdit(this, "EdtBz");
+    EdtBz = orderWindowEdit(this, "EdtBz");
     EdtBz->setMaxLength(10);
     InpEdtBwmc = named(new shell::TInputEditBDE(this), "InpEdtBwmc");
     InpEdtBwmc->setMaxLength(16);
-    UMEdtSL = lineEdit(this, "UMEdtSL");
+    UMEdtSL = orderWindowEdit(this, "UMEdtSL");
     ECmbBQ = named(new QComboBox(this), "ECmbBQ");
     ECmbJcks = named(new QComboBox(this), "ECmbJcks");
     ChkBoxTz = named(new QCheckBox(QStringLiteral("与选中的项目同标本"), this), "ChkBoxTz");

@@ -45,7 +45,7 @@ double gEditOrderSlipNo = 0;
 
 namespace {
 
-const QString Caption = QStringLiteral("医技项目维护");
+const QString MaintenanceCaption = QStringLiteral("医技项目维护");
 const QString EditCaption = QStringLiteral("修改医技项目");
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption)
@@ -67,7 +67,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 TfrmYJ_xmwh::TfrmYJ_xmwh(db::Connection& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmYJ_xmwh"));
-    setWindowTitle(Caption);
+    setWindowTitle(MaintenanceCaption);
     auto* layout = new QVBoxLayout(this);
 
     auto* bar = named(new QToolBar(this), "ToolBar1");
@@ -100,10 +100,10 @@ TfrmYJ_xmwh::TfrmYJ_xmwh(db::Connection& db, QWidget* parent) : QDialog(parent),
         d->setCalendarPopup(true);
     }
     std::tie(Edtxm, Edtxb, UMEdtCsrq) = PatientEdits(this);
-    EdtCh = lineEdit(this, "EdtCh");
-    EdtKb = lineEdit(this, "EdtKb");
-    EdtFb = lineEdit(this, "EdtFb");
-    EdtZhye = lineEdit(this, "EdtZhye");
+    EdtCh = orderWindowEdit(this, "EdtCh");
+    EdtKb = orderWindowEdit(this, "EdtKb");
+    EdtFb = orderWindowEdit(this, "EdtFb");
+    EdtZhye = orderWindowEdit(this, "EdtZhye");
     for (QLineEdit* e : {Edtxm, Edtxb, UMEdtCsrq, EdtCh, EdtKb, EdtFb, EdtZhye})
         e->setReadOnly(true);
     patient->addWidget(UMEdtZYHGHH, 0, 0, 1, 2);
@@ -218,7 +218,7 @@ void TfrmYJ_xmwh::closeQueries()
 
 void TfrmYJ_xmwh::lookupFailed(const QString& text)
 {
-    shell::ShowMessageForm(Caption, text);
+    shell::ShowMessageForm(MaintenanceCaption, text);
     closeQueries();
     clearPatient();
 }
@@ -447,12 +447,12 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
             return;
         }
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(Caption, e.text());
+        shell::ShowMessageForm(MaintenanceCaption, e.text());
         return;
     }
     qint64 detail = 0;
     if (m_activeGrid == DBGridEhYw) {
-        if (!shell::AskYesNo(QStringLiteral("您确定要删除项目吗？"), Caption))
+        if (!shell::AskYesNo(QStringLiteral("您确定要删除项目吗？"), MaintenanceCaption))
             return;
     } else if (m_activeGrid == DBGridEhYwmx) {
         const int at = DBGridEhYwmx->currentRow();
@@ -460,7 +460,7 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
             return;
         const QString question = m_details.size() == 1 ? QStringLiteral("删除明细项将删除整个项目，真的要删除吗？")
                                                        : QStringLiteral("您确定要删除明细项吗？");
-        if (!shell::AskYesNo(question, Caption))
+        if (!shell::AskYesNo(question, MaintenanceCaption))
             return;
         detail = m_details[at].integer(u"ID0000");
     }
@@ -484,7 +484,7 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
                 });
             save.commit();
         } catch (const db::DbError& e) {
-            shell::ShowMessageForm(Caption, e.text());
+            shell::ShowMessageForm(MaintenanceCaption, e.text());
             return;
         }
         shell::ShowAppMessage(QStringLiteral("删除成功!"), 2);
@@ -560,7 +560,7 @@ void TfrmYJ_xmwh::regroup(int flag, const db::Value& head, const QList<int>& row
         }
         save.commit();
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(Caption, e.text());
+        shell::ShowMessageForm(MaintenanceCaption, e.text());
     }
     RefreshOrderList();
 }
@@ -617,25 +617,25 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(db::Connection& db, QWidget* parent) : QDialog(pare
     setWindowTitle(EditCaption);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QGridLayout;
-    EdtZyhghh = lineEdit(this, "EdtZyhghh");
-    Edtxm = lineEdit(this, "Edtxm");
-    Edtxb = lineEdit(this, "Edtxb");
-    UMEdtCsrq = lineEdit(this, "UMEdtCsrq");
+    EdtZyhghh = orderWindowEdit(this, "EdtZyhghh");
+    Edtxm = orderWindowEdit(this, "Edtxm");
+    Edtxb = orderWindowEdit(this, "Edtxb");
+    UMEdtCsrq = orderWindowEdit(this, "UMEdtCsrq");
     CmbBoxYe = named(new QComboBox(this), "CmbBoxYe");
-    EdtBrlb = lineEdit(this, "EdtBrlb");
+    EdtBrlb = orderWindowEdit(this, "EdtBrlb");
     for (QWidget* w : std::initializer_list<QWidget*>{EdtZyhghh, Edtxm, Edtxb, UMEdtCsrq, CmbBoxYe, EdtBrlb})
         w->setEnabled(false);
-    EdtKb = lineEdit(this, "EdtKb");
+    EdtKb = orderWindowEdit(this, "EdtKb");
     EdtKb->setReadOnly(true);
     InpEdtSqxm = named(new shell::TInputEditBDE(this), "InpEdtSqxm");
     InpEdtLczd = named(new shell::TInputEditBDE(this), "InpEdtLczd");
     InpEdtLczd->setMaxLength(30);
     InpEdtBwmc = named(new shell::TInputEditBDE(this), "InpEdtBwmc");
-    EdtBz = lineEdit(this, "EdtBz");
+    EdtBz = orderWindowEdit(this, "EdtBz");
     EdtBz->setMaxLength(10);
     InpEdtYS = named(new shell::TInputEditBDE(this), "InpEdtYS");
     InpEdtKdks = named(new shell::TInputEditBDE(this), "InpEdtKdks");
-    UMEdtSL = lineEdit(this, "UMEdtSL");
+    UMEdtSL = orderWindowEdit(this, "UMEdtSL");
     ECmbBQ = named(new QComboBox(this), "ECmbBQ");
     ECmbJcks = named(new QComboBox(this), "ECmbJcks");
     ChkBoxJz = named(new QCheckBox(QStringLiteral("急诊"), this), "ChkBoxJz");
@@ -674,7 +674,7 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(db::Connection& db, QWidget* parent) : QDialog(pare
     LstVwMxxm->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(LstVwMxxm, 1);
     auto* bottom = new QHBoxLayout;
-    Edit1 = lineEdit(this, "Edit1");
+    Edit1 = orderWindowEdit(this, "Edit1");
     Edit1->setEnabled(false);
     bottom->addWidget(new QLabel(QStringLiteral("明细项目数量："), this));
     bottom->addWidget(Edit1);

@@ -1,11 +1,11 @@
 #include "CardIssueDemoData.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 
 namespace his::cards {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 void seedCardIssueDemoData(db::Connection& c)

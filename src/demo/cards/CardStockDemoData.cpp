@@ -1,15 +1,12 @@
 #include "CardStockDemoData.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 
 namespace his::cards {
 
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

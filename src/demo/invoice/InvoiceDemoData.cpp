@@ -1,12 +1,12 @@
 #include "InvoiceDemoData.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 
 namespace his::invoice {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 } // namespace
 

@@ -1,12 +1,12 @@
 #include "AppointmentDemoData.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 
 namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The first open table of the doctor from that day on: the demo's days follow the real calendar.
 db::ResultSet tableFrom(db::Connection& c, qint64 doctor, const QString& day)

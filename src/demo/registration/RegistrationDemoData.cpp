@@ -1,13 +1,13 @@
 #include "RegistrationDemoData.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // What the registration window offers and finds: priorities, occupations, nations, contracted
 // units, the record-book fee, and card patients of each kind (self-pay, deposit account, insured,

@@ -1,6 +1,7 @@
 #include "InsuredSettlementDemoData.h"
 
 #include "demo/charge/FeeImportDemoData.h"
+#include "platform/core/Text.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
 
@@ -8,7 +9,6 @@ namespace his::settle {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 struct Line {
     qint64 item;

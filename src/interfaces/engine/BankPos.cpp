@@ -97,7 +97,7 @@ public:
     }
 };
 
-BankPosLibrary* g_library = nullptr;
+BankPosLibrary* g_bankPosLibrary = nullptr;
 
 } // namespace
 
@@ -194,12 +194,12 @@ std::optional<Money> ParsePosAmount(const QString& field)
 BankPosLibrary& bankPosLibrary()
 {
     static BankPosDll real;
-    return g_library ? *g_library : real;
+    return g_bankPosLibrary ? *g_bankPosLibrary : real;
 }
 
 void setBankPosLibrary(BankPosLibrary* library)
 {
-    g_library = library;
+    g_bankPosLibrary = library;
 }
 
 int CallBankPos(Ask& ask, QByteArray& exchange)

@@ -68,10 +68,6 @@ constexpr int MaxKindsPerReader = 9;
 // Sites that want the last card number in a file for another program.
 const QStringList CardNoFileSites = {QStringLiteral("970925"), QStringLiteral("970517")};
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // The pieces before each ";", at most four.
 QStringList semicolonPieces(const QString& text)

@@ -12,7 +12,6 @@ namespace his::interfaces {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 using ShortString = std::array<unsigned char, 256>;
 

@@ -21,10 +21,6 @@ namespace his::interfaces {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 QString readFailed()
 {

@@ -22,10 +22,6 @@ void resetInsuranceDiagnoses()
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 bool ruralDiagnosisWanted()
 {

@@ -188,10 +188,6 @@ QString sectionLine(const char16_t* section, bool withKind)
     return u'[' + (withKind ? session::gInsInterfaceKind : QString()) + QString::fromUtf16(section) + u']';
 }
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // The shell's one-line input box: the trimmed entry when confirmed, empty when cancelled.
 QString typedText(Ask& ask, const QString& prompt, const QString& initial)

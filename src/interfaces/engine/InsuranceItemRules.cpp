@@ -1,6 +1,7 @@
 #include "InsuranceItemRules.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "session/Parameter.h"
 
@@ -11,11 +12,9 @@ qint64 gSelectedItemsAmount = 0;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-db::Connection& hisDb() { return db::connection(S("His_DB")); }
 
-QString parameter(const char* name, const char* def)
+QString itemRuleParameter(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
     return session::gParameter ? session::gParameter->GetCS(QString::fromLatin1(name), d) : d;
@@ -35,7 +34,7 @@ void SelectItemsOverSendLimit(const QString& registrationNo, qint64 patientId, q
     gSelectedItemsConfirmed = false;
     gSelectedItemsAmount = 0;
     // A limit that is no number counts as none.
-    const Money limit = Money::parse(parameter("SF_YBBRFSJE", "0").trimmed()).value_or(Money());
+    const Money limit = Money::parse(itemRuleParameter("SF_YBBRFSJE", "0").trimmed()).value_or(Money());
     Money total;
     if (limit > Money())
         total = hisDb()

@@ -1,13 +1,13 @@
 #include "InsuranceRequestRows.h"
 
 #include "InsuranceExchange.h"
+#include "platform/core/Text.h"
 #include "InsuranceRules.h"
 #include "platform/db/Connection.h"
 
 namespace his::interfaces {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 QString RequestNumberText(Money amount)

@@ -21,12 +21,8 @@ QString gRegChargeKindCode, gRegChargeKindCode2;
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
-QString parameter(const char* name, const char* def)
+QString insuranceParameter(const char* name, const char* def)
 {
     const QString d = QString::fromLatin1(def);
     return session::gParameter ? session::gParameter->GetCS(QString::fromLatin1(name), d) : d;
@@ -103,7 +99,7 @@ bool CanPreSettleInsurance(qint64 feeClassNo, qint64 patientId)
 
 bool SendsInsuranceDeptCode(qint64 patientId)
 {
-    const QString value = parameter("SF_YBSFFSYYTS", "0").trimmed();
+    const QString value = insuranceParameter("SF_YBSFFSYYTS", "0").trimmed();
     if (value == u"0")
         return false;
     if (value == u"1")
@@ -127,7 +123,7 @@ bool SendsInsuranceDeptCode(qint64 patientId)
 
 bool SettlesPerRegistration(qint64 patientId)
 {
-    const QString mode = parameter("SF_YBSFAGHDJS", "N").trimmed().toUpper();
+    const QString mode = insuranceParameter("SF_YBSFAGHDJS", "N").trimmed().toUpper();
     if (mode == u"N")
         return false;
     if (mode == u"Y")

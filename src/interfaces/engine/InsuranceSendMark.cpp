@@ -1,6 +1,7 @@
 #include "InsuranceSendMark.h"
 
 #include "InsuranceReply.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -20,7 +21,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSendMark, "his.interfaces.sendmark")
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 QString folder() { return session::gInsuranceExchangeDir; }
 QString markPath() { return QDir(folder()).filePath(QString::fromLatin1(SendMarkFileName)); }

@@ -1,6 +1,7 @@
 #include "InsuranceShare.h"
 
 #include "InsuranceReply.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -9,7 +10,6 @@ namespace his::interfaces {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 void setReplyValues(db::StoredProc& f, Money total, qint64 patientId, int mode1, int mode2)
 {

@@ -36,19 +36,15 @@ using CkDkhFn = int (*)(const unsigned char* mode, const unsigned char* kind, co
                         unsigned char* number, int maxLength);
 constexpr int MaxStripeLength = 255;
 
-QByteArray shortString(const QString& text)
+QByteArray cardShortString(const QString& text)
 {
     QByteArray bytes = his::text::toGbk(text).left(MaxStripeLength);
     bytes.prepend(char(bytes.size()));
     return bytes;
 }
 
-MagneticCardLibrary* g_library = nullptr;
+MagneticCardLibrary* g_magneticCardLibrary = nullptr;
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 } // namespace
 
@@ -91,7 +87,7 @@ int CkDkhLibrary::decodeStripe(const QString& kind, const QString& stripe, QStri
     const auto fn = d->lib->entry<CkDkhFn>("CK_DKH");
     if (!fn)
         throw CardLibraryError("ICK_DLL.dll: CK_DKH");
-    const QByteArray mode = shortString(QStringLiteral("1")), k = shortString(kind), s = shortString(stripe);
+    const QByteArray mode = cardShortString(QStringLiteral("1")), k = cardShortString(kind), s = cardShortString(stripe);
     unsigned char out[MaxStripeLength + 1] = {};
     const int code = fn(reinterpret_cast<const unsigned char*>(mode.constData()),
                         reinterpret_cast<const unsigned char*>(k.constData()),
@@ -103,12 +99,12 @@ int CkDkhLibrary::decodeStripe(const QString& kind, const QString& stripe, QStri
 MagneticCardLibrary& magneticCardLibrary()
 {
     static CkDkhLibrary real;
-    return g_library ? *g_library : real;
+    return g_magneticCardLibrary ? *g_magneticCardLibrary : real;
 }
 
 void setMagneticCardLibrary(MagneticCardLibrary* library)
 {
-    g_library = library;
+    g_magneticCardLibrary = library;
 }
 
 bool HasIcCardKinds()

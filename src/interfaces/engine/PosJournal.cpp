@@ -23,12 +23,12 @@ namespace {
 
 using Fields = RecordFields;
 
-Fields readRecord(const QString& path)
+Fields readPosRecord(const QString& path)
 {
     return readRecordFile(path);
 }
 
-void writeRecord(const QString& path, const Fields& f)
+void writePosRecord(const QString& path, const Fields& f)
 {
     writeRecordFile(path, f, {}, QStringLiteral("不能写入POS交易记录"));
 }
@@ -121,7 +121,7 @@ QString PosCallRecords::before(const PosParty& party, const QByteArray& exchange
     const QString path = QDir(m_folder).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                                                  u'_' + QString::number(QCoreApplication::applicationPid()) + u'_' +
                                                  q.JYLX00 + QStringLiteral(".pos"));
-    writeRecord(path, {{QStringLiteral("patient"), QString::number(party.patientId)},
+    writePosRecord(path, {{QStringLiteral("patient"), QString::number(party.patientId)},
                        {QStringLiteral("operator"), QString::number(party.operatorId)},
                        {QStringLiteral("operatorName"), party.operatorName},
                        {QStringLiteral("state"), QStringLiteral("sent")},
@@ -135,10 +135,10 @@ void PosCallRecords::answered(const QString& record, const QByteArray& exchange)
         QFile::remove(record);
         return;
     }
-    Fields f = readRecord(record);
+    Fields f = readPosRecord(record);
     f[QStringLiteral("state")] = QStringLiteral("answered");
     f[QStringLiteral("exchange")] = QString::fromLatin1(exchange.toHex());
-    writeRecord(record, f);
+    writePosRecord(record, f);
 }
 
 void PosCallRecords::reversed(const QString& record)
@@ -148,7 +148,7 @@ void PosCallRecords::reversed(const QString& record)
 
 bool PosCallRecords::replay(db::Connection& db, const QString& record)
 {
-    const Fields f = readRecord(record);
+    const Fields f = readPosRecord(record);
     if (f.empty())
         return false;
     if (field(f, "state") != u"answered") {

@@ -28,17 +28,13 @@ using Fields = RecordFields;
 const QString WalletMode = QStringLiteral("电子钱包");
 const QString DepositClass = QStringLiteral("门诊预交金");
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
-Fields readRecord(const QString& path)
+Fields readWalletRecord(const QString& path)
 {
     return readRecordFile(path);
 }
 
-void writeRecord(const QString& path, const Fields& f)
+void writeWalletRecord(const QString& path, const Fields& f)
 {
     writeRecordFile(path, f, "[DZQB]", QStringLiteral("不能写入电子钱包恢复记录"));
 }
@@ -250,7 +246,7 @@ QString WalletRecovery::before(const WalletPayment& p)
                                             QString::number(p.amountFen) + S(".ini"));
     Fields f = fieldsOf(p);
     f[S("STATE")] = S("sent");
-    writeRecord(path, f);
+    writeWalletRecord(path, f);
     return path;
 }
 
@@ -258,7 +254,7 @@ void WalletRecovery::debited(const QString& record, const WalletPayment& p)
 {
     Fields f = fieldsOf(p);
     f[S("STATE")] = S("debited");
-    writeRecord(record, f);
+    writeWalletRecord(record, f);
 }
 
 void WalletRecovery::drop(const QString& record)
@@ -292,7 +288,7 @@ bool WalletRecovery::recover(Ask& ask, db::Connection& db, qint64 operatorId, co
 bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& record, qint64 operatorId,
                                 const QString& operatorName)
 {
-    Fields f = readRecord(record);
+    Fields f = readWalletRecord(record);
     if (get(f, "STATE") != u"debited") {
         // Stopped before the card answered: only the card system knows whether it paid.
         archive(record, S("unanswered_") + QFileInfo(record).fileName());
@@ -364,7 +360,7 @@ bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& rec
     // The exception row's id goes into the record before the commit: a record found again after
     // the commit is then known as credited.
     f[S("JLID00")] = id;
-    writeRecord(record, f);
+    writeWalletRecord(record, f);
     const QDateTime now = db.serverNow();
     db.exec(S("INSERT INTO BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0) "
               "VALUES (:id, :brid, :xm, :kh, -1, :je, :lb, :czy, :rq, :sj, :cl)"),

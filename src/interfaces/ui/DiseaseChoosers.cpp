@@ -12,10 +12,6 @@ namespace his::interfaces {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 // The picker over several pending diseases: true on OK, with the choice stored.
 bool pickPendingDisease(const PendingDiseaseFilter& f, const QString& insuranceClass)

@@ -1,6 +1,7 @@
 #include "TFrmMZSF_SFXMXZ.h"
 
 #include "TfrmMZSF_Splash.h"
+#include "platform/core/Text.h"
 #include "common/DateConversions.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -20,9 +21,7 @@ namespace his::interfaces {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-db::Connection& hisDb() { return db::connection(S("His_DB")); }
 
 QTableWidget* grid(QWidget* parent, const char* name)
 {
@@ -44,7 +43,7 @@ QLineEdit* header(QWidget* parent, const char* name)
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
+QPushButton* itemButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -91,12 +90,12 @@ TFrmMZSF_SFXMXZ::TFrmMZSF_SFXMXZ(QWidget* parent) : QDialog(parent)
     edGHH000 = header(this, "edGHH000");
     DBGridEh1 = grid(this, "DBGridEh1");
     DBGridEh2 = grid(this, "DBGridEh2");
-    BTXZSY = button(this, "BTXZSY", S(">>"));
-    BTXZDG = button(this, "BTXZDG", S(">"));
-    BTFXZSY = button(this, "BTFXZSY", S("<<"));
-    BTFXZDG = button(this, "BTFXZDG", S("<"));
-    BtOk = button(this, "BtOk", S("确定"));
-    BtCancel = button(this, "BtCancel", S("取消"));
+    BTXZSY = itemButton(this, "BTXZSY", S(">>"));
+    BTXZDG = itemButton(this, "BTXZDG", S(">"));
+    BTFXZSY = itemButton(this, "BTFXZSY", S("<<"));
+    BTFXZDG = itemButton(this, "BTFXZDG", S("<"));
+    BtOk = itemButton(this, "BtOk", S("确定"));
+    BtCancel = itemButton(this, "BtCancel", S("取消"));
 
     auto* head = new QHBoxLayout;
     const std::pair<const char*, QLineEdit*> edits[] = {

@@ -22,7 +22,6 @@ void resetEBillValues() { gEBillCallArgs = TCallBill(); }
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QString LibraryName = QStringLiteral("HisCallBillPrint.dll");
 constexpr int BillNoBuffer = 64;
@@ -47,7 +46,8 @@ public:
         const int r = f(nullptr, nullptr, "", printer.constData(), point.constData(), double(c.operationCode), 0.0,
                         double(c.operatorId), double(c.patientId), double(c.settlementNo), double(c.invoiceId),
                         key.constData(), double(c.receiptBookId), buf.data(), BillNoBuffer);
-        billNo = text::fromGbk(QByteArray(buf.constData(), qsizetype(qstrnlen(buf.constData(), BillNoBuffer))));
+        const qsizetype end = buf.indexOf('\0');
+        billNo = text::fromGbk(buf.left(end < 0 || end > BillNoBuffer ? BillNoBuffer : end));
         return r;
     }
     int batch(const BillCall& c) override

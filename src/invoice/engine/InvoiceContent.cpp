@@ -23,7 +23,6 @@ void resetInvoiceValues() { invoiceValues = InvoiceValues{}; }
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 QString fmt(Money m) { return m.rounded(2).toString(2); }
 

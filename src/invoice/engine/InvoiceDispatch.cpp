@@ -1,6 +1,7 @@
 #include "InvoiceDispatch.h"
 
 #include "interfaces/engine/VoiceShow.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 
@@ -10,7 +11,6 @@ namespace his::invoice {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const char* const GuangzhouInvoice = "广州格式发票打印";
 const char* const XiamenInvoice = "厦门格式发票打印";

@@ -23,7 +23,6 @@ void resetKpValues() { kpValues = KpValues(); }
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QString Success = QStringLiteral("成功");
 const QString ErrorCaption = QStringLiteral("错误");
@@ -96,7 +95,7 @@ private:
     libs::Library m_lib{QStringLiteral("KpJk.dll")};
 };
 
-std::unique_ptr<InvoicingLibrary>& installed()
+std::unique_ptr<InvoicingLibrary>& invoicingInstalled()
 {
     static std::unique_ptr<InvoicingLibrary> lib;
     return lib;
@@ -132,12 +131,12 @@ std::unique_ptr<InvoicingLibrary> makeKpJkLibrary() { return std::make_unique<Kp
 
 InvoicingLibrary& invoicingLibrary()
 {
-    if (!installed())
-        installed() = makeKpJkLibrary();
-    return *installed();
+    if (!invoicingInstalled())
+        invoicingInstalled() = makeKpJkLibrary();
+    return *invoicingInstalled();
 }
 
-void setInvoicingLibrary(std::unique_ptr<InvoicingLibrary> library) { installed() = std::move(library); }
+void setInvoicingLibrary(std::unique_ptr<InvoicingLibrary> library) { invoicingInstalled() = std::move(library); }
 
 void setKpPasswordDecoder(PasswordDecoder d) { decoder() = std::move(d); }
 

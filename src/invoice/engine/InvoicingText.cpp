@@ -1,6 +1,7 @@
 #include "InvoicingText.h"
 
 #include "common/Lookups.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
@@ -11,7 +12,6 @@ namespace his::invoice {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QChar Tab = u'\t';
 

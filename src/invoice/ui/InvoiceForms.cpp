@@ -1,6 +1,7 @@
 #include "InvoiceForms.h"
 
 #include <algorithm>
+#include "platform/core/Text.h"
 #include <iterator>
 
 namespace his::invoice {
@@ -11,7 +12,6 @@ using report::TextFont;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 TextFont font(double size, bool bold = false) { return TextFont{S("宋体"), size, bold}; }
 

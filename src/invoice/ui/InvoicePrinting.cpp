@@ -1,6 +1,7 @@
 #include "InvoicePrinting.h"
 
 #include "InvoiceForms.h"
+#include "platform/core/Text.h"
 #include "TFormRpPreview.h"
 #include "TfrmSelectButton.h"
 #include "cards/ui/CardNoEntry.h"
@@ -28,9 +29,7 @@ namespace his::invoice {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-db::Connection& hisDb() { return db::connection(S("His_DB")); }
 
 // The shipped templates: resource name and the name the workstation folder holds.
 struct Shipped {

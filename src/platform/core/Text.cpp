@@ -38,4 +38,17 @@ int compareGbk(const QString& a, const QString& b)
     return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
 }
 
+bool isBlankOrZero(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == u"0";
+}
+
 } // namespace his::text
+
+namespace his {
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+} // namespace his

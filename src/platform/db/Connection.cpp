@@ -1025,3 +1025,10 @@ void closeAllConnections()
 }
 
 } // namespace his::db
+
+namespace his {
+db::Connection& hisDb()
+{
+    return db::connection(QStringLiteral("His_DB"));
+}
+} // namespace his

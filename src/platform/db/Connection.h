@@ -221,3 +221,8 @@ void closeConnection(const QString& databaseName);
 void closeAllConnections();
 
 } // namespace his::db
+
+namespace his {
+// The business database's connection ("His_DB"), the one most routines read and write.
+db::Connection& hisDb();
+} // namespace his

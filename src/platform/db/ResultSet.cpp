@@ -52,4 +52,9 @@ void ResultSet::append(std::vector<Value> values)
     m_rows.push_back(std::move(row));
 }
 
+void ResultSet::appendRows(const ResultSet& more)
+{
+    m_rows.insert(m_rows.end(), more.m_rows.begin(), more.m_rows.end());
+}
+
 } // namespace his::db

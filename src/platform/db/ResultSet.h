@@ -51,6 +51,8 @@ public:
     const QStringList& columns() const { return *m_columns; }
 
     void append(std::vector<Value> values);
+    // The rows of a later page of the same query.
+    void appendRows(const ResultSet& more);
 
 private:
     std::shared_ptr<const QStringList> m_columns;

@@ -57,7 +57,7 @@ struct WalCheckpointer::State {
 
 namespace {
 
-std::mutex g_registryMutex;
+std::mutex g_checkpointerMutex;
 std::map<std::string, std::weak_ptr<WalCheckpointer>>& registryOf()
 {
     static std::map<std::string, std::weak_ptr<WalCheckpointer>> copiers;
@@ -102,7 +102,7 @@ std::shared_ptr<WalCheckpointer> WalCheckpointer::attach(sqlite3* handle)
         return nullptr;
     std::shared_ptr<WalCheckpointer> copier;
     {
-        std::lock_guard lock(g_registryMutex);
+        std::lock_guard lock(g_checkpointerMutex);
         std::weak_ptr<WalCheckpointer>& slot = registryOf()[file];
         copier = slot.lock();
         if (!copier) {

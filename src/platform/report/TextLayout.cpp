@@ -9,7 +9,7 @@ namespace his::report {
 namespace {
 
 constexpr double MeasureDpi = 1200;
-constexpr double MmPerInch = 25.4;
+constexpr double MillimetresPerInch = 25.4;
 
 void insertSubstitutions()
 {
@@ -28,7 +28,7 @@ const QPaintDevice& measureDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMeter = int(MeasureDpi / MmPerInch * 1000 + 0.5);
+        const int dotsPerMeter = int(MeasureDpi / MillimetresPerInch * 1000 + 0.5);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;
@@ -41,7 +41,7 @@ QFontMetricsF metrics(const TextFont& font)
     return QFontMetricsF(qtFont(font), &measureDevice());
 }
 
-double toMm(qreal devicePixels) { return devicePixels * MmPerInch / MeasureDpi; }
+double toMm(qreal devicePixels) { return devicePixels * MillimetresPerInch / MeasureDpi; }
 
 QString trimmedEnd(const QString& s)
 {
@@ -55,7 +55,7 @@ QString trimmedEnd(const QString& s)
 QStringList wrapParagraph(const QString& paragraph, double widthMm, const QFontMetricsF& fm)
 {
     QStringList lines;
-    const double limit = widthMm * MeasureDpi / MmPerInch;
+    const double limit = widthMm * MeasureDpi / MillimetresPerInch;
     auto fits = [&](const QString& s) { return fm.horizontalAdvance(trimmedEnd(s)) <= limit; };
 
     QString line;

@@ -1,6 +1,7 @@
 #include "Appointments.h"
 
 #include "common/DateConversions.h"
+#include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 
@@ -8,7 +9,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 const QString Ymd = QStringLiteral("yyyyMMdd");
 
 AppointmentRefusal refusal(AppointmentRefusal::Field field, const char* caption, const QString& text)

@@ -1,6 +1,7 @@
 #include "Attendance.h"
 
 #include "ListFilters.h"
+#include "platform/core/Text.h"
 #include "SaveRun.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 } // namespace
 

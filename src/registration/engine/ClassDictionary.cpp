@@ -3,7 +3,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 const QList<std::pair<QString, int>>& classPermissions()

@@ -1,6 +1,7 @@
 #include "InsuredRegistration.h"
 
 #include "common/Lookups.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceSendMark.h"
@@ -20,7 +21,6 @@ using interfaces::SplashTimer;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QString ChargeNotReversed = S("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
 const QString RegistrationNotReversed = S("医保挂号已在医保端登记,请登陆医保端程序进行退号操作！");

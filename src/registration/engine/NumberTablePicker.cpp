@@ -1,5 +1,6 @@
 #include "NumberTablePicker.h"
 #include "PatientRegistration.h"
+#include "platform/core/Text.h"
 
 #include "ListFilters.h"
 
@@ -9,7 +10,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // Search codes are kept in capitals; PostgreSQL's LIKE, unlike SQLite's, minds the case.
 QString likeValue(const QString& text, bool prefix)

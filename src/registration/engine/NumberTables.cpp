@@ -1,6 +1,7 @@
 #include "NumberTables.h"
 
 #include "ListFilters.h"
+#include "platform/core/Text.h"
 
 #include "server/procedures/ScheduleRules.h"
 
@@ -8,7 +9,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "PatientRegistration.h"
 
 #include "common/Lookups.h"
+#include "platform/core/Text.h"
 #include "NumberTablePicker.h"
 
 #include "session/ChargeParameters.h"
@@ -10,7 +11,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 QString yuan(Money m) { return m.toString(2) + S("元"); }
 

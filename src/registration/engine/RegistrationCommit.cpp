@@ -8,7 +8,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 using How = CheckStop::How;
 

@@ -1,6 +1,7 @@
 #include "Schedules.h"
 
 #include "ListFilters.h"
+#include "platform/core/Text.h"
 
 #include <QStringList>
 
@@ -8,7 +9,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The filter's conditions on the schedule table's own columns, appended to `sql`.
 void addFilter(QString& sql, db::Params& params, const ScheduleFilter& filter)

@@ -1,13 +1,13 @@
 #include "Surcharges.h"
 
 #include "ListFilters.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/StoredProc.h"
 
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 std::pair<QString, db::Params> surchargeListQuery(const SurchargeFilter& filter)

@@ -1,15 +1,15 @@
 #include "WebBookings.h"
 
 #include "platform/db/Dialect.h"
+#include "platform/core/Text.h"
 #include "session/LoginValues.h"
 
 namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-QString likeValue(const QString& text, bool prefix)
+QString bookingLikeValue(const QString& text, bool prefix)
 {
     const QString escaped = db::escapeLike(text);
     return prefix ? escaped + S("%") : S("%") + escaped + S("%");
@@ -22,7 +22,7 @@ void addLike(QString& sql, db::Params& params, const char* column, const char* p
     const QString col = QString::fromLatin1(column), name = QString::fromLatin1(param);
     sql += upper ? S(" AND UPPER(") + col + S(") LIKE UPPER(:") + name + S(") ESCAPE '\\'")
                  : S(" AND ") + col + S(" LIKE :") + name + S(" ESCAPE '\\'");
-    params.push_back({name, likeValue(text, prefix)});
+    params.push_back({name, bookingLikeValue(text, prefix)});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RegistrationUi.h"
 
 #include "charge/ui/FeePickers.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/GridReport.h"
 #include "printing/PrintSettings.h"
@@ -22,7 +23,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // Enter as Tab for the controls of a window; grids and buttons keep their own Enter.
 class EnterFilter : public QObject {

@@ -1,6 +1,8 @@
 #include "TfrmMZSF_BRGH00.h"
+#include "platform/db/Connection.h"
 
 #include "cards/engine/CardFeeItem.h"
+#include "platform/core/Text.h"
 
 #include "TfrmMZSF_GHXS00_LIST00.h"
 #include "TfrmMZSF_IKYYGHHB.h"
@@ -71,8 +73,6 @@ void resetRegistrationWindowValues()
 }
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 bool isEnter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
 

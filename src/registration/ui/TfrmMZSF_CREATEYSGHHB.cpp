@@ -1,6 +1,7 @@
 #include "TfrmMZSF_CREATEYSGHHB.h"
 
 #include "RegistrationUi.h"
+#include "platform/core/Text.h"
 
 #include "common/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
@@ -18,7 +19,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 TfrmMZSF_CREATEYSGHHB::TfrmMZSF_CREATEYSGHHB(QWidget* parent) : QDialog(parent)

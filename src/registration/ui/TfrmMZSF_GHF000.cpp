@@ -1,6 +1,8 @@
 #include "TfrmMZSF_GHF000.h"
+#include "platform/db/Connection.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/core/Text.h"
 #include "registration/engine/SaveRun.h"
 #include "shell/TInputEditBDE.h"
 
@@ -18,11 +20,9 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 // Name, title, width and "是" when shown: the look-up's column lines.
-QStringList lookupField(const char* name, const char* title, int width)
+QStringList feeLookupField(const char* name, const char* title, int width)
 {
     return {S(name), S(title), QString::number(width), S("是")};
 }
@@ -49,8 +49,8 @@ TfrmMZSF_GHF000::TfrmMZSF_GHF000(QWidget* parent)
     edXMMC00->setDataBaseName(S("His_DB"));
     shell::TQueryOption& q = edXMMC00->QueryOption;
     q.TableName = S("VW_SF_GHSFXM");
-    q.FieldList = lookupField("XMMC00", "项目名称", 160) + lookupField("BH0000", "编码", 80) + lookupField("PYSM00", "拼音码", 80) +
-                  lookupField("WBSM00", "五笔码", 80) + lookupField("SFJE00", "收费标准", 70) + lookupField("SFXMID", "ID", 50);
+    q.FieldList = feeLookupField("XMMC00", "项目名称", 160) + feeLookupField("BH0000", "编码", 80) + feeLookupField("PYSM00", "拼音码", 80) +
+                  feeLookupField("WBSM00", "五笔码", 80) + feeLookupField("SFJE00", "收费标准", 70) + feeLookupField("SFXMID", "ID", 50);
     q.FieldNumber = int(q.FieldList.size() / 4);
     q.InputFieldBM = S("BH0000");
     q.InputFieldMC = S("XMMC00");

@@ -1,6 +1,8 @@
 #include "TfrmMZSF_GHFJF0.h"
+#include "platform/db/Connection.h"
 
 #include "charge/ui/FeePickers.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/Surcharges.h"
 
@@ -20,8 +22,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 QComboBox* makeCombo(QWidget* parent, const char* name, bool editable)
 {

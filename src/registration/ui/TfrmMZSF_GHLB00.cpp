@@ -1,6 +1,8 @@
 #include "TfrmMZSF_GHLB00.h"
+#include "platform/db/Connection.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/core/Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,8 +18,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_GHLB00::TfrmMZSF_GHLB00(QWidget* parent)

@@ -1,6 +1,7 @@
 #include "TfrmMZSF_GHXS00_LIST00.h"
 
 #include <QGridLayout>
+#include "platform/core/Text.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,7 +9,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 QLabel* value(QWidget* parent, const char* name, const char* style)
 {

@@ -1,6 +1,8 @@
 #include "TfrmMZSF_IKYYGHHB.h"
+#include "platform/db/Connection.h"
 
 #include "cards/ui/CardNoEntry.h"
+#include "platform/core/Text.h"
 #include "common/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
@@ -25,8 +27,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_IKYYGHHB::TfrmMZSF_IKYYGHHB(QWidget* parent) : QDialog(parent)

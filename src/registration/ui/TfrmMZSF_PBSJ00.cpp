@@ -1,6 +1,8 @@
 #include "TfrmMZSF_PBSJ00.h"
+#include "platform/db/Connection.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/core/Text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,8 +17,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 const QString TimeFormat = QStringLiteral("HH:mm:ss");
 } // namespace
 

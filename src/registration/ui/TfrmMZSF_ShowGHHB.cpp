@@ -1,6 +1,8 @@
 #include "TfrmMZSF_ShowGHHB.h"
+#include "platform/db/Connection.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
@@ -29,8 +31,6 @@ void resetPickerValues()
 }
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_ShowGHHB::TfrmMZSF_ShowGHHB(QWidget* parent) : QDialog(parent)

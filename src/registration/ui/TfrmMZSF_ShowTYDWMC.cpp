@@ -1,6 +1,7 @@
 #include "TfrmMZSF_ShowTYDWMC.h"
 
 #include "registration/engine/PatientRegistration.h"
+#include "platform/core/Text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,7 +15,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 TfrmMZSF_ShowTYDWMC::TfrmMZSF_ShowTYDWMC(QWidget* parent) : QDialog(parent)

@@ -1,6 +1,8 @@
 #include "TfrmMZSF_YSGHHB.h"
+#include "platform/db/Connection.h"
 
 #include "TfrmMZSF_CREATEYSGHHB.h"
+#include "platform/core/Text.h"
 #include "TfrmMZSF_YSGHHB_Edit.h"
 
 #include "platform/core/Clock.h"
@@ -21,8 +23,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_YSGHHB::TfrmMZSF_YSGHHB(QWidget* parent) : QWidget(parent)

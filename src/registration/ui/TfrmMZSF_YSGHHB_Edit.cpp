@@ -1,5 +1,7 @@
 #include "TfrmMZSF_YSGHHB_Edit.h"
+#include "platform/db/Connection.h"
 #include "TfrmMZSF_ShowZKMC.h"
+#include "platform/core/Text.h"
 
 #include "RegistrationUi.h"
 
@@ -19,8 +21,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_YSGHHB_Edit::TfrmMZSF_YSGHHB_Edit(QWidget* parent) : QDialog(parent)

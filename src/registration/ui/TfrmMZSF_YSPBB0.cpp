@@ -1,6 +1,8 @@
 #include "TfrmMZSF_YSPBB0.h"
+#include "platform/db/Connection.h"
 
 #include "TfrmMZSF_CREATEYSGHHB.h"
+#include "platform/core/Text.h"
 #include "TfrmMZSF_YSPBB0_Edit00.h"
 
 #include "common/DbErrorDisplay.h"
@@ -26,8 +28,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 const char* const WindowCaption = "门诊医师排班管理";
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "TfrmMZSF_YSPBB0_Edit00.h"
+#include "platform/db/Connection.h"
 #include "TfrmMZSF_ShowZKMC.h"
+#include "platform/core/Text.h"
 
 #include "RegistrationUi.h"
 
@@ -20,8 +22,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_YSPBB0_Edit00::TfrmMZSF_YSPBB0_Edit00(QWidget* parent) : QDialog(parent)

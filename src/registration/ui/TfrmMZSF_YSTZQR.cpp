@@ -1,6 +1,8 @@
 #include "TfrmMZSF_YSTZQR.h"
+#include "platform/db/Connection.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/GridReport.h"
 #include "printing/TfrmPrintGrid.h"
@@ -21,8 +23,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 std::optional<QColor> stoppedRed(const db::Row& r)
 {

@@ -1,6 +1,8 @@
 #include "TfrmMZSF_YYBRGL.h"
+#include "platform/db/Connection.h"
 
 #include "TfrmMZSF_BRGH00.h"
+#include "platform/core/Text.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -27,8 +29,6 @@
 namespace his::registration {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 } // namespace
 
 TfrmMZSF_YYBRGL::TfrmMZSF_YYBRGL(QWidget* parent) : QWidget(parent)

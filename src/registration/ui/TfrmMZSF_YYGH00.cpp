@@ -1,6 +1,8 @@
 #include "TfrmMZSF_YYGH00.h"
+#include "platform/db/Connection.h"
 
 #include "RegistrationUi.h"
+#include "platform/core/Text.h"
 #include "TfrmMZSF_ShowGHHB.h"
 
 #include "common/DbErrorDisplay.h"
@@ -26,8 +28,6 @@ namespace his::registration {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 constexpr double Margin = 10;
 

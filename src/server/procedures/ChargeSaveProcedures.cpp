@@ -1,5 +1,6 @@
 #include "Procedures.h"
 #include "InvoiceBook.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -21,7 +22,6 @@ namespace {
 using db::ParamDir;
 using db::ProcCall;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 db::ProcParam in(const char* name, db::Value def = {}) { return inParam(name, std::move(def)); }
 db::ProcParam out(const char* name) { return outParam(name); }

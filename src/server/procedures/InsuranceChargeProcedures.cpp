@@ -1,5 +1,6 @@
 #include "Procedures.h"
 #include "InvoiceBook.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
@@ -12,10 +13,7 @@ namespace {
 
 using db::ProcCall;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-db::ProcParam in(const char* name, db::Value def = {}) { return inParam(name, std::move(def)); }
-db::ProcParam out(const char* name) { return outParam(name); }
 db::Params P(std::initializer_list<std::pair<const char*, db::Value>> values) { return Binds(values); }
 
 // The 43 arguments of SF_SF_YBFYJS, in their order.
@@ -24,7 +22,7 @@ std::vector<db::ProcParam> shareParams()
     std::vector<db::ProcParam> p;
     for (const char* n : {"AD_BCBXF0", "AD_JJZFE0", "AD_ZHZFE0", "AD_DBZHZF", "AD_DBJJZF", "AD_BJJJZF", "AD_GWYBZ0",
                           "AD_DBGRZF", "AD_GRZFE0", "AD_BRID00"})
-        p.push_back(in(n, 0));
+        p.push_back(inParam(n, 0));
     static const QList<QByteArray> extra = [] {
         QList<QByteArray> names;
         for (int i = 1; i <= 30; ++i)
@@ -32,13 +30,13 @@ std::vector<db::ProcParam> shareParams()
         return names;
     }();
     for (int i = 0; i < 13; ++i)
-        p.push_back(in(extra[i].constData(), 0));
-    p.push_back(in("AD_SYBXZF", 0));
-    p.push_back(in("AD_MODE01", 1));
-    p.push_back(in("AD_MODE02", 0));
+        p.push_back(inParam(extra[i].constData(), 0));
+    p.push_back(inParam("AD_SYBXZF", 0));
+    p.push_back(inParam("AD_MODE01", 1));
+    p.push_back(inParam("AD_MODE02", 0));
     for (int i = 13; i < 30; ++i)
-        p.push_back(in(extra[i].constData(), 0));
-    p.push_back(out("ZFJE00"));
+        p.push_back(inParam(extra[i].constData(), 0));
+    p.push_back(outParam("ZFJE00"));
     return p;
 }
 
@@ -366,29 +364,29 @@ void chooseSentItems(ProcCall& call)
 void registerInsuranceChargeProcedures(Registry& r)
 {
     r.procedure({S("SF_SF_YBFYJS"), shareParams(), patientShare, db::ProcAccess::Reads});
-    r.procedure({S("SF_SF_GetYYKSBM"), {in("AD_BRID00", 0), in("AS_GHH000"), in("AD_KIND00", 0), out("YYKSBM")},
+    r.procedure({S("SF_SF_GetYYKSBM"), {inParam("AD_BRID00", 0), inParam("AS_GHH000"), inParam("AD_KIND00", 0), outParam("YYKSBM")},
                  visitInsuranceCode, db::ProcAccess::Reads});
     for (const char* name : {"SP_SF_MZSF00_YBJK00", "SP_SF_MZSF00_YBJK02"})
         r.procedure({S(name),
-                     withMessages({in("AD_BRID00", 0), in("AD_JFLBID", 0), in("AS_GHH000"), in("AS_YBMC00"),
-                                   in("AD_JZDH00", 0), {S("AD_ID0000"), db::ParamDir::InOut, 0}, in("as_TSBZBH")}),
+                     withMessages({inParam("AD_BRID00", 0), inParam("AD_JFLBID", 0), inParam("AS_GHH000"), inParam("AS_YBMC00"),
+                                   inParam("AD_JZDH00", 0), {S("AD_ID0000"), db::ParamDir::InOut, 0}, inParam("as_TSBZBH")}),
                      checkRequestRows, db::ProcAccess::Writes});
     r.procedure({S("SP_SF_TSBZWMLTS"),
-                 withMessages({in("PTSBZBH"), in("PBRID00", 0), in("PTEMPID", 0), in("PGHH000"), in("PJZDH00", 0),
-                               in("as_CFLSH0"), out("PYPMCS0")}),
+                 withMessages({inParam("PTSBZBH"), inParam("PBRID00", 0), inParam("PTEMPID", 0), inParam("PGHH000"), inParam("PJZDH00", 0),
+                               inParam("as_CFLSH0"), outParam("PYPMCS0")}),
                  checkDiseaseCatalogue, db::ProcAccess::Reads});
     r.procedure({S("SP_SF_WSPYPTS"),
-                 {in("PBRID00", 0), in("PGHH000"), in("PJZDH00", 0), in("PTEMPID", 0), out("V_RETURN"), out("V_ERROR0")},
+                 {inParam("PBRID00", 0), inParam("PGHH000"), inParam("PJZDH00", 0), inParam("PTEMPID", 0), outParam("V_RETURN"), outParam("V_ERROR0")},
                  checkRequestDrugs, db::ProcAccess::Reads});
-    std::vector<db::ProcParam> settle{in("AS_YBDJH0"), in("AD_DJH000", 0), in("AD_TJDJH0", 0), in("AD_GZDJH0", 0),
-                                      in("AD_JZDH00", 0), in("AS_YBLB00"), in("AD_ZFJE00", 0), in("AD_TCJJZF", 0),
-                                      in("AD_GRZHZF", 0), in("AD_YBXJZF", 0), in("AD_SBTJDH", 0), in("AD_SBZHDH", 0),
-                                      in("AD_SBZFJE", 0), in("AD_SBTJJE", 0), in("AD_SBZHJE", 0), in("AS_YBJZRQ"),
-                                      in("AS_YBJZSJ"), in("AD_YBZHYE", 0), in("AS_TSBZBH"), in("AS_BJJBIE"),
-                                      in("AD_JJZFE0", 0), in("AD_JJDJH0", 0), in("AD_SYBXZF", 0), in("AD_SYDJH0", 0),
-                                      in("AD_BCKBCS", 0), in("AD_GWYBZ0", 0), in("AD_FYBJE0", 0), in("AD_YLZFJE", 0),
-                                      in("AD_CFDXJE", 0), in("AD_SBZFE0", 0), in("AD_SBDJH0", 0), in("AD_BJZFE0", 0),
-                                      in("AD_BJDJH0", 0), in("AD_GWYDJH", 0)};
+    std::vector<db::ProcParam> settle{inParam("AS_YBDJH0"), inParam("AD_DJH000", 0), inParam("AD_TJDJH0", 0), inParam("AD_GZDJH0", 0),
+                                      inParam("AD_JZDH00", 0), inParam("AS_YBLB00"), inParam("AD_ZFJE00", 0), inParam("AD_TCJJZF", 0),
+                                      inParam("AD_GRZHZF", 0), inParam("AD_YBXJZF", 0), inParam("AD_SBTJDH", 0), inParam("AD_SBZHDH", 0),
+                                      inParam("AD_SBZFJE", 0), inParam("AD_SBTJJE", 0), inParam("AD_SBZHJE", 0), inParam("AS_YBJZRQ"),
+                                      inParam("AS_YBJZSJ"), inParam("AD_YBZHYE", 0), inParam("AS_TSBZBH"), inParam("AS_BJJBIE"),
+                                      inParam("AD_JJZFE0", 0), inParam("AD_JJDJH0", 0), inParam("AD_SYBXZF", 0), inParam("AD_SYDJH0", 0),
+                                      inParam("AD_BCKBCS", 0), inParam("AD_GWYBZ0", 0), inParam("AD_FYBJE0", 0), inParam("AD_YLZFJE", 0),
+                                      inParam("AD_CFDXJE", 0), inParam("AD_SBZFE0", 0), inParam("AD_SBDJH0", 0), inParam("AD_BJZFE0", 0),
+                                      inParam("AD_BJDJH0", 0), inParam("AD_GWYDJH", 0)};
     static const QList<QByteArray> extras = [] {
         QList<QByteArray> names;
         for (int i = 1; i <= 30; ++i)
@@ -398,24 +396,24 @@ void registerInsuranceChargeProcedures(Registry& r)
         return names;
     }();
     for (const QByteArray& n : extras)
-        settle.push_back(in(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
+        settle.push_back(inParam(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
     r.procedure({S("SP_SF_YBSF00_BCREG0"), withMessages(std::move(settle)), storeInsuranceSettlement, db::ProcAccess::Writes});
     // Every caller's list in one: a shorter call leaves the rest at their defaults.
-    std::vector<db::ProcParam> store{in("AS_YBDJH0"), in("AD_JZDH00", 0), in("AS_YBLB00"), in("AD_ZFDJH0", 0),
-                                     in("AD_TJDJH0", 0), in("AD_GZDJH0", 0), in("AD_ZFJE00", 0), in("AD_TCJJZF", 0),
-                                     in("AD_GRZHZF", 0), in("AD_YBXJZF", 0), in("AD_SBTJDH", 0), in("AD_SBZHDH", 0),
-                                     in("AD_SBZFJE", 0), in("AD_SBTJJE", 0), in("AD_SBZHJE", 0), in("AS_YBJZRQ"),
-                                     in("AS_YBJZSJ"), in("AS_YBZHYE", 0), in("AS_TSBZBH"), in("AD_JJZFE0", 0),
-                                     in("AD_JJDJH0", 0), in("AD_BCKBCS", 0), in("AD_GWYBZ0", 0), in("AD_SYDJH0", 0),
-                                     in("AD_SYBXZF", 0), in("AD_FYBJE0", 0), in("AD_YLZFJE", 0), in("AD_CFDXJE", 0),
-                                     in("AD_SBZFE0", 0), in("AD_SBDJH0", 0), in("AD_BJZFE0", 0), in("AD_BJDJH0", 0),
-                                     in("AD_GWYDJH", 0), out("AD_XJYE00"), out("AD_ZZYE00")};
+    std::vector<db::ProcParam> store{inParam("AS_YBDJH0"), inParam("AD_JZDH00", 0), inParam("AS_YBLB00"), inParam("AD_ZFDJH0", 0),
+                                     inParam("AD_TJDJH0", 0), inParam("AD_GZDJH0", 0), inParam("AD_ZFJE00", 0), inParam("AD_TCJJZF", 0),
+                                     inParam("AD_GRZHZF", 0), inParam("AD_YBXJZF", 0), inParam("AD_SBTJDH", 0), inParam("AD_SBZHDH", 0),
+                                     inParam("AD_SBZFJE", 0), inParam("AD_SBTJJE", 0), inParam("AD_SBZHJE", 0), inParam("AS_YBJZRQ"),
+                                     inParam("AS_YBJZSJ"), inParam("AS_YBZHYE", 0), inParam("AS_TSBZBH"), inParam("AD_JJZFE0", 0),
+                                     inParam("AD_JJDJH0", 0), inParam("AD_BCKBCS", 0), inParam("AD_GWYBZ0", 0), inParam("AD_SYDJH0", 0),
+                                     inParam("AD_SYBXZF", 0), inParam("AD_FYBJE0", 0), inParam("AD_YLZFJE", 0), inParam("AD_CFDXJE", 0),
+                                     inParam("AD_SBZFE0", 0), inParam("AD_SBDJH0", 0), inParam("AD_BJZFE0", 0), inParam("AD_BJDJH0", 0),
+                                     inParam("AD_GWYDJH", 0), outParam("AD_XJYE00"), outParam("AD_ZZYE00")};
     for (const QByteArray& n : extras)
-        store.push_back(in(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
+        store.push_back(inParam(n.constData(), n.contains("YBYL") ? db::Value(0) : db::Value()));
     r.procedure({S("SP_SF_YBJSDJ"), withMessages(std::move(store)), storeSettlementInsurance, db::ProcAccess::Writes});
     r.procedure({S("SP_SF_SFXMFS"),
-                 withMessages({in("AD_BRID00", 0), in("AD_GHID00", 0), in("AD_GHH000"), in("AD_ID0000", 0),
-                               in("AD_JZDH00", 0), in("AD_CZLX00", 0), in("AD_FSLX00", 0), out("AD_IDNEW0")}),
+                 withMessages({inParam("AD_BRID00", 0), inParam("AD_GHID00", 0), inParam("AD_GHH000"), inParam("AD_ID0000", 0),
+                               inParam("AD_JZDH00", 0), inParam("AD_CZLX00", 0), inParam("AD_FSLX00", 0), outParam("AD_IDNEW0")}),
                  chooseSentItems, db::ProcAccess::Writes});
 }
 

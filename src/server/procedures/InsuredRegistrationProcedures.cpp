@@ -15,7 +15,7 @@ namespace {
 
 using db::ProcCall;
 
-QString text(ProcCall& call, const char* name) { return call.str(Utf8(name)).trimmed(); }
+QString argText(ProcCall& call, const char* name) { return call.str(Utf8(name)).trimmed(); }
 
 // The registration takes the insurer's serial, its insurance kind and the civil-servant balance
 // the insurer reported. The self-pay and document amounts are the caller's to book.
@@ -24,8 +24,8 @@ void storeInsurerRegistration(ProcCall& call)
     db::Connection& db = call.db();
     if (!db.inSave())
         throw std::logic_error("procedure SP_SF_YGBH00_ADD000 writes and ran outside a save scope");
-    const QString regNo = text(call, "AS_GHH000");
-    const QString serial = text(call, "AS_YBGHH0");
+    const QString regNo = argText(call, "AS_GHH000");
+    const QString serial = argText(call, "AS_YBGHH0");
     if (serial.isEmpty() || serial == u"0")
         return call.refuse(Utf8("医保挂号流水号为空,不能保存医保挂号信息!"), Utf8("GHH000=%1").arg(regNo));
     const db::ResultSet regs = db.query(Utf8("SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :ghh") + db.dialect().forUpdate(),
@@ -34,7 +34,7 @@ void storeInsurerRegistration(ProcCall& call)
         return call.refuse(Utf8("挂号记录不存在!"), Utf8("GHH000=%1").arg(regNo));
     db.exec(Utf8("UPDATE SF_BRXXB0 SET YBGHH0 = :ybghh, BXLB00 = :bxlb, GWZHYE = :gwzhye WHERE GHID00 = :ghid"),
             Binds({{"ybghh", serial},
-                   {"bxlb", text(call, "AS_BXLB00")},
+                   {"bxlb", argText(call, "AS_BXLB00")},
                    {"gwzhye", call.money(Utf8("as_GWZHYE"))},
                    {"ghid", regs.first().integer(u"GHID00")}}));
 }

@@ -16,7 +16,7 @@ namespace {
 
 db::Value orNull(qint64 value) { return value != 0 ? db::Value(value) : db::Value(); }
 
-[[noreturn]] void refuse(const QString& message, const QString& statement)
+[[noreturn]] void refuseOrder(const QString& message, const QString& statement)
 {
     throw db::DbError::refusal(message, statement);
 }
@@ -28,11 +28,11 @@ db::Value orderedItemName(db::Connection& db, qint64 itemId, double quantity, qi
     db::Value name =
         db.queryValue(QStringLiteral("SELECT ZLXMJC FROM BM_ZLZD00 WHERE ZLXMID = :id"), {{QStringLiteral("id"), itemId}});
     if (name.isNull())
-        refuse(QStringLiteral("诊疗项目%1不存在").arg(itemId), proc);
+        refuseOrder(QStringLiteral("诊疗项目%1不存在").arg(itemId), proc);
     if (!(quantity > 0))
-        refuse(QStringLiteral("数量不正确"), proc);
+        refuseOrder(QStringLiteral("数量不正确"), proc);
     if (execDept <= 0)
-        refuse(QStringLiteral("没有执行科室"), proc);
+        refuseOrder(QStringLiteral("没有执行科室"), proc);
     return name;
 }
 
@@ -57,16 +57,16 @@ db::Row editableOrder(db::Connection& db, qint64 slip, const QString& procedure)
     const db::ResultSet rows = db.query(QStringLiteral("SELECT * FROM YJ_YW0000 WHERE YJDJH0 = :no") + db.dialect().forUpdate(),
                                         {{QStringLiteral("no"), slip}});
     if (rows.empty())
-        refuse(QStringLiteral("医技单%1不存在").arg(slip), procedure);
+        refuseOrder(QStringLiteral("医技单%1不存在").arg(slip), procedure);
     const db::Row& o = rows.first();
     const tables::Orders::Row order = tables::Orders::read(o);
     if (order.isCharged())
-        refuse(QStringLiteral("医技单%1已收费,不能修改或删除").arg(slip), procedure);
+        refuseOrder(QStringLiteral("医技单%1已收费,不能修改或删除").arg(slip), procedure);
     if (order.isReversal() || tables::Orders::isReversed(db, slip))
-        refuse(QStringLiteral("医技单%1已冲销,不能修改或删除").arg(slip), procedure);
+        refuseOrder(QStringLiteral("医技单%1已冲销,不能修改或删除").arg(slip), procedure);
     const QString& state = order.state;
     if (!state.isEmpty() && state != u"0" && state != u"1")
-        refuse(QStringLiteral("医技单%1已执行,不能修改或删除").arg(slip), procedure);
+        refuseOrder(QStringLiteral("医技单%1已执行,不能修改或删除").arg(slip), procedure);
     return o;
 }
 
@@ -139,7 +139,7 @@ void estimateOrder(db::Connection& db, qint64 slip, bool recompute)
             line.set(QStringLiteral("AS_YBBZ00"), QStringLiteral("N"));
             line.execProc();
             if (!line.str(QStringLiteral("AS_YHMSG0")).trimmed().isEmpty())
-                refuse(line.str(QStringLiteral("AS_YHMSG0")).trimmed(), proc);
+                refuseOrder(line.str(QStringLiteral("AS_YHMSG0")).trimmed(), proc);
         }
     }
 }
@@ -159,23 +159,23 @@ void getPatient(db::ProcCall& call)
     db::ResultSet visit;
     if (!number.isEmpty()) {
         if (flag == u"1")
-            refuse(QStringLiteral("住院号%1不存在").arg(number), proc);
+            refuseOrder(QStringLiteral("住院号%1不存在").arg(number), proc);
         visit = db.query(QStringLiteral("SELECT * FROM SF_BRXXB0 WHERE GHH000 = :no ORDER BY GHID00 DESC LIMIT 1"),
                          {{QStringLiteral("no"), number}});
         if (visit.empty())
-            refuse(QStringLiteral("挂号号%1不存在").arg(number), proc);
+            refuseOrder(QStringLiteral("挂号号%1不存在").arg(number), proc);
     } else if (patientIn > 0) {
         visit = db.query(QStringLiteral("SELECT * FROM SF_BRXXB0 WHERE BRID00 = :id AND COALESCE(THBZ00, '0') = '0' "
                                         "ORDER BY GHRQ00 DESC, GHSJ00 DESC, GHID00 DESC LIMIT 1"),
                          {{QStringLiteral("id"), patientIn}});
     } else {
-        refuse(QStringLiteral("没有指定病人"), proc);
+        refuseOrder(QStringLiteral("没有指定病人"), proc);
     }
     const qint64 patientId = visit.empty() ? patientIn : visit.first().integer(u"BRID00");
     const db::ResultSet patients =
         db.query(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00 = :id"), {{QStringLiteral("id"), patientId}});
     if (patients.empty())
-        refuse(QStringLiteral("病人%1不存在").arg(patientId), proc);
+        refuseOrder(QStringLiteral("病人%1不存在").arg(patientId), proc);
     const db::Row& p = patients.first();
     const qint64 feeClass = !visit.empty() && !visit.first().isNull(u"FBBH00") ? visit.first().integer(u"FBBH00")
                             : p.isNull(u"FBBH00")                               ? 1
@@ -231,13 +231,13 @@ void addOrder(db::ProcCall& call)
         const db::ResultSet visit = db.query(QStringLiteral("SELECT GHH000, BRID00 FROM SF_BRXXB0 WHERE GHID00 = :id"),
                                              {{QStringLiteral("id"), visitId}});
         if (visit.empty() || visit.first().integer(u"BRID00") != patientId)
-            refuse(QStringLiteral("挂号信息%1不存在").arg(visitId), proc);
+            refuseOrder(QStringLiteral("挂号信息%1不存在").arg(visitId), proc);
         regNo = visit.first().str(u"GHH000").trimmed();
     }
     if (patientId > 0 && !tables::Patients::exists(db, patientId))
-        refuse(QStringLiteral("病人%1不存在").arg(patientId), proc);
+        refuseOrder(QStringLiteral("病人%1不存在").arg(patientId), proc);
     if (patientId <= 0 && call.str(QStringLiteral("PBRXM00")).trimmed().isEmpty())
-        refuse(QStringLiteral("未指定病人，不能保存"), proc);
+        refuseOrder(QStringLiteral("未指定病人，不能保存"), proc);
     const db::Value itemName = orderedItemName(db, itemId, quantity, execDept, proc);
 
     // Same specimen: the new order joins the chosen order's group, which takes its own number
@@ -246,7 +246,7 @@ void addOrder(db::ProcCall& call)
     if (groupWith > 0) {
         const db::Row other = editableOrder(db, groupWith, proc);
         if (other.integer(u"BRID00") != patientId || other.str(u"ZYHGHH").trimmed() != regNo)
-            refuse(QStringLiteral("不是同一病人的医技单,不能同组"), proc);
+            refuseOrder(QStringLiteral("不是同一病人的医技单,不能同组"), proc);
         const qint64 groupNo = other.isNull(u"YJFZH0") ? groupWith : other.integer(u"YJFZH0");
         for (const char* table : {"YJ_YW0000", "YJ_YWJJ00"})
             db.exec(QStringLiteral("UPDATE %1 SET YJFZH0 = :grp WHERE YJDJH0 = :no").arg(QLatin1String(table)),
@@ -341,7 +341,7 @@ void deleteOrder(db::ProcCall& call)
         const db::Value owner =
             db.queryValue(QStringLiteral("SELECT YJDJH0 FROM YJ_YWMX00 WHERE ID0000 = :id"), {{QStringLiteral("id"), detail}});
         if (owner.isNull())
-            refuse(QStringLiteral("医技明细%1不存在").arg(detail), proc);
+            refuseOrder(QStringLiteral("医技明细%1不存在").arg(detail), proc);
         slip = owner.toInt();
         editableOrder(db, slip, proc);
         db.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE ID0000 = :id"), {{QStringLiteral("id"), detail}});
@@ -366,7 +366,7 @@ void maintainOrder(db::ProcCall& call)
         return editOrder(call);
     if (op == u"D")
         return deleteOrder(call);
-    refuse(QStringLiteral("操作类型错误:") + op, QStringLiteral("SP_YJ_XMWH"));
+    refuseOrder(QStringLiteral("操作类型错误:") + op, QStringLiteral("SP_YJ_XMWH"));
 }
 
 // SP_YJ_YWJJ00: (re)computes the estimate of a slip; PCXJJ00 1 recomputes an existing one.

@@ -1,5 +1,7 @@
 #include "Procedures.h"
 #include "ScheduleRules.h"
+#include "InvoiceBook.h"
+#include "platform/core/Text.h"
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
@@ -10,11 +12,8 @@ namespace {
 
 using db::ParamDir;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-db::ProcParam in(const char* name, db::Value def = {}) { return {S(name), ParamDir::In, std::move(def)}; }
-db::ProcParam out(const char* name) { return {S(name), ParamDir::Out, {}}; }
 
-db::Value orNull(qint64 value) { return value > 0 ? db::Value(value) : db::Value(); }
+db::Value positiveOrNull(qint64 value) { return value > 0 ? db::Value(value) : db::Value(); }
 
 bool exists(db::Connection& db, const QString& sql, const db::Params& params)
 {
@@ -168,7 +167,7 @@ void editNumberTable(db::ProcCall& call)
     values.emplace_back(S("start"), db::Value(start));
     values.emplace_back(S("end"), db::Value(end));
     values.emplace_back(S("dept"), db::Value(dept));
-    values.emplace_back(S("specialty"), orNull(specialty));
+    values.emplace_back(S("specialty"), positiveOrNull(specialty));
     values.emplace_back(S("doctor"), db::Value(doctor));
     values.emplace_back(S("class"), db::Value(className));
     values.emplace_back(S("classNo"), db::Value(classes.first().value(u"LBBH00")));
@@ -243,7 +242,7 @@ void editSchedule(db::ProcCall& call)
     values.emplace_back(S("doctorName"), db::Value(doctors.first().str(u"ZWXM00")));
     values.emplace_back(S("dept"), db::Value(call.integer(S("AD_YSKSBH"))));
     values.emplace_back(S("deptName"), db::Value(depts.first().str(u"BMMC00")));
-    values.emplace_back(S("specialty"), orNull(specialty));
+    values.emplace_back(S("specialty"), positiveOrNull(specialty));
     values.emplace_back(S("place"), db::Value(call.str(S("AS_YSZC00")).trimmed()));
     values.emplace_back(S("class"), db::Value(className));
     values.emplace_back(S("weekday"), db::Value(weekday));
@@ -456,7 +455,7 @@ void editSurcharge(db::ProcCall& call)
     const qint64 cls = classes.first().integer(u"LBBH00");
     if (op == u"2") {
         if (db.exec(S("UPDATE BM_FJGHF0 SET FJBRLB = :kind, FJGHLB = :class, FJGHKS = :dept, FJFFBH = :item WHERE FJID00 = :id"),
-                    {{S("kind"), kind}, {S("class"), cls}, {S("dept"), orNull(dept)}, {S("item"), item}, {S("id"), id}}) == 0)
+                    {{S("kind"), kind}, {S("class"), cls}, {S("dept"), positiveOrNull(dept)}, {S("item"), item}, {S("id"), id}}) == 0)
             return call.refuse(S("附加费记录不存在!"), key);
         return;
     }
@@ -475,7 +474,7 @@ void editSurcharge(db::ProcCall& call)
             continue;
         db.exec(S("INSERT INTO BM_FJGHF0 (FJID00, FJBRLB, FJGHLB, FJGHKS, FJFFBH, FYID00) VALUES (:id, :kind, :class, :dept, :item, "
                   ":hospital)"),
-                {{S("id"), db.nextValue(S("SQ_BM_FJGHF0_FJID00"))}, {S("kind"), kind}, {S("class"), cls}, {S("dept"), orNull(d)},
+                {{S("id"), db.nextValue(S("SQ_BM_FJGHF0_FJID00"))}, {S("kind"), kind}, {S("class"), cls}, {S("dept"), positiveOrNull(d)},
                  {S("item"), item}, {S("hospital"), hospital}});
     }
 }
@@ -485,35 +484,35 @@ void editSurcharge(db::ProcCall& call)
 void registerScheduleProcedures(Registry& r)
 {
     r.procedure({S("SP_SF_YSGHHB"),
-                 {in("AS_KSRQ00"), in("AS_JSRQ00"), in("AS_YYID00", S("%")), out("AS_YHMSG0"), out("AS_SYSMSG")},
+                 {inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_YYID00", S("%")), outParam("AS_YHMSG0"), outParam("AS_SYSMSG")},
                  generateNumberTables});
     r.procedure({S("SP_SF_YSGHHB_EDIT00"),
-                 {in("AD_GHHBID", 0), in("AD_GHKSBH", 0), in("AD_GHZKBH"), in("AD_GHYSBH", 0), in("AS_CKMC00"),
-                  in("AS_GHLBMC"), in("AS_GHMZSJ"), in("AS_GHQSSJ"), in("AS_GHJSSJ"), in("AD_GHXHS0", 0),
-                  in("AD_YYXHS0", 0), in("AD_GHYGHS", 0), in("AD_GHYYHS", 0), in("AS_YYXHMX"), in("AS_CZBZ00"),
-                  in("AS_ZZGHBZ", S("0")), out("AS_YHMSG0"), out("AS_SYSMSG")},
+                 {inParam("AD_GHHBID", 0), inParam("AD_GHKSBH", 0), inParam("AD_GHZKBH"), inParam("AD_GHYSBH", 0), inParam("AS_CKMC00"),
+                  inParam("AS_GHLBMC"), inParam("AS_GHMZSJ"), inParam("AS_GHQSSJ"), inParam("AS_GHJSSJ"), inParam("AD_GHXHS0", 0),
+                  inParam("AD_YYXHS0", 0), inParam("AD_GHYGHS", 0), inParam("AD_GHYYHS", 0), inParam("AS_YYXHMX"), inParam("AS_CZBZ00"),
+                  inParam("AS_ZZGHBZ", S("0")), outParam("AS_YHMSG0"), outParam("AS_SYSMSG")},
                  editNumberTable});
     r.procedure({S("SP_SF_YSPBB0"),
-                 {in("AD_YSPBID", 0), in("AD_YSKSBH", 0), in("AD_YSZKBH"), in("AD_YSYGBH", 0), in("AS_YSZC00"),
-                  in("AS_YSMZLB"), in("AD_YSPBXQ", 0), in("AS_YSPBSJ"), in("AD_YSPBXH", 0), in("AD_YSYYH0", 0),
-                  in("AS_YYXHMX"), in("AS_CZBZ00"), in("AS_ZZGHBZ", S("0")), out("AS_YHMSG0"), out("AS_SYSMSG")},
+                 {inParam("AD_YSPBID", 0), inParam("AD_YSKSBH", 0), inParam("AD_YSZKBH"), inParam("AD_YSYGBH", 0), inParam("AS_YSZC00"),
+                  inParam("AS_YSMZLB"), inParam("AD_YSPBXQ", 0), inParam("AS_YSPBSJ"), inParam("AD_YSPBXH", 0), inParam("AD_YSYYH0", 0),
+                  inParam("AS_YYXHMX"), inParam("AS_CZBZ00"), inParam("AS_ZZGHBZ", S("0")), outParam("AS_YHMSG0"), outParam("AS_SYSMSG")},
                  editSchedule});
     r.procedure({S("SP_SF_GHLBB0_EDIT00"),
-                 {in("AD_LBBH00", 0), in("AS_LBMC00"), in("AS_PY0000"), in("AS_WB0000"), in("AS_QXBZ00", S("0")),
-                  in("AS_CZBZ00"), out("AS_YHMSG0"), out("AS_SYSMSG")},
+                 {inParam("AD_LBBH00", 0), inParam("AS_LBMC00"), inParam("AS_PY0000"), inParam("AS_WB0000"), inParam("AS_QXBZ00", S("0")),
+                  inParam("AS_CZBZ00"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG")},
                  editRegistrationClass});
     r.procedure({S("SP_SF_MZSJB0_EDIT00"),
-                 {in("AD_MZSJID", 0), in("AS_MZSJ00"), in("AS_KSSJ00"), in("AS_JSSJ00"), out("AS_YHMSG0"),
-                  out("AS_SYSMSG"), in("AS_CZBZ00")},
+                 {inParam("AD_MZSJID", 0), inParam("AS_MZSJ00"), inParam("AS_KSSJ00"), inParam("AS_JSSJ00"), outParam("AS_YHMSG0"),
+                  outParam("AS_SYSMSG"), inParam("AS_CZBZ00")},
                  editClinicPeriod});
-    r.procedure({S("SP_IK_GETYYS"), {in("PXQ0000", 0)}, fetchPlatformQuotas});
+    r.procedure({S("SP_IK_GETYYS"), {inParam("PXQ0000", 0)}, fetchPlatformQuotas});
     r.procedure({S("SP_SF_GHF000_EDIT00"),
-                 {in("AD_GHFID0", 0), in("AS_LBMC00"), in("AD_SFXMID", 0), in("AS_SFYY00", S("N")), in("AS_YDJM00", S("N")),
-                  in("AS_CZBZ00"), out("AS_YHMSG0"), out("AS_SYSMSG")},
+                 {inParam("AD_GHFID0", 0), inParam("AS_LBMC00"), inParam("AD_SFXMID", 0), inParam("AS_SFYY00", S("N")), inParam("AS_YDJM00", S("N")),
+                  inParam("AS_CZBZ00"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG")},
                  editClassFee});
     r.procedure({S("SP_SF_FJGHF0_EDIT00"),
-                 {in("AD_FJID00", 0), in("AS_FJBRLB"), in("AS_LBMC00"), in("AD_FJGHKS"), in("AD_FJFFBH", 0),
-                  in("AS_SYBZ00", S("N")), in("AS_CZBZ00"), in("as_FYID00"), out("AS_YHMSG0"), out("AS_SYSMSG")},
+                 {inParam("AD_FJID00", 0), inParam("AS_FJBRLB"), inParam("AS_LBMC00"), inParam("AD_FJGHKS"), inParam("AD_FJFFBH", 0),
+                  inParam("AS_SYBZ00", S("N")), inParam("AS_CZBZ00"), inParam("as_FYID00"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG")},
                  editSurcharge});
 }
 

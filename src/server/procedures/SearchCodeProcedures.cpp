@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
 #include "common/Pinyin.h"
+#include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 
@@ -12,7 +13,6 @@ namespace his::server {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // Character to its full wubi code, from the table built out of the wubi dictionary.
 const QHash<char32_t, QString>& wubiCodes()

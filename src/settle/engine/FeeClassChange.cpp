@@ -14,10 +14,6 @@ namespace his::settle {
 
 namespace {
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
 QString parameter(const QString& name, const QString& defaultValue)
 {

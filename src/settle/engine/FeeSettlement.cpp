@@ -1,6 +1,7 @@
 #include "FeeSettlement.h"
 
 #include "SettlementQueries.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
 
 #include "interfaces/engine/CitizenCards.h"
@@ -35,13 +36,6 @@ namespace his::settle {
 
 namespace {
 
-#define S QStringLiteral
-
-bool blankOrZero(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
 
 Money numberOf(const QString& text)
 {
@@ -301,7 +295,7 @@ bool FeeSettlement::confirmSettlement(const QString& operation, Money total)
         }
     }
     QString notice;
-    if (!blankOrZero(f.registrationNo) && f.refundMark.trimmed() == u"1")
+    if (!text::isBlankOrZero(f.registrationNo) && f.refundMark.trimmed() == u"1")
         notice = S("该挂号号已做退号申请!");
     if (total >= Money())
         return question(S("结算确认"), notice + S("确定要对病人进行") + operation + S("吗?"));
@@ -677,7 +671,7 @@ bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, Q
             {"AS_YBDJH0", S("0")},
             {"AS_KSRQ00", ymd(f.fromDate)},
             {"AS_JSRQ00", ymd(f.toDate)},
-            {"AS_GHH000", blankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed()},
+            {"AS_GHH000", text::isBlankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed()},
             {"AS_ICKH00", f.cardNo},
             {"AD_BRID00", patient},
             {"AD_JFLBID", m_account.accountType()},
@@ -699,7 +693,7 @@ bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, Q
             {"AS_JMYY00", QString()},
             {"AS_YJJXH0", noInvoice ? S("0") : f.invoiceNo.trimmed()},
             {"AS_CZBZ00", kindFlag},
-            {"AS_SFYB00", blankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
+            {"AS_SFYB00", text::isBlankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
             {"AS_TSBZBH", interfaces::gSpecialDiseaseName.trimmed().leftJustified(12, u' ')},
             {"AS_BZJSLX", gSpecialDiseaseSettleMode},
             {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
@@ -907,13 +901,13 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
     }
     // The visit's diagnoses follow a kept settlement to the insurer, unless the item-level checks
     // already carry them.
-    if (interfaces::gInsSendsDeptCode && !blankOrZero(m_insSerialNo)) {
+    if (interfaces::gInsSendsDeptCode && !text::isBlankOrZero(m_insSerialNo)) {
         const SettleForm& f = m_account.form();
         interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
                                        f.toDate.toString(S("yyyyMMdd")), m_account.patientId());
         if (!session::gParamSfxmybjk) {
             SettleInsuranceVisit visit = InsuranceVisitOf(m_account);
-            if (!blankOrZero(m_insSerialNo))
+            if (!text::isBlankOrZero(m_insSerialNo))
                 visit.insSerialNo = m_insSerialNo;
             SendDiagnosisRequest(m_ask, visit);
         }
@@ -943,7 +937,7 @@ void FeeSettlement::issueSettlementInvoice()
         return;
     // Errors of the printing leave the committed settlement as it is.
     try {
-        if (!blankOrZero(m_insSerialNo)) {
+        if (!text::isBlankOrZero(m_insSerialNo)) {
             resetInsuredArrears();
             // The insured visit: the card swipe through the client, and the invoice the client
             // prints itself unless it is told to skip it.

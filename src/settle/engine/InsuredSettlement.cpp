@@ -1,6 +1,7 @@
 #include "InsuredSettlement.h"
 
 #include "FeeSettlement.h"
+#include "platform/core/Text.h"
 #include "SettlementAccount.h"
 #include "SettlementServices.h"
 #include "SettlementValues.h"
@@ -31,12 +32,9 @@ namespace his::settle {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 const QString Tip = S("提示");
 const QString OverLimitCode = S("ORA-20225");
-
-bool blankOrZero(const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == u"0"; }
 
 QString numberText(Money m) { return interfaces::RequestNumberText(m); }
 
@@ -89,7 +87,7 @@ void InsuredSettlement::prepareRequestValues()
     gMaternityDiseaseFlag = GetVisitReferralFlag(typed, patient);
     gInsSendsDeptCode = SendsInsuranceDeptCode(patient);
     if (session::gInsSendRegDeptCode == u"Y" || gInsSendsDeptCode) {
-        const QString regNo = blankOrZero(typed) ? m_account.insRegNo().trimmed() : typed;
+        const QString regNo = text::isBlankOrZero(typed) ? m_account.insRegNo().trimmed() : typed;
         gInsDeptCode = GetVisitInsuranceCode(regNo, 0, patient);
         gInsDoctorCertNo = GetVisitInsuranceCode(regNo, 1, patient);
     }
@@ -98,7 +96,7 @@ void InsuredSettlement::prepareRequestValues()
 bool InsuredSettlement::goesToInsurer()
 {
     const SettleForm& f = m_account.form();
-    if (m_account.feeClass() != 3 || blankOrZero(m_account.insuranceId()))
+    if (m_account.feeClass() != 3 || text::isBlankOrZero(m_account.insuranceId()))
         return false;
     if (f.noInsuranceChecked && !m_account.categoryC() && interfaces::gInsCardNo != interfaces::gInsPersonId
         && m_account.ruralCoopFlag() != u"1")
@@ -113,7 +111,7 @@ bool InsuredSettlement::goesToInsurer()
 
 bool InsuredSettlement::centreCheckPasses()
 {
-    if (session::gSettleSwipeCard != u"Y" || blankOrZero(m_account.insuranceId()) || m_account.form().noInsuranceChecked)
+    if (session::gSettleSwipeCard != u"Y" || text::isBlankOrZero(m_account.insuranceId()) || m_account.form().noInsuranceChecked)
         return true;
     const int cards = m_db.queryValue(S("SELECT COUNT(1) FROM IC_YHXX00 a WHERE a.BRID00 = :brid AND a.ZT0000 = '1' "
                                         "AND EXISTS (SELECT 1 FROM XT_YYXX00 WHERE YYID00 = a.ICKSX0)"),
@@ -131,7 +129,7 @@ bool InsuredSettlement::centreCheckPasses()
 bool InsuredSettlement::prepare(qint64 settlementNo)
 {
     const qint64 patient = m_account.patientId();
-    const QString regNo = blankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed();
+    const QString regNo = text::isBlankOrZero(m_account.settleRegNo()) ? S("0") : m_account.settleRegNo().trimmed();
     // The cashier may type the day's charge count the request carries.
     const SettleForm& f = m_account.form();
     if (m_account.feeClass() == 3 && f.chargeCountChecked && !f.noInsuranceChecked) {
@@ -230,13 +228,13 @@ bool InsuredSettlement::registerVisit(bool& selfPay)
                     "AND A.BRID00 = B.BRID00 AND A.LBBH00 = B.JFLBID AND A.GHRQ00 = :today AND TRIM(A.YBGHH0) <> '0'");
     const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
     db::Params params{{S("today"), today}, {S("brid"), patient}};
-    if (!blankOrZero(f.registrationNo)) {
+    if (!text::isBlankOrZero(f.registrationNo)) {
         sql += S(" AND TRIM(A.GHH000) = :lvGHH000");
         params.push_back({S("lvGHH000"), f.registrationNo.trimmed()});
     }
     sql += S(" AND A.BRID00 = :brid");
     const QString regDate = m_db.queryValue(sql, params).toString().trimmed();
-    if (!blankOrZero(InsSerialNo) && regDate == today)
+    if (!text::isBlankOrZero(InsSerialNo) && regDate == today)
         return true;
     // Category C, card-less and rural patients are registered by the request builder.
     if (m_account.categoryC() || gInsCardNo == gInsPersonId || m_account.ruralCoopFlag() == u"1")
@@ -324,7 +322,7 @@ void InsuredSettlement::keepRegistration()
     db::Params params{{S("ybghh"), InsSerialNo},         {S("bxlb"), gInsVisitKind},
                       {S("dblb"), gInsBenefitCategoryCode}, {S("dblbmc"), gInsBenefitCategoryName},
                       {S("gwzhye"), gInsCivilServantBalance}, {S("brid"), m_account.patientId()}};
-    if (!blankOrZero(f.registrationNo)) {
+    if (!text::isBlankOrZero(f.registrationNo)) {
         sql += S(" AND TRIM(GHH000) = :ghh");
         params.push_back({S("ghh"), f.registrationNo.trimmed()});
     } else {
@@ -419,7 +417,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
             lines << S("id0000=") + m_account.insuranceId().trimmed() << S("cardno=") + m_account.insCardNo().trimmed();
         lines << S("mzlsh0=") + InsSerialNo;
         const QString code =
-            !blankOrZero(regNo)
+            !text::isBlankOrZero(regNo)
                 ? GetRuralCoopDiagnosisCode(regNo, gSpecialDiseaseCode, patient)
                 : GetRuralCoopDiagnosisCodeByDates(gSpecialDiseaseCode, f.fromDate.toString(S("yyyyMMdd")),
                                                    f.toDate.toString(S("yyyyMMdd")), patient);
@@ -618,7 +616,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     log(S("[mzsf]reply院内数据处理"), S("开始"));
     const auto undo = [&] {
         stop();
-        return !blankOrZero(InsuranceDocNo) && SendInsuranceReversal(InsuranceDocNo);
+        return !text::isBlankOrZero(InsuranceDocNo) && SendInsuranceReversal(InsuranceDocNo);
     };
 
     gInsReimbursed = gInsReimbursed + PreSettleAmount;
@@ -643,7 +641,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
                                           "AND b.JZDH00 = :lvJZDH00 AND b.BRID00 = :lvBRID00 AND a.XMBH00 = 20006"),
                                         {{S("lvJZDH00"), settlementNo}, {S("lvBRID00"), patient}})
                             .toMoney();
-    if (blankOrZero(InsuranceDocNo)) {
+    if (text::isBlankOrZero(InsuranceDocNo)) {
         // Not a settlement: nothing to reverse.
         ClearInsuranceSendMark(m_db);
         stop();
@@ -660,7 +658,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
 
 bool InsuredSettlement::SendInsuranceReversal(const QString& docNo)
 {
-    if (blankOrZero(docNo) || m_account.form().noInsuranceChecked)
+    if (text::isBlankOrZero(docNo) || m_account.form().noInsuranceChecked)
         return true;
     if (reverseDocument(docNo)) {
         interfaces::ClearInsuranceSendMark(m_db);

@@ -1,13 +1,13 @@
 #include "PendingWork.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 #include "server/tables/Orders.h"
 
 namespace his::settle {
 
 namespace {
 
-#define S QStringLiteral
 
 using tables::Orders;
 

@@ -1,6 +1,7 @@
 #include "PosPanel.h"
 
 #include "PaymentSheet.h"
+#include "platform/core/Text.h"
 
 #include "interfaces/engine/BankPos.h"
 #include "platform/core/Workstation.h"
@@ -21,10 +22,6 @@ namespace {
 
 using namespace his::interfaces;
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QString CardMode = S("银行卡");
 // Only the first five grid rows take part in a swipe.

@@ -1,6 +1,7 @@
 #include "SettlementAccount.h"
 
 #include "SettlementValues.h"
+#include "platform/core/Text.h"
 #include "common/DateConversions.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
@@ -13,12 +14,6 @@
 namespace his::settle {
 
 namespace {
-
-bool blankOrZero(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
 
 // The accounts of the window's class, without the patient clause.
 const QString AccountSearch = QStringLiteral(
@@ -51,7 +46,7 @@ QDate SettlementAccount::today() const
 
 bool SettlementAccount::insured() const
 {
-    return !blankOrZero(m_insuranceId);
+    return !text::isBlankOrZero(m_insuranceId);
 }
 
 void SettlementAccount::setChargedDocuments(const QString& prescriptions, const QString& slips)
@@ -153,7 +148,7 @@ SearchOutcome SettlementAccount::findByCard(Ask& ask, SettleChoosers& choosers)
     QString sql = AccountSearch
         + QStringLiteral(" AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :lvICKH00 AND ZT0000 = '1')");
     db::Params params = {{QStringLiteral("lvJFLBID"), m_accountType}, {QStringLiteral("lvICKH00"), m_form.cardNo}};
-    if (!blankOrZero(reg)) {
+    if (!text::isBlankOrZero(reg)) {
         sql += QStringLiteral(" AND A.BRID00 IN (SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :lvGHH000)");
         params.emplace_back(QStringLiteral("lvGHH000"), reg);
     }
@@ -183,11 +178,11 @@ SearchOutcome SettlementAccount::findByRecord(Ask& ask, SettleChoosers& choosers
         + QStringLiteral(" AND A.BRID00 IN (SELECT r.BRID00 FROM SF_BRXXB0 r JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00 "
                          "WHERE COALESCE(r.FBBH00, p.FBBH00) IN (")
         + classes.join(u',') + u')';
-    if (!blankOrZero(record)) {
+    if (!text::isBlankOrZero(record)) {
         sql += QStringLiteral(" AND p.BRBLH0 = :lvBRBLH0");
         params.emplace_back(QStringLiteral("lvBRBLH0"), record);
     }
-    if (!blankOrZero(reg)) {
+    if (!text::isBlankOrZero(reg)) {
         sql += QStringLiteral(" AND r.GHH000 = :lvGHH000");
         params.emplace_back(QStringLiteral("lvGHH000"), reg);
     }
@@ -281,7 +276,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
 
         QString latest = QStringLiteral("SELECT MAX(GHID00) AS GHID00 FROM SF_BRXXB0 A WHERE A.BRID00 = :lvBrid00 AND A.LBBH00 = :lvLBBH00");
         db::Params params = {{QStringLiteral("lvBrid00"), m_patientId}, {QStringLiteral("lvLBBH00"), m_accountType}};
-        if (!blankOrZero(m_form.registrationNo)) {
+        if (!text::isBlankOrZero(m_form.registrationNo)) {
             latest += QStringLiteral(" AND A.GHH000 = :lvGHH000");
             params.emplace_back(QStringLiteral("lvGHH000"), m_form.registrationNo.trimmed());
         }
@@ -338,7 +333,7 @@ bool SettlementAccount::undispensedOnLastInvoice(qint64 patientId)
     db::Params params = {{QStringLiteral("lvBRID00"), patientId},
                          {QStringLiteral("lvCZRQ00"), ymd(m_form.fromDate)},
                          {QStringLiteral("lvCZRQ01"), ymd(m_form.toDate)}};
-    if (!blankOrZero(m_settleRegNo)) {
+    if (!text::isBlankOrZero(m_settleRegNo)) {
         sql += QStringLiteral(" AND MZH000 = :lvGHH000");
         params.emplace_back(QStringLiteral("lvGHH000"), m_settleRegNo.trimmed());
     }

@@ -1,6 +1,7 @@
 #include "SettlementQueries.h"
 
 #include "interfaces/engine/InsuranceDiagnoses.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -9,7 +10,6 @@
 namespace his::settle {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 bool SettleInsuranceVisit::ownCard() const

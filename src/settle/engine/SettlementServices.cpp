@@ -1,6 +1,7 @@
 #include "SettlementServices.h"
 
 #include "common/Lookups.h"
+#include "platform/core/Text.h"
 
 #include "SettlementAccount.h"
 #include "interfaces/engine/InsuranceReply.h"
@@ -13,12 +14,6 @@
 namespace his::settle {
 
 namespace {
-
-bool blankOrZero(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
 
 } // namespace
 
@@ -126,7 +121,7 @@ QString WarnRemainingFees(db::Connection& db, const SettlementAccount& account)
     if (setting != u"Y" && setting != u"M")
         return {};
     const QString reg = account.form().registrationNo.trimmed();
-    const bool byReg = !blankOrZero(reg);
+    const bool byReg = !text::isBlankOrZero(reg);
     if (setting == u"M" && account.feeClass() == 3) {
         if (interfaces::CountBillSpecialDiseases(reg, account.form().fromDate.toString(QStringLiteral("yyyyMMdd")),
                                                  account.form().toDate.toString(QStringLiteral("yyyyMMdd")), account.patientId())

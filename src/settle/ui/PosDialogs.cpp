@@ -1,6 +1,7 @@
 #include "PosDialogs.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 #include "printing/GridData.h"
 #include "settle/engine/PaymentSheet.h"
 #include "printing/TfrmPrintGrid.h"
@@ -28,17 +29,9 @@ namespace his::settle {
 
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
-db::Connection& hisDb()
-{
-    return db::connection(QStringLiteral("His_DB"));
-}
 
-bool isEnter(int key)
+bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -217,7 +210,7 @@ bool TFrmMZSF_POS::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (isEnter(key->key())) {
+    if (isEnterKey(key->key())) {
         if (watched == Edit01)
             m_code == u"00" ? btokClick() : Edit02->setFocus();
         else if (watched == Edit02)
@@ -446,7 +439,7 @@ void TfrmMZSF_SFYYJS_SHOW00::loadPayments()
 bool TfrmMZSF_SFYYJS_SHOW00::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter on the card list picks the row, as a double click does.
-    if (watched == DBGridEh2 && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)->key())) {
+    if (watched == DBGridEh2 && event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
         if (btnOK->isVisible() && btnOK->isEnabled() && DBGridEh2->currentRow() >= 0)
             accept();
         return true;

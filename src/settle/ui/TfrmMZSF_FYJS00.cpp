@@ -42,7 +42,6 @@ namespace his::settle {
 
 namespace {
 
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 QLineEdit* edit(const char* name, bool readOnly = false)
 {
@@ -63,7 +62,7 @@ const GridColumns LineColumns = {
     {"XMMC00", "项目名称"}, {"XMDW00", "单位"},     {"XMDJ00", "收费标准"}, {"XMSL00", "数量"},   {"HJJE00", "合计金额"},
     {"CZRQ00", "操作日期"}, {"CZSJ00", "操作时间"}, {"CZYXM0", "操作员"},   {"DJH000", "单据号"}, {"MZH000", "挂号号"}};
 
-bool isEnter(const QKeyEvent* key)
+bool isEnterPressed(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
@@ -680,7 +679,7 @@ bool TfrmMZSF_FYJS00::eventFilter(QObject* watched, QEvent* event)
                 edICKH00->clear();
             }
         }
-        if (!isEnter(key))
+        if (!isEnterPressed(key))
             return false;
         if (!edICKH00->text().trimmed().isEmpty())
             ui::guard(this, [this] { FindAccountByCard(); });
@@ -688,7 +687,7 @@ bool TfrmMZSF_FYJS00::eventFilter(QObject* watched, QEvent* event)
             edICKH00->setFocus();
         return true;
     }
-    if (!isEnter(key))
+    if (!isEnterPressed(key))
         return QWidget::eventFilter(watched, event);
     if (watched == edGHH000) {
         if (!edGHH000->text().trimmed().isEmpty())
@@ -779,7 +778,7 @@ void TfrmMZSF_FYJS00_Search::keyPressEvent(QKeyEvent* event)
             DBGrid1->setCurrentCell(r, 0);
         return;
     }
-    if (isEnter(event) && btnSelect->isEnabled()) {
+    if (isEnterPressed(event) && btnSelect->isEnabled()) {
         btnSelectClick();
         return;
     }

@@ -23,12 +23,11 @@ namespace his::settle {
 
 namespace {
 
-db::Connection& hisDb() { return db::connection(QStringLiteral("His_DB")); }
 
 const GridColumns RegistrationColumns = {{"GHH000", "挂号号"},   {"XM0000", "姓名"},     {"XB0000", "性别"},
                                      {"LBMC00", "挂号类别"}, {"BMMC00", "挂号科室"}, {"GHRQ00", "挂号日期"},
                                      {"GHSJ00", "挂号时间"}, {"HJJE01", "合计金额"}, {"DTHJ01", "本日费用"}};
-const GridColumns LineColumns = {{"XMMC00", "项目名称"}, {"XMDW00", "单位"},     {"XMDJ00", "单价"},
+const GridColumns SelfPayLineColumns = {{"XMMC00", "项目名称"}, {"XMDW00", "单位"},     {"XMDJ00", "单价"},
                              {"XMSL00", "数量"},     {"HJJE00", "合计金额"}, {"CXBZ00", "标志"},
                              {"CZRQ00", "操作日期"}, {"CZSJ00", "操作时间"}};
 
@@ -69,7 +68,7 @@ TfrmMZSF_MZZFBRFYJS::TfrmMZSF_MZZFBRFYJS(QWidget* parent) : QWidget(parent)
     BitBtn1 = new QPushButton(QStringLiteral("费用结算(&J)"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     DBGridEh1 = makeGrid("DBGridEh1", RegistrationColumns);
-    DBGrid2 = makeGrid("DBGrid2", LineColumns);
+    DBGrid2 = makeGrid("DBGrid2", SelfPayLineColumns);
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("挂号日期")));
@@ -119,7 +118,7 @@ void TfrmMZSF_MZZFBRFYJS::dsBRFYDataChange()
         DBGrid2->setRowCount(0);
         return;
     }
-    fill(DBGrid2, SelfPaySettlement(hisDb()).lines(m_rows[row].integer(u"GHID00")), LineColumns);
+    fill(DBGrid2, SelfPaySettlement(hisDb()).lines(m_rows[row].integer(u"GHID00")), SelfPayLineColumns);
 }
 
 TfrmMZSF_FYJS00* TfrmMZSF_MZZFBRFYJS::BitBtn1Click()

@@ -22,10 +22,10 @@ namespace his::settle {
 
 namespace {
 
-const char* const GridColumns[][2] = {{"FBMC00", "费别名称"}, {"YBMC00", "投保类别"}, {"BRXM00", "姓名"}, {"BRXB00", "性别"},
+const char* const FeeClassGridColumns[][2] = {{"FBMC00", "费别名称"}, {"YBMC00", "投保类别"}, {"BRXM00", "姓名"}, {"BRXB00", "性别"},
                                       {"BRBLH0", "病历号"},   {"BRCSRQ", "出生日期"}, {"BRZJBH", "证件编号"}};
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
+QPushButton* feeClassButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -33,14 +33,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name)
+QLineEdit* feeClassEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
 }
 
-bool isEnter(QEvent* event)
+bool feeClassEnter(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -58,17 +58,17 @@ TfrmZYSF_FBEDIT::TfrmZYSF_FBEDIT(QWidget* parent) : QDialog(parent)
 
     auto* search = new QGroupBox(QStringLiteral("查询病人信息"), this);
     auto* grid = new QGridLayout(search);
-    edICKH00 = edit(search, "edICKH00");
+    edICKH00 = feeClassEdit(search, "edICKH00");
     edICKH00->setReadOnly(true);
-    BitBtn1 = button(search, "BitBtn1", QStringLiteral("读卡(&R)"));
-    edMRN000 = edit(search, "edMRN000");
+    BitBtn1 = feeClassButton(search, "BitBtn1", QStringLiteral("读卡(&R)"));
+    edMRN000 = feeClassEdit(search, "edMRN000");
     edMRN000->hide();
-    edBRXM00 = edit(search, "edBRXM00");
-    edBRBLH0 = edit(search, "edBRBLH0");
+    edBRXM00 = feeClassEdit(search, "edBRXM00");
+    edBRBLH0 = feeClassEdit(search, "edBRBLH0");
     edBRXB00 = new QComboBox(search);
     edBRXB00->setObjectName(QStringLiteral("edBRXB00"));
     edBRXB00->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
-    BtnQuery = button(search, "BtnQuery", QStringLiteral("查询(&U)"));
+    BtnQuery = feeClassButton(search, "BtnQuery", QStringLiteral("查询(&U)"));
     const auto labelled = [&](const QString& text, QWidget* field, int row, int column) {
         auto* label = new QLabel(text, search);
         label->setBuddy(field);
@@ -83,10 +83,10 @@ TfrmZYSF_FBEDIT::TfrmZYSF_FBEDIT(QWidget* parent) : QDialog(parent)
     grid->addWidget(BtnQuery, 1, 5);
     layout->addWidget(search);
 
-    DBGrid1 = new QTableWidget(0, int(std::size(GridColumns)), this);
+    DBGrid1 = new QTableWidget(0, int(std::size(FeeClassGridColumns)), this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     QStringList headers;
-    for (const auto& column : GridColumns)
+    for (const auto& column : FeeClassGridColumns)
         headers << QString::fromUtf8(column[1]);
     DBGrid1->setHorizontalHeaderLabels(headers);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -95,7 +95,7 @@ TfrmZYSF_FBEDIT::TfrmZYSF_FBEDIT(QWidget* parent) : QDialog(parent)
     layout->addWidget(DBGrid1);
 
     auto* change = new QHBoxLayout;
-    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("新费别名称(&N)"));
+    SpeedButton2 = feeClassButton(this, "SpeedButton2", QStringLiteral("新费别名称(&N)"));
     edFBMC00_NEW = new QComboBox(this);
     edFBMC00_NEW->setObjectName(QStringLiteral("edFBMC00_NEW"));
     edFBMC00_NEW->setEditable(true);
@@ -115,8 +115,8 @@ TfrmZYSF_FBEDIT::TfrmZYSF_FBEDIT(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel(QStringLiteral("费别修改后，对病人今后的记账金额会发生变化，但历史已记账的，则不发生改变！"), this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnSave = button(this, "btnSave", QStringLiteral("保存(&S)"));
-    BtnCancel = button(this, "BtnCancel", QStringLiteral("取消(&C)"));
+    btnSave = feeClassButton(this, "btnSave", QStringLiteral("保存(&S)"));
+    BtnCancel = feeClassButton(this, "BtnCancel", QStringLiteral("取消(&C)"));
     buttons->addWidget(btnSave);
     buttons->addWidget(BtnCancel);
     layout->addLayout(buttons);
@@ -173,7 +173,7 @@ bool TfrmZYSF_FBEDIT::eventFilter(QObject* watched, QEvent* event)
         ui::guard(this, [this] { NewClassLeft(); });
         return false;
     }
-    if (!isEnter(event))
+    if (!feeClassEnter(event))
         return QDialog::eventFilter(watched, event);
     if (watched == edFBMC00_NEW) {
         edYBZXMC_NEW->isEnabled() ? edYBZXMC_NEW->setFocus() : btnSave->setFocus();
@@ -195,8 +195,8 @@ void TfrmZYSF_FBEDIT::FindPatient()
     for (const db::Row& row : found.rows) {
         const int r = DBGrid1->rowCount();
         DBGrid1->insertRow(r);
-        for (int c = 0; c < int(std::size(GridColumns)); ++c) {
-            auto* item = new QTableWidgetItem(row.str(QString::fromLatin1(GridColumns[c][0])).trimmed());
+        for (int c = 0; c < int(std::size(FeeClassGridColumns)); ++c) {
+            auto* item = new QTableWidgetItem(row.str(QString::fromLatin1(FeeClassGridColumns[c][0])).trimmed());
             if (c == 0)
                 item->setData(Qt::UserRole, row.integer(u"BRID00"));
             DBGrid1->setItem(r, c, item);

@@ -15,7 +15,6 @@ QString gDepositSlipPayMethod, gDepositSlipPatientName, gDepositSlipRecordNo, gD
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 QString* const Kept[10] = {&gDepositSlipPayMethod,   &gDepositSlipPatientName,  &gDepositSlipRecordNo, &gDepositSlipAmount,
                            &gDepositSlipExtraText,   &gDepositSlipTransferUnit, &gDepositSlipBank,     &gDepositSlipChequeNo,

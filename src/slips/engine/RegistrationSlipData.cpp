@@ -1,6 +1,7 @@
 #include "slips/engine/RegistrationSlipData.h"
 
 #include "common/MoneyConversions.h"
+#include "platform/core/Text.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
@@ -17,12 +18,11 @@ namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-Money amountOf(const QString& text) { return Money::fromDouble(common::SafeStrToFloat(text)); }
+Money slipAmountOf(const QString& text) { return Money::fromDouble(common::SafeStrToFloat(text)); }
 
 // A running sum kept as text, as the slip record holds it.
-void addShare(QString& sum, Money share) { sum = (amountOf(sum) + share).toString(2); }
+void addShare(QString& sum, Money share) { sum = (slipAmountOf(sum) + share).toString(2); }
 
 Money share(const db::Row& r)
 {
@@ -121,9 +121,9 @@ void HandSlipToLibrary(RegistrationSlipValues& slip, int kind, const QString& vi
 
 QString GuangzhouConsultation(const RegistrationSlipValues& s)
 {
-    const Money selfPay = amountOf(s.gRegSlipSelfPayTotal);
+    const Money selfPay = slipAmountOf(s.gRegSlipSelfPayTotal);
     if (selfPay > Money())
-        return (amountOf(s.gRegSlipFeeText) - selfPay - amountOf(s.gRegSlipFeeAmount)).toString(2) + S("元");
+        return (slipAmountOf(s.gRegSlipFeeText) - selfPay - slipAmountOf(s.gRegSlipFeeAmount)).toString(2) + S("元");
     return s.gRegSlipOtherAmount + S("元");
 }
 

@@ -10,7 +10,6 @@ namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 struct RemarkPair {
     QString caption;

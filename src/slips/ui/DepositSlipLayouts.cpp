@@ -1,16 +1,16 @@
 #include "slips/ui/DepositSlipLayouts.h"
 
 #include <iterator>
+#include "platform/core/Text.h"
 
 namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 using report::Band;
 
-report::TextFont font(double pt, bool bold = false)
+report::TextFont depositFont(double pt, bool bold = false)
 {
     report::TextFont f;
     f.pointSize = pt;
@@ -56,7 +56,7 @@ DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant v
 {
     Band& band = page({165.4, refund ? (preview ? 110.3 : 100.0) : (preview ? 106.1 : 98.7)});
     const auto data = [&](const char* name, double left, double top, double width = 0) {
-        band.addLabel(QString::fromLatin1(name), QRectF(left, top, width, 0), {}, font(10));
+        band.addLabel(QString::fromLatin1(name), QRectF(left, top, width, 0), {}, depositFont(10));
     };
     const bool eleven = variant == DepositSlipVariant::Eleven;
     if (!preview) {
@@ -82,9 +82,9 @@ DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant v
     }
     // The blank-paper slip with its title, ruled table, notes and signatures.
     if (refund)
-        band.addLabel(S("qrlb_PZMC00"), QRectF(0, 0, TableWidth, 7), S("门诊预交金退款凭条"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
+        band.addLabel(S("qrlb_PZMC00"), QRectF(0, 0, TableWidth, 7), S("门诊预交金退款凭条"), depositFont(14, true), Qt::AlignHCenter | Qt::AlignTop);
     else
-        band.addLabel({}, QRectF(0, 0, TableWidth, 7), S("门诊预交金收款凭条"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
+        band.addLabel({}, QRectF(0, 0, TableWidth, 7), S("门诊预交金收款凭条"), depositFont(14, true), Qt::AlignHCenter | Qt::AlignTop);
     data("qrlbPJH000", 113.8, 7.5);
     const Row* rows = refund ? RefundRows : ReceiptRows;
     for (int i = 0; i <= 6; ++i)
@@ -93,33 +93,33 @@ DepositSlipForm::DepositSlipForm(bool refund, bool preview, DepositSlipVariant v
     band.addLine(QPointF(TableLeft + TableWidth, TableTop), QPointF(TableLeft + TableWidth, TableTop + 6 * RowHeight));
     for (int i = 0; i < 5; ++i) {
         const double top = TableTop + i * RowHeight + 2.5;
-        band.addLabel({}, QRectF(2, top, 0, 0), S(rows[i].leftCaption), font(10));
+        band.addLabel({}, QRectF(2, top, 0, 0), S(rows[i].leftCaption), depositFont(10));
         if (*rows[i].rightCaption)
-            band.addLabel({}, QRectF(MidColumn, top, 0, 0), S(rows[i].rightCaption), font(10));
+            band.addLabel({}, QRectF(MidColumn, top, 0, 0), S(rows[i].rightCaption), depositFont(10));
         data(rows[i].leftLabel, i == 2 ? 32 : 22, top);
         if (*rows[i].rightLabel)
             data(rows[i].rightLabel, *rows[i].rightCaption ? MidColumn + 20 : MidColumn + 3, top);
     }
     const double notes = TableTop + 5 * RowHeight + 1;
-    band.addLabel({}, QRectF(2, notes + 1.5, 0, 0), S("备注"), font(10));
+    band.addLabel({}, QRectF(2, notes + 1.5, 0, 0), S("备注"), depositFont(10));
     band.addLabel({}, QRectF(14, notes, 0, 0),
-                  refund ? S("1)、退款凭条金额请当面核对,离柜概不负责") : S("1)、交款凭条金额请当面核对,离柜概不负责"), font(9));
+                  refund ? S("1)、退款凭条金额请当面核对,离柜概不负责") : S("1)、交款凭条金额请当面核对,离柜概不负责"), depositFont(9));
     band.addLabel({}, QRectF(14, notes + 4.2, 0, 0),
                   refund ? S("2)、退款人经出示门诊病历或其他有效证件签字后办理退款") : S("2)、本凭条只做为预收凭据,不作为医药费凭据"),
-                  font(9));
+                  depositFont(9));
     const double signatures = TableTop + 6 * RowHeight + 3 + (refund && eleven ? 7.9 : 0);
     if (refund) {
-        band.addLabel(S("QRLabel12"), QRectF(2, signatures, 0, 0), S("病人签名"), font(10));
+        band.addLabel(S("QRLabel12"), QRectF(2, signatures, 0, 0), S("病人签名"), depositFont(10));
         if (variant == DepositSlipVariant::CardBalance)
             data("QRlbICKYE0", 39.2, signatures - 2);
     } else {
-        band.addLabel({}, QRectF(2, signatures, 0, 0), S("审核"), font(10));
-        band.addLabel({}, QRectF(40, signatures, 0, 0), S("出纳"), font(10));
+        band.addLabel({}, QRectF(2, signatures, 0, 0), S("审核"), depositFont(10));
+        band.addLabel({}, QRectF(40, signatures, 0, 0), S("出纳"), depositFont(10));
         if (variant == DepositSlipVariant::Notice)
             band.addLabel(S("qrlbYQTS00"), QRectF(25.1, TableTop + 3 * RowHeight - 1, 0, 0),
-                          S("请病友就诊后当天必须到收费窗口刷卡结算打印发票"), font(9));
+                          S("请病友就诊后当天必须到收费窗口刷卡结算打印发票"), depositFont(9));
     }
-    band.addLabel(refund ? S("QRLabel14") : QString(), QRectF(MidColumn + 20, signatures, 0, 0), S("收费员"), font(10));
+    band.addLabel(refund ? S("QRLabel14") : QString(), QRectF(MidColumn + 20, signatures, 0, 0), S("收费员"), depositFont(10));
     data("qrlbSFY000", MidColumn + 35, !refund && eleven ? 67.7 : signatures);
     if (!refund && variant == DepositSlipVariant::Notice) {
         for (const char* moved : {"qrlbJKDW00", "qrlbZHYE00"})
@@ -188,23 +188,23 @@ DepositTwoPartForm::DepositTwoPartForm(bool refund, bool preview) : DepositLayou
 {
     Band& band = page(preview ? report::Paper{210.1, 99.7} : report::Paper{209.8, 89.2}, preview ? 10.0 : 8.0);
     for (const Spot& s : TwoPartPrint)
-        band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, font(10));
+        band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, depositFont(10));
     if (!preview)
         return;
     // Each part under its title, with its captions before the values and its sign-off.
     const double partLeft[2] = {0, 102.7};
     for (int part = 0; part < 2; ++part) {
         const double x = partLeft[part];
-        band.addLabel(part == 0 ? S("QRLabel17") : S("QRLabel18"), QRectF(x, 2, 90, 0), S("门诊预交金收款凭条"), font(12, true),
+        band.addLabel(part == 0 ? S("QRLabel17") : S("QRLabel18"), QRectF(x, 2, 90, 0), S("门诊预交金收款凭条"), depositFont(12, true),
                       Qt::AlignHCenter | Qt::AlignTop);
-        band.addLabel({}, QRectF(x + 45, 16.7, 0, 0), S("No:"), font(10));
+        band.addLabel({}, QRectF(x + 45, 16.7, 0, 0), S("No:"), depositFont(10));
         for (const auto& c : TwoPartCaptions) {
             const QString name = QString::fromLatin1(c[1]) + (part == 0 ? S("_01") : S("_02"));
             if (const report::TextElement* e = band.find(name))
-                band.addLabel({}, QRectF(x, e->rect.top(), 0, 0), S(c[0]), font(10));
+                band.addLabel({}, QRectF(x, e->rect.top(), 0, 0), S(c[0]), depositFont(10));
         }
-        band.addLabel({}, QRectF(x + 55, 57.9, 0, 0), S("经办"), font(10));
-        band.addLabel({}, QRectF(x, 66, 0, 0), part == 0 ? S("此条作为审核凭据") : S("此条不作为报销凭据"), font(9));
+        band.addLabel({}, QRectF(x + 55, 57.9, 0, 0), S("经办"), depositFont(10));
+        band.addLabel({}, QRectF(x, 66, 0, 0), part == 0 ? S("此条作为审核凭据") : S("此条不作为报销凭据"), depositFont(9));
     }
 }
 
@@ -224,22 +224,22 @@ DepositTwoCopyForm::DepositTwoCopyForm(bool refund, bool preview) : DepositLayou
 {
     Band& band = page(preview ? report::Paper{240.4, 93.0} : report::Paper{240.5, 93.7});
     for (const Spot& s : TwoCopyPrint)
-        band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, font(10));
+        band.addLabel(QString::fromLatin1(s.name), QRectF(s.left, s.top, 0, 0), {}, depositFont(10));
     if (!preview)
         return;   // the document number lies above the band of the print form and prints nothing
-    band.addLabel(S("qrlbPJH000"), QRectF(0, 64, 0, 0), {}, font(7));
+    band.addLabel(S("qrlbPJH000"), QRectF(0, 64, 0, 0), {}, depositFont(7));
     const double copyLeft[2] = {0, 116.4};
     for (int copy = 0; copy < 2; ++copy) {
         const double x = copyLeft[copy];
-        band.addLabel(copy == 0 ? S("qrlbYYPJMC") : S("qrlbYYPJMC01"), QRectF(x, 0, 100, 0), {}, font(12, true),
+        band.addLabel(copy == 0 ? S("qrlbYYPJMC") : S("qrlbYYPJMC01"), QRectF(x, 0, 100, 0), {}, depositFont(12, true),
                       Qt::AlignHCenter | Qt::AlignTop);
         const char* const captions[][3] = {{"NO:", "55", "8.2"},      {"收费员:", "62", "15.9"},   {"门诊号:", "2", "25.4"},
                                            {"姓名:", "57", "25.4"},    {"病    区:", "2", "35.2"}, {"床号:", "57", "35.2"},
                                            {"人民币(大写):", "2", "41.5"}};
         for (const auto& c : captions)
-            band.addLabel({}, QRectF(x + QByteArray(c[1]).toDouble(), QByteArray(c[2]).toDouble(), 0, 0), S(c[0]), font(9));
+            band.addLabel({}, QRectF(x + QByteArray(c[1]).toDouble(), QByteArray(c[2]).toDouble(), 0, 0), S(c[0]), depositFont(9));
         band.addLabel({}, QRectF(x, 54, 110, 10),
-                      S("备注:本单据不能作为报销凭证,办理出院结算时应交 还住院处作账,遗失应补具证明,原单据声明作废。"), font(8))
+                      S("备注:本单据不能作为报销凭证,办理出院结算时应交 还住院处作账,遗失应补具证明,原单据声明作废。"), depositFont(8))
             .wrap = true;
     }
 }
@@ -251,36 +251,36 @@ TfrmMZSF_PrintYJJZHYE::TfrmMZSF_PrintYJJZHYE(bool newFormat, double widthMm, dou
     report().margins = {leftMm, topMm, 10, 5};
     band.heightMm = lengthMm - topMm - 5;
     if (newFormat) {
-        band.addLabel(S("qrlbFPXH00_NEW"), QRectF(130.4, 4.8, 0, 0), {}, font(10));
-        band.addLabel(S("qrlbZHYE00_NEW"), QRectF(110.1, 72.2, 0, 0), {}, font(10));
+        band.addLabel(S("qrlbFPXH00_NEW"), QRectF(130.4, 4.8, 0, 0), {}, depositFont(10));
+        band.addLabel(S("qrlbZHYE00_NEW"), QRectF(110.1, 72.2, 0, 0), {}, depositFont(10));
         return;
     }
-    band.addLabel(S("QRFYCK00"), QRectF(1.6, 0.5, 0, 0), {}, font(14));
-    band.addLabel(S("QRFYCK01"), QRectF(1.6, 6.1, 0, 0), {}, font(14));
-    band.addLabel(S("qrlbFPXH00"), QRectF(122.8, 4.8, 0, 0), {}, font(10));
-    band.addLabel(S("qrlbZHYE00"), QRectF(103.7, 71.4, 0, 0), {}, font(10));
+    band.addLabel(S("QRFYCK00"), QRectF(1.6, 0.5, 0, 0), {}, depositFont(14));
+    band.addLabel(S("QRFYCK01"), QRectF(1.6, 6.1, 0, 0), {}, depositFont(14));
+    band.addLabel(S("qrlbFPXH00"), QRectF(122.8, 4.8, 0, 0), {}, depositFont(10));
+    band.addLabel(S("qrlbZHYE00"), QRectF(103.7, 71.4, 0, 0), {}, depositFont(10));
 }
 
 TfrmMZSF_PrintYJJTKSheet_ZZ::TfrmMZSF_PrintYJJTKSheet_ZZ() : DepositLayoutForm(true)
 {
     Band& band = page({165, 110});
     report().documentName = S("打印");
-    band.addLabel({}, QRectF(0, 0, 145, 7), S("门诊预交金银行退款通知单"), font(14, true), Qt::AlignHCenter | Qt::AlignTop);
-    band.addLabel({}, QRectF(0, 12, 0, 0), S("财务科:"), font(10));
+    band.addLabel({}, QRectF(0, 0, 145, 7), S("门诊预交金银行退款通知单"), depositFont(14, true), Qt::AlignHCenter | Qt::AlignTop);
+    band.addLabel({}, QRectF(0, 12, 0, 0), S("财务科:"), depositFont(10));
     const char* const rows[][2] = {{"请凭:", "qrlbTKPT"},      {"分别退给:", nullptr},   {"姓名:", "qrlbBRXM"},
                                    {"门诊号:", "qrlbMZH"},     {"金额(大写):", "qrlbJE"}, {"单位名称:", "qrlbDWMC"},
                                    {"银行账号:", "qrlbYHZH"}};
     double top = 20;
     for (const auto& row : rows) {
-        band.addLabel({}, QRectF(8, top, 0, 0), S(row[0]), font(10));
+        band.addLabel({}, QRectF(8, top, 0, 0), S(row[0]), depositFont(10));
         if (row[1])
-            band.addLabel(QString::fromLatin1(row[1]), QRectF(32, top, 0, 0), {}, font(10));
+            band.addLabel(QString::fromLatin1(row[1]), QRectF(32, top, 0, 0), {}, depositFont(10));
         top += 7;
     }
-    band.addLabel({}, QRectF(70, top + 3, 0, 0), S("门诊收费员:"), font(10));
-    band.addLabel(S("qrlbSFY"), QRectF(92, top + 3, 0, 0), {}, font(10));
-    band.addLabel({}, QRectF(70, top + 10, 0, 0), S("时间:"), font(10));
-    band.addLabel(S("qrlbSFSJ"), QRectF(92, top + 10, 0, 0), {}, font(10));
+    band.addLabel({}, QRectF(70, top + 3, 0, 0), S("门诊收费员:"), depositFont(10));
+    band.addLabel(S("qrlbSFY"), QRectF(92, top + 3, 0, 0), {}, depositFont(10));
+    band.addLabel({}, QRectF(70, top + 10, 0, 0), S("时间:"), depositFont(10));
+    band.addLabel(S("qrlbSFSJ"), QRectF(92, top + 10, 0, 0), {}, depositFont(10));
 }
 
 } // namespace his::slips

@@ -1,6 +1,7 @@
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include "cards/engine/CardFeeItem.h"
+#include "platform/core/Text.h"
 #include "common/Lookups.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Clock.h"
@@ -22,7 +23,6 @@ namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The kept texts 1 to 10 with 11 to 13 empty, as "套打(&T)" of the preview prints them.
 QStringList keptTexts()

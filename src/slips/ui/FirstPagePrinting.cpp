@@ -1,13 +1,13 @@
 #include "slips/ui/FirstPagePrinting.h"
 
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 #include "session/ChargeParameters.h"
 
 namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 constexpr double Margin = 10;
 

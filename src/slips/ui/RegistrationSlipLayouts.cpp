@@ -1,12 +1,12 @@
 #include "slips/ui/RegistrationSlipLayouts.h"
 
 #include <vector>
+#include "platform/core/Text.h"
 
 namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 using Get = QString (*)(const SlipInputs&);
 using report::Band;

@@ -1,6 +1,7 @@
 #include "slips/ui/RegistrationSlipPrinting.h"
 
 #include "common/HostAndPrinter.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Clock.h"
@@ -26,9 +27,7 @@ namespace his::slips {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-db::Connection& hisDb() { return db::connection(S("His_DB")); }
 
 enum class Pages { None, Size, TopLeft, All };
 
@@ -100,7 +99,7 @@ void output(SlipReport which, bool withCaptions, Pages pages, bool preview, cons
 }
 
 // Both dispatchers: the layout of SF_GHDLX0, printed directly or previewed.
-void dispatch(bool preview)
+void dispatchRegistrationSlip(bool preview)
 {
     const QString type = session::gRegSlipType;
     RegistrationSlipValues& slip = registrationSlip;
@@ -135,9 +134,9 @@ void dispatch(bool preview)
 
 } // namespace
 
-void PrintRegistrationSlipDirect() { dispatch(false); }
+void PrintRegistrationSlipDirect() { dispatchRegistrationSlip(false); }
 
-void PreviewRegistrationSlip() { dispatch(true); }
+void PreviewRegistrationSlip() { dispatchRegistrationSlip(true); }
 
 QString PrinterPortPath()
 {

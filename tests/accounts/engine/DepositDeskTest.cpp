@@ -1,6 +1,7 @@
 // The deposit desk: finding the patient and his account, the pending charges, the checks of a
 // receipt or refund and its booking through the account procedure.
 #include "accounts/engine/DepositDesk.h"
+#include "platform/core/Text.h"
 #include "accounts/engine/DepositQuery.h"
 #include "accounts/engine/RefundApprover.h"
 #include "common/Lookups.h"
@@ -14,7 +15,6 @@
 namespace his::accounts {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class Hooks : public DepositHooks {
 public:

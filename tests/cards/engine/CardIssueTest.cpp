@@ -1,6 +1,7 @@
 // The card desk's new patient: the checks in their order, the one save of patient, card, account,
 // deposit and wallet, the age edits, the record numbers and the card password's stored form.
 #include "cards/engine/CardIssue.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Workstation.h"
@@ -18,7 +19,6 @@
 namespace his::cards {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // A wallet on the card in the reader: payments come off its balance.
 class WalletCardFake : public interfaces::CardLibrary {

@@ -1,12 +1,12 @@
 #include "cards/engine/PatientSearch.h"
 #include "support/EngineFixtures.h"
+#include "platform/core/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace his::cards {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // 张伟 holds a valid card, 张丽 a cancelled one, 王芳 none; only 张伟 has a deposit account.
 class PatientSearchTest : public his::test::EngineDbTest {

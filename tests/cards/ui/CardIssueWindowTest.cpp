@@ -1,6 +1,7 @@
 // The card issue window: the identity-card read (the holder fills the fields, a different typed name
 // is asked about, nothing of the read stays in the program folder) and the set-up's operator settings.
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -25,7 +26,6 @@ using namespace his::cards;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class CardIssueWindowTest : public test::DbTest {
 protected:

@@ -2,6 +2,7 @@
 // child workstation, which charges a cash bill and stops inside the open save once the payment
 // row is written; the child is killed there and the database must hold nothing of that save.
 #include "platform/db/Connection.h"
+#include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "support/EngineFixtures.h"
 #include "support/MonthData.h"
@@ -20,14 +21,13 @@ using namespace his;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The child's orders: the file it writes once it waits inside the save, and the parent's database.
-const char* ReadyFileEnv = "HIS_CRASH_READY_FILE";
-const char* DatabaseEnv = "HIS_CRASH_DATABASE";
+const char* ChargeCrashReadyFileEnv = "HIS_CRASH_READY_FILE";
+const char* ChargeCrashDatabaseEnv = "HIS_CRASH_DATABASE";
 
 const test::MonthSize Month{30, 1, 0, 20};
-const qint64 Operator = 7;
+const qint64 CrashOperator = 7;
 const qint64 Visit = 1;
 
 // The tables a charge's save writes.
@@ -38,9 +38,9 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        test::setUpCashDesk(Operator);
+        test::setUpCashDesk(CrashOperator);
         test::generateMonth(db(), Month);
-        test::addInvoiceBook(db(), 1, Operator, 120, 199);
+        test::addInvoiceBook(db(), 1, CrashOperator, 120, 199);
     }
     QString text(const char* sql) { return db().queryValue(S(sql)).toString(); }
 };
@@ -49,11 +49,11 @@ protected:
 // written the row, reports what the open save holds and waits there to be killed.
 TEST(ChargeSaveCrashChild, DISABLED_ChargesAndWaitsInsideTheSave)
 {
-    const QString readyFile = qEnvironmentVariable(ReadyFileEnv);
+    const QString readyFile = qEnvironmentVariable(ChargeCrashReadyFileEnv);
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by ChargeSaveCrashTest only";
-    test::setUpCashDesk(Operator);
-    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(DatabaseEnv)));
+    test::setUpCashDesk(CrashOperator);
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(ChargeCrashDatabaseEnv)));
     const auto original = db::findProcedure(S("SP_SF_BRZFMX"));
     ASSERT_TRUE(original);
     db::ProcedureDef waiting = *original;
@@ -73,13 +73,13 @@ TEST(ChargeSaveCrashChild, DISABLED_ChargesAndWaitsInsideTheSave)
         std::abort(); // never reaches the commit
     };
     db::registerProcedure(waiting);
-    test::chargeVisit(*c, Month, Visit, 3, test::Cashier::at(Operator));
+    test::chargeVisit(*c, Month, Visit, 3, test::Cashier::at(CrashOperator));
     FAIL() << "the save ended instead of waiting";
 }
 
 TEST_F(ChargeSaveCrashTest, AWorkstationKilledInsideTheSaveLeavesNoRowAndNoInvoiceNumberUsed)
 {
-    test::ChildStation child("ChargeSaveCrashChild.*", ReadyFileEnv, DatabaseEnv);
+    test::ChildStation child("ChargeSaveCrashChild.*", ChargeCrashReadyFileEnv, ChargeCrashDatabaseEnv);
     ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
     EXPECT_TRUE(child.kill());
 
@@ -99,7 +99,7 @@ TEST_F(ChargeSaveCrashTest, AWorkstationKilledInsideTheSaveLeavesNoRowAndNoInvoi
     EXPECT_EQ(fresh->queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")).toString(), S("000120"));
 
     // The next charge takes that very number.
-    const test::MonthCharge next = test::chargeVisit(*fresh, Month, Visit, 3, test::Cashier::at(Operator));
+    const test::MonthCharge next = test::chargeVisit(*fresh, Month, Visit, 3, test::Cashier::at(CrashOperator));
     ASSERT_TRUE(next.paid());
     EXPECT_EQ(text("SELECT PJXH00 FROM SF_PJSYQK"), S("000120"));
     EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000121"));

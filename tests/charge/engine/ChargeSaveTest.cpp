@@ -1,5 +1,7 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/ChargeSave.h"
+#include "charge/rows/Amounts.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -22,8 +24,7 @@ using namespace his::charge;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+using test::m;
 
 // What the windows of the save were asked to do.
 class RecordingDesk : public ChargeDesk {

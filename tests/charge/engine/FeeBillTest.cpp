@@ -7,7 +7,7 @@ using namespace his::charge;
 
 namespace {
 
-Money m(const char* text)
+Money bm(const char* text)
 {
     return *Money::parse(QString::fromLatin1(text));
 }
@@ -23,12 +23,12 @@ FeeLine item(const char* name, const char* price, const char* qty, const char* r
     FeeLine l;
     l.name = QString::fromUtf8(name);
     l.itemId = QStringLiteral("1");
-    l.price = m(price);
+    l.price = bm(price);
     l.quantity = f(qty);
     l.selfPayRatio = f(ratio);
     l.shownRatio = l.selfPayRatio;
-    l.selfPaid = m(selfPaid);
-    l.otherAmount = m(otherPerUnit);
+    l.selfPaid = bm(selfPaid);
+    l.otherAmount = bm(otherPerUnit);
     return l;
 }
 
@@ -79,11 +79,11 @@ TEST_P(RowPricing, SplitsTheAmountByTheFeeClassAndTheRatios)
     b.context.letteredSite = c.letteredSite;
     b.priceLine(0);
     const FeeLine& l = b.line(0);
-    EXPECT_EQ(l.amount, m(c.amount));
-    EXPECT_EQ(l.cash, m(c.cash));
-    EXPECT_EQ(l.account, m(c.account));
-    EXPECT_EQ(l.other, m(c.other));
-    EXPECT_EQ(l.selfPaid, m(c.selfPaidAfter));
+    EXPECT_EQ(l.amount, bm(c.amount));
+    EXPECT_EQ(l.cash, bm(c.cash));
+    EXPECT_EQ(l.account, bm(c.account));
+    EXPECT_EQ(l.other, bm(c.other));
+    EXPECT_EQ(l.selfPaid, bm(c.selfPaidAfter));
     EXPECT_EQ(l.cash + l.account + l.other, l.amount) << "the parts add up to the amount";
 }
 
@@ -124,8 +124,8 @@ TEST_P(BillTotals, RoundByTheRxModeAndSumExactly)
     FeeBill b = billOf({item("项目", c.price, c.qty, c.ratio)});
     b.context.roundingMode = c.mode;
     b.recalcTotals();
-    EXPECT_EQ(b.totals().amount, m(c.amount));
-    EXPECT_EQ(b.totals().selfPay, m(c.selfPay));
+    EXPECT_EQ(b.totals().amount, bm(c.amount));
+    EXPECT_EQ(b.totals().selfPay, bm(c.selfPay));
     EXPECT_EQ(b.totals().cash + b.totals().account + b.totals().other, b.totals().amount);
 }
 
@@ -145,8 +145,8 @@ TEST(TotalsSum, HundredsOfCentsAddUpWithoutDrift)
     std::vector<FeeLine> lines(300, item("项目", "0.1", "1", "0.3"));
     FeeBill b = billOf(lines);
     b.recalcTotals();
-    EXPECT_EQ(b.totals().amount, m("30"));
-    EXPECT_EQ(b.totals().selfPay, m("9")) << "0.03 x 300";
+    EXPECT_EQ(b.totals().amount, bm("30"));
+    EXPECT_EQ(b.totals().selfPay, bm("9")) << "0.03 x 300";
 }
 
 TEST(TotalsDocuments, PrescriptionsAndOrdersShareOnePositionCounter)
@@ -173,10 +173,10 @@ TEST(TotalsBlankLines, LoseTheirVisibleCells)
 {
     FeeBill b;
     b.appendLine();
-    b.line(1).price = m("5");
+    b.line(1).price = bm("5");
     b.line(1).execDeptName = QStringLiteral("内科");
     b.recalcTotals();
-    EXPECT_EQ(b.totals().amount, m("5")) << "added before it is cleared, as the original did";
+    EXPECT_EQ(b.totals().amount, bm("5")) << "added before it is cleared, as the original did";
     EXPECT_TRUE(b.line(1).execDeptName.isEmpty());
     EXPECT_EQ(b.line(1).price, Money());
 }
@@ -201,7 +201,7 @@ TEST(LineChecks, TheReductionItemSkipsOnlyTheNegativeCheck)
 {
     // Ratio 0: the negative amount lands in the account part and passes.
     FeeBill b = billOf({item("减免", "-10", "1", "0")});
-    EXPECT_EQ(b.line(0).account, m("-10"));
+    EXPECT_EQ(b.line(0).account, bm("-10"));
     EXPECT_EQ(b.checkLine(0, QStringLiteral("1")), LineCheck::Ok);
     EXPECT_EQ(b.checkLine(0, QStringLiteral("2")), LineCheck::NegativeValue);
     // A negative cash part is still refused by the self-paid check.
@@ -215,14 +215,14 @@ TEST(AccountCeiling, TheFirstLineAbsorbsTheExcess)
 {
     FeeBill b = billOf({item("甲", "100", "1", "0"), item("乙", "60", "1", "0")}, "4");
     b.recalcTotals();
-    ASSERT_EQ(b.totals().account, m("160"));
-    const CeilingResult r = b.applyCeiling(m("100"));
+    ASSERT_EQ(b.totals().account, bm("160"));
+    const CeilingResult r = b.applyCeiling(bm("100"));
     EXPECT_TRUE(r.stuckGroups.empty());
-    EXPECT_EQ(b.line(0).selfPaid, m("60"));
-    EXPECT_EQ(b.line(0).account, m("40"));
-    EXPECT_EQ(b.line(1).account, m("60"));
-    EXPECT_EQ(b.totals().account, m("100"));
-    EXPECT_EQ(b.totals().cash, m("60"));
+    EXPECT_EQ(b.line(0).selfPaid, bm("60"));
+    EXPECT_EQ(b.line(0).account, bm("40"));
+    EXPECT_EQ(b.line(1).account, bm("60"));
+    EXPECT_EQ(b.totals().account, bm("100"));
+    EXPECT_EQ(b.totals().cash, bm("60"));
 }
 
 struct CeilingCase {
@@ -240,8 +240,8 @@ TEST_P(Ceiling, EndsAndKeepsTheSplitConsistent)
     const CeilingCase& c = GetParam();
     FeeBill b = billOf(c.lines, "4");
     b.recalcTotals();
-    const CeilingResult r = b.applyCeiling(m(c.ceiling));
-    EXPECT_EQ(b.totals().account, m(c.accountAfter));
+    const CeilingResult r = b.applyCeiling(bm(c.ceiling));
+    EXPECT_EQ(b.totals().account, bm(c.accountAfter));
     EXPECT_EQ(!r.stuckGroups.empty(), c.stuck);
     for (const FeeLine& l : b.lines())
         EXPECT_EQ(l.cash + l.account + l.other, l.amount);
@@ -342,7 +342,7 @@ PackageLine packageLine(const char* name, const char* price, const char* qty, co
     PackageLine p;
     p.itemId = QString::fromUtf8(name);
     p.name = QString::fromUtf8(name);
-    p.price = m(price);
+    p.price = bm(price);
     p.quantity = f(qty);
     p.selfPayRatio = f(ratio);
     return p;
@@ -368,9 +368,9 @@ TEST(Packages, EveryLineIsPricedWithTheDialogsOrDefaultDepartmentAndDoctor)
     EXPECT_EQ(b.line(1).execDeptName, QStringLiteral("检验科"));
     EXPECT_EQ(b.line(1).doctorName, QStringLiteral("陈立"));
     EXPECT_EQ(b.line(1).registerFlag, QStringLiteral("1"));
-    EXPECT_EQ(b.line(1).cash, m("3.6"));
-    EXPECT_EQ(b.line(2).amount, m("20"));
-    EXPECT_EQ(b.line(2).cash, m("20"));
+    EXPECT_EQ(b.line(1).cash, bm("3.6"));
+    EXPECT_EQ(b.line(2).amount, bm("20"));
+    EXPECT_EQ(b.line(2).cash, bm("20"));
 }
 
 TEST(Packages, NoLineBeyondTheLimitIsKept)
@@ -393,8 +393,8 @@ TEST(Fixed4, ParsesAndPrintsExactly)
     EXPECT_EQ(f("0.2").text(), QStringLiteral("0.2"));
     EXPECT_EQ(Fixed4::whole(3).text(), QStringLiteral("3"));
     EXPECT_EQ(Fixed4::parseOrZero(u"abc"), Fixed4());
-    EXPECT_EQ(m("25.50").plainText(), QStringLiteral("25.5"));
-    EXPECT_EQ(m("25.00").plainText(), QStringLiteral("25"));
-    EXPECT_EQ(roundHalfEven2(m("0.135")), m("0.14"));
-    EXPECT_EQ(roundHalfEven2(m("-0.125")), m("-0.12"));
+    EXPECT_EQ(bm("25.50").plainText(), QStringLiteral("25.5"));
+    EXPECT_EQ(bm("25.00").plainText(), QStringLiteral("25"));
+    EXPECT_EQ(roundHalfEven2(bm("0.135")), bm("0.14"));
+    EXPECT_EQ(roundHalfEven2(bm("-0.125")), bm("-0.12"));
 }

@@ -12,18 +12,18 @@ using namespace his::charge;
 // of the database are read.
 namespace {
 
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-Fixed4 f(const char* text) { return *Fixed4::parse(QString::fromLatin1(text)); }
+Money mx(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Fixed4 fx(const char* text) { return *Fixed4::parse(QString::fromLatin1(text)); }
 
-constexpr qint64 Operator = 3001;
+constexpr qint64 RulesOperator = 3001;
 
 PricedItem pricedItem(const char* name, const char* price, const char* ratio)
 {
     PricedItem i;
     i.itemId = QStringLiteral("100300");
     i.name = QString::fromUtf8(name);
-    i.price = i.cashAmount = m(price);
-    i.selfPayRatio = f(ratio);
+    i.price = i.cashAmount = mx(price);
+    i.selfPayRatio = fx(ratio);
     i.nationalCodes = {QStringLiteral("G1"), QStringLiteral("L1"), QStringLiteral("J1")};
     return i;
 }
@@ -34,7 +34,7 @@ protected:
     {
         EngineDbTest::SetUp();
         entry = std::make_unique<FeeEntry>(db());
-        entry->options.operatorId = Operator;
+        entry->options.operatorId = RulesOperator;
         entry->options.classChangeReasons = QStringLiteral("病人要求,登记错误");
         FeeVisit& v = entry->visit();
         v.PatientId = 900001;
@@ -59,10 +59,10 @@ protected:
         reg.docNo = RegAccountDocText;
         reg.rowKind = RowKindRegAccount;
         reg.name = QStringLiteral("挂号费");
-        reg.price = reg.amount = m("5.00");
-        reg.cash = m("1.50");
-        reg.account = m("3.50");
-        reg.shownRatio = reg.selfPayRatio = f("0.3");
+        reg.price = reg.amount = mx("5.00");
+        reg.cash = mx("1.50");
+        reg.account = mx("3.50");
+        reg.shownRatio = reg.selfPayRatio = fx("0.3");
         b.recalcTotals();
     }
     ReasonChooser reasonGiven(const char* reason)
@@ -76,7 +76,7 @@ protected:
         };
     }
     // The password "pw" is the operator's; any other belongs to nobody.
-    static int passwordOwner(const QString& password) { return password == QLatin1String("pw") ? int(Operator) : 0; }
+    static int passwordOwner(const QString& password) { return password == QLatin1String("pw") ? int(RulesOperator) : 0; }
 
     std::unique_ptr<FeeEntry> entry;
     QStringList prompts, offered;
@@ -95,9 +95,9 @@ TEST_F(FeeEntryRules, AnItemEntersAKeyedLineWithItsDefaultsAndPriceButNoDocument
     EXPECT_EQ(l.name, QStringLiteral("血常规"));
     EXPECT_EQ(l.execDeptName, QStringLiteral("内科"));
     EXPECT_EQ(l.doctorName, QStringLiteral("张医生"));
-    EXPECT_EQ(l.amount, m("18.00"));
+    EXPECT_EQ(l.amount, mx("18.00"));
     EXPECT_EQ(l.nationalCodes[3], QStringLiteral("100300"));
-    EXPECT_EQ(entry->bill().totals().amount, m("18.00"));
+    EXPECT_EQ(entry->bill().totals().amount, mx("18.00"));
 
     struct Case {
         const char* what;
@@ -140,13 +140,13 @@ TEST_F(FeeEntryRules, TheAccountCeilingAppliesOnlyToUninsuredPatientsOfOtherFeeC
         entry->bill() = FeeBill();
         entry->bill().context.feeClassNo = QStringLiteral("2");
         ASSERT_TRUE(entry->enterItem(0, pricedItem("血常规", "18.00", "0"), {}));
-        ASSERT_EQ(entry->bill().totals().account, m("18.00"));
+        ASSERT_EQ(entry->bill().totals().account, mx("18.00"));
         entry->options.visitSequence = c.visitSequence;
         entry->visit().FeeClassNo = c.feeClass;
         entry->visit().PatientInsId = QString::fromLatin1(c.insId);
-        const std::optional<QStringList> notices = entry->applyAccountCeiling(m(c.ceiling));
+        const std::optional<QStringList> notices = entry->applyAccountCeiling(mx(c.ceiling));
         EXPECT_EQ(notices.has_value(), c.applies);
-        EXPECT_EQ(entry->bill().totals().account, c.applies ? m("10.00") : m("18.00"));
+        EXPECT_EQ(entry->bill().totals().account, c.applies ? mx("10.00") : mx("18.00"));
         if (notices) {
             EXPECT_TRUE(notices->isEmpty());
         }
@@ -157,12 +157,12 @@ TEST_F(FeeEntryRules, ARatioGroupThatCannotComeUnderTheCeilingIsNamed)
 {
     ASSERT_TRUE(entry->enterItem(0, pricedItem("甲", "100", "1"), {}));
     FeeLine& l = entry->bill().line(0);
-    l.quantity = f("2");
-    l.otherAmount = m("-60");
+    l.quantity = fx("2");
+    l.otherAmount = mx("-60");
     entry->bill().priceLine(0);
     entry->bill().recalcTotals();
     entry->options.visitSequence = true;
-    const std::optional<QStringList> notices = entry->applyAccountCeiling(m("50"));
+    const std::optional<QStringList> notices = entry->applyAccountCeiling(mx("50"));
     ASSERT_TRUE(notices);
     EXPECT_EQ(*notices, QStringList{QStringLiteral("自付比例为1的项目记账金额60.00元无法调整到记账上限以内!")});
 }
@@ -182,18 +182,18 @@ TEST_F(FeeEntryRules, TheRatioChangeRepricesTheBillButLeavesRatioOneAndRegistrat
     EXPECT_EQ(entry->RatioChangeReason, QStringLiteral("病人要求"));
 
     const FeeLine& a = entry->bill().line(0);
-    EXPECT_EQ(a.shownRatio, f("0.5"));
-    EXPECT_EQ(a.selfPayRatio, f("0.5"));
-    EXPECT_EQ(a.cash, m("9.00"));
-    EXPECT_EQ(a.account, m("9.00"));
+    EXPECT_EQ(a.shownRatio, fx("0.5"));
+    EXPECT_EQ(a.selfPayRatio, fx("0.5"));
+    EXPECT_EQ(a.cash, mx("9.00"));
+    EXPECT_EQ(a.account, mx("9.00"));
     const FeeLine& b = entry->bill().line(1);
     EXPECT_EQ(b.shownRatio, Fixed4::whole(1));
     EXPECT_EQ(b.cash, injectionBefore.cash);
     EXPECT_EQ(b.amount, injectionBefore.amount);
     const FeeLine& reg = entry->bill().line(2);
-    EXPECT_EQ(reg.shownRatio, f("0.3"));
-    EXPECT_EQ(reg.cash, m("1.50"));
-    EXPECT_EQ(entry->bill().totals().amount, m("18.00") + b.amount + m("5.00"));
+    EXPECT_EQ(reg.shownRatio, fx("0.3"));
+    EXPECT_EQ(reg.cash, mx("1.50"));
+    EXPECT_EQ(entry->bill().totals().amount, mx("18.00") + b.amount + mx("5.00"));
 
     // A reason of the class change stands: none is asked.
     prompts.clear();
@@ -203,7 +203,7 @@ TEST_F(FeeEntryRules, TheRatioChangeRepricesTheBillButLeavesRatioOneAndRegistrat
     ask.type(QStringLiteral("pw"));
     ASSERT_TRUE(entry->changeSelfPayRatio(ask, reasonGiven(nullptr), passwordOwner));
     EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_EQ(entry->bill().line(0).shownRatio, f("0.4"));
+    EXPECT_EQ(entry->bill().line(0).shownRatio, fx("0.4"));
 }
 
 TEST_F(FeeEntryRules, TheRatioChangeRefusesWithTheSystemsWords)
@@ -256,8 +256,8 @@ TEST_F(FeeEntryRules, TheRatioChangeRefusesWithTheSystemsWords)
         if (!c.reason) {
             EXPECT_TRUE(entry->RatioChangeReason.isEmpty());
         }
-        EXPECT_EQ(entry->bill().line(0).shownRatio, f("0.2")) << "nothing changed";
-        EXPECT_EQ(entry->bill().line(0).cash, m("3.60"));
+        EXPECT_EQ(entry->bill().line(0).shownRatio, fx("0.2")) << "nothing changed";
+        EXPECT_EQ(entry->bill().line(0).cash, mx("3.60"));
     }
     // An empty bill asks nothing.
     ask.clear();
@@ -271,7 +271,7 @@ TEST_F(FeeEntryRules, APackageFillsLinesUntilTheBillIsFull)
     PackageLine a;
     a.itemId = QStringLiteral("101");
     a.name = QStringLiteral("甲");
-    a.price = m("10.00");
+    a.price = mx("10.00");
     PackageLine b = a;
     b.itemId = QStringLiteral("102");
     b.name = QStringLiteral("乙");
@@ -282,7 +282,7 @@ TEST_F(FeeEntryRules, APackageFillsLinesUntilTheBillIsFull)
     EXPECT_EQ(row, 1);
     EXPECT_EQ(entry->bill().line(1).name, QStringLiteral("乙"));
     EXPECT_EQ(entry->bill().line(1).execDeptName, QStringLiteral("内科"));
-    EXPECT_EQ(entry->bill().totals().amount, m("20.00"));
+    EXPECT_EQ(entry->bill().totals().amount, mx("20.00"));
 
     // The bill's last line reached: the rest is left out, with the system's words.
     while (entry->bill().appendLine())
@@ -332,6 +332,6 @@ TEST(FeeEntryRulesPlain, TheTypedRatioIsReadAsTheChangeExpects)
         SCOPED_TRACE(c.text);
         const ParsedRatio p = parseRatioInput(QString::fromLatin1(c.text));
         EXPECT_EQ(p.kind, c.kind);
-        EXPECT_EQ(p.ratio, f(c.ratio));
+        EXPECT_EQ(p.ratio, fx(c.ratio));
     }
 }

@@ -1,5 +1,6 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/ChargeSave.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/FakeInsuranceClient.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceExchange.h"
@@ -31,8 +32,7 @@ using namespace his::interfaces;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money im(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // The insurance client's answers, in order: a reply section with its values, or no answer
 // (the cashier cancels the wait).
@@ -177,8 +177,8 @@ void prepareInsuredVisit(FeeEntry& entry, ChargeForm& form)
     form.operatorId = 7;
     form.operatorName = S("收费员甲");
     form.operatorDeptId = 30;
-    addLine(entry, S("B超"), S("500"), S("Y500"), S("检查费"), m("60"), 1);
-    addLine(entry, S("阿莫西林"), S("9001"), S("Y9001"), S("西药费"), m("2.5"), 5);
+    addLine(entry, S("B超"), S("500"), S("Y500"), S("检查费"), im("60"), 1);
+    addLine(entry, S("阿莫西林"), S("9001"), S("Y9001"), S("西药费"), im("2.5"), 5);
 }
 
 // The rows of that patient, visit and insurance class in a fresh database.
@@ -290,9 +290,9 @@ TEST_F(InsuredChargeTest, PreSettlementShowsTheSharesWithTheKeptOutAmount)
               S("医保预结算结果:本次结算总费用：112.50 元,其中个人现金支付：32.50 元,统筹基金支付：50.00 元,个人帐户支付：30.00 "
                 "元,保健基金支付: 0.00 元,商业保险支付: 0.00 元,预交金账户余额:7.50"));
     EXPECT_EQ(desk.procMessages[2], S("应补交: 0.00 元"));
-    EXPECT_EQ(state.PreSettledAmount, m("112.50"));
-    EXPECT_EQ(state.DepositCoverAmount, m("32.50"));
-    EXPECT_EQ(state.InsPrepaidAmount, m("80"));
+    EXPECT_EQ(state.PreSettledAmount, im("112.50"));
+    EXPECT_EQ(state.DepositCoverAmount, im("32.50"));
+    EXPECT_EQ(state.InsPrepaidAmount, im("80"));
     EXPECT_EQ(state.PreSettleRequest, S("Y"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00") + count("SELECT COUNT(*) FROM BM_SFCFMX_TEMP01"), 0);
     EXPECT_FALSE(markLeft()) << "a pre-settlement leaves no mark";
@@ -321,13 +321,13 @@ TEST_F(InsuredChargeTest, AnInsuredChargeIsSettledWithTheInsurer)
                                     S("[sfdyfp]"), S("fpsfdy=N")}));
     EXPECT_EQ(desk.calls.value(0), S("Timer_MZSF"));
     ASSERT_EQ(desk.payments.size(), 1u);
-    EXPECT_EQ(desk.payments[0].due, m("14.50"));
+    EXPECT_EQ(desk.payments[0].due, im("14.50"));
     const db::ResultSet s = db().query(S("SELECT * FROM SF_JZB000"));
     ASSERT_EQ(s.size(), 1);
     EXPECT_EQ(s.first().str(u"YBDJH0"), S("DJ000001"));
-    EXPECT_EQ(s.first().money(u"TCJJZF"), m("36.25"));
-    EXPECT_EQ(s.first().money(u"GRZHZF"), m("21.75"));
-    EXPECT_EQ(s.first().money(u"ZFJE00"), m("14.50"));
+    EXPECT_EQ(s.first().money(u"TCJJZF"), im("36.25"));
+    EXPECT_EQ(s.first().money(u"GRZHZF"), im("21.75"));
+    EXPECT_EQ(s.first().money(u"ZFJE00"), im("14.50"));
     EXPECT_EQ(s.first().str(u"SFYB00"), S("Y"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE YBDJH0 = 'DJ000001' AND JSZT00 = '1'"), 1);
     EXPECT_FALSE(markLeft());
@@ -630,7 +630,7 @@ void accountBill(FeeEntry& entry, ChargeForm& form, const char* balance)
     db::SaveScope save(db::connection(S("His_DB")));
     save.exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (1, '门诊预交金', '1', 'Y')"));
     save.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, TYJE00) VALUES (11, 1, :b, :b, 0, 0, 0)"),
-              {{S("b"), m(balance)}});
+              {{S("b"), im(balance)}});
     save.commit();
     entry.visit().AccountClassId = 1;
     form.accountClassName = S("门诊预交金");
@@ -648,9 +648,9 @@ TEST_F(InsuredChargeTest, AnInsuredAccountBillCountsThePreSettlementAndKeepsItsF
         clear.exec(S("DELETE FROM SF_BRZHXX"));
         clear.commit();
         accountBill(*entry, form, "20");
-        state.PreSettledAmount = gInsReimbursed = m("72.50");
-        state.DepositCoverAmount = m("14.50");
-        state.InsPrepaidAmount = m("58");
+        state.PreSettledAmount = gInsReimbursed = im("72.50");
+        state.DepositCoverAmount = im("14.50");
+        state.InsPrepaidAmount = im("58");
         ask.answer(settles ? Answer::Yes : Answer::No);
         const ChargeOutcome out = confirm();
         EXPECT_EQ(ask.last().text, S("病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"));
@@ -658,7 +658,7 @@ TEST_F(InsuredChargeTest, AnInsuredAccountBillCountsThePreSettlementAndKeepsItsF
         const db::Row account = db().query(S("SELECT YBYJS0, YBYZF0 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).first();
         EXPECT_EQ(account.isNull(u"YBYJS0"), !settles);
         if (settles) {
-            EXPECT_EQ(account.money(u"YBYJS0"), m("72.50"));
+            EXPECT_EQ(account.money(u"YBYJS0"), im("72.50"));
             EXPECT_FALSE(account.isNull(u"YBYZF0"));
         }
         EXPECT_FALSE(db().inSave());
@@ -702,7 +702,7 @@ TEST_F(InsuredChargeTest, AnAccountBillRegistersAndSwipesTheCardFirst)
     EXPECT_EQ(ask.last().text, S("病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"))
         << "the account carries the bill with the swiped balance";
     EXPECT_EQ(desk.calls, QStringList{S("Timer_SFSK")});
-    EXPECT_EQ(db().queryValue(S("SELECT YBYJS0 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), m("80"));
+    EXPECT_EQ(db().queryValue(S("SELECT YBYJS0 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), im("80"));
 
     // Not registered today: registered first, and the card is then swiped without asking.
     db::SaveScope save(db());

@@ -28,14 +28,14 @@ using namespace his::charge;
 
 namespace {
 
-const QString Today = QStringLiteral("20261214");
+const QString BillToday = QStringLiteral("20261214");
 using test::m;
 using test::rx;
-Fixed4 f(const char* text) { return *Fixed4::parse(QString::fromLatin1(text)); }
+Fixed4 fx(const char* text) { return *Fixed4::parse(QString::fromLatin1(text)); }
 
-constexpr qint64 BloodRoutine = 100300; // 血常规 18.00
-constexpr qint64 Injection = 101300;    // 肌肉注射 2.50
-constexpr int Operator = 3001;
+constexpr qint64 BillBloodRoutine = 100300; // 血常规 18.00
+constexpr qint64 BillInjection = 101300;    // 肌肉注射 2.50
+constexpr int BillOperator = 3001;
 
 class FeeBillChanges : public test::ChargeDbTest {
 protected:
@@ -61,7 +61,7 @@ protected:
         window->edFBBH00->setText(feeClass);
         window->edFBMC00->setText(feeName);
         window->edYBMC00->setText(insName);
-        window->edMZH000->setText(Today + QStringLiteral("0001"));
+        window->edMZH000->setText(BillToday + QStringLiteral("0001"));
         window->visit().PatientId = 900001;
         window->visit().saved.feeClassNo = feeClass;
         window->visit().current = {insName, feeClass, feeName, QString(), QString(), QStringLiteral("0")};
@@ -81,8 +81,8 @@ protected:
         else
             exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '0', MMXSF0 = '1' WHERE XTDM00 = '4'"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET XKH000 = 'C3001', YHKL00 = :h, MMQRRQ = '20260101' WHERE YGBH00 = :id"),
-             {{QStringLiteral("h"), shell::HashPassword(Operator, QStringLiteral("pw"))}, {QStringLiteral("id"), Operator}});
-        session::gOperatorId = Operator;
+             {{QStringLiteral("h"), shell::HashPassword(BillOperator, QStringLiteral("pw"))}, {QStringLiteral("id"), BillOperator}});
+        session::gOperatorId = BillOperator;
         session::gOperatorBadgeNo = QStringLiteral("C3001");
         session::gSystemCode = QStringLiteral("4");
     }
@@ -90,15 +90,15 @@ protected:
     // Two keyed lines (ratio 0.2 and 1) and a registration account line (ratio 0.3).
     void fillLines(TfrmMZSF_FYXX00_REG000& w)
     {
-        ASSERT_TRUE(w.enterItem(QString::number(BloodRoutine)));
+        ASSERT_TRUE(w.enterItem(QString::number(BillBloodRoutine)));
         FeeLine& a = w.bill().line(0);
-        a.shownRatio = a.selfPayRatio = f("0.2");
+        a.shownRatio = a.selfPayRatio = fx("0.2");
         w.bill().priceLine(0);
         w.bill().appendLine();
         if (w.bill().lineCount() < 2)
             w.bill().appendLine(); // the empty line the Enter walk opens
         w.SelectCell(1, 1);
-        ASSERT_TRUE(w.enterItem(QString::number(Injection)));
+        ASSERT_TRUE(w.enterItem(QString::number(BillInjection)));
         FeeLine& b = w.bill().line(1);
         b.shownRatio = b.selfPayRatio = Fixed4::whole(1);
         w.bill().priceLine(1);
@@ -110,7 +110,7 @@ protected:
         reg.price = reg.amount = m("5.00");
         reg.cash = m("1.50");
         reg.account = m("3.50");
-        reg.shownRatio = reg.selfPayRatio = f("0.3");
+        reg.shownRatio = reg.selfPayRatio = fx("0.3");
         w.RecalcGridTotals();
     }
 
@@ -151,8 +151,8 @@ TEST_F(FeeBillChanges, TheRatioChangeRepricesTheBillButLeavesRatioOneAndRegistra
 
     EXPECT_EQ(w.entry().RatioChangeReason, QStringLiteral("病人要求"));
     const FeeLine& a = w.bill().line(0);
-    EXPECT_EQ(a.shownRatio, f("0.5"));
-    EXPECT_EQ(a.selfPayRatio, f("0.5"));
+    EXPECT_EQ(a.shownRatio, fx("0.5"));
+    EXPECT_EQ(a.selfPayRatio, fx("0.5"));
     EXPECT_EQ(a.amount, m("18.00"));
     EXPECT_EQ(a.cash, m("9.00"));
     EXPECT_EQ(a.account, m("9.00"));
@@ -162,7 +162,7 @@ TEST_F(FeeBillChanges, TheRatioChangeRepricesTheBillButLeavesRatioOneAndRegistra
     EXPECT_EQ(b.other, injectionBefore.other);
     EXPECT_EQ(b.amount, injectionBefore.amount);
     const FeeLine& reg = w.bill().line(2);
-    EXPECT_EQ(reg.shownRatio, f("0.3"));
+    EXPECT_EQ(reg.shownRatio, fx("0.3"));
     EXPECT_EQ(reg.cash, m("1.50"));
     EXPECT_EQ(reg.account, m("3.50"));
     EXPECT_EQ(w.bill().totals().amount, m("18.00") + b.amount + m("5.00"));
@@ -215,7 +215,7 @@ TEST_F(FeeBillChanges, TheRatioChangeRefusesWithTheSystemsWords)
             EXPECT_EQ(dialogs.last().caption, QString::fromUtf8(c.caption));
             EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.text));
         }
-        EXPECT_EQ(w.bill().line(0).shownRatio, f("0.2")) << "nothing changed";
+        EXPECT_EQ(w.bill().line(0).shownRatio, fx("0.2")) << "nothing changed";
         EXPECT_EQ(w.bill().line(0).cash, m("3.60"));
     }
 }

@@ -24,7 +24,7 @@ using namespace his::charge;
 
 namespace {
 
-const QString Today = QStringLiteral("20261214");
+const QString ImportToday = QStringLiteral("20261214");
 using test::m;
 using test::rx;
 
@@ -44,7 +44,7 @@ protected:
         window = std::make_unique<TfrmMZSF_FYXX00_REG000>();
         window->edFBBH00->setText(feeClass);
         window->edFBMC00->setText(feeName);
-        window->edMZH000->setText(Today + QStringLiteral("%1").arg(visit, 4, 10, QChar(u'0')));
+        window->edMZH000->setText(ImportToday + QStringLiteral("%1").arg(visit, 4, 10, QChar(u'0')));
         FeeVisit& s = window->visit();
         s.PatientId = patient;
         s.PatientInsId = insId;
@@ -389,7 +389,7 @@ TEST_F(FeeImport, ThePrescriptionDialogListsTheVisitsOpenPrescriptionsAndReturns
     EXPECT_EQ(d.DBGridEh1->rowCount(), 0) << "neither a registration number nor a prefix";
     EXPECT_FALSE(d.btnSelect->isEnabled());
 
-    d.edGHH000->setText(Today + QStringLiteral("0001"));
+    d.edGHH000->setText(ImportToday + QStringLiteral("0001"));
     d.RefreshPrescriptions();
     // The injection prescription goes with its order and is not listed.
     ASSERT_EQ(d.DBGridEh1->rowCount(), 2);

@@ -6,6 +6,8 @@
 #include "support/Fixtures.h"
 
 #include <QPointer>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,49 @@ TEST_F(FeePickersTest, ItemSearchByMatchModeKeyAndCategory)
         picker.RefreshItems();
         EXPECT_EQ(column(picker, "SFXMID"), c.ids) << c.mode << " " << c.category << " " << c.text;
     }
+}
+
+// A keystroke reads one page of a long list; the cursor and the scroll bar bring the rest in order,
+// each item once.
+TEST_F(FeePickersTest, ItemPickerReadsALongListAPageAtATime)
+{
+    const int more = PickerBase::PageFetchRows * 2 + 5;
+    {
+        db::SaveScope save(db());
+        for (int i = 0; i < more; ++i)
+            db().exec(QStringLiteral("INSERT INTO BM_YYSFXM (SFXMID, BH0000, XMMC00, PYSM00, FYID00, JSXM00, SFJE00)"
+                                     " VALUES (:i, :b, :n, :p, '0', '0', 1)"),
+                      {{QStringLiteral("i"), 1000 + i}, {QStringLiteral("b"), QStringLiteral("09%1").arg(i, 4, 10, QLatin1Char('0'))},
+                       {QStringLiteral("n"), QStringLiteral("项目%1").arg(i)},
+                       // Two items share each code: the order must still be total.
+                       {QStringLiteral("p"), QStringLiteral("pg%1").arg(i / 2, 4, 10, QLatin1Char('0'))}});
+        save.commit();
+    }
+    TfrmMZSF_ShowAllSFXMMC picker;
+    picker.LoadItems(QStringLiteral("0"));
+    picker.SetSearchText(QStringLiteral("PG"));
+    ASSERT_EQ(picker.rows().size(), PickerBase::PageFetchRows);
+    EXPECT_EQ(picker.DBGrid1->rowCount(), PickerBase::PageFetchRows);
+    // Down from the last row shown reads the next page.
+    picker.DBGrid1->setCurrentCell(PickerBase::PageFetchRows - 1, 0);
+    QTest::keyClick(picker.edSRM, Qt::Key_Down);
+    EXPECT_EQ(picker.rows().size(), PickerBase::PageFetchRows * 2);
+    EXPECT_EQ(picker.DBGrid1->currentRow(), PickerBase::PageFetchRows);
+    // The scroll bar at its end reads the last one.
+    picker.resize(760, 420);
+    picker.show();
+    QCoreApplication::processEvents();
+    picker.DBGrid1->verticalScrollBar()->setValue(picker.DBGrid1->verticalScrollBar()->maximum());
+    ASSERT_EQ(picker.rows().size(), more);
+    QStringList ids;
+    for (const db::Row& r : picker.rows())
+        ids << r.str(u"SFXMID");
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), more);
+    EXPECT_EQ(ids.first(), QStringLiteral("1000"));
+    EXPECT_EQ(ids.last(), QString::number(1000 + more - 1));
+    // A new keystroke starts at the first page again.
+    picker.SetSearchText(QStringLiteral("PG000"));
+    EXPECT_EQ(picker.rows().size(), 20);
 }
 
 TEST_F(FeePickersTest, InsuredClassItemsAndTheChosenRowOnEnter)

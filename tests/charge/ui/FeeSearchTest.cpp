@@ -39,13 +39,13 @@ using namespace his::charge;
 
 namespace {
 
-const QString Today = QStringLiteral("20261214");
+const QString SearchToday = QStringLiteral("20261214");
 const QString InsDir = QStringLiteral("/ybjk");
 const QString RailDir = QStringLiteral("/tljk");
 
-QString regNo(int n) { return Today + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
+QString regNo(int n) { return SearchToday + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0')); }
 
-using Host = test::RecordingHost;
+using SearchHost = test::RecordingHost;
 
 inline const QString FeeWindowClass = QStringLiteral("TfrmMZSF_FYXX00_REG000");
 
@@ -132,7 +132,7 @@ protected:
         return db().query(QStringLiteral("SELECT * FROM VW_SF_BRGH00 WHERE GHH000 = :no"), {{QStringLiteral("no"), no}}).first();
     }
 
-    Host host;
+    SearchHost host;
     QString savedSiteId;
     test::FakeInsuranceClient client;
     std::unique_ptr<TfrmMZSF_FYXX00_Search> dialog;
@@ -283,7 +283,7 @@ TEST_F(FeeSearch, ChargeModeListsTheLatestCheckupAndAgencyModeNever)
     session::gCheckupRegType = QStringLiteral("9");
     addVisit(810001, QStringLiteral("202601010001"), 900003, QStringLiteral("20260101"), 9);
     addVisit(810002, QStringLiteral("202602010001"), 900003, QStringLiteral("20260201"), 9);
-    addVisit(810003, regNo(9), 900003, Today, 9);
+    addVisit(810003, regNo(9), 900003, SearchToday, 9);
     exec(QStringLiteral("UPDATE SF_BRXXB0 SET GHRQ00 = '20261213' WHERE GHID00 = 800002"));  // expired
     struct Case {
         const char* mode;

@@ -26,7 +26,7 @@ using namespace his::charge;
 
 namespace {
 
-const QString Today = QStringLiteral("20261214");
+const QString EditToday = QStringLiteral("20261214");
 using test::m;
 using test::rx;
 
@@ -114,7 +114,7 @@ constexpr qint64 InfusionSet = 650004;  // 3.50 x 2
 TEST_F(ImportDialogEdit, TheQuantityCorrectionSavesABoundNumberAndRefusesAnythingElse)
 {
     TfrmZYSF_YFCFXX_ADD000 d(db());
-    d.edGHH000->setText(Today + QStringLiteral("0001"));
+    d.edGHH000->setText(EditToday + QStringLiteral("0001"));
     d.LoadPrescriptions(900001);
     ASSERT_EQ(d.DBGridEh1->item(0, 0)->text(), rx(RxDrugs));
     const qint64 cfid = firstLineOf(rx(RxDrugs));
@@ -162,7 +162,7 @@ TEST_F(ImportDialogEdit, TheQuantityCorrectionJoinsAnOpenSaveAndIsHiddenByThePar
     const qint64 cfid = firstLineOf(rx(RxDrugs));
     {
         TfrmZYSF_YFCFXX_ADD000 d(db());
-        d.edGHH000->setText(Today + QStringLiteral("0001"));
+        d.edGHH000->setText(EditToday + QStringLiteral("0001"));
         d.LoadPrescriptions(900001);
         db::SaveScope outer(db());
         d.BtnEditClick();
@@ -177,7 +177,7 @@ TEST_F(ImportDialogEdit, TheQuantityCorrectionJoinsAnOpenSaveAndIsHiddenByThePar
     TfrmZYSF_YFCFXX_ADD000 d(db());
     EXPECT_TRUE(d.BtnEdit->isHidden());
     EXPECT_TRUE(d.btnSave->isHidden());
-    d.edGHH000->setText(Today + QStringLiteral("0001"));
+    d.edGHH000->setText(EditToday + QStringLiteral("0001"));
     d.LoadPrescriptions(900001);
     d.BtnEditClick();
     EXPECT_TRUE(d.edSL0000->isReadOnly()) << "a hidden button does nothing";
@@ -364,7 +364,7 @@ TEST_F(ImportDialogEdit, AnOrderWithoutLinesCannotBeEditedAndAZeroPriceCanBeType
 TEST_F(ImportDialogEdit, KeysMoveInTheListsConfirmAndSelectTheEditsAndTheFootersSum)
 {
     TfrmZYSF_YFCFXX_ADD000 d(db());
-    d.edGHH000->setText(Today + QStringLiteral("0001"));
+    d.edGHH000->setText(EditToday + QStringLiteral("0001"));
     d.LoadPrescriptions(900001);
     ASSERT_EQ(d.DBGridEh1->rowCount(), 2);
     const Money sum = m(d.DBGridEh1->item(0, 8)->text().toLatin1().constData()) +

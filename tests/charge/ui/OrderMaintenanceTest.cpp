@@ -24,8 +24,8 @@ using namespace his::charge;
 
 namespace {
 
-const QDate Today(2026, 12, 14);
-const QString VisitNo = QStringLiteral("20261214") + QString::fromLatin1(YjVisitSuffix);
+const QDate MaintenanceDay(2026, 12, 14);
+const QString MaintenanceVisitNo = QStringLiteral("20261214") + QString::fromLatin1(YjVisitSuffix);
 using test::m;
 
 class OrderMaintenance : public test::OrderDbTest {
@@ -36,12 +36,12 @@ protected:
     }
 
     // The window as the fee window opens it: department, range, the visit's number and Enter.
-    std::unique_ptr<TfrmYJ_xmwh> openWindow(const QString& number = VisitNo, const QString& excluded = QStringLiteral("0"))
+    std::unique_ptr<TfrmYJ_xmwh> openWindow(const QString& number = MaintenanceVisitNo, const QString& excluded = QStringLiteral("0"))
     {
         auto w = std::make_unique<TfrmYJ_xmwh>(db());
         w->ExcludedSlipList = excluded;
         w->OpenerDeptId = 201;
-        w->SetDateRange(Today.addDays(-7), Today);
+        w->SetDateRange(MaintenanceDay.addDays(-7), MaintenanceDay);
         w->UMEdtZYHGHH->setText(number);
         w->UMEdtZYHGHHKeyDown(Qt::Key_Return);
         return w;
@@ -118,10 +118,10 @@ TEST_F(OrderMaintenance, ListsTheVisitsOrEveryOutpatientsOrdersOfTheRangeLeaving
         QString hint;
     };
     const Case cases[] = {
-        {"the visit, last week", VisitNo, Today.addDays(-7), Today, {own, suspected}, QStringLiteral("费用合计:36.00元")},
-        {"the visit, from the first", VisitNo, QDate(2026, 12, 1), Today, {own, older, suspected}, QStringLiteral("费用合计:54.00元")},
-        {"swapped dates", VisitNo, Today, QDate(2026, 12, 1), {own, older, suspected}, QStringLiteral("费用合计:54.00元")},
-        {"blank number: every outpatient", QString(), Today.addDays(-7), Today, seeded + QList<qint64>{own, other, suspected}, {}},
+        {"the visit, last week", MaintenanceVisitNo, MaintenanceDay.addDays(-7), MaintenanceDay, {own, suspected}, QStringLiteral("费用合计:36.00元")},
+        {"the visit, from the first", MaintenanceVisitNo, QDate(2026, 12, 1), MaintenanceDay, {own, older, suspected}, QStringLiteral("费用合计:54.00元")},
+        {"swapped dates", MaintenanceVisitNo, MaintenanceDay, QDate(2026, 12, 1), {own, older, suspected}, QStringLiteral("费用合计:54.00元")},
+        {"blank number: every outpatient", QString(), MaintenanceDay.addDays(-7), MaintenanceDay, seeded + QList<qint64>{own, other, suspected}, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -351,7 +351,7 @@ TEST_F(OrderMaintenance, EditsAnOrderThroughTheEditWindow)
         EXPECT_EQ(e.OpenerDeptId, 201);
         e.FormShow();
         EXPECT_EQ(e.Edtxm->text(), QStringLiteral("钱立新"));
-        EXPECT_EQ(e.EdtZyhghh->text(), VisitNo);
+        EXPECT_EQ(e.EdtZyhghh->text(), MaintenanceVisitNo);
         EXPECT_EQ(e.UMEdtCsrq->text(), QStringLiteral("1970.05.05"));
         EXPECT_EQ(e.EdtBrlb->text(), QStringLiteral("门诊"));
         EXPECT_EQ(e.InpEdtSqxm->text(), QStringLiteral("肝肾功能"));
@@ -478,7 +478,7 @@ TEST_F(OrderMaintenance, ExitHandsTheListedSlipsBackAndCancelNothing)
 {
     const qint64 onBill = addBlood();
     const qint64 a = addBlood(), b = addBlood();
-    auto w = openWindow(VisitNo, QStringLiteral("0 , %1").arg(onBill));
+    auto w = openWindow(MaintenanceVisitNo, QStringLiteral("0 , %1").arg(onBill));
     dialogs.drive([](QDialog& d) {
         dynamic_cast<TfrmYJ_xmwh&>(d).TBtnExit->click();
         return d.result();

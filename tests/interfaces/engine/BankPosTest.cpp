@@ -13,10 +13,6 @@ using namespace his::interfaces;
 
 namespace {
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(PosAmounts, YuanGoOutAsFenDigitsOfTheWidth)
 {

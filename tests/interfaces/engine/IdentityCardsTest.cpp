@@ -17,7 +17,6 @@ using namespace his::interfaces;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 void install(const char* windowsName, const char* built)
 {
@@ -39,7 +38,7 @@ QString logOf(const char* file)
     return f.open(QIODevice::ReadOnly) ? text::fromGbk(f.readAll()) : QString();
 }
 
-const QString Holder = S("[HOLDER]\r\nName=李明\r\nSex=男\r\nNation=汉\r\nBirthday=19900215\r\nIDCode=440101199002150011\r\n"
+const QString IdentityHolder = S("[HOLDER]\r\nName=李明\r\nSex=男\r\nNation=汉\r\nBirthday=19900215\r\nIDCode=440101199002150011\r\n"
                          "Address=芸台省岚舟市东大街1号\r\nDepartment=岚舟市公安局\r\nStartDate=20200101\r\nEndDate=20400101\r\n"
                          "PhotoColor=FF0000\r\n");
 
@@ -49,7 +48,7 @@ using IdCardTest = test::EngineTest;
 TEST_F(IdCardTest, ACardFillsTheHolderAndPhoto)
 {
     install("termb.dll", HIS_TERMB_LIB);
-    script("termb.ini", Holder);
+    script("termb.ini", IdentityHolder);
     ASSERT_TRUE(ReadIdCard(1));
     EXPECT_EQ(gIdCardInfo.name, S("李明"));
     EXPECT_EQ(gIdCardInfo.sex, S("男"));
@@ -69,15 +68,15 @@ TEST_F(IdCardTest, ACardFillsTheHolderAndPhoto)
 TEST_F(IdCardTest, FailuresKeepTheEarlierTexts)
 {
     install("termb.dll", HIS_TERMB_LIB);
-    script("termb.ini", Holder);
+    script("termb.ini", IdentityHolder);
     ASSERT_TRUE(ReadIdCard(1));
     struct Case {
         const char* name;
         QString ini;
         const char* error;
     } cases[] = {
-        {"port", S("[READER]\r\nPort=2\r\n") + Holder, "窜口打开失败"},
-        {"no card", S("[READER]\r\nCard=0\r\n") + Holder, "读取失败，请检查卡片是否正确放置"},
+        {"port", S("[READER]\r\nPort=2\r\n") + IdentityHolder, "窜口打开失败"},
+        {"no card", S("[READER]\r\nCard=0\r\n") + IdentityHolder, "读取失败，请检查卡片是否正确放置"},
     };
     for (const Case& c : cases) {
         script("termb.ini", c.ini);

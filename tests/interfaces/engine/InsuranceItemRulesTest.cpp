@@ -1,5 +1,6 @@
 #include "InsuranceRulesFixture.h"
 #include "interfaces/engine/InsuranceItemRules.h"
+#include "platform/core/Text.h"
 
 using namespace his;
 using namespace his::interfaces;
@@ -7,7 +8,6 @@ using namespace his::interfaces;
 namespace his::test {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // Request lines of a send, as the fee window stages them: two drugs and an item.
 class InsuranceItemRulesTest : public InsuranceRulesTest {

@@ -1,5 +1,6 @@
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceSendMark.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "session/ChargeParameters.h"
@@ -16,7 +17,6 @@ using namespace his::interfaces;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The marks in a real exchange folder of the test's workstation.
 class InsuranceSendMarkTest : public test::EngineDbTest {

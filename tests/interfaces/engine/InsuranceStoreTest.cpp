@@ -1,5 +1,6 @@
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceShare.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -12,7 +13,6 @@ using namespace his::interfaces;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // A settlement row as the settlement procedure or the registration save leaves it, and the

@@ -14,7 +14,7 @@ using his::test::FakeCardLibrary;
 namespace {
 
 // A card of the own hospital: characters 2-7 are its id.
-const QString OwnCard = QStringLiteral("1100001000000123");
+const QString ReadOwnCard = QStringLiteral("1100001000000123");
 const QString OwnInner = QStringLiteral("2100001ABCDEF@99");
 
 class ReadCard : public CardTest {
@@ -34,11 +34,11 @@ protected:
 
 TEST_F(ReadCard, AcceptsAnOwnHospitalCardWithoutAskingForOtherHospitals)
 {
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, OwnInner};
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, OwnInner};
     // IC_YYID00 is empty: the own hospital needs no row there.
     ASSERT_TRUE(read());
     EXPECT_EQ(kind, QStringLiteral("SLE4442"));
-    EXPECT_EQ(gCardNo, OwnCard);
+    EXPECT_EQ(gCardNo, ReadOwnCard);
     EXPECT_EQ(gCardNoCopy, OwnInner);
     EXPECT_EQ(gCardMode, QStringLiteral("ICK"));
     EXPECT_EQ(session::gInsCard96Mode, 1);
@@ -59,8 +59,8 @@ TEST_F(ReadCard, RefusesWithTheSystemsWords)
         {"blank: 9D01 with ten zeros", QStringLiteral("9D01ABCDEFGHIJ0000000000"), {}, QStringLiteral("ERR24:MW-RD-UZ:SLE4442:24")},
         {"lower-case letter", QStringLiteral("110a001"), {}, QStringLiteral("读卡号失败，该卡不是合法卡片！:3")},
         {"empty number", QString(""), {}, QStringLiteral("读卡号失败，该卡不是合法卡片！:0")},
-        {"bad character in the inner number", OwnCard, QStringLiteral("2100001-"), QStringLiteral("读卡号失败，该卡不是合法卡片！:7")},
-        {"number and inner number of different hospitals", OwnCard, QStringLiteral("2100002000"),
+        {"bad character in the inner number", ReadOwnCard, QStringLiteral("2100001-"), QStringLiteral("读卡号失败，该卡不是合法卡片！:7")},
+        {"number and inner number of different hospitals", ReadOwnCard, QStringLiteral("2100002000"),
          QStringLiteral("该卡不是合法卡片！:1100001000000123:2100002000")},
         {"hospital not accepted", QStringLiteral("1999999000000001"), {}, QStringLiteral("该卡不是本院合法使用卡片！")},
     };
@@ -107,7 +107,7 @@ TEST_F(ReadCard, InsuranceKindsGetTheirPrefixAndMtNumbersBecomeMtyb)
 
 TEST_F(ReadCard, KindFilterAllowsOnlyItsClass)
 {
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, {}};
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, {}};
     expectBoxes(1);
     EXPECT_FALSE(read(QStringLiteral("2")));   // SLE4442 is a hospital kind
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("卡类型不正确,不是此类病人的卡类型!")});
@@ -118,7 +118,7 @@ TEST_F(ReadCard, KindFilterAllowsOnlyItsClass)
 TEST_F(ReadCard, NextKindIsTriedOnlyAfterACodeOf23OrMore)
 {
     configure(QStringLiteral("1;"), QStringLiteral("MW-RD-UZ;"), QStringLiteral("M1,SLE4442;"));
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, {}};   // M1 answers 23
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, {}};   // M1 answers 23
     ASSERT_TRUE(read());
     EXPECT_EQ(library.kindsTried(), (QStringList{"1/M1", "1/SLE4442"}));
     EXPECT_EQ(kind, QStringLiteral("SLE4442"));
@@ -135,7 +135,7 @@ TEST_F(ReadCard, SecondReaderIsTriedAndTheErrorNamesTheLastReaderAndKind)
 {
     configure(QStringLiteral("1;3;"), QStringLiteral("MW-RD-UZ;YKT-1;"), QStringLiteral("SLE4442;M1;"));
     library.readers[1] = {{}, {}, {}, 5};   // any code moves on to the next reader
-    library.readers[3] = {QStringLiteral("M1"), OwnCard, {}};
+    library.readers[3] = {QStringLiteral("M1"), ReadOwnCard, {}};
     ASSERT_TRUE(read());
     EXPECT_EQ(library.kindsTried(), (QStringList{"1/SLE4442", "3/M1"}));
     EXPECT_EQ(gCurrentReaderIndex, 1);
@@ -151,7 +151,7 @@ TEST_F(ReadCard, StaffFilterTriesTheStaffKindsOnly)
 {
     configure(QStringLiteral("1;"), QStringLiteral("MW-RD-UZ;"), QStringLiteral("M1;"));
     session::gStaffCardType = QStringLiteral("M1");
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, {}};
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, {}};
     expectBoxes(1);
     EXPECT_FALSE(read(QStringLiteral("0")));   // 23, but one staff kind: no next kind
     EXPECT_EQ(library.kindsTried(), QStringList{"1/M1"});
@@ -228,13 +228,13 @@ protected:
 
 TEST_F(ValidCard, ValidStaffCardGivesItsHolder)
 {
-    addCard(OwnCard, OwnInner, 1, 7, 0);
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, OwnInner};
+    addCard(ReadOwnCard, OwnInner, 1, 7, 0);
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, OwnInner};
     gCardMode = QStringLiteral("CK");
     ASSERT_TRUE(readValid());
-    EXPECT_EQ(cardNo, OwnCard);
+    EXPECT_EQ(cardNo, ReadOwnCard);
     EXPECT_EQ(employeeNo, 7);
-    EXPECT_EQ(faceNo, QStringLiteral("F-") + OwnCard);
+    EXPECT_EQ(faceNo, QStringLiteral("F-") + ReadOwnCard);
     EXPECT_EQ(gCardMode, QStringLiteral("ICK"));
 }
 
@@ -247,12 +247,12 @@ TEST_F(ValidCard, OtherStatesAndUnregisteredCardsShowTheirText)
         {0, "此卡为空白卡"}, {2, "此卡为暂停使用卡"}, {3, "此卡为作废卡"}, {4, "此卡为无效卡"},
         {9, "请找管理员求助"}, {-1, "在数据库中不存在此IC卡,请入库登记！"},
     };
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, OwnInner};
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, OwnInner};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         exec(QStringLiteral("DELETE FROM IC_YHXX00"));
         if (c.state >= 0)
-            addCard(OwnCard, OwnInner, c.state, 7);
+            addCard(ReadOwnCard, OwnInner, c.state, 7);
         ask.clear();
         expectBoxes(1);
         EXPECT_FALSE(readValid());
@@ -262,8 +262,8 @@ TEST_F(ValidCard, OtherStatesAndUnregisteredCardsShowTheirText)
 
 TEST_F(ValidCard, TheInnerNumberMustMatchTheRegister)
 {
-    addCard(OwnCard, QStringLiteral("2100001OTHER"), 1, 7);
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, OwnInner};
+    addCard(ReadOwnCard, QStringLiteral("2100001OTHER"), 1, 7);
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, OwnInner};
     expectBoxes(1);
     EXPECT_FALSE(readValid());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("在数据库中不存在此IC卡,请入库登记！")});
@@ -341,7 +341,7 @@ TEST_F(ValidCard, AnOldCardIsRegisteredOnTheSpotAndMustBeReadAgain)
 
 TEST_F(ValidCard, PatientCardLookups)
 {
-    addCard(OwnCard, OwnInner, 1, 0, 501);
+    addCard(ReadOwnCard, OwnInner, 1, 0, 501);
     addCard(QStringLiteral("CK000001"), QStringLiteral("CK000001"), 1, 0, 502, QStringLiteral("CK"));
     addCard(QStringLiteral("1100001000000999"), QStringLiteral("1100001000000999"), 3, 0, 503);
     EXPECT_TRUE(PatientHasValidCard(QStringLiteral("501")));
@@ -352,7 +352,7 @@ TEST_F(ValidCard, PatientCardLookups)
 
     EXPECT_TRUE(CheckPatientCard(QStringLiteral("0"), QStringLiteral("503")));   // no valid card: no read
     EXPECT_TRUE(library.calls.empty());
-    library.readers[1] = {QStringLiteral("SLE4442"), OwnCard, OwnInner};
+    library.readers[1] = {QStringLiteral("SLE4442"), ReadOwnCard, OwnInner};
     EXPECT_TRUE(CheckPatientCard(QStringLiteral("0"), QStringLiteral("501")));
     addCard(QStringLiteral("1100001000000777"), QStringLiteral("1100001000000777"), 1, 0, 504);
     expectBoxes(1);

@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "registration/engine/Appointments.h"
+#include "platform/core/Text.h"
 #include "registration/engine/WebBookings.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
@@ -10,7 +11,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // 黄丽 (patient 2) has a deposit account of 200; 普通门诊 costs 3 when booked ahead; table 600 is
 // tomorrow's with 2 appointment numbers, table 601 the day after's.

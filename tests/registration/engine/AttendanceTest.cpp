@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "registration/engine/Attendance.h"
+#include "platform/core/Text.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 using test::count;
 
 class AttendanceTest : public his::test::EngineDbTest {

@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "platform/db/StoredProc.h"
+#include "platform/core/Text.h"
 #include "registration/engine/SaveRun.h"
 #include "support/EngineFixtures.h"
 
@@ -9,7 +10,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 using test::count;
 
 class FeeTest : public his::test::EngineDbTest {

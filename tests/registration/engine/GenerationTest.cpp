@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "platform/db/StoredProc.h"
+#include "platform/core/Text.h"
 #include "registration/engine/NumberTables.h"
 #include "registration/engine/Schedules.h"
 #include "server/procedures/ScheduleRules.h"
@@ -11,7 +12,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 using test::count;
 
 class GenerationTest : public his::test::EngineDbTest {

@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "interfaces/engine/InsuranceExchange.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "platform/db/StoredProc.h"
@@ -19,8 +20,7 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-Money yuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money iyuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // The birth date of an insured patient from the reply, as a table; today is 14 December 2026.
 TEST(InsuredBirthDateTest, TheReplyTheIdentityNumberOrTheAge)
@@ -156,8 +156,8 @@ protected:
         s.InsClassCode2 = S("1");
         s.RuralCoopFlag2 = S("0");
         s.InsuranceName = S("市医保");
-        s.otherFee.classFee = yuan("5");
-        s.SelfPayAmount = recordBook ? yuan("6") : yuan("5");
+        s.otherFee.classFee = iyuan("5");
+        s.SelfPayAmount = recordBook ? iyuan("6") : iyuan("5");
         return s;
     }
     RegistrationSaved save(bool recordBook = true)
@@ -183,8 +183,8 @@ TEST_F(InsuredRegistrationTest, RegisteredAndSettledWithTheInsurer)
     ASSERT_TRUE(saved.ok) << saved.message.toStdString() << " " << saved.systemMessage.toStdString();
     EXPECT_TRUE(saved.insured && saved.insuredSettled);
     EXPECT_EQ(client.sections, QStringList({S("mzgh"), S("mzsf")}));
-    EXPECT_EQ(saved.selfPay, yuan("5.20"));
-    EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), yuan("5.20")) << "the cash the payment dialog takes";
+    EXPECT_EQ(saved.selfPay, iyuan("5.20"));
+    EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), iyuan("5.20")) << "the cash the payment dialog takes";
     EXPECT_EQ(saved.insRegSerialNo, S("GH01"));
     EXPECT_EQ(saved.insDocNo, S("DJ01"));
     EXPECT_EQ(db().queryValue(S("SELECT YBGHH0 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), saved.regNo}}).toString(),
@@ -206,8 +206,8 @@ TEST_F(InsuredRegistrationTest, NothingToSettleSendsNoSettlement)
     EXPECT_TRUE(saved.insured);
     EXPECT_FALSE(saved.insuredSettled);
     EXPECT_EQ(client.sections, QStringList({S("mzgh")}));
-    EXPECT_EQ(saved.selfPay, yuan("5"));
-    EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), yuan("5"));
+    EXPECT_EQ(saved.selfPay, iyuan("5"));
+    EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), iyuan("5"));
     EXPECT_FALSE(marked());
 }
 
@@ -291,7 +291,7 @@ TEST_F(InsuredRegistrationTest, TheCardReadFillsThePage)
     ASSERT_EQ(card.result, InsuredCard::Result::Read);
     EXPECT_EQ(ask.shown().back().text, S("<<医保病人挂号登记>>:请在医保读卡器内放入医保卡!"));
     EXPECT_EQ(card.caption, S("门诊病人挂号登记 -- 医保账户余额:300.5元"));
-    EXPECT_EQ(card.balance, yuan("300.5"));
+    EXPECT_EQ(card.balance, iyuan("300.5"));
     EXPECT_EQ(card.classCode, S("1"));
     EXPECT_EQ(card.patientClass, S("A"));
     EXPECT_EQ(card.sex, S("男"));
@@ -322,8 +322,8 @@ TEST_F(InsuredRegistrationTest, TheCardPageReadsTheInsuranceBalance)
 {
     client.replies[S("mzghsk")] = QStringList{S("success=TRUE"), S("valid0=TRUE"), S("grzhye=300.5")};
     client.replies[S("tjdjsk")] = QStringList{S("success=TRUE"), S("valid0=TRUE"), S("grzhye=88")};
-    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("内科"), desk.wait), std::optional<Money>(yuan("300.5")));
-    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("职工体检"), desk.wait), std::optional<Money>(yuan("88")));
+    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("内科"), desk.wait), std::optional<Money>(iyuan("300.5")));
+    EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("职工体检"), desk.wait), std::optional<Money>(iyuan("88")));
     EXPECT_EQ(client.sections, QStringList({S("mzghsk"), S("tjdjsk")}));
     client.replies.erase(S("mzghsk"));
     EXPECT_EQ(ReadCardPageInsuranceBalance(ask, S("1"), S("内科"), desk.wait), std::optional<Money>(Money()));
@@ -409,7 +409,7 @@ TEST_F(InsuredRegistrationTest, TheSettlementRequestAgainstItsGoldenFiles)
             expected.removeLast();
         EXPECT_EQ(request->lines, expected) << request->lines.join(u'\n').toStdString();
         EXPECT_EQ(request->itemCount, 2);
-        EXPECT_EQ(request->total, yuan("6"));
+        EXPECT_EQ(request->total, iyuan("6"));
         EXPECT_EQ(request->specialDiseaseCode, S(c.specialDisease));
     }
     SettlementRequestInput none;

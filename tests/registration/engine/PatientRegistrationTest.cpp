@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "registration/engine/PatientRegistration.h"
+#include "platform/core/Text.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,7 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
-Money yuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money pyuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // Fee classes 1 self-pay, 3 insured, 5 public-medical, 6 cardless; patients with cards, a deposit
 // account with and without balance, the fee items of two classes and their surcharges.
@@ -78,11 +78,11 @@ TEST_F(PatientRegistrationTest, ACardFillsThePageAndChoosesTheAccount)
         AccountChoice expected;
     };
     const Case cases[] = {
-        {"deposit account with a balance", "C2", "", false, false, {true, yuan("200"), 1, 1, {}}},
+        {"deposit account with a balance", "C2", "", false, false, {true, pyuan("200"), 1, 1, {}}},
         {"account without balance, class not listed", "C1", "", false, false, {false, Money(), 0, 0, {}}},
         {"account without balance, class listed", "C1", ",1,", false, false, {true, Money(), 1, 1, {}}},
         {"always the deposit account", "C1", "", true, false, {false, Money(), 1, 1, {}}},
-        {"cash forced over a balance", "C2", "", false, true, {true, yuan("200"), 0, 0, {}}},
+        {"cash forced over a balance", "C2", "", false, true, {true, pyuan("200"), 0, 0, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +146,7 @@ TEST_F(PatientRegistrationTest, TheCardlessFeeClassIsFoundByRecordNumber)
     save.commit();
     const CardLookup withAccount = lookups().LoadCardPatientByRecordNo(S("BL5"));
     EXPECT_EQ(withAccount.account.text, S("门诊预交金")) << "the account's name is shown as it is";
-    EXPECT_EQ(withAccount.account.balance, yuan("30"));
+    EXPECT_EQ(withAccount.account.balance, pyuan("30"));
 }
 
 TEST_F(PatientRegistrationTest, TheOtherPageFindsNewKnownAndRefusesInsuredPatients)
@@ -214,7 +214,7 @@ TEST_F(PatientRegistrationTest, ThePublicMedicalLimitStopsOrAsksForAnotherFeeCla
 
 TEST_F(PatientRegistrationTest, TheFeeFollowsClassDepartmentVisitAndPatient)
 {
-    settings.recordBookFee = yuan("1");
+    settings.recordBookFee = pyuan("1");
     settings.insuredExcludedItem = 83;
     struct Case {
         const char* name;
@@ -253,7 +253,7 @@ TEST_F(PatientRegistrationTest, TheFeeFollowsClassDepartmentVisitAndPatient)
          in("11",
             [](FeeInput& i) {
                 i.addCardFee = true;
-                i.cardFee = yuan("10");
+                i.cardFee = pyuan("10");
             }),
          "", "13.50", "诊查费:3.00元;普通门诊:0.50元"},
         {"surcharges by item name", in("12", same), "4", "7.50", "普通诊查:5.00元;医保诊疗:2.00元;普通门诊:0.50元"},
@@ -271,8 +271,8 @@ TEST_F(PatientRegistrationTest, TheFeeFollowsClassDepartmentVisitAndPatient)
 TEST_F(PatientRegistrationTest, ABlankClassOrDepartmentKeepsWhatThePageHad)
 {
     PageFee before;
-    before.classFee = yuan("9");
-    before.surcharge = yuan("2");
+    before.classFee = pyuan("9");
+    before.surcharge = pyuan("2");
     before.surchargeText = S("x;");
     FeeInput blank;
     EXPECT_EQ(RecomputeFee(db(), settings, blank, before).totalText(), S("11.00"));
@@ -322,7 +322,7 @@ TEST_F(PatientRegistrationTest, ResetGivesAFreshWindowInItsMode)
     state.InsCardNo2 = S("YBK");
     state.SavedFlag = S("1");
     state.BillNo = 12;
-    state.cardFee.classFee = yuan("3");
+    state.cardFee.classFee = pyuan("3");
     state.numberTable.NumberTableId = 9;
     state.PatientHasCard = 1;
     state.ClearForNextPatient();
@@ -343,11 +343,11 @@ TEST_F(PatientRegistrationTest, OnlyAStockCardMayBeIssuedWithARegistration)
     db::SaveScope seed(db());
     db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, ZT0000, ICKJE0) VALUES ('S1', '0', 10), ('S2', '0', NULL)"));
     seed.commit();
-    EXPECT_EQ(stockCardDeposit(db(), S(" S1 ")), std::optional<Money>(yuan("10")));
+    EXPECT_EQ(stockCardDeposit(db(), S(" S1 ")), std::optional<Money>(pyuan("10")));
     EXPECT_EQ(stockCardDeposit(db(), S("S2")), std::optional<Money>(Money()));
     EXPECT_FALSE(stockCardDeposit(db(), S("C1")).has_value()) << "an issued card";
     EXPECT_FALSE(stockCardDeposit(db(), S("S1' OR '1'='1")).has_value());
-    EXPECT_EQ(db().queryValue(S("SELECT ICKJE0 FROM IC_YHXX00 WHERE ICKH00 = 'S1'")).toMoney(), yuan("10")) << "left as it was";
+    EXPECT_EQ(db().queryValue(S("SELECT ICKJE0 FROM IC_YHXX00 WHERE ICKH00 = 'S1'")).toMoney(), pyuan("10")) << "left as it was";
 }
 
 TEST(RegistrationAge, BirthDateAndAgeFollowEachOther)

@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "registration/engine/NumberTablePicker.h"
+#include "platform/core/Text.h"
 #include "support/EngineFixtures.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class PickerTest : public his::test::EngineDbTest {
 protected:
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-QDateTime at(int day, int hour, int minute = 0)
+QDateTime pickerAt(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute));
 }
@@ -61,17 +61,17 @@ TEST_F(PickerTest, ListingByModeDayTimeAndFloor)
         QDateTime now;
         QList<qint64> expected;
     } cases[] = {
-        {"morning, floor at now", "0", {}, "09:30:00", at(14, 9, 30), {1, 2, 3, 8, 10, 11}},
-        {"after midnight: last night still open", "0", {}, "01:00:00", at(14, 1), {1, 2, 3, 4, 8, 10, 11}},
-        {"late evening: only tonight", "0", {}, "23:00:00", at(14, 23), {3}},
-        {"empty floor is no floor", "0", {}, "", at(14, 12, 30), {2, 3, 8}},
-        {"floor later than now", "0", {}, "12:30:00", at(14, 9, 30), {2, 3, 8}},
-        {"next morning: tonight's table until its end", "0", {}, "07:59:00", at(15, 7, 59), {3, 9}},
-        {"next morning after its end", "0", {}, "08:00:01", at(15, 8, 0), {9}},
-        {"appointment mode", "1", {}, "09:30:00", at(14, 9, 30), {7, 8}},
-        {"advance mode", "2", {}, "09:30:00", at(14, 9, 30), {11}},
-        {"another day ignores the time", "0", QDate(2026, 12, 15), "23:00:00", at(14, 23), {9}},
-        {"a day before yesterday lists nothing", "0", QDate(2026, 12, 12), "", at(14, 9), {}},
+        {"morning, floor pickerAt now", "0", {}, "09:30:00", pickerAt(14, 9, 30), {1, 2, 3, 8, 10, 11}},
+        {"after midnight: last night still open", "0", {}, "01:00:00", pickerAt(14, 1), {1, 2, 3, 4, 8, 10, 11}},
+        {"late evening: only tonight", "0", {}, "23:00:00", pickerAt(14, 23), {3}},
+        {"empty floor is no floor", "0", {}, "", pickerAt(14, 12, 30), {2, 3, 8}},
+        {"floor later than now", "0", {}, "12:30:00", pickerAt(14, 9, 30), {2, 3, 8}},
+        {"next morning: tonight's table until its end", "0", {}, "07:59:00", pickerAt(15, 7, 59), {3, 9}},
+        {"next morning after its end", "0", {}, "08:00:01", pickerAt(15, 8, 0), {9}},
+        {"appointment mode", "1", {}, "09:30:00", pickerAt(14, 9, 30), {7, 8}},
+        {"advance mode", "2", {}, "09:30:00", pickerAt(14, 9, 30), {11}},
+        {"another day ignores the time", "0", QDate(2026, 12, 15), "23:00:00", pickerAt(14, 23), {9}},
+        {"a day before yesterday lists nothing", "0", QDate(2026, 12, 12), "", pickerAt(14, 9), {}},
     };
     for (const auto& c : cases) {
         PickerFilter filter;
@@ -108,17 +108,17 @@ TEST_F(PickerTest, SearchTextsAreBoundAndLiteral)
         filter.doctorKey = c.key;
         filter.prefixMatch = c.prefix;
         filter.className = S(c.className);
-        EXPECT_EQ(ids(filter, at(14, 9, 30)), c.expected) << c.doctor << " " << c.className;
+        EXPECT_EQ(ids(filter, pickerAt(14, 9, 30)), c.expected) << c.doctor << " " << c.className;
     }
     PickerFilter byDepartment;
     byDepartment.departmentText = S("W");
     byDepartment.prefixMatch = true;
-    EXPECT_TRUE(ids(byDepartment, at(14, 9, 30)).isEmpty());
+    EXPECT_TRUE(ids(byDepartment, pickerAt(14, 9, 30)).isEmpty());
     byDepartment.departmentText = S("N");
-    EXPECT_EQ(ids(byDepartment, at(14, 9, 30)), (QList<qint64>{1, 2, 3, 8, 10, 11}));
+    EXPECT_EQ(ids(byDepartment, pickerAt(14, 9, 30)), (QList<qint64>{1, 2, 3, 8, 10, 11}));
     byDepartment.departmentText.clear();
     byDepartment.hospitalOfDepartment = 21;
-    EXPECT_TRUE(ids(byDepartment, at(14, 9, 30)).isEmpty());
+    EXPECT_TRUE(ids(byDepartment, pickerAt(14, 9, 30)).isEmpty());
 }
 
 class DayCheckTest : public PickerTest {

@@ -1,5 +1,6 @@
 #include "Seed.h"
 #include "../../settle/engine/WalletCard.h"
+#include "platform/core/Text.h"
 
 #include "interfaces/engine/WalletPayment.h"
 #include "registration/engine/RegistrationCommit.h"
@@ -14,7 +15,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 Money yuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 // Two self-pay patients (one with a deposit account of 200), the fee items of 普通门诊, the record

@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "registration/engine/PatientRegistration.h"
+#include "platform/core/Text.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class RegistrationServicesTest : public his::test::EngineDbTest {
 protected:

@@ -3,7 +3,6 @@
 namespace his::registration::test {
 
 namespace {
-QString S(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 void seedDictionaries(db::Connection& db)

@@ -1,5 +1,6 @@
 #include "charge/ui/FeePickers.h"
 #include "registration/ui/TfrmMZSF_YSGHHB_Edit.h"
+#include "platform/core/Text.h"
 #include "registration/ui/TfrmMZSF_YSPBB0_Edit00.h"
 #include "support/Fixtures.h"
 
@@ -9,7 +10,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // What a picker was opened with.
 struct Opened {

@@ -1,5 +1,6 @@
 #include "registration/ui/TfrmMZSF_BRGH00.h"
 #include "session/ChargeParameters.h"
+#include "platform/core/Text.h"
 #include "shell/TInputEditBDE.h"
 #include "support/Fixtures.h"
 
@@ -14,7 +15,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The other page of the registration window (the clock reads 2026-12-14 09:30): a fee class with
 // its insurance class, a doctor's morning table and one address.

@@ -1,5 +1,6 @@
 #include "platform/report/Preview.h"
 #include "registration/ui/TfrmMZSF_GHF000.h"
+#include "platform/core/Text.h"
 #include "registration/ui/TfrmMZSF_GHLB00.h"
 #include "registration/ui/TfrmMZSF_YSPBB0.h"
 #include "registration/ui/TfrmMZSF_YSTZQR.h"
@@ -21,7 +22,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class ClassWindow : public his::test::DbTest {
 protected:

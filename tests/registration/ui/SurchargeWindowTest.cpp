@@ -1,5 +1,6 @@
 #include "charge/ui/FeePickers.h"
 #include "registration/ui/TfrmMZSF_GHFJF0.h"
+#include "platform/core/Text.h"
 #include "support/Fixtures.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 namespace his::registration {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class SurchargeWindow : public his::test::DbTest {
 protected:

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -34,9 +35,8 @@
 namespace his::settle {
 namespace {
 
-#define S QStringLiteral
 
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money sm(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 const qint64 Operator = 7;
 
@@ -158,7 +158,7 @@ public:
           {{S("id"), id}, {S("r"), S("BL%1").arg(id)}, {S("n"), QString::fromUtf8(name)}, {S("fb"), feeClass}});
         w(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, KHRQ00) "
             "VALUES (:id, 1, :c, :c, :t, 0, '0', '20261101')"),
-          {{S("id"), id}, {S("c"), m(cash)}, {S("t"), m(transfer)}});
+          {{S("id"), id}, {S("c"), sm(cash)}, {S("t"), sm(transfer)}});
         w(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000, ICKLB0) VALUES (:card, :id, '1', :lb)"),
           {{S("card"), S("C%1").arg(id)}, {S("id"), id}, {S("lb"), QString::fromLatin1(card)}});
     }
@@ -168,11 +168,11 @@ public:
         Money total;
         int n = 0;
         for (const auto& [item, amount] : lines) {
-            total += m(amount);
+            total += sm(amount);
             w(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, GFJE00, CZRQ00) "
                 "VALUES (:no, :mx, :item, 'x', :a, :z, :j, 0, :d)"),
-              {{S("no"), no}, {S("mx"), no * 10 + ++n}, {S("item"), item}, {S("a"), m(amount)},
-               {S("z"), m(amount) - m(accountPart)}, {S("j"), m(accountPart)}, {S("d"), QString::fromLatin1(date)}});
+              {{S("no"), no}, {S("mx"), no * 10 + ++n}, {S("item"), item}, {S("a"), sm(amount)},
+               {S("z"), sm(amount) - sm(accountPart)}, {S("j"), sm(accountPart)}, {S("d"), QString::fromLatin1(date)}});
         }
         w(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, HJJE00, ZFJE00, CZYXM0, CZRQ00) "
             "VALUES (:no, 0, 1, '0', 0, :p, :t, :t, '收费员', :d)"),
@@ -233,14 +233,14 @@ TEST_F(FeeSettlementTest, SettlesTheOpenBillsEndToEnd)
     const qint64 jz = out.settlementNo;
     ASSERT_GT(jz, 0);
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = %1").arg(jz)), S("2"));
-    EXPECT_EQ(money(S("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = %1").arg(jz)), m("50.6"));
-    EXPECT_EQ(money(S("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = %1").arg(jz)), m("50.6"));
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
-    EXPECT_EQ(money(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+    EXPECT_EQ(money(S("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = %1").arg(jz)), sm("50.6"));
+    EXPECT_EQ(money(S("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = %1").arg(jz)), sm("50.6"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("49.4"));
+    EXPECT_EQ(money(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("49.4"));
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_JZMX00 WHERE JZDH00 = %1").arg(jz)), S("3"));
     EXPECT_EQ(text(S("SELECT b.PJXH00 FROM SF_JZB000 a JOIN SF_PJSYQK b ON a.PJH000 = b.PJH000 WHERE a.JZDH00 = %1").arg(jz)),
               S("0000101"));
-    EXPECT_EQ(money(S("SELECT SUM(XMJE00) FROM SF_PJSYMX")), m("50.6"));
+    EXPECT_EQ(money(S("SELECT SUM(XMJE00) FROM SF_PJSYMX")), sm("50.6"));
     EXPECT_EQ(text(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")), S("0000102"));
     EXPECT_EQ(out.cashBalance, S("49.40"));
     EXPECT_EQ(desk.calls, QStringList{S("printInvoice:0000101/1/%1").arg(jz)});
@@ -689,7 +689,7 @@ TEST_F(FeeSettlementTest, ArrearsAllowedAndRefused)
     const SettleOutcome allowed = confirm();
     EXPECT_TRUE(allowed.settled);
     EXPECT_EQ(texts().value(1), S("结算提示信息|病人院内账户不足,至少需要补交金额:40.60元![是][否]继续结算？[是]结算并打印发票[否]取消结算！"));
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("-40.6"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("-40.6"));
 
     {
         db::SaveScope s(db());
@@ -734,7 +734,7 @@ TEST_F(FeeSettlementTest, ArrearsAllowedAndRefused)
     };
     ask.answer(Answer::Yes).answer(Answer::Ok);
     EXPECT_TRUE(confirm().settled);
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("44.4"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("44.4"));
 }
 
 // Clearing and card return pay out what is left after the settlement, each refund committed.
@@ -764,14 +764,14 @@ TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
         ASSERT_EQ(docs.size(), 2);
         EXPECT_EQ(slips, (QStringList{S("refundSlip:现金|陈志强|BL501|49.4|||||") + docs[0].str(u"DJH000") + S("|0|20.5||"),
                                       S("refundSlip:转账|陈志强|BL501|20.5|||||") + docs[1].str(u"DJH000") + S("|0|0||")}));
-        EXPECT_EQ(out.refunded, m("69.9"));
+        EXPECT_EQ(out.refunded, sm("69.9"));
         EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
         EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
         const db::ResultSet refunds = db().query(S("SELECT JFJE00, ZFFSMC, JFBZ00 FROM SF_BRJFB0 ORDER BY DJH000"));
         ASSERT_EQ(refunds.size(), 2);
-        EXPECT_EQ(refunds[0].money(u"JFJE00"), m("-49.4"));
+        EXPECT_EQ(refunds[0].money(u"JFJE00"), sm("-49.4"));
         EXPECT_EQ(refunds[0].str(u"ZFFSMC"), S("现金"));
-        EXPECT_EQ(refunds[1].money(u"JFJE00"), m("-20.5"));
+        EXPECT_EQ(refunds[1].money(u"JFJE00"), sm("-20.5"));
         EXPECT_EQ(refunds[1].str(u"ZFFSMC"), S("转账"));
         EXPECT_EQ(refunds[1].str(u"JFBZ00"), S("1"));
         EXPECT_EQ(desk.printedAs, QStringList{kind == SettleKind::Clear ? S("N(清账)") : S("Y(退卡)")});
@@ -835,8 +835,8 @@ TEST_F(FeeSettlementTest, AnErrorInsideAProcedureLeavesTheAccountAsItWas)
             EXPECT_EQ(snapshot(), before);
         } else {
             // The settlement stays committed; neither refund wrote anything.
-            EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
-            EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20.5"));
+            EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("49.4"));
+            EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("20.5"));
             EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRJFB0")), S("0"));
         }
         desk = RecordingDesk();
@@ -888,24 +888,24 @@ TEST_F(FeeSettlementTest, TwoStationsSettleOneAccountAtOnce)
     EXPECT_FALSE(secondSettled);
     EXPECT_EQ(secondDesk.calls, QStringList{S("form:操作失败|该病人没有需要结算的费用!")});
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_JZB000")), S("1"));
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("49.4"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("49.4"));
     EXPECT_EQ(text(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")), S("0000102"));
 }
 
 // The child station of the test below: it settles patient 501 and, once the settlement procedure
 // has booked the bills and charged the account inside the open save, waits there to be killed.
-const char* ReadyFileEnv = "HIS_SETTLE_CRASH_READY_FILE";
-const char* DatabaseEnv = "HIS_SETTLE_CRASH_DATABASE";
+const char* SettleCrashReadyFileEnv = "HIS_SETTLE_CRASH_READY_FILE";
+const char* SettleCrashDatabaseEnv = "HIS_SETTLE_CRASH_DATABASE";
 
 TEST(FeeSettlementCrashChild, DISABLED_SettlesAndWaitsInsideTheSave)
 {
-    const QString readyFile = qEnvironmentVariable(ReadyFileEnv);
+    const QString readyFile = qEnvironmentVariable(SettleCrashReadyFileEnv);
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by FeeSettlementTest only";
     session::gOperatorId = Operator;
     session::gAutoReceiptNo = S("1");
     session::gPrintSettlementMode = S("N");
-    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(DatabaseEnv)));
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(SettleCrashDatabaseEnv)));
     const auto original = db::findProcedure(S("SP_SF_BRFY00_JS0000"));
     ASSERT_TRUE(original);
     db::ProcedureDef waiting = *original;
@@ -932,7 +932,7 @@ TEST(FeeSettlementCrashChild, DISABLED_SettlesAndWaitsInsideTheSave)
 TEST_F(FeeSettlementTest, AStationKilledInsideTheSettlementLeavesTheAccountAsItWas)
 {
     const QString before = snapshot();
-    test::ChildStation child("FeeSettlementCrashChild.*", ReadyFileEnv, DatabaseEnv);
+    test::ChildStation child("FeeSettlementCrashChild.*", SettleCrashReadyFileEnv, SettleCrashDatabaseEnv);
     ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
     EXPECT_TRUE(child.kill());
     EXPECT_EQ(child.readyText(), S("open 0\n")) << "inside its save the child had booked both bills";
@@ -941,7 +941,7 @@ TEST_F(FeeSettlementTest, AStationKilledInsideTheSettlementLeavesTheAccountAsItW
     if (fresh->dialect().isPostgres())
         fresh->query(S("SELECT set_config('lock_timeout', '10s', false)"));
     EXPECT_EQ(fresh->queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0")).toInt(), 2);
-    EXPECT_EQ(fresh->queryValue(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")).toMoney(), m("100"));
+    EXPECT_EQ(fresh->queryValue(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")).toMoney(), sm("100"));
     fresh.reset();
     EXPECT_EQ(snapshot(), before);
 
@@ -965,7 +965,7 @@ public:
         session::gEWalletLogDir = workstation::folder() + u'/';
         committed(S("UPDATE SF_BRZHXX SET ZYE000 = 80, TYJE00 = -30 WHERE BRID00 = 501"));
         load(501);
-        account->form().balanceBeforeCharge = m("100");
+        account->form().balanceBeforeCharge = sm("100");
     }
     void TearDown() override
     {
@@ -977,7 +977,7 @@ public:
     void topUp(const char* amount)
     {
         FeeSettlement s(db(), *account, ask, desk);
-        s.TopUpFromEWallet(m(amount));
+        s.TopUpFromEWallet(sm(amount));
     }
     QStringList records() { return interfaces::WalletRecovery().records(); }
     int count(const char* sql) { return text(QString::fromUtf8(sql)).toInt(); }
@@ -994,7 +994,7 @@ TEST_F(SettlementWalletTest, TheTopUpTakesTheShortfallFromTheWallet)
     EXPECT_EQ(card.purchases, std::vector<int>{2000});
     EXPECT_EQ(account->form().walletTopUpAmount, Money());
     EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
-    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("20"));
     EXPECT_EQ(account->form().transferBalance, S("20.00"));
     const db::ResultSet journal = db().query(S("SELECT * FROM SF_DZQBLS"));
     ASSERT_EQ(journal.size(), 1);
@@ -1007,7 +1007,7 @@ TEST_F(SettlementWalletTest, TheTopUpTakesTheShortfallFromTheWallet)
     // A charge the deposit covered: the reserve goes back, nothing is taken.
     committed(S("UPDATE SF_BRZHXX SET TYJE00 = -30 WHERE BRID00 = 501"));
     load(501);
-    account->form().balanceBeforeCharge = m("50");
+    account->form().balanceBeforeCharge = sm("50");
     topUp("30");
     EXPECT_EQ(card.purchases.size(), 1u);
     EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
@@ -1022,7 +1022,7 @@ TEST_F(SettlementWalletTest, ARefusedTopUpIsTakenBeforeSettling)
     ask.answer(Answer::Ok);
     topUp("30");
     EXPECT_EQ(ask.last().text, S("27:电子钱包余额不足"));
-    EXPECT_EQ(account->form().walletTopUpAmount, m("20"));
+    EXPECT_EQ(account->form().walletTopUpAmount, sm("20"));
     EXPECT_EQ(money(S("SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
     EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 0);
@@ -1035,14 +1035,14 @@ TEST_F(SettlementWalletTest, ARefusedTopUpIsTakenBeforeSettling)
     EXPECT_FALSE(confirm().settled);
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(desk.calls.isEmpty()) << "stopped before the deposit window";
-    EXPECT_EQ(account->form().walletTopUpAmount, m("20"));
+    EXPECT_EQ(account->form().walletTopUpAmount, sm("20"));
 
     card.refuse = 0;
     ask.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_FALSE(confirm().settled);
     EXPECT_EQ(texts().last(), S("系统提示|病人账户出现负值,请向该病人补交金额: -5.00 元! "));
     EXPECT_EQ(card.purchases, std::vector<int>{2000});
-    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("20"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 1);
     EXPECT_EQ(account->form().walletTopUpAmount, Money());
     EXPECT_EQ(desk.calls, QStringList{S("takeDeposit:501")});
@@ -1071,7 +1071,7 @@ TEST_F(SettlementWalletTest, ACommittedTopUpLeftWithItsRecordIsCreditedOnce)
     ask.answer(Answer::Yes).answer(Answer::Ok);
     EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
     EXPECT_EQ(ask.last().text, S("该笔费用已充值过！电子钱包流水表单据号=") + QString::number(p.documentNo));
-    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("20"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 1);
     EXPECT_TRUE(records().isEmpty());
 }
@@ -1114,10 +1114,10 @@ TEST(TopUpCrashChild, DISABLED_DiesAfterTheDebit)
     interfaces::setCardLibrary(&card);
     SettlementAccount a(c);
     loadAccount(a, 501);
-    a.form().balanceBeforeCharge = m("100");
+    a.form().balanceBeforeCharge = sm("100");
     DyingAsk ask(readyFile);
     RecordingDesk desk;
-    FeeSettlement(c, a, ask, desk).TopUpFromEWallet(m("30"));
+    FeeSettlement(c, a, ask, desk).TopUpFromEWallet(sm("30"));
     std::abort();
 }
 
@@ -1136,11 +1136,11 @@ TEST_F(SettlementWalletTest, AKillAfterTheDebitIsCreditedOnce)
     interfaces::WalletRecovery recovery;
     ask.answer(Answer::Yes);
     EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
-    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("20"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBYCJL"), 1);
     EXPECT_TRUE(records().isEmpty());
     EXPECT_TRUE(recovery.recover(ask, db(), Operator, S("收费员")));
-    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), m("20"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("20"));
 }
 
 // A returned residents' health card: without the citizen-card service nothing is settled; with it

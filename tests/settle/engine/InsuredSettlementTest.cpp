@@ -1,5 +1,6 @@
 #include "SettleDoubles.h"
 #include "WalletCard.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/WalletPayment.h"
@@ -28,9 +29,8 @@
 namespace his::settle {
 namespace {
 
-#define S QStringLiteral
 
-Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money im(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 using test::DefaultAsk;
 using test::NoChoosers;
@@ -139,7 +139,7 @@ public:
            {S("ins"), QString::fromLatin1(insId)}, {S("card"), QString::fromLatin1(cardNo)}});
         w(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, KHRQ00) "
             "VALUES (:id, 1, :c, :c, 0, 0, '0', '20261101')"),
-          {{S("id"), id}, {S("c"), m(cash)}});
+          {{S("id"), id}, {S("c"), im(cash)}});
         w(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, LBBH00, GHKS00, JZKS00, YBGHH0, THBZ00) "
             "VALUES (:id, :no, :p, 1, :d, '08:00:00', 3, 1, :dept, :dept, :serial, '0')"),
           {{S("id"), id + 1000}, {S("no"), today + QString::number(id)}, {S("p"), id}, {S("d"), today}, {S("dept"), dept},
@@ -149,7 +149,7 @@ public:
             w(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, "
                 "GFJE00, ZFBL00, CZRQ00) VALUES (:no, :mx, :item, :name, '', '次', :a, 1, :a, :a, 0, 0, 0.1, :d)"),
               {{S("no"), id * 10}, {S("mx"), id * 100 + ++n}, {S("item"), item}, {S("name"), QString::fromUtf8(name)},
-               {S("a"), m(amount)}, {S("d"), today}});
+               {S("a"), im(amount)}, {S("d"), today}});
         }
         w(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, BRFB00, HJJE00, ZFJE00, CZYXM0, CZRQ00) "
             "VALUES (:no, 0, 1, :reg, :visit, :p, 3, 38, 38, '收费员', :d)"),
@@ -232,7 +232,7 @@ public:
         EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_JZB000")), 0);
         EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_YBJS00")), 0);
         EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 <> 0")), 0);
-        EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = %1").arg(patientId)), m(balance));
+        EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = %1").arg(patientId)), im(balance));
         EXPECT_FALSE(db().inSave());
     }
 
@@ -263,10 +263,10 @@ TEST_F(InsuredSettlementTest, SettlesWithTheInsurerEndToEnd)
     const db::ResultSet stored = db().query(S("SELECT YBDJH0, ZFJE00, TCJJZF, GRZHZF FROM BM_YBJS00 WHERE JZDH00 = %1").arg(jz));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored.first().str(u"YBDJH0").startsWith(S("DJ")));
-    EXPECT_EQ(stored.first().money(u"TCJJZF"), m("19"));
-    EXPECT_EQ(stored.first().money(u"GRZHZF"), m("11.4"));
+    EXPECT_EQ(stored.first().money(u"TCJJZF"), im("19"));
+    EXPECT_EQ(stored.first().money(u"GRZHZF"), im("11.4"));
     // 38.00 booked on the account, the insurer's 30.40 given back.
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("92.4"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), im("92.4"));
     EXPECT_EQ(out.cashBalance, S("92.40"));
     EXPECT_FALSE(interfaces::ReadInsuranceSendMark()) << "the mark goes with the commit";
     EXPECT_FALSE(db().inSave());
@@ -306,8 +306,8 @@ TEST_F(InsuredSettlementTest, TheWalletPaysTheShareAsFarAsItGoes)
     session::gUseEWallet = S("0");
     ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
     EXPECT_EQ(card.purchases, std::vector<int>{500});
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("92.4"));
-    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("5"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), im("92.4"));
+    EXPECT_EQ(money(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), im("5"));
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_DZQBLS")), 1);
     EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
     EXPECT_TRUE(texts().contains(S("提示|李保民 电子钱包支付:5.00 钱包余额:0.00"))) << texts().join(u'\n').toStdString();
@@ -319,7 +319,7 @@ TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
 {
     test::setSystemParameter(db(), "SF_YBQFTSDWMC", "SZJG");
     session::gInsAllowArrears = true;
-    session::gCardFeeAmount = m("5");
+    session::gCardFeeAmount = im("5");
     {
         db::SaveScope save(db());
         w(S("UPDATE BM_BRXXB0 SET TYDWMC = 'SZJG' WHERE BRID00 = 601"));
@@ -331,7 +331,7 @@ TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
     session::gInsAllowArrears = false;
     session::gCardFeeAmount = Money();
     ASSERT_TRUE(settled) << texts().join(u'\n').toStdString();
-    EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), m("2205.5"));
+    EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), im("2205.5"));
 }
 
 // "改收费次数": the typed count goes in the request; one that is no number stops with nothing booked.
@@ -371,7 +371,7 @@ TEST_F(InsuredSettlementTest, AnOverLimitVisitIsSettledAsSelfPay)
     ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
     EXPECT_TRUE(texts().contains(S("结算|此病人普通门诊次数累积超限额,是否按自费结算?"))) << texts().join(u'\n').toStdString();
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_YBJS00")), 0);
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("62"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), im("62"));
 }
 
 // A card holder without the day's registration is registered first; the serial reaches the visit.
@@ -477,7 +477,7 @@ TEST_F(InsuredSettlementTest, AShortfallAfterTheInsurerSettledIsReversed)
     EXPECT_EQ(texts().last(), S("系统提示|病人账户出现负值,请向该病人补交金额: -7.60 元! "));
     EXPECT_FALSE(desk.calls.contains(S("takeDeposit")));
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_JZB000")), 0);
-    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), m("0"));
+    EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), im("0"));
     EXPECT_FALSE(interfaces::ReadInsuranceSendMark());
 }
 
@@ -535,7 +535,7 @@ TEST_F(InsuredSettlementTest, APreSettlementLeavesNoRow)
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_JZB000")), 0);
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 <> 0")), 0);
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00")), 0);
-    EXPECT_EQ(money(S("SELECT YBYJS0 FROM SF_BRZHXX WHERE BRID00 = 601 AND JFLBID = 1")), m("38"));
+    EXPECT_EQ(money(S("SELECT YBYJS0 FROM SF_BRZHXX WHERE BRID00 = 601 AND JFLBID = 1")), im("38"));
     EXPECT_FALSE(db().inSave());
 }
 

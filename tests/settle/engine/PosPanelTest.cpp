@@ -2,6 +2,7 @@
 // the journal row in the caller's save, the refusals, the pick-up of a sale whose save was lost
 // and the link to the payment; a station killed after the bank approved leaves a sale found.
 #include "interfaces/engine/BankPos.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/PosJournal.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -22,20 +23,16 @@ namespace {
 
 using namespace his::interfaces;
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
-Money yuan(const char* text)
+Money pyuan(const char* text)
 {
     return *Money::parse(QString::fromLatin1(text));
 }
 
-const char* ReadyFileEnv = "HIS_POS_CRASH_READY_FILE";
-const char* DatabaseEnv = "HIS_POS_CRASH_DATABASE";
+const char* PosCrashReadyFileEnv = "HIS_POS_CRASH_READY_FILE";
+const char* PosCrashDatabaseEnv = "HIS_POS_CRASH_DATABASE";
 const char* RecordsEnv = "HIS_POS_CRASH_RECORDS";
-constexpr qint64 Patient = 4101;
+constexpr qint64 PosPatient = 4101;
 
 // The bank's terminal in process: answers with the scripted code, approves with serial numbers
 // counted from 1 and the amount asked; records each request.
@@ -89,7 +86,7 @@ protected:
         db().exec(S("INSERT INTO BM_WBHLB0 (WBHLID, WBHLMC, WBHLBL) VALUES (1, '人民币', 1)"));
         db().exec(S("INSERT INTO BM_YHKDM0 (YHKBH0, YHKMC0) VALUES (1, '工商银行卡')"));
         db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ) VALUES (:id, '林小红', '2', '19900101')"),
-                  {{S("id"), Patient}});
+                  {{S("id"), PosPatient}});
         seed.commit();
     }
     void TearDown() override
@@ -101,9 +98,9 @@ protected:
     PaymentSheet& cardSheet(const char* amount)
     {
         m_sheet = std::make_unique<PaymentSheet>(db());
-        m_sheet->setAmounts(yuan(amount), yuan(amount), Money());
+        m_sheet->setAmounts(pyuan(amount), pyuan(amount), Money());
         m_sheet->presetChange(S("人民币"), S("1.00"), S("0"));
-        m_sheet->setPatient(Patient);
+        m_sheet->setPatient(PosPatient);
         m_sheet->setCell(1, ColMode, S("银行卡"));
         m_sheet->setCell(1, ColCategory, S("工商银行卡"));
         m_sheet->setCell(1, ColAmount, QString::fromLatin1(amount));
@@ -115,14 +112,14 @@ protected:
     PosPanel& panel()
     {
         m_panel = std::make_unique<PosPanel>(db());
-        m_panel->setPatient(Patient, S("林小红"));
+        m_panel->setPatient(PosPatient, S("林小红"));
         m_panel->setCashDesk(S("192.168.1.20"));
         return *m_panel;
     }
     // A sale of the amount typed in the amount dialog, in an open save that `finish` ends.
     PosOutcome sale(const char* typed, PaymentSheet& sheet, db::SaveScope& save)
     {
-        const PosEntryCheck c = CheckPosEntry(db(), S("00"), Patient, QString::fromLatin1(typed), {}, {}, {});
+        const PosEntryCheck c = CheckPosEntry(db(), S("00"), PosPatient, QString::fromLatin1(typed), {}, {}, {});
         EXPECT_TRUE(c.passed()) << c.text.toStdString();
         return panel().RunPosTransaction(ask, save, S("00"), c.entry, sheet);
     }
@@ -156,18 +153,18 @@ TEST_F(PosPanelTest, SalesOfEveryAmountTravelAsFenAndComeBackExact)
         EXPECT_EQ(terminal.requests.back().SKJE00, QString::fromLatin1(fen));
         EXPECT_EQ(terminal.requests.back().KTH000, S("192.168.1.20"));
         EXPECT_EQ(terminal.requests.back().CZY000, S("7"));
-        EXPECT_EQ(sheet.cell(1, ColYuan), yuan(typed).toString(2));
+        EXPECT_EQ(sheet.cell(1, ColYuan), pyuan(typed).toString(2));
         EXPECT_EQ(sheet.cell(1, ColCardNo), S("RF") + QString::number(terminal.requests.size()).rightJustified(10, u'0'));
         const db::ResultSet row = db().query(S("SELECT JYJE00, SKJE00, ZT0000, BRXM00, XJYE00 FROM SF_POSLSZ ORDER BY XTGZH0 DESC LIMIT 1"));
-        EXPECT_EQ(row.first().money(u"JYJE00"), yuan(typed));
-        EXPECT_EQ(row.first().money(u"SKJE00"), yuan(typed));
+        EXPECT_EQ(row.first().money(u"JYJE00"), pyuan(typed));
+        EXPECT_EQ(row.first().money(u"SKJE00"), pyuan(typed));
         EXPECT_EQ(row.first().str(u"ZT0000"), S("0"));
-        EXPECT_EQ(row.first().money(u"XJYE00"), yuan("12"));
+        EXPECT_EQ(row.first().money(u"XJYE00"), pyuan("12"));
         EXPECT_EQ(ask.last().text, S("pos消费交易成功,请继续做院内交款操作！"));
         EXPECT_TRUE(records().isEmpty()) << "the record goes once the row is committed";
     }
     // An amount too wide for the request is refused, never cut.
-    const PosEntryCheck wide = CheckPosEntry(db(), S("00"), Patient, S("10000000000.00"), {}, {}, {});
+    const PosEntryCheck wide = CheckPosEntry(db(), S("00"), PosPatient, S("10000000000.00"), {}, {}, {});
     EXPECT_EQ(wide.text, S("交易金额输入错误,请重新输入！"));
 }
 
@@ -207,9 +204,9 @@ TEST_F(PosPanelTest, AReprintSendsTheSerialNumbersTyped)
         sale("20", sheet, save);
         save.commit();
     }
-    const PosEntryCheck none = CheckPosEntry(db(), S("04"), Patient, S("999999"), S("000001"), {}, {});
+    const PosEntryCheck none = CheckPosEntry(db(), S("04"), PosPatient, S("999999"), S("000001"), {}, {});
     EXPECT_EQ(none.text, S("在pos交易流水账表中(SF_POSLSZ)未找到数据,无法重打印刷卡单据!"));
-    const PosEntryCheck c = CheckPosEntry(db(), S("04"), Patient, S("000001"), S("000001"), {}, {});
+    const PosEntryCheck c = CheckPosEntry(db(), S("04"), PosPatient, S("000001"), S("000001"), {}, {});
     ASSERT_TRUE(c.passed()) << c.text.toStdString();
     db::SaveScope save(db());
     PosPanel& p = panel();
@@ -235,12 +232,12 @@ TEST_F(PosPanelTest, ACancellationChecksTheSaleAndCancelsIt)
         sale("50", sheet, save);
         save.commit();
     }
-    EXPECT_EQ(CheckPosEntry(db(), S("01"), Patient, S("49.99"), S("000001"), S("000001"), {}).text,
+    EXPECT_EQ(CheckPosEntry(db(), S("01"), PosPatient, S("49.99"), S("000001"), S("000001"), {}).text,
               S("撤销的金额和刷卡消费的金额不一致,请重新输入金额!"));
-    EXPECT_EQ(CheckPosEntry(db(), S("01"), Patient, S("50"), S("000009"), S("000001"), {}).text,
+    EXPECT_EQ(CheckPosEntry(db(), S("01"), PosPatient, S("50"), S("000009"), S("000001"), {}).text,
               S("在pos交易流水账表中(SF_POSLSZ)未找到数据,无法做撤销操作!"));
-    EXPECT_EQ(CheckPosEntry(db(), S("01"), Patient, S("50"), {}, S("000001"), {}).text, S("MIS流水号不能为空值,请重新输入！"));
-    const PosEntryCheck c = CheckPosEntry(db(), S("01"), Patient, S("50"), S("000001"), S("000001"), {});
+    EXPECT_EQ(CheckPosEntry(db(), S("01"), PosPatient, S("50"), {}, S("000001"), {}).text, S("MIS流水号不能为空值,请重新输入！"));
+    const PosEntryCheck c = CheckPosEntry(db(), S("01"), PosPatient, S("50"), S("000001"), S("000001"), {});
     ASSERT_TRUE(c.passed()) << c.text.toStdString();
     {
         db::SaveScope save(db());
@@ -250,7 +247,7 @@ TEST_F(PosPanelTest, ACancellationChecksTheSaleAndCancelsIt)
         save.commit();
     }
     EXPECT_EQ(journal("JYLX00 = '00' AND ZT0000 = '2'"), 1);
-    EXPECT_EQ(CheckPosEntry(db(), S("01"), Patient, S("50"), S("000001"), S("000001"), {}).text,
+    EXPECT_EQ(CheckPosEntry(db(), S("01"), PosPatient, S("50"), S("000001"), S("000001"), {}).text,
               S("该笔交易已撤销无法撤销操作！"));
 }
 
@@ -303,21 +300,21 @@ TEST_F(PosPanelTest, ASaleOfARolledBackSaveIsPickedUpAndPaidIn)
     ASSERT_FALSE(PosPanel::CheckSingleBankCardRow(next, amount));
     EXPECT_EQ(amount, S("88"));
     const db::ResultSet unpaid = db().query(S("SELECT JYJE00, XTCKH0 FROM VW_SF_POSLSZ WHERE BRID00 = :id AND ZT0000 = '0'"),
-                                            {{S("id"), Patient}});
+                                            {{S("id"), PosPatient}});
     PosPanel::FillBankCardRows(next, unpaid.first().money(u"JYJE00"), unpaid.first().str(u"XTCKH0"));
     next.recomputeTotals();
     {
         db::SaveScope save(db());
-        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00) VALUES (5001, :id, 0, 88)"), {{S("id"), Patient}});
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00) VALUES (5001, :id, 0, 88)"), {{S("id"), PosPatient}});
         ask.answer(Answer::Yes);
         ASSERT_EQ(next.confirm(ask, save).kind, ConfirmOutcome::Kind::Paid);
     }
     const db::ResultSet paid = db().query(S("SELECT ZT0000, DJH000, JFJE00, JFRQ00 FROM SF_POSLSZ"));
     EXPECT_EQ(paid.first().str(u"ZT0000"), S("1"));
     EXPECT_EQ(paid.first().integer(u"DJH000"), 5001);
-    EXPECT_EQ(paid.first().money(u"JFJE00"), yuan("88"));
+    EXPECT_EQ(paid.first().money(u"JFJE00"), pyuan("88"));
     EXPECT_EQ(paid.first().str(u"JFRQ00"), S("20261214"));
-    EXPECT_EQ(CheckPosEntry(db(), S("01"), Patient, S("88"), S("000001"), S("000001"), {}).text,
+    EXPECT_EQ(CheckPosEntry(db(), S("01"), PosPatient, S("88"), S("000001"), S("000001"), {}).text,
               S("该笔交易已缴费无法做撤销操作！"));
 }
 
@@ -365,10 +362,10 @@ TEST_F(PosPanelTest, OnlyOneBankCardRowAmongTheFirstFiveMaySwipe)
 // station waits there to be killed.
 TEST(PosCrashChild, DISABLED_SellsAndWaitsInsideTheSave)
 {
-    const QString readyFile = qEnvironmentVariable(ReadyFileEnv);
+    const QString readyFile = qEnvironmentVariable(PosCrashReadyFileEnv);
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by PosPanelTest only";
-    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(DatabaseEnv)));
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(PosCrashDatabaseEnv)));
     workstation::setFolder(qEnvironmentVariable(RecordsEnv));
     session::gOperatorId = 7;
     FakeTerminal terminal;
@@ -377,7 +374,7 @@ TEST(PosCrashChild, DISABLED_SellsAndWaitsInsideTheSave)
     PaymentSheet sheet(*c);
     db::SaveScope save(*c);
     PosPanel panel(*c);
-    panel.setPatient(Patient, S("林小红"));
+    panel.setPatient(PosPatient, S("林小红"));
     PosEntry entry;
     entry.amount = S("000000001230");
     ask.answer(Answer::Ok);
@@ -393,7 +390,7 @@ TEST(PosCrashChild, DISABLED_SellsAndWaitsInsideTheSave)
 TEST_F(PosPanelTest, AStationKilledAfterTheApprovalLeavesASaleThatIsFound)
 {
     qputenv(RecordsEnv, workstation::folder().toUtf8());
-    test::ChildStation child("PosCrashChild.*", ReadyFileEnv, DatabaseEnv);
+    test::ChildStation child("PosCrashChild.*", PosCrashReadyFileEnv, PosCrashDatabaseEnv);
     ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
     EXPECT_TRUE(child.kill());
     EXPECT_EQ(journal(), 0);
@@ -402,7 +399,7 @@ TEST_F(PosPanelTest, AStationKilledAfterTheApprovalLeavesASaleThatIsFound)
     // The next showing of the panel journals it as an unpaid sale of the patient.
     EXPECT_EQ(panel().ReplayPosRecords(), 1);
     EXPECT_EQ(journal("ZT0000 = '0' AND JYLX00 = '00' AND BRID00 = 4101 AND BRXM00 = '林小红'"), 1);
-    EXPECT_EQ(db().queryValue(S("SELECT JYJE00 FROM SF_POSLSZ")).toMoney(), yuan("12.30"));
+    EXPECT_EQ(db().queryValue(S("SELECT JYJE00 FROM SF_POSLSZ")).toMoney(), pyuan("12.30"));
     EXPECT_TRUE(records().isEmpty());
     EXPECT_EQ(panel().ReplayPosRecords(), 0) << "found once";
 }

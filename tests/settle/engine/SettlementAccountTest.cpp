@@ -1,5 +1,6 @@
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
@@ -17,7 +18,6 @@
 namespace his::settle {
 namespace {
 
-#define S QStringLiteral
 
 Money m(const char* text)
 {

@@ -1,5 +1,6 @@
 #include "interfaces/engine/FakeInsuranceClient.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "platform/db/Connection.h"
 #include "session/LoginIni.h"
@@ -14,7 +15,6 @@ using namespace his::settle;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // The settlement window's insured patient with the insurance and the rural-scheme folders apart.
 class SettlementQueriesTest : public test::EngineDbTest {

@@ -2,6 +2,7 @@
 // each payment keeps its recovery record until the commit, and money taken from a card whose
 // save never committed is credited to the deposit account once.
 #include "WalletCard.h"
+#include "platform/core/Text.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Workstation.h"
@@ -24,18 +25,14 @@ namespace {
 using namespace his::interfaces;
 using test::WalletCard;
 
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
-Money yuan(const char* text)
+Money wyuan(const char* text)
 {
     return *Money::parse(QString::fromLatin1(text));
 }
 
-const char* ReadyFileEnv = "HIS_WALLET_CRASH_READY_FILE";
-const char* DatabaseEnv = "HIS_WALLET_CRASH_DATABASE";
+const char* WalletCrashReadyFileEnv = "HIS_WALLET_CRASH_READY_FILE";
+const char* WalletCrashDatabaseEnv = "HIS_WALLET_CRASH_DATABASE";
 const char* FolderEnv = "HIS_WALLET_CRASH_FOLDER";
 constexpr qint64 Patient = 4201;
 
@@ -54,7 +51,7 @@ void seed(db::Connection& c)
 std::unique_ptr<PaymentSheet> walletSheet(db::Connection& c, const char* due, const std::vector<std::pair<const char*, const char*>>& rows)
 {
     auto sheet = std::make_unique<PaymentSheet>(c);
-    sheet->setAmounts(yuan(due), yuan(due), Money());
+    sheet->setAmounts(wyuan(due), wyuan(due), Money());
     sheet->presetChange(S("人民币"), S("1.00"), S("0"));
     sheet->setPatient(Patient);
     int n = 0;
@@ -109,13 +106,13 @@ protected:
 TEST_F(WalletPaymentTest, ThirtyOfAHundredComeFromTheWallet)
 {
     auto sheet = walletSheet(db(), "100", {{"现金", "100"}});
-    sheet->applyWalletBalance(yuan("30"));
+    sheet->applyWalletBalance(wyuan("30"));
     ASSERT_EQ(sheet->rowCount(), 2);
     EXPECT_EQ(sheet->cell(1, ColYuan), S("70.00"));
     EXPECT_EQ(sheet->cell(2, ColMode), S("电子钱包"));
     EXPECT_EQ(sheet->cell(2, ColYuan), S("30.00"));
     EXPECT_EQ(sheet->receivedText(), S("100.00"));
-    sheet->applyWalletBalance(yuan("30"));
+    sheet->applyWalletBalance(wyuan("30"));
     EXPECT_EQ(sheet->rowCount(), 2) << "a wallet row already there changes nothing";
 
     ASSERT_EQ(confirm(*sheet).kind, ConfirmOutcome::Kind::Paid);
@@ -141,7 +138,7 @@ TEST_F(WalletPaymentTest, ThirtyOfAHundredComeFromTheWallet)
 TEST_F(WalletPaymentTest, ABalanceCoveringTheTotalTurnsTheCashRowIntoTheWallet)
 {
     auto sheet = walletSheet(db(), "100", {{"现金", "100"}});
-    sheet->applyWalletBalance(yuan("150"));
+    sheet->applyWalletBalance(wyuan("150"));
     ASSERT_EQ(sheet->rowCount(), 1);
     EXPECT_EQ(sheet->cell(1, ColMode), S("电子钱包"));
     EXPECT_EQ(sheet->cell(1, ColYuan), S("100.00"));
@@ -237,10 +234,10 @@ TEST_F(WalletPaymentTest, PayByWalletTakesTheDepositAmountInFen)
     WalletRecovery recovery;
     QString record;
     db::SaveScope save(db());
-    EXPECT_TRUE(PayByWallet(ask, db(), recovery, S("1"), yuan("12.50"), 6001, Patient, record));
+    EXPECT_TRUE(PayByWallet(ask, db(), recovery, S("1"), wyuan("12.50"), 6001, Patient, record));
     EXPECT_TRUE(card.purchases.empty());
     ask.answer(Answer::Ok);
-    ASSERT_TRUE(PayByWallet(ask, db(), recovery, S("0"), yuan("12.50"), 6001, Patient, record));
+    ASSERT_TRUE(PayByWallet(ask, db(), recovery, S("0"), wyuan("12.50"), 6001, Patient, record));
     EXPECT_EQ(card.purchases, std::vector<int>{1250});
     EXPECT_EQ(ask.last().text, S("林小红 电子钱包支付:12.50 钱包余额:87.50"));
     EXPECT_EQ(db().queryValue(S("SELECT JFLBMC FROM SF_DZQBLS WHERE DJH000 = '6001'")).toString(), S("门诊预交金"));
@@ -248,7 +245,7 @@ TEST_F(WalletPaymentTest, PayByWalletTakesTheDepositAmountInFen)
     save.commit();
     recovery.drop(record);
     ask.answer(Answer::Ok);
-    EXPECT_FALSE(PayByWallet(ask, db(), recovery, S("0"), yuan("1"), 6002, 999, record));
+    EXPECT_FALSE(PayByWallet(ask, db(), recovery, S("0"), wyuan("1"), 6002, 999, record));
     EXPECT_EQ(ask.last().text, S("该病人ID=999不存在！"));
 }
 
@@ -256,10 +253,10 @@ TEST_F(WalletPaymentTest, PayByWalletTakesTheDepositAmountInFen)
 // first, and the station waits inside the second debit to be killed.
 TEST(WalletCrashChild, DISABLED_DebitsAndWaitsInsideTheSave)
 {
-    const QString readyFile = qEnvironmentVariable(ReadyFileEnv);
+    const QString readyFile = qEnvironmentVariable(WalletCrashReadyFileEnv);
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by WalletPaymentTest only";
-    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(DatabaseEnv)));
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(WalletCrashDatabaseEnv)));
     session::gOperatorId = 7;
     session::gEWalletLogDir = qEnvironmentVariable(FolderEnv);
     WalletCard card;
@@ -285,7 +282,7 @@ TEST(WalletCrashChild, DISABLED_DebitsAndWaitsInsideTheSave)
 TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
 {
     qputenv(FolderEnv, session::gEWalletLogDir.toUtf8());
-    test::ChildStation child("WalletCrashChild.*", ReadyFileEnv, DatabaseEnv);
+    test::ChildStation child("WalletCrashChild.*", WalletCrashReadyFileEnv, WalletCrashDatabaseEnv);
     ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
     EXPECT_TRUE(child.kill());
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRZFMX"), 0);
@@ -294,7 +291,7 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
     WalletRecovery recovery;
     ask.answer(Answer::Yes);
     EXPECT_TRUE(recovery.recover(ask, db(), 8, S("值班员")));
-    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), yuan("30"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), wyuan("30"));
     const db::ResultSet credit = db().query(S("SELECT * FROM SF_DZQBLS"));
     ASSERT_EQ(credit.size(), 1);
     EXPECT_EQ(credit.first().str(u"JFLBMC"), S("门诊预交金"));
@@ -304,7 +301,7 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
     ASSERT_EQ(exception.size(), 1);
     EXPECT_EQ(exception.first().str(u"CZLB00"), S("4"));
     EXPECT_EQ(exception.first().integer(u"CFXMS0"), -1);
-    EXPECT_EQ(exception.first().money(u"HJJE00"), yuan("30"));
+    EXPECT_EQ(exception.first().money(u"HJJE00"), wyuan("30"));
     EXPECT_EQ(exception.first().integer(u"CLCZY0"), 8);
     EXPECT_EQ(exception.first().str(u"JLID00").size(), 8);
     EXPECT_TRUE(records().isEmpty());
@@ -313,7 +310,7 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
     const int shown = int(ask.shown().size());
     EXPECT_TRUE(recovery.recover(ask, db(), 8, S("值班员")));
     EXPECT_EQ(int(ask.shown().size()), shown);
-    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), yuan("30"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), wyuan("30"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
+#include "platform/core/Text.h"
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
 #include "settle/ui/TfrmMZSF_MZZFBRFYJS.h"
@@ -21,7 +22,6 @@
 namespace his::settle {
 namespace {
 
-#define S QStringLiteral
 
 class SettlementWindow : public test::DbTest {
 protected:

@@ -1,13 +1,13 @@
 // The deposit receipt and refund slip: the layout a code prints, the page adjustment and what the
 // standard forms' labels show.
 #include "slips/engine/DepositSlipRules.h"
+#include "platform/core/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace his::slips {
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 TEST(DepositSlipPage, TheAdjustmentIsReadUpToItsFirstGap)
 {

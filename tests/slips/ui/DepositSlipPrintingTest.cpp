@@ -1,6 +1,7 @@
 // Deposit receipts and refund slips as the desks print them: the print form over the pre-printed
 // paper, the preview with its captions, and the layouts this workstation does not print.
 #include "platform/libs/Library.h"
+#include "platform/core/Text.h"
 #include "platform/report/Preview.h"
 #include "slips/SlipSeed.h"
 #include "platform/db/Connection.h"
@@ -23,7 +24,6 @@ using test::findText;
 using test::hasTextAt;
 using test::textNamed;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 class DepositSlipPrinting : public test::DbTest {
 protected:
