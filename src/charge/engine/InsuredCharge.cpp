@@ -653,14 +653,34 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
             undo({S("操作失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
             return false;
         }
-        scope.commit();
     } catch (const std::exception& e) {
         undo({S("操作失败"), S("系统错误,操作失败!请查看详细信息了解错误原因!"), QString::fromUtf8(e.what())});
         return false;
     }
-    ClearInsuranceSendMark(db);
-    sendDiagnoses();
+    // The save stays open for the payment; the mark keeps the insurer's document until it commits.
+    m_settled = true;
     return true;
+}
+
+void InsuredCharge::completed()
+{
+    if (!m_settled)
+        return;
+    interfaces::ClearInsuranceSendMark(m_entry.db());
+    sendDiagnoses();
+}
+
+bool InsuredCharge::reverseAfterRollback(const QString& insuranceDocNo)
+{
+    if (insuranceDocNo.isEmpty() || insuranceDocNo == u"0")
+        return true;
+    if (reverse(insuranceDocNo)) {
+        interfaces::ClearInsuranceSendMark(m_entry.db());
+        return true;
+    }
+    // The mark keeps the document: the next insured charge sends the reversal again.
+    m_ask.message(S("提示"), S("医保费用已被收过，请登陆医保端程序进行退费操作！ "), Icon::Question);
+    return false;
 }
 
 void InsuredCharge::btnYJS000Click()
