@@ -410,6 +410,10 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                           : "SELECT * FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000")
                      + S(" ORDER BY SFXMID, XMBH00"),
                  {{S("lvID0000"), sendId}});
+    // What the insurer is asked to settle: its reply must account for exactly this.
+    Money sentTotal;
+    for (const db::Row& r : detail)
+        sentTotal += r.money(u"XMJE00");
     if (!detail.empty()) {
         if (checkup)
             lines << S("[tjsfmx]");
@@ -450,7 +454,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                                QString::number(session::gOperatorId));
     session::gCardPortInUse = S("1");
     const QString folder = ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
-    if (!SaveInsuranceRequest(m_ask, lines, folder))
+    if (!SaveInsuranceRequest(m_ask, lines, folder, pre ? std::nullopt : std::optional<Money>(sentTotal)))
         return false;
     if (!pre && session::gInsSendMarkEnabled == u"Y") {
         QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
@@ -579,6 +583,12 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         timer = SplashTimer::Timer_MZCXZSF;
     if (m_desk.waitInsurance(timer) != 1) {
         scope.rollback();
+        // A reply refused although the insurer settled: its document is reversed.
+        if (const QString refused = RefusedSettlementDocNo(); !refused.isEmpty()) {
+            insuranceDocNo = refused;
+            HoldInsuranceSendMarkDocNo(refused);
+            reverseAfterRollback(refused);
+        }
         return false;
     }
     // From here the insurer has settled: the mark holds its document until the bill is committed,
