@@ -12,7 +12,7 @@ namespace his::shell {
 
 namespace {
 
-// Blanks and control characters leave both ends, as the stored forms were trimmed. GBK's
+// Blanks and control characters leave both ends, as the stored forms were trimmedBytes. GBK's
 // multi-byte characters never hold such a byte, so none is cut.
 QByteArray trimmedBytes(QByteArray b)
 {

@@ -199,5 +199,80 @@ TEST_F(BankCardRoad, APaymentPartlyFromTheCardsWallet)
     });
 }
 
+// The demo's default commit mode ("N"): the card's wallet refuses the debit at the confirmation,
+// the dialog ends, and the fee window keeps the lines with no bill saved and no invoice number
+// used; F12 again charges the bill once, in cash.
+TEST_F(BankCardRoad, ARefusedWalletLeavesNoBillAndF12ChargesItOnce)
+{
+    const qint64 patient = patientOf(S("202612140005"));
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE IC_YHXX00 SET ZT0000 = '0' WHERE BRID00 = :id"), {{S("id"), patient}});
+        save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('QB20261214', 'QB20261214', :id, '1')"),
+                  {{S("id"), patient}});
+        save.commit();
+    }
+    ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM XT_XTCS00 WHERE NAME00 = 'MZSF_FYBXJJZYXQC'")).toInt(), 0)
+        << "the road runs the default mode";
+    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SBK]\r\nCard=1\r\nBalance=1500\r\nPurchaseError=27\r\n");
+    ini.close();
+    const auto bills = [this] {
+        return db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = :id"), {{S("id"), patientOf(S("202612140005"))}})
+            .toInt();
+    };
+    const QString bookBefore =
+        db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
+    const int billsBefore = bills();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = billOfTwenty();
+        ASSERT_TRUE(fee);
+        nextModal([&](QDialog& pay) {
+            settle();
+            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+            if (modes && modes->view()->isVisible())
+                press(Qt::Key_Escape);
+            EXPECT_FALSE(child<QPushButton>(&pay, "BtnCancel")->isVisible()) << "no cancel in the default mode";
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnDzqbzf"), Qt::LeftButton);
+            settle();
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_EQ(rows->rowCount(), 2) << messages().join(u'\n').toStdString();
+            answer(ui::Answer::Yes);   // the received total
+            answer(ui::Answer::Ok);    // the card's refusal
+            answer(ui::Answer::Ok);    // the dialog's failure form
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnConfirm"), Qt::LeftButton);
+        });
+        press(Qt::Key_F12);
+        settle();
+        const QStringList shown = messages();
+        EXPECT_EQ(bills(), billsBefore) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_DZQBLS")).toInt(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString(),
+                  bookBefore);
+        ASSERT_EQ(activeChild(), fee) << "the fee window stays with its lines";
+        EXPECT_FALSE(db().inSave());
+
+        // F12 again: the cash row as offered.
+        nextModal([&](QDialog& pay) {
+            settle();
+            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+            if (modes && modes->view()->isVisible())
+                press(Qt::Key_Escape);
+            answer(ui::Answer::Yes);
+            afterThePayment();
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnConfirm"), Qt::LeftButton);
+        });
+        press(Qt::Key_F12);
+        settle();
+        EXPECT_EQ(bills(), billsBefore + 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT SUM(b.HJJE00) FROM SF_BRFY00 b WHERE b.BRID00 = :id AND b.DJH000 = (SELECT MAX(DJH000) FROM SF_BRFY00)"),
+                                  {{S("id"), patient}})
+                      .toMoney()
+                      .toString(2),
+                  S("20.00"));
+    });
+}
+
 } // namespace
 } // namespace his::test

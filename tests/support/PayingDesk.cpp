@@ -38,6 +38,8 @@ bool PayingDesk::pay(const charge::PaymentRequest& request, db::SaveScope& scope
     sheet.setDepositAllowed(request.depositMayPay == u"Y");
     sheet.setOperator(cashier.operatorId, cashier.name);
     sheet.loadLists();
+    if (beforeConfirm)
+        beforeConfirm(sheet);
     const ConfirmOutcome out = sheet.confirm(ask, scope);
     if (out.kind == ConfirmOutcome::Kind::Failed)
         forms.push_back({out.caption, out.message, out.detail});

@@ -5,7 +5,12 @@
 #include "support/MonthData.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+namespace his::settle {
+class PaymentSheet;
+}
 
 namespace his::test {
 
@@ -55,6 +60,8 @@ public:
     std::vector<charge::PaymentRequest> payments;
     AgreeingAsk ask;
     Cashier cashier; // who books the payment rows
+    // What the cashier changes on the sheet before confirming (a wallet row instead of cash).
+    std::function<void(settle::PaymentSheet&)> beforeConfirm;
 };
 
 // The process-wide values of a cashier's workstation: the login's operator at the charging office

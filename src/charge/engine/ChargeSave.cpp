@@ -776,6 +776,10 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
                 return;
             }
         }
+        // The insurer's settlement joins the charge's save: it is committed with the payment, and
+        // reversed when the payment fails.
+        std::optional<InsuredCharge> insured;
+        QString insuranceDoc;
         if (registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer) {
             InsuredCharge::HeaderDocs docs;
             docs.djh = paymentDoc;
@@ -788,19 +792,13 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             docs.sbdjh = h.proc.integer(u"AD_SBDJH0"_s);
             docs.bjdjh = h.proc.integer(u"AD_BJDJH0"_s);
             docs.gwydjh = h.proc.integer(u"AD_GWYDJH"_s);
-            QString insuranceDoc;
-            InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk);
-            if (!insured.settle(scope, SettlementNo, docs, CashDue, insuranceDoc)) {
+            insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk);
+            if (!insured->settle(scope, SettlementNo, docs, CashDue, insuranceDoc)) {
                 out.okEnabled = true;
                 out.focus = ChargeFocus::Grid;
                 return;
             }
         }
-        const QChar mode = session::gParamMzsfFybxjjzyxqc.isEmpty() ? QChar() : session::gParamMzsfFybxjjzyxqc.at(0);
-        // An insured bill is committed with the insurer's settlement; the dialog then only pays.
-        const bool dialogCommits = (mode == u'Y' || mode == u'G') && !scope.finished();
-        if (!dialogCommits && !scope.finished())
-            scope.commit();
 
         const db::ResultSet booked =
             db.query(u"SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :lvJZDH00"_s, {{u"lvJZDH00"_s, SettlementNo}});
@@ -813,34 +811,33 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
             CashDue = b.cash;
         }
         PaymentDocNo = paymentDoc;
-        out.saved = true;
-        out.settlementNo = SettlementNo;
+        // The bill and its payment are one save in every mode: the payment-modes dialog commits it
+        // with the payment rows, and a payment that fails (or is cancelled) leaves no bill behind.
+        bool paid = true;
         if (session::parameterValue(u"SF_XJJSSFXSZFFS"_s, u"Y"_s) == u"N") {
             m_desk.showCashChange(CashDue);
-            // Nothing stays open once the cashier has the change.
-            if (!scope.finished())
-                scope.commit();
+            scope.commit();
         } else if (isDue(CashDue)) {
-            // The dialog ends the charge's own save when the commit is left to it, else a save of
-            // its own for the payment rows.
-            bool paid = false;
-            if (dialogCommits) {
-                paid = m_desk.pay(paymentRequest(CashDue, PaymentDocNo), scope);
-            } else {
-                db::SaveScope payment(db);
-                paid = m_desk.pay(paymentRequest(CashDue, PaymentDocNo), payment);
-            }
-            if (!paid) {
-                if (!scope.finished())
-                    scope.rollback();
-                if (dialogCommits)
-                    out.saved = false, out.booked.reset(), out.settlementNo = 0;
-                out.okEnabled = true;
-                return;
-            }
-        } else if (!scope.finished()) {
+            paid = m_desk.pay(paymentRequest(CashDue, PaymentDocNo), scope);
+            if (paid && !scope.finished())
+                scope.commit();
+        } else {
             scope.commit();
         }
+        if (!paid) {
+            if (!scope.finished())
+                scope.rollback();
+            if (insured)
+                insured->reverseAfterRollback(insuranceDoc);
+            out.booked.reset();
+            out.focus = ChargeFocus::Grid;
+            out.okEnabled = true;
+            return;
+        }
+        if (insured)
+            insured->completed();
+        out.saved = true;
+        out.settlementNo = SettlementNo;
     } else {
         QString record;
         if (!walletHandedOver(settlementAgreed) && !payWalletShare(scope, out, record))

@@ -410,6 +410,10 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                           : "SELECT * FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000")
                      + S(" ORDER BY SFXMID, XMBH00"),
                  {{S("lvID0000"), sendId}});
+    // What the insurer is asked to settle: its reply must account for exactly this.
+    Money sentTotal;
+    for (const db::Row& r : detail)
+        sentTotal += r.money(u"XMJE00");
     if (!detail.empty()) {
         if (checkup)
             lines << S("[tjsfmx]");
@@ -450,7 +454,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                                QString::number(session::gOperatorId));
     session::gCardPortInUse = S("1");
     const QString folder = ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
-    if (!SaveInsuranceRequest(m_ask, lines, folder))
+    if (!SaveInsuranceRequest(m_ask, lines, folder, pre ? std::nullopt : std::optional<Money>(sentTotal)))
         return false;
     if (!pre && session::gInsSendMarkEnabled == u"Y") {
         QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
@@ -579,6 +583,12 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         timer = SplashTimer::Timer_MZCXZSF;
     if (m_desk.waitInsurance(timer) != 1) {
         scope.rollback();
+        // A reply refused although the insurer settled: its document is reversed.
+        if (const QString refused = RefusedSettlementDocNo(); !refused.isEmpty()) {
+            insuranceDocNo = refused;
+            HoldInsuranceSendMarkDocNo(refused);
+            reverseAfterRollback(refused);
+        }
         return false;
     }
     // From here the insurer has settled: the mark holds its document until the bill is committed,
@@ -653,14 +663,34 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
             undo({S("操作失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
             return false;
         }
-        scope.commit();
     } catch (const std::exception& e) {
         undo({S("操作失败"), S("系统错误,操作失败!请查看详细信息了解错误原因!"), QString::fromUtf8(e.what())});
         return false;
     }
-    ClearInsuranceSendMark(db);
-    sendDiagnoses();
+    // The save stays open for the payment; the mark keeps the insurer's document until it commits.
+    m_settled = true;
     return true;
+}
+
+void InsuredCharge::completed()
+{
+    if (!m_settled)
+        return;
+    interfaces::ClearInsuranceSendMark(m_entry.db());
+    sendDiagnoses();
+}
+
+bool InsuredCharge::reverseAfterRollback(const QString& insuranceDocNo)
+{
+    if (insuranceDocNo.isEmpty() || insuranceDocNo == u"0")
+        return true;
+    if (reverse(insuranceDocNo)) {
+        interfaces::ClearInsuranceSendMark(m_entry.db());
+        return true;
+    }
+    // The mark keeps the document: the next insured charge sends the reversal again.
+    m_ask.message(S("提示"), S("医保费用已被收过，请登陆医保端程序进行退费操作！ "), Icon::Question);
+    return false;
 }
 
 void InsuredCharge::btnYJS000Click()

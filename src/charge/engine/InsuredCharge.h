@@ -67,9 +67,9 @@ public:
     // false stops the confirm.
     bool registerBeforeCashBill();
 
-    // The insurance settlement of a saved cash bill inside the charge's open save, which it
-    // commits. False when the save ended (rolled back, the reason shown). The settlement header's
-    // document numbers are passed in.
+    // The insurance settlement of a saved cash bill inside the charge's open save, which stays
+    // open for the payment. False when the save ended (rolled back, the reason shown). The
+    // settlement header's document numbers are passed in.
     struct HeaderDocs {
         qint64 djh = 0, tjdjh = 0, gzdjh = 0, sbzhdh = 0, sbtjdh = 0, jjdjh = 0, sydjh = 0, sbdjh = 0, bjdjh = 0,
                gwydjh = 0;
@@ -79,6 +79,12 @@ public:
 
     // The reversal of the insurer's document (门诊收费_冲销); true when the client confirmed it.
     bool reverse(const QString& docNo);
+    // After the charge's save committed: the send mark goes and the diagnoses follow.
+    void completed();
+    // After the charge's save was rolled back once the insurer had settled (a failed payment):
+    // the reversal of its document; the mark goes when the client confirmed it, else it stays
+    // with the document and the cashier is told. True when nothing is left to reverse.
+    bool reverseAfterRollback(const QString& insuranceDocNo);
 
     // LoadDosageInfo and GetDoctorCertNo.
     void LoadDosageInfo(const QString& detailId);
@@ -124,6 +130,7 @@ private:
     InsuredState& m_state;
     Ask& m_ask;
     ChargeDesk& m_desk;
+    bool m_settled = false; // settle() stored the insurer's settlement in the open save
 };
 
 } // namespace his::charge

@@ -106,6 +106,10 @@ QString g_lastRequestId;
 int g_requestCounter = 0;
 // The file system's time of the request just written: a reply must be younger.
 QDateTime g_requestWritten;
+// The items' total a settlement request sent, which its reply must settle; and the document of
+// a settlement reply refused after the insurer settled.
+std::optional<Money> g_settlementTotal;
+QString g_refusedDocNo;
 
 // The reply file the wait looked at last, and what it found: an unchanged file is not read again.
 struct SeenReply {
@@ -400,6 +404,8 @@ QStringList writeMarked(const QStringList& lines, const QString& folder)
     g_lastRequestId = id;
     g_seenReply.reset();
     g_loggedRefusals.clear();
+    g_settlementTotal.reset();
+    g_refusedDocNo.clear();
     return marked;
 }
 
@@ -669,7 +675,12 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString
     return true;
 }
 
-bool SaveInsuranceRequest(Ask& ask, QStringList lines, const QString& folder)
+QString RefusedSettlementDocNo()
+{
+    return g_refusedDocNo;
+}
+
+bool SaveInsuranceRequest(Ask& ask, QStringList lines, const QString& folder, std::optional<Money> settlementTotal)
 {
     if (!ensureFolders(ask))
         return false;
@@ -681,6 +692,7 @@ bool SaveInsuranceRequest(Ask& ask, QStringList lines, const QString& folder)
     if (folder != session::gInsuranceExchangeDir && folder != session::gRuralCoopExchangeDir)
         insuranceClientLink().removeExchangeFiles(folder);
     writeMarked(lines, folder);
+    g_settlementTotal = settlementTotal;
     return true;
 }
 
@@ -712,6 +724,7 @@ bool InsuranceReplyReady(const QString&)
 void ReadInsuranceReplyFile(const QString& operation)
 {
     ClearInsuranceReply();
+    g_refusedDocNo.clear();
     const QString accepted = InsuranceReplySection(operation);
     const std::optional<LocatedReply> at = locateReply();
     if (!at)
@@ -740,9 +753,16 @@ void ReadInsuranceReplyFile(const QString& operation)
     if (outOfRange.isEmpty() && accepted == u"[xmsfcx]" &&
         gInsPrescriptionItemCount.trimmed().toLongLong() > itemsInBlock(lines))
         outOfRange = QStringLiteral("cfxms0");
+    // A settlement's reply is checked against what its request sent before any value is used.
+    const bool settledByInsurer = g_settlementTotal && gInsSuccess.trimmed().toUpper() == u"TRUE";
+    if (outOfRange.isEmpty() && settledByInsurer)
+        outOfRange = SettlementReplyError(*g_settlementTotal);
     if (!outOfRange.isEmpty()) {
         qCWarning(lcInsExchange) << "insurance reply refused: value out of range," << outOfRange;
+        // The insurer settled what the program refuses: its document is kept for the reversal.
+        const QString settledDoc = settledByInsurer ? gInsDocSerialNo.trimmed() : QString();
         ClearInsuranceReply();
+        g_refusedDocNo = settledDoc;
         return fail(ValueOutOfRange + outOfRange);
     }
     if (!gInsPersonId.trimmed().isEmpty() && gInsCardNo.trimmed().isEmpty())
@@ -870,6 +890,8 @@ void resetInsuranceExchange()
     g_requestWritten = {};
     g_seenReply.reset();
     g_loggedRefusals.clear();
+    g_settlementTotal.reset();
+    g_refusedDocNo.clear();
 }
 
 } // namespace his::interfaces

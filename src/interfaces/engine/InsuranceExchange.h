@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "platform/core/Money.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -70,8 +71,13 @@ QString InsuranceReplySection(const QString& operation);
 bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString& ruralCoopMark, qint64 patientId);
 // Saves lines a window built itself: deletes the old files of both folders, marks the request
 // with a new id and writes it into the folder. False (after the writer's box) when the folder
-// cannot be created.
-bool SaveInsuranceRequest(Ask& ask, QStringList lines, const QString& folder);
+// cannot be created. A settlement or pre-settlement request names the total of the items it
+// sends: its reply is taken only when it settles exactly that (SettlementReplyError).
+bool SaveInsuranceRequest(Ask& ask, QStringList lines, const QString& folder,
+                          std::optional<Money> settlementTotal = std::nullopt);
+// The insurer's document of the last settlement reply that was refused although the insurer
+// answered that it settled: the caller sends its reversal. Empty when none.
+QString RefusedSettlementDocNo();
 // True once a complete reply to the request just written lies in the exchange folder (the
 // insurance folder, else the rural-coop one): written after the request, not longer than
 // MaxInsuranceReplyBytes, and echoing no other request's id. The file is read again only when its

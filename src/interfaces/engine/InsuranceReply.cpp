@@ -2,6 +2,7 @@
 
 #include "session/ChargeParameters.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace his::interfaces {
@@ -73,6 +74,9 @@ const AmountKey amountKeys[] = {
 
 // The first reply key whose value was out of its range since the reply was cleared.
 QString g_rangeError;
+// The amount keys the reply gave, and the first whose text was no number.
+QSet<QString> g_amountsGiven;
+QString g_notANumber;
 
 void outOfRange(const QString& key)
 {
@@ -85,6 +89,7 @@ void outOfRange(const QString& key)
 // finite or lies beyond what an amount column holds gives 0 and marks the reply out of range.
 Money amountOf(const QString& key, const QString& text)
 {
+    g_amountsGiven.insert(key.toLower());
     std::optional<Money> amount = Money::parse(text);
     if (!amount) {
         bool ok = false;
@@ -93,8 +98,11 @@ Money amountOf(const QString& key, const QString& text)
             outOfRange(key);
             return {};
         }
-        if (!ok)
+        if (!ok) {
+            if (!text.trimmed().isEmpty() && g_notANumber.isEmpty())
+                g_notANumber = key;
             return {};
+        }
         amount = Money::fromDouble(v);
     }
     if (*amount > MaxReplyAmount || *amount < -MaxReplyAmount) {
@@ -144,11 +152,52 @@ void ClearInsuranceReply()
     gInsOneCardAmount.clear();
     gInsCareLevel = QStringLiteral("04");
     g_rangeError.clear();
+    g_amountsGiven.clear();
+    g_notANumber.clear();
 }
 
 QString InsuranceReplyRangeError()
 {
     return g_rangeError;
+}
+
+QString SettlementReplyError(Money requestTotal)
+{
+    if (!g_notANumber.isEmpty())
+        return g_notANumber;
+    const bool refund = requestTotal < Money();
+    const auto within = [&](Money part) {
+        return refund ? (part <= Money() && part >= requestTotal) : (part >= Money() && part <= requestTotal);
+    };
+    // What the insurer's funds and accounts pay, and what the patient pays himself.
+    const std::pair<const char*, Money> insurer[] = {
+        {"jjzfe0", gInsFundPaid},         {"zhzfe0", gInsAccountPaid},       {"dbjjzf", gInsSeriousFundPaid},
+        {"dbzhzf", gInsSeriousAccountPaid}, {"gwybz0", gInsCivilServantSubsidy}, {"sybxzf", gInsMaternityPaid}};
+    const std::pair<const char*, Money> own[] = {{"grzfe0", gInsSelfPaid}, {"dbgrzf", gInsSeriousSelfPaid}};
+    Money paid, self;
+    bool selfGiven = false;
+    for (const auto& [key, part] : insurer) {
+        if (!within(part))
+            return QString::fromLatin1(key);
+        paid += part;
+    }
+    for (const auto& [key, part] : own) {
+        if (!within(part))
+            return QString::fromLatin1(key);
+        self += part;
+        selfGiven = selfGiven || g_amountsGiven.contains(QString::fromLatin1(key));
+    }
+    if (!within(gInsCareFundPaid))
+        return QStringLiteral("bjjjzf");
+    if (g_amountsGiven.contains(QStringLiteral("bcbxf0")) && gInsReimbursed != requestTotal)
+        return QStringLiteral("bcbxf0");
+    if (!selfGiven)
+        self = requestTotal - paid;
+    if (!within(self) || paid + self != requestTotal)
+        return QStringLiteral("bcbxf0");
+    if (refund ? gInsCareFundPaid < self : gInsCareFundPaid > self)
+        return QStringLiteral("bjjjzf");
+    return {};
 }
 
 void ParseInsuranceReplyLine(const QString& line)
@@ -243,6 +292,8 @@ void resetInsuranceValues()
     gRuralCoopFlag.clear();
     gRuralCoopPatientName.clear();
     g_rangeError.clear();
+    g_amountsGiven.clear();
+    g_notANumber.clear();
 }
 
 } // namespace his::interfaces

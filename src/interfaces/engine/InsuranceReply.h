@@ -106,6 +106,11 @@ void ClearInsuranceReply();
 void ParseInsuranceReplyLine(const QString& line);
 // The key of the first value out of its range since the reply was cleared; empty when none.
 QString InsuranceReplyRangeError();
+// A settlement's reply against the total of the items its request sent: every part a number,
+// each between 0 and the total (of the total's sign), the insurer's parts and the patient's own
+// (given, or the rest) adding up to the total, a total given (bcbxf0) equal to it and the care
+// fund within the patient's own part. The key of the first fault; empty when the reply holds.
+QString SettlementReplyError(Money requestTotal);
 // The charge time as "HH:MM:SS" from the digits the client sends.
 QString PadTimeDigits(const QString& text);
 

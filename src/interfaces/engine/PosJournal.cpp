@@ -151,7 +151,7 @@ bool PosCallRecords::replay(db::Connection& db, const QString& record)
     const Fields f = readPosRecord(record);
     if (f.empty())
         return false;
-    if (field(f, "state") != u"answered") {
+    if (field(f, "state") != u"answered" && field(f, "state") != u"unpaid") {
         // Killed while the terminal worked: only the bank knows whether the card was charged.
         const QString dir = QDir(m_folder).filePath(QStringLiteral("unanswered"));
         QDir().mkpath(dir);
@@ -183,12 +183,73 @@ bool PosCallRecords::replay(db::Connection& db, const QString& record)
         save.commit();
         wrote = true;
     }
-    // The record goes once its row is committed; a save that ends in a rollback leaves it.
-    db.afterSave(QStringLiteral("POS call record"), [record, exchange](db::Connection& c) {
-        if (posJournalHolds(c, exchange))
+    // The record goes once its row is committed, unless the row was written here: the cashier
+    // has not seen that sale yet, so it waits (marked) for recover(). A save that ends in a
+    // rollback leaves it as it was.
+    db.afterSave(QStringLiteral("POS call record"), [record, exchange, wrote](db::Connection& c) {
+        if (!posJournalHolds(c, exchange))
+            return;
+        if (!wrote) {
             QFile::remove(record);
+            return;
+        }
+        Fields kept = readPosRecord(record);
+        if (kept.empty())
+            return;
+        kept[QStringLiteral("state")] = QStringLiteral("unpaid");
+        writePosRecord(record, kept);
     });
     return wrote;
+}
+
+std::vector<PosCallFound> PosCallRecords::recover(db::Connection& db)
+{
+    std::vector<PosCallFound> found;
+    for (const QString& record : records()) {
+        const Fields f = readPosRecord(record);
+        if (f.empty())
+            continue;
+        const QByteArray exchange = exchangeOf(f);
+        const PosRequest q = decodePosRequest(exchange);
+        PosCallFound c;
+        c.patientId = field(f, "patient").toLongLong();
+        c.transaction = q.JYLX00;
+        const QString stamp = QFileInfo(record).fileName().left(14);
+        const QDateTime at = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss"));
+        c.madeAt = at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stamp;
+        const QString state = field(f, "state");
+        if (state != u"answered" && state != u"unpaid") {
+            // Killed while the terminal worked: only the bank knows; the cashier is told.
+            c.amount = ParsePosAmount(q.SKJE00).value_or(Money());
+            const QString dir = QDir(m_folder).filePath(QStringLiteral("unanswered"));
+            QDir().mkpath(dir);
+            QFile::rename(record, QDir(dir).filePath(QFileInfo(record).fileName()));
+            found.push_back(c);
+            continue;
+        }
+        const bool held = posJournalHolds(db, exchange);
+        if (held && state == u"answered") {
+            // Committed by its own save before the record could go: nothing is missing.
+            QFile::remove(record);
+            continue;
+        }
+        const PosReply a = decodePosReply(exchange.mid(PosRequestSize));
+        c.answered = true;
+        c.amount = ParsePosAmount(a.JYJE00).value_or(Money());
+        c.cardNo = a.PBHKH0;
+        c.reference = a.XTCKH0;
+        c.misSerialNo = a.MISLSH;
+        c.terminalSerialNo = a.ZDLSH0;
+        if (!held && !replay(db, record))
+            continue;   // the journal refused it: the record stays for the next look
+        // Listed now: the record goes once the journal row is committed.
+        db.afterSave(QStringLiteral("POS call record shown"), [record, exchange](db::Connection& conn) {
+            if (posJournalHolds(conn, exchange))
+                QFile::remove(record);
+        });
+        found.push_back(c);
+    }
+    return found;
 }
 
 int PosCallRecords::replayAll(db::Connection& db)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/core/Money.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace his::db {
 class Connection;
@@ -33,11 +36,24 @@ PosJournalResult SavePosJournal(db::Connection& db, const PosParty& party, const
 // True when the journal holds the approved transaction of the exchange area.
 bool posJournalHolds(db::Connection& db, const QByteArray& exchange);
 
+// A bank call an earlier run left behind, as the cashier is shown it.
+struct PosCallFound {
+    bool answered = false;      // the bank approved it: it is journalled (a sale as unpaid)
+    qint64 patientId = 0;
+    QString transaction;        // JYLX00 of the request
+    Money amount;               // the reply's amount, or the request's when unanswered
+    QString cardNo;             // PBHKH0 of the reply
+    QString reference;          // XTCKH0 of the reply
+    QString misSerialNo, terminalSerialNo; // MISLSH and ZDLSH0, for the cancellation
+    QString madeAt;             // when the call was made, "YYYY-MM-DD HH:NN:SS"
+};
+
 // One file per bank call of a sale, cancellation or settlement, written (and synced) before the
 // library is called and again with its reply; it keeps the patient id, never the name. A record
 // goes only once its transaction is in the committed journal or the bank answered no; until then
 // replay() journals it, so a sale whose save was rolled back or whose station was killed is
-// found as an unpaid sale for "POS补交".
+// found as an unpaid sale for "POS补交". A record journalled that way stays (state "unpaid")
+// until recover() has handed it to the cashier.
 class PosCallRecords {
 public:
     // The records' folder: "PosCalls" in the workstation folder unless given.
@@ -58,6 +74,10 @@ public:
     bool replay(db::Connection& db, const QString& record);
     // Every record of the folder; returns how many rows were written.
     int replayAll(db::Connection& db);
+    // Every record of the folder for the cashier: approved calls journalled as replay() does
+    // (their records go once the rows are committed), calls the bank never answered moved to
+    // "unanswered". Nothing found is set aside without being listed here.
+    std::vector<PosCallFound> recover(db::Connection& db);
     QStringList records() const;
 
 private:

@@ -289,12 +289,24 @@ bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& rec
                                 const QString& operatorName)
 {
     Fields f = readWalletRecord(record);
-    if (get(f, "STATE") != u"debited") {
-        // Stopped before the card answered: only the card system knows whether it paid.
-        archive(record, S("unanswered_") + QFileInfo(record).fileName());
-        qCWarning(lcWallet) << "a wallet payment without the card's answer is left for the cashier:"
-                            << QFileInfo(record).fileName();
-        return true;
+    const bool answered = get(f, "STATE") == u"debited";
+    if (!answered) {
+        // Stopped before the card answered: only the card system knows whether it paid, so the
+        // cashier looks it up there and says.
+        const WalletPayment p = paymentOf(f);
+        const Answer said = ask.message(
+            S("提示"),
+            S("病人“") + p.holder.name + S("”(卡号:") + p.holder.cardNo + S(")在") + p.date + u' ' + p.time
+                + S("的电子钱包扣款: ") + yuanText(p.amountFen) + S("元没有得到卡的应答,请查询该卡的交易记录。") + u'\n'
+                + S("[是]已经扣款,充入本院预交金帐户;[否]没有扣款,不充入;[取消]暂不处理。"),
+            Icon::Warning, Buttons::YesNoCancel, Answer::Cancel);
+        if (said == Answer::Cancel)
+            return false;
+        if (said == Answer::No) {
+            qCInfo(lcWallet) << "the cashier found no debit for" << QFileInfo(record).fileName();
+            archive(record, S("unanswered_") + QFileInfo(record).fileName());
+            return true;
+        }
     }
     // A credit committed before the record could be filed away: nothing more to do.
     const QString jlid = get(f, "JLID00");
@@ -318,10 +330,11 @@ bool WalletRecovery::recoverOne(Ask& ask, db::Connection& db, const QString& rec
         archive(record, S("unsaved_") + QFileInfo(record).fileName());
         return true;
     }
-    if (!ask.yes(S("提示"), S("病人“") + p.holder.name + S("”(证件号:") + p.purchase.ZJHM00 + S(")在") + p.date + u' ' + time +
-                              u',' + u'\n' + S("已经扣了电子钱包帐户金额: ") + yuanText(p.amountFen) +
-                              S("元,而本院预交金帐户未充入,是否充入该笔金额？"),
-                  Answer::No))
+    if (answered
+        && !ask.yes(S("提示"), S("病人“") + p.holder.name + S("”(证件号:") + p.purchase.ZJHM00 + S(")在") + p.date + u' ' + time +
+                                 u',' + u'\n' + S("已经扣了电子钱包帐户金额: ") + yuanText(p.amountFen) +
+                                 S("元,而本院预交金帐户未充入,是否充入该笔金额？"),
+                     Answer::No))
         return false;
 
     db::SaveScope save(db);

@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include <QStringDecoder>
+#include "platform/core/Text.h"
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -47,8 +48,4 @@ bool isBlankOrZero(const QString& text)
 } // namespace his::text
 
 namespace his {
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 } // namespace his

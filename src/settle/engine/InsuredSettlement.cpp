@@ -578,7 +578,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     WriteInsuranceSendMark(m_db, QString::number(patient), f.name.trimmed(), m_account.insCardNo().trimmed(),
                            RequestItemCount, f.total, QString::fromLatin1(SendMarkSettlement),
                            QString::number(session::gOperatorId));
-    if (!SaveInsuranceRequest(m_ask, RequestLines, folder())) {
+    if (!SaveInsuranceRequest(m_ask, RequestLines, folder(), InsuranceItemTotal - PreSettleAmount)) {
         ClearInsuranceSendMark(m_db);
         stop();
         return InsuredLeg::Stop;
@@ -595,6 +595,15 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     else if (session::gParamSfxmybjk && OverLimitChecked)
         timer = SplashTimer::Timer_MZCXZSF;
     if (m_desk.waitInsurance(timer) != 1) {
+        // A reply refused although the insurer settled: the mark holds its document until the
+        // reversal is confirmed.
+        if (const QString refused = RefusedSettlementDocNo(); !refused.isEmpty()) {
+            InsuranceDocNo = refused;
+            HoldInsuranceSendMarkDocNo(refused);
+            stop();
+            SendInsuranceReversal(refused);
+            return InsuredLeg::Stop;
+        }
         // Nothing was settled: the mark has no document.
         ClearInsuranceSendMark(m_db);
         if (gInsError.contains(OverLimitCode) && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额,是否按自费结算?"))) {

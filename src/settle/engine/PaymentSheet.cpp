@@ -413,6 +413,8 @@ ConfirmOutcome PaymentSheet::confirm(Ask& ask, db::SaveScope& save)
             failed = cellNotice(QStringLiteral("系统要求输入支付金额,请重新输入!"), n, ColAmount);
         else if (r[ColMode] == cardMode() && r[ColCardNo].isEmpty())
             failed = cellNotice(QStringLiteral("系统要求输入银行卡号!"), n, ColCardNo);
+        else if (const auto refused = negativeCardRowRefusal(n))
+            failed = cellNotice(*refused, n, ColAmount);
         if (failed) {
             tell(failed->text);
             stay.focus = *failed;
@@ -598,6 +600,30 @@ bool PaymentSheet::payWalletRows(Ask& ask, db::Connection& db, QStringList& reco
             return false;
     }
     return true;
+}
+
+// Money goes back to a card only through the card's own refund call: a wallet row is never
+// below 0 (no call here refunds a wallet), and a bank-card row below 0 only in a refund, for the
+// POS refund of this patient journalled under the row's reference number with that amount.
+std::optional<QString> PaymentSheet::negativeCardRowRefusal(int row) const
+{
+    const Row& r = rowAt(row);
+    const Money yuan = sheetNumber(r[ColYuan]).value_or(Money());
+    if (yuan >= Money() || (r[ColMode] != walletMode() && r[ColMode] != cardMode()))
+        return std::nullopt;
+    if (r[ColMode] == walletMode())
+        return QStringLiteral("电子钱包的支付金额不能为负数,请重新输入!");
+    if (gPayRefundFlag != 0 && m_due < Money() && !r[ColCardNo].trimmed().isEmpty()) {
+        const db::ResultSet refunds =
+            m_db.query(QStringLiteral("SELECT JYJE00 FROM SF_POSLSZ WHERE BRID00 = :brid AND XTCKH0 = :ck AND JYLX00 = '02'"),
+                       {{QStringLiteral("brid"), m_patientId}, {QStringLiteral("ck"), r[ColCardNo].trimmed()}});
+        for (const db::Row& refund : refunds) {
+            const Money amount = refund.money(u"JYJE00");
+            if ((amount < Money() ? Money() - amount : amount) == Money() - yuan)
+                return std::nullopt;
+        }
+    }
+    return QStringLiteral("银行卡的支付金额为负数时必须有该卡的刷卡退款交易,请重新输入!");
 }
 
 void PaymentSheet::cancel(db::SaveScope& save)

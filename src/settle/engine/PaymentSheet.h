@@ -151,6 +151,8 @@ private:
     void setReceived(Money received);
     void computeChange(ChangeKind kind);
     ConfirmOutcome book(Ask& ask, db::SaveScope& save);
+    // The refusal of a row that gives money back to a card without the card's refund call.
+    std::optional<QString> negativeCardRowRefusal(int row) const;
     void linkPosSale(db::Connection& db, const Row& row);
     bool payWalletRows(Ask& ask, db::Connection& db, QStringList& records);
 

@@ -333,9 +333,49 @@ PosOutcome PosPanel::RunPosTransaction(Ask& ask, db::SaveScope& save, const QStr
     return out;
 }
 
-int PosPanel::ReplayPosRecords()
+int PosPanel::ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet& sheet)
 {
-    return m_records.replayAll(m_db);
+    const std::vector<PosCallFound> found = m_records.recover(m_db);
+    for (const PosCallFound& c : found) {
+        const QString name =
+            m_db.queryValue(S("SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), c.patientId}}).toString().trimmed();
+        const QString kind = c.transaction == u"01" ? S("刷卡撤销") : c.transaction == u"06" ? S("POS结算") : S("刷卡消费");
+        const QString who = S("病人“") + name + S("”(病人ID:") + QString::number(c.patientId) + S(")");
+        if (!c.answered) {
+            ask.message(S("POS交易未应答"),
+                        who + S("于") + c.madeAt + S("的银行卡") + kind + c.amount.toString(2)
+                            + S("元没有得到银行的应答,院内没有记录。请在POS机上查询该笔交易,已扣款的请在POS机上撤销!"),
+                        Icon::Warning);
+            continue;
+        }
+        const QString card = S("银行卡(卡号:") + c.cardNo + S(",参考号:") + c.reference + S(")");
+        if (c.transaction != u"00") {
+            ask.message(S("POS交易补记"), who + S("于") + c.madeAt + S("的") + card + kind + c.amount.toString(2)
+                                          + S("元银行已处理,已补记入POS流水账。"),
+                        Icon::Information);
+            continue;
+        }
+        const bool cancelNow =
+            ask.message(S("POS交易补记"),
+                        who + S("于") + c.madeAt + S("的") + card + S("刷卡消费") + c.amount.toString(2)
+                            + S("元银行已扣款,而院内未交款,已记为未交款交易。") + u'\n'
+                            + S("[是]现在刷卡撤销该笔交易;[否]保留,在[POS补交]中用于交款。"),
+                        Icon::Question, Buttons::YesNo, Answer::No)
+            == Answer::Yes;
+        if (!cancelNow)
+            continue;
+        PosEntry entry;
+        entry.amount = FormatPosAmount(c.amount.toString(2)).value_or(QString());
+        entry.misSerialNo = c.misSerialNo;
+        entry.origSerialNo = c.terminalSerialNo;
+        // The cancellation is the sale's patient's, whoever this payment is for.
+        const interfaces::PosParty payer = m_party;
+        m_party.patientId = c.patientId;
+        m_party.patientName = name;
+        RunPosTransaction(ask, save, S("01"), entry, sheet);
+        m_party = payer;
+    }
+    return int(found.size());
 }
 
 } // namespace his::settle

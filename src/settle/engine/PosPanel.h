@@ -85,9 +85,11 @@ public:
     PosOutcome RunPosTransaction(Ask& ask, db::SaveScope& save, const QString& code, const PosEntry& entry,
                                  PaymentSheet& sheet);
 
-    // Journals the approved calls left on disk by an earlier run (a rolled-back save, a killed
-    // station) as unpaid sales; returns how many.
-    int ReplayPosRecords();
+    // The calls left on disk by an earlier run (a rolled-back save, a killed station), each shown
+    // to the cashier: approved sales are journalled as unpaid and may be cancelled at once at the
+    // terminal (the cancellation journalled in `save`) or kept for "POS补交"; calls the bank
+    // never answered are named for the cashier to look up at the terminal. Returns how many.
+    int ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet& sheet);
 
 private:
     QByteArray request(const QString& code, const PosEntry& entry) const;

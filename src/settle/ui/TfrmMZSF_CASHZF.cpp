@@ -365,8 +365,9 @@ void TfrmMZSF_CASHZF::SetupPosPanel()
     if (!s.shown)
         return;
     m_pos.setCashDesk(common::GetLocalIp());
-    // Approved card calls an earlier run could not journal come back as unpaid sales first.
-    m_pos.ReplayPosRecords();
+    // Card calls an earlier run left come back first, each shown to the cashier.
+    ui::DialogAsk ask(this);
+    m_pos.ReplayPosRecords(ask, m_save, m_sheet);
 }
 
 void TfrmMZSF_CASHZF::refreshGrid()

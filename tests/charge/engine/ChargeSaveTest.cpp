@@ -13,6 +13,8 @@
 #include "support/BillServiceFake.h"
 #include "settle/engine/WalletCard.h"
 #include "support/EngineFixtures.h"
+#include "support/PayingDesk.h"
+#include "settle/engine/PaymentSheet.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -104,15 +106,7 @@ protected:
         for (const char* sql : rows)
             save.exec(S(sql));
         save.commit();
-        entry = std::make_unique<FeeEntry>(db());
-        FeeVisit& v = entry->visit();
-        v.PatientId = 11;
-        v.RegistrationId = 21;
-        v.RegistrationNo = S("G21");
-        v.FeeClassNo = 1;
-        v.current.feeClassNo = S("1");
-        v.current.feeClassName = S("自费");
-        v.saved = v.current;
+        freshBill();
         form.patientName = S("张三");
         form.sex = S("男");
         form.recordNo = S("B11");
@@ -128,6 +122,20 @@ protected:
         entry.reset();
         resetChargeEntryValues();
         EngineDbTest::TearDown();
+    }
+
+    // The visit with an empty bill, as the fee window loads it.
+    void freshBill()
+    {
+        entry = std::make_unique<FeeEntry>(db());
+        FeeVisit& v = entry->visit();
+        v.PatientId = 11;
+        v.RegistrationId = 21;
+        v.RegistrationNo = S("G21");
+        v.FeeClassNo = 1;
+        v.current.feeClassNo = S("1");
+        v.current.feeClassName = S("自费");
+        v.saved = v.current;
     }
 
     // A line keyed at the desk: the ultrasound at 60.00.
@@ -301,19 +309,110 @@ TEST_F(ChargeSaveTest, TheSaveChargesAsTheOperatorOfTheForm)
 
 TEST_F(ChargeSaveTest, ACancelledPaymentLeavesNoRowAndNoInvoiceNumberUsed)
 {
-    session::gParamMzsfFybxjjzyxqc = S("Y");
-    keyItem();
-    desk.payAnswer = RecordingDesk::Pay::Cancel;
-    const ChargeOutcome out = confirm();
+    for (const char* mode : {"Y", "G", "N"}) {
+        SCOPED_TRACE(mode);
+        session::gParamMzsfFybxjjzyxqc = S(mode);
+        freshBill();
+        keyItem();
+        desk.payments.clear();
+        desk.payAnswer = RecordingDesk::Pay::Cancel;
+        const ChargeOutcome out = confirm();
 
-    EXPECT_FALSE(out.saved);
-    EXPECT_TRUE(out.okEnabled);
-    EXPECT_FALSE(out.closeWindow);
-    ASSERT_EQ(desk.payments.size(), 1u);
-    EXPECT_TRUE(desk.payments.front().showCancel);
-    for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_BRJFB0", "SF_PJSYQK", "SF_JZMX00"})
-        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
-    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000120"));
+        EXPECT_FALSE(out.saved);
+        EXPECT_TRUE(out.okEnabled);
+        EXPECT_FALSE(out.closeWindow);
+        EXPECT_FALSE(out.booked);
+        ASSERT_EQ(desk.payments.size(), 1u);
+        EXPECT_EQ(desk.payments.front().showCancel, S(mode) != u"N");
+        for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_BRJFB0", "SF_PJSYQK", "SF_JZMX00"})
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+        EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000120"));
+        EXPECT_FALSE(db().inSave());
+    }
+}
+
+// A booking that fails inside the payment-modes dialog (the payment row refused, the wallet
+// refusing, the connection lost) ends the charge with nothing kept, in each commit mode; F12
+// then charges the bill once.
+TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
+{
+    test::WalletCard card;
+    interfaces::setCardLibrary(&card);
+    session::gUseEWallet = S("1");
+    session::gHospitalId = S("100001");
+    session::gEWalletLogDir = workstation::folder() + u'/';
+    write(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('IC0011', 11, '1')"));
+    const auto rowProc = db::findProcedure(S("SP_SF_BRZFMX"));
+    ASSERT_TRUE(rowProc);
+    struct Case {
+        const char* name;
+        std::function<void(test::PayingDesk&)> spoil;
+    };
+    const auto walletRow = [](settle::PaymentSheet& sheet) { sheet.setCell(1, settle::ColMode, S("电子钱包")); };
+    const Case cases[] = {
+        {"row refused",
+         [&](test::PayingDesk&) {
+             db::ProcedureDef refusing = *rowProc;
+             refusing.body = [](db::ProcCall& call) { call.refuse(S("支付方式不存在"), S("injected")); };
+             db::registerProcedure(refusing);
+         }},
+        {"wallet refuses",
+         [&](test::PayingDesk& d) {
+             card.refuse = 27;
+             d.beforeConfirm = walletRow;
+         }},
+        {"connection lost",
+         [&](test::PayingDesk&) {
+             db::ProcedureDef broken = *rowProc;
+             broken.body = [](db::ProcCall& call) { call.db().exec(S("INSERT INTO NO_SUCH_TABLE VALUES (1)")); };
+             db::registerProcedure(broken);
+         }},
+    };
+    for (const char* mode : {"Y", "N"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.name);
+            session::gParamMzsfFybxjjzyxqc = S(mode);
+            freshBill();
+            keyItem();
+            test::PayingDesk paying;
+            paying.cashier = test::Cashier::at(7);
+            c.spoil(paying);
+            ChargeOutcome out;
+            {
+                ChargeSave save(*entry, form, paying.ask, paying);
+                out = save.confirm();
+            }
+            db::registerProcedure(*rowProc);
+            card.refuse = 0;
+            EXPECT_FALSE(out.saved);
+            EXPECT_EQ(paying.payments.size(), 1u);
+            for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_BRJFB0", "SF_BRZFMX", "SF_PJSYQK", "SF_DZQBLS"})
+                EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+            EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("000120"));
+            EXPECT_TRUE(card.purchases.empty());
+            EXPECT_FALSE(db().inSave());
+        }
+        // F12 again, with nothing in the way: one bill of 60.00, paid once.
+        freshBill();
+        keyItem();
+        test::PayingDesk paying;
+        paying.cashier = test::Cashier::at(7);
+        ChargeOutcome out;
+        {
+            ChargeSave save(*entry, form, paying.ask, paying);
+            out = save.confirm();
+        }
+        EXPECT_TRUE(out.saved);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00"), 1);
+        EXPECT_EQ(db().queryValue(S("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney(), m("60"));
+        write(S("DELETE FROM SF_BRZFMX"));
+        for (const char* table : {"SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_BRJFB0", "SF_PJSYQK", "SF_JZMX00"})
+            write(S("DELETE FROM ") + S(table));
+        write(S("UPDATE BM_PJLYQK SET PJDQH0 = '000120' WHERE PJLYID = 1"));
+    }
+    interfaces::setCardLibrary(nullptr);
+    session::gUseEWallet = S("0");
+    session::gEWalletLogDir.clear();
 }
 
 // Each procedure of the save refusing in turn: the save shows its words and leaves nothing.

@@ -418,6 +418,54 @@ TEST_F(InsuredChargeTest, ALocalFailureAfterTheInsurerSettledSendsTheReversal)
     EXPECT_FALSE(markLeft());
 }
 
+// A reply that does not hold against the request (the bill's 72.50) is refused before anything is
+// stored; the insurer settled, so its document is reversed and the mark goes with the
+// confirmation; a reversal the client refuses keeps the mark with the document.
+TEST_F(InsuredChargeTest, ARepliedSettlementThatDoesNotAddUpIsReversed)
+{
+    struct Case {
+        const char* name;
+        QStringList values;
+        const char* key;
+    };
+    const QStringList head{S("success=TRUE"), S("error="), S("djlsh0=DJB1")};
+    const Case cases[] = {
+        {"parts short", {S("jjzfe0=36.25"), S("zhzfe0=21.75"), S("grzfe0=1.00")}, "bcbxf0"},
+        {"a total of 1.00", {S("bcbxf0=1.00"), S("jjzfe0=0.50")}, "bcbxf0"},
+        {"a negative part", {S("jjzfe0=-10"), S("zhzfe0=21.75"), S("grzfe0=60.75")}, "jjzfe0"},
+        {"a part above the total", {S("jjzfe0=72.51")}, "jjzfe0"},
+        {"no number", {S("jjzfe0=36.25"), S("zhzfe0=abc")}, "zhzfe0"},
+        {"an endless part", {S("jjzfe0=inf")}, "jjzfe0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.requests.clear();
+        desk.verdicts.clear();
+        desk.answers.push_back({S("[mzsf]"), head + c.values});
+        desk.answers.push_back({S("[mzsfcx]"), {S("success=TRUE"), S("error=")}});
+        const ChargeOutcome out = confirm();
+        EXPECT_FALSE(out.saved);
+        EXPECT_TRUE(out.okEnabled);
+        ASSERT_EQ(desk.verdicts.size(), 1);
+        EXPECT_TRUE(desk.verdicts[0].endsWith(S("医保接口返回的数值不合理:") + S(c.key))) << desk.verdicts[0].toStdString();
+        ASSERT_EQ(desk.requests.size(), 2u);
+        EXPECT_EQ(desk.requests[1].value(0), S("[mzsfcx]"));
+        EXPECT_TRUE(desk.requests[1].contains(S("cxdjh0=DJB1")));
+        for (const char* table : {"SF_BRFY00", "SF_JZB000", "BM_YBJS00", "SF_PJSYQK"})
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+        EXPECT_TRUE(desk.payments.empty());
+        EXPECT_FALSE(markLeft());
+        EXPECT_FALSE(db().inSave());
+    }
+    desk.answers.push_back({S("[mzsf]"), head + QStringList{S("bcbxf0=1.00")}});
+    desk.answers.push_back({S("[mzsfcx]"), {S("success=FALSE"), S("error=网络中断")}});
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(confirm().saved);
+    EXPECT_EQ(ask.last().text, S("医保费用已被收过，请登陆医保端程序进行退费操作！ "));
+    ASSERT_TRUE(markLeft());
+    EXPECT_EQ(ReadInsuranceSendMark()->docNo, S("DJB1"));
+}
+
 // A failed reversal keeps the mark with the insurer's document; the next F12 sends the reversal
 // again before anything else (the case of a desk killed after the reply).
 TEST_F(InsuredChargeTest, ASettledMarkIsReversedAtTheNextCharge)

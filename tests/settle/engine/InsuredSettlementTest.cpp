@@ -73,7 +73,10 @@ public:
         while (spent.elapsed() < giveUpMs) {
             if (InsuranceReplyReady(operation)) {
                 ReadInsuranceReplyFile(operation);
-                return JudgeInsuranceReply(timer).ok ? 1 : 2;
+                const SplashVerdict verdict = JudgeInsuranceReply(timer);
+                if (!verdict.ok)
+                    verdicts << verdict.message;
+                return verdict.ok ? 1 : 2;
             }
             QThread::msleep(10);
         }
@@ -84,6 +87,7 @@ public:
 
     int giveUpMs = 4000;
     QStringList calls;
+    QStringList verdicts; // the wait's failures, as the wait dialog shows them
 };
 
 class InsuredSettlementTest : public test::EngineDbTest {
@@ -360,6 +364,63 @@ TEST_F(InsuredSettlementTest, ARefusalBooksNothing)
     EXPECT_EQ(sections(exchange), QStringList{S("[mzsf]")});
     expectNothingBooked(601);
     EXPECT_FALSE(interfaces::ReadInsuranceSendMark());
+}
+
+// A settlement reply that does not hold against the request (the bills' 38.00) is refused before
+// anything is stored; the insurer settled, so its document is reversed and the mark goes once
+// the client confirmed the reversal.
+TEST_F(InsuredSettlementTest, ARepliedSettlementThatDoesNotAddUpIsReversed)
+{
+    struct Case {
+        const char* name;
+        const char* values;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"parts short", "bcbxf0=38\njjzfe0=19\nzhzfe0=11.4\ngrzfe0=1", "bcbxf0"},
+        {"a total of 1.00", "bcbxf0=1.00\njjzfe0=0.5", "bcbxf0"},
+        {"a negative part", "jjzfe0=-10\nzhzfe0=11.4", "jjzfe0"},
+        {"a part above the total", "jjzfe0=38.01", "jjzfe0"},
+        {"parts above the total", "jjzfe0=20\nzhzfe0=18.01", "bcbxf0"},
+        {"no number", "jjzfe0=19\nzhzfe0=十一", "zhzfe0"},
+        {"the care fund above the own part", "jjzfe0=19\nzhzfe0=11.4\nbjjjzf=7.61", "bjjjzf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startClient(QByteArray("[mzsf]\nanswer=success\ndjlsh0=DJB1\n") + c.values
+                    + "\n\n[mzsfcx]\nanswer=success\namounts=document\nunknown=accept\n\n");
+        QFile::remove(QDir(exchange).filePath(S("received.txt")));
+        ask.clear();
+        desk.verdicts.clear();
+        ask.answer(Answer::Yes);
+        EXPECT_FALSE(settle(601).settled);
+        ASSERT_EQ(desk.verdicts.size(), 1);
+        EXPECT_TRUE(desk.verdicts[0].endsWith(S("医保接口返回的数值不合理:") + QString::fromUtf8(c.key))) << desk.verdicts[0].toStdString();
+        EXPECT_EQ(sections(exchange), (QStringList{S("[mzsf]"), S("[mzsfcx]")}));
+        EXPECT_TRUE(received(exchange).contains(S("cxdjh0=DJB1")));
+        expectNothingBooked(601);
+        EXPECT_FALSE(interfaces::ReadInsuranceSendMark());
+    }
+    // The edge that holds: the parts make exactly 38.00.
+    startClient("[mzsf]\nanswer=success\ndjlsh0=DJB3\nbcbxf0=38\njjzfe0=19\nzhzfe0=11.4\ngrzfe0=7.6\nbjjjzf=7.6\n\n");
+    ask.clear();
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(settle(601).settled) << texts().join(u'\n').toStdString();
+}
+
+// The client refuses the reversal of a refused reply: the mark keeps the insurer's document for
+// the next check, and the cashier is told.
+TEST_F(InsuredSettlementTest, ARefusedReplyWhoseReversalFailsKeepsTheMark)
+{
+    startClient("[mzsf]\nanswer=success\ndjlsh0=DJB2\nbcbxf0=1.00\njjzfe0=0.5\n\n[mzsfcx]\nanswer=refuse\n\n");
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    EXPECT_FALSE(settle(601).settled);
+    EXPECT_EQ(sections(exchange), (QStringList{S("[mzsf]"), S("[mzsfcx]")}));
+    expectNothingBooked(601);
+    const auto mark = interfaces::ReadInsuranceSendMark();
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->docNo, S("DJB2"));
+    EXPECT_TRUE(texts().contains(S("提示|医保费用已被收过，请登陆医保端程序进行退费操作！ "))) << texts().join(u'\n').toStdString();
 }
 
 // A visit over its yearly count ("ORA-20225"): the cashier settles it as self-pay.

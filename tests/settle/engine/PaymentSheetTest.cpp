@@ -410,6 +410,78 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"refundTooMuch", "-50", {{"现金", "人民币", "-60"}}, "多退病人退款金额，请修改退款金额!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Money goes back to a card only through the card's refund call: wallet rows never below 0, a
+// bank-card row below 0 only in a refund, for a POS refund journalled under its reference with
+// that amount. Cash may be given back.
+struct NegativeRowCase {
+    const char* name;
+    const char* due;
+    bool refund;
+    std::vector<std::array<const char*, 4>> rows; // mode, category, amount, card number
+    const char* refused;                          // nullptr: booked
+};
+
+class NegativeCardRows : public PaymentSheetTest, public ::testing::WithParamInterface<NegativeRowCase> {
+protected:
+    void TearDown() override
+    {
+        resetPaymentValues();
+        PaymentSheetTest::TearDown();
+    }
+};
+
+TEST_P(NegativeCardRows, OnlyARefundWithItsCardCallGoesBelowZero)
+{
+    const NegativeRowCase& c = GetParam();
+    {
+        db::SaveScope seed(db());
+        // The patient's POS refund of 50.00, journalled under RF0002.
+        db().exec(QStringLiteral("INSERT INTO SF_POSLSZ (XTGZH0, BRID00, JYLX00, JYJE00, XTCKH0, ZT0000) "
+                                 "VALUES (1, 1, '02', -50, 'RF0002', '0')"));
+        seed.commit();
+    }
+    gPayRefundFlag = c.refund ? 1 : 0;
+    std::vector<std::array<const char*, 3>> rows;
+    for (const auto& r : c.rows)
+        rows.push_back({r[0], r[1], r[2]});
+    PaymentSheet& s = sheet(c.due, rows);
+    s.setPatient(1);
+    for (int n = 1; n <= int(c.rows.size()); ++n)
+        s.setCell(n, ColCardNo, QString::fromUtf8(c.rows[size_t(n - 1)][3]));
+    s.recomputeTotals();
+    db::SaveScope save(db());
+    callerRows();
+    ask.answer(c.refused ? Answer::Ok : Answer::Yes);
+    const ConfirmOutcome out = s.confirm(ask, save);
+    if (c.refused) {
+        EXPECT_EQ(out.kind, ConfirmOutcome::Kind::Stay);
+        EXPECT_EQ(ask.last().text, QString::fromUtf8(c.refused));
+        EXPECT_EQ(out.focus.column, ColAmount);
+        EXPECT_FALSE(save.finished());
+        EXPECT_EQ(count(QStringLiteral("SF_BRZFMX")), 0);
+        return;
+    }
+    EXPECT_EQ(out.kind, ConfirmOutcome::Kind::Paid) << ask.last().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SF_BRZFMX")), int(c.rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NegativeCardRows,
+    ::testing::Values(
+        NegativeRowCase{"walletBelowZeroInACharge", "50", false, {{"现金", "人民币", "150", ""}, {"电子钱包", "人民币", "-100", ""}},
+                        "电子钱包的支付金额不能为负数,请重新输入!"},
+        NegativeRowCase{"cardBelowZeroInACharge", "50", false, {{"现金", "人民币", "150", ""}, {"银行卡", "工商银行卡", "-100", "RF0002"}},
+                        "银行卡的支付金额为负数时必须有该卡的刷卡退款交易,请重新输入!"},
+        NegativeRowCase{"walletRefund", "-50", true, {{"电子钱包", "人民币", "-50", ""}}, "电子钱包的支付金额不能为负数,请重新输入!"},
+        NegativeRowCase{"cardRefundWithoutItsCall", "-50", true, {{"银行卡", "工商银行卡", "-50", "RF0009"}},
+                        "银行卡的支付金额为负数时必须有该卡的刷卡退款交易,请重新输入!"},
+        NegativeRowCase{"cardRefundOfAnotherAmount", "-40", true, {{"银行卡", "工商银行卡", "-40", "RF0002"}},
+                        "银行卡的支付金额为负数时必须有该卡的刷卡退款交易,请重新输入!"},
+        NegativeRowCase{"cardRefundWithItsCall", "-50", true, {{"银行卡", "工商银行卡", "-50", "RF0002"}}, nullptr},
+        NegativeRowCase{"cashRefund", "-50", true, {{"现金", "人民币", "-50", ""}}, nullptr},
+        NegativeRowCase{"walletAtZero", "0", false, {{"电子钱包", "人民币", "0", ""}}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PaymentSheetTest, ARefundIsLabelledAsOne)
 {
     PaymentSheet& s = sheet("-50", {{"现金", "人民币", "-60"}});

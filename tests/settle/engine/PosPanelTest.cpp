@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace his::settle {
@@ -44,10 +45,13 @@ public:
     bool blankSerial = false;                    // an approval without its MIS serial number
     bool there = true;
     std::vector<PosRequest> requests;
+    std::function<void()> beforeAnswer;
 
     bool present() override { return there; }
     int bankcbc(QByteArray& exchange) override
     {
+        if (beforeAnswer)
+            beforeAnswer();
         const PosRequest q = decodePosRequest(exchange);
         requests.push_back(q);
         const int n = int(requests.size());
@@ -293,7 +297,19 @@ TEST_F(PosPanelTest, ASaleOfARolledBackSaveIsPickedUpAndPaidIn)
         save.rollback();
     }
     ASSERT_EQ(journal("ZT0000 = '0' AND JYLX00 = '00'"), 1) << "the rolled-back sale is kept as unpaid";
-    EXPECT_TRUE(records().isEmpty());
+    EXPECT_EQ(records().size(), 1) << "kept until the cashier is shown the sale";
+    {
+        // The next payment dialog shows it; the cashier keeps it for "POS补交".
+        PaymentSheet& shown = cardSheet("88");
+        db::SaveScope save(db());
+        ask.answer(Answer::No);
+        EXPECT_EQ(panel().ReplayPosRecords(ask, save, shown), 1);
+        save.commit();
+        EXPECT_EQ(ask.last().caption, S("POS交易补记"));
+        EXPECT_TRUE(ask.last().text.contains(S("刷卡消费88.00元银行已扣款"))) << ask.last().text.toStdString();
+        EXPECT_TRUE(records().isEmpty());
+        EXPECT_EQ(journal("ZT0000 = '0' AND JYLX00 = '00'"), 1);
+    }
 
     PaymentSheet& next = cardSheet("88");
     QString amount;
@@ -390,18 +406,125 @@ TEST(PosCrashChild, DISABLED_SellsAndWaitsInsideTheSave)
 TEST_F(PosPanelTest, AStationKilledAfterTheApprovalLeavesASaleThatIsFound)
 {
     qputenv(RecordsEnv, workstation::folder().toUtf8());
-    test::ChildStation child("PosCrashChild.*", PosCrashReadyFileEnv, PosCrashDatabaseEnv);
+    test::ChildStation child("PosCrashChild.DISABLED_SellsAndWaitsInsideTheSave", PosCrashReadyFileEnv, PosCrashDatabaseEnv);
     ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
     EXPECT_TRUE(child.kill());
     EXPECT_EQ(journal(), 0);
     ASSERT_EQ(records().size(), 1);
 
-    // The next showing of the panel journals it as an unpaid sale of the patient.
-    EXPECT_EQ(panel().ReplayPosRecords(), 1);
+    // The next showing of the panel journals it as an unpaid sale of the patient and shows the
+    // cashier the sale with its amount and card; kept for "POS补交".
+    PaymentSheet& sheet = cardSheet("12.30");
+    {
+        db::SaveScope save(db());
+        ask.answer(Answer::No);
+        EXPECT_EQ(panel().ReplayPosRecords(ask, save, sheet), 1);
+        save.commit();
+    }
+    ASSERT_EQ(ask.shown().size(), 1u);
+    EXPECT_EQ(ask.last().caption, S("POS交易补记"));
+    EXPECT_EQ(ask.last().buttons, Buttons::YesNo);
+    const QString text = ask.last().text;
+    EXPECT_TRUE(text.startsWith(S("病人“林小红”(病人ID:4101)于"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("的银行卡(卡号:622202******1234,参考号:RF0000000001)刷卡消费12.30元银行已扣款,而院内未交款,已记为未交款交易。")))
+        << text.toStdString();
     EXPECT_EQ(journal("ZT0000 = '0' AND JYLX00 = '00' AND BRID00 = 4101 AND BRXM00 = '林小红'"), 1);
     EXPECT_EQ(db().queryValue(S("SELECT JYJE00 FROM SF_POSLSZ")).toMoney(), pyuan("12.30"));
     EXPECT_TRUE(records().isEmpty());
-    EXPECT_EQ(panel().ReplayPosRecords(), 0) << "found once";
+    {
+        db::SaveScope save(db());
+        EXPECT_EQ(panel().ReplayPosRecords(ask, save, sheet), 0) << "found once";
+        save.commit();
+    }
+    EXPECT_EQ(ask.shown().size(), 1u);
+}
+
+// The killed station (run only by the test below): the terminal is working on a sale when the
+// station is killed; the bank's answer never comes.
+TEST(PosCrashChild, DISABLED_KilledWhileTheTerminalWorks)
+{
+    const QString readyFile = qEnvironmentVariable(PosCrashReadyFileEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by PosPanelTest only";
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(PosCrashDatabaseEnv)));
+    workstation::setFolder(qEnvironmentVariable(RecordsEnv));
+    session::gOperatorId = 7;
+    FakeTerminal terminal;
+    terminal.beforeAnswer = [readyFile] {
+        QFile ready(readyFile);
+        ready.open(QIODevice::WriteOnly);
+        ready.close();
+        QThread::sleep(120);
+        std::abort();
+    };
+    setBankPosLibrary(&terminal);
+    test::ScriptedAnswers ask;
+    PaymentSheet sheet(*c);
+    db::SaveScope save(*c);
+    PosPanel panel(*c);
+    panel.setPatient(PosPatient, S("林小红"));
+    PosEntry entry;
+    entry.amount = S("000000001230");
+    panel.RunPosTransaction(ask, save, S("00"), entry, sheet);
+    std::abort();
+}
+
+// A sale the bank never answered is named to the cashier at the next showing of the panel, with
+// its amount, and set aside only then.
+TEST_F(PosPanelTest, AStationKilledWhileTheTerminalWorksIsShownToTheCashier)
+{
+    qputenv(RecordsEnv, workstation::folder().toUtf8());
+    test::ChildStation child("PosCrashChild.DISABLED_KilledWhileTheTerminalWorks", PosCrashReadyFileEnv, PosCrashDatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    EXPECT_TRUE(child.kill());
+    EXPECT_EQ(journal(), 0);
+    ASSERT_EQ(records().size(), 1);
+
+    PaymentSheet& sheet = cardSheet("12.30");
+    {
+        db::SaveScope save(db());
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(panel().ReplayPosRecords(ask, save, sheet), 1);
+        save.commit();
+    }
+    ASSERT_EQ(ask.shown().size(), 1u);
+    EXPECT_EQ(ask.last().caption, S("POS交易未应答"));
+    EXPECT_TRUE(ask.last().text.startsWith(S("病人“林小红”(病人ID:4101)于"))) << ask.last().text.toStdString();
+    EXPECT_TRUE(ask.last().text.endsWith(S("的银行卡刷卡消费12.30元没有得到银行的应答,院内没有记录。请在POS机上查询该笔交易,已扣款的请在POS机上撤销!")))
+        << ask.last().text.toStdString();
+    EXPECT_EQ(journal(), 0);
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_EQ(QDir(PosCallRecords().folder() + S("/unanswered")).entryList(QDir::Files).size(), 1);
+}
+
+// A sale found at the next showing, cancelled at once at the cashier's word: the cancellation
+// goes to the terminal with the sale's serial numbers and is journalled.
+TEST_F(PosPanelTest, AFoundSaleMayBeCancelledAtOnce)
+{
+    PaymentSheet& first = cardSheet("88");
+    {
+        db::SaveScope save(db());
+        ask.answer(Answer::Ok);
+        EXPECT_TRUE(sale("88", first, save).rowsFilled);
+        save.rollback();
+    }
+    ASSERT_EQ(records().size(), 1);
+    terminal.requests.clear();
+    PaymentSheet& next = cardSheet("20");
+    {
+        db::SaveScope save(db());
+        ask.answer(Answer::Yes).answer(Answer::Ok);
+        EXPECT_EQ(panel().ReplayPosRecords(ask, save, next), 1);
+        save.commit();
+    }
+    ASSERT_EQ(terminal.requests.size(), 1u);
+    EXPECT_EQ(terminal.requests[0].JYLX00, S("01"));
+    EXPECT_EQ(terminal.requests[0].SKJE00, S("000000008800"));
+    EXPECT_EQ(terminal.requests[0].SKLSH0, S("000001"));
+    EXPECT_EQ(terminal.requests[0].SKZDH0, S("000001"));
+    EXPECT_EQ(ask.last().text, S("pos消费撤销交易成功！"));
+    EXPECT_EQ(journal("JYLX00 = '00' AND ZT0000 = '0'"), 0) << "no unpaid sale is left";
+    EXPECT_TRUE(records().isEmpty());
 }
 
 } // namespace

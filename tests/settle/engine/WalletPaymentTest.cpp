@@ -288,8 +288,22 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRZFMX"), 0);
     ASSERT_EQ(records().size(), 2) << "one debited, one stopped before the card answered";
 
+    // The debit the card never answered is shown with its amount and card; the cashier may put
+    // it off, and nothing is set aside.
     WalletRecovery recovery;
-    ask.answer(Answer::Yes);
+    ask.answer(Answer::Cancel);
+    EXPECT_FALSE(recovery.recover(ask, db(), 8, S("值班员")));
+    ASSERT_EQ(ask.shown().size(), 1u);
+    EXPECT_EQ(ask.last().buttons, Buttons::YesNoCancel);
+    EXPECT_TRUE(ask.last().text.startsWith(S("病人“林小红”(卡号:IC4201)在"))) << ask.last().text.toStdString();
+    EXPECT_TRUE(ask.last().text.endsWith(S("的电子钱包扣款: 20.00元没有得到卡的应答,请查询该卡的交易记录。\n"
+                                           "[是]已经扣款,充入本院预交金帐户;[否]没有扣款,不充入;[取消]暂不处理。")))
+        << ask.last().text.toStdString();
+    EXPECT_EQ(records().size(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 0);
+
+    // The card's records show no debit for it: only the debited 30.00 is credited.
+    ask.answer(Answer::No).answer(Answer::Yes);
     EXPECT_TRUE(recovery.recover(ask, db(), 8, S("值班员")));
     EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), wyuan("30"));
     const db::ResultSet credit = db().query(S("SELECT * FROM SF_DZQBLS"));
@@ -311,6 +325,32 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
     EXPECT_TRUE(recovery.recover(ask, db(), 8, S("值班员")));
     EXPECT_EQ(int(ask.shown().size()), shown);
     EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), wyuan("30"));
+}
+
+// A debit the card never answered, found taken by the cashier: credited as the booking, with its
+// exception row, once.
+TEST_F(WalletPaymentTest, AnUnansweredDebitTheCashierFindsTakenIsCredited)
+{
+    QString error;
+    WalletPayment p;
+    p.holder = *LoadWalletOwner(db(), Patient, error);
+    p.documentNo = 5001;
+    p.amountFen = 2000;
+    p.date = S("20261214");
+    p.time = S("093000");
+    p.journalClass = S("现金结算");
+    p.operatorId = 7;
+    WalletRecovery recovery;
+    recovery.before(p); // what a station killed inside the debit leaves
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(recovery.recover(ask, db(), 8, S("值班员")));
+    EXPECT_TRUE(ask.last().text.contains(S("20.00元没有得到卡的应答")));
+    EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 4201 AND JFLBID = 1")).toMoney(), wyuan("20"));
+    EXPECT_EQ(db().queryValue(S("SELECT CZLB00 FROM BM_YBYCJL")).toString(), S("4"));
+    EXPECT_TRUE(records().isEmpty());
+    const int shown = int(ask.shown().size());
+    EXPECT_TRUE(recovery.recover(ask, db(), 8, S("值班员")));
+    EXPECT_EQ(int(ask.shown().size()), shown);
 }
 
 } // namespace
