@@ -1,4 +1,5 @@
 #include "ChargeParameters.h"
+#include "HealthCard.h"
 
 #include "LoginIni.h"
 #include "LoginValues.h"
@@ -364,6 +365,11 @@ QStringList LoadChargeParameters(his::db::Connection& db)
         gParamMztsbzgxbm = QStringLiteral("0");
     loadSpecialRegistration();
     return warnings;
+}
+
+bool IsHealthCardNo(const QString& cardNo)
+{
+    return gHealthCardPrefixLen > 0 && cardNo.trimmed().left(gHealthCardPrefixLen) == gHealthCardPrefix;
 }
 
 } // namespace his::session

@@ -11,7 +11,13 @@ namespace {
 
 Money yuan(const char* text)
 {
-    return *Money::parse(QString::fromLatin1(text));
+    const QString t = QString::fromLatin1(text);
+    if (const auto m = Money::parse(t))
+        return *m;
+    // Beyond what an entry may hold: the capitals' own range, built from its fen.
+    const qsizetype dot = t.indexOf(u'.');
+    const QString fen = dot < 0 ? t + QStringLiteral("00") : t.left(dot) + t.mid(dot + 1).leftJustified(2, u'0');
+    return Money::fromFen(fen.toLongLong());
 }
 
 class MoneyRules : public test::AppTest {
@@ -78,6 +84,10 @@ TEST_F(MoneyRules, ChineseCapitals)
         {"1010.01", "壹仟零壹拾元零壹分"}, {"10000", "壹万元整"}, {"105000", "壹拾万零伍仟元整"},
         {"120000000", "壹亿贰仟万元整"}, {"100000000.01", "壹亿元零壹分"}, {"-1", "负壹元整"}, {"0.001", "零元"},
         {"-0.004", "零元"}, {"0.30", "叁角整"}, {"20.07", "贰拾元零柒分"},
+        // below one fen: rounded to the fen, half away from zero
+        {"0.0049", "零元"}, {"0.005", "壹分"}, {"-0.005", "负壹分"}, {"1.0049", "壹元整"},
+        // the largest amount an entry may hold
+        {"999999999999.99", "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         {"9999999999999.99", "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         {"-9999999999999.99", "负玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
     };

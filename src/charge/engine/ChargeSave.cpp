@@ -17,6 +17,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
+#include "session/HealthCard.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 
@@ -950,8 +951,14 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         }
     }
     m_desk.printTreatmentSlips(billNo, v.PatientId);
-    if (session::parameterValue(u"JK_MZZYSFXZSCXX"_s, u"N,N"_s).startsWith(u'Y') && SettlementNo != 0 && v.FeeClassNo == 3)
-        m_desk.healthRecordOptions(v.PatientId, v.RegistrationId, SettlementNo);
+    if (session::parameterValue(u"JK_MZZYSFXZSCXX"_s, u"N,N"_s).startsWith(u'Y') && SettlementNo != 0) {
+        // The patient's valid hospital card tells a residents' health card holder.
+        const QString card = db.queryValue(u"SELECT ICKH00 FROM IC_YHXX00 WHERE BRID00 = :lvBRID00 AND ZT0000 = '1'"_s,
+                                           {{u"lvBRID00"_s, v.PatientId}})
+                                 .toString();
+        if (session::IsHealthCardNo(card) || v.FeeClassNo == 3)
+            m_desk.healthRecordOptions(v.PatientId, v.RegistrationId, SettlementNo);
+    }
 
     out.closeWindow = true;
     SettlementHandOver hand;
@@ -963,7 +970,8 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
     hand.rxList = rxList;
     hand.orderList = orderList;
     hand.maternity = m_form.maternity;
-    const bool perRegistration = false; // settles per registration: a rule of the settlement window
+    // A patient who settles by registration takes this visit's number (and its state) along.
+    const bool perRegistration = interfaces::SettlesPerRegistration(v.PatientId);
     if (settlementAgreed) {
         if (m_form.deptHospitalId == u"970391" && v.FeeClassNo == 11) {
             hand.registrationOnly = true;

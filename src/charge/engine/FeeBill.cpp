@@ -8,12 +8,15 @@ namespace his::charge {
 
 namespace {
 
+// The largest quantity or ratio (either sign) a quantity column (NUMERIC(14,4)) holds.
+constexpr std::int64_t MaxFixed4Units = 99999999999999;
+
 } // namespace
 
 std::optional<Fixed4> Fixed4::parse(QStringView text)
 {
     const std::optional<his::Money> m = his::Money::parse(text.trimmed());
-    if (!m)
+    if (!m || m->units() > MaxFixed4Units || m->units() < -MaxFixed4Units)
         return std::nullopt;
     return fromUnits(m->units());
 }

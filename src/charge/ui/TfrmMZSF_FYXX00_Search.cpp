@@ -13,9 +13,11 @@
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 #include "platform/ui/Dialogs.h"
 #include "server/tables/FeeBills.h"
 #include "server/tables/Orders.h"
+#include "server/tables/Registrations.h"
 #include "platform/ui/Guard.h"
 #include "session/Parameter.h"
 
@@ -295,13 +297,14 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
             SearchCardNo = edICKH00->text();
         }
     } else {
+        // The numbers begin with what was typed, taken literally: "%" and "_" are no wildcards.
         if (!edGHH000->text().trimmed().isEmpty()) {
-            cond << QStringLiteral(" AND A.GHH000 LIKE :ghh%1");
-            values.append({QStringLiteral("ghh"), edGHH000->text() + QLatin1Char('%')});
+            cond << QStringLiteral(" AND A.GHH000 LIKE :ghh%1 ESCAPE '\\'");
+            values.append({QStringLiteral("ghh"), db::escapeLike(edGHH000->text()) + QLatin1Char('%')});
         }
         if (!edBRBLH0->text().trimmed().isEmpty()) {
-            cond << QStringLiteral(" AND A.BRBLH0 LIKE :blh%1");
-            values.append({QStringLiteral("blh"), edBRBLH0->text() + QLatin1Char('%')});
+            cond << QStringLiteral(" AND A.BRBLH0 LIKE :blh%1 ESCAPE '\\'");
+            values.append({QStringLiteral("blh"), db::escapeLike(edBRBLH0->text()) + QLatin1Char('%')});
         }
     }
 
@@ -379,7 +382,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
             return QString();
         const QString state = settled ? tables::FeeBills::settled(u"E") : tables::FeeBills::unsettled(u"E");
         return QStringLiteral(
-                   " AND A.THBZ00 <> '1' AND A.GHID00 IN ("
+                   " AND %3 AND A.GHID00 IN ("
                    " SELECT Y.ZYGHID FROM YJ_YW0000 Y, SF_BRFY00 E WHERE Y.BRID00 = A.BRID00 AND Y.SFDJH0 = E.DJH000 AND %1"
                    " AND EXISTS (SELECT 1 FROM YJ_YW0000 Z WHERE Z.ZYGHID = Y.ZYGHID AND %2)"
                    " UNION SELECT C.GHID00 FROM YF_MZCF00 C, SF_BRFY00 E WHERE C.BRID00 = A.BRID00 AND C.DJH000 = E.DJH000 AND %1"
@@ -387,7 +390,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
                    " UNION SELECT G.GHID00 FROM VW_SF_BRGH00 G WHERE G.BRID00 = A.BRID00"
                    " AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 P WHERE P.GHID00 = G.GHID00 AND P.BRID00 = A.BRID00)"
                    " AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 O WHERE O.ZYGHID = G.GHID00 AND O.BRID00 = A.BRID00))")
-            .arg(state, tables::Orders::aReversal(u"Z"));
+            .arg(state, tables::Orders::aReversal(u"Z"), tables::Registrations::notCancelled(u"A"));
     };
 
     QString sql;

@@ -13,6 +13,7 @@
 #include "platform/db/StoredProc.h"
 #include "server/tables/Orders.h"
 #include "server/tables/Patients.h"
+#include "server/tables/Registrations.h"
 #include "platform/ui/Guard.h"
 #include "shell/DbRoutines.h"
 #include "session/LoginValues.h"
@@ -441,8 +442,7 @@ bool TfrmYJ_xmsq::CheckVisitStillValid()
     if (m_flag == u"1")
         return true;
     QString failure;
-    if (m_db.query(QStringLiteral("SELECT GHH000 FROM VW_YS_YXGH00 WHERE GHH000 = :no"), {{QStringLiteral("no"), m_registrationNo}})
-            .empty())
+    if (!tables::Registrations::validNumber(m_db, m_registrationNo))
         failure = QStringLiteral("没有有效挂号！");
     else if (m_patientId > 0 && m_db.query(QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE ZYZT00 IN ('0', '1') AND BRID00 = :id"),
                                            {{QStringLiteral("id"), qint64(m_patientId)}})

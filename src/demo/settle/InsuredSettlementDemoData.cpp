@@ -67,7 +67,7 @@ void seedInsuredSettlementDemoData(db::Connection& c)
         const QString regNo = today + S("07%1").arg(n, 2, 10, QChar(u'0'));
         c.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, LBBH00, GHKS00, JZKS00, YBGHH0, "
                  "GHYXM0, SFYY00, THBZ00) VALUES (:id, :no, :patient, 1, :date, '08:30:00', 3, 1, :dept, :dept, :serial, :clerk, "
-                 "'N', '0')"),
+                 "'N', '1')"),
                {{S("id"), visit},
                 {S("no"), regNo},
                 {S("patient"), p.id},

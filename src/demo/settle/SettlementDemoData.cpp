@@ -85,7 +85,7 @@ void seedSettlementDemoData(db::Connection& c)
         const int fee = patient == 900103 ? 3 : 1;
         c.exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, LBBH00, GHKS00, JZKS00, "
                               "GHYXM0, SFYY00, THBZ00) VALUES (:id, :no, :patient, 1, :date, '09:00:00', :fee, 1, :dept, :dept, :clerk, "
-                              "'N', '0')"),
+                              "'N', '1')"),
                {{QStringLiteral("id"), id},
                 {QStringLiteral("no"), ymd(daysAgo) + QStringLiteral("%1").arg(id - 800000, 4, 10, QChar(u'0'))},
                 {QStringLiteral("patient"), patient},

@@ -214,6 +214,12 @@ int CallBankPos(Ask& ask, QByteArray& exchange)
     return lib.bankcbc(exchange);
 }
 
+QString LoggedPatientName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QString() : trimmed.left(1) + QStringLiteral("*");
+}
+
 QString WritePosLog(const QString& folder, const PosLogEntry& entry)
 {
     if (entry.code != QLatin1String(PosSale) && entry.code != QLatin1String(PosCancel) &&
@@ -228,8 +234,7 @@ QString WritePosLog(const QString& folder, const PosLogEntry& entry)
                                             QString::number(entry.patientId) + u'_' + name + QStringLiteral(").txt"));
     const PosRequest q = decodePosRequest(entry.exchange);
     const PosReply a = decodePosReply(entry.exchange.mid(PosRequestSize));
-    // The name is cut to its first character: the log needs to tell patients apart, not name them.
-    const QString shortName = entry.patientName.isEmpty() ? QString() : entry.patientName.left(1) + QStringLiteral("*");
+    const QString shortName = LoggedPatientName(entry.patientName);
     QStringList lines{
         QStringLiteral("交易类型=") + name,
         QStringLiteral("病人姓名=") + shortName,

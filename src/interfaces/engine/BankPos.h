@@ -99,4 +99,8 @@ struct PosLogEntry {
 // character only. Returns the file written (empty when none); throws when it cannot be written.
 QString WritePosLog(const QString& folder, const PosLogEntry& entry);
 
+// A patient's name as the program's own logs keep it: its first character and "*" (empty stays
+// empty). The logs tell patients apart by their id, they do not name them.
+QString LoggedPatientName(const QString& name);
+
 } // namespace his::interfaces

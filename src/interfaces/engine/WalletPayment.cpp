@@ -1,5 +1,6 @@
 #include "WalletPayment.h"
 
+#include "BankPos.h"
 #include "RecordFile.h"
 
 #include "platform/core/Text.h"
@@ -204,10 +205,14 @@ void insertWalletJournal(db::Connection& db, const WalletPayment& p, qint64 docu
 void WriteWalletLog(const QString& folder, const WalletPayment& p, const QString& today)
 {
     const QString path = QDir(folder).filePath(S("DZQB") + today + S(".txt"));
+    // The holder as the POS log keeps him: his id and his name's first character, with the card
+    // and wallet account the payment went through; his sex, birth date and identity and
+    // social-security numbers stay out of the file (the journal table holds them). The fields
+    // keep their places.
     const QStringList lines{
-        S("[缴款操作]") + QStringList{QString::number(p.holder.patientId), p.holder.cardNo, p.purchase.DZQBZH, p.holder.name,
-                                     p.holder.sex, p.holder.birthDate, QString(), p.purchase.ZJHM00, QString(),
-                                     p.purchase.SBKH00}
+        S("[缴款操作]") + QStringList{QString::number(p.holder.patientId), p.holder.cardNo, p.purchase.DZQBZH,
+                                     LoggedPatientName(p.holder.name), QString(), QString(), QString(), QString(), QString(),
+                                     QString()}
                              .join(u'|'),
         S("提交成功：0|0|交易前：") + QString::number(p.balanceBeforeFen) + S("|交易后：") +
             QString::number(p.purchase.JYHYE0) + S("|交易金额：") + QString::number(p.amountFen) + u'|' + p.date + u'|' +

@@ -5,6 +5,10 @@
 namespace his {
 
 namespace {
+// The largest amount (either sign) a text gives: what the money columns (NUMERIC(14,2)) hold, well
+// within what the Chinese capitals spell. A larger one is no amount, never a wrapped one.
+constexpr std::int64_t MaxParsedUnits = 99999999999999 * 100;
+
 std::int64_t pow10(int n)
 {
     std::int64_t p = 1;
@@ -40,9 +44,10 @@ std::optional<Money> Money::parse(QStringView text)
     std::int64_t whole = 0;
     int wholeDigits = 0;
     for (; i < text.size() && text[i].isDigit(); ++i, ++wholeDigits) {
-        if (whole > (INT64_MAX / Scale) / 10)
-            return std::nullopt;
+        // Leading zeros aside, more whole yuan than max() holds is no amount.
         whole = whole * 10 + text[i].digitValue();
+        if (whole > MaxParsedUnits / Scale)
+            return std::nullopt;
     }
     std::int64_t frac = 0;   // in 1/100000: one guard digit for rounding
     int fracDigits = 0;
@@ -60,7 +65,9 @@ std::optional<Money> Money::parse(QStringView text)
         return std::nullopt;
     for (int d = std::min(fracDigits, 4); d < 4; ++d)
         frac *= 10;
-    std::int64_t units = whole * Scale + frac + (roundUp ? 1 : 0);
+    const std::int64_t units = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (units > MaxParsedUnits)
+        return std::nullopt;
     return fromUnits(negative ? -units : units);
 }
 

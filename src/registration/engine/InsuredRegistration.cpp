@@ -246,9 +246,13 @@ QString ReverseInsuredRegistration(Ask& ask, const QString& docNo, const QString
     return {};
 }
 
-// The cash document the payment dialog books under carries what the patient pays.
+// What the patient pays of an insured registration, one amount on the settlement (its self-paid
+// and cash parts) and on the cash document the payment dialog books under, so that the hand-in
+// and the reports read the same: his share of what the insurer settled plus what it was not sent
+// (the registration fee), or the whole fee when nothing was settled.
 void InsuredRegistrationExchange::cashDue(const RegistrationDocs& docs, Money amount)
 {
+    m_db.exec(S("UPDATE SF_JZB000 SET ZFJE00 = :je, XJFKJE = :je WHERE JZDH00 = :jz"), {{S("je"), amount}, {S("jz"), docs.settlementNo}});
     m_db.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh AND ZFFS00 = 1"),
               {{S("je"), amount}, {S("djh"), docs.selfPayDocNo}});
 }

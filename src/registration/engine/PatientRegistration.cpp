@@ -7,6 +7,7 @@
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
 #include "platform/db/Dialect.h"
+#include "server/tables/Registrations.h"
 
 namespace his::registration {
 
@@ -46,6 +47,7 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
     s.insuredExcludedItem = qint64(gParamXmybzlfid);
     s.departmentFromTableEditable = gParamYsxdhghkssfyxxg;
     s.webAppointments = gParamSfqyakyygh;
+    s.insuredFeesSettled = gParamYbghfjf.trimmed() == QLatin1String("Y");
     s.recordBookFee = db.queryValue(S("SELECT COALESCE(i.SFJE00, 0) FROM BM_YYSFXM i JOIN XT_XTCS00 p ON p.NAME00 = :name "
                                       "AND TRIM(p.VALUE0) = CAST(i.SFXMID AS TEXT)"),
                                     {{S("name"), S("SF_BLGBFSFXMBH")}})
@@ -67,7 +69,7 @@ SameDayCheck CheckSameDayRegistrations(db::Connection& db, Ask& ask, const Regis
     const db::Params params{{S("patient"), patientId}, {S("day"), day.toString(S("yyyyMMdd"))}};
     const db::ResultSet rows = db.query(
         S("SELECT b.BMMC00, a.JZYSXM FROM SF_BRXXB0 a LEFT JOIN BM_BMBM00 b ON b.BMBH00 = a.GHKS00 "
-          "WHERE a.BRID00 = :patient AND a.GHRQ00 = :day AND a.THBZ00 >= '1' ORDER BY a.GHID00"),
+          "WHERE a.BRID00 = :patient AND a.GHRQ00 = :day AND ") + tables::Registrations::notCancelled(u"a") + S(" ORDER BY a.GHID00"),
         params);
     QString list;
     for (const db::Row& r : rows) {
@@ -81,7 +83,7 @@ SameDayCheck CheckSameDayRegistrations(db::Connection& db, Ask& ask, const Regis
     if (limit >= 1 && rows.size() >= limit)
         check.publicMedicalRegs = db.queryValue(S("SELECT COUNT(1) FROM SF_BRXXB0 a JOIN BM_BRFBB0 c ON c.FBBH00 = a.FBBH00 "
                                                   "WHERE c.FBMC00 LIKE '%公医%' AND a.BRID00 = :patient AND a.GHRQ00 = :day "
-                                                  "AND a.THBZ00 >= '1'"),
+                                                  "AND ") + tables::Registrations::notCancelled(u"a"),
                                                 params)
                                       .toInt();
     if (limit < 1 || limit > check.publicMedicalRegs) {

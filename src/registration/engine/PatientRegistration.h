@@ -31,6 +31,9 @@ struct RegistrationSettings {
     qint64 insuredExcludedItem = 0;       // SF_XMYBZLFID
     bool departmentFromTableEditable = true; // SF_YSXDHGHKSSFYXXG
     bool webAppointments = false;         // SF_SFQYAKYYGH
+    // SF_YBGHFJF "Y": an insured registration's fees go through the insurer and its slip shows the
+    // class fee; else the slip marks "(医保)" and the patient's own part.
+    bool insuredFeesSettled = true;
     Money recordBookFee;                  // price of SF_BLGBFSFXMBH's item
     Money fixedRegFee;                    // price of SF_GHXMBH's item while SF_GHLBBH is set
 

@@ -3,6 +3,7 @@
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Registrations.h"
 #include "session/Parameter.h"
 
 namespace his::registration {
@@ -124,7 +125,7 @@ std::optional<CheckStop> checkDuplicateStaffServer(db::Connection& db, Ask& ask,
         }
         const qint64 patient = e.card ? state.CardPatientId : state.OtherPatientId;
         if (db.queryValue(S("SELECT COUNT(1) FROM SF_BRXXB0 a JOIN BM_GHLBB0 b ON a.GHLB00 = b.LBBH00 WHERE b.LBMC00 LIKE '%职工%' "
-                            "AND a.BRID00 = :lvBRID00 AND a.GHRQ00 = :today AND a.THBZ00 <> '0'"),
+                            "AND a.BRID00 = :lvBRID00 AND a.GHRQ00 = :today AND ") + tables::Registrations::notCancelled(u"a"),
                           {{S("lvBRID00"), patient}, {S("today"), c.today.toString(S("yyyyMMdd"))}})
                 .toInt() > 1) {
             ask.message(S("不允许"), S("该病人当天挂‘职工’类别号已经达到2次，不允许再挂‘职工’号！"), Icon::Question);
@@ -709,6 +710,16 @@ slips::RegistrationSlipValues FillRegSlipValues(db::Connection& db, const Regist
     v.gRegSlipFeeText2 = (byClass ? fee.classFee.toString(2) : total) + S("元");
     v.gRegSlipFeeText = total + S("元");
     v.gRegSlipRemark = fee.surchargeText;
+    // An insured patient of the other page.
+    if (!e.card && isSet(state.InsPersonId2)) {
+        if (settings.insuredFeesSettled) {
+            v.gRegSlipFeeText = v.gRegSlipFeeText2;
+            v.gRegSlipRemark.clear();
+        } else {
+            v.gRegSlipPatientName += S("(医保)");
+            v.gRegSlipFeeText2 += S("(自付:") + state.SelfPayAmount.toString(2) + S(")");
+        }
+    }
     v.gRegSlipAddress = e.address;
     v.gRegSlipPhone = e.phone;
     v.gRegSlipDate = today.toString(S("yyyy-MM-dd"));

@@ -10,7 +10,8 @@
 // SP_SF_YYBRGL: the desk cancels ("0") or voids ("2") a pending appointment. Either way the
 // appointment leaves the pending list (THBZ00 "0" with the day of the change) and gives its
 // appointment number back to the dated number table; a cancellation also returns what the
-// appointment took from the deposit account, a void keeps it.
+// appointment took from the deposit account, with the settlement row that reverses its account
+// part, a void keeps it.
 namespace his::server {
 
 namespace {
@@ -41,13 +42,33 @@ void manageAppointment(db::ProcCall& call)
                 Binds({{"id", tableId}}));
     if (action != u"0")
         return;
-    const Money paid = db.queryValue(Utf8("SELECT COALESCE(SUM(JZJE00), 0) FROM SF_JZB000 WHERE MZID00 = :id AND JFLBID = 1"),
-                                     Binds({{"id", regId}}))
-                           .toMoney();
+    const db::ResultSet settlements =
+        db.query(Utf8("SELECT JZDH00, COALESCE(JZJE00, 0) AS JZJE00, FBBH00 FROM SF_JZB000 WHERE MZID00 = :id AND JFLBID = 1 "
+                      "AND CXJZDH = 0 AND COALESCE(JZJE00, 0) <> 0 ORDER BY JZDH00"),
+                 Binds({{"id", regId}}));
+    Money paid;
+    for (const db::Row& s : settlements)
+        paid += s.money(u"JZJE00");
     if (paid.isZero())
         return;
     db.query(Utf8("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = 1") + db.dialect().forUpdate(),
              Binds({{"brid", r.integer(u"BRID00")}}));
+    for (const db::Row& s : settlements) {
+        const Money part = s.money(u"JZJE00");
+        db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
+                     "ZFJE00, JZJE00, ZHKKJE, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, JMJE00) VALUES (:jz, 0, :cx, "
+                     ":brid, :rq, :sj, :ghid, '0', 1, :je, :je, :je, :je, :je, 0, 0, 0, 0, :czy, :czyxm, :fb, 0)"),
+                Binds({{"jz", db.nextValue(Utf8("SQ_SF_JZB000_JZDH00"))},
+                       {"cx", s.integer(u"JZDH00")},
+                       {"brid", r.integer(u"BRID00")},
+                       {"rq", t.date},
+                       {"sj", t.time},
+                       {"ghid", regId},
+                       {"je", -part},
+                       {"czy", call.integer(Utf8("AD_CZY000"))},
+                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                       {"fb", s.value(u"FBBH00")}}));
+    }
     db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :je, ZYE000 = COALESCE(ZYE000, 0) + :je "
                  "WHERE BRID00 = :brid AND JFLBID = 1"),
             Binds({{"je", paid}, {"brid", r.integer(u"BRID00")}}));

@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/Orders.h"
 #include "server/tables/Patients.h"
+#include "server/tables/Registrations.h"
 
 #include <QDate>
 #include <algorithm>
@@ -165,8 +166,8 @@ void getPatient(db::ProcCall& call)
         if (visit.empty())
             refuseOrder(QStringLiteral("挂号号%1不存在").arg(number), proc);
     } else if (patientIn > 0) {
-        visit = db.query(QStringLiteral("SELECT * FROM SF_BRXXB0 WHERE BRID00 = :id AND COALESCE(THBZ00, '0') = '0' "
-                                        "ORDER BY GHRQ00 DESC, GHSJ00 DESC, GHID00 DESC LIMIT 1"),
+        visit = db.query(QStringLiteral("SELECT * FROM SF_BRXXB0 WHERE BRID00 = :id AND ") + tables::Registrations::notCancelled() +
+                             QStringLiteral(" ORDER BY GHRQ00 DESC, GHSJ00 DESC, GHID00 DESC LIMIT 1"),
                          {{QStringLiteral("id"), patientIn}});
     } else {
         refuseOrder(QStringLiteral("没有指定病人"), proc);

@@ -96,8 +96,14 @@ bool takeNumber(ProcCall& call, qint64 tableId, bool appointment)
         return false;
     }
     const db::Row& t = rows.first();
-    if (t.str(u"TZBZ00").trimmed() == u"1") {
+    // A table takes registrations only while open ("0"): "1" the clinic stopped, "2" its numbers.
+    const QString stop = t.str(u"TZBZ00").trimmed();
+    if (stop == u"1") {
         call.refuse(Utf8("所选择的医生已停诊,不能挂号!"), Utf8("GHHBID=%1").arg(tableId));
+        return false;
+    }
+    if (!stop.isEmpty() && stop != u"0") {
+        call.refuse(Utf8("所选择的医生已停号,不能挂号!"), Utf8("GHHBID=%1 TZBZ00=%2").arg(tableId).arg(stop));
         return false;
     }
     const qint64 quota = t.integer(u"GHXHS0"), given = t.integer(u"GHYGHS");

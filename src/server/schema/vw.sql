@@ -249,10 +249,6 @@ CREATE VIEW VW_YJ_KDYS00 AS
   SELECT y.ZWXM00, y.XKH000, y.PYSM00, y.WBSM00, y.YGBH00, y.BMBH00
   FROM BM_YGBM00 y WHERE y.YGXZ00 LIKE '%0%' OR y.YGXZ00 LIKE '%1%';
 
--- Registrations still valid for ordering (not returned).
-CREATE VIEW VW_YS_YXGH00 AS
-  SELECT r.GHH000, r.GHID00, r.BRID00 FROM SF_BRXXB0 r WHERE COALESCE(r.THBZ00, '0') = '0';
-
 -- Orders neither executed nor charged (state 5: a refund is suspected), with their names and estimate total.
 CREATE VIEW VW_YJ_YW0000_WZX AS
   SELECT o.YJDJH0, o.YJFZH0, o.ZYHGHH, COALESCE(o.BRXM00, p.BRXM00) AS BRXM00, o.YEXM00, o.ZLXMJC, o.ZLXMID,

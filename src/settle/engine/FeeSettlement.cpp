@@ -25,7 +25,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "server/procedures/SettlementBills.h"
+#include "server/tables/Registrations.h"
 #include "session/ChargeParameters.h"
+#include "session/HealthCard.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -112,7 +114,7 @@ SettleOutcome FeeSettlement::confirm()
 bool FeeSettlement::checks(SettleOutcome& out)
 {
     SettleForm& f = m_account.form();
-    if (!sendMarksClear())
+    if (!sendMarksClear(m_account.openedAfterCharge()))
         return false;
     if (!m_desk.cardMatchesPatient(f.cardNo))
         return false;
@@ -295,20 +297,12 @@ bool FeeSettlement::confirmSettlement(const QString& operation, Money total)
         }
     }
     QString notice;
-    if (!text::isBlankOrZero(f.registrationNo) && f.refundMark.trimmed() == u"1")
+    if (!text::isBlankOrZero(f.registrationNo) && tables::Registrations::isCancelled(f.refundMark))
         notice = S("该挂号号已做退号申请!");
     if (total >= Money())
         return question(S("结算确认"), notice + S("确定要对病人进行") + operation + S("吗?"));
     return question(S("结算确认[是]结算[否]不结算"), S("该病人发票总金额为负数,[是][否]进行") + operation + S("吗？"), Icon::Question,
                     true);
-}
-
-// The health card's number prefix (JK_JMJKKHQZ: the prefix, ";" and how many leading characters
-// are compared; "N" switches the test off).
-static bool isHealthCard(const QString& cardNo)
-{
-    const int length = session::gHealthCardPrefixLen;
-    return length > 0 && cardNo.trimmed().left(length) == session::gHealthCardPrefix;
 }
 
 // Work left open around the visit that the settlement, clearing or card return would leave
@@ -395,20 +389,20 @@ bool FeeSettlement::payWalletTopUp()
     }
     recovery.drop(record);
     f.walletTopUpAmount = Money();
+    f.walletTopUpDocNo = documentNo;
     return true;
 }
 
 // An insured patient's share (or a self-pay run's payment) taken from the card's wallet as far
 // as its balance goes, inside the settlement's save: the deposit credited, the card debited last.
 // True when nothing was due or the wallet paid; false after a refusal was shown.
-bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record)
+bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record, qint64& documentNo)
 {
     if (share <= Money() || m_account.feeClass() != 3 || session::gUseEWallet != u"1")
         return true;
     const std::optional<Money> balance = interfaces::ReadWalletBalance(session::gHospitalId);
     if (!balance || *balance <= Money())
         return true;
-    qint64 documentNo = 0;
     return interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, share <= *balance ? share : *balance,
                                               m_account.patientId(), documentNo, record);
 }
@@ -467,6 +461,7 @@ SettleOutcome FeeSettlement::settleFees()
     const qint64 patient = m_account.patientId();
     interfaces::WalletRecovery walletRecovery;
     QString walletRecord;
+    qint64 walletPayDocNo = 0;
     auto finish = [&] {
         gSettleReturnCard = S("N");
         gSettleModeSuffix.clear();
@@ -474,7 +469,7 @@ SettleOutcome FeeSettlement::settleFees()
     // Refused before anything is written: card returns that need the card-recycling service come
     // later.
     if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
-        if (!isHealthCard(f.cardNo) && session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
+        if (!session::IsHealthCardNo(f.cardNo) && session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
             m_desk.notBuiltYet(S("就诊卡回收"));
             return out;
         }
@@ -539,14 +534,14 @@ SettleOutcome FeeSettlement::settleFees()
                 }
             }
         }
-        if (f.kind == SettleKind::ReturnCard && isHealthCard(f.cardNo) && !renumberHealthCard(f.cardNo.trimmed())) {
+        if (f.kind == SettleKind::ReturnCard && session::IsHealthCardNo(f.cardNo) && !renumberHealthCard(f.cardNo.trimmed())) {
             if (insurerSettled)
                 undoInsurer(scope, insured);
             else
                 scope.rollback();
             return out;
         }
-        if (!payShareFromWallet(insurerSettled ? insured.PatientShare : BillTotal, walletRecovery, walletRecord)) {
+        if (!payShareFromWallet(insurerSettled ? insured.PatientShare : BillTotal, walletRecovery, walletRecord, walletPayDocNo)) {
             if (insurerSettled)
                 undoInsurer(scope, insured);
             else
@@ -561,6 +556,12 @@ SettleOutcome FeeSettlement::settleFees()
         }
         const Money balance = numberOf(f.cashBalance);
         if (balance >= Money()) {
+            // The wallet's deposit document (the later of the top-up's and the share's) belongs to
+            // this settlement.
+            const qint64 walletDoc = std::max(f.walletTopUpDocNo, walletPayDocNo);
+            if (SettlementNo > 0 && walletDoc > 0)
+                m_db.exec(S("UPDATE SF_BRJFB0 SET JZDH00 = :lvJZDH00 WHERE JZDH00 = 0 AND DJH000 = :lvDJH000"),
+                          {{S("lvJZDH00"), SettlementNo}, {S("lvDJH000"), walletDoc}});
             scope.commit();
             committed = true;
         } else if (ArrearsSettleAllowed(m_account.feeClass())) {
@@ -603,7 +604,7 @@ void FeeSettlement::btnYJS000Click()
     }
     if (!question(S("预结算"), S("确定要对病人进行费用预结算吗?")))
         return;
-    if (!sendMarksClear())
+    if (!sendMarksClear(false))
         return;
     PreSettleMode = S("1");
     insured.PreSettleMode = S("1");
@@ -638,10 +639,17 @@ void FeeSettlement::btnYJS000Click()
         insured.sendPreSettlement();
 }
 
-bool FeeSettlement::sendMarksClear()
+bool FeeSettlement::sendMarksClear(bool afterCharge)
 {
     if (!interfaces::InsuranceSendMarkPending())
         return true;
+    // Right after a charge the fee window's own send is not asked about again; a mark of a send
+    // the insurer settled is always resolved first.
+    if (afterCharge) {
+        const auto mark = interfaces::ReadInsuranceSendMark();
+        if (mark && mark->docNo.isEmpty())
+            return true;
+    }
     return interfaces::CheckInsuranceSendMark(m_ask, m_db, session::gOperatorId, [this](const interfaces::InsuranceSendMark& m) {
         InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
         return insured.reverseDocument(m.docNo);
@@ -739,7 +747,7 @@ SettleOutcome FeeSettlement::afterCommitDecision(SettleOutcome out, bool committ
     out.transferBalance = f.transferBalance;
 
     const QString upload = session::parameterValue(S("JK_MZZYSFXZSCXX"), S("N"));
-    if (upload.startsWith(u'Y') && SettlementNo != 0 && (isHealthCard(f.cardNo) || m_account.feeClass() == 3)) {
+    if (upload.startsWith(u'Y') && SettlementNo != 0 && (session::IsHealthCardNo(f.cardNo) || m_account.feeClass() == 3)) {
         try {
             m_desk.healthRecordOptions(m_account.settleRegNo(), patient, SettlementNo);
         } catch (const std::exception&) {
@@ -835,12 +843,26 @@ bool FeeSettlement::refundBalances(int& refunds)
         db::SaveScope scope(m_db);
         Money cash = numberOf(f.cashBalance);
         Money transfer = numberOf(f.transferBalance);
+        // A clearing keeps the account's held amount back once: from the cash first, what the cash
+        // does not cover from the transfer. Only an amount above zero is refunded.
+        Money held = f.kind == SettleKind::Clear ? GetAccountTyje01(m_db, patient) : Money();
+        if (held < Money())
+            held = Money();
+        const auto keepBack = [&held](Money& balance) {
+            if (held.isZero() || balance <= Money())
+                return;
+            const Money kept = held < balance ? held : balance;
+            balance -= kept;
+            held -= kept;
+        };
         bool ok = true;
         if (cash > Money()) {
             if (f.kind == SettleKind::Clear) {
-                cash -= GetAccountTyje01(m_db, patient);
+                keepBack(cash);
                 f.cashBalance = cash.toString(2);
             }
+        }
+        if (cash > Money()) {
             ok = refund("现金", cash, receipt, receiptId, refusal);
             if (ok) {
                 refunded += cash;
@@ -848,11 +870,11 @@ bool FeeSettlement::refundBalances(int& refunds)
                 slip("现金", cash);
             }
         }
+        if (ok && transfer > Money() && f.kind == SettleKind::Clear) {
+            keepBack(transfer);
+            f.transferBalance = transfer.toString(2);
+        }
         if (ok && transfer > Money()) {
-            if (f.kind == SettleKind::Clear && numberOf(f.cashBalance).isZero()) {
-                transfer -= GetAccountTyje01(m_db, patient);
-                f.transferBalance = transfer.toString(2);
-            }
             ok = refund("转账", transfer, receipt, receiptId, refusal);
             if (ok) {
                 refunded += transfer;

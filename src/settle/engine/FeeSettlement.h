@@ -104,13 +104,15 @@ private:
     bool pendingItems();
     bool topUpBeforeSettling();
     void resetInsuredArrears();
-    bool payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record);
+    bool payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record, qint64& documentNo);
     // SP_SF_BRFY00_JS0000 in the open save; false after its refusal was shown (rolled back).
     bool bookSettlement(db::SaveScope& scope, SettlementDocs& docs, QString& cashText, QString& transferText);
     // The insurer's settlement cannot stay: rolled back, then reversed (or the mark kept).
     void undoInsurer(db::SaveScope& scope, InsuredSettlement& insured);
     SettleOutcome afterCommitDecision(SettleOutcome out, bool committed);
-    bool sendMarksClear();
+    // The unfinished insurance send is cleared (or, right after a charge, one the insurer did not
+    // answer is left); false when the cashier stops.
+    bool sendMarksClear(bool afterCharge);
     struct RefundRefusal {
         QString message, detail;
     };

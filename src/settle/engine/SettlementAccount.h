@@ -66,6 +66,7 @@ struct SettleForm {
     // Wallet money the fee window took for an account bill that is not yet taken from the card
     // (WalletTopUpAmount), and the deposit balance before that charge (BalanceBeforeCharge).
     Money walletTopUpAmount;
+    qint64 walletTopUpDocNo = 0; // the deposit document of the wallet top-up, tied to the settlement
     Money balanceBeforeCharge;
 
     // BtnConfirm and btnYJS000: a complete load with a cash total and an invoice number.

@@ -560,6 +560,68 @@ TEST_F(ChargeSaveTest, TheSettlementQuestionOfAnInsuredAccountBillComesBeforeThe
     EXPECT_FALSE(db().inSave());
 }
 
+// A patient who settles by registration (SF_YBSFAGHDJS "Y") hands this visit's number and state
+// to the settlement window with the bill.
+TEST_F(ChargeSaveTest, APatientWhoSettlesByRegistrationHandsTheVisitToTheSettlement)
+{
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YBSFAGHDJS', 'Y', '999')"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    entry->visit().AccountClassId = 1;
+    entry->visit().PatientInsId = S("YB001");
+    form.accountClassName = S("门诊预交金");
+    form.accountBalance = m("500");
+    form.refundMark = S("1");
+    keyItem();
+    ask.answer(Answer::Yes);
+    const ChargeOutcome out = confirm();
+    session::gParameter.reset();
+    ASSERT_TRUE(out.saved);
+    ASSERT_EQ(desk.settlements.size(), 1u);
+    EXPECT_TRUE(desk.settlements[0].withRegistration);
+    EXPECT_EQ(desk.settlements[0].registrationNo, S("G21"));
+    EXPECT_EQ(desk.settlements[0].refundMark, S("1"));
+}
+
+// The residents' health-record options after a settled charge (JK_MZZYSFXZSCXX "Y..."): an
+// insured patient, or one whose valid card carries the health-card prefix; no one else.
+TEST_F(ChargeSaveTest, HealthRecordOptionsFollowTheHealthCardPrefix)
+{
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('JK_MZZYSFXZSCXX', 'Y,N', '999')"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    session::gHealthCardPrefix = S("JK");
+    session::gHealthCardPrefixLen = 2;
+    struct Case {
+        const char* name;
+        const char* card;
+        const char* state;
+        bool options;
+    };
+    const Case cases[] = {
+        {"a valid health card", "JK0001", "1", true},
+        {"an ordinary card", "HS0001", "1", false},
+        {"a lost health card", "JK0001", "2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(S("DELETE FROM IC_YHXX00"));
+        write(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES (:card, 11, :state)"),
+              {{S("card"), S(c.card)}, {S("state"), S(c.state)}});
+        desk.calls.clear();
+        entry = std::make_unique<FeeEntry>(db());
+        FeeVisit& v = entry->visit();
+        v.PatientId = 11;
+        v.RegistrationId = 21;
+        v.RegistrationNo = S("G21");
+        v.FeeClassNo = 1;
+        form.invoiceNo = text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1");
+        keyItem();
+        ask.answer(Answer::No); // no further patient
+        ASSERT_TRUE(confirm().saved);
+        EXPECT_EQ(desk.calls.contains(S("health")), c.options) << desk.calls.join(u',').toStdString();
+    }
+    session::gParameter.reset();
+}
+
 // With the reminder on, an insured patient's earlier insured registration whose class items are
 // still uncharged is named before the save; the class items come from either item table.
 TEST_F(ChargeSaveTest, AnEarlierInsuredRegistrationWithUnchargedClassItemsIsNamed)

@@ -231,6 +231,12 @@ TEST_F(FeeSearch, RegistrationAndRecordNumbersFindTheirVisitOrSayWhyNot)
         {{}, QStringLiteral("BL90000"), {regNo(5), regNo(4), regNo(3), regNo(2), regNo(1)}, {}},
         {{}, QStringLiteral("BL900004"), {regNo(4)}, {}, true},
         {{}, QStringLiteral("ZZ"), {}, QStringLiteral("提示|没有找到符合条件的记录！")},
+        // "%" and "_" are what they are, no wildcards.
+        {{}, QStringLiteral("%"), {}, QStringLiteral("提示|没有找到符合条件的记录！")},
+        {{}, QStringLiteral("BL9000_4"), {}, QStringLiteral("提示|没有找到符合条件的记录！")},
+        {{}, QStringLiteral("_L900004"), {}, QStringLiteral("提示|没有找到符合条件的记录！")},
+        {QStringLiteral("%"), {}, {}, QStringLiteral("记录未找到|记录未找到,请重新输入进行查找!")},
+        {regNo(2).left(11) + QStringLiteral("_"), {}, {}, QStringLiteral("记录未找到|记录未找到,请重新输入进行查找!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.regNo + c.recordNo).toStdString());

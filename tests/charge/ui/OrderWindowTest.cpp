@@ -428,8 +428,8 @@ TEST_F(OrderWindow, AFailedLookUpShowsTheErrorFormAndClearsThePatient)
     EXPECT_FALSE(w->ordersOpen());
     EXPECT_EQ(dialogs.pending(), 0);
 
-    // A returned registration is no longer valid: Save stays off for the window's life.
-    exec(QStringLiteral("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = :id"), {{QStringLiteral("id"), YjVisit}});
+    // A cancelled registration is no longer valid: Save stays off for the window's life.
+    exec(QStringLiteral("UPDATE SF_BRXXB0 SET THBZ00 = '0' WHERE GHID00 = :id"), {{QStringLiteral("id"), YjVisit}});
     dialogs.answer(ui::Answer::Ok);
     w->UMEdtZYHGHH->setText(VisitNo);
     w->UMEdtZYHGHHKeyDown(Qt::Key_Return);

@@ -12,6 +12,12 @@ TEST(Money, ParsesPlainDecimalText)
         {"-0.00005", -1}, {".5", 5000}, {"7.", 70000}, {"  2.5 ", 25000},
         {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt},
         {"1,000", std::nullopt}, {"99999999999999999999", std::nullopt},
+        // the bound: what a money column holds, either sign; a fen (or less) over is no amount,
+        // and nothing past it wraps round to a negative amount
+        {"999999999999.99", 9999999999999900}, {"-999999999999.99", -9999999999999900},
+        {"0999999999999.99", 9999999999999900}, {"1000000000000.00", std::nullopt},
+        {"-1000000000000", std::nullopt}, {"999999999999.991", std::nullopt}, {"999999999999.99004", 9999999999999900},
+        {"12345678901234.56", std::nullopt}, {"922337203685478", std::nullopt}, {"922337203685477.5808", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto m = Money::parse(QString::fromLatin1(c.text));

@@ -157,6 +157,15 @@ TEST_F(AppointmentTest, CancelAndVoidLeaveThePendingList)
     EXPECT_EQ(deposit(), *Money::parse(S("197")));
     EXPECT_FALSE(manageAppointment(db(), b, S("2"), 7, S("收费员")));
     EXPECT_EQ(deposit(), *Money::parse(S("197")));
+    // The cancellation's credit has its settlement row, reversing the appointment's account part;
+    // the void keeps the money and writes none: the account's rows add up to its balance.
+    const auto onVisit = [&](const char* sql, qint64 visit) {
+        return db().queryValue(S(sql), {{S("id"), visit}});
+    };
+    EXPECT_EQ(onVisit("SELECT COUNT(*) FROM SF_JZB000 WHERE MZID00 = :id AND CXJZDH <> 0", a).toInt(), 1);
+    EXPECT_EQ(onVisit("SELECT SUM(JZJE00) FROM SF_JZB000 WHERE MZID00 = :id", a).toMoney(), Money());
+    EXPECT_EQ(onVisit("SELECT COUNT(*) FROM SF_JZB000 WHERE MZID00 = :id AND CXJZDH <> 0", b).toInt(), 0);
+    EXPECT_EQ(*Money::parse(S("200")) - db().queryValue(S("SELECT SUM(JZJE00) FROM SF_JZB000 WHERE BRID00 = 2")).toMoney(), deposit());
     EXPECT_EQ(text("SELECT GHYGHS || '/' || GHYYHS FROM SF_YSGHHB WHERE GHHBID = 600"), S("0/0"));
     EXPECT_EQ(pendingAppointments(db(), all).size(), 0u);
     const auto again = manageAppointment(db(), a, S("2"), 7, S("收费员"));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace his::registration {
@@ -165,6 +166,18 @@ protected:
         return SaveRegistration(db(), ask, settings, state(recordBook), context, entry(recordBook), &desk);
     }
     int registrations() { return test::count(db(), S("SELECT COUNT(*) FROM SF_BRXXB0")); }
+    // The settlement's total, self-paid and cash parts and the insurer's fund and account parts:
+    // what the patient pays there is what the cash document takes, and the parts add up.
+    void expectSettlement(qint64 settlementNo, std::array<const char*, 5> parts)
+    {
+        const db::Row r = db().query(S("SELECT HJJE00, ZFJE00, XJFKJE, TCJJZF, GRZHZF FROM SF_JZB000 WHERE JZDH00 = :jz"),
+                                     {{S("jz"), settlementNo}})
+                              .first();
+        const char* columns[] = {"HJJE00", "ZFJE00", "XJFKJE", "TCJJZF", "GRZHZF"};
+        for (size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(r.money(QString::fromLatin1(columns[i])), iyuan(parts[i])) << columns[i];
+        EXPECT_EQ(r.money(u"ZFJE00") + r.money(u"TCJJZF") + r.money(u"GRZHZF"), r.money(u"HJJE00"));
+    }
     bool marked() const { return QFile::exists(QDir(exchange).filePath(S("request_ycjl.ini"))); }
 
     QString exchange;
@@ -185,6 +198,7 @@ TEST_F(InsuredRegistrationTest, RegisteredAndSettledWithTheInsurer)
     EXPECT_EQ(client.sections, QStringList({S("mzgh"), S("mzsf")}));
     EXPECT_EQ(saved.selfPay, iyuan("5.20"));
     EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), iyuan("5.20")) << "the cash the payment dialog takes";
+    expectSettlement(saved.settlementNo, {"6", "5.20", "5.20", "0.50", "0.30"});
     EXPECT_EQ(saved.insRegSerialNo, S("GH01"));
     EXPECT_EQ(saved.insDocNo, S("DJ01"));
     EXPECT_EQ(db().queryValue(S("SELECT YBGHH0 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), saved.regNo}}).toString(),
@@ -195,6 +209,39 @@ TEST_F(InsuredRegistrationTest, RegisteredAndSettledWithTheInsurer)
     EXPECT_TRUE(settlement.contains(S("cfxms0=1")));
     EXPECT_FALSE(settlement.contains(S("普通挂号"))) << "the registration fee is the insurer's registration's";
     EXPECT_FALSE(marked());
+}
+
+// The slip of an insured registration by SF_YBGHFJF: "Y" (the fees went through the insurer) the
+// class fee as the fee and no surcharge remark; otherwise the name marked "(医保)" and the
+// patient's own part beside the fee. A patient who is not insured keeps the plain slip.
+TEST_F(InsuredRegistrationTest, TheSlipFollowsWhetherTheFeesWentThroughTheInsurer)
+{
+    const RegistrationSaved saved = save();
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    struct Case {
+        const char* name;
+        bool insured, feesSettled;
+        const char *patient, *fee, *fee2, *remark;
+    };
+    const Case cases[] = {
+        {"insured, settled by the insurer", true, true, "李保", "5.00元", "5.00元", ""},
+        {"insured, paid by the patient", true, false, "李保(医保)", "6.00元", "5.00元(自付:5.20)", "病历本1元"},
+        {"not insured", false, true, "李保", "6.00元", "5.00元", "病历本1元"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistrationState s = state();
+        s.SelfPayAmount = saved.selfPay;
+        s.otherFee.surchargeText = S("病历本1元");
+        if (!c.insured)
+            s.InsPersonId2 = S("0");
+        settings.insuredFeesSettled = c.feesSettled;
+        const slips::RegistrationSlipValues v = FillRegSlipValues(db(), settings, s, entry(), saved.regNo, S("0007"), context.today);
+        EXPECT_EQ(v.gRegSlipPatientName, S(c.patient));
+        EXPECT_EQ(v.gRegSlipFeeText, S(c.fee));
+        EXPECT_EQ(v.gRegSlipFeeText2, S(c.fee2));
+        EXPECT_EQ(v.gRegSlipRemark, S(c.remark));
+    }
 }
 
 // No fee item beyond the registration fee: registered with the insurer, no settlement; the patient
@@ -208,6 +255,7 @@ TEST_F(InsuredRegistrationTest, NothingToSettleSendsNoSettlement)
     EXPECT_EQ(client.sections, QStringList({S("mzgh")}));
     EXPECT_EQ(saved.selfPay, iyuan("5"));
     EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), iyuan("5"));
+    expectSettlement(saved.settlementNo, {"5", "5", "5", "0", "0"});
     EXPECT_FALSE(marked());
 }
 

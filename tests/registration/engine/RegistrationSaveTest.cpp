@@ -305,6 +305,8 @@ TEST_F(RegistrationSaveTest, TheNumberTableDecides)
         {"full, no extra numbers", 10, "0", "0", "普通", "您所选择的医生的挂号号表的号数已不够用!"},
         {"full, extra numbers", 10, "1", "0", "普通", ""},
         {"stopped", 2, "0", "1", "普通", "所选择的医生已停诊,不能挂号!"},
+        {"numbers stopped", 2, "0", "2", "普通", "所选择的医生已停号,不能挂号!"},
+        {"numbers stopped, extra numbers", 2, "1", "2", "普通", "所选择的医生已停号,不能挂号!"},
         {"appointment numbers used up", 2, "0", "0", "预约", "您所选择的医生的挂号号表的预约号数已不够用!"},
     };
     for (const Case& c : cases) {

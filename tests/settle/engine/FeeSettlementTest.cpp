@@ -266,6 +266,31 @@ TEST_F(FeeSettlementTest, ALeftoverSendMarkStopsTheSettlementUntilConfirmed)
     session::gInsSendMarkEnabled = S("N");
 }
 
+// Opened right after a charge the settlement does not ask about an unanswered send again, but a
+// send the insurer settled is resolved before anything else.
+TEST_F(FeeSettlementTest, RightAfterAChargeOnlyASettledSendStopsTheSettlement)
+{
+    session::gInsuranceExchangeDir = QDir(workstationDir.path()).filePath(S("ybjk"));
+    session::gInsSendMarkEnabled = S("Y");
+    interfaces::WriteInsuranceSendMark(db(), S("501"), S("陈志强"), S("YBK1"), S("2"), S("30.5"), S("1"), S("7"));
+    load(501);
+    account->setChargedDocuments(S("0 , CF1"), S("0"));
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(confirm().settled) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(texts(), QStringList{S("结算确认|确定要对病人进行费用结算吗?")});
+
+    committed(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+    interfaces::WriteInsuranceSendMark(db(), S("501"), S("陈志强"), S("YBK1"), S("2"), S("30.5"), S("1"), S("7"));
+    interfaces::HoldInsuranceSendMarkDocNo(S("DJ9"));
+    load(501);
+    account->setChargedDocuments(S("0 , CF1"), S("0"));
+    ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_FALSE(confirm().settled);
+    EXPECT_TRUE(ask.last().text.startsWith(S("医保费用已被收过"))) << ask.last().text.toStdString();
+    interfaces::ClearInsuranceSendMark(db());
+    session::gInsSendMarkEnabled = S("N");
+}
+
 // Modes 0 and 1 at the settlement: the bill is issued after the commit; the paper invoice follows
 // only while the platform is out of reach ("Y").
 class ElectronicBillAfterTheSettlement : public FeeSettlementTest, public ::testing::WithParamInterface<bool> {};
@@ -326,13 +351,20 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
          {Answer::Ok},
          "提示|该病人所使用的卡不是本院卡,系统无法进行退卡操作!"},
         {"cashier says no", [](FeeSettlementTest&) {}, {Answer::No}, "结算确认|确定要对病人进行费用结算吗?"},
-        {"refund requested on the registration",
+        {"a cancelled registration",
+         [](FeeSettlementTest& t) {
+             t.account->form().registrationNo = S("R1");
+             t.account->form().refundMark = S("0");
+         },
+         {Answer::No},
+         "结算确认|该挂号号已做退号申请!确定要对病人进行费用结算吗?"},
+        {"a valid registration",
          [](FeeSettlementTest& t) {
              t.account->form().registrationNo = S("R1");
              t.account->form().refundMark = S("1");
          },
          {Answer::No},
-         "结算确认|该挂号号已做退号申请!确定要对病人进行费用结算吗?"},
+         "结算确认|确定要对病人进行费用结算吗?"},
         {"clearing asks with its name",
          [](FeeSettlementTest& t) { t.account->form().kind = SettleKind::Clear; },
          {Answer::No},
@@ -780,6 +812,49 @@ TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
     }
 }
 
+// A clearing keeps the account's held amount (TYJE00) back once, from the cash first and then
+// from the transfer; a balance the hold covers is not refunded, never refunded as zero or below.
+TEST_F(FeeSettlementTest, AClearingRefundsOnlyWhatIsLeftAboveTheHeldAmount)
+{
+    struct Case {
+        const char* held;
+        const char* cash;     // refunded, empty: none
+        const char* transfer; // refunded, empty: none
+    };
+    const Case cases[] = {
+        {"0", "49.4", "20.5"},  {"10", "39.4", "20.5"}, {"49.4", "", "20.5"},
+        {"60", "", "9.9"},      {"69.9", "", ""},       {"80", "", ""},
+        {"-30", "49.4", "20.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        {
+            db::SaveScope s(db());
+            w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+            w(S("UPDATE SF_BRZHXX SET XJYE00 = 100, ZZYE00 = 20.5, ZYE000 = 120.5, TYJE00 = :held WHERE BRID00 = 501"),
+              {{S("held"), sm(c.held)}});
+            w(S("DELETE FROM SF_BRJFB0"));
+            s.commit();
+        }
+        load(501, SettleKind::Clear);
+        desk = RecordingDesk();
+        ask.answer(Answer::Yes);
+        const SettleOutcome out = confirm();
+        ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+        QStringList refunds;
+        for (const db::Row& r : db().query(S("SELECT ZFFSMC, JFJE00 FROM SF_BRJFB0 ORDER BY DJH000")))
+            refunds << r.str(u"ZFFSMC") + S(":") + (-r.money(u"JFJE00")).plainText();
+        QStringList expected;
+        if (*c.cash)
+            expected << S("现金:") + QString::fromLatin1(c.cash);
+        if (*c.transfer)
+            expected << S("转账:") + QString::fromLatin1(c.transfer);
+        EXPECT_EQ(refunds, expected);
+        const Money held = sm(c.held) > Money() ? sm(c.held) : Money();
+        EXPECT_EQ(money(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501")), std::min(held, sm("69.9")));
+    }
+}
+
 // A database error inside either procedure leaves the account as the last commit left it; the
 // refunds of a clearing go together: a transfer refund that fails takes the cash refund back.
 TEST_F(FeeSettlementTest, AnErrorInsideAProcedureLeavesTheAccountAsItWas)
@@ -984,6 +1059,22 @@ public:
 
     test::WalletCard card;
 };
+
+// The wallet top-up's deposit document belongs to the settlement that follows it; a settlement
+// without a top-up ties no document.
+TEST_F(SettlementWalletTest, TheTopUpsDocumentIsTiedToTheSettlement)
+{
+    ask.answer(Answer::Ok);
+    topUp("30");
+    const QString doc = text(S("SELECT MAX(DJH000) FROM SF_BRJFB0 WHERE BRID00 = 501"));
+    ASSERT_FALSE(doc.isEmpty());
+    EXPECT_EQ(text(S("SELECT JZDH00 FROM SF_BRJFB0 WHERE DJH000 = ") + doc), S("0"));
+    ask.answer(Answer::Yes);
+    const SettleOutcome out = confirm();
+    ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+    EXPECT_EQ(text(S("SELECT JZDH00 FROM SF_BRJFB0 WHERE DJH000 = ") + doc), QString::number(out.settlementNo));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JZDH00 <> 0"), 1);
+}
 
 // Only what the deposit fell short is taken: 20.00 of the 30.00, credited and debited together
 // to the fen; the reserve is released and no record stays.

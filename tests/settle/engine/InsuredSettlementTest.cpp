@@ -145,7 +145,7 @@ public:
             "VALUES (:id, 1, :c, :c, 0, 0, '0', '20261101')"),
           {{S("id"), id}, {S("c"), im(cash)}});
         w(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, LBBH00, GHKS00, JZKS00, YBGHH0, THBZ00) "
-            "VALUES (:id, :no, :p, 1, :d, '08:00:00', 3, 1, :dept, :dept, :serial, '0')"),
+            "VALUES (:id, :no, :p, 1, :d, '08:00:00', 3, 1, :dept, :dept, :serial, '1')"),
           {{S("id"), id + 1000}, {S("no"), today + QString::number(id)}, {S("p"), id}, {S("d"), today}, {S("dept"), dept},
            {S("serial"), serial}});
         int n = 0;

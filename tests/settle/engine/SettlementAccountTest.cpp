@@ -96,8 +96,8 @@ protected:
         patient(502, "R502", "李四", 3, "1", "YB502", "20261101", "300", "0", "0");
         patient(503, "R503", "王五", 99, "0", "", "20261201", "10", "0", "0");
         w(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00, LBBH00, GHKS00, SFYY00, THBZ00) VALUES "
-            "(601, 'R1', 501, '20261210', 1, 1, 1, 'N', '0'), (602, 'R2', 501, '20261214', 1, 1, 1, 'N', '1'), "
-            "(603, 'R3', 502, '20261214', 3, 1, 1, 'N', '0'), (604, 'R4', 503, '20261214', 99, 1, 1, 'N', '0')"));
+            "(601, 'R1', 501, '20261210', 1, 1, 1, 'N', '1'), (602, 'R2', 501, '20261214', 1, 1, 1, 'N', '1'), "
+            "(603, 'R3', 502, '20261214', 3, 1, 1, 'N', '1'), (604, 'R4', 503, '20261214', 99, 1, 1, 'N', '1')"));
         w(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (1, '内科')"));
         // The self-pay patient: bills over several days, two registrations, a placeholder-dated bill,
         // a line without invoice item, a card fee, a bill of another account and a settled bill.

@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/WalletPayment.h"
+#include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "session/LoginIni.h"
@@ -132,7 +133,19 @@ TEST_F(WalletPaymentTest, ThirtyOfAHundredComeFromTheWallet)
     EXPECT_TRUE(records().isEmpty()) << "the record goes with the commit";
     QFile log(QDir(workstation::folder()).filePath(S("DZQB") + QDate::currentDate().toString(S("yyyyMMdd")) + S(".txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count('\n'), 6);
+    const QString written = text::fromGbk(log.readAll());
+    EXPECT_EQ(written.count(u'\n'), 6);
+    // The holder as the POS log keeps him: id and the name's first character; no sex, birth
+    // date, identity or social-security number.
+    const QStringList holder = written.section(S("\r\n"), 0, 0).split(u'|');
+    ASSERT_EQ(holder.size(), 10) << written.toStdString();
+    EXPECT_EQ(holder[0], S("[缴款操作]") + QString::number(Patient));
+    EXPECT_EQ(holder[1], S("IC4201"));
+    EXPECT_EQ(holder[3], S("林*"));
+    for (int i : {4, 5, 6, 7, 8, 9})
+        EXPECT_TRUE(holder[i].isEmpty()) << i << " " << holder[i].toStdString();
+    for (const char* kept : {"林小红", "19900101", "440101199001010022", "SB7654321"})
+        EXPECT_FALSE(written.contains(S(kept))) << kept;
 }
 
 TEST_F(WalletPaymentTest, ABalanceCoveringTheTotalTurnsTheCashRowIntoTheWallet)

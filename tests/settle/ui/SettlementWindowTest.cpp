@@ -40,7 +40,7 @@ protected:
             "INSERT INTO SF_BRZHXX (BRID00, JFLBID, XJYE00, ZZYE00, YXQFJE, SFDJ00, KHRQ00) VALUES (501, 1, 100, 0, 0, '0', '20261201')",
             "INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C501', 501, '1')",
             "INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00, LBBH00, SFYY00, THBZ00, GHYXM0) VALUES "
-            "(601, 'R1', 501, '20261210', 1, 1, 'N', '0', '收费员'), (602, 'R2', 501, '20261214', 1, 1, 'N', '0', '收费员')",
+            "(601, 'R1', 501, '20261210', 1, 1, 'N', '1', '收费员'), (602, 'R2', 501, '20261214', 1, 1, 'N', '1', '收费员')",
             "INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, CZYXM0, CZRQ00) VALUES "
             "(1001, 0, 1, 'R1', 601, 501, '收费员', '20261210'), (1002, 0, 1, 'R2', 602, 501, '收费员', '20261214')",
             "INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, GFJE00, CZRQ00) VALUES "
@@ -55,7 +55,7 @@ protected:
     {
         auto window = std::unique_ptr<TfrmMZSF_FYJS00>(
             static_cast<TfrmMZSF_FYJS00*>(shell::createWindow(S("TfrmMZSF_FYJS00"), nullptr)));
-        for (const QString& call : {S("SetAccountType:1"), S("SetText:edGHH000=") + registrationNo, S("SetText:edTHBZ00=0"),
+        for (const QString& call : {S("SetAccountType:1"), S("SetText:edGHH000=") + registrationNo, S("SetText:edTHBZ00=1"),
                                     S("SetSpecialDiseaseCode:"), S("ChargedPrescriptionNos:0"), S("ChargedSlipNos:0"),
                                     S("SetMaternitySettlement:0"), S("LoadPatient:501")})
             EXPECT_TRUE(window->applySetup(shell::parseSetupCall(call))) << call.toStdString();
