@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 
 #include <stdexcept>
 
@@ -46,11 +47,7 @@ void manageAppointment(db::ProcCall& call)
                            .toMoney();
     if (paid.isZero())
         return;
-    db.query(Utf8("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = 1") + db.dialect().forUpdate(),
-             Binds({{"brid", r.integer(u"BRID00")}}));
-    db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :je, ZYE000 = COALESCE(ZYE000, 0) + :je "
-                 "WHERE BRID00 = :brid AND JFLBID = 1"),
-            Binds({{"je", paid}, {"brid", r.integer(u"BRID00")}}));
+    tables::Accounts::credit(db, r.integer(u"BRID00"), tables::Accounts::DepositClass, paid, Money());
 }
 
 } // namespace
