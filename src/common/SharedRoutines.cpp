@@ -120,10 +120,4 @@ QTime HandInTimeOfDay(const QDate& date)
     return time;
 }
 
-void AddAccountTyje(qint64 patientId, his::Money amount)
-{
-    hisDb().exec(QStringLiteral("UPDATE SF_BRZHXX SET TYJE00 = TYJE00 + :lvTYJE00 WHERE BRID00 = :lvBRID00 AND JFLBID = 1"),
-                 {{QStringLiteral("lvTYJE00"), amount}, {QStringLiteral("lvBRID00"), patientId}});
-}
-
 } // namespace his::common

@@ -40,8 +40,5 @@ QString WeekdayName(const QDate& date);
 // Throws std::invalid_argument when the stored time is not "HH:MM:SS".
 QTime HandInTimeOfDay(const QDate& date);
 
-// Adds the amount (may be negative) to the kept-back amount TYJE00 of the patient's deposit
-// account. Never commits: it runs inside the caller's save.
-void AddAccountTyje(qint64 patientId, his::Money amount);
 
 } // namespace his::common

@@ -28,7 +28,7 @@ public:
     bool isConnected() const;
 };
 
-extern TfrmDB* frmDB;
+extern TfrmDB* frmDB;  // the data module holding the named connections
 
 // Set when a step of the start-up or the connection asked the program to end.
 extern bool gTerminateRequested;

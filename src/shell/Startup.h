@@ -10,7 +10,7 @@ class QWidget;
 
 namespace his::shell {
 
-extern bool gLoginSucceeded;
+extern bool gLoginSucceeded;  // the login window let an operator in
 // The date and time formats every window shows (Qt patterns of "YYYY.MM.DD" and "HH24:MI:SS").
 extern QString gShortDateFormat;
 extern QString gShortTimeFormat;

@@ -15,8 +15,8 @@ class Timer;
 
 namespace his::shell {
 
-extern QString gDbInstanceName;
-extern QString gDbHostName;
+extern QString gDbInstanceName;  // the database instance the login connected to
+extern QString gDbHostName;      // the database host the login connected to ("HIS" when unknown)
 
 // The login window: connects at the first password check, learns the login mode, reads the
 // employee card where the mode asks for one, offers the operator's departments, and on success

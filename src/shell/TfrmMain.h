@@ -54,9 +54,9 @@ void CopyLoginSnapshot();
 using SessionLoader = std::function<session::SessionSettings(db::Connection&)>;
 void setSessionLoader(SessionLoader loader);
 
-extern QString gTodayDashText;
-extern QString gTodayText;
-extern QString gDefaultPrinterName;
+extern QString gTodayDashText;       // today as "Y-M-D", set when the main window opens
+extern QString gTodayText;           // today as "Y年M月D日", set when the main window opens
+extern QString gDefaultPrinterName;  // the workstation's default printer at start
 
 // The internal names (MKNBMC) of the modules of a system the operator holds: every module for
 // operator 0, never a module flagged "0" for anyone else.
@@ -163,6 +163,6 @@ private:
     bool m_closed = false;
 };
 
-extern TfrmMain* frmMain;
+extern TfrmMain* frmMain;  // the main window while it is open
 
 } // namespace his::shell

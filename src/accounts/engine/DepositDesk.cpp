@@ -13,6 +13,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "server/tables/Accounts.h"
 
 #include <QDate>
 #include <QSet>
@@ -53,7 +54,6 @@ DepositSettings DepositSettings::load()
     s.receiveByRecordNo = parameterValue(S("SF_MZYJJJKSYBLH"), S("N")).trimmed() == u"Y";
     s.cardlessFeeClass = QString::number(session::gParamXtBrbykfb);
     s.refundByRecordNo = parameterValue(S("SF_MZTYJJSFKZSYBLH"), S("N")).trimmed() == u"Y";
-    s.refundApproverWithoutCard = parameterValue(S("SF_TYJJWKCZSSFTCMMYZ"), S("N")).trimmed() == u"Y";
     s.occupationAddressCheck = session::gParamYjjZyjtdzwksfts == u"Y";
     s.refundWholeBalance = session::gParamTyjjdyye;
     s.pendingShownAtOnce = session::gParamZySfzdxs;
@@ -214,6 +214,7 @@ DepositFind DepositDesk::loadPatient(qint64 patientId)
     fillPatient(out.patient, rows[0]);
     out.patient.contactAddress.clear();
     m_patientId = out.patient.id;
+    m_approverId = 0;
     m_loadedFeeClassId = out.patient.feeClassId;
     out.patient.insuranceKind = insuranceKind(m_patientId);
     out.account = depositAccount(m_patientId);
@@ -227,6 +228,8 @@ DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recor
 {
     DepositFind out;
     m_patientId = 0;
+    m_approverId = 0;
+    qint64 approvedBy = 0;
     QString sql = S(PatientWithFeeClass);
     db::Params binds;
     if (!cardNo.trimmed().isEmpty()) {
@@ -262,14 +265,20 @@ DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recor
     if (!refund()) {
         cardRequired = !(m_settings.receiveByRecordNo || QString::number(m_foundFeeClassId) == m_settings.cardlessFeeClass);
     } else if (m_settings.refundByRecordNo) {
-        if (!m_settings.refundApproverWithoutCard || !hasCard || typedCard) {
+        // A card holder's refund without his card always needs a second person's approval.
+        if (!hasCard || typedCard) {
             cardRequired = false;
-        } else if (hooks.refundApprover()) {
-            cardRequired = false;   // a second person confirmed the refund without the card
         } else {
-            out.clear = true;
-            out.focus = S("edICKH00");
-            return out;
+            const qint64 approver = hooks.refundApprover();
+            if (approver > 0 && approver == session::gOperatorId)
+                m_ask.message(S("系统提示"), S("审核人不能是当前操作员本人!"), Icon::Warning);
+            if (approver <= 0 || approver == session::gOperatorId) {
+                out.clear = true;
+                out.focus = S("edICKH00");
+                return out;
+            }
+            cardRequired = false;
+            approvedBy = approver;
         }
     }
     if (hasCard && cardRequired && !typedCard)
@@ -277,6 +286,7 @@ DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recor
 
     out.found = true;
     m_patientId = id;
+    m_approverId = approvedBy;
     fillPatient(out.patient, row);
     out.patient.contactAddress = row.str(u"BRLXDZ");
     out.patient.insuranceKind = insuranceKind(id);
@@ -628,7 +638,8 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
                 return refuse(S("您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!"), "edYJJE00");
             }
         } else {
-            const Money over = back - shownCash - m_stopAmount - (m_settings.cashRefundLessTransfer ? transfer : Money());
+            // What may go back in cash is the cash balance less the amount held back.
+            const Money over = back - (shownCash - m_stopAmount) - (m_settings.cashRefundLessTransfer ? transfer : Money());
             if (over > Money())
                 return refuse(S("您所输入的退款金额超过病人的现金余额与停用限额差,请重新输入!"), "edYJJE00");
         }
@@ -664,7 +675,10 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         p.set(S("AS_ZPKHYH"), entry.bank);
         p.set(S("AS_ZPDWMC"), entry.unit);
         p.set(S("AS_YJJXH0"), entry.receiptNo);
+        // A number from the book is taken at the save: the one shown may have gone to another desk.
+        p.set(S("as_ZDQH00"), m_settings.receiptNoFromBook ? S("Y") : S("N"));
         p.set(S("AS_CZBZ00"), m_modeFlag);
+        p.set(S("AD_SHCZY0"), refund() ? m_approverId : 0);
         p.set(S("as_COMMIT"), S("N"));
         p.execProc();
         const QString refusal = p.str(S("AS_YHMSG0")).trimmed();
@@ -675,15 +689,16 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
             return click;
         }
         m_documentNo = p.integer(S("AD_PJH000"));
+        if (!p.str(S("AS_PJXH00")).trimmed().isEmpty())
+            entry.receiptNo = p.str(S("AS_PJXH00")).trimmed();
         // An insured patient's transfer pays his cash debt first: both become one transfer balance.
         const Money cashBefore = amountOf(entry.cash);
         if (m_settings.insuredMove != u"0" && m_loadedFeeClassId == 3 && m_callerContext != S(TopUp) && cashBefore < Money()
             && kind == u"转账") {
-            m_db.exec(S("UPDATE SF_BRZHXX SET XJYE00 = 0, ZZYE00 = :zz WHERE BRID00 = :id "
-                        "AND JFLBID = (SELECT JFLBID FROM BM_BRJFLB WHERE JFLBMC = :mc)"),
-                      {{S("zz"), cashBefore + amountOf(entry.transfer) + amount},
-                       {S("id"), m_patientId},
-                       {S("mc"), entry.accountClass.trimmed()}});
+            const db::Value accountClass = m_db.queryValue(S("SELECT JFLBID FROM BM_BRJFLB WHERE JFLBMC = :mc"),
+                                                           {{S("mc"), entry.accountClass.trimmed()}});
+            if (!accountClass.isNull())
+                tables::Accounts::moveCashToTransfer(m_db, m_patientId, accountClass.toInt());
         }
         scope.commit();
     } catch (const std::exception& e) {

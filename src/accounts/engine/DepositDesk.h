@@ -28,7 +28,6 @@ struct DepositSettings {
     bool receiveByRecordNo = false;      // SF_MZYJJJKSYBLH "Y"
     QString cardlessFeeClass;            // XT_BRBYKFB
     bool refundByRecordNo = false;       // SF_MZTYJJSFKZSYBLH "Y"
-    bool refundApproverWithoutCard = false; // SF_TYJJWKCZSSFTCMMYZ "Y"
     bool occupationAddressCheck = false; // SF_YJJ_ZYJTDZWKSFTS "Y"
     bool refundWholeBalance = false;     // SF_TYJJDYYE "Y"
     bool pendingShownAtOnce = false;     // SF_ZY_SFZDXS "Y"
@@ -99,8 +98,9 @@ public:
     virtual void printSlip(bool refund, const QStringList& texts) = 0;
     // The fee search dialog in "收费登记" mode (the site's pending-prescription hand-over).
     virtual void openFeeSearch() = 0;
-    // CheckRefundApprover: a second person confirmed a refund without the card and holds the right.
-    virtual bool refundApprover() = 0;
+    // CheckRefundApprover: the employee number of a second person who confirmed a refund without
+    // the card and holds the right; 0 when none did.
+    virtual qint64 refundApprover() = 0;
     // A part of the desk that this workstation does not have yet.
     virtual void notBuilt(const QString& what) = 0;
 };
@@ -168,7 +168,7 @@ public:
     double CardDeposit = 0;
 
     qint64 patientId() const { return m_patientId; }
-    void clearPatient() { m_patientId = 0; }
+    void clearPatient() { m_patientId = 0; m_approverId = 0; }
     void resetAccountState() { m_accountState = QStringLiteral("0"); }
     qint64 documentNo() const { return m_documentNo; }
     const QString& socialCardFlag() const { return m_socialCardFlag; }
@@ -196,6 +196,7 @@ private:
     Money m_stopAmount;
     QString m_socialCardFlag, m_accountCardNo;
     qint64 m_documentNo = 0;
+    qint64 m_approverId = 0;      // who confirmed the refund of the patient found without his card
 };
 
 // A character typed into the deposit amount: digits and one point, and no digit behind the

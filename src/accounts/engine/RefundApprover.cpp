@@ -9,8 +9,6 @@ namespace his::accounts {
 namespace {
 } // namespace
 
-qint64 gApproverOperatorId = 0;
-
 ApproverEntry ConfirmApprover(db::Connection& db, const QString& badge, const QString& password,
                               const std::function<int(const QString&, const QString&)>& verify)
 {
@@ -37,17 +35,20 @@ ApproverEntry ConfirmApprover(db::Connection& db, const QString& badge, const QS
         out.clearPassword = true;
         return out;
     }
-    gApproverOperatorId = employee;
+    out.approverId = employee;
     out.confirmed = true;
     return out;
 }
 
 bool ApproverHoldsRefundRight(db::Connection& db, qint64 approverId, const QString& systemCode)
 {
-    return !db.query(S("SELECT MKDM00 FROM XT_XTMK00 A WHERE XTDM00 = :xt AND ((:id0 = 0) OR (COALESCE(BZ0000, '') <> '0' "
+    // No number passes without the module: an employee 0 is no approver.
+    if (approverId <= 0)
+        return false;
+    return !db.query(S("SELECT MKDM00 FROM XT_XTMK00 A WHERE XTDM00 = :xt AND COALESCE(BZ0000, '') <> '0' "
                        "AND MKDM00 = '4TYJJ0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 "
-                       "AND YGBH00 = :id AND XTDM00 = :xt2)))"),
-                     {{S("xt"), systemCode}, {S("id0"), approverId}, {S("id"), approverId}, {S("xt2"), systemCode}})
+                       "AND YGBH00 = :id AND XTDM00 = :xt2)"),
+                     {{S("xt"), systemCode}, {S("id"), approverId}, {S("xt2"), systemCode}})
                 .empty();
 }
 

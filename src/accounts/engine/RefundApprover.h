@@ -13,9 +13,6 @@ class Connection;
 // list of the patient's charges not billed yet.
 namespace his::accounts {
 
-// The operator number of the last confirmed approver.
-extern qint64 gApproverOperatorId;
-
 // The approver dialog's 确定: the badge looked up as typed, then the password checked as a login by
 // `verify` (badge, password → the employee number, below 1 when refused).
 struct ApproverEntry {
@@ -23,11 +20,12 @@ struct ApproverEntry {
     QString error;        // the error box's text
     QString focus;        // edtUser or edtPasswd
     bool clearPassword = false;
+    qint64 approverId = 0;  // the confirmed approver's employee number
 };
 ApproverEntry ConfirmApprover(db::Connection& db, const QString& badge, const QString& password,
                               const std::function<int(const QString&, const QString&)>& verify);
 
-// True when the confirmed approver holds the refund module of this system.
+// True when the confirmed approver holds the refund module of this system; employee 0 holds none.
 bool ApproverHoldsRefundRight(db::Connection& db, qint64 approverId, const QString& systemCode);
 
 // The patient's unbilled prescription lines, decoction fee and medical-technology items of his

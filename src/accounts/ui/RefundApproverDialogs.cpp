@@ -84,6 +84,7 @@ void TfrmMZSF_MMHD::btnOKClick()
             return shell::VerifyUser(hisDb(), session::gSystemCode, badge, password, shell::NameSource::Typed);
         });
     if (entry.confirmed) {
+        m_approverId = entry.approverId;
         accept();
         return;
     }

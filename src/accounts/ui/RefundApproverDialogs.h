@@ -13,12 +13,13 @@ class ResultSetModel;
 namespace his::accounts {
 
 // The second person's badge and password for a deposit refund without the card; OK once they
-// are confirmed (gApproverOperatorId then names him).
+// are confirmed (approverId() then names him).
 class TfrmMZSF_MMHD : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmMZSF_MMHD(QWidget* parent = nullptr);
     void btnOKClick();
+    qint64 approverId() const { return m_approverId; }
 
     QLineEdit *edtUser, *edtPasswd;
     QPushButton *btnOK, *btnExit;
@@ -26,6 +27,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    qint64 m_approverId = 0;
 };
 
 // "待记账明细": the patient's charges not billed yet.

@@ -662,16 +662,16 @@ void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch()
         shell::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *shell::frmMain, S("收费登记"));
 }
 
-bool TfrmMZSF_MZYJJ0_Reg000::refundApprover()
+qint64 TfrmMZSF_MZYJJ0_Reg000::refundApprover()
 {
     TfrmMZSF_MMHD dialog(this);
     dialog.setWindowTitle(S("预交金退款管理员审核验证"));
     if (ui::runModal(dialog) != QDialog::Accepted)
-        return false;
-    if (ApproverHoldsRefundRight(hisDb(), gApproverOperatorId, session::gSystemCode))
-        return true;
+        return 0;
+    if (ApproverHoldsRefundRight(hisDb(), dialog.approverId(), session::gSystemCode))
+        return dialog.approverId();
     shell::ShowErrorBox(S("身份核对错误，请确认是否有权限审核"));
-    return false;
+    return 0;
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }

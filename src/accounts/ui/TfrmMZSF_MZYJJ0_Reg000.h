@@ -77,7 +77,7 @@ private:
     void cashChange(const QString& amount) override;
     void printSlip(bool refund, const QStringList& texts) override;
     void openFeeSearch() override;
-    bool refundApprover() override;
+    qint64 refundApprover() override;
     void notBuilt(const QString& what) override;
 
     std::unique_ptr<DepositDesk> m_desk;

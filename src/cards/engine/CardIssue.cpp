@@ -462,6 +462,8 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             {"AS_CZYXM0", session::gOperatorName},
             {"AD_CZYKSH", session::gDepartmentId},
             {"AS_YJJXH0", zeroWhenEmpty(form.receiptSerial)},
+            // A number from the book is taken at the save: the one shown may have gone to another desk.
+            {"as_ZDQH00", session::gAutoReceiptNo.trimmed() == u"1" ? S("Y") : S("N")},
             {"AS_YBKH00", zeroWhenEmpty(form.insCardNo)},
             {"AS_YBID00", zeroWhenEmpty(form.insPersonId)},
             {"AS_YBLB00", zeroWhenEmpty(form.insuranceCategory)},
@@ -490,6 +492,7 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             return out;
         }
         out.depositDocNo = p.integer(S("AD_PJH000"));
+        out.receiptNo = p.str(S("AS_PJXH00")).trimmed();
         out.patientId = p.integer(S("AD_BRID00"));
         if (!input.photo.isEmpty())
             save.exec(S("INSERT INTO BM_BRZPXX (JLID00, BRID00, EPHOTO) VALUES (:id, :brid, :photo)"),
@@ -529,7 +532,8 @@ QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& f, co
         }
     }
     return {payKindName(f.payKind), f.name.trimmed(), f.recordNo.trimmed(), f.deposit.trimmed(), QString(), f.transferUnit, f.bank,
-            f.accountNo, QString::number(out.depositDocNo), f.receiptSerial, balance, cardDeposit, cardFlag};
+            f.accountNo, QString::number(out.depositDocNo), out.receiptNo.isEmpty() ? f.receiptSerial : out.receiptNo, balance,
+            cardDeposit, cardFlag};
 }
 
 } // namespace his::cards

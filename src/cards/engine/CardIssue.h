@@ -169,6 +169,7 @@ struct CardIssueOutcome {
     bool saved = false;
     qint64 patientId = 0;
     qint64 depositDocNo = 0;
+    QString receiptNo;                   // the deposit receipt's number, taken at the save
     // A refusal of a procedure: shown with ShowMessageForm under "操作失败".
     QString message, detail;
     // Shown through the Ask already (the wallet's refusal).

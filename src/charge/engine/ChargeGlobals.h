@@ -19,7 +19,7 @@ extern QString gCardNoSwiped;          // "Y" when the last card number came fro
 // The visit's special disease as the fee window loaded it.
 extern QString gCheckupDiseaseCode;     // number of the chosen disease
 extern QString gSpecialDiseaseText;
-extern bool gSpecialDiseaseChosen;
+extern bool gSpecialDiseaseChosen;      // the cashier chose a special disease for the visit
 extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX of the visit
 extern int gSpecialDiseaseSettleMode;
 extern QString gChosenSpecialDisease;   // the disease the cashier entered at F1 (SF_FYDJTSBZZD "M")

@@ -20,6 +20,7 @@
 #include "session/HealthCard.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "server/tables/Accounts.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -126,11 +127,8 @@ Money ChargeSave::adjustRefundableDeposit(bool add, qint64 patientId)
         return amount;
     db::Connection& db = m_entry.db();
     // Added in the database, so two desks adjusting the same account lose neither change.
-    const db::Params byPatient{{u"lvBRID00"_s, patientId}};
-    db.exec(u"UPDATE SF_BRZHXX SET TYJE00 = COALESCE(TYJE00, 0) + :delta WHERE BRID00 = :lvBRID00 AND JFLBID = 1"_s,
-            {{u"delta"_s, add ? amount : Money() - amount}, {u"lvBRID00"_s, patientId}});
-    const db::ResultSet rows = db.query(u"SELECT TYJE00 FROM SF_BRZHXX WHERE BRID00 = :lvBRID00 AND JFLBID = 1"_s, byPatient);
-    const Money now = rows.empty() ? (add ? amount : Money() - amount) : rows.first().money(u"TYJE00");
+    const Money now = tables::Accounts::addStopAmount(db, patientId, add ? amount : Money() - amount)
+                          .value_or(add ? amount : Money() - amount);
     BalanceAdjusted = true;
     return now;
 }
@@ -575,7 +573,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         && !(insuredVisit() && session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0")) {
         WalletAmountAtSave = m_form.walletBalance;
         AccountBalanceAtSave = Money::parse(common::GetAccountBalance(QString::number(v.PatientId))).value_or(Money());
-        common::AddAccountTyje(v.PatientId, Money() - WalletAmountAtSave);
+        tables::Accounts::addStopAmount(db, v.PatientId, Money() - WalletAmountAtSave);
     }
     // Marks of the imported documents (cash flags, decoctions) belong to this save.
     m_entry.importState().marks.apply(db);
@@ -893,7 +891,7 @@ bool ChargeSave::payWalletShare(db::SaveScope& scope, ChargeOutcome& out, QStrin
     if (WalletAmountAtSave <= Money())
         return true;
     const qint64 patient = m_entry.visit().PatientId;
-    common::AddAccountTyje(patient, WalletAmountAtSave);
+    tables::Accounts::addStopAmount(m_entry.db(), patient, WalletAmountAtSave);
     if (session::gUseEWallet != u"1" || session::gAllowEWallet != u"Y")
         return true;
     const Money now = Money::parse(common::GetAccountBalance(QString::number(patient))).value_or(Money());

@@ -23,6 +23,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "server/tables/Accounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -989,8 +990,7 @@ bool InsuredCharge::registerAndSwipeForAccount(Money& swipeBalance)
     // The balance is the client's text: only a number is stored.
     swipeBalance = Money::parse(gInsAccountBalance.trimmed()).value_or(Money());
     db::SaveScope save(db);
-    save.exec(S("UPDATE SF_BRZHXX SET YBYJS0 = :balance, YBYZF0 = :balance WHERE BRID00 = :brid AND JFLBID = 1"),
-              {{S("balance"), swipeBalance}, {S("brid"), v.PatientId}});
+    tables::Accounts::setInsuranceShares(db, v.PatientId, swipeBalance, swipeBalance);
     save.commit();
     return true;
 }

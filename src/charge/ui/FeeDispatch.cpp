@@ -17,6 +17,7 @@
 #include "session/LoginIni.h"
 #include "shell/Messages.h"
 #include "shell/TfrmMain.h"
+#include "server/tables/Accounts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -145,9 +146,7 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
 
     // The balance is bound as an amount, never pasted into the statement.
     db::SaveScope save(hisDb());
-    save.exec(QStringLiteral("UPDATE SF_BRZHXX SET YBZHYE = :balance WHERE BRID00 = :patient"),
-              {{QStringLiteral("balance"), common::SafeStrToMoney(values.accountBalance)},
-               {QStringLiteral("patient"), patientId}});
+    tables::Accounts::setInsuranceBalance(hisDb(), patientId, common::SafeStrToMoney(values.accountBalance));
     if (storedCardNo != values.cardNo)
         save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = :card WHERE BRID00 = :patient"),
                   {{QStringLiteral("card"), values.cardNo}, {QStringLiteral("patient"), patientId}});

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Accounts.h"
 
 namespace his::interfaces {
 
@@ -48,8 +49,7 @@ Money InsuranceShareOf(Money total, qint64 patientId, int mode1, int mode2)
 void UpdateAccountInsuranceAmounts(db::Connection& db, qint64 patientId)
 {
     const Money share = shareOn(db, gInsReimbursed, patientId, 2, 0);
-    db.exec(S("UPDATE SF_BRZHXX SET YBYJS0 = :bx, YBYZF0 = :zf WHERE BRID00 = :brid AND JFLBID = 1"),
-            {{S("bx"), gInsReimbursed}, {S("zf"), share}, {S("brid"), patientId}});
+    tables::Accounts::setInsuranceShares(db, patientId, gInsReimbursed, share);
 }
 
 } // namespace his::interfaces

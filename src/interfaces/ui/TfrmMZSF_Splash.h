@@ -48,7 +48,7 @@ private:
     QPushButton* SpeedButton1 = nullptr;
 };
 
-extern TfrmMZSF_Splash* frmMZSF_Splash;
+extern TfrmMZSF_Splash* frmMZSF_Splash;  // the wait window of an insurance exchange while it shows
 
 // The caller's whole wait: creates the dialog, enables the operation's timer and runs it modally.
 int WaitForInsuranceReply(SplashTimer timer, QWidget* parent = nullptr);

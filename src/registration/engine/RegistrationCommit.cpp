@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "server/tables/Registrations.h"
 #include "session/Parameter.h"
+#include "server/tables/Accounts.h"
 
 namespace his::registration {
 
@@ -366,9 +367,8 @@ namespace {
 
 Money depositBalance(db::Connection& db, qint64 patient)
 {
-    return db.queryValue(S("SELECT COALESCE(SUM(ZYE000), 0) FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = 1"),
-                         {{S("brid"), patient}})
-        .toMoney();
+    const auto account = tables::Accounts::find(db, patient, tables::Accounts::DepositClass);
+    return account ? account->total : Money();
 }
 
 // The wallet of the patient's card, when the workstation uses wallets and the card carries one.

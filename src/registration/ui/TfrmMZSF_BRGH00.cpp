@@ -40,6 +40,7 @@
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
 #include "shell/TfrmdisplayinputBDE.h"
+#include "server/tables/Accounts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -1472,14 +1473,13 @@ void TfrmMZSF_BRGH00::accountChanged()
     }
     edJFLBID->setText(classes.first().str(u"JFLBID"));
     const qint64 patient = cardPage() ? m_state.CardPatientId : m_state.OtherPatientId;
-    const db::ResultSet rows = db.query(S("SELECT ZYE000, JFLBID FROM SF_BRZHXX WHERE JFLBID = :cls AND BRID00 = :patient"),
-                                        {{S("cls"), classes.first().integer(u"JFLBID")}, {S("patient"), patient}});
-    if (rows.empty()) {
+    const auto account = tables::Accounts::find(db, patient, classes.first().integer(u"JFLBID"));
+    if (!account) {
         edZHYE00->setText(S("0.00"));
         return;
     }
-    edJFLBID->setText(rows.first().str(u"JFLBID"));
-    edZHYE00->setText(rows.first().money(u"ZYE000").toString(2));
+    edJFLBID->setText(QString::number(account->classId));
+    edZHYE00->setText(account->total.toString(2));
 }
 
 void TfrmMZSF_BRGH00::ageChanged()

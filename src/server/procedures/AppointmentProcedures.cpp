@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 
 #include <stdexcept>
 
@@ -51,8 +52,6 @@ void manageAppointment(db::ProcCall& call)
         paid += s.money(u"JZJE00");
     if (paid.isZero())
         return;
-    db.query(Utf8("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = 1") + db.dialect().forUpdate(),
-             Binds({{"brid", r.integer(u"BRID00")}}));
     for (const db::Row& s : settlements) {
         const Money part = s.money(u"JZJE00");
         db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
@@ -69,9 +68,7 @@ void manageAppointment(db::ProcCall& call)
                        {"czyxm", call.str(Utf8("AS_CZYXM0"))},
                        {"fb", s.value(u"FBBH00")}}));
     }
-    db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :je, ZYE000 = COALESCE(ZYE000, 0) + :je "
-                 "WHERE BRID00 = :brid AND JFLBID = 1"),
-            Binds({{"je", paid}, {"brid", r.integer(u"BRID00")}}));
+    tables::Accounts::credit(db, r.integer(u"BRID00"), tables::Accounts::DepositClass, paid, Money());
 }
 
 } // namespace

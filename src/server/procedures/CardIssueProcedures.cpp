@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 #include "server/tables/FeeLines.h"
 
 #include <optional>
@@ -91,6 +92,7 @@ void registerPatient(ProcCall& call)
     db::Connection& db = call.db();
     for (const char* o : {"AD_JZDH00", "AD_PJH000", "AD_BRID00"})
         call.out(Utf8(o), 0);
+    call.out(Utf8("AS_PJXH00"), QString());
     const QString recordNo = call.str(Utf8("AS_BRBLH0")).trimmed();
     if (recordNo.isEmpty())
         return call.refuse(Utf8("病历号不能为空!"), Utf8("BRBLH0"));
@@ -197,17 +199,9 @@ void registerPatient(ProcCall& call)
     const QString kind = call.str(Utf8("AS_ZFFSMC")).trimmed();
     const bool transfer = kind == u"转账";
     const Money deposit = cash + other;
-    db.exec(Utf8("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, KHRQ00, BJJE00, ZHTYJE) "
-                 "VALUES (:brid, :lb, :zye, :xj, :zz, :qf, '0', 0, :rq, :bj, :ty)"),
-            Binds({{"brid", patient},
-                   {"lb", accountClass},
-                   {"zye", deposit},
-                   {"xj", transfer ? Money() : deposit},
-                   {"zz", transfer ? deposit : Money()},
-                   {"qf", call.money(Utf8("AD_YXQFJE"))},
-                   {"rq", t.date},
-                   {"bj", call.money(Utf8("AD_BJJE00"))},
-                   {"ty", call.money(Utf8("AD_TYJE00"))}}));
+    tables::Accounts::open(db, patient, accountClass.toInt(), transfer ? Money() : deposit, transfer ? deposit : Money(),
+                           {call.money(Utf8("AD_YXQFJE")), Money(), call.money(Utf8("AD_BJJE00")),
+                            call.money(Utf8("AD_TYJE00")), t.date});
 
     std::vector<FeeLine> fees;
     if (withCard && cardPrice > Money() && call.str(Utf8("as_MSKF00")).trimmed() != u"Y") {
@@ -223,10 +217,15 @@ void registerPatient(ProcCall& call)
 
     qint64 document = 0;
     if (deposit > Money()) {
-        document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         const qint64 op = call.integer(Utf8("AD_CZY000"));
+        // The account's row first, then the book's, as every save takes them.
+        const auto receipt = receiptAtSave(call, tables::ReceiptBooks::DepositReceipts, op,
+                                           Utf8("当前预交金收据已用完,请领用新的收据!"));
+        if (!receipt)
+            return;
+        document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, :czyxm, '0')"),
+                     "CZYXM0, JFBZ00, PJXH00) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, :czyxm, '0', :pjxh)"),
                 Binds({{"djh", document},
                        {"brid", patient},
                        {"lb", accountClass},
@@ -236,17 +235,9 @@ void registerPatient(ProcCall& call)
                        {"zffs", paymentKindCode(kind)},
                        {"zffsmc", kind},
                        {"czy", op},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))}}));
-        // The receipt's number is the operator's current deposit receipt: the book moves on.
-        const QString receipt = call.str(Utf8("AS_YJJXH0")).trimmed();
-        bool numbered = false;
-        const qint64 n = receipt.toLongLong(&numbered);
-        if (numbered && n > 0)
-            db.exec(Utf8("UPDATE BM_PJLYQK SET PJDQH0 = :next WHERE TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
-                         "AND PJLXBM = '7' AND TRIM(PJDQH0) = :no"),
-                    Binds({{"next", QString::number(n + 1).rightJustified(receipt.size(), u'0')},
-                           {"op", QString::number(op)},
-                           {"no", receipt}}));
+                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                       {"pjxh", *receipt}}));
+        call.out(Utf8("AS_PJXH00"), *receipt);
     }
     call.out(Utf8("AD_PJH000"), document);
     call.out(Utf8("AD_BRID00"), patient);
@@ -276,9 +267,10 @@ void registerCardIssueProcedures(Registry& r)
     issue.push_back(inParam("AS_ZFFSMC", Utf8("现金")));
     issue.push_back(inParam("AD_SFYD00", Utf8("0")));
     issue.push_back(inParam("AS_TSSXMC", Utf8("普通")));
-    for (const char* name : {"AS_SFYB00", "AS_SFSBLF", "PCOMMIT", "as_YBTSBZ", "as_MSKF00"})
+    // as_ZDQH00 "Y": the receipt number is taken from the operator's book at the save.
+    for (const char* name : {"AS_SFYB00", "AS_SFSBLF", "PCOMMIT", "as_YBTSBZ", "as_MSKF00", "as_ZDQH00"})
         issue.push_back(inParam(name, Utf8("N")));
-    for (const char* name : {"AD_JZDH00", "AD_PJH000", "AD_BRID00"})
+    for (const char* name : {"AD_JZDH00", "AD_PJH000", "AD_BRID00", "AS_PJXH00"})
         issue.push_back(outParam(name));
     r.procedure({Utf8("SP_SF_BRXX00_REG000"), withMessages(std::move(issue)), registerPatient, db::ProcAccess::Writes});
 

@@ -425,11 +425,18 @@ void settleBill(ProcCall& call)
                {u"jz"_s, settlement}}));
 }
 
-// SP_SF_GYBRFYBB_RZ0000: a public-medical patient's settlement enters the cost list.
+// SP_SF_GYBRFYBB_RZ0000: a public-medical patient's settlement enters the cost list. A new serial
+// (AS_SFYJK0 "1") shown as the day's prefix and three digits is taken here, under the serials'
+// lock, so two desks never write one serial.
 void publicMedicalCost(ProcCall& call)
 {
+    QString serial = call.str(u"AS_SXH000"_s).trimmed();
+    constexpr int SerialDigits = 3;
+    if (call.str(u"AS_SFYJK0"_s).trimmed() == u"1" && serial.size() > SerialDigits)
+        serial = tables::ReceiptBooks::takeSerial(call.db(), u"SF_GYBB00"_s, u"SXH000"_s, serial.chopped(SerialDigits),
+                                                  SerialDigits);
     call.db().exec(u"INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES (:sxh, :brid, :czy, 0)"_s,
-                   db::Params({{u"sxh"_s, call.str(u"AS_SXH000"_s).trimmed()},
+                   db::Params({{u"sxh"_s, serial},
                       {u"brid"_s, call.integer(u"AD_BRID00"_s)},
                       {u"czy"_s, call.integer(u"AD_CZY000"_s)}}));
 }

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 
 #include <stdexcept>
 
@@ -79,8 +80,7 @@ void storeInsuranceData(ProcCall& call)
              {Utf8("zt"), call.str(Utf8("AS_GZZTMC")).trimmed()},
              {Utf8("mc"), call.str(Utf8("AS_FZXMC0")).trimmed()},
              {Utf8("b"), patient}});
-    db.exec(Utf8("UPDATE SF_BRZHXX SET YBZHYE = :ye WHERE BRID00 = :b AND JFLBID = 1"),
-            {{Utf8("ye"), call.money(Utf8("AD_GRZHYE"))}, {Utf8("b"), patient}});
+    tables::Accounts::setInsuranceBalance(db, patient, call.money(Utf8("AD_GRZHYE")), tables::Accounts::DepositClass);
 }
 
 // SP_SF_ICKRK0_REG000: a card into stock in state "0": "0" a blank magnetic card, "8" an insurance
@@ -148,14 +148,8 @@ void recoverVoidCard(ProcCall& call)
     const qint64 patient = rows.first().integer(u"BRID00");
     const Money deposit = rows.first().money(u"ICKJE0");
     if (deposit > Money() && patient > 0) {
-        const int accounts = db.queryValue(Utf8("SELECT COUNT(*) FROM SF_BRZHXX WHERE BRID00 = :b AND JFLBID = 1"),
-                                           {{Utf8("b"), patient}})
-                                 .toInt();
-        if (accounts == 0)
+        if (!tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, deposit, Money()))
             return call.refuse(Utf8("该病人没有预交金账户,不能回收押金!"), Utf8("BRID00=%1").arg(patient));
-        db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :je, ZYE000 = COALESCE(ZYE000, 0) + :je "
-                     "WHERE BRID00 = :b AND JFLBID = 1"),
-                {{Utf8("je"), deposit}, {Utf8("b"), patient}});
     }
     db.exec(Utf8("UPDATE IC_YHXX00 SET ZT0000 = '4', ICKJE0 = 0 WHERE ICKH00 = :k"), {{Utf8("k"), card}});
 }

@@ -4,6 +4,7 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 
 // The database side of an insured charge at the fee window: the request's work rows, the
 // patient's share of an insurer's answer and the insurance settlement record. Nothing commits.
@@ -312,21 +313,12 @@ void storeSettlementInsurance(ProcCall& call)
             P({{"zf", share}, {"xj", cash}, {"zh", accountAfter}, {"jz", settlement}}));
     // A cash registration's account part comes from the deposit account (class 1).
     const qint64 accountClass = row.integer(u"JFLBID") > 0 ? row.integer(u"JFLBID") : 1;
-    const db::Params account{{S("brid"), row.integer(u"BRID00")}, {S("lb"), accountClass}};
-    if (!giveBack.isZero()) {
-        db::Params credit = account;
-        credit.push_back({S("je"), giveBack});
-        db.exec(S("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :je, ZYE000 = COALESCE(ZYE000, 0) + :je "
-                  "WHERE BRID00 = :brid AND JFLBID = :lb"),
-                credit);
-    }
-    const db::ResultSet balances =
-        db.query(S("SELECT COALESCE(XJYE00, 0) AS XJYE00, COALESCE(ZZYE00, 0) AS ZZYE00 FROM SF_BRZHXX "
-                   "WHERE BRID00 = :brid AND JFLBID = :lb"),
-                 account);
-    if (!balances.empty()) {
-        call.out(S("AD_XJYE00"), balances.first().money(u"XJYE00"));
-        call.out(S("AD_ZZYE00"), balances.first().money(u"ZZYE00"));
+    const auto balances = giveBack.isZero()
+                              ? tables::Accounts::find(db, row.integer(u"BRID00"), accountClass)
+                              : tables::Accounts::credit(db, row.integer(u"BRID00"), accountClass, giveBack, Money());
+    if (balances) {
+        call.out(S("AD_XJYE00"), balances->cash);
+        call.out(S("AD_ZZYE00"), balances->transfer);
     }
 }
 

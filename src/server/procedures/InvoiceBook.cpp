@@ -1,6 +1,7 @@
 #include "InvoiceBook.h"
 
 #include "platform/db/Connection.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include <QDateTime>
 
@@ -8,53 +9,31 @@ using namespace Qt::StringLiterals;
 
 namespace his::server {
 
-namespace {
-
-struct InvoiceNumber {
-    QString number;
-    qint64 bookId = 0;
-};
-
-// The operator's book in use, locked, its current number taken and the next one written back.
-std::optional<InvoiceNumber> takeInvoiceNumber(db::ProcCall& call, qint64 op)
+std::optional<tables::ReceiptBooks::Taken> takeFromBook(db::ProcCall& call, QLatin1String type, qint64 operatorId,
+                                                       const QString& noBook, const QString& usedUp)
 {
-    db::Connection& db = call.db();
-    const db::ResultSet books = db.query(
-        u"SELECT PJLYID, PJDQH0, PJZZH0 FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
-             "ORDER BY PJLYID"_s + db.dialect().forUpdate(),
-        db::Params({{u"op"_s, QString::number(op)}}));
-    if (books.empty()) {
-        call.refuse(u"当前操作员没有可用的发票,请先领用发票!"_s, u"PJSYR0=%1"_s.arg(op));
-        return std::nullopt;
-    }
-    const db::Row& b = books.first();
-    const auto current = advanceBook(call, b, u"当前发票已用完,请领用新的发票!"_s);
-    if (!current)
-        return std::nullopt;
-    return InvoiceNumber{*current, b.integer(u"PJLYID")};
+    const auto take = tables::ReceiptBooks::take(call.db(), type, operatorId, usedUp);
+    if (take.noBook && !noBook.isEmpty())
+        call.refuse(noBook, u"PJLXBM=%1 PJSYR0=%2"_s.arg(QString(type)).arg(operatorId));
+    else if (take.refused())
+        call.refuse(take.refusal, u"PJLXBM=%1 PJSYR0=%2"_s.arg(QString(type)).arg(operatorId));
+    return take.taken;
 }
 
-} // namespace
-
-std::optional<QString> advanceBook(db::ProcCall& call, const db::Row& b, const QString& usedUpMessage)
+std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qint64 operatorId, const QString& usedUp)
 {
     db::Connection& db = call.db();
-    const QString current = b.str(u"PJDQH0").trimmed();
-    const QString last = b.str(u"PJZZH0").trimmed();
-    bool ok = false;
-    const qint64 n = current.toLongLong(&ok);
-    if (!ok || n <= 0 || (!last.isEmpty() && n > last.toLongLong())) {
-        call.refuse(usedUpMessage, u"PJDQH0=%1"_s.arg(current));
+    const QString receipt = call.str(u"AS_YJJXH0"_s).trimmed();
+    tables::ReceiptBooks::Take take;
+    if (call.str(u"as_ZDQH00"_s).trimmed() == u"Y")
+        take = tables::ReceiptBooks::take(db, type, operatorId, usedUp);
+    else if (!receipt.isEmpty() && receipt != u"0")
+        take = tables::ReceiptBooks::takeTyped(db, type, operatorId, receipt, usedUp);
+    if (take.refused()) {
+        call.refuse(take.refusal, u"PJLXBM=%1 PJSYR0=%2 AS_YJJXH0=%3"_s.arg(QString(type)).arg(operatorId).arg(receipt));
         return std::nullopt;
     }
-    const QString next = QString::number(n + 1).rightJustified(current.size(), u'0');
-    const bool usedUp = !last.isEmpty() && n + 1 > last.toLongLong();
-    db.exec(u"UPDATE BM_PJLYQK SET PJDQH0 = :next, SYBZ00 = :sy, PJTZRQ = :tz WHERE PJLYID = :id"_s,
-            db::Params({{u"next"_s, next},
-                   {u"sy"_s, usedUp ? u"N"_s : u"Y"_s},
-                   {u"tz"_s, usedUp ? db::Value(stampNow(db).date) : db::Value()},
-                   {u"id"_s, b.integer(u"PJLYID")}}));
-    return current;
+    return take.taken ? take.taken->number : receipt;
 }
 
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params)
@@ -102,7 +81,8 @@ std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint
 {
     db::Connection& db = call.db();
     const qint64 invoiceId = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
-    const auto invoice = takeInvoiceNumber(call, operatorId);
+    const auto invoice = takeFromBook(call, tables::ReceiptBooks::Invoices, operatorId,
+                                      u"当前操作员没有可用的发票,请先领用发票!"_s, u"当前发票已用完,请领用新的发票!"_s);
     if (!invoice)
         return std::nullopt;
     db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "

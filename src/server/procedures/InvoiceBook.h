@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/StoredProc.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include <QString>
 #include <initializer_list>
@@ -27,9 +28,16 @@ Stamp stampNow(db::Connection& db);
 // The settlement's invoice items (SF_JZMX00) summed again from its bills' lines.
 void bookSettlementItems(db::Connection& db, qint64 settlementNo);
 
-// The current number of a receipt book row read locked by the caller (PJLYID, PJDQH0, PJZZH0),
-// the next one written back and the book closed when used up; a refusal when none is left.
-std::optional<QString> advanceBook(db::ProcCall& call, const db::Row& book, const QString& usedUpMessage);
+// The next number of the operator's book of the type, taken at the save (ReceiptBooks::take).
+// Nothing and a refusal on the call when it is used up, or when he has none and `noBook` is given;
+// nothing and no refusal when he has none and `noBook` is empty.
+std::optional<tables::ReceiptBooks::Taken> takeFromBook(db::ProcCall& call, QLatin1String type, qint64 operatorId,
+                                                       const QString& noBook, const QString& usedUp);
+
+// The receipt number of a document saved now (AS_YJJXH0, as_ZDQH00): with as_ZDQH00 "Y" the
+// next of the operator's book of the type, taken here; else the number typed, refused when his
+// book has moved past it. Nothing and a refusal on the call when refused.
+std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qint64 operatorId, const QString& usedUp);
 
 // The invoice of a settlement: the next number of the operator's book (locked and advanced in
 // the caller's save, so desks sharing a book get gapless, unique numbers) with the settlement's

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 #include "server/tables/FeeLines.h"
 
 #include <stdexcept>
@@ -153,17 +154,15 @@ struct BookNumber {
 // advanced here, so numbers follow each other without gaps), else the number the clerk typed.
 std::optional<BookNumber> takeSlipNumber(ProcCall& call, qint64 op)
 {
-    db::Connection& db = call.db();
-    const QString typed = text(call, "AS_YJJXH0");
-    const db::ResultSet books = db.query(Utf8("SELECT PJLYID, PJDQH0, PJZZH0 FROM BM_PJLYQK WHERE PJLXBM = '0' "
-                                              "AND TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' ORDER BY PJLYID") + db.dialect().forUpdate(),
-                                         Binds({{"op", QString::number(op)}}));
-    if (books.empty())
-        return BookNumber{typed, std::nullopt};
-    const auto taken = advanceBook(call, books.first(), Utf8("当前挂号单已用完,请领用新的挂号单!"));
-    if (!taken)
+    const auto take = tables::ReceiptBooks::take(call.db(), tables::ReceiptBooks::RegistrationSlips, op,
+                                                 Utf8("当前挂号单已用完,请领用新的挂号单!"));
+    if (take.taken)
+        return BookNumber{take.taken->number, take.taken->bookId};
+    if (take.refused()) {
+        call.refuse(take.refusal, Utf8("PJLXBM=0 PJSYR0=%1").arg(op));
         return std::nullopt;
-    return BookNumber{*taken, books.first().integer(u"PJLYID")};
+    }
+    return BookNumber{text(call, "AS_YJJXH0"), std::nullopt};
 }
 
 void saveRegistration(ProcCall& call)
@@ -209,24 +208,14 @@ void saveRegistration(ProcCall& call)
     const bool onDeposit = text(call, "AS_CZBZ00") == u"0";
     const bool depositFirst = text(call, "AS_YJJDK0") == u"Y";
     Money depositPart;
-    if (onDeposit || depositFirst) {
-        const db::ResultSet accounts =
-            db.query(Utf8("SELECT XJYE00, ZYE000, COALESCE(YXQFJE, 0) AS YXQFJE FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = 1")
-                         + db.dialect().forUpdate(),
-                     Binds({{"brid", *patient}}));
-        const Money balance = accounts.empty() ? Money() : accounts.first().money(u"ZYE000");
-        const Money allowed = accounts.empty() ? Money() : accounts.first().money(u"YXQFJE");
-        if (onDeposit) {
-            if (accounts.empty() || balance + allowed < selfPaid)
-                return call.refuse(Utf8("病人预交金账户余额不足,不能挂号!"), Utf8("BRID00=%1").arg(*patient));
-            depositPart = selfPaid;
-        } else if (balance > Money()) {
-            depositPart = balance < selfPaid ? balance : selfPaid;
-        }
-        if (!depositPart.isZero())
-            db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) - :je, ZYE000 = COALESCE(ZYE000, 0) - :je "
-                         "WHERE BRID00 = :brid AND JFLBID = 1"),
-                    Binds({{"je", depositPart}, {"brid", *patient}}));
+    if (onDeposit) {
+        // Checked and taken under the account's row lock against the stored balance.
+        if (!tables::Accounts::debit(db, *patient, tables::Accounts::DepositClass, selfPaid,
+                                     tables::Accounts::DebitRule::WithinArrears))
+            return call.refuse(Utf8("病人预交金账户余额不足,不能挂号!"), Utf8("BRID00=%1").arg(*patient));
+        depositPart = selfPaid;
+    } else if (depositFirst) {
+        depositPart = tables::Accounts::debitCovered(db, *patient, tables::Accounts::DepositClass, selfPaid);
     }
     const Money cashPart = selfPaid - depositPart;
 

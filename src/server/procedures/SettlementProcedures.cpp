@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
 
 // The procedures the settlement window writes through: the settlement of the open bills and the
 // deposit account's bookings. Both run inside the caller's save and never commit.
@@ -52,11 +53,7 @@ void settleOpenBills(ProcCall& call)
         call.out(Utf8(o), 0);
     const qint64 patient = call.integer(Utf8("AD_BRID00"));
     const qint64 accountType = call.integer(Utf8("AD_JFLBID"));
-    const db::ResultSet accounts =
-        db.query(Utf8("SELECT XJYE00, ZZYE00, ZYE000 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = :lb")
-                     + db.dialect().forUpdate(),
-                 Binds({{"brid", patient}, {"lb", accountType}}));
-    if (accounts.empty())
+    if (!tables::Accounts::lock(db, patient, accountType))
         return call.refuse(Utf8("病人账户不存在,不能结算!"), Utf8("BRID00=%1 JFLBID=%2").arg(patient).arg(accountType));
     const OpenBillQuery q{patient,
                           accountType,
@@ -98,10 +95,9 @@ void settleOpenBills(ProcCall& call)
                                   Binds({{"jz", settlement}}))
                              .first();
     const Money cash = sums.money(u"ZF");
-    const db::Row& account = accounts.first();
-    const Money cashBalance = account.money(u"XJYE00") - cash;
-    db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = :xj, ZYE000 = :zye WHERE BRID00 = :brid AND JFLBID = :lb"),
-            Binds({{"xj", cashBalance}, {"zye", account.money(u"ZYE000") - cash}, {"brid", patient}, {"lb", accountType}}));
+    // The bills were charged to the account already: their settlement is booked whatever the balance.
+    const tables::Accounts::Row account =
+        *tables::Accounts::debit(db, patient, accountType, cash, tables::Accounts::DebitRule::Unchecked);
 
     bookSettlementItems(db, settlement);
     // The receipt book's row stays locked until the commit: the invoice number is taken last.
@@ -124,18 +120,38 @@ void settleOpenBills(ProcCall& call)
                    {"gf", sums.money(u"GF")},
                    {"jm", call.money(Utf8("AD_JMJE00"))},
                    {"jz", settlement}}));
-    call.out(Utf8("AD_XJYE00"), cashBalance);
-    call.out(Utf8("AD_ZZYE00"), account.money(u"ZZYE00"));
+    call.out(Utf8("AD_XJYE00"), account.cash);
+    call.out(Utf8("AD_ZZYE00"), account.transfer);
     call.out(Utf8("AD_JZDH00"), settlement);
     call.out(Utf8("AD_HJJE01"), sums.money(u"HJ"));
 }
 
+QString systemParameter(db::Connection& db, const char* name, const QString& fallback)
+{
+    const db::ResultSet rows =
+        db.query(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name LIMIT 1"), Binds({{"name", Utf8(name)}}));
+    const QString v = rows.empty() ? QString() : rows.first().str(u"VALUE0").trimmed();
+    return v.isEmpty() ? fallback : v;
+}
+
+// The balance a refund of this payment kind comes from.
+tables::Accounts::RefundFrom refundSource(const QString& kind)
+{
+    if (kind == u"现金")
+        return tables::Accounts::RefundFrom::Cash;
+    if (kind == u"电子钱包" || kind == u"银行卡")
+        return tables::Accounts::RefundFrom::CardPayments;
+    return tables::Accounts::RefundFrom::Transfer;
+}
+
 // SP_SF_BRZHXX: one booking on the patient's account of the class, with its payment row. A
-// transfer ("转账") moves the transfer balance, whichever amount parameter carries it.
+// transfer ("转账") moves the transfer balance, whichever amount parameter carries it. A refund
+// (a negative amount) is checked against the stored account under its row lock.
 void bookAccount(ProcCall& call)
 {
     db::Connection& db = call.db();
     call.out(Utf8("AD_PJH000"), 0);
+    call.out(Utf8("AS_PJXH00"), QString());
     const qint64 patient = call.integer(Utf8("AD_BRID00"));
     const QString className = call.str(Utf8("AS_JFLBMC")).trimmed();
     const db::Value classId =
@@ -147,33 +163,40 @@ void bookAccount(ProcCall& call)
     const Money transferPart = call.money(Utf8("AD_ZZYE00"));
     const bool transfer = kind == u"转账";
     const Money amount = cashPart + transferPart;
-    const db::ResultSet rows =
-        db.query(Utf8("SELECT XJYE00, ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = :lb") + db.dialect().forUpdate(),
-                 Binds({{"brid", patient}, {"lb", classId}}));
-    // The limits are those of a new account; an existing account keeps its own.
-    if (rows.empty())
-        db.exec(Utf8("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
-                     "VALUES (:brid, :lb, 0, 0, 0, :qf, '0', :ty, :bj)"),
-                Binds({{"brid", patient},
-                       {"lb", classId},
-                       {"qf", call.money(Utf8("AD_YXQFJE"))},
-                       {"ty", call.money(Utf8("AD_TYJE00"))},
-                       {"bj", call.money(Utf8("AD_BJJE00"))}}));
-    db.exec(Utf8("UPDATE SF_BRZHXX SET XJYE00 = COALESCE(XJYE00, 0) + :xj, ZZYE00 = COALESCE(ZZYE00, 0) + :zz, "
-                 "ZYE000 = COALESCE(ZYE000, 0) + :all WHERE BRID00 = :brid AND JFLBID = :lb"),
-            Binds({{"xj", transfer ? Money() : cashPart},
-                   {"zz", transfer ? amount : transferPart},
-                   {"all", amount},
-                   {"brid", patient},
-                   {"lb", classId}}));
+    const bool refund = amount < Money();
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    const qint64 approver = refund ? call.integer(Utf8("AD_SHCZY0")) : 0;
+    if (approver != 0 && approver == op)
+        return call.refuse(Utf8("审核人不能是当前操作员本人!"), Utf8("AD_SHCZY0=%1").arg(approver));
+    if (refund) {
+        tables::Accounts::Refund r;
+        r.from = refundSource(kind);
+        r.amount = -amount;
+        r.cashIncludesTransfer = systemParameter(db, "SF_ZZSRSFNYXJTC", Utf8("N")) == u"Y";
+        r.wholeBalance = call.str(Utf8("as_XHZH00")).trimmed() == u"Y";
+        const QString refusal = tables::Accounts::refund(db, patient, classId.toInt(), r);
+        if (!refusal.isEmpty())
+            return call.refuse(refusal, Utf8("BRID00=%1 JFLBID=%2 JE=%3").arg(patient).arg(classId.toInt()).arg(amount.plainText()));
+    } else {
+        // The limits are those of a new account; an existing account keeps its own.
+        tables::Accounts::lockOrOpen(db, patient, classId.toInt(),
+                                     {call.money(Utf8("AD_YXQFJE")), call.money(Utf8("AD_TYJE00")),
+                                      call.money(Utf8("AD_BJJE00")), std::nullopt, QString()});
+        tables::Accounts::credit(db, patient, classId.toInt(), transfer ? Money() : cashPart, transfer ? amount : transferPart);
+    }
+    // The account's row is locked before the book's, as every save takes them.
+    const QLatin1String book =
+        tables::ReceiptBooks::depositBook(refund, systemParameter(db, "SF_YJJPJ0", Utf8("N")) == u"N");
+    const auto receipt = receiptAtSave(call, book, op, Utf8("当前预交金收据已用完,请领用新的收据!"));
+    if (!receipt)
+        return;
     // The payment row's kind as the deposit rules read it: 1 cash, 8 bank card, 18 wallet, 2 any other.
     const int kindCode = kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
     const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     const Stamp t = stampNow(db);
-    const qint64 op = call.integer(Utf8("AD_CZY000"));
     db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                 "CZYXM0, JFBZ00, PJXH00, ZPH000, ZPKHYH, ZPDWMC) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
-                 ":czyxm, :bz, :pjxh, :zph, :khyh, :dwmc)"),
+                 "CZYXM0, JFBZ00, PJXH00, ZPH000, ZPKHYH, ZPDWMC, SHCZY0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, "
+                 ":czy, :czyxm, :bz, :pjxh, :zph, :khyh, :dwmc, :sh)"),
             Binds({{"djh", document},
                    {"brid", patient},
                    {"lb", classId},
@@ -185,21 +208,13 @@ void bookAccount(ProcCall& call)
                    {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))},
                    {"bz", call.str(Utf8("AS_CZBZ00")).trimmed() == u"1" ? Utf8("1") : Utf8("0")},
-                   {"pjxh", call.str(Utf8("AS_YJJXH0")).trimmed()},
+                   {"pjxh", *receipt},
                    {"zph", call.str(Utf8("AS_ZPH000"))},
                    {"khyh", call.str(Utf8("AS_ZPKHYH"))},
-                   {"dwmc", call.str(Utf8("AS_ZPDWMC"))}}));
-    // The receipt's number is the operator's current deposit receipt: the book moves on.
-    const QString receipt = call.str(Utf8("AS_YJJXH0")).trimmed();
-    bool numbered = false;
-    const qint64 n = receipt.toLongLong(&numbered);
-    if (numbered && n > 0)
-        db.exec(Utf8("UPDATE BM_PJLYQK SET PJDQH0 = :next WHERE TRIM(PJSYR0) = :op AND SYBZ00 = 'Y' "
-                     "AND PJLXBM IN ('2', '7') AND TRIM(PJDQH0) = :no"),
-                Binds({{"next", QString::number(n + 1).rightJustified(receipt.size(), u'0')},
-                       {"op", QString::number(op)},
-                       {"no", receipt}}));
+                   {"dwmc", call.str(Utf8("AS_ZPDWMC"))},
+                   {"sh", approver > 0 ? db::Value(approver) : db::Value()}}));
     call.out(Utf8("AD_PJH000"), document);
+    call.out(Utf8("AS_PJXH00"), *receipt);
 }
 
 } // namespace
@@ -229,7 +244,10 @@ void registerSettlementProcedures(Registry& r)
         inParam("AD_XJYE00", 0), inParam("AD_ZZYE00", 0), inParam("AD_BJJE00", 0), inParam("AD_TYJE00", 0),
         inParam("AD_YXQFJE", 0), inParam("AS_ZFFSMC"), inParam("AS_ZPH000"), inParam("AS_ZPKHYH"), inParam("AS_ZPDWMC"),
         inParam("AS_YJJXH0", Utf8("0")), inParam("AS_CZBZ00", Utf8("0")), inParam("as_KTZZBZ", Utf8("0")),
-        outParam("AD_PJH000"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG"),
+        // "Y": the receipt number is the operator's book's, taken at the save; "Y" in as_XHZH00: the
+        // account closes, nothing is held back from the refund.
+        inParam("as_ZDQH00", Utf8("N")), inParam("as_XHZH00", Utf8("N")), inParam("AD_SHCZY0", 0),
+        outParam("AD_PJH000"), outParam("AS_PJXH00"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG"),
         // The caller's save ends it: a commit asked for here is not taken.
         inParam("as_COMMIT", Utf8("N"))};
     r.procedure({Utf8("SP_SF_BRZHXX"), std::move(account), bookAccount, db::ProcAccess::Writes});

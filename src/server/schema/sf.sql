@@ -42,7 +42,9 @@ CREATE TABLE SF_BRJFB0 (
   PLBH00 INT,
   ZPH000 TEXT,
   ZPKHYH TEXT,
-  ZPDWMC TEXT
+  ZPDWMC TEXT,
+  -- the second person who approved a refund made without the patient's card
+  SHCZY0 INT
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 

@@ -31,6 +31,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "server/tables/Accounts.h"
 
 #include <algorithm>
 
@@ -355,7 +356,7 @@ void FeeSettlement::TopUpFromEWallet(Money amount)
     {
         // The reserve goes back on its own: a card that then refuses must not leave it held.
         db::SaveScope release(m_db);
-        common::AddAccountTyje(patient, amount);
+        tables::Accounts::addStopAmount(m_db, patient, amount);
         release.commit();
     }
     const Money balance = numberOf(common::GetAccountBalance(QString::number(patient)));
@@ -425,7 +426,7 @@ void FeeSettlement::resetInsuredArrears()
             limit += Money::fromFen(100000);
     }
     db::SaveScope save(m_db);
-    m_db.exec(S("UPDATE SF_BRZHXX SET YXQFJE = :limit WHERE BRID00 = :id"), {{S("limit"), limit}, {S("id"), patient}});
+    tables::Accounts::setArrearsAllowed(m_db, patient, limit);
     save.commit();
 }
 
@@ -808,6 +809,9 @@ bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, q
     p.set(S("AS_ZPKHYH"), QString());
     p.set(S("AS_ZPDWMC"), QString());
     p.set(S("AS_YJJXH0"), receiptNo);
+    p.set(S("as_ZDQH00"), session::gAutoReceiptNo == u"1" ? S("Y") : S("N"));
+    // A returned card closes the account: nothing is held back.
+    p.set(S("as_XHZH00"), m_account.form().kind == SettleKind::ReturnCard ? S("Y") : S("N"));
     p.set(S("AS_CZBZ00"), S("1"));
     p.execProc();
     refusal.message = p.str(S("AS_YHMSG0")).trimmed();
@@ -816,6 +820,7 @@ bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, q
         return false;
     }
     receiptId = p.integer(S("AD_PJH000"));
+    receiptNo = p.str(S("AS_PJXH00")).trimmed();
     return true;
 }
 

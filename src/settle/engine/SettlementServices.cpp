@@ -10,6 +10,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "server/tables/Accounts.h"
 
 namespace his::settle {
 
@@ -34,11 +35,10 @@ Money GetAccountTyje01(db::Connection& db, qint64 patientId)
 
 std::optional<DepositBalance> RefreshDepositBalance(db::Connection& db, qint64 patientId)
 {
-    const db::ResultSet row = db.query(QStringLiteral("SELECT XJYE00, ZZYE00 FROM SF_BRZHXX WHERE JFLBID = 1 AND BRID00 = :lvBRID00"),
-                                       {{QStringLiteral("lvBRID00"), patientId}});
-    if (row.empty())
+    const auto account = tables::Accounts::find(db, patientId, tables::Accounts::DepositClass);
+    if (!account)
         return std::nullopt;
-    return DepositBalance{row.first().money(u"XJYE00").toString(2), row.first().money(u"ZZYE00").toString(2)};
+    return DepositBalance{account->cash.toString(2), account->transfer.toString(2)};
 }
 
 CheckupDisease updtsbz(const SettlementAccount& account, bool preSettling, const DiseaseInput& inputDisease)

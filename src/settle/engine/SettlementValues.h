@@ -14,7 +14,7 @@ extern QString gInvoiceBookIssued;        // FSJKBZ of the operator's invoice bo
 extern QString gInvoicePrintAllowed;      // "Y": the paper or invoicing-system invoice may be issued
 extern int gSpecialDiseaseSettleMode;     // selection mode 0-4 of the loaded settlement
 extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX as read at loading
-extern bool gSpecialDiseaseChosen;
+extern bool gSpecialDiseaseChosen;        // a special disease was chosen for the settlement
 extern QString gPrintPaperInvoice;        // "Y": the settlement's invoice goes on numbered paper
 extern double gDepositRefundAmount;       // what the last clearing or card return paid out
 

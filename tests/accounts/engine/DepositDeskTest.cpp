@@ -6,6 +6,7 @@
 #include "accounts/engine/RefundApprover.h"
 #include "common/Lookups.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 
@@ -48,8 +49,8 @@ public:
         slip = texts;
     }
     void openFeeSearch() override { calls << S("feeSearch"); }
-    bool approver = false;
-    bool refundApprover() override
+    qint64 approver = 0;
+    qint64 refundApprover() override
     {
         calls << S("approver");
         return approver;
@@ -303,6 +304,42 @@ TEST_F(DepositDeskTest, RefusalsBookNothing)
     EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(80));
 }
 
+// A cash refund may take the cash balance less the amount held back (80.00 - 10.00), not more.
+TEST_F(DepositDeskTest, ACashRefundStopsAtTheCashLessTheAmountHeldBack)
+{
+    for (const auto& [amount, saved] : {std::pair{"70.01", false}, {"70", true}}) {
+        SCOPED_TRACE(amount);
+        DepositDesk& d = desk("退预交金");
+        DepositEntry e = found(d, "66910001");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(d.confirm(e, hooks).saved, saved);
+        if (!saved) {
+            EXPECT_EQ(ask.last().text, S("您所输入的退款金额超过病人的现金余额与停用限额差,请重新输入!"));
+        }
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(10));
+}
+
+// Two desks found 80.00 cash; the second refund of 70.00 is refused by the booking, which
+// checks the stored account, and nothing of it is kept.
+TEST_F(DepositDeskTest, TwoDesksCannotRefundTheSameMoney)
+{
+    DepositDesk first(db(), ask, settings), second(db(), ask, settings);
+    first.setMode(S("退预交金"));
+    second.setMode(S("退预交金"));
+    DepositEntry a = found(first, "66910001");
+    DepositEntry b = found(second, "66910001");
+    a.amount = b.amount = S("70");
+    ask.answer(Answer::Ok);
+    EXPECT_TRUE(first.confirm(a, hooks).saved);
+    EXPECT_FALSE(second.confirm(b, hooks).saved);
+    EXPECT_EQ(hooks.calls.last(), S("form:门诊预交金操作失败!|您所输入的退款金额超过病人的现金余额与停用限额差,请重新输入!"));
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(10));
+    EXPECT_EQ(payments(), 1);
+}
+
 TEST_F(DepositDeskTest, ARefusedBookingIsRolledBackAndShown)
 {
     DepositDesk& d = desk();
@@ -443,7 +480,6 @@ protected:
         db().exec(S("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', 'CW', '4TYJJ0'), ('4', 'SF', '4SFDJ0')"));
         db().exec(S("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (2001, 'CW'), (2002, 'SF')"));
         save.commit();
-        gApproverOperatorId = -1;
     }
 };
 
@@ -469,12 +505,11 @@ TEST_F(RefundApproverTest, OnlyAVerifiedLoginConfirmsTheApprover)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gApproverOperatorId = -1;
         const ApproverEntry e = ConfirmApprover(db(), S(c.badge), S("pw"), [&](const QString&, const QString&) { return c.verified; });
         EXPECT_EQ(e.confirmed, c.confirmed);
         EXPECT_EQ(e.error, S(c.error));
         EXPECT_EQ(e.focus, S(c.focus));
-        EXPECT_EQ(gApproverOperatorId, c.confirmed ? 2001 : -1);
+        EXPECT_EQ(e.approverId, c.confirmed ? 2001 : 0);
     }
 }
 
@@ -483,27 +518,73 @@ TEST_F(RefundApproverTest, TheApproverNeedsTheRefundModule)
     EXPECT_TRUE(ApproverHoldsRefundRight(db(), 2001, S("4")));
     EXPECT_FALSE(ApproverHoldsRefundRight(db(), 2002, S("4")));
     EXPECT_FALSE(ApproverHoldsRefundRight(db(), 2001, S("5")));
-    EXPECT_TRUE(ApproverHoldsRefundRight(db(), 0, S("4")));
+    EXPECT_FALSE(ApproverHoldsRefundRight(db(), 0, S("4"))) << "employee 0 gets no pass";
 }
 
 TEST_F(RefundApproverTest, ARefundWithoutTheCardWaitsForTheApprover)
 {
     settings.refundByRecordNo = true;
-    settings.refundApproverWithoutCard = true;
-    for (const bool approved : {false, true}) {
-        SCOPED_TRACE(approved);
-        hooks.approver = approved;
+    // Whoever approves: none, a second person, the operator himself.
+    for (const qint64 approver : {qint64(0), qint64(2001), qint64(1001)}) {
+        SCOPED_TRACE(approver);
+        const bool approved = approver == 2001;
+        hooks.approver = approver;
+        if (approver == 1001)
+            ask.answer(Answer::Ok);
         DepositDesk& d = desk("退预交金");
         const DepositFind f = d.findPatient(QString(), S("A0001"), hooks);
         EXPECT_EQ(f.found, approved);
         EXPECT_EQ(f.clear, !approved);
         EXPECT_EQ(hooks.calls.last(), S("approver"));
+        if (approver == 1001) {
+            EXPECT_EQ(ask.last().text, S("审核人不能是当前操作员本人!"));
+        }
+        ask.clear();
     }
     // With the card typed no approver is asked.
     hooks.calls.clear();
     DepositDesk& d = desk("退预交金");
     EXPECT_TRUE(d.findPatient(S("66910001"), QString(), hooks).found);
     EXPECT_TRUE(hooks.calls.isEmpty());
+}
+
+// The approver of a refund without the card is written on the refund row; a refund with the
+// card has none.
+TEST_F(RefundApproverTest, TheApproverIsWrittenOnTheRefundRow)
+{
+    settings.refundByRecordNo = true;
+    hooks.approver = 2001;
+    DepositDesk& d = desk("退预交金");
+    DepositEntry e = found(d, "66910001");
+    ASSERT_TRUE(d.findPatient(QString(), S("A0001"), hooks).found);
+    e.amount = S("30");
+    ask.answer(Answer::Ok);
+    EXPECT_TRUE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(text("SELECT SHCZY0 FROM SF_BRJFB0"), S("2001"));
+
+    DepositDesk& withCard = desk("退预交金");
+    DepositEntry e2 = found(withCard, "66910001");
+    e2.amount = S("10");
+    ask.answer(Answer::Ok);
+    EXPECT_TRUE(withCard.confirm(e2, hooks).saved);
+    EXPECT_TRUE(db().queryValue(S("SELECT SHCZY0 FROM SF_BRJFB0 WHERE JFJE00 = -10")).isNull());
+}
+
+// The booking refuses an approver who is the operator himself, whatever the caller hands it.
+TEST_F(RefundApproverTest, TheOperatorCannotApproveHisOwnRefund)
+{
+    db::SaveScope save(db());
+    db::StoredProc p(db(), S("SP_SF_BRZHXX"));
+    p.set(S("AD_BRID00"), 501);
+    p.set(S("AD_CZY000"), 1001);
+    p.set(S("AS_JFLBMC"), S("门诊预交金"));
+    p.set(S("AD_XJYE00"), -Money::fromYuan(10));
+    p.set(S("AS_ZFFSMC"), S("现金"));
+    p.set(S("AS_CZBZ00"), S("1"));
+    p.set(S("AD_SHCZY0"), 1001);
+    p.execProc();
+    EXPECT_EQ(p.str(S("AS_YHMSG0")), S("审核人不能是当前操作员本人!"));
+    save.rollback();
 }
 
 TEST_F(RefundApproverTest, TheUnbilledChargesOfTheCurrentVisitsAreListed)

@@ -1,0 +1,178 @@
+#include "ReceiptBooks.h"
+
+#include <QDateTime>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace his::tables {
+
+namespace {
+
+bool allDigits(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QStringView withoutLeadingZeros(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() - 1 && s[i] == u'0')
+        ++i;
+    return QStringView(s).mid(i);
+}
+
+// A stable number for a serial's lock (FNV-1a over the text): the same on every station.
+qint64 serialLockKey(const QString& name)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (QChar c : name) {
+        h ^= c.unicode();
+        h *= 1099511628211ULL;
+    }
+    return qint64(h >> 1);
+}
+
+struct LockedBook {
+    qint64 id = 0;
+    QString current, last;
+};
+
+std::optional<LockedBook> lockBook(db::Connection& db, QLatin1String type, qint64 operatorId)
+{
+    if (!db.inSave())
+        throw std::logic_error("BM_PJLYQK advanced outside a save scope");
+    const Fragment where = ReceiptBooks::inUse(type, operatorId);
+    const db::ResultSet rows = db.query(u"SELECT PJLYID, PJDQH0, PJZZH0 FROM BM_PJLYQK WHERE "_s + where.sql
+                                            + u" ORDER BY PJLYID LIMIT 1"_s + db.dialect().forUpdate(),
+                                        where.params);
+    if (rows.empty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    return LockedBook{r.integer(u"PJLYID"), r.str(u"PJDQH0").trimmed(), r.str(u"PJZZH0").trimmed()};
+}
+
+// The book's current number handed out and the next one written back; the book closes when
+// the next is past its last number.
+ReceiptBooks::Take advanceLockedBook(db::Connection& db, const LockedBook& b, const QString& usedUp)
+{
+    ReceiptBooks::Take out;
+    const auto next = ReceiptBooks::nextNumber(b.current);
+    const bool endless = !allDigits(b.last);
+    if (!next || withoutLeadingZeros(b.current) == u"0"
+        || (!endless && ReceiptBooks::compareNumbers(b.current, b.last) > 0)) {
+        out.refusal = usedUp;
+        return out;
+    }
+    const bool closes = !endless && ReceiptBooks::compareNumbers(*next, b.last) > 0;
+    db.exec(u"UPDATE BM_PJLYQK SET PJDQH0 = :next, SYBZ00 = :inuse, PJTZRQ = :closed WHERE PJLYID = :id"_s,
+            {{u"next"_s, *next},
+             {u"inuse"_s, closes ? u"N"_s : u"Y"_s},
+             {u"closed"_s, closes ? db::Value(db.serverNow().toString(u"yyyyMMdd"_s)) : db::Value()},
+             {u"id"_s, b.id}});
+    out.taken = ReceiptBooks::Taken{b.current, b.id};
+    return out;
+}
+
+} // namespace
+
+QLatin1String ReceiptBooks::depositBook(bool refund, bool refundsOnTypeTwo)
+{
+    return refund && refundsOnTypeTwo ? DepositRefunds : DepositReceipts;
+}
+
+Fragment ReceiptBooks::inUse(QLatin1String type, qint64 operatorId)
+{
+    return {u"PJLXBM = :book_type AND TRIM(PJSYR0) = :book_holder AND SYBZ00 = 'Y'"_s,
+            {{u"book_type"_s, QString(type)}, {u"book_holder"_s, QString::number(operatorId)}}};
+}
+
+QString ReceiptBooks::current(db::Connection& db, QLatin1String type, qint64 operatorId)
+{
+    const Fragment where = inUse(type, operatorId);
+    const db::ResultSet rows =
+        db.query(u"SELECT PJDQH0 FROM BM_PJLYQK WHERE "_s + where.sql + u" ORDER BY PJLYID LIMIT 1"_s, where.params);
+    return rows.empty() ? u"0"_s : rows.first().str(u"PJDQH0").trimmed();
+}
+
+ReceiptBooks::Take ReceiptBooks::take(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& usedUp)
+{
+    const auto book = lockBook(db, type, operatorId);
+    if (!book) {
+        Take none;
+        none.noBook = true;
+        return none;
+    }
+    return advanceLockedBook(db, *book, usedUp);
+}
+
+ReceiptBooks::Take ReceiptBooks::takeTyped(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& typed,
+                                           const QString& usedUp)
+{
+    const QString number = typed.trimmed();
+    const auto book = lockBook(db, type, operatorId);
+    Take out;
+    if (!book || !allDigits(number) || !allDigits(book->current)) {
+        out.noBook = !book;
+        out.taken = Taken{number, 0};
+        return out;
+    }
+    const int order = compareNumbers(number, book->current);
+    if (order < 0) {
+        out.refusal = u"票据号[%1]已被使用,当前票据号为[%2],请核对票据!"_s.arg(number, book->current);
+        return out;
+    }
+    if (order == 0)
+        return advanceLockedBook(db, *book, usedUp);
+    out.taken = Taken{number, 0};
+    return out;
+}
+
+std::optional<QString> ReceiptBooks::nextNumber(const QString& digits)
+{
+    if (!allDigits(digits))
+        return std::nullopt;
+    QString s = digits;
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s[i] != u'9') {
+            s[i] = QChar(s[i].unicode() + 1);
+            return s;
+        }
+        s[i] = u'0';
+    }
+    return u'1' + s;
+}
+
+int ReceiptBooks::compareNumbers(const QString& a, const QString& b)
+{
+    const QStringView x = withoutLeadingZeros(a), y = withoutLeadingZeros(b);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return x.compare(y);
+}
+
+QString ReceiptBooks::takeSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,
+                                 int width)
+{
+    if (!db.inSave())
+        throw std::logic_error("a serial taken outside a save scope");
+    // A max + 1 has no row to lock: a transaction lock on the serial's name holds it on PostgreSQL;
+    // SQLite's save holds the write lock already.
+    if (db.dialect().isPostgres())
+        db.query(u"SELECT pg_advisory_xact_lock(:key)"_s, {{u"key"_s, serialLockKey(table + u'.' + column)}});
+    // A prefix compare instead of LIKE: the prefix may hold "_" or "%". Serials of one prefix have one width.
+    const QString last = db.queryValue(u"SELECT MAX(%1) FROM %2 WHERE SUBSTR(%1, 1, :len) = :prefix AND LENGTH(%1) = :width"_s
+                                           .arg(column, table),
+                                       {{u"len"_s, int(prefix.size())}, {u"prefix"_s, prefix}, {u"width"_s, int(prefix.size() + width)}})
+                             .toString()
+                             .trimmed();
+    const auto next = last.isEmpty() ? std::optional<QString>(QString(width - 1, u'0') + u'1') : nextNumber(last.mid(prefix.size()));
+    return prefix + next.value_or(QString(width - 1, u'0') + u'1');
+}
+
+} // namespace his::tables

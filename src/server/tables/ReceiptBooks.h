@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Fragment.h"
+#include "platform/db/Connection.h"
+
+#include <optional>
+
+namespace his::tables {
+
+// BM_PJLYQK: the numbered paper books handed out to operators (invoices, receipts, slips). The
+// one place that finds an operator's book and advances it: every number handed to a patient is
+// taken here, under the book's row lock, inside the save that prints it, so desks sharing a book
+// get gapless, unique numbers. Numbers are digit strings of any length; leading zeros stay.
+struct ReceiptBooks {
+    static constexpr QLatin1String Table{"BM_PJLYQK"};
+    static constexpr QLatin1String Id{"PJLYID"};
+    static constexpr QLatin1String Holder{"PJSYR0"};    // the operator number, as text
+    static constexpr QLatin1String InUse{"SYBZ00"};     // 'Y' the book in use
+    static constexpr QLatin1String Type{"PJLXBM"};
+    static constexpr QLatin1String Current{"PJDQH0"};   // the next number to hand out
+    static constexpr QLatin1String Last{"PJZZH0"};      // the book's last number; empty: no end
+    static constexpr QLatin1String Closed{"PJTZRQ"};    // the day it was used up
+
+    // Book types (PJLXBM).
+    static constexpr QLatin1String RegistrationSlips{"0"};
+    static constexpr QLatin1String Invoices{"1"};
+    static constexpr QLatin1String DepositRefunds{"2"};
+    static constexpr QLatin1String DepositReceipts{"7"};
+    // The book a deposit document is numbered from: receipts from type 7; refunds from type 2
+    // when SF_YJJPJ0 is "N", else from type 7 too.
+    static QLatin1String depositBook(bool refund, bool refundsOnTypeTwo);
+
+    // The operator's book in use of a type.
+    static Fragment inUse(QLatin1String type, qint64 operatorId);
+    // Its current number, as shown before a save; "0" when the operator has none.
+    static QString current(db::Connection& db, QLatin1String type, qint64 operatorId);
+
+    struct Taken {
+        QString number;
+        qint64 bookId = 0;
+    };
+    struct Take {
+        std::optional<Taken> taken;  // the number handed out
+        bool noBook = false;         // the operator has no book in use of the type
+        QString refusal;             // used up, or a number the book has passed
+        bool refused() const { return !refusal.isEmpty(); }
+    };
+    // At the save: the operator's book locked, its current number taken, the next one written
+    // back and the book closed when used up. `usedUp` is the refusal when nothing is left.
+    static Take take(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& usedUp);
+    // A number the cashier typed: refused when the operator's book has moved past it; the book's
+    // own number taken when they agree; kept as typed (the book untouched) otherwise.
+    static Take takeTyped(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& typed,
+                          const QString& usedUp);
+
+    // "0099" -> "0100", "999" -> "1000"; nothing for a text that is not all digits.
+    static std::optional<QString> nextNumber(const QString& digits);
+    // Digit strings compared as numbers (<0, 0, >0), whatever their length and leading zeros.
+    static int compareNumbers(const QString& a, const QString& b);
+
+    // The next serial of a day's prefix ("prefix" + `width` digits, from 1) among the existing
+    // ones, taken under a lock held to the end of the save, so two desks never take one serial.
+    static QString takeSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,
+                              int width);
+};
+
+} // namespace his::tables

@@ -1,0 +1,45 @@
+// Each piece of money state has one owner: the patient account (SF_BRZHXX) is written only by
+// its mapper, and the number books (BM_PJLYQK's current numbers) advance only in the book
+// routine. The demo seeders only fill a fresh demo database.
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList filesMatching(const QRegularExpression& write)
+{
+    const QString root = QStringLiteral(HIS_SOURCE_DIR "/src");
+    QStringList found;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (relative.startsWith(u"demo/"))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (write.match(QString::fromUtf8(f.readAll())).hasMatch())
+            found << relative;
+    }
+    found.sort();
+    return found;
+}
+
+TEST(Owners, OnlyTheAccountsMapperWritesTheAccount)
+{
+    const QRegularExpression write(QStringLiteral(R"(\b(INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+SF_BRZHXX\b)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    EXPECT_EQ(filesMatching(write), QStringList{QStringLiteral("server/tables/Accounts.cpp")});
+}
+
+TEST(Owners, OnlyTheBookRoutineAdvancesABook)
+{
+    const QRegularExpression advance(QStringLiteral(R"(\bUPDATE\s+BM_PJLYQK\s+SET\b[^"]*\b(PJDQH0|SYBZ00)\b)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    EXPECT_EQ(filesMatching(advance), QStringList{QStringLiteral("server/tables/ReceiptBooks.cpp")});
+}
+
+} // namespace
