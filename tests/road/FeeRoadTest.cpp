@@ -346,5 +346,59 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
     });
 }
 
+// The cashier clicks the cash row's amount once and types what the patient handed over: the
+// typing replaces the amount, Enter recomputes the received total and the change, and the change
+// is booked with the payment.
+TEST_F(FeeRoad, F12TypedAmountReceivedGivesTheChange)
+{
+    QStringList warnings;
+    static QStringList* captured = nullptr;
+    captured = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (captured)
+            captured->append(text);
+    });
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(5));
+        ASSERT_TRUE(fee);
+        pickFirst(QStringLiteral("dt"));
+        press(Qt::Key_X);
+        pickFirst(QStringLiteral("q"));
+        press(Qt::Key_Z);
+        ASSERT_EQ(money(fee, "edHJJE00"), QStringLiteral("20.00"));
+
+        nextModal([&](QDialog& pay) {
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_TRUE(rows);
+            settle();
+            const QRect amount = rows->visualItemRect(rows->item(0, 3));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, amount.center());
+            settle();
+            typeText(QStringLiteral("100"));
+            press(Qt::Key_Return);
+            EXPECT_EQ(rows->item(0, 3)->text(), QStringLiteral("100"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edHJSSJE")->text(), QStringLiteral("100.00"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edZHJE00")->text(), QStringLiteral("80.00"));
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        // The received total confirmed, the invoice paper readied, No to the next patient.
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        press(Qt::Key_F12);
+        settle();
+        const db::ResultSet paid = db().query(QStringLiteral("SELECT ZFJE00, ZHHBJE FROM SF_BRZFMX"));
+        ASSERT_EQ(paid.size(), 1);
+        EXPECT_EQ(paid.first().money(u"ZFJE00").toString(2), QStringLiteral("100.00"));
+        EXPECT_EQ(paid.first().money(u"ZHHBJE").toString(2), QStringLiteral("80.00"));
+    });
+    qInstallMessageHandler(previous);
+    captured = nullptr;
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.contains(QStringLiteral("commitData"))) << w.toStdString();
+}
+
 } // namespace
 } // namespace his::test

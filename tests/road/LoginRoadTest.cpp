@@ -1,6 +1,10 @@
 #include "Road.h"
 
+#include "platform/core/Workstation.h"
 #include "session/LoginValues.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +85,28 @@ TEST_F(Login, LockAndUnlockByKeys)
         mainWindow()->activateWindow();
         press(Qt::Key_F1, Qt::ControlModifier);
         EXPECT_TRUE(mainWindow()->isVisible());
+    });
+}
+
+// A fresh workstation folder gets the default Login.INI; the insurance exchange folder it names
+// is there, so the login goes on to the main window without the insurance question.
+TEST_F(Login, AFreshWorkstationFolderHasTheFoldersItsIniNames)
+{
+    QFile::remove(workstationDir.filePath(QStringLiteral("Login.INI")));
+    workstation::writeDefaults(workstationDir.path());
+    QFile ini(workstationDir.filePath(QStringLiteral("Login.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    ASSERT_TRUE(text.contains("DIR=ybjk"));
+    // The test database instead of the demo's file.
+    text.replace("SERVERNAME=HISDEMO", "SERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        EXPECT_TRUE(QDir(workstationDir.filePath(QStringLiteral("ybjk"))).exists());
+        EXPECT_TRUE(messages().filter(QStringLiteral("医保未设置")).isEmpty()) << messages().join(u'\n').toStdString();
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -130,6 +131,7 @@ TEST_F(RegistrationSaveRoad, ACardPatientPaidInCash)
         EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("门诊病人挂号登记 -- [前一病人的挂号号:") + regNo + QStringLiteral("、张伟、普通门诊")))
             << w->windowTitle().toStdString();
         EXPECT_TRUE(text(w, "edBRXM00").isEmpty()) << "ready for the next patient";
+        EXPECT_EQ(child<QDateEdit>(w, "edBRCSRQ")->date(), fixedClock.now().date()) << "the last birth date is kept";
     });
 }
 
@@ -155,6 +157,7 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
         auto* age = child<QLineEdit>(w, "edBRLL00_2");
         QTest::mouseClick(age, Qt::LeftButton);
         typeText(QStringLiteral("36"));
+        ASSERT_NE(child<QDateEdit>(w, "edBRCSRQ_2")->date(), fixedClock.now().date()) << "the age gives the birth date";
         pickChenLi(child<QLineEdit>(w, "edYSXM00_2"));
         const QString fee = text(w, "edGHF000_2");
         ASSERT_FALSE(fee.isEmpty());
@@ -179,6 +182,7 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2),
                   Money::parse(fee).value_or(Money()).toString(2));
         EXPECT_TRUE(text(w, "edBRXM00_2").isEmpty()) << "ready for the next patient";
+        EXPECT_EQ(child<QDateEdit>(w, "edBRCSRQ_2")->date(), fixedClock.now().date()) << "the last birth date is kept";
     });
 }
 

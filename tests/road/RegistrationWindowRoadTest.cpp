@@ -67,6 +67,7 @@ TEST_F(RegistrationWindowRoad, F2ACardANumberTableAndTheFee)
         settle();
         nextModal([&](QDialog& picker) {
             EXPECT_EQ(picker.objectName(), QStringLiteral("frmMZSF_ShowGHHB"));
+            EXPECT_EQ(picker.windowTitle(), QStringLiteral("选择挂号号表的记录"));
             EXPECT_EQ(child<QLineEdit>(&picker, "edSRM")->text(), QStringLiteral("c"));
             typeText(QStringLiteral("l"));
             auto* grid = child<QTableView>(&picker, "DBGrid1");
@@ -150,6 +151,31 @@ TEST_F(RegistrationWindowRoad, TheOtherPageByKeysANewRecordNumberAndTheReceiptBo
         press(Qt::Key_1, Qt::AltModifier);
         ASSERT_EQ(focused(), record);
         EXPECT_EQ(record->selectedText(), record->text()) << "the caption selects all in its edit";
+    });
+}
+
+// Enter in an empty class edit asks for the class and keeps the cursor there, on both pages.
+TEST_F(RegistrationWindowRoad, EnterInAnEmptyClassAsksForTheClass)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* w = openWithF2();
+        ASSERT_TRUE(w);
+        for (const char* name : {"edGHLBMC", "edGHLBMC_2"}) {
+            if (QByteArray(name).endsWith("_2")) {
+                press(Qt::Key_G, Qt::AltModifier);
+                settle();
+            }
+            auto* cls = child<QLineEdit>(w, name);
+            ASSERT_TRUE(cls && cls->text().isEmpty());
+            QTest::mouseClick(cls, Qt::LeftButton);
+            settle();
+            ASSERT_EQ(focused(), cls);
+            answer(ui::Answer::Ok);
+            press(Qt::Key_Return);
+            ASSERT_FALSE(messages().isEmpty()) << name;
+            EXPECT_EQ(messages().last(), QStringLiteral("警告|请选择挂号类别！")) << name;
+            EXPECT_EQ(focused(), cls) << name;
+        }
     });
 }
 

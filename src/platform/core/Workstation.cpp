@@ -10,6 +10,8 @@ namespace his::workstation {
 
 namespace {
 QString g_folder;
+// The insurance exchange folder of the default Login.INI.
+constexpr char DefaultInsuranceDir[] = "ybjk";
 
 // The folder holds the operator's settings, logs and the embedded database: only its owner
 // may enter it, and the files created here are the owner's alone.
@@ -42,7 +44,10 @@ void writeDefaults(const QString& path)
     writeIfMissing(path + QStringLiteral("/aliases.ini"),
                    QByteArray("[HISDEMO]\r\ndriver=sqlite\r\nfile=his_demo.db\r\n"));
     writeIfMissing(path + QStringLiteral("/Login.INI"),
-                   QByteArray("[MAIN]\r\nSERVERNAME=HISDEMO\r\n[YBJK]\r\nDIR=ybjk\r\n"));
+                   QByteArray("[MAIN]\r\nSERVERNAME=HISDEMO\r\n[YBJK]\r\nDIR=") + DefaultInsuranceDir + "\r\n");
+    // The insurance exchange folder it names: without it the login asks whether to go on
+    // without insurance, and the default answer ends the program.
+    makeFolder(path + u'/' + QLatin1String(DefaultInsuranceDir));
 }
 
 QString enter()

@@ -528,12 +528,18 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
                 (card ? edBRDH00 : edBRDH00_2)->setFocus();
             });
         });
+    // On the other page a class taken (its code looked up by the edit first) walks on to the
+    // re-issued card, else to the register button.
+    connect(edGHLBMC_2, &QLineEdit::returnPressed, this, [this] {
+        (ckBRBGK0->isChecked() ? static_cast<QWidget*>(edICKH00_2) : BitBtn2)->setFocus();
+    });
     for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_4})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, true); }); });
     for (shell::TInputEditBDE* e : {edYSXM00_2_2, edYSXM00_2_3})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, false); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKH00_2, edBRBLH0, edBRBLH0_2, edBRXM00_2, edGFZH00_2, edBRZJBH_2,
                                                      edYSXM00, edYSXM00_2, edTYDWMC_2, edBRLL00_2, edGHKSMC, edGHKSMC_2,
+                                                     edGHLBMC, edGHLBMC_2,
                                                      edGHDXH0, edBRJTDZ, edBRJTDZ_2, EditZCMC, Edit_DZMC, CheckBox1,
                                                      CheckBox2, JZSJ01, JZSJ02, rbFYBGH0, edBRZJLX_2, edBRDH00_2})
         w->installEventFilter(this);
@@ -1039,6 +1045,9 @@ void TfrmMZSF_BRGH00::emptyCardPage()
         e->clear();
     edLNYD00->setEditText(QString());
     edYXJB00->setEditText(QString());
+    // The next patient starts from today, not from the last one's birth date.
+    const QSignalBlocker block(edBRCSRQ);
+    edBRCSRQ->setDate(clock().now().date());
 }
 
 void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
@@ -1574,6 +1583,10 @@ void TfrmMZSF_BRGH00::ClearForNextPatient()
         edLNYD00_2->setEditText(S("否"));
         edYXJB00_2->setEditText(S("普通"));
         CheckBox2->setChecked(false);
+        {
+            const QSignalBlocker block(edBRCSRQ_2);
+            edBRCSRQ_2->setDate(clock().now().date());
+        }
         edBRBLH0_2->setFocus();
     }
     {
@@ -1769,6 +1782,11 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
             } else {
                 (watched == edGHKSMC ? edGHLBMC : edGHLBMC_2)->setFocus();
             }
+        } else if ((watched == edGHLBMC || watched == edGHLBMC_2) && enter
+                   && static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty() && !m_settings.fixedFee()) {
+            // The class is asked for before the walk goes on.
+            handled = true;
+            ui::message(this, S("警告"), S("请选择挂号类别！"), ui::Icon::Warning);
         } else if (watched == edGHDXH0 && enter) {
             handled = true;
             (cardPage() ? static_cast<QWidget*>(edGHLBMC) : edBRBLH0_2)->setFocus();

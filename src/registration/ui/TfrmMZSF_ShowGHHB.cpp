@@ -36,7 +36,7 @@ namespace {
 TfrmMZSF_ShowGHHB::TfrmMZSF_ShowGHHB(QWidget* parent) : QDialog(parent)
 {
     setObjectName(S("frmMZSF_ShowGHHB"));
-    setWindowTitle(S("选择挂号号表"));
+    setWindowTitle(S("选择挂号号表的记录"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(804, 513);
     const auto radio = [&](QWidget* panel, const char* name, const char* caption) {

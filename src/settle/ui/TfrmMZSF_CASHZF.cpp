@@ -18,6 +18,7 @@
 #include "session/LoginValues.h"
 #include "settle/engine/PaymentValues.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -32,6 +33,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace his::settle {
 
@@ -42,24 +44,35 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// The amount column's editor lets through only what an amount may hold.
-class AmountDelegate : public QStyledItemDelegate {
+// The typed cells' editor: the amount column lets through only what an amount may hold; Enter
+// stores the text at once and then walks on, as Enter on the grid does.
+class PaymentCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    PaymentCellDelegate(QObject* parent, std::function<void()> onEnter)
+        : QStyledItemDelegate(parent), m_onEnter(std::move(onEnter))
+    {
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        editor->setObjectName(QStringLiteral("amountEditor"));
-        editor->installEventFilter(const_cast<AmountDelegate*>(this));
+        if (index.column() == ColAmount)
+            editor->setObjectName(QStringLiteral("amountEditor"));
         return editor;
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
+        auto* line = qobject_cast<QLineEdit*>(watched);
+        if (line && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            auto* line = qobject_cast<QLineEdit*>(watched);
+            if (isEnter(key->key())) {
+                Q_EMIT commitData(line);
+                Q_EMIT closeEditor(line, QAbstractItemDelegate::NoHint);
+                if (m_onEnter)
+                    m_onEnter();
+                return true;
+            }
             const QString text = key->text();
-            if (line && !text.isEmpty() && text.at(0).isPrint()) {
+            if (line->objectName() == QLatin1String("amountEditor") && !text.isEmpty() && text.at(0).isPrint()) {
                 const QString current = line->hasSelectedText() ? line->text().remove(line->selectionStart(),
                                                                                       line->selectedText().size())
                                                                 : line->text();
@@ -69,6 +82,9 @@ public:
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }
+
+private:
+    std::function<void()> m_onEnter;
 };
 
 } // namespace
@@ -115,7 +131,7 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
     SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     SGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed);
-    SGrid->setItemDelegateForColumn(ColAmount, new AmountDelegate(SGrid));
+    SGrid->setItemDelegate(new PaymentCellDelegate(SGrid, [this] { ui::guard(this, [this] { enterInGrid(); }); }));
     SGrid->installEventFilter(this);
     SGrid->setColumnWidth(ColNo, 30);
 
@@ -381,12 +397,16 @@ void TfrmMZSF_CASHZF::refreshGrid()
                 item = new QTableWidgetItem;
                 SGrid->setItem(r - 1, c, item);
             }
-            item->setText(m_sheet.cell(r, c));
+            // Every change of an item is a change of its cell: an editor open on it would be
+            // reset to the stored text, and what the cashier types then lands behind it.
+            if (item->text() != m_sheet.cell(r, c))
+                item->setText(m_sheet.cell(r, c));
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             // Modes and categories are chosen in their editors, never typed into the cell.
             if (m_sheet.canType(r, c) && c != ColMode && c != ColCategory)
                 flags |= Qt::ItemIsEditable;
-            item->setFlags(flags);
+            if (item->flags() != flags)
+                item->setFlags(flags);
         }
     }
     m_syncing = false;
@@ -511,18 +531,10 @@ void TfrmMZSF_CASHZF::gridKey(QKeyEvent* key, bool& handled)
     const int column = gridColumn();
     if (row < 1)
         return;
-    QLineEdit* cellEditor = nullptr;
-    for (QLineEdit* editor : SGrid->viewport()->findChildren<QLineEdit*>())
+    // A cell being typed takes its own keys (its editor's Enter stores and walks on).
+    for (const QLineEdit* editor : SGrid->viewport()->findChildren<QLineEdit*>())
         if (editor->isVisible() && !qobject_cast<QComboBox*>(editor->parentWidget()))
-            cellEditor = editor;
-    if (cellEditor) {
-        // Enter in a cell's editor reaches the grid before the editor's text is committed: the
-        // text is taken here so that the move that follows closes the editor on it.
-        if (!isEnter(key->key()))
             return;
-        m_sheet.setCell(row, column, cellEditor->text());
-        showNotice(m_sheet.recomputeTotals());
-    }
     const bool fixed = m_sheet.isFixed(row);
     const QString text = key->text();
     if (key->key() == Qt::Key_Delete) {
@@ -553,14 +565,23 @@ void TfrmMZSF_CASHZF::gridKey(QKeyEvent* key, bool& handled)
     }
     if (enter) {
         handled = true;
-        const GridMove move = m_sheet.enterInGrid(row, column);
-        refreshGrid();
-        if (move.notice) {
-            tell(*move.notice);
-            return;
-        }
-        SGrid->setCurrentCell(move.row - 1, move.column);
+        enterInGrid();
     }
+}
+
+void TfrmMZSF_CASHZF::enterInGrid()
+{
+    const int row = gridRow();
+    if (row < 1)
+        return;
+    const GridMove move = m_sheet.enterInGrid(row, gridColumn());
+    refreshGrid();
+    if (move.notice) {
+        tell(*move.notice);
+        return;
+    }
+    SGrid->setFocus();
+    SGrid->setCurrentCell(move.row - 1, move.column);
 }
 
 bool TfrmMZSF_CASHZF::eventFilter(QObject* watched, QEvent* event)
@@ -595,7 +616,9 @@ bool TfrmMZSF_CASHZF::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::FocusOut) {
         const bool toPopup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
-        if (watched == SGrid && m_shown && !m_syncing)
+        // The focus going into the grid's own cell editor is no leaving of the grid.
+        const bool intoCell = SGrid->isAncestorOf(QApplication::focusWidget());
+        if (watched == SGrid && m_shown && !m_syncing && !intoCell)
             ui::guard(this, [this] { showNotice(m_sheet.recomputeTotals()); });
         else if (watched == edZFFSMC && !toPopup)
             ui::guard(this, [this] { leaveEditor(edZFFSMC, false); });

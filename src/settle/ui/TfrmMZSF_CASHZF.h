@@ -75,6 +75,7 @@ private:
     void focusNotice(const SheetNotice& notice);
     void cellEdited(int row, int column);
     void gridKey(QKeyEvent* key, bool& handled);
+    void enterInGrid();
     void openEditor(QComboBox* editor, int column);
     void leaveEditor(QComboBox* editor, bool moveRight);
     void changeCurrencyChosen(const QString& text);
