@@ -1,6 +1,7 @@
 // The patient account's owner and the number books: the limits checked against the stored row
 // under its lock, whoever asks and whatever he was shown, and numbers handed out once each.
 #include "support/EngineFixtures.h"
+#include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/Accounts.h"
 #include "server/tables/ReceiptBooks.h"
@@ -18,9 +19,8 @@ using namespace his::tables;
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 
-constexpr qint64 Patient = 501;
+constexpr qint64 AccountPatient = 501;
 constexpr qint64 Operator = 1001;
 
 // What SP_SF_BRZHXX answered: its refusal and the receipt number it used.
@@ -29,7 +29,7 @@ struct Booked {
 };
 
 Booked bookOn(db::Connection& c, const char* kind, Money cash, Money transfer, const QString& receipt, bool fromBook,
-              qint64 patient = Patient)
+              qint64 patient = AccountPatient)
 {
     db::SaveScope save(c);
     db::StoredProc p(c, S("SP_SF_BRZHXX"));
@@ -86,7 +86,7 @@ protected:
                     "(2, '1001', 'Y', '2', '0000050', '0000001', '0000999')"));
         save.commit();
     }
-    Accounts::Row stored() { return *Accounts::find(db(), Patient, 1); }
+    Accounts::Row stored() { return *Accounts::find(db(), AccountPatient, 1); }
     QString text(const char* sql) { return db().queryValue(S(sql)).toString().trimmed(); }
     Booked book(const char* kind, Money cash, Money transfer, const QString& receipt = S("0"), bool fromBook = false)
     {
@@ -174,11 +174,11 @@ TEST_F(AccountsTable, TwoStationsRefundingAtOnceBookOneRefund)
 TEST_F(AccountsTable, CreditsAndDebitsMoveTheStoredBalances)
 {
     db::SaveScope save(db());
-    EXPECT_EQ(Accounts::credit(db(), Patient, 1, yuan("5"), yuan("1"))->total, yuan("106"));
+    EXPECT_EQ(Accounts::credit(db(), AccountPatient, 1, yuan("5"), yuan("1"))->total, yuan("106"));
     // The total and the arrears allowed (none) must cover a checked debit; exactly the total passes.
-    EXPECT_FALSE(Accounts::debit(db(), Patient, 1, yuan("106.01"), Accounts::DebitRule::WithinArrears));
-    EXPECT_EQ(Accounts::debit(db(), Patient, 1, yuan("106"), Accounts::DebitRule::WithinArrears)->total, Money());
-    EXPECT_EQ(Accounts::debitCovered(db(), Patient, 1, yuan("3")), Money()) << "nothing left to cover it";
+    EXPECT_FALSE(Accounts::debit(db(), AccountPatient, 1, yuan("106.01"), Accounts::DebitRule::WithinArrears));
+    EXPECT_EQ(Accounts::debit(db(), AccountPatient, 1, yuan("106"), Accounts::DebitRule::WithinArrears)->total, Money());
+    EXPECT_EQ(Accounts::debitCovered(db(), AccountPatient, 1, yuan("3")), Money()) << "nothing left to cover it";
     EXPECT_FALSE(Accounts::credit(db(), 999, 1, yuan("5"), Money())) << "no account, nothing written";
     save.commit();
     EXPECT_EQ(stored().cash, yuan("-21"));
@@ -245,7 +245,7 @@ TEST_F(AccountsTable, StationsSharingABookGetGaplessUniqueReceipts)
     EXPECT_EQ(runStations(Stations, [&](db::Connection& c, int station) {
                   // The number each was shown when the patient was found is stale for all but one.
                   for (int i = 0; i < Each; ++i)
-                      if (!bookOn(c, "现金", yuan("1"), Money(), S("0000007"), true, Patient + station).refusal.isEmpty())
+                      if (!bookOn(c, "现金", yuan("1"), Money(), S("0000007"), true, AccountPatient + station).refusal.isEmpty())
                           refused++;
               }),
               0);
@@ -269,7 +269,7 @@ TEST_F(AccountsTable, StationsTakeEachSerialOnce)
                   for (int i = 0; i < Each; ++i) {
                       db::SaveScope save(c);
                       db::StoredProc p(c, S("SP_SF_GYBRFYBB_RZ0000"));
-                      p.set(S("AD_BRID00"), Patient);
+                      p.set(S("AD_BRID00"), AccountPatient);
                       p.set(S("AD_CZY000"), Operator);
                       p.set(S("AS_SXH000"), S("20261214wsf001"));  // the serial each was shown
                       p.set(S("AS_SFYJK0"), S("1"));
