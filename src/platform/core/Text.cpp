@@ -1,7 +1,6 @@
 #include "Text.h"
 
 #include <QStringDecoder>
-#include "platform/core/Text.h"
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -48,4 +47,8 @@ bool isBlankOrZero(const QString& text)
 } // namespace his::text
 
 namespace his {
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 } // namespace his

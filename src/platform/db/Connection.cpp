@@ -1,6 +1,5 @@
 #include "Connection.h"
 #include "WalCheckpointer.h"
-#include "platform/db/Connection.h"
 #include "WalWriteBatch.h"
 #include "LiteralText.h"
 
@@ -1028,4 +1027,8 @@ void closeAllConnections()
 } // namespace his::db
 
 namespace his {
+db::Connection& hisDb()
+{
+    return db::connection(QStringLiteral("His_DB"));
+}
 } // namespace his
