@@ -1,5 +1,6 @@
 #include "common/SharedRoutines.h"
 #include "platform/db/Connection.h"
+#include "server/tables/Accounts.h"
 #include "session/ChargeParameters.h"
 #include "support/EngineFixtures.h"
 
@@ -167,7 +168,7 @@ TEST_F(SharedRoutines, SettlementDepositTextTurnsADatabaseErrorIntoMinusOneAndKe
     // the payment columns, inside an open save.
     db::addConnection(test::database().connect());
     db::SaveScope save(db());
-    AddAccountTyje(1, Money::fromYuan(5));
+    tables::Accounts::addStopAmount(db(), 1, Money::fromYuan(5));
     db().execDdl(QStringLiteral("CREATE TEMP TABLE SF_BRJFB0 (OTHER0 TEXT)"));
     EXPECT_EQ(GetSettlementDepositText(QStringLiteral("500"), QStringLiteral("0")), "-1元");
     // The failed read did not break the open save.
@@ -196,14 +197,14 @@ TEST_F(SharedRoutines, HandInTimeOfTheDatesWeekdayOutpatientRowOnly)
     EXPECT_THROW(HandInTimeOfDay(QDate(2026, 12, 16)), std::invalid_argument);
 }
 
-TEST_F(SharedRoutines, AddAccountTyjeAddsToTheDepositAccountInsideTheCallersSave)
+TEST_F(SharedRoutines, TheAccountsStopAmountAddsInsideTheCallersSave)
 {
     exec(QStringLiteral("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, TYJE00) VALUES (1, 1, 100, 10), (1, 2, 0, 3), "
                         "(2, 1, 50, 1)"));
     {
         db::SaveScope save(db());
-        AddAccountTyje(1, Money::fromFen(550));
-        AddAccountTyje(1, Money::fromYuan(-20));
+        tables::Accounts::addStopAmount(db(), 1, Money::fromFen(550));
+        tables::Accounts::addStopAmount(db(), 1, Money::fromYuan(-20));
         EXPECT_TRUE(db().inSave());
         save.commit();
     }
@@ -213,7 +214,7 @@ TEST_F(SharedRoutines, AddAccountTyjeAddsToTheDepositAccountInsideTheCallersSave
     {
         // It never commits: the caller's rollback takes it back.
         db::SaveScope save(db());
-        AddAccountTyje(2, Money::fromYuan(9));
+        tables::Accounts::addStopAmount(db(), 2, Money::fromYuan(9));
         EXPECT_EQ(tyje(2, 1), Money::fromYuan(10));
         save.rollback();
     }
