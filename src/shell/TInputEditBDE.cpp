@@ -51,16 +51,33 @@ QString EscapeLike(const QString& text)
     return db::escapeLike(text);
 }
 
-QString UpperPrefixMatch(const QString& column, const QString& typed, const QString& name, db::Params& params)
+namespace {
+
+// The condition on UPPER(column) against the pattern bound as :name, bounded by :name_lo and
+// :name_hi when they are bound.
+QString upperMatch(const QString& column, const QString& name, bool range)
 {
     const QString u = QStringLiteral("UPPER(%1)").arg(column);
-    params.emplace_back(name, EscapeLike(typed) + u'%');
-    QString m = QStringLiteral("%1 LIKE UPPER(:%2) ESCAPE '\\'").arg(u, name);
+    const QString m = QStringLiteral("%1 LIKE UPPER(:%2) ESCAPE '\\'").arg(u, name);
+    return range ? QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi AND %3)").arg(u, name, m) : m;
+}
+
+// Binds a plain-text prefix's bounds as :name_lo and :name_hi; false for other text.
+bool bindPrefixRange(const QString& typed, const QString& name, db::Params& params)
+{
     if (typed.isEmpty() || !isAscii(typed))
-        return m;
+        return false;
     params.emplace_back(name + QStringLiteral("_lo"), typed.toUpper());
     params.emplace_back(name + QStringLiteral("_hi"), upperBoundOf(typed.toUpper()));
-    return QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi AND %3)").arg(u, name, m);
+    return true;
+}
+
+} // namespace
+
+QString UpperPrefixMatch(const QString& column, const QString& typed, const QString& name, db::Params& params)
+{
+    params.emplace_back(name, EscapeLike(typed) + u'%');
+    return upperMatch(column, name, bindPrefixRange(typed, name, params));
 }
 
 QString FuzzyPattern(const QString& text)
@@ -116,21 +133,12 @@ LookupSql BuildSearchSql(const LookupSettings& s, const QString& typed, const db
     case TPPFXValue::pvQHPP: pattern = u'%' + EscapeLike(t) + u'%'; break;
     case TPPFXValue::pvWQPP: pattern = FuzzyPattern(t); break;
     }
-    out.params.emplace_back(QStringLiteral("BM0000"), pattern);
+    const QString name = QStringLiteral("BM0000");
+    out.params.emplace_back(name, pattern);
 
     // A prefix of plain text also bounds the column, so an index on UPPER(column) serves it.
-    const bool range = s.mode == TPPFXValue::pvXHPP && !t.isEmpty() && isAscii(t);
-    if (range) {
-        out.params.emplace_back(QStringLiteral("BMLO"), t.toUpper());
-        out.params.emplace_back(QStringLiteral("BMHI"), upperBoundOf(t.toUpper()));
-    }
-    auto match = [&](const QString& col) {
-        const QString u = QStringLiteral("UPPER(%1)").arg(col);
-        QString m = u + QStringLiteral(" LIKE UPPER(:BM0000) ESCAPE '\\'");
-        if (range)
-            m = QStringLiteral("(%1 >= :BMLO AND %1 < :BMHI AND %2)").arg(u, m);
-        return m;
-    };
+    const bool range = s.mode == TPPFXValue::pvXHPP && bindPrefixRange(t, name, out.params);
+    auto match = [&](const QString& col) { return upperMatch(col, name, range); };
 
     QString sql = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + q.TableName;
     if (s.field == TSRMValue::svALL) {

@@ -1,7 +1,7 @@
 #include "InsuranceClientStation.h"
+#include "platform/core/Text.h"
 
 #include <QComboBox>
-#include "platform/core/Text.h"
 #include <QLineEdit>
 #include <QTableWidget>
 

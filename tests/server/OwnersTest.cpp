@@ -1,6 +1,5 @@
 // Each piece of money state has one owner: the patient account (SF_BRZHXX) is written only by
-// its mapper, and the number books (BM_PJLYQK's current numbers) advance only in the book
-// routine. The demo seeders only fill a fresh demo database.
+// its mapper, and the number books (BM_PJLYQK) are written only by the book routine. The demo seeders only fill a fresh demo database.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -35,11 +34,11 @@ TEST(Owners, OnlyTheAccountsMapperWritesTheAccount)
     EXPECT_EQ(filesMatching(write), QStringList{QStringLiteral("server/tables/Accounts.cpp")});
 }
 
-TEST(Owners, OnlyTheBookRoutineAdvancesABook)
+TEST(Owners, OnlyTheBookRoutineWritesABook)
 {
-    const QRegularExpression advance(QStringLiteral(R"(\bUPDATE\s+BM_PJLYQK\s+SET\b[^"]*\b(PJDQH0|SYBZ00)\b)"),
-                                     QRegularExpression::CaseInsensitiveOption);
-    EXPECT_EQ(filesMatching(advance), QStringList{QStringLiteral("server/tables/ReceiptBooks.cpp")});
+    const QRegularExpression write(QStringLiteral(R"(\b(INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+BM_PJLYQK\b)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    EXPECT_EQ(filesMatching(write), QStringList{QStringLiteral("server/tables/ReceiptBooks.cpp")});
 }
 
 } // namespace

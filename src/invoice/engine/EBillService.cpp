@@ -1,4 +1,5 @@
 #include "EBillService.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include "SaveAfterCaller.h"
 #include "platform/core/Text.h"
@@ -224,8 +225,7 @@ bool EBillService::UpdateBillServiceFlags(const QString& key, int code, qint64 p
         } else if (code == 2) {
             c.exec(S("UPDATE SF_PJSYQK SET FSJKBZ = '2' WHERE PJH000 = :pj"), {{S("pj"), invoiceId}});
         } else if (code == 8 || code == 9) {
-            c.exec(S("UPDATE BM_PJLYQK SET FSJKBZ = :flag WHERE PJLYID = :id"),
-                   {{S("flag"), code == 8 ? S("1") : S("2")}, {S("id"), receiptBookId}});
+            tables::ReceiptBooks::setElectronicBillState(c, receiptBookId, code == 8 ? S("1") : S("2"));
         }
     });
     if (!numbered)

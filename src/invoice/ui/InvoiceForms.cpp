@@ -1,7 +1,7 @@
 #include "InvoiceForms.h"
+#include "platform/core/Text.h"
 
 #include <algorithm>
-#include "platform/core/Text.h"
 #include <iterator>
 
 namespace his::invoice {

@@ -1,7 +1,7 @@
 #include "TfrmMZSF_GHXS00_LIST00.h"
+#include "platform/core/Text.h"
 
 #include <QGridLayout>
-#include "platform/core/Text.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>

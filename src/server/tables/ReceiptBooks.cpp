@@ -81,6 +81,11 @@ ReceiptBooks::Take advanceLockedBook(db::Connection& db, const LockedBook& b, co
 
 } // namespace
 
+void ReceiptBooks::setElectronicBillState(db::Connection& db, qint64 bookId, const QString& state)
+{
+    db.exec(u"UPDATE BM_PJLYQK SET FSJKBZ = :flag WHERE PJLYID = :id"_s, {{u"flag"_s, state}, {u"id"_s, bookId}});
+}
+
 QLatin1String ReceiptBooks::depositBook(bool refund, bool refundsOnTypeTwo)
 {
     return refund && refundsOnTypeTwo ? DepositRefunds : DepositReceipts;

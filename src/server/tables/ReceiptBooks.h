@@ -58,6 +58,9 @@ struct ReceiptBooks {
     // Digit strings compared as numbers (<0, 0, >0), whatever their length and leading zeros.
     static int compareNumbers(const QString& a, const QString& b);
 
+    // The book's electronic-bill state (FSJKBZ), as the e-bill service reports it for the book.
+    static void setElectronicBillState(db::Connection& db, qint64 bookId, const QString& state);
+
     // The next serial of a day's prefix ("prefix" + `width` digits, from 1) among the existing
     // ones, taken under a lock held to the end of the save, so two desks never take one serial.
     static QString takeSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,

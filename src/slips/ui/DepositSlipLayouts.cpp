@@ -1,7 +1,7 @@
 #include "slips/ui/DepositSlipLayouts.h"
+#include "platform/core/Text.h"
 
 #include <iterator>
-#include "platform/core/Text.h"
 
 namespace his::slips {
 

@@ -1,7 +1,7 @@
 #include "slips/ui/RegistrationSlipLayouts.h"
+#include "platform/core/Text.h"
 
 #include <vector>
-#include "platform/core/Text.h"
 
 namespace his::slips {
 

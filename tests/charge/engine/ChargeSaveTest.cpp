@@ -607,12 +607,7 @@ TEST_F(ChargeSaveTest, HealthRecordOptionsFollowTheHealthCardPrefix)
         write(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES (:card, 11, :state)"),
               {{S("card"), S(c.card)}, {S("state"), S(c.state)}});
         desk.calls.clear();
-        entry = std::make_unique<FeeEntry>(db());
-        FeeVisit& v = entry->visit();
-        v.PatientId = 11;
-        v.RegistrationId = 21;
-        v.RegistrationNo = S("G21");
-        v.FeeClassNo = 1;
+        freshBill();
         form.invoiceNo = text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1");
         keyItem();
         ask.answer(Answer::No); // no further patient
