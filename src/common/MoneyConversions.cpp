@@ -3,8 +3,6 @@
 #include "session/ChargeParameters.h"
 #include "platform/core/MoneyRounding.h"
 #include "platform/core/Text.h"
-#include "platform/core/Ask.h"
-#include "session/LoginValues.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -67,14 +65,12 @@ his::Money RoundByMode(int mode, int places, his::Money value)
     return his::roundByMode(value, mode, places);
 }
 
-QString MoneyToChinese(his::Money amount)
+std::optional<QString> MoneyToChinese(his::Money amount)
 {
     static const his::Money limit = his::Money::fromUnits(99999999999999900);
     const his::Money b = amount < his::Money() ? -amount : amount;
-    if (b > limit) {
-        operatorAsk().message(session::appTitle(), QStringLiteral("金额溢出."), Icon::Critical);
-        return {};
-    }
+    if (b > limit)
+        return std::nullopt;
     const std::int64_t fen = b.rounded(2).units() / 100;
     if (fen == 0)
         return QStringLiteral("零元");

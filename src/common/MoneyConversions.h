@@ -3,6 +3,7 @@
 #include "platform/core/Money.h"
 
 #include <QString>
+#include <optional>
 
 // Money rounding and printing, Chinese capital numerals and conversions that never fail.
 namespace his::common {
@@ -22,9 +23,10 @@ his::Money RoundMoneyIfSet(his::Money amount);
 // Mode 0 half up (exact halves upwards), mode 1 up to the next step, at 0..4 decimal places
 // (more places leave the amount as it is). Throws std::invalid_argument for any other mode.
 his::Money RoundByMode(int mode, int places, his::Money value);
-// The amount in Chinese capital numerals ("壹佰元零伍角整"); above 9999999999999.99 the box
-// "金额溢出." and an empty text.
-QString MoneyToChinese(his::Money amount);
+// The amount in Chinese capital numerals ("壹佰元零伍角整"); nothing above 9999999999999.99,
+// where the caller tells the cashier MoneyOverflowText.
+std::optional<QString> MoneyToChinese(his::Money amount);
+inline constexpr const char* MoneyOverflowText = "金额溢出.";
 
 // The trimmed text as a number ("." decimal point); blank or not a number gives 0.
 double SafeStrToFloat(const QString& text);

@@ -1,8 +1,6 @@
 #include "register.h"
 
-#include "invoice/engine/InvoicingText.h"
 #include "platform/registry/Registry.h"
-#include "settle/engine/SettlementValues.h"
 #include "settle/engine/SettleRules.h"
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
 #include "settle/ui/TFrmMZSF_LXYPCX.h"
@@ -15,8 +13,6 @@ namespace his::settle {
 void registerSubsystem(Registry& r)
 {
     registerSettleRules(r);
-    // The invoicing system's record carries the refund of the settlement being issued.
-    invoice::invoicingTextSources().depositRefund = [] { return gDepositRefundAmount; };
     r.window(QStringLiteral("TfrmMZSF_FYJS00"), [](QWidget* parent) { return new TfrmMZSF_FYJS00(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZZFBRFYJS"), [](QWidget* parent) { return new TfrmMZSF_MZZFBRFYJS(parent); });
     r.window(QStringLiteral("TFrmMZSF_LXYPCX"), [](QWidget* parent) { return new TFrmMZSF_LXYPCX(parent); });

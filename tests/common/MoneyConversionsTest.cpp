@@ -96,14 +96,14 @@ TEST_F(MoneyRules, ChineseCapitals)
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(MoneyRules, ChineseCapitalsRefuseAnOverflow)
+TEST_F(MoneyRules, ChineseCapitalsRefuseAnOverflowWithoutABox)
 {
-    dialogs.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
-    EXPECT_EQ(MoneyToChinese(yuan("10000000000000")), QString());
-    EXPECT_EQ(MoneyToChinese(yuan("-10000000000000")), QString());
-    ASSERT_EQ(dialogs.shown().size(), 2u);
-    EXPECT_EQ(dialogs.last().text, "金额溢出.");
-    EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
+    EXPECT_FALSE(MoneyToChinese(yuan("10000000000000")).has_value());
+    EXPECT_FALSE(MoneyToChinese(yuan("-10000000000000")).has_value());
+    EXPECT_TRUE(MoneyToChinese(yuan("9999999999999.99")).has_value());
+    // The caller tells the cashier.
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_STREQ(MoneyOverflowText, "金额溢出.");
 }
 
 TEST(SafeConversions, BlankOrBadTextGivesZero)

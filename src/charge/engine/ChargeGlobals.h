@@ -1,30 +1,20 @@
 #pragma once
 
-#include "platform/core/Money.h"
-
 #include <QDateTime>
 #include <QString>
 
-// Process-wide values of outpatient charge entry.
+// Process-wide state of outpatient charge entry. A charge's inputs and outputs travel in the
+// form, the entry and the insured state the window hands its engines, not here.
 namespace his::charge {
 
-extern QString gProxyFeeEntry;         // "Y" while the special-patient entry runs
-extern his::Money gPreSettleAmount;    // amount of the last pre-settlement
-extern QString gCurrentBookIssued;     // FSJKBZ of the operator's current invoice book
-extern QString gPrintInvoiceAfterBill; // "Y" until a save decides otherwise
+extern QString gProxyFeeEntry;         // "Y" while the special-patient entry window is open
 extern QString gInsCategory;           // YBLB00 of the loaded patient
 extern QString gInsuranceCentreName;   // YBMC00 of the loaded insurance class
-extern QDateTime gCardNoFirstKeyTime;   // when the card-number edit got its first character
-extern QString gCardNoSwiped;          // "Y" when the last card number came from a swipe
-// The visit's special disease as the fee window loaded it.
-extern QString gCheckupDiseaseCode;     // number of the chosen disease
-extern QString gSpecialDiseaseText;
-extern bool gSpecialDiseaseChosen;      // the cashier chose a special disease for the visit
-extern QString gSpecialDiseaseSettleType; // SF_TSBZJSLX of the visit
-extern int gSpecialDiseaseSettleMode;
-extern QString gChosenSpecialDisease;   // the disease the cashier entered at F1 (SF_FYDJTSBZZD "M")
-extern bool gMaternityInsApplies;       // maternity insurance applies to the loaded patient
-extern QString gExecDeptFilter;         // department name the doctor picker lists; kept between rows
+// The keyboard card reader's timing, shared by every card-number edit: when the edit got its
+// first character, and "Y" when the last card number came that fast (a swipe).
+extern QDateTime gCardNoFirstKeyTime;
+extern QString gCardNoSwiped;
+extern QString gExecDeptFilter;        // department name the doctor picker lists; kept between rows
 
 void resetChargeEntryValues();
 

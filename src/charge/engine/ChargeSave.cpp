@@ -5,7 +5,6 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 
-#include "ChargeGlobals.h"
 #include "FeeDocumentRules.h"
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
@@ -447,7 +446,7 @@ ChargeOutcome ChargeSave::confirm()
     invoice::EBillService bills(db, m_ask);
     invoice::gEBillServiceMode = bills.GetBillServiceMode();
     if (v.AccountClassId == 0) {
-        if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, gCurrentBookIssued, m_form.invoiceNo))
+        if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, m_form.invoiceBookIssued, m_form.invoiceNo))
             return out;
         if (invoice::InvoicingSystemOn() && invoice::gEBillServiceMode == -1
             && invoice::InvoicingSystem(db, m_ask).ConnectInvoicingSystem() == 0) {
@@ -855,12 +854,13 @@ namespace {
 void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 patientId, qint64 settlementNo,
                              const QString& invoiceNo)
 {
+    QString printAfterBill = u"Y"_s;
     if (invoice::gEBillServiceMode >= 0) {
         if (!invoice::EBillService(db, ask).IssueSettlementBill(invoice::gEBillServiceMode, patientId, settlementNo, invoiceNo))
             return;
-        gPrintInvoiceAfterBill = invoice::gEBillCallArgs.PrintPaperInvoice;
+        printAfterBill = invoice::gEBillCallArgs.PrintPaperInvoice;
     }
-    if (gPrintInvoiceAfterBill != u"Y")
+    if (printAfterBill != u"Y")
         return;
     if (session::gInvoiceTypeFlag != u"2" && invoice::InvoicingSystemOn()) {
         invoice::InvoicingSystem kp(db, ask);

@@ -32,6 +32,7 @@ struct ChargeForm {
     qint64 visitDeptId = 0;       // edJZKS00
     qint64 visitDoctorId = 0;     // edJZYS00
     QString invoiceNo = QStringLiteral("0"); // edFPXH00
+    QString invoiceBookIssued;    // FSJKBZ of the operator's current invoice book
     his::Money walletBalance;     // edDZQB
     his::Money accountBalance;    // edZHYE00
     his::Money arrearsAllowed;    // edYXQF00

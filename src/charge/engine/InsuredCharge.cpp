@@ -312,7 +312,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         lines << S("[tjsf]") << S("request=TRUE") << S("success=TRUE") << S("error=")
               << S("cardno=") + v.PatientInsCardNo << S("tjlsh0=") + v.InsuranceRegNo << S("bqbm00=") + code
               << S("bqbmmc=") + name << S("sfrq00=") + today << S("sfyhzc=") + today << S("ndtjxe=");
-        gCheckupDiseaseCode = code;
+        m_state.CheckupDiseaseCode = code;
     } else {
         lines << (overLimit ? S("[mzcxzsf]") : pre ? S("[") + prefix + S("mzsfyjs]") : S("[") + prefix + S("mzsf]"))
               << S("request=TRUE");
@@ -348,7 +348,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     if (session::gInsSettleBySpecialDisease == u"Y") {
         db::StoredProc p(db, S("SP_SF_TSBZWMLTS"));
         p.set(S("PBRID00"), v.PatientId);
-        p.set(S("PTSBZBH"), gCheckupDiseaseCode);
+        p.set(S("PTSBZBH"), m_state.CheckupDiseaseCode);
         p.set(S("PGHH000"), m_form.registrationNo.trimmed());
         p.set(S("PJZDH00"), settlementNo);
         p.set(S("PTEMPID"), id);
@@ -364,7 +364,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     m_state.RequestId = id;
 
     // The cashier's choice of lines stays in the charge's save: nothing commits here.
-    gPreSettleAmount = Money();
+    m_state.PreSettleAmount = Money();
     gSelectedItemsConfirmed = false;
     if (session::parameterValue(S("SF_YBBRFSJE"), S("0")) != u"0" && v.FeeClassNo == 3) {
         SelectItemsOverSendLimit(m_form.registrationNo.trimmed(), v.PatientId, v.RegistrationId, id, SendFromFeeWindow,
@@ -372,7 +372,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                                      return m_desk.selectItems(s, fresh);
                                  });
         if (gSelectedItemsConfirmed)
-            gPreSettleAmount = SumInsuranceTempItems(gSelectedItemsAmount, 1, SendFromFeeWindow);
+            m_state.PreSettleAmount = SumInsuranceTempItems(gSelectedItemsAmount, 1, SendFromFeeWindow);
     }
     const bool chosen = gSelectedItemsConfirmed;
     const qint64 sendId = chosen ? gSelectedItemsAmount : id;
@@ -723,9 +723,9 @@ void InsuredCharge::btnYJS000Click()
         v.InsuranceRegNo = found.isEmpty() ? S("0") : found;
     }
     if (session::gParamFydjtsbzzd == u"M") {
-        gChosenSpecialDisease =
+        m_state.ChosenSpecialDisease =
             m_desk.inputSpecialDisease(m_form.registrationNo.trimmed(), v.current.centreClass, gSpecialDiseaseName);
-        gSpecialDiseaseCode = gChosenSpecialDisease;
+        gSpecialDiseaseCode = m_state.ChosenSpecialDisease;
     }
     m_desk.promptInsertCard();
     chooseExchangeFolder();
@@ -772,7 +772,7 @@ void InsuredCharge::btnYJS000Click()
             m_ask.message(session::appTitle(), S("此病人普通门诊次数累积超限额,请按自费结算！"), Icon::None);
         return;
     }
-    gInsReimbursed = gInsReimbursed + gPreSettleAmount;
+    gInsReimbursed = gInsReimbursed + m_state.PreSettleAmount;
     const Money T = gInsReimbursed;
     const Money share = interfaces::InsuranceShareOf(gInsReimbursed, v.PatientId, 1, 0);
     m_state.DepositCoverAmount = share;

@@ -38,6 +38,12 @@ struct InsuredState {
     bool RailwayActive = false;   // the railway client's folder is in use
     // Dose values of the line being written.
     QString DoseTime = QStringLiteral("1"), DoseText, DoseFrequencyCode;
+    // The visit's disease number the requests send (the chosen special disease, or the check-up
+    // code a check-up request sets), the disease the cashier entered at F1, and the amount the
+    // item selection left out of the last send.
+    QString CheckupDiseaseCode;
+    QString ChosenSpecialDisease;
+    his::Money PreSettleAmount;
 };
 
 // Check-up registrations (the insurer's check-up interface).

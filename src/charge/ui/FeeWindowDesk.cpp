@@ -14,7 +14,6 @@
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/ui/Dialogs.h"
 #include "session/ChargeParameters.h"
-#include "settle/engine/PaymentValues.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "shell/Commands.h"
@@ -51,9 +50,8 @@ bool FeeWindowDesk::takeDeposit(qint64 patientId)
 
 bool FeeWindowDesk::pay(const PaymentRequest& request, db::SaveScope& scope)
 {
-    settle::TfrmMZSF_CASHZF dialog(scope, m_window.window());
-    settle::resetPaymentValues();
-    settle::gPayLockedRows = 1;
+    // A charge; no row is locked.
+    settle::TfrmMZSF_CASHZF dialog(scope, settle::PaymentTerms{0, Money(), 1}, m_window.window());
     dialog.SetPatient(request.patientId);
     dialog.SetAmounts(request.total, request.due, request.account);
     for (const PaymentRequest::Row& row : request.rows)

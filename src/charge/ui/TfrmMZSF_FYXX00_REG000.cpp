@@ -540,7 +540,8 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.maternity = CBSFSYJS->isChecked();
     f.looseRxFlag = m_state.LooseRxFlag;
     f.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
-    f.checkupDiseaseCode = gCheckupDiseaseCode;
+    f.checkupDiseaseCode = m_insured.CheckupDiseaseCode;
+    f.invoiceBookIssued = m_state.CurrentBookIssued;
     f.deptHospitalId = shell::gDeptHospitalId;
     f.publicMedicalSerial = common::gPublicMedicalSerial;
     f.publicMedicalSerialIsNew = common::gPublicMedicalSerialIsNew;
@@ -833,19 +834,18 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     }
 
     const QString regNo = edMZH000->text().trimmed();
-    gCheckupDiseaseCode.clear();
-    gSpecialDiseaseText.clear();
+    m_insured.CheckupDiseaseCode.clear();
     interfaces::gSpecialDiseaseCode.clear();
     interfaces::gSpecialDiseaseName.clear();
-    gSpecialDiseaseChosen = false;
-    gSpecialDiseaseSettleMode = 0;
+    m_state.SpecialDiseaseChosen = false;
     interfaces::gSpecialDiseaseCount = 0;
     if (feeClass3) {
-        gSpecialDiseaseChosen = interfaces::ChooseVisitSpecialDisease(regNo, m_visit.current.centreClass, m_visit.PatientId);
-        gCheckupDiseaseCode = interfaces::gSpecialDiseaseName;
+        m_state.SpecialDiseaseChosen =
+            interfaces::ChooseVisitSpecialDisease(regNo, m_visit.current.centreClass, m_visit.PatientId);
+        m_insured.CheckupDiseaseCode = interfaces::gSpecialDiseaseName;
         interfaces::gSpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_visit.PatientId);
     }
-    const VisitDisease disease{gSpecialDiseaseChosen, interfaces::gSpecialDiseaseCount, interfaces::gSpecialDiseaseCode};
+    const VisitDisease disease{m_state.SpecialDiseaseChosen, interfaces::gSpecialDiseaseCount, interfaces::gSpecialDiseaseCode};
     const QString settleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
     const DiseaseOutcome d = FeeEntry::diseaseOutcome(
         feeClass3, walkIn, disease, session::gInsInterfaceKindUpper, settleType,
@@ -854,12 +854,10 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     if (d.partialBoxCleared)
         chkBFSYB->setChecked(false);
     session::gInsInterfaceKind = d.maternityInterface ? QStringLiteral("sy") : QString();
-    gMaternityInsApplies = d.maternityApplies;
+    m_state.MaternityInsApplies = d.maternityApplies;
     CBSFSYJS->setChecked(d.maternityChecked);
     CBSFSYJS->setVisible(d.maternityShown);
 
-    if (d.byDisease)
-        gSpecialDiseaseSettleType = settleType;
     m_state.SpecialDiseaseSettleType = 0;
     for (const int type : d.importTypes) {
         AutoImportVisitOrders(type);
@@ -883,7 +881,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
         edYXQF00->setText(opening.account.allowedArrears.toString(2));
         if (opening.cardHolderCash)
             selectAccountClassName(QStringLiteral("现金结算"));
-        if (m_entry.checkupTurnsToCash(gCheckupDiseaseCode, chkBFSYB->isChecked())) {
+        if (m_entry.checkupTurnsToCash(m_insured.CheckupDiseaseCode, chkBFSYB->isChecked())) {
             m_visit.AccountClassId = 0;
             selectAccountClassName(QStringLiteral("现金结算"));
             edYJJZH0Change();
@@ -1231,7 +1229,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
         const auto book = ChargeCatalog(hisDb()).currentInvoiceBook(session::gOperatorId);
         edFPXH00->setText(book ? book->first : QStringLiteral("0"));
         if (book)
-            gCurrentBookIssued = book->second;
+            m_state.CurrentBookIssued = book->second;
     }
     edJZSX->setText(QStringLiteral("0"));
     if (visitSequenceOn())
@@ -1260,8 +1258,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     const bool lookupName = session::gParamTsbrfydj == QLatin1String("Y");
     edBRXM00->setVisible(lookupName);
     edBRXM001->setVisible(!lookupName);
-    gPreSettleAmount = his::Money();
-    gPrintInvoiceAfterBill = QStringLiteral("Y");
+    m_insured.PreSettleAmount = his::Money();
 }
 
 void TfrmMZSF_FYXX00_REG000::FormActivate()
@@ -1819,7 +1816,7 @@ void TfrmMZSF_FYXX00_REG000::markAddButton(QPushButton* button, bool documentsWa
 void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
 {
     fillEntryOptions();
-    const VisitImportPlan plan = m_entry.planVisitImport(type, gSpecialDiseaseChosen, interfaces::gSpecialDiseaseName);
+    const VisitImportPlan plan = m_entry.planVisitImport(type, m_state.SpecialDiseaseChosen, interfaces::gSpecialDiseaseName);
     if (!plan.rxAtOnce)
         markAddButton(SpeedButton1, plan.rxWaiting);
     for (const VisitImportPlan::Document& d : plan.now)

@@ -71,6 +71,9 @@ struct FeeWindowState {
     QString LooseRxFlag;
     QString WalletCardFlag = QStringLiteral("0");
     QStringList RequestLines; // lines of an insurance request being written
+    QString CurrentBookIssued; // FSJKBZ of the operator's current invoice book
+    bool SpecialDiseaseChosen = false; // the cashier chose a special disease for the visit
+    bool MaternityInsApplies = false;  // maternity insurance applies to the loaded patient
 };
 
 // What the dispatcher hands the fee window for a chosen visit, before the load.
@@ -183,6 +186,7 @@ public:
     FeeBill& bill() { return m_entry.bill(); }
     FeeWindowState& state() { return m_state; }
     FeeEntry& entry() { return m_entry; }
+    InsuredState& insured() { return m_insured; }
     FeeVisit& visit() { return m_entry.visit(); }
     int currentRow() const { return m_currentRow; }
     int currentCol() const { return m_currentCol; }

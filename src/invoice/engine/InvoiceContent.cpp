@@ -678,12 +678,14 @@ bool InvoiceContent::writeTotals(InvoiceSheet& sheet, Money capitalsAmount)
 {
     const Money total = sheet.total;
     const Money magnitude = capitalsAmount < Money() ? -capitalsAmount : capitalsAmount;
-    const QString capitals = common::MoneyToChinese(magnitude);
-    // MoneyToChinese has told the operator why; nothing goes out with a blank amount.
-    if (capitals.isEmpty())
+    const std::optional<QString> capitals = common::MoneyToChinese(magnitude);
+    // Nothing goes out with a blank amount.
+    if (!capitals) {
+        m_ask.message(session::appTitle(), QString::fromUtf8(common::MoneyOverflowText), Icon::Critical);
         return false;
+    }
     const bool refund = total < Money::fromUnits(-1);   // below -0.0001
-    sheet.labels[QStringLiteral("qrlbHJDXJE")] = capitals + (refund ? QStringLiteral("(退款)") : QString());
+    sheet.labels[QStringLiteral("qrlbHJDXJE")] = *capitals + (refund ? QStringLiteral("(退款)") : QString());
     sheet.labels[QStringLiteral("qrlbHJJE")] = fmt(total);
     return true;
 }

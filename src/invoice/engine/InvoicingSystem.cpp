@@ -218,10 +218,10 @@ QString InvoicingSystem::GetInvoicingCurrentNo(const QString& typeCode)
 QString InvoicingSystem::GetInvoicingCardNo() { return invoicingLibrary().cardNo(); }
 
 bool InvoicingSystem::TransferInvoiceToInvoicingSystem(const QString& typeCode, const QString& invoiceNo, int printMode,
-                                                       qint64 settlementNo)
+                                                       qint64 settlementNo, Money depositRefund)
 {
     try {
-        const QString data = BuildInvoicingText(m_db, m_ask, settlementNo);
+        const QString data = BuildInvoicingText(m_db, m_ask, settlementNo, depositRefund);
         if (data.isEmpty() || invoiceNo.isEmpty()) {
             // Nothing is sent empty; the row lets the re-transfer window send it again.
             LogInvoicingTransfer(typeCode, invoiceNo, S("0"), settlementNo, S("0"), {});

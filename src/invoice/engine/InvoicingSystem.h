@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "platform/core/Money.h"
 
 #include <QString>
 #include <functional>
@@ -66,8 +67,9 @@ public:
     QString GetInvoicingCardNo();
     // True when the invoicing system issued the invoice. Nothing empty is sent: an empty number or
     // data text is logged as failed, for the re-transfer window.
+    // `depositRefund`: what a clearing settlement paid back before its invoice.
     bool TransferInvoiceToInvoicingSystem(const QString& typeCode, const QString& invoiceNo, int printMode,
-                                          qint64 settlementNo);
+                                          qint64 settlementNo, Money depositRefund = Money());
     bool VoidInvoiceInInvoicingSystem(const QString& typeCode, const QString& invoiceNo, qint64 settlementNo);
     // One row of sf_zrkpqk, in a save of its own after the caller's.
     void LogInvoicingTransfer(const QString& typeCode, const QString& invoiceNo, const QString& state,

@@ -79,7 +79,7 @@ InvoicingTextSources& invoicingTextSources()
     return sources;
 }
 
-QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo)
+QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, Money depositRefund)
 {
     using namespace session;
     const InvoicingTextSources& sources = invoicingTextSources();
@@ -175,7 +175,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo)
     add("健康账户支付医保费用=", col.number("YBYL15"));
     add("健康账户支付非医保费用=", col.number("YBYL16"));
     add("医保减免金额=", col.number("YBYL17"));
-    add("预交金退款金额=", shortest(sources.depositRefund ? sources.depositRefund() : 0.0));
+    add("预交金退款金额=", depositRefund.plainText());
     add("民政补助金额=", col.number("YBYL18"));
     add("医保单据号=", col("YBDJH0"));
     text += S("</&票据头><&收费项目>");

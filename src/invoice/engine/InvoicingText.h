@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "platform/core/Money.h"
 
 #include <QString>
 #include <functional>
@@ -22,16 +23,15 @@ std::optional<QString> FitInvoiceNumber(const QString& number, int width);
 std::optional<QString> BuildInvoicingTypeLine(const QString& code, const QString& number);
 
 // What the record reads beyond the database, installed by the subsystems that own it: the card
-// deposit still open for a patient ("0" when none is installed) and the deposit refund of the
-// current settlement (0 when none).
+// deposit still open for a patient ("0" when none is installed).
 struct InvoicingTextSources {
     std::function<QString(qint64 patientId)> cardDeposit;
-    std::function<double()> depositRefund;
 };
 InvoicingTextSources& invoicingTextSources();
 
-// The data text of a settlement; empty after telling the operator when the invoice or its items
-// are missing. Database errors reach the caller.
-QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo);
+// The data text of a settlement, with the deposit refund its clearing paid out before the invoice
+// (0 when none); empty after telling the operator when the invoice or its items are missing.
+// Database errors reach the caller.
+QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, Money depositRefund = Money());
 
 } // namespace his::invoice

@@ -4,6 +4,7 @@
 #include "common/MoneyConversions.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
 
 namespace his::invoice {
 
@@ -23,7 +24,10 @@ std::optional<StatementSheet> ReadSettlementStatement(db::Connection& db, Ask& a
     }
     sheet.fields[QStringLiteral("LSH000")] = QString::number(db.nextValue(QStringLiteral("SQ_BM_JSD000_LSH000")));
     const Money total = gInvTotalAmount;
-    sheet.capitals = common::MoneyToChinese(total < Money() ? -total : total);
+    const std::optional<QString> capitals = common::MoneyToChinese(total < Money() ? -total : total);
+    if (!capitals)
+        ask.message(session::appTitle(), QString::fromUtf8(common::MoneyOverflowText), Icon::Critical);
+    sheet.capitals = capitals.value_or(QString());
     const db::ResultSet items = db.query(
         QStringLiteral("SELECT XMMC00, XMJE00 FROM SF_PJSYMX WHERE XMJE00 <> 0 AND PJH000 = :pjh ORDER BY XMBH00"),
         {{QStringLiteral("pjh"), invoiceId}});

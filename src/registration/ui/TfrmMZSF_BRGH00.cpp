@@ -32,7 +32,6 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "settle/engine/PaymentValues.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "slips/ui/FirstPagePrinting.h"
@@ -2167,10 +2166,8 @@ void TfrmMZSF_BRGH00::TakeRegistrationPayment(const RegistrationEntry& e)
         return;
     const Money total = Money::parse(e.total.trimmed()).value_or(Money()) * m_state.Count;
     db::SaveScope scope(db);
-    settle::TfrmMZSF_CASHZF dialog(scope, this);
-    settle::resetPaymentValues();
-    settle::gPayRefundFlag = 0;
-    settle::gPayLockedRows = 1;
+    // A charge; no row is locked.
+    settle::TfrmMZSF_CASHZF dialog(scope, settle::PaymentTerms{0, Money(), 1}, this);
     dialog.SetPatient(e.card ? m_state.CardPatientId : m_state.OtherPatientId);
     dialog.SetAmounts(total, cash, total - cash);
     dialog.AddPaymentRow(S("现金"), S("人民币"), cash);

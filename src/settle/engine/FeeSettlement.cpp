@@ -95,7 +95,7 @@ void FeeSettlement::tell(const QString& caption, const QString& text, Icon icon)
 SettleOutcome FeeSettlement::confirm()
 {
     SettleOutcome out;
-    gDepositRefundAmount = 0;
+    m_depositRefund = Money();
     if (!checks(out))
         return out;
     try {
@@ -201,7 +201,7 @@ bool FeeSettlement::checks(SettleOutcome& out)
     PreSettleMode = S("0");
     invoice::EBillService bills(m_db, m_ask);
     invoice::gEBillServiceMode = bills.GetBillServiceMode();
-    if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, gInvoiceBookIssued, f.invoiceNo))
+    if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, m_account.invoiceBookIssued(), f.invoiceNo))
         return false;
     // The e-bill service stands in for an invoicing system that cannot be reached.
     if (invoice::InvoicingSystemOn() && invoice::InvoicingSystem(m_db, m_ask).ConnectInvoicingSystem() == 0
@@ -215,7 +215,6 @@ bool FeeSettlement::checks(SettleOutcome& out)
         PrintPaperInvoice = S("Y");
     else
         PrintPaperInvoice = question(S("打印发票"), S("是否打印正式发票")) ? S("Y") : S("N");
-    gPrintPaperInvoice = PrintPaperInvoice;
     return true;
 }
 
@@ -236,7 +235,7 @@ bool FeeSettlement::pendingOrders()
     q.prescriptionDays = days("YF_MZCFBLTS");
     q.slipDays = days("YJ_XMYXTS");
     q.uncorrectedBlock = session::gParamSfkyqztkcz == u"M";
-    q.undispensed = gCheckUnbilledPrescriptions;
+    q.undispensed = m_account.checkUnbilledPrescriptions();
     const PendingLists lists = FindPendingLists(m_db, q);
     const QString& warning = lists.warning;
     const QString& blocking = lists.blocking;
@@ -319,7 +318,7 @@ bool FeeSettlement::pendingItems()
     q.patientId = m_account.patientId();
     q.registrationNo = f.registrationNo.trimmed();
     q.kind = f.kind;
-    q.undispensed = gCheckUnbilledPrescriptions;
+    q.undispensed = m_account.checkUnbilledPrescriptions();
     q.correctionsOnSettle = session::gParamSffygzts == u"Y";
     q.datesByRegistration = session::gParamSfkyqztkcz == u"M";
     const PendingItems found = FindPendingItems(m_db, q);
@@ -704,7 +703,7 @@ bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, Q
             {"AS_CZBZ00", kindFlag},
             {"AS_SFYB00", text::isBlankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
             {"AS_TSBZBH", interfaces::gSpecialDiseaseName.trimmed().leftJustified(12, u' ')},
-            {"AS_BZJSLX", gSpecialDiseaseSettleMode},
+            {"AS_BZJSLX", m_account.diseaseSettleMode()},
             {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
         for (const auto& [name, value] : inputs)
             p.set(QString::fromUtf8(name), value);
@@ -730,13 +729,13 @@ SettleOutcome FeeSettlement::afterCommitDecision(SettleOutcome out, bool committ
 {
     SettleForm& f = m_account.form();
     const qint64 patient = m_account.patientId();
-    gDepositRefundAmount = 0;
+    m_depositRefund = Money();
     out.closeWindow = true;
     if (committed) {
         out.settled = true;
         out.settlementNo = SettlementNo;
         documentsAfterCommit(f.kind != SettleKind::Keep);
-        out.refunded = Money::fromDouble(gDepositRefundAmount);
+        out.refunded = m_depositRefund;
     } else {
         SettlementNo = 0;
         if (const auto b = RefreshDepositBalance(m_db, patient)) {
@@ -904,7 +903,7 @@ bool FeeSettlement::refundBalances(int& refunds)
         m_desk.showForm(S("病人退款操作失败,请稍侯再试!"), refusal.message, refusal.detail);
         return false;
     }
-    gDepositRefundAmount = refunded.toDouble();
+    m_depositRefund = refunded;
     return true;
 }
 
@@ -954,13 +953,14 @@ void FeeSettlement::issueSettlementInvoice()
     const SettleForm& f = m_account.form();
     if (SettlementNo == 0 || (session::gParamSfyxjewljs == u"Y" && numberOf(f.total).isZero()))
         return;
+    QString printAllowed = S("Y");
     if (invoice::gEBillServiceMode >= 0) {
         if (!invoice::EBillService(m_db, m_ask)
                  .IssueSettlementBill(invoice::gEBillServiceMode, m_account.patientId(), SettlementNo, f.invoiceNo))
             return;
-        gInvoicePrintAllowed = invoice::gEBillCallArgs.PrintPaperInvoice;
+        printAllowed = invoice::gEBillCallArgs.PrintPaperInvoice;
     }
-    if (gInvoicePrintAllowed != u"Y")
+    if (printAllowed != u"Y")
         return;
     // Errors of the printing leave the committed settlement as it is.
     try {
@@ -979,7 +979,7 @@ void FeeSettlement::issueSettlementInvoice()
             invoice::InvoicingSystem kp(m_db, m_ask);
             const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
             kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current,
-                                                int(session::gKpTransferPrintMode), SettlementNo);
+                                                int(session::gKpTransferPrintMode), SettlementNo, m_depositRefund);
         } else {
             m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo);
         }

@@ -69,7 +69,7 @@ struct SettleOutcome {
     bool closeWindow = false;   // the commit decision was reached: the window closes
     qint64 settlementNo = 0;
     QString cashBalance, transferBalance;
-    Money refunded;             // gDepositRefundAmount
+    Money refunded;             // what the clearing or card return paid out
     bool focusConfirm = false;  // a refused rights check puts the focus on "确定"
 };
 
@@ -135,6 +135,7 @@ private:
     QString m_operation;
     QString m_pendingWarning;
     QString m_insSerialNo;   // the insured visit's serial of this run; empty when none
+    Money m_depositRefund;   // what the run's clearing or card return paid out; its invoice carries it
 };
 
 // GetOperatorCurrentInvoiceNo: the operator's current invoice number with automatic numbers,

@@ -5,7 +5,6 @@
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "settle/engine/PaymentValues.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -192,9 +191,9 @@ int PaymentSheet::filledRows() const
 
 bool PaymentSheet::isFixed(int row) const
 {
-    if (gPayLockedAmount.isZero())
+    if (m_terms.lockedAmount.isZero())
         return false;
-    return !(gPayLockedAmount > Money() && row > gPayLockedRows);
+    return !(m_terms.lockedAmount > Money() && row > m_terms.lockedRows);
 }
 
 bool PaymentSheet::canType(int row, int column) const
@@ -469,7 +468,7 @@ ConfirmOutcome PaymentSheet::book(Ask& ask, db::SaveScope& save)
             sp.set(QStringLiteral("AD_DYCS00"), ordinal);
             sp.set(QStringLiteral("AS_YHKH00"), r[ColCardNo]);
             sp.set(QStringLiteral("AD_SSWRJE"), m_rounding);
-            sp.set(QStringLiteral("AD_TKBZ00"), gPayRefundFlag);
+            sp.set(QStringLiteral("AD_TKBZ00"), m_terms.refundFlag);
             sp.execProc();
             if (!sp.str(QStringLiteral("AS_YHMSG0")).isEmpty()) {
                 save.rollback();
@@ -613,7 +612,7 @@ std::optional<QString> PaymentSheet::negativeCardRowRefusal(int row) const
         return std::nullopt;
     if (r[ColMode] == walletMode())
         return QStringLiteral("电子钱包的支付金额不能为负数,请重新输入!");
-    if (gPayRefundFlag != 0 && m_due < Money() && !r[ColCardNo].trimmed().isEmpty()) {
+    if (m_terms.refundFlag != 0 && m_due < Money() && !r[ColCardNo].trimmed().isEmpty()) {
         const db::ResultSet refunds =
             m_db.query(QStringLiteral("SELECT JYJE00 FROM SF_POSLSZ WHERE BRID00 = :brid AND XTCKH0 = :ck AND JYLX00 = '02'"),
                        {{QStringLiteral("brid"), m_patientId}, {QStringLiteral("ck"), r[ColCardNo].trimmed()}});

@@ -52,6 +52,14 @@ struct ConfirmOutcome {
     QString voiceText;   // Paid: received total + "-" + change, for the announcer's act "5"
 };
 
+// What the caller of the payment-modes dialog tells it: a charge or a refund, and which of its
+// pre-filled rows the cashier may not change.
+struct PaymentTerms {
+    int refundFlag = 0;  // 0 a charge, 1 a refund
+    Money lockedAmount;  // 0 every row free; above 0 the first lockedRows rows fixed; else all
+    int lockedRows = 0;
+};
+
 // The payment sheet of the payment-modes dialog: the caller's amounts, the payment rows, the
 // totals, the change and its rounding, and the booking of one SP_SF_BRZFMX row per counted row,
 // which ends the caller's save. Cells are kept as the cashier typed them; amounts are computed
@@ -61,6 +69,8 @@ public:
     explicit PaymentSheet(db::Connection& db);
 
     // The caller's set-up, in the order the callers follow.
+    void setTerms(const PaymentTerms& terms) { m_terms = terms; }
+    const PaymentTerms& terms() const { return m_terms; }
     void setAmounts(Money total, Money due, Money onAccount);
     Money total() const { return m_total; }
     Money due() const { return m_due; }
@@ -157,6 +167,7 @@ private:
     bool payWalletRows(Ask& ask, db::Connection& db, QStringList& records);
 
     db::Connection& m_db;
+    PaymentTerms m_terms;
     Money m_total;
     Money m_due;
     Money m_onAccount;

@@ -26,7 +26,7 @@ struct PendingListsQuery {
     int prescriptionDays = 0;        // YF_MZCFBLTS
     int slipDays = 0;                // YJ_XMYXTS
     bool uncorrectedBlock = false;   // SF_SFKYQZTKCZ "M"
-    bool undispensed = true;         // gCheckUnbilledPrescriptions
+    bool undispensed = true;         // the unbilled prescriptions count too
 };
 
 PendingLists FindPendingLists(db::Connection& db, const PendingListsQuery& q);
@@ -43,7 +43,7 @@ struct PendingItemsQuery {
     qint64 patientId = 0;
     QString registrationNo;          // trimmed edGHH000; empty: every registration
     SettleKind kind = SettleKind::Keep;
-    bool undispensed = true;         // gCheckUnbilledPrescriptions
+    bool undispensed = true;         // the unbilled prescriptions count too
     bool correctionsOnSettle = false; // SF_SFFYGZTS "Y": a plain settlement looks for corrections too
     bool datesByRegistration = false; // SF_SFKYQZTKCZ "M"
 };

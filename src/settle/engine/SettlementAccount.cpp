@@ -69,7 +69,7 @@ void SettlementAccount::prepare()
             QStringLiteral("SELECT PJDQH0, FSJKBZ FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
             {{QStringLiteral("lvPJSYR0"), QString::number(session::gOperatorId)}});
         m_form.invoiceNo = book.empty() ? QStringLiteral("0") : book.first().str(u"PJDQH0").trimmed();
-        gInvoiceBookIssued = book.empty() ? QString() : book.first().str(u"FSJKBZ");
+        m_invoiceBookIssued = book.empty() ? QString() : book.first().str(u"FSJKBZ");
     } else {
         m_form.invoiceNoReadOnly = false;
         m_form.invoiceNo = QStringLiteral("0");
@@ -77,7 +77,6 @@ void SettlementAccount::prepare()
     m_form.unitLimitVisible = session::gParamMzjssfkycztydw == u"Y";
     m_form.overLimitEnabled = session::gParamSfxmybjk;
     m_form.clearEnabled = session::gEnableSettleClear == u"Y";
-    gInvoicePrintAllowed = QStringLiteral("Y");
 }
 
 void SettlementAccount::loadPatient(qint64 patientId, Ask& ask, SettleChoosers& choosers)
@@ -235,10 +234,8 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     }
     // One site checks the unbilled prescriptions only when the card is taken back.
     m_checkUnbilledPrescriptions = !(session::gHospitalId == u"970517" && m_form.kind != SettleKind::ReturnCard);
-    gCheckUnbilledPrescriptions = m_checkUnbilledPrescriptions;
 
     session::gInsInterfaceKind.clear();
-    gMaternityInsApplies = false;
     m_form.maternityChecked = m_maternityPreset == u"1"   ? true
                               : m_maternityPreset == u"0" ? false
                                                            : m_maternityFlag == u"1";
@@ -422,7 +419,6 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         if (!gSpecialDiseaseCode.isEmpty())
             m_form.noInsuranceChecked = false;
     }
-    gSpecialDiseaseChosen = m_diseaseChosen;
     m_form.diseaseName = gSpecialDiseaseName;
 
     // Maternity insurance.
@@ -436,8 +432,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         session::gInsInterfaceKind = QStringLiteral("sy");
         m_form.maternityChecked = m_form.maternityVisible = true;
     } else {
-        gMaternityInsApplies = MaternityInsuranceApplies(m_patientId);
-        if (gMaternityInsApplies) {
+        if (MaternityInsuranceApplies(m_patientId)) {
             session::gInsInterfaceKind = QStringLiteral("sy");
             m_form.maternityVisible = true;
             if (IsMaternityDisease(gSpecialDiseaseCode))
@@ -451,13 +446,12 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
     int mode = 0;
     if (gSpecialDiseaseCount != 0 && m_diseaseChosen) {
         const QString type = session::parameterValue(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
-        gSpecialDiseaseSettleType = type;
         if (type >= QStringLiteral("5") || (gSpecialDiseaseCount == 1 && type == u"2"))
             mode = 0;
         else
             mode = qBound(0, type.toInt(), 4);
     }
-    gSpecialDiseaseSettleMode = mode;
+    m_diseaseSettleMode = mode;
 
     m_selection = selectionFromParameters();
     m_selection.patientId = m_patientId;

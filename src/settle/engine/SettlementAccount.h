@@ -97,6 +97,9 @@ public:
     void setMaternityPreset(const QString& flag) { m_maternityPreset = flag; }
     void setChargedDocuments(const QString& prescriptions, const QString& slips);
     void setMenuFlag(const QString& flag) { m_menuFlag = flag; }
+    // FSJKBZ of the operator's invoice book, as prepare() read it.
+    void setInvoiceBookIssued(const QString& flag) { m_invoiceBookIssued = flag; }
+    const QString& invoiceBookIssued() const { return m_invoiceBookIssued; }
     // LoadPatient: the patient, then the account and the open fees.
     void loadPatient(qint64 patientId, Ask& ask, SettleChoosers& choosers);
 
@@ -150,6 +153,8 @@ public:
     bool categoryC() const { return m_categoryC; }
     bool checkUnbilledPrescriptions() const { return m_checkUnbilledPrescriptions; }
     bool specialDiseaseChosen() const { return m_diseaseChosen; }
+    // The special-disease selection mode 0-4 the settlement procedure is told (AS_BZJSLX).
+    int diseaseSettleMode() const { return m_diseaseSettleMode; }
     int accountCount() const { return m_accountCount; }
     // Where the last load left the focus.
     SettleFocus focus() const { return m_focus; }
@@ -177,10 +182,11 @@ private:
     QString m_patientInsName, m_insPatientCategory, m_patientState, m_maternityFlag, m_idDocumentNo;
     QString m_insSerialNo, m_regDeptName, m_regClassName, m_insRegNo;
     QString m_settleRegNo, m_settleDiseaseCode, m_presetDiseaseCode, m_maternityPreset;
-    QString m_chargedPrescriptionNos, m_chargedSlipNos, m_menuFlag;
+    QString m_chargedPrescriptionNos, m_chargedSlipNos, m_menuFlag, m_invoiceBookIssued;
     bool m_categoryC = false;
     bool m_checkUnbilledPrescriptions = true;
     bool m_diseaseChosen = false;
+    int m_diseaseSettleMode = 0;
     int m_accountCount = 0;
     SettleFocus m_focus = SettleFocus::None;
 };

@@ -16,7 +16,6 @@
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "settle/engine/PaymentValues.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,11 +88,11 @@ private:
 
 } // namespace
 
-TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent)
+TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, const PaymentTerms& terms, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_save(save), m_sheet(save.db()),
       m_pos(save.db())
 {
-    gPayLockedAmount = Money();
+    m_sheet.setTerms(terms);
     setObjectName(QStringLiteral("frmMZSF_CASHZF"));
     setWindowTitle(QStringLiteral("病人支付方式"));
 

@@ -26,12 +26,12 @@ inline constexpr int mrCancel = 2;
 // The payment-modes dialog. Its caller has saved the bill and the payment header in its open save
 // and hands that save over: confirming books the payment rows and commits it, cancelling (or a
 // failed booking) rolls it back and ends with mrCancel. Callers follow the payment contract:
-// create, set gPayRefundFlag / gPayLockedAmount / gPayLockedRows, SetPatient, SetAmounts and
+// create with the payment terms, SetPatient, SetAmounts and
 // AddPaymentRow, SetPaymentDocNo, AllowDeposit, ShowCancel, then run it modally.
 class TfrmMZSF_CASHZF : public QDialog {
     Q_OBJECT
 public:
-    TfrmMZSF_CASHZF(db::SaveScope& save, QWidget* parent = nullptr);
+    TfrmMZSF_CASHZF(db::SaveScope& save, const PaymentTerms& terms, QWidget* parent = nullptr);
 
     void SetPatient(qint64 patientId);
     // edZJE000, edYFJE00, edJZJE00.

@@ -128,11 +128,19 @@ std::map<QString, QString> sharedLabels(const DepositSlipInputs& in, DepositSlip
 
 } // namespace
 
+bool DepositSlipAmountOverflows(const QStringList& texts)
+{
+    for (const int i : {3, 10, 11})
+        if (!common::MoneyToChinese(amountOf(texts.value(i))))
+            return true;
+    return false;
+}
+
 std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview)
 {
     // Words and figures agree after rounding: the words are read from the figure.
     const QString figure = moneyText(amountOf(in.texts.value(3)), in.moneyFormat);
-    const QString words = common::MoneyToChinese(*Money::parse(figure));
+    const QString words = common::MoneyToChinese(*Money::parse(figure)).value_or(QString());
     std::map<QString, QString> labels = sharedLabels(in, variant);
     labels[S("qrlbZHYE00")] = S("预交金账户余额:") + in.balanceText;
     labels[S("qrlbJKJE00")] = preview ? words + S(" ￥") + figure : words + S("(￥") + figure + u')';
@@ -146,7 +154,7 @@ std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlip
     if (back < Money())
         back = -back;
     const QString figure = moneyText(back, in.moneyFormat);
-    const QString words = common::MoneyToChinese(*Money::parse(figure));
+    const QString words = common::MoneyToChinese(*Money::parse(figure)).value_or(QString());
     std::map<QString, QString> labels = sharedLabels(in, variant);
     labels[S("qrlbJKJE00")] = words + (in.refundWithMinus ? S("(￥-") : S("(￥")) + figure + u')';
     labels[S("qrlbSFZH00")] = in.texts.value(4);
@@ -162,7 +170,7 @@ std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refun
     if (refund && amount < Money())
         amount = -amount;
     const QString figure = moneyText(amount, in.moneyFormat);
-    const QString words = common::MoneyToChinese(*Money::parse(figure));
+    const QString words = common::MoneyToChinese(*Money::parse(figure)).value_or(QString());
     std::map<QString, QString> labels;
     for (const char* part : {"_01", "_02"}) {
         const QString p = QString::fromLatin1(part);
@@ -203,7 +211,7 @@ std::map<QString, QString> TwoCopyLabels(const DepositSlipInputs& in, bool refun
 {
     const QStringList& t = in.texts;
     const Money a = amountOf(t.value(3));
-    const QString words = common::MoneyToChinese(a);
+    const QString words = common::MoneyToChinese(a).value_or(QString());
     const QString kind = refund ? S("(退款)") : S("(收款)");
     const QString figure = S("￥") + noLeadingZero(a);
     const QString date = preview ? in.today : QString(in.today).replace(u'-', u' ');
@@ -246,7 +254,7 @@ std::array<QString, 13> LibraryDepositTexts(int layout, bool refund, bool previe
     const QStringList& t = in.texts;
     const Money a = amountOf(t.value(3)), b = amountOf(t.value(10)), c = amountOf(t.value(11));
     const auto two = [](Money m) { return m.rounded(2).toString(2); };   // "#0.00"
-    const auto w = [](Money m) { return common::MoneyToChinese(m); };
+    const auto w = [](Money m) { return common::MoneyToChinese(m).value_or(QString()); };
     const QString yr = in.today.mid(0, 4), mo = in.today.mid(5, 2), dy = in.today.mid(8, 2);
     const QString opLogin = in.operatorName + u'/' + in.loginName;
     // Receipts print their card variant unless text 13 is "0"; refunds keep it in layouts 8 and 14 only.

@@ -262,7 +262,7 @@ TEST_P(ChargeEBillModes, F12IssuesTheBillTheModeAllows)
     QStringList bills;
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, bills));
     session::gUseNewBillInterface = QString::fromLatin1(c.param);
-    gCurrentBookIssued = S("1");
+    form.invoiceBookIssued = S("1");
     keyItem();
     ask.answer(c.flag ? Answer::No : Answer::Ok); // no further patient, or the refusal's box
     const ChargeOutcome out = confirm();

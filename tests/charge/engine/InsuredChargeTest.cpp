@@ -620,7 +620,7 @@ TEST_F(InsuredChargeTest, PreSettlementTakesTheEnteredSpecialDisease)
     ask.answer(Answer::Yes);
     preSettle();
     EXPECT_EQ(desk.diseaseAsked, (QStringList{S("G21"), S("1"), S("TS00")}));
-    EXPECT_EQ(gChosenSpecialDisease, S("TS01"));
+    EXPECT_EQ(state.ChosenSpecialDisease, S("TS01"));
     ASSERT_EQ(desk.requests.size(), 1u);
     EXPECT_TRUE(desk.requests[0].contains(S("bqbm00=TS01"))) << desk.requests[0].join(u'|').toStdString();
 

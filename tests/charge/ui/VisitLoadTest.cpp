@@ -409,8 +409,8 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
 {
     // One pending disease on the CT order; the input box is off ("M").
     TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
-    EXPECT_TRUE(gSpecialDiseaseChosen);
-    EXPECT_EQ(gCheckupDiseaseCode, QString::fromLatin1(SpecialDisease));
+    EXPECT_TRUE(w.state().SpecialDiseaseChosen);
+    EXPECT_EQ(w.insured().CheckupDiseaseCode, QString::fromLatin1(SpecialDisease));
     EXPECT_EQ(interfaces::gSpecialDiseaseCount, 1);
     EXPECT_EQ(w.state().SpecialDiseaseSettleType, 2);
     EXPECT_TRUE(w.bill().isOrderOnBill(QString::number(OrderInsured)));
@@ -441,7 +441,7 @@ TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
     session::gMaternityInsMode = QStringLiteral("0");
     TfrmMZSF_FYXX00_REG000& off = open(900002, Contract, 1);
     EXPECT_FALSE(off.CBSFSYJS->isVisible());
-    EXPECT_FALSE(gMaternityInsApplies);
+    EXPECT_FALSE(off.state().MaternityInsApplies);
     EXPECT_TRUE(session::gInsInterfaceKind.isEmpty());
 
     // Every insured patient, and the chosen disease is on the maternity list: shown and ticked.
@@ -453,7 +453,7 @@ TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
         save.commit();
     }
     TfrmMZSF_FYXX00_REG000& on = open(900002, Contract, 1);
-    EXPECT_TRUE(gMaternityInsApplies);
+    EXPECT_TRUE(on.state().MaternityInsApplies);
     EXPECT_TRUE(on.CBSFSYJS->isVisible());
     EXPECT_EQ(on.CBSFSYJS->isChecked(), !interfaces::gSpecialDiseaseCode.isEmpty());
     EXPECT_EQ(dialogs.unexpected(), 0);
@@ -752,9 +752,6 @@ TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationL
 
 TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
 {
-    gSpecialDiseaseChosen = true;
-    gCheckupDiseaseCode = QStringLiteral("M01");
-    gMaternityInsApplies = true;
     interfaces::gSpecialDiseaseCount = 2;
     window = std::make_unique<TfrmMZSF_FYXX00_REG000>();
     window->edBRXM001->setText(QStringLiteral("临时病人"));
@@ -763,9 +760,9 @@ TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
     window->edFBMC00->setText(QStringLiteral("自费"));
     window->InitChargeMode(Charge);
     window->LoadPatientAccounts(0);
-    EXPECT_FALSE(gSpecialDiseaseChosen);
-    EXPECT_TRUE(gCheckupDiseaseCode.isEmpty());
-    EXPECT_FALSE(gMaternityInsApplies);
+    EXPECT_FALSE(window->state().SpecialDiseaseChosen);
+    EXPECT_TRUE(window->insured().CheckupDiseaseCode.isEmpty());
+    EXPECT_FALSE(window->state().MaternityInsApplies);
     EXPECT_EQ(interfaces::gSpecialDiseaseCount, 0);
     EXPECT_FALSE(window->CBSFSYJS->isChecked());
     EXPECT_EQ(window->edZHYE00->text(), QStringLiteral("0.00"));

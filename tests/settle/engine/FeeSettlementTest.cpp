@@ -302,7 +302,7 @@ TEST_P(ElectronicBillAfterTheSettlement, IssuesTheBillAndFlagsTheReceipt)
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(reachable, bills));
     session::gUseNewBillInterface = S("Y");
     load(501);
-    gInvoiceBookIssued = S("1");
+    account->setInvoiceBookIssued(S("1"));
     ask.answer(Answer::Yes);
     const SettleOutcome out = confirm();
     ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
@@ -380,7 +380,7 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
         {"invoice book not handed to the e-bill service",
          [](FeeSettlementTest& t) {
              session::gUseNewBillInterface = S("Y");
-             gInvoiceBookIssued.clear();
+             t.account->setInvoiceBookIssued({});
              t.account->form().invoiceNo = S("0000101");
          },
          {Answer::Yes, Answer::Ok, Answer::Ok},

@@ -4,7 +4,6 @@
 #include "session/LoginValues.h"
 #include "settle/engine/CashChange.h"
 #include "settle/engine/PaymentSheet.h"
-#include "settle/engine/PaymentValues.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -231,8 +230,7 @@ class LockedRows : public PaymentSheetTest, public ::testing::WithParamInterface
 TEST_P(LockedRows, TheCallersLockFixesRows)
 {
     PaymentSheet& s = sheet("100", {{"银行卡", "工商银行卡", "80"}, {"现金", "人民币", "20"}});
-    gPayLockedAmount = yuan(GetParam().amount);
-    gPayLockedRows = GetParam().rows;
+    s.setTerms({0, yuan(GetParam().amount), GetParam().rows});
     EXPECT_EQ(s.isFixed(1), GetParam().first);
     EXPECT_EQ(s.isFixed(2), GetParam().second);
     EXPECT_EQ(s.canType(1, ColAmount), !GetParam().first);
@@ -421,14 +419,7 @@ struct NegativeRowCase {
     const char* refused;                          // nullptr: booked
 };
 
-class NegativeCardRows : public PaymentSheetTest, public ::testing::WithParamInterface<NegativeRowCase> {
-protected:
-    void TearDown() override
-    {
-        resetPaymentValues();
-        PaymentSheetTest::TearDown();
-    }
-};
+class NegativeCardRows : public PaymentSheetTest, public ::testing::WithParamInterface<NegativeRowCase> {};
 
 TEST_P(NegativeCardRows, OnlyARefundWithItsCardCallGoesBelowZero)
 {
@@ -440,11 +431,11 @@ TEST_P(NegativeCardRows, OnlyARefundWithItsCardCallGoesBelowZero)
                                  "VALUES (1, 1, '02', -50, 'RF0002', '0')"));
         seed.commit();
     }
-    gPayRefundFlag = c.refund ? 1 : 0;
     std::vector<std::array<const char*, 3>> rows;
     for (const auto& r : c.rows)
         rows.push_back({r[0], r[1], r[2]});
     PaymentSheet& s = sheet(c.due, rows);
+    s.setTerms({c.refund ? 1 : 0, Money(), 0});
     s.setPatient(1);
     for (int n = 1; n <= int(c.rows.size()); ++n)
         s.setCell(n, ColCardNo, QString::fromUtf8(c.rows[size_t(n - 1)][3]));
@@ -542,7 +533,6 @@ TEST_F(PaymentSheetTest, CancelRollsTheCallersSaveBack)
 TEST_F(PaymentSheetTest, TwoRowsAreBookedInOrderWithTheSameChangeAndRounding)
 {
     session::gParamSswutscl = QStringLiteral("Y");
-    gPayRefundFlag = 0;
     PaymentSheet& s = sheet("100", {{"银行卡", "工商银行卡", "60"}, {"现金", "人民币", "40.25"}});
     s.setCell(1, ColCardNo, QStringLiteral("6222"));
     db::SaveScope save(db());

@@ -2,7 +2,6 @@
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
-#include "settle/engine/PaymentValues.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "support/Fixtures.h"
@@ -40,10 +39,8 @@ protected:
     std::unique_ptr<TfrmMZSF_CASHZF> open(db::SaveScope& save, const char* paid, int lockedRows = 0)
     {
         db().exec(QStringLiteral("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00) VALUES (9001, 42, 0, 100)"));
-        auto dlg = std::make_unique<TfrmMZSF_CASHZF>(save);
-        gPayRefundFlag = 0;
-        gPayLockedAmount = lockedRows > 0 ? Money::fromYuan(100) : Money();
-        gPayLockedRows = lockedRows;
+        auto dlg = std::make_unique<TfrmMZSF_CASHZF>(
+            save, PaymentTerms{0, lockedRows > 0 ? Money::fromYuan(100) : Money(), lockedRows});
         dlg->SetPatient(42);
         dlg->SetAmounts(Money::fromYuan(100), Money::fromYuan(100), Money());
         dlg->AddPaymentRow(QStringLiteral("现金"), QStringLiteral("人民币"), *Money::parse(QString::fromLatin1(paid)));
