@@ -1,8 +1,14 @@
 #include "LoginValues.h"
+#include "Operator.h"
 
 namespace his::session {
 
 LoginValues loginValues;
+
+Operator loggedInOperator()
+{
+    return {gOperatorId, gOperatorName, gDepartmentId};
+}
 
 QString appTitle()
 {

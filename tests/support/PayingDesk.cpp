@@ -18,7 +18,7 @@ bool PayingDesk::pay(const charge::PaymentRequest& request, db::SaveScope& scope
 {
     using namespace settle;
     payments.push_back(request);
-    PaymentSheet sheet(scope.db());
+    PaymentSheet sheet(scope.db(), session::loggedInOperator());
     sheet.presetChange(QStringLiteral("人民币"), QStringLiteral("1.00"), QStringLiteral("0"));
     sheet.setPatient(request.patientId);
     sheet.setAmounts(request.total, request.due, request.account);

@@ -74,8 +74,8 @@ DepositSettings DepositSettings::load()
     return s;
 }
 
-DepositDesk::DepositDesk(db::Connection& db, Ask& ask, DepositSettings settings)
-    : m_db(db), m_ask(ask), m_settings(std::move(settings))
+DepositDesk::DepositDesk(db::Connection& db, Ask& ask, DepositSettings settings, session::Operator op)
+    : m_db(db), m_ask(ask), m_settings(std::move(settings)), m_operator(std::move(op))
 {
 }
 
@@ -95,7 +95,7 @@ QString DepositDesk::caption() const { return refund() ? S("门诊预交金退�
 QString DepositDesk::receiptNumber() const
 {
     const DepositReceiptNumbers n =
-        CurrentDepositReceiptNumbers(m_db, session::gOperatorId, m_settings.receiptNoFromBook, m_settings.refundOnBookTwo);
+        CurrentDepositReceiptNumbers(m_db, m_operator.id, m_settings.receiptNoFromBook, m_settings.refundOnBookTwo);
     return refund() ? n.refund : n.receipt;
 }
 
@@ -270,9 +270,9 @@ DepositFind DepositDesk::findPatient(const QString& cardNo, const QString& recor
             cardRequired = false;
         } else {
             const qint64 approver = hooks.refundApprover();
-            if (approver > 0 && approver == session::gOperatorId)
+            if (approver > 0 && approver == m_operator.id)
                 m_ask.message(S("系统提示"), S("审核人不能是当前操作员本人!"), Icon::Warning);
-            if (approver <= 0 || approver == session::gOperatorId) {
+            if (approver <= 0 || approver == m_operator.id) {
                 out.clear = true;
                 out.focus = S("edICKH00");
                 return out;
@@ -662,8 +662,8 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         db::SaveScope scope(m_db);
         db::StoredProc p(m_db, S("SP_SF_BRZHXX"));
         p.set(S("AD_BRID00"), m_patientId);
-        p.set(S("AD_CZY000"), session::gOperatorId);
-        p.set(S("AS_CZYXM0"), session::gOperatorName);
+        p.set(S("AD_CZY000"), m_operator.id);
+        p.set(S("AS_CZYXM0"), m_operator.name);
         p.set(S("AS_JFLBMC"), entry.accountClass);
         p.set(S("AD_XJYE00"), cash ? amount : Money());
         p.set(S("AD_ZZYE00"), cash ? Money() : amount);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <QStringList>
@@ -129,7 +130,8 @@ struct DepositFind {
 
 class DepositDesk {
 public:
-    DepositDesk(db::Connection& db, Ask& ask, DepositSettings settings);
+    // `op`: who works at the desk, as the window's session gives it.
+    DepositDesk(db::Connection& db, Ask& ask, DepositSettings settings, session::Operator op);
 
     // SetMode: "收预交金" or "退预交金".
     void setMode(const QString& modeText);
@@ -189,6 +191,7 @@ private:
     db::Connection& m_db;
     Ask& m_ask;
     DepositSettings m_settings;
+    session::Operator m_operator;
     QString m_modeText, m_modeFlag, m_callerContext;
     qint64 m_patientId = 0;
     QString m_accountState;

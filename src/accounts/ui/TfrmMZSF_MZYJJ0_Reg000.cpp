@@ -85,7 +85,7 @@ QColor refundColour(const QString& text)
 } // namespace
 
 TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
-    : QDialog(parent), m_desk(std::make_unique<DepositDesk>(hisDb(), operatorAsk(), DepositSettings::load()))
+    : QDialog(parent), m_desk(std::make_unique<DepositDesk>(hisDb(), operatorAsk(), DepositSettings::load(), session::loggedInOperator()))
 {
     setObjectName(S("frmMZSF_MZYJJ0_Reg000"));
     setWindowTitle(S("门诊预交金处理"));

@@ -69,7 +69,8 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int rounds
 }
 
 // SP_SF_ICKRK0_REG000 for an insurance card ("8"); the refusal's texts, empty when stocked.
-std::pair<QString, QString> stockInsuranceCard(db::Connection& db, const InsuranceCardIntoStock& card, const QString& faceNo)
+std::pair<QString, QString> stockInsuranceCard(db::Connection& db, const InsuranceCardIntoStock& card, const QString& faceNo,
+                                               qint64 operatorId)
 {
     db::StoredProc stock(db, S("SP_SF_ICKRK0_REG000"));
     stock.set(S("P_ICKNBH"), card.innerNo);
@@ -79,7 +80,7 @@ std::pair<QString, QString> stockInsuranceCard(db::Connection& db, const Insuran
     stock.set(S("P_KLDH00"), card.kind);
     stock.set(S("P_KMH000"), faceNo);
     stock.set(S("P_SFDM00"), 0);
-    stock.set(S("P_YGBH00"), session::gOperatorId);
+    stock.set(S("P_YGBH00"), operatorId);
     stock.execProc();
     const QString message = stock.str(S("AS_YHMSG0")).trimmed();
     return {message, message.isEmpty() ? QString() : stock.str(S("AS_SYSMSG"))};
@@ -182,7 +183,8 @@ QString payKindName(PayKind kind)
     return S("现金");
 }
 
-InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const InsuranceCardIntoStock& card)
+InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const InsuranceCardIntoStock& card,
+                                            const session::Operator& op)
 {
     InsuranceCardStocking out;
     const db::Row stock = db.query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"),
@@ -193,7 +195,7 @@ InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const 
         return out;
     }
     db::SaveScope save(db);
-    std::tie(out.message, out.detail) = stockInsuranceCard(db, card, common::TrimToFirstDigit(card.innerNo));
+    std::tie(out.message, out.detail) = stockInsuranceCard(db, card, common::TrimToFirstDigit(card.innerNo), op.id);
     if (!out.message.isEmpty())
         return out; // the scope rolls back
     save.commit();
@@ -395,7 +397,8 @@ CheckOutcome CheckCardIssue(db::Connection& db, Ask& ask, CardIssueDesk& desk, c
     return {};
 }
 
-CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm& form, const CardIssueInput& input)
+CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm& form, const CardIssueInput& input,
+                               const session::Operator& op)
 {
     CardIssueOutcome out;
     const Money deposit = Money::parse(form.deposit.trimmed()).value_or(Money());
@@ -406,7 +409,7 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
         db::SaveScope save(db);
         if (input.insuranceCard) {
             const QString face = form.insCardNo.trimmed().isEmpty() ? input.insuranceCard->innerNo : form.insCardNo.trimmed();
-            std::tie(out.message, out.detail) = stockInsuranceCard(db, *input.insuranceCard, face);
+            std::tie(out.message, out.detail) = stockInsuranceCard(db, *input.insuranceCard, face, op.id);
             if (!out.message.isEmpty())
                 return out;
         }
@@ -458,9 +461,9 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             {"AS_ZPH000", form.accountNo},
             {"AS_ZPKHYH", form.bank},
             {"AS_ZPDWMC", form.transferUnit},
-            {"AD_CZY000", session::gOperatorId},
-            {"AS_CZYXM0", session::gOperatorName},
-            {"AD_CZYKSH", session::gDepartmentId},
+            {"AD_CZY000", op.id},
+            {"AS_CZYXM0", op.name},
+            {"AD_CZYKSH", op.departmentId},
             {"AS_YJJXH0", zeroWhenEmpty(form.receiptSerial)},
             // A number from the book is taken at the save: the one shown may have gone to another desk.
             {"as_ZDQH00", session::gAutoReceiptNo.trimmed() == u"1" ? S("Y") : S("N")},

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
+#include "session/Operator.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -146,7 +147,8 @@ struct InsuranceCardStocking {
     bool go = false;
     QString message, detail;
 };
-InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const InsuranceCardIntoStock& card);
+InsuranceCardStocking StockInsuranceCardNow(db::Connection& db, Ask& ask, const InsuranceCardIntoStock& card,
+                                            const session::Operator& op);
 
 // The patient already recorded under the insured id and name, whose details a new insured
 // patient's card issue takes over.
@@ -177,8 +179,10 @@ struct CardIssueOutcome {
 };
 
 // The save: one transaction; every refusal or error rolls everything back. The wallet's debit is
-// recorded durably before the card is touched and the record dropped only after the commit.
-CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm& form, const CardIssueInput& input);
+// recorded durably before the card is touched and the record dropped only after the commit. `op`
+// issues the card, as the window's session gives it.
+CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm& form, const CardIssueInput& input,
+                               const session::Operator& op);
 
 // The opening deposit's receipt texts; with a card, its account balance and the card deposit taken
 // out of the deposit.

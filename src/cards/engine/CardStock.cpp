@@ -55,7 +55,7 @@ bool finish(Ask& ask, db::SaveScope& save, db::StoredProc& proc)
 
 // A blank card into stock (SP_SF_ICKRK0_REG000) in a save of its own; false after a refusal.
 bool stockCard(Ask& ask, const QString& innerNo, const QString& cardNo, const QString& operation, const QString& kind,
-               const QString& faceNo)
+               const QString& faceNo, qint64 operatorId)
 {
     db::Connection& db = hisDb();
     db::SaveScope save(db);
@@ -67,7 +67,7 @@ bool stockCard(Ask& ask, const QString& innerNo, const QString& cardNo, const QS
     proc.set(QStringLiteral("P_KLDH00"), kind);
     proc.set(QStringLiteral("P_KMH000"), faceNo);
     proc.set(QStringLiteral("P_SFDM00"), 0);
-    proc.set(QStringLiteral("P_YGBH00"), session::gOperatorId);
+    proc.set(QStringLiteral("P_YGBH00"), operatorId);
     return finish(ask, save, proc);
 }
 
@@ -135,11 +135,11 @@ std::optional<OutsideCard> ReadOutsideCard(Ask& ask, OutsideCardClass cardClass,
     return card;
 }
 
-bool RegisterOutsideCard(Ask& ask, OutsideCardClass cardClass, const QString& kind, const OutsideCard& card)
+bool RegisterOutsideCard(Ask& ask, OutsideCardClass cardClass, const QString& kind, const OutsideCard& card, const session::Operator& op)
 {
     const bool insurance = cardClass == OutsideCardClass::Insurance;
     return stockCard(ask, card.innerNo, card.cardNo, insurance ? QStringLiteral("8") : QStringLiteral("9"),
-                     kind.isEmpty() ? QStringLiteral("ALL") : kind, insurance ? card.cardNo.left(20) : card.cardNo);
+                     kind.isEmpty() ? QStringLiteral("ALL") : kind, insurance ? card.cardNo.left(20) : card.cardNo, op.id);
 }
 
 bool AskNextOutsideCard(Ask& ask, OutsideCardClass cardClass)
@@ -166,13 +166,13 @@ bool StockCardCancellable(Ask& ask, const QString& cardNo)
     return true;
 }
 
-bool CancelStockCard(Ask& ask, const QString& cardNo)
+bool CancelStockCard(Ask& ask, const QString& cardNo, const session::Operator& op)
 {
     db::Connection& db = hisDb();
     db::SaveScope save(db);
     db::StoredProc proc(db, QStringLiteral("SP_SF_ICKRK0_CANCEL"));
     proc.set(QStringLiteral("P_ICKH00"), cardNo);
-    proc.set(QStringLiteral("P_YGBH00"), session::gOperatorId);
+    proc.set(QStringLiteral("P_YGBH00"), op.id);
     if (!finish(ask, save, proc))
         return false;
     ask.tell(QStringLiteral("系统提示"), QStringLiteral("恭喜，院外卡取消入库操作成功！"));
@@ -190,7 +190,7 @@ bool MagneticCardIsNew(Ask& ask, const QString& cardNo)
     return false;
 }
 
-MagneticStockResult StockMagneticCard(Ask& ask, const QString& cardNo, bool swiped)
+MagneticStockResult StockMagneticCard(Ask& ask, const QString& cardNo, bool swiped, const session::Operator& op)
 {
     db::Connection& db = hisDb();
     const QString manual = db.queryValue(QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'XT_SGLRKH'"))
@@ -201,7 +201,7 @@ MagneticStockResult StockMagneticCard(Ask& ask, const QString& cardNo, bool swip
                     Buttons::Ok);
         return MagneticStockResult::Refused;
     }
-    return stockCard(ask, cardNo, cardNo, QStringLiteral("0"), QStringLiteral("ALL"), cardNo) ? MagneticStockResult::Stocked
+    return stockCard(ask, cardNo, cardNo, QStringLiteral("0"), QStringLiteral("ALL"), cardNo, op.id) ? MagneticStockResult::Stocked
                                                                                               : MagneticStockResult::Failed;
 }
 
@@ -220,7 +220,7 @@ std::optional<QString> ReadVoidCard(Ask& ask)
     return cardNo.trimmed();
 }
 
-bool RecoverVoidCard(Ask& ask, const QString& cardNo)
+bool RecoverVoidCard(Ask& ask, const QString& cardNo, const session::Operator& op)
 {
     if (cardNo.trimmed().isEmpty()) {
         ask.message(QStringLiteral("提示"), QStringLiteral("请输入就诊卡号!"), Icon::Warning, Buttons::Ok);
@@ -232,9 +232,9 @@ bool RecoverVoidCard(Ask& ask, const QString& cardNo)
     db::SaveScope save(db);
     db::StoredProc proc(db, QStringLiteral("SP_SF_SXKHS0_HSREG0"));
     proc.set(QStringLiteral("AS_ICKH00"), cardNo.trimmed());
-    proc.set(QStringLiteral("AD_CZY000"), session::gOperatorId);
-    proc.set(QStringLiteral("AS_CZYXM0"), session::gOperatorName);
-    proc.set(QStringLiteral("AD_CZYKS0"), session::gDepartmentId);
+    proc.set(QStringLiteral("AD_CZY000"), op.id);
+    proc.set(QStringLiteral("AS_CZYXM0"), op.name);
+    proc.set(QStringLiteral("AD_CZYKS0"), op.departmentId);
     if (!finish(ask, save, proc))
         return false;
     ask.tell(QStringLiteral("系统提示"),

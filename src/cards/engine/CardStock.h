@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <optional>
@@ -36,24 +37,24 @@ struct OutsideCard {
 std::optional<OutsideCard> ReadOutsideCard(Ask& ask, OutsideCardClass cardClass, const QString& kind);
 // Registers the card in stock under the kind (SP_SF_ICKRK0_REG000, "8" or "9"). True when done;
 // a refusal of the procedure is shown under "操作失败".
-bool RegisterOutsideCard(Ask& ask, OutsideCardClass cardClass, const QString& kind, const OutsideCard& card);
+bool RegisterOutsideCard(Ask& ask, OutsideCardClass cardClass, const QString& kind, const OutsideCard& card, const session::Operator& op);
 // The question after a registration: true for the next card.
 bool AskNextOutsideCard(Ask& ask, OutsideCardClass cardClass);
 
 // A stock entry may be cancelled only while blank and not given to a patient; false (told) empties the field.
 bool StockCardCancellable(Ask& ask, const QString& cardNo);
 // SP_SF_ICKRK0_CANCEL; true (told) when the entry is gone.
-bool CancelStockCard(Ask& ask, const QString& cardNo);
+bool CancelStockCard(Ask& ask, const QString& cardNo, const session::Operator& op);
 
 // A magnetic card not yet registered; a known number is told and refused.
 bool MagneticCardIsNew(Ask& ask, const QString& cardNo);
 enum class MagneticStockResult { Refused, Failed, Stocked };
 // Puts a hospital magnetic card into stock. With XT_SGLRKH "N" only a swiped number is taken.
-MagneticStockResult StockMagneticCard(Ask& ask, const QString& cardNo, bool swiped);
+MagneticStockResult StockMagneticCard(Ask& ask, const QString& cardNo, bool swiped, const session::Operator& op);
 
 // Reads the card in the reader; its number when it is a void card (state "3"), told otherwise.
 std::optional<QString> ReadVoidCard(Ask& ask);
 // Asks, then SP_SF_SXKHS0_HSREG0; true (told) when the card was taken back.
-bool RecoverVoidCard(Ask& ask, const QString& cardNo);
+bool RecoverVoidCard(Ask& ask, const QString& cardNo, const session::Operator& op);
 
 } // namespace his::cards

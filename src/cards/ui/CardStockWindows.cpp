@@ -181,7 +181,7 @@ void TfrmIC_YWKDJ::BitBtnDJClick()
     // Registered under the kind the clerk chose, never silently under the list's first.
     const QString kind = cbKLDH00->currentData().toString();
     ui::DialogAsk ask(this);
-    if (!RegisterOutsideCard(ask, chosenClass(), kind, m_card))
+    if (!RegisterOutsideCard(ask, chosenClass(), kind, m_card, session::loggedInOperator()))
         return;
     if (AskNextOutsideCard(ask, chosenClass())) {
         BitBtnDJ->setEnabled(false);
@@ -243,7 +243,7 @@ void TfrmMZSF_YWKRK0_CANCEL::btnReadClick()
 void TfrmMZSF_YWKRK0_CANCEL::btnConfirmClick()
 {
     ui::DialogAsk ask(this);
-    if (CancelStockCard(ask, edICKH00->text().trimmed()))
+    if (CancelStockCard(ask, edICKH00->text().trimmed(), session::loggedInOperator()))
         edICKH00->clear();
     edICKH00->setFocus();
 }
@@ -283,7 +283,7 @@ TfrmMZSF_CKRKDJ::TfrmMZSF_CKRKDJ(QWidget* parent) : QDialog(parent)
 void TfrmMZSF_CKRKDJ::btnAddClick()
 {
     ui::DialogAsk ask(this);
-    switch (StockMagneticCard(ask, edICKH00->text().trimmed(), gStockCardSwiped == u"Y")) {
+    switch (StockMagneticCard(ask, edICKH00->text().trimmed(), gStockCardSwiped == u"Y", session::loggedInOperator())) {
     case MagneticStockResult::Refused:
         edICKH00->clear();
         btnAdd->setEnabled(false);
@@ -344,11 +344,11 @@ void TfrmMZSF_CARD00_ZFKHS0::BtnAddClick()
 {
     ui::DialogAsk ask(this);
     if (edICKH00->text().trimmed().isEmpty()) {
-        RecoverVoidCard(ask, QString());
+        RecoverVoidCard(ask, QString(), session::loggedInOperator());
         edICKH00->setFocus();
         return;
     }
-    if (RecoverVoidCard(ask, edICKH00->text().trimmed()))
+    if (RecoverVoidCard(ask, edICKH00->text().trimmed(), session::loggedInOperator()))
         accept();
 }
 

@@ -709,7 +709,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
             return;
         }
         const InsuranceCardIntoStock card{interfaces::gCardNo.trimmed(), interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
-        const InsuranceCardStocking stocked = StockInsuranceCardNow(hisDb(), ask, card);
+        const InsuranceCardStocking stocked = StockInsuranceCardNow(hisDb(), ask, card, session::loggedInOperator());
         if (!stocked.message.isEmpty())
             ui::ShowMessageForm(S("操作失败"), stocked.message, stocked.detail);
         if (!stocked.go) {
@@ -1430,7 +1430,7 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
     }
     CardIssueOutcome out;
     try {
-        out = SaveCardIssue(db, ask, f, input);
+        out = SaveCardIssue(db, ask, f, input, session::loggedInOperator());
     } catch (const std::exception& e) {
         common::ShowDbError(S("非法操作"), S("病人首页登记出现未知的错误,请稍侯再试!"),
                             S("执行存储过程SP_SF_BRXX00_REG000失败,") + QString::fromUtf8(e.what()));

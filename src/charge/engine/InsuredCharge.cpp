@@ -146,12 +146,12 @@ bool InsuredCharge::pendingRecordsClear()
 {
     db::Connection& db = m_entry.db();
     if (interfaces::InsuranceSendMarkPending()
-        && !interfaces::CheckInsuranceSendMark(m_ask, db, session::gOperatorId,
+        && !interfaces::CheckInsuranceSendMark(m_ask, db, m_form.operatorId,
                                                [this](const interfaces::InsuranceSendMark& m) { return reverse(m.docNo); }))
         return false;
     if (session::gUseEWallet == u"1") {
         interfaces::WalletRecovery recovery;
-        if (!recovery.recover(m_ask, db, session::gOperatorId, session::gOperatorName))
+        if (!recovery.recover(m_ask, db, m_form.operatorId, m_form.operatorName))
             return false;
     }
     return true;
@@ -452,7 +452,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     if (!pre)
         WriteInsuranceSendMark(db, QString::number(v.PatientId), m_form.patientName.trimmed(), v.PatientInsCardNo,
                                QString::number(count), numberText(bill.totals().amount), QString::fromLatin1(SendMarkFeeWindowCharge),
-                               QString::number(session::gOperatorId));
+                               QString::number(m_form.operatorId));
     session::gCardPortInUse = S("1");
     const QString folder = ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
     if (!SaveInsuranceRequest(m_ask, lines, folder, pre ? std::nullopt : std::optional<Money>(sentTotal)))

@@ -63,7 +63,8 @@ AppointmentFee appointmentFee(db::Connection& db, const QString& className)
     return f;
 }
 
-std::optional<AppointmentRefusal> saveAppointment(db::Connection& db, AppointmentEntry& e, Ask& ask)
+std::optional<AppointmentRefusal> saveAppointment(db::Connection& db, AppointmentEntry& e, Ask& ask,
+                                                  const session::Operator& op)
 {
     using Field = AppointmentRefusal::Field;
     if (!e.elderlyItems.contains(e.elderly.trimmed()))
@@ -102,9 +103,9 @@ std::optional<AppointmentRefusal> saveAppointment(db::Connection& db, Appointmen
     set("AS_FBMC00", e.feeClass);
     set("AS_GFZH00", S("0"));
     set("AS_BRDH00", e.phone.trimmed());
-    set("AD_GHY000", session::gOperatorId);
-    set("AS_GHYXM0", session::gOperatorName);
-    set("AD_CZYKS0", session::gDepartmentId);
+    set("AD_GHY000", op.id);
+    set("AS_GHYXM0", op.name);
+    set("AD_CZYKS0", op.departmentId);
     set("AD_GHKS00", e.departmentNo.trimmed().toLongLong());
     set("AD_JZYS00", e.doctorNo.trimmed().isEmpty() ? 0 : e.doctorNo.trimmed().toLongLong());
     set("AS_JZYSXM", e.doctorName);

@@ -3,6 +3,7 @@
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
+#include "session/Operator.h"
 
 #include <QDate>
 #include <QString>
@@ -47,8 +48,9 @@ struct AppointmentRefusal {
 
 // Books the appointment in one save: checks the lists, normalises the entries, recomputes the fee,
 // checks that the chosen number table is of the visit date, and calls SP_SF_BRGHXX as an
-// appointment (counted against the table's appointment numbers). Nothing on success.
-std::optional<AppointmentRefusal> saveAppointment(db::Connection& db, AppointmentEntry& entry, Ask& ask);
+// appointment (counted against the table's appointment numbers) booked by `op`. Nothing on success.
+std::optional<AppointmentRefusal> saveAppointment(db::Connection& db, AppointmentEntry& entry, Ask& ask,
+                                                  const session::Operator& op);
 
 // The notice's texts: name, visit date, department (doctor), hospital, issue day, valid until.
 struct AppointmentNotice {

@@ -688,7 +688,7 @@ slips::RegistrationSlipValues FillRegSlipValues(db::Connection& db, const Regist
                                                 const RegistrationState& state, const RegistrationEntry& e,
                                                 const QString& regNo, const QString& operatorBadgeNo, const QDate& today)
 {
-    slips::RegistrationSlipValues v = slips::registrationSlip;
+    slips::RegistrationSlipValues v;
     const PageFee& fee = e.card ? state.cardFee : state.otherFee;
     const QString total = moneyOf(e.total).toString(2);
     v.gRegSlipSerialNo = e.slipNo;

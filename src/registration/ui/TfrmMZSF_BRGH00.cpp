@@ -2179,12 +2179,13 @@ void TfrmMZSF_BRGH00::TakeRegistrationPayment(const RegistrationEntry& e)
 
 void TfrmMZSF_BRGH00::printSlip(const RegistrationEntry& e, const QString& regNo, const QString& serialNo)
 {
-    slips::registrationSlip = FillRegSlipValues(hisDb(), m_settings, m_state, e, regNo, session::gOperatorBadgeNo, clock().now().date());
-    slips::registrationSlip.gRegSlipTime = common::GetRegistrationQueueText(regNo);
-    slips::registrationSlip.gRegSlipQueueText = common::gRegSlipQueueText;
+    slips::RegistrationSlipValues slip =
+        FillRegSlipValues(hisDb(), m_settings, m_state, e, regNo, session::gOperatorBadgeNo, clock().now().date());
+    slip.gRegSlipTime = common::GetRegistrationQueueText(regNo);
+    slip.gRegSlipQueueText = common::gRegSlipQueueText;
     if (!serialNo.isEmpty())
-        slips::registrationSlip.gRegSlipSerialNo = serialNo;
-    slips::PrintRegistrationSlip(regNo.trimmed());
+        slip.gRegSlipSerialNo = serialNo;
+    slips::PrintRegistrationSlip(slip, regNo.trimmed());
 }
 
 void TfrmMZSF_BRGH00::PrintRegSlips(const RegistrationEntry& e)
@@ -2205,12 +2206,13 @@ void TfrmMZSF_BRGH00::PrintRegSlips(const RegistrationEntry& e)
     }
     // The batch goes to the printer port as text, each slip with its own serial.
     slips::PrintRegistrationSlipsToPort(numbers, [&](const QString& no) {
-        slips::registrationSlip =
+        slips::RegistrationSlipValues slip =
             FillRegSlipValues(hisDb(), m_settings, m_state, e, no, session::gOperatorBadgeNo, clock().now().date());
-        slips::registrationSlip.gRegSlipTime = common::GetRegistrationQueueText(no);
-        slips::registrationSlip.gRegSlipQueueText = common::gRegSlipQueueText;
-        slips::registrationSlip.gRegSlipRegNo = no;
-        slips::registrationSlip.gRegSlipSerialNo = QString::number(serial++);
+        slip.gRegSlipTime = common::GetRegistrationQueueText(no);
+        slip.gRegSlipQueueText = common::gRegSlipQueueText;
+        slip.gRegSlipRegNo = no;
+        slip.gRegSlipSerialNo = QString::number(serial++);
+        return slip;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "session/Operator.h"
 #include "shell/Messages.h"
 
 #include <QCheckBox>
@@ -376,7 +377,7 @@ void TfrmMZSF_YYGH00::btnOKClick()
     ui::DialogAsk ask(this);
     std::optional<AppointmentRefusal> refused;
     try {
-        refused = saveAppointment(hisDb(), e, ask);
+        refused = saveAppointment(hisDb(), e, ask, session::loggedInOperator());
     } catch (const db::DbError& error) {
         common::ShowDbError(S("非法操作"), S("病人预约挂号出现未知的错误,请稍候再试!"), error.text());
         return;

@@ -210,8 +210,8 @@ FeeClassChange::Result FeeClassChange::Save(const Change& change)
     proc.set(QStringLiteral("AS_YBLB00"), insClass);
     proc.set(QStringLiteral("AS_BRZTQK"), state);
     proc.set(QStringLiteral("AS_TSBZ00"), m_scope);
-    proc.set(QStringLiteral("AD_CZY000"), session::gOperatorId);
-    proc.set(QStringLiteral("AS_CZYXM0"), session::gOperatorName);
+    proc.set(QStringLiteral("AD_CZY000"), m_operator.id);
+    proc.set(QStringLiteral("AS_CZYXM0"), m_operator.name);
     proc.set(QStringLiteral("as_XZQH00"), area);
     proc.execProc();
     const QString message = proc.str(QStringLiteral("AS_YHMSG0")).trimmed();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ask.h"
 #include "platform/db/ResultSet.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,8 @@ namespace his::settle {
 
 class FeeClassChange {
 public:
-    explicit FeeClassChange(Ask& ask) : m_ask(ask) {}
+    // `op`: who changes the class, as the window's session gives it.
+    FeeClassChange(Ask& ask, session::Operator op) : m_ask(ask), m_operator(std::move(op)) {}
 
     // "全部门诊病人费别修改" keeps its caption and scope "1"; any other mode is "一般门诊病人费别修改", scope "2".
     void SetMode(const QString& mode);
@@ -58,6 +60,7 @@ private:
                            QString& state, QString& area);
 
     Ask& m_ask;
+    session::Operator m_operator;
     QString m_caption = QStringLiteral("一般门诊病人费别修改");
     QString m_scope = QStringLiteral("2");
     QString m_searchedCardNo;

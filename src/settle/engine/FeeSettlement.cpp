@@ -53,11 +53,11 @@ QString shortest(double value)
 
 } // namespace
 
-QString GetOperatorCurrentInvoiceNo(db::Connection& db)
+QString GetOperatorCurrentInvoiceNo(db::Connection& db, qint64 operatorId)
 {
     if (session::gAutoReceiptNo != u"1")
         return S("0");
-    return common::GetCurrentReceiptNo(db, S("1"), session::gOperatorId);
+    return common::GetCurrentReceiptNo(db, S("1"), operatorId);
 }
 
 void installOpenBillSelector()
@@ -78,7 +78,7 @@ void installOpenBillSelector()
 }
 
 FeeSettlement::FeeSettlement(db::Connection& db, SettlementAccount& account, Ask& ask, SettleDesk& desk)
-    : m_db(db), m_account(account), m_ask(ask), m_desk(desk)
+    : m_db(db), m_account(account), m_ask(ask), m_desk(desk), m_operator(account.deskOperator())
 {
 }
 
@@ -124,7 +124,7 @@ bool FeeSettlement::checks(SettleOutcome& out)
         out.focusConfirm = true;
         return false;
     }
-    const QString current = GetOperatorCurrentInvoiceNo(m_db).trimmed();
+    const QString current = GetOperatorCurrentInvoiceNo(m_db, m_operator.id).trimmed();
     if (current != f.invoiceNo.trimmed()) {
         if (!question(S("票据序号错误提示"),
                       S("发票序号[") + f.invoiceNo + S("]已被使用,请确认[是][否]重新生成新发票序号？新发票序号[") + current + S("]"),
@@ -374,7 +374,7 @@ bool FeeSettlement::payWalletTopUp()
 {
     SettleForm& f = m_account.form();
     interfaces::WalletRecovery recovery;
-    if (!recovery.recover(m_ask, m_db, session::gOperatorId, session::gOperatorName))
+    if (!recovery.recover(m_ask, m_db, m_operator.id, m_operator.name))
         return false;
     QString record;
     qint64 documentNo = 0;
@@ -650,7 +650,7 @@ bool FeeSettlement::sendMarksClear(bool afterCharge)
         if (mark && mark->docNo.isEmpty())
             return true;
     }
-    return interfaces::CheckInsuranceSendMark(m_ask, m_db, session::gOperatorId, [this](const interfaces::InsuranceSendMark& m) {
+    return interfaces::CheckInsuranceSendMark(m_ask, m_db, m_operator.id, [this](const interfaces::InsuranceSendMark& m) {
         InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
         return insured.reverseDocument(m.docNo);
     });
@@ -695,9 +695,9 @@ bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, Q
             {"AD_GRZHZF", 0},
             {"AD_TCJJZF", 0},
             {"AD_ZFJE00", cash},
-            {"AD_JZY000", session::gOperatorId},
-            {"AS_JZYXM0", session::gOperatorName},
-            {"AD_JZYKS0", session::gDepartmentId},
+            {"AD_JZY000", m_operator.id},
+            {"AS_JZYXM0", m_operator.name},
+            {"AD_JZYKS0", m_operator.departmentId},
             {"AS_JMYY00", QString()},
             {"AS_YJJXH0", noInvoice ? S("0") : f.invoiceNo.trimmed()},
             {"AS_CZBZ00", kindFlag},
@@ -792,11 +792,11 @@ bool FeeSettlement::renumberHealthCard(const QString& oldNo)
 // One refund of a clearing inside the refunds' save; a refusal gives the procedure's words.
 bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, qint64& receiptId, RefundRefusal& refusal)
 {
-    receiptNo = GetDepositReceiptNo(m_db);
+    receiptNo = GetDepositReceiptNo(m_db, m_operator.id);
     db::StoredProc p(m_db, S("SP_SF_BRZHXX"));
     p.set(S("AD_BRID00"), m_account.patientId());
-    p.set(S("AD_CZY000"), session::gOperatorId);
-    p.set(S("AS_CZYXM0"), session::gOperatorName);
+    p.set(S("AD_CZY000"), m_operator.id);
+    p.set(S("AS_CZYXM0"), m_operator.name);
     p.set(S("AS_JFLBMC"), m_account.form().accountClassName);
     p.set(S("AD_XJYE00"), -amount);
     p.set(S("AD_ZZYE00"), 0);

@@ -6,6 +6,7 @@
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,7 @@ struct SettleOutcome {
 
 class FeeSettlement {
 public:
+    // Who settles is the account's operator.
     FeeSettlement(db::Connection& db, SettlementAccount& account, Ask& ask, SettleDesk& desk);
 
     // BtnConfirmClick: the checks in order, then the settlement.
@@ -132,6 +134,7 @@ private:
     SettlementAccount& m_account;
     Ask& m_ask;
     SettleDesk& m_desk;
+    const session::Operator& m_operator;
     QString m_operation;
     QString m_pendingWarning;
     QString m_insSerialNo;   // the insured visit's serial of this run; empty when none
@@ -140,7 +143,7 @@ private:
 
 // GetOperatorCurrentInvoiceNo: the operator's current invoice number with automatic numbers,
 // else "0" (also without a book in use).
-QString GetOperatorCurrentInvoiceNo(db::Connection& db);
+QString GetOperatorCurrentInvoiceNo(db::Connection& db, qint64 operatorId);
 
 // The settlement's rule of open bills, installed for the settlement procedure.
 void installOpenBillSelector();

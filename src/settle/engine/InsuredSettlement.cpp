@@ -577,7 +577,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     // insured transaction finds it.
     WriteInsuranceSendMark(m_db, QString::number(patient), f.name.trimmed(), m_account.insCardNo().trimmed(),
                            RequestItemCount, f.total, QString::fromLatin1(SendMarkSettlement),
-                           QString::number(session::gOperatorId));
+                           QString::number(m_account.deskOperator().id));
     if (!SaveInsuranceRequest(m_ask, RequestLines, folder(), InsuranceItemTotal - PreSettleAmount)) {
         ClearInsuranceSendMark(m_db);
         stop();

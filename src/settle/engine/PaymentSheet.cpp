@@ -71,8 +71,8 @@ Money roundJiaoHalfEven(Money value)
     return Money::fromUnits(q * jiao);
 }
 
-PaymentSheet::PaymentSheet(db::Connection& db)
-    : m_db(db), m_operatorId(session::gOperatorId), m_operatorName(session::gOperatorName)
+PaymentSheet::PaymentSheet(db::Connection& db, const session::Operator& op)
+    : m_db(db), m_operatorId(op.id), m_operatorName(op.name)
 {
     m_rows.resize(1);
 }

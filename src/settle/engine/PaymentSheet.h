@@ -2,6 +2,7 @@
 
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,8 @@ struct PaymentTerms {
 // as money. Rows are numbered from 1 as in the grid.
 class PaymentSheet {
 public:
-    explicit PaymentSheet(db::Connection& db);
+    // `op`: who books the rows, as the caller's session gives it.
+    PaymentSheet(db::Connection& db, const session::Operator& op);
 
     // The caller's set-up, in the order the callers follow.
     void setTerms(const PaymentTerms& terms) { m_terms = terms; }
@@ -84,7 +86,7 @@ public:
     // edYJJZF0 "Y": the deposit account may pay.
     void setDepositAllowed(bool allowed) { m_depositAllowed = allowed; }
     bool depositAllowed() const { return m_depositAllowed; }
-    // Who books the rows: the login's operator unless the caller says another.
+    // Another operator books the rows.
     void setOperator(qint64 id, const QString& name)
     {
         m_operatorId = id;

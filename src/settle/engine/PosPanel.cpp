@@ -183,10 +183,10 @@ PosEntryCheck CheckPosEntry(db::Connection& db, const QString& code, qint64 pati
     return c;
 }
 
-PosPanel::PosPanel(db::Connection& db) : m_db(db)
+PosPanel::PosPanel(db::Connection& db, const session::Operator& op) : m_db(db)
 {
-    m_party.operatorId = session::gOperatorId;
-    m_party.operatorName = session::gOperatorName;
+    m_party.operatorId = op.id;
+    m_party.operatorName = op.name;
 }
 
 void PosPanel::setPatient(qint64 patientId, const QString& name)

@@ -3,6 +3,7 @@
 #include "interfaces/engine/PosJournal.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
+#include "session/Operator.h"
 
 #include <QByteArray>
 #include <QString>
@@ -67,7 +68,8 @@ struct PosOutcome {
 // durable record of each call, the text log and the journal row in the caller's save.
 class PosPanel {
 public:
-    explicit PosPanel(db::Connection& db);
+    // `op`: who runs the terminal, as the caller's session gives it.
+    PosPanel(db::Connection& db, const session::Operator& op);
 
     void setPatient(qint64 patientId, const QString& name);
     qint64 patientId() const { return m_party.patientId; }

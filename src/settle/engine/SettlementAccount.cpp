@@ -34,7 +34,7 @@ std::vector<qint64> feeClassList(const QString& list)
     return classes;
 }
 
-SettlementAccount::SettlementAccount(db::Connection& db) : m_db(db)
+SettlementAccount::SettlementAccount(db::Connection& db, session::Operator op) : m_db(db), m_operator(std::move(op))
 {
     m_selection = selectionFromParameters();
 }
@@ -67,7 +67,7 @@ void SettlementAccount::prepare()
         m_form.invoiceNoReadOnly = true;
         const db::ResultSet book = m_db.query(
             QStringLiteral("SELECT PJDQH0, FSJKBZ FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
-            {{QStringLiteral("lvPJSYR0"), QString::number(session::gOperatorId)}});
+            {{QStringLiteral("lvPJSYR0"), QString::number(m_operator.id)}});
         m_form.invoiceNo = book.empty() ? QStringLiteral("0") : book.first().str(u"PJDQH0").trimmed();
         m_invoiceBookIssued = book.empty() ? QString() : book.first().str(u"FSJKBZ");
     } else {

@@ -3,6 +3,7 @@
 #include "UnsettledFees.h"
 #include "platform/core/Ask.h"
 #include "platform/db/ResultSet.h"
+#include "session/Operator.h"
 
 #include <QDate>
 #include <QString>
@@ -86,7 +87,9 @@ struct SearchOutcome {
 
 class SettlementAccount {
 public:
-    explicit SettlementAccount(db::Connection& db);
+    // `op`: who works at the settlement desk, as the window's session gives it.
+    SettlementAccount(db::Connection& db, session::Operator op);
+    const session::Operator& deskOperator() const { return m_operator; }
 
     // Show-time preparation: today's dates, the default kind, the invoice number, the switches.
     void prepare();
@@ -171,6 +174,7 @@ private:
     void noticeSettledToday(Ask& ask);
 
     db::Connection& m_db;
+    session::Operator m_operator;
     SettleForm m_form;
     FeeSelection m_selection;
     qint64 m_patientId = 0;

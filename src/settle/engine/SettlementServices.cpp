@@ -18,12 +18,12 @@ namespace {
 
 } // namespace
 
-QString GetDepositReceiptNo(db::Connection& db)
+QString GetDepositReceiptNo(db::Connection& db, qint64 operatorId)
 {
     if (session::gAutoReceiptNo != u"1")
         return QStringLiteral("0");
     return common::GetCurrentReceiptNo(db, session::gParamYjjpj0 == u"N" ? QStringLiteral("2") : QStringLiteral("7"),
-                                       session::gOperatorId);
+                                       operatorId);
 }
 
 Money GetAccountTyje01(db::Connection& db, qint64 patientId)

@@ -18,7 +18,7 @@ class SettlementAccount;
 
 // The next deposit receipt number of the operator's active book; "0" without automatic numbers
 // or without a book.
-QString GetDepositReceiptNo(db::Connection& db);
+QString GetDepositReceiptNo(db::Connection& db, qint64 operatorId);
 // tyje01 of the patient's account, 0 when there is none.
 Money GetAccountTyje01(db::Connection& db, qint64 patientId);
 // The deposit account's cash and transfer balances as "0.00" texts; nothing when there is no account.

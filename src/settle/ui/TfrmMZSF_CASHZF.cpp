@@ -89,8 +89,8 @@ private:
 } // namespace
 
 TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(db::SaveScope& save, const PaymentTerms& terms, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_save(save), m_sheet(save.db()),
-      m_pos(save.db())
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_save(save), m_sheet(save.db(), session::loggedInOperator()),
+      m_pos(save.db(), session::loggedInOperator())
 {
     m_sheet.setTerms(terms);
     setObjectName(QStringLiteral("frmMZSF_CASHZF"));

@@ -93,7 +93,7 @@ private:
 };
 
 TfrmMZSF_FYJS00::TfrmMZSF_FYJS00(QWidget* parent)
-    : QWidget(parent), m_account(std::make_unique<SettlementAccount>(hisDb())), m_choosers(std::make_unique<Choosers>(this))
+    : QWidget(parent), m_account(std::make_unique<SettlementAccount>(hisDb(), session::loggedInOperator())), m_choosers(std::make_unique<Choosers>(this))
 {
     setObjectName(QStringLiteral("frmMZSF_FYJS00"));
     m_baseCaption = QStringLiteral("门诊病人费用结算");

@@ -45,7 +45,7 @@ private:
     QString currentPatientName() const;
 
     ui::DialogAsk m_ask{this};
-    FeeClassChange m_change{m_ask};
+    FeeClassChange m_change{m_ask, session::loggedInOperator()};
     qint64 m_foundPatientId = 0;
     bool m_shown = false;
 };

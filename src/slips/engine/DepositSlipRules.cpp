@@ -10,15 +10,8 @@
 
 namespace his::slips {
 
-QString gDepositSlipPayMethod, gDepositSlipPatientName, gDepositSlipRecordNo, gDepositSlipAmount, gDepositSlipExtraText,
-    gDepositSlipTransferUnit, gDepositSlipBank, gDepositSlipChequeNo, gDepositSlipDocumentNo, gDepositSlipReceiptSerial;
-
 namespace {
 
-
-QString* const Kept[10] = {&gDepositSlipPayMethod,   &gDepositSlipPatientName,  &gDepositSlipRecordNo, &gDepositSlipAmount,
-                           &gDepositSlipExtraText,   &gDepositSlipTransferUnit, &gDepositSlipBank,     &gDepositSlipChequeNo,
-                           &gDepositSlipDocumentNo, &gDepositSlipReceiptSerial};
 
 // M(x): the amount in the money unit ("0.0" keeps the jiao), rounded half away from zero.
 QString moneyText(Money m, const QString& format)
@@ -43,16 +36,12 @@ QString noLeadingZero(Money m)
 
 } // namespace
 
-void keepDepositSlipTexts(const QStringList& texts)
+QStringList KeptDepositSlipTexts(const QStringList& texts)
 {
-    for (int i = 0; i < 10; ++i)
-        *Kept[i] = texts.value(i);
-}
-
-void resetDepositSlipValues()
-{
-    for (QString* v : Kept)
-        v->clear();
+    QStringList kept;
+    for (int i = 0; i < 13; ++i)
+        kept << (i < 10 ? texts.value(i) : QString());
+    return kept;
 }
 
 SlipPageAdjust ParseSlipPageAdjust(const QString& text)

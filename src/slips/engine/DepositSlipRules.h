@@ -16,13 +16,9 @@ class Connection;
 
 namespace his::slips {
 
-// The first ten slip texts of the last deposit slip, kept for printing it again on pre-printed
-// paper from the preview.
-extern QString gDepositSlipPayMethod, gDepositSlipPatientName, gDepositSlipRecordNo, gDepositSlipAmount,
-    gDepositSlipExtraText, gDepositSlipTransferUnit, gDepositSlipBank, gDepositSlipChequeNo, gDepositSlipDocumentNo,
-    gDepositSlipReceiptSerial;
-void keepDepositSlipTexts(const QStringList& texts);
-void resetDepositSlipValues();
+// What the preview of a deposit slip prints again on pre-printed paper: the slip's first ten
+// texts, with 11 to 13 empty.
+QStringList KeptDepositSlipTexts(const QStringList& texts);
 
 // "top,left,width,length" in millimetres; a number counts only when a comma follows it (except
 // the length), reading stops at the first empty or unreadable part, and -1 is not applied.

@@ -116,7 +116,7 @@ std::array<QString, 15> LibrarySlipTexts(const RegistrationSlipValues& s, int ki
 void HandSlipToLibrary(RegistrationSlipValues& slip, int kind, const QString& visitNote, int last)
 {
     receiptPrintingLibrary().Print_MZGHD(kind, LibrarySlipTexts(slip, kind, visitNote), last);
-    ++slip.gRegSlipPrintCount;
+    ++gRegSlipPrintCount;
 }
 
 QString GuangzhouConsultation(const RegistrationSlipValues& s)

@@ -2,8 +2,8 @@
 
 namespace his::slips {
 
-RegistrationSlipValues registrationSlip;
+int gRegSlipPrintCount = 1;
 
-void resetRegistrationSlipValues() { registrationSlip = RegistrationSlipValues{}; }
+void resetRegistrationSlipValues() { gRegSlipPrintCount = 1; }
 
 } // namespace his::slips

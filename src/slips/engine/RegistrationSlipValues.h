@@ -4,8 +4,8 @@
 
 namespace his::slips {
 
-// The registration slip record: the registration and cancellation windows fill it right before they
-// print, the slip printer reads it.
+// The registration slip record: the registration window fills one right before it prints and hands
+// it to the slip printer, which adds what it derives (the library amounts, a missing time).
 struct RegistrationSlipValues {
     QString gRegSlipSerialNo;
     QString gRegSlipRecordNo;
@@ -31,13 +31,12 @@ struct RegistrationSlipValues {
     QString gRegSlipSelfPayTotal;
     QString gRegSlipAddress;
     QString gRegSlipPhone;
-    int gRegSlipPrintCount = 1; // handed to the receipt library with slip kind 9, raised after each library slip
-    QString gPrinterPortFile;   // the file standing for the printer port, shared with the registration window
 
     bool operator==(const RegistrationSlipValues&) const = default;
 };
 
-extern RegistrationSlipValues registrationSlip;
+// Slips handed to the receipt library this session, plus one: the library gets it with slip kind 9.
+extern int gRegSlipPrintCount;
 
 void resetRegistrationSlipValues();
 

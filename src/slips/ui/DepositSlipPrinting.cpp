@@ -25,15 +25,6 @@ namespace his::slips {
 namespace {
 
 
-// The kept texts 1 to 10 with 11 to 13 empty, as "套打(&T)" of the preview prints them.
-QStringList keptTexts()
-{
-    return {gDepositSlipPayMethod,    gDepositSlipPatientName, gDepositSlipRecordNo, gDepositSlipAmount,
-            gDepositSlipExtraText,    gDepositSlipTransferUnit, gDepositSlipBank,    gDepositSlipChequeNo,
-            gDepositSlipDocumentNo,   gDepositSlipReceiptSerial, QString(),          QString(),
-            QString()};
-}
-
 DepositSlipInputs inputsOf(const QStringList& texts)
 {
     DepositSlipInputs in;
@@ -122,7 +113,10 @@ void print(bool refund, bool preview, const QStringList& texts)
     const SlipPageAdjust adjust = ParseSlipPageAdjust(refund ? session::gParamTyjjdlefttop : session::gParamYjjdlefttop);
     form->adjustPage(adjust);
     if (preview) {
-        form->overprint = refund ? [] { PrintDepositRefundSlipDirect(keptTexts()); } : [] { PrintDepositReceiptDirect(keptTexts()); };
+        // "套打(&T)" prints this slip's texts again on the pre-printed paper.
+        const QStringList kept = KeptDepositSlipTexts(texts);
+        form->overprint = refund ? std::function<void()>([kept] { PrintDepositRefundSlipDirect(kept); })
+                                 : std::function<void()>([kept] { PrintDepositReceiptDirect(kept); });
         form->preview();
         // A refund paid back other than in cash may also want the bank's refund notice.
         if (refund && variant != DepositSlipVariant::Other && texts.value(0) != u"现金"
@@ -149,10 +143,9 @@ void print(bool refund, bool preview, const QStringList& texts)
 
 namespace {
 
-// Keeps the first ten texts, then previews first when the operator's setting is "N".
+// Previews first when the operator's setting is "N".
 void dispatch(const QStringList& texts, void (*previewRoutine)(const QStringList&), void (*directRoutine)(const QStringList&))
 {
-    keepDepositSlipTexts(texts);
     (session::gPrintDepositSlipDirect.trimmed() == u"N" ? previewRoutine : directRoutine)(texts);
 }
 

@@ -32,9 +32,8 @@ namespace {
 enum class Pages { None, Size, TopLeft, All };
 
 // The derived values every layout may show.
-SlipInputs inputsFor(const RegistrationSlipForm& form, const QString& visitNote = {})
+SlipInputs inputsFor(RegistrationSlipValues& slip, const RegistrationSlipForm& form, const QString& visitNote = {})
 {
-    RegistrationSlipValues& slip = registrationSlip;
     SlipInputs in;
     const SlipReport which = form.slipReport();
     // Layouts "4" and "7" print the current time for a registration without one, and keep it.
@@ -77,21 +76,22 @@ void setPages(RegistrationSlipForm& form, Pages pages)
 }
 
 // "套打(&T)" of a previewed slip: to the port when receipts print as text, else the direct layout.
-void overprintSlip()
+void overprintSlip(RegistrationSlipValues slip)
 {
     if (session::gPrintReceiptToPort != u"N")
-        PrintRegistrationSlipToPort();
+        PrintRegistrationSlipToPort(slip);
     else
-        PrintRegistrationSlipDirect();
+        PrintRegistrationSlipDirect(slip);
 }
 
-void output(SlipReport which, bool withCaptions, Pages pages, bool preview, const QString& visitNote = {})
+void output(RegistrationSlipValues& slip, SlipReport which, bool withCaptions, Pages pages, bool preview,
+            const QString& visitNote = {})
 {
     RegistrationSlipForm form(which, withCaptions);
     setPages(form, pages);
-    form.fill(inputsFor(form, visitNote));
+    form.fill(inputsFor(slip, form, visitNote));
     if (preview) {
-        form.overprint = overprintSlip;
+        form.overprint = [slip] { overprintSlip(slip); };
         form.preview();
         return;
     }
@@ -99,44 +99,43 @@ void output(SlipReport which, bool withCaptions, Pages pages, bool preview, cons
 }
 
 // Both dispatchers: the layout of SF_GHDLX0, printed directly or previewed.
-void dispatchRegistrationSlip(bool preview)
+void dispatchRegistrationSlip(RegistrationSlipValues& slip, bool preview)
 {
     const QString type = session::gRegSlipType;
-    RegistrationSlipValues& slip = registrationSlip;
     if (type == u"9") {
         const QString note = RegistrationSlipData(hisDb()).FillLibrarySlip9(slip);
         if (!preview) {
-            HandSlipToLibrary(slip, 9, note, slip.gRegSlipPrintCount);
+            HandSlipToLibrary(slip, 9, note, gRegSlipPrintCount);
             return;
         }
         if (slip.gRegSlipSerialNo.trimmed() == u"0")
             slip.gRegSlipSerialNo.clear();
-        output(SlipReport::Guangzhou, true, Pages::None, true, note);
+        output(slip, SlipReport::Guangzhou, true, Pages::None, true, note);
     } else if (type == u"3") {
         RegistrationSlipData(hisDb()).FillLibrarySlip3(slip, clock().now().date());
         HandSlipToLibrary(slip, 3, {}, preview ? 0 : 1);
     } else if (type == u"2" && !preview) {
-        output(SlipReport::Wide, false, Pages::Size, false);
+        output(slip, SlipReport::Wide, false, Pages::Size, false);
     } else if (type == u"4") {
-        output(SlipReport::Pelk, preview, Pages::All, preview);
+        output(slip, SlipReport::Pelk, preview, Pages::All, preview);
     } else if (type == u"5") {
-        output(SlipReport::Prescription, preview, Pages::TopLeft, preview);
+        output(slip, SlipReport::Prescription, preview, Pages::TopLeft, preview);
     } else if (type == u"6") {
-        output(SlipReport::Visit, preview, Pages::TopLeft, preview);
+        output(slip, SlipReport::Visit, preview, Pages::TopLeft, preview);
     } else if (type == u"7") {
-        output(SlipReport::Farven, true, Pages::All, preview);
+        output(slip, SlipReport::Farven, true, Pages::All, preview);
     } else if (session::gParamPrintghhfzdxzdy >= 1) {
         shell::ShowNotBuilt(S("挂号单打印模板"));
     } else {
-        output(SlipReport::Standard, preview, Pages::Size, preview);
+        output(slip, SlipReport::Standard, preview, Pages::Size, preview);
     }
 }
 
 } // namespace
 
-void PrintRegistrationSlipDirect() { dispatchRegistrationSlip(false); }
+void PrintRegistrationSlipDirect(RegistrationSlipValues& slip) { dispatchRegistrationSlip(slip, false); }
 
-void PreviewRegistrationSlip() { dispatchRegistrationSlip(true); }
+void PreviewRegistrationSlip(RegistrationSlipValues& slip) { dispatchRegistrationSlip(slip, true); }
 
 QString PrinterPortPath()
 {
@@ -144,9 +143,9 @@ QString PrinterPortPath()
     return workstation::filePath(name.isEmpty() ? S("LPT1") : name);
 }
 
-void WriteRegistrationSlipLines(QIODevice& port)
+void WriteRegistrationSlipLines(QIODevice& port, const RegistrationSlipValues& slip)
 {
-    const QByteArray bytes = PortBytes(RegistrationSlipLines(registrationSlip));
+    const QByteArray bytes = PortBytes(RegistrationSlipLines(slip));
     if (port.write(bytes) != bytes.size())
         throw std::runtime_error(port.errorString().toStdString());
 }
@@ -156,8 +155,7 @@ namespace {
 // The printer port rewritten: one empty line, then what `slips` writes. Throws when it cannot be written.
 void WritePort(const std::function<void(QIODevice&)>& slips)
 {
-    registrationSlip.gPrinterPortFile = PrinterPortPath();
-    QFile port(registrationSlip.gPrinterPortFile);
+    QFile port(PrinterPortPath());
     if (!port.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(port.errorString().toStdString());
     const QByteArray first = PortBytes({QString()});
@@ -170,19 +168,18 @@ void WritePort(const std::function<void(QIODevice&)>& slips)
 
 } // namespace
 
-void PrintRegistrationSlipToPort()
+void PrintRegistrationSlipToPort(const RegistrationSlipValues& slip)
 {
-    WritePort([](QIODevice& port) { WriteRegistrationSlipLines(port); });
+    WritePort([&slip](QIODevice& port) { WriteRegistrationSlipLines(port, slip); });
 }
 
-void PrintRegistrationSlipsToPort(const QStringList& regNos, const std::function<void(const QString&)>& fill)
+void PrintRegistrationSlipsToPort(const QStringList& regNos,
+                                  const std::function<RegistrationSlipValues(const QString&)>& fill)
 {
     try {
         WritePort([&](QIODevice& port) {
-            for (const QString& no : regNos) {
-                fill(no);
-                WriteRegistrationSlipLines(port);
-            }
+            for (const QString& no : regNos)
+                WriteRegistrationSlipLines(port, fill(no));
         });
     } catch (const std::exception& e) {
         ui::DialogAsk ask;
@@ -190,7 +187,7 @@ void PrintRegistrationSlipsToPort(const QStringList& regNos, const std::function
     }
 }
 
-void PrintRegistrationSlip(const QString& regNo)
+void PrintRegistrationSlip(RegistrationSlipValues& slip, const QString& regNo)
 {
     using namespace session;
     interfaces::SendVoiceShow(S("2"), S(" "));
@@ -202,10 +199,10 @@ void PrintRegistrationSlip(const QString& regNo)
     ui::DialogAsk ask;
     try {
         if (gPrintRegSlipDirect == u"N") {
-            PreviewRegistrationSlip();
+            PreviewRegistrationSlip(slip);
         } else if (gRegSlipPrintMode == u"0") {
             if (gPrintReceiptToPort == u"N")
-                PrintRegistrationSlipDirect();
+                PrintRegistrationSlipDirect(slip);
             else
                 ask.message({}, S("本系统不支持瑞口打印！"), Icon::None);
         }

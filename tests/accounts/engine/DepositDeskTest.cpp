@@ -106,7 +106,7 @@ protected:
     }
     DepositDesk& desk(const char* mode = "收预交金")
     {
-        m_desk = std::make_unique<DepositDesk>(db(), ask, settings);
+        m_desk = std::make_unique<DepositDesk>(db(), ask, settings, session::loggedInOperator());
         m_desk->setMode(S(mode));
         return *m_desk;
     }
@@ -326,7 +326,7 @@ TEST_F(DepositDeskTest, ACashRefundStopsAtTheCashLessTheAmountHeldBack)
 // checks the stored account, and nothing of it is kept.
 TEST_F(DepositDeskTest, TwoDesksCannotRefundTheSameMoney)
 {
-    DepositDesk first(db(), ask, settings), second(db(), ask, settings);
+    DepositDesk first(db(), ask, settings, session::loggedInOperator()), second(db(), ask, settings, session::loggedInOperator());
     first.setMode(S("退预交金"));
     second.setMode(S("退预交金"));
     DepositEntry a = found(first, "66910001");

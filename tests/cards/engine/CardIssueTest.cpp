@@ -136,7 +136,7 @@ protected:
         return f;
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toInt(); }
-    CardIssueOutcome save(const CardIssueForm& f, const CardIssueInput& in) { return SaveCardIssue(db(), ask, f, in); }
+    CardIssueOutcome save(const CardIssueForm& f, const CardIssueInput& in) { return SaveCardIssue(db(), ask, f, in, session::loggedInOperator()); }
 
     CardIssueSettings settings;
     Desk desk;
@@ -351,7 +351,7 @@ TEST_F(CardIssueTest, AnInsuranceCardIsStockedWhenTheInsuredKindIsChosen)
         seed.commit();
     }
     const InsuranceCardIntoStock card{S("YB0012345"), S("ABC-0012345X"), S("SLE4442")};
-    const InsuranceCardStocking stocked = StockInsuranceCardNow(db(), ask, card);
+    const InsuranceCardStocking stocked = StockInsuranceCardNow(db(), ask, card, session::loggedInOperator());
     EXPECT_TRUE(stocked.go);
     EXPECT_TRUE(stocked.message.isEmpty()) << stocked.message.toStdString();
     EXPECT_FALSE(db().inSave()) << "committed at once";
@@ -380,7 +380,7 @@ TEST_F(CardIssueTest, AnInsuranceCardIsStockedWhenTheInsuredKindIsChosen)
         ask.clear();
         if (*k.question)
             ask.answer(k.answer);
-        const InsuranceCardStocking again = StockInsuranceCardNow(db(), ask, {S(k.card), S("CHIP") + S(k.card), S("SLE4442")});
+        const InsuranceCardStocking again = StockInsuranceCardNow(db(), ask, {S(k.card), S("CHIP") + S(k.card), S("SLE4442")}, session::loggedInOperator());
         EXPECT_EQ(again.go, k.go);
         EXPECT_EQ(again.message, S(k.refusal));
         if (*k.question) {
@@ -495,7 +495,7 @@ TEST_F(CardIssueTest, AWalletDebitCutOffByAKillIsRecovered)
     CardIssueInput in;
     in.cardNo = S("66919001");
     DyingAsk dying(ask);
-    EXPECT_THROW(SaveCardIssue(db(), dying, f, in), std::runtime_error);
+    EXPECT_THROW(SaveCardIssue(db(), dying, f, in, session::loggedInOperator()), std::runtime_error);
     EXPECT_EQ(wallet.purchases, std::vector<int>{10050});
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_BRXXB0")), 0);
     interfaces::WalletRecovery recovery;

@@ -33,7 +33,7 @@ TEST_F(CardStockTest, AnOtherHospitalsCardIsRegisteredBlankUnderTheChosenKindOnc
     ASSERT_TRUE(read);
     EXPECT_EQ(read->cardNo, QStringLiteral("W5001"));
     // The second kind of the list, as the clerk chose it.
-    ASSERT_TRUE(RegisterOutsideCard(ask, OutsideCardClass::OtherHospital, QStringLiteral("YY-ZS"), *read));
+    ASSERT_TRUE(RegisterOutsideCard(ask, OutsideCardClass::OtherHospital, QStringLiteral("YY-ZS"), *read, session::loggedInOperator()));
     const db::ResultSet rows = card(QStringLiteral("W5001"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.first().str(u"ZT0000"), QStringLiteral("0"));
@@ -70,7 +70,7 @@ TEST_F(CardStockTest, OnlyABlankStockCardIsCancelled)
     addCard(QStringLiteral("V1"), QStringLiteral("V1"), 1, 0, 4711);
     EXPECT_TRUE(StockCardCancellable(ask, QStringLiteral("B1")));
     ask.answer(Answer::Ok);
-    ASSERT_TRUE(CancelStockCard(ask, QStringLiteral("B1")));
+    ASSERT_TRUE(CancelStockCard(ask, QStringLiteral("B1"), session::loggedInOperator()));
     EXPECT_EQ(told(), QStringLiteral("恭喜，院外卡取消入库操作成功！"));
     EXPECT_TRUE(card(QStringLiteral("B1")).empty());
 
@@ -78,7 +78,7 @@ TEST_F(CardStockTest, OnlyABlankStockCardIsCancelled)
     EXPECT_FALSE(StockCardCancellable(ask, QStringLiteral("V1")));
     EXPECT_EQ(told(), QStringLiteral("卡号为:V1也被使用，系统不允许进行取消入库登记！"));
     ask.answer(Answer::Ok);
-    EXPECT_FALSE(CancelStockCard(ask, QStringLiteral("V1")));
+    EXPECT_FALSE(CancelStockCard(ask, QStringLiteral("V1"), session::loggedInOperator()));
     EXPECT_EQ(card(QStringLiteral("V1")).size(), 1u);
     ask.answer(Answer::Ok);
     EXPECT_FALSE(StockCardCancellable(ask, QStringLiteral("N1")));
@@ -90,11 +90,11 @@ TEST_F(CardStockTest, AMagneticCardIsStockedOnlyWhenSwipedWhereTypingIsForbidden
     exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SGLRKH', 'N', '999')"));
     const QString no = QStringLiteral("9100001000123");
     ask.answer(Answer::Ok);
-    EXPECT_EQ(StockMagneticCard(ask, no, false), MagneticStockResult::Refused);
+    EXPECT_EQ(StockMagneticCard(ask, no, false, session::loggedInOperator()), MagneticStockResult::Refused);
     EXPECT_EQ(told(), QStringLiteral("您所输入的卡号非法,系统要求从读卡器中读取!"));
     EXPECT_TRUE(card(no).empty());
 
-    ASSERT_EQ(StockMagneticCard(ask, no, true), MagneticStockResult::Stocked);
+    ASSERT_EQ(StockMagneticCard(ask, no, true, session::loggedInOperator()), MagneticStockResult::Stocked);
     const db::ResultSet rows = card(no);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.first().str(u"ZT0000"), QStringLiteral("0"));
@@ -104,7 +104,7 @@ TEST_F(CardStockTest, AMagneticCardIsStockedOnlyWhenSwipedWhereTypingIsForbidden
     EXPECT_FALSE(MagneticCardIsNew(ask, no));
     EXPECT_EQ(told(), QStringLiteral("该卡号：9100001000123在数据库中已经存在，请确认"));
     ask.answer(Answer::Ok);
-    EXPECT_EQ(StockMagneticCard(ask, no, true), MagneticStockResult::Failed);
+    EXPECT_EQ(StockMagneticCard(ask, no, true, session::loggedInOperator()), MagneticStockResult::Failed);
 }
 
 TEST_F(CardStockTest, AVoidCardIsTakenBackWithItsDepositIntoTheDepositAccount)
@@ -115,7 +115,7 @@ TEST_F(CardStockTest, AVoidCardIsTakenBackWithItsDepositIntoTheDepositAccount)
     addCard(QStringLiteral("NEW1"), QStringLiteral("NEW1"), 1, 0, 4711);
 
     ask.answer(Answer::Yes).answer(Answer::Ok);
-    ASSERT_TRUE(RecoverVoidCard(ask, QStringLiteral("OLD1")));
+    ASSERT_TRUE(RecoverVoidCard(ask, QStringLiteral("OLD1"), session::loggedInOperator()));
     EXPECT_EQ(told(), QStringLiteral("恭喜,失效卡回收成功,该卡对应的卡的押金已转入到病人的预交金账户中!"));
     EXPECT_EQ(card(QStringLiteral("OLD1")).first().str(u"ZT0000"), QStringLiteral("4"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 4711")).toMoney(),
@@ -123,10 +123,10 @@ TEST_F(CardStockTest, AVoidCardIsTakenBackWithItsDepositIntoTheDepositAccount)
 
     // A valid card is no void card; a No leaves it.
     ask.answer(Answer::Yes).answer(Answer::Ok);
-    EXPECT_FALSE(RecoverVoidCard(ask, QStringLiteral("NEW1")));
+    EXPECT_FALSE(RecoverVoidCard(ask, QStringLiteral("NEW1"), session::loggedInOperator()));
     EXPECT_EQ(told(), QStringLiteral("该卡不是失效卡,非法操作!"));
     ask.answer(Answer::No);
-    EXPECT_FALSE(RecoverVoidCard(ask, QStringLiteral("OLD1")));
+    EXPECT_FALSE(RecoverVoidCard(ask, QStringLiteral("OLD1"), session::loggedInOperator()));
     EXPECT_EQ(card(QStringLiteral("NEW1")).first().str(u"ZT0000"), QStringLiteral("1"));
 }
 

@@ -68,7 +68,7 @@ TEST_F(AppointmentTest, AnAppointmentTakesAnAppointmentNumberAndIsPaidFromTheDep
 {
     AppointmentEntry e = entry();
     EXPECT_EQ(e.visitKind, S("初诊")) << "a blank first/repeat visit reads 初诊";
-    EXPECT_FALSE(saveAppointment(db(), e, ask));
+    EXPECT_FALSE(saveAppointment(db(), e, ask, session::loggedInOperator()));
     EXPECT_EQ(text("SELECT GHYGHS || '/' || GHYYHS FROM SF_YSGHHB WHERE GHHBID = 600"), S("1/1"));
     EXPECT_EQ(text("SELECT GHRQ00 || ' ' || SFYY00 || ' ' || THBZ00 || ' ' || HZSJD0 FROM SF_BRXXB0 WHERE BRID00 = 2"),
               S("20261215 Y 1 09:30:00-23:59:59"));
@@ -97,7 +97,7 @@ TEST_F(AppointmentTest, RefusalsLeaveNoRow)
     for (const Case& c : cases) {
         AppointmentEntry e = entry();
         c.change(e);
-        const auto refused = saveAppointment(db(), e, ask);
+        const auto refused = saveAppointment(db(), e, ask, session::loggedInOperator());
         ASSERT_TRUE(refused) << c.name;
         EXPECT_EQ(refused->field, c.field) << c.name;
         EXPECT_EQ(refused->text, S(c.text)) << c.name;
@@ -114,7 +114,7 @@ TEST_F(AppointmentTest, NoAppointmentNumberLeftIsTheProceduresRefusal)
     AppointmentEntry e = entry();
     e.visitKind = S("再诊");
     ask.answer(Answer::Ok);
-    const auto refused = saveAppointment(db(), e, ask);
+    const auto refused = saveAppointment(db(), e, ask, session::loggedInOperator());
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->errorForm);
     EXPECT_EQ(refused->caption, S("操作失败"));
@@ -142,9 +142,9 @@ TEST_F(AppointmentTest, TheNoticeShowsTheVisitDepartmentAndValidity)
 TEST_F(AppointmentTest, CancelAndVoidLeaveThePendingList)
 {
     AppointmentEntry first = entry();
-    ASSERT_FALSE(saveAppointment(db(), first, ask));
+    ASSERT_FALSE(saveAppointment(db(), first, ask, session::loggedInOperator()));
     AppointmentEntry second = entry();
-    ASSERT_FALSE(saveAppointment(db(), second, ask));
+    ASSERT_FALSE(saveAppointment(db(), second, ask, session::loggedInOperator()));
     const PendingFilter all{QDate(2026, 12, 14), QDate(2026, 12, 20), {}, {}, {}};
     db::ResultSet rows = pendingAppointments(db(), all);
     ASSERT_EQ(rows.size(), 2u);

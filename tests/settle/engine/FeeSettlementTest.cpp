@@ -182,7 +182,7 @@ public:
 
     SettlementAccount& load(qint64 patientId, SettleKind kind = SettleKind::Keep)
     {
-        account = std::make_unique<SettlementAccount>(db());
+        account = std::make_unique<SettlementAccount>(db(), session::loggedInOperator());
         loadAccount(*account, patientId);
         account->form().kind = kind;
         ask.clear();
@@ -943,7 +943,7 @@ TEST_F(FeeSettlementTest, TwoStationsSettleOneAccountAtOnce)
     bool secondSettled = true;
     std::thread second([&] {
         auto c = test::database().connect(S("Second"));
-        SettlementAccount other(*c);
+        SettlementAccount other(*c, session::loggedInOperator());
         loadAccount(other, 501);
         stage = 1;
         while (stage < 2)
@@ -996,7 +996,7 @@ TEST(FeeSettlementCrashChild, DISABLED_SettlesAndWaitsInsideTheSave)
         std::abort(); // never reaches the commit
     };
     db::registerProcedure(waiting);
-    SettlementAccount account(*c);
+    SettlementAccount account(*c, session::loggedInOperator());
     loadAccount(account, 501);
     YesAsk ask;
     RecordingDesk desk;
@@ -1203,7 +1203,7 @@ TEST(TopUpCrashChild, DISABLED_DiesAfterTheDebit)
     session::gEWalletLogDir = qEnvironmentVariable(TopUpFolderEnv);
     test::WalletCard card;
     interfaces::setCardLibrary(&card);
-    SettlementAccount a(c);
+    SettlementAccount a(c, session::loggedInOperator());
     loadAccount(a, 501);
     a.form().balanceBeforeCharge = sm("100");
     DyingAsk ask(readyFile);

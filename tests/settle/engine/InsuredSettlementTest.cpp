@@ -207,7 +207,7 @@ public:
 
     SettleOutcome settle(qint64 patientId, const std::function<void(SettleForm&)>& typed = {})
     {
-        account = std::make_unique<SettlementAccount>(db());
+        account = std::make_unique<SettlementAccount>(db(), session::loggedInOperator());
         account->setAccountType(1);
         account->prepare();
         account->form().fromDate = QDate(2026, 12, 14);
@@ -579,7 +579,7 @@ TEST_F(InsuredSettlementTest, AClientKilledAfterTheReplyIsReversedAtTheNextCheck
 TEST_F(InsuredSettlementTest, APreSettlementLeavesNoRow)
 {
     startClient("[mzsfyjs]\nanswer=success\nbcbxf0=38\njjzfe0=19\nzhzfe0=11.4\n\n");
-    account = std::make_unique<SettlementAccount>(db());
+    account = std::make_unique<SettlementAccount>(db(), session::loggedInOperator());
     account->setAccountType(1);
     account->prepare();
     account->form().fromDate = account->form().toDate = QDate(2026, 12, 14);

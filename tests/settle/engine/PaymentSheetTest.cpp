@@ -41,7 +41,7 @@ protected:
     // A sheet as a caller sets it up: the amounts, the first rows, the document number, the lists.
     PaymentSheet& sheet(const char* due, const std::vector<std::array<const char*, 3>>& rows)
     {
-        m_sheet = std::make_unique<PaymentSheet>(db());
+        m_sheet = std::make_unique<PaymentSheet>(db(), session::loggedInOperator());
         m_sheet->setAmounts(yuan(due), yuan(due), Money());
         m_sheet->presetChange(QStringLiteral("人民币"), QStringLiteral("1.00"), QStringLiteral("0"));
         int n = 0;
@@ -328,7 +328,7 @@ TEST_P(ModeList, ListsTheModesAsTheSettingsSay)
         db().exec(QStringLiteral("DELETE FROM BM_BRZFFS WHERE ZFFSBH = 2"));
         save.commit();
     }
-    PaymentSheet s(db());
+    PaymentSheet s(db(), session::loggedInOperator());
     s.setDepositAllowed(GetParam().deposit);
     s.loadLists();
     EXPECT_EQ(s.modes(), GetParam().expected);
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PaymentSheetTest, OtherCardClassSettingGivesTheTwoFixedClasses)
 {
     session::gParamYhklb = QStringLiteral("Y");
-    PaymentSheet s(db());
+    PaymentSheet s(db(), session::loggedInOperator());
     s.loadLists();
     EXPECT_EQ(s.cardClasses(), (QStringList{QStringLiteral("信用卡"), QStringLiteral("医保卡")}));
 }

@@ -101,7 +101,7 @@ protected:
 
     PaymentSheet& cardSheet(const char* amount)
     {
-        m_sheet = std::make_unique<PaymentSheet>(db());
+        m_sheet = std::make_unique<PaymentSheet>(db(), session::loggedInOperator());
         m_sheet->setAmounts(pyuan(amount), pyuan(amount), Money());
         m_sheet->presetChange(S("人民币"), S("1.00"), S("0"));
         m_sheet->setPatient(PosPatient);
@@ -115,7 +115,7 @@ protected:
     }
     PosPanel& panel()
     {
-        m_panel = std::make_unique<PosPanel>(db());
+        m_panel = std::make_unique<PosPanel>(db(), session::loggedInOperator());
         m_panel->setPatient(PosPatient, S("林小红"));
         m_panel->setCashDesk(S("192.168.1.20"));
         return *m_panel;
@@ -387,9 +387,9 @@ TEST(PosCrashChild, DISABLED_SellsAndWaitsInsideTheSave)
     FakeTerminal terminal;
     setBankPosLibrary(&terminal);
     test::ScriptedAnswers ask;
-    PaymentSheet sheet(*c);
+    PaymentSheet sheet(*c, session::loggedInOperator());
     db::SaveScope save(*c);
-    PosPanel panel(*c);
+    PosPanel panel(*c, session::loggedInOperator());
     panel.setPatient(PosPatient, S("林小红"));
     PosEntry entry;
     entry.amount = S("000000001230");
@@ -459,9 +459,9 @@ TEST(PosCrashChild, DISABLED_KilledWhileTheTerminalWorks)
     };
     setBankPosLibrary(&terminal);
     test::ScriptedAnswers ask;
-    PaymentSheet sheet(*c);
+    PaymentSheet sheet(*c, session::loggedInOperator());
     db::SaveScope save(*c);
-    PosPanel panel(*c);
+    PosPanel panel(*c, session::loggedInOperator());
     panel.setPatient(PosPatient, S("林小红"));
     PosEntry entry;
     entry.amount = S("000000001230");

@@ -196,7 +196,7 @@ TEST_F(SettlementTest, SearchRoutes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.route) + " " + c.card + c.record + c.reg);
-        SettlementAccount account(db());
+        SettlementAccount account(db(), session::loggedInOperator());
         account.prepare();
         account.setAccountType(1);
         account.form().cardNo = QString::fromUtf8(c.card);
@@ -218,7 +218,7 @@ TEST_F(SettlementTest, TwoAccountsForOneRecordNumberAreOffered)
         save.commit();
     }
     session::gParamCkbrablhjs = S("1,99");
-    SettlementAccount account(db());
+    SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);
     account.form().recordNo = S("R501");
@@ -233,7 +233,7 @@ TEST_F(SettlementTest, TwoAccountsForOneRecordNumberAreOffered)
 // The loaded patient, account and totals; the record search is the only one without a card.
 TEST_F(SettlementTest, LoadedFields)
 {
-    SettlementAccount account(db());
+    SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);
     ask.next = {Answer::No};
@@ -265,7 +265,7 @@ TEST_F(SettlementTest, LoadedFields)
     EXPECT_EQ(account.feeLines(3).size(), 1);
 
     // The insured patient's caption names the insurance kind.
-    SettlementAccount insured(db());
+    SettlementAccount insured(db(), session::loggedInOperator());
     insured.prepare();
     insured.setAccountType(1);
     insured.loadPatient(502, ask, choosers);
@@ -286,7 +286,7 @@ TEST_F(SettlementTest, TodayOnlyQuestionDefaultsByClass)
         SCOPED_TRACE(c.patient);
         parameter("SF_FYJSZFBRTSMRZ", c.selfPayDefault);
         ask.shown.clear();
-        SettlementAccount account(db());
+        SettlementAccount account(db(), session::loggedInOperator());
         account.prepare();
         account.setAccountType(1);
         account.loadPatient(c.patient, ask, choosers);
@@ -300,7 +300,7 @@ TEST_F(SettlementTest, TodayOnlyQuestionDefaultsByClass)
     // Switched off, nothing is asked and the range runs from the opening date.
     session::gParamMzjstsny = false;
     ask.shown.clear();
-    SettlementAccount account(db());
+    SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);
     account.loadPatient(501, ask, choosers);
@@ -413,7 +413,7 @@ TEST_F(SettlementTest, ModeOneSplitsLines)
 TEST_F(SettlementTest, RegistrationPicker)
 {
     session::gParamPtbrsfaghhjs = true;
-    SettlementAccount account(db());
+    SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);
     ask.next = {Answer::No};
@@ -463,7 +463,7 @@ TEST_F(SettlementTest, MaternityRules)
         SCOPED_TRACE(std::to_string(c.patient) + c.preset + c.interfaceKind + c.maternityMode);
         session::gInsInterfaceKindUpper = QString::fromLatin1(c.interfaceKind);
         session::gMaternityInsMode = QString::fromLatin1(c.maternityMode);
-        SettlementAccount account(db());
+        SettlementAccount account(db(), session::loggedInOperator());
         account.prepare();
         account.setAccountType(1);
         account.setMaternityPreset(QString::fromLatin1(c.preset));
@@ -479,7 +479,7 @@ TEST_F(SettlementTest, SpecialDiseaseSetsTheMode)
 {
     parameter("SF_TSBZJSLX", "3");
     choosers.disease = S("TB1");
-    SettlementAccount account(db());
+    SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);
     account.setChargedDocuments(S("0,C1"), QString());
@@ -494,7 +494,7 @@ TEST_F(SettlementTest, SpecialDiseaseSetsTheMode)
 // loading before the invoice items.
 TEST_F(SettlementTest, LoadingStops)
 {
-    SettlementAccount unit(db());
+    SettlementAccount unit(db(), session::loggedInOperator());
     unit.prepare();
     unit.setAccountType(1);
     unit.loadPatient(503, ask, choosers);
@@ -509,7 +509,7 @@ TEST_F(SettlementTest, LoadingStops)
     }
     session::gParamSfpdybCf0000 = true;
     ask.shown.clear();
-    SettlementAccount insured(db());
+    SettlementAccount insured(db(), session::loggedInOperator());
     insured.prepare();
     insured.setAccountType(1);
     insured.loadPatient(502, ask, choosers);
@@ -524,7 +524,7 @@ TEST_F(SettlementTest, LoadingWritesNothing)
 {
     const QString before = snapshot();
     for (qint64 patient : {501, 502, 503}) {
-        SettlementAccount account(db());
+        SettlementAccount account(db(), session::loggedInOperator());
         account.prepare();
         account.setAccountType(1);
         account.loadPatient(patient, ask, choosers);

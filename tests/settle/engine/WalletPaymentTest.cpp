@@ -51,7 +51,7 @@ void seed(db::Connection& c)
 
 std::unique_ptr<PaymentSheet> walletSheet(db::Connection& c, const char* due, const std::vector<std::pair<const char*, const char*>>& rows)
 {
-    auto sheet = std::make_unique<PaymentSheet>(c);
+    auto sheet = std::make_unique<PaymentSheet>(c, session::loggedInOperator());
     sheet->setAmounts(wyuan(due), wyuan(due), Money());
     sheet->presetChange(S("人民币"), S("1.00"), S("0"));
     sheet->setPatient(Patient);

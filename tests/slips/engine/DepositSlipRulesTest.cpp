@@ -168,11 +168,13 @@ TEST(DepositSlipLibrary, TheCardVariantTakesTheCardDepositOut)
 
 TEST(DepositSlipLabels, TheFirstTenTextsAreKeptForPrintingAgain)
 {
-    keepDepositSlipTexts(inputs("100").texts);
-    EXPECT_EQ(gDepositSlipPayMethod, S("转账"));
-    EXPECT_EQ(gDepositSlipReceiptSerial, S(" 7170001 "));
-    resetDepositSlipValues();
-    EXPECT_TRUE(gDepositSlipAmount.isEmpty());
+    const QStringList texts = inputs("100").texts;
+    const QStringList kept = KeptDepositSlipTexts(texts);
+    ASSERT_EQ(kept.size(), 13);
+    EXPECT_EQ(kept[0], S("转账"));
+    EXPECT_EQ(kept[9], S(" 7170001 "));
+    EXPECT_EQ(kept.mid(0, 10), texts.mid(0, 10));
+    EXPECT_EQ(kept.mid(10), (QStringList{QString(), QString(), QString()}));
 }
 
 } // namespace

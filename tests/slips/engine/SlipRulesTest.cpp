@@ -91,6 +91,7 @@ TEST(SlipRules, ThePortTextKeepsItsColumnsAndTheFirstFiveRemarks)
 
 class SlipData : public test::EngineDbTest {
 protected:
+    RegistrationSlipValues registrationSlip; // the record the registration window hands over
     void SetUp() override
     {
         EngineDbTest::SetUp();
@@ -156,11 +157,11 @@ TEST_F(SlipData, TheLibraryRecordsEverySlipAndTheCountGrows)
     RegistrationSlipValues& v = registrationSlip;
     for (int i = 0; i < 2; ++i) {
         const QString note = RegistrationSlipData(db()).FillLibrarySlip9(v);
-        HandSlipToLibrary(v, 9, note, v.gRegSlipPrintCount);
+        HandSlipToLibrary(v, 9, note, gRegSlipPrintCount);
     }
     RegistrationSlipData(db()).FillLibrarySlip3(v, QDate(2026, 12, 14));
     HandSlipToLibrary(v, 3, {}, 1);
-    EXPECT_EQ(v.gRegSlipPrintCount, 4);
+    EXPECT_EQ(gRegSlipPrintCount, 4);
     const QString nine = S("张三|0012345|1001|5.00|10.00|18.00|内科|(复诊)|普通门诊|(上午00012)|李医生|08:30至09:00|2026-12-14|"
                            "202612140001|3.00");
     EXPECT_EQ(calls("PJDY.log"),
@@ -172,7 +173,7 @@ TEST_F(SlipData, TheLibraryRecordsEverySlipAndTheCountGrows)
 TEST_F(SlipData, AMissingLibraryIsAnErrorForTheCaller)
 {
     EXPECT_THROW(HandSlipToLibrary(registrationSlip, 9, {}, 1), std::runtime_error);
-    EXPECT_EQ(registrationSlip.gRegSlipPrintCount, 1);
+    EXPECT_EQ(gRegSlipPrintCount, 1);
 }
 
 TEST_F(SlipData, TheInvoicingTextOfARegistration)

@@ -66,7 +66,6 @@ TEST_F(DepositSlipPrinting, AReceiptPrintsOverThePrePrintedPaperAndIsKept)
     EXPECT_TRUE(hasTextAt(page, S("现金"), {110.5, 35.7}));
     EXPECT_TRUE(hasTextAt(page, S("壹佰元零伍角整(￥100.50)"), {35.4, 35.7}));
     EXPECT_TRUE(findText(printed[0], S("门诊预交金收款凭条")).empty()) << "the paper carries the title";
-    EXPECT_EQ(gDepositSlipRecordNo, S("BL910002"));
 }
 
 TEST_F(DepositSlipPrinting, APreviewedRefundOffersTheBankNoticeForMoneyNotPaidInCash)

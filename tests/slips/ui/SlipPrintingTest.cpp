@@ -29,6 +29,7 @@ using test::textNamed;
 
 class SlipPrinting : public test::DbTest {
 protected:
+    RegistrationSlipValues registrationSlip; // the record the registration window hands over
     void SetUp() override
     {
         DbTest::SetUp();
@@ -89,7 +90,7 @@ TEST_F(SlipPrinting, EveryLayoutPutsItsValuesInPlace)
         session::gRegSlipPageWidth = c.paper.width();
         session::gRegSlipPageHeight = c.paper.height();
         printed.clear();
-        PrintRegistrationSlipDirect();
+        PrintRegistrationSlipDirect(registrationSlip);
         ASSERT_EQ(printed.size(), 1u);
         ASSERT_TRUE(hasPageCount(printed[0], 1));
         const report::Page& page = printed[0].pages[0];
@@ -112,7 +113,7 @@ TEST_F(SlipPrinting, TheThreePartSlipsListEveryRemarkPairInTheirBox)
         session::gRegSlipPageWidth = 260.72;
         session::gRegSlipPageHeight = 100;
         printed.clear();
-        PrintRegistrationSlipDirect();
+        PrintRegistrationSlipDirect(registrationSlip);
         ASSERT_EQ(printed.size(), 1u);
         const report::TextItem* box = textNamed(printed[0].pages[0], S("qrrtBZ0000"));
         ASSERT_TRUE(box);
@@ -129,7 +130,7 @@ TEST_F(SlipPrinting, TheSlipWithAddressAndVisitCountPrintsAndPreviewsTheSameForm
     session::gRegSlipPageHeight = 152;
     session::gRegistrationValidDays = 3;
     registrationSlip.gRegSlipTime.clear();
-    PrintRegistrationSlipDirect();
+    PrintRegistrationSlipDirect(registrationSlip);
     ASSERT_EQ(printed.size(), 1u);
     const report::Page& page = printed[0].pages[0];
     EXPECT_EQ(page.paper.sizeMm(), QSizeF(220, 152));
@@ -146,7 +147,7 @@ TEST_F(SlipPrinting, TheSlipWithAddressAndVisitCountPrintsAndPreviewsTheSameForm
         EXPECT_TRUE(dynamic_cast<report::PreviewDialog*>(&d));
         return int(QDialog::Rejected);
     });
-    PreviewRegistrationSlip();
+    PreviewRegistrationSlip(registrationSlip);
     EXPECT_EQ(dialogs.last().text, S("PreviewDialog"));
 }
 
@@ -173,7 +174,7 @@ TEST_F(SlipPrinting, PreviewsCarryTheCaptionsAndOpenTheOverprintPreviewAsASlip)
         fillSlip(registrationSlip);
         previewed.clear();
         opened.clear();
-        PreviewRegistrationSlip();
+        PreviewRegistrationSlip(registrationSlip);
         ASSERT_EQ(previewed.size(), 1u);
         EXPECT_FALSE(test::findText(previewed[0], S(c.caption)).empty());
         EXPECT_TRUE(hasTextAt(previewed[0].pages[0], S(c.value), c.at)) << c.value;
@@ -188,7 +189,7 @@ TEST_F(SlipPrinting, TheGuangzhouPreviewClearsASerialOfZero)
     recordPreviews();
     session::gRegSlipType = S("9");
     registrationSlip.gRegSlipSerialNo = S(" 0 ");
-    PreviewRegistrationSlip();
+    PreviewRegistrationSlip(registrationSlip);
     ASSERT_EQ(previewed.size(), 1u);
     EXPECT_EQ(textNamed(previewed[0].pages[0], S("qrlbGHDXH0"))->text, QString());
     EXPECT_TRUE(registrationSlip.gRegSlipSerialNo.isEmpty());
@@ -199,20 +200,20 @@ TEST_F(SlipPrinting, TheEntryPointChoosesPreviewDirectOrNothing)
     recordPreviews();
     session::gPrintRegSlipDirect = S("N");
     session::gRegSlipPrintMode = S("1");
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_EQ(previewed.size(), 1u) << "a preview whatever the print mode says";
 
     session::gPrintRegSlipDirect = S("Y");
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_TRUE(printed.empty()) << "print mode other than 0: nothing";
 
     session::gRegSlipPrintMode = S("0");
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_EQ(printed.size(), 1u);
 
     session::gPrintReceiptToPort = S("Y");
     dialogs.answer(Answer::Ok);
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_EQ(dialogs.last().text, S("本系统不支持瑞口打印！"));
     EXPECT_EQ(printed.size(), 1u);
 }
@@ -222,13 +223,13 @@ TEST_F(SlipPrinting, LibrarySlipsPassTheCountAndAMissingLibraryIsShown)
     session::gRegSlipType = S("9");
     session::gRegSlipPrintMode = S("0");
     dialogs.answer(Answer::Ok);
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_TRUE(dialogs.last().text.startsWith(S("挂号单打印失败:"))) << dialogs.last().text.toStdString();
 
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_PJDY_LIB), libs::libraryPath(S("PJDY.dll"))));
     setReceiptPrintingLibrary(nullptr);
-    PrintRegistrationSlip(RegNo);
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     const QStringList calls = libraryCalls();
     ASSERT_EQ(calls.size(), 2);
     EXPECT_TRUE(calls[0].startsWith(S("Print_MZGHD|9|张三|")) && calls[0].endsWith(S("|1")));
@@ -236,17 +237,17 @@ TEST_F(SlipPrinting, LibrarySlipsPassTheCountAndAMissingLibraryIsShown)
 
     // Kind 3 previews through the library with last argument 0.
     session::gRegSlipType = S("3");
-    PreviewRegistrationSlip();
+    PreviewRegistrationSlip(registrationSlip);
     EXPECT_TRUE(libraryCalls().last().startsWith(S("Print_MZGHD|3|")));
     EXPECT_TRUE(libraryCalls().last().endsWith(S("|0")));
-    EXPECT_EQ(registrationSlip.gRegSlipPrintCount, 4);
+    EXPECT_EQ(gRegSlipPrintCount, 4);
 }
 
 TEST_F(SlipPrinting, TemplateSlipsAreNotBuiltYet)
 {
     session::gParamPrintghhfzdxzdy = 2;
     dialogs.answer(Answer::Ok);
-    PrintRegistrationSlipDirect();
+    PrintRegistrationSlipDirect(registrationSlip);
     EXPECT_TRUE(dialogs.last().text.contains(S("挂号单打印模板")));
     EXPECT_TRUE(printed.empty());
 }
@@ -266,7 +267,7 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
         w->BtnPrintClick();
         return int(w->result());
     });
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(test::findText(printed[0], S("门 诊 就 诊 凭 证")).empty()) << "the direct form";
     EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("张三"), {21.6, 38.3}));
@@ -279,7 +280,7 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
         w.BtnPrintClick();
         return int(w.result());
     });
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     QFile port(workstationDir.filePath(S("slip-port.txt")));
     ASSERT_TRUE(port.open(QIODevice::ReadOnly));
     const QStringList lines = text::fromGbk(port.readAll()).split(S("\r\n"));
@@ -297,7 +298,7 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
         w.BtnPrintClick();
         return int(w.result());
     });
-    PrintRegistrationSlip(RegNo);
+    PrintRegistrationSlip(registrationSlip, RegNo);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(test::findText(printed[1], S("门 诊 就 诊 凭 证")).size(), 1u);
 }
@@ -307,23 +308,24 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
 TEST_F(SlipPrinting, ABatchGoesToThePortOneSlipAfterAnotherWithItsOwnSerial)
 {
     session::gPrinterPortFileName = S("batch-port.txt");
-    const auto fillWith = [](int serial) {
+    const auto fillWith = [this](int serial) {
         fillSlip(registrationSlip);
         registrationSlip.gRegSlipSerialNo = QString::number(serial);
+        return registrationSlip;
     };
     QByteArray expected = "\r\n";
     for (int serial : {41, 42}) {
         fillWith(serial);
         QBuffer one;
         one.open(QIODevice::WriteOnly);
-        WriteRegistrationSlipLines(one);
+        WriteRegistrationSlipLines(one, registrationSlip);
         expected += one.data();
     }
     int serial = 41;
     QStringList filled;
     PrintRegistrationSlipsToPort({RegNo, RegNo}, [&](const QString& no) {
         filled << no;
-        fillWith(serial++);
+        return fillWith(serial++);
     });
     EXPECT_EQ(filled, QStringList({RegNo, RegNo}));
     QFile port(workstationDir.filePath(S("batch-port.txt")));
@@ -390,7 +392,7 @@ TEST_F(SlipPrinting, ASavedReportOpensAgain)
 {
     session::gRegSlipType = S("6");
     recordPreviews();
-    PreviewRegistrationSlip();
+    PreviewRegistrationSlip(registrationSlip);
     ASSERT_EQ(previewed.size(), 1u);
     const QString path = workstationDir.filePath(S("slip"));
     printing::TFormRpPreview w(previewed[0]);
