@@ -3,12 +3,10 @@
 #include "SharedRoutines.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ExpandComboBox.h"
-#include "shell/TfrmMain.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QLabel>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -56,19 +54,6 @@ void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeNa
             e->setProperty("imeName", imeName.trimmed());
         }
     }
-}
-
-void SetMainStatusText(const QString& text)
-{
-    if (!shell::frmMain)
-        return;
-    if (QLabel* panel = shell::frmMain->statusPanel(4))
-        panel->setText(text);
-}
-
-bool IsMdiChildOpen(const QString& formName)
-{
-    return shell::frmMain && shell::frmMain->IsChildFormOpen(formName);
 }
 
 void FillExpandComboBox(ui::TExpandComboBox* box, const QString& table, const QString& condition,

@@ -20,6 +20,7 @@ QString moneyText(Money m, const QString& format)
     return m.rounded(decimals).toString(decimals);
 }
 
+// At most 999999999999.99 (a larger text is no amount): always within what MoneyToChinese writes.
 Money amountOf(const QString& text) { return common::SafeStrToMoney(text.trimmed()); }
 
 // "#.00": two decimals without a leading zero (0.5 prints ".50").
@@ -116,14 +117,6 @@ std::map<QString, QString> sharedLabels(const DepositSlipInputs& in, DepositSlip
 }
 
 } // namespace
-
-bool DepositSlipAmountOverflows(const QStringList& texts)
-{
-    for (const int i : {3, 10, 11})
-        if (!common::MoneyToChinese(amountOf(texts.value(i))))
-            return true;
-    return false;
-}
 
 std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview)
 {

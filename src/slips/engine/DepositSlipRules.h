@@ -47,9 +47,6 @@ struct DepositSlipInputs {
     // the identity number and earlier deposits of the patient of text 3.
     QString loginName, badgeNo, cardDepositLabel, timeNow, identityNo, depositCount;
 };
-// An amount of the slip (texts 4, 11 and 12) too large to be written in words: the caller tells
-// the cashier, and the words stay blank.
-bool DepositSlipAmountOverflows(const QStringList& texts);
 std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
 std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlipVariant variant, bool preview);
 // The two-part slip of every other layout code (left part "_01", right part "_02").

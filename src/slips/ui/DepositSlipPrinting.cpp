@@ -3,7 +3,6 @@
 #include "cards/engine/CardFeeItem.h"
 #include "platform/core/Text.h"
 #include "common/Lookups.h"
-#include "common/MoneyConversions.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
@@ -84,8 +83,6 @@ void print(bool refund, bool preview, const QStringList& texts)
     const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
     if (unbuiltLayout(refund, preview, texts))
         return;
-    if (DepositSlipAmountOverflows(texts))
-        operatorAsk().message(session::appTitle(), QString::fromUtf8(common::MoneyOverflowText), Icon::Critical);
     if (const int layout = LibraryDepositLayout(session::gParamYjjdgs0)) {
         printByLibrary(layout, refund, preview, texts);
         return;

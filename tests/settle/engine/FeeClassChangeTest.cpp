@@ -56,7 +56,7 @@ protected:
 
     FakeInsuranceClient client;
     bool cardRead = true;
-    FeeClassChange change{ask};
+    FeeClassChange change{ask, session::loggedInOperator()};
 };
 
 TEST_F(FeeClassChangeTest, ACardHolderIsFoundOnlyByHisCard)
