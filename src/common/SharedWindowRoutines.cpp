@@ -3,6 +3,7 @@
 #include "SharedRoutines.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ExpandComboBox.h"
+#include "platform/ui/MainWindowAccess.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -54,6 +55,18 @@ void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeNa
             e->setProperty("imeName", imeName.trimmed());
         }
     }
+}
+
+void SetMainStatusText(const QString& text)
+{
+    if (ui::MainWindowAccess* window = ui::mainWindowAccess())
+        window->setStatusText(text);
+}
+
+bool IsMdiChildOpen(const QString& formName)
+{
+    const ui::MainWindowAccess* window = ui::mainWindowAccess();
+    return window && window->isChildOpen(formName);
 }
 
 void FillExpandComboBox(ui::TExpandComboBox* box, const QString& table, const QString& condition,

@@ -28,6 +28,12 @@ QDateTime GetAutoHandInTime(const QWidget* control);
 // integration reads when the edit takes the focus. An empty name leaves them as they are.
 void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeName);
 
+// The fifth panel of the main window's status bar; nothing without a main window.
+void SetMainStatusText(const QString& text);
+
+// True when a child window of the main window has that component name (without case).
+bool IsMdiChildOpen(const QString& formName);
+
 // Empties the list and fills it from "SELECT itemField, valueField FROM table [WHERE condition]":
 // shown texts from the first field, values from the second, an empty entry first when addBlank,
 // then the entry at itemIndex selected when it is 0 or more. Nothing happens when the table or a

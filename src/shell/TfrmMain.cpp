@@ -189,6 +189,7 @@ QStringList OperatorModules(db::Connection& db, const QString& systemCode, qint6
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
+    ui::setMainWindowAccess(this);
     setObjectName(QStringLiteral("frmMain"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -229,6 +230,8 @@ TfrmMain::~TfrmMain()
     delete m_background;
     if (frmMain == this)
         frmMain = nullptr;
+    if (ui::mainWindowAccess() == this)
+        ui::setMainWindowAccess(nullptr);
 }
 
 void TfrmMain::createMenus()
@@ -771,6 +774,12 @@ void TfrmMain::BuildMainMenu()
     for (QAction* a : m_toolButtons)
         if (QWidget* button = ToolBar1->widgetForAction(a))
             button->setVisible(a->isEnabled());
+}
+
+void TfrmMain::setStatusText(const QString& text)
+{
+    if (QLabel* panel = statusPanel(4))
+        panel->setText(text);
 }
 
 bool TfrmMain::IsChildFormOpen(const QString& componentName) const

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/MainWindowAccess.h"
 #include "session/Session.h"
 
 #include <functional>
@@ -69,7 +70,7 @@ QString ActionRightName(const QString& componentName);
 // The frame window: every business window opens inside it as a child window. Its menu and
 // tool bar follow the operator's module rights; its first showing checks that the database
 // holds what the charging routines rely on and loads the charging parameters.
-class TfrmMain : public QMainWindow, public ChildHost {
+class TfrmMain : public QMainWindow, public ChildHost, public ui::MainWindowAccess {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -90,6 +91,10 @@ public:
     QToolBar* toolBar() const { return ToolBar1; }
     QLabel* keyHint() const { return Panel1; }
     bool sessionFailed() const { return m_sessionFailed; }
+
+    // MainWindowAccess
+    void setStatusText(const QString& text) override;
+    bool isChildOpen(const QString& componentName) const override { return IsChildFormOpen(componentName); }
 
     // ChildHost
     QWidget* findChildWindow(const QString& componentName) override;
