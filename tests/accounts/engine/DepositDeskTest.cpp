@@ -192,6 +192,84 @@ TEST_F(DepositDeskTest, ARefundIsBookedNegativeOnTheRefundBook)
     EXPECT_EQ(hooks.slip.value(10), S("50"));
 }
 
+// A receipt and a refund on a new account: signed payment rows, each on its own book, the numbers
+// following on without a gap.
+TEST_F(DepositDeskTest, AReceiptThenARefundLeaveTheDifferenceOnGaplessBooks)
+{
+    settings.receiptNoFromBook = true;
+    const auto book = [&](const char* mode, const char* amount) {
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910002");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        EXPECT_TRUE(d.confirm(e, hooks).saved) << mode << amount;
+        ask.clear();
+    };
+    book("收预交金", "100.00");
+    book("退预交金", "30.00");
+    book("收预交金", "0.01");
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), Money::fromUnits(700100));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 502"), Money::fromUnits(700100));
+    QStringList rows;
+    for (const db::Row& r : db().query(S("SELECT JFJE00, JFBZ00, PJXH00 FROM SF_BRJFB0 ORDER BY DJH000")))
+        rows << r.money(u"JFJE00").plainText() + u'/' + r.str(u"JFBZ00") + u'/' + r.str(u"PJXH00");
+    EXPECT_EQ(rows, (QStringList{S("100/0/0000007"), S("-30/1/0000050"), S("0.01/0/0000008")}));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000009"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 2"), S("0000051"));
+}
+
+// The booking fails at its last write, after the account and the book moved: nothing of it stays.
+TEST_F(DepositDeskTest, AFailureAtThePaymentRowLeavesNoTrace)
+{
+    settings.receiptNoFromBook = true;
+    // Triggers are the schema owner's; the database outlives the test, so the trigger goes with it.
+    struct Trigger {
+        db::Connection& c = test::database().owner();
+        const bool pg = c.backend() == db::Backend::Postgres;
+        void ddl(const QString& sql)
+        {
+            db::SaveScope save(c);
+            c.execDdl(sql);
+            save.commit();
+        }
+        Trigger()
+        {
+            if (pg) {
+                ddl(S("CREATE FUNCTION deposit_row_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ "
+                      "LANGUAGE plpgsql"));
+                ddl(S("CREATE TRIGGER deposit_row_fails BEFORE INSERT ON SF_BRJFB0 FOR EACH ROW "
+                      "EXECUTE FUNCTION deposit_row_fails()"));
+            } else {
+                ddl(S("CREATE TRIGGER deposit_row_fails BEFORE INSERT ON SF_BRJFB0 BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+            }
+        }
+        ~Trigger()
+        {
+            ddl(pg ? S("DROP TRIGGER deposit_row_fails ON SF_BRJFB0") : S("DROP TRIGGER deposit_row_fails"));
+            if (pg)
+                ddl(S("DROP FUNCTION deposit_row_fails()"));
+        }
+    } trigger;
+    for (const char* mode : {"收预交金", "退预交金"}) {
+        SCOPED_TRACE(mode);
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910001");
+        e.amount = S("30");
+        ask.answer(Answer::Ok);
+        const DepositClick click = d.confirm(e, hooks);
+        EXPECT_FALSE(click.saved);
+        EXPECT_TRUE(click.enableOk);
+        EXPECT_TRUE(hooks.calls.last().startsWith(S("form:错误|门诊预交金操作失败"))) << hooks.calls.last().toStdString();
+        ask.clear();
+    }
+    EXPECT_EQ(payments(), 0);
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(80));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(100));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000007"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 2"), S("0000050"));
+    EXPECT_FALSE(hooks.calls.contains(S("receipt")));
+}
+
 TEST_F(DepositDeskTest, APatientWithoutAccountGetsOneWithTheTypedLimits)
 {
     DepositDesk& d = desk();
