@@ -499,6 +499,50 @@ TEST_F(DepositDeskTest, TheBalanceIsSplitByPaymentKindNewestFirst)
     }
 }
 
+// A refund to the bank card: within the cash less the stop amount, within what the card paid in
+// and within the card's part of the balance (80.00 cash, 20.00 transfer, 10.00 held back).
+TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
+{
+    settings.nonCashMinimum = Money();
+    struct Case {
+        const char* amount;
+        const char* message;   // empty: booked
+    };
+    const auto refund = [&](const Case& c) {
+        SCOPED_TRACE(c.amount);
+        DepositDesk& d = desk("退预交金");
+        DepositEntry e = found(d, "66910001");
+        e.kind = S("银行卡");
+        e.chequeNo = S("T1");
+        e.amount = S(c.amount);
+        ask.answer(Answer::Ok);
+        const bool saved = d.confirm(e, hooks).saved;
+        EXPECT_EQ(saved, *c.message == 0);
+        if (*c.message) {
+            EXPECT_EQ(ask.last().text, S(c.message));
+        }
+        ask.clear();
+    };
+    refund({"30", "病人未使用银行卡缴款过，退款时不能选择银行卡退款方式！"});
+    {
+        // 50.00 paid by card, then 60.00 in cash: the newest money is the cash.
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, ZFFS00) VALUES (91, 501, 1, 50, 8), (92, 501, 1, 60, 1)"));
+        save.commit();
+    }
+    const Case cases[] = {
+        {"70.01", "银行卡缴款金额显示在 现金余额 上,如今要退的金额大于 现金余额-停用金额 ,请核对退款操作!"},
+        {"70", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
+        {"50.01", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
+        {"40.01", "病人可退余额信息:\r  非银行卡可退：60元\r  银行卡可退  ：40元\r请分别进行退款操作!"},
+        {"40", ""},
+    };
+    for (const Case& c : cases)
+        refund(c);
+    EXPECT_EQ(money("SELECT JFJE00 FROM SF_BRJFB0 WHERE JFBZ00 = '1'"), -Money::fromYuan(40));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(60));
+}
+
 TEST(DepositAmount, DigitsAndOnePointWithTwoDecimalsAtMost)
 {
     struct Case {
