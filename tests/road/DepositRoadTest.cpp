@@ -113,5 +113,42 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
     });
 }
 
+// Where the site prints receipts from its report file, F9's receipt comes from that file with her
+// deposit row and the amounts in capitals.
+TEST_F(DepositRoad, TheSitesReportFileReceiptPrintsAfterADeposit)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_YJJFPSFSYXGS'"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YJJFPSFSYXGS', 'Y', '999')"));
+        s.commit();
+    }
+    QFile file(workstationDir.filePath(S("门诊预缴金格式.fr3")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"paper": {"widthMm": 180, "lengthMm": 90}, "objects": [
+        {"name": "M_XLH00", "x": 140, "y": 0, "w": 30, "h": 5},
+        {"name": "Who", "x": 0, "y": 10, "w": 120, "h": 5, "text": "[BRXM00] [ZFFSMC]", "fixed": true},
+        {"name": "M_jkdx", "x": 0, "y": 20, "w": 80, "h": 5},
+        {"name": "M_zhjedx", "x": 0, "y": 30, "w": 80, "h": 5}]})");
+    file.close();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("20"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        EXPECT_EQ(cash(), *Money::parse(u"220"));
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("7170001")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("贰拾元整")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("贰佰贰拾元整")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("黄丽 现金")).size(), 1u);
+    });
+}
+
 } // namespace
 } // namespace his::test
