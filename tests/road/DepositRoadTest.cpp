@@ -150,5 +150,45 @@ TEST_F(DepositRoad, TheSitesReportFileReceiptPrintsAfterADeposit)
     });
 }
 
+// A deposit taken at F9 by mistake is voided in "门诊预交金作废处理": her card finds it, the button voids
+// it after the question, and the money and the receipt are taken back.
+TEST_F(DepositRoad, ADepositTakenByMistakeIsVoidedByItsCashier)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        EXPECT_EQ(cash(), *Money::parse(u"300"));
+
+        click(S("Action_BR_YYJ_ZuoFei"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmZYSF_YJJ000_TSCL00"));
+        EXPECT_EQ(window->windowTitle(), S("门诊预交金作废处理"));
+        ASSERT_EQ(focused(), child<QLineEdit>(window, "edICKH00"));
+        typeText(S("66910002"));
+        press(Qt::Key_Return);
+        auto* list = child<QTableView>(window, "DBGridEh1");
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("7170001"));
+        EXPECT_EQ(list->model()->index(0, 7).data().toString(), S("100.00"));
+        answer(ui::Answer::Yes);   // 确定作废该预交金票据吗?
+        answer(ui::Answer::Ok);    // the list searched again is empty
+        // Alt+F belongs to the main window's menu while a child window is open: the button is clicked.
+        QTest::mouseClick(child<QPushButton>(window, "btnVoid"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(messages().filter(S("查找不到满足条件的病人预交金的信息!")).size(), 1);
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        EXPECT_FALSE(child<QPushButton>(window, "btnVoid")->isEnabled());
+        EXPECT_EQ(cash(), *Money::parse(u"200"));
+        EXPECT_EQ(db().queryValue(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJXH00 = '7170001'")).toString(), S("1"));
+    });
+}
+
 } // namespace
 } // namespace his::test

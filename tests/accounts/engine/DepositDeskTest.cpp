@@ -3,13 +3,16 @@
 #include "accounts/engine/DepositDesk.h"
 #include "platform/core/Text.h"
 #include "accounts/engine/DepositQuery.h"
+#include "accounts/engine/DepositVoid.h"
 #include "accounts/engine/RefundApprover.h"
 #include "common/Lookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -831,6 +834,158 @@ TEST_F(DepositQueryTest, TheCurrentNumbersComeFromTheOperatorsBooks)
     EXPECT_EQ(both.refund, S("0000050"));
     EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1001, true, false).refund, S("0000007"));
     EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1002, true, true).receipt, S("0"));
+}
+
+} // namespace
+} // namespace his::accounts
+
+namespace his::accounts {
+namespace {
+
+// The void of a deposit payment: 钱小红 (card 66910002) pays in 100.00 and takes 30.00 back at
+// the desk of 王收费 (1001); the void window lists both and voids them.
+class DepositVoidTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        settings.receiptNoFromBook = true;
+        book("收预交金", "100");
+        book("退预交金", "30");
+    }
+    void book(const char* mode, const char* amount)
+    {
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910002");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        ASSERT_TRUE(d.confirm(e, hooks).saved);
+        ask.clear();
+    }
+    db::ResultSet listed()
+    {
+        DepositVoidFilter f;
+        f.from = f.to = QDate(2026, 12, 14);
+        f.cardNo = S("66910002");
+        return DepositsToVoid(db(), f);
+    }
+    // The listed payment of that amount voided by the operator, his confirmation given.
+    DepositVoidOutcome voidListed(Money amount, qint64 operatorId = 1001)
+    {
+        for (const db::Row& r : listed())
+            if (r.money(u"JFJE00") == amount) {
+                if (operatorId == r.integer(u"JFCZY0"))
+                    ask.answer(Answer::Yes);   // 确定作废该预交金票据吗?
+                else
+                    ask.answer(Answer::Ok);   // 非法操作
+                return VoidDeposit(db(), ask, r, operatorId, S("王收费"));
+            }
+        ADD_FAILURE() << "not listed";
+        return {};
+    }
+    Money total() { return money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 502"); }
+    Money paymentsSum() { return db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 502")).toMoney(); }
+};
+
+TEST_F(DepositVoidTest, AVoidTakesThePaymentOutAndTheReceiptBack)
+{
+    const db::ResultSet rows = listed();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].money(u"JFJE00"), -Money::fromYuan(30)) << "newest first";
+    EXPECT_EQ(rows[1].str(u"PJXH00"), S("0000007"));
+
+    // 70.00 left cannot give the 100.00 back.
+    DepositVoidOutcome out = voidListed(Money::fromYuan(100));
+    EXPECT_EQ(out.kind, DepositVoidOutcome::Failed);
+    EXPECT_EQ(out.message, S("病人预交金余额不足,不能作废该预交金!"));
+    EXPECT_EQ(total(), Money::fromYuan(70));
+
+    // The refund voided puts its 30.00 back; then the receipt can go.
+    EXPECT_EQ(voidListed(-Money::fromYuan(30)).kind, DepositVoidOutcome::Voided);
+    EXPECT_EQ(total(), Money::fromYuan(100));
+    EXPECT_EQ(voidListed(Money::fromYuan(100)).kind, DepositVoidOutcome::Voided);
+    EXPECT_EQ(total(), Money());
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), Money());
+    EXPECT_EQ(paymentsSum(), total()) << "the payment rows still add up to the account";
+    QStringList flags;
+    for (const db::Row& r : db().query(S("SELECT JFBZ00, JFJE00 FROM SF_BRJFB0 ORDER BY DJH000")))
+        flags << r.str(u"JFBZ00") + u':' + r.money(u"JFJE00").plainText();
+    EXPECT_EQ(flags, (QStringList{S("2:100"), S("3:-30"), S("3:30"), S("2:-100")}));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '1' AND HSCZXM = '王收费'"), S("2"));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(DepositVoidTest, OnlyTheCashierWhoTookItVoidsAnOpenPayment)
+{
+    // Another cashier, also operator 0, is refused before any question.
+    for (const qint64 other : {qint64(1002), qint64(0)}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(voidListed(Money::fromYuan(100), other).kind, DepositVoidOutcome::NotTheCashier);
+        EXPECT_EQ(ask.last().text, S("非法操作,你的身份不合法!预交金作废要求是原操作员,请立刻退出本系统!"));
+        ask.clear();
+    }
+    // Not confirmed: nothing happens.
+    const db::Row receipt = listed()[1];
+    ask.answer(Answer::No);
+    EXPECT_EQ(VoidDeposit(db(), ask, receipt, 1001, S("王收费")).kind, DepositVoidOutcome::NotConfirmed);
+    ask.clear();
+
+    // The procedure refuses what the window's list may no longer show.
+    const auto refusal = [&](qint64 document, qint64 op) {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_BRYJJ0_ZUOFEI"));
+        p.set(S("AD_DJH000"), document);
+        p.set(S("AD_CZY000"), op);
+        p.set(S("AS_CZYXM0"), S("王收费"));
+        p.execProc();
+        const QString message = p.str(S("AS_YHMSG0"));
+        message.isEmpty() ? save.commit() : save.rollback();
+        return message;
+    };
+    const qint64 document = receipt.integer(u"DJH000");
+    EXPECT_EQ(refusal(document, 1002), S("非法操作,你的身份不合法!预交金作废要求是原操作员,请立刻退出本系统!"));
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRJFB0 SET JKBID0 = 9 WHERE DJH000 = :d"), {{S("d"), document}});
+        save.commit();
+    }
+    EXPECT_EQ(refusal(document, 1001), S("该预交金已缴款,不能作废!"));
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRJFB0 SET JKBID0 = 0 WHERE DJH000 = :d"), {{S("d"), document}});
+        save.commit();
+    }
+    const qint64 refund = listed()[0].integer(u"DJH000");
+    EXPECT_EQ(refusal(refund, 1001), QString());
+    EXPECT_EQ(refusal(refund, 1001), S("该预交金记录已作废,不能重复作废!"));
+    EXPECT_EQ(total(), Money::fromYuan(100));
+}
+
+// Two stations void the same refund at once: one puts the 30.00 back, the other is refused.
+TEST_F(DepositVoidTest, TwoStationsVoidingOnePaymentVoidItOnce)
+{
+    const qint64 refund = listed()[0].integer(u"DJH000");
+    std::atomic<int> voided{0}, refused{0};
+    EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int) {
+                  db::SaveScope save(c);
+                  db::StoredProc p(c, S("SP_SF_BRYJJ0_ZUOFEI"));
+                  p.set(S("AD_DJH000"), refund);
+                  p.set(S("AD_CZY000"), 1001);
+                  p.execProc();
+                  if (p.str(S("AS_YHMSG0")).isEmpty()) {
+                      save.commit();
+                      voided++;
+                  } else {
+                      save.rollback();
+                      refused++;
+                  }
+              }),
+              0);
+    EXPECT_EQ(voided.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    EXPECT_EQ(total(), Money::fromYuan(100));
+    EXPECT_EQ(paymentsSum(), total());
 }
 
 } // namespace
