@@ -29,7 +29,7 @@ void registerSubsystem(Registry& r)
     registerRegistrationSaveProcedures(r);
     registerAppointmentProcedures(r);
     registerInsuredRegistrationProcedures(r);
-    registerDepositVoidProcedures(r);
+    registerDepositReceiptProcedures(r);
 }
 
 } // namespace his::server

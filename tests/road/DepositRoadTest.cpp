@@ -107,9 +107,16 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         settle();
         ASSERT_EQ(list->model()->rowCount(), 1);
         EXPECT_EQ(list->model()->index(0, 6).data().toString(), S("-50.00"));
-        answer(ui::Answer::Ok);   // reprinting is not built yet
+        // Her refund slip printed again on the next number of the refund book.
+        const QString before = db().queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toString();
         press(Qt::Key_P, Qt::AltModifier);
-        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 1);
+        EXPECT_TRUE(messages().filter(S("尚未实现")).isEmpty());
+        ASSERT_EQ(printed.size(), 3u);
+        EXPECT_EQ(test::findText(printed[2], S("伍拾元整(￥50.00)")).size(), 1u);
+        const QString after = db().queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toString();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(db().queryValue(S("SELECT SFBD00 FROM SF_PJSYQK WHERE PJXH00 = :xh AND PJZT00 = '0'"), {{S("xh"), after}}).toString(),
+                  S("Y"));
     });
 }
 

@@ -57,6 +57,14 @@ qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
     return id;
 }
 
+QString systemParameter(db::Connection& db, const char* name, const QString& fallback)
+{
+    const db::ResultSet rows =
+        db.query(u"SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name LIMIT 1"_s, Binds({{"name", QString::fromUtf8(name)}}));
+    const QString v = rows.empty() ? QString() : rows.first().str(u"VALUE0").trimmed();
+    return v.isEmpty() ? fallback : v;
+}
+
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params)
 {
     params.push_back(outParam("AS_YHMSG0"));

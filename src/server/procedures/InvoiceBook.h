@@ -20,6 +20,9 @@ inline db::ProcParam outParam(const char* name) { return {Utf8(name), db::ParamD
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params);
 db::Params Binds(std::initializer_list<std::pair<const char*, db::Value>> values);
 
+// The trimmed value of a system parameter (XT_XTCS00), `fallback` when missing or blank.
+QString systemParameter(db::Connection& db, const char* name, const QString& fallback);
+
 struct Stamp {
     QString date, time;
 };

@@ -31,6 +31,6 @@ void registerInsuranceChargeProcedures(Registry& r);
 void registerRegistrationSaveProcedures(Registry& r);
 void registerAppointmentProcedures(Registry& r);
 void registerInsuredRegistrationProcedures(Registry& r);
-void registerDepositVoidProcedures(Registry& r);
+void registerDepositReceiptProcedures(Registry& r);
 
 } // namespace his::server

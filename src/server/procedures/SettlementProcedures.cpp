@@ -126,14 +126,6 @@ void settleOpenBills(ProcCall& call)
     call.out(Utf8("AD_HJJE01"), sums.money(u"HJ"));
 }
 
-QString systemParameter(db::Connection& db, const char* name, const QString& fallback)
-{
-    const db::ResultSet rows =
-        db.query(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name LIMIT 1"), Binds({{"name", Utf8(name)}}));
-    const QString v = rows.empty() ? QString() : rows.first().str(u"VALUE0").trimmed();
-    return v.isEmpty() ? fallback : v;
-}
-
 // The balance a refund of this payment kind comes from.
 tables::Accounts::RefundFrom refundSource(const QString& kind)
 {

@@ -164,7 +164,10 @@ CREATE TABLE SF_PJSYQK (
   YHKJE0 MONEY,
   HSRQ00 TEXT,
   HSSJ00 TEXT,
-  HSCZXM TEXT
+  HSCZXM TEXT,
+  -- a receipt printed again: the new receipt's id on the old one, and the reprint mark on the new
+  NEWPJH BIGINT NOT NULL DEFAULT 0,
+  SFBD00 TEXT
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 

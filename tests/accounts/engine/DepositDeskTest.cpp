@@ -962,6 +962,40 @@ TEST_F(DepositVoidTest, OnlyTheCashierWhoTookItVoidsAnOpenPayment)
     EXPECT_EQ(total(), Money::fromYuan(100));
 }
 
+// A slip printed again takes the next number of the operator's book; the old receipt is voided
+// and points to the new one, which the payment now carries.
+TEST_F(DepositVoidTest, AReprintTakesANewNumberAndRetiresTheOldReceipt)
+{
+    const db::Row receipt = listed()[1];
+    DepositReprint r = RegisterDepositReprint(db(), receipt, 1002, S("李收费"), S("0000008"), true);
+    EXPECT_EQ(r.message, S("补打预交金票据需要原操作员进行补打,你的身份不合法!"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000008")) << "nothing taken";
+
+    r = RegisterDepositReprint(db(), receipt, 1001, S("王收费"), S("0000008"), true);
+    ASSERT_EQ(r.message, QString());
+    EXPECT_FALSE(r.refund);
+    EXPECT_EQ(r.texts, (QStringList{S("现金"), S("钱小红"), S("A0002"), S("100"), QString(), QString(), QString(), QString(),
+                                    receipt.str(u"DJH000"), S("0000008"), S("70"), QString(), S("0")}));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000009"));
+    const db::Row old = db().query(S("SELECT * FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), receipt.integer(u"PJH000")}}).first();
+    EXPECT_EQ(old.str(u"PJZT00"), S("1"));
+    const db::Row fresh = db().query(S("SELECT * FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), old.integer(u"NEWPJH")}}).first();
+    EXPECT_EQ(fresh.str(u"PJXH00"), S("0000008"));
+    EXPECT_EQ(fresh.str(u"PJZT00"), S("0"));
+    EXPECT_EQ(fresh.str(u"SFBD00"), S("Y"));
+    EXPECT_EQ(text("SELECT PJXH00 FROM SF_BRJFB0 WHERE JFJE00 = 100"), S("0000008"));
+
+    // A refund slip goes on the refund book; the retired receipt cannot be printed again.
+    r = RegisterDepositReprint(db(), listed()[0], 1001, S("王收费"), QString(), true);
+    ASSERT_EQ(r.message, QString());
+    EXPECT_TRUE(r.refund);
+    EXPECT_EQ(r.texts.value(9), S("0000051"));
+    EXPECT_EQ(RegisterDepositReprint(db(), receipt, 1001, S("王收费"), QString(), true).message,
+              S("您所要补打的预交金票据已作废,系统不能再进行票据补打!"));
+    // The void window finds the payment by its new receipt.
+    EXPECT_EQ(listed()[1].str(u"PJXH00"), S("0000008"));
+}
+
 // Two stations void the same refund at once: one puts the 30.00 back, the other is refused.
 TEST_F(DepositVoidTest, TwoStationsVoidingOnePaymentVoidItOnce)
 {

@@ -6,10 +6,12 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
 
+// The deposit receipts' own procedures, both run inside the caller's save and never commit.
 // SP_SF_BRYJJ0_ZUOFEI: a deposit payment and its receipt cancelled by the cashier who took it. The
 // payment row becomes a void record and a counter row takes its amount out again, so the payment
-// rows still add up to the account; the receipt is marked voided and taken back. Runs inside the
-// caller's save and never commits.
+// rows still add up to the account; the receipt is marked voided and taken back.
+// SP_SF_FPBD00_REG000: a receipt printed again on a new number of the operator's book; the old
+// receipt is voided and points to the new one, which the payments of the old one now carry.
 namespace his::server {
 
 namespace {
@@ -79,10 +81,68 @@ void voidDeposit(ProcCall& call)
             Binds({{"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"pjh", receipt}}));
 }
 
+void reprintReceipt(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(Utf8("AD_NEWPJH"), 0);
+    call.out(Utf8("AS_PJXH00"), QString());
+    const qint64 old = call.integer(Utf8("AD_PJH000"));
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    const QString kind = call.str(Utf8("AS_CZBZ00")).trimmed();
+    const QString where = Utf8("PJH000=%1 CZY000=%2 CZBZ00=%3").arg(old).arg(op).arg(kind);
+    // Invoices, hand-in sheets and registration slips are printed again by their own windows.
+    if (kind != u"2" && kind != u"4")
+        return call.refuse(Utf8("票据类别[%1]不能在此补打!").arg(kind), where);
+    const auto retired = [&] {
+        return !db.query(Utf8("SELECT PJH000 FROM SF_PJSYQK WHERE PJH000 = :pjh AND PJZT00 <> '0'"), Binds({{"pjh", old}})).empty();
+    };
+    if (retired())
+        return call.refuse(Utf8("您所要补打的预交金票据已作废,系统不能再进行票据补打!"), where);
+    const db::ResultSet payments = db.query(Utf8("SELECT BRID00, JFCZY0 FROM SF_BRJFB0 WHERE PJH000 = :pjh"), Binds({{"pjh", old}}));
+    if (payments.empty())
+        return call.refuse(Utf8("您所要补打的记录不是病人的预交金记录,不能打印!"), where);
+    if (payments[0].integer(u"JFCZY0") != op || op == 0)
+        return call.refuse(Utf8("补打预交金票据需要原操作员进行补打,你的身份不合法!"), where);
+    // The account's row first, then the receipt's and the book's, as every save takes them.
+    tables::Accounts::lock(db, payments[0].integer(u"BRID00"), tables::Accounts::DepositClass);
+    if (retired() || db.query(Utf8("SELECT PJH000 FROM SF_PJSYQK WHERE PJH000 = :pjh"), Binds({{"pjh", old}})).empty())
+        return call.refuse(Utf8("您所要补打的预交金票据已作废,系统不能再进行票据补打!"), where);
+    const bool refund = kind == u"4";
+    const QLatin1String book =
+        tables::ReceiptBooks::depositBook(refund, systemParameter(db, "SF_YJJPJ0", Utf8("N")) == u"N");
+    const auto serial = receiptAtSave(call, book, op, Utf8("当前预交金收据已用完,请领用新的收据!"));
+    if (!serial)
+        return;
+    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
+    const Stamp t = stampNow(db);
+    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, "
+                 "CZYXM0, XJJE00, ZZJE00, YHKJE0) SELECT :id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, XM0000, BRID00, :czy, :czyxm, "
+                 "XJJE00, ZZJE00, YHKJE0 FROM SF_PJSYQK WHERE PJH000 = :old"),
+            Binds({{"id", id},
+                   {"xh", *serial},
+                   {"lx", QString(book)},
+                   {"rq", t.date},
+                   {"sj", t.time},
+                   {"czy", op},
+                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                   {"old", old}}));
+    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id, PJXH00 = :xh WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"xh", *serial}, {"old", old}}));
+    call.out(Utf8("AD_NEWPJH"), id);
+    call.out(Utf8("AS_PJXH00"), *serial);
+}
+
 } // namespace
 
-void registerDepositVoidProcedures(Registry& r)
+void registerDepositReceiptProcedures(Registry& r)
 {
+    r.procedure({Utf8("SP_SF_FPBD00_REG000"),
+                 withMessages({inParam("AD_PJH000", 0), inParam("AS_YJJXH0"), inParam("AD_CZY000", 0), inParam("AS_CZYXM0"),
+                               inParam("AS_CZBZ00"),
+                               // "Y": the new number is the book's, taken at the save; else the one typed.
+                               inParam("as_ZDQH00", Utf8("N")), outParam("AD_NEWPJH"), outParam("AS_PJXH00")}),
+                 reprintReceipt, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_BRYJJ0_ZUOFEI"),
                  withMessages({inParam("AD_DJH000", 0), inParam("AD_CZY000", 0), inParam("AS_CZYXM0")}),
                  voidDeposit, db::ProcAccess::Writes});
