@@ -8,8 +8,9 @@
 
 // The deposit receipts' own procedures, both run inside the caller's save and never commit.
 // SP_SF_BRYJJ0_ZUOFEI: a deposit payment and its receipt cancelled by the cashier who took it. The
-// payment row becomes a void record and a counter row takes its amount out again, so the payment
-// rows still add up to the account; the receipt is marked voided and taken back.
+// payment row becomes a void record and a counter row (its serial marked by a leading "-") takes its
+// amount out again, so the payment rows still add up to the account; the receipt is marked voided
+// and taken back.
 // SP_SF_FPBD00_REG000: a receipt printed again on a new number of the operator's book; the old
 // receipt is voided and points to the new one, which the payments of the old one now carry.
 namespace his::server {
@@ -69,7 +70,7 @@ void voidDeposit(ProcCall& call)
     db.exec(Utf8("UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"), Binds({{"bz", voidFlag}, {"djh", document}}));
     db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
                  "JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, ZFFSMC, 0, "
-                 ":czy, :czyxm, :bz, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC FROM SF_BRJFB0 WHERE DJH000 = :old"),
+                 ":czy, :czyxm, :bz, '-' || PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC FROM SF_BRJFB0 WHERE DJH000 = :old"),
             Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))},
                    {"rq", t.date},
                    {"sj", t.time},
@@ -126,7 +127,9 @@ void reprintReceipt(ProcCall& call)
                    {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))},
                    {"old", old}}));
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    // The old paper is taken back as a voided receipt.
+    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
     db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id, PJXH00 = :xh WHERE PJH000 = :old"),
             Binds({{"id", id}, {"xh", *serial}, {"old", old}}));
     call.out(Utf8("AD_NEWPJH"), id);

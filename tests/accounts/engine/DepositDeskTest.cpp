@@ -911,6 +911,7 @@ TEST_F(DepositVoidTest, AVoidTakesThePaymentOutAndTheReceiptBack)
     for (const db::Row& r : db().query(S("SELECT JFBZ00, JFJE00 FROM SF_BRJFB0 ORDER BY DJH000")))
         flags << r.str(u"JFBZ00") + u':' + r.money(u"JFJE00").plainText();
     EXPECT_EQ(flags, (QStringList{S("2:100"), S("3:-30"), S("3:30"), S("2:-100")}));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM SF_BRJFB0 WHERE PJXH00 LIKE '-%'"), S("2")) << "the counter rows are marked";
     EXPECT_EQ(text("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '1' AND HSCZXM = '王收费'"), S("2"));
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(ask.unexpected(), 0);
