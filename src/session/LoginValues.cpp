@@ -7,7 +7,7 @@ LoginValues loginValues;
 
 Operator loggedInOperator()
 {
-    return {gOperatorId, gOperatorName, gDepartmentId};
+    return {gOperatorId, gOperatorName, gDepartmentId, gOperatorBadgeNo};
 }
 
 QString appTitle()

@@ -10,6 +10,7 @@ struct Operator {
     qint64 id = 0;          // YGBH00
     QString name;
     qint64 departmentId = 0;
+    QString badgeNo;        // XKH000, the login name
 };
 
 // The logged-in operator of this workstation.

@@ -478,7 +478,7 @@ bool TfrmMain::PrepareSession()
     if (invoice::InvoicingSystemOn()) {
         ui::DialogAsk ask(this);
         setWindowTitle(session::gHospitalShortName + QStringLiteral("--") + session::appTitle() +
-                       invoice::InvoicingSystem(c, ask).ShowInvoicingSystemState(0));
+                       invoice::InvoicingSystem(c, ask, session::loggedInOperator()).ShowInvoicingSystemState(0));
     }
     if (m_settings.checkCurrentReceipt) {
         const qint64 open = c.queryValue(

@@ -503,7 +503,8 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
         if (form.payKind == PayKind::Wallet && deposit > Money()) {
             // The card is debited last, when everything else of the save stands; its record stays on
             // disk until the commit, so a debit whose save is lost is credited back at the next start.
-            if (!interfaces::PayByWallet(ask, db, recovery, S("0"), deposit, out.depositDocNo, out.patientId, walletRecord)) {
+            if (!interfaces::PayByWallet(ask, db, recovery, S("0"), deposit, out.depositDocNo, out.patientId, walletRecord,
+                                         op.id, op.name)) {
                 ask.tell(S("提示"), S("电子钱包扣费不成功!操作失败"), Icon::Information);
                 out.shown = true;
                 out.patientId = 0;

@@ -443,13 +443,13 @@ ChargeOutcome ChargeSave::confirm()
             return out;
         }
     }
-    invoice::EBillService bills(db, m_ask);
+    invoice::EBillService bills(db, m_ask, m_form.cashier());
     invoice::gEBillServiceMode = bills.GetBillServiceMode();
     if (v.AccountClassId == 0) {
         if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, m_form.invoiceBookIssued, m_form.invoiceNo))
             return out;
         if (invoice::InvoicingSystemOn() && invoice::gEBillServiceMode == -1
-            && invoice::InvoicingSystem(db, m_ask).ConnectInvoicingSystem() == 0) {
+            && invoice::InvoicingSystem(db, m_ask, m_form.cashier()).ConnectInvoicingSystem() == 0) {
             m_ask.message(u"错误"_s, u"连接开票软件未成功，请检查系统！"_s, Icon::Critical);
             return out;
         }
@@ -852,18 +852,18 @@ namespace {
 
 // PrintSettlementInvoices: the e-bill, then the invoice on paper or through the invoicing system.
 void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 patientId, qint64 settlementNo,
-                             const QString& invoiceNo)
+                             const QString& invoiceNo, const session::Operator& cashier)
 {
     QString printAfterBill = u"Y"_s;
     if (invoice::gEBillServiceMode >= 0) {
-        if (!invoice::EBillService(db, ask).IssueSettlementBill(invoice::gEBillServiceMode, patientId, settlementNo, invoiceNo))
+        if (!invoice::EBillService(db, ask, cashier).IssueSettlementBill(invoice::gEBillServiceMode, patientId, settlementNo, invoiceNo))
             return;
         printAfterBill = invoice::gEBillCallArgs.PrintPaperInvoice;
     }
     if (printAfterBill != u"Y")
         return;
     if (session::gInvoiceTypeFlag != u"2" && invoice::InvoicingSystemOn()) {
-        invoice::InvoicingSystem kp(db, ask);
+        invoice::InvoicingSystem kp(db, ask, cashier);
         const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
         kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, kpInvoiceNo, int(session::gKpTransferPrintMode),
                                             settlementNo);
@@ -900,7 +900,8 @@ bool ChargeSave::payWalletShare(db::SaveScope& scope, ChargeOutcome& out, QStrin
         return true;
     interfaces::WalletRecovery recovery;
     qint64 documentNo = 0;
-    if (interfaces::TopUpDepositFromWallet(m_ask, m_entry.db(), recovery, share, patient, documentNo, record))
+    if (interfaces::TopUpDepositFromWallet(m_ask, m_entry.db(), recovery, share, patient, documentNo, record,
+                                           m_form.operatorId, m_form.operatorName))
         return true;
     scope.rollback();
     out.focus = ChargeFocus::Grid;
@@ -934,9 +935,9 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
                 // The client shows the card's balance before the insurer's invoice.
                 interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId);
                 if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
-                    PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo);
+                    PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
             } else if (session::gPrintSettlementMode == u"N") {
-                PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo);
+                PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
             } else if (session::gPrintSettlementMode == u"Y") {
                 m_desk.printSettlementStatement(SettlementNo);
             }

@@ -4,6 +4,8 @@
 #include "InsuredCharge.h"
 #include "platform/core/Money.h"
 
+#include "session/Operator.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,6 +52,7 @@ struct ChargeForm {
     qint64 operatorId = 0;
     QString operatorName;
     qint64 operatorDeptId = 0;
+    QString operatorBadgeNo;
     QString cashierWindowNo;
     // What the insured steps read.
     QString feeClassName;          // edFBMC00
@@ -58,6 +61,8 @@ struct ChargeForm {
     bool preSettleShown = false;   // btnYJS000 visible
     QString walletCardFlag = QStringLiteral("0");
     QString insuranceCardName;     // edXMING0
+
+    session::Operator cashier() const { return {operatorId, operatorName, operatorDeptId, operatorBadgeNo}; }
 };
 
 // Where the window puts the cursor after a refusal.

@@ -550,6 +550,7 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.operatorId = session::gOperatorId;
     f.operatorName = session::gOperatorName;
     f.operatorDeptId = session::gDepartmentId;
+    f.operatorBadgeNo = session::gOperatorBadgeNo;
     f.cashierWindowNo = session::gCashierWindowNo;
     f.feeClassName = edFBMC00->text();
     f.regClassText = edGHLB00->text();
@@ -819,7 +820,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
         QString caption = m_entry.chargeCaption(edGRZHYE->text());
         if (invoice::InvoicingSystemOn()) {
             ui::DialogAsk ask(this);
-            caption += invoice::InvoicingSystem(hisDb(), ask).ShowInvoicingSystemState(1);
+            caption += invoice::InvoicingSystem(hisDb(), ask, session::loggedInOperator()).ShowInvoicingSystemState(1);
         }
         setWindowTitle(caption);
         if (m_entry.keepsOpenersClass(cardHolder)) {

@@ -428,15 +428,15 @@ bool CreditDepositFromWallet(Ask& ask, db::Connection& db, Money amount, qint64 
 }
 
 bool TopUpDepositFromWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Money amount, qint64 patientId,
-                            qint64& documentNo, QString& record)
+                            qint64& documentNo, QString& record, qint64 operatorId, const QString& operatorName)
 {
     record.clear();
     if (!walletFen(amount))
         return false;
     qint64 receipt = 0;
-    if (!CreditDepositFromWallet(ask, db, amount, patientId, receipt, session::gOperatorId, session::gOperatorName))
+    if (!CreditDepositFromWallet(ask, db, amount, patientId, receipt, operatorId, operatorName))
         return false;
-    if (!PayByWallet(ask, db, recovery, S("0"), amount, receipt, patientId, record))
+    if (!PayByWallet(ask, db, recovery, S("0"), amount, receipt, patientId, record, operatorId, operatorName))
         return false;
     documentNo = receipt;
     return true;
@@ -452,7 +452,7 @@ bool PayRowByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Wall
 }
 
 bool PayByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, const QString& mode, Money amount,
-                 qint64 documentNo, qint64 patientId, QString& record)
+                 qint64 documentNo, qint64 patientId, QString& record, qint64 operatorId, const QString& operatorName)
 {
     record.clear();
     if (mode != u"0")
@@ -480,8 +480,8 @@ bool PayByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, const Q
     p.date = now.toString(S("yyyyMMdd"));
     p.time = now.toString(S("HHmmss"));
     p.journalClass = DepositClass;
-    p.operatorId = session::gOperatorId;
-    p.operatorName = session::gOperatorName;
+    p.operatorId = operatorId;
+    p.operatorName = operatorName;
     if (!takeFromCard(ask, recovery, p, record))
         return false;
     ask.message(S("提示"), p.holder.name + S(" 电子钱包支付:") + amount.toString(2) + S(" 钱包余额:") + yuanText(p.purchase.JYHYE0),

@@ -93,9 +93,10 @@ bool PayRowByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Wall
 // PayByWallet: in mode "0" takes `amount` from the wallet of the patient's card for the deposit
 // document, journalled in the caller's open save; any other mode does nothing. False when
 // nothing was taken or the journal refused the row (the caller rolls back; the record then
-// stays for RecoverWalletPayment). The record is the caller's to drop after its commit.
+// stays for RecoverWalletPayment). The record is the caller's to drop after its commit. The
+// operator is the caller's, as its session gives it.
 bool PayByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, const QString& mode, Money amount,
-                 qint64 documentNo, qint64 patientId, QString& record);
+                 qint64 documentNo, qint64 patientId, QString& record, qint64 operatorId, const QString& operatorName);
 
 // CreditDepositFromWallet: `amount` credited to the patient's outpatient deposit account as wallet
 // money in the caller's open save, with its receipt number; false after the refusal was shown
@@ -108,6 +109,6 @@ bool CreditDepositFromWallet(Ask& ask, db::Connection& db, Money amount, qint64 
 // record is the caller's to drop after its commit. False when nothing was taken or the journal
 // refused (the caller rolls back; a record left then goes to RecoverWalletPayment).
 bool TopUpDepositFromWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Money amount, qint64 patientId,
-                            qint64& documentNo, QString& record);
+                            qint64& documentNo, QString& record, qint64 operatorId, const QString& operatorName);
 
 } // namespace his::interfaces

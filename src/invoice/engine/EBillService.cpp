@@ -87,13 +87,13 @@ bool plausibleBillNo(const QString& number)
 }
 
 // What every call sends: the invoice printer, the billing point and the operator.
-BillCall billCall(int code, const QString& key)
+BillCall billCall(int code, const QString& key, qint64 operatorId)
 {
     BillCall call;
     call.printer = session::gInvoicePrinter;
     call.billingPoint = session::gBillingPointName;
     call.operationCode = code;
-    call.operatorId = session::gOperatorId;
+    call.operatorId = operatorId;
     call.key = key;
     return call;
 }
@@ -154,7 +154,7 @@ int EBillService::CallBillService(const QString& key, int code, qint64 patientId
 {
     if (!libraryPresent())
         return -1;
-    BillCall call = billCall(code, key);
+    BillCall call = billCall(code, key, m_operator.id);
     call.patientId = patientId;
     call.settlementNo = settlementNo;
     call.invoiceId = invoiceId;
@@ -166,8 +166,8 @@ int EBillService::CallBillService(const QString& key, int code, qint64 patientId
         qCWarning(lcEBill) << "bill number refused, length" << billNo.size();
         billNo.clear();
     }
-    const qint64 op = session::gOperatorId;
-    const QString opName = session::gOperatorName;
+    const qint64 op = m_operator.id;
+    const QString opName = m_operator.name;
     SaveAfterCaller(m_db, m_ask, S("e-bill sending log"), [=](db::Connection& c) {
         const QDateTime now = c.serverNow();
         c.exec(S("INSERT INTO SF_PJFSXX (ID0000, BRID00, CZY000, CZYXM0, JZDH00, PJH000, PJXH00, CZRQ00, CZSJ00, JKLXBH, "
@@ -193,7 +193,7 @@ int EBillService::CallBillServiceBatch(const QString& key, int code)
 {
     if (!libraryPresent())
         return -1;
-    return billServiceLibrary().batch(billCall(code, key));
+    return billServiceLibrary().batch(billCall(code, key, m_operator.id));
 }
 
 bool EBillService::UpdateBillServiceFlags(const QString& key, int code, qint64 patientId, qint64 settlementNo,

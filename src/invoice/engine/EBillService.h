@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <memory>
@@ -61,7 +62,8 @@ void setBillServiceLibrary(std::unique_ptr<BillServiceLibrary> library);
 
 class EBillService {
 public:
-    EBillService(db::Connection& db, Ask& ask) : m_db(db), m_ask(ask) {}
+    // `op`: who issues, as the caller's session gives it.
+    EBillService(db::Connection& db, Ask& ask, session::Operator op) : m_db(db), m_ask(ask), m_operator(std::move(op)) {}
 
     // -1 off, 0 connected, 1 not connected in mode "Y", 2 not connected in mode "M".
     int GetBillServiceMode();
@@ -88,6 +90,7 @@ private:
     bool libraryPresent();
     db::Connection& m_db;
     Ask& m_ask;
+    session::Operator m_operator;
 };
 
 } // namespace his::invoice

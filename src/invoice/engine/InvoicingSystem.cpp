@@ -150,7 +150,7 @@ int InvoicingSystem::ConnectInvoicingSystem()
     try {
         const db::ResultSet rows = m_db.query(
             S("SELECT USER00, TZH000, PWS000 FROM BM_KPYHDY WHERE SYZT00 = '1' AND UPPER(XKH000) = :badge"),
-            {{S("badge"), session::gOperatorBadgeNo.toUpper()}});
+            {{S("badge"), m_operator.badgeNo.toUpper()}});
         QString password;
         if (!rows.empty()) {
             gKpUser = rows.first().str(u"USER00");
@@ -271,8 +271,8 @@ bool InvoicingSystem::VoidInvoiceInInvoicingSystem(const QString& typeCode, cons
 void InvoicingSystem::LogInvoicingTransfer(const QString& typeCode, const QString& invoiceNo, const QString& state,
                                            qint64 settlementNo, const QString& success, const QString& remark)
 {
-    const qint64 op = session::gOperatorId;
-    const QString opName = session::gOperatorName;
+    const qint64 op = m_operator.id;
+    const QString opName = m_operator.name;
     SaveAfterCaller(
         m_db, m_ask, S("invoicing transfer log"),
         [=](db::Connection& c) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
+#include "session/Operator.h"
 
 #include <QString>
 #include <functional>
@@ -56,7 +57,8 @@ bool InvoicingSystemOn();
 
 class InvoicingSystem {
 public:
-    InvoicingSystem(db::Connection& db, Ask& ask) : m_db(db), m_ask(ask) {}
+    // `op`: who issues, as the caller's session gives it.
+    InvoicingSystem(db::Connection& db, Ask& ask, session::Operator op) : m_db(db), m_ask(ask), m_operator(std::move(op)) {}
 
     // 1 when connected, 0 after an error or without an active mapping row (account log-on).
     int ConnectInvoicingSystem();
@@ -81,6 +83,7 @@ public:
 private:
     db::Connection& m_db;
     Ask& m_ask;
+    session::Operator m_operator;
 };
 
 } // namespace his::invoice

@@ -617,7 +617,8 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
                 return out;
             }
             recovery.emplace();
-            if (!interfaces::PayByWallet(ask, db, *recovery, S("0"), pay, receipt, out.patientId, record)) {
+            if (!interfaces::PayByWallet(ask, db, *recovery, S("0"), pay, receipt, out.patientId, record, c.operatorId,
+                                         c.operatorName)) {
                 out.message = S("电子钱包支付失败");
                 undo(out);
                 out.keepDisabled = true;

@@ -199,12 +199,12 @@ bool FeeSettlement::checks(SettleOutcome& out)
         return false;
 
     PreSettleMode = S("0");
-    invoice::EBillService bills(m_db, m_ask);
+    invoice::EBillService bills(m_db, m_ask, m_operator);
     invoice::gEBillServiceMode = bills.GetBillServiceMode();
     if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, m_account.invoiceBookIssued(), f.invoiceNo))
         return false;
     // The e-bill service stands in for an invoicing system that cannot be reached.
-    if (invoice::InvoicingSystemOn() && invoice::InvoicingSystem(m_db, m_ask).ConnectInvoicingSystem() == 0
+    if (invoice::InvoicingSystemOn() && invoice::InvoicingSystem(m_db, m_ask, m_operator).ConnectInvoicingSystem() == 0
         && invoice::gEBillServiceMode == -1) {
         tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
         return false;
@@ -381,7 +381,7 @@ bool FeeSettlement::payWalletTopUp()
     {
         db::SaveScope save(m_db);
         if (!interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, f.walletTopUpAmount, m_account.patientId(),
-                                                documentNo, record)) {
+                                                documentNo, record, m_operator.id, m_operator.name)) {
             save.rollback();
             return false;
         }
@@ -404,7 +404,7 @@ bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& 
     if (!balance || *balance <= Money())
         return true;
     return interfaces::TopUpDepositFromWallet(m_ask, m_db, recovery, share <= *balance ? share : *balance,
-                                              m_account.patientId(), documentNo, record);
+                                              m_account.patientId(), documentNo, record, m_operator.id, m_operator.name);
 }
 
 // Where insured patients may owe, the arrears they may run up are set again after a settlement:
@@ -955,7 +955,7 @@ void FeeSettlement::issueSettlementInvoice()
         return;
     QString printAllowed = S("Y");
     if (invoice::gEBillServiceMode >= 0) {
-        if (!invoice::EBillService(m_db, m_ask)
+        if (!invoice::EBillService(m_db, m_ask, m_operator)
                  .IssueSettlementBill(invoice::gEBillServiceMode, m_account.patientId(), SettlementNo, f.invoiceNo))
             return;
         printAllowed = invoice::gEBillCallArgs.PrintPaperInvoice;
@@ -976,7 +976,7 @@ void FeeSettlement::issueSettlementInvoice()
             }
         }
         if (invoice::InvoicingSystemOn()) {
-            invoice::InvoicingSystem kp(m_db, m_ask);
+            invoice::InvoicingSystem kp(m_db, m_ask, m_operator);
             const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
             kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current,
                                                 int(session::gKpTransferPrintMode), SettlementNo, m_depositRefund);

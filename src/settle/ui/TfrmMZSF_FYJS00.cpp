@@ -265,7 +265,7 @@ void TfrmMZSF_FYJS00::FormShow()
     if (invoice::InvoicingSystemOn()) {
         ui::DialogAsk ask(this);
         m_account->form().invoicingState =
-            invoice::InvoicingSystem(hisDb(), ask).ShowInvoicingSystemState(1);
+            invoice::InvoicingSystem(hisDb(), ask, session::loggedInOperator()).ShowInvoicingSystemState(1);
     }
     const SettleForm& f = m_account->form();
     QPalette colours = edBRBLH0->palette();

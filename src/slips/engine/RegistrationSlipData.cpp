@@ -158,9 +158,9 @@ std::optional<QString> BuildRegistrationInvoicingText(db::Connection& db, const 
     return text;
 }
 
-void TransferRegistrationToInvoicingSystem(db::Connection& db, Ask& ask, const QString& regNo)
+void TransferRegistrationToInvoicingSystem(db::Connection& db, Ask& ask, const QString& regNo, const session::Operator& op)
 {
-    invoice::InvoicingSystem kp(db, ask);
+    invoice::InvoicingSystem kp(db, ask, op);
     if (kp.ConnectInvoicingSystem() != 1) {
         ask.message(S("操作失败"), S("开票系统连接未成功,转入开票失败!"), Icon::Critical);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "session/Operator.h"
 #include "slips/engine/RegistrationSlipValues.h"
 
 #include <QDate>
@@ -46,6 +47,6 @@ QString GuangzhouConsultation(const RegistrationSlipValues& slip);
 std::optional<QString> BuildRegistrationInvoicingText(db::Connection& db, const QString& regNo);
 
 // Reports a registration to the outside invoicing system; every failure is told through `ask`.
-void TransferRegistrationToInvoicingSystem(db::Connection& db, Ask& ask, const QString& regNo);
+void TransferRegistrationToInvoicingSystem(db::Connection& db, Ask& ask, const QString& regNo, const session::Operator& op);
 
 } // namespace his::slips

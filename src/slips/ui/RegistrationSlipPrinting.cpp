@@ -213,7 +213,7 @@ void PrintRegistrationSlip(RegistrationSlipValues& slip, const QString& regNo)
     try {
         const QString report = gParameter ? gParameter->GetCS(S("SF_KP_SFZRDYGHFP"), S("N")).trimmed() : S("N");
         if (invoice::InvoicingSystemOn() && report == u"Y")
-            TransferRegistrationToInvoicingSystem(hisDb(), ask, regNo);
+            TransferRegistrationToInvoicingSystem(hisDb(), ask, regNo, session::loggedInOperator());
     } catch (const std::exception& e) {
         ask.message(S("转入开票不成功"), QString::fromUtf8(e.what()), Icon::Critical);
     }

@@ -81,7 +81,7 @@ protected:
     db::ResultSet logRows() { return db().query(S("SELECT * FROM SF_ZRKPQK ORDER BY ZRKPID")); }
     QString serial() { return db().queryValue(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJH000 = 8001")).toString(); }
 
-    InvoicingSystem kp() { return InvoicingSystem(db(), ask); }
+    InvoicingSystem kp() { return InvoicingSystem(db(), ask, session::loggedInOperator()); }
 };
 
 TEST(InvoiceNumberFit, ZerosOnTheLeftAndNothingOverWidth)
@@ -283,7 +283,7 @@ TEST_F(Invoicing, LogWaitsForTheCallersSave)
 
 class EBill : public Invoicing {
 protected:
-    EBillService bills() { return EBillService(db(), ask); }
+    EBillService bills() { return EBillService(db(), ask, session::loggedInOperator()); }
     QString flag() { return db().queryValue(S("SELECT FSJKBZ FROM SF_PJSYQK WHERE PJH000 = 8001")).toString(); }
 };
 

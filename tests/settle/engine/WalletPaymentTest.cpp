@@ -247,10 +247,10 @@ TEST_F(WalletPaymentTest, PayByWalletTakesTheDepositAmountInFen)
     WalletRecovery recovery;
     QString record;
     db::SaveScope save(db());
-    EXPECT_TRUE(PayByWallet(ask, db(), recovery, S("1"), wyuan("12.50"), 6001, Patient, record));
+    EXPECT_TRUE(PayByWallet(ask, db(), recovery, S("1"), wyuan("12.50"), 6001, Patient, record, session::gOperatorId, session::gOperatorName));
     EXPECT_TRUE(card.purchases.empty());
     ask.answer(Answer::Ok);
-    ASSERT_TRUE(PayByWallet(ask, db(), recovery, S("0"), wyuan("12.50"), 6001, Patient, record));
+    ASSERT_TRUE(PayByWallet(ask, db(), recovery, S("0"), wyuan("12.50"), 6001, Patient, record, session::gOperatorId, session::gOperatorName));
     EXPECT_EQ(card.purchases, std::vector<int>{1250});
     EXPECT_EQ(ask.last().text, S("林小红 电子钱包支付:12.50 钱包余额:87.50"));
     EXPECT_EQ(db().queryValue(S("SELECT JFLBMC FROM SF_DZQBLS WHERE DJH000 = '6001'")).toString(), S("门诊预交金"));
@@ -258,7 +258,7 @@ TEST_F(WalletPaymentTest, PayByWalletTakesTheDepositAmountInFen)
     save.commit();
     recovery.drop(record);
     ask.answer(Answer::Ok);
-    EXPECT_FALSE(PayByWallet(ask, db(), recovery, S("0"), wyuan("1"), 6002, 999, record));
+    EXPECT_FALSE(PayByWallet(ask, db(), recovery, S("0"), wyuan("1"), 6002, 999, record, session::gOperatorId, session::gOperatorName));
     EXPECT_EQ(ask.last().text, S("该病人ID=999不存在！"));
 }
 

@@ -193,12 +193,12 @@ TEST_F(SlipData, ARegistrationNotFoundIsNotSentToTheInvoicingSystem)
     install(HIS_KPJK_LIB, S("KpJk.dll"));
     session::gParamKpLjdlkpxtfs = 1;
     ask.answer(Answer::Ok);
-    TransferRegistrationToInvoicingSystem(db(), ask, S("209912310001"));
+    TransferRegistrationToInvoicingSystem(db(), ask, S("209912310001"), session::loggedInOperator());
     EXPECT_EQ(ask.last().text, S("取得开票所需信息时发生错误!挂号记录不存在"));
     for (const QString& line : calls("KpJk.log"))
         EXPECT_FALSE(line.startsWith(S("PZrPj"))) << line.toStdString();
 
-    TransferRegistrationToInvoicingSystem(db(), ask, RegNo);
+    TransferRegistrationToInvoicingSystem(db(), ask, RegNo, session::loggedInOperator());
     const QStringList sent = calls("KpJk.log");
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_TRUE(sent.last().startsWith(S("PZrPj|1|")) && sent.last().contains(S("门诊号=202612140001")))

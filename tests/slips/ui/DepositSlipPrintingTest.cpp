@@ -86,6 +86,24 @@ TEST_F(DepositSlipPrinting, APreviewedRefundOffersTheBankNoticeForMoneyNotPaidIn
     EXPECT_TRUE(findText(printed[0], S("门诊预交金退款凭条(转账)")).empty());
 }
 
+// A preview left open prints its own slip again, even after another slip was printed.
+TEST_F(DepositSlipPrinting, APreviewPrintsItsOwnSlipAgainAfterAnotherSlip)
+{
+    session::gPrintDepositSlipDirect = S("N");
+    dialogs.answer(Answer::No);   // 打印门诊预交金银行退款通知单吗?
+    PrintDepositRefundSlip(texts("转账", "-50"));
+    ASSERT_EQ(opened.size(), 1u);
+    session::gPrintDepositSlipDirect = S("");
+    QStringList other = texts("现金", "-80");
+    other[1] = S("李四");
+    PrintDepositRefundSlip(other);
+    ASSERT_EQ(printed.size(), 1u);
+    opened[0].overprint();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(findText(printed[1], S("黄丽")).size(), 1u);
+    EXPECT_TRUE(findText(printed[1], S("李四")).empty());
+}
+
 TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndLibraryLayoutsGoToTheLibrary)
 {
     PrintDepositReceipt(texts("现金", " "));
