@@ -111,6 +111,17 @@ TEST_F(Invoicing, DataTextMatchesTheGoldenFile)
     EXPECT_EQ(BuildInvoicingText(db(), ask, Settlement), expected);
 }
 
+// The refund a clearing paid out before its invoice travels with the transfer; other transfers say 0.
+TEST_F(Invoicing, TheTransferCarriesTheRefundItIsGiven)
+{
+    script("KpJk.ini", S("[KP]\r\nUser=kpuser\r\nTaxNo=TAX001\r\nPassword=secret\r\nCurrentNo=00001234\r\n"));
+    const QString number = kp().GetInvoicingCurrentNo(S("01"));
+    ASSERT_TRUE(kp().TransferInvoiceToInvoicingSystem(S("01"), number, 1, Settlement, Money::fromFen(1250)));
+    EXPECT_TRUE(calls("KpJk.log").last().contains(S("\t预交金退款金额=12.5\t")));
+    ASSERT_TRUE(kp().TransferInvoiceToInvoicingSystem(S("01"), number, 1, Settlement));
+    EXPECT_TRUE(calls("KpJk.log").last().contains(S("\t预交金退款金额=0\t")));
+}
+
 TEST_F(Invoicing, DataTextFollowsItsSwitches)
 {
     const QString tab = S("\t");
