@@ -221,7 +221,7 @@ bool InvoicingSystem::TransferInvoiceToInvoicingSystem(const QString& typeCode, 
                                                        qint64 settlementNo, Money depositRefund)
 {
     try {
-        const QString data = BuildInvoicingText(m_db, m_ask, settlementNo, depositRefund);
+        const QString data = BuildInvoicingText(m_db, m_ask, settlementNo, m_operator.name, depositRefund);
         if (data.isEmpty() || invoiceNo.isEmpty()) {
             // Nothing is sent empty; the row lets the re-transfer window send it again.
             LogInvoicingTransfer(typeCode, invoiceNo, S("0"), settlementNo, S("0"), {});

@@ -79,7 +79,8 @@ InvoicingTextSources& invoicingTextSources()
     return sources;
 }
 
-QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, Money depositRefund)
+QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, const QString& operatorName,
+                           Money depositRefund)
 {
     using namespace session;
     const InvoicingTextSources& sources = invoicingTextSources();
@@ -164,7 +165,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, Mo
         add("IC卡费=", cardFee.plainText());
         add("时间=", col("FPDYRQ") + S(" ") + col("FPDYSJ"));
         add("就诊次数=", col.number("BCKBCS"));
-        add("站点开票人=", gOperatorName);
+        add("站点开票人=", operatorName);
         add("商业保险支付=", col.number("SYBXZF"));
     }
     add("特殊病种=", col("TSBZMC"));

@@ -29,9 +29,10 @@ struct InvoicingTextSources {
 };
 InvoicingTextSources& invoicingTextSources();
 
-// The data text of a settlement, with the deposit refund its clearing paid out before the invoice
-// (0 when none); empty after telling the operator when the invoice or its items are missing.
-// Database errors reach the caller.
-QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, Money depositRefund = Money());
+// The data text of a settlement issued by `operatorName`, with the deposit refund its clearing paid
+// out before the invoice (0 when none); empty after telling the operator when the invoice or its
+// items are missing. Database errors reach the caller.
+QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, const QString& operatorName,
+                           Money depositRefund = Money());
 
 } // namespace his::invoice

@@ -108,7 +108,7 @@ TEST_F(Invoicing, DataTextMatchesTheGoldenFile)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     // One line: markers and keys, each entry ended by its tab.
     const QString expected = QString::fromUtf8(golden.readAll()).trimmed();
-    EXPECT_EQ(BuildInvoicingText(db(), ask, Settlement), expected);
+    EXPECT_EQ(BuildInvoicingText(db(), ask, Settlement, session::gOperatorName), expected);
 }
 
 // The refund a clearing paid out before its invoice travels with the transfer; other transfers say 0.
@@ -155,7 +155,7 @@ TEST_F(Invoicing, DataTextFollowsItsSwitches)
         session::chargeParameters = {};
         session::gParameter.reset();
         c.set();
-        const QString text = BuildInvoicingText(db(), ask, Settlement);
+        const QString text = BuildInvoicingText(db(), ask, Settlement, session::gOperatorName);
         for (const QString& p : c.present)
             EXPECT_TRUE(text.contains(p)) << p.toStdString();
         for (const QString& a : c.absent)
@@ -166,7 +166,7 @@ TEST_F(Invoicing, DataTextFollowsItsSwitches)
 TEST_F(Invoicing, MissingInvoiceGivesAnEmptyText)
 {
     ask.answer(Answer::Ok);
-    EXPECT_EQ(BuildInvoicingText(db(), ask, 9999), QString());
+    EXPECT_EQ(BuildInvoicingText(db(), ask, 9999, session::gOperatorName), QString());
     EXPECT_EQ(ask.last().text, S("系统查找不到满足条件的发票信息!"));
     EXPECT_EQ(ask.last().caption, S("系统提示"));
 }
@@ -182,7 +182,7 @@ TEST_F(Invoicing, TransferIssuesTheInvoiceAndLogsIt)
     const QStringList sent = calls("KpJk.log");
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.first(), S("PAdvConnect|kpuser|TAX001|password ok|1"));
-    EXPECT_EQ(sent.last(), S("PZrPj|1|01||") + BuildInvoicingText(db(), ask, Settlement));
+    EXPECT_EQ(sent.last(), S("PZrPj|1|01||") + BuildInvoicingText(db(), ask, Settlement, session::gOperatorName));
     // The password leaves no trace in the process's values.
     EXPECT_EQ(gKpUser, S("kpuser"));
     EXPECT_EQ(gKpTaxNo, S("TAX001"));
