@@ -636,7 +636,7 @@ TEST_F(DepositPosTest, TwoStationsBookingOneSaleBookItOnce)
     EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int) {
                   Yes yes;
                   Hooks own;
-                  DepositDesk d(c, yes, settings);
+                  DepositDesk d(c, yes, settings, session::loggedInOperator());
                   d.setMode(S("收预交金"));
                   const DepositFind f = d.findPatient(S("66910001"), QString(), own);
                   DepositEntry e;
