@@ -732,7 +732,7 @@ void TfrmMZSF_MZYJJ0_Reg000::SetupPosPanel()
     Bt_YHKBJ->setText(b.shown ? b.payInCaption : Bt_YHKBJ->text());
     bt_jycx->setEnabled(b.shown);
     if (b.shown && !m_pos) {
-        m_pos = std::make_unique<settle::PosPanel>(hisDb());
+        m_pos = std::make_unique<settle::PosPanel>(hisDb(), session::loggedInOperator());
         m_pos->setCashDesk(common::GetLocalIp());
     }
     if (m_pos)
