@@ -421,7 +421,7 @@ void FeeSettlement::resetInsuredArrears()
         const QString unit =
             m_db.queryValue(S("SELECT TYDWMC FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), patient}}).toString().trimmed();
         const QString privileged = session::parameterValue(S("SF_YBQFTSDWMC"), QString()).trimmed();
-        limit = numberOf(interfaces::gInsAccountBalance) + session::gCardFeeAmount;
+        limit = numberOf(m_insAccountBalance) + session::gCardFeeAmount;
         if (!privileged.isEmpty() && unit == privileged)
             limit += Money::fromFen(100000);
     }
@@ -489,6 +489,7 @@ SettleOutcome FeeSettlement::settleFees()
     InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
     insured.prepareRequestValues();
     m_insSendsDeptCode = insured.Request.sendsDeptCode;
+    m_insAccountBalance = interfaces::gInsAccountBalance;
     m_insSerialNo = m_account.feeClass() == 3 ? m_account.insSerialNo() : QString();
     if (!insured.centreCheckPasses()) {
         out.closeWindow = true;
@@ -530,6 +531,7 @@ SettleOutcome FeeSettlement::settleFees()
                     return out;
                 insurerSettled = !insured.SelfPay && insured.InsuranceDocNo != u"0";
                 m_insSerialNo = insured.SelfPay ? QString() : insured.InsSerialNo;
+                m_insAccountBalance = insured.LastReply.accountBalance;
                 if (insurerSettled) {
                     cashText = insured.CashBalance;
                     transferText = insured.TransferBalance;

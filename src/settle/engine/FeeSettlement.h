@@ -137,6 +137,7 @@ private:
     QString m_pendingWarning;
     QString m_insSerialNo;   // the insured visit's serial of this run; empty when none
     bool m_insSendsDeptCode = false; // the run's requests carry the department code (ksbm00)
+    QString m_insAccountBalance;     // the personal account balance of the run's last insurance reply
 };
 
 // GetOperatorCurrentInvoiceNo: the operator's current invoice number with automatic numbers,

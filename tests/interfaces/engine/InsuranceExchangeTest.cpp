@@ -204,6 +204,26 @@ TEST_F(InsuranceExchangeTest, RepliesFillTheValues)
     }
 }
 
+// The reply carries the maternity flag (sfzrzy) of the request it answers as its second
+// configured text; a request a window built itself sends none, and its reply carries "N".
+TEST_F(InsuranceExchangeTest, TheReplyCarriesTheMaternityFlagOfItsOwnRequest)
+{
+    insRequest.cardNo = QStringLiteral("C1");
+    insRequest.cancelDocNo = QStringLiteral("DJ1");
+    insRequest.maternityDiseaseFlag = QStringLiteral("Y");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
+    EXPECT_TRUE(written().contains("sfzrzy=Y"));
+    client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+    const InsuranceReply first = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(first.extraTexts[1], QStringLiteral("Y"));
+
+    ASSERT_TRUE(SaveInsuranceRequest(ask, {QStringLiteral("[mzsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
+    client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+    const InsuranceReply second = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(second.extraTexts[1], QStringLiteral("N"));
+    EXPECT_EQ(first.extraTexts[1], QStringLiteral("Y")) << "the reply a caller kept stays as it was";
+}
+
 TEST_F(InsuranceExchangeTest, ReadinessNeedsTheSecondLineAndNoOtherRequestsId)
 {
     ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
