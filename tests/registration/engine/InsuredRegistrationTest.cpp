@@ -51,7 +51,7 @@ TEST(InsuredBirthDateTest, TheReplyTheIdentityNumberOrTheAge)
 }
 
 // The insurance client as the wait sees it: each request read from its folder, answered by the
-// section's reply lines (into the process-wide reply values) or refused when it has none.
+// section's reply lines (into the reply the wait hands back) or refused when it has none.
 struct FakeClient {
     std::map<QString, QStringList> replies;
     QStringList sections;
