@@ -737,7 +737,11 @@ void TfrmMZSF_BRGH00::FormShow()
 InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
 {
     InsuredDesk desk;
-    desk.wait = [this](interfaces::SplashTimer timer) { return interfaces::WaitForInsuranceReply(timer, this); };
+        desk.wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
+        return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, this);
+    };
+    desk.insDeptCode = m_insDeptCode;
+    desk.insDoctorCertNo = m_insDoctorCertNo;
     desk.promptInsertCard = [] { cards::PromptInsertCard(2); };
     desk.switchPrinter = [](bool insurancePrinter) {
         common::SwitchDefaultPrinter(insurancePrinter ? session::gInsurancePrinter : shell::gDefaultPrinterName);
@@ -896,8 +900,8 @@ void TfrmMZSF_BRGH00::LoadInsuranceDoctorCodes()
 {
     const InsuranceDoctorCodes codes =
         registration::LoadInsuranceDoctorCodes(hisDb(), (cardPage() ? edYSXKH0 : edYSXKH0_2)->text());
-    interfaces::gInsDeptCode = codes.deptCode;
-    interfaces::gInsDoctorCertNo = codes.certNo;
+    m_insDeptCode = codes.deptCode;
+    m_insDoctorCertNo = codes.certNo;
 }
 
 void TfrmMZSF_BRGH00::edBRFBMC_2Change()
@@ -2030,6 +2034,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
         return;
     }
     if (e.card && isSet(m_state.InsPersonId) && session::gInsAllowArrears) {
+        interfaces::gInsAccountBalance = S("0");
         const std::optional<Money> balance =
             ReadCardPageInsuranceBalance(ask, m_state.InsClassCode, edGHKSMC->text(), insuredDesk().wait);
         if (!balance)

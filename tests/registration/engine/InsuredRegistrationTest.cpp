@@ -51,13 +51,13 @@ TEST(InsuredBirthDateTest, TheReplyTheIdentityNumberOrTheAge)
 }
 
 // The insurance client as the wait sees it: each request read from its folder, answered by the
-// section's reply lines (into the process-wide reply values) or refused when it has none.
+// section's reply lines (into the reply the wait hands back) or refused when it has none.
 struct FakeClient {
     std::map<QString, QStringList> replies;
     QStringList sections;
     std::vector<QStringList> requests;
 
-    int operator()(interfaces::SplashTimer)
+    int operator()(interfaces::SplashTimer, interfaces::InsuranceReply& reply)
     {
         QByteArray bytes;
         for (const QString& dir : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
@@ -72,12 +72,12 @@ struct FakeClient {
         section = section.mid(1, section.size() - 2);
         sections << section;
         requests.push_back(lines);
-        interfaces::ClearInsuranceReply();
+        reply = interfaces::InsuranceReply{};
         const auto it = replies.find(section);
         if (it == replies.end())
             return 2;
         for (const QString& l : it->second)
-            interfaces::ParseInsuranceReplyLine(l);
+            interfaces::ParseInsuranceReplyLine(reply, l);
         return 1;
     }
 };
@@ -108,7 +108,7 @@ protected:
         session::gInsuranceExchangeDir = exchange;
         session::gPrintInsuranceInvoice = S("0");
         session::gInsSettleBySpecialDisease = S("N");
-        desk.wait = [this](interfaces::SplashTimer t) { return client(t); };
+        desk.wait = [this](interfaces::SplashTimer t, interfaces::InsuranceReply& reply) { return client(t, reply); };
         answerEverything();
         context.operatorId = 7;
         context.operatorName = S("收费员");

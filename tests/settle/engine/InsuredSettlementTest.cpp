@@ -63,7 +63,7 @@ public:
     {
         calls << S("balanceSlip:") + serial + u'|' + QString::number(settlementNo) + u'|' + QString::number(patientId);
     }
-    int waitInsurance(interfaces::SplashTimer timer) override
+    int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
         using namespace interfaces;
         calls << S("wait:") + SplashTimerName(timer);
@@ -72,8 +72,8 @@ public:
         spent.start();
         while (spent.elapsed() < giveUpMs) {
             if (InsuranceReplyReady(operation)) {
-                ReadInsuranceReplyFile(operation);
-                const SplashVerdict verdict = JudgeInsuranceReply(timer);
+                reply = ReadInsuranceReplyFile(operation);
+                const SplashVerdict verdict = JudgeInsuranceReply(timer, reply);
                 if (!verdict.ok)
                     verdicts << verdict.message;
                 return verdict.ok ? 1 : 2;
@@ -81,7 +81,6 @@ public:
             QThread::msleep(10);
         }
         WithdrawInsuranceRequest();
-        gInsError.clear();
         return 2;
     }
 
