@@ -386,7 +386,7 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         return fail({}, {});
     }
     session::gCardPortInUse = S("1");
-    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder))
+    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder, request->total))
         return fail({}, {});
     if (session::gInsSendMarkEnabled == u"Y") {
         QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
@@ -398,10 +398,20 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     const bool settled = m_desk.wait && m_desk.wait(isCheckup ? SplashTimer::Timer_TJSF : SplashTimer::Timer_MZSF) == 1;
     if (m_desk.switchPrinter)
         m_desk.switchPrinter(false);
-    if (!settled)
+    if (!settled) {
+        // A reply refused although the insurer settled: its document goes back with the rest.
+        m_docNo = RefusedSettlementDocNo();
+        if (!m_docNo.isEmpty())
+            HoldInsuranceSendMarkDocNo(m_docNo);
         return fail({}, {});
+    }
     m_docNo = gInsDocSerialNo.trimmed();
     HoldInsuranceSendMarkDocNo(m_docNo);
+    // Whatever way the reply came, it must settle exactly the items sent before it is stored.
+    if (const QString fault = SettlementReplyError(request->total); !fault.isEmpty()) {
+        m_ask.message(S("提示"), S("医保接口返回的数值不合理:") + fault, Icon::Warning);
+        return fail({}, {});
+    }
     const Money share = InsuranceShareOf(gInsReimbursed, p.patientId, 1, 1);
     {
         db::StoredProc proc(m_db, S("SP_SF_YBJSDJ"));
