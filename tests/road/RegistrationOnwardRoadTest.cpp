@@ -76,6 +76,18 @@ TEST_F(RegistrationOnwardRoad, ANewRegistrationIsValidInTheOrderWindowAndAtTheSe
             {{QStringLiteral("name"), QStringLiteral("赵新")}});
         ASSERT_EQ(regs.size(), 1) << fee.toStdString() << "\n" << messages().join(u'\n').toStdString();
         const QString regNo = regs.first().str(u"GHH000").trimmed();
+        {
+            // 赵新 leaves 100.00 on his deposit account at the desk.
+            const qint64 patient = db().queryValue(QStringLiteral("SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :no"),
+                                                   {{QStringLiteral("no"), regNo}})
+                                       .toInt();
+            db::SaveScope save(db());
+            save.exec(QStringLiteral("DELETE FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{QStringLiteral("id"), patient}});
+            save.exec(QStringLiteral("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, YBZHYE, SFDJ00, YBSBK0) "
+                                     "VALUES (:id, 1, 100, 100, 0, 0, 0, '0', '0')"),
+                      {{QStringLiteral("id"), patient}});
+            save.commit();
+        }
 
         // F5 finds the visit by its number; Insert opens the order window on it.
         nextModal([&](QDialog& search) {
@@ -91,6 +103,16 @@ TEST_F(RegistrationOnwardRoad, ANewRegistrationIsValidInTheOrderWindowAndAtTheSe
         QWidget* feeWindow = activeChild();
         ASSERT_TRUE(feeWindow && feeWindow->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"))
             << messages().join(u'\n').toStdString();
+        // Two items keyed into the bill.
+        for (const char* more : {"dt", "q"}) {
+            nextModal([more](QDialog&) {
+                typeText(QString::fromLatin1(more));
+                press(Qt::Key_Return);
+            });
+            press(more[0] == 'd' ? Qt::Key_X : Qt::Key_Z);
+        }
+        ASSERT_EQ(text(feeWindow, "edHJJE00"), QStringLiteral("20"));
+
         // A deposit-account visit is looked for by its card first: with none in the reader the
         // cashier types the registration number.
         QString orderName;
@@ -114,14 +136,7 @@ TEST_F(RegistrationOnwardRoad, ANewRegistrationIsValidInTheOrderWindowAndAtTheSe
         EXPECT_EQ(orderName, QStringLiteral("赵新"));
         EXPECT_FALSE(messages().join(u'\n').contains(QStringLiteral("没有有效挂号！"))) << messages().join(u'\n').toStdString();
 
-        // Two items and F12: the bill goes on to the settlement by this registration.
-        for (const char* more : {"dt", "q"}) {
-            nextModal([more](QDialog&) {
-                typeText(QString::fromLatin1(more));
-                press(Qt::Key_Return);
-            });
-            press(more[0] == 'd' ? Qt::Key_X : Qt::Key_Z);
-        }
+        // F12: the bill goes on to the settlement by this registration.
         answer(ui::Answer::Yes);
         answer(ui::Answer::Yes);
         press(Qt::Key_F12);
