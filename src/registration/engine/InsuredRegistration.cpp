@@ -333,6 +333,11 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         m_ask.message(S("系统提示"), S("医保接口文件错误,返回的挂号费是空的,请与系统管理员联系!"), Icon::None, Buttons::Ok);
         return fail({}, {});
     }
+    // The fee answered is the one sent or less, never below nothing.
+    if (*fee < Money() || *fee > p.regFee) {
+        m_ask.message(S("系统提示"), S("医保接口返回的数值不合理:ghfy00"), Icon::None, Buttons::Ok);
+        return fail({}, {});
+    }
     InsuredOutcome out;
     out.selfPay = *fee;
     {
