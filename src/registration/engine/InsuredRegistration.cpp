@@ -345,6 +345,11 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         m_ask.message(S("系统提示"), S("医保接口文件错误,返回的挂号费是空的,请与系统管理员联系!"), Icon::None, Buttons::Ok);
         return fail({}, {});
     }
+    // The fee answered is the one sent or less, never below nothing.
+    if (*fee < Money() || *fee > p.regFee) {
+        m_ask.message(S("系统提示"), S("医保接口返回的数值不合理:ghfy00"), Icon::None, Buttons::Ok);
+        return fail({}, {});
+    }
     InsuredOutcome out;
     out.selfPay = *fee;
     {
@@ -398,7 +403,7 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         return fail({}, {});
     }
     session::gCardPortInUse = S("1");
-    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder))
+    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder, request->total))
         return fail({}, {});
     if (session::gInsSendMarkEnabled == u"Y") {
         QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
@@ -412,11 +417,21 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         m_desk.wait && m_desk.wait(isCheckup ? SplashTimer::Timer_TJSF : SplashTimer::Timer_MZSF, settlement) == 1;
     if (m_desk.switchPrinter)
         m_desk.switchPrinter(false);
-    if (!settled)
+    if (!settled) {
+        // A reply refused although the insurer settled: its document goes back with the rest.
+        m_docNo = RefusedSettlementDocNo();
+        if (!m_docNo.isEmpty())
+            HoldInsuranceSendMarkDocNo(m_docNo);
         return fail({}, {});
+    }
     m_docNo = settlement.docSerialNo.trimmed();
     m_settlement = settlement;
     HoldInsuranceSendMarkDocNo(m_docNo);
+    // Whatever way the reply came, it must settle exactly the items sent before it is stored.
+    if (const QString fault = SettlementReplyError(settlement, request->total); !fault.isEmpty()) {
+        m_ask.message(S("提示"), S("医保接口返回的数值不合理:") + fault, Icon::Warning);
+        return fail({}, {});
+    }
     const Money share = InsuranceShareOf(settlement, settlement.reimbursed, p.patientId, 1, 1);
     {
         db::StoredProc proc(m_db, S("SP_SF_YBJSDJ"));

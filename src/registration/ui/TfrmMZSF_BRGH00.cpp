@@ -20,6 +20,7 @@
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/ui/DiseaseChoiceDialogs.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "invoice/ui/InvoicePrinting.h"
 #include "common/HostAndPrinter.h"
 #include "shell/TfrmMain.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -2079,6 +2080,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
             continue;
         }
         m_state.SavedFlag = S("1");
+        m_state.InvoiceToPrint = saved.printInvoice ? S("1") : S("0");
         if (saved.insured) {
             m_state.SelfPayAmount = saved.selfPay;
             m_state.InsRegNo = saved.insRegSerialNo;
@@ -2150,14 +2152,19 @@ void TfrmMZSF_BRGH00::AfterRegistration(const RegistrationEntry& e)
         } else if (e.card) {
             if (edYJJZH0->currentText() == S("现金结算") && session::gParamGhcksftszfck)
                 TakeRegistrationPayment(e);
+            if (AsksForSlipPaper(m_settings, m_state, true))
+                ui::message(this, S("确认"), S("请在打印机中放入挂号单!"), ui::Icon::Question);
             if (!m_settings.slipOnCardPage)
                 ui::message(this, S("确认"), S("挂号成功!"), ui::Icon::Question);
             else
                 PrintRegSlips(e);
         } else {
+            if (AsksForSlipPaper(m_settings, m_state, false))
+                ui::message(this, S("确认"), S("请在打印机中放入挂号单!"), ui::Icon::Question);
             PrintRegSlips(e);
         }
-        // The invoice of an insured registration (InvoiceToPrint) comes with the insured registration.
+        if (m_state.InvoiceToPrint == QLatin1String("1") && m_state.BillNo > 0 && m_settings.insuredFeesSettled)
+            invoice::PrintOutpatientInvoice(edFPXH00->text(), QString(), qint64(m_state.BillNo));
     });
     ClearForNextPatient();
 }

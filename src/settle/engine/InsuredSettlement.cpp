@@ -737,7 +737,8 @@ void InsuredSettlement::sendPreSettlement()
 {
     using namespace interfaces;
     session::gCardPortInUse = S("1");
-    if (!SaveInsuranceRequest(m_ask, RequestLines, folder()))
+    // The reply must account for exactly the items sent, as the settlement's must.
+    if (!SaveInsuranceRequest(m_ask, RequestLines, folder(), InsuranceItemTotal - PreSettleAmount))
         return;
     if (wait(SplashTimer::TimerMZSF_YJS) != 1) {
         if (LastReply.error.contains(OverLimitCode))
