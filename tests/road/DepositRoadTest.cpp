@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -194,6 +195,94 @@ TEST_F(DepositRoad, ADepositTakenByMistakeIsVoidedByItsCashier)
         EXPECT_FALSE(child<QPushButton>(window, "btnVoid")->isEnabled());
         EXPECT_EQ(cash(), *Money::parse(u"200"));
         EXPECT_EQ(db().queryValue(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJXH00 = '7170001'")).toString(), S("1"));
+    });
+}
+
+} // namespace
+} // namespace his::test
+
+namespace his::test {
+namespace {
+
+// The day's deposit reports from the main window's menu: 黄丽 pays in 100.50 at F9 and takes 50.00
+// back at F11; the daily receipt report lists the 100.50 with its total, the refund report the
+// 50.00, and the balance report per cashier rolls the balance forward by the 50.50 taken in.
+TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100.50"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("50"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            press(Qt::Key_A, Qt::AltModifier);
+        });
+        press(Qt::Key_F11);
+        ASSERT_EQ(cash(), *Money::parse(u"250.5"));
+
+        const auto runReport = [&](const char* action, const char* form) {
+            click(S(action));
+            QWidget* w = activeChild();
+            EXPECT_TRUE(w && w->objectName() == S(form));
+            if (!w)
+                return w;
+            auto* run = child<QPushButton>(w, "btnQuery");
+            EXPECT_FALSE(child<QPushButton>(w, "btnSpecialPrint")->isEnabled());
+            run->setFocus();
+            settle();
+            press(Qt::Key_U, Qt::AltModifier);
+            settle();
+            return w;
+        };
+        QWidget* receipts = runReport("Action_BB_SFYYJJSK", "frmMZSF_MZYJJSK_BB");
+        ASSERT_TRUE(receipts);
+        EXPECT_EQ(receipts->windowTitle(), S("门诊预交金收款日报表"));
+        auto* grid = child<QTableView>(receipts, "DBGrid1");
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(grid->model()->index(0, 4).data().toString(), S("100.50"));
+        EXPECT_EQ(grid->model()->index(0, 6).data().toString(), S("王收费"));
+        EXPECT_EQ(child<QLabel>(receipts, "StatusBar1")->text(), S("合计:100.50元,红色为作废记录"));
+        EXPECT_TRUE(child<QPushButton>(receipts, "btnPrint")->isEnabled());
+
+        QWidget* refunds = runReport("Action_BB_SFYYJJTK", "frmMZSF_MZYJJSK_BB");
+        ASSERT_TRUE(refunds);
+        EXPECT_EQ(refunds->windowTitle(), S("门诊预交金退款日报表"));
+        auto* refundGrid = child<QTableView>(refunds, "DBGrid1");
+        ASSERT_EQ(refundGrid->model()->rowCount(), 1);
+        EXPECT_EQ(refundGrid->model()->index(0, 4).data().toString(), S("-50.00"));
+        EXPECT_EQ(child<QLabel>(refunds, "StatusBar1")->text(), S("合计:-50.00元,红色为作废记录"));
+
+        QWidget* voids = runReport("Action_BB_SFYYJJZF", "frmMZSF_MZYJJSK_BB");
+        ASSERT_TRUE(voids);
+        EXPECT_EQ(voids->windowTitle(), S("发票作废日报表"));
+        EXPECT_EQ(child<QTableView>(voids, "DBGrid1")->model()->rowCount(), 0);
+        EXPECT_EQ(child<QLabel>(voids, "StatusBar1")->text(), S("合计:0.00元"));
+
+        QWidget* balance = runReport("Action_BB_MZYJJYE", "frmMZSF_MZYJJYE_SFY000");
+        ASSERT_TRUE(balance);
+        auto* rows = child<QTableView>(balance, "DBGridEh1");
+        ASSERT_EQ(rows->model()->rowCount(), 2);
+        EXPECT_EQ(rows->model()->index(1, 0).data().toString(), S("合计"));
+        EXPECT_EQ(rows->model()->index(1, 1).data().toString(), S("100.50"));
+        EXPECT_EQ(rows->model()->index(1, 6).data().toString(), S("-50.00"));
+        EXPECT_EQ(child<QLabel>(balance, "lbBQSTHJ")->text(), S("本期预交金收退合计: 50.50 元"));
+        const auto amountOf = [&](const char* label) {
+            const QString text = child<QLabel>(balance, label)->text();
+            return *Money::parse(text.section(u' ', 1, 1).remove(u','));
+        };
+        EXPECT_TRUE(child<QLabel>(balance, "lbSQJC00")->text().startsWith(S("预交金上期结存: ")));
+        EXPECT_EQ(amountOf("lbBQYE00"), amountOf("lbSQJC00") + *Money::parse(u"50.5") - amountOf("lbBQJS00"));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ")).toInt(), 0);
+        EXPECT_TRUE(messages().filter(S("合计行")).isEmpty());
     });
 }
 
