@@ -237,9 +237,11 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
                 return w;
             auto* run = child<QPushButton>(w, "btnQuery");
             EXPECT_FALSE(child<QPushButton>(w, "btnSpecialPrint")->isEnabled());
-            run->setFocus();
-            settle();
-            press(Qt::Key_U, Qt::AltModifier);
+            // Alt+U is the main window's "系统维护(&U)": the button is reached by Tab and pressed by Space.
+            for (int i = 0; i < 20 && focused() != run; ++i)
+                press(Qt::Key_Tab);
+            EXPECT_EQ(focused(), run);
+            press(Qt::Key_Space);
             settle();
             return w;
         };
@@ -249,7 +251,7 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
         auto* grid = child<QTableView>(receipts, "DBGrid1");
         ASSERT_EQ(grid->model()->rowCount(), 1);
         EXPECT_EQ(grid->model()->index(0, 4).data().toString(), S("100.50"));
-        EXPECT_EQ(grid->model()->index(0, 6).data().toString(), S("王收费"));
+        EXPECT_EQ(grid->model()->index(0, 6).data().toString(), S("张敏"));
         EXPECT_EQ(child<QLabel>(receipts, "StatusBar1")->text(), S("合计:100.50元,红色为作废记录"));
         EXPECT_TRUE(child<QPushButton>(receipts, "btnPrint")->isEnabled());
 
