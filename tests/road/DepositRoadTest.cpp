@@ -2,7 +2,9 @@
 
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
+#include "platform/report/Preview.h"
 #include "printing/LayoutForm.h"
+#include "printing/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 
 #include <QComboBox>
@@ -302,6 +304,35 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
         EXPECT_EQ(grid->model()->index(0, 6).data().toString(), S("张敏"));
         EXPECT_EQ(child<QLabel>(receipts, "StatusBar1")->text(), S("合计:100.50元,红色为作废记录"));
         EXPECT_TRUE(child<QPushButton>(receipts, "btnPrint")->isEnabled());
+        // The list print previews the grid under the hospital's title with the status text as its total.
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            const report::Document& list = p->view().document();
+            for (const char* t : {"岚舟一院(全部)门诊预交金收款日报表", "合计:100.50元,红色为作废记录", "100.50", "张敏"})
+                EXPECT_FALSE(findText(list, S(t)).empty()) << t;
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        // The special print hands the grid to the spreadsheet print window; Alt+T is the main
+        // window's "统计(&T)", so the button is reached by Tab.
+        nextModal([&](QDialog& sheetWindow) {
+            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+            ASSERT_TRUE(w);
+            QStringList texts;
+            for (const auto& [at, cell] : w->sheet().cells())
+                texts << cell.text;
+            EXPECT_TRUE(texts.contains(S("岚舟一院(全部)门诊预交金收款日报表"))) << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(S("100.50"))) << texts.join(u'|').toStdString();
+            press(Qt::Key_Escape);
+        });
+        auto* special = child<QPushButton>(receipts, "btnSpecialPrint");
+        for (int i = 0; i < 20 && focused() != special; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focused(), special);
+        press(Qt::Key_Space);
+        settle();
 
         QWidget* refunds = runReport("Action_BB_SFYYJJTK", "frmMZSF_MZYJJSK_BB");
         ASSERT_TRUE(refunds);
