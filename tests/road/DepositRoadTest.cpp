@@ -1,5 +1,6 @@
 #include "Road.h"
 
+#include "platform/db/StoredProc.h"
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
@@ -8,6 +9,7 @@
 #include "support/PageAssert.h"
 
 #include <QComboBox>
+#include <QColor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,9 +256,10 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
 namespace his::test {
 namespace {
 
-// The day's deposit reports from the main window's menu: 黄丽 pays in 100.50 at F9 and takes 50.00
-// back at F11; the daily receipt report lists the 100.50 with its total, the refund report the
-// 50.00, and the balance report per cashier rolls the balance forward by the 50.50 taken in.
+// The day's deposit reports from the main window's menu: 黄丽 pays in 100.50 at F9, takes 50.00
+// back at F11 and pays 20.00 that her cashier voids; the daily receipt report lists the 100.50 and
+// the void records in red, the refund report the 50.00 and the receipt taken back, the void report
+// the void, and the balance report per cashier rolls the balance forward by the 50.50 taken in.
 TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -277,6 +280,27 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
             press(Qt::Key_A, Qt::AltModifier);
         });
         press(Qt::Key_F11);
+        ASSERT_EQ(cash(), *Money::parse(u"250.5"));
+        // 20.00 more at F9, voided by its cashier: a void record and its counter row.
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("20"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        {
+            db::SaveScope save(db());
+            db::StoredProc p(db(), S("SP_SF_BRYJJ0_ZUOFEI"));
+            p.set(S("AD_DJH000"), db().queryValue(S("SELECT DJH000 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFJE00 = 20")));
+            p.set(S("AD_CZY000"), 1001);
+            p.set(S("AS_CZYXM0"), S("张敏"));
+            p.execProc();
+            ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+            save.commit();
+        }
         ASSERT_EQ(cash(), *Money::parse(u"250.5"));
 
         const auto runReport = [&](const char* action, const char* form) {
@@ -299,9 +323,18 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
         ASSERT_TRUE(receipts);
         EXPECT_EQ(receipts->windowTitle(), S("门诊预交金收款日报表"));
         auto* grid = child<QTableView>(receipts, "DBGrid1");
-        ASSERT_EQ(grid->model()->rowCount(), 1);
-        EXPECT_EQ(grid->model()->index(0, 4).data().toString(), S("100.50"));
-        EXPECT_EQ(grid->model()->index(0, 6).data().toString(), S("张敏"));
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        QStringList amounts, red;
+        for (int r = 0; r < 3; ++r) {
+            amounts << grid->model()->index(r, 4).data().toString();
+            if (grid->model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() == QColor(Qt::red))
+                red << grid->model()->index(r, 4).data().toString();
+            EXPECT_EQ(grid->model()->index(r, 6).data().toString(), S("张敏"));
+        }
+        amounts.sort();
+        red.sort();
+        EXPECT_EQ(amounts, (QStringList{S("-20.00"), S("100.50"), S("20.00")}));
+        EXPECT_EQ(red, (QStringList{S("-20.00"), S("20.00")})) << "the void records are red";
         EXPECT_EQ(child<QLabel>(receipts, "StatusBar1")->text(), S("合计:100.50元,红色为作废记录"));
         EXPECT_TRUE(child<QPushButton>(receipts, "btnPrint")->isEnabled());
         // The list print previews the grid under the hospital's title with the status text as its total.
@@ -338,15 +371,22 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
         ASSERT_TRUE(refunds);
         EXPECT_EQ(refunds->windowTitle(), S("门诊预交金退款日报表"));
         auto* refundGrid = child<QTableView>(refunds, "DBGrid1");
-        ASSERT_EQ(refundGrid->model()->rowCount(), 1);
+        // The refund and the receipt taken back by the void.
+        ASSERT_EQ(refundGrid->model()->rowCount(), 2);
         EXPECT_EQ(refundGrid->model()->index(0, 4).data().toString(), S("-50.00"));
+        EXPECT_EQ(refundGrid->model()->index(1, 4).data().toString(), S("20.00"));
         EXPECT_EQ(child<QLabel>(refunds, "StatusBar1")->text(), S("合计:-50.00元,红色为作废记录"));
 
         QWidget* voids = runReport("Action_BB_SFYYJJZF", "frmMZSF_MZYJJSK_BB");
         ASSERT_TRUE(voids);
         EXPECT_EQ(voids->windowTitle(), S("发票作废日报表"));
-        EXPECT_EQ(child<QTableView>(voids, "DBGrid1")->model()->rowCount(), 0);
-        EXPECT_EQ(child<QLabel>(voids, "StatusBar1")->text(), S("合计:0.00元"));
+        // The void record without its counter row, and the receipt taken back.
+        auto* voidGrid = child<QTableView>(voids, "DBGrid1");
+        ASSERT_EQ(voidGrid->model()->rowCount(), 2);
+        EXPECT_EQ(voidGrid->model()->index(0, 4).data().toString(), S("20.00"));
+        EXPECT_EQ(voidGrid->model()->index(1, 4).data().toString(), S("20.00"));
+        EXPECT_FALSE(voidGrid->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        EXPECT_EQ(child<QLabel>(voids, "StatusBar1")->text(), S("合计:20.00元"));
 
         QWidget* balance = runReport("Action_BB_MZYJJYE", "frmMZSF_MZYJJYE_SFY000");
         ASSERT_TRUE(balance);
