@@ -392,6 +392,9 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
         ASSERT_TRUE(balance);
         auto* rows = child<QTableView>(balance, "DBGridEh1");
         ASSERT_EQ(rows->model()->rowCount(), 2);
+        // Receipts and refunds are not counted apart here: the receipt split is hidden.
+        EXPECT_TRUE(rows->isColumnHidden(2));
+        EXPECT_EQ(rows->model()->headerData(7, Qt::Horizontal).toString(), S("其中|现金收退"));
         EXPECT_EQ(rows->model()->index(1, 0).data().toString(), S("合计"));
         EXPECT_EQ(rows->model()->index(1, 1).data().toString(), S("100.50"));
         EXPECT_EQ(rows->model()->index(1, 6).data().toString(), S("-50.00"));
