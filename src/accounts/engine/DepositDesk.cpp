@@ -655,7 +655,7 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
     }
     interfaces::WalletRecovery walletRecords;
     // Money an earlier run took from a card and did not book is credited first.
-    if (byWallet && !refund() && !walletRecords.recover(m_ask, m_db, session::gOperatorId, session::gOperatorName)) {
+    if (byWallet && !refund() && !walletRecords.recover(m_ask, m_db, m_operator.id, m_operator.name)) {
         click.enableOk = true;
         return click;
     }
@@ -788,8 +788,8 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
             wallet.holder.patientId = m_patientId;
             wallet.documentNo = m_documentNo;
             wallet.journalClass = entry.accountClass.trimmed();
-            wallet.operatorId = session::gOperatorId;
-            wallet.operatorName = session::gOperatorName;
+            wallet.operatorId = m_operator.id;
+            wallet.operatorName = m_operator.name;
             wallet.refund = refund();
             if (!interfaces::DepositWalletTransaction(m_ask, m_db, walletRecords, wallet, amount, walletRecord)) {
                 scope.rollback();

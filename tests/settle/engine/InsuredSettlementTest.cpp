@@ -618,7 +618,7 @@ TEST_F(InsuredSettlementTest, APreSettlementReplyThatDoesNotAddUpIsRefused)
         QFile::remove(QDir(exchange).filePath(S("received.txt")));
         desk.calls.clear();
         desk.verdicts.clear();
-        account = std::make_unique<SettlementAccount>(db());
+        account = std::make_unique<SettlementAccount>(db(), session::loggedInOperator());
         account->setAccountType(1);
         account->prepare();
         account->form().fromDate = account->form().toDate = QDate(2026, 12, 14);
