@@ -219,6 +219,14 @@ bool Road::anyButtonDown()
     return false;
 }
 
+void Road::typeByHand(const QString& text, qint64 gapMs)
+{
+    for (const QChar c : text) {
+        typeText(QString(c));
+        fixedClock.advanceMs(gapMs);
+    }
+}
+
 void Road::typeText(const QString& text)
 {
     for (const QChar c : text) {

@@ -485,6 +485,11 @@ void TfrmMZSF_MZYJJ0_Reg000::enableOk()
     const bool cash = edBRZFFS->currentText() == u"现金";
     edKHYH00->setEnabled(!cash);
     edZZDW00->setEnabled(!cash);
+    // A greyed list holds no choice: a cash deposit has no bank or transfer unit to save or print.
+    if (cash) {
+        edKHYH00->setCurrentIndex(-1);
+        edZZDW00->setCurrentIndex(-1);
+    }
     edZPHM00->setReadOnly(cash);
     Label9->setText(edBRZFFS->currentText() == u"银行卡" && m_desk->settings().posInterface ? S("交易号") : S("支票号码"));
 }
