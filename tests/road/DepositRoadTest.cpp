@@ -89,6 +89,10 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         EXPECT_EQ(test::findText(printed[0], S("壹佰元零伍角整(￥100.50)")).size(), 1u);
         EXPECT_EQ(test::findText(printed[1], S("伍拾元整(￥50.00)")).size(), 1u);
         EXPECT_EQ(test::findText(printed[1], S("4401910002")).size(), 1u);
+        // Cash has no transfer unit to print, and the balance keeps its fen.
+        for (const report::Document& paper : printed)
+            EXPECT_TRUE(test::findText(paper, S("华南电力公司")).empty());
+        EXPECT_EQ(test::findText(printed[0], S("预交金账户余额:300.50")).size(), 1u);
 
         // The day's deposits of her card in the deposit query, then its refunds alone.
         click(S("Action_BR_YYJ_Cir"));

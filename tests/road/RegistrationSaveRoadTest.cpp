@@ -119,6 +119,9 @@ TEST_F(RegistrationSaveRoad, ACardPatientPaidInCash)
         const db::ResultSet regs = c.query(QStringLiteral("SELECT GHH000, GHKS00, JZYSXM FROM SF_BRXXB0 WHERE BRID00 = 910001"));
         ASSERT_EQ(regs.size(), 1) << shown.join(u'\n').toStdString();
         const QString regNo = regs.first().str(u"GHH000");
+        // The day and a number of the day, beside the numbers the desk already holds.
+        EXPECT_TRUE(regNo.size() == 12 && regNo.startsWith(db().serverNow().date().toString(QStringLiteral("yyyyMMdd"))))
+            << regNo.toStdString();
         EXPECT_EQ(regs.first().str(u"JZYSXM"), QStringLiteral("陈立"));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT HJJE00 FROM SF_BRFY00 WHERE MZH000 = :no"), {{QStringLiteral("no"), regNo}})
                       .toMoney()

@@ -219,11 +219,12 @@ bool Road::anyButtonDown()
     return false;
 }
 
-void Road::typeByHand(const QString& text, qint64 gapMs)
+void Road::typeByHand(const QString& text, int gapMs)
 {
+    // The logged-in program keeps the server's time on the machine's clock, which a test cannot move.
     for (const QChar c : text) {
         typeText(QString(c));
-        fixedClock.advanceMs(gapMs);
+        QTest::qWait(gapMs);
     }
 }
 

@@ -1454,7 +1454,7 @@ void TfrmMZSF_BuyCardInfo::printDepositReceipt(const CardIssueForm& f, const Car
         slips::PrintDepositReceipt(CardIssueReceiptTexts(hisDb(), f, out, input.cardNo));
     } catch (const std::exception& e) {
         qCWarning(lcCardIssueWindow) << "deposit receipt of the card issue not printed:" << e.what();
-        ui::message(this, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Error);
+        ui::message(this, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
     }
 }
 

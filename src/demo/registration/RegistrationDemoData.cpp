@@ -132,6 +132,12 @@ void seedRegistrationDemoData(db::Connection& c)
         {3005, 204, "妇产科诊室", "专家门诊", 6, "下午", 12, 4, "2,2"},
         {3006, 205, "中医诊室", "普通门诊", 7, "上午", 20, 0, ""},
         {3007, 202, "外科一诊室", "急诊", 1, "夜间", 20, 0, ""},
+        // An emergency night table every other day too, so the desk has a number table at any hour.
+        {3007, 202, "外科一诊室", "急诊", 3, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 4, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 5, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 6, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 7, "夜间", 20, 0, ""},
     };
     for (const Row& r : rows)
         c.exec(S("INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSXM00, YSKSBH, YSKSMC, YSZC00, YSMZLB, YSPBXQ, YSPBSJ, YSPBXH, "
