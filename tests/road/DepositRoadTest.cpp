@@ -4,8 +4,13 @@
 #include "platform/core/Text.h"
 #include "printing/LayoutForm.h"
 #include "support/PageAssert.h"
+#include "support/PdfTools.h"
+#include "shell/TFrmMsgBox.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTextEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +119,36 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         answer(ui::Answer::Ok);   // reprinting is not built yet
         press(Qt::Key_P, Qt::AltModifier);
         EXPECT_EQ(messages().filter(S("尚未实现")).size(), 1);
+    });
+}
+
+// Without a printer the receipt goes into a PDF: a notice tells the cashier where, and the file's
+// text holds the receipt's characters (金 and 户 themselves, not Kangxi radicals).
+TEST_F(DepositRoad, AReceiptWithoutAPrinterGoesToAPdfAndTheCashierIsToldWhere)
+{
+    if (report::hasPrinters())
+        GTEST_SKIP() << "this machine has a printer";
+    printing::setPrintOutput({});
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        settle();
+        const QFileInfoList files = QDir(workstationDir.filePath(S("output"))).entryInfoList({S("*.pdf")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << messages().join(u'\n').toStdString();
+        QString notice;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<TFrmMsgBox*>(w); box && box->isVisible())
+                notice = box->mmo1->toPlainText();
+        EXPECT_TRUE(notice.contains(files.first().fileName())) << notice.toStdString();
+        const QString text = test::pdfText(files.first().absoluteFilePath());
+        EXPECT_TRUE(text.contains(S("预交金账户余额:300.00"))) << text.toStdString();
     });
 }
 

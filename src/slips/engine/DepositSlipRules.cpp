@@ -354,7 +354,7 @@ std::array<QString, 13> LibraryDepositTexts(int layout, bool refund, bool previe
         L[8] = t.value(5);
         L[9] = t.value(6);
         L[10] = t.value(7);
-        L[11] = in.balanceText;
+        L[11] = balanceOnPaper(in.balanceText);
         break;
     default:
         break;
