@@ -75,7 +75,7 @@ void seedRegistrationWindowDemoData(db::Connection& c)
              "VALUES (910002, 1, 200, 200, 0, 0, 0, '0', '0')"));
     // Registration-slip books of the cashiers 1002 and 2001: each registration takes the next slip
     // number; 1001 registers without one.
-    const std::pair<int, const char*> slipBooks[] = {{1002, "8002"}, {2001, "8003"}};
+    const std::pair<int, const char*> slipBooks[] = {{1001, "8001"}, {1002, "8002"}, {2001, "8003"}};
     int book = 10;
     for (const auto& [op, prefix] : slipBooks)
         c.exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0, FSJKBZ) "
