@@ -29,6 +29,7 @@ void registerSubsystem(Registry& r)
     registerRegistrationSaveProcedures(r);
     registerAppointmentProcedures(r);
     registerInsuredRegistrationProcedures(r);
+    registerDepositReceiptProcedures(r);
 }
 
 } // namespace his::server

@@ -62,7 +62,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_PJZF00_REG000", "TfrmZYSF_PageSetup", "TfrmZYSF_QianFeiGL", "TfrmZYSF_SFY000_Cir000",
         "TfrmZYSF_SRCUBE_FX0000", "TfrmZYSF_SetupPrinters", "TfrmZYSF_TDXMTJ_JSBB000", "TfrmZYSF_XJSRRBB_KJPZ00",
         "TfrmZYSF_XMYB_TJ0000", "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBBRYJS", "TfrmZYSF_YBLBTJ",
-        "TfrmZYSF_YBSFMX_SFYTJ0", "TfrmZYSF_YJJ000_TSCL00", "TfrmZYSF_YJJSRMX_BaoBiao", "TfrmZYSF_YJJYEHDB_TJ0000",
+        "TfrmZYSF_YBSFMX_SFYTJ0", "TfrmZYSF_YJJSRMX_BaoBiao", "TfrmZYSF_YJJYEHDB_TJ0000",
         "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBR00_ZHXXTJ", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
         "TfrmZYSF_ZYPJHS_RBB000", "TfrmZYSF_ZYPJQK_RBB000", "Tfrm_gtybdr"};
     return classes;

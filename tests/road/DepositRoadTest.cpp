@@ -116,9 +116,93 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         settle();
         ASSERT_EQ(list->model()->rowCount(), 1);
         EXPECT_EQ(list->model()->index(0, 6).data().toString(), S("-50.00"));
-        answer(ui::Answer::Ok);   // reprinting is not built yet
+        // Her refund slip printed again on the next number of the refund book.
+        const QString before = db().queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toString();
         press(Qt::Key_P, Qt::AltModifier);
-        EXPECT_EQ(messages().filter(S("尚未实现")).size(), 1);
+        EXPECT_TRUE(messages().filter(S("尚未实现")).isEmpty());
+        ASSERT_EQ(printed.size(), 3u);
+        EXPECT_EQ(test::findText(printed[2], S("伍拾元整(￥50.00)")).size(), 1u);
+        const QString after = db().queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'")).toString();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(db().queryValue(S("SELECT SFBD00 FROM SF_PJSYQK WHERE PJXH00 = :xh AND PJZT00 = '0'"), {{S("xh"), after}}).toString(),
+                  S("Y"));
+    });
+}
+
+// Where the site prints receipts from its report file, F9's receipt comes from that file with her
+// deposit row and the amounts in capitals.
+TEST_F(DepositRoad, TheSitesReportFileReceiptPrintsAfterADeposit)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_YJJFPSFSYXGS'"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YJJFPSFSYXGS', 'Y', '999')"));
+        s.commit();
+    }
+    QFile file(workstationDir.filePath(S("门诊预缴金格式.fr3")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"paper": {"widthMm": 180, "lengthMm": 90}, "objects": [
+        {"name": "M_XLH00", "x": 140, "y": 0, "w": 30, "h": 5},
+        {"name": "Who", "x": 0, "y": 10, "w": 120, "h": 5, "text": "[BRXM00] [ZFFSMC]", "fixed": true},
+        {"name": "M_jkdx", "x": 0, "y": 20, "w": 80, "h": 5},
+        {"name": "M_zhjedx", "x": 0, "y": 30, "w": 80, "h": 5}]})");
+    file.close();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("20"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        EXPECT_EQ(cash(), *Money::parse(u"220"));
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("7170001")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("贰拾元整")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("贰佰贰拾元整")).size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("黄丽 现金")).size(), 1u);
+    });
+}
+
+// A deposit taken at F9 by mistake is voided in "门诊预交金作废处理": her card finds it, the button voids
+// it after the question, and the money and the receipt are taken back.
+TEST_F(DepositRoad, ADepositTakenByMistakeIsVoidedByItsCashier)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        EXPECT_EQ(cash(), *Money::parse(u"300"));
+
+        click(S("Action_BR_YYJ_ZuoFei"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmZYSF_YJJ000_TSCL00"));
+        EXPECT_EQ(window->windowTitle(), S("门诊预交金作废处理"));
+        ASSERT_EQ(focused(), child<QLineEdit>(window, "edICKH00"));
+        typeText(S("66910002"));
+        press(Qt::Key_Return);
+        auto* list = child<QTableView>(window, "DBGridEh1");
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("7170001"));
+        EXPECT_EQ(list->model()->index(0, 7).data().toString(), S("100.00"));
+        answer(ui::Answer::Yes);   // 确定作废该预交金票据吗?
+        answer(ui::Answer::Ok);    // the list searched again is empty
+        // Alt+F belongs to the main window's menu while a child window is open: the button is clicked.
+        QTest::mouseClick(child<QPushButton>(window, "btnVoid"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(messages().filter(S("查找不到满足条件的病人预交金的信息!")).size(), 1);
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        EXPECT_FALSE(child<QPushButton>(window, "btnVoid")->isEnabled());
+        EXPECT_EQ(cash(), *Money::parse(u"200"));
+        EXPECT_EQ(db().queryValue(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJXH00 = '7170001'")).toString(), S("1"));
     });
 }
 

@@ -1,6 +1,7 @@
 // The patient account's owner and the number books: the limits checked against the stored row
 // under its lock, whoever asks and whatever he was shown, and numbers handed out once each.
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/Accounts.h"
@@ -10,9 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <functional>
-#include <thread>
 
 using namespace his;
 using namespace his::tables;
@@ -48,27 +47,6 @@ Booked bookOn(db::Connection& c, const char* kind, Money cash, Money transfer, c
     if (b.refusal.isEmpty())
         save.commit();
     return b;
-}
-
-// `stations` threads, each on its own connection, start `work` together; gives how many threw.
-int runStations(int stations, const std::function<void(db::Connection&, int station)>& work)
-{
-    std::atomic<int> failed{0};
-    std::barrier start(stations);
-    std::vector<std::thread> threads;
-    for (int s = 0; s < stations; ++s)
-        threads.emplace_back([&, s] {
-            auto conn = test::database().connect(S("Station%1").arg(s));
-            start.arrive_and_wait();
-            try {
-                work(*conn, s);
-            } catch (...) {
-                failed++;
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
-    return failed.load();
 }
 
 class AccountsTable : public test::EngineDbTest {
@@ -161,7 +139,7 @@ TEST_F(AccountsTable, TwoStationsRefundingAtOnceBookOneRefund)
             save.commit();
         }
         std::atomic<int> booked{0}, refused{0};
-        EXPECT_EQ(runStations(2, [&](db::Connection& c, int) {
+        EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int) {
                       (bookOn(c, "现金", -yuan("70"), Money(), S("0"), false).refusal.isEmpty() ? booked : refused)++;
                   }),
                   0);
@@ -242,7 +220,7 @@ TEST_F(AccountsTable, StationsSharingABookGetGaplessUniqueReceipts)
 {
     constexpr int Stations = 3, Each = 12;
     std::atomic<int> refused{0};
-    EXPECT_EQ(runStations(Stations, [&](db::Connection& c, int station) {
+    EXPECT_EQ(test::runStations(Stations, [&](db::Connection& c, int station) {
                   // The number each was shown when the patient was found is stale for all but one.
                   for (int i = 0; i < Each; ++i)
                       if (!bookOn(c, "现金", yuan("1"), Money(), S("0000007"), true, AccountPatient + station).refusal.isEmpty())
@@ -265,7 +243,7 @@ TEST_F(AccountsTable, StationsSharingABookGetGaplessUniqueReceipts)
 TEST_F(AccountsTable, StationsTakeEachSerialOnce)
 {
     constexpr int Stations = 3, Each = 8;
-    EXPECT_EQ(runStations(Stations, [&](db::Connection& c, int) {
+    EXPECT_EQ(test::runStations(Stations, [&](db::Connection& c, int) {
                   for (int i = 0; i < Each; ++i) {
                       db::SaveScope save(c);
                       db::StoredProc p(c, S("SP_SF_GYBRFYBB_RZ0000"));

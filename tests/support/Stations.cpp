@@ -6,7 +6,32 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
 namespace his::test {
+
+int runStations(int stations, const std::function<void(db::Connection&, int station)>& work)
+{
+    std::atomic<int> failed{0};
+    std::barrier start(stations);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < stations; ++s)
+        threads.emplace_back([&, s] {
+            auto conn = database().connect(QStringLiteral("Station%1").arg(s));
+            start.arrive_and_wait();
+            try {
+                work(*conn, s);
+            } catch (...) {
+                failed++;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return failed.load();
+}
 
 db::ConnectParams databaseAt(const QString& where)
 {

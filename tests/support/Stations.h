@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Tests that play more than one station on the test database: a child workstation started by
 // a test, and the system parameters both read.
 namespace his::test {
@@ -14,6 +16,10 @@ namespace his::test {
 db::ConnectParams databaseAt(const QString& where);
 // Where `p` points: its PostgreSQL database or its file.
 QString whereOf(const db::ConnectParams& p);
+
+// `stations` threads, each on its own connection to the test database, start `work` together;
+// gives how many threw.
+int runStations(int stations, const std::function<void(db::Connection&, int station)>& work);
 
 // A system parameter (XT_XTCS00) committed, and the parameter cache read again.
 void setSystemParameter(db::Connection& db, const char* name, const char* value);

@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
 
 namespace his::accounts {
 
@@ -75,6 +76,39 @@ QString DepositReprintRefusal(const db::Row& row, qint64 operatorId)
     if (row.str(u"JFBZ00").trimmed() == u"2")
         return S("您所要补打的预交金票据已作废,系统不能再进行票据补打!");
     return {};
+}
+
+DepositReprint RegisterDepositReprint(db::Connection& db, const db::Row& row, qint64 operatorId, const QString& operatorName,
+                                      const QString& typedNumber, bool fromBook)
+{
+    DepositReprint out;
+    out.refund = !(row.money(u"JFJE00") > Money());
+    QString serial;
+    {
+        db::SaveScope save(db);
+        db::StoredProc p(db, S("SP_SF_FPBD00_REG000"));
+        p.set(S("AD_PJH000"), row.integer(u"PJH000"));
+        p.set(S("AS_YJJXH0"), typedNumber.trimmed());
+        p.set(S("AD_CZY000"), operatorId);
+        p.set(S("AS_CZYXM0"), operatorName);
+        p.set(S("AS_CZBZ00"), out.refund ? S("4") : S("2"));
+        p.set(S("as_ZDQH00"), fromBook ? S("Y") : S("N"));
+        p.execProc();
+        out.message = p.str(S("AS_YHMSG0")).trimmed();
+        if (!out.message.isEmpty()) {
+            out.detail = p.str(S("AS_SYSMSG"));
+            save.rollback();
+            return out;
+        }
+        serial = p.str(S("AS_PJXH00"));
+        save.commit();
+    }
+    const db::ResultSet total = db.query(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"),
+                                         {{S("id"), row.integer(u"BRID00")}});
+    out.texts = {row.str(u"ZFFSMC"), row.str(u"BRXM00"), row.str(u"BRBLH0"), row.money(u"JFJE00").plainText(), QString(),
+                 row.str(u"ZPDWMC"), row.str(u"ZPKHYH"), row.str(u"ZPH000"), row.str(u"DJH000"), serial,
+                 total.empty() ? QString() : total[0].money(u"ZYE000").plainText(), QString(), S("0")};
+    return out;
 }
 
 } // namespace his::accounts

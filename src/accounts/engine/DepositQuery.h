@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace his::db {
 class Connection;
@@ -30,5 +31,16 @@ DepositReceiptNumbers CurrentDepositReceiptNumbers(db::Connection& db, qint64 op
 
 // Why the listed row may not be reprinted by this operator; empty when it may.
 QString DepositReprintRefusal(const db::Row& row, qint64 operatorId);
+
+// The reprint of a listed deposit slip registered on a new number of the operator's book (the typed
+// number, or the book's at the save when `fromBook`), committed; then the thirteen slip texts. A
+// refusal leaves nothing and carries the procedure's two texts.
+struct DepositReprint {
+    QString message, detail;
+    bool refund = false;
+    QStringList texts;
+};
+DepositReprint RegisterDepositReprint(db::Connection& db, const db::Row& row, qint64 operatorId, const QString& operatorName,
+                                      const QString& typedNumber, bool fromBook);
 
 } // namespace his::accounts

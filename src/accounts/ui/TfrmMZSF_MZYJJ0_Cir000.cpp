@@ -14,6 +14,7 @@
 #include "session/LoginValues.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
+#include "slips/ui/DepositSlipPrinting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,8 +315,20 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintSelected()
             DBGridEh1->setFocus();
             return;
         }
-        // The reprint registers a new receipt and prints the slip, neither of which this desk has yet.
-        shell::ShowNotBuilt(m_rows[i].money(u"JFJE00") > Money() ? S("补打病人预交金收据") : S("补打预交金退款单"));
+        // The new receipt is registered and committed before the slip prints: no save waits on a printer.
+        const bool receipt = m_rows[i].money(u"JFJE00") > Money();
+        const DepositReprint r = RegisterDepositReprint(hisDb(), m_rows[i], session::gOperatorId, session::gOperatorName,
+                                                        receipt ? edYJJPJH->text() : edYJJPJH_TK->text(),
+                                                        DepositSettings::load().receiptNoFromBook);
+        if (!r.message.isEmpty()) {
+            shell::ShowMessageForm(S("操作失败"), r.message, r.detail);
+            return;
+        }
+        try {
+            receipt ? slips::PrintDepositReceipt(r.texts) : slips::PrintDepositRefundSlip(r.texts);
+        } catch (const std::exception&) {
+            operatorAsk().message(S("信息提示"), S("预交金票据补打失败,请重新补打!"), Icon::Information);
+        }
         return;
     }
 }

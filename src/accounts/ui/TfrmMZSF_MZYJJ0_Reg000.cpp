@@ -653,7 +653,8 @@ void TfrmMZSF_MZYJJ0_Reg000::cashChange(const QString& amount)
 
 void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts)
 {
-    // The deposit is booked: a failed print leaves it as it is (the query reprints it).
+    // The deposit is booked: a failed print leaves it as it is (the query reprints it), and the
+    // cashier is told so he hands over a reprint.
     try {
         if (refund)
             slips::PrintDepositRefundSlip(texts);
@@ -661,6 +662,7 @@ void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts)
             slips::PrintDepositReceipt(texts);
     } catch (const std::exception& e) {
         qCWarning(lcDeposit) << "deposit slip not printed:" << e.what();
+        shell::ShowMessageForm(S("系统提示"), S("打印预交金票据失败，请补打预交金票据！"), QString::fromUtf8(e.what()));
     }
 }
 

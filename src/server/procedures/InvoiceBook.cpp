@@ -36,6 +36,35 @@ std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qin
     return take.taken ? take.taken->number : receipt;
 }
 
+qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
+{
+    const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
+    const bool cash = use.kindCode == 1;
+    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, CZYXM0, "
+            "XJJE00, ZZJE00, YHKJE0) SELECT :id, :xh, '0', :lx, 'Y', :rq, :sj, BRXM00, BRID00, :czy, :czyxm, :xj, :zz, :yhk "
+            "FROM BM_BRXXB0 WHERE BRID00 = :brid"_s,
+            Binds({{"id", id},
+                   {"xh", use.serial},
+                   {"lx", QString(use.type)},
+                   {"rq", use.at.date},
+                   {"sj", use.at.time},
+                   {"czy", use.operatorId},
+                   {"czyxm", use.operatorName},
+                   {"xj", cash ? use.amount : Money()},
+                   {"zz", cash ? Money() : use.amount},
+                   {"yhk", use.kindCode == 8 ? use.amount : Money()},
+                   {"brid", use.patientId}}));
+    return id;
+}
+
+QString systemParameter(db::Connection& db, const char* name, const QString& fallback)
+{
+    const db::ResultSet rows =
+        db.query(u"SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name LIMIT 1"_s, Binds({{"name", QString::fromUtf8(name)}}));
+    const QString v = rows.empty() ? QString() : rows.first().str(u"VALUE0").trimmed();
+    return v.isEmpty() ? fallback : v;
+}
+
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params)
 {
     params.push_back(outParam("AS_YHMSG0"));

@@ -20,6 +20,9 @@ inline db::ProcParam outParam(const char* name) { return {Utf8(name), db::ParamD
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params);
 db::Params Binds(std::initializer_list<std::pair<const char*, db::Value>> values);
 
+// The trimmed value of a system parameter (XT_XTCS00), `fallback` when missing or blank.
+QString systemParameter(db::Connection& db, const char* name, const QString& fallback);
+
 struct Stamp {
     QString date, time;
 };
@@ -38,6 +41,20 @@ std::optional<tables::ReceiptBooks::Taken> takeFromBook(db::ProcCall& call, QLat
 // next of the operator's book of the type, taken here; else the number typed, refused when his
 // book has moved past it. Nothing and a refusal on the call when refused.
 std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qint64 operatorId, const QString& usedUp);
+
+// The receipt-usage row (SF_PJSYQK) of a deposit receipt or refund slip, valid and printed; its id,
+// which the payment row keeps in PJH000. Cash goes to the cash amount, any other kind to the
+// transfer amount (a bank card's also to the card amount).
+struct DepositReceiptUse {
+    QLatin1String type;
+    QString serial;
+    qint64 patientId = 0, operatorId = 0;
+    QString operatorName;
+    Money amount;
+    int kindCode = 1;   // 1 cash, 8 bank card, 18 wallet, 2 any other
+    Stamp at;
+};
+qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use);
 
 // The invoice of a settlement: the next number of the operator's book (locked and advanced in
 // the caller's save, so desks sharing a book get gapless, unique numbers) with the settlement's

@@ -31,5 +31,6 @@ void registerInsuranceChargeProcedures(Registry& r);
 void registerRegistrationSaveProcedures(Registry& r);
 void registerAppointmentProcedures(Registry& r);
 void registerInsuredRegistrationProcedures(Registry& r);
+void registerDepositReceiptProcedures(Registry& r);
 
 } // namespace his::server

@@ -126,14 +126,6 @@ void settleOpenBills(ProcCall& call)
     call.out(Utf8("AD_HJJE01"), sums.money(u"HJ"));
 }
 
-QString systemParameter(db::Connection& db, const char* name, const QString& fallback)
-{
-    const db::ResultSet rows =
-        db.query(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name LIMIT 1"), Binds({{"name", Utf8(name)}}));
-    const QString v = rows.empty() ? QString() : rows.first().str(u"VALUE0").trimmed();
-    return v.isEmpty() ? fallback : v;
-}
-
 // The balance a refund of this payment kind comes from.
 tables::Accounts::RefundFrom refundSource(const QString& kind)
 {
@@ -194,10 +186,12 @@ void bookAccount(ProcCall& call)
     const int kindCode = kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
     const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     const Stamp t = stampNow(db);
+    const qint64 use = recordDepositReceipt(db, {book, *receipt, patient, op, call.str(Utf8("AS_CZYXM0")), amount, kindCode, t});
     db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                 "CZYXM0, JFBZ00, PJXH00, ZPH000, ZPKHYH, ZPDWMC, SHCZY0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, "
-                 ":czy, :czyxm, :bz, :pjxh, :zph, :khyh, :dwmc, :sh)"),
+                 "CZYXM0, JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, SHCZY0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, "
+                 ":zffsmc, 0, :czy, :czyxm, :bz, :pjxh, :pjh, :zph, :khyh, :dwmc, :sh)"),
             Binds({{"djh", document},
+                   {"pjh", use},
                    {"brid", patient},
                    {"lb", classId},
                    {"je", amount},

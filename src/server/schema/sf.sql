@@ -44,7 +44,9 @@ CREATE TABLE SF_BRJFB0 (
   ZPKHYH TEXT,
   ZPDWMC TEXT,
   -- the second person who approved a refund made without the patient's card
-  SHCZY0 INT
+  SHCZY0 INT,
+  -- the hand-in sheet the payment was handed in on; 0 until then
+  JKBID0 BIGINT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
@@ -153,7 +155,19 @@ CREATE TABLE SF_PJSYQK (
   BRID00 BIGINT,
   PJLYID BIGINT,
   FSJKBZ TEXT,
-  XJJE00 MONEY
+  XJJE00 MONEY,
+  -- who printed it and when, its non-cash amounts, and who took a voided receipt back
+  CZY000 INT,
+  CZYXM0 TEXT,
+  DYSJ00 TEXT,
+  ZZJE00 MONEY,
+  YHKJE0 MONEY,
+  HSRQ00 TEXT,
+  HSSJ00 TEXT,
+  HSCZXM TEXT,
+  -- a receipt printed again: the new receipt's id on the old one, and the reprint mark on the new
+  NEWPJH BIGINT NOT NULL DEFAULT 0,
+  SFBD00 TEXT
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 

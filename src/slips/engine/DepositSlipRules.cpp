@@ -1,6 +1,7 @@
 #include "DepositSlipRules.h"
 
 #include "common/MoneyConversions.h"
+#include "common/DateConversions.h"
 #include "common/Lookups.h"
 #include "common/Pinyin.h"
 #include "invoice/engine/InvoiceContent.h"
@@ -399,6 +400,38 @@ DepositBalanceSlip DepositBalanceSlipOf(db::Connection& db, const QString& invoi
         invoice::MarkPharmacyQueue(db, rows);
     }
     out.balanceLine = S("预交金账户余额:") + balanceOnPaper(common::GetAccountBalance(QString::number(patientId)));
+    return out;
+}
+
+DepositReceiptFile DepositReceiptFileOf(db::Connection& db, const QString& documentNo, const QString& serial,
+                                        const QString& patientName, const QDate& today)
+{
+    DepositReceiptFile out;
+    out.serial = serial;
+    Money amount, balance;
+    bool isNumber = false;
+    const qint64 document = documentNo.trimmed().toLongLong(&isNumber);
+    if (isNumber) {
+        // The patient may hold no card; the balance is his deposit account's.
+        const db::ResultSet rows = db.query(
+            S("SELECT A.*, B.ICKH00, P.BRCSRQ, C.XJYE00 FROM VW_SF_BRJFB0 A "
+              "JOIN SF_BRZHXX C ON C.BRID00 = A.BRID00 AND C.JFLBID = 1 "
+              "LEFT JOIN IC_YHXX00 B ON B.BRID00 = A.BRID00 "
+              "LEFT JOIN BM_BRXXB0 P ON P.BRID00 = A.BRID00 "
+              "WHERE A.DJH000 = :djh AND A.BRXM00 = :name ORDER BY B.ICKH00"),
+            {{S("djh"), document}, {S("name"), patientName}});
+        if (!rows.empty()) {
+            const db::Row& row = rows.first();
+            for (const QString& column : rows.columns())
+                out.fields[column.toUpper()] = row.str(column);
+            const QDate birth = QDate::fromString(row.str(u"BRCSRQ").left(8), S("yyyyMMdd"));
+            out.fields[S("BRNL00")] = birth.isValid() ? common::GetAgePart(1, birth, today) : QString();
+            amount = row.money(u"JFJE00");
+            balance = row.money(u"XJYE00");
+        }
+    }
+    out.amountWords = common::MoneyToChinese(amount);
+    out.balanceWords = common::MoneyToChinese(balance);
     return out;
 }
 

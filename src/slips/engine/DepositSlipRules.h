@@ -2,6 +2,7 @@
 
 #include "platform/core/Money.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -80,6 +81,16 @@ struct DepositBalanceSlip {
 };
 DepositBalanceSlip DepositBalanceSlipOf(db::Connection& db, const QString& invoiceSerial, qint64 settlementNo, qint64 patientId,
                                         bool showsQueue);
+
+// The site's report-file receipt: every column of the deposit row of a document (the card number,
+// the age and the cash balance besides), and the three texts its memos take. No row (another name,
+// a document that is no number) leaves the columns empty and the words those of 0.
+struct DepositReceiptFile {
+    std::map<QString, QString> fields;   // by column name in upper case
+    QString serial, amountWords, balanceWords;
+};
+DepositReceiptFile DepositReceiptFileOf(db::Connection& db, const QString& documentNo, const QString& serial,
+                                        const QString& patientName, const QDate& today);
 
 // The bank refund notice of a refund not paid back in cash.
 std::map<QString, QString> BankRefundNoticeLabels(const DepositSlipInputs& in);

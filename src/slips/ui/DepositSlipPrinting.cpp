@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/Messages.h"
@@ -14,6 +15,13 @@
 #include "slips/engine/ReceiptPrintingLibrary.h"
 #include "platform/db/Connection.h"
 #include "slips/ui/DepositSlipLayouts.h"
+
+#include "common/HostAndPrinter.h"
+#include "platform/report/Preview.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/Template.h"
+#include "printing/LayoutForm.h"
+#include "shell/TfrmMain.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -23,6 +31,8 @@ namespace his::slips {
 
 namespace {
 
+
+const char* const DepositReceiptFileName = "门诊预缴金格式.fr3";
 
 // The kept texts 1 to 10 with 11 to 13 empty, as "套打(&T)" of the preview prints them.
 QStringList keptTexts()
@@ -157,14 +167,43 @@ void dispatch(const QStringList& texts, void (*previewRoutine)(const QStringList
 
 void PrintDepositReceipt(const QStringList& texts) { dispatch(texts, PreviewDepositReceipt, PrintDepositReceiptDirect); }
 void PrintDepositRefundSlip(const QStringList& texts) { dispatch(texts, PreviewDepositRefundSlip, PrintDepositRefundSlipDirect); }
-void PrintDepositReceiptFr3(const QString&, const QString&, const QString&, const QString&, const QString&)
+void PrintDepositReceiptFr3(const QString& documentNo, const QString& serial, const QString& name, const QString&,
+                            const QString& mode)
 {
-    if (!QFileInfo::exists(workstation::folder() + S("/门诊预缴金格式.fr3"))) {
-        operatorAsk().message(QString(), S("门诊预缴金格式.fr3 打印模板不存在，请和管理员联系！"), Icon::Information);
+    // The receipt goes to the invoice printer; the start-up's printer takes the jobs again however it ends.
+    common::SwitchDefaultPrinter(session::gInvoicePrinter);
+    struct Restore {
+        ~Restore() { common::SwitchDefaultPrinter(shell::gDefaultPrinterName); }
+    } restore;
+    const DepositReceiptFile data = DepositReceiptFileOf(db::connection(S("His_DB")), documentNo, serial, name,
+                                                         his::clock().now().date());
+    const QString path = workstation::folder() + S("/") + S(DepositReceiptFileName);
+    if (!QFileInfo::exists(path)) {
+        operatorAsk().message(QString(), S(DepositReceiptFileName) + S(" 打印模板不存在，请和管理员联系！"), Icon::Information);
         return;
     }
-    // The site's report files need the report-file engine, which this workstation does not have yet.
-    shell::ShowNotBuilt(S("门诊预缴金格式.fr3"));
+    report::Template t = report::Template::load(path);
+    const std::pair<const char*, QString> memos[] = {
+        {"M_XLH00", data.serial}, {"M_jkdx", data.amountWords}, {"M_zhjedx", data.balanceWords}};
+    for (const auto& [memo, text] : memos) {
+        report::TemplateObject* o = t.find(S(memo));
+        if (!o)
+            throw report::ReportError(S(DepositReceiptFileName) + S(" 打印模板缺少 ") + S(memo));
+        o->text = text;
+    }
+    report::Document document;
+    document.title = S("门诊预缴金");
+    document.pages.push_back(t.build([&data](const QString& column) {
+        const auto it = data.fields.find(column.trimmed().toUpper());
+        return it == data.fields.end() ? QString() : it->second;
+    }));
+    report::PrintJob job;
+    if (mode.trimmed() == u"N") {
+        job.printerName = printing::jobPrinter({});
+        report::showPreview(document, job);
+        return;
+    }
+    printing::printJob(document, job);
 }
 
 void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId)

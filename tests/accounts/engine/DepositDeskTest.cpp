@@ -3,13 +3,16 @@
 #include "accounts/engine/DepositDesk.h"
 #include "platform/core/Text.h"
 #include "accounts/engine/DepositQuery.h"
+#include "accounts/engine/DepositVoid.h"
 #include "accounts/engine/RefundApprover.h"
 #include "common/Lookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -190,6 +193,84 @@ TEST_F(DepositDeskTest, ARefundIsBookedNegativeOnTheRefundBook)
     EXPECT_EQ(hooks.slip.value(3), S("-30"));
     EXPECT_EQ(hooks.slip.value(4), S("4401501"));
     EXPECT_EQ(hooks.slip.value(10), S("50"));
+}
+
+// A receipt and a refund on a new account: signed payment rows, each on its own book, the numbers
+// following on without a gap.
+TEST_F(DepositDeskTest, AReceiptThenARefundLeaveTheDifferenceOnGaplessBooks)
+{
+    settings.receiptNoFromBook = true;
+    const auto book = [&](const char* mode, const char* amount) {
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910002");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        EXPECT_TRUE(d.confirm(e, hooks).saved) << mode << amount;
+        ask.clear();
+    };
+    book("收预交金", "100.00");
+    book("退预交金", "30.00");
+    book("收预交金", "0.01");
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), Money::fromUnits(700100));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 502"), Money::fromUnits(700100));
+    QStringList rows;
+    for (const db::Row& r : db().query(S("SELECT JFJE00, JFBZ00, PJXH00 FROM SF_BRJFB0 ORDER BY DJH000")))
+        rows << r.money(u"JFJE00").plainText() + u'/' + r.str(u"JFBZ00") + u'/' + r.str(u"PJXH00");
+    EXPECT_EQ(rows, (QStringList{S("100/0/0000007"), S("-30/1/0000050"), S("0.01/0/0000008")}));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000009"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 2"), S("0000051"));
+}
+
+// The booking fails at its last write, after the account and the book moved: nothing of it stays.
+TEST_F(DepositDeskTest, AFailureAtThePaymentRowLeavesNoTrace)
+{
+    settings.receiptNoFromBook = true;
+    // Triggers are the schema owner's; the database outlives the test, so the trigger goes with it.
+    struct Trigger {
+        db::Connection& c = test::database().owner();
+        const bool pg = c.backend() == db::Backend::Postgres;
+        void ddl(const QString& sql)
+        {
+            db::SaveScope save(c);
+            c.execDdl(sql);
+            save.commit();
+        }
+        Trigger()
+        {
+            if (pg) {
+                ddl(S("CREATE FUNCTION deposit_row_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ "
+                      "LANGUAGE plpgsql"));
+                ddl(S("CREATE TRIGGER deposit_row_fails BEFORE INSERT ON SF_BRJFB0 FOR EACH ROW "
+                      "EXECUTE FUNCTION deposit_row_fails()"));
+            } else {
+                ddl(S("CREATE TRIGGER deposit_row_fails BEFORE INSERT ON SF_BRJFB0 BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+            }
+        }
+        ~Trigger()
+        {
+            ddl(pg ? S("DROP TRIGGER deposit_row_fails ON SF_BRJFB0") : S("DROP TRIGGER deposit_row_fails"));
+            if (pg)
+                ddl(S("DROP FUNCTION deposit_row_fails()"));
+        }
+    } trigger;
+    for (const char* mode : {"收预交金", "退预交金"}) {
+        SCOPED_TRACE(mode);
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910001");
+        e.amount = S("30");
+        ask.answer(Answer::Ok);
+        const DepositClick click = d.confirm(e, hooks);
+        EXPECT_FALSE(click.saved);
+        EXPECT_TRUE(click.enableOk);
+        EXPECT_TRUE(hooks.calls.last().startsWith(S("form:错误|门诊预交金操作失败"))) << hooks.calls.last().toStdString();
+        ask.clear();
+    }
+    EXPECT_EQ(payments(), 0);
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(80));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(100));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000007"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 2"), S("0000050"));
+    EXPECT_FALSE(hooks.calls.contains(S("receipt")));
 }
 
 TEST_F(DepositDeskTest, APatientWithoutAccountGetsOneWithTheTypedLimits)
@@ -419,6 +500,50 @@ TEST_F(DepositDeskTest, TheBalanceIsSplitByPaymentKindNewestFirst)
         SCOPED_TRACE(c.balance);
         EXPECT_EQ(SplitBalanceByKind(db(), Money::fromYuan(c.balance), 502, 8), S(c.split));
     }
+}
+
+// A refund to the bank card: within the cash less the stop amount, within what the card paid in
+// and within the card's part of the balance (80.00 cash, 20.00 transfer, 10.00 held back).
+TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
+{
+    settings.nonCashMinimum = Money();
+    struct Case {
+        const char* amount;
+        const char* message;   // empty: booked
+    };
+    const auto refund = [&](const Case& c) {
+        SCOPED_TRACE(c.amount);
+        DepositDesk& d = desk("退预交金");
+        DepositEntry e = found(d, "66910001");
+        e.kind = S("银行卡");
+        e.chequeNo = S("T1");
+        e.amount = S(c.amount);
+        ask.answer(Answer::Ok);
+        const bool saved = d.confirm(e, hooks).saved;
+        EXPECT_EQ(saved, *c.message == 0);
+        if (*c.message) {
+            EXPECT_EQ(ask.last().text, S(c.message));
+        }
+        ask.clear();
+    };
+    refund({"30", "病人未使用银行卡缴款过，退款时不能选择银行卡退款方式！"});
+    {
+        // 50.00 paid by card, then 60.00 in cash: the newest money is the cash.
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, ZFFS00) VALUES (91, 501, 1, 50, 8), (92, 501, 1, 60, 1)"));
+        save.commit();
+    }
+    const Case cases[] = {
+        {"70.01", "银行卡缴款金额显示在 现金余额 上,如今要退的金额大于 现金余额-停用金额 ,请核对退款操作!"},
+        {"70", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
+        {"50.01", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
+        {"40.01", "病人可退余额信息:\r  非银行卡可退：60元\r  银行卡可退  ：40元\r请分别进行退款操作!"},
+        {"40", ""},
+    };
+    for (const Case& c : cases)
+        refund(c);
+    EXPECT_EQ(money("SELECT JFJE00 FROM SF_BRJFB0 WHERE JFBZ00 = '1'"), -Money::fromYuan(40));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(60));
 }
 
 TEST(DepositAmount, DigitsAndOnePointWithTwoDecimalsAtMost)
@@ -709,6 +834,193 @@ TEST_F(DepositQueryTest, TheCurrentNumbersComeFromTheOperatorsBooks)
     EXPECT_EQ(both.refund, S("0000050"));
     EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1001, true, false).refund, S("0000007"));
     EXPECT_EQ(CurrentDepositReceiptNumbers(db(), 1002, true, true).receipt, S("0"));
+}
+
+} // namespace
+} // namespace his::accounts
+
+namespace his::accounts {
+namespace {
+
+// The void of a deposit payment: 钱小红 (card 66910002) pays in 100.00 and takes 30.00 back at
+// the desk of 王收费 (1001); the void window lists both and voids them.
+class DepositVoidTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        settings.receiptNoFromBook = true;
+        book("收预交金", "100");
+        book("退预交金", "30");
+    }
+    void book(const char* mode, const char* amount)
+    {
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910002");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        ASSERT_TRUE(d.confirm(e, hooks).saved);
+        ask.clear();
+    }
+    db::ResultSet listed()
+    {
+        DepositVoidFilter f;
+        f.from = f.to = QDate(2026, 12, 14);
+        f.cardNo = S("66910002");
+        return DepositsToVoid(db(), f);
+    }
+    // The listed payment of that amount voided by the operator, his confirmation given.
+    DepositVoidOutcome voidListed(Money amount, qint64 operatorId = 1001)
+    {
+        for (const db::Row& r : listed())
+            if (r.money(u"JFJE00") == amount) {
+                if (operatorId == r.integer(u"JFCZY0"))
+                    ask.answer(Answer::Yes);   // 确定作废该预交金票据吗?
+                else
+                    ask.answer(Answer::Ok);   // 非法操作
+                return VoidDeposit(db(), ask, r, operatorId, S("王收费"));
+            }
+        ADD_FAILURE() << "not listed";
+        return {};
+    }
+    Money total() { return money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 502"); }
+    Money paymentsSum() { return db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 502")).toMoney(); }
+};
+
+TEST_F(DepositVoidTest, AVoidTakesThePaymentOutAndTheReceiptBack)
+{
+    const db::ResultSet rows = listed();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].money(u"JFJE00"), -Money::fromYuan(30)) << "newest first";
+    EXPECT_EQ(rows[1].str(u"PJXH00"), S("0000007"));
+
+    // 70.00 left cannot give the 100.00 back.
+    DepositVoidOutcome out = voidListed(Money::fromYuan(100));
+    EXPECT_EQ(out.kind, DepositVoidOutcome::Failed);
+    EXPECT_EQ(out.message, S("病人预交金余额不足,不能作废该预交金!"));
+    EXPECT_EQ(total(), Money::fromYuan(70));
+
+    // The refund voided puts its 30.00 back; then the receipt can go.
+    EXPECT_EQ(voidListed(-Money::fromYuan(30)).kind, DepositVoidOutcome::Voided);
+    EXPECT_EQ(total(), Money::fromYuan(100));
+    EXPECT_EQ(voidListed(Money::fromYuan(100)).kind, DepositVoidOutcome::Voided);
+    EXPECT_EQ(total(), Money());
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), Money());
+    EXPECT_EQ(paymentsSum(), total()) << "the payment rows still add up to the account";
+    QStringList flags;
+    for (const db::Row& r : db().query(S("SELECT JFBZ00, JFJE00 FROM SF_BRJFB0 ORDER BY DJH000")))
+        flags << r.str(u"JFBZ00") + u':' + r.money(u"JFJE00").plainText();
+    EXPECT_EQ(flags, (QStringList{S("2:100"), S("3:-30"), S("3:30"), S("2:-100")}));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM SF_BRJFB0 WHERE PJXH00 LIKE '-%'"), S("2")) << "the counter rows are marked";
+    EXPECT_EQ(text("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '1' AND HSCZXM = '王收费'"), S("2"));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(DepositVoidTest, OnlyTheCashierWhoTookItVoidsAnOpenPayment)
+{
+    // Another cashier, also operator 0, is refused before any question.
+    for (const qint64 other : {qint64(1002), qint64(0)}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(voidListed(Money::fromYuan(100), other).kind, DepositVoidOutcome::NotTheCashier);
+        EXPECT_EQ(ask.last().text, S("非法操作,你的身份不合法!预交金作废要求是原操作员,请立刻退出本系统!"));
+        ask.clear();
+    }
+    // Not confirmed: nothing happens.
+    const db::Row receipt = listed()[1];
+    ask.answer(Answer::No);
+    EXPECT_EQ(VoidDeposit(db(), ask, receipt, 1001, S("王收费")).kind, DepositVoidOutcome::NotConfirmed);
+    ask.clear();
+
+    // The procedure refuses what the window's list may no longer show.
+    const auto refusal = [&](qint64 document, qint64 op) {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_BRYJJ0_ZUOFEI"));
+        p.set(S("AD_DJH000"), document);
+        p.set(S("AD_CZY000"), op);
+        p.set(S("AS_CZYXM0"), S("王收费"));
+        p.execProc();
+        const QString message = p.str(S("AS_YHMSG0"));
+        message.isEmpty() ? save.commit() : save.rollback();
+        return message;
+    };
+    const qint64 document = receipt.integer(u"DJH000");
+    EXPECT_EQ(refusal(document, 1002), S("非法操作,你的身份不合法!预交金作废要求是原操作员,请立刻退出本系统!"));
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRJFB0 SET JKBID0 = 9 WHERE DJH000 = :d"), {{S("d"), document}});
+        save.commit();
+    }
+    EXPECT_EQ(refusal(document, 1001), S("该预交金已缴款,不能作废!"));
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRJFB0 SET JKBID0 = 0 WHERE DJH000 = :d"), {{S("d"), document}});
+        save.commit();
+    }
+    const qint64 refund = listed()[0].integer(u"DJH000");
+    EXPECT_EQ(refusal(refund, 1001), QString());
+    EXPECT_EQ(refusal(refund, 1001), S("该预交金记录已作废,不能重复作废!"));
+    EXPECT_EQ(total(), Money::fromYuan(100));
+}
+
+// A slip printed again takes the next number of the operator's book; the old receipt is voided
+// and points to the new one, which the payment now carries.
+TEST_F(DepositVoidTest, AReprintTakesANewNumberAndRetiresTheOldReceipt)
+{
+    const db::Row receipt = listed()[1];
+    DepositReprint r = RegisterDepositReprint(db(), receipt, 1002, S("李收费"), S("0000008"), true);
+    EXPECT_EQ(r.message, S("补打预交金票据需要原操作员进行补打,你的身份不合法!"));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000008")) << "nothing taken";
+
+    r = RegisterDepositReprint(db(), receipt, 1001, S("王收费"), S("0000008"), true);
+    ASSERT_EQ(r.message, QString());
+    EXPECT_FALSE(r.refund);
+    EXPECT_EQ(r.texts, (QStringList{S("现金"), S("钱小红"), S("A0002"), S("100"), QString(), QString(), QString(), QString(),
+                                    receipt.str(u"DJH000"), S("0000008"), S("70"), QString(), S("0")}));
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000009"));
+    const db::Row old = db().query(S("SELECT * FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), receipt.integer(u"PJH000")}}).first();
+    EXPECT_EQ(old.str(u"PJZT00"), S("1"));
+    const db::Row fresh = db().query(S("SELECT * FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), old.integer(u"NEWPJH")}}).first();
+    EXPECT_EQ(fresh.str(u"PJXH00"), S("0000008"));
+    EXPECT_EQ(fresh.str(u"PJZT00"), S("0"));
+    EXPECT_EQ(fresh.str(u"SFBD00"), S("Y"));
+    EXPECT_EQ(text("SELECT PJXH00 FROM SF_BRJFB0 WHERE JFJE00 = 100"), S("0000008"));
+
+    // A refund slip goes on the refund book; the retired receipt cannot be printed again.
+    r = RegisterDepositReprint(db(), listed()[0], 1001, S("王收费"), QString(), true);
+    ASSERT_EQ(r.message, QString());
+    EXPECT_TRUE(r.refund);
+    EXPECT_EQ(r.texts.value(9), S("0000051"));
+    EXPECT_EQ(RegisterDepositReprint(db(), receipt, 1001, S("王收费"), QString(), true).message,
+              S("您所要补打的预交金票据已作废,系统不能再进行票据补打!"));
+    // The void window finds the payment by its new receipt.
+    EXPECT_EQ(listed()[1].str(u"PJXH00"), S("0000008"));
+}
+
+// Two stations void the same refund at once: one puts the 30.00 back, the other is refused.
+TEST_F(DepositVoidTest, TwoStationsVoidingOnePaymentVoidItOnce)
+{
+    const qint64 refund = listed()[0].integer(u"DJH000");
+    std::atomic<int> voided{0}, refused{0};
+    EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int) {
+                  db::SaveScope save(c);
+                  db::StoredProc p(c, S("SP_SF_BRYJJ0_ZUOFEI"));
+                  p.set(S("AD_DJH000"), refund);
+                  p.set(S("AD_CZY000"), 1001);
+                  p.execProc();
+                  if (p.str(S("AS_YHMSG0")).isEmpty()) {
+                      save.commit();
+                      voided++;
+                  } else {
+                      save.rollback();
+                      refused++;
+                  }
+              }),
+              0);
+    EXPECT_EQ(voided.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    EXPECT_EQ(total(), Money::fromYuan(100));
+    EXPECT_EQ(paymentsSum(), total());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // paper, the preview with its captions, and the layouts this workstation does not print.
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
 #include "platform/report/Preview.h"
 #include "slips/SlipSeed.h"
 #include "platform/db/Connection.h"
@@ -164,6 +165,53 @@ TEST_F(DepositSlipPrinting, TheReportFileReceiptNeedsItsFile)
     // A refund slip never uses it.
     PrintDepositRefundSlip(texts("现金", "-100"));
     EXPECT_EQ(printed.size(), 1u);
+}
+
+// The site's report file: its memos take the serial and the amounts in words, its fields the
+// deposit row of the document and the patient's card, age and cash balance.
+TEST_F(DepositSlipPrinting, TheReportFileReceiptIsFilledFromTheDepositRow)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ) VALUES (910002, 'BL910002', '黄丽', '女', '19900301')"));
+        db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) VALUES (910002, 1, 300.5, 300.5, 0, '0')"));
+        db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00) VALUES ('66910002', 910002)"));
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, ZFFS00, ZFFSMC, CZYXM0, PJXH00) "
+                    "VALUES (17, 910002, 1, 100, '20261214', 1, '现金', '张敏', '7170001')"));
+        save.commit();
+    }
+    QFile file(workstation::filePath(S("门诊预缴金格式.fr3")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"paper": {"widthMm": 180, "lengthMm": 90}, "margins": {"leftMm": 10, "topMm": 10},
+      "objects": [
+        {"name": "M_XLH00", "x": 140, "y": 0, "w": 30, "h": 5},
+        {"name": "Line", "x": 0, "y": 10, "w": 120, "h": 5, "text": "[BRXM00] [BRXB00] [BRNL00]岁 卡号:[ICKH00] [ZFFSMC]", "fixed": true},
+        {"name": "M_jkdx", "x": 0, "y": 20, "w": 80, "h": 5},
+        {"name": "M_zhjedx", "x": 0, "y": 30, "w": 80, "h": 5}]})");
+    file.close();
+    session::gParamYjjfpsfsyxgs = S("Y");
+    session::gPrintDepositSlipDirect = S("Y");
+    PrintDepositReceipt(texts("现金", "100"));
+    ASSERT_EQ(printed.size(), 1u);
+    const report::Page& page = printed[0].pages.at(0);
+    EXPECT_TRUE(hasTextAt(page, S("7170001"), {150, 10}));
+    EXPECT_TRUE(hasTextAt(page, S("黄丽 女 36岁 卡号:66910002 现金"), {10, 20}));
+    EXPECT_TRUE(hasTextAt(page, S("壹佰元整"), {10, 30}));
+    EXPECT_TRUE(hasTextAt(page, S("叁佰元零伍角整"), {10, 40}));
+
+    // Another name finds no row: the words are those of 0.
+    printed.clear();
+    PrintDepositReceipt({S("现金"), S("黄立"), S("BL910002"), S("100"), {}, {}, {}, {}, S("17"), S("7170001"), {}, {}, S("0")});
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("零元"), {10, 30}));
+
+    // A file without one of the three memos prints nothing and says why.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"paper": {"widthMm": 180, "lengthMm": 90}, "objects": [{"name": "M_XLH00", "x": 0, "y": 0, "w": 30, "h": 5}]})");
+    file.close();
+    printed.clear();
+    EXPECT_THROW(PrintDepositReceipt(texts("现金", "100")), std::exception);
+    EXPECT_TRUE(printed.empty());
 }
 
 TEST_F(DepositSlipPrinting, TheBankNoticeFollowsANonCashRefundWhenWanted)
