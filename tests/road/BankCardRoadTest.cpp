@@ -29,15 +29,7 @@ protected:
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPOSJK', 'Y', '999'), "
                     "('SF_YJJFXJZFZDXE', '0', '999'), ('SF_SFQYDZQB', '1', '999')"));
         // The cashier's group holds the POS rights.
-        const QString group =
-            db().queryValue(S("SELECT y.ZBDM00 FROM XT_YHZB00 y JOIN BM_YGBM00 g ON g.YGBH00 = y.YGBH00 WHERE g.XKH000 = '1001'"))
-                .toString();
-        for (const char* right : {"4POS00", "4POS01", "4POS02", "4POS04", "4POS05", "4POS06", "4POS07"}) {
-            save.exec(S("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES ('4', :mk, :mk, '1')"),
-                      {{S("mk"), QString::fromLatin1(right)}});
-            save.exec(S("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', :zb, :mk)"),
-                      {{S("zb"), group}, {S("mk"), QString::fromLatin1(right)}});
-        }
+        grantModules(save, "1001", {"4POS00", "4POS01", "4POS02", "4POS04", "4POS05", "4POS06", "4POS07"});
         save.commit();
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_BANK_POS_LIB), workstationDir.filePath(libs::libraryFileName(S("BankPos.dll")))));
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));

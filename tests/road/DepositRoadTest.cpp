@@ -236,5 +236,53 @@ TEST_F(DepositRoad, AReceiptWithoutAPrinterGoesToAPdfAndTheCashierIsToldWhere)
     });
 }
 
+// With the bank's terminal at the desk: F9, her card, 100 typed and F2 swipes it at the terminal;
+// the approved sale carries on into the booking, which takes its journal row.
+class DepositPosRoad : public DepositRoad {
+protected:
+    void SetUp() override
+    {
+        DepositRoad::SetUp();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPOSJK', 'Y', '999'), "
+                    "('SF_YJJFXJZFZDXE', '0', '999')"));
+        grantModules(save, "1001", {"4POS00", "4POS01", "4POS02", "4POS04", "4POS05", "4POS06", "4POS07"});
+        save.commit();
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_BANK_POS_LIB), workstationDir.filePath(libs::libraryFileName(S("BankPos.dll")))));
+    }
+};
+
+TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            EXPECT_TRUE(child<QWidget>(&window, "plPOS")->isVisible());
+            findByCard(window);
+            typeText(S("100"));
+            nextModal([&](QDialog& amount) {
+                EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));
+                EXPECT_EQ(child<QLineEdit>(&amount, "Edit01")->text(), S("100"));
+                press(Qt::Key_Return);
+            });
+            answer(ui::Answer::Ok);   // pos消费交易成功,请继续做院内交款操作！
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_F2);
+            settle();
+        });
+        press(Qt::Key_F9);
+        settle();
+        EXPECT_TRUE(messages().contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << messages().join(u'\n').toStdString();
+        const db::ResultSet sale = db().query(S("SELECT ZT0000, DJH000 FROM SF_POSLSZ WHERE BRID00 = 910002"));
+        ASSERT_EQ(sale.size(), 1);
+        EXPECT_EQ(sale[0].str(u"ZT0000"), S("1"));
+        const db::ResultSet paid = db().query(S("SELECT DJH000, ZFFS00, JFJE00, ZPH000 FROM SF_BRJFB0 WHERE BRID00 = 910002"));
+        ASSERT_EQ(paid.size(), 1);
+        EXPECT_EQ(paid[0].integer(u"DJH000"), sale[0].integer(u"DJH000"));
+        EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
+        EXPECT_EQ(paid[0].money(u"JFJE00"), Money::fromYuan(100));
+    });
+}
+
 } // namespace
 } // namespace his::test

@@ -304,4 +304,18 @@ QStringList Road::messages() const
     return texts;
 }
 
+void Road::grantModules(db::SaveScope& save, const char* badge, std::initializer_list<const char*> modules)
+{
+    const QString group = db().queryValue(QStringLiteral("SELECT y.ZBDM00 FROM XT_YHZB00 y JOIN BM_YGBM00 g ON g.YGBH00 = y.YGBH00 "
+                                                         "WHERE g.XKH000 = :badge"),
+                                          {{QStringLiteral("badge"), QString::fromLatin1(badge)}})
+                              .toString();
+    for (const char* module : modules) {
+        save.exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES ('4', :mk, :mk, '1')"),
+                  {{QStringLiteral("mk"), QString::fromLatin1(module)}});
+        save.exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', :zb, :mk)"),
+                  {{QStringLiteral("zb"), group}, {QStringLiteral("mk"), QString::fromLatin1(module)}});
+    }
+}
+
 } // namespace his::test

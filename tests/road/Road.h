@@ -66,6 +66,8 @@ protected:
     static void clearQuitRequest();
 
     QString hospital = QStringLiteral("100001");
+    // The modules granted to the group of the employee with that badge, inside `save`.
+    void grantModules(db::SaveScope& save, const char* badge, std::initializer_list<const char*> modules);
 
 private:
     bool m_walked = false;

@@ -8,6 +8,7 @@
 #include "common/DateConversions.h"
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
+#include "interfaces/engine/PosJournal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
@@ -610,10 +611,25 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         click.enableOk = true;
         return click;
     }
-    if (m_settings.posInterface && kind == S(BankCard)) {
-        hooks.notBuilt(S("POS系统参考号核对"));
-        click.enableOk = true;
-        return click;
+    // A card payment books the terminal's approved transaction of that reference, once.
+    const bool posCard = m_settings.posInterface && kind == S(BankCard);
+    int posRows = 0;
+    if (posCard) {
+        const interfaces::PosReferenceCheck check = interfaces::CheckPosReference(m_db, m_patientId, entry.chequeNo, refund());
+        posRows = check.rows;
+        if (posRows > 0 && !check.refusal.isEmpty()) {
+            m_ask.message(S("POS系统参考号错误"), check.refusal, Icon::Warning);
+            click.focus = S("edZPHM00");
+            click.enableOk = true;
+            return click;
+        }
+        if (posRows == 0
+            && !m_ask.yes(S("POS系统参考号错误"),
+                          S("该系统参考号[") + entry.chequeNo.trimmed() + S("]所对应POS刷卡的记录未找到,[是][否]继续做交款操作？"),
+                          Answer::No)) {
+            click.enableOk = true;
+            return click;
+        }
     }
     if (!refund()) {
         if (amount < Money())
@@ -684,11 +700,27 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         const QString refusal = p.str(S("AS_YHMSG0")).trimmed();
         if (!refusal.isEmpty()) {
             scope.rollback();
-            hooks.showForm(S("门诊预交金操作失败!"), refusal, p.str(S("AS_SYSMSG")));
+            if (posCard) {
+                // The bank has the money: the cashier may give it back at once.
+                if (m_ask.yes(S("POS刷卡消费门诊预交金操作失败"), S("门诊预交金操作失败,[是][否]撤销消费刷卡?")))
+                    hooks.posCancelLastSale();
+            } else {
+                hooks.showForm(S("门诊预交金操作失败!"), refusal, p.str(S("AS_SYSMSG")));
+            }
             click.enableOk = true;
             return click;
         }
         m_documentNo = p.integer(S("AD_PJH000"));
+        // Exactly the one unbooked journal row is taken; another desk that booked it first wins.
+        if (posCard && posRows > 0
+            && interfaces::BookPosTransaction(m_db, m_patientId, entry.chequeNo, refund() ? S("02") : S("00"), m_documentNo, amount) != 1) {
+            scope.rollback();
+            const QString taken = interfaces::CheckPosReference(m_db, m_patientId, entry.chequeNo, refund()).refusal;
+            m_ask.message(S("POS系统参考号错误"), taken, Icon::Warning);
+            click.focus = S("edZPHM00");
+            click.enableOk = true;
+            return click;
+        }
         if (!p.str(S("AS_PJXH00")).trimmed().isEmpty())
             entry.receiptNo = p.str(S("AS_PJXH00")).trimmed();
         // An insured patient's transfer pays his cash debt first: both become one transfer balance.
@@ -724,6 +756,26 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
     }
     hooks.printSlip(refund(), slipTexts(entry, amount));
     return click;
+}
+
+DepositPosButtons DepositPosPanel(bool posInterface, bool refund, bool patientLoaded,
+                                  const std::function<bool(const QString& right)>& holds)
+{
+    DepositPosButtons b;
+    if (!posInterface || !holds(S("4POS00")))
+        return b;
+    b.shown = true;
+    b.width = 683;
+    b.signIn = holds(S("4POS01"));
+    b.sale = patientLoaded && holds(refund ? S("4POS03") : S("4POS02"));
+    b.saleCaption = refund ? S("刷卡退款(F2)") : S("刷卡消费(F2)");
+    b.payInCaption = refund ? S("POS补退(F7)") : S("POS补交(F7)");
+    b.cancel = patientLoaded && !refund && holds(S("4POS04"));
+    b.balance = patientLoaded && holds(S("4POS05"));
+    b.reprint = patientLoaded && holds(S("4POS06"));
+    b.settle = holds(S("4POS07"));
+    b.payIn = patientLoaded;
+    return b;
 }
 
 } // namespace his::accounts

@@ -4,6 +4,7 @@
 #include "platform/core/Money.h"
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -101,9 +102,23 @@ public:
     // CheckRefundApprover: the employee number of a second person who confirmed a refund without
     // the card and holds the right; 0 when none did.
     virtual qint64 refundApprover() = 0;
+    // The last card sale of the POS panel cancelled at the terminal (a booking refused after it).
+    virtual void posCancelLastSale() = 0;
     // A part of the desk that this workstation does not have yet.
     virtual void notBuilt(const QString& what) = 0;
 };
+
+// The window's "银行刷卡" panel: shown with the POS interface and the right "4POS00", 683 pixels
+// wide (580 without it); each button by its right and, but for sign-in and settlement, a loaded
+// patient. In refund mode the sale button refunds and there is no cancellation.
+struct DepositPosButtons {
+    bool shown = false;
+    int width = 580;
+    bool signIn = false, sale = false, cancel = false, balance = false, reprint = false, settle = false, payIn = false;
+    QString saleCaption, payInCaption;
+};
+DepositPosButtons DepositPosPanel(bool posInterface, bool refund, bool patientLoaded,
+                                  const std::function<bool(const QString& right)>& holds);
 
 // What a finished click leaves for the window.
 struct DepositClick {

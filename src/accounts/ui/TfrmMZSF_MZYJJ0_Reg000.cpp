@@ -15,6 +15,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
+#include "common/HostAndPrinter.h"
+#include "interfaces/engine/BankPos.h"
+#include "session/ModuleRights.h"
+#include "settle/engine/PosPanel.h"
 #include "settle/ui/PosDialogs.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "shell/Commands.h"
@@ -225,7 +229,26 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
     bottom->addWidget(BtnStat);
     bottom->addWidget(Btdjmx);
 
-    auto* layout = new QVBoxLayout(this);
+    plPOS = new QGroupBox(S("银行刷卡"), this);
+    plPOS->setObjectName(S("plPOS"));
+    bt_pos_qd = button(plPOS, "bt_pos_qd", "POS签到(F1)");
+    bt_pos_xf = button(plPOS, "bt_pos_xf", "刷卡消费(F2)");
+    bt_pos_cdy = button(plPOS, "bt_pos_cdy", "单据重打(F3)");
+    bt_pos_cx = button(plPOS, "bt_pos_cx", "刷卡撤销(F4)");
+    bt_pos_cye = button(plPOS, "bt_pos_cye", "银行余额(F5)");
+    bt_pos_js = button(plPOS, "bt_pos_js", "POS结算(F6)");
+    Bt_YHKBJ = button(plPOS, "Bt_YHKBJ", "POS补交(F7)");
+    bt_jycx = button(plPOS, "bt_jycx", "交易查询(F8)");
+    auto* posButtons = new QVBoxLayout(plPOS);
+    for (QPushButton* b : {bt_pos_qd, bt_pos_xf, bt_pos_cdy, bt_pos_cx, bt_pos_cye, bt_pos_js, Bt_YHKBJ, bt_jycx})
+        posButtons->addWidget(b);
+    posButtons->addStretch();
+    plPOS->hide();
+
+    auto* sides = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    sides->addLayout(layout, 1);
+    sides->addWidget(plPOS);
     layout->addWidget(gbSearch);
     layout->addWidget(gbPatient);
     layout->addWidget(gbDeposit);
@@ -272,6 +295,17 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
                     notBuilt(S("电子钱包余额"));
             }));
     connect(btnOK, &QPushButton::clicked, this, guarded([this] { btnOKClick(); }));
+    const std::pair<QPushButton*, const char*> posCodes[] = {{bt_pos_qd, "05"}, {bt_pos_xf, ""},   {bt_pos_cdy, "04"},
+                                                             {bt_pos_cx, "01"}, {bt_pos_cye, "03"}, {bt_pos_js, "06"}};
+    for (const auto& [b, code] : posCodes)
+        connect(b, &QPushButton::clicked, this, guarded([this, code = QString::fromLatin1(code)] {
+                    RunPosTransaction(code.isEmpty() ? (m_desk->refund() ? S("02") : S("00")) : code);
+                }));
+    connect(Bt_YHKBJ, &QPushButton::clicked, this, guarded([this] { payInFromJournal(); }));
+    connect(bt_jycx, &QPushButton::clicked, this, guarded([this] {
+                settle::TFrmMZSF_POSJYCX query(this);
+                ui::runModal(query);
+            }));
     for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKMM0, edBRBLH0_1, edYJJE00, edZPHM00})
         w->installEventFilter(this);
 }
@@ -324,6 +358,7 @@ void TfrmMZSF_MZYJJ0_Reg000::SetMode(const QString& mode)
     edKHYH00->addItem(QString());
     edKHYH00->addItems(m_desk->banks());
     edYJJPJH->setText(m_desk->receiptNumber());
+    SetupPosPanel();
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::LoadPatient(qint64 patientId)
@@ -406,6 +441,7 @@ void TfrmMZSF_MZYJJ0_Reg000::showPatient(const DepositFind& found)
     edBRLXDZ->setText(p.contactAddress);
     edYBMC00->setText(p.insuranceKind);
     showAccount(found.account);
+    SetupPosPanel();
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::showAccount(const DepositAccountView& a)
@@ -428,6 +464,7 @@ void TfrmMZSF_MZYJJ0_Reg000::ClearPatient()
         e->setText(S("0"));
     m_desk->clearPatient();
     BtnStat->setEnabled(false);
+    SetupPosPanel();
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::ShowAccountState() { edZHZT00->setText(m_desk->accountStateText()); }
@@ -685,5 +722,116 @@ qint64 TfrmMZSF_MZYJJ0_Reg000::refundApprover()
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+
+void TfrmMZSF_MZYJJ0_Reg000::SetupPosPanel()
+{
+    const DepositPosButtons b = DepositPosPanel(m_desk->settings().posInterface, m_desk->refund(), !edBRXM00->text().trimmed().isEmpty(),
+                                                [](const QString& right) { return session::HasModuleRight(right); });
+    plPOS->setVisible(b.shown);
+    plPOS->setEnabled(b.shown);
+    bt_pos_qd->setEnabled(b.signIn);
+    bt_pos_xf->setEnabled(b.sale);
+    bt_pos_xf->setText(b.shown ? b.saleCaption : bt_pos_xf->text());
+    bt_pos_cx->setEnabled(b.cancel);
+    bt_pos_cye->setEnabled(b.balance);
+    bt_pos_cdy->setEnabled(b.reprint);
+    bt_pos_js->setEnabled(b.settle);
+    Bt_YHKBJ->setEnabled(b.payIn);
+    Bt_YHKBJ->setText(b.shown ? b.payInCaption : Bt_YHKBJ->text());
+    bt_jycx->setEnabled(b.shown);
+    if (b.shown && !m_pos) {
+        m_pos = std::make_unique<settle::PosPanel>(hisDb());
+        m_pos->setCashDesk(common::GetLocalIp());
+    }
+    if (m_pos)
+        m_pos->setPatient(m_desk->patientId(), edBRXM00->text().trimmed());
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::keyPressEvent(QKeyEvent* event)
+{
+    // F1 to F8 press the panel's buttons while the POS interface is on.
+    const int k = event->key();
+    if (m_desk->settings().posInterface && k >= Qt::Key_F1 && k <= Qt::Key_F8) {
+        QPushButton* const keys[] = {bt_pos_qd, bt_pos_xf, bt_pos_cdy, bt_pos_cx, bt_pos_cye, bt_pos_js, Bt_YHKBJ, bt_jycx};
+        QPushButton* b = keys[k - Qt::Key_F1];
+        if (plPOS->isVisible() && b->isEnabled())
+            b->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::RunPosTransaction(const QString& code)
+{
+    if (!m_pos)
+        return;
+    m_pos->setPatient(m_desk->patientId(), edBRXM00->text().trimmed());
+    settle::PosEntry entry;
+    if (code == u"00" || code == u"01" || code == u"02" || code == u"04") {
+        settle::TFrmMZSF_POS dialog(this);
+        dialog.SetBusinessName(m_desk->modeText());
+        dialog.SetPatient(m_desk->patientId());
+        if (code != u"04")
+            dialog.SetAmount(edYJJE00->text());
+        dialog.SetTransactionType(code);
+        if (ui::runModal(dialog) != QDialog::Accepted)
+            return;
+        entry = dialog.entry();
+    }
+    bool carryOn = false;
+    ui::DialogAsk ask(this);
+    settle::PosOutcome outcome;
+    {
+        // The journal row of an approved transaction is committed at once, before any booking.
+        db::SaveScope save(hisDb());
+        outcome = m_pos->RunPosTransaction(ask, save, code, entry, [&](Money amount, const interfaces::PosReply& reply) {
+            takeCardPayment(amount, reply.FKHMC0, reply.XTCKH0);
+            carryOn = true;
+        });
+        if (!outcome.saveRolledBack)
+            save.commit();
+    }
+    if (outcome.saveRolledBack) {
+        shell::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
+        return;
+    }
+    if (outcome.ran && !outcome.approved && (code == u"00" || code == u"01" || code == u"02"))
+        edYJJE00->clear();
+    if (carryOn)
+        btnOKClick();
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::takeCardPayment(Money amount, const QString& bank, const QString& reference)
+{
+    edYJJE00->setText(amount.plainText());
+    edBRZFFS->setCurrentText(S("银行卡"));
+    edKHYH00->setCurrentText(bank.trimmed());
+    edZPHM00->setText(reference.trimmed());
+    Label9->setText(S("交易号"));
+    edBRZFFS->setEnabled(false);
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::payInFromJournal()
+{
+    settle::TfrmMZSF_SFYYJS_SHOW00 picker(this);
+    picker.SetQueryKind(m_desk->refund() ? S("POS补退") : S("POS补交"));
+    picker.ShowForPatient(m_desk->patientId());
+    if (ui::runModal(picker) != QDialog::Accepted)
+        return;
+    Money amount = Money::parse(picker.chosen("JYJE00").trimmed()).value_or(Money());
+    if (amount < Money())
+        amount = -amount;
+    takeCardPayment(amount, QString(), picker.chosen("XTCKH0"));
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::posCancelLastSale()
+{
+    if (!m_pos)
+        return;
+    ui::DialogAsk ask(this);
+    db::SaveScope save(hisDb());
+    m_pos->CancelLastSale(ask, save);
+    save.commit();
+}
 
 } // namespace his::accounts

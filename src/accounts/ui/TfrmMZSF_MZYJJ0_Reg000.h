@@ -14,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace his::settle {
+class PosPanel;
+}
+
 namespace his::accounts {
 
 // "门诊预交金处理": takes an outpatient deposit into the patient's deposit account or pays one
@@ -52,10 +56,17 @@ public:
     QCheckBox* ckDZQBYE;
     QLineEdit* edYJJPJH;
     QPushButton *btnOK, *BtnCancel, *BtnStat, *Btdjmx;
+    // The "银行刷卡" panel.
+    QGroupBox* plPOS;
+    QPushButton *bt_pos_qd, *bt_pos_xf, *bt_pos_cdy, *bt_pos_cx, *bt_pos_cye, *bt_pos_js, *Bt_YHKBJ, *bt_jycx;
+
+    void SetupPosPanel();
+    void RunPosTransaction(const QString& code);
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow();
@@ -79,8 +90,12 @@ private:
     void openFeeSearch() override;
     qint64 refundApprover() override;
     void notBuilt(const QString& what) override;
+    void posCancelLastSale() override;
+    void payInFromJournal();
+    void takeCardPayment(Money amount, const QString& bank, const QString& reference);
 
     std::unique_ptr<DepositDesk> m_desk;
+    std::unique_ptr<settle::PosPanel> m_pos;
     bool m_shown = false;
     bool m_unusable = false;
 };

@@ -90,6 +90,44 @@ PosJournalResult SavePosJournal(db::Connection& db, const PosParty& party, const
     return r;
 }
 
+PosReferenceCheck CheckPosReference(db::Connection& db, qint64 patientId, const QString& reference, bool refund)
+{
+    PosReferenceCheck c;
+    const QString number = reference.trimmed();
+    const db::ResultSet rows = db.query(QStringLiteral("SELECT ZT0000 FROM VW_SF_POSLSZ WHERE BRID00 = :brid AND XTCKH0 = :ck "
+                                                       "AND JYLX00 = :jylx ORDER BY XTGZH0"),
+                                        {{QStringLiteral("brid"), patientId},
+                                         {QStringLiteral("ck"), number},
+                                         {QStringLiteral("jylx"), refund ? QStringLiteral("02") : QStringLiteral("00")}});
+    c.rows = rows.size();
+    const QString head = QStringLiteral("该系统参考号[") + number;
+    if (rows.empty()) {
+        c.refusal = head + QStringLiteral("]所对应POS刷卡的记录未找到,无法操作！");
+        return c;
+    }
+    const QString state = rows.first().str(u"ZT0000").trimmed();
+    if (state == u"1")
+        c.refusal = head + (refund ? QStringLiteral("]已退款,无法操作！") : QStringLiteral("]已交款,无法操作！"));
+    else if (state == u"2")
+        c.refusal = head + QStringLiteral("]已撤销,无法操作！");
+    return c;
+}
+
+int BookPosTransaction(db::Connection& db, qint64 patientId, const QString& reference, const QString& transaction,
+                       qint64 documentNo, Money amount)
+{
+    const QDateTime now = db.serverNow();
+    return db.exec(QStringLiteral("UPDATE SF_POSLSZ SET DJH000 = :djh, JFJE00 = :jfje, JFRQ00 = :jfrq, JFSJ00 = :jfsj, ZT0000 = '1' "
+                                  "WHERE BRID00 = :brid AND XTCKH0 = :ck AND ZT0000 = '0' AND JYLX00 = :jylx"),
+                   {{QStringLiteral("djh"), documentNo},
+                    {QStringLiteral("jfje"), amount},
+                    {QStringLiteral("jfrq"), now.toString(QStringLiteral("yyyyMMdd"))},
+                    {QStringLiteral("jfsj"), now.toString(QStringLiteral("HH:mm:ss"))},
+                    {QStringLiteral("brid"), patientId},
+                    {QStringLiteral("ck"), reference.trimmed()},
+                    {QStringLiteral("jylx"), transaction}});
+}
+
 bool posJournalHolds(db::Connection& db, const QByteArray& exchange)
 {
     const PosRequest q = decodePosRequest(exchange);

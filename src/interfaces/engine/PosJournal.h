@@ -36,6 +36,20 @@ PosJournalResult SavePosJournal(db::Connection& db, const PosParty& party, const
 // True when the journal holds the approved transaction of the exchange area.
 bool posJournalHolds(db::Connection& db, const QByteArray& exchange);
 
+// CheckPosReference: why a payment may not book the approved sale (or, for a refund, the
+// approved refund) of the patient with that reference; empty when it may. `rows` is how many
+// journal rows carry the reference.
+struct PosReferenceCheck {
+    QString refusal;
+    int rows = 0;
+};
+PosReferenceCheck CheckPosReference(db::Connection& db, qint64 patientId, const QString& reference, bool refund);
+// The approved sale ("00") or refund ("02") of the patient with that reference booked on the
+// payment `documentNo`, inside the caller's save: only a row not booked yet is taken, so a
+// reference is booked once whichever desk asks first. Returns the rows booked (0 or 1).
+int BookPosTransaction(db::Connection& db, qint64 patientId, const QString& reference, const QString& transaction,
+                       qint64 documentNo, Money amount);
+
 // A bank call an earlier run left behind, as the cashier is shown it.
 struct PosCallFound {
     bool answered = false;      // the bank approved it: it is journalled (a sale as unpaid)

@@ -1,5 +1,6 @@
 #include "PaymentSheet.h"
 
+#include "interfaces/engine/PosJournal.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -543,16 +544,8 @@ std::optional<SheetNotice> PaymentSheet::applyWalletBalance(Money balance)
 // payment; a row without an unpaid sale of the patient changes nothing.
 void PaymentSheet::linkPosSale(db::Connection& db, const Row& row)
 {
-    const QDateTime now = db.serverNow();
-    db.exec(QStringLiteral("UPDATE SF_POSLSZ SET DJH000 = :djh, JFJE00 = :jfje, JFRQ00 = :jfrq, JFSJ00 = :jfsj, ZT0000 = :zt "
-                           "WHERE BRID00 = :brid AND XTCKH0 = :ck AND ZT0000 = '0' AND JYLX00 = '00'"),
-            {{QStringLiteral("djh"), m_documentNo},
-             {QStringLiteral("jfje"), sheetNumber(row[ColYuan]).value_or(Money())},
-             {QStringLiteral("jfrq"), now.toString(QStringLiteral("yyyyMMdd"))},
-             {QStringLiteral("jfsj"), now.toString(QStringLiteral("HH:mm:ss"))},
-             {QStringLiteral("zt"), QStringLiteral("1")},
-             {QStringLiteral("brid"), m_patientId},
-             {QStringLiteral("ck"), row[ColCardNo].trimmed()}});
+    interfaces::BookPosTransaction(db, m_patientId, row[ColCardNo], QStringLiteral("00"), m_documentNo,
+                                   sheetNumber(row[ColYuan]).value_or(Money()));
 }
 
 // PayRowByWallet for every wallet row above 0, each with its recovery record; payments an

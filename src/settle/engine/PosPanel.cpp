@@ -239,6 +239,11 @@ QByteArray PosPanel::request(const QString& code, const PosEntry& entry) const
         q.SKJE00 = entry.amount;
         q.SKLSH0 = entry.misSerialNo;
         q.SKZDH0 = entry.origSerialNo;
+    } else if (code == u"02") {
+        q.SKJE00 = entry.amount;
+        q.SKLSH0 = entry.misSerialNo;
+        q.SKRQ00 = entry.origSerialNo.left(4);
+        q.SKCKH0 = entry.referenceNo.left(12);
     } else if (code == u"04") {
         q.SKLSH0 = entry.amount;
         q.SKZDH0 = entry.misSerialNo;
@@ -286,10 +291,18 @@ bool PosPanel::cancelAtOnce(Ask& ask, const QString& record)
 PosOutcome PosPanel::RunPosTransaction(Ask& ask, db::SaveScope& save, const QString& code, const PosEntry& entry,
                                        PaymentSheet& sheet)
 {
+    return RunPosTransaction(ask, save, code, entry,
+                             [&sheet](Money amount, const PosReply& reply) { FillBankCardRows(sheet, amount, reply.XTCKH0); });
+}
+
+PosOutcome PosPanel::RunPosTransaction(Ask& ask, db::SaveScope& save, const QString& code, const PosEntry& entry,
+                                       const Approved& approved)
+{
     PosOutcome out;
     m_exchange = request(code, entry);
-    const bool money = code == u"00" || code == u"01" || code == u"06";
+    const bool money = code == u"00" || code == u"01" || code == u"02" || code == u"06";
     const QString record = money ? m_records.before(m_party, m_exchange) : QString();
+    m_lastRecord = record;
     out.ran = true;
     CallBankPos(ask, m_exchange);
     if (!record.isEmpty())
@@ -297,7 +310,7 @@ PosOutcome PosPanel::RunPosTransaction(Ask& ask, db::SaveScope& save, const QStr
     log(code);
     const PosReply reply = decodePosReply(m_exchange.mid(PosRequestSize));
     if (!reply.approved()) {
-        if (!reply.CWSM00.isEmpty() && (code == u"00" || code == u"01"))
+        if (!reply.CWSM00.isEmpty() && (code == u"00" || code == u"01" || code == u"02"))
             ask.message(S("pos刷卡交易失败"), S("POS刷卡错误原因:") + reply.CWSM00, Icon::Warning);
         return out;
     }
@@ -323,14 +336,26 @@ PosOutcome PosPanel::RunPosTransaction(Ask& ask, db::SaveScope& save, const QStr
     m_db.afterSave(S("POS journal"), [folder = m_records.folder(), record](db::Connection& c) {
         PosCallRecords(folder).replay(c, record);
     });
-    if (code == u"00") {
-        FillBankCardRows(sheet, ParsePosAmount(reply.JYJE00).value_or(Money()), reply.XTCKH0);
+    if (code == u"00" || code == u"02") {
+        if (approved)
+            approved(ParsePosAmount(reply.JYJE00).value_or(Money()), reply);
         out.rowsFilled = true;
-        ask.message(S("pos交易成功"), S("pos消费交易成功,请继续做院内交款操作！"), Icon::Information);
+        ask.message(S("pos交易成功"), code == u"00" ? S("pos消费交易成功,请继续做院内交款操作！") : S("pos退款交易成功,请继续做院内退款操作！"),
+                    Icon::Information);
     } else if (code == u"01") {
         ask.message(S("pos交易成功"), S("pos消费撤销交易成功！"), Icon::Information);
     }
     return out;
+}
+
+bool PosPanel::CancelLastSale(Ask& ask, db::SaveScope& save)
+{
+    if (!cancelAtOnce(ask, m_lastRecord))
+        return false;
+    const PosJournalResult saved = SavePosJournal(save.db(), m_party, m_exchange);
+    if (!saved.saved)
+        qCWarning(lcPosPanel) << "the cancellation was approved but not journalled:" << saved.userMessage;
+    return true;
 }
 
 int PosPanel::ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet& sheet)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "interfaces/engine/BankPos.h"
 #include "interfaces/engine/PosJournal.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace his::db {
@@ -80,10 +82,19 @@ public:
     // Fills every "银行卡" row of grid rows 1 to 5 with the amount and the reference number.
     static void FillBankCardRows(PaymentSheet& sheet, Money amount, const QString& reference);
 
-    // RunPosTransaction after the amount dialog (for "00", "01" and "04"; the others need no
-    // entry). Boxes go through the Ask; a journal failure that needs a rollback rolls `save` back.
+    // RunPosTransaction after the amount dialog (for "00", "01", "02" and "04"; the others need
+    // no entry). Boxes go through the Ask; the journal row of an approved sale, cancellation,
+    // refund or settlement is written in `save`, and a journal failure that needs a rollback
+    // rolls `save` back. An approved sale or refund is handed to `approved` with its amount.
+    using Approved = std::function<void(Money amount, const interfaces::PosReply& reply)>;
+    PosOutcome RunPosTransaction(Ask& ask, db::SaveScope& save, const QString& code, const PosEntry& entry,
+                                 const Approved& approved);
+    // The payment-modes dialog's: an approved sale fills the bank-card rows.
     PosOutcome RunPosTransaction(Ask& ask, db::SaveScope& save, const QString& code, const PosEntry& entry,
                                  PaymentSheet& sheet);
+    // The last sale cancelled at the terminal at once (a booking that failed after it); the
+    // cancellation is logged and journalled in `save`. True when the bank approved it.
+    bool CancelLastSale(Ask& ask, db::SaveScope& save);
 
     // The calls left on disk by an earlier run (a rolled-back save, a killed station), each shown
     // to the cashier: approved sales are journalled as unpaid and may be cancelled at once at the
@@ -95,6 +106,7 @@ private:
     QByteArray request(const QString& code, const PosEntry& entry) const;
     void log(const QString& code);
     bool cancelAtOnce(Ask& ask, const QString& record);
+    QString m_lastRecord;
 
     db::Connection& m_db;
     interfaces::PosParty m_party;

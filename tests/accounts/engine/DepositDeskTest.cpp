@@ -59,6 +59,7 @@ public:
         return approver;
     }
     void notBuilt(const QString& what) override { calls << S("notBuilt:") + what; }
+    void posCancelLastSale() override { calls << S("posCancel"); }
 };
 
 class DepositDeskTest : public test::EngineDbTest {
@@ -544,6 +545,148 @@ TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
         refund(c);
     EXPECT_EQ(money("SELECT JFJE00 FROM SF_BRJFB0 WHERE JFBZ00 = '1'"), -Money::fromYuan(40));
     EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(60));
+}
+
+// A card payment with the POS interface books the terminal's approved sale of its reference, once.
+class DepositPosTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        settings.posInterface = true;
+        settings.nonCashMinimum = Money();
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_POSLSZ (XTGZH0, BRID00, JYLX00, XTCKH0, JYJE00, ZT0000) VALUES "
+                    "(1, 501, '00', 'RF1', 50, '0'), (2, 501, '00', 'RF2', 30, '2')"));
+        save.commit();
+    }
+    DepositClick payByCard(DepositDesk& d, const char* reference, const char* amount = "50")
+    {
+        DepositEntry e = found(d, "66910001");
+        e.kind = S("银行卡");
+        e.chequeNo = S(reference);
+        e.bank = S("工商银行");
+        e.amount = S(amount);
+        return d.confirm(e, hooks);
+    }
+    QString state(const char* reference)
+    {
+        return db().queryValue(S("SELECT ZT0000 FROM SF_POSLSZ WHERE XTCKH0 = :ck"), {{S("ck"), S(reference)}}).toString();
+    }
+};
+
+TEST_F(DepositPosTest, TheApprovedSaleOfTheReferenceIsBookedOnce)
+{
+    ask.answer(Answer::Ok);   // 病人预交金处理成功
+    ASSERT_TRUE(payByCard(desk(), "RF1").saved);
+    EXPECT_EQ(state("RF1"), S("1"));
+    EXPECT_EQ(text("SELECT DJH000 FROM SF_POSLSZ WHERE XTCKH0 = 'RF1'"), QString::number(m_desk->documentNo()));
+    ask.clear();
+
+    struct Case {
+        const char* reference;
+        const char* message;
+    };
+    for (const Case& c : {Case{"RF1", "该系统参考号[RF1]已交款,无法操作！"}, Case{"RF2", "该系统参考号[RF2]已撤销,无法操作！"}}) {
+        SCOPED_TRACE(c.reference);
+        ask.answer(Answer::Ok);
+        EXPECT_FALSE(payByCard(desk(), c.reference).saved);
+        EXPECT_EQ(ask.last().caption, S("POS系统参考号错误"));
+        EXPECT_EQ(ask.last().text, S(c.message));
+        ask.clear();
+    }
+    // A reference the journal does not know is booked only when the cashier says so.
+    ask.answer(Answer::No);
+    EXPECT_FALSE(payByCard(desk(), "RF9").saved);
+    EXPECT_EQ(ask.last().text, S("该系统参考号[RF9]所对应POS刷卡的记录未找到,[是][否]继续做交款操作？"));
+    ask.clear();
+    EXPECT_EQ(payments(), 1);
+}
+
+// The booking refused after the terminal took the money: nothing is kept and the cashier may
+// cancel the sale at once.
+TEST_F(DepositPosTest, ARefusedBookingOffersToCancelTheSale)
+{
+    DepositDesk& d = desk();
+    DepositEntry e = found(d, "66910001");
+    e.kind = S("银行卡");
+    e.chequeNo = S("RF1");
+    e.amount = S("50");
+    e.accountClass = S("住院预交金");
+    ask.answer(Answer::Yes);   // 门诊预交金操作失败,[是][否]撤销消费刷卡?
+    EXPECT_FALSE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(ask.last().text, S("门诊预交金操作失败,[是][否]撤销消费刷卡?"));
+    EXPECT_EQ(hooks.calls.last(), S("posCancel"));
+    EXPECT_EQ(state("RF1"), S("0")) << "the sale stays unbooked";
+    EXPECT_EQ(payments(), 0);
+}
+
+// Two stations book the same approved sale at once: one deposit is kept, the other refused.
+TEST_F(DepositPosTest, TwoStationsBookingOneSaleBookItOnce)
+{
+    class Yes : public Ask {
+    public:
+        Answer message(const QString&, const QString&, Icon, Buttons b, Answer) override
+        {
+            return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+        }
+        std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+    };
+    std::atomic<int> saved{0};
+    EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int) {
+                  Yes yes;
+                  Hooks own;
+                  DepositDesk d(c, yes, settings);
+                  d.setMode(S("收预交金"));
+                  const DepositFind f = d.findPatient(S("66910001"), QString(), own);
+                  DepositEntry e;
+                  e.cardNo = S("66910001");
+                  e.kind = S("银行卡");
+                  e.accountClass = S("门诊预交金");
+                  e.cash = f.account.cash;
+                  e.transfer = f.account.transfer;
+                  e.alarm = f.account.alarm;
+                  e.stop = f.account.stop;
+                  e.arrears = f.account.arrears;
+                  e.chequeNo = S("RF1");
+                  e.amount = S("50");
+                  if (d.confirm(e, own).saved)
+                      saved++;
+              }),
+              0);
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(payments(), 1);
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(150));
+}
+
+TEST(DepositPosPanel, ButtonsFollowTheRightsThePatientAndTheMode)
+{
+    const auto holds = [](std::initializer_list<const char*> rights) {
+        QStringList held;
+        for (const char* r : rights)
+            held << S(r);
+        return [held](const QString& right) { return held.contains(right); };
+    };
+    const auto all = holds({"4POS00", "4POS01", "4POS02", "4POS03", "4POS04", "4POS05", "4POS06", "4POS07"});
+    EXPECT_FALSE(DepositPosPanel(false, false, true, all).shown);
+    EXPECT_EQ(DepositPosPanel(false, false, true, all).width, 580);
+    EXPECT_FALSE(DepositPosPanel(true, false, true, holds({"4POS01"})).shown) << "the panel needs 4POS00";
+
+    const DepositPosButtons noPatient = DepositPosPanel(true, false, false, all);
+    EXPECT_EQ(noPatient.width, 683);
+    EXPECT_TRUE(noPatient.signIn && noPatient.settle);
+    EXPECT_FALSE(noPatient.sale || noPatient.cancel || noPatient.balance || noPatient.reprint || noPatient.payIn);
+
+    const DepositPosButtons receive = DepositPosPanel(true, false, true, all);
+    EXPECT_TRUE(receive.sale && receive.cancel && receive.payIn);
+    EXPECT_EQ(receive.saleCaption, S("刷卡消费(F2)"));
+    EXPECT_EQ(receive.payInCaption, S("POS补交(F7)"));
+    const DepositPosButtons refund = DepositPosPanel(true, true, true, holds({"4POS00", "4POS03", "4POS04"}));
+    EXPECT_TRUE(refund.sale);
+    EXPECT_FALSE(refund.cancel) << "a refund is never cancelled here";
+    EXPECT_EQ(refund.saleCaption, S("刷卡退款(F2)"));
+    EXPECT_EQ(refund.payInCaption, S("POS补退(F7)"));
+    EXPECT_FALSE(DepositPosPanel(true, true, true, holds({"4POS00", "4POS02"})).sale) << "refunds need 4POS03";
 }
 
 TEST(DepositAmount, DigitsAndOnePointWithTwoDecimalsAtMost)

@@ -172,6 +172,61 @@ TEST_F(PosPanelTest, SalesOfEveryAmountTravelAsFenAndComeBackExact)
     EXPECT_EQ(wide.text, S("交易金额输入错误,请重新输入！"));
 }
 
+// A refund to the card (the deposit desk's) carries the earlier sale's serial, date and reference,
+// is journalled and handed to the caller with its amount and reference; then a sale whose booking
+// failed is cancelled at once, and the cancellation is journalled too.
+TEST_F(PosPanelTest, ARefundIsJournalledAndHandedOnAndALastSaleCancelled)
+{
+    PosEntry entry;
+    entry.amount = S("000000002000");
+    entry.misSerialNo = S("000042");
+    entry.origSerialNo = S("1213");
+    entry.referenceNo = S("RF0000000007");
+    Money handed;
+    QString reference;
+    ask.answer(Answer::Ok);
+    {
+        db::SaveScope save(db());
+        const PosOutcome out = panel().RunPosTransaction(ask, save, S("02"), entry, [&](Money amount, const PosReply& reply) {
+            handed = amount;
+            reference = reply.XTCKH0;
+        });
+        EXPECT_TRUE(out.approved && out.rowsFilled);
+        save.commit();
+    }
+    const PosRequest& q = terminal.requests.back();
+    EXPECT_EQ(q.JYLX00, S("02"));
+    EXPECT_EQ(q.SKLSH0, S("000042"));
+    EXPECT_EQ(q.SKRQ00, S("1213"));
+    EXPECT_EQ(q.SKCKH0, S("RF0000000007"));
+    EXPECT_EQ(handed, pyuan("20"));
+    EXPECT_EQ(reference, S("RF0000000001"));
+    EXPECT_EQ(ask.last().text, S("pos退款交易成功,请继续做院内退款操作！"));
+    EXPECT_EQ(journal("JYLX00 = '02'"), 1);
+    EXPECT_TRUE(records().isEmpty());
+
+    // A sale approved, then its booking refused: the cashier cancels it at once.
+    entry = {};
+    entry.amount = S("000000005000");
+    ask.answer(Answer::Ok);
+    {
+        db::SaveScope save(db());
+        EXPECT_TRUE(m_panel->RunPosTransaction(ask, save, S("00"), entry, PosPanel::Approved{}).approved);
+        save.commit();
+    }
+    ask.clear();
+    {
+        db::SaveScope save(db());
+        EXPECT_TRUE(m_panel->CancelLastSale(ask, save));
+        save.commit();
+    }
+    EXPECT_EQ(terminal.requests.back().JYLX00, S("01"));
+    EXPECT_EQ(terminal.requests.back().SKJE00, S("000000005000"));
+    EXPECT_EQ(journal("JYLX00 = '01'"), 1);
+    EXPECT_EQ(journal("JYLX00 = '00' AND ZT0000 = '2'"), 1) << "the sale is journalled as cancelled";
+    EXPECT_TRUE(records().isEmpty());
+}
+
 // Refused, timed out, cancelled at the terminal: the box names the bank's reason, nothing is
 // journalled, the row keeps its amount and no record stays behind; the log is written anyway.
 TEST_F(PosPanelTest, ATerminalThatSaysNoJournalsNothing)
