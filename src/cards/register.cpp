@@ -25,7 +25,9 @@ void registerSubsystem(Registry& r)
     // The insurance client's card service finds the client by its process and waits in the wait dialog.
     interfaces::setInsuranceClientProbe([](const QString& exe) { return shell::IsProcessRunning(exe); });
     interfaces::setInsuranceWaitDialog(
-        [](interfaces::SplashTimer timer) { return interfaces::WaitForInsuranceReply(timer) == interfaces::mrOk; });
+        [](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
+            return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply) == interfaces::mrOk;
+        });
     r.window(QStringLiteral("TfrmIC_YWKDJ"), [](QWidget* parent) { return new TfrmIC_YWKDJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_YWKRK0_CANCEL"), [](QWidget* parent) { return new TfrmMZSF_YWKRK0_CANCEL(parent); });
     r.window(QStringLiteral("TfrmMZSF_CKRKDJ"), [](QWidget* parent) { return new TfrmMZSF_CKRKDJ(parent); });

@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/InsuranceClientCards.h"
@@ -21,6 +22,9 @@ void registerSubsystem(Registry& r)
         resetCardValues();
         resetIdCardValues();
         resetMagneticCardValues();
+        // The card library's stand-in reads the folder it was loaded from.
+        releaseCardLibrary();
+        releaseMagneticCardLibrary();
         resetInsuranceValues();
         resetInsuranceRuleValues();
         resetInsuranceExchange();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -188,6 +189,88 @@ TEST_F(BankCardRoad, APaymentPartlyFromTheCardsWallet)
         QFile after(workstationDir.filePath(S("ICK_DLL.ini")));
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_TRUE(after.readAll().contains("Balance=0")) << "the card's wallet is debited";
+    });
+}
+
+// The demo's default commit mode ("N"): the card's wallet refuses the debit at the confirmation,
+// the dialog ends, and the fee window keeps the lines with no bill saved and no invoice number
+// used; F12 again charges the bill once, in cash.
+TEST_F(BankCardRoad, ARefusedWalletLeavesNoBillAndF12ChargesItOnce)
+{
+    const qint64 patient = patientOf(S("202612140005"));
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE IC_YHXX00 SET ZT0000 = '0' WHERE BRID00 = :id"), {{S("id"), patient}});
+        save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('QB20261214', 'QB20261214', :id, '1')"),
+                  {{S("id"), patient}});
+        save.commit();
+    }
+    ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM XT_XTCS00 WHERE NAME00 = 'MZSF_FYBXJJZYXQC'")).toInt(), 0)
+        << "the road runs the default mode";
+    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SBK]\r\nCard=1\r\nBalance=1500\r\nPurchaseError=27\r\n");
+    ini.close();
+    const auto bills = [this] {
+        return db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = :id"), {{S("id"), patientOf(S("202612140005"))}})
+            .toInt();
+    };
+    const QString bookBefore =
+        db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
+    const int billsBefore = bills();
+    const auto charged = [this, patient] {
+        return db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_BRFY00 WHERE BRID00 = :id"), {{S("id"), patient}})
+            .toMoney();
+    };
+    const Money chargedBefore = charged();
+    QString failure;
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = billOfTwenty();
+        ASSERT_TRUE(fee);
+        nextModal([&](QDialog& pay) {
+            settle();
+            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+            if (modes && modes->view()->isVisible())
+                press(Qt::Key_Escape);
+            EXPECT_FALSE(child<QPushButton>(&pay, "BtnCancel")->isVisible()) << "no cancel in the default mode";
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnDzqbzf"), Qt::LeftButton);
+            settle();
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_EQ(rows->rowCount(), 2) << messages().join(u'\n').toStdString();
+            answer(ui::Answer::Yes);   // the received total
+            answer(ui::Answer::Ok);    // the card's refusal
+            nextModal([&](QDialog& form) {   // the dialog's failure form
+                EXPECT_EQ(form.objectName(), S("frmMessage"));
+                failure = child<QPlainTextEdit>(&form, "MemoMsg")->toPlainText();
+                QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnConfirm"), Qt::LeftButton);
+        });
+        press(Qt::Key_F12);
+        settle();
+        const QStringList shown = messages();
+        EXPECT_EQ(failure, S("电子钱包扣费不成功!操作失败"));
+        EXPECT_EQ(bills(), billsBefore) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_DZQBLS")).toInt(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString(),
+                  bookBefore);
+        ASSERT_EQ(activeChild(), fee) << "the fee window stays with its lines";
+        EXPECT_FALSE(db().inSave());
+
+        // F12 again: the cash row as offered.
+        nextModal([&](QDialog& pay) {
+            settle();
+            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+            if (modes && modes->view()->isVisible())
+                press(Qt::Key_Escape);
+            answer(ui::Answer::Yes);
+            afterThePayment();
+            QTest::mouseClick(child<QPushButton>(&pay, "BtnConfirm"), Qt::LeftButton);
+        });
+        press(Qt::Key_F12);
+        settle();
+        EXPECT_EQ(bills(), billsBefore + 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ((charged() - chargedBefore).toString(2), S("20.00"));
     });
 }
 

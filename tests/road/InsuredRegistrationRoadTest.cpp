@@ -130,7 +130,7 @@ TEST_F(InsuredRegistrationRoad, AnInsuredPatientReadRegisteredAndSettledWithF4)
         });
         press(Qt::Key_C);
         settle();
-        ASSERT_FALSE(text(w, "edGHF000_2").isEmpty());
+        ASSERT_EQ(text(w, "edGHF000_2"), S("2.00"));
 
         QString due;
         answer(ui::Answer::Yes); // the registration confirmed
@@ -145,6 +145,8 @@ TEST_F(InsuredRegistrationRoad, AnInsuredPatientReadRegisteredAndSettledWithF4)
             QTest::mouseClick(ok, Qt::LeftButton);
         });
         answer(ui::Answer::Yes); // the cash received confirmed
+        answer(ui::Answer::Ok);  // the slip paper
+        answer(ui::Answer::Ok);  // the invoice paper
         press(Qt::Key_F4);
         settle();
         const QString shown = messages().join(u'\n');
@@ -162,8 +164,21 @@ TEST_F(InsuredRegistrationRoad, AnInsuredPatientReadRegisteredAndSettledWithF4)
         EXPECT_TRUE(sent.contains(S("\r\nid0000=440102198003150012\r\ncardno=440100000009\r\nmzlsh0=GH")));
         EXPECT_FALSE(sent.contains(S("[mzghcx]"))) << "nothing reversed";
         EXPECT_EQ(c.queryValue(S("SELECT COUNT(*) FROM BM_YBJS00 WHERE JSZT00 = '1'")).toInt(), 1);
-        EXPECT_FALSE(due.isEmpty());
-        EXPECT_EQ(printed, 1) << "the slip";
+        // The 1.00 of the settled item: 0.50 from the fund, 0.30 from the account; the patient pays
+        // his 0.20 and the 1.00 registration fee.
+        EXPECT_EQ(due, S("1.20"));
+        const db::ResultSet settled =
+            c.query(S("SELECT j.HJJE00, j.ZFJE00, j.XJFKJE, j.TCJJZF, j.GRZHZF FROM SF_JZB000 j JOIN SF_BRXXB0 r ON r.GHID00 = j.MZID00 "
+                      "WHERE r.GHH000 = :no"),
+                    {{S("no"), regs.first().str(u"GHH000")}});
+        ASSERT_EQ(settled.size(), 1);
+        QStringList parts;
+        for (const char* column : {"HJJE00", "ZFJE00", "XJFKJE", "TCJJZF", "GRZHZF"})
+            parts << settled.first().money(QString::fromLatin1(column)).toString(2);
+        EXPECT_EQ(parts.join(u' '), S("2.00 1.20 1.20 0.50 0.30"));
+        EXPECT_EQ(c.queryValue(S("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), S("1.20"));
+        EXPECT_TRUE(shown.contains(S("确认|请在打印机中放入挂号单!"))) << shown.toStdString();
+        EXPECT_EQ(printed, 2) << "the slip and the settlement's invoice";
         EXPECT_FALSE(QFile::exists(QDir(exchange).filePath(S("request_ycjl.ini")))) << "the mark goes with the commit";
         EXPECT_TRUE(text(w, "edBRXM00_2").isEmpty()) << "ready for the next patient";
         EXPECT_FALSE(c.inSave());

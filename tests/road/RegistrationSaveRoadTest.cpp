@@ -190,10 +190,10 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
         ASSERT_NE(child<QDateEdit>(w, "edBRCSRQ_2")->date(), fixedClock.now().date()) << "the age gives the birth date";
         pickChenLi(child<QLineEdit>(w, "edYSXM00_2"));
         const QString fee = text(w, "edGHF000_2");
-        ASSERT_FALSE(fee.isEmpty());
+        ASSERT_EQ(fee, QStringLiteral("2.00"));
 
         answer(ui::Answer::Yes); // the registration confirmed
-        payInCash(Money::parse(fee).value_or(Money()).toString(2));
+        payInCash(QStringLiteral("2.00"));
         answer(ui::Answer::Yes); // the cash received confirmed
         press(Qt::Key_F4);
         settle();
@@ -209,8 +209,12 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
                                {{QStringLiteral("id"), patients.first().integer(u"BRID00")}})
                       .toInt(),
                   1);
-        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2),
-                  Money::parse(fee).value_or(Money()).toString(2));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), QStringLiteral("2.00"));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = :id"),
+                               {{QStringLiteral("id"), patients.first().integer(u"BRID00")}})
+                      .toMoney()
+                      .toString(2),
+                  QStringLiteral("2.00"));
         EXPECT_TRUE(text(w, "edBRXM00_2").isEmpty()) << "ready for the next patient";
         EXPECT_EQ(child<QDateEdit>(w, "edBRCSRQ_2")->date(), fixedClock.now().date()) << "the last birth date is kept";
     });

@@ -9,6 +9,7 @@
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/engine/PosJournal.h"
+#include "interfaces/engine/WalletPayment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
@@ -48,6 +49,7 @@ DepositSettings DepositSettings::load()
     s.posInterface = session::gUsePos == u"Y";
     s.walletInUse = session::gUseEWallet == u"1";
     s.walletForDeposit = session::gParamDzqbsfzyjj != u"N";
+    s.walletRefundRule = parameterValue(S("SF_DZQBTKFS"), S("0")).trimmed();
     s.receiptNoFromBook = session::gAutoReceiptNo == u"1";
     s.refundOnBookTwo = session::gParamYjjpj0 == u"N";
     s.refundColour = session::gParamYjjtkqkyspzsz;
@@ -537,6 +539,38 @@ QString SplitBalanceByKind(db::Connection& db, Money balance, qint64 patientId, 
     return other.plainText() + u'|' + marked.plainText();
 }
 
+bool DepositDesk::CheckWalletRefund(const DepositEntry& entry, Money amount)
+{
+    const QString kind = entry.kind.trimmed();
+    const QString rule = m_settings.walletRefundRule;
+    m_walletRefundable = Money();
+    if (rule != u"0")
+        m_walletRefundable = m_db.queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE ZFFS00 = 18 AND BRID00 = :id"),
+                                             {{S("id"), m_patientId}})
+                                 .toMoney();
+    if (m_walletRefundable <= Money())
+        return true;
+    if (kind == S(Wallet)) {
+        if (absolute(amount) <= m_walletRefundable)
+            return true;
+        m_ask.message(S("提示"), S("电子钱包最高退款限额：") + m_walletRefundable.plainText() + S("\r") + S("请输入小等于该限额的金额才可操作!"),
+                      Icon::Warning);
+        return false;
+    }
+    if (rule != u"1" && rule != u"2")
+        return true;
+    const QStringList split = SplitBalanceByWallet(m_db, absolute(amountOf(entry.cash)) + absolute(amountOf(entry.transfer)), m_patientId).split(u'|');
+    if (split.value(1) == u"0")
+        return true;
+    const QString text = S("所退款金额之中包含:\r  非电子钱包可退：") + split.value(0) + S("元") + S("\r") + S("  电子钱包可退  ：")
+                         + split.value(1) + S("元") + S("\r") + S("请分别进行退款操作!");
+    if (rule == u"1") {
+        m_ask.message(S("提示"), text, Icon::Information);
+        return false;
+    }
+    return m_ask.yes(S("提示"), text + S("\r") + S("\r") + S("是否继续退款？"));
+}
+
 bool DepositDesk::CheckBankCardRefund(const DepositEntry& entry, Money amount)
 {
     const auto no = [&](const QString& text) {
@@ -606,11 +640,27 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
     const bool cash = kind == S(Cash);
     if (!cash && entry.chequeNo.trimmed().isEmpty() && kind != S(Wallet))
         return refuse(S("请输入支票号码!"), "edZPHM00");
-    if (kind == S(Wallet)) {
-        hooks.notBuilt(S("电子钱包预交金"));
+    const bool walletCard = m_settings.walletInUse && m_socialCardFlag == u"1";
+    const bool byWallet = walletCard && kind == S(Wallet);
+    if (walletCard && refund()) {
+        if (!CheckWalletRefund(entry, amount)) {
+            click.enableOk = true;
+            return click;
+        }
+        if (byWallet && (m_walletRefundable <= Money() || absolute(amount) > m_walletRefundable)) {
+            hooks.showForm(S("提示"), S("所扣电子钱包金额不足以退还!"), QString());
+            click.enableOk = true;
+            return click;
+        }
+    }
+    interfaces::WalletRecovery walletRecords;
+    // Money an earlier run took from a card and did not book is credited first.
+    if (byWallet && !refund() && !walletRecords.recover(m_ask, m_db, session::gOperatorId, session::gOperatorName)) {
         click.enableOk = true;
         return click;
     }
+    interfaces::WalletPayment wallet;
+    QString walletRecord;
     // A card payment books the terminal's approved transaction of that reference, once.
     const bool posCard = m_settings.posInterface && kind == S(BankCard);
     int posRows = 0;
@@ -732,7 +782,26 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
             if (!accountClass.isNull())
                 tables::Accounts::moveCashToTransfer(m_db, m_patientId, accountClass.toInt());
         }
+        // The card is debited last, when nothing of the booking can fail any more but the commit.
+        if (byWallet) {
+            wallet.holder.patientId = m_patientId;
+            wallet.documentNo = m_documentNo;
+            wallet.journalClass = entry.accountClass.trimmed();
+            wallet.operatorId = session::gOperatorId;
+            wallet.operatorName = session::gOperatorName;
+            wallet.refund = refund();
+            if (!interfaces::DepositWalletTransaction(m_ask, m_db, walletRecords, wallet, amount, walletRecord)) {
+                scope.rollback();
+                hooks.showForm(S("提示"), refund() ? S("电子钱包退款不成功!操作失败") : S("电子钱包扣费不成功!操作失败"), QString());
+                click.enableOk = true;
+                return click;
+            }
+        }
         scope.commit();
+        if (byWallet && refund())
+            interfaces::WriteWalletLog(walletRecords.folder(), wallet, wallet.date);
+        if (!walletRecord.isEmpty())
+            walletRecords.drop(walletRecord);
     } catch (const std::exception& e) {
         hooks.showForm(S("错误"), S("门诊预交金操作失败"), QString::fromUtf8(e.what()));
         click.enableOk = true;

@@ -22,6 +22,7 @@ struct DepositSettings {
     bool posInterface = false;           // SF_SFQYPOSJK "Y"
     bool walletInUse = false;            // SF_SFQYDZQB "1"
     bool walletForDeposit = true;        // SF_DZQBSFZYJJ not "N"
+    QString walletRefundRule = QStringLiteral("0");   // SF_DZQBTKFS
     bool receiptNoFromBook = false;      // SF_PJHSC0 "1"
     bool refundOnBookTwo = true;         // SF_YJJPJ0 "N": refunds on receipt book type 2
     QString refundColour;                // SF_YJJTKQKYSPZSZ
@@ -197,6 +198,8 @@ private:
     bool checkPhones(const DepositEntry& entry);
     bool CheckTodayOrders();
     bool CheckBankCardRefund(const DepositEntry& entry, Money amount);
+    // SF_DZQBTKFS: a refund within the wallet's payments, or split from them; sets m_walletRefundable.
+    bool CheckWalletRefund(const DepositEntry& entry, Money amount);
     DepositClick SaveDeposit(DepositEntry& entry, DepositHooks& hooks);
     QStringList slipTexts(const DepositEntry& entry, Money amount) const;
     QString pendingVisitsFilter() const;
@@ -209,6 +212,7 @@ private:
     QString m_accountState;
     qint64 m_loadedFeeClassId = 0, m_foundFeeClassId = 0;
     Money m_stopAmount;
+    Money m_walletRefundable;
     QString m_socialCardFlag, m_accountCardNo;
     qint64 m_documentNo = 0;
     qint64 m_approverId = 0;      // who confirmed the refund of the patient found without his card

@@ -17,6 +17,8 @@
 #include "session/LoginValues.h"
 #include "common/HostAndPrinter.h"
 #include "interfaces/engine/BankPos.h"
+#include "interfaces/engine/Wallet.h"
+#include "interfaces/engine/WalletPayment.h"
 #include "session/ModuleRights.h"
 #include "settle/engine/PosPanel.h"
 #include "settle/ui/PosDialogs.h"
@@ -292,7 +294,7 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
             }));
     connect(ckDZQBYE, &QCheckBox::clicked, this, guarded([this] {
                 if (ckDZQBYE->isChecked())
-                    notBuilt(S("电子钱包余额"));
+                    ReadWalletCard(true);
             }));
     connect(btnOK, &QPushButton::clicked, this, guarded([this] { btnOKClick(); }));
     const std::pair<QPushButton*, const char*> posCodes[] = {{bt_pos_qd, "05"}, {bt_pos_xf, ""},   {bt_pos_cdy, "04"},
@@ -442,6 +444,9 @@ void TfrmMZSF_MZYJJ0_Reg000::showPatient(const DepositFind& found)
     edYBMC00->setText(p.insuranceKind);
     showAccount(found.account);
     SetupPosPanel();
+    // A wallet card in the reader shows its balance when money is taken.
+    if (found.walletPanel && !m_desk->refund())
+        ReadWalletCard(false);
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::showAccount(const DepositAccountView& a)
@@ -822,6 +827,23 @@ void TfrmMZSF_MZYJJ0_Reg000::payInFromJournal()
     if (amount < Money())
         amount = -amount;
     takeCardPayment(amount, QString(), picker.chosen("XTCKH0"));
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::ReadWalletCard(bool showErrors)
+{
+    // The balance of the card in the reader (in refund mode with its holder).
+    edDZQBYE->clear();
+    QString info;
+    int fen = 0;
+    const int code = interfaces::CallSbkYktIcGetInfo(
+        session::gHospitalId, m_desk->refund() ? interfaces::CardInfoHolderAndBalance : interfaces::CardInfoBalance, QString(), info,
+        fen);
+    if (code != 0) {
+        if (showErrors)
+            operatorAsk().message(S("提示"), interfaces::WalletCardError(code), Icon::Critical);
+        return;
+    }
+    edDZQBYE->setText(Money::fromFen(fen).plainText());
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::posCancelLastSale()

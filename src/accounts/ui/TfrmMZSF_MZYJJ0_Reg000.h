@@ -61,6 +61,7 @@ public:
     QPushButton *bt_pos_qd, *bt_pos_xf, *bt_pos_cdy, *bt_pos_cx, *bt_pos_cye, *bt_pos_js, *Bt_YHKBJ, *bt_jycx;
 
     void SetupPosPanel();
+    void ReadWalletCard(bool showErrors);
     void RunPosTransaction(const QString& code);
 
 protected:

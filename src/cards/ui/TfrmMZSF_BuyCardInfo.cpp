@@ -522,7 +522,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     if (session::gParamBrjksfyxxdz.trimmed() == u"YNN") // required by the save's checks
         for (QLabel* l : {lbBRZY00, lbBRDZSF})
             l->setStyleSheet(S("color: blue"));
-    interfaces::gInsBirthDate.clear();
+    m_insReply.birthDate.clear();
     RuralCoopCard = S("N");
     FeeClassInsuranceId = -1;
     common::FillExpandComboBox(edJFLBMC, S("VW_SF_BRJFLB"), S("JFLBID <> 0"), S("JFLBMC"), S("JFLBID"), 0, false);
@@ -577,44 +577,44 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
     } else {
         const QString refusal = session::parameterValue(S("SF_BNGHYY"), S("成功")).trimmed();
         ui::DialogAsk ask(this);
-        if (refusal == interfaces::gInsRefuseReason.trimmed() && !ask.yes(S("提示"), refusal + S(" 是否做建卡登记？")))
+        if (refusal == m_insReply.refuseReason.trimmed() && !ask.yes(S("提示"), refusal + S(" 是否做建卡登记？")))
             return;
         edYBZXMC->setEnabled(false);
-        edYBICKH->setText(interfaces::gInsCardNo);
-        edYBH000->setText(interfaces::gInsPersonId);
+        edYBICKH->setText(m_insReply.cardNo);
+        edYBH000->setText(m_insReply.personId);
         if (edBRZJBH->text().trimmed().isEmpty())
-            edBRZJBH->setText(common::GetPatientCertNo(interfaces::gInsPersonId.trimmed()));
-        edYBZXMC->setText(interfaces::gInsuranceCentreName);
-        edBRXM00->setText(interfaces::gInsName.trimmed());
+            edBRZJBH->setText(common::GetPatientCertNo(m_insReply.personId.trimmed()));
+        edYBZXMC->setText(m_insReply.centreName);
+        edBRXM00->setText(m_insReply.name.trimmed());
         edBRXM00->setReadOnly(true);
-        InsuranceExtras = {interfaces::gInsCareLevel.trimmed(), interfaces::gInsAreaCode.trimmed(), interfaces::gInsIdentityCode.trimmed(),
-                           interfaces::gInsIdentityName.trimmed(), interfaces::gInsReplyFlag.trimmed(), interfaces::gInsLongCardNo.trimmed()};
-        const bool rural = common::GetRuralCoopFlag(interfaces::gInsuranceCentreName) == u"1";
+        InsuranceExtras = {m_insReply.careLevel.trimmed(), m_insReply.areaCode.trimmed(), m_insReply.identityCode.trimmed(),
+                           m_insReply.identityName.trimmed(), m_insReply.replyFlag.trimmed(), m_insReply.longCardNo.trimmed()};
+        const bool rural = common::GetRuralCoopFlag(m_insReply.centreName) == u"1";
         const QString male = rural ? session::parameterValue(S("ZY_NBBRXB"), S("0")) : session::gParamYbbrxb;
         if (m_railway)
-            edBRXB00->setCurrentText(interfaces::gInsSex.trimmed() == u"2" ? S("女") : S("男"));
+            edBRXB00->setCurrentText(m_insReply.sex.trimmed() == u"2" ? S("女") : S("男"));
         else
-            edBRXB00->setCurrentText(interfaces::gInsSex.trimmed() == male.trimmed() ? S("男") : S("女"));
+            edBRXB00->setCurrentText(m_insReply.sex.trimmed() == male.trimmed() ? S("男") : S("女"));
         edBRXB00->setEnabled(false);
-        if (!interfaces::gInsBirthDate.trimmed().isEmpty())
-            edBRCSRQ->setDate(common::YmdToDate(interfaces::gInsBirthDate.trimmed()).date());
+        if (!m_insReply.birthDate.trimmed().isEmpty())
+            edBRCSRQ->setDate(common::YmdToDate(m_insReply.birthDate.trimmed()).date());
         else
-            edBRCSRQ->setDate(common::GetInsuranceBirthDate(interfaces::gInsPersonId, interfaces::gInsAge.trimmed().isEmpty()
+            edBRCSRQ->setDate(common::GetInsuranceBirthDate(m_insReply.personId, m_insReply.age.trimmed().isEmpty()
                                                                                           ? S("0")
-                                                                                          : interfaces::gInsAge)
+                                                                                          : m_insReply.age)
                                   .date());
-        edTYDWMC->setText(interfaces::gInsEmployerName);
+        edTYDWMC->setText(m_insReply.employerName);
         edTYDWMC->setReadOnly(true);
-        edBRZTQK->setEditText(interfaces::gInsWorkState);
+        edBRZTQK->setEditText(m_insReply.workState);
         edBRZTQK->setEnabled(false);
-        edBRDYFW->setText(m_settings.areaFromDictionary ? QString() : interfaces::gInsAreaName);
+        edBRDYFW->setText(m_settings.areaFromDictionary ? QString() : m_insReply.areaName);
         edBRDYFW->setEnabled(m_settings.areaFromDictionary);
         {
             const QSignalBlocker b(edBRFBMC);
             selectText(edBRFBMC, S("医保"));
         }
         edBRFBMC->setEnabled(false);
-        edYBZHYE->setText(interfaces::gInsAccountBalance);
+        edYBZHYE->setText(m_insReply.accountBalance);
         InsuredFlag = S("Y");
         common::ApplyControlLocksFromIni(this, S("0"), S("3"));
         const bool useCard = session::parameterValue(S("SF_SFSYYBYKT")).trimmed() == u"Y";
@@ -727,28 +727,29 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         backToSelfPaying();
         return;
     }
+    m_insReply.accountBalance = S("0");
     interfaces::gInsAccountBalance = S("0");
     const QString ruralSetting = session::parameterValue(S("SF_SFHANHTSBZBR")).trimmed();
     const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
     bool rural = false;
+    interfaces::InsuranceRequest request;
     if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::gInsuranceExchangeDir.trimmed()
         && ask.message(S("询问"), S("是农村合作医疗病人吗？"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes) {
         const std::optional<QString> number = ask.input(S("询问"), S("请输入该合作医疗病人的医疗证号!"));
         if (!number)
             return;
-        interfaces::gInsPersonId = *number;
-        interfaces::gInsCardNo = *number;
-        interfaces::gInsRegDeptName = S("收费处");
-        interfaces::gInsRegFee = S("0.00");
+        request.personId = *number;
+        request.cardNo = *number;
+        request.regDeptName = S("收费处");
+        request.regFee = S("0.00");
         RuralCoopCard = S("Y");
         rural = true;
     }
-    if (ruralSetting == u"N")
-        interfaces::gRuralCoopPatientName.clear();
     bool written = false;
     try {
-        written = rural ? interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_挂号"), S("1"), 0)
-                        : interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_刷卡"), ruralSetting == u"N" ? QString() : S("-1"), 0);
+        written = rural ? interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_挂号"), request, S("1"), 0)
+                        : interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_刷卡"), request,
+                                                                ruralSetting == u"N" ? QString() : S("-1"), 0);
     } catch (const std::runtime_error&) {
         written = false;
     }
@@ -757,14 +758,14 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         return;
     }
     const auto timer = rural ? interfaces::SplashTimer::Timer_GH00 : interfaces::SplashTimer::Timer_GouKa;
-    if (interfaces::WaitForInsuranceReply(timer, this) != interfaces::mrOk) {
+        if (interfaces::WaitForInsuranceReplyKeepingBalance(timer, m_insReply, this) != interfaces::mrOk) {
         ClearPatientFields();
         ckFYBCZ->setChecked(true);
         BtnYDSBK->setEnabled(true);
         return;
     }
     SetMode(S("医保购卡"));
-    FillFromExistingRecord(interfaces::gInsPersonId, interfaces::gInsName);
+    FillFromExistingRecord(m_insReply.personId, m_insReply.name);
     PlaceSpecialDiseaseBox();
     edBRBLH0->setFocus();
     BtnYDSBK->setEnabled(false);
@@ -825,8 +826,8 @@ void TfrmMZSF_BuyCardInfo::ClearPatientFields()
     edYBZXMC->setText(S("自费"));
     edBRDYFW->setText(S("本市"));
     edBRLX00->setCurrentText(S("初诊"));
-    interfaces::gInsBirthDate.clear();
-    interfaces::gInsRefuseReason.clear();
+    m_insReply.birthDate.clear();
+    m_insReply.refuseReason.clear();
     ChkboxYD->setChecked(false);
     rbCash00->setChecked(true);
     rbCash00Click();

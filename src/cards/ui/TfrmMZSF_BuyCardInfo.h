@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/engine/CardIssue.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "shell/Commands.h"
 
 #include <QTemporaryFile>
@@ -133,6 +134,8 @@ private:
     bool m_railway = false;   // the railway insurance exchange was chosen
     // The insurance card read and stocked when the insured kind was chosen; the save gives it out.
     QString m_insuranceCardNo;
+    // The insurance client's reply to the card read of this window.
+    interfaces::InsuranceReply m_insReply;
     // The identity card's photo of this read, kept until the save stores it with that patient.
     std::unique_ptr<QTemporaryFile> m_photo;
 };

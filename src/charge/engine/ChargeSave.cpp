@@ -517,7 +517,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     // What the confirm decided for the account is written here, so a confirm that stops leaves
     // the account as it was.
     if (insuredVisit() && m_insured->PreSettledAmount > Money())
-        interfaces::UpdateAccountInsuranceAmounts(db, v.PatientId);
+        interfaces::UpdateAccountInsuranceAmounts(db, m_insured->PreSettleReply, v.PatientId);
     if (m_releaseReserve)
         adjustRefundableDeposit(false, v.PatientId);
     if (insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()) {
@@ -932,7 +932,7 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
             if (session::gPrintSettlementMode == u"N" && !insuranceReg.isEmpty() && insuranceReg != u"0"
                 && !m_form.notSendToInsurer) {
                 // The client shows the card's balance before the insurer's invoice.
-                interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId);
+                interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId, v.PatientInsCardNo, v.PatientInsId);
                 if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
                     PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo);
             } else if (session::gPrintSettlementMode == u"N") {

@@ -124,9 +124,10 @@ public:
     virtual void notBuiltYet(const QString& what) = 0;
     // The wait for the insurance client's reply of a request just written: the wait dialog's
     // modal result (1 taken).
-    virtual int waitInsurance(interfaces::SplashTimer timer)
+    // The reply read goes into `reply`.
+    virtual int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply)
     {
-        (void)timer;
+        (void)timer, (void)reply;
         return 2;
     }
     // The item selection "收费项目选择": prepares its run and shows modally; true on OK.

@@ -122,17 +122,15 @@ void InsuredCharge::prepareRequestValues()
 {
     const qint64 patient = m_entry.visit().PatientId;
     session::gInsInterfaceKind = m_form.maternity ? S("sy") : QString();
-    interfaces::gInsSendsDeptCode = false;
-    interfaces::gInsDeptCode.clear();
-    interfaces::gInsDoctorCertNo.clear();
+    m_state.Request = interfaces::InsuranceRequest{};
     if (m_form.feeClassName.trimmed() != S("医保"))
         return;
     const QString regNo = m_form.registrationNo.trimmed();
     m_state.ReferralFlag = interfaces::GetVisitReferralFlag(regNo, patient);
-    interfaces::gInsSendsDeptCode = interfaces::SendsInsuranceDeptCode(patient);
-    if (session::gInsSendRegDeptCode == u"Y" || interfaces::gInsSendsDeptCode) {
-        interfaces::gInsDeptCode = interfaces::GetVisitInsuranceCode(regNo, 0, patient);
-        interfaces::gInsDoctorCertNo = interfaces::GetVisitInsuranceCode(regNo, 1, patient);
+    m_state.Request.sendsDeptCode = interfaces::SendsInsuranceDeptCode(patient);
+    if (session::gInsSendRegDeptCode == u"Y" || m_state.Request.sendsDeptCode) {
+        m_state.Request.deptCode = interfaces::GetVisitInsuranceCode(regNo, 0, patient);
+        m_state.Request.doctorCertNo = interfaces::GetVisitInsuranceCode(regNo, 1, patient);
     }
 }
 
@@ -157,13 +155,34 @@ bool InsuredCharge::pendingRecordsClear()
     return true;
 }
 
-std::optional<bool> InsuredCharge::exchange(const QString& operation, const QString& ruralMark,
-                                            interfaces::SplashTimer timer, const QString& failure,
-                                            const std::function<void()>& sent, const QString& failureCaption)
+std::optional<bool> InsuredCharge::exchange(const QString& operation, interfaces::InsuranceRequest& request,
+                                            const QString& ruralMark, interfaces::SplashTimer timer,
+                                            const QString& failure, const std::function<void()>& sent,
+                                            const QString& failureCaption)
 {
-    return interfaces::ExchangeWithClient(m_ask, operation, ruralMark, m_entry.visit().PatientId, timer, failure,
-                                          [this](interfaces::SplashTimer t) { return m_desk.waitInsurance(t); }, sent,
-                                          failureCaption);
+    return interfaces::ExchangeWithClient(
+        m_ask, operation, request, m_state.LastReply, ruralMark, m_entry.visit().PatientId, timer, failure,
+        [this](interfaces::SplashTimer t, interfaces::InsuranceReply& reply) { return m_desk.waitInsurance(t, reply); },
+        sent, failureCaption);
+}
+
+int InsuredCharge::wait(interfaces::SplashTimer timer)
+{
+    m_state.LastReply = interfaces::InsuranceReply{};
+    return m_desk.waitInsurance(timer, m_state.LastReply);
+}
+
+interfaces::InsuranceRequest InsuredCharge::registrationRequest() const
+{
+    const FeeVisit& v = m_entry.visit();
+    interfaces::InsuranceRequest request = m_state.Request;
+    request.regDeptName = m_form.registrationDeptName;
+    request.regFee = S("0.00");
+    request.cardNo = v.PatientInsCardNo;
+    request.personId = v.PatientInsId;
+    request.regOutpatientNo = m_form.registrationNo.trimmed();
+    request.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
+    return request;
 }
 
 void InsuredCharge::LoadDosageInfo(const QString& detailId)
@@ -244,9 +263,9 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         FeeLine& l = bill.line(row);
         if (l.itemId.trimmed().isEmpty())
             continue;
-        if (gInsSendsDeptCode && l.rowKind == RowKindRx) {
+        if (m_state.Request.sendsDeptCode && l.rowKind == RowKindRx) {
             LoadDosageInfo(l.detailId);
-        } else if (gInsSendsDeptCode) {
+        } else if (m_state.Request.sendsDeptCode) {
             m_state.DoseTime = S("1");
             m_state.DoseFrequencyCode.clear();
             m_state.DoseText = l.quantity.text() + l.unit.trimmed();
@@ -257,7 +276,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         }
         QString certNo = GetDoctorCertNo(l.doctorName.trimmed());
         if (!certNo.isEmpty())
-            certNo = gInsDoctorCertNo;
+            certNo = m_state.Request.doctorCertNo;
         const QString doctor = requestDoctor(l);
         const bool orderUnderSwitch = ruralOrders && l.rowKind == RowKindOrder && l.invoiceItemCode != u"04"
                                       && l.invoiceItemCode != u"06";
@@ -394,8 +413,8 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     const qint64 charges = earlier.first().integer(u"ZJL") - 2 * earlier.first().integer(u"CXJL") + 1;
     lines << S("bcsfcs=") + NormalizeChargeCount(QString::number(charges));
     if (session::gInsSendRegDeptCode == u"Y")
-        lines << S("Yyksbm=") + gInsDeptCode << S("yszjhm=") + gInsDoctorCertNo;
-    if (gInsSendsDeptCode)
+        lines << S("Yyksbm=") + m_state.Request.deptCode << S("yszjhm=") + m_state.Request.doctorCertNo;
+    if (m_state.Request.sendsDeptCode)
         lines << S("Ksbm00=") + GetVisitInsuranceCode(m_form.registrationNo, 0, v.PatientId);
     lines << S("ghksmc=") + m_form.registrationDeptName.trimmed() << S("sfzrzy=") + m_state.ReferralFlag;
     if (session::gParamSfxmybjk) {
@@ -426,8 +445,8 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
             lines << S("[") + prefix + S("mzsfmx]");
         for (const db::Row& r : detail) {
             lines << RequestItemValues(db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y")
-                  << (session::gParamMzsfyszjhm == u"Y" ? gInsDoctorCertNo : r.str(u"YSXM00"));
-            if (gInsSendsDeptCode) {
+                  << (session::gParamMzsfyszjhm == u"Y" ? m_state.Request.doctorCertNo : r.str(u"YSXM00"));
+            if (m_state.Request.sendsDeptCode) {
                 if (session::gParamSfxmybjk) {
                     lines << (r.str(u"YPPL00").isEmpty() ? S("9999") : r.str(u"YPPL00")) << r.str(u"YPYL00").left(12)
                           << r.str(u"YPTS00");
@@ -436,7 +455,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                     lines << (r.str(u"YPYL00").isEmpty() ? S("*") : r.str(u"YPYL00").left(12))
                           << ((days.isEmpty() || days == u"0") ? S("1") : days)
                           << (r.str(u"YPPL00").isEmpty() ? S("*") : r.str(u"YPPL00"))
-                          << (r.str(u"YSZJHM").isEmpty() ? gInsDoctorCertNo : r.str(u"YSZJHM"));
+                          << (r.str(u"YSZJHM").isEmpty() ? m_state.Request.doctorCertNo : r.str(u"YSZJHM"));
                 }
             }
         }
@@ -470,11 +489,12 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     return true;
 }
 
-bool InsuredCharge::registerVisit(bool checkup)
+bool InsuredCharge::registerVisit(bool checkup, const QString& visitKind)
 {
     using namespace interfaces;
     FeeVisit& v = m_entry.visit();
-    v.InsuranceRegNo = checkup ? gInsCheckupSerialNo : gInsRegSerialNo;
+    const InsuranceReply& reply = m_state.LastReply;
+    v.InsuranceRegNo = checkup ? reply.checkupSerialNo : reply.regSerialNo;
     // The insurer's registration goes into its own short save at once: it stands whatever the
     // charge does next. The reply's values are bound, never pasted into the statement.
     db::Connection& db = m_entry.db();
@@ -482,14 +502,14 @@ bool InsuredCharge::registerVisit(bool checkup)
     save.exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = :ybghh, BXLB00 = :bxlb, DBLB00 = :dblb, DBLBMC = :dblbmc, GWZHYE = :gwzhye "
                 "WHERE TRIM(GHH000) = :ghh"),
               {{S("ybghh"), v.InsuranceRegNo},
-               {S("bxlb"), gInsVisitKind},
-               {S("dblb"), gInsBenefitCategoryCode},
-               {S("dblbmc"), gInsBenefitCategoryName},
-               {S("gwzhye"), gInsCivilServantBalance},
+               {S("bxlb"), visitKind},
+               {S("dblb"), reply.benefitCategoryCode},
+               {S("dblbmc"), reply.benefitCategoryName},
+               {S("gwzhye"), reply.civilServantBalance},
                {S("ghh"), m_form.registrationNo.trimmed()}});
-    if (gInsWorkState.trimmed() != v.PatientStatusText)
+    if (reply.workState.trimmed() != v.PatientStatusText)
         save.exec(S("UPDATE BM_BRXXB0 SET BRZTQK = :state WHERE BRID00 = :brid"),
-                  {{S("state"), gInsWorkState.trimmed()}, {S("brid"), v.PatientId}});
+                  {{S("state"), reply.workState.trimmed()}, {S("brid"), v.PatientId}});
     save.commit();
     return true;
 }
@@ -509,29 +529,27 @@ bool InsuredCharge::registerBeforeCashBill()
         return false;
     m_desk.promptInsertCard();
     using namespace interfaces;
-    gInsRegDeptName = m_form.registrationDeptName;
-    gInsRegFee = S("0.00");
-    gInsCardNo = v.PatientInsCardNo;
-    gInsPersonId = v.PatientInsId;
-    gInsRegOutpatientNo = m_form.registrationNo.trimmed();
+    InsuranceRequest request = registrationRequest();
     const bool checkup = IsCheckupVisit(m_form);
     std::optional<bool> ok;
     if (checkup) {
         const QString dept = checkupDept(m_form);
-        gInsCheckupDeptName = S("职工体检"), gInsDiseaseCode = S("000003000006");
+        request.checkupDeptName = S("职工体检"), request.diseaseCode = S("000003000006");
         if (dept == S("居民体检"))
-            gInsCheckupDeptName = dept, gInsDiseaseCode = S("000003000007");
+            request.checkupDeptName = dept, request.diseaseCode = S("000003000007");
         else if (dept == S("公务员体检"))
-            gInsCheckupDeptName = dept, gInsDiseaseCode = S("000003000005");
-        ok = exchange(S("体检挂号_挂号"), QString(), SplashTimer::Timer_TJGH, S("体检病人挂号接口文件生成失败,医保操作失败!"));
+            request.checkupDeptName = dept, request.diseaseCode = S("000003000005");
+        ok = exchange(S("体检挂号_挂号"), request, QString(), SplashTimer::Timer_TJGH,
+                      S("体检病人挂号接口文件生成失败,医保操作失败!"));
     } else {
-        ok = exchange(S("门诊挂号_挂号"), ruralMark(), SplashTimer::Timer_GH00, S("医保病人挂号接口文件生成失败,医保操作失败!"));
+        ok = exchange(S("门诊挂号_挂号"), request, ruralMark(), SplashTimer::Timer_GH00,
+                      S("医保病人挂号接口文件生成失败,医保操作失败!"));
     }
     if (!ok)
         return false;
     if (*ok) {
         try {
-            return registerVisit(checkup);
+            return registerVisit(checkup, request.visitKind);
         } catch (const db::DbError& e) {
             m_desk.showForm({S("提示信息"),
                              S("修改挂号号为\"") + m_form.registrationNo + S("\"挂号信息表中的医保挂号号出错!"), e.text()});
@@ -539,7 +557,7 @@ bool InsuredCharge::registerBeforeCashBill()
         }
     }
     v.InsuranceRegNo = S("0");
-    if (gInsError.contains(OverLimitCode)
+    if (m_state.LastReply.error.contains(OverLimitCode)
         && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额是否按自费结算?")))
         return true;
     return false;
@@ -548,10 +566,14 @@ bool InsuredCharge::registerBeforeCashBill()
 bool InsuredCharge::reverse(const QString& docNo)
 {
     using namespace interfaces;
-    gInsCancelDocNo = docNo;
+    const FeeVisit& v = m_entry.visit();
+    InsuranceRequest request = m_state.Request;
+    request.cardNo = v.PatientInsCardNo;
+    request.personId = v.PatientInsId;
+    request.cancelDocNo = docNo;
     const bool checkup = IsCheckupVisit(m_form);
     const std::optional<bool> done =
-        exchange(checkup ? S("体检收费_冲销") : S("门诊收费_冲销"), checkup ? QString() : ruralMark(),
+        exchange(checkup ? S("体检收费_冲销") : S("门诊收费_冲销"), request, checkup ? QString() : ruralMark(),
                  checkup ? SplashTimer::Timer_TJSFCX : SplashTimer::Timer_SFCX, S("医保接口文件生成失败,医保操作失败!"));
     return done.value_or(false);
 }
@@ -582,7 +604,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         timer = SplashTimer::Timer_TJSF;
     else if (session::gParamSfxmybjk && m_form.overLimit)
         timer = SplashTimer::Timer_MZCXZSF;
-    if (m_desk.waitInsurance(timer) != 1) {
+    if (wait(timer) != 1) {
         scope.rollback();
         // A reply refused although the insurer settled: its document is reversed.
         if (const QString refused = RefusedSettlementDocNo(); !refused.isEmpty()) {
@@ -594,21 +616,22 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     }
     // From here the insurer has settled: the mark holds its document until the bill is committed,
     // and any failure sends the reversal.
-    insuranceDocNo = gInsDocSerialNo.trimmed();
+    const InsuranceReply reply = m_state.LastReply;
+    insuranceDocNo = reply.docSerialNo.trimmed();
     HoldInsuranceSendMarkDocNo(insuranceDocNo);
     const auto undo = [&](const FailureForm& form) {
         scope.rollback();
         QString note;
         if (!insuranceDocNo.isEmpty() && insuranceDocNo != u"0") {
             if (reverse(insuranceDocNo))
-                ClearInsuranceSendMark(db);
+                ClearInsuranceSendMark(db, m_state.LastReply);
             else
                 note = S("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
         }
         m_desk.showForm({form.caption, form.message + (note.isEmpty() ? QString() : S("\r") + note), form.detail});
     };
     try {
-        cashDue = gInsSelfPaid + gInsSeriousSelfPaid - gInsCareFundPaid;
+        cashDue = reply.selfPaid + reply.seriousSelfPaid - reply.careFundPaid;
         if (session::gUseItemDiscounts == u"Y" && session::gParamSfxybfsjmje == u"Y") {
             const Money reduction = SettlementReductions(db, settlementNo);
             if (reduction - cashDue > Money::fromUnits(100)) {
@@ -618,7 +641,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
                 return false;
             }
         }
-        cashDue = interfaces::InsuranceShareOf(m_entry.bill().totals().amount, v.PatientId, 1, 1);
+        cashDue = interfaces::InsuranceShareOf(reply, m_entry.bill().totals().amount, v.PatientId, 1, 1);
         db::StoredProc p(db, S("SP_SF_YBSF00_BCREG0"));
         p.set(S("AS_YBDJH0"), insuranceDocNo);
         p.set(S("AD_DJH000"), docs.djh);
@@ -627,38 +650,18 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         p.set(S("AD_JZDH00"), settlementNo);
         p.set(S("AS_YBLB00"), v.current.category);
         p.set(S("AD_ZFJE00"), cashDue);
-        p.set(S("AD_TCJJZF"), gInsFundPaid);
-        p.set(S("AD_GRZHZF"), gInsAccountPaid);
-        p.set(S("AD_YBXJZF"), gInsSelfPaid);
         p.set(S("AD_SBTJDH"), docs.sbtjdh);
         p.set(S("AD_SBZHDH"), docs.sbzhdh);
         p.set(S("AD_SBZFJE"), 0);
-        p.set(S("AD_SBTJJE"), gInsSeriousFundPaid);
-        p.set(S("AD_SBZHJE"), gInsSeriousAccountPaid);
-        p.set(S("AS_YBJZRQ"), gInsChargeDate);
-        p.set(S("AS_YBJZSJ"), gInsChargeTime);
-        p.set(S("AD_YBZHYE"), Money::parse(gInsAccountBalance.trimmed()).value_or(Money()));
+        p.set(S("AD_YBZHYE"), Money::parse(reply.accountBalance.trimmed()).value_or(Money()));
         p.set(S("AS_TSBZBH"), gSpecialDiseaseCode);
-        p.set(S("AS_BJJBIE"), gInsCareLevel.trimmed());
-        p.set(S("AD_JJZFE0"), gInsCareFundPaid);
+        p.set(S("AS_BJJBIE"), reply.careLevel.trimmed());
         p.set(S("AD_JJDJH0"), docs.jjdjh);
-        p.set(S("AD_SYBXZF"), gInsMaternityPaid);
         p.set(S("AD_SYDJH0"), docs.sydjh);
-        p.set(S("AD_BCKBCS"), gInsVisitCount);
-        p.set(S("AD_GWYBZ0"), gInsCivilServantSubsidy);
-        p.set(S("AD_FYBJE0"), gInsNonCoveredFee);
-        p.set(S("AD_YLZFJE"), gInsSelfPayAmount);
-        p.set(S("AD_CFDXJE"), gInsOverCapAmount);
-        p.set(S("AD_SBZFE0"), gInsSocialInsPaid);
         p.set(S("AD_SBDJH0"), docs.sbdjh);
-        p.set(S("AD_BJZFE0"), gInsCarePaid);
         p.set(S("AD_BJDJH0"), docs.bjdjh);
         p.set(S("AD_GWYDJH"), docs.gwydjh);
-        for (int i = 0; i < 30; ++i)
-            p.set(S("ad_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
-        for (int i = 0; i < 8; ++i)
-            p.set(S("ad_YBSM%1").arg(i + 1, 2, 10, QLatin1Char('0')),
-                  i == 5 ? session::gInsInterfaceKind : gInsExtraTexts[size_t(i)]);
+        BindInsuranceReply(p, reply, ReplyBinding::Settlement);
         p.execProc();
         if (!p.str(S("AS_YHMSG0")).isEmpty()) {
             undo({S("操作失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
@@ -677,7 +680,7 @@ void InsuredCharge::completed()
 {
     if (!m_settled)
         return;
-    interfaces::ClearInsuranceSendMark(m_entry.db());
+    interfaces::ClearInsuranceSendMark(m_entry.db(), m_state.LastReply);
     sendDiagnoses();
 }
 
@@ -686,7 +689,7 @@ bool InsuredCharge::reverseAfterRollback(const QString& insuranceDocNo)
     if (insuranceDocNo.isEmpty() || insuranceDocNo == u"0")
         return true;
     if (reverse(insuranceDocNo)) {
-        interfaces::ClearInsuranceSendMark(m_entry.db());
+        interfaces::ClearInsuranceSendMark(m_entry.db(), m_state.LastReply);
         return true;
     }
     // The mark keeps the document: the next insured charge sends the reversal again.
@@ -732,14 +735,10 @@ void InsuredCharge::btnYJS000Click()
     if (v.InsuranceRegNo == u"0" && m_form.feeClassName.trimmed() == S("医保")) {
         if (!m_ask.yes(S(" 医保登记确认"), S("该医保病人本日就诊尚未在医保中心登记,是否先登记后再做本操作? ")))
             return;
-        gInsRegDeptName = m_form.registrationDeptName;
-        gInsRegFee = S("0.00");
-        gInsCardNo = v.PatientInsCardNo;
-        gInsPersonId = v.PatientInsId;
-        gInsRegOutpatientNo = m_form.registrationNo.trimmed();
+        InsuranceRequest request = registrationRequest();
         log(S("[mzgh]request"), S("开始"), op);
         const std::optional<bool> registered =
-            exchange(S("门诊挂号_挂号"), ruralMark(), SplashTimer::Timer_GH00,
+            exchange(S("门诊挂号_挂号"), request, ruralMark(), SplashTimer::Timer_GH00,
                      S("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!"), [&] {
                          log(S("[mzgh]request"), S("结束"), op);
                          log(S("[mzgh]reply"), S("开始"), op);
@@ -748,11 +747,11 @@ void InsuredCharge::btnYJS000Click()
             return;
         if (!*registered) {
             v.InsuranceRegNo = S("0");
-            if (gInsError.contains(OverLimitCode))
+            if (m_state.LastReply.error.contains(OverLimitCode))
                 m_ask.message(session::appTitle(), S("此病人普通门诊次数累积超限额,请按自费结算！"), Icon::None);
             return;
         }
-        registerVisit(false);
+        registerVisit(false, request.visitKind);
         log(S("[mzgh]reply"), S("结束"), op);
     }
 
@@ -766,18 +765,20 @@ void InsuredCharge::btnYJS000Click()
         return;
     }
     log(S("[mzsfyjs]reply"), S("开始"), op);
-    if (m_desk.waitInsurance(SplashTimer::TimerMZSF_YJS) != 1) {
+    if (wait(SplashTimer::TimerMZSF_YJS) != 1) {
         scope.rollback();
-        if (gInsError.contains(OverLimitCode))
+        if (m_state.LastReply.error.contains(OverLimitCode))
             m_ask.message(session::appTitle(), S("此病人普通门诊次数累积超限额,请按自费结算！"), Icon::None);
         return;
     }
-    gInsReimbursed = gInsReimbursed + gPreSettleAmount;
-    const Money T = gInsReimbursed;
-    const Money share = interfaces::InsuranceShareOf(gInsReimbursed, v.PatientId, 1, 0);
+    InsuranceReply pre = m_state.LastReply;
+    pre.reimbursed = pre.reimbursed + gPreSettleAmount;
+    m_state.PreSettleReply = m_state.LastReply = pre;
+    const Money T = pre.reimbursed;
+    const Money share = interfaces::InsuranceShareOf(pre, pre.reimbursed, v.PatientId, 1, 0);
     m_state.DepositCoverAmount = share;
-    m_state.InsPrepaidAmount = gInsReimbursed - share;
-    m_state.PreSettledAmount = gInsReimbursed;
+    m_state.InsPrepaidAmount = pre.reimbursed - share;
+    m_state.PreSettledAmount = pre.reimbursed;
     log(S("[mzsfyjs]reply"), S("结束"), op);
     scope.rollback();
 
@@ -812,14 +813,14 @@ void InsuredCharge::btnYJS000Click()
     QString result;
     if (session::gParamGrzfsfbhsb == u"Y")
         result = S("医保预结算结果:本次结算总费用：") + amountText(T) + S(" 元,其中个人现金支付：") + amountText(D)
-                 + S(" 元,统筹基金支付：") + amountText(gInsFundPaid + gInsSeriousFundPaid) + S(" 元,个人帐户支付：")
-                 + amountText(gInsAccountPaid + gInsSeriousAccountPaid) + S(" 元,保健基金支付: ") + amountText(gInsCareFundPaid)
-                 + S(" 元,商业保险支付: ") + amountText(gInsMaternityPaid) + walletText + S(" 元,预交金账户余额:") + E;
+                 + S(" 元,统筹基金支付：") + amountText(pre.fundPaid + pre.seriousFundPaid) + S(" 元,个人帐户支付：")
+                 + amountText(pre.accountPaid + pre.seriousAccountPaid) + S(" 元,保健基金支付: ") + amountText(pre.careFundPaid)
+                 + S(" 元,商业保险支付: ") + amountText(pre.maternityPaid) + walletText + S(" 元,预交金账户余额:") + E;
     else
         result = S("医保预结算结果:本次结算总费用：") + amountText(T) + S(" 元,其中个人现金支付：") + amountText(D)
-                 + S(" 元,统筹基金支付：") + amountText(gInsFundPaid) + S(" 元,个人帐户支付：") + amountText(gInsAccountPaid)
-                 + S(" 元,保健基金支付: ") + amountText(gInsCareFundPaid) + S(" 元,商业保险支付: ")
-                 + amountText(gInsMaternityPaid) + walletText + S("元,预交金账户余额:") + E;
+                 + S(" 元,统筹基金支付：") + amountText(pre.fundPaid) + S(" 元,个人帐户支付：") + amountText(pre.accountPaid)
+                 + S(" 元,保健基金支付: ") + amountText(pre.careFundPaid) + S(" 元,商业保险支付: ")
+                 + amountText(pre.maternityPaid) + walletText + S("元,预交金账户余额:") + E;
     const Money cover = T + B + W + P + A - H - D - R + eps;
     const QString topUp = cover >= Money() ? S("应补交: 0.00 元")
                                            : S("应补交:") + amountText(Money() - (T + B + P + A - H - D - R)) + S("元");
@@ -904,13 +905,13 @@ bool InsuredCharge::itemQuery()
 {
     if (!WriteItemQueryRequest())
         return false;
-    return m_desk.waitInsurance(interfaces::SplashTimer::Timer_lxsfcx) == 1;
+    return wait(interfaces::SplashTimer::Timer_lxsfcx) == 1;
 }
 
 void InsuredCharge::sendDiagnoses()
 {
     using namespace interfaces;
-    if (!gInsSendsDeptCode)
+    if (!m_state.Request.sendsDeptCode)
         return;
     const FeeVisit& v = m_entry.visit();
     const QString today = m_entry.db().serverNow().toString(S("yyyyMMdd"));
@@ -924,12 +925,15 @@ bool InsuredCharge::swipeCardAtSettlement()
     using namespace interfaces;
     if (session::gSettleSwipeCard != u"Y" || m_form.notSendToInsurer)
         return true;
-    const std::optional<bool> swiped =
-        exchange(S("门诊挂号_刷卡"), ruralMark(), SplashTimer::Timer_GouKa, S("医保接口文件生成失败,医保操作失败!"));
+    FeeVisit& v = m_entry.visit();
+    InsuranceRequest request = m_state.Request;
+    request.cardNo = v.PatientInsCardNo;
+    request.personId = v.PatientInsId;
+    const std::optional<bool> swiped = exchange(S("门诊挂号_刷卡"), request, ruralMark(), SplashTimer::Timer_GouKa,
+                                                S("医保接口文件生成失败,医保操作失败!"));
     if (!swiped)
         return false;
-    FeeVisit& v = m_entry.visit();
-    const QString card = gInsCardNo.trimmed();
+    const QString card = m_state.LastReply.cardNo.trimmed();
     if (*swiped && card != v.PatientInsCardNo.trimmed()) {
         v.PatientInsCardNo = card;
         db::SaveScope save(m_entry.db());
@@ -957,10 +961,8 @@ bool InsuredCharge::registerAndSwipeForAccount(Money& swipeBalance)
     if (v.InsuranceRegNo == u"0") {
         if (!m_ask.yes(S("医保登记确认"), S("该医保病人本日就诊尚未在医保中心登记,是否插入医保卡登记后再做本操作?")))
             return false;
-        gInsRegDeptName = m_form.registrationDeptName;
-        gInsRegFee = S("0.00");
-        gInsCardNo = v.PatientInsCardNo;
-        const std::optional<bool> registered = exchange(S("门诊挂号_挂号"), ruralMark(), SplashTimer::Timer_GH00,
+        InsuranceRequest request = registrationRequest();
+        const std::optional<bool> registered = exchange(S("门诊挂号_挂号"), request, ruralMark(), SplashTimer::Timer_GH00,
                                                         S("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!"));
         if (!registered)
             return false;
@@ -970,25 +972,29 @@ bool InsuredCharge::registerAndSwipeForAccount(Money& swipeBalance)
         }
         const QString dept = checkupDept(m_form);
         const bool checkup = dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检");
-        v.InsuranceRegNo = (checkup ? gInsCheckupSerialNo : gInsRegSerialNo).trimmed();
+        const InsuranceReply& reply = m_state.LastReply;
+        v.InsuranceRegNo = (checkup ? reply.checkupSerialNo : reply.regSerialNo).trimmed();
         // The insurer's registration stands whatever the charge does next.
         db::SaveScope save(db);
         save.exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = :ybghh, DBLB00 = :dblb, DBLBMC = :dblbmc WHERE TRIM(GHH000) = :ghh"),
                   {{S("ybghh"), v.InsuranceRegNo},
-                   {S("dblb"), gInsBenefitCategoryCode},
-                   {S("dblbmc"), gInsBenefitCategoryName},
+                   {S("dblb"), reply.benefitCategoryCode},
+                   {S("dblbmc"), reply.benefitCategoryName},
                    {S("ghh"), m_form.registrationNo.trimmed()}});
         save.commit();
         askForCard = false;
     }
     if (askForCard && !m_ask.yes(S("确认"), S("请插入医保卡?")))
         return false;
-    const std::optional<bool> swiped = exchange(S("门诊收费_刷卡"), ruralMark(), SplashTimer::Timer_SFSK,
+    InsuranceRequest swipe = m_state.Request;
+    swipe.cardNo = v.PatientInsCardNo;
+    swipe.personId = v.PatientInsId;
+    const std::optional<bool> swiped = exchange(S("门诊收费_刷卡"), swipe, ruralMark(), SplashTimer::Timer_SFSK,
                                                 S("医保收费刷卡接口文件生成失败！"), {}, S("医保收费请求"));
     if (!swiped || !*swiped)
         return false;
     // The balance is the client's text: only a number is stored.
-    swipeBalance = Money::parse(gInsAccountBalance.trimmed()).value_or(Money());
+    swipeBalance = Money::parse(m_state.LastReply.accountBalance.trimmed()).value_or(Money());
     db::SaveScope save(db);
     tables::Accounts::setInsuranceShares(db, v.PatientId, swipeBalance, swipeBalance);
     save.commit();

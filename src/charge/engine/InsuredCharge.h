@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/engine/InsuranceItemRules.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Money.h"
 
@@ -38,6 +39,13 @@ struct InsuredState {
     bool RailwayActive = false;   // the railway client's folder is in use
     // Dose values of the line being written.
     QString DoseTime = QStringLiteral("1"), DoseText, DoseFrequencyCode;
+    // The visit's department and doctor codes the requests send (prepareRequestValues).
+    interfaces::InsuranceRequest Request;
+    // The last reply a wait of the window's insured routines read; empty after a wait that read none.
+    interfaces::InsuranceReply LastReply;
+    // The pre-settlement's reply (its total including what the selection kept back), which the
+    // confirm stores on the account.
+    interfaces::InsuranceReply PreSettleReply;
 };
 
 // Check-up registrations (the insurer's check-up interface).
@@ -114,10 +122,14 @@ public:
 private:
     // One request and its wait: nothing when the request could not be written (the failure
     // shown), else whether the reply was taken.
-    std::optional<bool> exchange(const QString& operation, const QString& ruralMark, interfaces::SplashTimer timer,
-                                 const QString& failure, const std::function<void()>& sent = {},
-                                 const QString& failureCaption = {});
-    bool registerVisit(bool checkup);
+    std::optional<bool> exchange(const QString& operation, interfaces::InsuranceRequest& request,
+                                 const QString& ruralMark, interfaces::SplashTimer timer, const QString& failure,
+                                 const std::function<void()>& sent = {}, const QString& failureCaption = {});
+    // The wait of a request written otherwise; its reply becomes LastReply.
+    int wait(interfaces::SplashTimer timer);
+    // The day's registration request of the visit's patient.
+    interfaces::InsuranceRequest registrationRequest() const;
+    bool registerVisit(bool checkup, const QString& visitKind);
     // SP_SF_MZSF00_YBJK00/02 over the work rows of `id` (which it may renumber); false when it
     // refused (the error form shown).
     bool checkRequestRows(const QString& procedure, qint64 settlementNo, qint64& id);

@@ -127,7 +127,9 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
     bool written = false;
     try {
         ui::DialogAsk dialogAsk(parent);
-        written = interfaces::WriteInsuranceRequestFile(dialogAsk, QStringLiteral("门诊挂号_刷卡"), QString(),
+        interfaces::InsuranceRequest request;
+        request.cardNo = storedCardNo;
+        written = interfaces::WriteInsuranceRequestFile(dialogAsk, QStringLiteral("门诊挂号_刷卡"), request, QString(),
                                                         qint64(common::SafeStrToFloat(cardPatientId)));
     } catch (const std::runtime_error&) {
         written = false;
@@ -136,13 +138,14 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
         say(parent, QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"));
         return false;
     }
-    if (interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_GouKa, parent) != interfaces::mrOk)
+        interfaces::InsuranceReply reply;
+    if (interfaces::WaitForInsuranceReplyKeepingBalance(interfaces::SplashTimer::Timer_GouKa, reply, parent) != interfaces::mrOk)
         return false;
-    values.cardNo = interfaces::gInsCardNo;
-    values.name = interfaces::gInsName;
-    values.visitSerialNo = interfaces::gInsVisitSerialNo;
-    values.regDeptName = interfaces::gInsRegDeptName;
-    values.accountBalance = interfaces::gInsAccountBalance;
+    values.cardNo = reply.cardNo;
+    values.name = reply.name;
+    values.visitSerialNo = reply.visitSerialNo;
+    values.regDeptName = reply.regDeptName;
+    values.accountBalance = reply.accountBalance;
 
     // The balance is bound as an amount, never pasted into the statement.
     db::SaveScope save(hisDb());

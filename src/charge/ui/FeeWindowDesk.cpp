@@ -167,9 +167,9 @@ void FeeWindowDesk::notBuiltYet(const QString& what)
     shell::ShowNotBuilt(what);
 }
 
-int FeeWindowDesk::waitInsurance(interfaces::SplashTimer timer)
+int FeeWindowDesk::waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply)
 {
-    return interfaces::WaitForInsuranceReply(timer, &m_window);
+    return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, &m_window);
 }
 
 bool FeeWindowDesk::selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId)

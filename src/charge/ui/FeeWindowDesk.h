@@ -27,7 +27,7 @@ public:
     void openSettlement(const SettlementHandOver& handOver) override;
     void nextPatient() override;
     void notBuiltYet(const QString& what) override;
-    int waitInsurance(interfaces::SplashTimer timer) override;
+    int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override;
     bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override;
     void showProcMessage(const QString& caption, const QString& message, const QString& label) override;
     void promptInsertCard() override;

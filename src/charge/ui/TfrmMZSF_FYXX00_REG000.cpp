@@ -595,7 +595,7 @@ void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
     if (!InsuredCharge(m_entry, form, m_insured, ask, desk).itemQuery())
         return;
     settle::TFrmMZSF_LXYPCX result(this);
-    result.ShowResult(m_visit.PatientId);
+    result.ShowResult(m_visit.PatientId, m_insured.LastReply.chargeStatId);
     ui::runModal(result);
 }
 

@@ -139,10 +139,29 @@ QString IckDllLibrary::version()
     return fromLibrary(text);
 }
 
-CardLibrary& cardLibrary()
+void IckDllLibrary::release()
+{
+    d->lib.reset();
+}
+
+namespace {
+
+IckDllLibrary& realCardLibrary()
 {
     static IckDllLibrary real;
-    return g_library ? *g_library : real;
+    return real;
+}
+
+} // namespace
+
+CardLibrary& cardLibrary()
+{
+    return g_library ? *g_library : realCardLibrary();
+}
+
+void releaseCardLibrary()
+{
+    realCardLibrary().release();
 }
 
 void setCardLibrary(CardLibrary* library)

@@ -53,6 +53,9 @@ inline constexpr auto CardLibraryName = "ICK_DLL.dll";
 CardLibrary& cardLibrary();
 // Installs a library for the whole process; nullptr restores the real one.
 void setCardLibrary(CardLibrary* library);
+// The real library kept loaded is let go: the next call loads the one of the workstation folder
+// of that moment (the state reset between sessions of one process).
+void releaseCardLibrary();
 
 // ICK_DLL loaded by full path from the workstation folder on first use and kept loaded.
 class IckDllLibrary : public CardLibrary {
@@ -68,6 +71,8 @@ public:
     int purchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out) override;
     // ICK_DLL_BBH: the library's version text.
     QString version();
+    // Unloads the kept library.
+    void release();
 
 private:
     template <class F>

@@ -6,13 +6,14 @@
 
 namespace his::interfaces {
 
-std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const QString& ruralMark, qint64 patientId,
+std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, InsuranceRequest& request,
+                                       InsuranceReply& reply, const QString& ruralMark, qint64 patientId,
                                        SplashTimer timer, const QString& failure, const InsuranceWaitFn& wait,
                                        const std::function<void()>& sent, const QString& failureCaption)
 {
     bool written = false;
     try {
-        written = WriteInsuranceRequestFile(ask, operation, ruralMark, patientId);
+        written = WriteInsuranceRequestFile(ask, operation, request, ruralMark, patientId);
     } catch (const std::runtime_error&) {
         written = false;
     }
@@ -22,7 +23,8 @@ std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const
     }
     if (sent)
         sent();
-    return wait && wait(timer) == 1;
+    reply = InsuranceReply{};
+    return wait && wait(timer, reply) == 1;
 }
 
 std::optional<CheckupKind> CheckupKindOf(const QString& deptName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InsuranceReply.h"
 #include "InsuranceWait.h"
 #include "platform/core/Ask.h"
 
@@ -12,12 +13,14 @@
 namespace his::interfaces {
 
 // The window's wait for the reply of the operation the timer names; 1 when the reply was taken.
-using InsuranceWaitFn = std::function<int(SplashTimer)>;
+// The reply it read (also one it refused) goes into the second argument.
+using InsuranceWaitFn = std::function<int(SplashTimer, InsuranceReply&)>;
 
 // Writes the operation's request and waits for the reply: nothing when the request could not be
-// written (`failure` shown in a "提示" box), else whether the reply was taken. `sent` runs
-// between the two.
-std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, const QString& ruralMark, qint64 patientId,
+// written (`failure` shown in a "提示" box), else whether the reply was taken; the reply the wait
+// read is in `reply`. `sent` runs between the two.
+std::optional<bool> ExchangeWithClient(Ask& ask, const QString& operation, InsuranceRequest& request,
+                                       InsuranceReply& reply, const QString& ruralMark, qint64 patientId,
                                        SplashTimer timer, const QString& failure, const InsuranceWaitFn& wait,
                                        const std::function<void()>& sent = {}, const QString& failureCaption = {});
 

@@ -91,7 +91,7 @@ private:
 };
 
 std::function<bool(const QString&)> g_probe;
-std::function<bool(SplashTimer)> g_wait;
+std::function<bool(SplashTimer, InsuranceReply&)> g_wait;
 InsuranceClientCards* g_service = nullptr;
 
 bool FileClientCards::clientRunning(const QString& windowClass)
@@ -244,13 +244,13 @@ QString trimmedSetting(const char* name, const char* fallback)
 
 } // namespace
 
-QString InsuranceSubCentreName()
+QString InsuranceSubCentreName(const InsuranceReply& reply)
 {
     db::StoredProc proc(hisDb(), QStringLiteral("SF_SF_GETFZXMC"));
-    proc.set(QStringLiteral("AS_XZQH00"), gInsAreaCode.trimmed());
-    proc.set(QStringLiteral("AS_DQMC00"), gInsAreaName.trimmed());
-    proc.set(QStringLiteral("AS_FZXMC0"), gInsuranceCentreName.trimmed());
-    proc.set(QStringLiteral("AS_GZZTMC"), gInsWorkState.trimmed());
+    proc.set(QStringLiteral("AS_XZQH00"), reply.areaCode.trimmed());
+    proc.set(QStringLiteral("AS_DQMC00"), reply.areaName.trimmed());
+    proc.set(QStringLiteral("AS_FZXMC0"), reply.centreName.trimmed());
+    proc.set(QStringLiteral("AS_GZZTMC"), reply.workState.trimmed());
     proc.execProc();
     return proc.str(QStringLiteral("FZXMC0")).trimmed();
 }
@@ -278,18 +278,19 @@ void setInsuranceClientProbe(std::function<bool(const QString&)> processRunning)
     g_probe = std::move(processRunning);
 }
 
-void setInsuranceWaitDialog(std::function<bool(SplashTimer)> wait)
+void setInsuranceWaitDialog(std::function<bool(SplashTimer, InsuranceReply&)> wait)
 {
     g_wait = std::move(wait);
 }
 
-bool RunInsuranceWaitDialog(SplashTimer timer)
+bool RunInsuranceWaitDialog(SplashTimer timer, InsuranceReply& reply)
 {
+    reply = InsuranceReply{};
     if (!g_wait) {
         qCWarning(lcInsuranceCards) << "no wait dialog for" << SplashTimerName(timer);
         return false;
     }
-    return g_wait(timer);
+    return g_wait(timer, reply);
 }
 
 void PauseMs(int ms)
@@ -397,16 +398,22 @@ bool ReclaimCardReaderPort()
     return true;
 }
 
-void RequestRegistrationCardSwipe(Ask& ask, const QString& ruralCoopMark, qint64 patientId)
+InsuranceReply RequestRegistrationCardSwipe(Ask& ask, const QString& ruralCoopMark, qint64 patientId,
+                                            const QString& cardNo, const QString& personId)
 {
+    InsuranceReply reply;
     if (session::gParamSfybzhye)
-        return;
+        return reply;
     try {
-        WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), ruralCoopMark, patientId);
-        RunInsuranceWaitDialog(SplashTimer::Timer_GouKa);
+        InsuranceRequest request;
+        request.cardNo = cardNo;
+        request.personId = personId;
+        WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), request, ruralCoopMark, patientId);
+        RunInsuranceWaitDialog(SplashTimer::Timer_GouKa, reply);
     } catch (const std::exception& e) {
         qCWarning(lcInsuranceCards) << "registration card swipe:" << e.what();
     }
+    return reply;
 }
 
 bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
@@ -431,27 +438,29 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
         const bool railway = ask.yes(QStringLiteral("确认"), QStringLiteral("是否铁路医保,确认吗?"));
         session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
     }
-    if (!WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), QString(), patientId)) {
+    InsuranceRequest request;
+    if (!WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), request, QString(), patientId)) {
         ask.tell(QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"));
         return false;
     }
-    if (!RunInsuranceWaitDialog(SplashTimer::Timer_YBGH))
+    InsuranceReply reply;
+    if (!RunInsuranceWaitDialog(SplashTimer::Timer_YBGH, reply))
         return false;
     const QString q = QStringLiteral("\"");
-    if (name != gInsName.trimmed() &&
+    if (name != reply.name.trimmed() &&
         !ask.yes(QStringLiteral("确认"), QStringLiteral("患者姓名 ") + q + name + q + QStringLiteral(" 与此医保卡姓名") + q +
-                                              gInsName.trimmed() + q +
+                                              reply.name.trimmed() + q +
                                               QStringLiteral("不符,是否继续？如果继续，系统将变更患者姓名！")))
         return false;
-    if (feeClassName != gInsuranceCentreName.trimmed() &&
+    if (feeClassName != reply.centreName.trimmed() &&
         !ask.yes(QStringLiteral("确认"), QStringLiteral("患者所属医保中心") + q + feeClassName + q +
-                                              QStringLiteral(" 与此医保卡中心") + q + gInsuranceCentreName.trimmed() + q +
+                                              QStringLiteral(" 与此医保卡中心") + q + reply.centreName.trimmed() + q +
                                               QStringLiteral("名称不符,是否继续？！")))
         return false;
 
-    const QString cardNo = gInsCardNo.trimmed();
-    const QString personId = gInsPersonId.trimmed();
-    const QString sexCode = gInsSex.trimmed();
+    const QString cardNo = reply.cardNo.trimmed();
+    const QString personId = reply.personId.trimmed();
+    const QString sexCode = reply.sex.trimmed();
     QString sex;
     const bool railway = session::gInsuranceExchangeDir == session::gRailwayInsuranceDir &&
                          !session::gRailwayInsuranceDir.isEmpty() && session::gHasInsCategoryZ;
@@ -460,7 +469,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
     } else {
         const QString ruralFlag =
             db.queryValue(QStringLiteral("SELECT SFXNH0 FROM IC_YBBRLB WHERE YBMC00 = :mc LIMIT 1"),
-                          {{QStringLiteral("mc"), gInsuranceCentreName.trimmed()}})
+                          {{QStringLiteral("mc"), reply.centreName.trimmed()}})
                 .toString()
                 .trimmed();
         const QString male = cardNo != personId && ruralFlag != u"1" ? session::gParamYbbrxb
@@ -468,19 +477,19 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
         sex = sexCode == male ? QStringLiteral("男") : QStringLiteral("女");
     }
     // The client's balance is a reply value: only a number goes in.
-    const std::optional<Money> balance = Money::parse(gInsAccountBalance.trimmed());
+    const std::optional<Money> balance = Money::parse(reply.accountBalance.trimmed());
     try {
         db::SaveScope save(db);
         db::StoredProc store(db, QStringLiteral("SP_SF_YBXX00_REG000"));
         store.set(QStringLiteral("AD_BRID00"), patientId);
         store.set(QStringLiteral("AS_YBKH00"), cardNo);
         store.set(QStringLiteral("AS_YBID00"), personId);
-        store.set(QStringLiteral("AS_BRXM00"), gInsName.trimmed());
+        store.set(QStringLiteral("AS_BRXM00"), reply.name.trimmed());
         store.set(QStringLiteral("AS_BRXB00"), sex);
-        store.set(QStringLiteral("AS_DWMC00"), gInsEmployerName.trimmed());
-        store.set(QStringLiteral("AS_ICZTMC"), gInsCardStateName.trimmed());
-        store.set(QStringLiteral("AS_GZZTMC"), gInsWorkState.trimmed());
-        store.set(QStringLiteral("AS_FZXMC0"), gInsuranceCentreName.trimmed());
+        store.set(QStringLiteral("AS_DWMC00"), reply.employerName.trimmed());
+        store.set(QStringLiteral("AS_ICZTMC"), reply.cardStateName.trimmed());
+        store.set(QStringLiteral("AS_GZZTMC"), reply.workState.trimmed());
+        store.set(QStringLiteral("AS_FZXMC0"), reply.centreName.trimmed());
         store.set(QStringLiteral("AD_GRZHYE"), balance.value_or(Money()));
         store.set(QStringLiteral("AD_CZY000"), session::gOperatorId);
         store.execProc();
@@ -558,7 +567,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
     return true;
 }
 
-QString CheckInsuranceCentreMatch(qint64 patientId)
+QString CheckInsuranceCentreMatch(qint64 patientId, const QString& cardNo, const QString& personIdOnRecord)
 {
     db::Connection& db = hisDb();
     const db::ResultSet own =
@@ -567,18 +576,19 @@ QString CheckInsuranceCentreMatch(qint64 patientId)
                  {{QStringLiteral("brid"), patientId}});
     const QString hospitalCentre = own.empty() ? QString() : own.first().str(u"YBMC00").trimmed();
     const QString ruralFlag = own.empty() ? QString() : own.first().str(u"SFXNH0").trimmed();
-    const QString personId = gInsPersonId.trimmed();
-    const bool ownCard = (gInsCardNo != gInsPersonId && ruralFlag != u"1") || personId.isEmpty() || personId == u"0";
+    const QString personId = personIdOnRecord.trimmed();
+    const bool ownCard = (cardNo != personIdOnRecord && ruralFlag != u"1") || personId.isEmpty() || personId == u"0";
     const QString folder =
         ownCard || session::gRuralCoopExchangeDir.isEmpty() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
     // Marked and tracked like every exchange request, so the wait takes only its reply.
     const bool written = SaveInsuranceRequest(
         operatorAsk(), {u'[' + session::gInsInterfaceKind + QStringLiteral("mzghsk]"), QStringLiteral("request=TRUE")}, folder);
     QString clientCentre;
-    if (written && RunInsuranceWaitDialog(SplashTimer::Timer_YBGH)) {
-        clientCentre = InsuranceSubCentreName();
+    InsuranceReply reply;
+    if (written && RunInsuranceWaitDialog(SplashTimer::Timer_YBGH, reply)) {
+        clientCentre = InsuranceSubCentreName(reply);
         if (clientCentre.isEmpty())
-            clientCentre = gInsuranceCentreName.trimmed();
+            clientCentre = reply.centreName.trimmed();
     }
     if (hospitalCentre == clientCentre)
         return {};

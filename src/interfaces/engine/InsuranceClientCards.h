@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InsuranceReply.h"
 #include "InsuranceWait.h"
 #include "platform/core/Ask.h"
 
@@ -39,13 +40,14 @@ bool ReadCardThroughInsuranceClient(const QString& mode, QString& cardNo, QStrin
 // modal wait for a reply (true when it ended with OK). Until installed, no process is found and
 // no wait succeeds.
 void setInsuranceClientProbe(std::function<bool(const QString&)> processRunning);
-void setInsuranceWaitDialog(std::function<bool(SplashTimer)> wait);
-bool RunInsuranceWaitDialog(SplashTimer timer);
+void setInsuranceWaitDialog(std::function<bool(SplashTimer, InsuranceReply&)> wait);
+// The reply the wait read goes into `reply`.
+bool RunInsuranceWaitDialog(SplashTimer timer, InsuranceReply& reply);
 // Lets the event loop run for that long, on the timer factory's clock.
 void PauseMs(int ms);
 
 // The sub-centre name of the reply's area (SF_SF_GETFZXMC); empty when none is listed.
-QString InsuranceSubCentreName();
+QString InsuranceSubCentreName(const InsuranceReply& reply);
 
 // The two request lines of a card service mode ("0" to "3"); empty for another mode.
 QStringList ClientCardRequestLines(const QString& mode);
@@ -59,14 +61,17 @@ bool WaitForInsuranceReply();
 // True when the program may use its own reader; asks the client to free it while it holds it.
 bool ReclaimCardReaderPort();
 // An insurance card swipe for a registration with the wait dialog, unless SFYBZHYE says the
-// balance is shown elsewhere; the caller reads the reply values.
-void RequestRegistrationCardSwipe(Ask& ask, const QString& ruralCoopMark, qint64 patientId);
+// balance is shown elsewhere. cardNo and personId are the patient's insurance numbers. The reply is
+// returned; the wait dialog keeps its balance for the invoice.
+InsuranceReply RequestRegistrationCardSwipe(Ask& ask, const QString& ruralCoopMark, qint64 patientId,
+                                            const QString& cardNo, const QString& personId);
 // Replaces an insured patient's card by the one the client and the hospital reader read; the
 // insurance data are kept in a save of their own, the stock entry and the change in a second one
 // that commits only when both succeeded. True when the card was replaced.
 bool ReplaceInsuranceCard(Ask& ask, qint64 patientId);
 // The warning text when the patient's centre in the hospital differs from the client's; empty
 // when they agree.
-QString CheckInsuranceCentreMatch(qint64 patientId);
+// cardNo and personId are the patient's insurance numbers, which choose the exchange folder.
+QString CheckInsuranceCentreMatch(qint64 patientId, const QString& cardNo, const QString& personId);
 
 } // namespace his::interfaces

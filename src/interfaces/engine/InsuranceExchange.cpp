@@ -110,6 +110,8 @@ QDateTime g_requestWritten;
 // a settlement reply refused after the insurer settled.
 std::optional<Money> g_settlementTotal;
 QString g_refusedDocNo;
+// The maternity flag (sfzrzy) the request just written sent; its reply carries it as a text.
+QString g_maternityFlag = QStringLiteral("N");
 
 // The reply file the wait looked at last, and what it found: an unchanged file is not read again.
 struct SeenReply {
@@ -217,42 +219,42 @@ bool notEmptyOrZero(const QString& v)
 }
 
 // The "门诊挂号_冲销" and "门诊收费_冲销" sections: "sy" for a registration of class 工伤 or 生育.
-QString reversalSection(const Operation& op)
+QString reversalSection(const Operation& op, const InsuranceRequest& request)
 {
     QString cls;
     if (op.keys == Keys::RegistrationReversal)
         cls = hisDb()
                   .queryValue(QStringLiteral("select bxlb00 from sf_brxxb0 where trim(ybghh0)=:lsh order by ghid00 desc"),
-                              {{QStringLiteral("lsh"), gInsRegSerialNo.trimmed()}})
+                              {{QStringLiteral("lsh"), request.regSerialNo.trimmed()}})
                   .toString();
     else
         cls = hisDb()
                   .queryValue(QStringLiteral("select a.bxlb00 from sf_brxxb0 a, sf_jzb000 b where a.ghid00=b.mzid00 "
                                              "and b.ybdjh0=:djh order by a.ghid00 desc"),
-                              {{QStringLiteral("djh"), gInsCancelDocNo}})
+                              {{QStringLiteral("djh"), request.cancelDocNo}})
                   .toString();
     cls = cls.trimmed();
     const bool sy = cls == u"工伤" || cls == u"生育";
     return u'[' + (sy ? QStringLiteral("sy") : QString()) + QString::fromUtf16(op.request) + u']';
 }
 
-void idAndCardKeys(QStringList& lines, const QString& mark)
+void idAndCardKeys(QStringList& lines, const InsuranceRequest& request, const QString& mark)
 {
-    if (gInsCardNo != gInsPersonId && mark != u"1") {
-        lines << QStringLiteral("cardno=") + gInsCardNo;
+    if (request.cardNo != request.personId && mark != u"1") {
+        lines << QStringLiteral("cardno=") + request.cardNo;
     } else {
-        lines << QStringLiteral("id0000=") + gInsPersonId << QStringLiteral("cardno=") + gInsCardNo;
+        lines << QStringLiteral("id0000=") + request.personId << QStringLiteral("cardno=") + request.cardNo;
     }
 }
 
 // The registration is marked maternity in the caller's save; a failure is logged and the
 // request goes on, as the registration's class is only a note for later reversals.
-void markMaternityRegistration()
+void markMaternityRegistration(const QString& regNo)
 {
     db::Connection& db = hisDb();
     const QString sql = QStringLiteral("update sf_brxxb0 set bxlb00=:bxlb where ghh000=:ghh");
     const db::Params params{{QStringLiteral("bxlb"), QStringLiteral("生育")},
-                            {QStringLiteral("ghh"), gInsRegOutpatientNo}};
+                            {QStringLiteral("ghh"), regNo}};
     bool ok = true;
     if (db.inSave()) {
         ok = db.attempt([&] { db.exec(sql, params); });
@@ -269,86 +271,86 @@ void markMaternityRegistration()
         qCWarning(lcInsExchange) << "the registration could not be marked maternity";
 }
 
-QString oneCardAmountInFen()
+QString oneCardAmountInFen(const QString& amount)
 {
     bool ok = false;
-    const double yuan = gInsOneCardAmount.trimmed().toDouble(&ok);
+    const double yuan = amount.trimmed().toDouble(&ok);
     if (!ok || yuan == 0)
         return QStringLiteral("0");
     return QString::number(yuan * 100, 'g', 15);
 }
 
-void appendKeys(Ask& ask, QStringList& lines, const Operation& op, const QString& mark)
+void appendKeys(Ask& ask, QStringList& lines, const Operation& op, const InsuranceRequest& request, const QString& mark)
 {
     switch (op.keys) {
     case Keys::None:
         break;
     case Keys::Registration: {
-        idAndCardKeys(lines, mark);
+        idAndCardKeys(lines, request, mark);
         if (session::gInsSendRegDeptCode == u"Y")
-            lines << QStringLiteral("Yyksbm=") + gInsDeptCode;
-        if (gInsSendsDeptCode)
-            lines << QStringLiteral("ksbm00=") + gInsDeptCode;
-        lines << QStringLiteral("ghksmc=") + LeftGbkBytes(gInsRegDeptName, 10);
-        lines << QStringLiteral("ghfy00=") + gInsRegFee;
-        const QString disease = gSpecialDiseaseCode.trimmed();
+            lines << QStringLiteral("Yyksbm=") + request.deptCode;
+        if (request.sendsDeptCode)
+            lines << QStringLiteral("ksbm00=") + request.deptCode;
+        lines << QStringLiteral("ghksmc=") + LeftGbkBytes(request.regDeptName, 10);
+        lines << QStringLiteral("ghfy00=") + request.regFee;
+        const QString disease = request.specialDiseaseCode.trimmed();
         if (mark == u"1") {
             lines << (disease.isEmpty() ? QStringLiteral("mzlx00=P") : QStringLiteral("mzlx00=T"));
             lines << QStringLiteral("bqbm00=") + disease;
         }
         if (disease == u"00000004") {
             lines << QStringLiteral("cslx00=S");
-        } else if ((gInsCardNo == gInsPersonId || mark == u"1") && parameter("SF_XNHCSLX", "N") == u"Y") {
+        } else if ((request.cardNo == request.personId || mark == u"1") && parameter("SF_XNHCSLX", "N") == u"Y") {
             const Answer a = ask.message(QStringLiteral("实时结算确认"), QStringLiteral("农合病人是否实时结算，确认吗？"),
                                          Icon::Question, Buttons::YesNo, Answer::Yes);
             lines << (a == Answer::Yes ? QStringLiteral("cslx00=S") : QStringLiteral("cslx00=M"));
         }
-        lines << QStringLiteral("sfzrzy=") + gMaternityDiseaseFlag;
+        lines << QStringLiteral("sfzrzy=") + request.maternityDiseaseFlag;
         break;
     }
     case Keys::CheckupRegistration:
-        lines << QStringLiteral("cardno=") + gInsCardNo;
+        lines << QStringLiteral("cardno=") + request.cardNo;
         if (session::gInsSendRegDeptCode == u"Y")
-            lines << QStringLiteral("Yyksbm=") + gInsDeptCode;
-        lines << QStringLiteral("tjksmc=") + gInsCheckupDeptName << QStringLiteral("bqbm00=") + gInsDiseaseCode << QStringLiteral("ghfy00=") + gInsRegFee;
+            lines << QStringLiteral("Yyksbm=") + request.deptCode;
+        lines << QStringLiteral("tjksmc=") + request.checkupDeptName << QStringLiteral("bqbm00=") + request.diseaseCode << QStringLiteral("ghfy00=") + request.regFee;
         break;
     case Keys::RegistrationReversal:
-        idAndCardKeys(lines, mark);
-        lines << QStringLiteral("ghlsh0=") + gInsRegSerialNo << QStringLiteral("sfzrzy=") + gMaternityDiseaseFlag;
+        idAndCardKeys(lines, request, mark);
+        lines << QStringLiteral("ghlsh0=") + request.regSerialNo << QStringLiteral("sfzrzy=") + request.maternityDiseaseFlag;
         break;
     case Keys::CheckupRegistrationReversal:
-        lines << QStringLiteral("cardno=") + gInsCardNo << QStringLiteral("tjlsh0=") + gInsRegSerialNo;
+        lines << QStringLiteral("cardno=") + request.cardNo << QStringLiteral("tjlsh0=") + request.regSerialNo;
         break;
     case Keys::CheckupSwipe:
-        lines << QStringLiteral("sfrq00=") + gInsChargeDate << QStringLiteral("bqbm00=") + gInsDiseaseCode;
+        lines << QStringLiteral("sfrq00=") + request.chargeDate << QStringLiteral("bqbm00=") + request.diseaseCode;
         break;
     case Keys::ChargeReversal:
-        idAndCardKeys(lines, mark);
-        lines << QStringLiteral("cxdjh0=") + gInsCancelDocNo << QStringLiteral("sfzrzy=") + gMaternityDiseaseFlag;
+        idAndCardKeys(lines, request, mark);
+        lines << QStringLiteral("cxdjh0=") + request.cancelDocNo << QStringLiteral("sfzrzy=") + request.maternityDiseaseFlag;
         break;
     case Keys::CheckupChargeReversal:
-        lines << QStringLiteral("cardno=") + gInsCardNo << QStringLiteral("cxdjh0=") + gInsCancelDocNo;
+        lines << QStringLiteral("cardno=") + request.cardNo << QStringLiteral("cxdjh0=") + request.cancelDocNo;
         break;
     case Keys::OverLimitReversal:
-        lines << QStringLiteral("id0000=") + gInsPersonId << QStringLiteral("cardno=") + gInsCardNo << QStringLiteral("cxdjh0=") + gInsCancelDocNo;
+        lines << QStringLiteral("id0000=") + request.personId << QStringLiteral("cardno=") + request.cardNo << QStringLiteral("cxdjh0=") + request.cancelDocNo;
         break;
     case Keys::OneCardLogin:
-        lines << QStringLiteral("operid=") + gInsOneCardOperId << QStringLiteral("opername=") + gInsOneCardOperName;
+        lines << QStringLiteral("operid=") + request.oneCardOperId << QStringLiteral("opername=") + request.oneCardOperName;
         break;
     case Keys::OperId:
-        lines << QStringLiteral("operid=") + gInsOneCardOperId;
+        lines << QStringLiteral("operid=") + request.oneCardOperId;
         break;
     case Keys::CardId:
-        lines << QStringLiteral("cardid=") + gInsOneCardId;
+        lines << QStringLiteral("cardid=") + request.oneCardId;
         break;
     case Keys::OperAndCardId:
-        lines << QStringLiteral("operid=") + gInsOneCardOperId << QStringLiteral("cardid=") + gInsOneCardId;
+        lines << QStringLiteral("operid=") + request.oneCardOperId << QStringLiteral("cardid=") + request.oneCardId;
         break;
     case Keys::OneCardSettlement:
-        lines << QStringLiteral("operid=") + gInsOneCardOperId << QStringLiteral("cardid=") + gInsOneCardId
-              << QStringLiteral("lockdate=") + gInsOneCardLockDate << QStringLiteral("amount=") + oneCardAmountInFen()
-              << QStringLiteral("ttc=") + gInsOneCardTtc << QStringLiteral("unlockdate=") + gInsOneCardUnlockDate
-              << QStringLiteral("unlocktime=") + gInsOneCardUnlockTime << QStringLiteral("datestamp=") + gInsOneCardDateStamp;
+        lines << QStringLiteral("operid=") + request.oneCardOperId << QStringLiteral("cardid=") + request.oneCardId
+              << QStringLiteral("lockdate=") + request.oneCardLockDate << QStringLiteral("amount=") + oneCardAmountInFen(request.oneCardAmount)
+              << QStringLiteral("ttc=") + request.oneCardTtc << QStringLiteral("unlockdate=") + request.oneCardUnlockDate
+              << QStringLiteral("unlocktime=") + request.oneCardUnlockTime << QStringLiteral("datestamp=") + request.oneCardDateStamp;
         break;
     }
 }
@@ -406,6 +408,7 @@ QStringList writeMarked(const QStringList& lines, const QString& folder)
     g_loggedRefusals.clear();
     g_settlementTotal.reset();
     g_refusedDocNo.clear();
+    g_maternityFlag = QStringLiteral("N");
     return marked;
 }
 
@@ -516,14 +519,14 @@ qint64 itemsInBlock(const QStringList& lines)
     return at < 0 ? 0 : (lines.size() - at + 3) / 4;
 }
 
-void insertItemQueryRows(const QStringList& lines)
+void insertItemQueryRows(InsuranceReply& reply, const QStringList& lines)
 {
     db::Connection& db = hisDb();
-    gInsChargeStatId = db.nextValue(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+    reply.chargeStatId = db.nextValue(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
     const qsizetype at = itemBlockStart(lines);
     if (at < 0)
         return;
-    const int count = gInsPrescriptionItemCount.trimmed().toInt();
+    const int count = reply.prescriptionItemCount.trimmed().toInt();
     db::SaveScope save(db);
     for (int item = 0; item < count; ++item) {
         QString v[4];
@@ -533,7 +536,7 @@ void insertItemQueryRows(const QStringList& lines)
         }
         save.exec(QStringLiteral("insert into BM_YYSFTJ(ID0000,BMBH00,BZSM01,BZSM02,BZSM03,SJYSXM) "
                                  "values(:ID0000,:BMBH00,:BZSM01,:BZSM02,:BZSM03,:SJYSXM)"),
-                  {{QStringLiteral("ID0000"), gInsChargeStatId}, {QStringLiteral("BMBH00"), 0},
+                  {{QStringLiteral("ID0000"), reply.chargeStatId}, {QStringLiteral("BMBH00"), 0},
                    {QStringLiteral("BZSM01"), v[0]}, {QStringLiteral("BZSM02"), v[1]},
                    {QStringLiteral("BZSM03"), v[2]}, {QStringLiteral("SJYSXM"), v[3].left(255)}});
     }
@@ -609,12 +612,13 @@ QString InsuranceReplySection(const QString& operation)
     return op ? sectionLine(op->reply, op->replyKind) : QString();
 }
 
-bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString& ruralCoopMark, qint64 patientId)
+bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, InsuranceRequest& request, const QString& ruralCoopMark,
+                               qint64 patientId)
 {
     if (!ensureFolders(ask))
         return false;
     session::gCardPortInUse = QStringLiteral("1");
-    gInsVisitKind = QStringLiteral("普通");
+    request.visitKind = QStringLiteral("普通");
     removeStaleFiles();
 
     const Operation* op = findOperation(operation);
@@ -622,19 +626,20 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString
     QString logName = operation;
     if (op && op->request) {
         if (op->keys == Keys::Registration && session::gInsInterfaceKind == u"sy") {
-            gInsVisitKind = QStringLiteral("生育");
-            markMaternityRegistration();
+            request.visitKind = QStringLiteral("生育");
+            markMaternityRegistration(request.regOutpatientNo);
         }
         const bool classRule = op->keys == Keys::RegistrationReversal || op->keys == Keys::ChargeReversal;
-        lines << (classRule ? reversalSection(*op) : sectionLine(op->request, op->requestKind));
+        lines << (classRule ? reversalSection(*op, request) : sectionLine(op->request, op->requestKind));
         lines << QStringLiteral("request=TRUE");
-        appendKeys(ask, lines, *op, ruralCoopMark);
+        appendKeys(ask, lines, *op, request, ruralCoopMark);
         if (!op->oneCard)
             logName = classRule ? sectionLine(op->request, false) : lines.first();
     }
 
-    gRuralCoopFlag = QStringLiteral("0");
-    gRuralCoopPatientName.clear();
+    // The certificate number on record ("0" when none) and the name the operator is offered.
+    QString ruralCoopNo = QStringLiteral("0");
+    QString ruralCoopName;
 
     QString folder;
     if (operation.contains(u"刷卡") && !operation.contains(u"体检") && !session::gRuralCoopExchangeDir.isEmpty() &&
@@ -646,23 +651,23 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString
                 QStringLiteral("select YBKH00, YBID00, BRXM00 from BM_BRXXB0 where BRID00=:LVBRID00"),
                 {{QStringLiteral("LVBRID00"), patientId}});
             if (!rows.empty()) {
-                gRuralCoopFlag = rows.first().str(u"YBID00").trimmed();
-                gRuralCoopPatientName = rows.first().str(u"BRXM00").trimmed();
+                ruralCoopNo = rows.first().str(u"YBID00").trimmed();
+                ruralCoopName = rows.first().str(u"BRXM00").trimmed();
             }
         }
-        const QString number = notEmptyOrZero(gRuralCoopFlag)
-                                   ? typedText(ask, QStringLiteral("请输入该合作医疗病人的医疗证号:"), gRuralCoopFlag)
+        const QString number = notEmptyOrZero(ruralCoopNo)
+                                   ? typedText(ask, QStringLiteral("请输入该合作医疗病人的医疗证号:"), ruralCoopNo)
                                    : typedText(ask, QStringLiteral("请输入该合作医疗病人的医疗证号!"), QString());
-        gInsPersonId = number;
+        request.personId = number;
         if (!number.isEmpty()) {
             lines << QStringLiteral("id0000=") + number << QStringLiteral("cardno=") + number;
-            const QString name = typedText(ask, QStringLiteral("请输入该合作医疗病人姓名:"), gRuralCoopPatientName);
-            gInsName = name;
+            const QString name = typedText(ask, QStringLiteral("请输入该合作医疗病人姓名:"), ruralCoopName);
+            request.name = name;
             if (!name.isEmpty())
                 lines << QStringLiteral("yy_xming0=") + name;
         }
         folder = session::gRuralCoopExchangeDir;
-    } else if ((gInsCardNo == gInsPersonId || ruralCoopMark == u"1") && notEmptyOrZero(gInsPersonId) &&
+    } else if ((request.cardNo == request.personId || ruralCoopMark == u"1") && notEmptyOrZero(request.personId) &&
                !session::gRuralCoopExchangeDir.isEmpty()) {
         folder = session::gRuralCoopExchangeDir;
     } else {
@@ -671,7 +676,8 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString
 
     const QStringList written = writeMarked(lines, folder);
     if (session::gParamYbbrcyjssfbcwj == u"Y")
-        LogInsuranceRequestFile(written, folder, logName, gInsCardNo, gInsName);
+        LogInsuranceRequestFile(written, folder, logName, request.cardNo, request.name);
+    g_maternityFlag = request.maternityDiseaseFlag;
     return true;
 }
 
@@ -721,17 +727,19 @@ bool InsuranceReplyReady(const QString&)
     return ready;
 }
 
-void ReadInsuranceReplyFile(const QString& operation)
+InsuranceReply ReadInsuranceReplyFile(const QString& operation)
 {
-    ClearInsuranceReply();
+    InsuranceReply reply;
     g_refusedDocNo.clear();
     const QString accepted = InsuranceReplySection(operation);
     const std::optional<LocatedReply> at = locateReply();
     if (!at)
         throw std::runtime_error("the insurance client's reply file cannot be read");
     const auto fail = [](const QString& error) {
-        gInsSuccess = QStringLiteral("FALSE");
-        gInsError = error;
+        InsuranceReply refused;
+        refused.success = QStringLiteral("FALSE");
+        refused.error = error;
+        return refused;
     };
     if (const QString refusal = refusalBeforeReading(at->stamp); !refusal.isEmpty())
         return fail(refusal);
@@ -748,61 +756,60 @@ void ReadInsuranceReplyFile(const QString& operation)
     if (!replyIsOurs(lines))
         return fail(NotThisRequest);
     for (qsizetype i = 2; i < lines.size(); ++i)
-        ParseInsuranceReplyLine(lines[i]);
-    QString outOfRange = InsuranceReplyRangeError();
+        ParseInsuranceReplyLine(reply, lines[i], g_maternityFlag);
+    QString outOfRange = InsuranceReplyRangeError(reply);
     if (outOfRange.isEmpty() && accepted == u"[xmsfcx]" &&
-        gInsPrescriptionItemCount.trimmed().toLongLong() > itemsInBlock(lines))
+        reply.prescriptionItemCount.trimmed().toLongLong() > itemsInBlock(lines))
         outOfRange = QStringLiteral("cfxms0");
     // A settlement's reply is checked against what its request sent before any value is used.
-    const bool settledByInsurer = g_settlementTotal && gInsSuccess.trimmed().toUpper() == u"TRUE";
+    const bool settledByInsurer = g_settlementTotal && reply.succeeded();
     if (outOfRange.isEmpty() && settledByInsurer)
-        outOfRange = SettlementReplyError(*g_settlementTotal);
+        outOfRange = SettlementReplyError(reply, *g_settlementTotal);
     if (!outOfRange.isEmpty()) {
         qCWarning(lcInsExchange) << "insurance reply refused: value out of range," << outOfRange;
         // The insurer settled what the program refuses: its document is kept for the reversal.
-        const QString settledDoc = settledByInsurer ? gInsDocSerialNo.trimmed() : QString();
-        ClearInsuranceReply();
-        g_refusedDocNo = settledDoc;
+        g_refusedDocNo = settledByInsurer ? reply.docSerialNo.trimmed() : QString();
         return fail(ValueOutOfRange + outOfRange);
     }
-    if (!gInsPersonId.trimmed().isEmpty() && gInsCardNo.trimmed().isEmpty())
-        gInsCardNo = gInsPersonId;
+    if (!reply.personId.trimmed().isEmpty() && reply.cardNo.trimmed().isEmpty())
+        reply.cardNo = reply.personId;
     if (accepted == u"[xmsfcx]")
-        insertItemQueryRows(lines);
+        insertItemQueryRows(reply, lines);
     if (session::gParamYbbrcyjssfbcwj == u"Y")
-        LogInsuranceReplyFile(at->folder, accepted, gInsCardNo, gInsName);
+        LogInsuranceReplyFile(at->folder, accepted, reply.cardNo, reply.name);
 
-    if (session::gUseVisitCard != u"N" && isCardOperation(operation) && gInsSuccess == u"TRUE" &&
-        gInsError.trimmed().isEmpty())
-        UpkeepInsuranceCardBlacklist();
+    if (session::gUseVisitCard != u"N" && isCardOperation(operation) && reply.success == u"TRUE" &&
+        reply.error.trimmed().isEmpty())
+        UpkeepInsuranceCardBlacklist(reply);
+    return reply;
 }
 
-void UpkeepInsuranceCardBlacklist()
+void UpkeepInsuranceCardBlacklist(InsuranceReply& reply)
 {
     if (session::gParamZyXnhfzxmc == u"Y") {
-        gInsuranceCentreName = InsuranceSubCentreName();
-        if (gInsuranceCentreName.isEmpty()) {
-            const QString text = QStringLiteral("医保接口返回值行政区号:[XZQH00=") + gInsAreaCode +
+        reply.centreName = InsuranceSubCentreName(reply);
+        if (reply.centreName.isEmpty()) {
+            const QString text = QStringLiteral("医保接口返回值行政区号:[XZQH00=") + reply.areaCode +
                                  QStringLiteral("]在表BM_DQFZX0中找不到所对应的分中心名称,请与系统管理员联系!");
             operatorAsk().message(QStringLiteral("提示"), text, Icon::Question, Buttons::Ok, Answer::Ok);
-            gInsSuccess = QStringLiteral("FALSE");
-            gInsError = text;
+            reply.success = QStringLiteral("FALSE");
+            reply.error = text;
             return;
         }
     }
     db::Connection& db = hisDb();
     const QString insClass = db.queryValue(QStringLiteral("SELECT YBLB00 FROM IC_YBBRLB WHERE YBMC00 = :mc LIMIT 1"),
-                                           {{QStringLiteral("mc"), gInsuranceCentreName}})
+                                           {{QStringLiteral("mc"), reply.centreName}})
                                  .toString();
     // Joins the caller's save when one is open; reply values are bound, never pasted.
     try {
         db::SaveScope save(db);
         db::StoredProc proc(db, QStringLiteral("SP_IC_YBHMD0_COMMIT"));
         proc.set(QStringLiteral("V_YBZXLB"), insClass);
-        proc.set(QStringLiteral("V_YBKH00"), gInsCardNo);
-        proc.set(QStringLiteral("V_YBID00"), gInsPersonId);
-        proc.set(QStringLiteral("V_XM0000"), gInsName);
-        proc.set(QStringLiteral("V_ZT0000"), gInsCardStateName.trimmed());
+        proc.set(QStringLiteral("V_YBKH00"), reply.cardNo);
+        proc.set(QStringLiteral("V_YBID00"), reply.personId);
+        proc.set(QStringLiteral("V_XM0000"), reply.name);
+        proc.set(QStringLiteral("V_ZT0000"), reply.cardStateName.trimmed());
         proc.execProc();
         save.commit();
     } catch (const db::DbError& e) {
@@ -892,6 +899,7 @@ void resetInsuranceExchange()
     g_loggedRefusals.clear();
     g_settlementTotal.reset();
     g_refusedDocNo.clear();
+    g_maternityFlag = QStringLiteral("N");
 }
 
 } // namespace his::interfaces

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InsuranceReply.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 
@@ -64,11 +65,13 @@ QString LeftGbkBytes(const QString& text, int maxBytes);
 QString InsuranceRequestSection(const QString& operation);
 QString InsuranceReplySection(const QString& operation);
 
-// Writes the request of one operation from the process-wide insurance values. ruralCoopMark is "1"
-// for a rural-coop patient, "-1" for one who is not, anything else when open; patientId only
-// offers the rural-coop defaults. The rural-coop and real-time settlement questions go to ask.
-// False (after telling ask) when a folder cannot be created.
-bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, const QString& ruralCoopMark, qint64 patientId);
+// Writes the request of one operation from the request's values. ruralCoopMark is "1" for a
+// rural-coop patient, "-1" for one who is not, anything else when open; patientId only offers the
+// rural-coop defaults. The rural-coop and real-time settlement questions go to ask; the number and
+// name the operator types come back in the request, as does its visit kind. False (after telling
+// ask) when a folder cannot be created.
+bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, InsuranceRequest& request,
+                               const QString& ruralCoopMark, qint64 patientId);
 // Saves lines a window built itself: deletes the old files of both folders, marks the request
 // with a new id and writes it into the folder. False (after the writer's box) when the folder
 // cannot be created. A settlement or pre-settlement request names the total of the items it
@@ -83,14 +86,15 @@ QString RefusedSettlementDocNo();
 // MaxInsuranceReplyBytes, and echoing no other request's id. The file is read again only when its
 // size or time changed. The operation is not used.
 bool InsuranceReplyReady(const QString& operation = {});
-// Clears and fills the reply values from the reply; the caller then tests gInsSuccess and gInsError.
-// A reply that is too long, older than the request or another request's, or that holds a count or
-// an amount out of its range, fills nothing: gInsSuccess "FALSE" and the reason in gInsError.
-void ReadInsuranceReplyFile(const QString& operation);
+// The reply to the request just written; the caller then tests its success and error. A reply
+// that is too long, older than the request or another request's, or that holds a count or an
+// amount out of its range, gives nothing but success "FALSE" and the reason as its error. An item
+// query's rows are stored under the reply's chargeStatId.
+InsuranceReply ReadInsuranceReplyFile(const QString& operation);
 // The card blacklist upkeep after a successful card swipe or registration (SP_IC_YBHMD0_COMMIT);
 // with ZY_XNHFZXMC "Y" the centre name becomes the reply area's sub-centre, and a missing one
 // turns the reply into a failure. A failing procedure is shown and the reply stands.
-void UpkeepInsuranceCardBlacklist();
+void UpkeepInsuranceCardBlacklist(InsuranceReply& reply);
 // True when reply.txt lies in the insurance folder (the cancel of the wait looks at it).
 bool InsuranceReplyFilePresent();
 // Deletes the request of the insurance folder.

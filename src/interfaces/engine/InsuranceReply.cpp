@@ -1,179 +1,133 @@
 #include "InsuranceReply.h"
 
+#include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
 
-#include <QSet>
 #include <cmath>
 
 namespace his::interfaces {
-
-QString gInsSuccess, gInsError, gInsCardNo, gInsPersonId, gInsName, gInsSex, gInsAge, gInsBirthDate,
-    gInsEmployerName, gInsCardStateName, gInsWorkState, gInsAreaName, gInsuranceCentreName, gInsAreaCode,
-    gInsIdentityCode, gInsIdentityName, gInsReplyFlag, gInsLongCardNo, gInsValid, gInsRefuseReason,
-    gInsAccountBalance, gInsRegDeptName, gInsRegFee, gInsRegSerialNo, gInsChargeDate, gInsChargeTime,
-    gInsCancelDocNo, gInsDiseaseCode, gInsPrescriptionItemCount, gInsDocSerialNo, gInsCheckupSerialNo,
-    gInsVisitSerialNo, gInsOneCardId, gInsCardStatus, gInsOneCardTtc, gInsOneCardLockDate,
-    gInsOneCardUnlockDate, gInsOneCardUnlockTime, gInsOneCardDateStamp, gInsBlacklistFlag, gInsCareLevel,
-    gInsCheckupDeptName, gInsBenefitCategoryCode, gInsBenefitCategoryName, gInsHealthAccountBalance;
-
-Money gInsAccountPaid, gInsSelfPaid, gInsFundPaid, gInsReimbursed, gInsSeriousAccountPaid, gInsSeriousSelfPaid,
-    gInsSeriousFundPaid, gInsCareFundPaid, gInsCivilServantBalance, gInsCivilServantSubsidy, gInsMaternityPaid,
-    gInsNonCoveredFee, gInsSelfPayAmount, gInsOverCapAmount, gInsSocialInsPaid, gInsCarePaid;
-qint64 gInsVisitCount = 0;
-
-std::array<Money, 30> gInsExtraAmounts{};
-std::array<QString, 8> gInsExtraTexts;
-
-QString gInsOneCardAmount, gInsOneCardOperId, gInsOneCardOperName;
-qint64 gInsChargeStatId = 0;
-QString gInsDeptCode;
-QString gInsDoctorCertNo;
-bool gInsSendsDeptCode = false;
-QString gInsRegOutpatientNo, gInsVisitKind, gSpecialDiseaseCode;
-QString gMaternityDiseaseFlag = QStringLiteral("N");
-QString gRuralCoopFlag, gRuralCoopPatientName;
 
 namespace {
 
 struct TextKey {
     const char16_t* key;
-    QString* value;
+    QString InsuranceReply::*value;
 };
 struct AmountKey {
     const char16_t* key;
-    Money* value;
+    Money InsuranceReply::*value;
 };
 
-// Values not cleared between replies (gInsOneCardId) are still filled by their key.
 const TextKey textKeys[] = {
-    {u"success", &gInsSuccess}, {u"error", &gInsError}, {u"cardno", &gInsCardNo}, {u"id0000", &gInsPersonId},
-    {u"xming0", &gInsName}, {u"xbie00", &gInsSex}, {u"brnl00", &gInsAge}, {u"csrq00", &gInsBirthDate},
-    {u"dwmc00", &gInsEmployerName}, {u"icztmc", &gInsCardStateName}, {u"gzztmc", &gInsWorkState},
-    {u"dqmc00", &gInsAreaName}, {u"fzxmc0", &gInsuranceCentreName}, {u"xzqh00", &gInsAreaCode},
-    {u"grsfen", &gInsIdentityCode}, {u"grsfmc", &gInsIdentityName}, {u"sfblwt", &gInsReplyFlag},
-    {u"card16", &gInsLongCardNo}, {u"valid0", &gInsValid}, {u"bnghyy", &gInsRefuseReason},
-    {u"grzhye", &gInsAccountBalance}, {u"ghksmc", &gInsRegDeptName}, {u"ghfy00", &gInsRegFee},
-    {u"ghlsh0", &gInsRegSerialNo}, {u"sfrq00", &gInsChargeDate}, {u"cxdjh0", &gInsCancelDocNo},
-    {u"bqbm00", &gInsDiseaseCode}, {u"cfxms0", &gInsPrescriptionItemCount}, {u"djlsh0", &gInsDocSerialNo},
-    {u"tjlsh0", &gInsCheckupSerialNo}, {u"mzlsh0", &gInsVisitSerialNo}, {u"cardid", &gInsOneCardId},
-    {u"cardstatus", &gInsCardStatus}, {u"ttc", &gInsOneCardTtc}, {u"lockdate", &gInsOneCardLockDate},
-    {u"unlockdate", &gInsOneCardUnlockDate}, {u"unlocktime", &gInsOneCardUnlockTime},
-    {u"datestamp", &gInsOneCardDateStamp}, {u"black", &gInsBlacklistFlag}, {u"bjjbie", &gInsCareLevel},
-    {u"tjksmc", &gInsCheckupDeptName}, {u"dblb00", &gInsBenefitCategoryCode},
-    {u"dblbmc", &gInsBenefitCategoryName},
+    {u"success", &InsuranceReply::success}, {u"error", &InsuranceReply::error}, {u"cardno", &InsuranceReply::cardNo},
+    {u"id0000", &InsuranceReply::personId}, {u"xming0", &InsuranceReply::name}, {u"xbie00", &InsuranceReply::sex},
+    {u"brnl00", &InsuranceReply::age}, {u"csrq00", &InsuranceReply::birthDate},
+    {u"dwmc00", &InsuranceReply::employerName}, {u"icztmc", &InsuranceReply::cardStateName},
+    {u"gzztmc", &InsuranceReply::workState}, {u"dqmc00", &InsuranceReply::areaName},
+    {u"fzxmc0", &InsuranceReply::centreName}, {u"xzqh00", &InsuranceReply::areaCode},
+    {u"grsfen", &InsuranceReply::identityCode}, {u"grsfmc", &InsuranceReply::identityName},
+    {u"sfblwt", &InsuranceReply::replyFlag}, {u"card16", &InsuranceReply::longCardNo},
+    {u"valid0", &InsuranceReply::valid}, {u"bnghyy", &InsuranceReply::refuseReason},
+    {u"grzhye", &InsuranceReply::accountBalance}, {u"ghksmc", &InsuranceReply::regDeptName},
+    {u"ghfy00", &InsuranceReply::regFee}, {u"ghlsh0", &InsuranceReply::regSerialNo},
+    {u"sfrq00", &InsuranceReply::chargeDate}, {u"cxdjh0", &InsuranceReply::cancelDocNo},
+    {u"bqbm00", &InsuranceReply::diseaseCode}, {u"cfxms0", &InsuranceReply::prescriptionItemCount},
+    {u"djlsh0", &InsuranceReply::docSerialNo}, {u"tjlsh0", &InsuranceReply::checkupSerialNo},
+    {u"mzlsh0", &InsuranceReply::visitSerialNo}, {u"cardid", &InsuranceReply::oneCardId},
+    {u"cardstatus", &InsuranceReply::cardStatus}, {u"ttc", &InsuranceReply::oneCardTtc},
+    {u"lockdate", &InsuranceReply::oneCardLockDate}, {u"unlockdate", &InsuranceReply::oneCardUnlockDate},
+    {u"unlocktime", &InsuranceReply::oneCardUnlockTime}, {u"datestamp", &InsuranceReply::oneCardDateStamp},
+    {u"black", &InsuranceReply::blacklistFlag}, {u"bjjbie", &InsuranceReply::careLevel},
+    {u"tjksmc", &InsuranceReply::checkupDeptName}, {u"dblb00", &InsuranceReply::benefitCategoryCode},
+    {u"dblbmc", &InsuranceReply::benefitCategoryName},
 };
 
 const AmountKey amountKeys[] = {
-    {u"zhzfe0", &gInsAccountPaid}, {u"grzfe0", &gInsSelfPaid}, {u"jjzfe0", &gInsFundPaid},
-    {u"bcbxf0", &gInsReimbursed}, {u"dbzhzf", &gInsSeriousAccountPaid}, {u"dbgrzf", &gInsSeriousSelfPaid},
-    {u"dbjjzf", &gInsSeriousFundPaid}, {u"bjjjzf", &gInsCareFundPaid}, {u"gwzhye", &gInsCivilServantBalance},
-{u"gwybz0", &gInsCivilServantSubsidy}, {u"sybxzf", &gInsMaternityPaid},
-    {u"ylzfje", &gInsSelfPayAmount}, {u"cfdxje", &gInsOverCapAmount}, {u"sbzfe0", &gInsSocialInsPaid},
-    {u"bjzfe0", &gInsCarePaid},
+    {u"zhzfe0", &InsuranceReply::accountPaid}, {u"grzfe0", &InsuranceReply::selfPaid},
+    {u"jjzfe0", &InsuranceReply::fundPaid}, {u"bcbxf0", &InsuranceReply::reimbursed},
+    {u"dbzhzf", &InsuranceReply::seriousAccountPaid}, {u"dbgrzf", &InsuranceReply::seriousSelfPaid},
+    {u"dbjjzf", &InsuranceReply::seriousFundPaid}, {u"bjjjzf", &InsuranceReply::careFundPaid},
+    {u"gwzhye", &InsuranceReply::civilServantBalance}, {u"gwybz0", &InsuranceReply::civilServantSubsidy},
+    {u"sybxzf", &InsuranceReply::maternityPaid}, {u"ylzfje", &InsuranceReply::selfPayAmount},
+    {u"cfdxje", &InsuranceReply::overCapAmount}, {u"sbzfe0", &InsuranceReply::socialInsPaid},
+    {u"bjzfe0", &InsuranceReply::carePaid},
 };
 
-// The first reply key whose value was out of its range since the reply was cleared.
-QString g_rangeError;
-// The amount keys the reply gave, and the first whose text was no number.
-QSet<QString> g_amountsGiven;
-QString g_notANumber;
-
-void outOfRange(const QString& key)
+void outOfRange(InsuranceReply& r, const QString& key)
 {
-    if (g_rangeError.isEmpty())
-        g_rangeError = key;
+    if (r.rangeError.isEmpty())
+        r.rangeError = key;
 }
 
 // Blank and text that is no number both give 0. Decimals beyond four round half away from zero;
 // a number written otherwise than plainly ("1e3") is read at its value. A number that is not
 // finite or lies beyond what an amount column holds gives 0 and marks the reply out of range.
-Money amountOf(const QString& key, const QString& text)
+Money amountOf(InsuranceReply& r, const QString& key, const QString& text)
 {
-    g_amountsGiven.insert(key.toLower());
+    r.amountsGiven.insert(key.toLower());
     std::optional<Money> amount = Money::parse(text);
     if (!amount) {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
         if (!std::isfinite(v) || (ok && std::fabs(v) > MaxReplyAmount.toDouble())) {
-            outOfRange(key);
+            outOfRange(r, key);
             return {};
         }
         if (!ok) {
-            if (!text.trimmed().isEmpty() && g_notANumber.isEmpty())
-                g_notANumber = key;
+            if (!text.trimmed().isEmpty() && r.notANumber.isEmpty())
+                r.notANumber = key;
             return {};
         }
         amount = Money::fromDouble(v);
     }
     if (*amount > MaxReplyAmount || *amount < -MaxReplyAmount) {
-        outOfRange(key);
+        outOfRange(r, key);
         return {};
     }
     return *amount;
 }
 
 // The visit count is read as an amount and must be a whole number from 0 up.
-qint64 visitCountOf(const QString& key, const QString& text)
+qint64 visitCountOf(InsuranceReply& r, const QString& key, const QString& text)
 {
-    const Money n = amountOf(key, text);
+    const Money n = amountOf(r, key, text);
     if (n < Money() || n.rounded(0) != n) {
-        outOfRange(key);
+        outOfRange(r, key);
         return 0;
     }
     return n.units() / Money::Scale;
 }
 
 // A count is a whole number from 0 up; blank counts as none.
-void checkCount(const QString& key, const QString& value)
+void checkCount(InsuranceReply& r, const QString& key, const QString& value)
 {
     bool ok = false;
     const qint64 n = value.toLongLong(&ok);
     if (!value.isEmpty() && (!ok || n < 0))
-        outOfRange(key);
+        outOfRange(r, key);
 }
 
 } // namespace
 
-void ClearInsuranceReply()
+QString InsuranceReplyRangeError(const InsuranceReply& reply)
 {
-    const QString keepCardId = gInsOneCardId;
-    for (const TextKey& k : textKeys)
-        k.value->clear();
-    gInsOneCardId = keepCardId;
-    gInsChargeTime.clear();
-    gInsHealthAccountBalance.clear();
-    for (const AmountKey& k : amountKeys)
-        *k.value = Money();
-    gInsNonCoveredFee = Money();
-    gInsVisitCount = 0;
-    gInsExtraAmounts.fill(Money());
-    for (QString& t : gInsExtraTexts)
-        t.clear();
-    gInsOneCardAmount.clear();
-    gInsCareLevel = QStringLiteral("04");
-    g_rangeError.clear();
-    g_amountsGiven.clear();
-    g_notANumber.clear();
+    return reply.rangeError;
 }
 
-QString InsuranceReplyRangeError()
+QString SettlementReplyError(const InsuranceReply& r, Money requestTotal)
 {
-    return g_rangeError;
-}
-
-QString SettlementReplyError(Money requestTotal)
-{
-    if (!g_notANumber.isEmpty())
-        return g_notANumber;
+    if (!r.notANumber.isEmpty())
+        return r.notANumber;
     const bool refund = requestTotal < Money();
     const auto within = [&](Money part) {
         return refund ? (part <= Money() && part >= requestTotal) : (part >= Money() && part <= requestTotal);
     };
     // What the insurer's funds and accounts pay, and what the patient pays himself.
     const std::pair<const char*, Money> insurer[] = {
-        {"jjzfe0", gInsFundPaid},         {"zhzfe0", gInsAccountPaid},       {"dbjjzf", gInsSeriousFundPaid},
-        {"dbzhzf", gInsSeriousAccountPaid}, {"gwybz0", gInsCivilServantSubsidy}, {"sybxzf", gInsMaternityPaid}};
-    const std::pair<const char*, Money> own[] = {{"grzfe0", gInsSelfPaid}, {"dbgrzf", gInsSeriousSelfPaid}};
+        {"jjzfe0", r.fundPaid},           {"zhzfe0", r.accountPaid},           {"dbjjzf", r.seriousFundPaid},
+        {"dbzhzf", r.seriousAccountPaid}, {"gwybz0", r.civilServantSubsidy}, {"sybxzf", r.maternityPaid}};
+    const std::pair<const char*, Money> own[] = {{"grzfe0", r.selfPaid}, {"dbgrzf", r.seriousSelfPaid}};
     Money paid, self;
     bool selfGiven = false;
     for (const auto& [key, part] : insurer) {
@@ -185,22 +139,22 @@ QString SettlementReplyError(Money requestTotal)
         if (!within(part))
             return QString::fromLatin1(key);
         self += part;
-        selfGiven = selfGiven || g_amountsGiven.contains(QString::fromLatin1(key));
+        selfGiven = selfGiven || r.amountsGiven.contains(QString::fromLatin1(key));
     }
-    if (!within(gInsCareFundPaid))
+    if (!within(r.careFundPaid))
         return QStringLiteral("bjjjzf");
-    if (g_amountsGiven.contains(QStringLiteral("bcbxf0")) && gInsReimbursed != requestTotal)
+    if (r.amountsGiven.contains(QStringLiteral("bcbxf0")) && r.reimbursed != requestTotal)
         return QStringLiteral("bcbxf0");
     if (!selfGiven)
         self = requestTotal - paid;
     if (!within(self) || paid + self != requestTotal)
         return QStringLiteral("bcbxf0");
-    if (refund ? gInsCareFundPaid < self : gInsCareFundPaid > self)
+    if (refund ? r.careFundPaid < self : r.careFundPaid > self)
         return QStringLiteral("bjjjzf");
     return {};
 }
 
-void ParseInsuranceReplyLine(const QString& line)
+void ParseInsuranceReplyLine(InsuranceReply& r, const QString& line, const QString& maternityFlag)
 {
     const qsizetype eq = line.indexOf(u'=');
     const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
@@ -210,45 +164,76 @@ void ParseInsuranceReplyLine(const QString& line)
     if (!key.isEmpty()) {
         for (const TextKey& k : textKeys)
             if (key == QStringView(k.key))
-                *k.value = value;
+                r.*k.value = value;
         if (key == u"sfsj00")
-            gInsChargeTime = PadTimeDigits(value);
+            r.chargeTime = PadTimeDigits(value);
         for (const AmountKey& k : amountKeys)
             if (key == QStringView(k.key))
-                *k.value = amountOf(key, value);
+                r.*k.value = amountOf(r, key, value);
         if (key == u"bckbcs")
-            gInsVisitCount = visitCountOf(key, value);
+            r.visitCount = visitCountOf(r, key, value);
         if (key.toUpper() == u"FYBFY0")
-            gInsNonCoveredFee = amountOf(key, value);
+            r.nonCoveredFee = amountOf(r, key, value);
         if (key == u"cfxms0")
-            checkCount(key, value);
+            checkCount(r, key, value);
     }
 
     // A person without an own card: work and card state default until the reply names them.
-    if (gInsPersonId.trimmed() == gInsCardNo.trimmed()) {
-        if (gInsWorkState.isEmpty())
-            gInsWorkState = QStringLiteral("在职");
-        if (gInsCardStateName.isEmpty())
-            gInsCardStateName = QStringLiteral("有效");
+    if (r.personId.trimmed() == r.cardNo.trimmed()) {
+        if (r.workState.isEmpty())
+            r.workState = QStringLiteral("在职");
+        if (r.cardStateName.isEmpty())
+            r.cardStateName = QStringLiteral("有效");
     }
 
     if (!key.isEmpty()) {
         const QString upper = key.toUpper();
-        for (size_t i = 0; i < gInsExtraAmounts.size(); ++i) {
+        for (size_t i = 0; i < r.extraAmounts.size(); ++i) {
             const QString& k = session::gInsExtraAmountKeys[i];
             if (!k.isEmpty() && k.toUpper() == upper)
-                gInsExtraAmounts[i] = amountOf(key, value);
+                r.extraAmounts[i] = amountOf(r, key, value);
         }
-        for (size_t j = 0; j < gInsExtraTexts.size(); ++j) {
+        for (size_t j = 0; j < r.extraTexts.size(); ++j) {
             const QString& k = session::gInsExtraTextKeys[j];
             if (!k.isEmpty() && k.toUpper() == upper)
-                gInsExtraTexts[j] = raw;
+                r.extraTexts[j] = raw;
         }
         if (upper == u"JKZHYE")
-            gInsHealthAccountBalance = value;
+            r.healthAccountBalance = value;
     }
 
-    gInsExtraTexts[1] = gMaternityDiseaseFlag;
+    r.extraTexts[1] = maternityFlag;
+}
+
+void BindInsuranceReply(db::StoredProc& p, const InsuranceReply& r, ReplyBinding binding)
+{
+    const auto set = [&](const char* name, const db::Value& v) { p.set(QString::fromLatin1(name), v); };
+    set("AD_TCJJZF", r.fundPaid);
+    set("AD_GRZHZF", r.accountPaid);
+    set("AD_YBXJZF", r.selfPaid);
+    set("AD_SBTJJE", r.seriousFundPaid);
+    set("AD_SBZHJE", r.seriousAccountPaid);
+    set("AS_YBJZRQ", r.chargeDate);
+    set("AS_YBJZSJ", r.chargeTime);
+    set("AD_JJZFE0", r.careFundPaid);
+    set("AD_BCKBCS", r.visitCount);
+    set("AD_GWYBZ0", r.civilServantSubsidy);
+    set("AD_FYBJE0", r.nonCoveredFee);
+    set("AD_YLZFJE", r.selfPayAmount);
+    set("AD_CFDXJE", r.overCapAmount);
+    const bool registration = binding == ReplyBinding::Registration;
+    if (!registration) {
+        set("AD_SYBXZF", r.maternityPaid);
+        set("AD_SBZFE0", r.socialInsPaid);
+        set("AD_BJZFE0", r.carePaid);
+    }
+    const int amounts = registration ? 13 : int(r.extraAmounts.size());
+    for (int i = 0; i < amounts; ++i)
+        p.set(QStringLiteral("ad_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), r.extraAmounts[size_t(i)]);
+    if (!registration)
+        for (int i = 0; i < int(r.extraTexts.size()); ++i)
+            p.set(QStringLiteral("ad_YBSM%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                  i == 5 ? session::gInsInterfaceKind : r.extraTexts[size_t(i)]);
 }
 
 QString PadTimeDigits(const QString& text)
@@ -274,26 +259,16 @@ QString PadTimeDigits(const QString& text)
     return QStringLiteral("01:00:00");
 }
 
+QString gInsAccountBalance;
+
+void NoteInsuranceAccountBalance(const InsuranceReply& reply)
+{
+    gInsAccountBalance = reply.accountBalance;
+}
+
 void resetInsuranceValues()
 {
-    ClearInsuranceReply();
-    gInsOneCardId.clear();
-    gInsCareLevel.clear();
-    gInsOneCardOperId.clear();
-    gInsOneCardOperName.clear();
-    gInsChargeStatId = 0;
-    gInsDeptCode.clear();
-    gInsDoctorCertNo.clear();
-    gInsSendsDeptCode = false;
-    gInsRegOutpatientNo.clear();
-    gInsVisitKind.clear();
-    gSpecialDiseaseCode.clear();
-    gMaternityDiseaseFlag = QStringLiteral("N");
-    gRuralCoopFlag.clear();
-    gRuralCoopPatientName.clear();
-    g_rangeError.clear();
-    g_amountsGiven.clear();
-    g_notANumber.clear();
+    gInsAccountBalance.clear();
 }
 
 } // namespace his::interfaces

@@ -15,6 +15,7 @@
 
 namespace his::interfaces {
 
+QString gSpecialDiseaseCode;
 QString gSpecialDiseaseName;
 int gSpecialDiseaseCount = 0;
 QString gRegChargeKindCode, gRegChargeKindCode2;
@@ -299,6 +300,7 @@ PendingDiseaseFilter BillDiseaseFilter(const QString& outpatientNo, const QStrin
 
 void resetInsuranceRuleValues()
 {
+    gSpecialDiseaseCode.clear();
     gSpecialDiseaseName.clear();
     gSpecialDiseaseCount = 0;
     gSpecialDiseaseList.clear();

@@ -11,8 +11,9 @@
 // Database errors propagate to the calling window.
 namespace his::interfaces {
 
-// The special-disease choice, filled by the choosers below (gSpecialDiseaseCode, the codes to
-// send, is with the request values in InsuranceReply.h; gSpecialDiseaseList in DiseaseQueries.h).
+// The special-disease choice, filled by the choosers below and kept until the next choice
+// (gSpecialDiseaseList in DiseaseQueries.h).
+extern QString gSpecialDiseaseCode;   // the chosen codes, which requests and settlements send
 extern QString gSpecialDiseaseName;   // code (bh0000) of the pending disease found on the documents
 extern int gSpecialDiseaseCount;      // callers store CountVisitSpecialDiseases / CountBillSpecialDiseases here
 // The visit's kinds that requests send as mzlb00 and yszjdj, filled by LoadVisitKindCodes.
@@ -21,7 +22,7 @@ extern QString gRegChargeKindCode2;
 
 // Fee class 3 only; SF_YBYJSQYLX lists the rural-coop flags (SFXNH0) not pre-settled, "-1" none.
 bool CanPreSettleInsurance(qint64 feeClassNo, qint64 patientId);
-// SF_YBSFFSYYTS: whether requests carry ksbm00 (callers store it in gInsSendsDeptCode).
+// SF_YBSFFSYYTS: whether requests carry ksbm00 (callers keep it in their request's sendsDeptCode).
 bool SendsInsuranceDeptCode(qint64 patientId);
 // SF_YBSFAGHDJS: settle per registration.
 bool SettlesPerRegistration(qint64 patientId);

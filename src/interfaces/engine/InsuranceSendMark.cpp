@@ -135,22 +135,22 @@ std::optional<InsuranceSendMark> ReadInsuranceSendMark()
     return m;
 }
 
-QString InsuranceFinishTotalText()
+QString InsuranceFinishTotalText(const InsuranceReply& r)
 {
-    const Money total = gInsFundPaid + gInsAccountPaid + gInsSelfPaid + gInsSeriousSelfPaid - gInsCareFundPaid;
+    const Money total = r.fundPaid + r.accountPaid + r.selfPaid + r.seriousSelfPaid - r.careFundPaid;
     QString t = total.toString(4);
     while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
         t.chop(1);
     return t;
 }
 
-void ClearInsuranceSendMark(db::Connection& db)
+void ClearInsuranceSendMark(db::Connection& db, const InsuranceReply& finished)
 {
     if (session::gInsSendMarkDailyLog == u"Y") {
         const QString path = dailyLogPath(db);
         if (QFile::exists(path))
-            appendDailyLog(path, {S("BRXM00=") + gInsName.trimmed(), S("YBKH00=") + gInsCardNo,
-                                  S("HJJE00=") + InsuranceFinishTotalText(), S("TIME01=") + stampText(db),
+            appendDailyLog(path, {S("BRXM00=") + finished.name.trimmed(), S("YBKH00=") + finished.cardNo,
+                                  S("HJJE00=") + InsuranceFinishTotalText(finished), S("TIME01=") + stampText(db),
                                   S("reply=True")});
     }
     QFile::remove(markPath());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InsuranceReply.h"
+
 #include "InsuranceShare.h"
 #include "platform/core/Ask.h"
 
@@ -52,7 +54,7 @@ void HoldInsuranceSendMarkRegistration(const QString& serialNo, const QString& p
 std::optional<InsuranceSendMark> ReadInsuranceSendMark();
 // After the hospital side is complete: the finishing lines (daily log on) and the mark and the
 // request copy deleted.
-void ClearInsuranceSendMark(db::Connection& db);
+void ClearInsuranceSendMark(db::Connection& db, const InsuranceReply& finished = {});
 // Whether a mark must be looked at before an insured transaction: with marks on any mark; with
 // them off a mark the insurer settled (kept whatever the switch).
 bool InsuranceSendMarkPending();
@@ -67,6 +69,6 @@ using SendMarkReversal = std::function<bool(const InsuranceSendMark&)>;
 bool CheckInsuranceSendMark(Ask& ask, db::Connection& db, qint64 operatorId, const SendMarkReversal& reverse = {});
 
 // The finishing total of the daily log: fund + account + self + serious self - care fund.
-QString InsuranceFinishTotalText();
+QString InsuranceFinishTotalText(const InsuranceReply& reply);
 
 } // namespace his::interfaces

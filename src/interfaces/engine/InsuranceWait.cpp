@@ -5,8 +5,6 @@
 #include "platform/ini/IniFile.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
-#include "session/LoginIni.h"
-#include "session/Parameter.h"
 
 namespace his::interfaces {
 
@@ -122,14 +120,14 @@ QString SplashOperation(SplashTimer timer)
     return str(entryOf(timer).operation);
 }
 
-SplashVerdict JudgeInsuranceReply(SplashTimer timer)
+SplashVerdict JudgeInsuranceReply(SplashTimer timer, const InsuranceReply& reply)
 {
     const Entry& e = entryOf(timer);
-    const QString E = gInsError;
-    const QString R = gInsRefuseReason;
-    const bool success = gInsSuccess.trimmed().toUpper() == u"TRUE";
-    const bool valid = gInsValid.trimmed().toUpper() == u"TRUE";
-    const bool noError = gInsError.trimmed().isEmpty();
+    const QString E = reply.error;
+    const QString R = reply.refuseReason;
+    const bool success = reply.success.trimmed().toUpper() == u"TRUE";
+    const bool valid = reply.valid.trimmed().toUpper() == u"TRUE";
+    const bool noError = reply.error.trimmed().isEmpty();
     const bool oneCard = SplashTimerName(timer).startsWith(u"TimerMZSF_YKT");
 
     SplashVerdict v;
@@ -184,11 +182,11 @@ SplashVerdict JudgeInsuranceReply(SplashTimer timer)
     case Rule::Always:
         break;
     case Rule::OneCardSwipe:
-        if (!success && gInsCardStatus.trimmed() != u"正常")
-            return fail(e.caption, plain + QStringLiteral(",一卡通状态:") + gInsCardStatus.trimmed());
+        if (!success && reply.cardStatus.trimmed() != u"正常")
+            return fail(e.caption, plain + QStringLiteral(",一卡通状态:") + reply.cardStatus.trimmed());
         break;
     case Rule::Blacklist:
-        if (gInsBlacklistFlag.trimmed().toUpper() != u"FALSE")
+        if (reply.blacklistFlag.trimmed().toUpper() != u"FALSE")
             return fail(e.caption, plain);
         break;
     }

@@ -20,7 +20,9 @@ QString SplashTimerName(SplashTimer timer);
 // The operation name the timer waits for ("门诊收费_门诊收费" for Timer_MZSF).
 QString SplashOperation(SplashTimer timer);
 
-// How a reply read into the reply values fares by the operation's rule.
+struct InsuranceReply;
+
+// How a reply fares by the operation's rule.
 struct SplashVerdict {
     bool ok = false;
     QString caption;   // of the error form, on failure
@@ -28,7 +30,7 @@ struct SplashVerdict {
     QString detail;
     QString notice;    // shown before a pass ("提示")
 };
-SplashVerdict JudgeInsuranceReply(SplashTimer timer);
+SplashVerdict JudgeInsuranceReply(SplashTimer timer, const InsuranceReply& reply);
 
 // Seconds the wait gives the client before it gives up: Login.INI YBJK WAITSECONDS, default 120;
 // a value that is no positive integer gives the default.

@@ -95,10 +95,29 @@ int CkDkhLibrary::decodeStripe(const QString& kind, const QString& stripe, QStri
     return code;
 }
 
-MagneticCardLibrary& magneticCardLibrary()
+void CkDkhLibrary::release()
+{
+    d->lib.reset();
+}
+
+namespace {
+
+CkDkhLibrary& realMagneticCardLibrary()
 {
     static CkDkhLibrary real;
-    return g_magneticCardLibrary ? *g_magneticCardLibrary : real;
+    return real;
+}
+
+} // namespace
+
+MagneticCardLibrary& magneticCardLibrary()
+{
+    return g_magneticCardLibrary ? *g_magneticCardLibrary : realMagneticCardLibrary();
+}
+
+void releaseMagneticCardLibrary()
+{
+    realMagneticCardLibrary().release();
 }
 
 void setMagneticCardLibrary(MagneticCardLibrary* library)

@@ -24,6 +24,8 @@ public:
     CkDkhLibrary();
     ~CkDkhLibrary() override;
     int decodeStripe(const QString& kind, const QString& stripe, QString& number) override;
+    // Unloads the kept library.
+    void release();
 
 private:
     struct Impl;
@@ -33,6 +35,8 @@ private:
 MagneticCardLibrary& magneticCardLibrary();
 // Installs a library for the whole process; nullptr restores ICK_DLL of the workstation folder.
 void setMagneticCardLibrary(MagneticCardLibrary* library);
+// The real library kept loaded is let go (the state reset between sessions of one process).
+void releaseMagneticCardLibrary();
 
 // A swipe completes within this time of its first keys.
 inline constexpr qint64 SwipeWindowMs = 250;

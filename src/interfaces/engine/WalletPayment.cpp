@@ -131,6 +131,8 @@ static bool takeFromCard(Ask& ask, WalletRecovery& recovery, WalletPayment& p, Q
     return true;
 }
 
+QString WalletCardError(int code) { return cardError(code); }
+
 int CallSbkYktIcPurchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out)
 {
     out = WalletPurchase{};
@@ -177,29 +179,31 @@ void insertWalletJournal(db::Connection& db, const WalletPayment& p, qint64 docu
 {
     db.exec(S("INSERT INTO SF_DZQBLS (BRID00, ICKH00, DZQBZH, XM0000, XB0000, CSRQ00, ZJLX00, ZJHM00, YHKH00, SBKH00, FLAG00, "
               "CZBZ00, CZQYE0, JYHYE0, JYJE00, ZDJYRQ, ZDJYSJ, JYSCXX, JYJSQ0, JYFJY0, JYMXJL, CWXX00, CZY000, CZYXM0, JFLBMC, "
-              "ZFFSMC, DJH000, ZDJBH0) VALUES (:brid, :ickh, :zh, :xm, :xb, :csrq, NULL, :zjhm, NULL, :sbkh, '0', '0', '0', "
+              "ZFFSMC, DJH000, ZDJBH0) VALUES (:brid, :ickh, :zh, :xm, :xb, :csrq, NULL, :zjhm, NULL, :sbkh, '0', :czbz, :czqye, "
               ":jyhye, :jyje, :rq, :sj, :scxx, :jsq, :fjy, NULL, NULL, :czy, :czyxm, :jflb, :zffs, :djh, :zd)"),
             {{S("brid"), QString::number(p.holder.patientId)},
              {S("ickh"), p.holder.cardNo},
-             {S("zh"), p.purchase.DZQBZH},
+             {S("zh"), p.refund ? S("0") : p.purchase.DZQBZH},
+             {S("czbz"), p.refund ? S("1") : S("0")},
+             {S("czqye"), QString::number(p.refund ? p.balanceBeforeFen : 0)},
              {S("xm"), p.holder.name},
              {S("xb"), p.holder.sex},
              {S("csrq"), p.holder.birthDate},
              {S("zjhm"), p.purchase.ZJHM00},
              {S("sbkh"), p.purchase.SBKH00},
-             {S("jyhye"), QString::number(p.purchase.JYHYE0)},
+             {S("jyhye"), QString::number(p.refund ? p.balanceBeforeFen : p.purchase.JYHYE0)},
              {S("jyje"), QString::number(p.amountFen)},
              {S("rq"), p.date},
              {S("sj"), p.time},
-             {S("scxx"), p.purchase.JYSCXX},
-             {S("jsq"), QString::number(p.purchase.JYJSQ0)},
-             {S("fjy"), p.purchase.JYFJY0},
+             {S("scxx"), p.refund ? S("0") : p.purchase.JYSCXX},
+             {S("jsq"), QString::number(p.refund ? 0 : p.purchase.JYJSQ0)},
+             {S("fjy"), p.refund ? S("0") : p.purchase.JYFJY0},
              {S("czy"), QString::number(p.operatorId)},
              {S("czyxm"), p.operatorName},
              {S("jflb"), p.journalClass},
              {S("zffs"), WalletMode},
              {S("djh"), QString::number(documentNo)},
-             {S("zd"), p.terminal()}});
+             {S("zd"), p.refund ? S("0") : p.terminal()}});
 }
 
 void WriteWalletLog(const QString& folder, const WalletPayment& p, const QString& today)
@@ -210,16 +214,16 @@ void WriteWalletLog(const QString& folder, const WalletPayment& p, const QString
     // social-security numbers stay out of the file (the journal table holds them). The fields
     // keep their places.
     const QStringList lines{
-        S("[缴款操作]") + QStringList{QString::number(p.holder.patientId), p.holder.cardNo, p.purchase.DZQBZH,
+        (p.refund ? S("[退款操作]") : S("[缴款操作]")) + QStringList{QString::number(p.holder.patientId), p.holder.cardNo, p.purchase.DZQBZH,
                                      LoggedPatientName(p.holder.name), QString(), QString(), QString(), QString(), QString(),
                                      QString()}
                              .join(u'|'),
-        S("提交成功：0|0|交易前：") + QString::number(p.balanceBeforeFen) + S("|交易后：") +
+        S("提交成功：0|") + (p.refund ? S("1") : S("0")) + S("|交易前：") + QString::number(p.balanceBeforeFen) + S("|交易后：") +
             QString::number(p.purchase.JYHYE0) + S("|交易金额：") + QString::number(p.amountFen) + u'|' + p.date + u'|' +
             p.time + u'|' + p.purchase.JYSCXX + u'|' + QString::number(p.purchase.JYJSQ0),
         p.purchase.JYFJY0,
         QString(),
-        S("ErrorInfo:|") + QString::number(p.operatorId) + u'|' + p.operatorName + S("|现金结算|电子钱包|") +
+        S("ErrorInfo:|") + QString::number(p.operatorId) + u'|' + p.operatorName + u'|' + p.journalClass + S("|电子钱包|") +
             QString::number(p.documentNo) + u'|' + p.terminal(),
         QString(79, u'-')};
     QFile out(path);
@@ -490,6 +494,39 @@ bool PayByWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, const Q
         ask.message(S("错误"), S("记录写入表SF_DZQBLS失败！") + db.lastError(), Icon::Critical);
         return false;
     }
+    return true;
+}
+
+bool DepositWalletTransaction(Ask& ask, db::Connection& db, WalletRecovery& recovery, WalletPayment& p, Money amount,
+                              QString& record)
+{
+    record.clear();
+    const auto fen = walletFen(amount < Money() ? -amount : amount);
+    if (!fen) {
+        ask.message(S("提示"), S("电子钱包金额必须是整分的正数！"), Icon::Warning);
+        return false;
+    }
+    QString error;
+    const auto holder = LoadWalletOwner(db, p.holder.patientId, error);
+    if (!holder) {
+        ask.message(S("提示"), error, Icon::Warning);
+        return false;
+    }
+    p.holder = *holder;
+    p.amountFen = p.refund ? -*fen : *fen;
+    // The transaction's time is the payment row's.
+    const db::ResultSet paid = db.query(S("SELECT JFRQ00, JFSJ00 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), p.documentNo}});
+    if (!paid.empty()) {
+        p.date = paid.first().str(u"JFRQ00").trimmed();
+        p.time = paid.first().str(u"JFSJ00").remove(u':').trimmed();
+    }
+    if (!p.refund) {
+        p.balanceBeforeFen = 0;
+        if (!takeFromCard(ask, recovery, p, record))
+            return false;
+        WriteWalletLog(recovery.folder(), p, p.date);
+    }
+    insertWalletJournal(db, p, p.documentNo);
     return true;
 }
 

@@ -20,6 +20,9 @@ class Connection;
 // deposit account by RecoverWalletPayment, once.
 namespace his::interfaces {
 
+// The card library's result code with its own text, as the boxes show it ("27:电子钱包余额不足").
+QString WalletCardError(int code);
+
 // SBK_YKT_ICPURCHASE through the card library; -1 when the library file is missing.
 int CallSbkYktIcPurchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out);
 
@@ -43,6 +46,7 @@ struct WalletPayment {
     QString date;               // YYYYMMDD
     QString time;               // HHMMSS
     QString journalClass;       // JFLBMC: "现金结算" for the payment-modes dialog
+    bool refund = false;        // money given back to the wallet: no card call, a negative row
     qint64 operatorId = 0;
     QString operatorName;
     WalletPurchase purchase;
@@ -109,5 +113,13 @@ bool CreditDepositFromWallet(Ask& ask, db::Connection& db, Money amount, qint64 
 // refused (the caller rolls back; a record left then goes to RecoverWalletPayment).
 bool TopUpDepositFromWallet(Ask& ask, db::Connection& db, WalletRecovery& recovery, Money amount, qint64 patientId,
                             qint64& documentNo, QString& record);
+
+// A deposit paid from the wallet or given back to it, in the caller's open save right after the
+// booking of the deposit document: a debit takes the money from the card (its recovery record
+// written first, the daily log after) and journals it; a refund calls no card (the card centre
+// pays it back) and journals a negative row, logged by the caller once committed. Amounts are
+// whole fen. False after the refusal was shown; the record is the caller's to drop after its commit.
+bool DepositWalletTransaction(Ask& ask, db::Connection& db, WalletRecovery& recovery, WalletPayment& p, Money amount,
+                              QString& record);
 
 } // namespace his::interfaces

@@ -88,8 +88,9 @@ void TfrmMZSF_Splash::tick()
     m_timer->stop();
     SplashVerdict verdict;
     if (!ui::guard(this, [&] {
-            ReadInsuranceReplyFile(operation);
-            verdict = JudgeInsuranceReply(m_operation);
+            m_replyRead = true;
+            m_reply = ReadInsuranceReplyFile(operation);
+            verdict = JudgeInsuranceReply(m_operation, m_reply);
         })) {
         done(mrCancel);
         return;
@@ -135,11 +136,24 @@ void TfrmMZSF_Splash::done(int result)
     QDialog::done(result);
 }
 
-int WaitForInsuranceReply(SplashTimer timer, QWidget* parent)
+int WaitForInsuranceReply(SplashTimer timer, InsuranceReply& reply, QWidget* parent)
 {
     TfrmMZSF_Splash dialog(parent);
     dialog.EnableTimer(timer);
-    return ui::runModal(dialog);
+    const int result = ui::runModal(dialog);
+    reply = dialog.reply();
+    return result;
+}
+
+int WaitForInsuranceReplyKeepingBalance(SplashTimer timer, InsuranceReply& reply, QWidget* parent)
+{
+    TfrmMZSF_Splash dialog(parent);
+    dialog.EnableTimer(timer);
+    const int result = ui::runModal(dialog);
+    reply = dialog.reply();
+    if (dialog.replyRead())
+        NoteInsuranceAccountBalance(reply);
+    return result;
 }
 
 } // namespace his::interfaces

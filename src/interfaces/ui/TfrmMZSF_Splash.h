@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceWait.h"
 
 #include <QDateTime>
@@ -34,12 +35,19 @@ public:
     void done(int result) override;
     void reject() override;
 
+    // The reply read (also one the rule refused); empty before one was read.
+    const InsuranceReply& reply() const { return m_reply; }
+    // Whether the wait went on to read a reply.
+    bool replyRead() const { return m_replyRead; }
+
 private:
     void tick();
     void giveUp(const QString& text);
 
     his::Timer* m_timer = nullptr;
     SplashTimer m_operation = SplashTimer::Timer_GouKa;
+    InsuranceReply m_reply;
+    bool m_replyRead = false;
     QDateTime m_started;
     int m_timeoutSeconds = DefaultInsuranceWaitSeconds;
     QLabel* Image1 = nullptr;
@@ -50,7 +58,11 @@ private:
 
 extern TfrmMZSF_Splash* frmMZSF_Splash;  // the wait window of an insurance exchange while it shows
 
-// The caller's whole wait: creates the dialog, enables the operation's timer and runs it modally.
-int WaitForInsuranceReply(SplashTimer timer, QWidget* parent = nullptr);
+// The caller's whole wait: creates the dialog, enables the operation's timer and runs it modally;
+// the reply read goes into `reply`.
+int WaitForInsuranceReply(SplashTimer timer, InsuranceReply& reply, QWidget* parent = nullptr);
+// The same, and the balance of a reply that was read is kept for the next invoice
+// (gInsAccountBalance).
+int WaitForInsuranceReplyKeepingBalance(SplashTimer timer, InsuranceReply& reply, QWidget* parent = nullptr);
 
 } // namespace his::interfaces

@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/engine/InsuranceShare.h"
 #include "platform/db/StoredProc.h"
@@ -79,15 +80,16 @@ std::optional<Money> ReadCardPageInsuranceBalance(Ask& ask, const QString& insCl
     using namespace interfaces;
     session::gInsuranceExchangeDir =
         insClass.trimmed().toUpper() == u"Z" ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
-    gInsAccountBalance = S("0");
     const bool checkup = CheckupKindOf(deptName).has_value();
+    InsuranceRequest request;
+    InsuranceReply reply;
     const std::optional<bool> read =
-        ExchangeWithClient(ask, checkup ? S("体检挂号_刷卡") : S("门诊挂号_刷卡"), QString(), 0,
+        ExchangeWithClient(ask, checkup ? S("体检挂号_刷卡") : S("门诊挂号_刷卡"), request, reply, QString(), 0,
                            checkup ? SplashTimer::Timer_TJGHSK : SplashTimer::Timer_YBGH, S("医保接口文件生成失败,医保操作失败!"),
                            wait);
     if (!read)
         return std::nullopt;
-    return *read ? moneyText(gInsAccountBalance) : Money();
+    return *read ? moneyText(reply.accountBalance) : Money();
 }
 
 InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptName, const QString& modeCaption,
@@ -98,10 +100,11 @@ InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptNam
     ask.message(S("医保挂号"), S("<<医保病人挂号登记>>:请在医保读卡器内放入医保卡!"), Icon::Information);
     card.railway = session::gHasInsCategoryZ && ask.yes(S("医保类别"), S("是否铁路医保病人,确认吗?"));
     session::gInsuranceExchangeDir = card.railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
-    gInsAccountBalance = S("0");
     const bool checkup = CheckupKindOf(deptName).has_value();
+    InsuranceRequest request;
+    InsuranceReply reply;
     const std::optional<bool> read =
-        ExchangeWithClient(ask, checkup ? S("体检挂号_刷卡") : S("门诊挂号_刷卡"), QString(), 0,
+        ExchangeWithClient(ask, checkup ? S("体检挂号_刷卡") : S("门诊挂号_刷卡"), request, reply, QString(), 0,
                            checkup ? SplashTimer::Timer_TJGHSK : SplashTimer::Timer_YBGH, S("医保接口文件生成失败,医保操作失败!"),
                            wait);
     if (!read) {
@@ -113,12 +116,12 @@ InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptNam
         return card;
     }
     const QString mode = modeCaption.trimmed().isEmpty() ? S("门诊病人挂号登记") : modeCaption.trimmed();
-    card.caption = mode + S(" -- 医保账户余额:") + gInsAccountBalance + S("元");
-    card.balance = moneyText(gInsAccountBalance);
-    card.name = gInsName;
-    card.cardNo = gInsCardNo.trimmed();
-    card.personId = gInsPersonId.trimmed();
-    card.centreName = gInsuranceCentreName.trimmed();
+    card.caption = mode + S(" -- 医保账户余额:") + reply.accountBalance + S("元");
+    card.balance = moneyText(reply.accountBalance);
+    card.name = reply.name;
+    card.cardNo = reply.cardNo.trimmed();
+    card.personId = reply.personId.trimmed();
+    card.centreName = reply.centreName.trimmed();
     card.classCode = common::GetInsuranceClassCode(card.centreName).trimmed();
     card.ruralFlag = common::GetRuralCoopFlag(card.centreName);
     if (card.classCode.isEmpty()) {
@@ -127,16 +130,16 @@ InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptNam
         return card;
     }
     card.patientClass = db.queryValue(S("SELECT YBBRLB FROM BM_YBBRLB WHERE YBZXLB = :cls AND BRLBMC = :state"),
-                                      {{S("cls"), card.classCode}, {S("state"), gInsWorkState}})
+                                      {{S("cls"), card.classCode}, {S("state"), reply.workState}})
                             .toString();
     if (card.railway)
-        card.sex = gInsSex.trimmed() == u"2" ? S("女") : S("男");
+        card.sex = reply.sex.trimmed() == u"2" ? S("女") : S("男");
     else
-        card.sex = gInsSex.trimmed() == session::gParamYbbrxb ? S("男") : S("女");
-    card.birthDate = InsuredBirthDate(gInsBirthDate, card.personId, gInsAge, today);
+        card.sex = reply.sex.trimmed() == session::gParamYbbrxb ? S("男") : S("女");
+    card.birthDate = InsuredBirthDate(reply.birthDate, card.personId, reply.age, today);
     card.age = today.year() - card.birthDate.year();
     // The person's record: one holding a card first, else any.
-    const db::Params who{{S("id"), card.personId}, {S("name"), gInsName}};
+    const db::Params who{{S("id"), card.personId}, {S("name"), reply.name}};
     const int records = db.queryValue(S("SELECT COUNT(*) FROM BM_BRXXB0 WHERE YBID00 = :id AND BRXM00 = :name"), who).toInt();
     if (records > 1)
         card.recordNo = db.queryValue(S("SELECT a.BRBLH0 FROM BM_BRXXB0 a WHERE a.YBID00 = :id AND a.BRXM00 = :name AND EXISTS "
@@ -147,7 +150,7 @@ InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptNam
         card.recordNo =
             db.queryValue(S("SELECT BRBLH0 FROM BM_BRXXB0 WHERE YBID00 = :id AND BRXM00 = :name ORDER BY BRID00 LIMIT 1"), who)
                 .toString();
-    card.employer = gInsEmployerName;
+    card.employer = reply.employerName;
     card.result = InsuredCard::Result::Read;
     return card;
 }
@@ -178,7 +181,7 @@ std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, cons
         out.specialDiseaseCode = in.diseaseCode;
     }
     if (session::gInsSendRegDeptCode == u"Y")
-        lines << S("Yyksbm=") + gInsDeptCode << S("yszjhm=") + gInsDoctorCertNo;
+        lines << S("Yyksbm=") + in.deptCode << S("yszjhm=") + in.doctorCertNo;
     const db::Params id{{S("id"), in.tempChargeId}};
     const db::ResultSet sum =
         db.query(S("SELECT COUNT(*) AS NUM, COALESCE(SUM(XMJE00), 0) AS XMJE00 FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :id"), id);
@@ -222,22 +225,26 @@ QString ReverseInsuredRegistration(Ask& ask, const QString& docNo, const QString
                                    const interfaces::InsuranceWaitFn& wait)
 {
     using namespace interfaces;
-    gInsCardNo = cardNo;
-    gInsPersonId = personId;
+    InsuranceRequest request;
+    request.cardNo = cardNo;
+    request.personId = personId;
+    InsuranceReply reply;
     const QString failure = S("医保接口文件生成失败,医保操作失败!");
     if (!docNo.isEmpty()) {
-        gInsCancelDocNo = docNo;
+        request.cancelDocNo = docNo;
         const std::optional<bool> done =
-            ExchangeWithClient(ask, checkup ? S("体检收费_冲销") : S("门诊收费_冲销"), checkup ? QString() : ruralMark, 0,
+            ExchangeWithClient(ask, checkup ? S("体检收费_冲销") : S("门诊收费_冲销"), request, reply,
+                               checkup ? QString() : ruralMark, 0,
                                checkup ? SplashTimer::Timer_TJSFCX : SplashTimer::Timer_SFCX, failure, wait);
         if (!done.value_or(false))
             return ChargeNotReversed;
         HoldInsuranceSendMarkDocNo(QString());
     }
     if (!serialNo.isEmpty()) {
-        gInsRegSerialNo = serialNo;
+        request.regSerialNo = serialNo;
         const std::optional<bool> done =
-            ExchangeWithClient(ask, checkup ? S("体检挂号_冲销") : S("门诊挂号_冲销"), checkup ? QString() : ruralMark, 0,
+            ExchangeWithClient(ask, checkup ? S("体检挂号_冲销") : S("门诊挂号_冲销"), request, reply,
+                               checkup ? QString() : ruralMark, 0,
                                checkup ? SplashTimer::Timer_TJGHCX : SplashTimer::Timer_GHCX, failure, wait);
         if (!done.value_or(false))
             return RegistrationNotReversed;
@@ -293,12 +300,17 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
             return fail(S("医保病人的挂号附加费的医保收费的接口生成失败!"), proc.str(S("AS_YHMSG0")), proc.str(S("AS_SYSMSG")));
         tempId = proc.integer(S("AD_ID0000"));
     }
-    gInsRegDeptName = p.deptName;
-    gInsCheckupDeptName = p.deptName;
-    gInsRegFee = p.regFee.toString(2);
-    gInsCardNo = p.cardNo;
-    gInsPersonId = p.personId;
-    gInsRegOutpatientNo = docs.regNo;
+    InsuranceRequest regRequest;
+    regRequest.deptCode = m_desk.insDeptCode;
+    regRequest.doctorCertNo = m_desk.insDoctorCertNo;
+    regRequest.specialDiseaseCode = gSpecialDiseaseCode;
+    regRequest.regDeptName = p.deptName;
+    regRequest.checkupDeptName = p.deptName;
+    regRequest.regFee = p.regFee.toString(2);
+    regRequest.cardNo = p.cardNo;
+    regRequest.personId = p.personId;
+    regRequest.regOutpatientNo = docs.regNo;
+    InsuranceReply reply;
     const bool railway = p.classCode.trimmed().toUpper() == u"Z";
     session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
 
@@ -316,21 +328,26 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     }
     std::optional<bool> registered;
     if (isCheckup) {
-        gInsDiseaseCode = CheckupKindOf(p.deptName)->code;
-        registered = ExchangeWithClient(m_ask, S("体检挂号_挂号"), QString(), 0, SplashTimer::Timer_TJGH,
+        regRequest.diseaseCode = CheckupKindOf(p.deptName)->code;
+        registered = ExchangeWithClient(m_ask, S("体检挂号_挂号"), regRequest, reply, QString(), 0, SplashTimer::Timer_TJGH,
                                         S("医保接口文件生成失败,医保操作失败!"), m_desk.wait);
     } else {
-        registered = ExchangeWithClient(m_ask, S("门诊挂号_挂号"), p.ruralFlag, 0, SplashTimer::Timer_GH00,
+        registered = ExchangeWithClient(m_ask, S("门诊挂号_挂号"), regRequest, reply, p.ruralFlag, 0, SplashTimer::Timer_GH00,
                                         S("医保病人挂号接口文件生成失败,医保操作失败!"), m_desk.wait);
     }
     if (!registered.value_or(false))
         return fail({}, {});
-    m_serialNo = (isCheckup ? gInsCheckupSerialNo : gInsRegSerialNo).trimmed();
+    m_serialNo = (isCheckup ? reply.checkupSerialNo : reply.regSerialNo).trimmed();
     HoldInsuranceSendMarkRegistration(m_serialNo, p.personId, p.ruralFlag, isCheckup);
     // The reply's values are numbers: a fee that is none is refused like a missing one.
-    const std::optional<Money> fee = Money::parse(gInsRegFee.trimmed());
+    const std::optional<Money> fee = Money::parse(reply.regFee.trimmed());
     if (!fee) {
         m_ask.message(S("系统提示"), S("医保接口文件错误,返回的挂号费是空的,请与系统管理员联系!"), Icon::None, Buttons::Ok);
+        return fail({}, {});
+    }
+    // The fee answered is the one sent or less, never below nothing.
+    if (*fee < Money() || *fee > p.regFee) {
+        m_ask.message(S("系统提示"), S("医保接口返回的数值不合理:ghfy00"), Icon::None, Buttons::Ok);
         return fail({}, {});
     }
     InsuredOutcome out;
@@ -345,8 +362,8 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         proc.set(S("AD_TJJE00"), 0);
         proc.set(S("AD_GRDJH0"), docs.grdjh);
         proc.set(S("AD_GRJE00"), 0);
-        proc.set(S("AS_BXLB00"), gInsVisitKind);
-        proc.set(S("as_GWZHYE"), gInsCivilServantBalance);
+        proc.set(S("AS_BXLB00"), regRequest.visitKind);
+        proc.set(S("as_GWZHYE"), reply.civilServantBalance);
         proc.execProc();
         if (!proc.str(S("AS_YHMSG0")).trimmed().isEmpty())
             return fail(S("操作失败"), proc.str(S("AS_YHMSG0")), proc.str(S("AS_SYSMSG")));
@@ -358,16 +375,16 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     in.deptName = p.deptName;
     in.tempChargeId = tempId;
     // The settlement names the person the registration was sent for, whatever the reply echoed.
-    in.cardNo = gInsCardNo.trimmed().isEmpty() ? p.cardNo : gInsCardNo;
-    in.personId = gInsPersonId.trimmed().isEmpty() ? p.personId : gInsPersonId;
+    in.cardNo = reply.cardNo.trimmed().isEmpty() ? p.cardNo : reply.cardNo;
+    in.personId = reply.personId.trimmed().isEmpty() ? p.personId : reply.personId;
     in.ruralFlag = common::GetRuralCoopFlag(p.centreName.trimmed());
+    in.deptCode = m_desk.insDeptCode;
+    in.doctorCertNo = m_desk.insDoctorCertNo;
     in.today = m_db.serverNow().date();
     if (!isCheckup) {
-        gInsDiseaseCode.clear();
         if (session::gInsSettleBySpecialDisease == u"Y" && m_desk.specialDiseases)
             if (const std::optional<QString> chosen = m_desk.specialDiseases(docs.regNo, p.classCode))
-                gInsDiseaseCode = *chosen;
-        in.diseaseCode = gInsDiseaseCode;
+                in.diseaseCode = *chosen;
     }
     const std::optional<SettlementRequest> request = BuildSettlementRequest(m_db, in);
     if (!request) {
@@ -386,7 +403,7 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         return fail({}, {});
     }
     session::gCardPortInUse = S("1");
-    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder))
+    if (!SaveInsuranceRequest(m_ask, request->lines, request->folder, request->total))
         return fail({}, {});
     if (session::gInsSendMarkEnabled == u"Y") {
         QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
@@ -395,14 +412,27 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     }
     if (m_desk.switchPrinter)
         m_desk.switchPrinter(true);
-    const bool settled = m_desk.wait && m_desk.wait(isCheckup ? SplashTimer::Timer_TJSF : SplashTimer::Timer_MZSF) == 1;
+    InsuranceReply settlement;
+    const bool settled =
+        m_desk.wait && m_desk.wait(isCheckup ? SplashTimer::Timer_TJSF : SplashTimer::Timer_MZSF, settlement) == 1;
     if (m_desk.switchPrinter)
         m_desk.switchPrinter(false);
-    if (!settled)
+    if (!settled) {
+        // A reply refused although the insurer settled: its document goes back with the rest.
+        m_docNo = RefusedSettlementDocNo();
+        if (!m_docNo.isEmpty())
+            HoldInsuranceSendMarkDocNo(m_docNo);
         return fail({}, {});
-    m_docNo = gInsDocSerialNo.trimmed();
+    }
+    m_docNo = settlement.docSerialNo.trimmed();
+    m_settlement = settlement;
     HoldInsuranceSendMarkDocNo(m_docNo);
-    const Money share = InsuranceShareOf(gInsReimbursed, p.patientId, 1, 1);
+    // Whatever way the reply came, it must settle exactly the items sent before it is stored.
+    if (const QString fault = SettlementReplyError(settlement, request->total); !fault.isEmpty()) {
+        m_ask.message(S("提示"), S("医保接口返回的数值不合理:") + fault, Icon::Warning);
+        return fail({}, {});
+    }
+    const Money share = InsuranceShareOf(settlement, settlement.reimbursed, p.patientId, 1, 1);
     {
         db::StoredProc proc(m_db, S("SP_SF_YBJSDJ"));
         const auto set = [&](const char* name, const db::Value& v) { proc.set(S(name), v); };
@@ -413,27 +443,13 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
         set("AD_TJDJH0", docs.tjdjh);
         set("AD_GZDJH0", docs.grdjh);
         set("AD_ZFJE00", share);
-        set("AD_TCJJZF", gInsFundPaid);
-        set("AD_GRZHZF", gInsAccountPaid);
-        set("AD_YBXJZF", gInsSelfPaid);
         set("AD_SBTJDH", docs.sbtjdh);
         set("AD_SBZHDH", docs.sbzhdh);
         set("AD_SBZFJE", 0);
-        set("AD_SBTJJE", gInsSeriousFundPaid);
-        set("AD_SBZHJE", gInsSeriousAccountPaid);
-        set("AS_YBJZRQ", gInsChargeDate);
-        set("AS_YBJZSJ", gInsChargeTime);
-        set("AS_YBZHYE", moneyText(gInsAccountBalance));
+        set("AS_YBZHYE", moneyText(settlement.accountBalance));
         set("AS_TSBZBH", request->specialDiseaseCode);
-        set("AD_JJZFE0", gInsCareFundPaid);
         set("AD_JJDJH0", docs.jjdjh);
-        set("AD_BCKBCS", gInsVisitCount);
-        set("ad_GWYBZ0", gInsCivilServantSubsidy);
-        set("ad_FYBJE0", gInsNonCoveredFee);
-        set("ad_YLZFJE", gInsSelfPayAmount);
-        set("ad_CFDXJE", gInsOverCapAmount);
-        for (int i = 0; i < 13; ++i)
-            proc.set(S("ad_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
+        BindInsuranceReply(proc, settlement, ReplyBinding::Registration);
         proc.execProc();
         if (!proc.str(S("AS_YHMSG0")).trimmed().isEmpty())
             return fail(S("操作失败"), proc.str(S("AS_YHMSG0")), proc.str(S("AS_SYSMSG")));
@@ -469,7 +485,7 @@ QString InsuredRegistrationExchange::reverse()
 void InsuredRegistrationExchange::finish()
 {
     if (m_marked)
-        interfaces::ClearInsuranceSendMark(m_db);
+        interfaces::ClearInsuranceSendMark(m_db, m_settlement);
     m_marked = false;
 }
 

@@ -57,6 +57,7 @@ struct SettlementRequestInput {
     QString cardNo, personId;
     QString ruralFlag;         // of the patient's insurance class
     QString diseaseCode;       // the special diseases chosen, ";"-separated
+    QString deptCode, doctorCertNo; // the doctor's codes for the insurer ("Yyksbm=", "yszjhm=")
     QDate today;
 };
 struct SettlementRequest {
@@ -73,6 +74,8 @@ std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, cons
 // printer and the special-disease choice.
 struct InsuredDesk {
     interfaces::InsuranceWaitFn wait;
+    // The chosen doctor's department code and certificate number for the insurer.
+    QString insDeptCode, insDoctorCertNo;
     std::function<void()> promptInsertCard;
     std::function<void(bool insurancePrinter)> switchPrinter;
     // The diseases chosen for the settlement ("请输入病种名称"); nothing when none was chosen.
@@ -133,6 +136,8 @@ private:
     InsuredPatient m_patient;
     QString m_serialNo, m_docNo;
     bool m_marked = false;
+    // The settlement's reply, which the finished mark's log line names.
+    interfaces::InsuranceReply m_settlement;
 };
 
 // The send mark of a registration the program did not finish (it ended after the insurer

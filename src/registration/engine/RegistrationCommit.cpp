@@ -1,11 +1,13 @@
 #include "RegistrationCommit.h"
 
+#include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/Registrations.h"
 #include "session/Parameter.h"
 #include "server/tables/Accounts.h"
+#include "session/ChargeParameters.h"
 
 namespace his::registration {
 
@@ -650,7 +652,24 @@ RegistrationSaved SaveRegistration(db::Connection& db, Ask& ask, const Registrat
     if (recovery && !record.isEmpty())
         recovery->drop(record);
     out.ok = true;
+    out.printInvoice = RegistrationInvoiceWanted(state, e, out.patientId);
     return out;
+}
+
+bool RegistrationInvoiceWanted(const RegistrationState& state, const RegistrationEntry& e, qint64 patientId)
+{
+    if (e.count.trimmed() != QLatin1String("1"))
+        return false;
+    if (!e.card && session::gRegSlipType == QLatin1String("970391"))
+        return true;
+    if (!isSet(e.card ? state.InsPersonId : state.InsPersonId2))
+        return false;
+    return session::gPrintInsuranceInvoice == QLatin1String("1") || interfaces::InsuranceClientSkipsInvoice(patientId);
+}
+
+bool AsksForSlipPaper(const RegistrationSettings& settings, const RegistrationState& state, bool card)
+{
+    return card ? isSet(state.InsPersonId) : isSet(state.InsPersonId2) && settings.insuredFeesSettled;
 }
 
 void ExtendValidity(db::Connection& db, const QStringList& regNos, int count)

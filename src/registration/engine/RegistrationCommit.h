@@ -118,7 +118,17 @@ struct RegistrationSaved {
     bool insured = false, insuredSettled = false;
     Money selfPay;
     QString insRegSerialNo, insDocNo;
+    // PrintInsInvoice: the window prints the outpatient invoice of the settlement.
+    bool printInvoice = false;
 };
+
+// PrintInsInvoice of a committed save: a single registration of an insured patient takes the
+// outpatient invoice here when the site prints insured invoices (SF_DYYBFP "1") or the insurer's
+// client prints none for him; on the other page the site layout "970391" always does.
+bool RegistrationInvoiceWanted(const RegistrationState& state, const RegistrationEntry& e, qint64 patientId);
+// The slip paper asked for before the slips of an insured patient: always on the card page, on
+// the other page when the fees went through the insurer (SF_YBGHFJF "Y").
+bool AsksForSlipPaper(const RegistrationSettings& settings, const RegistrationState& state, bool card);
 
 // AddCheckupPerson: the patient of a "体检号" registration becomes a check-up person, his count
 // one above his earlier ones; inside the caller's save, errors propagate.

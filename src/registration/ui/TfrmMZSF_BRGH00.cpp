@@ -20,6 +20,7 @@
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/ui/DiseaseChoiceDialogs.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "invoice/ui/InvoicePrinting.h"
 #include "common/HostAndPrinter.h"
 #include "shell/TfrmMain.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -737,7 +738,11 @@ void TfrmMZSF_BRGH00::FormShow()
 InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
 {
     InsuredDesk desk;
-    desk.wait = [this](interfaces::SplashTimer timer) { return interfaces::WaitForInsuranceReply(timer, this); };
+        desk.wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
+        return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, this);
+    };
+    desk.insDeptCode = m_insDeptCode;
+    desk.insDoctorCertNo = m_insDoctorCertNo;
     desk.promptInsertCard = [] { cards::PromptInsertCard(2); };
     desk.switchPrinter = [](bool insurancePrinter) {
         common::SwitchDefaultPrinter(insurancePrinter ? session::gInsurancePrinter : shell::gDefaultPrinterName);
@@ -896,8 +901,8 @@ void TfrmMZSF_BRGH00::LoadInsuranceDoctorCodes()
 {
     const InsuranceDoctorCodes codes =
         registration::LoadInsuranceDoctorCodes(hisDb(), (cardPage() ? edYSXKH0 : edYSXKH0_2)->text());
-    interfaces::gInsDeptCode = codes.deptCode;
-    interfaces::gInsDoctorCertNo = codes.certNo;
+    m_insDeptCode = codes.deptCode;
+    m_insDoctorCertNo = codes.certNo;
 }
 
 void TfrmMZSF_BRGH00::edBRFBMC_2Change()
@@ -2030,6 +2035,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
         return;
     }
     if (e.card && isSet(m_state.InsPersonId) && session::gInsAllowArrears) {
+        interfaces::gInsAccountBalance = S("0");
         const std::optional<Money> balance =
             ReadCardPageInsuranceBalance(ask, m_state.InsClassCode, edGHKSMC->text(), insuredDesk().wait);
         if (!balance)
@@ -2074,6 +2080,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
             continue;
         }
         m_state.SavedFlag = S("1");
+        m_state.InvoiceToPrint = saved.printInvoice ? S("1") : S("0");
         if (saved.insured) {
             m_state.SelfPayAmount = saved.selfPay;
             m_state.InsRegNo = saved.insRegSerialNo;
@@ -2145,14 +2152,19 @@ void TfrmMZSF_BRGH00::AfterRegistration(const RegistrationEntry& e)
         } else if (e.card) {
             if (edYJJZH0->currentText() == S("现金结算") && session::gParamGhcksftszfck)
                 TakeRegistrationPayment(e);
+            if (AsksForSlipPaper(m_settings, m_state, true))
+                ui::message(this, S("确认"), S("请在打印机中放入挂号单!"), ui::Icon::Question);
             if (!m_settings.slipOnCardPage)
                 ui::message(this, S("确认"), S("挂号成功!"), ui::Icon::Question);
             else
                 PrintRegSlips(e);
         } else {
+            if (AsksForSlipPaper(m_settings, m_state, false))
+                ui::message(this, S("确认"), S("请在打印机中放入挂号单!"), ui::Icon::Question);
             PrintRegSlips(e);
         }
-        // The invoice of an insured registration (InvoiceToPrint) comes with the insured registration.
+        if (m_state.InvoiceToPrint == QLatin1String("1") && m_state.BillNo > 0 && m_settings.insuredFeesSettled)
+            invoice::PrintOutpatientInvoice(edFPXH00->text(), QString(), qint64(m_state.BillNo));
     });
     ClearForNextPatient();
 }

@@ -45,7 +45,7 @@ public:
     void ClearForNextPatient();
     // The workstation's special-registration defaults on the other page, with their open number table.
     void ApplySpecialRegistration();
-    // The chosen doctor's codes for the insurance client (gInsDeptCode, gInsDoctorCertNo).
+    // The chosen doctor's codes for the insurance client (m_insDeptCode, m_insDoctorCertNo).
     void LoadInsuranceDoctorCodes();
     const RegistrationState& state() const { return m_state; }
     const RegistrationSettings& settings() const { return m_settings; }
@@ -162,6 +162,8 @@ private:
 
     RegistrationSettings m_settings;
     RegistrationState m_state;
+    // The chosen doctor's department code and certificate number for the insurer.
+    QString m_insDeptCode, m_insDoctorCertNo;
     bool m_shown = false;
     bool m_modeSet = false;
     bool m_filling = false;

@@ -144,14 +144,16 @@ bool FeeClassChange::readInsuranceCard(const Change& change, QString& cardNo, QS
         const bool railway = m_ask.yes(QStringLiteral("医保类别"), QStringLiteral("是否铁路医保病人,确认吗?"));
         session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
     }
-    if (!WriteInsuranceRequestFile(m_ask, QStringLiteral("门诊挂号_刷卡"), QString(), change.patientId)) {
+    InsuranceRequest request;
+    if (!WriteInsuranceRequestFile(m_ask, QStringLiteral("门诊挂号_刷卡"), request, QString(), change.patientId)) {
         m_ask.tell(QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"));
         return false;
     }
-    if (!RunInsuranceWaitDialog(SplashTimer::Timer_YBGH))
+    InsuranceReply reply;
+    if (!RunInsuranceWaitDialog(SplashTimer::Timer_YBGH, reply))
         return false;
     const QString patientName = change.patientName.trimmed();
-    const QString cardName = gInsName.trimmed();
+    const QString cardName = reply.name.trimmed();
     if (parameter(QStringLiteral("SF_XMBTSFYXXG"), QStringLiteral("N")) == u"Y" && !patientName.isEmpty() &&
         !cardName.isEmpty() && patientName != cardName) {
         const QString q = QStringLiteral("\"");
@@ -159,11 +161,11 @@ bool FeeClassChange::readInsuranceCard(const Change& change, QString& cardNo, QS
                                               cardName + q + QStringLiteral("不符，不允许修改费别!"));
         return false;
     }
-    cardNo = gInsCardNo.trimmed();
-    personId = gInsPersonId.trimmed();
-    insClass = gInsuranceCentreName.trimmed();
-    state = gInsWorkState.trimmed();
-    area = gInsAreaCode.trimmed();
+    cardNo = reply.cardNo.trimmed();
+    personId = reply.personId.trimmed();
+    insClass = reply.centreName.trimmed();
+    state = reply.workState.trimmed();
+    area = reply.areaCode.trimmed();
     return true;
 }
 

@@ -421,7 +421,7 @@ void FeeSettlement::resetInsuredArrears()
         const QString unit =
             m_db.queryValue(S("SELECT TYDWMC FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), patient}}).toString().trimmed();
         const QString privileged = session::parameterValue(S("SF_YBQFTSDWMC"), QString()).trimmed();
-        limit = numberOf(interfaces::gInsAccountBalance) + session::gCardFeeAmount;
+        limit = numberOf(m_insAccountBalance) + session::gCardFeeAmount;
         if (!privileged.isEmpty() && unit == privileged)
             limit += Money::fromFen(100000);
     }
@@ -488,6 +488,8 @@ SettleOutcome FeeSettlement::settleFees()
         return out;
     InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
     insured.prepareRequestValues();
+    m_insSendsDeptCode = insured.Request.sendsDeptCode;
+    m_insAccountBalance = interfaces::gInsAccountBalance;
     m_insSerialNo = m_account.feeClass() == 3 ? m_account.insSerialNo() : QString();
     if (!insured.centreCheckPasses()) {
         out.closeWindow = true;
@@ -529,6 +531,7 @@ SettleOutcome FeeSettlement::settleFees()
                     return out;
                 insurerSettled = !insured.SelfPay && insured.InsuranceDocNo != u"0";
                 m_insSerialNo = insured.SelfPay ? QString() : insured.InsSerialNo;
+                m_insAccountBalance = insured.LastReply.accountBalance;
                 if (insurerSettled) {
                     cashText = insured.CashBalance;
                     transferText = insured.TransferBalance;
@@ -928,7 +931,7 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
     }
     // The visit's diagnoses follow a kept settlement to the insurer, unless the item-level checks
     // already carry them.
-    if (interfaces::gInsSendsDeptCode && !text::isBlankOrZero(m_insSerialNo)) {
+    if (m_insSendsDeptCode && !text::isBlankOrZero(m_insSerialNo)) {
         const SettleForm& f = m_account.form();
         interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
                                        f.toDate.toString(S("yyyyMMdd")), m_account.patientId());
@@ -968,7 +971,8 @@ void FeeSettlement::issueSettlementInvoice()
             resetInsuredArrears();
             // The insured visit: the card swipe through the client, and the invoice the client
             // prints itself unless it is told to skip it.
-            interfaces::RequestRegistrationCardSwipe(m_ask, m_account.ruralCoopFlag(), m_account.patientId());
+            interfaces::RequestRegistrationCardSwipe(m_ask, m_account.ruralCoopFlag(), m_account.patientId(),
+                                                    m_account.insCardNo(), m_account.insuranceId());
             if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(m_account.patientId())) {
                 if (question(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
                     m_desk.printDepositBalanceSlip(f.invoiceNo, SettlementNo, m_account.patientId());

@@ -2,6 +2,7 @@
 
 #include "SettlementAccount.h"
 #include "interfaces/engine/InsuranceItemRules.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Ask.h"
@@ -53,7 +54,7 @@ public:
     virtual void printDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId) = 0;
     // The wait for the insurance client's reply, modal: 1 when the reply arrived with success.
     // A desk without the client never gets one.
-    virtual int waitInsurance(interfaces::SplashTimer) { return 0; }
+    virtual int waitInsurance(interfaces::SplashTimer, interfaces::InsuranceReply&) { return 0; }
     // PromptInsertCard for the insurance card.
     virtual void promptInsertCard() {}
     // The item selection over the send limit, modal: true on OK with the new run.
@@ -135,6 +136,8 @@ private:
     QString m_operation;
     QString m_pendingWarning;
     QString m_insSerialNo;   // the insured visit's serial of this run; empty when none
+    bool m_insSendsDeptCode = false; // the run's requests carry the department code (ksbm00)
+    QString m_insAccountBalance;     // the personal account balance of the run's last insurance reply
 };
 
 // GetOperatorCurrentInvoiceNo: the operator's current invoice number with automatic numbers,

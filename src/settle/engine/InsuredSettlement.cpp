@@ -76,20 +76,18 @@ void InsuredSettlement::log(const QString& step, const QString& state, const QSt
 void InsuredSettlement::prepareRequestValues()
 {
     using namespace interfaces;
-    gInsSendsDeptCode = false;
-    gInsDeptCode.clear();
-    gInsDoctorCertNo.clear();
+    Request = InsuranceRequest{};
     InsRegisteredNow = false;
     if (m_account.feeClass() != 3)
         return;
     const qint64 patient = m_account.patientId();
     const QString typed = m_account.form().registrationNo.trimmed();
-    gMaternityDiseaseFlag = GetVisitReferralFlag(typed, patient);
-    gInsSendsDeptCode = SendsInsuranceDeptCode(patient);
-    if (session::gInsSendRegDeptCode == u"Y" || gInsSendsDeptCode) {
+    Request.maternityDiseaseFlag = GetVisitReferralFlag(typed, patient);
+    Request.sendsDeptCode = SendsInsuranceDeptCode(patient);
+    if (session::gInsSendRegDeptCode == u"Y" || Request.sendsDeptCode) {
         const QString regNo = text::isBlankOrZero(typed) ? m_account.insRegNo().trimmed() : typed;
-        gInsDeptCode = GetVisitInsuranceCode(regNo, 0, patient);
-        gInsDoctorCertNo = GetVisitInsuranceCode(regNo, 1, patient);
+        Request.deptCode = GetVisitInsuranceCode(regNo, 0, patient);
+        Request.doctorCertNo = GetVisitInsuranceCode(regNo, 1, patient);
     }
 }
 
@@ -98,7 +96,7 @@ bool InsuredSettlement::goesToInsurer()
     const SettleForm& f = m_account.form();
     if (m_account.feeClass() != 3 || text::isBlankOrZero(m_account.insuranceId()))
         return false;
-    if (f.noInsuranceChecked && !m_account.categoryC() && interfaces::gInsCardNo != interfaces::gInsPersonId
+    if (f.noInsuranceChecked && !m_account.categoryC() && !cardless()
         && m_account.ruralCoopFlag() != u"1")
         return false;
     if (session::gParamYbbnczssfzxjjz
@@ -117,10 +115,11 @@ bool InsuredSettlement::centreCheckPasses()
                                         "AND EXISTS (SELECT 1 FROM XT_YYXX00 WHERE YYID00 = a.ICKSX0)"),
                                       {{S("brid"), m_account.patientId()}})
                           .toInt();
-    const bool excepted = interfaces::gInsCardNo == interfaces::gInsPersonId || m_account.ruralCoopFlag() == u"1";
+    const bool excepted = cardless() || m_account.ruralCoopFlag() == u"1";
     if (excepted && cards != 0)
         return true;
-    const QString warning = interfaces::CheckInsuranceCentreMatch(m_account.patientId());
+    const QString warning = interfaces::CheckInsuranceCentreMatch(m_account.patientId(), m_account.insCardNo(),
+                                                                 m_account.insuranceId());
     if (warning.isEmpty())
         return true;
     return !m_ask.yes(S("医保中心信息同步提示"), warning);
@@ -200,12 +199,37 @@ bool InsuredSettlement::prepare(qint64 settlementNo)
     return true;
 }
 
-int InsuredSettlement::exchange(const QString& operation, const QString& ruralMark, interfaces::SplashTimer timer,
-                                const QString& failure, bool& written)
+bool InsuredSettlement::cardless() const
+{
+    return m_account.insCardNo() == m_account.insuranceId();
+}
+
+interfaces::InsuranceRequest InsuredSettlement::registrationRequest(const QString& regNo) const
+{
+    interfaces::InsuranceRequest request = Request;
+    request.regDeptName = m_account.regDeptName();
+    request.regFee = S("0.00");
+    request.cardNo = m_account.insCardNo();
+    request.personId = m_account.insuranceId();
+    request.regOutpatientNo = regNo;
+    request.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
+    return request;
+}
+
+int InsuredSettlement::wait(interfaces::SplashTimer timer)
+{
+    interfaces::InsuranceReply reply;
+    const int result = m_desk.waitInsurance(timer, reply);
+    LastReply = reply;
+    return result;
+}
+
+int InsuredSettlement::exchange(const QString& operation, interfaces::InsuranceRequest& request, const QString& ruralMark,
+                                interfaces::SplashTimer timer, const QString& failure, bool& written)
 {
     written = false;
     try {
-        written = interfaces::WriteInsuranceRequestFile(m_ask, operation, ruralMark, m_account.patientId());
+        written = interfaces::WriteInsuranceRequestFile(m_ask, operation, request, ruralMark, m_account.patientId());
     } catch (const std::runtime_error&) {
         written = false;
     }
@@ -213,7 +237,7 @@ int InsuredSettlement::exchange(const QString& operation, const QString& ruralMa
         m_ask.message(Tip, failure, Icon::Question);
         return 0;
     }
-    return m_desk.waitInsurance(timer);
+    return wait(timer);
 }
 
 // The day's visit registration with the insurer. False stops; selfPay when the cashier settles an
@@ -237,29 +261,25 @@ bool InsuredSettlement::registerVisit(bool& selfPay)
     if (!text::isBlankOrZero(InsSerialNo) && regDate == today)
         return true;
     // Category C, card-less and rural patients are registered by the request builder.
-    if (m_account.categoryC() || gInsCardNo == gInsPersonId || m_account.ruralCoopFlag() == u"1")
+    if (m_account.categoryC() || cardless() || m_account.ruralCoopFlag() == u"1")
         return true;
-    gInsRegDeptName = m_account.regDeptName();
-    gInsRegFee = S("0.00");
-    gInsCardNo = m_account.insCardNo();
-    gInsPersonId = m_account.insuranceId();
-    gInsRegOutpatientNo = f.registrationNo.trimmed();
+    InsuranceRequest request = registrationRequest(f.registrationNo.trimmed());
     const bool checkup = isCheckup();
     bool written = false;
     int result = 0;
     if (checkup) {
         const QString dept = checkupDept();
-        gInsCheckupDeptName = S("职工体检"), gInsDiseaseCode = S("000003000006");
+        request.checkupDeptName = S("职工体检"), request.diseaseCode = S("000003000006");
         if (dept == S("居民体检"))
-            gInsCheckupDeptName = dept, gInsDiseaseCode = S("000003000007");
+            request.checkupDeptName = dept, request.diseaseCode = S("000003000007");
         else if (dept == S("公务员体检"))
-            gInsCheckupDeptName = dept, gInsDiseaseCode = S("000003000005");
-        gSpecialDiseaseCode = gInsDiseaseCode;
-        result = exchange(S("体检挂号_挂号"), QString(), SplashTimer::Timer_TJGH,
+            request.checkupDeptName = dept, request.diseaseCode = S("000003000005");
+        gSpecialDiseaseCode = request.diseaseCode;
+        result = exchange(S("体检挂号_挂号"), request, QString(), SplashTimer::Timer_TJGH,
                           S("体检病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!"), written);
     } else {
         log(S("[mzgh]request"), S("开始"));
-        result = exchange(S("门诊挂号_挂号"), m_account.ruralCoopFlag(), SplashTimer::Timer_GH00,
+        result = exchange(S("门诊挂号_挂号"), request, m_account.ruralCoopFlag(), SplashTimer::Timer_GH00,
                           S("医保病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!"), written);
         if (written) {
             log(S("[mzgh]request"), S("结束"));
@@ -270,7 +290,7 @@ bool InsuredSettlement::registerVisit(bool& selfPay)
         return false;
     if (result != 1) {
         InsSerialNo = S("0");
-        if (gInsError.contains(OverLimitCode) && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额是否按自费结算?"))) {
+        if (LastReply.error.contains(OverLimitCode) && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额是否按自费结算?"))) {
             selfPay = true;
             return true;
         }
@@ -279,9 +299,11 @@ bool InsuredSettlement::registerVisit(bool& selfPay)
     if (!checkup)
         log(S("[mzgh]replay"), S("结束"));
     InsRegisteredNow = true;
-    InsSerialNo = checkup ? gInsCheckupSerialNo : gInsRegSerialNo;
+    InsSerialNo = checkup ? LastReply.checkupSerialNo : LastReply.regSerialNo;
+    RegistrationVisitKind = request.visitKind;
+    RegistrationReply = LastReply;
     // The reply's values are bound, never pasted into the statements.
-    const QString state = gInsWorkState.trimmed(), centre = gInsuranceCentreName.trimmed();
+    const QString state = LastReply.workState.trimmed(), centre = LastReply.centreName.trimmed();
     if (state != m_account.patientState().trimmed() || centre != m_account.patientInsName().trimmed()) {
         const db::ResultSet mine = m_db.query(
             S("SELECT A.YBBRLB, A.BRZTQK, C.YBZXLB FROM BM_BRXXB0 A, BM_YBBRLB B, IC_YBBRLB C WHERE A.YBLB00 = C.YBLB00 "
@@ -319,9 +341,12 @@ void InsuredSettlement::keepRegistration()
     const SettleForm& f = m_account.form();
     QString sql = S("UPDATE SF_BRXXB0 SET YBGHH0 = :ybghh, BXLB00 = :bxlb, DBLB00 = :dblb, DBLBMC = :dblbmc, GWZHYE = :gwzhye "
                     "WHERE BRID00 = :brid");
-    db::Params params{{S("ybghh"), InsSerialNo},         {S("bxlb"), gInsVisitKind},
-                      {S("dblb"), gInsBenefitCategoryCode}, {S("dblbmc"), gInsBenefitCategoryName},
-                      {S("gwzhye"), gInsCivilServantBalance}, {S("brid"), m_account.patientId()}};
+    db::Params params{{S("ybghh"), InsSerialNo},
+                      {S("bxlb"), RegistrationVisitKind},
+                      {S("dblb"), RegistrationReply.benefitCategoryCode},
+                      {S("dblbmc"), RegistrationReply.benefitCategoryName},
+                      {S("gwzhye"), RegistrationReply.civilServantBalance},
+                      {S("brid"), m_account.patientId()}};
     if (!text::isBlankOrZero(f.registrationNo)) {
         sql += S(" AND TRIM(GHH000) = :ghh");
         params.push_back({S("ghh"), f.registrationNo.trimmed()});
@@ -350,24 +375,22 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     const QString regNo = f.registrationNo.trimmed();
 
     // Excepted patients (category C, card-less, rural) are registered here when they have none.
-    const bool excepted = m_account.categoryC() || gInsCardNo == gInsPersonId || m_account.ruralCoopFlag() == u"1";
+    const bool excepted = m_account.categoryC() || cardless() || m_account.ruralCoopFlag() == u"1";
     if (!checkup && excepted && !f.noInsuranceChecked
         && (InsSerialNo.trimmed().isEmpty() || (InsSerialNo.trimmed() == u"0" && !InsRegisteredNow))) {
-        gInsRegDeptName = m_account.regDeptName();
-        gInsRegFee = S("0.00");
-        gInsCardNo = m_account.insCardNo();
-        gInsPersonId = m_account.insuranceId();
-        gInsRegOutpatientNo = regNo;
+        InsuranceRequest request = registrationRequest(regNo);
         bool written = false;
-        const int result = exchange(S("门诊挂号_挂号"), m_account.ruralCoopFlag(), SplashTimer::Timer_GH00,
+        const int result = exchange(S("门诊挂号_挂号"), request, m_account.ruralCoopFlag(), SplashTimer::Timer_GH00,
                                     S("医保病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!"), written);
         if (!written)
             return false;
         if (result == 1) {
             InsRegisteredNow = true;
-            InsSerialNo = gInsRegSerialNo;
+            InsSerialNo = LastReply.regSerialNo;
+            RegistrationVisitKind = request.visitKind;
+            RegistrationReply = LastReply;
             keepRegistration();
-        } else if (!(gInsError.contains(OverLimitCode)
+        } else if (!(LastReply.error.contains(OverLimitCode)
                      && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额是否按自费结算?")))) {
             InsSerialNo = S("0");
             return false;
@@ -452,10 +475,10 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     }
     lines << S("cfxms0=") + RequestItemCount;
     if (session::gInsSendRegDeptCode == u"Y")
-        lines << S("Yyksbm=") + gInsDeptCode << S("yszjhm=") + gInsDoctorCertNo;
-    if (gInsSendsDeptCode)
-        lines << S("Ksbm00=") + gInsDeptCode;
-    lines << S("ghksmc=") + m_account.regDeptName() << S("sfzrzy=") + gMaternityDiseaseFlag;
+        lines << S("Yyksbm=") + Request.deptCode << S("yszjhm=") + Request.doctorCertNo;
+    if (Request.sendsDeptCode)
+        lines << S("Ksbm00=") + Request.deptCode;
+    lines << S("ghksmc=") + m_account.regDeptName() << S("sfzrzy=") + Request.maternityDiseaseFlag;
     if (session::parameterValue(S("SF_FYJSFSZDBM"), S("N")).trimmed() == u"Y") {
         LoadVisitDiagnoses(regNo, f.fromDate.toString(S("yyyyMMdd")), f.toDate.toString(S("yyyyMMdd")), patient);
         lines << S("bqzdbm=") + gDiagnosisCodes[0] << S("bqzdms=") + gDiagnosisNames[0] << S("Bqzd01=") + gDiagnosisCodes[1]
@@ -485,7 +508,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
             lines << S("[") + kind + S("mzsfmx]");
         for (const db::Row& r : detail) {
             lines << RequestItemValues(m_db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y") << r.str(u"YSXM00").trimmed();
-            if (gInsSendsDeptCode) {
+            if (Request.sendsDeptCode) {
                 const QString freq = r.str(u"YPPL00").trimmed(), dose = r.str(u"YPYL00").trimmed(), days = r.str(u"YPTS00").trimmed();
                 if (session::gParamSfxmybjk)
                     lines << (freq.isEmpty() ? S("无") : freq) << LeftGbkBytes(dose, 12) << days;
@@ -502,36 +525,28 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
         lines << S("[sfdyfp]") << S("fpsfdy=N");
     log(S("[mzsf]request"), S("结束"));
     if (session::gParamYbbrcyjssfbcwj == u"Y")
-        LogInsuranceRequestFile(lines, session::gInsuranceExchangeDir, S("[mzsf]"), gInsCardNo, f.name);
+        LogInsuranceRequestFile(lines, session::gInsuranceExchangeDir, S("[mzsf]"), m_account.insCardNo(), f.name);
     return true;
 }
 
-bool InsuredSettlement::store(qint64 settlementNo, const SettlementDocs& d)
+bool InsuredSettlement::store(qint64 settlementNo, const SettlementDocs& d, const interfaces::InsuranceReply& reply)
 {
     using namespace interfaces;
     const SettleForm& f = m_account.form();
     db::StoredProc p(m_db, S("SP_SF_YBJSDJ"));
     const Money accountBalance = session::gInsAllowArrears
-                                     ? Money::fromDouble(common::SafeStrToFloat(f.allowedArrears)) - gInsAccountPaid
-                                     : Money::fromDouble(common::SafeStrToFloat(gInsAccountBalance));
+                                     ? Money::fromDouble(common::SafeStrToFloat(f.allowedArrears)) - reply.accountPaid
+                                     : Money::fromDouble(common::SafeStrToFloat(reply.accountBalance));
     const std::pair<const char*, db::Value> inputs[] = {
         {"AS_YBDJH0", InsuranceDocNo},       {"AD_JZDH00", settlementNo},          {"AS_YBLB00", m_account.insClass()},
         {"AD_ZFDJH0", d.zf},                 {"AD_TJDJH0", d.tj},                  {"AD_GZDJH0", d.gr},
-        {"AD_ZFJE00", PatientShare},         {"AD_TCJJZF", gInsFundPaid},          {"AD_GRZHZF", gInsAccountPaid},
-        {"AD_YBXJZF", gInsSelfPaid},         {"AD_SBTJDH", d.sbtj},                {"AD_SBZHDH", d.sbzh},
-        {"AD_SBZFJE", 0},                    {"AD_SBTJJE", gInsSeriousFundPaid},   {"AD_SBZHJE", gInsSeriousAccountPaid},
-        {"AS_YBJZRQ", gInsChargeDate},       {"AS_YBJZSJ", gInsChargeTime},        {"AS_YBZHYE", accountBalance},
-        {"AS_TSBZBH", m_account.settleDiseaseCode()}, {"AD_JJZFE0", gInsCareFundPaid}, {"AD_JJDJH0", d.jj},
-        {"AD_BCKBCS", gInsVisitCount},       {"AD_GWYBZ0", gInsCivilServantSubsidy}, {"AD_SYDJH0", d.sy},
-        {"AD_SYBXZF", gInsMaternityPaid},    {"AD_FYBJE0", gInsNonCoveredFee},     {"AD_YLZFJE", gInsSelfPayAmount},
-        {"AD_CFDXJE", gInsOverCapAmount},    {"AD_SBZFE0", gInsSocialInsPaid},     {"AD_SBDJH0", d.sb},
-        {"AD_BJZFE0", gInsCarePaid},         {"AD_BJDJH0", d.bj},                  {"AD_GWYDJH", d.gwy}};
+        {"AD_ZFJE00", PatientShare},         {"AD_SBTJDH", d.sbtj},                {"AD_SBZHDH", d.sbzh},
+        {"AD_SBZFJE", 0},                    {"AS_YBZHYE", accountBalance},        {"AS_TSBZBH", m_account.settleDiseaseCode()},
+        {"AD_JJDJH0", d.jj},                 {"AD_SYDJH0", d.sy},                  {"AD_SBDJH0", d.sb},
+        {"AD_BJDJH0", d.bj},                 {"AD_GWYDJH", d.gwy}};
     for (const auto& [name, value] : inputs)
         p.set(QString::fromUtf8(name), value);
-    for (int i = 0; i < 30; ++i)
-        p.set(S("ad_YBYL%1").arg(i + 1, 2, 10, QLatin1Char('0')), gInsExtraAmounts[size_t(i)]);
-    for (int i = 0; i < 8; ++i)
-        p.set(S("ad_YBSM%1").arg(i + 1, 2, 10, QLatin1Char('0')), i == 5 ? session::gInsInterfaceKind : gInsExtraTexts[size_t(i)]);
+    BindInsuranceReply(p, reply, ReplyBinding::Settlement);
     p.execProc();
     if (!p.str(S("AS_YHMSG0")).trimmed().isEmpty()) {
         m_desk.showForm(S("操作失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
@@ -579,7 +594,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
                            RequestItemCount, f.total, QString::fromLatin1(SendMarkSettlement),
                            QString::number(session::gOperatorId));
     if (!SaveInsuranceRequest(m_ask, RequestLines, folder(), InsuranceItemTotal - PreSettleAmount)) {
-        ClearInsuranceSendMark(m_db);
+        ClearInsuranceSendMark(m_db, LastReply);
         stop();
         return InsuredLeg::Stop;
     }
@@ -594,7 +609,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
         timer = SplashTimer::Timer_TJSF;
     else if (session::gParamSfxmybjk && OverLimitChecked)
         timer = SplashTimer::Timer_MZCXZSF;
-    if (m_desk.waitInsurance(timer) != 1) {
+    if (wait(timer) != 1) {
         // A reply refused although the insurer settled: the mark holds its document until the
         // reversal is confirmed.
         if (const QString refused = RefusedSettlementDocNo(); !refused.isEmpty()) {
@@ -605,8 +620,8 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
             return InsuredLeg::Stop;
         }
         // Nothing was settled: the mark has no document.
-        ClearInsuranceSendMark(m_db);
-        if (gInsError.contains(OverLimitCode) && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额,是否按自费结算?"))) {
+        ClearInsuranceSendMark(m_db, LastReply);
+        if (LastReply.error.contains(OverLimitCode) && m_ask.yes(S("结算"), S("此病人普通门诊次数累积超限额,是否按自费结算?"))) {
             if (InsRegisteredNow)
                 InsSerialNo = S("0");
             SelfPay = true;
@@ -617,7 +632,9 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     }
     // From here the insurer has settled: the mark holds its document until the save commits, and
     // every rollback sends the reversal.
-    InsuranceDocNo = gInsDocSerialNo.trimmed();
+    InsuranceReply settlement = LastReply;
+    settlement.extraTexts[1] = Request.maternityDiseaseFlag;
+    InsuranceDocNo = settlement.docSerialNo.trimmed();
     if (InsuranceDocNo.isEmpty())
         InsuranceDocNo = S("0");
     HoldInsuranceSendMarkDocNo(InsuranceDocNo);
@@ -628,9 +645,12 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
         return !text::isBlankOrZero(InsuranceDocNo) && SendInsuranceReversal(InsuranceDocNo);
     };
 
-    gInsReimbursed = gInsReimbursed + PreSettleAmount;
-    gInsExtraAmounts[22] = Money::fromDouble(common::SafeStrToFloat(f.total)) - gInsReimbursed;
-    PatientShare = InsuranceShareOf(gInsReimbursed, patient, 1, 1);
+    // The items the selection kept back are part of what was settled; the 23rd configured amount
+    // carries what the bill holds beyond it.
+    settlement.reimbursed = settlement.reimbursed + PreSettleAmount;
+    settlement.extraAmounts[22] = Money::fromDouble(common::SafeStrToFloat(f.total)) - settlement.reimbursed;
+    LastReply = settlement;
+    PatientShare = InsuranceShareOf(settlement, settlement.reimbursed, patient, 1, 1);
     if ((session::gParamSfsyfpxmzmyhjm == u"Y" || session::gUseItemDiscounts == u"Y") && session::gParamSfxybfsjmje == u"Y") {
         const Money reduced = SettlementReductions(m_db, settlementNo);
         if (reduced - PatientShare <= Money::fromUnits(100)) {
@@ -652,12 +672,12 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
                             .toMoney();
     if (text::isBlankOrZero(InsuranceDocNo)) {
         // Not a settlement: nothing to reverse.
-        ClearInsuranceSendMark(m_db);
+        ClearInsuranceSendMark(m_db, LastReply);
         stop();
         m_ask.message(Tip, S("系统操作失败！原因：医保病人费用结算没有返回正确的结果,请稍侯再试！"), Icon::Question);
         return InsuredLeg::Stop;
     }
-    if (!store(settlementNo, docs)) {
+    if (!store(settlementNo, docs, settlement)) {
         // The store refused after the insurer settled: reversed, never only rolled back.
         undo();
         return InsuredLeg::Stop;
@@ -670,7 +690,7 @@ bool InsuredSettlement::SendInsuranceReversal(const QString& docNo)
     if (text::isBlankOrZero(docNo) || m_account.form().noInsuranceChecked)
         return true;
     if (reverseDocument(docNo)) {
-        interfaces::ClearInsuranceSendMark(m_db);
+        interfaces::ClearInsuranceSendMark(m_db, LastReply);
         return true;
     }
     // The mark keeps the document: the next insured transaction sends the reversal again.
@@ -681,7 +701,10 @@ bool InsuredSettlement::SendInsuranceReversal(const QString& docNo)
 bool InsuredSettlement::reverseDocument(const QString& docNo)
 {
     using namespace interfaces;
-    gInsCancelDocNo = docNo.trimmed();
+    InsuranceRequest request = Request;
+    request.cardNo = m_account.insCardNo();
+    request.personId = m_account.insuranceId();
+    request.cancelDocNo = docNo.trimmed();
     m_desk.promptInsertCard();
     if (m_account.insClass().trimmed().toUpper() != u"Z")
         session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
@@ -690,12 +713,13 @@ bool InsuredSettlement::reverseDocument(const QString& docNo)
     bool written = false;
     const QString failure = S("医保接口文件生成失败,医保操作失败!");
     const int result = checkupDept() == S("职工体检")
-                           ? exchange(S("体检收费_冲销"), QString(), SplashTimer::Timer_TJSFCX, failure, written)
-                           : exchange(S("门诊收费_冲销"), m_account.ruralCoopFlag(), SplashTimer::Timer_SFCX, failure, written);
+                           ? exchange(S("体检收费_冲销"), request, QString(), SplashTimer::Timer_TJSFCX, failure, written)
+                           : exchange(S("门诊收费_冲销"), request, m_account.ruralCoopFlag(), SplashTimer::Timer_SFCX, failure,
+                                      written);
     return result == 1;
 }
 
-void InsuredSettlement::settled() { interfaces::ClearInsuranceSendMark(m_db); }
+void InsuredSettlement::settled() { interfaces::ClearInsuranceSendMark(m_db, LastReply); }
 
 bool InsuredSettlement::preparePreSettlement(qint64 settlementNo, Money billTotal, const std::function<void()>& rollback)
 {
@@ -713,30 +737,33 @@ void InsuredSettlement::sendPreSettlement()
 {
     using namespace interfaces;
     session::gCardPortInUse = S("1");
-    if (!SaveInsuranceRequest(m_ask, RequestLines, folder()))
+    // The reply must account for exactly the items sent, as the settlement's must.
+    if (!SaveInsuranceRequest(m_ask, RequestLines, folder(), InsuranceItemTotal - PreSettleAmount))
         return;
-    if (m_desk.waitInsurance(SplashTimer::TimerMZSF_YJS) != 1) {
-        if (gInsError.contains(OverLimitCode))
+    if (wait(SplashTimer::TimerMZSF_YJS) != 1) {
+        if (LastReply.error.contains(OverLimitCode))
             m_ask.tell(session::appTitle(), S("此病人普通门诊次数累积超限额,请按自费结算！"));
         return;
     }
-    gInsReimbursed = gInsReimbursed + PreSettleAmount;
-    const Money share = InsuranceShareOf(gInsReimbursed, m_account.patientId(), 1, 0);
+    InsuranceReply pre = LastReply;
+    pre.reimbursed = pre.reimbursed + PreSettleAmount;
+    LastReply = pre;
+    const Money share = InsuranceShareOf(pre, pre.reimbursed, m_account.patientId(), 1, 0);
     {
         // Its own save: the figures stay whatever the cashier does next.
         db::SaveScope save(m_db);
-        UpdateAccountInsuranceAmounts(m_db, m_account.patientId());
+        UpdateAccountInsuranceAmounts(m_db, pre, m_account.patientId());
         save.commit();
     }
-    Money fund = gInsFundPaid, account = gInsAccountPaid;
+    Money fund = pre.fundPaid, account = pre.accountPaid;
     if (session::gParamGrzfsfbhsb == u"Y") {
-        fund += gInsSeriousFundPaid;
-        account += gInsSeriousAccountPaid;
+        fund += pre.seriousFundPaid;
+        account += pre.seriousAccountPaid;
     }
-    const QString text = S("医保预结算结果:本次结算总费用：") + numberText(gInsReimbursed) + S(" 元,其中个人现金支付：")
+    const QString text = S("医保预结算结果:本次结算总费用：") + numberText(pre.reimbursed) + S(" 元,其中个人现金支付：")
                          + numberText(share) + S(" 元,统筹基金支付：") + numberText(fund) + S(" 元,个人帐户支付：")
-                         + numberText(account) + S(" 元,保健基金支付:") + numberText(gInsCareFundPaid) + S(" 元,商业保险支付:")
-                         + numberText(gInsMaternityPaid) + S("元");
+                         + numberText(account) + S(" 元,保健基金支付:") + numberText(pre.careFundPaid) + S(" 元,商业保险支付:")
+                         + numberText(pre.maternityPaid) + S("元");
     m_desk.showForm(S("医保预结算成功"), text, text);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
@@ -93,13 +94,26 @@ public:
     bool ChargeCountChanged = false;
     // chkcxzbox1 ("超限制") ticked.
     bool OverLimitChecked = false;
+    // The request values of the run (referral flag, the visit's codes), set by prepareRequestValues.
+    interfaces::InsuranceRequest Request;
+    // The last reply the leg's waits read (empty after a wait that read none); the settlement's
+    // own after a settlement, its total including what the selection kept back.
+    interfaces::InsuranceReply LastReply;
+    // The visit registration's reply and visit kind, which keepRegistration stores.
+    interfaces::InsuranceReply RegistrationReply;
+    QString RegistrationVisitKind;
 
 private:
     bool registerVisit(bool& selfPay);
-    int exchange(const QString& operation, const QString& ruralMark, interfaces::SplashTimer timer,
-                 const QString& failure, bool& written);
+    int exchange(const QString& operation, interfaces::InsuranceRequest& request, const QString& ruralMark,
+                 interfaces::SplashTimer timer, const QString& failure, bool& written);
+    int wait(interfaces::SplashTimer timer);
+    // The patient has no card of his own: his card number is his insurance id.
+    bool cardless() const;
+    // The visit registration's request for the account's patient.
+    interfaces::InsuranceRequest registrationRequest(const QString& regNo) const;
     void log(const QString& step, const QString& state, const QString& settlementNo = QStringLiteral("0"));
-    bool store(qint64 settlementNo, const SettlementDocs& docs);
+    bool store(qint64 settlementNo, const SettlementDocs& docs, const interfaces::InsuranceReply& reply);
     QString folder() const;
     QString checkupDept() const;
 

@@ -225,8 +225,8 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
         m_form.recordNo = r.str(u"BRBLH0");
         m_form.name = r.str(u"BRXM00");
         m_form.sex = r.str(u"BRXB00");
-        m_insCardNo = gInsCardNo = r.str(u"YBKH00");
-        m_insuranceId = gInsPersonId = r.str(u"YBID00");
+        m_insCardNo = r.str(u"YBKH00");
+        m_insuranceId = r.str(u"YBID00");
         m_insClass = r.str(u"YBLB00");
         m_insPatientCategory = r.str(u"YBBRLB").trimmed();
         m_patientInsName = r.str(u"YBMC00");
@@ -249,7 +249,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
         QStringLiteral("SELECT YBMC00, YBZXLB, SFXNH0 FROM IC_YBBRLB WHERE YBLB00 = :lvYBLB00 AND FBBH00 = :lvFBBH00"),
         {{QStringLiteral("lvYBLB00"), m_insClass.trimmed()}, {QStringLiteral("lvFBBH00"), m_feeClass}});
     if (!centre.empty()) {
-        m_insCentreName = gInsuranceCentreName = centre.first().str(u"YBMC00").trimmed();
+        m_insCentreName = centre.first().str(u"YBMC00").trimmed();
         m_insCentreClass = centre.first().str(u"YBZXLB").trimmed();
         m_ruralCoopFlag = centre.first().str(u"SFXNH0").trimmed();
     }
@@ -260,13 +260,13 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
                                  .toString();
     m_form.captionSuffix = kindName.isEmpty() ? QString() : QStringLiteral(",类别:") + kindName;
 
-    gInsVisitSerialNo = m_insSerialNo = m_settleRegNo = QStringLiteral("0");
+    m_insSerialNo = m_settleRegNo = QStringLiteral("0");
     m_form.returnCardEnabled = session::gParamZfjssfyxqzhtk;
     m_form.noInsuranceVisible = false;
     if (insured()) {
         m_form.preSettleVisible = !session::gInsSettleImmediately;
         const bool ownShown = session::gShowPartialInsurance == u"Y" || m_categoryC;
-        const bool preset = gInsCardNo == gInsPersonId || m_ruralCoopFlag == u"1";
+        const bool preset = m_insCardNo == m_insuranceId || m_ruralCoopFlag == u"1";
         m_form.noInsuranceVisible = ownShown || preset;
         if (preset)
             m_form.noInsuranceChecked = session::parameterValue(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == u"N";
@@ -288,7 +288,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
                            "LEFT JOIN BM_GHLBB0 D ON A.GHLB00 = D.LBBH00 WHERE A.GHID00 = :lvGHID00"),
             {{QStringLiteral("lvGHID00"), m_latestRegId}});
         if (!reg.empty()) {
-            gInsVisitSerialNo = m_insSerialNo = reg.first().str(u"YBLSH0");
+            m_insSerialNo = reg.first().str(u"YBLSH0");
             m_regDeptName = reg.first().str(u"GHKSMC");
             m_regClassName = reg.first().str(u"GHLBMC");
             m_insRegNo = reg.first().str(u"GHH000");
@@ -417,7 +417,6 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         m_diseaseChosen = choosers.chooseBillSpecialDisease(reg, m_insCentreClass, from, to,
                                                             fromFeeWindow ? QStringLiteral("Y") : QStringLiteral("N"),
                                                             m_presetDiseaseCode, m_patientId);
-        gInsDiseaseCode = gSpecialDiseaseCode;
         gSpecialDiseaseCount = CountBillSpecialDiseases(reg, from, to, m_patientId);
         if (!gSpecialDiseaseCode.isEmpty())
             m_form.noInsuranceChecked = false;

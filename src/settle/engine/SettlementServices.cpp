@@ -57,7 +57,7 @@ CheckupDisease updtsbz(const SettlementAccount& account, bool preSettling, const
         result.changed = true;
     }
     if (result.changed)
-        interfaces::gInsDiseaseCode = interfaces::gSpecialDiseaseCode = result.code;
+        interfaces::gSpecialDiseaseCode = result.code;
     return result;
 }
 

@@ -18,10 +18,12 @@ void TfrmMZSF_FYJS00::BtLXJKCXClick()
         ui::ShowMessageForm(QStringLiteral("医保病人门诊收费接口生成失败"), request.message, request.detail);
         return;
     }
-    if (!request.written || interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_lxsfcx, this) != 1)
+    interfaces::InsuranceReply reply;
+    if (!request.written
+        || interfaces::WaitForInsuranceReplyKeepingBalance(interfaces::SplashTimer::Timer_lxsfcx, reply, this) != 1)
         return;
     TFrmMZSF_LXYPCX result(this);
-    result.ShowResult(m_account->patientId());
+    result.ShowResult(m_account->patientId(), reply.chargeStatId);
     ui::runModal(result);
 }
 

@@ -38,13 +38,13 @@ TFrmMZSF_LXYPCX::TFrmMZSF_LXYPCX(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFrmMZSF_LXYPCX::ShowResult(qint64 patientId)
+void TFrmMZSF_LXYPCX::ShowResult(qint64 patientId, qint64 batchId)
 {
     m_patientId = patientId;
     const db::ResultSet rows = db::connection(QStringLiteral("His_DB"))
                                    .query(QStringLiteral("SELECT BZSM01, BZSM02, BZSM03, SJYSXM AS BZSM04 FROM BM_YYSFTJ "
                                                          "WHERE ID0000 = :id"),
-                                          {{QStringLiteral("id"), interfaces::gInsChargeStatId}});
+                                          {{QStringLiteral("id"), batchId}});
     DBGridEh1->setRowCount(0);
     for (const db::Row& r : rows) {
         const int at = DBGridEh1->rowCount();

@@ -7,13 +7,13 @@ class QTableWidget;
 
 namespace his::settle {
 
-// "药品使用情况查询": the insurance client's answer to the last item query (BM_YYSFTJ rows of
-// gInsChargeStatId); before any answer it lists nothing.
+// "药品使用情况查询": the insurance client's answer to an item query (the BM_YYSFTJ rows of the
+// reply's batch); before any answer it lists nothing.
 class TFrmMZSF_LXYPCX : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmMZSF_LXYPCX(QWidget* parent = nullptr);
-    void ShowResult(qint64 patientId);
+    void ShowResult(qint64 patientId, qint64 batchId);
 
     QTableWidget* DBGridEh1 = nullptr;
     QPushButton* Button1 = nullptr;

@@ -363,6 +363,17 @@ void TfrmMZSF_CASHZF::FormShow()
     edDZQBYE->setVisible(wallet);
     BtnDzqbzf->setVisible(wallet);
     SetupPosPanel();
+    RecoverWalletDebits();
+}
+
+void TfrmMZSF_CASHZF::RecoverWalletDebits()
+{
+    // Whatever this payment is made with: money a card may have given is never left unseen.
+    interfaces::WalletRecovery recovery;
+    if (recovery.records().isEmpty())
+        return;
+    ui::DialogAsk ask(this);
+    recovery.recover(ask, m_save.db(), session::gOperatorId, session::gOperatorName);
 }
 
 void TfrmMZSF_CASHZF::SetupPosPanel()

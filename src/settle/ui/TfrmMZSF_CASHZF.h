@@ -83,6 +83,8 @@ private:
     int gridColumn() const;
     void tell(const QString& text);
     void SetupPosPanel();
+    // Wallet debits an earlier run left unbooked, shown to the cashier at every payment.
+    void RecoverWalletDebits();
     bool ReadWalletInfo();
 
     db::SaveScope& m_save;

@@ -537,7 +537,10 @@ class SettleWindowDesk : public SettleDesk {
 public:
     explicit SettleWindowDesk(QWidget* window = nullptr) : m_window(window) {}
 
-    int waitInsurance(interfaces::SplashTimer timer) override { return interfaces::WaitForInsuranceReply(timer, m_window); }
+        int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
+    {
+        return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, m_window);
+    }
     void promptInsertCard() override { cards::PromptInsertCard(2); }
     bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override
     {

@@ -11,6 +11,8 @@
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
+#include "settle/engine/WalletCard.h"
+#include "interfaces/engine/WalletPayment.h"
 
 #include <atomic>
 #include <functional>
@@ -687,6 +689,159 @@ TEST(DepositPosPanel, ButtonsFollowTheRightsThePatientAndTheMode)
     EXPECT_EQ(refund.saleCaption, S("刷卡退款(F2)"));
     EXPECT_EQ(refund.payInCaption, S("POS补退(F7)"));
     EXPECT_FALSE(DepositPosPanel(true, true, true, holds({"4POS00", "4POS02"})).sale) << "refunds need 4POS03";
+}
+
+// Deposits from the card's wallet (赵建国's card carries one): the card debited in whole fen inside
+// the booking's save, refunds journalled without a card call, and the refund rule of SF_DZQBTKFS.
+class DepositWalletTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        settings.walletInUse = true;
+        interfaces::setCardLibrary(&card);
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRZHXX SET YBSBK0 = '1' WHERE BRID00 = 501"));
+        save.commit();
+    }
+    void TearDown() override
+    {
+        interfaces::setCardLibrary(nullptr);
+        DepositDeskTest::TearDown();
+    }
+    DepositClick byWallet(const char* mode, const char* amount, const char* kind = "电子钱包")
+    {
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910001");
+        e.kind = S(kind);
+        e.chequeNo = S(kind) == u"现金" ? QString() : S("QB");
+        e.amount = S(amount);
+        return d.confirm(e, hooks);
+    }
+    void walletPaidIn(int yuan)
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, ZFFS00, ZFFSMC) VALUES (90, 501, 1, :je, 18, '电子钱包')"),
+                  {{S("je"), Money::fromYuan(yuan)}});
+        save.commit();
+    }
+    test::WalletCard card;
+};
+
+TEST_F(DepositWalletTest, ADebitTakesWholeFenFromTheCardInTheBookingsSave)
+{
+    for (const auto& [amount, fen] : {std::pair{"25.60", 2560}, {"0.29", 29}}) {
+        SCOPED_TRACE(amount);
+        ask.answer(Answer::Ok);
+        ASSERT_TRUE(byWallet("收预交金", amount).saved);
+        EXPECT_EQ(card.purchases.back(), fen);
+        const db::ResultSet rows =
+            db().query(S("SELECT * FROM SF_DZQBLS WHERE DJH000 = :d"), {{S("d"), QString::number(m_desk->documentNo())}});
+        ASSERT_EQ(rows.size(), 1);
+        const db::Row& row = rows.first();
+        EXPECT_EQ(row.str(u"JYJE00"), QString::number(fen));
+        EXPECT_EQ(row.str(u"CZQYE0"), S("0"));
+        EXPECT_EQ(row.str(u"CZBZ00"), S("0"));
+        EXPECT_EQ(text("SELECT ZFFS00 FROM SF_BRJFB0 ORDER BY DJH000 DESC LIMIT 1"), S("18"));
+        EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty()) << "the record goes with the commit";
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromUnits(1258900));
+}
+
+// The card refuses: nothing is booked. The journal refuses after the card paid: nothing is booked
+// and the record stays for the recovery, which credits the money at the next wallet payment.
+TEST_F(DepositWalletTest, AFailedDebitBooksNothingAndMoneyTakenIsRecovered)
+{
+    card.refuse = 27;
+    ask.answer(Answer::Ok);   // the card's refusal
+    EXPECT_FALSE(byWallet("收预交金", "10").saved);
+    EXPECT_EQ(hooks.calls.last(), S("form:提示|电子钱包扣费不成功!操作失败"));
+    EXPECT_EQ(payments(), 0);
+    EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+    ask.clear();
+
+    card.refuse = 0;
+    struct JournalFails {
+        db::Connection& c = test::database().owner();
+        const bool pg = c.backend() == db::Backend::Postgres;
+        void ddl(const QString& sql)
+        {
+            db::SaveScope save(c);
+            c.execDdl(sql);
+            save.commit();
+        }
+        JournalFails()
+        {
+            if (pg) {
+                ddl(S("CREATE FUNCTION wallet_row_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ LANGUAGE plpgsql"));
+                ddl(S("CREATE TRIGGER wallet_row_fails BEFORE INSERT ON SF_DZQBLS FOR EACH ROW EXECUTE FUNCTION wallet_row_fails()"));
+            } else {
+                ddl(S("CREATE TRIGGER wallet_row_fails BEFORE INSERT ON SF_DZQBLS BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+            }
+        }
+        ~JournalFails()
+        {
+            ddl(pg ? S("DROP TRIGGER wallet_row_fails ON SF_DZQBLS") : S("DROP TRIGGER wallet_row_fails"));
+            if (pg)
+                ddl(S("DROP FUNCTION wallet_row_fails()"));
+        }
+    };
+    {
+        JournalFails fails;
+        EXPECT_FALSE(byWallet("收预交金", "10").saved);
+    }
+    EXPECT_EQ(card.purchases, std::vector<int>{1000}) << "the card paid";
+    EXPECT_EQ(payments(), 0);
+    EXPECT_EQ(interfaces::WalletRecovery().records().size(), 1) << "the money taken is on record";
+    ask.clear();
+
+    // The next wallet payment first credits what the card paid, once the cashier agrees.
+    ask.answer(Answer::Yes);   // credit what the card paid
+    ask.answer(Answer::Ok);    // 病人预交金处理成功
+    EXPECT_TRUE(byWallet("收预交金", "5").saved);
+    EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(115));
+}
+
+TEST_F(DepositWalletTest, ARefundToTheWalletCallsNoCardAndFollowsTheRefundRule)
+{
+    walletPaidIn(10);
+    struct Case {
+        const char* rule;
+        const char* kind;
+        const char* amount;
+        Answer answer;       // to the question or box the rule puts, when it puts one
+        bool saved;
+        const char* message; // the last box or form
+    };
+    const Case cases[] = {
+        {"0", "电子钱包", "5", Answer::Ok, false, "form:提示|所扣电子钱包金额不足以退还!"},
+        {"1", "电子钱包", "10.01", Answer::Ok, false, "电子钱包最高退款限额：10\r请输入小等于该限额的金额才可操作!"},
+        {"1", "现金", "5", Answer::Ok, false,
+         "所退款金额之中包含:\r  非电子钱包可退：0元\r  电子钱包可退  ：10元\r请分别进行退款操作!"},
+        {"2", "现金", "5", Answer::No, false,
+         "所退款金额之中包含:\r  非电子钱包可退：0元\r  电子钱包可退  ：10元\r请分别进行退款操作!\r\r是否继续退款？"},
+        {"1", "电子钱包", "5", Answer::Ok, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " " + c.kind + " " + c.amount);
+        settings.walletRefundRule = S(c.rule);
+        ask.answer(c.answer);
+        const DepositClick click = byWallet("退预交金", c.amount, c.kind);
+        EXPECT_EQ(click.saved, c.saved);
+        if (!c.saved) {
+            const QString shown = QString::fromUtf8(c.message).startsWith(u"form:") ? hooks.calls.last() : ask.last().text;
+            EXPECT_EQ(shown, S(c.message));
+        }
+        ask.clear();
+    }
+    EXPECT_TRUE(card.purchases.empty()) << "a refund never calls the card";
+    const db::Row row = db().query(S("SELECT * FROM SF_DZQBLS")).first();
+    EXPECT_EQ(row.str(u"JYJE00"), S("-500"));
+    EXPECT_EQ(row.str(u"CZBZ00"), S("1"));
+    EXPECT_EQ(row.str(u"DZQBZH"), S("0"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM SF_DZQBLS"), S("1"));
 }
 
 TEST(DepositAmount, DigitsAndOnePointWithTwoDecimalsAtMost)

@@ -74,7 +74,7 @@ public:
     void openSettlement(const SettlementHandOver&) override { calls << S("settlement"); }
     void nextPatient() override {}
     void notBuiltYet(const QString& what) override { calls << S("not built ") + what; }
-    int waitInsurance(SplashTimer timer) override
+    int waitInsurance(SplashTimer timer, InsuranceReply& reply) override
     {
         requests.push_back(m_client.requestLines(m_folder));
         calls << SplashTimerName(timer);
@@ -89,8 +89,8 @@ public:
         m_client.answer(m_folder, a.section, a.values);
         if (!InsuranceReplyReady())
             return 2;
-        ReadInsuranceReplyFile(SplashOperation(timer));
-        const SplashVerdict v = JudgeInsuranceReply(timer);
+        reply = ReadInsuranceReplyFile(SplashOperation(timer));
+        const SplashVerdict v = JudgeInsuranceReply(timer, reply);
         if (!v.ok)
             verdicts << v.message;
         return v.ok ? 1 : 2;
@@ -504,7 +504,7 @@ TEST_F(InsuredChargeTest, TheItemQuerySendsTheDrugLinesAndKeepsTheAnswer)
     EXPECT_EQ(desk.calls, QStringList{S("Timer_lxsfcx")});
     EXPECT_EQ(state.RequestWritten, S("1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00") + count("SELECT COUNT(*) FROM BM_SFCF00_TEMP00"), 0);
-    EXPECT_EQ(db().queryValue(S("SELECT SJYSXM FROM BM_YYSFTJ WHERE ID0000 = :id"), {{S("id"), gInsChargeStatId}}).toString(),
+    EXPECT_EQ(db().queryValue(S("SELECT SJYSXM FROM BM_YYSFTJ WHERE ID0000 = :id"), {{S("id"), state.LastReply.chargeStatId}}).toString(),
               S("本月已用2次"));
     EXPECT_FALSE(db().inSave());
 }
@@ -652,7 +652,7 @@ TEST_F(InsuredChargeTest, TheCardSwipeAtSettlementKeepsTheClientsCardNumber)
 TEST_F(InsuredChargeTest, TheCardIsSwipedBeforeTheInsuredInvoice)
 {
     QStringList waits;
-    setInsuranceWaitDialog([&](SplashTimer timer) {
+    setInsuranceWaitDialog([&](SplashTimer timer, InsuranceReply&) {
         waits << SplashTimerName(timer);
         return false;
     });
@@ -696,7 +696,7 @@ TEST_F(InsuredChargeTest, AnInsuredAccountBillCountsThePreSettlementAndKeepsItsF
         clear.exec(S("DELETE FROM SF_BRZHXX"));
         clear.commit();
         accountBill(*entry, form, "20");
-        state.PreSettledAmount = gInsReimbursed = im("72.50");
+        state.PreSettledAmount = state.PreSettleReply.reimbursed = im("72.50");
         state.DepositCoverAmount = im("14.50");
         state.InsPrepaidAmount = im("58");
         ask.answer(settles ? Answer::Yes : Answer::No);
@@ -772,15 +772,15 @@ TEST_F(InsuredChargeTest, AnAccountBillRegistersAndSwipesTheCardFirst)
 class StandInDesk : public InsuredDesk {
 public:
     using InsuredDesk::InsuredDesk;
-    int waitInsurance(SplashTimer timer) override
+    int waitInsurance(SplashTimer timer, InsuranceReply& reply) override
     {
         calls << SplashTimerName(timer);
         QElapsedTimer spent;
         spent.start();
         while (spent.elapsed() < 10000) {
             if (InsuranceReplyReady()) {
-                ReadInsuranceReplyFile(SplashOperation(timer));
-                const SplashVerdict v = JudgeInsuranceReply(timer);
+                reply = ReadInsuranceReplyFile(SplashOperation(timer));
+                const SplashVerdict v = JudgeInsuranceReply(timer, reply);
                 if (!v.ok)
                     verdicts << v.message;
                 return v.ok ? 1 : 2;

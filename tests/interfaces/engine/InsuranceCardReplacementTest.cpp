@@ -23,13 +23,13 @@ protected:
         session::gRuralCoopExchangeDir.clear();
         session::gInsuranceCardType = QStringLiteral("YB-SBK");
         session::gParamYbbrxb = QStringLiteral("1");
-        setInsuranceWaitDialog([](SplashTimer) {
-            gInsCardNo = QStringLiteral("YB0001");
-            gInsPersonId = QStringLiteral("P88");
-            gInsName = QStringLiteral("王'五");
-            gInsSex = QStringLiteral("1");
-            gInsuranceCentreName = QStringLiteral("医保");
-            gInsAccountBalance = QStringLiteral("12.50");
+        setInsuranceWaitDialog([](SplashTimer, InsuranceReply& reply) {
+            reply.cardNo = QStringLiteral("YB0001");
+            reply.personId = QStringLiteral("P88");
+            reply.name = QStringLiteral("王'五");
+            reply.sex = QStringLiteral("1");
+            reply.centreName = QStringLiteral("医保");
+            reply.accountBalance = QStringLiteral("12.50");
             return true;
         });
         exec(QStringLiteral("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '医保')"));

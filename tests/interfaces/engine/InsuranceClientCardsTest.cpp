@@ -213,14 +213,14 @@ TEST_F(InsuranceClientCardsTest, ACardSwipeKeepsTheBlacklistByTheReportedState)
 {
     exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('31', 3, '市医保', '31', '0')"));
     const auto swipe = [&](const QString& state, const QString& name) {
-        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), QStringLiteral("-1"), 0));
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, QStringLiteral("-1"), 0));
         cards.answer(InsDir, QStringLiteral("[mzghsk]"),
                       {"success=TRUE", "error=", "cardno=4401'01", "id0000=P1", "xming0=" + name, "icztmc=" + state,
                        "fzxmc0=市医保"});
-        ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
     };
     swipe(QStringLiteral("挂失"), QStringLiteral("O'Brien"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
     db::ResultSet rows = db().query(QStringLiteral("SELECT YBZXLB, YBKH00, XM0000, ZT0000 FROM IC_YBHMD0"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.first().str(u"YBZXLB"), QStringLiteral("31"));
@@ -233,9 +233,9 @@ TEST_F(InsuranceClientCardsTest, ACardSwipeKeepsTheBlacklistByTheReportedState)
 
     // A refused swipe keeps the list as it is.
     swipe(QStringLiteral("挂失"), QStringLiteral("A"));
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), QStringLiteral("-1"), 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, QStringLiteral("-1"), 0));
     cards.answer(InsDir, QStringLiteral("[mzghsk]"), {"success=TRUE", "error=卡已过期", "cardno=X9", "icztmc=挂失"});
-    ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM IC_YBHMD0")).toInt(), 1);
 }
 
@@ -244,21 +244,21 @@ TEST_F(InsuranceClientCardsTest, AnAreaWithoutSubCentreTurnsTheSwipeIntoAFailure
     session::gParamZyXnhfzxmc = QStringLiteral("Y");
     exec(QStringLiteral("INSERT INTO BM_DQFZX0 (XZQH00, DQMC00, FZXMC0) VALUES ('440101', '越秀', '越秀分中心')"));
     const auto swipe = [&](const QString& area) {
-        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), QStringLiteral("-1"), 0));
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, QStringLiteral("-1"), 0));
         cards.answer(InsDir, QStringLiteral("[mzghsk]"),
                       {"success=TRUE", "error=", "cardno=C1", "xzqh00=" + area, "icztmc=挂失", "fzxmc0=市医保"});
-        ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
     };
     swipe(QStringLiteral("440101"));
-    EXPECT_EQ(gInsuranceCentreName, QStringLiteral("越秀分中心"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
+    EXPECT_EQ(insReply.centreName, QStringLiteral("越秀分中心"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
 
     ask.answer(Answer::Ok);
     swipe(QStringLiteral("449999"));
     const QString text =
         QStringLiteral("医保接口返回值行政区号:[XZQH00=449999]在表BM_DQFZX0中找不到所对应的分中心名称,请与系统管理员联系!");
-    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
-    EXPECT_EQ(gInsError, text);
+    EXPECT_EQ(insReply.success, QStringLiteral("FALSE"));
+    EXPECT_EQ(insReply.error, text);
     EXPECT_EQ(ask.shown().back().text, text);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM IC_YBHMD0")).toInt(), 1);
 }
@@ -276,15 +276,15 @@ TEST_F(InsuranceClientCardsTest, TheCentreCheckComparesTheHospitalsCentreWithThe
     exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, SFXNH0) VALUES ('31', 3, '市医保', '0')"));
     exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00, YBLB00) VALUES (71, 'A', 3, '31')"));
     QString reported;
-    setInsuranceWaitDialog([&](SplashTimer) {
-        gInsuranceCentreName = reported;
+    setInsuranceWaitDialog([&](SplashTimer, InsuranceReply& reply) {
+        reply.centreName = reported;
         return true;
     });
     reported = QStringLiteral("市医保");
-    EXPECT_TRUE(CheckInsuranceCentreMatch(71).isEmpty());
+    EXPECT_TRUE(CheckInsuranceCentreMatch(71, insReply.cardNo, insReply.personId).isEmpty());
     EXPECT_EQ(cards.requestLines(InsDir).value(0), QStringLiteral("[mzghsk]"));
     reported = QStringLiteral("省医保");
-    EXPECT_EQ(CheckInsuranceCentreMatch(71),
+    EXPECT_EQ(CheckInsuranceCentreMatch(71, insReply.cardNo, insReply.personId),
               QStringLiteral("该病人在院内所属的医保中心[市医保]同医保客户端的医保中心[省医保]不一致！[是][否]到查询->"
                              "门诊病人医保账号信息查询菜单下同步信息后再继续操作？"));
     setInsuranceWaitDialog({});

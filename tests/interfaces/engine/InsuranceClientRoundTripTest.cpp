@@ -64,30 +64,30 @@ TEST_F(InsuranceClientRoundTripTest, TheClientAnswersARequestWithItsScenario)
                 "[mzsfcx]\nanswer=success\ncardno=440100000001\nxming0=张三\nzhzfe0=30.50\nsfsj00=093015\n"
                 "[tjsfcx]\nanswer=error\nerror=ORA-20001: 该单据已冲销!*\n"
                 "[tjdjcx]\nanswer=success\necho=N\ntjlsh0=TJ01\n");
-    gInsCardNo = QStringLiteral("440100000001");
-    gInsCancelDocNo = QStringLiteral("DJ01");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    insRequest.cardNo = QStringLiteral("440100000001");
+    insRequest.cancelDocNo = QStringLiteral("DJ01");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     ASSERT_TRUE(waitForReply()) << process.readAllStandardOutput().toStdString();
-    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
-    EXPECT_EQ(gInsName, QStringLiteral("张三"));
-    EXPECT_EQ(gInsAccountPaid, *Money::parse(u"30.5"));
-    EXPECT_EQ(gInsChargeTime, QStringLiteral("09:30:15"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
+    EXPECT_EQ(insReply.name, QStringLiteral("张三"));
+    EXPECT_EQ(insReply.accountPaid, *Money::parse(u"30.5"));
+    EXPECT_EQ(insReply.chargeTime, QStringLiteral("09:30:15"));
     EXPECT_FALSE(QFile::exists(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt"))))
         << "the client replaces the request by its reply";
 
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     ASSERT_TRUE(waitForReply());
-    ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
-    EXPECT_EQ(gInsError, QStringLiteral("ORA-20001: 该单据已冲销!*"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("FALSE"));
+    EXPECT_EQ(insReply.error, QStringLiteral("ORA-20001: 该单据已冲销!*"));
 
     // A client that echoes no request id is answered all the same.
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检挂号_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检挂号_冲销"), insRequest, {}, 0));
     ASSERT_TRUE(waitForReply());
-    ReadInsuranceReplyFile(QStringLiteral("体检挂号_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
-    EXPECT_EQ(gInsCheckupSerialNo, QStringLiteral("TJ01"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("体检挂号_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
+    EXPECT_EQ(insReply.checkupSerialNo, QStringLiteral("TJ01"));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
 TEST_F(InsuranceExchangeTest, CardSwipeAsksForRuralCoopAndWritesTwoLinesAndTheId)
 {
     ask.answer(Answer::No);
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, {}, 0));
     EXPECT_EQ(ask.last().text, QStringLiteral("是农村合作医疗病人吗？"));
     EXPECT_EQ(ask.last().caption, QStringLiteral("询问"));
     expectGolden(written(), "mzghsk.txt");
@@ -75,7 +75,7 @@ TEST_F(InsuranceExchangeTest, ARuralCoopPatientTypesTheCertificateAndNameTrimmed
         c.number ? ask.type(*c.number) : ask.cancelInput();
         if (c.prompts.size() > 1)
             c.name ? ask.type(*c.name) : ask.cancelInput();
-        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), {}, c.patient));
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, {}, c.patient));
         ASSERT_EQ(ask.shown().size(), size_t(c.prompts.size() + 1));
         for (qsizetype i = 0; i < c.prompts.size(); ++i) {
             EXPECT_EQ(ask.shown()[size_t(i + 1)].text, c.prompts[i]);
@@ -86,7 +86,7 @@ TEST_F(InsuranceExchangeTest, ARuralCoopPatientTypesTheCertificateAndNameTrimmed
             EXPECT_TRUE(request.contains(line)) << line.toStdString();
         EXPECT_EQ(request.filter(QStringLiteral("id0000=")).size(), c.lines.isEmpty() ? 0 : 1);
         EXPECT_EQ(request.filter(QStringLiteral("yy_xming0=")).size(), c.name ? 1 : 0);
-        EXPECT_EQ(gInsPersonId, c.number ? c.number->trimmed() : QString());
+        EXPECT_EQ(insRequest.personId, c.number ? c.number->trimmed() : QString());
     }
 }
 
@@ -95,16 +95,16 @@ TEST_F(InsuranceExchangeTest, MaternityRegistrationMarksTheVisitAndWritesTheRegi
     exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00) VALUES (1, 'R0001', 7)"));
     session::gInsInterfaceKind = QStringLiteral("sy");
     session::gInsSendRegDeptCode = QStringLiteral("Y");
-    gInsSendsDeptCode = true;
-    gInsDeptCode = QStringLiteral("0301");
-    gInsCardNo = QStringLiteral("C001");
-    gInsPersonId = QStringLiteral("P001");
-    gInsRegDeptName = QStringLiteral("心血管内科门诊部");
-    gInsRegFee = QStringLiteral("12.00");
-    gInsRegOutpatientNo = QStringLiteral("R0001");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_挂号"), {}, 0));
+    insRequest.sendsDeptCode = true;
+    insRequest.deptCode = QStringLiteral("0301");
+    insRequest.cardNo = QStringLiteral("C001");
+    insRequest.personId = QStringLiteral("P001");
+    insRequest.regDeptName = QStringLiteral("心血管内科门诊部");
+    insRequest.regFee = QStringLiteral("12.00");
+    insRequest.regOutpatientNo = QStringLiteral("R0001");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_挂号"), insRequest, {}, 0));
     expectGolden(written(), "symzgh.txt");
-    EXPECT_EQ(gInsVisitKind, QStringLiteral("生育"));
+    EXPECT_EQ(insRequest.visitKind, QStringLiteral("生育"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT BXLB00 FROM SF_BRXXB0 WHERE GHID00 = 1")).toString(),
               QStringLiteral("生育"));
 }
@@ -113,19 +113,19 @@ TEST_F(InsuranceExchangeTest, ReversalSectionFollowsTheRegistrationsClassAndCard
 {
     session::gRuralCoopExchangeDir = RuralDir;
     exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, YBGHH0, BXLB00) VALUES (1, 'R1', 'GH77', '工伤')"));
-    gInsCardNo = gInsPersonId = QStringLiteral("P001");
-    gInsRegSerialNo = QStringLiteral(" GH77 ");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_冲销"), {}, 0));
+    insRequest.cardNo = insRequest.personId = QStringLiteral("P001");
+    insRequest.regSerialNo = QStringLiteral(" GH77 ");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_冲销"), insRequest, {}, 0));
     expectGolden(written(RuralDir), "symzghcx.txt");
     EXPECT_TRUE(written(InsDir).isEmpty());
 }
 
 TEST_F(InsuranceExchangeTest, OneCardSettlementSendsTheAmountInFen)
 {
-    gInsOneCardId = QStringLiteral("YKT01");
-    gInsOneCardAmount = QStringLiteral("12.29");
-    gInsOneCardTtc = QStringLiteral("15");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_一卡通结算"), {}, 0));
+    insRequest.oneCardId = QStringLiteral("YKT01");
+    insRequest.oneCardAmount = QStringLiteral("12.29");
+    insRequest.oneCardTtc = QStringLiteral("15");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_一卡通结算"), insRequest, {}, 0));
     expectGolden(written(), "yktjs.txt");
 }
 
@@ -147,7 +147,7 @@ TEST_F(InsuranceExchangeTest, AFolderThatCannotBeCreatedStopsTheWrite)
 {
     client.missingFolders << InsDir;
     ask.answer(Answer::Ok);
-    EXPECT_FALSE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    EXPECT_FALSE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     EXPECT_EQ(ask.last().text, QStringLiteral("医保交换文件的目录/ybjk创建不成功,医保操作失败!"));
     EXPECT_TRUE(written().isEmpty());
 }
@@ -166,8 +166,8 @@ TEST_F(InsuranceExchangeTest, StaleFilesOfBothFoldersAreDeletedOnDisk)
             file.write("[old]\r\nreply=TRUE\r\n");
         }
     }
-    gInsCardNo = QStringLiteral("C1");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), {}, 0));
+    insRequest.cardNo = QStringLiteral("C1");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     EXPECT_EQ(QDir(session::gInsuranceExchangeDir).entryList(QDir::Files), QStringList{QStringLiteral("request.txt")});
     EXPECT_TRUE(QDir(session::gRuralCoopExchangeDir).entryList(QDir::Files).isEmpty());
     QFile req(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt")));
@@ -193,20 +193,40 @@ TEST_F(InsuranceExchangeTest, RepliesFillTheValues)
         {"missing values", {}, "", ""},
     };
     for (const ReplyCase& c : cases) {
-        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
         client.answer(InsDir, QStringLiteral("[mzsfcx]"), c.values);
         ASSERT_TRUE(InsuranceReplyReady()) << c.name;
-        gInsAccountPaid = Money::fromYuan(99);
-        ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-        EXPECT_EQ(gInsSuccess, QString::fromUtf8(c.success)) << c.name;
-        EXPECT_EQ(gInsError, QString::fromUtf8(c.error)) << c.name;
-        EXPECT_EQ(gInsAccountPaid.plainText(), QString::fromUtf8(c.name) == u"success" ? QStringLiteral("30.5") : QStringLiteral("0")) << c.name;
+        insReply.accountPaid = Money::fromYuan(99);
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+        EXPECT_EQ(insReply.success, QString::fromUtf8(c.success)) << c.name;
+        EXPECT_EQ(insReply.error, QString::fromUtf8(c.error)) << c.name;
+        EXPECT_EQ(insReply.accountPaid.plainText(), QString::fromUtf8(c.name) == u"success" ? QStringLiteral("30.5") : QStringLiteral("0")) << c.name;
     }
+}
+
+// The reply carries the maternity flag (sfzrzy) of the request it answers as its second
+// configured text; a request a window built itself sends none, and its reply carries "N".
+TEST_F(InsuranceExchangeTest, TheReplyCarriesTheMaternityFlagOfItsOwnRequest)
+{
+    insRequest.cardNo = QStringLiteral("C1");
+    insRequest.cancelDocNo = QStringLiteral("DJ1");
+    insRequest.maternityDiseaseFlag = QStringLiteral("Y");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
+    EXPECT_TRUE(written().contains("sfzrzy=Y"));
+    client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+    const InsuranceReply first = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(first.extraTexts[1], QStringLiteral("Y"));
+
+    ASSERT_TRUE(SaveInsuranceRequest(ask, {QStringLiteral("[mzsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
+    client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
+    const InsuranceReply second = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(second.extraTexts[1], QStringLiteral("N"));
+    EXPECT_EQ(first.extraTexts[1], QStringLiteral("Y")) << "the reply a caller kept stays as it was";
 }
 
 TEST_F(InsuranceExchangeTest, ReadinessNeedsTheSecondLineAndNoOtherRequestsId)
 {
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     const QString id = QStringLiteral("requestid=") + LastInsuranceRequestId();
     const std::pair<QStringList, bool> cases[] = {
         {{QStringLiteral("[mzsfcx]")}, false},
@@ -224,31 +244,31 @@ TEST_F(InsuranceExchangeTest, ReadinessNeedsTheSecondLineAndNoOtherRequestsId)
 
 TEST_F(InsuranceExchangeTest, AStaleOrForeignReplyIsNeverTaken)
 {
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("zhzfe0=1")});
     const std::optional<QByteArray> earlier = client.folders[InsDir].reply;
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     client.folders[InsDir].reply = earlier;   // the client answers the first request late
     EXPECT_FALSE(InsuranceReplyReady());
-    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
-    EXPECT_TRUE(gInsAccountPaid.isZero());
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("FALSE"));
+    EXPECT_TRUE(insReply.accountPaid.isZero());
 }
 
 TEST_F(InsuranceExchangeTest, SectionsMustMatchButAMaternityReplyAnswersAPlainRequest)
 {
     ask.answer(Answer::No).answer(Answer::No);
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, {}, 0));
     client.answer(InsDir, QStringLiteral("[mzsfsk]"), {QStringLiteral("success=TRUE")});
-    ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
-    EXPECT_EQ(gInsError, QStringLiteral("接口文件类型不对！"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
+    EXPECT_EQ(insReply.success, QStringLiteral("FALSE"));
+    EXPECT_EQ(insReply.error, QStringLiteral("接口文件类型不对！"));
 
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, {}, 0));
     client.answer(InsDir, QStringLiteral("[symzghsk]"), {QStringLiteral("success=TRUE"), QStringLiteral("id0000=P1")});
-    ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
-    EXPECT_EQ(gInsCardNo, QStringLiteral("P1")) << "an empty card number takes the person id";
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊挂号_刷卡"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
+    EXPECT_EQ(insReply.cardNo, QStringLiteral("P1")) << "an empty card number takes the person id";
 }
 
 TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
@@ -261,7 +281,7 @@ TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
                    QStringLiteral("B2"), QStringLiteral("乙类")});
     {
         db::SaveScope save(db());
-        ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
         save.rollback();
     }
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0) << "the caller's rollback undoes them";
@@ -270,11 +290,11 @@ TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
                   {QStringLiteral("success=TRUE"), QStringLiteral("cfxms0=2"), QStringLiteral("[xmsfmx]"),
                    QStringLiteral("A1"), QStringLiteral("甲类"), QStringLiteral(""), QStringLiteral("王医生"),
                    QStringLiteral("B2"), QStringLiteral("乙类")});
-    ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
     const db::ResultSet rows = db().query(
         QStringLiteral("SELECT ID0000, BZSM01, BZSM02, BZSM03, SJYSXM FROM BM_YYSFTJ ORDER BY BZSM01"));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].integer(u"ID0000"), gInsChargeStatId);
+    EXPECT_EQ(rows[0].integer(u"ID0000"), insReply.chargeStatId);
     EXPECT_EQ(rows[0].str(u"SJYSXM"), QStringLiteral("王医生"));
     EXPECT_EQ(rows[1].str(u"BZSM02"), QStringLiteral("乙类"));
     EXPECT_TRUE(rows[1].str(u"SJYSXM").isEmpty()) << "lines missing at the end leave their values empty";
@@ -283,11 +303,11 @@ TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
 TEST_F(InsuranceExchangeTest, LogCopiesAreNamedByTheProgramOnly)
 {
     session::gParamYbbrcyjssfbcwj = QStringLiteral("Y");
-    gInsCardNo = QStringLiteral("C1");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), {}, 0));
+    insRequest.cardNo = QStringLiteral("C1");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     client.answer(InsDir, QStringLiteral("[tjsfcx]"),
                   {QStringLiteral("success=TRUE"), QStringLiteral("cardno=../../x"), QStringLiteral("xming0=a/b")});
-    ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
     const QDir folder(InsuranceExchangeLogFolder());
     EXPECT_EQ(folder.dirName(), QStringLiteral("2026年12月医保文件交换日志"));
     const QStringList files = folder.entryList(QDir::Files, QDir::Name);
@@ -322,25 +342,25 @@ TEST_F(InsuranceExchangeTest, InterfaceLogWritesOneBoundRowWhenSwitchedOn)
 
 TEST_F(InsuranceExchangeTest, AClientThatEchoesNothingIsTaken)
 {
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     client.answerWithoutId(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("zhzfe0=12.5")});
     ASSERT_TRUE(InsuranceReplyReady());
-    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
-    EXPECT_EQ(gInsAccountPaid.plainText(), QStringLiteral("12.5"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
+    EXPECT_EQ(insReply.accountPaid.plainText(), QStringLiteral("12.5"));
 }
 
 TEST_F(InsuranceExchangeTest, AReplyWrittenBeforeTheRequestIsNeverTaken)
 {
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     // Even one that echoes the right id: the file is older than the request.
     client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("zhzfe0=1")});
     client.folders[InsDir].replyWritten = client.folders[InsDir].requestWritten.addMSecs(-1);
     EXPECT_FALSE(InsuranceReplyReady());
-    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
-    EXPECT_EQ(gInsError, QStringLiteral("医保接口返回的不是本次交易的结果！"));
-    EXPECT_TRUE(gInsAccountPaid.isZero());
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("FALSE"));
+    EXPECT_EQ(insReply.error, QStringLiteral("医保接口返回的不是本次交易的结果！"));
+    EXPECT_TRUE(insReply.accountPaid.isZero());
     EXPECT_EQ(client.replyReads, 0) << "refused unread";
 
     client.folders[InsDir].replyWritten = client.folders[InsDir].requestWritten;
@@ -353,8 +373,8 @@ TEST_F(InsuranceExchangeTest, OnDiskAReplyCountsByItsModificationTime)
     interfaces::setInsuranceClientLink(nullptr);
     session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
     session::gRuralCoopExchangeDir.clear();
-    gInsCardNo = QStringLiteral("C1");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), {}, 0));
+    insRequest.cardNo = QStringLiteral("C1");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     QFile reply(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("Reply.txt")));
     ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
     reply.write(EncodeRequestLines({QStringLiteral("[tjsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("success=TRUE")}));
@@ -367,19 +387,19 @@ TEST_F(InsuranceExchangeTest, OnDiskAReplyCountsByItsModificationTime)
     ASSERT_TRUE(reply.setFileTime(now.addSecs(1), QFileDevice::FileModificationTime));
     reply.close();
     EXPECT_TRUE(InsuranceReplyReady());
-    ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("TRUE"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("体检收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("TRUE"));
 }
 
 TEST_F(InsuranceExchangeTest, AReplyBeyondASaneSizeIsRefusedUnread)
 {
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
     client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE")});
     client.folders[InsDir].replySize = MaxInsuranceReplyBytes + 1;
     EXPECT_FALSE(InsuranceReplyReady());
-    ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-    EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE"));
-    EXPECT_EQ(gInsError, QStringLiteral("医保接口返回的结果文件过大！"));
+    insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+    EXPECT_EQ(insReply.success, QStringLiteral("FALSE"));
+    EXPECT_EQ(insReply.error, QStringLiteral("医保接口返回的结果文件过大！"));
     EXPECT_EQ(client.replyReads, 0);
     client.folders[InsDir].replySize = MaxInsuranceReplyBytes;
     EXPECT_TRUE(InsuranceReplyReady()) << "the limit itself is allowed";
@@ -393,12 +413,12 @@ TEST_F(InsuranceExchangeTest, RepliesAreDecodedAsTheSettingsFilesAre)
         {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + QStringLiteral("[mzsfcx]\r\nreply=TRUE\r\nxming0=张三\r\n").toUtf8()},
     };
     for (const auto& [name, bytes] : cases) {
-        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
         client.replyBytes(InsDir, bytes);
         ASSERT_TRUE(InsuranceReplyReady()) << name;
-        ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
-        EXPECT_EQ(gInsName, QStringLiteral("张三")) << name;
-        EXPECT_TRUE(gInsError.isEmpty()) << name;
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+        EXPECT_EQ(insReply.name, QStringLiteral("张三")) << name;
+        EXPECT_TRUE(insReply.error.isEmpty()) << name;
     }
 }
 
@@ -425,15 +445,15 @@ TEST_F(InsuranceExchangeTest, CountsAndAmountsOutOfRangeFailTheReply)
         {QStringLiteral("cfxms0=0"), ""},
     };
     for (const RangeCase& c : cases) {
-        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), {}, 0));
+        ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊收费_冲销"), insRequest, {}, 0));
         client.answer(InsDir, QStringLiteral("[mzsfcx]"), {QStringLiteral("success=TRUE"), QStringLiteral("grzfe0=5"), c.line});
-        ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费_冲销"));
         const bool bad = *c.key != 0;
-        EXPECT_EQ(gInsSuccess, bad ? QStringLiteral("FALSE") : QStringLiteral("TRUE")) << c.line.toStdString();
-        EXPECT_EQ(gInsError, bad ? QStringLiteral("医保接口返回的数值不合理:") + QString::fromLatin1(c.key) : QString())
+        EXPECT_EQ(insReply.success, bad ? QStringLiteral("FALSE") : QStringLiteral("TRUE")) << c.line.toStdString();
+        EXPECT_EQ(insReply.error, bad ? QStringLiteral("医保接口返回的数值不合理:") + QString::fromLatin1(c.key) : QString())
             << c.line.toStdString();
         if (bad) {
-            EXPECT_TRUE(gInsSelfPaid.isZero()) << "a refused reply fills nothing";
+            EXPECT_TRUE(insReply.selfPaid.isZero()) << "a refused reply fills nothing";
         }
     }
 }
@@ -447,9 +467,9 @@ TEST_F(InsuranceExchangeTest, AnItemCountBeyondTheItemsSentInsertsNothing)
                       {QStringLiteral("success=TRUE"), QStringLiteral("cfxms0=") + QString::fromLatin1(count),
                        QStringLiteral("[xmsfmx]"), QStringLiteral("A1"), QStringLiteral("甲类"), QString(),
                        QStringLiteral("王医生"), QStringLiteral("B2")});
-        ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
-        EXPECT_EQ(gInsSuccess, QStringLiteral("FALSE")) << count;
-        EXPECT_EQ(gInsError, QStringLiteral("医保接口返回的数值不合理:cfxms0")) << count;
+        insReply = ReadInsuranceReplyFile(QStringLiteral("门诊收费项目查询"));
+        EXPECT_EQ(insReply.success, QStringLiteral("FALSE")) << count;
+        EXPECT_EQ(insReply.error, QStringLiteral("医保接口返回的数值不合理:cfxms0")) << count;
     }
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0);
 }
@@ -460,8 +480,8 @@ TEST_F(InsuranceExchangeTest, ANewWorkstationHasAnExchangeFolderForTheClient)
     workstation::writeDefaults(workstationDir.path());
     session::ReadLoginIni();
     EXPECT_EQ(session::gInsuranceExchangeDir, QStringLiteral("ybjk"));
-    gInsCardNo = QStringLiteral("C1");
-    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), {}, 0));
+    insRequest.cardNo = QStringLiteral("C1");
+    ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     EXPECT_TRUE(QFile::exists(workstationDir.filePath(QStringLiteral("ybjk/request.txt"))))
         << "the folder lies in the workstation folder";
 }

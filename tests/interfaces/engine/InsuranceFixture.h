@@ -41,6 +41,9 @@ protected:
         interfaces::resetInsuranceExchange();
     }
     FakeInsuranceClient client;
+    // The request a test hands to the exchange and the reply it got back.
+    interfaces::InsuranceRequest insRequest;
+    interfaces::InsuranceReply insReply;
 };
 
 } // namespace his::test

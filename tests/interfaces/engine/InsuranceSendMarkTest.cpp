@@ -147,12 +147,13 @@ TEST_F(InsuranceSendMarkTest, TheDailyLogHasTheSendingAndFinishingLines)
 {
     session::gInsSendMarkDailyLog = S("Y");
     mark();
-    gInsName = S(" 张三 ");
-    gInsCardNo = S("440100000001");
-    gInsFundPaid = Money::fromYuan(50);
-    gInsAccountPaid = Money::fromYuan(30);
-    gInsSelfPaid = *Money::parse(S("20.5"));
-    ClearInsuranceSendMark(db());
+    InsuranceReply finished;
+    finished.name = S(" 张三 ");
+    finished.cardNo = S("440100000001");
+    finished.fundPaid = Money::fromYuan(50);
+    finished.accountPaid = Money::fromYuan(30);
+    finished.selfPaid = *Money::parse(S("20.5"));
+    ClearInsuranceSendMark(db(), finished);
     const QStringList lines = file(S("20261214.txt")).split(S("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{S("BRXM00=张三"), S("BRID00=11"), S("YBKH00=440100000001"), S("HJJE00=125.50")}));

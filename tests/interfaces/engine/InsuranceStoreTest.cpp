@@ -127,17 +127,18 @@ TEST_F(InsuranceStoreTest, OneDocumentSettlesOnceAndAnEmptyDocumentIsRefused)
 
 TEST_F(InsuranceStoreTest, PreSettlementFiguresLandOnTheDepositAccount)
 {
-    gInsReimbursed = m("150.00");
-    gInsFundPaid = m("90.00");
-    gInsAccountPaid = m("25.50");
+    InsuranceReply reply;
+    reply.reimbursed = m("150.00");
+    reply.fundPaid = m("90.00");
+    reply.accountPaid = m("25.50");
     db::SaveScope save(db());
-    UpdateAccountInsuranceAmounts(db(), 21);
+    UpdateAccountInsuranceAmounts(db(), reply, 21);
     save.commit();
     const db::Row row = db().query(S("SELECT YBYJS0, YBYZF0 FROM SF_BRZHXX WHERE BRID00 = 21 AND JFLBID = 1")).first();
     EXPECT_EQ(row.money(u"YBYJS0"), m("150.00"));
     EXPECT_EQ(row.money(u"YBYZF0"), m("34.50"));
     EXPECT_TRUE(db().query(S("SELECT YBYJS0 FROM SF_BRZHXX WHERE BRID00 = 21 AND JFLBID = 2 AND YBYJS0 IS NOT NULL")).empty());
-    EXPECT_EQ(InsuranceShareOf(m("150.00"), 21, 1, 1), m("34.50"));
+    EXPECT_EQ(InsuranceShareOf(reply, m("150.00"), 21, 1, 1), m("34.50"));
 }
 
 // One procedure serves the charge (a prescription) and the settlement (its settled lines).

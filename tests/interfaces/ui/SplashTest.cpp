@@ -56,18 +56,20 @@ protected:
             during(d);
             return d.result();
         });
-        return WaitForInsuranceReply(timer);
+        return WaitForInsuranceReply(timer, insReply);
     }
     FakeInsuranceClient client;
+    InsuranceReply insReply;
 };
 
-void setReply(const char* success, const char* error, const char* valid = "", const char* reason = "")
+InsuranceReply replyOf(const char* success, const char* error, const char* valid = "", const char* reason = "")
 {
-    ClearInsuranceReply();
-    gInsSuccess = QString::fromUtf8(success);
-    gInsError = QString::fromUtf8(error);
-    gInsValid = QString::fromUtf8(valid);
-    gInsRefuseReason = QString::fromUtf8(reason);
+    InsuranceReply r;
+    r.success = QString::fromUtf8(success);
+    r.error = QString::fromUtf8(error);
+    r.valid = QString::fromUtf8(valid);
+    r.refuseReason = QString::fromUtf8(reason);
+    return r;
 }
 
 struct RuleCase {
@@ -106,8 +108,7 @@ TEST_F(SplashTest, EachOperationJudgesItsReplyByItsRule)
          "一卡通结算失败,原因:接口返回错误信息:余额不足"},
     };
     for (const RuleCase& c : cases) {
-        setReply(c.success, c.error, c.valid, c.reason);
-        const SplashVerdict v = JudgeInsuranceReply(c.timer);
+        const SplashVerdict v = JudgeInsuranceReply(c.timer, replyOf(c.success, c.error, c.valid, c.reason));
         const std::string what = SplashTimerName(c.timer).toStdString() + " " + c.success + " " + c.error;
         EXPECT_EQ(v.ok, c.ok) << what;
         EXPECT_EQ(v.caption, QString::fromUtf8(c.caption)) << what;
@@ -117,20 +118,18 @@ TEST_F(SplashTest, EachOperationJudgesItsReplyByItsRule)
 
 TEST_F(SplashTest, OneCardRulesLookAtStatusAndBlacklistAndSayInterface)
 {
-    setReply("FALSE", "卡锁定");
-    gInsCardStatus = QStringLiteral(" 正常 ");
-    EXPECT_TRUE(JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTSK).ok);
-    gInsCardStatus = QStringLiteral("挂失");
-    const SplashVerdict v = JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTSK);
+    InsuranceReply r = replyOf("FALSE", "卡锁定");
+    r.cardStatus = QStringLiteral(" 正常 ");
+    EXPECT_TRUE(JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTSK, r).ok);
+    r.cardStatus = QStringLiteral("挂失");
+    const SplashVerdict v = JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTSK, r);
     EXPECT_FALSE(v.ok);
     EXPECT_EQ(v.message, QStringLiteral("一卡通刷卡失败,原因:接口返回错误信息:卡锁定,一卡通状态:挂失"));
     EXPECT_EQ(v.detail, QStringLiteral("接口提示:卡锁定"));
-    gInsBlacklistFlag = QStringLiteral("false");
-    EXPECT_TRUE(JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTCXHMD).ok);
-    setReply("TRUE", "");
-    EXPECT_FALSE(JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTCXHMD).ok) << "no blacklist answer is no pass";
-    setReply("FALSE", "x");
-    EXPECT_EQ(JudgeInsuranceReply(SplashTimer::Timer_SFSK).detail, QStringLiteral("医保提示:x"));
+    r.blacklistFlag = QStringLiteral("false");
+    EXPECT_TRUE(JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTCXHMD, r).ok);
+    EXPECT_FALSE(JudgeInsuranceReply(SplashTimer::TimerMZSF_YKTCXHMD, replyOf("TRUE", "")).ok) << "no blacklist answer is no pass";
+    EXPECT_EQ(JudgeInsuranceReply(SplashTimer::Timer_SFSK, replyOf("FALSE", "x")).detail, QStringLiteral("医保提示:x"));
 }
 
 TEST_F(SplashTest, TheWaitPollsUntilTheReplyArrivesAndEndsWithOk)
@@ -144,7 +143,7 @@ TEST_F(SplashTest, TheWaitPollsUntilTheReplyArrivesAndEndsWithOk)
         manualTimers->advanceMs(100);
     });
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D9"));
+    EXPECT_EQ(insReply.docSerialNo, QStringLiteral("D9"));
     EXPECT_EQ(session::gCardPortInUse, QStringLiteral("1"));
 }
 
@@ -161,9 +160,9 @@ TEST_F(SplashTest, AFailedReplyShowsTheErrorFormAndEndsWithCancel)
         formCaption = form.windowTitle();
         return 0;
     });
-    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_MZSF), mrCancel);
+    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_MZSF, insReply), mrCancel);
     EXPECT_EQ(formCaption, QStringLiteral("医保操作失败"));
-    EXPECT_EQ(gInsError, QStringLiteral("拒付")) << "the reply values stay as read";
+    EXPECT_EQ(insReply.error, QStringLiteral("拒付")) << "the reply stays as read";
 }
 
 TEST_F(SplashTest, AStaleOrForeignReplyIsNotTakenAndTheWaitGivesUpAfterItsTime)
@@ -181,10 +180,10 @@ TEST_F(SplashTest, AStaleOrForeignReplyIsNotTakenAndTheWaitGivesUpAfterItsTime)
         return d.result();
     });
     dialogs.answer(ui::Answer::Ok);
-    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_SFCX), mrCancel);
+    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_SFCX, insReply), mrCancel);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("医保接口在5秒内没有返回结果,医保操作失败!"));
     EXPECT_FALSE(client.folders[Dir].request.has_value()) << "the request is withdrawn";
-    EXPECT_TRUE(gInsSuccess.isEmpty()) << "nothing was read";
+    EXPECT_TRUE(insReply.success.isEmpty()) << "nothing was read";
 }
 
 TEST_F(SplashTest, TheOperatorCancelsAndTheRequestIsWithdrawn)
@@ -196,7 +195,7 @@ TEST_F(SplashTest, TheOperatorCancelsAndTheRequestIsWithdrawn)
         return d.result();
     });
     dialogs.answer(ui::Answer::Ok);
-    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_GouKa), mrCancel);
+    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_GouKa, insReply), mrCancel);
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("医保接口失败,原因:用户取消医院系统的医保接口操作!"));
     EXPECT_FALSE(client.folders[Dir].request.has_value());
@@ -216,7 +215,7 @@ TEST_F(SplashTest, TheWaitReadsAReplyOnlyWhenItChanges)
         manualTimers->advanceMs(100);
     });
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D7"));
+    EXPECT_EQ(insReply.docSerialNo, QStringLiteral("D7"));
 }
 
 TEST_F(SplashTest, AReplyBeyondASaneSizeIsRefusedUnreadAndTheWaitGoesOn)
@@ -232,7 +231,7 @@ TEST_F(SplashTest, AReplyBeyondASaneSizeIsRefusedUnreadAndTheWaitGoesOn)
         manualTimers->advanceMs(100);
     });
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D8"));
+    EXPECT_EQ(insReply.docSerialNo, QStringLiteral("D8"));
 }
 
 TEST_F(SplashTest, AClientThatEchoesNoRequestIdIsAnswered)
@@ -243,7 +242,7 @@ TEST_F(SplashTest, AClientThatEchoesNoRequestIdIsAnswered)
         manualTimers->advanceMs(100);
     });
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(gInsDocSerialNo, QStringLiteral("D6"));
+    EXPECT_EQ(insReply.docSerialNo, QStringLiteral("D6"));
 }
 
 TEST_F(SplashTest, AReplyOlderThanTheRequestIsNotTaken)
@@ -260,10 +259,10 @@ TEST_F(SplashTest, AReplyOlderThanTheRequestIsNotTaken)
         return d.result();
     });
     dialogs.answer(ui::Answer::Ok);
-    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_SFCX), mrCancel);
+    EXPECT_EQ(WaitForInsuranceReply(SplashTimer::Timer_SFCX, insReply), mrCancel);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("医保接口在2秒内没有返回结果,医保操作失败!"));
     EXPECT_EQ(client.replyReads, 0);
-    EXPECT_TRUE(gInsSuccess.isEmpty());
+    EXPECT_TRUE(insReply.success.isEmpty());
 }
 
 } // namespace

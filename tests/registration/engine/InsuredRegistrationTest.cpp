@@ -51,13 +51,13 @@ TEST(InsuredBirthDateTest, TheReplyTheIdentityNumberOrTheAge)
 }
 
 // The insurance client as the wait sees it: each request read from its folder, answered by the
-// section's reply lines (into the process-wide reply values) or refused when it has none.
+// section's reply lines (into the reply the wait hands back) or refused when it has none.
 struct FakeClient {
     std::map<QString, QStringList> replies;
     QStringList sections;
     std::vector<QStringList> requests;
 
-    int operator()(interfaces::SplashTimer)
+    int operator()(interfaces::SplashTimer, interfaces::InsuranceReply& reply)
     {
         QByteArray bytes;
         for (const QString& dir : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
@@ -72,12 +72,12 @@ struct FakeClient {
         section = section.mid(1, section.size() - 2);
         sections << section;
         requests.push_back(lines);
-        interfaces::ClearInsuranceReply();
+        reply = interfaces::InsuranceReply{};
         const auto it = replies.find(section);
         if (it == replies.end())
             return 2;
         for (const QString& l : it->second)
-            interfaces::ParseInsuranceReplyLine(l);
+            interfaces::ParseInsuranceReplyLine(reply, l);
         return 1;
     }
 };
@@ -108,7 +108,7 @@ protected:
         session::gInsuranceExchangeDir = exchange;
         session::gPrintInsuranceInvoice = S("0");
         session::gInsSettleBySpecialDisease = S("N");
-        desk.wait = [this](interfaces::SplashTimer t) { return client(t); };
+        desk.wait = [this](interfaces::SplashTimer t, interfaces::InsuranceReply& reply) { return client(t, reply); };
         answerEverything();
         context.operatorId = 7;
         context.operatorName = S("收费员");
@@ -244,6 +244,85 @@ TEST_F(InsuredRegistrationTest, TheSlipFollowsWhetherTheFeesWentThroughTheInsure
     }
 }
 
+// The save's invoice mark and the slip-paper question of an insured registration: one
+// registration of an insured patient when the site prints insured invoices ("1") or the insurer's
+// client prints none for this patient ("2" and a rural-coop class); the other page's site layout
+// "970391" always; the question on the other page only when the fees went through the insurer.
+TEST_F(InsuredRegistrationTest, TheInvoiceAndTheSlipPaperOfAnInsuredRegistration)
+{
+    {
+        db::SaveScope seed(db());
+        db().exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, SFXNH0) VALUES ('9', 3, '新农合', '1')"));
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) VALUES (31, 'B31', '李保', 3, '1'), "
+                    "(32, 'B32', '王农', 3, '9')"));
+        seed.commit();
+    }
+    struct Case {
+        const char* name;
+        bool card;
+        const char* person;
+        const char* count;
+        const char* printMode; // SF_DYYBFP
+        const char* slipType;  // SF_GHDLX0
+        qint64 patient;
+        bool invoice;
+    };
+    const Case cases[] = {
+        {"other page, insured, the site prints", false, "P001", "1", "1", "", 31, true},
+        {"card page, insured, the site prints", true, "P001", "1", "1", "", 31, true},
+        {"two registrations at once", false, "P001", "2", "1", "", 31, false},
+        {"not insured", false, "0", "1", "1", "", 31, false},
+        {"not insured, blank", true, "", "1", "1", "", 31, false},
+        {"the site prints none", false, "P001", "1", "0", "", 31, false},
+        {"rural coop only, a city patient", false, "P001", "1", "2", "", 31, false},
+        {"rural coop only, a rural patient", false, "P001", "1", "2", "", 32, true},
+        {"the site layout on the other page", false, "0", "1", "0", "970391", 31, true},
+        {"the site layout on the card page", true, "0", "1", "0", "970391", 31, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session::gPrintInsuranceInvoice = S(c.printMode);
+        session::gRegSlipType = S(c.slipType);
+        RegistrationState s = state();
+        (c.card ? s.InsPersonId : s.InsPersonId2) = S(c.person);
+        RegistrationEntry e = entry();
+        e.card = c.card;
+        e.count = S(c.count);
+        EXPECT_EQ(RegistrationInvoiceWanted(s, e, c.patient), c.invoice);
+    }
+    session::gRegSlipType.clear();
+
+    RegistrationState s = state();
+    s.InsPersonId = S("P002");
+    settings.insuredFeesSettled = true;
+    EXPECT_TRUE(AsksForSlipPaper(settings, s, true));
+    EXPECT_TRUE(AsksForSlipPaper(settings, s, false));
+    settings.insuredFeesSettled = false;
+    EXPECT_TRUE(AsksForSlipPaper(settings, s, true));
+    EXPECT_FALSE(AsksForSlipPaper(settings, s, false));
+    s.InsPersonId = s.InsPersonId2 = S("0");
+    settings.insuredFeesSettled = true;
+    EXPECT_FALSE(AsksForSlipPaper(settings, s, true));
+    EXPECT_FALSE(AsksForSlipPaper(settings, s, false));
+}
+
+// A saved insured registration carries the invoice mark with it.
+TEST_F(InsuredRegistrationTest, ASavedInsuredRegistrationAsksForItsInvoice)
+{
+    session::gPrintInsuranceInvoice = S("1");
+    RegistrationEntry e = entry();
+    e.count = S("1");
+    RegistrationSaved saved = SaveRegistration(db(), ask, settings, state(), context, e, &desk);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_TRUE(saved.printInvoice);
+    session::gPrintInsuranceInvoice = S("0");
+    client.replies[S("mzgh")] = {S("success=TRUE"), S("ghlsh0=GH02"), S("ghfy00=5.00")};
+    client.replies[S("mzsf")][1] = S("djlsh0=DJ02");
+    saved = SaveRegistration(db(), ask, settings, state(), context, e, &desk);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_FALSE(saved.printInvoice);
+}
+
 // No fee item beyond the registration fee: registered with the insurer, no settlement; the patient
 // pays the page's fee.
 TEST_F(InsuredRegistrationTest, NothingToSettleSendsNoSettlement)
@@ -279,10 +358,32 @@ TEST_F(InsuredRegistrationTest, EachFailureLeavesNoRowAndReversesTheInsurer)
         {"a registration reply without its fee",
          [](FakeClient& c) { c.replies[S("mzgh")] = {S("success=TRUE"), S("ghlsh0=GH01")}; }, false,
          {S("mzgh"), S("mzghcx")}, {"医保接口文件错误,返回的挂号费是空的,请与系统管理员联系!"}, "", false},
+        {"a registration fee below nothing",
+         [](FakeClient& c) { c.replies[S("mzgh")] = {S("success=TRUE"), S("ghlsh0=GH01"), S("ghfy00=-5.00")}; }, false,
+         {S("mzgh"), S("mzghcx")}, {"医保接口返回的数值不合理:ghfy00"}, "", false},
+        {"a registration fee above the one sent",
+         [](FakeClient& c) { c.replies[S("mzgh")] = {S("success=TRUE"), S("ghlsh0=GH01"), S("ghfy00=5.01")}; }, false,
+         {S("mzgh"), S("mzghcx")}, {"医保接口返回的数值不合理:ghfy00"}, "", false},
         {"the settlement refused", [](FakeClient& c) { c.replies.erase(S("mzsf")); }, false,
          {S("mzgh"), S("mzsf"), S("mzghcx")}, {}, "", false},
         {"the settlement not stored", [](FakeClient&) {}, true, {S("mzgh"), S("mzsf"), S("mzsfcx"), S("mzghcx")}, {},
          "结算被拒绝", false},
+        // The 1.00 sent: a reply that settles something else is refused and reversed.
+        {"a settlement whose parts fall short",
+         [](FakeClient& c) {
+             c.replies[S("mzsf")] = {S("success=TRUE"), S("djlsh0=DJ01"), S("bcbxf0=1.00"), S("jjzfe0=0.50"),
+                                     S("zhzfe0=0.30"), S("grzfe0=0.10")};
+         },
+         false, {S("mzgh"), S("mzsf"), S("mzsfcx"), S("mzghcx")}, {"医保接口返回的数值不合理:bcbxf0"}, "", false},
+        {"a settlement of a negative part",
+         [](FakeClient& c) {
+             c.replies[S("mzsf")] = {S("success=TRUE"), S("djlsh0=DJ01"), S("jjzfe0=-0.50"), S("zhzfe0=0.30"),
+                                     S("grzfe0=1.20")};
+         },
+         false, {S("mzgh"), S("mzsf"), S("mzsfcx"), S("mzghcx")}, {"医保接口返回的数值不合理:jjzfe0"}, "", false},
+        {"a settlement above the items sent",
+         [](FakeClient& c) { c.replies[S("mzsf")] = {S("success=TRUE"), S("djlsh0=DJ01"), S("jjzfe0=38.00")}; }, false,
+         {S("mzgh"), S("mzsf"), S("mzsfcx"), S("mzghcx")}, {"医保接口返回的数值不合理:jjzfe0"}, "", false},
         {"the settlement's reversal refused", [](FakeClient& c) { c.replies.erase(S("mzsfcx")); }, true,
          {S("mzgh"), S("mzsf"), S("mzsfcx")}, {}, "", true},
     };

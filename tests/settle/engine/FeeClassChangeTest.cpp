@@ -21,14 +21,14 @@ protected:
         interfaces::setInsuranceClientLink(&client);
         session::gInsuranceExchangeDir = QStringLiteral("/ybjk");
         session::gRuralCoopExchangeDir.clear();   // no rural-coop question with the swipe
-        interfaces::setInsuranceWaitDialog([this](interfaces::SplashTimer) {
+        interfaces::setInsuranceWaitDialog([this](interfaces::SplashTimer, interfaces::InsuranceReply& reply) {
             if (!cardRead)
                 return false;
-            interfaces::gInsCardNo = QStringLiteral("4401'77");
-            interfaces::gInsPersonId = QStringLiteral("P77");
-            interfaces::gInsName = QStringLiteral("李四");
-            interfaces::gInsuranceCentreName = QStringLiteral("市医保");
-            interfaces::gInsWorkState = QStringLiteral("在职");
+            reply.cardNo = QStringLiteral("4401'77");
+            reply.personId = QStringLiteral("P77");
+            reply.name = QStringLiteral("李四");
+            reply.centreName = QStringLiteral("市医保");
+            reply.workState = QStringLiteral("在职");
             return true;
         });
         db::SaveScope save(db());

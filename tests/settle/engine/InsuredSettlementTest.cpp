@@ -63,7 +63,7 @@ public:
     {
         calls << S("balanceSlip:") + serial + u'|' + QString::number(settlementNo) + u'|' + QString::number(patientId);
     }
-    int waitInsurance(interfaces::SplashTimer timer) override
+    int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
         using namespace interfaces;
         calls << S("wait:") + SplashTimerName(timer);
@@ -72,8 +72,8 @@ public:
         spent.start();
         while (spent.elapsed() < giveUpMs) {
             if (InsuranceReplyReady(operation)) {
-                ReadInsuranceReplyFile(operation);
-                const SplashVerdict verdict = JudgeInsuranceReply(timer);
+                reply = ReadInsuranceReplyFile(operation);
+                const SplashVerdict verdict = JudgeInsuranceReply(timer, reply);
                 if (!verdict.ok)
                     verdicts << verdict.message;
                 return verdict.ok ? 1 : 2;
@@ -81,7 +81,6 @@ public:
             QThread::msleep(10);
         }
         WithdrawInsuranceRequest();
-        gInsError.clear();
         return 2;
     }
 
@@ -598,6 +597,45 @@ TEST_F(InsuredSettlementTest, APreSettlementLeavesNoRow)
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00")), 0);
     EXPECT_EQ(money(S("SELECT YBYJS0 FROM SF_BRZHXX WHERE BRID00 = 601 AND JFLBID = 1")), im("38"));
     EXPECT_FALSE(db().inSave());
+}
+
+// A pre-settlement reply that does not hold against the bills' 38.00 is refused: no figures are
+// shown or kept, and nothing was settled to reverse.
+TEST_F(InsuredSettlementTest, APreSettlementReplyThatDoesNotAddUpIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* values;
+        const char* key;
+    } cases[] = {
+        {"a total of 1.00", "bcbxf0=1.00\njjzfe0=0.5", "bcbxf0"},
+        {"parts above the total", "jjzfe0=20\nzhzfe0=18.01", "bcbxf0"},
+        {"a negative part", "jjzfe0=-10\nzhzfe0=11.4", "jjzfe0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startClient(QByteArray("[mzsfyjs]\nanswer=success\n") + c.values + "\n\n");
+        QFile::remove(QDir(exchange).filePath(S("received.txt")));
+        desk.calls.clear();
+        desk.verdicts.clear();
+        account = std::make_unique<SettlementAccount>(db());
+        account->setAccountType(1);
+        account->prepare();
+        account->form().fromDate = account->form().toDate = QDate(2026, 12, 14);
+        DefaultAsk loading;
+        NoChoosers none;
+        account->loadPatient(601, loading, none);
+        ask.answer(Answer::Yes);
+        FeeSettlement(db(), *account, ask, desk).btnYJS000Click();
+        EXPECT_EQ(sections(exchange), QStringList{S("[mzsfyjs]")});
+        ASSERT_EQ(desk.verdicts.size(), 1);
+        EXPECT_TRUE(desk.verdicts[0].endsWith(S("医保接口返回的数值不合理:") + QString::fromUtf8(c.key))) << desk.verdicts[0].toStdString();
+        for (const QString& call : desk.calls)
+            EXPECT_FALSE(call.startsWith(S("form:医保预结算成功"))) << call.toStdString();
+        EXPECT_EQ(money(S("SELECT COALESCE(SUM(YBYJS0), 0) FROM SF_BRZHXX WHERE BRID00 = 601")), Money());
+        EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00")), 0);
+        EXPECT_FALSE(db().inSave());
+    }
 }
 
 } // namespace

@@ -601,5 +601,32 @@ TEST(CashChangeNotices, TextsThatAreNoNumbersAreRefused)
     EXPECT_EQ(rule.changeText(), "3.00");
 }
 
+// An amount beyond what a money column holds is no number, in either field; the largest one is
+// shown and its change computed exactly.
+TEST(CashChangeNotices, AnAmountBeyondTheColumnsIsRefusedAndTheLargestShown)
+{
+    CashChange rule;
+    rule.setDue(QStringLiteral("12345678901234.56"));
+    auto notice = rule.show();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text, "应收病人现金的数值不是有效的数值，请重新输入！");
+    EXPECT_EQ(notice->field, CashChange::Field::Due);
+
+    rule.setDue(QStringLiteral("12.50"));
+    rule.setGiven(QStringLiteral("20"));
+    ASSERT_FALSE(rule.show());
+    notice = rule.givenChanged(QStringLiteral("1000000000000"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text, "实收病人现金的数值不是有效的数值，请重新输入！");
+    EXPECT_EQ(rule.changeText(), "7.50") << "the last change stands";
+
+    EXPECT_FALSE(rule.givenChanged(QStringLiteral("999999999999.99")));
+    EXPECT_EQ(rule.changeText(), "999999999987.49");
+    EXPECT_EQ(rule.paidText(), "999999999999.99-999999999987.49");
+    rule.setDue(QStringLiteral("-999999999999.99"));
+    ASSERT_FALSE(rule.show());
+    EXPECT_EQ(rule.changeText(), "1999999999999.98");
+}
+
 } // namespace
 } // namespace his::settle

@@ -1,3 +1,4 @@
+#include "interfaces/engine/WalletPayment.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
@@ -112,6 +113,41 @@ TEST_F(PaymentDialog, ConfirmingBooksTheRowsCommitsTheCallersSaveAndAnnouncesThe
     QFile request(workstationDir.filePath(QStringLiteral("VoiceShowRequest.ini")));
     ASSERT_TRUE(request.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text::fromGbk(request.readAll()).contains(QStringLiteral("Act=5\r\nOutString=120.00-20.00")));
+}
+
+// A wallet debit a killed station left without the card's answer is shown at the next payment
+// dialog, whatever it pays with, with its amount and card; set aside by the cashier, its record
+// is filed and the payment goes on.
+TEST_F(PaymentDialog, AnUnansweredWalletDebitIsShownWhenTheDialogOpens)
+{
+    interfaces::WalletPayment p;
+    p.holder.patientId = 42;
+    p.holder.name = QStringLiteral("张三");
+    p.holder.cardNo = QStringLiteral("K4200");
+    p.documentNo = 8001;
+    p.amountFen = 2000;
+    p.date = QStringLiteral("20261214");
+    p.time = QStringLiteral("093000");
+    interfaces::WalletRecovery recovery;
+    recovery.before(p);
+    {
+        db::SaveScope save(db());
+        dialogs.answer(Answer::No);
+        auto dlg = open(save, "100");
+        ASSERT_FALSE(dialogs.shown().empty());
+        const QString said = dialogs.last().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("病人“张三”(卡号:K4200)在20261214 093000的电子钱包扣款: 20.00元没有得到卡的应答")))
+            << said.toStdString();
+        EXPECT_TRUE(recovery.records().isEmpty());
+        EXPECT_TRUE(dlg->isVisible());
+        save.rollback();
+    }
+    // Found again nowhere: the next dialog asks nothing.
+    db::SaveScope save(db());
+    const size_t shown = dialogs.shown().size();
+    auto dlg = open(save, "100");
+    EXPECT_EQ(dialogs.shown().size(), shown);
+    save.rollback();
 }
 
 TEST_F(PaymentDialog, EscapeDoesNotCloseItAndCancelRollsTheCallersSaveBack)
