@@ -30,6 +30,7 @@ void registerSubsystem(Registry& r)
     registerAppointmentProcedures(r);
     registerInsuredRegistrationProcedures(r);
     registerDepositReceiptProcedures(r);
+    registerDepositReportProcedures(r);
 }
 
 } // namespace his::server

@@ -1,7 +1,14 @@
 #include "register.h"
 
 #include "invoice/engine/InvoicingText.h"
+#include "common/HostAndPrinter.h"
+#include "interfaces/engine/PosJournal.h"
+#include "interfaces/engine/WalletPayment.h"
+#include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "session/LoginValues.h"
+#include "settle/engine/PosPanel.h"
 #include "settle/engine/SettlementValues.h"
 #include "settle/engine/SettleRules.h"
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
@@ -22,6 +29,21 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMZSF_LXYPCX"), [](QWidget* parent) { return new TFrmMZSF_LXYPCX(parent); });
     r.window(QStringLiteral("TfrmZYSF_FBEDIT"), [](QWidget* parent) { return new TfrmZYSF_FBEDIT(parent); });
     r.window(QStringLiteral("TFrmMZSF_JMJKDAOP"), [](QWidget* parent) { return new TFrmMZSF_JMJKDAOP(parent); });
+    // Bank calls and wallet debits a stopped run left behind are shown to the cashier at once.
+    r.sessionStart(QStringLiteral("settle"), [](QWidget* mainWindow) {
+        if (!interfaces::PosCallRecords().records().isEmpty()) {
+            ui::DialogAsk ask(mainWindow);
+            db::SaveScope save(hisDb());
+            PosPanel pos(hisDb());
+            pos.setCashDesk(common::GetLocalIp());
+            pos.ReplayPosRecords(ask, save);
+            save.commit();
+        }
+        if (!interfaces::WalletRecovery().records().isEmpty()) {
+            ui::DialogAsk ask(mainWindow);
+            interfaces::WalletRecovery().recover(ask, hisDb(), session::gOperatorId, session::gOperatorName);
+        }
+    });
 }
 
 } // namespace his::settle

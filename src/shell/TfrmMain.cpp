@@ -20,6 +20,7 @@
 #include "platform/ini/IniFile.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Guard.h"
 
 #include <QAction>
@@ -369,6 +370,8 @@ void TfrmMain::FormShow()
             ui::message(this, QStringLiteral("注意"), QStringLiteral("你昨天晚上有自动缴款，请你及时去查看下!"),
                         ui::Icon::Information);
     }
+    // What an earlier run left at the bank's terminal or on a card is shown before any work.
+    ui::guard(this, [this] { registry().startSession(this); });
     if (QAction* card = action(QStringLiteral("Action_BR_XMJKKDJ"))) {
         const QString smk = session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_SFXSSMKJK"), QStringLiteral("N"))
                                        : QStringLiteral("N");

@@ -2,6 +2,8 @@
 
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
+#include "interfaces/engine/BankPos.h"
+#include "interfaces/engine/PosJournal.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -271,6 +273,28 @@ TEST_F(BankCardRoad, ARefusedWalletLeavesNoBillAndF12ChargesItOnce)
         settle();
         EXPECT_EQ(bills(), billsBefore + 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ((charged() - chargedBefore).toString(2), S("20.00"));
+    });
+}
+
+// A run stopped while the terminal worked on a sale: at the next login, before any work, the
+// cashier is shown the call the bank never answered, with its amount and patient.
+TEST_F(BankCardRoad, ACallAStoppedRunLeftIsShownAtTheNextLogin)
+{
+    interfaces::PosRequest q;
+    q.JYLX00 = S("00");
+    q.SKJE00 = S("000000002000");
+    q.CZY000 = S("1001");
+    const QByteArray exchange = interfaces::encodePosRequest(q) + QByteArray(interfaces::PosReplySize, '\0');
+    interfaces::PosCallRecords(workstationDir.filePath(S("PosCalls"))).before({910002, S("黄丽"), 1001, S("王收费")}, exchange);
+    const auto login = loginAs(S("1001"), S("1234"));
+    start([&](QDialog& d) {
+        answer(ui::Answer::Ok);   // POS交易未应答, once the session starts
+        login(d);
+    }, [&] {
+        const QStringList shown = messages().filter(S("POS交易未应答"));
+        ASSERT_EQ(shown.size(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].contains(S("20.00元"))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(S("病人ID:910002"))) << shown[0].toStdString();
     });
 }
 

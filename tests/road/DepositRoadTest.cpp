@@ -1,17 +1,22 @@
 #include "Road.h"
 
+#include "platform/db/StoredProc.h"
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
+#include "platform/report/Preview.h"
 #include "printing/LayoutForm.h"
+#include "printing/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 #include "support/PdfTools.h"
 #include "shell/TFrmMsgBox.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QColor>
 #include <QDir>
 #include <QTextEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -281,6 +286,166 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
         EXPECT_EQ(paid[0].integer(u"DJH000"), sale[0].integer(u"DJH000"));
         EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
         EXPECT_EQ(paid[0].money(u"JFJE00"), Money::fromYuan(100));
+    });
+}
+
+} // namespace
+} // namespace his::test
+
+namespace his::test {
+namespace {
+
+// The day's deposit reports from the main window's menu: 黄丽 pays in 100.50 at F9, takes 50.00
+// back at F11 and pays 20.00 that her cashier voids; the daily receipt report lists the 100.50 and
+// the void records in red, the refund report the 50.00 and the receipt taken back, the void report
+// the void, and the balance report per cashier rolls the balance forward by the 50.50 taken in.
+TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100.50"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("50"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            press(Qt::Key_A, Qt::AltModifier);
+        });
+        press(Qt::Key_F11);
+        ASSERT_EQ(cash(), *Money::parse(u"250.5"));
+        // 20.00 more at F9, voided by its cashier: a void record and its counter row.
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("20"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        {
+            db::SaveScope save(db());
+            db::StoredProc p(db(), S("SP_SF_BRYJJ0_ZUOFEI"));
+            p.set(S("AD_DJH000"), db().queryValue(S("SELECT DJH000 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFJE00 = 20")));
+            p.set(S("AD_CZY000"), 1001);
+            p.set(S("AS_CZYXM0"), S("张敏"));
+            p.execProc();
+            ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+            save.commit();
+        }
+        ASSERT_EQ(cash(), *Money::parse(u"250.5"));
+
+        const auto runReport = [&](const char* action, const char* form) {
+            click(S(action));
+            QWidget* w = activeChild();
+            EXPECT_TRUE(w && w->objectName() == S(form));
+            if (!w)
+                return w;
+            auto* run = child<QPushButton>(w, "btnQuery");
+            EXPECT_FALSE(child<QPushButton>(w, "btnSpecialPrint")->isEnabled());
+            // Alt+U is the main window's "系统维护(&U)": the button is reached by Tab and pressed by Space.
+            for (int i = 0; i < 20 && focused() != run; ++i)
+                press(Qt::Key_Tab);
+            EXPECT_EQ(focused(), run);
+            press(Qt::Key_Space);
+            settle();
+            return w;
+        };
+        QWidget* receipts = runReport("Action_BB_SFYYJJSK", "frmMZSF_MZYJJSK_BB");
+        ASSERT_TRUE(receipts);
+        EXPECT_EQ(receipts->windowTitle(), S("门诊预交金收款日报表"));
+        auto* grid = child<QTableView>(receipts, "DBGrid1");
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        QStringList amounts, red;
+        for (int r = 0; r < 3; ++r) {
+            amounts << grid->model()->index(r, 4).data().toString();
+            if (grid->model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() == QColor(Qt::red))
+                red << grid->model()->index(r, 4).data().toString();
+            EXPECT_EQ(grid->model()->index(r, 6).data().toString(), S("张敏"));
+        }
+        amounts.sort();
+        red.sort();
+        EXPECT_EQ(amounts, (QStringList{S("-20.00"), S("100.50"), S("20.00")}));
+        EXPECT_EQ(red, (QStringList{S("-20.00"), S("20.00")})) << "the void records are red";
+        EXPECT_EQ(child<QLabel>(receipts, "StatusBar1")->text(), S("合计:100.50元,红色为作废记录"));
+        EXPECT_TRUE(child<QPushButton>(receipts, "btnPrint")->isEnabled());
+        // The list print previews the grid under the hospital's title with the status text as its total.
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            const report::Document& list = p->view().document();
+            for (const char* t : {"岚舟一院(全部)门诊预交金收款日报表", "合计:100.50元,红色为作废记录", "100.50", "张敏"})
+                EXPECT_FALSE(findText(list, S(t)).empty()) << t;
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        // The special print hands the grid to the spreadsheet print window; Alt+T is the main
+        // window's "统计(&T)", so the button is reached by Tab.
+        nextModal([&](QDialog& sheetWindow) {
+            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+            ASSERT_TRUE(w);
+            QStringList texts;
+            for (const auto& [at, cell] : w->sheet().cells())
+                texts << cell.text;
+            EXPECT_TRUE(texts.contains(S("岚舟一院(全部)门诊预交金收款日报表"))) << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(S("100.50"))) << texts.join(u'|').toStdString();
+            press(Qt::Key_Escape);
+        });
+        auto* special = child<QPushButton>(receipts, "btnSpecialPrint");
+        for (int i = 0; i < 20 && focused() != special; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focused(), special);
+        press(Qt::Key_Space);
+        settle();
+
+        QWidget* refunds = runReport("Action_BB_SFYYJJTK", "frmMZSF_MZYJJSK_BB");
+        ASSERT_TRUE(refunds);
+        EXPECT_EQ(refunds->windowTitle(), S("门诊预交金退款日报表"));
+        auto* refundGrid = child<QTableView>(refunds, "DBGrid1");
+        // The refund and the receipt taken back by the void.
+        ASSERT_EQ(refundGrid->model()->rowCount(), 2);
+        EXPECT_EQ(refundGrid->model()->index(0, 4).data().toString(), S("-50.00"));
+        EXPECT_EQ(refundGrid->model()->index(1, 4).data().toString(), S("20.00"));
+        EXPECT_EQ(child<QLabel>(refunds, "StatusBar1")->text(), S("合计:-50.00元,红色为作废记录"));
+
+        QWidget* voids = runReport("Action_BB_SFYYJJZF", "frmMZSF_MZYJJSK_BB");
+        ASSERT_TRUE(voids);
+        EXPECT_EQ(voids->windowTitle(), S("发票作废日报表"));
+        // The void record without its counter row, and the receipt taken back.
+        auto* voidGrid = child<QTableView>(voids, "DBGrid1");
+        ASSERT_EQ(voidGrid->model()->rowCount(), 2);
+        EXPECT_EQ(voidGrid->model()->index(0, 4).data().toString(), S("20.00"));
+        EXPECT_EQ(voidGrid->model()->index(1, 4).data().toString(), S("20.00"));
+        EXPECT_FALSE(voidGrid->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        EXPECT_EQ(child<QLabel>(voids, "StatusBar1")->text(), S("合计:20.00元"));
+
+        QWidget* balance = runReport("Action_BB_MZYJJYE", "frmMZSF_MZYJJYE_SFY000");
+        ASSERT_TRUE(balance);
+        auto* rows = child<QTableView>(balance, "DBGridEh1");
+        ASSERT_EQ(rows->model()->rowCount(), 2);
+        // Receipts and refunds are not counted apart here: the receipt split is hidden.
+        EXPECT_TRUE(rows->isColumnHidden(2));
+        EXPECT_EQ(rows->model()->headerData(7, Qt::Horizontal).toString(), S("其中|现金收退"));
+        EXPECT_EQ(rows->model()->index(1, 0).data().toString(), S("合计"));
+        EXPECT_EQ(rows->model()->index(1, 1).data().toString(), S("100.50"));
+        EXPECT_EQ(rows->model()->index(1, 6).data().toString(), S("-50.00"));
+        EXPECT_EQ(child<QLabel>(balance, "lbBQSTHJ")->text(), S("本期预交金收退合计: 50.50 元"));
+        const auto amountOf = [&](const char* label) {
+            const QString text = child<QLabel>(balance, label)->text();
+            return *Money::parse(text.section(u' ', 1, 1).remove(u','));
+        };
+        EXPECT_TRUE(child<QLabel>(balance, "lbSQJC00")->text().startsWith(S("预交金上期结存: ")));
+        EXPECT_EQ(amountOf("lbBQYE00"), amountOf("lbSQJC00") + *Money::parse(u"50.5") - amountOf("lbBQJS00"));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ")).toInt(), 0);
+        EXPECT_TRUE(messages().filter(S("合计行")).isEmpty());
     });
 }
 

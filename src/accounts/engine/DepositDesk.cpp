@@ -745,6 +745,7 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         p.set(S("as_ZDQH00"), m_settings.receiptNoFromBook ? S("Y") : S("N"));
         p.set(S("AS_CZBZ00"), m_modeFlag);
         p.set(S("AD_SHCZY0"), refund() ? m_approverId : 0);
+        p.set(S("AD_CZYKS0"), session::gDepartmentId);
         p.set(S("as_COMMIT"), S("N"));
         p.execProc();
         const QString refusal = p.str(S("AS_YHMSG0")).trimmed();

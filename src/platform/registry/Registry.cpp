@@ -94,6 +94,20 @@ void Registry::resetState() const
         reset();
 }
 
+void Registry::sessionStart(const QString& subsystem, SessionStart run)
+{
+    if (auto it = findNamed(m_sessionStarts, subsystem); it != m_sessionStarts.end())
+        it->second = std::move(run);
+    else
+        m_sessionStarts.emplace_back(subsystem, std::move(run));
+}
+
+void Registry::startSession(QWidget* mainWindow) const
+{
+    for (const auto& [name, run] : m_sessionStarts)
+        run(mainWindow);
+}
+
 Registry& registry()
 {
     static Registry r;

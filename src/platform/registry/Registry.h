@@ -44,6 +44,13 @@ public:
     void stateReset(const QString& subsystem, std::function<void()> reset);
     void resetState() const;
 
+    // What a subsystem does when an operator's session starts in the main window (after the
+    // login), in registration order: the recoveries that show the cashier what an earlier run
+    // left behind.
+    using SessionStart = std::function<void(QWidget* mainWindow)>;
+    void sessionStart(const QString& subsystem, SessionStart run);
+    void startSession(QWidget* mainWindow) const;
+
 private:
     struct Window {
         QString className;
@@ -53,6 +60,7 @@ private:
     QStringList m_procedures;
     std::vector<std::pair<QString, DemoSeeder>> m_seeders;
     std::vector<std::pair<QString, std::function<void()>>> m_resets;
+    std::vector<std::pair<QString, SessionStart>> m_sessionStarts;
 };
 
 // The program's one registry.

@@ -224,12 +224,14 @@ void registerPatient(ProcCall& call)
         if (!receipt)
             return;
         document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
+        const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
         const qint64 use = recordDepositReceipt(db, {tables::ReceiptBooks::DepositReceipts, *receipt, patient, op,
-                                                     call.str(Utf8("AS_CZYXM0")), deposit, paymentKindCode(kind), t});
+                                                     call.str(Utf8("AS_CZYXM0")), deposit, paymentKindCode(kind), t, department});
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00, PJXH00, PJH000) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, :czyxm, '0', "
-                     ":pjxh, :pjh)"),
+                     "CZYXM0, JFBZ00, PJXH00, PJH000, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
+                     ":czyxm, '0', :pjxh, :pjh, :ks)"),
                 Binds({{"djh", document},
+                       {"ks", department},
                        {"pjh", use},
                        {"brid", patient},
                        {"lb", accountClass},

@@ -69,8 +69,9 @@ void voidDeposit(ProcCall& call)
     const Stamp t = stampNow(db);
     db.exec(Utf8("UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"), Binds({{"bz", voidFlag}, {"djh", document}}));
     db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                 "JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, ZFFSMC, 0, "
-                 ":czy, :czyxm, :bz, '-' || PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC FROM SF_BRJFB0 WHERE DJH000 = :old"),
+                 "JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, CZYKS0) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, "
+                 "ZFFSMC, 0, :czy, :czyxm, :bz, '-' || PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, CZYKS0 FROM SF_BRJFB0 "
+                 "WHERE DJH000 = :old"),
             Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))},
                    {"rq", t.date},
                    {"sj", t.time},
@@ -117,8 +118,8 @@ void reprintReceipt(ProcCall& call)
     const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const Stamp t = stampNow(db);
     db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, "
-                 "CZYXM0, XJJE00, ZZJE00, YHKJE0) SELECT :id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, XM0000, BRID00, :czy, :czyxm, "
-                 "XJJE00, ZZJE00, YHKJE0 FROM SF_PJSYQK WHERE PJH000 = :old"),
+                 "CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0) SELECT :id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, XM0000, BRID00, "
+                 ":czy, :czyxm, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0 FROM SF_PJSYQK WHERE PJH000 = :old"),
             Binds({{"id", id},
                    {"xh", *serial},
                    {"lx", QString(book)},

@@ -41,8 +41,8 @@ qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
     const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
     const bool cash = use.kindCode == 1;
     db.exec(u"INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, CZYXM0, "
-            "XJJE00, ZZJE00, YHKJE0) SELECT :id, :xh, '0', :lx, 'Y', :rq, :sj, BRXM00, BRID00, :czy, :czyxm, :xj, :zz, :yhk "
-            "FROM BM_BRXXB0 WHERE BRID00 = :brid"_s,
+            "XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0) SELECT :id, :xh, '0', :lx, 'Y', :rq, :sj, BRXM00, BRID00, :czy, :czyxm, "
+            ":xj, :zz, :yhk, :qb, :ks FROM BM_BRXXB0 WHERE BRID00 = :brid"_s,
             Binds({{"id", id},
                    {"xh", use.serial},
                    {"lx", QString(use.type)},
@@ -53,8 +53,18 @@ qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
                    {"xj", cash ? use.amount : Money()},
                    {"zz", cash ? Money() : use.amount},
                    {"yhk", use.kindCode == 8 ? use.amount : Money()},
+                   {"qb", use.kindCode == 18 ? use.amount : Money()},
+                   {"ks", use.department},
                    {"brid", use.patientId}}));
     return id;
+}
+
+qint64 depositDepartment(db::Connection& db, qint64 named, qint64 operatorId)
+{
+    if (named > 0)
+        return named;
+    const db::Value own = db.queryValue(u"SELECT BMBH00 FROM BM_YGBM00 WHERE YGBH00 = :op"_s, Binds({{"op", operatorId}}));
+    return own.isNull() ? 0 : qint64(own.toInt());
 }
 
 QString systemParameter(db::Connection& db, const char* name, const QString& fallback)

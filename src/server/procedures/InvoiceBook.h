@@ -44,7 +44,7 @@ std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qin
 
 // The receipt-usage row (SF_PJSYQK) of a deposit receipt or refund slip, valid and printed; its id,
 // which the payment row keeps in PJH000. Cash goes to the cash amount, any other kind to the
-// transfer amount (a bank card's also to the card amount).
+// transfer amount (a bank card's also to the card amount, a wallet's to the wallet amount).
 struct DepositReceiptUse {
     QLatin1String type;
     QString serial;
@@ -53,7 +53,13 @@ struct DepositReceiptUse {
     Money amount;
     int kindCode = 1;   // 1 cash, 8 bank card, 18 wallet, 2 any other
     Stamp at;
+    qint64 department = 0;   // where it was printed
 };
+qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use);
+
+// The department a deposit is taken in: the one the caller names, else the operator's own; 0
+// when neither is known.
+qint64 depositDepartment(db::Connection& db, qint64 named, qint64 operatorId);
 qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use);
 
 // The invoice of a settlement: the next number of the operator's book (locked and advanced in

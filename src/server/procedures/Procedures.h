@@ -32,5 +32,6 @@ void registerRegistrationSaveProcedures(Registry& r);
 void registerAppointmentProcedures(Registry& r);
 void registerInsuredRegistrationProcedures(Registry& r);
 void registerDepositReceiptProcedures(Registry& r);
+void registerDepositReportProcedures(Registry& r);
 
 } // namespace his::server

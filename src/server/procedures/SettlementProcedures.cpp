@@ -186,11 +186,14 @@ void bookAccount(ProcCall& call)
     const int kindCode = kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
     const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     const Stamp t = stampNow(db);
-    const qint64 use = recordDepositReceipt(db, {book, *receipt, patient, op, call.str(Utf8("AS_CZYXM0")), amount, kindCode, t});
+    const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKS0")), op);
+    const qint64 use =
+        recordDepositReceipt(db, {book, *receipt, patient, op, call.str(Utf8("AS_CZYXM0")), amount, kindCode, t, department});
     db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                 "CZYXM0, JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, SHCZY0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, "
-                 ":zffsmc, 0, :czy, :czyxm, :bz, :pjxh, :pjh, :zph, :khyh, :dwmc, :sh)"),
+                 "CZYXM0, JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, SHCZY0, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, "
+                 ":zffs, :zffsmc, 0, :czy, :czyxm, :bz, :pjxh, :pjh, :zph, :khyh, :dwmc, :sh, :ks)"),
             Binds({{"djh", document},
+                   {"ks", department},
                    {"pjh", use},
                    {"brid", patient},
                    {"lb", classId},
@@ -241,6 +244,8 @@ void registerSettlementProcedures(Registry& r)
         // "Y": the receipt number is the operator's book's, taken at the save; "Y" in as_XHZH00: the
         // account closes, nothing is held back from the refund.
         inParam("as_ZDQH00", Utf8("N")), inParam("as_XHZH00", Utf8("N")), inParam("AD_SHCZY0", 0),
+        // The department the deposit is taken in; 0: the operator's own.
+        inParam("AD_CZYKS0", 0),
         outParam("AD_PJH000"), outParam("AS_PJXH00"), outParam("AS_YHMSG0"), outParam("AS_SYSMSG"),
         // The caller's save ends it: a commit asked for here is not taken.
         inParam("as_COMMIT", Utf8("N"))};

@@ -46,7 +46,9 @@ CREATE TABLE SF_BRJFB0 (
   -- the second person who approved a refund made without the patient's card
   SHCZY0 INT,
   -- the hand-in sheet the payment was handed in on; 0 until then
-  JKBID0 BIGINT NOT NULL DEFAULT 0
+  JKBID0 BIGINT NOT NULL DEFAULT 0,
+  -- the department the payment was taken in; 0 when none
+  CZYKS0 INT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
@@ -167,9 +169,29 @@ CREATE TABLE SF_PJSYQK (
   HSCZXM TEXT,
   -- a receipt printed again: the new receipt's id on the old one, and the reprint mark on the new
   NEWPJH BIGINT NOT NULL DEFAULT 0,
-  SFBD00 TEXT
+  SFBD00 TEXT,
+  -- the department it was printed in, and the wallet's part of the non-cash amount
+  CZYKS0 INT NOT NULL DEFAULT 0,
+  DZQBJE MONEY DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
+
+-- Daily deposit balances: one row per patient and day; BRID00 0 holds the whole hospital.
+CREATE TABLE SF_YJJYE0 (
+  BRID00 BIGINT NOT NULL,
+  CZRQ00 TEXT NOT NULL,
+  CZSJ00 TEXT,
+  SQJC00 MONEY,
+  BQJC00 MONEY,
+  BRZJ00 MONEY,
+  BRJS00 MONEY,
+  YJJSR0 MONEY,
+  GRZHZF MONEY,
+  TCJJZF MONEY,
+  DZQBSR MONEY,
+  DZQBTC MONEY,
+  PRIMARY KEY (BRID00, CZRQ00)
+);
 
 -- Registrations (visits).
 CREATE TABLE SF_BRXXB0 (

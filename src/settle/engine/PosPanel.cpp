@@ -358,7 +358,7 @@ bool PosPanel::CancelLastSale(Ask& ask, db::SaveScope& save)
     return true;
 }
 
-int PosPanel::ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet& sheet)
+int PosPanel::ReplayPosRecords(Ask& ask, db::SaveScope& save)
 {
     const std::vector<PosCallFound> found = m_records.recover(m_db);
     for (const PosCallFound& c : found) {
@@ -397,7 +397,7 @@ int PosPanel::ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet& shee
         const interfaces::PosParty payer = m_party;
         m_party.patientId = c.patientId;
         m_party.patientName = name;
-        RunPosTransaction(ask, save, S("01"), entry, sheet);
+        RunPosTransaction(ask, save, S("01"), entry, Approved{});
         m_party = payer;
     }
     return int(found.size());

@@ -100,7 +100,8 @@ public:
     // to the cashier: approved sales are journalled as unpaid and may be cancelled at once at the
     // terminal (the cancellation journalled in `save`) or kept for "POS补交"; calls the bank
     // never answered are named for the cashier to look up at the terminal. Returns how many.
-    int ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet& sheet);
+    int ReplayPosRecords(Ask& ask, db::SaveScope& save);
+    int ReplayPosRecords(Ask& ask, db::SaveScope& save, PaymentSheet&) { return ReplayPosRecords(ask, save); }
 
 private:
     QByteArray request(const QString& code, const PosEntry& entry) const;

@@ -1323,3 +1323,334 @@ TEST_F(DepositVoidTest, TwoStationsVoidingOnePaymentVoidItOnce)
 
 } // namespace
 } // namespace his::accounts
+
+#include "accounts/engine/DepositReports.h"
+
+namespace his::accounts {
+namespace {
+
+// A scripted day, 14 December, of two cashiers: 王收费 (1001, department 11 of hospital 01) and
+// 李收费 (1002, department 21 of hospital 02).
+//   A 赵建国 pays 100.00 cash at 王收费's desk; the slip is printed again later (0000007 -> 0000010)
+//   B 钱小红 200.00 by transfer, C 300.00 by bank card (王收费)
+//   D 赵建国 25.60 from the wallet, F 钱小红 50.00 cash, voided by 李收费 (-0000101)
+//   E 赵建国 takes 30.00 back in cash at 王收费's desk
+//   H 1.00 cash at 17:00:00 and X 7.00 at 17:00:01; Y 80.00 moved in from insurance; mode 10
+//     of the class "Z" patient and mode 14 never count
+//   an invoice of 15.00 (12.00 cash, 3.00 other) taken back by 王收费 at 11:00
+//   the day before: P 1000.00 cash, class "Z" mode 11 500.00, mode 15 40.00, 5.00 settled
+//   bills settled from the account today: 40.00 (30.00 ordered in department 11, 10.00 in 21)
+class DepositReportTest : public DepositDeskTest {
+protected:
+    void SetUp() override
+    {
+        DepositDeskTest::SetUp();
+        settings.receiptNoFromBook = true;
+        {
+            db::SaveScope save(db());
+            db().exec(S("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES ('01', '一院', '一院', '1'), ('02', '二院', '二院', '0')"));
+            db().exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, YYID00) VALUES (11, '收费处', '01'), (21, '二院收费处', '02')"));
+            db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00) VALUES (1001, '1001', '王收费', 11), "
+                        "(1002, '1002', '李收费', 21)"));
+            db().exec(S("INSERT INTO BM_PJLXB0 (PLBH00, PLMC00) VALUES ('0', '挂号票据'), ('1', '门诊发票'), ('2', '预交金退款单'), "
+                        "('7', '门诊预交金票据')"));
+            db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                        "VALUES (3, '1002', 'Y', '7', '0000100', '0000100', '0000199'), (4, '1002', 'Y', '2', '0000200', '0000200', '0000299')"));
+            db().exec(S("UPDATE BM_BRXXB0 SET YBLB00 = 'Z' WHERE BRID00 = 503"));
+            save.commit();
+        }
+        book("收预交金", "100");                                 // A
+        bookProc(502, 1001, "王收费", "转账", Money::fromYuan(200));   // B
+        bookProc(502, 1001, "王收费", "银行卡", Money::fromYuan(300)); // C
+        bookProc(501, 1002, "李收费", "电子钱包", Money::fromUnits(256000));   // D
+        const qint64 f = bookProc(502, 1002, "李收费", "现金", Money::fromYuan(50));   // F
+        book("退预交金", "30");                                  // E
+        {
+            db::SaveScope save(db());
+            db::StoredProc p(db(), S("SP_SF_BRYJJ0_ZUOFEI"));
+            p.set(S("AD_DJH000"), f);
+            p.set(S("AD_CZY000"), 1002);
+            p.set(S("AS_CZYXM0"), S("李收费"));
+            p.execProc();
+            ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+            save.commit();
+        }
+        {
+            db::SaveScope save(db());
+            db::StoredProc p(db(), S("SP_SF_FPBD00_REG000"));
+            p.set(S("AD_PJH000"), db().queryValue(S("SELECT PJH000 FROM SF_BRJFB0 WHERE PJXH00 = '0000007'")));
+            p.set(S("AD_CZY000"), 1001);
+            p.set(S("AS_CZYXM0"), S("王收费"));
+            p.set(S("AS_CZBZ00"), S("2"));
+            p.set(S("as_ZDQH00"), S("Y"));
+            p.execProc();
+            ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+            save.commit();
+        }
+        db::SaveScope save(db());
+        struct Seeded {
+            int djh;
+            qint64 patient;
+            const char* date;
+            const char* time;
+            int mode;
+            const char* amount;
+            const char* serial;
+        };
+        const Seeded seeded[] = {{9101, 501, "20261214", "17:00:00", 1, "1", "H0001"},   {9102, 501, "20261214", "17:00:01", 1, "7", "X0001"},
+                                 {9103, 502, "20261214", "09:00:00", 3, "80", "Y0001"},  {9104, 503, "20261214", "09:00:00", 10, "60", "Z0001"},
+                                 {9105, 501, "20261214", "09:00:00", 14, "70", "Z0002"}, {9106, 501, "20261213", "09:00:00", 1, "1000", "P0001"},
+                                 {9107, 503, "20261213", "09:00:00", 11, "500", "Z0003"}, {9108, 501, "20261213", "09:00:00", 15, "40", "Z0004"}};
+        for (const Seeded& s : seeded)
+            db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFCZY0, CZYXM0, JFBZ00, "
+                        "PJXH00, CZYKS0) VALUES (:d, :b, 1, :je, :rq, :sj, :fs, '现金', 1001, '王收费', '0', :xh, 11)"),
+                      {{S("d"), s.djh}, {S("b"), s.patient}, {S("je"), *Money::parse(QString::fromLatin1(s.amount))},
+                       {S("rq"), S(s.date)}, {S("sj"), S(s.time)}, {S("fs"), s.mode}, {S("xh"), S(s.serial)}});
+        db().exec(S("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, BRID00, XJJE00, ZZJE00, HSRQ00, HSSJ00, HSCZXM, DYRQ00) "
+                    "VALUES (9201, 'I0001', '1', '1', 501, 12, 3, '20261214', '11:00:00', '王收费', '20261210')"));
+        db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JFLBID, BRID00, ZFJE00, CZRQ00, CZSJ00) VALUES (8001, 1, 501, 40, '20261214', '10:00:00'), "
+                    "(8002, 1, 501, 5, '20261213', '10:00:00'), (8003, 0, 501, 99, '20261214', '10:00:00')"));
+        db().exec(S("INSERT INTO SF_FYMX00 (DJH000, ZFJE00, KDKS00) VALUES (8001, 30, 11), (8001, 10, 21), (8003, 99, 11)"));
+        save.commit();
+    }
+    void book(const char* mode, const char* amount)
+    {
+        DepositDesk& d = desk(mode);
+        DepositEntry e = found(d, "66910001");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        ASSERT_TRUE(d.confirm(e, hooks).saved);
+        ask.clear();
+    }
+    // A receipt through the account procedure, the number from the operator's book.
+    qint64 bookProc(qint64 patient, qint64 op, const char* name, const char* kind, Money amount)
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_BRZHXX"));
+        p.set(S("AD_BRID00"), patient);
+        p.set(S("AD_CZY000"), op);
+        p.set(S("AS_CZYXM0"), S(name));
+        p.set(S("AS_JFLBMC"), S("门诊预交金"));
+        p.set(S(kind) == u"现金" ? S("AD_XJYE00") : S("AD_ZZYE00"), amount);
+        p.set(S("AS_ZFFSMC"), S(kind));
+        p.set(S("as_ZDQH00"), S("Y"));
+        p.execProc();
+        EXPECT_EQ(p.str(S("AS_YHMSG0")), QString());
+        save.commit();
+        return p.integer(S("AD_PJH000"));
+    }
+    DepositReportFilter day(const char* kind)
+    {
+        DepositReportFilter f;
+        f.kind = S(kind);
+        f.fromDate = f.toDate = S("20261214");
+        f.fromTime = S("08:00:00");
+        f.toTime = S("17:00:00");
+        return f;
+    }
+    QStringList listed(const DepositReportFilter& f)
+    {
+        QStringList out;
+        for (const db::Row& r : DepositReportList(db(), f))
+            out << r.str(u"PJXH00") + u':' + r.money(u"JFJE00").plainText() + u':' + r.str(u"JFBZ00");
+        out.sort();
+        return out;
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+    static Money yuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+};
+
+TEST_F(DepositReportTest, EachKindListsAndTotalsItsPaymentsByMode)
+{
+    struct Case {
+        const char* kind;
+        QStringList rows;
+        const char *total, *cash, *bankCard, *wallet;
+    };
+    // The totals of every kind hold the 15.00 invoice taken back in the period.
+    const Case cases[] = {
+        {"1", {"0000010:100:0", "0000008:200:0", "0000009:300:0", "0000100:25.6:0", "0000101:50:2", "-0000101:-50:2", "H0001:1:0"},
+         "641.6", "101", "300", "25.6"},
+        {"0", {"0000010:100:0", "0000008:200:0", "0000009:300:0", "0000100:25.6:0", "0000101:50:2", "-0000101:-50:2", "H0001:1:0"},
+         "641.6", "101", "300", "25.6"},
+        {"3", {"0000050:-30:1", "0000101:50:", "0000007:100:", "I0001:15:"}, "-15", "-30", "0", "0"},
+        {"4", {"0000101:50:2", "-0000101:-50:2", "0000101:50:", "0000007:100:", "I0001:15:"}, "15", "0", "0", "0"},
+        // The daily void report leaves the counter rows out, in the list and in the totals.
+        {"5", {"0000101:50:2", "0000101:50:", "0000007:100:", "I0001:15:"}, "65", "50", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const DepositReportFilter f = day(c.kind);
+        EXPECT_EQ(listed(f), sorted(c.rows));
+        const DepositReportTotals t = DepositReportSums(db(), f);
+        EXPECT_EQ(t.total, yuan(c.total));
+        EXPECT_EQ(t.cash, yuan(c.cash));
+        EXPECT_EQ(t.bankCard, yuan(c.bankCard));
+        EXPECT_EQ(t.wallet, yuan(c.wallet));
+    }
+    EXPECT_EQ(DepositReportStatusText(day("1"), DepositReportSums(db(), day("1"))), S("合计:641.60元,红色为作废记录"));
+    EXPECT_EQ(DepositReportStatusText(day("5"), DepositReportSums(db(), day("5"))), S("合计:65.00元"));
+}
+
+TEST_F(DepositReportTest, TheFiltersNarrowListAndTotalsAlike)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        std::function<void(DepositReportFilter&)> set;
+        int rows;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"cashier", "1", [](DepositReportFilter& f) { f.cashier = S("李收费"); }, 3, "25.6"},
+        {"cashier of the receipts taken back", "3", [](DepositReportFilter& f) { f.cashier = S("李收费"); }, 1, "0"},
+        {"a quote is only a character", "1", [](DepositReportFilter& f) { f.cashier = S("王收费' OR '1'='1"); }, 0, "0"},
+        // The hospital narrows the list only.
+        {"hospital", "1", [](DepositReportFilter& f) { f.hospital = S("02"); }, 3, "641.6"},
+        {"hospital of the void report", "5", [](DepositReportFilter& f) { f.hospital = S("02"); }, 2, "65"},
+        // The receipt lists leave the type to the totals.
+        {"type of the receipts", "1", [](DepositReportFilter& f) { f.receiptType = S("门诊预交金票据"); }, 7, "625.6"},
+        {"type of the refunds", "3", [](DepositReportFilter& f) { f.receiptType = S("门诊预交金票据"); }, 2, "0"},
+        {"the start time", "1", [](DepositReportFilter& f) { f.fromTime = S("09:30:01"); }, 1, "16"},
+        {"the end time", "1", [](DepositReportFilter& f) { f.toTime = S("17:00:01"); }, 8, "648.6"},
+        {"the day before", "1", [](DepositReportFilter& f) { f.fromDate = f.toDate = S("20261213"); }, 1, "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepositReportFilter f = day(c.kind);
+        c.set(f);
+        EXPECT_EQ(listed(f).size(), c.rows);
+        EXPECT_EQ(DepositReportSums(db(), f).total, yuan(c.total));
+    }
+    DepositReportFilter f = day("1");
+    f.receiptType = S("门诊预交金票据");
+    EXPECT_EQ(DepositReportStatusText(f, DepositReportSums(db(), f)),
+              S("合计:625.60 元(其中现金:100.00 元,银行卡:300.00元,电子钱包:25.60元),红色为作废记录"));
+}
+
+TEST_F(DepositReportTest, TheKindsHaveTheirCaptionsColumnsAndColours)
+{
+    EXPECT_EQ(DepositReportCaption(S("3")), S("门诊预交金退款日报表"));
+    EXPECT_EQ(DepositReportCaption(S("5")), S("发票作废日报表"));
+    EXPECT_EQ(DepositReportCaption(S("6")), QString());
+    EXPECT_TRUE(DepositReportHasCashier(S("5")));
+    EXPECT_FALSE(DepositReportHasCashier(S("4")));
+    EXPECT_TRUE(DepositReportVoidsInRed(S("3")));
+    EXPECT_FALSE(DepositReportVoidsInRed(S("4")));
+    EXPECT_EQ(DepositReportDateTitle(S("1"), S("970114")), S("收款日期"));
+    EXPECT_EQ(DepositReportDateTitle(S("3"), S("970114 ")), S("作废日期"));
+    EXPECT_EQ(DepositReportDateTitle(S("3"), S("01")), S("退款日期"));
+    EXPECT_EQ(DepositReportReceiptTypes(db()), (QStringList{QString(), S("挂号票据"), S("门诊发票"), S("门诊预交金票据")}));
+}
+
+// The balance rolled forward: 995.00 before the day (1000.00 less 5.00 settled; class "Z" modes
+// 10 and 11 and modes 14 and 15 never count), 683.60 taken in (633.60 received, -30.00
+// refunded, 80.00 from insurance), 40.00 settled: 1638.60, what the next day starts from.
+TEST_F(DepositReportTest, TheBalanceRollsForwardFromTheCashiersTakings)
+{
+    DepositBalanceRequest r;
+    r.fromDate = r.toDate = S("20261214");
+    const DepositBalanceReport report = RunDepositBalanceReport(db(), r);
+    ASSERT_EQ(report.message, QString());
+    EXPECT_TRUE(report.totalRowFound);
+    QStringList rows;
+    for (const db::Row& row : report.rows)
+        rows << row.str(u"CZYXM0") + u'/' + row.money(u"BQSR00").plainText() + u'/' + row.money(u"BQTC00").plainText() + u'/'
+                    + row.money(u"BQJC00").plainText() + u'/' + row.money(u"XJSR00").plainText() + u'/'
+                    + row.money(u"ZZSR00").plainText() + u'/' + row.money(u"YHKSR0").plainText() + u'/'
+                    + row.money(u"DZQBSR").plainText();
+    EXPECT_EQ(rows, (QStringList{S("李收费/25.6/0/0/0/0/0/25.6"), S("王收费/608/-30/80/78/200/300/0"),
+                                 S("合计/633.6/-30/80/78/200/300/25.6")}));
+    EXPECT_EQ(report.opening, yuan("995"));
+    EXPECT_EQ(report.inOut, yuan("683.6"));
+    EXPECT_EQ(report.settled, yuan("40"));
+    EXPECT_EQ(report.closing, yuan("1638.6"));
+    EXPECT_EQ(report.closing, ComputedDepositBalanceBefore(db(), S("20261215")));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ")).toInt(), 0) << "the scratch rows never stay";
+
+    // Apart: receipts by mode, the refunds alone.
+    r.receiptsApart = true;
+    const DepositBalanceReport apart = RunDepositBalanceReport(db(), r);
+    const db::Row& wang = apart.rows[1];
+    EXPECT_EQ(wang.money(u"XJS000"), yuan("108"));
+    EXPECT_EQ(wang.money(u"XJSR00"), yuan("-30"));
+    EXPECT_EQ(wang.money(u"YHKS00"), yuan("300"));
+    EXPECT_EQ(apart.rows[0].money(u"DZQBS0"), yuan("25.6"));
+    EXPECT_EQ(apart.closing, report.closing);
+
+    // A hospital changes the cashiers' rows and the settlement, not the opening balance.
+    r.receiptsApart = false;
+    r.hospital = S("02");
+    const DepositBalanceReport second = RunDepositBalanceReport(db(), r);
+    ASSERT_EQ(second.rows.size(), 2);
+    EXPECT_EQ(second.rows[0].str(u"CZYXM0"), S("李收费"));
+    EXPECT_EQ(second.opening, yuan("995"));
+    EXPECT_EQ(second.settled, yuan("10"));
+    EXPECT_EQ(second.closing, yuan("995") + yuan("25.6") - yuan("10"));
+}
+
+TEST_F(DepositReportTest, StoredDailyBalancesReplaceTheComputedOnesOnlyWhereAskedAndPresent)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_YJJYE0 (BRID00, CZRQ00, SQJC00, BQJC00) VALUES (0, '20261214', 900, 1500), (0, '20261215', 1500, 1600)"));
+        save.commit();
+    }
+    struct Case {
+        const char* name;
+        bool stored;
+        const char *from, *to;
+        const char *opening, *closing;
+    };
+    const Case cases[] = {
+        {"computed", false, "20261214", "20261214", "995", "1638.6"},
+        // Stored: the closing balance need not equal opening + in/out - settled.
+        {"stored", true, "20261214", "20261214", "900", "1500"},
+        {"no stored row for the start", true, "20261213", "20261215", "0", "1600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepositBalanceRequest r;
+        r.fromDate = S(c.from);
+        r.toDate = S(c.to);
+        r.useStoredBalances = c.stored;
+        const DepositBalanceReport report = RunDepositBalanceReport(db(), r);
+        EXPECT_EQ(report.opening, yuan(c.opening));
+        EXPECT_EQ(report.closing, yuan(c.closing));
+    }
+}
+
+// Without the "合计" row the period's takings count 0 and the report says so; a refusal of the
+// procedure leaves nothing.
+TEST_F(DepositReportTest, AMissingTotalRowCountsNothingAndIsFlagged)
+{
+    const auto original = db::findProcedure(S("SP_SF_YJJYE0_QKBB00"));
+    ASSERT_TRUE(original);
+    db::ProcedureDef withoutTotal = *original;
+    withoutTotal.body = [original](db::ProcCall& call) {
+        original->body(call);
+        call.db().exec(S("DELETE FROM BM_GHKSTJ WHERE GHRQ00 = '合计'"));
+    };
+    db::registerProcedure(withoutTotal);
+    DepositBalanceRequest r;
+    r.fromDate = r.toDate = S("20261214");
+    const DepositBalanceReport report = RunDepositBalanceReport(db(), r);
+    db::registerProcedure(*original);
+    EXPECT_FALSE(report.totalRowFound);
+    EXPECT_EQ(report.rows.size(), 2);
+    EXPECT_EQ(report.inOut, Money());
+    EXPECT_EQ(report.closing, yuan("995") - yuan("40"));
+
+    r.fromDate.clear();
+    const DepositBalanceReport refused = RunDepositBalanceReport(db(), r);
+    EXPECT_EQ(refused.message, S("统计日期不能为空!"));
+    EXPECT_TRUE(refused.rows.empty());
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ")).toInt(), 0);
+}
+
+} // namespace
+} // namespace his::accounts
