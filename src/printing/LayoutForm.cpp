@@ -4,6 +4,8 @@
 
 #include "common/HostAndPrinter.h"
 #include "platform/report/Preview.h"
+#include "shell/Messages.h"
+#include "shell/TfrmMain.h"
 
 namespace his::printing {
 
@@ -30,7 +32,11 @@ QString jobPrinter(const QString& printerName) { return common::PrinterForJob(pr
 report::PrintOutcome printJob(const report::Document& document, report::PrintJob job)
 {
     job.printerName = jobPrinter(job.printerName);
-    return output() ? output()(document, job) : report::print(document, job);
+    const report::PrintOutcome outcome = output() ? output()(document, job) : report::print(document, job);
+    // Without a printer the pages went into a file: the cashier is told where, without a stop.
+    if (outcome.toPdf())
+        shell::ShowTimedNotice(shell::frmMain, NoPrinterText.arg(outcome.pdfPath), QStringLiteral("1"), NoPrinterNoticeSeconds);
+    return outcome;
 }
 
 bool previewsFirst(const QString& printSetting) { return printSetting.trimmed() == QLatin1String("N"); }

@@ -30,6 +30,9 @@ struct OverprintDocument {
 using OverprintPreviewOpener = std::function<void(const report::Document&, const OverprintDocument&, QWidget* parent)>;
 void setOverprintPreviewOpener(OverprintPreviewOpener opener);   // empty: TFormRpPreview
 
+// What the cashier is told when a direct print went into a PDF file (%1: the file).
+inline const QString NoPrinterText = QStringLiteral("没有可用的打印机，已输出到文件：\n%1");
+inline constexpr int NoPrinterNoticeSeconds = 10;
 // Where direct print jobs of the print routines go; tests install a recorder (empty: the printers).
 using PrintOutput = std::function<report::PrintOutcome(const report::Document&, const report::PrintJob&)>;
 void setPrintOutput(PrintOutput output);

@@ -7,9 +7,14 @@
 #include "printing/LayoutForm.h"
 #include "printing/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
+#include "support/PdfTools.h"
+#include "shell/TFrmMsgBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QColor>
+#include <QDir>
+#include <QTextEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +99,10 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         EXPECT_EQ(test::findText(printed[0], S("壹佰元零伍角整(￥100.50)")).size(), 1u);
         EXPECT_EQ(test::findText(printed[1], S("伍拾元整(￥50.00)")).size(), 1u);
         EXPECT_EQ(test::findText(printed[1], S("4401910002")).size(), 1u);
+        // Cash has no transfer unit to print, and the balance keeps its fen.
+        for (const report::Document& paper : printed)
+            EXPECT_TRUE(test::findText(paper, S("华南电力公司")).empty());
+        EXPECT_EQ(test::findText(printed[0], S("预交金账户余额:300.50")).size(), 1u);
 
         // The day's deposits of her card in the deposit query, then its refunds alone.
         click(S("Action_BR_YYJ_Cir"));
@@ -199,6 +208,36 @@ TEST_F(DepositRoad, ADepositTakenByMistakeIsVoidedByItsCashier)
         EXPECT_FALSE(child<QPushButton>(window, "btnVoid")->isEnabled());
         EXPECT_EQ(cash(), *Money::parse(u"200"));
         EXPECT_EQ(db().queryValue(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJXH00 = '7170001'")).toString(), S("1"));
+    });
+}
+
+// Without a printer the receipt goes into a PDF: a notice tells the cashier where, and the file's
+// text holds the receipt's characters (金 and 户 themselves, not Kangxi radicals).
+TEST_F(DepositRoad, AReceiptWithoutAPrinterGoesToAPdfAndTheCashierIsToldWhere)
+{
+    if (report::hasPrinters())
+        GTEST_SKIP() << "this machine has a printer";
+    printing::setPrintOutput({});
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        press(Qt::Key_F9);
+        settle();
+        const QFileInfoList files = QDir(workstationDir.filePath(S("output"))).entryInfoList({S("*.pdf")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << messages().join(u'\n').toStdString();
+        QString notice;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<TFrmMsgBox*>(w); box && box->isVisible())
+                notice = box->mmo1->toPlainText();
+        EXPECT_TRUE(notice.contains(files.first().fileName())) << notice.toStdString();
+        const QString text = test::pdfText(files.first().absoluteFilePath());
+        EXPECT_TRUE(text.contains(S("预交金账户余额:300.00"))) << text.toStdString();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "charge/ui/FeeGridModel.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
@@ -147,6 +148,54 @@ TEST_F(FeeRoad, TwoItemsKeyedByPinyinWithQuantityDepartmentAndDoctor)
         EXPECT_EQ(cell(fee, 0, FeeGridModel::Quantity), QStringLiteral("2"));
         EXPECT_EQ(cell(fee, 0, FeeGridModel::Doctor), QStringLiteral("郑强"));
         EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("52.50"));
+    });
+}
+
+// What the cashier reads: a caption without empty labels, the visiting department by its name
+// and no stray boxes of hidden ids, a drug's own specification, and the doctor picker's columns
+// with its department filter starting at the registration's department.
+TEST_F(FeeRoad, TheWindowShowsNamesSpecificationsAndTheDoctorPickersColumns)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(5));
+        ASSERT_TRUE(fee);
+        const QString caption = fee->windowTitle();
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("门诊病人费用登记 -- [姓名:"))) << caption.toStdString();
+        EXPECT_FALSE(caption.contains(QStringLiteral(":、")) || caption.contains(QStringLiteral(":]"))
+                     || caption.contains(QStringLiteral(": 、")))
+            << caption.toStdString();
+        EXPECT_EQ(text(fee, "edJZKSMC"), QStringLiteral("中医科"));
+        for (const char* hidden : {"edGHKS01", "edJZKS00", "edJZYS00"})
+            EXPECT_FALSE(child<QLineEdit>(fee, hidden)->isVisible()) << hidden;
+
+        pickFirst(QStringLiteral("mxl"));
+        press(Qt::Key_A);
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Name), QStringLiteral("阿莫西林胶囊"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Spec), QStringLiteral("0.25g*24粒"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Unit), QStringLiteral("盒"));
+
+        clickCell(fee, 0, FeeGridModel::Doctor);
+        nextModal([](QDialog& picker) {
+            EXPECT_EQ(picker.windowTitle(), QStringLiteral("辅助输入医生信息"));
+            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
+            ASSERT_TRUE(rows);
+            QStringList headings;
+            for (int c = 0; c < rows->columnCount(); ++c)
+                headings << rows->horizontalHeaderItem(c)->text();
+            EXPECT_EQ(headings, (QStringList{QStringLiteral("胸卡号"), QStringLiteral("拼音码"), QStringLiteral("五笔码"),
+                                             QStringLiteral("中文姓名"), QStringLiteral("英文姓名"), QStringLiteral("性别"),
+                                             QStringLiteral("部门名称")}));
+            auto* depts = child<QComboBox>(&picker, "edSFXMLB");
+            ASSERT_TRUE(depts);
+            EXPECT_EQ(depts->itemText(0), QStringLiteral("所有科室"));
+            EXPECT_EQ(depts->currentText(), QStringLiteral("中医科"));
+            ASSERT_GT(rows->rowCount(), 0);
+            for (int r = 0; r < rows->rowCount(); ++r)
+                EXPECT_EQ(rows->item(r, 6)->text(), QStringLiteral("中医科"));
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_Z);
+        EXPECT_FALSE(cell(fee, 0, FeeGridModel::Doctor).isEmpty());
     });
 }
 

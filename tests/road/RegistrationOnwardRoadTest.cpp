@@ -111,7 +111,7 @@ TEST_F(RegistrationOnwardRoad, ANewRegistrationIsValidInTheOrderWindowAndAtTheSe
             });
             press(more[0] == 'd' ? Qt::Key_X : Qt::Key_Z);
         }
-        ASSERT_EQ(text(feeWindow, "edHJJE00"), QStringLiteral("20"));
+        ASSERT_EQ(text(feeWindow, "edHJJE00"), QStringLiteral("20.00"));
 
         // A deposit-account visit is looked for by its card first: with none in the reader the
         // cashier types the registration number.

@@ -83,6 +83,33 @@ protected:
     }
 };
 
+// A clerk whose slip book is used up: F4 tells her so before anything is asked or saved, rather
+// than printing a slip numbered "0".
+TEST_F(RegistrationSaveRoad, NoSlipBookNoSlipNumberedZero)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("UPDATE BM_PJLYQK SET SYBZ00 = 'N' WHERE PJLXBM = '0' AND PJSYR0 = '1002'"));
+        save.commit();
+    }
+    start(loginAs(QStringLiteral("1002"), QStringLiteral("abcd")), [&] {
+        QWidget* w = openWithF2();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(text(w, "edGHDXH0"), QStringLiteral("0"));
+        typeText(QStringLiteral("66910001"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(text(w, "edBRXM00"), QStringLiteral("张伟")) << messages().join(u'\n').toStdString();
+        pickChenLi(child<QLineEdit>(w, "edYSXM00"));
+        answer(ui::Answer::Ok);
+        press(Qt::Key_F4);
+        settle();
+        EXPECT_EQ(messages().last(), QStringLiteral("提示|当前挂号单已用完,请领用新的挂号单!")) << messages().join(u'\n').toStdString();
+        EXPECT_FALSE(messages().contains(QStringLiteral("挂号确认|确认对该病人进行挂号登记吗?")));
+        EXPECT_TRUE(printed.empty());
+        EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRXXB0 WHERE BRID00 = 910001")).toInt(), 0);
+    });
+}
+
 // A card patient paid in cash: 李华 swipes 张伟's card, takes 陈立's table, F4 and Yes; the
 // payment-modes dialog takes the 2.00 in cash; the registration, its bill, the cash rows, the
 // table's count and the slip number of 李华's book are saved and the page is ready for the next.
@@ -119,6 +146,9 @@ TEST_F(RegistrationSaveRoad, ACardPatientPaidInCash)
         const db::ResultSet regs = c.query(QStringLiteral("SELECT GHH000, GHKS00, JZYSXM FROM SF_BRXXB0 WHERE BRID00 = 910001"));
         ASSERT_EQ(regs.size(), 1) << shown.join(u'\n').toStdString();
         const QString regNo = regs.first().str(u"GHH000");
+        // The day and a number of the day, beside the numbers the desk already holds.
+        EXPECT_TRUE(regNo.size() == 12 && regNo.startsWith(db().serverNow().date().toString(QStringLiteral("yyyyMMdd"))))
+            << regNo.toStdString();
         EXPECT_EQ(regs.first().str(u"JZYSXM"), QStringLiteral("陈立"));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT HJJE00 FROM SF_BRFY00 WHERE MZH000 = :no"), {{QStringLiteral("no"), regNo}})
                       .toMoney()

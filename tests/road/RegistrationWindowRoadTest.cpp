@@ -121,7 +121,7 @@ TEST_F(RegistrationWindowRoad, APatientRegisteredTodayIsAskedAbout)
     });
 }
 
-// The receipt number comes from the clerk's open book; on the other page Alt+1 takes the record
+// The receipt and slip numbers come from the clerk's open books; on the other page Alt+1 takes the record
 // number, where "*" and Enter give a new one; Alt+4 takes the visit kind.
 TEST_F(RegistrationWindowRoad, TheOtherPageByKeysANewRecordNumberAndTheReceiptBook)
 {
@@ -130,7 +130,7 @@ TEST_F(RegistrationWindowRoad, TheOtherPageByKeysANewRecordNumberAndTheReceiptBo
         ASSERT_TRUE(w);
         EXPECT_EQ(text(w, "edFPXH00"), QStringLiteral("0001001")) << "the clerk's open receipt book";
         EXPECT_TRUE(child<QLineEdit>(w, "edFPXH00")->isReadOnly());
-        EXPECT_EQ(text(w, "edGHDXH0"), QStringLiteral("0")) << "no registration-slip book is open";
+        EXPECT_EQ(text(w, "edGHDXH0"), QStringLiteral("8001001")) << "the clerk's open registration-slip book";
 
         press(Qt::Key_G, Qt::AltModifier);
         settle();

@@ -219,6 +219,15 @@ bool Road::anyButtonDown()
     return false;
 }
 
+void Road::typeByHand(const QString& text, int gapMs)
+{
+    // The logged-in program keeps the server's time on the machine's clock, which a test cannot move.
+    for (const QChar c : text) {
+        typeText(QString(c));
+        QTest::qWait(gapMs);
+    }
+}
+
 void Road::typeText(const QString& text)
 {
     for (const QChar c : text) {

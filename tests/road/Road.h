@@ -41,6 +41,8 @@ protected:
     // Keys to whatever has the focus, as the operator's keyboard would send them.
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void typeText(const QString& text);
+    // Typed by hand, a key every gapMs of real time: a card-number edit sees typing, not a swipe.
+    static void typeByHand(const QString& text, int gapMs = 60);
     static QWidget* focused();
     // In the fee search dialog: its registration-number page shown and that field clicked into.
     static QLineEdit* clickSearchRegistrationField(QDialog& search);

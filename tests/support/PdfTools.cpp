@@ -62,6 +62,11 @@ QString pdfFonts(const QString& path)
     return QString::fromUtf8(run(QStringLiteral("pdffonts"), {path}));
 }
 
+QString pdfText(const QString& path)
+{
+    return QString::fromUtf8(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+}
+
 int darkPixelsInMm(const QImage& image, int dpi, const QRectF& mm)
 {
     const double s = dpi / 25.4;

@@ -20,6 +20,8 @@ PdfInfo pdfInfo(const QString& path);
 QImage rasterizePdfPage(const QString& path, int page, int dpi);
 // The fonts the file uses, as pdffonts lists them.
 QString pdfFonts(const QString& path);
+// The text layer of the file, as pdftotext reads it.
+QString pdfText(const QString& path);
 // Dark pixels (below mid grey) of the image inside the rectangle given in millimetres.
 int darkPixelsInMm(const QImage& image, int dpi, const QRectF& mm);
 

@@ -43,7 +43,7 @@ protected:
                 clear();
             if (!out.accepted) {
                 if (!out.refusal.isEmpty())
-                    ui::DialogAsk(window()).message(QString(), out.refusal, Icon::Warning, Buttons::Ok);
+                    ui::DialogAsk(window()).message(out.refusalCaption, out.refusal, Icon::Warning, Buttons::Ok);
                 return;
             }
             gStockCardSwiped = out.swiped ? QStringLiteral("Y") : QStringLiteral("N");

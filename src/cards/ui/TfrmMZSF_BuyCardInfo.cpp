@@ -40,6 +40,7 @@
 #include "shell/TfrmdisplayinputBDE.h"
 #include "slips/ui/FirstPagePrinting.h"
 
+#include <QLoggingCategory>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,6 +57,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+
+Q_LOGGING_CATEGORY(lcCardIssueWindow, "his.cards.issuewindow")
 
 namespace his::cards {
 
@@ -1451,7 +1454,8 @@ void TfrmMZSF_BuyCardInfo::printDepositReceipt(const CardIssueForm& f, const Car
     try {
         slips::PrintDepositReceipt(CardIssueReceiptTexts(hisDb(), f, out, input.cardNo));
     } catch (const std::exception& e) {
-        shell::ShowErrorBox(S("打印病人预交金收据失败:") + QString::fromUtf8(e.what()));
+        qCWarning(lcCardIssueWindow) << "deposit receipt of the card issue not printed:" << e.what();
+        ui::message(this, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
     }
 }
 

@@ -527,8 +527,16 @@ QString FeeEntry::chargeCaption(const QString& insBalanceText)
             PtResultText = result;
         return QStringLiteral("费用登记 -- [") + PtResultText + QStringLiteral(" 、姓名:") + name + QStringLiteral("、类别:医保]");
     }
-    return QStringLiteral("门诊病人费用登记 -- [医保账户余额:") + insBalanceText.trimmed() + QStringLiteral(" 、姓名:") + name +
-           QStringLiteral("、类别:") + v.PatientStatusText + QStringLiteral("、单位:") + v.UnitName + QStringLiteral("]");
+    // A slot with nothing to show is left out, so a self-paying patient's caption holds no empty labels.
+    QStringList parts;
+    if (!insBalanceText.trimmed().isEmpty())
+        parts << QStringLiteral("医保账户余额:") + insBalanceText.trimmed() + u' ';
+    parts << QStringLiteral("姓名:") + name;
+    if (!v.PatientStatusText.trimmed().isEmpty())
+        parts << QStringLiteral("类别:") + v.PatientStatusText.trimmed();
+    if (!v.UnitName.trimmed().isEmpty())
+        parts << QStringLiteral("单位:") + v.UnitName.trimmed();
+    return QStringLiteral("门诊病人费用登记 -- [") + parts.join(u'、') + u']';
 }
 
 DiseaseOutcome FeeEntry::diseaseOutcome(bool feeClass3, bool walkIn, const VisitDisease& disease,

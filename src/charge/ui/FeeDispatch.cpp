@@ -277,6 +277,7 @@ QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regK
     s.regKindName = row.str(u"GHLBMC");
     s.accountClassName = row.str(u"JFLBMC");
     s.visitDeptId = row.str(u"JZKS00");
+    s.visitDeptName = row.has(u"JZKSMC") ? row.str(u"JZKSMC") : QString();
     s.visitDoctorId = row.str(u"JZYS00");
     s.visitDoctorName = row.str(u"JZYSXM");
     auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w.get());

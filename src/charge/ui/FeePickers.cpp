@@ -3,6 +3,7 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
 #include "shell/LoginLog.h"
 #include "shell/TInputEditBDE.h"
 
@@ -82,7 +83,8 @@ PickerBase::PickerBase(const QString& objectName, const QString& caption, const 
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("类别:"), this));
+    filterLabel = new QLabel(QStringLiteral("类别:"), this);
+    top->addWidget(filterLabel);
     top->addWidget(edSFXMLB);
     top->addWidget(new QLabel(QStringLiteral("输入码"), this));
     top->addWidget(edSRM);
@@ -516,12 +518,14 @@ void TfrmMZSF_ShowBMMC::refillNames()
 // ---- doctor picker
 
 TfrmMZSF_ShowInput::TfrmMZSF_ShowInput(QWidget* parent)
-    : PickerBase(QStringLiteral("frmMZSF_ShowInput"), QStringLiteral("辅助输入医生信息"), QString(), 18, parent)
+    : PickerBase(QStringLiteral("frmMZSF_ShowInput"), QStringLiteral("辅助输入医生信息"), QStringLiteral("所有科室"), 18, parent)
 {
-    edSFXMLB->hide();
-    addColumns({{QStringLiteral("XKH000"), QStringLiteral("工号")}, {QStringLiteral("ZWXM00"), QStringLiteral("姓名")},
-                {QStringLiteral("PYSM00"), QStringLiteral("拼音码")}, {QStringLiteral("WBSM00"), QStringLiteral("五笔码")},
-                {QStringLiteral("BMMC00"), QStringLiteral("科室")}});
+    filterLabel->setText(QStringLiteral("科室："));
+    CKBM->setText(QStringLiteral("按胸卡号(&B)"));
+    addColumns({{QStringLiteral("XKH000"), QStringLiteral("胸卡号")}, {QStringLiteral("PYSM00"), QStringLiteral("拼音码")},
+                {QStringLiteral("WBSM00"), QStringLiteral("五笔码")}, {QStringLiteral("ZWXM00"), QStringLiteral("中文姓名")},
+                {QStringLiteral("YWXM00"), QStringLiteral("英文姓名")}, {QStringLiteral("XB0000"), QStringLiteral("性别")},
+                {QStringLiteral("BMMC00"), QStringLiteral("部门名称")}});
     const QString m = session::gLookupMethodName.trimmed();
     (m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKPYM)->setChecked(true);
     connect(edSRM, &QLineEdit::textChanged, this, [this] { RefreshDoctors(); });
@@ -534,19 +538,47 @@ void TfrmMZSF_ShowInput::SetSearchText(const QString& text)
     edSRM->setText(text);
 }
 
+void TfrmMZSF_ShowInput::refillNames()
+{
+    // The choice made stays chosen while the list is filled again.
+    const QString chosen = edSFXMLB->currentText();
+    m_filling = true;
+    edSFXMLB->clear();
+    edSFXMLB->addItem(m_allText);
+    for (const db::Row& r : hisDb().query(QStringLiteral("SELECT DISTINCT BMMC00 FROM VW_SF_YSXX00 WHERE BMMC00 IS NOT NULL")))
+        edSFXMLB->addItem(r.str(u"BMMC00"));
+    if (edSFXMLB->findText(chosen) < 0)
+        edSFXMLB->addItem(chosen);
+    edSFXMLB->setCurrentText(chosen);
+    m_filling = false;
+}
+
 void TfrmMZSF_ShowInput::RefreshDoctors()
 {
-    db::Params p;
-    // The staff table's badge number is the code a cashier types.
-    QString column = checkedColumn();
-    column = column == u"BH0000" ? QStringLiteral("A.XKH000") : QStringLiteral("A.") + column;
-    QString sql = QStringLiteral("SELECT A.*, B.BMMC00 FROM BM_YGBM00 A, BM_BMBM00 B WHERE A.BMBH00 = B.BMBH00 AND A.CZBZ00 = '1'") +
-                  searchCondition(column, p);
-    if (!DeptFilter.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND B.BMMC00 = :dept");
-        p.emplace_back(QStringLiteral("dept"), DeptFilter.trimmed());
+    // The department handed over by the caller is the filter's first choice.
+    if (!m_deptFilterApplied) {
+        m_deptFilterApplied = true;
+        const QString dept = DeptFilter.trimmed();
+        if (!dept.isEmpty() && dept != m_allText) {
+            m_filling = true;
+            edSFXMLB->addItem(dept);
+            edSFXMLB->setCurrentText(dept);
+            m_filling = false;
+        }
     }
-    showRows(hisDb().query(sql + QStringLiteral(" ORDER BY A.XKH000"), p));
+    db::Params p;
+    const QString column = checkedColumn() == u"BH0000" ? QStringLiteral("XKH000") : checkedColumn();
+    QString sql = QStringLiteral("SELECT * FROM VW_SF_YSXX00 WHERE 1=1") + searchCondition(column, p);
+    const QString dept = edSFXMLB->currentText();
+    if (!dept.isEmpty() && dept != m_allText) {
+        sql += QStringLiteral(" AND BMMC00 LIKE :dept ESCAPE '\\'");
+        p.emplace_back(QStringLiteral("dept"), shell::EscapeLike(dept) + u'%');
+    }
+    if (session::gParamSryssfxsbyys.trimmed() == u"Y") {
+        sql += QStringLiteral(" AND YYID00 IN (SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :lvBMBH00)");
+        p.emplace_back(QStringLiteral("lvBMBH00"), qint64(session::gDepartmentId));
+    }
+    showRows(hisDb().query(sql + QStringLiteral(" ORDER BY XKH000"), p));
 }
 
 void TfrmMZSF_ShowInput::showEvent(QShowEvent* e)

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +53,7 @@ protected:
     virtual void refresh() = 0;
     virtual void refillNames() = 0;
     QRadioButton* CKXHButton = nullptr;
+    QLabel* filterLabel = nullptr;
     db::ResultSet m_rows;
     QString m_pagedSql;
     db::Params m_pagedParams;
@@ -113,7 +115,7 @@ class TfrmMZSF_ShowInput : public PickerBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_ShowInput(QWidget* parent = nullptr);
-    // Department name the list is limited to; empty lists every department.
+    // Department name the picker starts filtered by; empty starts with every department.
     QString DeptFilter;
 
     void SetSearchText(const QString& text);
@@ -122,7 +124,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void refresh() override { RefreshDoctors(); }
-    void refillNames() override {}
+    void refillNames() override;
+
+private:
+    bool m_deptFilterApplied = false;
 };
 
 // Entries in their order, each kept only when its text is not within the entries kept before.

@@ -262,6 +262,11 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     edJZYSxm = lineEdit(GroupBox1, "edJZYSxm");
     for (QLineEdit* e : {edJZKS00, edJZYS00, edJZYSxm})
         e->setEnabled(false);
+    // The ids stay out of sight; the cashier reads the visiting department by its name.
+    edJZKSMC = lineEdit(GroupBox1, "edJZKSMC");
+    edJZKSMC->setEnabled(false);
+    for (QLineEdit* e : {edGHKS01, edJZKS00, edJZYS00})
+        e->hide();
     edTHBZ00 = lineEdit(GroupBox1, "edTHBZ00");
     edcardno = lineEdit(GroupBox1, "edcardno");
     edXMING0 = lineEdit(GroupBox1, "edXMING0");
@@ -291,7 +296,7 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     add(QStringLiteral("挂号科室"), edGHKS00);
     add(QStringLiteral("挂号类别"), edGHLB00);
     add(QStringLiteral("费别"), edFBMC00);
-    add(QStringLiteral("就诊科室"), edJZKS00);
+    add(QStringLiteral("就诊科室"), edJZKSMC);
     add(QStringLiteral("医生"), edJZYSxm);
     patient->addWidget(BitBtn1, 3, 0);
     edYBMC00_1->hide();
@@ -606,9 +611,9 @@ void TfrmMZSF_FYXX00_REG000::showChargeOutcome(const ChargeOutcome& outcome, con
     }
     m_model->refresh();
     if (outcome.booked) {
-        edHJJE00->setText(outcome.booked->amount.plainText());
-        edZFJE00->setText(outcome.booked->cash.plainText());
-        edJZJE00->setText(outcome.booked->account.plainText());
+        edHJJE00->setText(outcome.booked->amount.toString(2));
+        edZFJE00->setText(outcome.booked->cash.toString(2));
+        edJZJE00->setText(outcome.booked->account.toString(2));
     }
     // Set last: the totals' change handler enables the button.
     btnOK->setEnabled(outcome.okEnabled);
@@ -687,6 +692,7 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
         edBRLB00->setText(QStringLiteral("现金结算"));
         edCSRQ00->setText(QStringLiteral("2000年01月01日"));
         edJZKS00->clear();
+        edJZKSMC->clear();
         edJZYS00->clear();
     } else
         return false;
@@ -721,6 +727,7 @@ void TfrmMZSF_FYXX00_REG000::setUp(const FeeWindowSetup& s)
     edGHLB00->setText(s.regKindName);
     edBRLB00->setText(s.accountClassName);
     edJZKS00->setText(s.visitDeptId);
+    edJZKSMC->setText(s.visitDeptName);
     edJZYS00->setText(s.visitDoctorId);
     edJZYSxm->setText(s.visitDoctorName);
     m_visit.RegistrationBillNo = s.registrationBillNo;
@@ -1341,11 +1348,11 @@ void TfrmMZSF_FYXX00_REG000::showTotals()
 {
     m_model->refresh();
     const Totals& t = m_bill.totals();
-    edHJJE00->setText(t.amount.plainText());
-    edZFJE00->setText(t.cash.plainText());
-    edJZJE00->setText(t.account.plainText());
-    edGFJE00->setText(t.other.plainText());
-    EdYBZF00->setText(t.selfPay.plainText());
+    edHJJE00->setText(t.amount.toString(2));
+    edZFJE00->setText(t.cash.toString(2));
+    edJZJE00->setText(t.account.toString(2));
+    edGFJE00->setText(t.other.toString(2));
+    EdYBZF00->setText(t.selfPay.toString(2));
     Label20->setText(QString::number(m_bill.rxCount()) + QStringLiteral("张处方单"));
     if (m_currentRow >= m_bill.lineCount())
         m_currentRow = m_bill.lineCount() - 1;

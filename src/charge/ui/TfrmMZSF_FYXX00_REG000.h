@@ -90,7 +90,7 @@ struct FeeWindowSetup {
     QString searchCardNo;
     // The visit as the search lists it.
     QString feeClassNo, feeClassName, insClassName, registrationNo, returnFlag, patientName, sex, birthDate, recordNo;
-    QString regDeptId, regDeptName, regKindName, accountClassName, visitDeptId, visitDoctorId, visitDoctorName;
+    QString regDeptId, regDeptName, regKindName, accountClassName, visitDeptId, visitDeptName, visitDoctorId, visitDoctorName;
 };
 
 // "门诊病人费用登记": the base outpatient fee registration window.
@@ -195,7 +195,7 @@ public:
     // Controls by their component names.
     shell::TInputEditBDE* edYBMC00;
     QLineEdit *edMZH000, *edBRXM00, *edBRXM001, *edCSRQ00, *edYBMC00_1, *edBRBLH0, *edBRLB00, *edGHKS00,
-        *edGHKS01, *edGHLB00, *edFBMC00, *edFBBH00, *edJZKS00, *edJZYS00, *edJZYSxm, *edTHBZ00, *edcardno, *edXMING0,
+        *edGHKS01, *edGHLB00, *edFBMC00, *edFBBH00, *edJZKS00, *edJZKSMC, *edJZYS00, *edJZYSxm, *edTHBZ00, *edcardno, *edXMING0,
         *edMZLSH0, *edGHKSMC, *edGRZHYE, *edBRICKH;
     QComboBox* edXB0000;
     QLabel *Label7, *Label1, *Label14, *Label20;

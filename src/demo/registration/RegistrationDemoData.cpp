@@ -75,7 +75,7 @@ void seedRegistrationWindowDemoData(db::Connection& c)
              "VALUES (910002, 1, 200, 200, 0, 0, 0, '0', '0')"));
     // Registration-slip books of the cashiers 1002 and 2001: each registration takes the next slip
     // number; 1001 registers without one.
-    const std::pair<int, const char*> slipBooks[] = {{1002, "8002"}, {2001, "8003"}};
+    const std::pair<int, const char*> slipBooks[] = {{1001, "8001"}, {1002, "8002"}, {2001, "8003"}};
     int book = 10;
     for (const auto& [op, prefix] : slipBooks)
         c.exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0, FSJKBZ) "
@@ -132,6 +132,12 @@ void seedRegistrationDemoData(db::Connection& c)
         {3005, 204, "妇产科诊室", "专家门诊", 6, "下午", 12, 4, "2,2"},
         {3006, 205, "中医诊室", "普通门诊", 7, "上午", 20, 0, ""},
         {3007, 202, "外科一诊室", "急诊", 1, "夜间", 20, 0, ""},
+        // An emergency night table every other day too, so the desk has a number table at any hour.
+        {3007, 202, "外科一诊室", "急诊", 3, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 4, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 5, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 6, "夜间", 20, 0, ""},
+        {3007, 202, "外科一诊室", "急诊", 7, "夜间", 20, 0, ""},
     };
     for (const Row& r : rows)
         c.exec(S("INSERT INTO SF_YSPBB0 (YSPBID, YSYGBH, YSXM00, YSKSBH, YSKSMC, YSZC00, YSMZLB, YSPBXQ, YSPBSJ, YSPBXH, "

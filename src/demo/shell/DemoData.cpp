@@ -42,6 +42,8 @@ void seedDemoData(db::Connection& c)
     // The patients' visit cards are magnetic cards, whose numbers may also be typed (XT_SGLRKH).
     c.exec(QStringLiteral("INSERT INTO IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) VALUES ('CK', :name, '0', '1')"),
            {{QStringLiteral("name"), QStringLiteral("就诊磁卡")}});
+    c.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('XT_SGLRKH', 'Y', :note)"),
+           {{QStringLiteral("note"), QStringLiteral("是否允许手工录入卡号")}});
     c.exec(QStringLiteral("INSERT INTO IC_YYID00 (YYID00, YYMC00, BZ0000) VALUES (:id, :name, '0')"),
            {{QStringLiteral("id"), hospital}, {QStringLiteral("name"), QStringLiteral("岚舟市第一人民医院")}});
     seedRequiredDictionaries(c);

@@ -7,7 +7,6 @@
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
 #include "session/LoginValues.h"
-#include "session/LoginValues.h"
 
 #include <QLoggingCategory>
 #include <memory>
@@ -162,9 +161,10 @@ MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& dis
 {
     gCardMode = QStringLiteral("CK");
     MagneticCardOutcome out;
-    const auto refused = [&](const QString& message = {}) {
+    const auto refused = [&](const QString& message = {}, const QString& caption = {}) {
         ClearMagneticCardResults();
         out.refusal = message;
+        out.refusalCaption = caption;
         return out;
     };
     QString text = typed.trimmed();
@@ -179,8 +179,9 @@ MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& dis
 
     out.clearEdit = true;
     const bool manualAllowed = kind != u"JMCK" && !manualEntryForbidden();
+    // A typed number where only the reader may enter one: the cashier is told why it vanished.
     if (!swiped && !manualAllowed)
-        return refused();
+        return refused(ManualCardNoRefusedText, ManualCardNoRefusedCaption);
 
     QString number;
     if (magneticCardLibrary().decodeStripe(kind, text, number) != 0)

@@ -78,8 +78,12 @@ struct MagneticCardOutcome {
     bool clearEdit = false;   // the edit is emptied (the checks before the stripe passed)
     QString shown;            // what the edit shows when accepted
     QString refusal;          // the warning of a refusal; empty for a silent one
+    QString refusalCaption;   // its caption; empty: the program's title
     bool swiped = false;      // the number came from a swipe, not typed by hand
 };
+// The refusal of a number typed by hand where only a reader may enter one.
+inline const QString ManualCardNoRefusedText = QStringLiteral("您所输入的卡号非法,系统要求从读卡器中读取!");
+inline const QString ManualCardNoRefusedCaption = QStringLiteral("非法卡号");
 MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& displayMode, const QString& text);
 
 } // namespace his::interfaces

@@ -57,7 +57,9 @@ bool MagneticCardKeyPress(const QString& state, const QString& displayMode, QWid
     if (out.clearEdit && className(edit) != u"TUserMaskEdit")
         edit->clear();
     if (!out.accepted) {
-        if (!out.refusal.isEmpty())
+        if (!out.refusalCaption.isEmpty())
+            ui::message(edit->window(), out.refusalCaption, out.refusal, ui::Icon::Warning);
+        else if (!out.refusal.isEmpty())
             shell::ShowWarningBox(out.refusal);
         return false;
     }

@@ -64,6 +64,14 @@ QString balanceAtSettlement(db::Connection& db, qint64 settlementNo)
     return f.money(QStringLiteral("RESULT")).rounded(2).toString(2);
 }
 
+// The patient's deposit balance now, with its fen.
+QString currentBalanceOnPaper(const QString& patientId)
+{
+    const QString balance = common::GetAccountBalance(patientId);
+    const auto m = Money::parse(balance.trimmed());
+    return m ? m->rounded(2).toString(2) : balance;
+}
+
 const char* const InvoiceSql = "SELECT * FROM VW_SF_FP0000 WHERE PJH000 = :pjh";
 
 } // namespace
@@ -573,7 +581,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         } else if (gParamMzfpsfdyyjjye == u"Y") {
             // The deposit line follows below, as for an invoice.
             const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
-                                          : common::GetAccountBalance(pid);
+                                          : currentBalanceOnPaper(pid);
             set("qrlbZHYE00", S("预交金账户余额:") + balance);
         }
     } else if (accountClass == 0 && !gParamXjjssfdyzhye && patientFeeClass == 3) {
@@ -584,7 +592,7 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             set("qrlbZHYE00", S("预交金账户余额:0.00元"));
         } else {
             const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
-                                          : common::GetAccountBalance(pid);
+                                          : currentBalanceOnPaper(pid);
             set("qrlbZHYE00", S("预交金账户余额:") + balance + gSettleModeSuffix);
         }
     }

@@ -13,15 +13,19 @@ constexpr double MillimetresPerInch = 25.4;
 
 void insertSubstitutions()
 {
+    // AR PL UMing and WenQuanYi Micro Hei first: Noto CJK shares its glyphs of characters such as
+    // 金 and 户 with the Kangxi radicals, and a PDF's text then reads as those radicals.
+    const QString ming = QStringLiteral("AR PL UMing CN");
+    const QString hei = QStringLiteral("WenQuanYi Micro Hei");
     const QString serif = QStringLiteral("Noto Serif CJK SC");
     const QString sans = QStringLiteral("Noto Sans CJK SC");
     const char* const serifNames[] = {"宋体", "SimSun", "新宋体", "NSimSun", "仿宋", "仿宋_GB2312", "FangSong",
                                       "楷体", "楷体_GB2312", "KaiTi", "TrueType"};
     const char* const sansNames[] = {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei"};
     for (const char* name : serifNames)
-        QFont::insertSubstitutions(QString::fromUtf8(name), {serif, sans});
+        QFont::insertSubstitutions(QString::fromUtf8(name), {ming, serif, hei, sans});
     for (const char* name : sansNames)
-        QFont::insertSubstitutions(QString::fromUtf8(name), {sans, serif});
+        QFont::insertSubstitutions(QString::fromUtf8(name), {hei, sans, ming, serif});
 }
 
 const QPaintDevice& measureDevice()

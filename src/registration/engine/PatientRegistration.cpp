@@ -43,6 +43,7 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
     s.alwaysDeposit = gParamBrghdjdkyjj == QLatin1String("Y");
     s.cashOnly = parameterValue(S("SF_XJGHSFSYYJJ"), S("N")).trimmed() == QLatin1String("Y");
     s.slipOnCardPage = gParamCkbrsyghd == QLatin1String("Y");
+    s.slipNumbersFromBook = gAutoReceiptNo == QLatin1String("1");
     s.itemInsuranceChecks = gParamSfxmybjk;
     s.insuredExcludedItem = qint64(gParamXmybzlfid);
     s.departmentFromTableEditable = gParamYsxdhghkssfyxxg;

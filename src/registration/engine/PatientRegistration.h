@@ -27,6 +27,7 @@ struct RegistrationSettings {
     bool alwaysDeposit = false;           // SF_BRGHDJDKYJJ
     bool cashOnly = false;                // SF_XJGHSFSYYJJ
     bool slipOnCardPage = true;           // SF_CKBRSYGHD "Y": card-page registrations take a slip
+    bool slipNumbersFromBook = false;     // SF_PJHSC0 "1": slip numbers come from the clerk's slip book
     bool itemInsuranceChecks = false;     // SF_SFXMYBJK
     qint64 insuredExcludedItem = 0;       // SF_XMYBZLFID
     bool departmentFromTableEditable = true; // SF_YSXDHGHKSSFYXXG

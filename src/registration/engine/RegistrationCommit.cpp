@@ -360,6 +360,13 @@ std::optional<CheckStop> CheckRegistration(db::Connection& db, Ask& ask, const R
         ask.message(S("提示"), S("医保病人的挂号不能是多次一起挂号,请先修改挂号次数后,再进行挂号操作!"), Icon::Question);
         return stopAt("edGHCS00", How::Select);
     }
+    // A slip numbered from the clerk's book needs a book in use: without one it would print "0".
+    const QString slip = e.slipNo.trimmed();
+    if (settings.slipNumbersFromBook && (!e.card || settings.slipOnCardPage)
+        && (slip.isEmpty() || slip.count(u'0') == slip.size())) {
+        ask.message(S("提示"), S("当前挂号单已用完,请领用新的挂号单!"), Icon::Warning);
+        return CheckStop{};
+    }
     if (!ask.yes(S("挂号确认"), S("确认对该病人进行挂号登记吗?"), Answer::Yes))
         return CheckStop{control(e.card, "edBRXM00")};
     return std::nullopt;

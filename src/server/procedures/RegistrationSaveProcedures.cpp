@@ -220,13 +220,21 @@ void saveRegistration(ProcCall& call)
     const Money cashPart = selfPaid - depositPart;
 
     const Stamp t = stampNow(db);
-    // The registration number is its id; ids of registrations made before the sequence are skipped.
+    // Ids of registrations made before the sequence are skipped.
     qint64 regId = db.nextValue(Utf8("SQ_SF_BRXXB0_GHID00"));
-    while (db.queryValue(Utf8("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHID00 = :id OR GHH000 = :no"),
-                         Binds({{"id", regId}, {"no", QString::number(regId)}}))
-               .toInt() > 0)
+    while (db.queryValue(Utf8("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHID00 = :id"), Binds({{"id", regId}})).toInt() > 0)
         regId = db.nextValue(Utf8("SQ_SF_BRXXB0_GHID00"));
-    const QString regNo = QString::number(regId);
+    // The registration number: the registration's day and a number of the day ("yyyyMMdd" and four
+    // digits); numbers a day already holds (written before the sequence) are skipped.
+    const QString regDay = (isSet(text(call, "AS_GHRQ00")) ? text(call, "AS_GHRQ00") : t.date).left(8);
+    QString regNo;
+    for (int tries = 0;; ++tries) {
+        if (tries == 10000)
+            return call.refuse(Utf8("本日挂号号已用完!"), Utf8("GHRQ00=%1").arg(regDay));
+        regNo = regDay + Utf8("%1").arg(db.nextValue(Utf8("SQ_SF_BRXXB0_GHH000")) % 10000, 4, 10, QChar(u'0'));
+        if (db.queryValue(Utf8("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHH000 = :no"), Binds({{"no", regNo}})).toInt() == 0)
+            break;
+    }
     const qint64 settlement = db.nextValue(Utf8("SQ_SF_JZB000_JZDH00"));
     const qint64 bill = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     qint64 document = call.integer(Utf8("AD_JJDJH0"));

@@ -216,9 +216,9 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
         m_form.feeClassName = r.str(u"FBMC00");
         m_form.age = common::GetAgeTextShort(r.str(u"BRCSRQ"), today());
         m_form.accountClassName = r.str(u"JFLBMC");
-        m_form.cashBalance = r.money(u"XJYE00").plainText();
-        m_form.transferBalance = r.money(u"ZZYE00").plainText();
-        m_form.allowedArrears = r.money(u"YXQFJE").plainText();
+        m_form.cashBalance = r.money(u"XJYE00").toString(2);
+        m_form.transferBalance = r.money(u"ZZYE00").toString(2);
+        m_form.allowedArrears = r.money(u"YXQFJE").toString(2);
         m_feeClass = r.integer(u"FBBH00");
         m_idDocumentNo = r.str(u"BRZJBH");
         m_form.recordNo = r.str(u"BRBLH0");

@@ -93,6 +93,9 @@ public:
 
     // Show-time preparation: today's dates, the default kind, the invoice number, the switches.
     void prepare();
+    // A card number the card routine refused: the patient of an earlier look-up is no longer the
+    // one at the desk, so nothing of his stays loaded (as when no account is found for a card).
+    void cardRefused() { clearPatient(); }
 
     // Set-up of the openers.
     void setAccountType(qint64 type) { m_accountType = type; }

@@ -55,6 +55,8 @@ QPushButton* button(const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption);
     b->setObjectName(QString::fromLatin1(name));
+    // Enter on a focused button presses it, as Space does (the record number's Enter leads to 刷新).
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -676,10 +678,16 @@ bool TfrmMZSF_FYJS00::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == edICKH00) {
         if (!edICKH00->isReadOnly()) {
+            const bool typed = !edICKH00->text().trimmed().isEmpty();
             try {
                 interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key->key());
             } catch (const std::exception&) {
                 edICKH00->clear();
+            }
+            if (isEnterPressed(key) && typed && edICKH00->text().trimmed().isEmpty()) {
+                takeEdits();
+                m_account->cardRefused();
+                paint();
             }
         }
         if (!isEnterPressed(key))

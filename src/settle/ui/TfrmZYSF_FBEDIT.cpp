@@ -2,8 +2,10 @@
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "common/DbErrorDisplay.h"
 #include "common/PatientLists.h"
 #include "interfaces/engine/MagneticCardEntry.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
 
 #include <QComboBox>
@@ -276,15 +278,21 @@ void TfrmZYSF_FBEDIT::btnSaveClick()
                                   edYBZXMC_NEW->currentText()};
     if (!card.isEmpty() && !cards::CheckCardMatchesPatient(card))
         return;
-    const FeeClassChange::Result result = m_change.Save(change);
-    if (result == FeeClassChange::Result::Refused && edFBMC00_NEW->currentText().trimmed().isEmpty())
-        edFBMC00_NEW->setFocus();
-    if (result != FeeClassChange::Result::Saved)
+    try {
+        const FeeClassChange::Result result = m_change.Save(change);
+        if (result == FeeClassChange::Result::Refused && edFBMC00_NEW->currentText().trimmed().isEmpty())
+            edFBMC00_NEW->setFocus();
+        if (result != FeeClassChange::Result::Saved)
+            return;
+        // The self-pay list follows the class; it is its own save, after the change.
+        const QString id = QString::number(change.patientId);
+        if (common::CountSelfPayInsuredEntries(id, QStringLiteral("0")) != 0)
+            common::SaveSelfPayInsuredEntry(id, QString(), QString(), m_change.selfPayEntryFlag(), QStringLiteral("EDIT"));
+    } catch (const db::DbError& e) {
+        common::ShowDbError(QStringLiteral("非法操作"), QStringLiteral("病人费别修改失败,请稍侯再试!"),
+                            e.text() + QStringLiteral("执行存储过程SP_SF_BRFB00_EDIT00出错!"));
         return;
-    // The self-pay list follows the class; it is its own save, after the change.
-    const QString id = QString::number(change.patientId);
-    if (common::CountSelfPayInsuredEntries(id, QStringLiteral("0")) != 0)
-        common::SaveSelfPayInsuredEntry(id, QString(), QString(), m_change.selfPayEntryFlag(), QStringLiteral("EDIT"));
+    }
     accept();
 }
 

@@ -24,6 +24,13 @@ QString moneyText(Money m, const QString& format)
 // At most 999999999999.99 (a larger text is no amount): always within what MoneyToChinese writes.
 Money amountOf(const QString& text) { return common::SafeStrToMoney(text.trimmed()); }
 
+// A balance on paper keeps its fen ("218.30"); a text that is no amount (no account) stays as it is.
+QString balanceOnPaper(const QString& balance)
+{
+    const auto m = Money::parse(balance.trimmed());
+    return m ? m->rounded(2).toString(2) : balance;
+}
+
 // "#.00": two decimals without a leading zero (0.5 prints ".50").
 QString noLeadingZero(Money m)
 {
@@ -125,7 +132,7 @@ std::map<QString, QString> ReceiptLabels(const DepositSlipInputs& in, DepositSli
     const QString figure = moneyText(amountOf(in.texts.value(3)), in.moneyFormat);
     const QString words = common::MoneyToChinese(*Money::parse(figure)).value_or(QString());
     std::map<QString, QString> labels = sharedLabels(in, variant);
-    labels[S("qrlbZHYE00")] = S("预交金账户余额:") + in.balanceText;
+    labels[S("qrlbZHYE00")] = S("预交金账户余额:") + balanceOnPaper(in.balanceText);
     labels[S("qrlbJKJE00")] = preview ? words + S(" ￥") + figure : words + S("(￥") + figure + u')';
     labels[S("qrlbJKXS00")] = in.texts.value(0);
     return labels;
@@ -141,7 +148,7 @@ std::map<QString, QString> RefundLabels(const DepositSlipInputs& in, DepositSlip
     std::map<QString, QString> labels = sharedLabels(in, variant);
     labels[S("qrlbJKJE00")] = words + (in.refundWithMinus ? S("(￥-") : S("(￥")) + figure + u')';
     labels[S("qrlbSFZH00")] = in.texts.value(4);
-    labels[S("QRlbICKYE0")] = variant == DepositSlipVariant::CardBalance ? S("IC卡账户余额:") + in.balanceText : QString();
+    labels[S("QRlbICKYE0")] = variant == DepositSlipVariant::CardBalance ? S("IC卡账户余额:") + balanceOnPaper(in.balanceText) : QString();
     if (preview)
         labels[S("qrlb_PZMC00")] = S("门诊预交金退款凭条(") + in.texts.value(0).trimmed() + u')';
     return labels;
@@ -163,7 +170,7 @@ std::map<QString, QString> TwoPartLabels(const DepositSlipInputs& in, bool refun
         labels[S("qrlbBRXM") + p] = in.texts.value(1);
         labels[S("qrlbJE") + p] = (refund && in.refundWithMinus ? S("-") : QString()) + figure;
         labels[S("qrlbDXJE") + p] = words;
-        labels[S("qrlbYE") + p] = in.balanceText;
+        labels[S("qrlbYE") + p] = balanceOnPaper(in.balanceText);
         labels[S("qrlbJBR") + p] = in.operatorName;
     }
     if (preview)
@@ -338,7 +345,7 @@ std::array<QString, 13> LibraryDepositTexts(int layout, bool refund, bool previe
         L[8] = t.value(5);
         L[9] = t.value(6);
         L[10] = t.value(7);
-        L[11] = in.balanceText;
+        L[11] = balanceOnPaper(in.balanceText);
         break;
     default:
         break;
@@ -382,7 +389,7 @@ DepositBalanceSlip DepositBalanceSlipOf(db::Connection& db, const QString& invoi
             rows << r.str(u"DLXH00");
         invoice::MarkPharmacyQueue(db, rows);
     }
-    out.balanceLine = S("预交金账户余额:") + common::GetAccountBalance(QString::number(patientId));
+    out.balanceLine = S("预交金账户余额:") + balanceOnPaper(common::GetAccountBalance(QString::number(patientId)));
     return out;
 }
 

@@ -125,7 +125,7 @@ TEST_F(FeeLoad, TheCaptionNamesThePatientOrTheInsuredPatientsSelfPaidYear)
     EXPECT_EQ(insured.chargeCaption(QString()), QStringLiteral("费用登记 -- [普通医保本年自付:0.00元 、姓名:李秀英、类别:医保]"));
     // Other fee classes keep the plain caption on a lettered site.
     EXPECT_EQ(load(ContractPatient, 0, lettered).chargeCaption(QStringLiteral("0")),
-              QStringLiteral("门诊病人费用登记 -- [医保账户余额:0 、姓名:孙丽、类别:、单位:华南电力公司]"));
+              QStringLiteral("门诊病人费用登记 -- [医保账户余额:0 、姓名:孙丽、单位:华南电力公司]"));
 }
 
 TEST_F(FeeLoad, SpecialDiseaseAndMaternityDecideTheBoxesAndTheImportTypes)

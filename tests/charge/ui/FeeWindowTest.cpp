@@ -90,7 +90,7 @@ TEST_F(FeeWindow, TheSpecialEntryCommandOpensTheRealWindowAndItIsKeyedHeadless)
     ASSERT_NE(w, nullptr) << "the placeholder is replaced by the real window";
     EXPECT_EQ(w->objectName(), QStringLiteral("frmMZSF_FYXX00_REG000"));
     // An unregistered patient's load still writes the caption with his (empty) name and class.
-    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:"))) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- ["))) << w->windowTitle().toStdString();
     EXPECT_EQ(w->state().EntryKind, QStringLiteral("特殊费用登记"));
     EXPECT_EQ(w->Label7->text(), QStringLiteral("就诊卡"));
     EXPECT_EQ(w->edFBMC00->text(), QStringLiteral("自费"));
@@ -119,15 +119,15 @@ TEST_F(FeeWindow, TheSpecialEntryCommandOpensTheRealWindowAndItIsKeyedHeadless)
     QTest::keyClick(w->SGridSFXM00, Qt::Key_X);
     EXPECT_EQ(searched, QStringLiteral("x"));
     EXPECT_EQ(w->bill().line(0).name, QStringLiteral("血常规"));
-    EXPECT_EQ(w->edHJJE00->text(), QStringLiteral("18"));
-    EXPECT_EQ(w->edZFJE00->text(), QStringLiteral("18"));
+    EXPECT_EQ(w->edHJJE00->text(), QStringLiteral("18.00"));
+    EXPECT_EQ(w->edZFJE00->text(), QStringLiteral("18.00"));
     EXPECT_TRUE(w->btnOK->isEnabled()) << "a total and an invoice number enable the confirmation";
     EXPECT_EQ(w->currentCol(), 11) << "no department (no registration): to the department column";
 
     w->SelectCell(0, 1);
     QTest::keyClick(w->SGridSFXM00, Qt::Key_Delete);
     EXPECT_FALSE(w->bill().line(0).hasItem());
-    EXPECT_EQ(w->edHJJE00->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->edHJJE00->text(), QStringLiteral("0.00"));
     w->close();
 }
 
@@ -139,7 +139,7 @@ TEST_F(FeeWindow, AnItemByCodeIsPricedIntoTheCurrentLineAndTheTotalsShow)
     ASSERT_TRUE(w.enterItemByCode(code(BloodRoutine)));
     EXPECT_EQ(w.bill().line(0).account, m("9"));
     EXPECT_EQ(w.bill().line(0).execDeptName, QStringLiteral("内科门诊")) << "the registration department by default";
-    EXPECT_EQ(w.edJZJE00->text(), m("9").plainText());
+    EXPECT_EQ(w.edJZJE00->text(), QStringLiteral("9.00"));
     EXPECT_FALSE(w.enterItemByCode(QStringLiteral("NOSUCH")));
     EXPECT_FALSE(w.enterItem(QStringLiteral("999999")));
 }
@@ -165,7 +165,7 @@ TEST_F(FeeWindow, OnlyACataloguePriceOfZeroMakesThePriceCellEditable)
     EXPECT_EQ(w.bill().line(0).amount, m("7"));
     w.SelectCell(0, 5);
     w.SGridSFXM00KeyUp();
-    EXPECT_EQ(w.edHJJE00->text(), QStringLiteral("25"));
+    EXPECT_EQ(w.edHJJE00->text(), QStringLiteral("25.00"));
 }
 
 TEST_F(FeeWindow, ASelfPaidAmountAboveTheCashPartIsRefusedWithTheSystemsWords)
@@ -214,7 +214,7 @@ TEST_F(FeeWindow, CtrlEntersAPackageWithItsDepartmentAndTheChosenDoctor)
     EXPECT_EQ(w.bill().line(2).execDeptName, QStringLiteral("检验科"));
     EXPECT_EQ(w.bill().line(2).doctorId, QStringLiteral("3001"));
     EXPECT_EQ(w.bill().line(1).cash, m("9")) << "contract class: half of 18";
-    EXPECT_EQ(w.edHJJE00->text(), QStringLiteral("30.5"));
+    EXPECT_EQ(w.edHJJE00->text(), QStringLiteral("30.50"));
     EXPECT_EQ(w.currentRow(), 2);
     EXPECT_EQ(w.currentCol(), 12);
 }
@@ -269,7 +269,7 @@ TEST_F(FeeWindow, TheEnterWalkStopsAtThreeHundredLinesWithItsMessage)
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("您所输入的网格的行数已超出!"));
     EXPECT_EQ(w.bill().lineCount(), MaxLines);
-    EXPECT_EQ(w.edHJJE00->text(), QStringLiteral("5400"));
+    EXPECT_EQ(w.edHJJE00->text(), QStringLiteral("5400.00"));
 }
 
 TEST_F(FeeWindow, DelRefusesARegistrationAccountLine)

@@ -146,8 +146,8 @@ TEST_F(VisitLoad, CashVisitShowsItsOpenRegistrationLinesAndTheCaption)
     // The lines themselves are the entry's (FeeEntryTest); the window shows them with their total.
     EXPECT_EQ(w.bill().line(0).docNo, QStringLiteral("挂号记账"));
     EXPECT_EQ(w.bill().line(1).docNo, QStringLiteral("挂号记账"));
-    EXPECT_EQ(w.edHJJE00->text(), w.bill().totals().amount.plainText());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("门诊病人费用登记 -- [医保账户余额: 、姓名:王小明、类别:、单位:]"));
+    EXPECT_EQ(w.edHJJE00->text(), w.bill().totals().amount.toString(2));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("门诊病人费用登记 -- [姓名:王小明]"));
     EXPECT_EQ(w.sptZHLBMC->text(), QStringLiteral("账户类别"));
 
     // An account visit never shows them; the deposit shows on a cash visit only when asked.
@@ -718,7 +718,7 @@ TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
     // Elsewhere the usual caption.
     session::gSiteHospitalId = QStringLiteral("100001");
     TfrmMZSF_FYXX00_REG000& plain = open(900002, Charge, 0);
-    EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:")));
+    EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [")));
 }
 
 TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationLines)
@@ -767,7 +767,7 @@ TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
     EXPECT_FALSE(window->CBSFSYJS->isChecked());
     EXPECT_EQ(window->edZHYE00->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window->edYXQF00->text(), QStringLiteral("0.00"));
-    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [医保账户余额:")));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [")));
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("姓名:临时病人")));
     EXPECT_FALSE(window->bill().hasItems());
 }

@@ -109,10 +109,20 @@ TEST_F(MagneticCard, ASwipeIsToldFromTypingByItsSpeed)
         useMagneticKind(c.kind);
         setManualEntry(c.manual);
         stripes.kinds.clear();
+        dialogs.clear();
         gCardNo = QStringLiteral("EARLIER");
+        if (!c.accepted)
+            expectBoxes(1);
         EXPECT_EQ(enter(Stripe, c.gapMs, 10), c.accepted);
         EXPECT_EQ(gCardMode, QStringLiteral("CK"));
-        EXPECT_TRUE(dialogs.shown().empty());   // a refused typed number is dropped silently
+        if (c.accepted) {
+            EXPECT_TRUE(dialogs.shown().empty());
+        } else {
+            // A typed number where only the reader may enter one is refused with the reason.
+            ASSERT_EQ(shownTexts(), QStringList{QStringLiteral("您所输入的卡号非法,系统要求从读卡器中读取!")});
+            EXPECT_EQ(dialogs.last().caption, QStringLiteral("非法卡号"));
+            EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
+        }
         if (c.accepted) {
             EXPECT_EQ(stripes.kinds, QStringList{c.kind});
             EXPECT_EQ(edit.text(), CardNo);

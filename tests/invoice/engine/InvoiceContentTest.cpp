@@ -50,7 +50,7 @@ TEST_F(InvoiceFill, EveryLayoutShowsTheInvoice)
         EXPECT_EQ(sheet->text(S("qrlbXJJE")), S("100.50"));
         EXPECT_EQ(sheet->text(S("qrlbYear")) + sheet->text(S("qrlbY")) + sheet->text(S("qrlbR")), S("20261214"));
         EXPECT_EQ(sheet->text(S("qrlbickje")), S("诊疗卡押金:10"));
-        EXPECT_EQ(sheet->text(S("qrlbZHYE00")), S("预交金账户余额:0"));
+        EXPECT_EQ(sheet->text(S("qrlbZHYE00")), S("预交金账户余额:0.00"));
         ASSERT_EQ(sheet->items.size(), 2u);
         EXPECT_EQ(sheet->items[1].name, S("检查费"));
         EXPECT_EQ(sheet->items[1].amount, S("40.50"));
@@ -85,10 +85,10 @@ TEST_F(InvoiceFill, TheDepositLineOfAClearingOrCardReturn)
         const char* line;
     };
     const Case cases[] = {
-        {"N", "", "N", "预交金账户余额:0"},
-        {"N", "(清账)", "N", "预交金账户余额:0(清账)"},
+        {"N", "", "N", "预交金账户余额:0.00"},
+        {"N", "(清账)", "N", "预交金账户余额:0.00(清账)"},
         {"Y", "(退卡)", "N", "预交金账户余额:0.00元"},
-        {"Y", "(退卡)", "Y", "预交金账户余额:0(退卡)"},
+        {"Y", "(退卡)", "Y", "预交金账户余额:0.00(退卡)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

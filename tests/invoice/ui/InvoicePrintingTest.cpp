@@ -99,7 +99,7 @@ TEST_F(InvoicePages, EightLayoutsPutTheValuesInTheirBoxes)
         EXPECT_TRUE(hasTextAt(p, S("检查费"), {15, 42}));
         EXPECT_TRUE(hasTextAt(p, S("壹佰元零伍角整"), {50, 78}));
         EXPECT_TRUE(hasTextAt(p, S("100.50"), {137, 78}));
-        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0"), {60, 83}));
+        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0.00"), {60, 83}));
         EXPECT_EQ(!test::findText(doc, S("福建省医疗机构门诊收费票据")).empty(), preview);
         EXPECT_EQ(p.paper.widthMm, code[1] == 'N' ? 194 : 179);
     }

@@ -176,7 +176,8 @@ TEST_F(BandReportTest, AGrowingRowFitsItsWrappedTextAndMovesWholeToTheNextPage)
 
     const QString middle = QStringLiteral("名字较长的病人需要在三十毫米的格子里折成三行");
     const QString huge = QStringLiteral("这位病人的名字特别特别长需要在三十毫米宽的格子里折成很多很多行"
-                                        "才能完整放下所以这一行比一页剩下的地方还要高一些只好整行移到下一页去");
+                                        "才能完整放下所以这一行比一页剩下的地方还要高一些只好整行移到下一页去"
+                                        "而且还要再多写上好几句话让它用哪一种字体排出来都一定放不下这一页剩下的地方");
     TableRows rows({QStringLiteral("XM"), QStringLiteral("JE")});
     rows.add({QStringLiteral("短名"), 1}).add({middle, 2}).add({huge, 3}).add({QStringLiteral("末行"), 4});
     const Document doc = r.build(rows);

@@ -82,12 +82,30 @@ TEST_F(PdfOutput, ChineseTextIsDrawnWhereThePageModelPutsIt)
     EXPECT_EQ(test::darkPixelsInMm(image, Dpi, {70, 60, 60, 40}), 0) << "nothing right of the 40 mm box";
     EXPECT_EQ(test::darkPixelsInMm(image, Dpi, {20, 100, 150, 40}), 0) << "nothing below the texts";
 
-    // The glyphs come from the CJK font that "宋体" and "SimSun" stand for, embedded.
+    // The glyphs come from the Chinese font that "宋体" and "SimSun" stand for, embedded.
     const QString listed = test::pdfFonts(file);
     const QStringList fonts = listed.split(u'\n', Qt::SkipEmptyParts).mid(2);   // below the two heading lines
     ASSERT_FALSE(fonts.isEmpty()) << listed.toStdString();
     for (const QString& f : fonts)
-        EXPECT_TRUE(f.contains(QStringLiteral("CJK")) && f.contains(QStringLiteral(" yes "))) << f.toStdString();
+        EXPECT_TRUE(f.contains(QStringLiteral("UMing")) && f.contains(QStringLiteral(" yes "))) << f.toStdString();
+}
+
+// The text layer holds the characters drawn: 金 and 户 are found, not Kangxi radicals in their place.
+TEST_F(PdfOutput, TheTextLayerHoldsTheCharactersDrawn)
+{
+    Document doc;
+    doc.pages.push_back(pageWith({148, 105}, QStringLiteral("预交金账户余额:218.30"), QRectF(10, 10, 120, 0), 12));
+    TextItem bold;
+    bold.text = QStringLiteral("黑体:金户");
+    bold.rect = QRectF(10, 40, 120, 0);
+    bold.font.family = QStringLiteral("黑体");
+    doc.pages.back().items.emplace_back(bold);
+    const QString file = path(QStringLiteral("text.pdf"));
+    writePdf(doc, file);
+    const QString text = test::pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("预交金账户余额:218.30"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("黑体:金户"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2FA6)) || text.contains(QChar(0x2F3E))) << "no Kangxi radicals";
 }
 
 TEST_F(PdfOutput, LinesBoxesImagesAndClippedTextAreDrawnWhereThePageModelPutsThem)

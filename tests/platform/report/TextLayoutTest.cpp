@@ -34,7 +34,8 @@ TEST(TextLayout, WindowsChineseFontNamesUseAnInstalledCjkFont)
         TextFont font;
         font.family = QString::fromUtf8(family);
         font.pointSize = 9;
-        EXPECT_TRUE(QFontInfo(qtFont(font)).family().contains(QStringLiteral("CJK"))) << family;
+        const QString used = QFontInfo(qtFont(font)).family();
+        EXPECT_TRUE(used.contains(QStringLiteral("UMing")) || used.contains(QStringLiteral("WenQuanYi"))) << family << " " << used.toStdString();
         // A Chinese character is one em wide: measured in millimetres, not screen pixels.
         EXPECT_NEAR(textWidthMm(font, QStringLiteral("门诊收费")), 4 * 9 * MmPerPoint, 0.05) << family;
     }

@@ -6,6 +6,7 @@
 #include "registration/engine/RegistrationCommit.h"
 #include "support/EngineFixtures.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -129,6 +130,9 @@ TEST_F(RegistrationSaveTest, ACardPatientPaidInCashBooksEveryRow)
     const RegistrationSaved saved = save(cardEntry(), cardState());
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     EXPECT_EQ(saved.patientId, 1);
+    // Numbered by the day and a number of the day, as the twelve-character numbers the desk reads.
+    EXPECT_EQ(saved.regNo.size(), 12) << saved.regNo.toStdString();
+    EXPECT_TRUE(saved.regNo.startsWith(S("20261214"))) << saved.regNo.toStdString();
     const db::Params byNo{{S("no"), saved.regNo}};
     EXPECT_EQ(text(S("SELECT BRID00 || '/' || GHLB00 || '/' || GHKS00 || '/' || JZYS00 || '/' || THBZ00 || '/' || GHRQ00 "
                      "FROM SF_BRXXB0 WHERE GHH000 = :no"),
@@ -386,6 +390,7 @@ TEST_F(RegistrationSaveTest, CountThreeMakesThreeRegistrationsValidTwoDaysLonger
         ASSERT_TRUE(saved.ok) << saved.message.toStdString();
         numbers << saved.regNo;
     }
+    EXPECT_EQ(numbers.size(), QSet<QString>(numbers.begin(), numbers.end()).size()) << "each its own number";
     ExtendValidity(db(), registrationNumbers(S("0,") + numbers.join(u',')), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHYXTS = 3"), 3);
     EXPECT_EQ(count("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = 500"), 5);

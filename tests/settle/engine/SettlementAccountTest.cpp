@@ -245,9 +245,9 @@ TEST_F(SettlementTest, LoadedFields)
     EXPECT_EQ(f.age, S("36岁"));
     EXPECT_EQ(f.feeClassName, S("自费"));
     EXPECT_EQ(f.accountClassName, S("门诊预交金"));
-    EXPECT_EQ(f.cashBalance, S("100"));
-    EXPECT_EQ(f.transferBalance, S("20.5"));
-    EXPECT_EQ(f.allowedArrears, S("50"));
+    EXPECT_EQ(f.cashBalance, S("100.00"));
+    EXPECT_EQ(f.transferBalance, S("20.50"));
+    EXPECT_EQ(f.allowedArrears, S("50.00"));
     EXPECT_EQ(f.fromDate, QDate(2026, 12, 1)) << "No keeps the range from the opening date";
     EXPECT_EQ(f.toDate, QDate(2026, 12, 14));
     EXPECT_EQ(f.total, S("56.6"));

@@ -73,7 +73,7 @@ TEST_F(SettlementWindow, FeeWindowHandOverAndStaleRange)
     w->show();
     EXPECT_EQ(w->edBRXM00->text(), S("张三"));
     EXPECT_EQ(w->edJFLBMC->text(), S("门诊预交金"));
-    EXPECT_EQ(w->edXJYE00->text(), S("100"));
+    EXPECT_EQ(w->edXJYE00->text(), S("100.00"));
     EXPECT_EQ(w->edHJJE00->text(), S("12.6"));
     EXPECT_EQ(w->edFromDate->date(), QDate(2026, 12, 1));
     ASSERT_EQ(w->DBGrid1->rowCount(), 2);

@@ -52,7 +52,7 @@ DepositSlipInputs inputs(const char* amount)
                 S("17"), S(" 7170001 "), S("300.5"), QString(), S("0")};
     in.today = S("2026-12-14");
     in.operatorName = S("张敏");
-    in.balanceText = S("300.50");
+    in.balanceText = S("300.5");   // as the balance look-up writes it
     return in;
 }
 

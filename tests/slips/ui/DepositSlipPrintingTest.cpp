@@ -168,7 +168,7 @@ TEST_F(DepositSlipPrinting, TheBalanceGoesOnTheInvoicePaperOfTheWorkstation)
     PrintDepositBalanceSlip(S("0001008"), 0, 910002);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("0001007"), {132.8, 14.8}));
-    EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("预交金账户余额:250.5"), {113.7, 81.4}));
+    EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("预交金账户余额:250.50"), {113.7, 81.4}));
     EXPECT_TRUE(hasTextAt(printed[1].pages.at(0), S("0001008"), {140.4, 14.8})) << "the new paper's places";
 }
 
