@@ -4,9 +4,11 @@
 #include "platform/core/Text.h"
 #include "interfaces/engine/BankPos.h"
 #include "interfaces/engine/PosJournal.h"
+#include "interfaces/engine/WalletPayment.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -286,15 +288,35 @@ TEST_F(BankCardRoad, ACallAStoppedRunLeftIsShownAtTheNextLogin)
     q.CZY000 = S("1001");
     const QByteArray exchange = interfaces::encodePosRequest(q) + QByteArray(interfaces::PosReplySize, '\0');
     interfaces::PosCallRecords(workstationDir.filePath(S("PosCalls"))).before({910002, S("黄丽"), 1001, S("王收费")}, exchange);
-    const auto login = loginAs(S("1001"), S("1234"));
-    start([&](QDialog& d) {
-        answer(ui::Answer::Ok);   // POS交易未应答, once the session starts
-        login(d);
-    }, [&] {
+    atSessionStart = {ui::Answer::Ok};   // POS交易未应答
+    start(loginAs(S("1001"), S("1234")), [&] {
         const QStringList shown = messages().filter(S("POS交易未应答"));
         ASSERT_EQ(shown.size(), 1) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(shown[0].contains(S("20.00元"))) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(S("病人ID:910002"))) << shown[0].toStdString();
+    });
+}
+
+// A run stopped between a wallet debit and its booking: at the next login the cashier is shown the
+// debit with its amount and card; he found no debit on the card, and the record is filed.
+TEST_F(BankCardRoad, AWalletDebitAStoppedRunLeftIsShownAtTheNextLogin)
+{
+    interfaces::WalletPayment p;
+    p.holder = {910002, S("66910002"), S("黄丽"), S("女"), S("19900301")};
+    p.documentNo = 77;
+    p.amountFen = 2560;
+    p.date = S("20261214");
+    p.time = S("093000");
+    p.journalClass = S("门诊预交金");
+    interfaces::WalletRecovery(workstationDir.path()).before(p);
+    atSessionStart = {ui::Answer::No};   // 没有扣款
+    start(loginAs(S("1001"), S("1234")), [&] {
+        const QStringList shown = messages().filter(S("的电子钱包扣款: 25.60元没有得到卡的应答"));
+        ASSERT_EQ(shown.size(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].contains(S("卡号:66910002"))) << shown[0].toStdString();
+        EXPECT_TRUE(interfaces::WalletRecovery().records().isEmpty());
+        const QStringList filed = QDir(workstationDir.filePath(S("DZQB_LOG"))).entryList({S("unanswered_*")}, QDir::Files);
+        EXPECT_EQ(filed.size(), 1) << "filed as no debit, not lost";
     });
 }
 

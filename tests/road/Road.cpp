@@ -94,6 +94,8 @@ int Road::start(std::function<void(QDialog&)> login, std::function<void()> walk)
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!d.isVisible() && shell::gLoginSucceeded && screen && screen->size() != QSize(800, 600))
             answer(ui::Answer::Ok);
+        for (const ui::Answer a : atSessionStart)
+            answer(a);
     });
     steps.runLoop = [this, walk = std::move(walk)] {
         m_walked = true;

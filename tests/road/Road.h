@@ -30,6 +30,8 @@ protected:
     // never ran fails, unless it set `expectWalk` to false.
     int start(std::function<void(QDialog&)> login, std::function<void()> walk);
     bool expectWalk = true;
+    // Answers to the boxes the session's start shows after the login (what a stopped run left).
+    std::vector<ui::Answer> atSessionStart;
     // A login by keys: badge, Enter, password, Enter (the department list is left as offered).
     static std::function<void(QDialog&)> loginAs(const QString& badge, const QString& password);
 
