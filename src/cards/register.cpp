@@ -33,8 +33,6 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_CKRKDJ"), [](QWidget* parent) { return new TfrmMZSF_CKRKDJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_CARD00_ZFKHS0"), [](QWidget* parent) { return new TfrmMZSF_CARD00_ZFKHS0(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
-        cards::resetCardNoEntryValues();
-        cards::resetHospitalCardValues();
         cards::resetCardStockValues();
     });
 }

@@ -23,8 +23,6 @@
 
 namespace his::shell {
 
-bool gPasswordConfirmed = false;
-
 namespace {
 
 
@@ -151,7 +149,6 @@ bool PasswordExpired(int validityDays, const QString& confirmed, const QDate& to
 
 bool CheckPasswordExpiry()
 {
-    gPasswordConfirmed = false;
     db::Connection& db = hisDb();
     const int validity = PasswordValidityDays(db);
     if (validity == 0)
@@ -161,11 +158,10 @@ bool CheckPasswordExpiry()
     const QString confirmed = rows.empty() ? QString() : rows.first().str(u"MMQRRQ");
     if (!PasswordExpired(validity, confirmed, clock().now().date()))
         return true;
-    ShowPasswordConfirmDialog(1);
-    return gPasswordConfirmed;
+    return ShowPasswordConfirmDialog(1);
 }
 
-void ShowPasswordConfirmDialog(int mode)
+bool ShowPasswordConfirmDialog(int mode)
 {
     const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui)
@@ -175,6 +171,7 @@ void ShowPasswordConfirmDialog(int mode)
     if (gui)
         QApplication::restoreOverrideCursor();
     ui::runModal(window);
+    return window.confirmed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -348,7 +345,7 @@ void TFrmConfirmpasswd::Button1Click()
 
 void TFrmConfirmpasswd::SaveExpiredPassword()
 {
-    gPasswordConfirmed = false;
+    m_confirmed = false;
     if (!newPasswordAcceptable(edtNewPasswd->text(), edtAgainPasswd->text())) {
         edtNewPasswd->setFocus();
         return;
@@ -356,13 +353,13 @@ void TFrmConfirmpasswd::SaveExpiredPassword()
     if (!storeShowingErrors(PasswordKind::Login, edtNewPasswd->text()))
         return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
-    gPasswordConfirmed = true;
+    m_confirmed = true;
     accept();
 }
 
 void TFrmConfirmpasswd::Button2Click()
 {
-    if (gPasswordConfirmed) {
+    if (m_confirmed) {
         accept();
         return;
     }

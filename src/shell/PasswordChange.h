@@ -13,9 +13,6 @@ class QRadioButton;
 
 namespace his::shell {
 
-// Set when the expiry window saved a new password; the result of CheckPasswordExpiry.
-extern bool gPasswordConfirmed;
-
 // Which stored password a change replaces.
 enum class PasswordKind {
     Login,   // BM_YGBM00 YHKL00
@@ -37,7 +34,8 @@ bool PasswordExpired(int validityDays, const QString& confirmed, const QDate& to
 
 // At start-up: true when the operator may go on (his password is valid, or he has just set a new one).
 bool CheckPasswordExpiry();
-void ShowPasswordConfirmDialog(int mode);
+// True when the operator saved a new password in the expiry window.
+bool ShowPasswordConfirmDialog(int mode);
 
 // The password change window of the main window's password command.
 class TfrmChangePasswd : public QDialog {
@@ -78,6 +76,7 @@ public:
     void Button1Click();
     void Button2Click();
     void SaveExpiredPassword();
+    bool confirmed() const { return m_confirmed; }   // a new password was saved
 
     QLabel* Label1;
     QLabel* Label2;
@@ -90,6 +89,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_confirmed = false;
 };
 
 } // namespace his::shell

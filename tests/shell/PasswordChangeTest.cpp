@@ -21,7 +21,6 @@ protected:
         ConnectedWorkstation::SetUp();
         session::gLoginType = QStringLiteral("0");
         session::gOperatorId = 7;
-        gPasswordConfirmed = false;
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :h, MMQRRQ = '20260101' WHERE YGBH00 = 7"),
              {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});

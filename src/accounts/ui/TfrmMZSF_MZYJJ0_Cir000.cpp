@@ -188,7 +188,7 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent) : QWidget(parent
                 ShowCurrentReceiptNumbers();
             }));
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] {
-                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
                 search();
             }));
     connect(btnReceiptNo, &QPushButton::clicked, edYJJPJH, qOverload<>(&QWidget::setFocus));

@@ -512,7 +512,7 @@ void TfrmMZSF_MZYJJ0_Reg000::FindPatient()
 void TfrmMZSF_MZYJJ0_Reg000::readCard()
 {
     cards::PromptInsertCard(1);
-    edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+    edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
     ClearPatient();
     if (edICKMM0->isEnabled() && edICKMM0->isVisible())
         edICKMM0->setFocus();

@@ -129,7 +129,7 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent) : QWidget(parent
     connect(btnVoid, &QPushButton::clicked, this, guarded([this] { VoidSelected(); }));
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] {
                 cards::PromptInsertCard(1);
-                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
                 if (!edICKH00->text().trimmed().isEmpty())
                     QueryDeposits();
             }));

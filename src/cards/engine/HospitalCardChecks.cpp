@@ -14,21 +14,6 @@ Q_LOGGING_CATEGORY(lcCardChecks, "his.common.cards")
 
 namespace his::cards {
 
-QString gReadCardNo;
-QString gReadCardFaceNo;
-QString gReadCardPatientId;
-int gReadCardEmployeeId = 0;
-int gReadCardState = 0;
-
-void resetHospitalCardValues()
-{
-    gReadCardNo.clear();
-    gReadCardFaceNo.clear();
-    gReadCardPatientId.clear();
-    gReadCardEmployeeId = 0;
-    gReadCardState = 0;
-}
-
 namespace {
 
 const QString Hint = QStringLiteral("提示");
@@ -76,11 +61,8 @@ bool rereadThroughInsuranceClient(QString& cardNo, QString& innerNo)
 
 } // namespace
 
-QString ReadAndCheckIcCard(const QString& kindFilter)
+ReadCard ReadAndCheckIcCard(const QString& kindFilter)
 {
-    gReadCardNo.clear();
-    gReadCardFaceNo.clear();
-
     bool read = false;
     try {
         QString kind;
@@ -94,10 +76,10 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
         interfaces::gCardNoCopy.clear();
         return {};
     }
-    gReadCardNo = interfaces::gCardNo;
-    gReadCardFaceNo = interfaces::gCardNoCopy;
-    QString cardNo = gReadCardNo.trimmed();
-    QString innerNo = gReadCardFaceNo.trimmed();
+    ReadCard result;
+    result.faceNo = interfaces::gCardNoCopy;
+    QString cardNo = interfaces::gCardNo.trimmed();
+    QString innerNo = result.faceNo.trimmed();
 
     if (cardNo.isEmpty()) {
         if (askYes(QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"), QStringLiteral("读卡确认")))
@@ -110,14 +92,13 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
             QStringLiteral("SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :ickh AND ICKNBH = :icknbh AND ZT0000 = '1'"),
             {{QStringLiteral("ickh"), cardNo}, {QStringLiteral("icknbh"), innerNo}});
         if (!valid.empty()) {
-            gReadCardPatientId = valid.first().str(u"BRID00").trimmed();
+            result.patientId = valid.first().str(u"BRID00").trimmed();
         } else {
             // A card the client cannot read again is refused rather than passed on unchecked.
             if (!rereadThroughInsuranceClient(cardNo, innerNo)) {
                 hintBox(QStringLiteral("系统重新读取该病人的卡号失败!"));
                 return {};
             }
-            gReadCardNo = cardNo;
         }
     }
 
@@ -138,7 +119,7 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
     }
 
     const db::Row& card = rows.first();
-    gReadCardPatientId = card.str(u"BRID00").trimmed();
+    result.patientId = card.str(u"BRID00").trimmed();
     const QString state = card.str(u"ZT0000").trimmed();
     static const std::pair<const char16_t*, const char16_t*> refusals[] = {
         {u"0", u"此IC卡是空白卡！"},
@@ -155,7 +136,7 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
 
     const db::ResultSet account =
         hisDb().query(QStringLiteral("SELECT SFDJ00 FROM SF_BRZHXX WHERE JFLBID = 1 AND BRID00 = :brid"),
-                      {{QStringLiteral("brid"), patientIdValue(gReadCardPatientId)}});
+                      {{QStringLiteral("brid"), patientIdValue(result.patientId)}});
     if (account.empty()) {
         hintBox(QStringLiteral("系统查找不到该病人的账户信息!"));
         return {};
@@ -163,15 +144,17 @@ QString ReadAndCheckIcCard(const QString& kindFilter)
     if (account.first().str(u"SFDJ00").trimmed() != u"0" &&
         !askYes(QStringLiteral("该持卡病人的账户状态不是有效的状态,是否继续?"), QStringLiteral("确认")))
         return {};
-    return cardNo;
+    result.cardNo = cardNo;
+    return result;
 }
 
-QString ReadRegisteredCardNo(const QString& kindFilter)
+ReadCard ReadRegisteredCard(const QString& kindFilter)
 {
     try {
-        if (interfaces::ReadIcCardRecord(kindFilter, gReadCardNo, gReadCardEmployeeId, gReadCardPatientId,
-                                         gReadCardFaceNo, gReadCardState))
-            return gReadCardNo;
+        ReadCard card;
+        if (interfaces::ReadIcCardRecord(kindFilter, card.cardNo, card.employeeId, card.patientId, card.faceNo,
+                                         card.state))
+            return card;
     } catch (const std::exception& e) {
         qCWarning(lcCardChecks) << "registered card read failed:" << e.what();
     }

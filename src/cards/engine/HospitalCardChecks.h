@@ -6,20 +6,21 @@
 // blank, lost, void and returned cards, and holders without a deposit account.
 namespace his::cards {
 
-// Results of the routines below; callers copy them at once.
-extern QString gReadCardNo;
-extern QString gReadCardFaceNo;       // the chip's inner number for ReadAndCheckIcCard, KMH000 otherwise
-extern QString gReadCardPatientId;
-extern int gReadCardEmployeeId;
-extern int gReadCardState;
-void resetHospitalCardValues();
+// A card read from the reader; all empty when it was refused or could not be read.
+struct ReadCard {
+    QString cardNo;
+    QString faceNo;       // the chip's inner number for ReadAndCheckIcCard, KMH000 otherwise
+    QString patientId;
+    int employeeId = 0;
+    int state = 0;
+};
 
 // Reads the card with the kind filter of ReadIcCard and checks it against the register and the
-// holder's deposit account; every refusal is explained in a box. The card number, or empty.
-QString ReadAndCheckIcCard(const QString& kindFilter);
-// The registered card in the reader (any state); its values land in the gReadCard values. Empty
-// when it could not be read or is not registered.
-QString ReadRegisteredCardNo(const QString& kindFilter);
+// holder's deposit account; every refusal is explained in a box.
+ReadCard ReadAndCheckIcCard(const QString& kindFilter);
+// The registered card in the reader (any state); empty when it could not be read or is not
+// registered.
+ReadCard ReadRegisteredCard(const QString& kindFilter);
 // The patient's valid card, empty when none.
 QString GetValidCardNo(qint64 patientId);
 

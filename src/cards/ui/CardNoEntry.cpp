@@ -22,13 +22,6 @@ Q_LOGGING_CATEGORY(lcCardEntry, "his.common.cardentry")
 
 namespace his::cards {
 
-QString gCardDepositLabel;
-
-void resetCardNoEntryValues()
-{
-    gCardDepositLabel.clear();
-}
-
 namespace {
 
 // The read button's width, which the edit takes over when the button is hidden.
@@ -128,7 +121,7 @@ bool CheckCardMatchesPatient(const QString& cardNo)
     const QString expected = cardNo.trimmed();
     if (session::gParamCommitReadick.trimmed() != u"Y" || expected.isEmpty() || interfaces::gCardMode != u"ICK")
         return true;
-    const QString read = ReadAndCheckIcCard(QStringLiteral("1")).trimmed();
+    const QString read = ReadAndCheckIcCard(QStringLiteral("1")).cardNo.trimmed();
     if (read.isEmpty())
         return false;
     if (read == expected)
@@ -154,16 +147,16 @@ int ResetCardDepositFee(const QString& cardNo)
     return 0;
 }
 
-QString GetCardDepositLine(qint64 patientId)
+CardDepositLine GetCardDepositLine(qint64 patientId)
 {
     db::Connection& db = hisDb();
-    QString line;
+    CardDepositLine line;
     const bool read = db.attempt([&] {
         const CardFeeItem item = cardFeeItem(db);
-        gCardDepositLabel = CardDepositCaption(item);
+        line.label = CardDepositCaption(item);
         const QString fee = item.found ? item.price.plainText() : QStringLiteral("0");
         if (!unsettledCardFees(db, patientId).isZero())
-            line = gCardDepositLabel + fee;
+            line.text = line.label + fee;
     });
     if (!read) {
         // Reported, never printed as a made-up amount.
@@ -172,7 +165,7 @@ QString GetCardDepositLine(qint64 patientId)
         return line;
     }
     if (depositLineSuppressed(db, patientId))
-        line.clear();
+        line.text.clear();
     return line;
 }
 

@@ -9,9 +9,11 @@ class QWidget;
 // Small routines around a window's card-number edit and the card fee recorded on a card.
 namespace his::cards {
 
-// Set by GetCardDepositLine: the caption of the card-fee line ("<item name>:" or "诊疗卡押金:").
-extern QString gCardDepositLabel;
-void resetCardNoEntryValues();
+// The invoice line of a card fee and its caption ("<item name>:" or "诊疗卡押金:").
+struct CardDepositLine {
+    QString label;
+    QString text;
+};
 
 // Prepares the read button and the card-number edit for the card kinds in use; a hidden button
 // leaves its width to the edit.
@@ -25,9 +27,9 @@ bool CheckCardMatchesPatient(const QString& cardNo);
 // Clears the card fee recorded on the card inside the caller's save (never commits); a failure
 // is shown and leaves the caller's save usable. Always 0.
 int ResetCardDepositFee(const QString& cardNo);
-// The invoice line of the patient's unsettled card fee ("<item>:<fee>"), or empty; a database
+// The invoice line of the patient's unsettled card fee ("<item>:<fee>"), or empty text; a database
 // error is shown to the operator and gives no line.
-QString GetCardDepositLine(qint64 patientId);
+CardDepositLine GetCardDepositLine(qint64 patientId);
 // The card fee as "0.00" when the patient has an unsettled one, else "0".
 QString GetCardDepositAmount(qint64 patientId);
 

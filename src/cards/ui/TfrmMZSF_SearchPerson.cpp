@@ -99,7 +99,7 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] {
                 PromptInsertCard(1);
-                edICKH00->setText(ReadAndCheckIcCard(S("1")));
+                edICKH00->setText(ReadAndCheckIcCard(S("1")).cardNo);
                 if (!edICKH00->text().isEmpty())
                     RunSearch();
             }));

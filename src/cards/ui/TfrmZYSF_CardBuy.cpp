@@ -72,7 +72,7 @@ void TfrmZYSF_CardBuy::showEvent(QShowEvent* event)
 void TfrmZYSF_CardBuy::BitBtn1Click()
 {
     PromptInsertCard(1);
-    edICKH00_1->setText(ReadRegisteredCardNo(S("1")));
+    edICKH00_1->setText(ReadRegisteredCard(S("1")).cardNo);
     btnOK->setFocus();
 }
 

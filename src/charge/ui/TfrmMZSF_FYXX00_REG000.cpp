@@ -1708,7 +1708,7 @@ void TfrmMZSF_FYXX00_REG000::edMZH000KeyDown(int key)
 void TfrmMZSF_FYXX00_REG000::BitBtn1Click()
 {
     cards::PromptInsertCard(1);
-    const QString cardNo = cards::ReadAndCheckIcCard(QStringLiteral("1"));
+    const QString cardNo = cards::ReadAndCheckIcCard(QStringLiteral("1")).cardNo;
     if (m_state.EntryKind != QLatin1String("特殊费用登记"))
         edMZH000->setText(cardNo);
     else

@@ -543,7 +543,7 @@ void TfrmMZSF_FYXX00_Search::BitBtn1Click()
 {
     BitBtn1->setFocus();
     cards::PromptInsertCard(1);
-    edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")));
+    edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")).cardNo);
     const QString card = edICKH00->text().trimmed();
     if (card.isEmpty())
         return;

@@ -41,8 +41,6 @@ namespace his::charge {
 
 using namespace orderwin;
 
-double gEditOrderSlipNo = 0;
-
 namespace {
 
 const QString MaintenanceCaption = QStringLiteral("医技项目维护");
@@ -499,11 +497,11 @@ void TfrmYJ_xmwh::TBtnEditClick()
         return;
     const int row = std::max(0, DBGridEhYw->currentRow());
     const qint64 slip = m_orders[row].integer(u"YJDJH0");
-    gEditOrderSlipNo = double(slip);
     if (!CheckCardReadForRow(row))
         return;
     TfrmYJ_XmEdit edit(m_db, this);
     edit.OpenerDeptId = OpenerDeptId;
+    edit.SlipNo = slip;
     if (!m_orders[row].isNull(u"YJFZH0")) {
         // A grouped order keeps the quantity of its group.
         edit.UMEdtSL->setEnabled(false);
@@ -733,7 +731,7 @@ void TfrmYJ_XmEdit::addEntry(const QString& caption, const QString& quantity, co
 
 void TfrmYJ_XmEdit::FormShow()
 {
-    m_slip = qint64(gEditOrderSlipNo);
+    m_slip = SlipNo;
     if (m_slip == 0)
         return;
     const db::ResultSet rows = m_db.query(

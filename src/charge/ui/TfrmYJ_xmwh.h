@@ -12,9 +12,6 @@ class StoredProc;
 
 namespace his::charge {
 
-// The slip the maintenance window hands to the edit window.
-extern double gEditOrderSlipNo;
-
 // "医技项目维护": the medical-technology orders of a patient (or of every patient of one kind) over
 // a date range, for the opener's department; orders and their detail items are deleted, grouped
 // into one specimen, ungrouped and edited (TfrmYJ_XmEdit). The opener sets ExcludedSlipList,
@@ -92,7 +89,7 @@ private:
     db::ResultSet m_orders, m_details;
 };
 
-// "修改医技项目": changes one order (gEditOrderSlipNo) and its detail items. Created by the
+// "修改医技项目": changes one order (SlipNo) and its detail items. Created by the
 // maintenance window with OpenerDeptId, loaded by FormShow (on showing), saved by BtnSaveClick.
 class TfrmYJ_XmEdit : public QDialog {
     Q_OBJECT
@@ -101,6 +98,7 @@ public:
     ~TfrmYJ_XmEdit() override;
 
     int OpenerDeptId = 0;
+    qint64 SlipNo = 0;   // the slip to edit, set by the opener before FormShow
 
     void FormShow();
     void InpEdtSqxmMChange();

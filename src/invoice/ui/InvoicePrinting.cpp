@@ -45,7 +45,7 @@ const Shipped ShippedTemplates[] = {
 
 InvoiceContent content(ui::DialogAsk& ask)
 {
-    return InvoiceContent(hisDb(), ask, [](qint64 patientId) { return cards::GetCardDepositLine(patientId); });
+    return InvoiceContent(hisDb(), ask, [](qint64 patientId) { return cards::GetCardDepositLine(patientId).text; });
 }
 
 report::PrintJob invoiceJob()

@@ -1023,7 +1023,7 @@ void TfrmMZSF_BRGH00::BitBtn1Click()
 {
     BitBtn1->setFocus();
     cards::PromptInsertCard(1);
-    edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+    edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
     if (!edICKH00->text().trimmed().isEmpty())
         LoadPatientByCard();
     else

@@ -78,7 +78,7 @@ TfrmMZSF_YYBRGL::TfrmMZSF_YYBRGL(QWidget* parent) : QWidget(parent)
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     connect(btnQuery, &QPushButton::clicked, this, guarded([this] { Search(); }));
     connect(btnReadCard, &QPushButton::clicked, this, guarded([this] {
-                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")));
+                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
                 if (!edICKH00->text().trimmed().isEmpty())
                     Search();
             }));

@@ -513,7 +513,7 @@ void TfrmMZSF_FYJS00::ReadCardAndFind()
 {
     edGHH000->clear();
     cards::PromptInsertCard(1);
-    edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")));
+    edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")).cardNo);
     if (!edICKH00->text().trimmed().isEmpty())
         FindAccountByCard();
 }

@@ -223,7 +223,7 @@ void TfrmZYSF_FBEDIT::FindPatient()
 void TfrmZYSF_FBEDIT::BitBtn1Click()
 {
     cards::PromptInsertCard(1);
-    const QString card = cards::ReadAndCheckIcCard(QStringLiteral("1"));
+    const QString card = cards::ReadAndCheckIcCard(QStringLiteral("1")).cardNo;
     edICKH00->setText(card);
     if (card.isEmpty()) {
         DBGrid1->setRowCount(0);

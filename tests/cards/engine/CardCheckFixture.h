@@ -20,13 +20,11 @@ protected:
     void SetUp() override
     {
         CardTestOn<Base>::SetUp();
-        cards::resetHospitalCardValues();
         interfaces::resetMagneticCardValues();
         this->configure(QStringLiteral("1;"), QStringLiteral("MW-RD-UZ;"), QStringLiteral("M1;"));
     }
     void TearDown() override
     {
-        cards::resetHospitalCardValues();
         interfaces::resetMagneticCardValues();
         CardTestOn<Base>::TearDown();
     }

@@ -16,10 +16,10 @@ TEST_F(ReadAndCheck, AValidCardOfAnAccountHolderIsAccepted)
 {
     insertCard(Card, Inner, 1, Patient);
     addAccount(Patient, QStringLiteral("0"));
-    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), Card);
-    EXPECT_EQ(gReadCardNo, Card);
-    EXPECT_EQ(gReadCardFaceNo, Inner);
-    EXPECT_EQ(gReadCardPatientId, QStringLiteral("4711"));
+    const ReadCard card = ReadAndCheckIcCard(QStringLiteral("1"));
+    EXPECT_EQ(card.cardNo, Card);
+    EXPECT_EQ(card.faceNo, Inner);
+    EXPECT_EQ(card.patientId, QStringLiteral("4711"));
     EXPECT_TRUE(ask.shown().empty());
 }
 
@@ -52,7 +52,7 @@ TEST_F(ReadAndCheck, RefusesCardsThatMayNotBeUsedWithTheirWords)
             setCachedParameter(QStringLiteral("SF_BRWJKSFQYXTS"), c.wjksfqyxts);
         ask.answer(Answer::Ok);
 
-        EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
+        EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")).cardNo, QString());
         ASSERT_EQ(ask.shown().size(), 1u);
         EXPECT_EQ(ask.last().text, c.text);
         EXPECT_EQ(ask.last().icon, Icon::Warning);
@@ -83,7 +83,7 @@ TEST_F(ReadAndCheck, TheHoldersDepositAccountDecides)
         ask.clear();
         ask.answer(c.answer.value_or(Answer::Ok));
 
-        EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), c.result);
+        EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")).cardNo, c.result);
         ASSERT_EQ(ask.shown().size(), 1u);
         EXPECT_EQ(ask.last().text, c.text);
         EXPECT_EQ(ask.last().icon, Icon::Question);
@@ -97,7 +97,7 @@ TEST_F(ReadAndCheck, AFailedReadSaysSoAndLeavesNoCardBehind)
     interfaces::gCardNo = QStringLiteral("EARLIER");
     interfaces::gCardNoCopy = QStringLiteral("EARLIER");
     expectBoxes(2);   // the reader's own report, then the routine's
-    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
+    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")).cardNo, QString());
     ASSERT_EQ(ask.shown().size(), 2u);
     EXPECT_EQ(ask.last().text, QStringLiteral("读卡操作失败,请稍候再试!"));
     EXPECT_EQ(ask.last().caption, QStringLiteral("提示"));
@@ -128,7 +128,7 @@ TEST_F(ReadAndCheck, AnEmptyNumberOffersToSwitchThePortState)
         session::gCardPortInUse = c.before;
         ask.clear();
         ask.answer(c.answer);
-        EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
+        EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")).cardNo, QString());
         EXPECT_EQ(session::gCardPortInUse, c.after);
         EXPECT_EQ(ask.last().text, QStringLiteral("系统读卡操作失败,是否要改变端口的状态后再重新读卡?"));
         EXPECT_EQ(ask.last().caption, QStringLiteral("读卡确认"));
@@ -152,8 +152,9 @@ TEST_F(AllInOneReader, AValidCardGoesStraightToTheChecks)
 {
     addCard(OwnCard, OwnInner, 1, 0, Patient);
     addAccount(Patient, QStringLiteral("0"));
-    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), OwnCard);
-    EXPECT_EQ(gReadCardPatientId, QStringLiteral("4711"));
+    const ReadCard card = ReadAndCheckIcCard(QStringLiteral("1"));
+    EXPECT_EQ(card.cardNo, OwnCard);
+    EXPECT_EQ(card.patientId, QStringLiteral("4711"));
     EXPECT_FALSE(std::count(client.modes.begin(), client.modes.end(), QStringLiteral("1")));
 }
 
@@ -165,8 +166,7 @@ TEST_F(AllInOneReader, ACardWithoutAValidRecordIsReadAgainThroughTheClient)
     addAccount(Patient, QStringLiteral("0"));
     client.readOk = true;
     client.cardNo = QStringLiteral(" 778899 ");
-    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), cpu);
-    EXPECT_EQ(gReadCardNo, cpu);
+    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")).cardNo, cpu);
     ASSERT_GE(client.modes.size(), 2u);
     EXPECT_EQ(client.modes[client.modes.size() - 2], QStringLiteral("0"));   // the port first
     EXPECT_EQ(client.modes.back(), QStringLiteral("1"));
@@ -179,7 +179,7 @@ TEST_F(AllInOneReader, ACardTheClientCannotReadAgainIsRefused)
     addAccount(Patient, QStringLiteral("0"));
     client.readOk = false;
     ask.answer(Answer::Ok);
-    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")), QString());
+    EXPECT_EQ(ReadAndCheckIcCard(QStringLiteral("1")).cardNo, QString());
     EXPECT_EQ(ask.last().text, QStringLiteral("系统重新读取该病人的卡号失败!"));
     EXPECT_EQ(ask.last().caption, QStringLiteral("提示"));
 }
@@ -189,14 +189,15 @@ using RegisteredCard = CardCheckTest;
 TEST_F(RegisteredCard, GivesTheRecordOfACardInAnyState)
 {
     insertCard(Card, Inner, 2, Patient);
-    EXPECT_EQ(ReadRegisteredCardNo(QStringLiteral("1")), Card);
-    EXPECT_EQ(gReadCardState, 2);
-    EXPECT_EQ(gReadCardPatientId, QStringLiteral("4711"));
-    EXPECT_EQ(gReadCardFaceNo, QStringLiteral("F-") + Card);
+    const ReadCard card = ReadRegisteredCard(QStringLiteral("1"));
+    EXPECT_EQ(card.cardNo, Card);
+    EXPECT_EQ(card.state, 2);
+    EXPECT_EQ(card.patientId, QStringLiteral("4711"));
+    EXPECT_EQ(card.faceNo, QStringLiteral("F-") + Card);
 
     library.readers.clear();
     expectBoxes(1);   // the reader's own report
-    EXPECT_EQ(ReadRegisteredCardNo(QStringLiteral("1")), QString());
+    EXPECT_EQ(ReadRegisteredCard(QStringLiteral("1")).cardNo, QString());
 }
 
 TEST_F(RegisteredCard, TheValidCardOfAPatient)

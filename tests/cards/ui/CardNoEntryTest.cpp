@@ -15,20 +15,8 @@ namespace {
 constexpr qint64 Patient = 4711;
 constexpr qint64 FeeItem = 8000000001;
 
-// The card routines of the windows, with the card-fee caption reset around each test.
-class CardNoEntryTest : public his::test::CardCheckTestOn<his::test::DbTest> {
-protected:
-    void SetUp() override
-    {
-        CardCheckTestOn::SetUp();
-        resetCardNoEntryValues();
-    }
-    void TearDown() override
-    {
-        resetCardNoEntryValues();
-        CardCheckTestOn::TearDown();
-    }
-};
+// The card routines of the windows.
+class CardNoEntryTest : public his::test::CardCheckTestOn<his::test::DbTest> {};
 
 using CardPrompts = CardNoEntryTest;
 
@@ -167,18 +155,20 @@ TEST_F(CardFees, TheInvoiceLineOfAnUnsettledCardFee)
     // Settled card fees and other items do not count.
     addBillLine(1, 55, FeeItem, QStringLiteral("10"));
     addBillLine(2, 0, 123, QStringLiteral("7"));
-    EXPECT_EQ(GetCardDepositLine(Patient), QString());
-    EXPECT_EQ(gCardDepositLabel, QStringLiteral("诊疗卡押金:"));
+    const CardDepositLine none = GetCardDepositLine(Patient);
+    EXPECT_EQ(none.text, QString());
+    EXPECT_EQ(none.label, QStringLiteral("诊疗卡押金:"));
     EXPECT_EQ(GetCardDepositAmount(Patient), QStringLiteral("0"));
 
     // Without the item the line names the deposit with fee 0.
     addBillLine(3, 0, FeeItem, QStringLiteral("10"));
-    EXPECT_EQ(GetCardDepositLine(Patient), QStringLiteral("诊疗卡押金:0"));
+    EXPECT_EQ(GetCardDepositLine(Patient).text, QStringLiteral("诊疗卡押金:0"));
     EXPECT_EQ(GetCardDepositAmount(Patient), QStringLiteral("0"));
 
     addFeeItem(QStringLiteral("就诊卡工本费"), QStringLiteral("10.50"));
-    EXPECT_EQ(GetCardDepositLine(Patient), QStringLiteral("就诊卡工本费:10.5"));
-    EXPECT_EQ(gCardDepositLabel, QStringLiteral("就诊卡工本费:"));
+    const CardDepositLine priced = GetCardDepositLine(Patient);
+    EXPECT_EQ(priced.text, QStringLiteral("就诊卡工本费:10.5"));
+    EXPECT_EQ(priced.label, QStringLiteral("就诊卡工本费:"));
     EXPECT_EQ(GetCardDepositAmount(Patient), QStringLiteral("10.50"));
 }
 
@@ -205,7 +195,7 @@ TEST_F(CardFees, ListedFeeClassesAndReturnedCardsPrintNoLine)
         exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_BXSICKYJFB'"));
         exec(QStringLiteral("UPDATE IC_YHXX00 SET ZT0000 = :z"), {{QStringLiteral("z"), QString::number(c.cardState)}});
         setCachedParameter(QStringLiteral("SF_BXSICKYJFB"), c.list);
-        EXPECT_EQ(GetCardDepositLine(Patient), c.line);
+        EXPECT_EQ(GetCardDepositLine(Patient).text, c.line);
     }
 }
 

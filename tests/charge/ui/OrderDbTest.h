@@ -28,11 +28,6 @@ protected:
         session::gDepartmentId = 209;
         session::gDepartmentName = QStringLiteral("注射室");
     }
-    void TearDown() override
-    {
-        charge::gEditOrderSlipNo = 0;
-        ChargeDbTest::TearDown();
-    }
 
     // The fee window as the patient loader leaves it for the seeded self-paying visit, with one
     // order already on the bill.

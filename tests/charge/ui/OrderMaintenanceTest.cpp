@@ -464,9 +464,9 @@ TEST_F(OrderMaintenance, TheEditWindowRefusesAndKeepsTheOrderAsItWas)
     EXPECT_FALSE(db().inSave());
 
     // Gone before the edit window opened.
-    gEditOrderSlipNo = double(partner);
     exec(QStringLiteral("DELETE FROM YJ_YW0000 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), partner}});
     TfrmYJ_XmEdit gone(db());
+    gone.SlipNo = partner;
     dialogs.clear();
     dialogs.answer(ui::Answer::Ok);
     gone.FormShow();
