@@ -41,7 +41,7 @@ namespace his::charge {
 
 using namespace orderwin;
 
-double gEditOrderSlipNo = 0;
+qint64 gEditOrderSlipNo = 0;
 
 namespace {
 
@@ -277,8 +277,8 @@ void TfrmYJ_xmwh::showPatient(const db::StoredProc& sp, bool inpatient, const QS
     UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
     m_settingNumber = false;
     m_number = UMEdtZYHGHH->text();
-    m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
-    m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
+    m_visitId = sp.integer(QStringLiteral("PZYGHID"));
+    m_patientId = sp.integer(QStringLiteral("PBRID00"));
     Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
     Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
     UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
@@ -343,7 +343,7 @@ void TfrmYJ_xmwh::RefreshOrderList()
     QString who;
     if (!UMEdtZYHGHH->text().trimmed().isEmpty() || m_patientId != 0) {
         who = QStringLiteral("BRID00 = :brid");
-        params.push_back({QStringLiteral("brid"), qint64(m_patientId)});
+        params.push_back({QStringLiteral("brid"), m_patientId});
     } else {
         who = QStringLiteral("MZZYBZ = :kind");
         params.push_back({QStringLiteral("kind"), m_kind});
@@ -499,7 +499,7 @@ void TfrmYJ_xmwh::TBtnEditClick()
         return;
     const int row = std::max(0, DBGridEhYw->currentRow());
     const qint64 slip = m_orders[row].integer(u"YJDJH0");
-    gEditOrderSlipNo = double(slip);
+    gEditOrderSlipNo = slip;
     if (!CheckCardReadForRow(row))
         return;
     TfrmYJ_XmEdit edit(m_db, this);
@@ -733,7 +733,7 @@ void TfrmYJ_XmEdit::addEntry(const QString& caption, const QString& quantity, co
 
 void TfrmYJ_XmEdit::FormShow()
 {
-    m_slip = qint64(gEditOrderSlipNo);
+    m_slip = gEditOrderSlipNo;
     if (m_slip == 0)
         return;
     const db::ResultSet rows = m_db.query(

@@ -13,7 +13,7 @@ class StoredProc;
 namespace his::charge {
 
 // The slip the maintenance window hands to the edit window.
-extern double gEditOrderSlipNo;
+extern qint64 gEditOrderSlipNo;
 
 // "医技项目维护": the medical-technology orders of a patient (or of every patient of one kind) over
 // a date range, for the opener's department; orders and their detail items are deleted, grouped
@@ -47,8 +47,8 @@ public:
     void LookupPatientByNumber();
     void RefreshOrderList();
 
-    double visitId() const { return m_visitId; }
-    double patientId() const { return m_patientId; }
+    qint64 visitId() const { return m_visitId; }
+    qint64 patientId() const { return m_patientId; }
     bool cardRead() const { return m_cardRead; }
     bool ordersOpen() const { return m_ordersOpen; }
     const db::ResultSet& orders() const { return m_orders; }
@@ -83,7 +83,7 @@ private:
     QList<int> selectedRows() const;
 
     db::Connection& m_db;
-    double m_visitId = 0, m_patientId = 0;
+    qint64 m_visitId = 0, m_patientId = 0;
     QString m_number, m_kind = QStringLiteral("0");
     bool m_cardRead = false;
     bool m_settingNumber = false;

@@ -464,7 +464,7 @@ TEST_F(OrderMaintenance, TheEditWindowRefusesAndKeepsTheOrderAsItWas)
     EXPECT_FALSE(db().inSave());
 
     // Gone before the edit window opened.
-    gEditOrderSlipNo = double(partner);
+    gEditOrderSlipNo = partner;
     exec(QStringLiteral("DELETE FROM YJ_YW0000 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), partner}});
     TfrmYJ_XmEdit gone(db());
     dialogs.clear();
