@@ -154,9 +154,9 @@ bool FeeEntry::checkPublicMedicalCert(const QString& certNo)
     sp.set(QStringLiteral("AS_XM0000"), m_visit.PatientName.trimmed());
     sp.set(QStringLiteral("AS_FBMC00"), m_visit.current.feeClassName.trimmed());
     sp.set(QStringLiteral("AS_GFZH00"), certNo);
-    sp.set(QStringLiteral("AD_GHY000"), double(options.operatorId));
+    sp.set(QStringLiteral("AD_GHY000"), options.operatorId);
     sp.set(QStringLiteral("AS_GHYXM0"), options.operatorName);
-    sp.set(QStringLiteral("AD_CZYKS0"), double(options.operatorDeptId));
+    sp.set(QStringLiteral("AD_CZYKS0"), options.operatorDeptId);
     sp.set(QStringLiteral("AD_GHKS00"), 0.0);
     sp.set(QStringLiteral("AD_JZYS00"), 0.0);
     sp.set(QStringLiteral("AS_JZYSXM"), QStringLiteral("0"));
@@ -442,9 +442,9 @@ RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId
         sp.set(QStringLiteral("AS_BZMC00"), disease);
         sp.set(QStringLiteral("AS_YJCFH0"), rx.isEmpty() ? order : rx);
         sp.set(QStringLiteral("AS_BZ0000"), rx.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
-        sp.set(QStringLiteral("AD_CZY000"), double(options.operatorId));
-        sp.set(QStringLiteral("AD_KDKS00"), double(deptId));
-        sp.set(QStringLiteral("AD_KDYS00"), double(doctorId));
+        sp.set(QStringLiteral("AD_CZY000"), options.operatorId);
+        sp.set(QStringLiteral("AD_KDKS00"), deptId);
+        sp.set(QStringLiteral("AD_KDYS00"), doctorId);
         sp.set(QStringLiteral("AD_FBBH00"), m_visit.current.feeClassNo.trimmed().toDouble());
         sp.set(QStringLiteral("AS_YBLB00"), m_visit.current.category);
         sp.set(QStringLiteral("AS_YBZXLB"), m_visit.current.centreClass);
@@ -466,7 +466,7 @@ RepricingOutcome FeeEntry::repriceHardship()
     db::SaveScope save(m_db);
     db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJD000_TKTSCL"));
     sp.set(QStringLiteral("AS_BRID00"), m_visit.PatientId);
-    sp.set(QStringLiteral("AD_CZY000"), double(options.operatorId));
+    sp.set(QStringLiteral("AD_CZY000"), options.operatorId);
     sp.set(QStringLiteral("AS_CZYXM0"), options.operatorName);
     sp.set(QStringLiteral("AS_FBMC00"), m_visit.current.feeClassName.trimmed());
     sp.execProc();
