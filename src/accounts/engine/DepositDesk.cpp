@@ -599,7 +599,7 @@ bool DepositDesk::CheckBankCardRefund(const DepositEntry& entry, Money amount)
 QStringList DepositDesk::slipTexts(const DepositEntry& entry, Money amount) const
 {
     const Money cash = amountOf(entry.cash);
-    const Money cardDeposit = Money::fromDouble(CardDeposit);
+    const Money cardDeposit = CardDeposit;
     const bool withCardDeposit = !refund() && CardDepositCheck == 1;
     QString balance;
     if (refund())
@@ -684,7 +684,7 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
     if (!refund()) {
         if (amount < Money())
             return refuse(S("您所输入的交款金额应该为大于0的值,请重新输入!"), "edYJJE00");
-        if (CardDepositCheck == 1 && amount < Money::fromDouble(CardDeposit))
+        if (CardDepositCheck == 1 && amount < CardDeposit)
             return refuse(S("您所输入的交款金额应该为大于诊疗卡押金值,请重新输入!"), "edYJJE00");
     } else {
         if (!CheckTodayOrders()) {

@@ -183,7 +183,7 @@ public:
     void setCallerContext(const QString& context) { m_callerContext = context; }
     QString ChargeCardFee = QStringLiteral("0");
     int CardDepositCheck = 0;
-    double CardDeposit = 0;
+    Money CardDeposit;
 
     qint64 patientId() const { return m_patientId; }
     void clearPatient() { m_patientId = 0; m_approverId = 0; }

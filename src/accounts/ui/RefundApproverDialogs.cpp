@@ -118,9 +118,9 @@ TFrmMZSF_DJZMXB::TFrmMZSF_DJZMXB(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void TFrmMZSF_DJZMXB::LoadPatient(double patientId)
+void TFrmMZSF_DJZMXB::LoadPatient(qint64 patientId)
 {
-    db::ResultSet rows = PendingChargeDetails(hisDb(), qint64(patientId), DepositSettings::load().pendingDays);
+    db::ResultSet rows = PendingChargeDetails(hisDb(), patientId, DepositSettings::load().pendingDays);
     // The footer row: the count's caption under the number, the sum under the amount.
     Money total;
     for (const db::Row& r : rows)

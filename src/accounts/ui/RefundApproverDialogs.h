@@ -37,7 +37,7 @@ class TFrmMZSF_DJZMXB : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmMZSF_DJZMXB(QWidget* parent = nullptr);
-    void LoadPatient(double patientId);
+    void LoadPatient(qint64 patientId);
 
     QTableView* grid;
     QPushButton* BtnExit;

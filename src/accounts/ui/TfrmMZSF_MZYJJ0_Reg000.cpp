@@ -277,7 +277,7 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
     connect(ckWJZ, &QCheckBox::clicked, this, guarded([this] { pendingClicked(); }));
     connect(Btdjmx, &QPushButton::clicked, this, guarded([this] {
                 TFrmMZSF_DJZMXB details(this);
-                details.LoadPatient(double(m_desk->patientId()));
+                details.LoadPatient(m_desk->patientId());
                 ui::runModal(details);
             }));
     connect(BtnStat, &QPushButton::clicked, this, guarded([this] {
@@ -330,7 +330,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::applySetup(const shell::SetupCall& call)
     else if (call.name == u"CardDepositCheck" || call.name == u"SetTopUp")
         m_desk->CardDepositCheck = a.compare(u"True", Qt::CaseInsensitive) == 0 || a == u"1" ? 1 : 0;
     else if (call.name == u"CardDeposit" || call.name == u"SetTopUpAmount")
-        m_desk->CardDeposit = a.toDouble();
+        m_desk->CardDeposit = Money::parse(a.trimmed()).value_or(Money());
     else
         return false;
     return true;

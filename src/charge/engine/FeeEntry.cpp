@@ -35,9 +35,9 @@ const VisitPatient& FeeEntry::load(qint64 openerAccountClass)
     FeeVisit& v = m_visit;
     v.OpenerAccountClass = openerAccountClass;
     v.AccountClassId = openerAccountClass;
-    m_patient = loadVisitPatient(m_db, double(v.PatientId));
+    m_patient = loadVisitPatient(m_db, v.PatientId);
     const VisitPatient& p = m_patient;
-    v.FeeClassNo = qint64(p.feeClassNo);
+    v.FeeClassNo = p.feeClassNo;
     v.PatientInsCardNo = p.insCardNo;
     v.PatientInsId = p.insId;
     v.PatientStatusText = p.statusText;
@@ -58,7 +58,7 @@ const VisitPatient& FeeEntry::load(qint64 openerAccountClass)
 
 VisitAccount FeeEntry::readAccount(qint64 accountClassId)
 {
-    const VisitAccount account = loadVisitAccount(m_db, double(m_visit.PatientId), double(accountClassId), options.ybAsArrears);
+    const VisitAccount account = loadVisitAccount(m_db, m_visit.PatientId, accountClassId, options.ybAsArrears);
     m_visit.InsAccountBalance = account.found ? insAccountBalanceFor(account, options.useInsBalance, options.ybAsArrears) : his::Money();
     return account;
 }
@@ -83,7 +83,7 @@ ClassChangeResult FeeEntry::changeInsClass(const std::optional<InsClassChoice>& 
         return ClassChangeResult::Restored;
     }
     const bool cashBill = m_visit.AccountClassId == 0;
-    const int earlier = cashBill ? insClassChangeCount(m_db, double(m_visit.PatientId)) : 0;
+    const int earlier = cashBill ? insClassChangeCount(m_db, m_visit.PatientId) : 0;
     const ClassChangeCheck check = checkInsClassChange(earlier, options.classChangeLimit, cashBill);
     if (!check.warning.isEmpty())
         ask.message(QStringLiteral("警告"), check.warning, Icon::Warning);
@@ -154,9 +154,9 @@ bool FeeEntry::checkPublicMedicalCert(const QString& certNo)
     sp.set(QStringLiteral("AS_XM0000"), m_visit.PatientName.trimmed());
     sp.set(QStringLiteral("AS_FBMC00"), m_visit.current.feeClassName.trimmed());
     sp.set(QStringLiteral("AS_GFZH00"), certNo);
-    sp.set(QStringLiteral("AD_GHY000"), double(options.operatorId));
+    sp.set(QStringLiteral("AD_GHY000"), options.operatorId);
     sp.set(QStringLiteral("AS_GHYXM0"), options.operatorName);
-    sp.set(QStringLiteral("AD_CZYKS0"), double(options.operatorDeptId));
+    sp.set(QStringLiteral("AD_CZYKS0"), options.operatorDeptId);
     sp.set(QStringLiteral("AD_GHKS00"), 0.0);
     sp.set(QStringLiteral("AD_JZYS00"), 0.0);
     sp.set(QStringLiteral("AS_JZYSXM"), QStringLiteral("0"));
@@ -280,7 +280,7 @@ VisitImportPlan FeeEntry::planVisitImport(int type, bool diseaseChosen, const QS
 {
     VisitImportPlan plan;
     const QString disease = diseaseChosen ? chosenDisease : QString();
-    const auto rx = unbilledVisitDocuments(m_db, double(m_visit.PatientId), m_visit.RegistrationNo, UnbilledRx, type, disease);
+    const auto rx = unbilledVisitDocuments(m_db, m_visit.PatientId, m_visit.RegistrationNo, UnbilledRx, type, disease);
     plan.rxAtOnce = !options.rxWaitForButton;
     if (!plan.rxAtOnce) {
         plan.rxWaiting = !rx.empty();
@@ -289,8 +289,8 @@ VisitImportPlan FeeEntry::planVisitImport(int type, bool diseaseChosen, const QS
             plan.now.push_back({d.docNo, ImportKindRx});
     }
     const auto orders =
-        unbilledVisitDocuments(m_db, double(m_visit.PatientId), m_visit.RegistrationNo, UnbilledOrder, type, disease);
-    plan.ordersAtOnce = ordersImportAtOnce(options.autoSubmitOrders, double(m_visit.FeeClassNo), options.insuredShowsOrders,
+        unbilledVisitDocuments(m_db, m_visit.PatientId, m_visit.RegistrationNo, UnbilledOrder, type, disease);
+    plan.ordersAtOnce = ordersImportAtOnce(options.autoSubmitOrders, m_visit.FeeClassNo, options.insuredShowsOrders,
                                            diseaseChosen, chosenDisease);
     if (!plan.ordersAtOnce) {
         plan.ordersWaiting = !orders.empty();
@@ -442,9 +442,9 @@ RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId
         sp.set(QStringLiteral("AS_BZMC00"), disease);
         sp.set(QStringLiteral("AS_YJCFH0"), rx.isEmpty() ? order : rx);
         sp.set(QStringLiteral("AS_BZ0000"), rx.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
-        sp.set(QStringLiteral("AD_CZY000"), double(options.operatorId));
-        sp.set(QStringLiteral("AD_KDKS00"), double(deptId));
-        sp.set(QStringLiteral("AD_KDYS00"), double(doctorId));
+        sp.set(QStringLiteral("AD_CZY000"), options.operatorId);
+        sp.set(QStringLiteral("AD_KDKS00"), deptId);
+        sp.set(QStringLiteral("AD_KDYS00"), doctorId);
         sp.set(QStringLiteral("AD_FBBH00"), m_visit.current.feeClassNo.trimmed().toDouble());
         sp.set(QStringLiteral("AS_YBLB00"), m_visit.current.category);
         sp.set(QStringLiteral("AS_YBZXLB"), m_visit.current.centreClass);
@@ -465,8 +465,8 @@ RepricingOutcome FeeEntry::repriceHardship()
 {
     db::SaveScope save(m_db);
     db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJD000_TKTSCL"));
-    sp.set(QStringLiteral("AS_BRID00"), double(m_visit.PatientId));
-    sp.set(QStringLiteral("AD_CZY000"), double(options.operatorId));
+    sp.set(QStringLiteral("AS_BRID00"), m_visit.PatientId);
+    sp.set(QStringLiteral("AD_CZY000"), options.operatorId);
     sp.set(QStringLiteral("AS_CZYXM0"), options.operatorName);
     sp.set(QStringLiteral("AS_FBMC00"), m_visit.current.feeClassName.trimmed());
     sp.execProc();
@@ -598,21 +598,21 @@ QString FeeEntry::walletCardFlag()
 {
     if (!options.useEWallet)
         return QStringLiteral("0");
-    return charge::walletCardFlag(m_db, double(m_visit.PatientId));
+    return charge::walletCardFlag(m_db, m_visit.PatientId);
 }
 
 std::optional<QString> FeeEntry::ceilingReminder()
 {
     if (options.ceilingFeeClasses.isEmpty())
         return std::nullopt;
-    return charge::ceilingReminder(m_db, options.ceilingFeeClasses, double(m_visit.RegistrationId));
+    return charge::ceilingReminder(m_db, options.ceilingFeeClasses, m_visit.RegistrationId);
 }
 
 std::optional<his::Money> FeeEntry::cashVisitDeposit()
 {
     if (!options.cashShowsDeposit)
         return std::nullopt;
-    const VisitAccount deposit = loadVisitAccount(m_db, double(m_visit.PatientId), 1, false);
+    const VisitAccount deposit = loadVisitAccount(m_db, m_visit.PatientId, 1, false);
     if (!deposit.found)
         return std::nullopt;
     return deposit.balance;

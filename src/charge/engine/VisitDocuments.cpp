@@ -6,7 +6,7 @@
 
 namespace his::charge {
 
-std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, double patientId, const QString& registrationNo,
+std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, qint64 patientId, const QString& registrationNo,
                                                      const QString& kind, int type, const QString& chosenDisease)
 {
     if (type < 0 || type > 4)
@@ -23,7 +23,7 @@ std::vector<UnbilledDocument> unbilledVisitDocuments(db::Connection& c, double p
         sql += QStringLiteral(" AND A.TSBZBH IS NULL");
     if (type == 2)
         sql += QStringLiteral(" UNION ALL ") + base + QStringLiteral(" AND A.TSBZBH IS NULL");
-    db::Params params{{QStringLiteral("brid"), qint64(patientId)}, {QStringLiteral("kind"), kind}};
+    db::Params params{{QStringLiteral("brid"), patientId}, {QStringLiteral("kind"), kind}};
     if (!visit.isEmpty())
         params.push_back({QStringLiteral("ghh"), visit});
     if (sql.contains(QLatin1String(":tsbz")))
@@ -45,7 +45,7 @@ std::vector<int> specialDiseaseImportTypes(const QString& settleType)
     return {type};
 }
 
-bool ordersImportAtOnce(bool autoSubmit, double feeClassNo, const QString& insuredShowsOrders, bool diseaseChosen,
+bool ordersImportAtOnce(bool autoSubmit, qint64 feeClassNo, const QString& insuredShowsOrders, bool diseaseChosen,
                         const QString& chosenDisease)
 {
     return autoSubmit || (feeClassNo == 3 && insuredShowsOrders == QLatin1String("Y") &&

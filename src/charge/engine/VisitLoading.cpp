@@ -17,15 +17,15 @@ Fixed4 visitRatioOf(his::Money part, his::Money amount, Fixed4 whenZero)
 
 } // namespace
 
-VisitPatient loadVisitPatient(db::Connection& c, double patientId)
+VisitPatient loadVisitPatient(db::Connection& c, qint64 patientId)
 {
     VisitPatient p;
     const db::ResultSet rows = c.query(QStringLiteral("SELECT * FROM BM_BRXXB0 WHERE BRID00 = :lvBRID00"),
-                                       {{QStringLiteral("lvBRID00"), qint64(patientId)}});
+                                       {{QStringLiteral("lvBRID00"), patientId}});
     if (!rows.empty()) {
         const db::Row& r = rows.first();
         p.found = true;
-        p.feeClassNo = r.number(u"FBBH00");
+        p.feeClassNo = r.integer(u"FBBH00");
         p.insCardNo = r.str(u"YBKH00").trimmed();
         p.insId = r.str(u"YBID00").trimmed();
         p.insCategory = r.str(u"YBLB00").trimmed();
@@ -37,7 +37,7 @@ VisitPatient loadVisitPatient(db::Connection& c, double patientId)
         p.insPatientClass.clear();
     }
     const db::ResultSet ins = c.query(QStringLiteral("SELECT * FROM IC_YBBRLB WHERE YBLB00 = :cat AND FBBH00 = :fee"),
-                                      {{QStringLiteral("cat"), p.insCategory}, {QStringLiteral("fee"), qint64(p.feeClassNo)}});
+                                      {{QStringLiteral("cat"), p.insCategory}, {QStringLiteral("fee"), p.feeClassNo}});
     if (!ins.empty()) {
         p.insuranceName = ins.first().str(u"YBMC00").trimmed();
         p.insCentreClass = ins.first().str(u"YBZXLB").trimmed();
@@ -53,20 +53,20 @@ VisitPatient loadVisitPatient(db::Connection& c, double patientId)
     return p;
 }
 
-double defaultSelfPayRatio(db::Connection& c, double feeClassNo, const QString& insCategory)
+double defaultSelfPayRatio(db::Connection& c, qint64 feeClassNo, const QString& insCategory)
 {
     const db::ResultSet rows = c.query(QStringLiteral("SELECT MRZFBL FROM IC_YBBRLB WHERE FBBH00 = :fee AND YBLB00 = :cat"),
-                                       {{QStringLiteral("fee"), qint64(feeClassNo)}, {QStringLiteral("cat"), insCategory}});
+                                       {{QStringLiteral("fee"), feeClassNo}, {QStringLiteral("cat"), insCategory}});
     return rows.empty() ? 0 : rows.first().number(u"MRZFBL");
 }
 
-VisitAccount loadVisitAccount(db::Connection& c, double patientId, double accountClassId, bool ybAsArrears)
+VisitAccount loadVisitAccount(db::Connection& c, qint64 patientId, qint64 accountClassId, bool ybAsArrears)
 {
     VisitAccount a;
     const db::ResultSet rows =
         c.query(QStringLiteral("SELECT B.JFLBMC, A.* FROM SF_BRZHXX A, BM_BRJFLB B WHERE A.JFLBID = B.JFLBID "
                                "AND A.JFLBID = :lvJFLBID AND A.BRID00 = :lvBRID00"),
-                {{QStringLiteral("lvJFLBID"), qint64(accountClassId)}, {QStringLiteral("lvBRID00"), qint64(patientId)}});
+                {{QStringLiteral("lvJFLBID"), accountClassId}, {QStringLiteral("lvBRID00"), patientId}});
     if (rows.empty())
         return a;
     const db::Row& r = rows.first();
@@ -120,24 +120,24 @@ std::vector<FeeLine> openRegistrationFeeLines(db::Connection& c, const QString& 
     return lines;
 }
 
-QString walletCardFlag(db::Connection& c, double patientId)
+QString walletCardFlag(db::Connection& c, qint64 patientId)
 {
     const db::ResultSet rows = c.query(QStringLiteral("SELECT YBSBK0 FROM VW_SF_BRZHXX WHERE BRID00 = :lvBRID00"),
-                                       {{QStringLiteral("lvBRID00"), qint64(patientId)}});
+                                       {{QStringLiteral("lvBRID00"), patientId}});
     for (const db::Row& r : rows)
         if (!r.str(u"YBSBK0").trimmed().isEmpty())
             return r.str(u"YBSBK0").trimmed();
     return QStringLiteral("0");
 }
 
-std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClassList, double registrationId)
+std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClassList, qint64 registrationId)
 {
     const db::ResultSet rows = c.query(
         QStringLiteral("SELECT A.MZZFSX, (SELECT FBMC00 FROM BM_BRFBB0 WHERE FBBH00 = A.FBBH00) AS FBMC00 "
                        "FROM BM_YBBRLB A, SF_BRXXB0 B "
                        "WHERE (',' || :list || ',') LIKE ('%,' || CAST(A.FBBH00 AS TEXT) || ',%') "
                        "AND A.MZZFSX > 0 AND B.GHID00 = :ghid AND A.FBBH00 = B.FBBH00"),
-        {{QStringLiteral("list"), feeClassList.trimmed()}, {QStringLiteral("ghid"), qint64(registrationId)}});
+        {{QStringLiteral("list"), feeClassList.trimmed()}, {QStringLiteral("ghid"), registrationId}});
     if (rows.empty())
         return std::nullopt;
     const db::Row& r = rows.first();
@@ -145,10 +145,10 @@ std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClas
            r.money(u"MZZFSX").plainText() + QStringLiteral("元");
 }
 
-int insClassChangeCount(db::Connection& c, double patientId)
+int insClassChangeCount(db::Connection& c, qint64 patientId)
 {
     return int(c.queryValue(QStringLiteral("SELECT COUNT(1) AS NUM FROM SF_JSFBXG WHERE BRID00 = :brid00"),
-                            {{QStringLiteral("brid00"), qint64(patientId)}})
+                            {{QStringLiteral("brid00"), patientId}})
                    .toInt());
 }
 

@@ -18,7 +18,7 @@ namespace his::charge {
 // The patient record with its insurance class and class rules.
 struct VisitPatient {
     bool found = false;
-    double feeClassNo = 0;
+    qint64 feeClassNo = 0;
     QString insCardNo, insId, insCategory, insPatientClass = QStringLiteral("0"), statusText, unitName;
     bool maternityFlag = false; // SFSY00 "1"
     QString insuranceName, insCentreClass, ruralCoopFlag;
@@ -30,10 +30,10 @@ struct VisitPatient {
     bool ownInsCard() const { return insCardNo != insId; }
     bool rural() const { return ruralCoopFlag == QLatin1String("1"); }
 };
-VisitPatient loadVisitPatient(db::Connection& c, double patientId);
+VisitPatient loadVisitPatient(db::Connection& c, qint64 patientId);
 
 // MRZFBL of the insurance class of a fee class and category; 0 when there is none.
-double defaultSelfPayRatio(db::Connection& c, double feeClassNo, const QString& insCategory);
+double defaultSelfPayRatio(db::Connection& c, qint64 feeClassNo, const QString& insCategory);
 
 // The account of one account class and what the window shows of it.
 struct VisitAccount {
@@ -45,7 +45,7 @@ struct VisitAccount {
     his::Money insBalance;      // YBZHYE
 };
 // ybAsArrears: SF_YBGRZHZWYXQFJE "Y".
-VisitAccount loadVisitAccount(db::Connection& c, double patientId, double accountClassId, bool ybAsArrears);
+VisitAccount loadVisitAccount(db::Connection& c, qint64 patientId, qint64 accountClassId, bool ybAsArrears);
 // What InsAccountBalance takes: YBZHYE when SF_MZBRFYDJSFSYYBZHYE is "Y" and the insurance balance
 // is not counted as arrears; otherwise 0.
 his::Money insAccountBalanceFor(const VisitAccount& account, bool useInsBalance, bool ybAsArrears);
@@ -55,14 +55,14 @@ std::vector<FeeLine> openRegistrationFeeLines(db::Connection& c, const QString& 
 inline const QString RegAccountDocText = QStringLiteral("挂号记账");
 
 // YBSBK0 of the patient's account extras; "0" when there is none.
-QString walletCardFlag(db::Connection& c, double patientId);
+QString walletCardFlag(db::Connection& c, qint64 patientId);
 
 // The reminder box text when the visit's fee class is one of the listed classes and has an
 // outpatient ceiling; nothing otherwise.
-std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClassList, double registrationId);
+std::optional<QString> ceilingReminder(db::Connection& c, const QString& feeClassList, qint64 registrationId);
 
 // How many times the patient's insurance class was changed before.
-int insClassChangeCount(db::Connection& c, double patientId);
+int insClassChangeCount(db::Connection& c, qint64 patientId);
 
 // The first check of an insurance-class change on a cash bill.
 struct ClassChangeCheck {

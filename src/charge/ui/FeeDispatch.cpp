@@ -252,10 +252,10 @@ QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regK
     FeeWindowSetup s;
     s.regKindLimit = regKindLimit;
     s.mode = in.mode;
-    s.registrationId = qint64(row.str(u"GHID00").trimmed().toDouble());
-    s.patientId = qint64(row.str(u"BRID00").trimmed().toDouble());
+    s.registrationId = row.integer(u"GHID00");
+    s.patientId = row.integer(u"BRID00");
     s.accountClass = row.integer(u"LBBH00");
-    s.registrationBillNo = qint64(row.number(u"DJH000"));
+    s.registrationBillNo = row.integer(u"DJH000");
     s.insuranceRegNo = row.str(u"YBGHH0");
     s.insCardNo = card.cardNo;
     s.insCardName = card.name;

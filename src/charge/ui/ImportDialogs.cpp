@@ -166,7 +166,7 @@ TfrmZYSF_YFCFXX_ADD000::TfrmZYSF_YFCFXX_ADD000(db::Connection& db, QWidget* pare
         connect(e, &QLineEdit::textEdited, this, [this] { RefreshPrescriptions(); });
 }
 
-void TfrmZYSF_YFCFXX_ADD000::LoadPrescriptions(double patientId)
+void TfrmZYSF_YFCFXX_ADD000::LoadPrescriptions(qint64 patientId)
 {
     PatientId = patientId;
     RefreshPrescriptions();
@@ -187,7 +187,7 @@ void TfrmZYSF_YFCFXX_ADD000::RefreshPrescriptions()
                            "AND (CAST(:prefix AS TEXT) IS NULL OR a.CFLSH0 LIKE CAST(:prefix AS TEXT) || '%') "
                            "AND a.CFLSH0 NOT IN (SELECT ZLDCCF FROM YJ_YW0000 WHERE MZZYBZ = '0' AND ZLDCCF IS NOT NULL "
                            "AND BRID00 = :brid AND (CAST(:reg AS TEXT) IS NULL OR ZYHGHH = :reg)) ORDER BY a.CFLSH0"),
-            {{QStringLiteral("brid"), qint64(PatientId)}, {QStringLiteral("reg"), reg}, {QStringLiteral("prefix"), prefix}});
+            {{QStringLiteral("brid"), PatientId}, {QStringLiteral("reg"), reg}, {QStringLiteral("prefix"), prefix}});
         std::vector<db::Row> list;
         for (const db::Row& r : rows)
             if (!ExcludedPrescriptionNos.contains(r.str(u"CFLSH0").trimmed()))
@@ -405,7 +405,7 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(db::Connection& db, QWidget* pare
     connect(edCFH000, &QLineEdit::textEdited, this, [this] { showLines(); });
 }
 
-void TfrmZYSF_YJDJXX_ADD000::LoadSlips(double patientId)
+void TfrmZYSF_YJDJXX_ADD000::LoadSlips(qint64 patientId)
 {
     PatientId = patientId;
     RefreshSlips();
@@ -418,7 +418,7 @@ void TfrmZYSF_YJDJXX_ADD000::RefreshSlips()
         QStringLiteral("SELECT * FROM VW_SF_YJYW00 WHERE ") + tables::Orders::openOrder() +
             QStringLiteral(" AND BRID00 = :brid AND (CAST(:reg AS TEXT) IS NULL OR GHH000 = :reg) "
                        "AND (CAST(:prefix AS TEXT) IS NULL OR CAST(YJDJH0 AS TEXT) LIKE CAST(:prefix AS TEXT) || '%') ORDER BY YJDJH0"),
-        {{QStringLiteral("brid"), qint64(PatientId)}, {QStringLiteral("reg"), reg}, {QStringLiteral("prefix"), prefix}});
+        {{QStringLiteral("brid"), PatientId}, {QStringLiteral("reg"), reg}, {QStringLiteral("prefix"), prefix}});
     std::vector<db::Row> list;
     for (const db::Row& r : rows)
         if (!ExcludedSlipNos.contains(r.str(u"YJDJH0").trimmed()))
@@ -479,7 +479,7 @@ void TfrmZYSF_YJDJXX_ADD000::editLine(const QString& operation)
     editor.SetOperation(operation);
     if (haveLine) {
         const db::Row& r = m_lines[line];
-        editor.SlipLineId = double(r.integer(u"ID0000"));
+        editor.SlipLineId = r.integer(u"ID0000");
         editor.edYJDJH0->setText(r.str(u"YJDJH0"));
     } else if (slip >= 0 && slip < DBGridEh1->rowCount()) {
         editor.edYJDJH0->setText(cell(DBGridEh1, slip, 0));
@@ -562,7 +562,7 @@ void pickPrescriptions(TfrmMZSF_FYXX00_REG000& w)
     TfrmZYSF_YFCFXX_ADD000 dialog(db::connection(QStringLiteral("His_DB")), &w);
     dialog.edGHH000->setText(w.edMZH000->text());
     dialog.ExcludedPrescriptionNos = excluded;
-    dialog.LoadPrescriptions(double(w.visit().PatientId));
+    dialog.LoadPrescriptions(w.visit().PatientId);
     if (ui::runModal(dialog) != QDialog::Accepted)
         return;
     if (!dialog.CurrentPrescriptionNo.trimmed().isEmpty())
@@ -585,7 +585,7 @@ void pickOrders(TfrmMZSF_FYXX00_REG000& w)
     dialog.edYJJJ00_YBZXLB->setText(w.visit().current.centreClass);
     dialog.edYJJJ00_FBBH00->setText(w.visit().current.feeClassNo);
     dialog.ExcludedSlipNos = excluded;
-    dialog.LoadSlips(double(w.visit().PatientId));
+    dialog.LoadSlips(w.visit().PatientId);
     if (ui::runModal(dialog) != QDialog::Accepted)
         return;
     if (!dialog.CurrentSlipNo.trimmed().isEmpty()) {

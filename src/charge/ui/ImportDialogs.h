@@ -27,7 +27,7 @@ class TfrmZYSF_YFCFXX_ADD000 : public QDialog {
     Q_OBJECT
 public:
     TfrmZYSF_YFCFXX_ADD000(db::Connection& db, QWidget* parent = nullptr);
-    void LoadPrescriptions(double patientId);
+    void LoadPrescriptions(qint64 patientId);
     void RefreshPrescriptions();
     void btnSelectClick();
     void btnAllClick();
@@ -39,7 +39,7 @@ public:
     QTableWidget *DBGridEh1, *DBGrid2;
     QLabel* footer;
 
-    double PatientId = 0;
+    qint64 PatientId = 0;
     QStringList ExcludedPrescriptionNos;
     std::array<QString, MaxLines> SelectedPrescriptionNos;
     QString CurrentPrescriptionNo;
@@ -60,7 +60,7 @@ class TfrmZYSF_YJDJXX_ADD000 : public QDialog {
     Q_OBJECT
 public:
     TfrmZYSF_YJDJXX_ADD000(db::Connection& db, QWidget* parent = nullptr);
-    void LoadSlips(double patientId);
+    void LoadSlips(qint64 patientId);
     void RefreshSlips();
     void btnSelectClick();
     void btnAllClick();
@@ -74,7 +74,7 @@ public:
     QTableWidget *DBGridEh1, *DBGrid2;
     QLabel* footer;
 
-    double PatientId = 0;
+    qint64 PatientId = 0;
     QString InsuredCategory;
     QStringList ExcludedSlipNos;
     std::array<QString, MaxLines> SelectedSlipNos, LinkedPrescriptionNos;

@@ -170,7 +170,7 @@ void TfrmZYSF_YJJJ00_EDIT00::BtnConfirmClick()
     try {
         db::SaveScope save(m_db);
         db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJJJ00_EDIT00"));
-        sp.set(QStringLiteral("AD_ID0000"), qint64(SlipLineId));
+        sp.set(QStringLiteral("AD_ID0000"), SlipLineId);
         sp.set(QStringLiteral("AD_YJDJH0"), qint64(*order));
         sp.set(QStringLiteral("AD_SFXMID"), qint64(*item));
         sp.set(QStringLiteral("AD_SFJE00"), *price);

@@ -29,7 +29,7 @@ public:
 
     QString InsuredCategory;
     QString OperationCode;
-    double SlipLineId = 0;
+    qint64 SlipLineId = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -655,13 +655,13 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
     else if (call.name == QLatin1String("SetEntryKind"))
         SetEntryKind(a);
     else if (call.name == QLatin1String("SetRegistrationId"))
-        m_visit.RegistrationId = qint64(a.trimmed().toDouble());
+        m_visit.RegistrationId = a.trimmed().toLongLong();
     else if (call.name == QLatin1String("SetPatientId"))
-        m_visit.PatientId = qint64(a.trimmed().toDouble());
+        m_visit.PatientId = a.trimmed().toLongLong();
     else if (call.name == QLatin1String("SetInsuranceRegNo"))
         m_visit.InsuranceRegNo = a;
     else if (call.name == QLatin1String("LoadPatientAccounts"))
-        LoadPatientAccounts(qint64(a.trimmed().toDouble()));
+        LoadPatientAccounts(a.trimmed().toLongLong());
     else if (call.name == QLatin1String("SetProxyFeeEntry"))
         gProxyFeeEntry = a;
     else if (call.name == QLatin1String("PrepareSpecialEntryCard")) {

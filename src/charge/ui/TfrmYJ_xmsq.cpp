@@ -392,8 +392,8 @@ void TfrmYJ_xmsq::ShowLookedUpPatient(const db::Row& out)
     UMEdtZYHGHH->setText(out.str(u"PZYHGHH").trimmed());
     m_settingNumber = false;
     m_registrationNo = UMEdtZYHGHH->text();
-    m_visitId = double(out.integer(u"PZYGHID"));
-    m_patientId = double(out.integer(u"PBRID00"));
+    m_visitId = out.integer(u"PZYGHID");
+    m_patientId = out.integer(u"PBRID00");
     m_flag = out.str(u"PMZZYBZ").trimmed() == u"1" ? QStringLiteral("1") : QStringLiteral("0");
     m_insKind = out.str(u"PYBLB00").trimmed().isEmpty() ? QStringLiteral("0") : out.str(u"PYBLB00").trimmed();
     m_insPatientClass = out.str(u"PYBBRLB").trimmed().isEmpty() ? QStringLiteral("0") : out.str(u"PYBBRLB").trimmed();
@@ -422,7 +422,7 @@ void TfrmYJ_xmsq::ShowLookedUpPatient(const db::Row& out)
     // inpatient visit has none.
     if (m_flag == u"0") {
         const db::ResultSet visit = m_db.query(QStringLiteral("SELECT GHKS00, JZYS00, JZYSXM FROM SF_BRXXB0 WHERE GHID00 = :id"),
-                                               {{QStringLiteral("id"), qint64(m_visitId)}});
+                                               {{QStringLiteral("id"), m_visitId}});
         if (!visit.empty()) {
             m_deptId = int(visit.first().integer(u"GHKS00"));
             m_doctorId = int(visit.first().integer(u"JZYS00"));
@@ -445,7 +445,7 @@ bool TfrmYJ_xmsq::CheckVisitStillValid()
     if (!tables::Registrations::validNumber(m_db, m_registrationNo))
         failure = QStringLiteral("没有有效挂号！");
     else if (m_patientId > 0 && m_db.query(QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE ZYZT00 IN ('0', '1') AND BRID00 = :id"),
-                                           {{QStringLiteral("id"), qint64(m_patientId)}})
+                                           {{QStringLiteral("id"), m_patientId}})
                                     .empty())
         failure = QStringLiteral("挂号已经失效！");
     if (failure.isEmpty())
@@ -471,7 +471,7 @@ void TfrmYJ_xmsq::LoadWardChoices()
 
 void TfrmYJ_xmsq::RBtnZyClick()
 {
-    UpdateInpatientChoice(qint64(m_patientId));
+    UpdateInpatientChoice(m_patientId);
     if (!RBtnMz->hasFocus() && !RBtnZy->hasFocus())
         return;
     if (UMEdtZYHGHH->text().trimmed().isEmpty()) {
@@ -497,7 +497,7 @@ void TfrmYJ_xmsq::TBtnReadICKClick()
                 lookUpByPatientId(*patientId);
         }
     }
-    UpdateInpatientChoice(qint64(m_patientId));
+    UpdateInpatientChoice(m_patientId);
 }
 
 void TfrmYJ_xmsq::RefreshOrderList()
@@ -507,7 +507,7 @@ void TfrmYJ_xmsq::RefreshOrderList()
                       {QStringLiteral("today"), m_db.serverNow().toString(QStringLiteral("yyyyMMdd"))}};
     if ((!m_registrationNo.isEmpty() && m_registrationNo != u"0") || m_patientId != 0) {
         where = QStringLiteral("XMZT00 IN ('0', '1') AND BRID00 = :brid");
-        params.push_back({QStringLiteral("brid"), qint64(m_patientId)});
+        params.push_back({QStringLiteral("brid"), m_patientId});
     } else if (!Edtxm->text().trimmed().isEmpty()) {
         where = QStringLiteral("XMZT00 IN ('0', '1') AND ZYHGHH = '0' AND BRXM00 = :name");
         params.push_back({QStringLiteral("name"), Edtxm->text().trimmed()});
@@ -601,7 +601,7 @@ bool TfrmYJ_xmsq::saveChecks(qint64& groupWith)
         return Refuse(QStringLiteral("未指定病人，不能保存"), 1, Edtxm);
     const QString number = UMEdtZYHGHH->text().trimmed();
     if (m_flag == u"0" && !number.isEmpty()) {
-        const QString patient = QString::number(qint64(m_patientId));
+        const QString patient = QString::number(m_patientId);
         if (RegistrationNotClassZero(m_db, number) && interfaces::GetPatientCardKind(patient) == 1 &&
             !interfaces::CheckPatientCard(QStringLiteral("1"), patient))
             return Refuse(QStringLiteral("无卡不能保存！"), 0, nullptr);
@@ -658,7 +658,7 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
         sp.set(QStringLiteral("POPNAME"), QStringLiteral("A"));
         sp.set(QStringLiteral("PYJDJH0"), groupWith > 0 ? db::Value(groupWith) : db::Value());
         sp.set(QStringLiteral("PYJKSBH"), ECmbJcks->currentData().toInt());
-        sp.set(QStringLiteral("PZYGHID"), qint64(m_visitId));
+        sp.set(QStringLiteral("PZYGHID"), m_visitId);
         sp.set(QStringLiteral("PYEXM00"), m_infantName);
         sp.set(QStringLiteral("PZLXMID"), InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong());
         sp.set(QStringLiteral("PLRXM00"), session::gOperatorName);
@@ -666,7 +666,7 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
         sp.set(QStringLiteral("PMZZYBZ"), m_flag);
         sp.set(QStringLiteral("PBZ0000"), EdtBz->text());
         sp.set(QStringLiteral("PBWMC00"), InpEdtBwmc->text());
-        sp.set(QStringLiteral("PBRID00"), qint64(m_patientId));
+        sp.set(QStringLiteral("PBRID00"), m_patientId);
         if (m_patientId == 0) {
             sp.set(QStringLiteral("PDQBQ00"), db::Value());
             sp.set(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));

@@ -63,8 +63,8 @@ public:
     void ArrangeDetailGrids();
     void RefreshOrderList();
 
-    double visitId() const { return m_visitId; }
-    double patientId() const { return m_patientId; }
+    qint64 visitId() const { return m_visitId; }
+    qint64 patientId() const { return m_patientId; }
     bool ordersOpen() const { return m_ordersOpen; }
     const db::ResultSet& orders() const { return m_orders; }
 
@@ -112,7 +112,7 @@ private:
 
     db::Connection& m_db;
     QString m_openerRegistrationNo;
-    double m_visitId = 0, m_patientId = 0;
+    qint64 m_visitId = 0, m_patientId = 0;
     QString m_flag = QStringLiteral("0"), m_registrationNo, m_insKind = QStringLiteral("0"),
             m_insPatientClass = QStringLiteral("0"), m_feeClassNo = QStringLiteral("1");
     int m_doctorId = 0, m_deptId = 0;

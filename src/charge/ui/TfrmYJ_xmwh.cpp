@@ -275,8 +275,8 @@ void TfrmYJ_xmwh::showPatient(const db::StoredProc& sp, bool inpatient, const QS
     UMEdtZYHGHH->setText(sp.str(QStringLiteral("PZYHGHH")).trimmed());
     m_settingNumber = false;
     m_number = UMEdtZYHGHH->text();
-    m_visitId = double(sp.integer(QStringLiteral("PZYGHID")));
-    m_patientId = double(sp.integer(QStringLiteral("PBRID00")));
+    m_visitId = sp.integer(QStringLiteral("PZYGHID"));
+    m_patientId = sp.integer(QStringLiteral("PBRID00"));
     Edtxm->setText(sp.str(QStringLiteral("PXM0000")));
     Edtxb->setText(sp.str(QStringLiteral("PXB0000")));
     UMEdtCsrq->setText(sp.str(QStringLiteral("PBRNL00")));
@@ -341,7 +341,7 @@ void TfrmYJ_xmwh::RefreshOrderList()
     QString who;
     if (!UMEdtZYHGHH->text().trimmed().isEmpty() || m_patientId != 0) {
         who = QStringLiteral("BRID00 = :brid");
-        params.push_back({QStringLiteral("brid"), qint64(m_patientId)});
+        params.push_back({QStringLiteral("brid"), m_patientId});
     } else {
         who = QStringLiteral("MZZYBZ = :kind");
         params.push_back({QStringLiteral("kind"), m_kind});

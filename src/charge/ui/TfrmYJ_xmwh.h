@@ -44,8 +44,8 @@ public:
     void LookupPatientByNumber();
     void RefreshOrderList();
 
-    double visitId() const { return m_visitId; }
-    double patientId() const { return m_patientId; }
+    qint64 visitId() const { return m_visitId; }
+    qint64 patientId() const { return m_patientId; }
     bool cardRead() const { return m_cardRead; }
     bool ordersOpen() const { return m_ordersOpen; }
     const db::ResultSet& orders() const { return m_orders; }
@@ -80,7 +80,7 @@ private:
     QList<int> selectedRows() const;
 
     db::Connection& m_db;
-    double m_visitId = 0, m_patientId = 0;
+    qint64 m_visitId = 0, m_patientId = 0;
     QString m_number, m_kind = QStringLiteral("0");
     bool m_cardRead = false;
     bool m_settingNumber = false;

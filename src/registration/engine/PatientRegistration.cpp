@@ -460,7 +460,7 @@ QDate birthDateFromAge(int age, const QDate& picker, const QDate& today)
 void RegistrationState::ClearForNextPatient()
 {
     const QString mode = Mode;
-    const double appointment = AppointmentRegId;
+    const qint64 appointment = AppointmentRegId;
     const QString lastName = LastPatientName, lastDept = LastDeptName;
     *this = RegistrationState();
     Mode = mode;

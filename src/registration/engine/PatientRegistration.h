@@ -226,7 +226,7 @@ QDate birthDateFromAge(int age, const QDate& picker, const QDate& today);
 // ClearForNextPatient brings them back to a fresh window's.
 struct RegistrationState {
     QString Mode;
-    double AppointmentRegId = 0;
+    qint64 AppointmentRegId = 0;
     qint64 CardPatientId = 0;
     qint64 OtherPatientId = 0;
     QString InsCardNo = QStringLiteral("0"), InsPersonId = QStringLiteral("0"), FeeClassCode, InsClassCode = QStringLiteral("0"),
@@ -245,7 +245,7 @@ struct RegistrationState {
     int PublicMedicalRegsToday = 0;
     QString SavedFlag = QStringLiteral("0");
     QString RegNo = QStringLiteral("0");
-    double BillNo = 0;
+    qint64 BillNo = 0;
     QString FirstVisitFlag, FirstVisitFlag2;
     // The F4 in progress: the numbers saved ("0,n1,n2"), what each save gave back, the self-paid
     // amount of one registration and the count asked for.

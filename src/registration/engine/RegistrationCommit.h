@@ -90,7 +90,7 @@ struct RegistrationContext {
     bool autoRecordNo = false;                        // SF_BLHSFZDSC "Y"
     bool useWallet = false;                           // SF_SFQYDZQB "1"
     QString regFromAppointment;                       // gRegFromAppointment
-    double webAppointmentId = 0;                      // the appointment id of gWebAppointment
+    qint64 webAppointmentId = 0;                      // the appointment id of gWebAppointment
     Money insAccountBalance;                          // an insured card patient's, read before the save
 };
 

@@ -593,7 +593,7 @@ bool TfrmMZSF_BRGH00::applySetup(const shell::SetupCall& call)
         return true;
     }
     if (call.name == QLatin1String("AcceptAppointment")) {
-        AcceptAppointment(call.argument.toDouble());
+        AcceptAppointment(call.argument.toLongLong());
         return true;
     }
     return false;
@@ -976,7 +976,7 @@ void TfrmMZSF_BRGH00::addressChosen(bool card)
     lookup->hide();
 }
 
-void TfrmMZSF_BRGH00::AcceptAppointment(double regId)
+void TfrmMZSF_BRGH00::AcceptAppointment(qint64 regId)
 {
     m_state.AppointmentRegId = regId;
     setWindowTitle(S("接收预约病人 -> 预约病人挂号登记"));
@@ -1928,7 +1928,7 @@ RegistrationContext TfrmMZSF_BRGH00::context() const
     c.autoRecordNo = session::gAutoRecordNo.trimmed() == QLatin1String("Y");
     c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
     c.regFromAppointment = gRegFromAppointment;
-    c.webAppointmentId = double(m_webAppointment.appointmentId);
+    c.webAppointmentId = m_webAppointment.appointmentId;
     return c;
 }
 
@@ -2085,7 +2085,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
             m_state.InsRegNo = saved.insRegSerialNo;
         }
         m_state.RegNo = saved.regNo;
-        m_state.BillNo = double(saved.settlementNo);
+        m_state.BillNo = saved.settlementNo;
         m_state.SelfPayDocNo = saved.paymentDocNo;
         m_state.SavedSettlements << saved.settlementNo;
         m_state.SavedPaymentDocs << saved.paymentDocNo;
@@ -2119,7 +2119,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click()
     AfterRegistration(e);
     ExtendValidity(db, saved, count);
     if (m_state.AppointmentRegId > 0) {
-        MarkAppointmentTaken(db, qint64(m_state.AppointmentRegId));
+        MarkAppointmentTaken(db, m_state.AppointmentRegId);
         close();
         return;
     }
@@ -2163,7 +2163,7 @@ void TfrmMZSF_BRGH00::AfterRegistration(const RegistrationEntry& e)
             PrintRegSlips(e);
         }
         if (m_state.InvoiceToPrint == QLatin1String("1") && m_state.BillNo > 0 && m_settings.insuredFeesSettled)
-            invoice::PrintOutpatientInvoice(edFPXH00->text(), QString(), qint64(m_state.BillNo));
+            invoice::PrintOutpatientInvoice(edFPXH00->text(), QString(), m_state.BillNo);
     });
     ClearForNextPatient();
 }

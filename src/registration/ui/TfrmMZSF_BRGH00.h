@@ -39,7 +39,7 @@ public:
 
     bool applySetup(const shell::SetupCall& call) override;
     void SetMode(const QString& mode);
-    void AcceptAppointment(double regId);
+    void AcceptAppointment(qint64 regId);
     // Lets the clerk take over a web booking (forced: the list opens even when none is his).
     void PickWebAppointment(const QString& cardNo, const QString& name, bool force);
     void ClearForNextPatient();

@@ -154,7 +154,7 @@ void TfrmMZSF_YYBRGL::accept()
     // overwrite what the loader fills.
     QWidget* w = shell::openWindow(S("TfrmMZSF_BRGH00"), shell::OpenHow::Child, {}, *shell::frmMain, S("门诊病人挂号登记"));
     if (auto* reg = qobject_cast<TfrmMZSF_BRGH00*>(w))
-        reg->AcceptAppointment(double(regId));
+        reg->AcceptAppointment(regId);
     close();
 }
 

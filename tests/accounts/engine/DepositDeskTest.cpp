@@ -455,7 +455,7 @@ TEST_F(DepositDeskTest, ACardDepositReceiptCarriesTheDepositAndTheCardFeeIsKept)
 {
     DepositDesk& d = desk();
     d.CardDepositCheck = 1;
-    d.CardDeposit = 20;
+    d.CardDeposit = Money::fromYuan(20);
     d.ChargeCardFee = S("1");
     DepositEntry e = found(d, "66910002");
     e.amount = S("10");

@@ -247,7 +247,7 @@ TEST_F(ImportDialogEdit, TheOrderDialogChangesAddsAndDeletesLinesThroughTheEdito
         auto& e = dynamic_cast<TfrmZYSF_YJJJ00_EDIT00&>(dlg);
         EXPECT_EQ(e.windowTitle(), QStringLiteral("医技单维护"));
         EXPECT_EQ(e.OperationCode, QStringLiteral("2"));
-        EXPECT_EQ(e.SlipLineId, double(InfusionLine));
+        EXPECT_EQ(e.SlipLineId, InfusionLine);
         EXPECT_EQ(e.edYJDJH0->text(), QString::number(OrderInfusion));
         EXPECT_FALSE(e.edSFXM00->isEnabled());
         EXPECT_FALSE(e.edSFJE00->isEnabled()) << "a price that is not 0 stays locked";
@@ -266,7 +266,7 @@ TEST_F(ImportDialogEdit, TheOrderDialogChangesAddsAndDeletesLinesThroughTheEdito
     dialogs.drive([](QDialog& dlg) {
         auto& e = dynamic_cast<TfrmZYSF_YJJJ00_EDIT00&>(dlg);
         EXPECT_EQ(e.OperationCode, QStringLiteral("3"));
-        EXPECT_EQ(e.SlipLineId, double(InfusionSet));
+        EXPECT_EQ(e.SlipLineId, InfusionSet);
         EXPECT_FALSE(e.edSFXM00->isEnabled());
         EXPECT_FALSE(e.edSFJE00->isEnabled());
         EXPECT_FALSE(e.edSFCS00->isEnabled());
@@ -306,7 +306,7 @@ TEST_F(ImportDialogEdit, ARefusalOrANonNumberKeepsTheEditorOpenWithTheErrorForm)
     exec(QStringLiteral("UPDATE YJ_YW0000 SET SFDJH0 = 1 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), OrderInfusion}});
     TfrmZYSF_YJJJ00_EDIT00 e(db());
     e.SetOperation(QStringLiteral("删除"));
-    e.SlipLineId = double(InfusionLine);
+    e.SlipLineId = InfusionLine;
     e.edYJDJH0->setText(QString::number(OrderInfusion));
     e.edSFXMID->setText(QStringLiteral("15"));
     e.edSFXM00->setText(QStringLiteral("静脉输液"));
