@@ -350,4 +350,24 @@ void TInputEditBDE::inputMethodEvent(QInputMethodEvent* e)
         e->ignore();   // no double-byte character reaches the text
 }
 
+TQueryOption StaffLookup(const QString& view)
+{
+    TQueryOption q;
+    q.TableName = view;
+    const struct {
+        const char* name;
+        const char* title;
+        int width;
+    } fields[] = {{"ZWXM00", "姓名", 80}, {"XKH000", "胸卡号", 80}, {"PYSM00", "拼音编码", 80}, {"WBSM00", "五笔编码", 80},
+                  {"BMMC00", "所在部门", 120}};
+    for (const auto& f : fields)
+        q.FieldList << QString::fromLatin1(f.name) << QString::fromUtf8(f.title) << QString::number(f.width) << QStringLiteral("是");
+    q.FieldNumber = int(q.FieldList.size() / 4);
+    q.InputFieldBM = QStringLiteral("XKH000");
+    q.InputFieldMC = QStringLiteral("ZWXM00");
+    q.InputFieldPYM = QStringLiteral("PYSM00");
+    q.InputFieldWBM = QStringLiteral("WBSM00");
+    return q;
+}
+
 } // namespace his::shell

@@ -30,6 +30,10 @@ struct TQueryOption {
     int fieldCount() const { return qMin(FieldNumber, int(FieldList.size() / 4)); }
 };
 
+// The staff look-up of the cashier and collector filters on `view`: name, badge, pinyin and wubi
+// initials and department, found by badge and name.
+TQueryOption StaffLookup(const QString& view);
+
 // A look-up statement and its bound values; the typed text is never part of the text.
 struct LookupSql {
     QString sql;

@@ -152,9 +152,9 @@ TEST_F(FeeRoad, TwoItemsKeyedByPinyinWithQuantityDepartmentAndDoctor)
 }
 
 // What the cashier reads: a caption without empty labels, the visiting department by its name
-// and no stray boxes of hidden ids, a drug's own specification, and the doctor picker's columns
+// and no stray boxes of hidden ids, a drug's own strength and pack size, and the doctor picker's columns
 // with its department filter starting at the registration's department.
-TEST_F(FeeRoad, TheWindowShowsNamesSpecificationsAndTheDoctorPickersColumns)
+TEST_F(FeeRoad, TheWindowShowsNamesPackSizesAndTheDoctorPickersColumns)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
         QWidget* fee = openVisit(visitNo(5));

@@ -10,6 +10,7 @@
 #include "common/MoneyConversions.h"
 #include "interfaces/engine/PosJournal.h"
 #include "interfaces/engine/WalletPayment.h"
+#include "settle/engine/PosPanel.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
@@ -831,19 +832,21 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
 DepositPosButtons DepositPosPanel(bool posInterface, bool refund, bool patientLoaded,
                                   const std::function<bool(const QString& right)>& holds)
 {
+    // The payment dialog's rights, with the patient and the mode of the desk on top.
+    const settle::PosPanelSetup rights = settle::SetupPosPanel(posInterface, holds);
     DepositPosButtons b;
-    if (!posInterface || !holds(S("4POS00")))
+    if (!rights.shown)
         return b;
     b.shown = true;
     b.width = 683;
-    b.signIn = holds(S("4POS01"));
-    b.sale = patientLoaded && holds(refund ? S("4POS03") : S("4POS02"));
+    b.signIn = rights.signIn;
+    b.sale = patientLoaded && (refund ? holds(S("4POS03")) : rights.sale);
     b.saleCaption = refund ? S("刷卡退款(F2)") : S("刷卡消费(F2)");
     b.payInCaption = refund ? S("POS补退(F7)") : S("POS补交(F7)");
-    b.cancel = patientLoaded && !refund && holds(S("4POS04"));
-    b.balance = patientLoaded && holds(S("4POS05"));
-    b.reprint = patientLoaded && holds(S("4POS06"));
-    b.settle = holds(S("4POS07"));
+    b.cancel = patientLoaded && !refund && rights.cancel;
+    b.balance = patientLoaded && rights.balance;
+    b.reprint = patientLoaded && rights.reprint;
+    b.settle = rights.settle;
     b.payIn = patientLoaded;
     return b;
 }

@@ -40,8 +40,6 @@ const char* const Columns[][2] = {{"DJH000", "单据号"},   {"JFBZMC", "交款�
                                   {"CZYXM0", "收费员"},   {"PJXH00", "票据序号"}, {"ZPDWMC", "支票单位"}, {"ZPH000", "支票号"},
                                   {"ZPKHYH", "开户银行"}};
 
-QStringList lookupField(const char* name, const char* title, int width) { return {S(name), S(title), QString::number(width), S("是")}; }
-
 } // namespace
 
 // Voided rows in red, refunds in blue.
@@ -100,15 +98,7 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent) : QWidget(parent
     edSFY000 = new shell::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edSFY000->QueryOption;
-    q.TableName = S("VW_SF_SFY000");
-    q.FieldList = lookupField("ZWXM00", "姓名", 80) + lookupField("XKH000", "胸卡号", 80) + lookupField("PYSM00", "拼音编码", 80) +
-                  lookupField("WBSM00", "五笔编码", 80) + lookupField("BMMC00", "所在部门", 120);
-    q.FieldNumber = int(q.FieldList.size() / 4);
-    q.InputFieldBM = S("XKH000");
-    q.InputFieldMC = S("ZWXM00");
-    q.InputFieldPYM = S("PYSM00");
-    q.InputFieldWBM = S("WBSM00");
+    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
     edBRFB00 = line("edBRFB00");
     btnQuery = button("btnQuery", "查询(&U)");
     btnExit = button("btnExit", "退出(&X)");

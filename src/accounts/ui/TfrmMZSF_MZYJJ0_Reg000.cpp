@@ -18,7 +18,6 @@
 #include "common/HostAndPrinter.h"
 #include "interfaces/engine/BankPos.h"
 #include "interfaces/engine/Wallet.h"
-#include "interfaces/engine/WalletPayment.h"
 #include "session/ModuleRights.h"
 #include "settle/engine/PosPanel.h"
 #include "settle/ui/PosDialogs.h"
@@ -672,12 +671,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::vipRight(const QString& feeClassId, const QString& 
 
 bool TfrmMZSF_MZYJJ0_Reg000::posRefund(const QString& business, qint64 patientId, const QString& amount)
 {
-    settle::TFrmMZSF_POS dialog(this);
-    dialog.SetBusinessName(business);
-    dialog.SetPatient(patientId);
-    dialog.SetAmount(amount);
-    dialog.SetTransactionType(S("02"));
-    return ui::runModal(dialog) == QDialog::Accepted;
+    return settle::AskPosEntry(this, business, patientId, amount, S("02")).has_value();
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::showForm(const QString& caption, const QString& message, const QString& detail)
@@ -773,15 +767,11 @@ void TfrmMZSF_MZYJJ0_Reg000::RunPosTransaction(const QString& code)
     m_pos->setPatient(m_desk->patientId(), edBRXM00->text().trimmed());
     settle::PosEntry entry;
     if (code == u"00" || code == u"01" || code == u"02" || code == u"04") {
-        settle::TFrmMZSF_POS dialog(this);
-        dialog.SetBusinessName(m_desk->modeText());
-        dialog.SetPatient(m_desk->patientId());
-        if (code != u"04")
-            dialog.SetAmount(edYJJE00->text());
-        dialog.SetTransactionType(code);
-        if (ui::runModal(dialog) != QDialog::Accepted)
+        const std::optional<settle::PosEntry> asked =
+            settle::AskPosEntry(this, m_desk->modeText(), m_desk->patientId(), edYJJE00->text(), code);
+        if (!asked)
             return;
-        entry = dialog.entry();
+        entry = *asked;
     }
     bool carryOn = false;
     ui::DialogAsk ask(this);
@@ -833,17 +823,13 @@ void TfrmMZSF_MZYJJ0_Reg000::ReadWalletCard(bool showErrors)
 {
     // The balance of the card in the reader (in refund mode with its holder).
     edDZQBYE->clear();
-    QString info;
-    int fen = 0;
-    const int code = interfaces::CallSbkYktIcGetInfo(
-        session::gHospitalId, m_desk->refund() ? interfaces::CardInfoHolderAndBalance : interfaces::CardInfoBalance, QString(), info,
-        fen);
-    if (code != 0) {
-        if (showErrors)
-            operatorAsk().message(S("提示"), interfaces::WalletCardError(code), Icon::Critical);
-        return;
-    }
-    edDZQBYE->setText(Money::fromFen(fen).plainText());
+    QString refusal;
+    const std::optional<Money> balance = interfaces::ReadWalletBalance(
+        session::gHospitalId, m_desk->refund() ? interfaces::CardInfoHolderAndBalance : interfaces::CardInfoBalance, refusal);
+    if (balance)
+        edDZQBYE->setText(balance->plainText());
+    else if (showErrors)
+        operatorAsk().message(S("提示"), refusal, Icon::Critical);
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::posCancelLastSale()

@@ -39,11 +39,6 @@ const ReportField ReportFields[] = {{"PJXH00", "凭条序号", 12}, {"BRXM00", "
                                     {"CZYXM0", "收费员", 8},    {"JFBZ00", "", 0},         {"PLMC00", "票据类型", 15},
                                     {"DYRQ00", "打印日期", 10}};
 
-QStringList reportLookupField(const char* name, const char* title, int width)
-{
-    return {S(name), S(title), QString::number(width), S("是")};
-}
-
 } // namespace
 
 // Void records on a red background where the kind asks for it; amounts as "#,##0.00".
@@ -88,16 +83,7 @@ TfrmMZSF_MZYJJSK_BB::TfrmMZSF_MZYJJSK_BB(QWidget* parent) : QWidget(parent)
     edCZY000 = new shell::TInputEditBDE(this);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edCZY000->QueryOption;
-    q.TableName = S("VW_SF_YGBM00");
-    q.FieldList = reportLookupField("ZWXM00", "姓名", 80) + reportLookupField("XKH000", "胸卡号", 80)
-                  + reportLookupField("PYSM00", "拼音编码", 80) + reportLookupField("WBSM00", "五笔编码", 80)
-                  + reportLookupField("BMMC00", "所在部门", 120);
-    q.FieldNumber = int(q.FieldList.size() / 4);
-    q.InputFieldBM = S("XKH000");
-    q.InputFieldMC = S("ZWXM00");
-    q.InputFieldPYM = S("PYSM00");
-    q.InputFieldWBM = S("WBSM00");
+    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
     edPJLXMC = new QComboBox(this);
     edPJLXMC->setObjectName(S("edPJLXMC"));
     edYYJC00 = new ui::TExpandComboBox(this);

@@ -34,8 +34,6 @@ const char* const VoidColumns[][2] = {{"PJH000", "票据号"},   {"PJXH00", "票
                                       {"ZFFSMC", "支付方式"}, {"ZPDWMC", "支票单位"}, {"ZPH000", "支票号"},  {"ZPKHYH", "开户银行"},
                                       {"DJH000", "流水号"}};
 
-QStringList cashierColumn(const char* name, const char* title, int width) { return {S(name), S(title), QString::number(width), S("是")}; }
-
 } // namespace
 
 TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent) : QWidget(parent)
@@ -71,15 +69,7 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent) : QWidget(parent
     edSFY000 = new shell::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edSFY000->QueryOption;
-    q.TableName = S("VW_SF_SFY000");
-    q.FieldList = cashierColumn("ZWXM00", "姓名", 80) + cashierColumn("XKH000", "胸卡号", 80) + cashierColumn("PYSM00", "拼音编码", 80) +
-                  cashierColumn("WBSM00", "五笔编码", 80) + cashierColumn("BMMC00", "所在部门", 120);
-    q.FieldNumber = int(q.FieldList.size() / 4);
-    q.InputFieldBM = S("XKH000");
-    q.InputFieldMC = S("ZWXM00");
-    q.InputFieldPYM = S("PYSM00");
-    q.InputFieldWBM = S("WBSM00");
+    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
     btnQuery = button(group, "btnQuery", "查询(&U)");
     btnExit = button(group, "btnExit", "退出(&X)");
     auto* filters = new QGridLayout(group);

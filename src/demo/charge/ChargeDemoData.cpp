@@ -17,7 +17,7 @@ struct BaseItem {
     const char* unit;
     const char* price;
     int invoiceItem;
-    const char* spec;   // empty for a service: the fee grid shows its default
+    const char* packSize;   // empty for a service: the fee grid shows its default
 };
 
 // Pinyin and wubi initials written out until the shared initials routine is used here.
@@ -161,7 +161,7 @@ void seedChargeDemoData(db::Connection& c)
             // Variants cost a tenth more per step, kept to the fen.
             const his::Money price = his::Money::fromUnits(basePrice.units() + basePrice.units() * v / 10).rounded(2);
             exec(c, QStringLiteral("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, PYSM00, WBSM00, DW0000, BH0000, GG0000, "
-                                   "XH0000, FYID00, JSXM00, FLAG00) VALUES (:id, :name, :price, :fp, :py, :wb, :unit, :code, :spec, "
+                                   "XH0000, FYID00, JSXM00, FLAG00) VALUES (:id, :name, :price, :fp, :py, :wb, :unit, :code, :pack, "
                                    ":xh, '0', '0', '0')"),
                  {{QStringLiteral("id"), id},
                   {QStringLiteral("name"), QString::fromUtf8(base.name) + QString::fromUtf8(Variants[v])},
@@ -171,7 +171,7 @@ void seedChargeDemoData(db::Connection& c)
                   {QStringLiteral("wb"), QString::fromLatin1(base.wubi) + (v ? QString::number(v) : QString())},
                   {QStringLiteral("unit"), QString::fromUtf8(base.unit)},
                   {QStringLiteral("code"), QStringLiteral("%1%2").arg(base.invoiceItem, 2, 10, QChar(u'0')).arg(serial, 4, 10, QChar(u'0'))},
-                  {QStringLiteral("spec"), QString::fromUtf8(base.spec)},
+                  {QStringLiteral("pack"), QString::fromUtf8(base.packSize)},
                   {QStringLiteral("xh"), serial}});
             // Insurance catalogue items for the insured class: drugs and exams 10%, treatments 20%,
             // materials wholly self-paid; the public class pays a tenth less on treatments.

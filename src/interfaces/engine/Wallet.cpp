@@ -1,4 +1,5 @@
 #include "Wallet.h"
+#include "WalletPayment.h"
 
 #include "CardLibrary.h"
 
@@ -14,10 +15,19 @@ int CallSbkYktIcGetInfo(const QString& hospitalId, int function, const QString& 
 
 std::optional<Money> ReadWalletBalance(const QString& hospitalId)
 {
+    QString refusal;
+    return ReadWalletBalance(hospitalId, CardInfoBalance, refusal);
+}
+
+std::optional<Money> ReadWalletBalance(const QString& hospitalId, int function, QString& refusal)
+{
     QString info;
     int fen = 0;
-    if (CallSbkYktIcGetInfo(hospitalId, CardInfoBalance, QString(), info, fen) != 0)
+    const int code = CallSbkYktIcGetInfo(hospitalId, function, QString(), info, fen);
+    if (code != 0) {
+        refusal = WalletCardError(code);
         return std::nullopt;
+    }
     return Money::fromFen(fen);
 }
 

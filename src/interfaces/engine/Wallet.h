@@ -27,5 +27,8 @@ int CallSbkYktIcGetInfo(const QString& hospitalId, int function, const QString& 
 
 // The wallet balance of the card in the reader; nothing when the card library refuses.
 std::optional<Money> ReadWalletBalance(const QString& hospitalId);
+// The same through the given function (CardInfoBalance, or CardInfoHolderAndBalance to read the
+// holder too); a refusal leaves the library's code and text ("27:电子钱包余额不足") in `refusal`.
+std::optional<Money> ReadWalletBalance(const QString& hospitalId, int function, QString& refusal);
 
 } // namespace his::interfaces

@@ -17,18 +17,6 @@ namespace {
 
 using db::ProcCall;
 
-// ZFFS00 of a deposit by its payment kind's name.
-int paymentKindCode(const QString& kind)
-{
-    if (kind == u"转账")
-        return 2;
-    if (kind == u"银行卡")
-        return 8;
-    if (kind == u"电子钱包")
-        return 18;
-    return 1;
-}
-
 // One line of the card-issue bill: the item of a parameter at the given price (its own price
 // when none is given).
 struct FeeLine {
@@ -226,7 +214,7 @@ void registerPatient(ProcCall& call)
         document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
         const qint64 use = recordDepositReceipt(db, {tables::ReceiptBooks::DepositReceipts, *receipt, patient, op,
-                                                     call.str(Utf8("AS_CZYXM0")), deposit, paymentKindCode(kind), t, department});
+                                                     call.str(Utf8("AS_CZYXM0")), deposit, depositKindCode(kind), t, department});
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
                      "CZYXM0, JFBZ00, PJXH00, PJH000, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
                      ":czyxm, '0', :pjxh, :pjh, :ks)"),
@@ -238,7 +226,7 @@ void registerPatient(ProcCall& call)
                        {"je", deposit},
                        {"rq", t.date},
                        {"sj", t.time},
-                       {"zffs", paymentKindCode(kind)},
+                       {"zffs", depositKindCode(kind)},
                        {"zffsmc", kind},
                        {"czy", op},
                        {"czyxm", call.str(Utf8("AS_CZYXM0"))},

@@ -36,6 +36,11 @@ std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qin
     return take.taken ? take.taken->number : receipt;
 }
 
+int depositKindCode(const QString& kind)
+{
+    return kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
+}
+
 qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
 {
     const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);

@@ -42,6 +42,10 @@ std::optional<tables::ReceiptBooks::Taken> takeFromBook(db::ProcCall& call, QLat
 // book has moved past it. Nothing and a refusal on the call when refused.
 std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qint64 operatorId, const QString& usedUp);
 
+// ZFFS00 of a deposit payment row by its payment kind's name, as the deposit rules read it: 1 cash,
+// 8 bank card, 18 wallet, 2 any other (transfer, cheque).
+int depositKindCode(const QString& kind);
+
 // The receipt-usage row (SF_PJSYQK) of a deposit receipt or refund slip, valid and printed; its id,
 // which the payment row keeps in PJH000. Cash goes to the cash amount, any other kind to the
 // transfer amount (a bank card's also to the card amount, a wallet's to the wallet amount).

@@ -182,8 +182,7 @@ void bookAccount(ProcCall& call)
     const auto receipt = receiptAtSave(call, book, op, Utf8("当前预交金收据已用完,请领用新的收据!"));
     if (!receipt)
         return;
-    // The payment row's kind as the deposit rules read it: 1 cash, 8 bank card, 18 wallet, 2 any other.
-    const int kindCode = kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
+    const int kindCode = depositKindCode(kind);
     const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     const Stamp t = stampNow(db);
     const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKS0")), op);

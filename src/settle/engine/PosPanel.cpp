@@ -69,17 +69,22 @@ QString shortestText(Money amount)
 
 PosPanelSetup SetupPosPanel()
 {
+    return SetupPosPanel(session::gUsePos == u"Y", [](const QString& module) { return session::HasModuleRight(module); });
+}
+
+PosPanelSetup SetupPosPanel(bool posInterface, const std::function<bool(const QString& module)>& holds)
+{
     PosPanelSetup s;
-    if (session::gUsePos != u"Y" || !session::HasModuleRight(S("4POS00")))
+    if (!posInterface || !holds(S("4POS00")))
         return s;
     s.shown = true;
     s.dialogWidth = 560;
-    s.signIn = session::HasModuleRight(S("4POS01"));
-    s.sale = session::HasModuleRight(S("4POS02"));
-    s.cancel = session::HasModuleRight(S("4POS04"));
-    s.balance = session::HasModuleRight(S("4POS05"));
-    s.reprint = session::HasModuleRight(S("4POS06"));
-    s.settle = session::HasModuleRight(S("4POS07"));
+    s.signIn = holds(S("4POS01"));
+    s.sale = holds(S("4POS02"));
+    s.cancel = holds(S("4POS04"));
+    s.balance = holds(S("4POS05"));
+    s.reprint = holds(S("4POS06"));
+    s.settle = holds(S("4POS07"));
     return s;
 }
 

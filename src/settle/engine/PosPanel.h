@@ -31,6 +31,8 @@ struct PosPanelSetup {
     bool signIn = false, sale = false, reprint = false, cancel = false, balance = false, settle = false;
 };
 PosPanelSetup SetupPosPanel();
+// The same for any window: the interface switch and the operator's modules as given.
+PosPanelSetup SetupPosPanel(bool posInterface, const std::function<bool(const QString& module)>& holds);
 
 // What the POS amount dialog hands on for the request (for a reprint `amount` holds the MIS
 // serial number typed and `misSerialNo` the terminal serial number).

@@ -567,4 +567,18 @@ void TFrmMZSF_POSJYCX::btnTSPrintClick()
                              {}, {}, {}, this);
 }
 
+std::optional<PosEntry> AskPosEntry(QWidget* parent, const QString& business, qint64 patientId, const QString& amount,
+                                    const QString& code)
+{
+    TFrmMZSF_POS dialog(parent);
+    dialog.SetBusinessName(business);
+    dialog.SetPatient(patientId);
+    if (code != u"04")
+        dialog.SetAmount(amount);
+    dialog.SetTransactionType(code);
+    if (ui::runModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.entry();
+}
+
 } // namespace his::settle

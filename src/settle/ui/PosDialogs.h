@@ -3,6 +3,7 @@
 #include "settle/engine/PosPanel.h"
 
 #include <QDialog>
+#include <optional>
 #include <QString>
 #include <map>
 
@@ -55,6 +56,11 @@ private:
     QPushButton* btqx = nullptr;
     QPushButton* btskxx = nullptr;
 };
+
+// The amount dialog for one transaction code, its entry when the cashier confirmed it (a reprint,
+// "04", takes no amount).
+std::optional<PosEntry> AskPosEntry(QWidget* parent, const QString& business, qint64 patientId, const QString& amount,
+                                    const QString& code);
 
 // The paid-in detail query: one patient's payment rows and card transactions; as a picker it
 // hands back the chosen card transaction.

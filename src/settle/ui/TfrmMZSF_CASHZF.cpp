@@ -695,15 +695,10 @@ void TfrmMZSF_CASHZF::PosButtonClick(const QString& code)
                     return;
                 }
             }
-            TFrmMZSF_POS dialog(this);
-            dialog.SetBusinessName(QStringLiteral("收预交金"));
-            dialog.SetPatient(m_pos.patientId());
-            if (code != u"04")
-                dialog.SetAmount(amount);
-            dialog.SetTransactionType(code);
-            if (ui::runModal(dialog) != QDialog::Accepted)
+            const std::optional<PosEntry> asked = AskPosEntry(this, QStringLiteral("收预交金"), m_pos.patientId(), amount, code);
+            if (!asked)
                 return;
-            entry = dialog.entry();
+            entry = *asked;
         }
         ui::DialogAsk ask(this);
         const PosOutcome outcome = m_pos.RunPosTransaction(ask, m_save, code, entry, m_sheet);
@@ -750,21 +745,13 @@ void TfrmMZSF_CASHZF::bt_jycxClick()
 bool TfrmMZSF_CASHZF::ReadWalletInfo()
 {
     edDZQBYE->clear();
-    QString info;
-    int fen = 0;
-    const int code =
-        interfaces::CallSbkYktIcGetInfo(session::gHospitalId, interfaces::CardInfoBalance, QString(), info, fen);
-    if (code != 0) {
-        QString text;
-        try {
-            text = interfaces::cardLibrary().errorString(code, QStringLiteral("11"), QStringLiteral("22"));
-        } catch (const std::exception&) {
-            // No library to name the code: the code alone.
-        }
-        ui::message(this, QStringLiteral("提示"), QString::number(code) + u':' + text, ui::Icon::Critical);
+    QString refusal;
+    const std::optional<Money> balance = interfaces::ReadWalletBalance(session::gHospitalId, interfaces::CardInfoBalance, refusal);
+    if (!balance) {
+        ui::message(this, QStringLiteral("提示"), refusal, ui::Icon::Critical);
         return false;
     }
-    edDZQBYE->setText(shortestText(Money::fromFen(fen)));
+    edDZQBYE->setText(shortestText(*balance));
     return true;
 }
 

@@ -22,6 +22,38 @@ namespace his::accounts {
 namespace {
 
 
+// Inserts into the table fail while it lives: a trigger of the schema owner's, dropped with it,
+// since the database outlives the test.
+class FailingInserts {
+public:
+    explicit FailingInserts(const char* table) : m_table(QString::fromLatin1(table))
+    {
+        if (m_pg) {
+            ddl(S("CREATE FUNCTION insert_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ LANGUAGE plpgsql"));
+            ddl(S("CREATE TRIGGER insert_fails BEFORE INSERT ON ") + m_table + S(" FOR EACH ROW EXECUTE FUNCTION insert_fails()"));
+        } else {
+            ddl(S("CREATE TRIGGER insert_fails BEFORE INSERT ON ") + m_table + S(" BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+        }
+    }
+    ~FailingInserts()
+    {
+        ddl(m_pg ? S("DROP TRIGGER insert_fails ON ") + m_table : S("DROP TRIGGER insert_fails"));
+        if (m_pg)
+            ddl(S("DROP FUNCTION insert_fails()"));
+    }
+
+private:
+    void ddl(const QString& sql)
+    {
+        db::SaveScope save(m_db);
+        m_db.execDdl(sql);
+        save.commit();
+    }
+    db::Connection& m_db = test::database().owner();
+    const bool m_pg = m_db.backend() == db::Backend::Postgres;
+    QString m_table;
+};
+
 class Hooks : public DepositHooks {
 public:
     bool cardOk = true, vip = true, pos = true;
@@ -228,34 +260,7 @@ TEST_F(DepositDeskTest, AReceiptThenARefundLeaveTheDifferenceOnGaplessBooks)
 TEST_F(DepositDeskTest, AFailureAtThePaymentRowLeavesNoTrace)
 {
     settings.receiptNoFromBook = true;
-    // Triggers are the schema owner's; the database outlives the test, so the trigger goes with it.
-    struct Trigger {
-        db::Connection& c = test::database().owner();
-        const bool pg = c.backend() == db::Backend::Postgres;
-        void ddl(const QString& sql)
-        {
-            db::SaveScope save(c);
-            c.execDdl(sql);
-            save.commit();
-        }
-        Trigger()
-        {
-            if (pg) {
-                ddl(S("CREATE FUNCTION deposit_row_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ "
-                      "LANGUAGE plpgsql"));
-                ddl(S("CREATE TRIGGER deposit_row_fails BEFORE INSERT ON SF_BRJFB0 FOR EACH ROW "
-                      "EXECUTE FUNCTION deposit_row_fails()"));
-            } else {
-                ddl(S("CREATE TRIGGER deposit_row_fails BEFORE INSERT ON SF_BRJFB0 BEGIN SELECT RAISE(ABORT, 'injected'); END"));
-            }
-        }
-        ~Trigger()
-        {
-            ddl(pg ? S("DROP TRIGGER deposit_row_fails ON SF_BRJFB0") : S("DROP TRIGGER deposit_row_fails"));
-            if (pg)
-                ddl(S("DROP FUNCTION deposit_row_fails()"));
-        }
-    } trigger;
+    const FailingInserts fails("SF_BRJFB0");
     for (const char* mode : {"收预交金", "退预交金"}) {
         SCOPED_TRACE(mode);
         DepositDesk& d = desk(mode);
@@ -762,33 +767,8 @@ TEST_F(DepositWalletTest, AFailedDebitBooksNothingAndMoneyTakenIsRecovered)
     ask.clear();
 
     card.refuse = 0;
-    struct JournalFails {
-        db::Connection& c = test::database().owner();
-        const bool pg = c.backend() == db::Backend::Postgres;
-        void ddl(const QString& sql)
-        {
-            db::SaveScope save(c);
-            c.execDdl(sql);
-            save.commit();
-        }
-        JournalFails()
-        {
-            if (pg) {
-                ddl(S("CREATE FUNCTION wallet_row_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ LANGUAGE plpgsql"));
-                ddl(S("CREATE TRIGGER wallet_row_fails BEFORE INSERT ON SF_DZQBLS FOR EACH ROW EXECUTE FUNCTION wallet_row_fails()"));
-            } else {
-                ddl(S("CREATE TRIGGER wallet_row_fails BEFORE INSERT ON SF_DZQBLS BEGIN SELECT RAISE(ABORT, 'injected'); END"));
-            }
-        }
-        ~JournalFails()
-        {
-            ddl(pg ? S("DROP TRIGGER wallet_row_fails ON SF_DZQBLS") : S("DROP TRIGGER wallet_row_fails"));
-            if (pg)
-                ddl(S("DROP FUNCTION wallet_row_fails()"));
-        }
-    };
     {
-        JournalFails fails;
+        const FailingInserts fails("SF_DZQBLS");
         EXPECT_FALSE(byWallet("收预交金", "10").saved);
     }
     EXPECT_EQ(card.purchases, std::vector<int>{1000}) << "the card paid";
