@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "demo/accounts/DepositDemoData.h"
+#include "demo/cashier/HandInDemoData.h"
 
 #include "demo/cards/CardIssueDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
@@ -45,6 +46,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
 }
 
 } // namespace his::demo

@@ -172,7 +172,9 @@ CREATE TABLE SF_PJSYQK (
   SFBD00 TEXT,
   -- the department it was printed in, and the wallet's part of the non-cash amount
   CZYKS0 INT NOT NULL DEFAULT 0,
-  DZQBJE MONEY DEFAULT 0
+  DZQBJE MONEY DEFAULT 0,
+  -- the hand-in sheet that covered it; 0 until then
+  JKDID0 BIGINT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
