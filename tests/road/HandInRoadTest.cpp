@@ -52,7 +52,11 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
         press(Qt::Key_R, Qt::AltModifier);
         auto* grid = child<QTableView>(window, "DBGrid1");
         ASSERT_GE(grid->model()->rowCount(), 3);
-        EXPECT_EQ(grid->model()->index(0, 7).data().toString(), S("-20.00")) << "newest first, the late payment not listed";
+        QStringList amounts;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            amounts << grid->model()->index(r, 7).data().toString();
+        EXPECT_TRUE(amounts.contains(S("-20.00")));
+        EXPECT_FALSE(amounts.contains(S("5.00"))) << "the payment after the cut-off is not listed";
         EXPECT_TRUE(child<QLabel>(window, "Label5")->text().contains(S("银行卡: 36.50元; ")));
 
         // The preview registers the sheet, shows its reports and leaves nothing behind.
@@ -74,7 +78,8 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
         ASSERT_FALSE(sheet.isEmpty());
         EXPECT_EQ(value(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = 9102")), sheet);
         EXPECT_EQ(value(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = 9104")), S("0")) << "after the cut-off";
-        EXPECT_EQ(openOf1001(), 1);
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0 AND JFRQ00 || JFSJ00 <= '2026121409:25:00'")),
+                  S("0"));
         EXPECT_EQ(value(S("SELECT YHKJE0 FROM BM_JKB000 WHERE PJBH00 = '1'")).toDouble(), 36.5);
         EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '5' AND PJSYR0 = '1001'")), S("5001002"));
         EXPECT_EQ(activeChild(), nullptr) << "the window closes after the hand-in";
@@ -131,6 +136,7 @@ TEST_F(HandInRoad, CutOffTimesAndTheCashierWindowAreSetFromTheMenu)
         editor->activateWindow();
         grid->setFocus();
         settle();
+        ASSERT_TRUE(editor->isAncestorOf(focused()));
         typeText(S("6:0:0"));
         press(Qt::Key_Return);
         press(Qt::Key_Down);

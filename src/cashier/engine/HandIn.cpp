@@ -119,8 +119,8 @@ std::optional<Refusal> checkShiftTime(const HandInSettings& s, const QString& ha
 
 std::optional<Refusal> checkCashierIsOperator(const HandInSettings& s, qint64 cashier, qint64 operatorId)
 {
-    // Handing in another's takings is a setting, never a badge number's privilege.
-    if (s.othersAllowed || cashier == operatorId)
+    // Another's takings: allowed by the setting or to the finance office's right, never by a badge number.
+    if (s.othersAllowed || s.financeRight || cashier == operatorId)
         return std::nullopt;
     return Refusal{S("提示"), S("缴款收费员和操作员姓名不一致无法操作!")};
 }
@@ -169,9 +169,29 @@ Registered registerHandIn(db::Connection& db, const HandInSettings& s, qint64 op
 }
 
 Registered commitHandIn(db::Connection& db, const HandInSettings& s, qint64 operatorId, const QString& operatorName,
-                        const Cashier& cashier, const QDate& date, const QString& time, const QString& serial)
+                        const Cashier& cashier, const QDate& date, const QString& time, const QString& serial,
+                        bool settleDayFirst)
 {
     db::SaveScope save(db);
+    if (settleDayFirst) {
+        db::StoredProc p(db, S("SP_SF_MZMRJZ"));
+        p.set(S("AS_KSRQ00"), S("20000101"));
+        p.set(S("AS_JSRQ00"), date.toString(S("yyyyMMdd")));
+        p.set(S("AS_KSSJ00"), S("00:00:01"));
+        p.set(S("AS_JSSJ00"), time);
+        p.set(S("AS_DGSFY0"), S("N"));
+        p.set(S("AD_CZY000"), operatorId);
+        p.set(S("AS_CZYXM0"), operatorName);
+        p.execProc();
+        if (!p.str(S("AS_YHMSG0")).isEmpty()) {
+            save.rollback();
+            Registered failed;
+            failed.message = p.str(S("AS_YHMSG0"));
+            failed.detail = p.str(S("AS_SYSMSG"));
+            failed.settleFailed = true;
+            return failed;
+        }
+    }
     const Registered r = registerHandIn(db, s, operatorId, operatorName, cashier, date, time, serial);
     if (r.ok())
         save.commit();

@@ -38,6 +38,7 @@ struct HandInSettings {
     bool othersAllowed = true;       // SF_SFYXSFYDJK not "N"
     bool confirmBeforePrint = false; // SF_SFYJKSFQRHCNDY "Y"
     bool siteVariant = false;        // the site whose registration procedure is SP_SF_JKB000_REG000
+    bool financeRight = false;       // the operator holds the confirmation right: any cashier may be chosen
     static HandInSettings load();
 };
 
@@ -78,15 +79,18 @@ std::optional<Refusal> checkBeforeServerTime(db::Connection& db, const HandInSet
 struct Registered {
     QString sheet;
     QString message, detail;
+    bool settleFailed = false;   // the daily settle before it refused
     bool ok() const { return message.isEmpty(); }
 };
 // Runs the installation's registration procedure on the caller's open save.
 Registered registerHandIn(db::Connection& db, const HandInSettings& s, qint64 operatorId, const QString& operatorName,
                           const Cashier& cashier, const QDate& date, const QString& time, const QString& serial);
 
-// The hand-in in a save of its own: committed when the procedure took it, else rolled back.
+// The hand-in in a save of its own, after the daily settle of the open account bills when
+// `settleDayFirst`: committed when both took, else rolled back.
 Registered commitHandIn(db::Connection& db, const HandInSettings& s, qint64 operatorId, const QString& operatorName,
-                        const Cashier& cashier, const QDate& date, const QString& time, const QString& serial);
+                        const Cashier& cashier, const QDate& date, const QString& time, const QString& serial,
+                        bool settleDayFirst = false);
 // The preview: the hand-in registered in a save, `build` making its pages from the sheet there,
 // and everything rolled back before the pages are shown.
 Registered previewHandIn(db::Connection& db, const HandInSettings& s, qint64 operatorId, const QString& operatorName,

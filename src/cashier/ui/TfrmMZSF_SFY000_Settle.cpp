@@ -151,6 +151,7 @@ void TfrmMZSF_SFY000_Settle::SetMode(const QString& mode)
 {
     db::Connection& db = hisDb();
     m_settings = HandInSettings::load();
+    m_settings.financeRight = tables::HandIns::mayConfirm(db, session::gOperatorId);
     m_registerMode = mode == u"登记";
     m_opening = openHandIn(db, m_settings, session::gOperatorId);
     setWindowTitle(m_registerMode ? S("门诊收费员缴款登记") : S("门诊收费员缴款查询"));
@@ -159,7 +160,7 @@ void TfrmMZSF_SFY000_Settle::SetMode(const QString& mode)
     edToTime->setEnabled(!m_settings.byShiftTime);
     edYJJXH0->setText(m_opening.serial);
     edYJJXH0->setReadOnly(m_opening.serialReadOnly);
-    const bool choose = !m_registerMode || !m_settings.cashierFixed;
+    const bool choose = !m_registerMode || !m_settings.cashierFixed || m_settings.financeRight;
     const QSignalBlocker quiet(edSFY000);
     edSFY000->clear();
     const Cashier own = cashierById(db, session::gOperatorId);
@@ -307,16 +308,13 @@ void TfrmMZSF_SFY000_Settle::btnOKClick()
     }
     if (!shell::AskYesNo(S("确定要对门诊收费员进行缴款登记吗?"), S("确认提示")))
         return;
-    if (m_settings.settleFirst) {
-        if (!shell::AskYesNo(S("由于本系统设置为将每日未结算的非医保病人的未结算费用做自动结算,系统将进行结算,继续吗?"), S("结算确认")))
-            return;
-        shell::ShowNotBuilt(S("收费员每日自动结算"));
+    if (m_settings.settleFirst &&
+        !shell::AskYesNo(S("由于本系统设置为将每日未结算的非医保病人的未结算费用做自动结算,系统将进行结算,继续吗?"), S("结算确认")))
         return;
-    }
     const Registered r = commitHandIn(db, m_settings, session::gOperatorId, session::gOperatorName, cashier, date, *time,
-                                      edYJJXH0->text());
+                                      edYJJXH0->text(), m_settings.settleFirst);
     if (!r.ok()) {
-        shell::ShowMessageForm(S("门诊收费员缴款登记操作失败"), r.message, r.detail);
+        shell::ShowMessageForm(r.settleFailed ? S("收费员每日自动结算操作失败") : S("门诊收费员缴款登记操作失败"), r.message, r.detail);
         return;
     }
     m_sheetNo = r.sheet;

@@ -249,6 +249,10 @@ void registerSettlementProcedures(Registry& r)
         // The caller's save ends it: a commit asked for here is not taken.
         inParam("as_COMMIT", Utf8("N"))};
     r.procedure({Utf8("SP_SF_BRZHXX"), std::move(account), bookAccount, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_MZMRJZ"),
+                 withMessages({inParam("AS_KSRQ00", Utf8("20000101")), inParam("AS_JSRQ00"), inParam("AS_KSSJ00", Utf8("00:00:01")),
+                               inParam("AS_JSSJ00"), inParam("AS_DGSFY0", Utf8("N")), inParam("AD_CZY000", 0), inParam("AS_CZYXM0")}),
+                 settleDay, db::ProcAccess::Writes});
 }
 
 } // namespace his::server

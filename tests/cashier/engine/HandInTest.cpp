@@ -281,6 +281,47 @@ TEST_F(HandInTest, CutOffTimesAreSavedAsTimesOfDay)
     EXPECT_FALSE(checkAutoHandInTime(db(), settings, Cashier2, QDate(2026, 12, 19), S("09:25:00"))) << "Saturday 10:00";
 }
 
+// Another cashier's takings are handed in when the setting allows it or by the finance office's
+// right; a badge number opens nothing.
+TEST_F(HandInTest, AnothersTakingsNeedTheSettingOrTheRight)
+{
+    struct Case {
+        bool othersAllowed, financeRight;
+        qint64 cashier;
+        bool refused;
+    };
+    for (const Case& c : {Case{true, false, Cashier2, false}, Case{false, false, Cashier2, true}, Case{false, true, Cashier2, false},
+                          Case{false, false, Cashier1, false}}) {
+        settings.othersAllowed = c.othersAllowed;
+        settings.financeRight = c.financeRight;
+        const auto refusal = checkCashierIsOperator(settings, c.cashier, Cashier1);
+        EXPECT_EQ(bool(refusal), c.refused) << c.othersAllowed << c.financeRight << c.cashier;
+        if (refusal)
+            EXPECT_EQ(refusal->text, S("缴款收费员和操作员姓名不一致无法操作!"));
+    }
+}
+
+// The daily settle before a hand-in settles the open account bills of patients without
+// insurance in the same save; an insured patient's bill stays open.
+TEST_F(HandInTest, TheDailySettleRunsInTheHandInsSave)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')"));
+        db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00) VALUES (1, 1, 100, 100, 0)"));
+        db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, YBDJH0, CZRQ00, CZSJ00, CZY000) VALUES "
+                    "(801, 0, 1, 1, NULL, '20261214', '08:00:00', 1001), (802, 0, 1, 1, 'YB01', '20261214', '08:00:00', 1001)"));
+        db().exec(S("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, GFJE00) VALUES "
+                    "(801, 1, '西药费', 12, 12, 0, 0), (802, 1, '西药费', 8, 8, 0, 0)"));
+        save.commit();
+    }
+    const Registered r = commitHandIn(db(), settings, Finance, S("赵财务"), cashierById(db(), Cashier1), Today, S("09:25:00"),
+                                      S("J1"), true);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_NE(text(S("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = 801")), S("0"));
+    EXPECT_EQ(text(S("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = 802")), S("0"));
+}
+
 // A charge committing while the cashier hands in is on the sheet or stays open; two stations
 // handing in one cashier take each payment once.
 TEST_F(HandInTest, StationsTakeEachPaymentOnce)
