@@ -227,7 +227,7 @@ std::optional<QString> TfrmMZSF_SFY000_Settle::cutOffTime()
 }
 
 // Shows the refusal and puts the focus; true when there was none.
-bool TfrmMZSF_SFY000_Settle::show(const std::optional<Refusal>& refusal, QWidget* focus)
+bool TfrmMZSF_SFY000_Settle::passes(const std::optional<Refusal>& refusal, QWidget* focus)
 {
     if (!refusal)
         return true;
@@ -256,8 +256,8 @@ void TfrmMZSF_SFY000_Settle::cashierChanged()
 void TfrmMZSF_SFY000_Settle::BtnQueryClick()
 {
     const std::optional<QString> time = cutOffTime();
-    if (!time || !show(checkShiftTime(m_settings, m_opening.handoverTime, *time), edToSFDate) ||
-        !show(checkCashierIsOperator(m_settings, currentCashier().id, session::gOperatorId), nullptr))
+    if (!time || !passes(checkShiftTime(m_settings, m_opening.handoverTime, *time), edToSFDate) ||
+        !passes(checkCashierIsOperator(m_settings, currentCashier().id, session::gOperatorId), nullptr))
         return;
     m_cash = Money();
     OpenPayments list = listOpenPayments(hisDb(), currentCashier().id, edToSFDate->date().toString(S("yyyyMMdd")), *time);
@@ -296,10 +296,10 @@ void TfrmMZSF_SFY000_Settle::btnOKClick()
     const std::optional<QString> time = cutOffTime();
     const QDate date = edToSFDate->date();
     const Cashier cashier = currentCashier();
-    if (!time || !show(checkShiftTime(m_settings, m_opening.handoverTime, *time), edToSFDate) ||
-        !show(checkCashierIsOperator(m_settings, cashier.id, session::gOperatorId), nullptr) ||
-        !show(checkAutoHandInTime(db, m_settings, cashier.id, date, *time), nullptr) ||
-        !show(checkBeforeServerTime(db, m_settings, date, *time), edToSFDate))
+    if (!time || !passes(checkShiftTime(m_settings, m_opening.handoverTime, *time), edToSFDate) ||
+        !passes(checkCashierIsOperator(m_settings, cashier.id, session::gOperatorId), nullptr) ||
+        !passes(checkAutoHandInTime(db, m_settings, cashier.id, date, *time), nullptr) ||
+        !passes(checkBeforeServerTime(db, m_settings, date, *time), edToSFDate))
         return;
     if (edYJJXH0->text().trimmed().isEmpty()) {
         operatorAsk().message(S("提示"), S("请先输入缴款单序号！"), Icon::Information);
@@ -345,8 +345,8 @@ void TfrmMZSF_SFY000_Settle::BitBtn3Click()
     db::Connection& db = hisDb();
     const std::optional<QString> time = cutOffTime();
     const QDate date = edToSFDate->date();
-    if (!time || !show(checkShiftTime(m_settings, m_opening.handoverTime, *time), edToSFDate) ||
-        !show(checkBeforeServerTime(db, m_settings, date, *time), edToSFDate))
+    if (!time || !passes(checkShiftTime(m_settings, m_opening.handoverTime, *time), edToSFDate) ||
+        !passes(checkBeforeServerTime(db, m_settings, date, *time), edToSFDate))
         return;
     if (edYJJXH0->text().trimmed().isEmpty()) {
         operatorAsk().message(S("提示"), S("请先输入缴款单序号！"), Icon::Information);

@@ -44,7 +44,7 @@ private:
     Cashier currentCashier() const;
     // The cut-off time typed, as "HH:NN:SS"; nothing (after the message) when it is not a time.
     std::optional<QString> cutOffTime();
-    bool show(const std::optional<Refusal>& refusal, QWidget* focus);
+    bool passes(const std::optional<Refusal>& refusal, QWidget* focus);
     void closeList();
     void cashierChanged();
 

@@ -10,6 +10,7 @@
 #include "server/tables/HandIns.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "session/Parameter.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
 #include "slips/ui/HandInReports.h"

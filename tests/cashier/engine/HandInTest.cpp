@@ -165,7 +165,11 @@ TEST_F(HandInTest, TheSheetsFiguresAreTheSumsOfThePaymentsItTook)
     // The late payment goes on the next sheet, alone; nothing is left for a third.
     const Registered next = commitHandIn(db(), settings, Finance, S("赵财务"), cashierById(db(), Cashier1), Today, S("09:25:01"), S("J2"));
     EXPECT_FALSE(next.ok()) << "a second past the latest cut-off";
-    db().exec(S("UPDATE SF_BRJFB0 SET JFSJ00 = '09:24:00' WHERE DJH000 = 11"));
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRJFB0 SET JFSJ00 = '09:24:00' WHERE DJH000 = 11"));
+        save.commit();
+    }
     const Registered second = handIn(Cashier1, "09:25:00");
     ASSERT_TRUE(second.ok()) << second.message.toStdString();
     EXPECT_EQ(sheetFigures(second.sheet)[S("1")], (Figures{m("15"), Money(), Money(), Money(), m("15")}));
@@ -296,8 +300,9 @@ TEST_F(HandInTest, AnothersTakingsNeedTheSettingOrTheRight)
         settings.financeRight = c.financeRight;
         const auto refusal = checkCashierIsOperator(settings, c.cashier, Cashier1);
         EXPECT_EQ(bool(refusal), c.refused) << c.othersAllowed << c.financeRight << c.cashier;
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->text, S("缴款收费员和操作员姓名不一致无法操作!"));
+        }
     }
 }
 
@@ -310,7 +315,7 @@ TEST_F(HandInTest, TheDailySettleRunsInTheHandInsSave)
         db().exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')"));
         db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00) VALUES (1, 1, 100, 100, 0)"));
         db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, YBDJH0, CZRQ00, CZSJ00, CZY000) VALUES "
-                    "(801, 0, 1, 1, NULL, '20261214', '08:00:00', 1001), (802, 0, 1, 1, 'YB01', '20261214', '08:00:00', 1001)"));
+                    "(801, 0, 1, 1, NULL, '20261214', '08:00:00', 1001), (802, 0, 1, 2, 'YB01', '20261214', '08:00:00', 1001)"));
         db().exec(S("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, GFJE00) VALUES "
                     "(801, 1, '西药费', 12, 12, 0, 0), (802, 1, '西药费', 8, 8, 0, 0)"));
         save.commit();
