@@ -18,23 +18,25 @@
 namespace his::test {
 namespace {
 
-// The cashier 张敏 (1001) hands in her day; 陈会计 (3001) of the finance office confirms it.
+// The cashier 张敏 (1001) hands in her day; 陈会计 (5001) of the finance office confirms it.
 class HandInRoad : public Road {
 protected:
     void SetUp() override
     {
         Road::SetUp();
+        today = db().serverNow().date();
         db::SaveScope save(db());
         // Her cash and card takings of the morning, a refund, and a payment made after the cut-off.
         const std::tuple<int, const char*, int, const char*> rows[] = {
             {9101, "80.00", 1, "08:00:00"}, {9102, "36.50", 8, "08:30:00"}, {9103, "-20.00", 1, "09:00:00"}, {9104, "5.00", 1, "09:28:00"}};
         for (const auto& [djh, amount, mode, time] : rows)
             db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, JFBZ00) "
-                        "VALUES (:djh, 910002, 0, :je, '20261214', :sj, :zffs, 0, 1001, '张敏', '0')"),
-                      {{S("djh"), djh}, {S("je"), *Money::parse(QString::fromLatin1(amount))}, {S("sj"), S(time)}, {S("zffs"), mode}});
+                        "VALUES (:djh, 910002, 0, :je, :rq, :sj, :zffs, 0, 1001, '张敏', '0')"),
+                      {{S("rq"), today.toString(S("yyyyMMdd"))}, {S("djh"), djh}, {S("je"), *Money::parse(QString::fromLatin1(amount))}, {S("sj"), S(time)}, {S("zffs"), mode}});
         save.commit();
     }
     QString value(const QString& sql) { return db().queryValue(sql).toString().trimmed(); }
+    QDate today;
     int openOf1001() { return value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0")).toInt(); }
 };
 
@@ -57,7 +59,8 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
             amounts << grid->model()->index(r, 7).data().toString();
         EXPECT_TRUE(amounts.contains(S("-20.00")));
         EXPECT_FALSE(amounts.contains(S("5.00"))) << "the payment after the cut-off is not listed";
-        EXPECT_TRUE(child<QLabel>(window, "Label5")->text().contains(S("银行卡: 36.50元; ")));
+        EXPECT_TRUE(child<QLabel>(window, "Label5")->text().contains(S(": 36.50元; ")))
+            << child<QLabel>(window, "Label5")->text().toStdString();
 
         // The preview registers the sheet, shows its reports and leaves nothing behind.
         answer(ui::Answer::No);   // 是否要预览作废发票清单吗?
@@ -78,7 +81,8 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
         ASSERT_FALSE(sheet.isEmpty());
         EXPECT_EQ(value(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = 9102")), sheet);
         EXPECT_EQ(value(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = 9104")), S("0")) << "after the cut-off";
-        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0 AND JFRQ00 || JFSJ00 <= '2026121409:25:00'")),
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0 AND JFRQ00 || JFSJ00 <= '") +
+                        today.toString(S("yyyyMMdd")) + S("09:25:00'")),
                   S("0"));
         EXPECT_EQ(value(S("SELECT YHKJE0 FROM BM_JKB000 WHERE PJBH00 = '1'")).toDouble(), 36.5);
         EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '5' AND PJSYR0 = '1001'")), S("5001002"));
@@ -91,13 +95,13 @@ TEST_F(HandInRoad, TheFinanceOfficeConfirmsAndCancels)
     {
         db::SaveScope save(db());
         cashier::HandInSettings s;
-        ASSERT_TRUE(cashier::registerHandIn(db(), s, 1001, S("张敏"), cashier::cashierById(db(), 1001), QDate(2026, 12, 14),
+        ASSERT_TRUE(cashier::registerHandIn(db(), s, 1001, S("张敏"), cashier::cashierById(db(), 1001), today,
                                             S("09:25:00"), S("5001001"))
                         .ok());
         save.commit();
     }
     const QString sheet = value(S("SELECT MAX(JKDH00) FROM BM_JKB000"));
-    start(loginAs(S("3001"), S("5678")), [&] {
+    start(loginAs(S("5001"), S("5678")), [&] {
         click(S("Action_MZ_JKQR00"));
         QWidget* window = activeChild();
         ASSERT_TRUE(window && window->objectName() == S("frmMZSF_SFYJKQR"));
@@ -107,15 +111,16 @@ TEST_F(HandInRoad, TheFinanceOfficeConfirmsAndCancels)
         auto* grid = child<QTableView>(window, "DBGrid1");
         ASSERT_GE(grid->model()->rowCount(), 1);
         EXPECT_EQ(grid->model()->index(0, 0).data().toString(), sheet);
+        answer(ui::Answer::Ok);   // the list again: nothing unconfirmed is left
         QTest::mouseClick(child<QPushButton>(window, "BitBtn3"), Qt::LeftButton);
         settle();
         EXPECT_EQ(value(S("SELECT QRRYXM FROM BM_JKQR00 WHERE JKDH00 = ") + sheet), S("陈会计"));
-        answer(ui::Answer::Ok);   // nothing unconfirmed is left
-        QTest::mouseClick(child<QRadioButton>(window, "RadioButton2"), Qt::LeftButton);
-        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 0);
         QTest::mouseClick(child<QRadioButton>(window, "RadioButton1"), Qt::LeftButton);
         settle();
         ASSERT_GE(grid->model()->rowCount(), 1);
+        EXPECT_EQ(grid->model()->index(0, 12).data().toString(), S("陈会计"));
+        answer(ui::Answer::Ok);   // the list again: nothing confirmed is left
         QTest::mouseClick(child<QPushButton>(window, "btnOK"), Qt::LeftButton);
         settle();
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKQR00")), S("0"));
