@@ -168,13 +168,28 @@ std::vector<CashierWindowRow> CashierWindowsOfDepartment(db::Connection& db, qin
 
 namespace {
 
-// One state mark committed on its own; a failure is dropped, the held values stay as chosen.
-void markWindow(db::Connection& db, const QString& no, const QString& state)
+// One state mark committed on its own; false (after the error box) when it failed.
+bool markWindow(db::Connection& db, const QString& no, const QString& state)
 {
-    RunOwnWrite(db, QStringLiteral("BM_CKBM00 state"), [no, state](db::Connection& c) {
-        c.exec(QStringLiteral("UPDATE BM_CKBM00 SET ZT0000 = :zt WHERE CKBH00 = :ckbh"),
-               {{QStringLiteral("zt"), state}, {QStringLiteral("ckbh"), no}});
-    });
+    bool ok = true;
+    RunOwnWrite(
+        db, QStringLiteral("BM_CKBM00 state"),
+        [no, state](db::Connection& c) {
+            c.exec(QStringLiteral("UPDATE BM_CKBM00 SET ZT0000 = :zt WHERE CKBH00 = :ckbh"),
+                   {{QStringLiteral("zt"), state}, {QStringLiteral("ckbh"), no}});
+        },
+        [&ok](const QString& error) {
+            ok = false;
+            ShowErrorBox(QStringLiteral("窗口状态保存失败!\n") + error);
+        });
+    return ok;
+}
+
+void holdWindow(const Window& w)
+{
+    session::gCashierWindowNo = w.no;
+    gCashierWindowName = w.name;
+    gCashierWindowState = w.state;
 }
 
 } // namespace
@@ -183,25 +198,22 @@ bool ChooseCashierWindow(db::Connection& db, const std::optional<CashierWindowRo
 {
     const Window previous{session::gCashierWindowNo.trimmed(), gCashierWindowName, gCashierWindowState};
     if (!chosen) {
-        session::gCashierWindowNo.clear();
-        gCashierWindowName.clear();
-        gCashierWindowState.clear();
+        // A window nobody holds any more is not left shown as working.
+        if (!previous.no.isEmpty() && !markWindow(db, previous.no, QStringLiteral("2")))
+            return false;
+        holdWindow({QString(), QString(), QString()});
         return true;
     }
-    session::gCashierWindowNo = chosen->no;
-    gCashierWindowName = chosen->name;
-    gCashierWindowState = QStringLiteral("0");
     if (chosen->no != previous.no) {
         const db::ResultSet working = db.query(QStringLiteral("SELECT CKBH00 FROM BM_CKBM00 WHERE CKBH00 = :ckbh AND ZT0000 = '0'"),
                                                {{QStringLiteral("ckbh"), chosen->no}});
-        if (!working.empty() && !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), chosen->name + QStringLiteral("可能还在工作中！"))) {
-            session::gCashierWindowNo = previous.no;
-            gCashierWindowName = previous.name;
-            gCashierWindowState = previous.state;
+        if (!working.empty() && !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), chosen->name + QStringLiteral("可能还在工作中！")))
             return false;
-        }
     }
-    markWindow(db, chosen->no, QStringLiteral("0"));
+    // The held values change only with the row: a failed mark keeps the window held before.
+    if (!markWindow(db, chosen->no, QStringLiteral("0")))
+        return false;
+    holdWindow({chosen->no, chosen->name, QStringLiteral("0")});
     if (!previous.no.isEmpty() && previous.no != chosen->no)
         markWindow(db, previous.no, QStringLiteral("2"));
     return true;
@@ -211,8 +223,9 @@ bool SetCashierWindowState(db::Connection& db, const QString& state)
 {
     if (session::gCashierWindowNo.trimmed().isEmpty() || gCashierWindowState == u"3" || gCashierWindowState.isEmpty())
         return false;
+    if (!markWindow(db, session::gCashierWindowNo.trimmed(), state))
+        return false;
     gCashierWindowState = state;
-    markWindow(db, session::gCashierWindowNo.trimmed(), state);
     return true;
 }
 

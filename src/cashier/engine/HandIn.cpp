@@ -112,7 +112,8 @@ OpenPayments listOpenPayments(db::Connection& db, qint64 cashier, const QString&
 
 std::optional<Refusal> checkShiftTime(const HandInSettings& s, const QString& handoverTime, const QString& time)
 {
-    if (!s.byShiftTime || time == handoverTime)
+    // Both read as "HH:NN:SS": a hand-over time kept without seconds still matches.
+    if (!s.byShiftTime || time == HandIns::normalTime(handoverTime).value_or(handoverTime))
         return std::nullopt;
     return Refusal{S("提示"), S("操作无效,系统要求缴款的截至时间必须是交接班时间(") + time + S(")!")};
 }

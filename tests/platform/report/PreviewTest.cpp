@@ -115,10 +115,11 @@ TEST_F(Preview, RunsModallyThroughTheDialogService)
 TEST_F(Preview, AHoldKeepsPreviewsUntilItShowsThem)
 {
     std::vector<int> opened;
-    dialogs.drive([&](QDialog& d) {
-        opened.push_back(static_cast<PreviewDialog&>(d).view().pageCount());
-        return int(QDialog::Rejected);
-    });
+    for (int i = 0; i < 3; ++i)
+        dialogs.drive([&](QDialog& d) {
+            opened.push_back(static_cast<PreviewDialog&>(d).view().pageCount());
+            return int(QDialog::Rejected);
+        });
     {
         HeldPreviews dropped;
         showPreview(threePages());
