@@ -18,7 +18,8 @@ struct HandIns {
     // "HH:NN:SS", the date compared alone too so an index on it serves.
     static Fragment openPayments(QStringView alias, qint64 cashier, const QString& date, const QString& time);
 
-    // "H:N:S" with one or two digits each, within a day, as "HH:NN:SS"; nothing otherwise.
+    // "H:N:S" (or "H:N", no seconds) with one or two digits each, within a day, as "HH:NN:SS";
+    // nothing otherwise.
     static std::optional<QString> normalTime(const QString& text);
     // An existing calendar day as "YYYYMMDD".
     static bool isDate(const QString& text);

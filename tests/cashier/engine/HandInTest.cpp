@@ -269,7 +269,7 @@ TEST_F(HandInTest, CutOffTimesAreSavedAsTimesOfDay)
     save.commit();
     QStringList times{S("5:0:0"), S("06:00:00"), S("07:00:00"), S("08:00:00"), S("09:00:00"), S("10:00:00"), S("11:00:00")};
     EXPECT_EQ(firstBadCutOffTime(times), std::nullopt);
-    for (const auto& [bad, at] : {std::pair{"", 2}, {"25:00:00", 3}, {"abc", 6}, {"08:00", 0}}) {
+    for (const auto& [bad, at] : {std::pair{"", 2}, {"25:00:00", 3}, {"abc", 6}, {"8", 0}, {"08:00:60", 1}}) {
         QStringList wrong = times;
         wrong[at] = S(bad);
         EXPECT_EQ(firstBadCutOffTime(wrong), std::optional<int>(at)) << bad;
@@ -304,6 +304,23 @@ TEST_F(HandInTest, AnothersTakingsNeedTheSettingOrTheRight)
             EXPECT_EQ(refusal->text, S("缴款收费员和操作员姓名不一致无法操作!"));
         }
     }
+}
+
+// When the hand-in follows the hand-over time, the cut-off must be that time, both read as
+// "HH:NN:SS".
+TEST_F(HandInTest, TheCutOffFollowsTheHandOverTime)
+{
+    settings.byShiftTime = true;
+    for (const auto& [handover, cutOff, refused] : {std::tuple{"17:30:00", "17:30:00", false}, {"17:30", "17:30:00", false},
+                                                    {"9:5:0", "09:05:00", false}, {"17:30:00", "17:29:59", true}}) {
+        const auto refusal = checkShiftTime(settings, S(handover), S(cutOff));
+        EXPECT_EQ(bool(refusal), refused) << handover << ' ' << cutOff;
+        if (refusal) {
+            EXPECT_EQ(refusal->text, S("操作无效,系统要求缴款的截至时间必须是交接班时间(") + S(cutOff) + S(")!"));
+        }
+    }
+    settings.byShiftTime = false;
+    EXPECT_FALSE(checkShiftTime(settings, S("17:30:00"), S("09:00:00")));
 }
 
 // The daily settle before a hand-in settles the open account bills of patients without
