@@ -230,12 +230,13 @@ Confirmed confirmSheet(db::Connection& db, qint64 sheet, qint64 operatorId, cons
     return c;
 }
 
-std::vector<qint64> unconfirmedSheets(db::Connection& db, qint64 cashier)
+std::vector<qint64> unconfirmedSheets(db::Connection& db, qint64 cashier, const QString& hospital)
 {
     std::vector<qint64> sheets;
     for (const db::Row& r : db.query(S("SELECT DISTINCT a.JKDH00 FROM BM_JKB000 a WHERE a.SFY000 = :sfy AND NOT EXISTS "
-                                       "(SELECT 1 FROM BM_JKQR00 q WHERE q.JKDH00 = a.JKDH00) ORDER BY a.JKDH00"),
-                                     {{S("sfy"), QString::number(cashier)}}))
+                                       "(SELECT 1 FROM BM_JKQR00 q WHERE q.JKDH00 = a.JKDH00) "
+                                       "AND (CAST(:yyid AS TEXT) IS NULL OR TRIM(a.YYID00) = :yyid) ORDER BY a.JKDH00"),
+                                     {{S("sfy"), QString::number(cashier)}, {S("yyid"), hospital.trimmed()}}))
         sheets.push_back(r.integer(u"JKDH00"));
     return sheets;
 }

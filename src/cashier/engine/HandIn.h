@@ -104,8 +104,8 @@ struct Confirmed {
 };
 Confirmed confirmSheet(db::Connection& db, qint64 sheet, qint64 operatorId, const QString& operatorName, bool cancel);
 
-// The cashier's sheets without a confirmation, oldest first.
-std::vector<qint64> unconfirmedSheets(db::Connection& db, qint64 cashier);
+// The cashier's sheets without a confirmation, oldest first; of that hospital when one is named.
+std::vector<qint64> unconfirmedSheets(db::Connection& db, qint64 cashier, const QString& hospital = {});
 
 // "上次缴款金额:" and the amount handed in on the cashier's latest outpatient sheet.
 QString lastHandInText(db::Connection& db, qint64 cashier);

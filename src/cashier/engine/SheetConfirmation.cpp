@@ -18,7 +18,16 @@ db::ResultSet listSheets(db::Connection& db, const SheetFilter& f)
         sql += S(" AND TRIM(a.SFYXM0) = :sfyxm");
         p.push_back({S("sfyxm"), f.cashierName.trimmed()});
     }
+    if (!f.hospital.trimmed().isEmpty()) {
+        sql += S(" AND TRIM(a.YYID00) = :yyid");
+        p.push_back({S("yyid"), f.hospital.trimmed()});
+    }
     return db.query(sql + S(" ORDER BY a.JKDH00, a.PJBH00"), p);
+}
+
+QString sheetHospital(const QString& siteHospitalId, const QString& departmentHospitalId)
+{
+    return siteHospitalId >= u"A" ? departmentHospitalId.trimmed() : QString();
 }
 
 QString confirmRefusal(db::Connection& db, qint64 operatorId, qint64 sheet)

@@ -13,7 +13,11 @@ struct SheetFilter {
     QString fromTime = QStringLiteral("00:00:00"), toTime = QStringLiteral("23:59:59");
     QString cashierName;   // SFYXM0, trimmed; empty: everybody
     bool confirmed = true;
+    QString hospital;      // YYID00 of the sheets (sites that keep several hospitals); empty: all
 };
+// The hospital a site that keeps several (its identifier not below "A" as text) limits the
+// hand-in lists to: the login department's; empty elsewhere.
+QString sheetHospital(const QString& siteHospitalId, const QString& departmentHospitalId);
 // VW_SF_JKB000 rows of the period (hand-in date and time), confirmed or not, by sheet.
 db::ResultSet listSheets(db::Connection& db, const SheetFilter& f);
 

@@ -9,6 +9,8 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "server/tables/HandIns.h"
+#include "cashier/engine/SheetConfirmation.h"
+#include "shell/LoginLog.h"
 #include "shell/Messages.h"
 #include "slips/ui/HandInReports.h"
 
@@ -325,7 +327,7 @@ void TfrmMZSF_SFY000_Settle::btnOKClick()
             close();
             return;
         }
-        for (const qint64 sheet : unconfirmedSheets(db, cashier.id)) {
+        for (const qint64 sheet : unconfirmedSheets(db, cashier.id, sheetHospital(session::gSiteHospitalId, shell::gDeptHospitalId))) {
             const Confirmed c = confirmSheet(db, sheet, session::gOperatorId, session::gOperatorName, false);
             if (!c.ok()) {
                 shell::ShowMessageForm(S("门诊收费员缴款确任操作失败,要打印请走收费员缴款确认界面！"), c.message, c.detail);

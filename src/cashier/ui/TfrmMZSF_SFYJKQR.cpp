@@ -11,6 +11,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "shell/LoginLog.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
 #include "slips/ui/HandInReports.h"
@@ -172,6 +173,7 @@ void TfrmMZSF_SFYJKQR::BtnQueryClick()
     }
     f.cashierName = edSFY000->text();
     f.confirmed = RadioButton1->isChecked();
+    f.hospital = sheetHospital(session::gSiteHospitalId, shell::gDeptHospitalId);
     m_rows = listSheets(hisDb(), f);
     QStringList fields, titles;
     for (const auto& c : SheetColumns) {

@@ -240,11 +240,17 @@ TEST_F(HandInTest, AnotherCashiersSheetIsConfirmedByAHolderOfTheRight)
     const Confirmed ok = confirmSheet(db(), sheet, Finance, S("赵财务"), false);
     EXPECT_TRUE(ok.ok()) << ok.message.toStdString();
     EXPECT_EQ(text(S("SELECT QRRYXM || QRRQ00 || QRSJ00 FROM BM_JKQR00 WHERE JKDH00 = :d"), {{S("d"), sheet}}), S("赵财务2026121409:30:00"));
-    EXPECT_EQ(listSheets(db(), {Today, Today, S("00:00:00"), S("23:59:59"), {}, true}).size(), 3) << "three receipt kinds";
+    EXPECT_EQ(listSheets(db(), {Today, Today, S("00:00:00"), S("23:59:59"), {}, true, {}}).size(), 3) << "three receipt kinds";
     EXPECT_EQ(confirmSheet(db(), sheet, Finance, S("赵财务"), false).message, S("缴款单[%1]已确认!").arg(sheet));
     EXPECT_TRUE(confirmSheet(db(), sheet, Finance, S("赵财务"), true).ok());
-    EXPECT_EQ(listSheets(db(), {Today, Today, S("00:00:00"), S("23:59:59"), S("王收费"), false}).size(), 3);
+    EXPECT_EQ(listSheets(db(), {Today, Today, S("00:00:00"), S("23:59:59"), S("王收费"), false, {}}).size(), 3);
     EXPECT_EQ(unconfirmedSheets(db(), Cashier1), std::vector<qint64>{sheet});
+    // A site that keeps several hospitals lists its own department's hospital's sheets only.
+    EXPECT_EQ(unconfirmedSheets(db(), Cashier1, sheetHospital(S("A00001"), S("000001 "))), std::vector<qint64>{sheet});
+    EXPECT_TRUE(unconfirmedSheets(db(), Cashier1, sheetHospital(S("A00001"), S("000002"))).empty());
+    EXPECT_EQ(sheetHospital(S("970745"), S("000002")), QString());
+    SheetFilter other{Today, Today, S("00:00:00"), S("23:59:59"), {}, false, S("000002")};
+    EXPECT_EQ(listSheets(db(), other).size(), 0);
 }
 
 TEST_F(HandInTest, NobodyConfirmsHisOwnSheet)
