@@ -347,7 +347,7 @@ std::map<QString, QString> HandInGridLabels(const HandInGrid& grid, bool registr
 db::ResultSet VoidedInvoiceRows(db::Connection& db, qint64 sheet)
 {
     db::ResultSet rows = db.query(S("SELECT PLMC00, PJXH00, XM0000, XJJE00, ZZJE00, YHKJE0, TCZFJE, TCJZJE, TCYHK0, DYRQ00, "
-                                    "CZYXM0, HSRQ00, HSCZXM FROM VW_SF_ZFFPQD WHERE JKID00 = :jk ORDER BY DYRQ00 DESC, PJXH00"),
+                                    "CZYXM0, HSRQ00, HSCZXM FROM VW_SF_ZFFPQD WHERE JKID00 = :jk ORDER BY DYRQ00 DESC NULLS LAST, PJXH00"),
                                   sheetParam(sheet));
     // The last row "合计" sums the six amounts; without voided receipts its sums stay empty.
     std::vector<db::Value> total{S("合计"), QString(), QString()};
