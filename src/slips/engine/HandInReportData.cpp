@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
+#include <cmath>
+
 namespace his::slips {
 
 namespace {
@@ -64,9 +66,13 @@ std::optional<qint64> HandInSheetNo(const QString& text)
 {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok)
+    if (ok)
+        return n;
+    // A sheet number written as a floating-point number ("501.0") is the same sheet.
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || d != double(qint64(d)) || std::abs(d) > 1e15)
         return std::nullopt;
-    return n;
+    return qint64(d);
 }
 
 QString AmountText(Money amount, AmountMask mask) { return mask == AmountMask::Grouped ? grouped(amount) : amount.toString(2); }

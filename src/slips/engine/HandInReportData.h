@@ -21,7 +21,7 @@ namespace his::slips {
 // hand-in report printed next takes it.
 inline QString gHandInDateText;
 
-// The sheet number of a caller's text; nothing for a text that is not a whole number.
+// The sheet number of a caller's text ("501", "501.0"); nothing for a text that is not a whole number.
 std::optional<qint64> HandInSheetNo(const QString& text);
 
 // Amount texts: "0.00" without grouping, "#,##0.00" with; words are the Chinese capitals followed

@@ -22,6 +22,18 @@ protected:
     }
 };
 
+TEST(HandInSheetNumber, OnlyAWholeNumberIsASheet)
+{
+    struct Case {
+        const char* text;
+        std::optional<qint64> sheet;
+    };
+    const Case cases[] = {{"501", 501}, {" 501 ", 501}, {"501.0", 501}, {"501.5", std::nullopt},
+                          {"501 OR 1=1", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HandInSheetNo(S(c.text)), c.sheet) << c.text;
+}
+
 TEST_F(HandInReportData, PeriodRulesByTheCashiersEarlierSheets)
 {
     using Rule = std::function<QString(db::Connection&, qint64)>;

@@ -157,6 +157,24 @@ TEST_F(HandInReports, FormatZeroDirectFillsThePrePrintedSheetAtItsPlaces)
     EXPECT_TRUE(findText(d, S("收费员日报表(门诊)")).empty()) << "the paper carries the captions";
 }
 
+TEST_F(HandInReports, TheOverlayPrintsAFifthReceiptKindOnAFurtherSheet)
+{
+    {
+        db::SaveScope s(db());
+        for (int k = 1; k <= 5; ++k)
+            db().exec(S("INSERT INTO BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, MZBZ00, PJH000, PJBH00, PJMC00, XJJE00) "
+                        "VALUES (503, '20261214', '19:00:00', '1003', '0', 9910, :bh, :mc, 1)"),
+                      {{S("bh"), S("K%1").arg(k)}, {S("mc"), S("种类%1").arg(k)}});
+        s.commit();
+    }
+    PrintCashierDailyReportDirect(S("503"), S("0013"));
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_TRUE(hasPageCount(printed[0], 2));
+    EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("种类4"), {12.1, 44.9}));
+    EXPECT_TRUE(hasTextAt(printed[0].pages[1], S("种类5"), {12.1, 26.9}));
+    EXPECT_EQ(named(printed[0], "qrlbPJH000", 1), S("503")) << "each sheet names the hand-in sheet";
+}
+
 TEST_F(HandInReports, ReceiptKindFormatsUseOnePeriodOnBothPathsAndTheirTotals)
 {
     struct Case {
