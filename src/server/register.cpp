@@ -32,6 +32,7 @@ void registerSubsystem(Registry& r)
     registerDepositReceiptProcedures(r);
     registerDepositReportProcedures(r);
     registerHandInProcedures(r);
+    registerHandInReportProcedures(r);
 }
 
 } // namespace his::server

@@ -34,5 +34,6 @@ void registerInsuredRegistrationProcedures(Registry& r);
 void registerDepositReceiptProcedures(Registry& r);
 void registerDepositReportProcedures(Registry& r);
 void registerHandInProcedures(Registry& r);
+void registerHandInReportProcedures(Registry& r);
 
 } // namespace his::server

@@ -250,6 +250,8 @@ CREATE TABLE BM_JKB000 (
   PJHJJE MONEY,
   JZJE00 MONEY,
   GFJE00 MONEY,
+  -- the receipt kind's figures: insurance, personal account, pooled fund, wallet, refunds by means,
+  -- received account amount, the number range and the voided and taken-back counts and amounts
   YBZF00 MONEY,
   GRZHZF MONEY,
   TJJJZF MONEY,
