@@ -24,6 +24,7 @@ protected:
     void SetUp() override
     {
         Road::SetUp();
+        recordPrinting();
         today = db().serverNow().date();
         db::SaveScope save(db());
         // Her cash and card takings of the morning, a refund, and a payment made after the cut-off.
@@ -64,17 +65,22 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
 
         // The preview registers the sheet, shows its reports and leaves nothing behind.
         answer(ui::Answer::No);   // 是否要预览作废发票清单吗?
-        answer(ui::Answer::Ok);   // the daily report: not built yet
-        answer(ui::Answer::Ok);   // the low-income report: not built yet
+        bool previewed = false;
+        nextModal([&](QDialog& preview) {
+            // Shown once the sheet is rolled back: its pages were made before.
+            previewed = true;
+            EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), S("0"));
+            preview.reject();
+        });
         press(Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(previewed);
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), S("0"));
         EXPECT_EQ(openOf1001(), open);
 
         answer(ui::Answer::Yes);  // 确定要对门诊收费员进行缴款登记吗?
-        answer(ui::Answer::Ok);   // the daily report: not built yet
         answer(ui::Answer::No);   // 是否要打印作废发票清单吗?
-        answer(ui::Answer::Ok);   // the low-income report: not built yet
         press(Qt::Key_Q, Qt::AltModifier);
+        EXPECT_EQ(printed.size(), 1u) << "the daily report printed directly";
         settle();
         EXPECT_TRUE(messages().contains(S("确认提示|确定要对门诊收费员进行缴款登记吗?")));
         const QString sheet = value(S("SELECT MAX(JKDH00) FROM BM_JKB000"));
