@@ -58,7 +58,6 @@ void SettlementAccount::setChargedDocuments(const QString& prescriptions, const 
 void SettlementAccount::prepare()
 {
     m_form.fromDate = m_form.toDate = today();
-    gSettleReturnCard = QStringLiteral("N");
     const QString kind = session::gParamFyjsmr0;
     m_form.kind = kind == u"1" ? SettleKind::Clear : kind == u"2" ? SettleKind::ReturnCard : SettleKind::Keep;
     m_patientId = 0;
