@@ -165,7 +165,7 @@ SearchOutcome SettlementAccount::findByRecord(Ask& ask, SettleChoosers& choosers
     // The fee classes that may be found without a card, each bound.
     QStringList classes = {QStringLiteral(":xtbrbykfb")};
     db::Params params = {{QStringLiteral("lvJFLBID"), m_accountType},
-                         {QStringLiteral("xtbrbykfb"), qint64(session::gParamXtBrbykfb)}};
+                         {QStringLiteral("xtbrbykfb"), session::gParamXtBrbykfb}};
     int n = 0;
     for (qint64 feeClass : feeClassList(session::gParamCkbrablhjs)) {
         const QString name = QStringLiteral("fb%1").arg(n++);
