@@ -60,7 +60,7 @@ TEST_F(InsuranceReplyTest, AmountsAreReadAsMoney)
         {"zhzfe0=12,5", 0, false},
         {"zhzfe0=1e2", 1000000, false},
         {"zhzfe0=1.5E+02", 1500000, false},
-        {"zhzfe0=1.00005e0", 10001, false},
+        {"zhzfe0=0.00145e0", 15, false},
         {"zhzfe0=123456.78905E-2", 12345679, false},
         {"zhzfe0=1e-5", 0, false},
         {"zhzfe0=1e-400", 0, false},
