@@ -24,8 +24,13 @@ namespace {
 using db::ProcCall;
 using tables::HandIns;
 
+// Cash and card are what the receipts took; refunds paid back in cash or to the card stand
+// apart, as the daily report shows them, and the cash to hand in is the two together.
 struct KindFigures {
-    Money cash, transfer, card, wallet, insurance, total, cashRefunds, deposits;
+    Money cash, transfer, card, wallet, insurance, total, cashRefunds, cardRefunds, deposits;
+    int refunds = 0;
+    Money received() const { return total - cashRefunds - cardRefunds; }
+    Money cashToHandIn() const { return cash + cashRefunds; }
 };
 
 // The receipt kind a payment is counted under: its receipt's, else its settlement's receipt's,
@@ -33,18 +38,17 @@ struct KindFigures {
 const char* const PaymentKind =
     "COALESCE(NULLIF(TRIM(q.PLBH00), ''), NULLIF(TRIM(qz.PLBH00), ''), CASE WHEN j.JFLBID = 1 THEN '7' ELSE '1' END)";
 
-void addPayment(KindFigures& f, int mode, Money amount, bool deposit)
+// A refund row is flagged "1"; a void's counter row nets out in its own mode.
+void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refund)
 {
     f.total += amount;
     if (deposit)
         f.deposits += amount;
+    if (refund)
+        ++f.refunds;
     switch (mode) {
-    case 1:
-        f.cash += amount;
-        if (amount < Money())
-            f.cashRefunds += amount;
-        break;
-    case 8: f.card += amount; break;
+    case 1: (refund ? f.cashRefunds : f.cash) += amount; break;
+    case 8: (refund ? f.cardRefunds : f.card) += amount; break;
     case 18: f.wallet += amount; break;
     case 3: case 4: case 5: case 6: f.insurance += amount; break;
     default: f.transfer += amount; break;
@@ -89,12 +93,13 @@ void registerHandIn(ProcCall& call)
             Binds({{"sheet", sheet}}));
 
     std::map<QString, KindFigures> kinds;
-    for (const db::Row& r : db.query(Utf8("SELECT j.ZFFS00, j.JFJE00, j.JFLBID, ") + Utf8(PaymentKind) +
+    for (const db::Row& r : db.query(Utf8("SELECT j.ZFFS00, j.JFJE00, j.JFLBID, j.JFBZ00, ") + Utf8(PaymentKind) +
                                          Utf8(" AS KIND FROM SF_BRJFB0 j LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000 "
                                               "LEFT JOIN SF_JZB000 z ON z.JZDH00 = j.JZDH00 AND j.JZDH00 <> 0 "
                                               "LEFT JOIN SF_PJSYQK qz ON qz.PJH000 = z.PJH000 WHERE j.JKBID0 = :sheet"),
                                      Binds({{"sheet", sheet}})))
-        addPayment(kinds[r.str(u"KIND").trimmed()], int(r.integer(u"ZFFS00")), r.money(u"JFJE00"), r.integer(u"JFLBID") == 1);
+        addPayment(kinds[r.str(u"KIND").trimmed()], int(r.integer(u"ZFFS00")), r.money(u"JFJE00"), r.integer(u"JFLBID") == 1,
+                   r.str(u"JFBZ00").trimmed() == u"1");
 
     struct Receipts {
         QString first, last;
@@ -142,16 +147,18 @@ void registerHandIn(ProcCall& call)
     for (const auto& [kind, f] : kinds) {
         const Receipts r = receipts.count(kind) ? receipts.at(kind) : Receipts{};
         const db::Value name = db.queryValue(Utf8("SELECT PLMC00 FROM BM_PJLXB0 WHERE PLBH00 = :lx"), Binds({{"lx", kind}}));
-        handedIn += f.cash;
+        handedIn += f.cashToHandIn();
         db.exec(Utf8("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, SFY000, SFYXM0, CZYXM0, MZBZ00, PJH000, PJBH00, YYID00, "
                      "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
                      "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
-                     ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :zj, "
-                     "0, 0, 0, 0, 0, :tkxj, 0, 0, 0, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, 0, 0)"),
+                     ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :pjhj, "
+                     "0, 0, 0, 0, :hsyhk, :tkxj, 0, 0, 0, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
                 Binds({{"jkdh", sheet}, {"czy", QString::number(op)}, {"rq", date}, {"sj", *time}, {"sfy", QString::number(cashier)},
                        {"sfyxm", cashierName}, {"czyxm", opName}, {"pjh", receipt}, {"pjbh", kind}, {"yyid", hospital},
-                       {"jkje", f.cash}, {"xj", f.cash}, {"zz", f.transfer}, {"yhk", f.card}, {"dzqb", f.wallet},
-                       {"yb", f.insurance}, {"zj", f.total}, {"tkxj", f.cashRefunds}, {"pjmc", name.isNull() ? kind : name.toString()},
+                       {"jkje", f.cashToHandIn()}, {"xj", f.cash}, {"zz", f.transfer}, {"yhk", f.card}, {"dzqb", f.wallet},
+                       {"yb", f.insurance}, {"zj", f.total}, {"pjhj", f.received()},
+                       {"hsyhk", f.cardRefunds}, {"tkxj", f.cashRefunds + f.cardRefunds}, {"hsh", f.refunds},
+                       {"hsje", f.cashRefunds}, {"pjmc", name.isNull() ? kind : name.toString()},
                        {"qsh", r.first}, {"zzh", r.last}, {"xh", serial}, {"zfh", r.voided}, {"zfje", r.voidedAmount}}));
     }
     db.exec(Utf8("INSERT INTO BM_JKKJMX (JKDH00, XMBH00, XMJE00) VALUES (:jkdh, '07', :je)"),

@@ -109,12 +109,13 @@ protected:
     }
     Registered handIn(qint64 cashier, const char* time) { return handIn(db(), cashier, time); }
 
-    // The sheet's figures per receipt kind as stored.
+    // The sheet's figures per receipt kind as stored, cash and card net of their refunds.
     std::map<QString, Figures> sheetFigures(const QString& sheet)
     {
         std::map<QString, Figures> f;
         for (const db::Row& r : db().query(S("SELECT * FROM BM_JKB000 WHERE JKDH00 = :d"), {{S("d"), sheet.toLongLong()}}))
-            f[r.str(u"PJBH00")] = {r.money(u"XJJE00"), r.money(u"ZZJE00"), r.money(u"YHKJE0"), r.money(u"DZQBJE"), r.money(u"ZJJE00")};
+            f[r.str(u"PJBH00")] = {r.money(u"XJJE00") + r.money(u"HSZFJE"), r.money(u"ZZJE00"), r.money(u"YHKJE0") + r.money(u"HSYHK0"),
+                                   r.money(u"DZQBJE"), r.money(u"ZJJE00")};
         return f;
     }
     QString text(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toString().trimmed(); }
@@ -148,6 +149,19 @@ TEST_F(HandInTest, TheSheetsFiguresAreTheSumsOfThePaymentsItTook)
         (p.mode == 1 ? f.cash : p.mode == 2 ? f.transfer : p.mode == 8 ? f.card : f.wallet) += a;
     }
     EXPECT_EQ(sheetFigures(r.sheet), expected);
+    // Refunds stand apart from what the receipts took; a void's counter row is no refund.
+    for (const auto& [kind, columns] : {std::pair{"1", "50.00|-10.00|40.00|1|0.00|122.80"}, {"2", "0.00|-30.00|-30.00|1|0.00|0.00"},
+                                        {"7", "100.00|0.00|100.00|0|0.00|100.00"}}) {
+        const db::Row row = db().query(S("SELECT XJJE00, HSZFJE, JKJE00, HSZFH0, HSYHK0, PJHJJE FROM BM_JKB000 WHERE JKDH00 = :d AND "
+                                         "PJBH00 = :k"),
+                                       {{S("d"), r.sheet.toLongLong()}, {S("k"), S(kind)}})
+                                .first();
+        EXPECT_EQ(QStringList({row.money(u"XJJE00").toString(2), row.money(u"HSZFJE").toString(2), row.money(u"JKJE00").toString(2),
+                               row.str(u"HSZFH0").trimmed(), row.money(u"HSYHK0").toString(2), row.money(u"PJHJJE").toString(2)})
+                      .join(u'|'),
+                  S(columns))
+            << "kind " << kind;
+    }
     EXPECT_EQ(db().queryValue(S("SELECT XMJE00 FROM BM_JKKJMX WHERE XMBH00 = '07'")).toMoney(),
               expected[S("1")].cash + expected[S("2")].cash + expected[S("7")].cash);
     // Every receipt of a payment taken is covered, the late payment's is not; the sheet's own receipt too.
@@ -195,7 +209,7 @@ TEST_F(HandInTest, ThePreviewLeavesNoSheet)
     QString seen;
     const Registered r = previewHandIn(db(), settings, Finance, S("赵财务"), cashierById(db(), Cashier1), Today, S("09:25:00"),
                                        S("J0001"), [&](const QString& sheet) {
-                                           seen = text(S("SELECT SUM(XJJE00) FROM BM_JKB000 WHERE JKDH00 = :d"), {{S("d"), sheet.toLongLong()}});
+                                           seen = text(S("SELECT SUM(JKJE00) FROM BM_JKB000 WHERE JKDH00 = :d"), {{S("d"), sheet.toLongLong()}});
                                        });
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(seen.toDouble(), 110.0) << "the pages are made from the sheet";
@@ -378,12 +392,12 @@ TEST_F(HandInTest, StationsTakeEachPaymentOnce)
     // Every payment of the cashier is on exactly one sheet, and each sheet's cash is what it marked.
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0 AND JFRQ00 || JFSJ00 <= '2026121409:25:00'")),
               S("0"));
-    for (const db::Row& r : db().query(S("SELECT JKDH00, SUM(XJJE00) AS XJ FROM BM_JKB000 GROUP BY JKDH00")))
+    for (const db::Row& r : db().query(S("SELECT JKDH00, SUM(JKJE00) AS XJ FROM BM_JKB000 GROUP BY JKDH00")))
         EXPECT_EQ(r.money(u"XJ"), db().queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND "
                                                     "ZFFS00 = 1 AND JKBID0 = :d"),
                                                  {{S("d"), r.integer(u"JKDH00")}})
                                       .toMoney());
-    EXPECT_EQ(db().queryValue(S("SELECT SUM(XJJE00) FROM BM_JKB000")).toMoney(), m("110") + m("1") * Charges);
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JKJE00) FROM BM_JKB000")).toMoney(), m("110") + m("1") * Charges);
 }
 
 } // namespace
