@@ -4,6 +4,7 @@
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
 #include "charge/ui/TfrmRootModel.h"
+#include "charge/ui/TfrmYF_MZCFGJ.h"
 #include "platform/registry/Registry.h"
 
 namespace his::charge {
@@ -13,6 +14,8 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000(parent); });
     r.window(QStringLiteral("TfrmOperateModel"), [](QWidget* parent) { return new TfrmOperateModel(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search(parent); });
+    r.window(QStringLiteral("TfrmYF_MZCFGJ"), [](QWidget* parent) { return new TfrmYF_MZCFGJ(parent); });
+    r.window(QStringLiteral("TfrmYF_MZLSCFGJ"), [](QWidget* parent) { return new TfrmYF_MZLSCFGJ(parent); });
     r.stateReset(QStringLiteral("charge"), [] { resetChargeEntryValues(); });
 }
 

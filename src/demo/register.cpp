@@ -12,6 +12,7 @@
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/AppointmentDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
+#include "demo/charge/RxDeskDemoData.h"
 #include "demo/settle/InsuredSettlementDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
@@ -28,6 +29,7 @@ void registerSubsystem(Registry& r)
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
         charge::seedInsuredChargeDemoData(c);
+        charge::seedRxDeskDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
         settle::seedSettleDemoData(c);

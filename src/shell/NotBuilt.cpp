@@ -56,7 +56,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_YSGZL0_TJ0000",
         "TfrmMZSF_ZGJSYL_TJ0000", "TfrmMZSF_ZKMC00", "TfrmMZSF_Zzjsfpdy", "TfrmMZSF_gtyb_brxxcx",
         "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj", "TfrmMZYS_RYXXDRGL", "TfrmSkin", "TfrmXT_XXCX00",
-        "TfrmYF_MZCFGJ", "TfrmYF_MZCFTYSQ", "TfrmYF_MZLSCFGJ", "TfrmYJ_Xmcx", "TfrmZYSF_BB_JSBRFY",
+        "TfrmYF_MZCFTYSQ", "TfrmYJ_Xmcx", "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_BB_YJJFPRTJB", "TfrmZYSF_BRJKQR_EDIT00", "TfrmZYSF_DanBaoCir",
         "TfrmZYSF_FYXX00_JianMian", "TfrmZYSF_FYYHTJ", "TfrmZYSF_KDBQ00_RBB000", "TfrmZYSF_PJXHZH_REG000",
         "TfrmZYSF_PJZF00_REG000", "TfrmZYSF_PageSetup", "TfrmZYSF_QianFeiGL", "TfrmZYSF_SFY000_Cir000",
