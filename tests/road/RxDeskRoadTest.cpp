@@ -23,7 +23,7 @@ protected:
     }
 };
 
-// F8, the visit's registration number, a doctor and a drug by their look-ups, a quantity, save,
+// F8, the visit by the patient's record number, a doctor and a drug by their look-ups, a quantity, save,
 // Yes to charging: the fee window holds the prescription, and F12 charges it in cash.
 TEST_F(RxDeskRoad, F8PricesSavesAndHandsThePrescriptionToTheFeeWindowWhichChargesIt)
 {
@@ -35,16 +35,20 @@ TEST_F(RxDeskRoad, F8PricesSavesAndHandsThePrescriptionToTheFeeWindowWhichCharge
         EXPECT_EQ(desk->windowTitle(), QStringLiteral("门诊处方划价"));
         ASSERT_EQ(focused(), child<QLineEdit>(desk, "UEdtGHH"));
 
-        typeText(visitNo(5));
+        // The demo's patients hold cards: the visit is found by the record number (Alt+2).
+        press(Qt::Key_2, Qt::AltModifier);
+        ASSERT_EQ(focused(), child<QLineEdit>(desk, "edBRBLH0"));
+        typeText(QStringLiteral("BL900005"));
         press(Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(desk, "UEdtGHH")->text(), visitNo(5));
         auto* rxNo = child<QLineEdit>(desk, "UEdtCFH");
         ASSERT_TRUE(rxNo);
         EXPECT_FALSE(rxNo->text().isEmpty()) << "a visit without a desk prescription starts a new one";
         EXPECT_EQ(child<QLineEdit>(desk, "EdtXM")->text(), QStringLiteral("周子涵"));
         ASSERT_EQ(focused(), child<QLineEdit>(desk, "IEdtYS"));
 
-        // The doctor by pinyin: the look-up's list opens, Enter takes its row and goes on to the grid.
-        typeText(QStringLiteral("cl"));
+        // The doctor by his badge: the look-up's list opens, Enter takes its row and goes on to the grid.
+        typeText(QStringLiteral("d3001"));
         press(Qt::Key_Return);
         EXPECT_EQ(child<QLineEdit>(desk, "IEdtYS")->text(), QStringLiteral("陈立"));
         auto* grid = child<QTableWidget>(desk, "DBGridEh1");
@@ -84,7 +88,7 @@ TEST_F(RxDeskRoad, F8PricesSavesAndHandsThePrescriptionToTheFeeWindowWhichCharge
         EXPECT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().trimmed(), QStringLiteral("25.20"));
         EXPECT_EQ(child<QLineEdit>(fee, "edBRXM00")->text(), QStringLiteral("周子涵"));
         for (QMdiSubWindow* sub : mdi()->subWindowList())
-            EXPECT_NE(sub->widget()->objectName(), QStringLiteral("frmYF_MZCFGJ")) << "the pricing window closes";
+            EXPECT_FALSE(sub->widget() && sub->widget()->objectName() == QLatin1String("frmYF_MZCFGJ")) << "the pricing window closes";
 
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), QStringLiteral("frmMZSF_CASHZF"));

@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -308,6 +309,26 @@ void TfrmYF_MZCFGJ::buildControls()
     connect(UEdtCFH, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { UEdtCFHEnter(); }); });
     connect(edBRBLH0, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { edBRBLH0Enter(); }); });
     connect(edICKH00, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { edICKH00Enter(); }); });
+    // Alt+1 to Alt+5 put the focus on the fields of the window's labels.
+    for (int n = 1; n <= 5; ++n) {
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, [this, n] {
+            QWidget* target = nullptr;
+            switch (n) {
+            case 1: target = m_loose ? static_cast<QWidget*>(UEdtCFH) : UEdtGHH; break;
+            case 2: target = m_loose ? static_cast<QWidget*>(edBMMC00) : edBRBLH0; break;
+            case 3: target = IEdtYS; break;
+            case 4: target = UEdtTS; break;
+            default: target = m_loose ? nullptr : edBMMC00; break;
+            }
+            if (target && target->isEnabled() && target->isVisible()) {
+                target->setFocus();
+                if (auto* e = qobject_cast<QLineEdit*>(target))
+                    e->selectAll();
+            }
+        });
+    }
     connect(EdtXM, &QLineEdit::returnPressed, this, [this] {
         if (!EdtXM->text().trimmed().isEmpty())
             (IEdtYS->isEnabled() ? static_cast<QWidget*>(IEdtYS) : DBGridEh1)->setFocus();
@@ -1036,22 +1057,6 @@ bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmYF_MZCFGJ::FormKeyDown(QKeyEvent* event)
 {
-    if (event->modifiers() & Qt::AltModifier) {
-        QWidget* target = nullptr;
-        switch (event->key()) {
-        case Qt::Key_1: target = m_loose ? static_cast<QWidget*>(UEdtCFH) : UEdtGHH; break;
-        case Qt::Key_2: target = m_loose ? static_cast<QWidget*>(edBMMC00) : edBRBLH0; break;
-        case Qt::Key_3: target = IEdtYS; break;
-        case Qt::Key_4: target = UEdtTS; break;
-        case Qt::Key_5: target = m_loose ? nullptr : edBMMC00; break;
-        default: break;
-        }
-        if (target && target->isEnabled()) {
-            target->setFocus();
-            event->accept();
-            return;
-        }
-    }
     TfrmOperateModel::FormKeyDown(event);
 }
 

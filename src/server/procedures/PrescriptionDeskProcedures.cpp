@@ -89,6 +89,37 @@ void freeRegistration(ProcCall& call)
     call.out(Utf8("AS_BRID00"), patient.toInt());
 }
 
+// SP_SF_PJXTSJ: one evaluation row; the program commits it. A row without an operation or an
+// operator is refused in PTSXX00.
+void evaluationRow(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    if (!db.inSave())
+        throw std::logic_error("procedure SP_SF_PJXTSJ writes and ran outside a save scope");
+    call.out(Utf8("PZXCGBZ"), Utf8("N"));
+    call.out(Utf8("PTSXX00"), QString());
+    call.out(Utf8("PXXXX00"), QString());
+    const QString operation = inText(call, "PCZLX00");
+    const qint64 op = call.integer(Utf8("PCZY000"));
+    if (operation.isEmpty() || op <= 0) {
+        call.out(Utf8("PTSXX00"), Utf8("评价数据不完整!"));
+        call.out(Utf8("PXXXX00"), Utf8("PCZLX00=%1 PCZY000=%2").arg(operation).arg(op));
+        return;
+    }
+    const Stamp t = stampNow(db);
+    db.exec(Utf8("INSERT INTO SF_PJXTSJ (ID0000, IPDZ00, BRID00, CZY000, CZLX00, CZDJH0, CZRQ00, CZSJ00) VALUES "
+                 "(:id, :ip, :brid, :czy, :lx, :djh, :rq, :sj)"),
+            Binds({{"id", db.nextValue(Utf8("SQ_SF_PJXTSJ_ID0000"))},
+                   {"ip", inText(call, "PIPDZ00")},
+                   {"brid", call.integer(Utf8("PBRID00"))},
+                   {"czy", op},
+                   {"lx", operation},
+                   {"djh", call.integer(Utf8("PCZDJH0"))},
+                   {"rq", t.date},
+                   {"sj", t.time}}));
+    call.out(Utf8("PZXCGBZ"), Utf8("Y"));
+}
+
 } // namespace
 
 void registerPrescriptionDeskProcedures(Registry& r)
@@ -110,6 +141,10 @@ void registerPrescriptionDeskProcedures(Registry& r)
     p.push_back(outParam("AS_SYSMSG"));
     p.push_back(outParam("AS_BRID00"));
     r.procedure({Utf8("SP_SF_MZCFHJGMFH"), std::move(p), freeRegistration, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_PJXTSJ"),
+                 {inParam("PIPDZ00"), inParam("PBRID00", 0), inParam("PCZY000", 0), inParam("PCZLX00"), inParam("PCZDJH0", 0),
+                  inParam("PCOMMIT", Utf8("N")), outParam("PZXCGBZ"), outParam("PTSXX00"), outParam("PXXXX00")},
+                 evaluationRow, db::ProcAccess::Writes});
 }
 
 } // namespace his::server
