@@ -5,6 +5,7 @@
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
 #include "charge/ui/TfrmRootModel.h"
 #include "charge/ui/TfrmYF_MZCFGJ.h"
+#include "interfaces/ui/TfrmICK_DKJXX.h"
 #include "platform/registry/Registry.h"
 
 namespace his::charge {
@@ -16,6 +17,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search(parent); });
     r.window(QStringLiteral("TfrmYF_MZCFGJ"), [](QWidget* parent) { return new TfrmYF_MZCFGJ(parent); });
     r.window(QStringLiteral("TfrmYF_MZLSCFGJ"), [](QWidget* parent) { return new TfrmYF_MZLSCFGJ(parent); });
+    r.window(QStringLiteral("TfrmICK_DKJXX"), [](QWidget* parent) { return new interfaces::TfrmICK_DKJXX(parent); });
     r.stateReset(QStringLiteral("charge"), [] { resetChargeEntryValues(); });
 }
 

@@ -1675,11 +1675,13 @@ TEST_F(DepositDeskTest, TheEvaluationRowFollowsTheCommittedDepositInItsOwnSave)
         db::registerProcedure(*original);
         EXPECT_TRUE(click.saved) << c.system;
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJXTSJ")).toInt(), c.rows) << c.system << c.refused;
-        if (c.form)
+        if (c.form) {
             EXPECT_TRUE(hooks.calls.contains(S(c.form))) << hooks.calls.join(u',').toStdString();
-        if (c.rows && !c.refused)
+        }
+        if (c.rows && !c.refused) {
             EXPECT_EQ(db().queryValue(S("SELECT CZLX00 || '/' || BRID00 || '/' || CZDJH0 FROM SF_PJXTSJ")).toString(),
                       S("门诊收预交金/501/") + QString::number(d.documentNo()));
+        }
     }
     session::gUseEvaluationSystem = S("N");
     EXPECT_EQ(payments(), 3) << "every deposit stays booked whatever became of its evaluation";
