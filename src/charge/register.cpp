@@ -5,6 +5,7 @@
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
 #include "charge/ui/TfrmRootModel.h"
 #include "charge/ui/TfrmYF_MZCFGJ.h"
+#include "charge/ui/TfrmZYSF_SelectDJH000.h"
 #include "interfaces/ui/TfrmICK_DKJXX.h"
 #include "platform/registry/Registry.h"
 
@@ -18,6 +19,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmYF_MZCFGJ"), [](QWidget* parent) { return new TfrmYF_MZCFGJ(parent); });
     r.window(QStringLiteral("TfrmYF_MZLSCFGJ"), [](QWidget* parent) { return new TfrmYF_MZLSCFGJ(parent); });
     r.window(QStringLiteral("TfrmICK_DKJXX"), [](QWidget* parent) { return new interfaces::TfrmICK_DKJXX(parent); });
+    r.window(QStringLiteral("TfrmZYSF_SelectDJH000"), [](QWidget* parent) { return new TfrmZYSF_SelectDJH000(parent); });
     r.stateReset(QStringLiteral("charge"), [] { resetChargeEntryValues(); });
 }
 

@@ -111,5 +111,51 @@ TEST_F(RxDeskRoad, F8PricesSavesAndHandsThePrescriptionToTheFeeWindowWhichCharge
     });
 }
 
+// Ctrl+A, a walk-in's name, the doctor, the department and a drug, save and Yes to charging:
+// the fee window opens as an unregistered cash charge of that prescription.
+TEST_F(RxDeskRoad, CtrlAPricesAWalkInsPrescriptionForAnUnregisteredCashCharge)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        mainWindow()->activateWindow();
+        press(Qt::Key_A, Qt::ControlModifier);
+        QWidget* desk = activeChild();
+        ASSERT_TRUE(desk && desk->objectName() == QLatin1String("frmYF_MZLSCFGJ"));
+        EXPECT_EQ(desk->windowTitle(), QStringLiteral("门诊零散处方划价"));
+        press(Qt::Key_A, Qt::AltModifier);
+        auto* rxNo = child<QLineEdit>(desk, "UEdtCFH");
+        ASSERT_TRUE(rxNo && !rxNo->text().isEmpty());
+        ASSERT_EQ(focused(), child<QLineEdit>(desk, "EdtXM"));
+        typeText(QStringLiteral("路人甲"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QLineEdit>(desk, "IEdtYS"));
+        typeText(QStringLiteral("d3001"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QLineEdit>(desk, "IEdtKS"));
+        typeText(QStringLiteral("201"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(desk, "IEdtKS")->text(), QStringLiteral("内科门诊"));
+        auto* grid = child<QTableWidget>(desk, "DBGridEh1");
+        ASSERT_EQ(focused(), grid);
+        typeText(QStringLiteral("amxl"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(cellText(desk, 0, 0), QStringLiteral("阿莫西林胶囊"));
+        typeText(QStringLiteral("1"));
+        press(Qt::Key_Return);
+        const QString number = rxNo->text().trimmed();
+        answer(ui::Answer::Yes);
+        press(Qt::Key_S, Qt::AltModifier);
+        db::Connection& c = db();
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT BRXM00 FROM YF_MZCF00 WHERE CFLSH0 = :no AND BRID00 IS NULL"),
+                               {{QStringLiteral("no"), number}})
+                      .toString(),
+                  QStringLiteral("路人甲"));
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+        EXPECT_EQ(child<QLineEdit>(fee, "edGHLB00")->text(), QStringLiteral("未挂号"));
+        EXPECT_EQ(child<QLineEdit>(fee, "edBRXM00")->text(), QStringLiteral("路人甲"));
+        EXPECT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().trimmed(), QStringLiteral("12.60"));
+    });
+}
+
 } // namespace
 } // namespace his::test

@@ -584,6 +584,132 @@ RxSaveResult RxDesk::save(const RxForm& form)
     return out;
 }
 
+RxHandOver handOverFromRegistration(const db::Row& r)
+{
+    RxHandOver h;
+    h.registrationId = r.integer(u"GHID00");
+    h.patientId = r.integer(u"BRID00");
+    h.insuranceRegNo = r.str(u"YBGHH0").trimmed();
+    h.regNo = r.str(u"GHH000").trimmed();
+    h.name = r.str(u"XM0000").trimmed();
+    h.sex = r.str(u"XB0000").trimmed();
+    h.editableName = h.name.isEmpty();
+    h.editableSex = h.sex.isEmpty();
+    if (h.sex.isEmpty())
+        h.sex = rxText("男");
+    h.feeClassNo = r.str(u"FBBH00").trimmed();
+    h.feeClassName = r.str(u"FBMC00").trimmed();
+    h.recordNo = r.str(u"BRBLH0").trimmed();
+    h.regDeptName = r.str(u"GHKSMC").trimmed();
+    h.regKindName = r.str(u"GHLBMC").trimmed();
+    h.accountClassName = r.str(u"JFLBMC").trimmed();
+    h.visitDeptId = r.str(u"JZKS00").trimmed();
+    h.visitDeptName = r.str(u"JZKSMC").trimmed();
+    h.visitDoctorId = r.str(u"JZYS00").trimmed();
+    h.visitDoctorName = r.str(u"JZYSXM").trimmed();
+    h.birthDate = r.str(u"CSRQ00").trimmed();
+    h.accountClass = int(r.integer(u"LBBH00"));
+    return h;
+}
+
+namespace {
+
+// The visit of a bill's row: its registration, or an unregistered self-pay charge; a card holder
+// is refused here.
+void pickVisit(db::Connection& db, const db::Row& bill, BillNumberPick& out)
+{
+    const db::ResultSet reg = db.query(rxText("SELECT * FROM VW_SF_BRGH00 WHERE SFYY00 = 'N' AND GHH000 = :no"),
+                                       {{QStringLiteral("no"), bill.str(u"GHH000").trimmed()}});
+    if (!reg.empty()) {
+        const QString card = db.queryValue(rxText("SELECT ICKH00 FROM IC_YHXX00 WHERE ZT0000 = '1' AND BRID00 = :id"),
+                                           {{QStringLiteral("id"), reg.first().integer(u"BRID00")}})
+                                 .toString()
+                                 .trimmed();
+        if (!card.isEmpty()) {
+            out.refusal = rxText("该病人是持卡病人,不能在该处操作,程序入口不对!");
+            out.caption = rxText("提示");
+            return;
+        }
+        out.handOver = handOverFromRegistration(reg.first());
+        return;
+    }
+    RxHandOver& h = out.handOver;
+    h.name = bill.str(u"BRXM00").trimmed();
+    h.sex = bill.str(u"XB0000").trimmed();
+    h.editableName = h.name.isEmpty();
+    h.editableSex = h.sex.isEmpty();
+    if (h.sex.isEmpty())
+        h.sex = rxText("男");
+    h.regKindName = rxText("未挂号");
+    h.birthDate = bill.has(u"CSRQ00") ? bill.str(u"CSRQ00").trimmed() : QString();
+}
+
+} // namespace
+
+BillNumberPick pickPrescriptions(db::Connection& db, const QString& typed)
+{
+    BillNumberPick out;
+    out.kind = QStringLiteral("0");
+    if (typed.trimmed().isEmpty()) {
+        out.refusal = rxText("请输入门诊处方单号!");
+        return out;
+    }
+    // Each number of the list is a value of its own.
+    const QStringList numbers = typed.split(u',');
+    QStringList marks;
+    db::Params params;
+    for (int i = 0; i < numbers.size(); ++i) {
+        marks << QStringLiteral(":n%1").arg(i);
+        params.push_back({QStringLiteral("n%1").arg(i), numbers[i].trimmed()});
+    }
+    const db::ResultSet rows =
+        db.query(rxText("SELECT * FROM YF_MZCF00 WHERE CFZT00 = '0' AND CFLSH0 IN (") + marks.join(u',') + rxText(") ORDER BY CFLSH0"), params);
+    if (rows.empty()) {
+        out.refusal = rxText("系统查找不到满足条件的处方信息!");
+        return out;
+    }
+    const db::Row& first = rows.first();
+    for (const db::Row& r : rows) {
+        if (!r.str(u"BCCFH0").trimmed().isEmpty()) {
+            out.refusal = rxText("该处方是冲销处方,不能直接记账,入口不对!");
+            return out;
+        }
+        if (r.str(u"BRXM00").trimmed() != first.str(u"BRXM00").trimmed()) {
+            out.refusal = rxText("不是同一个病人的处方，不能一起记账！");
+            return out;
+        }
+        if (r.str(u"GHH000").trimmed() != first.str(u"GHH000").trimmed()) {
+            out.refusal = rxText("不是同一次挂号的处方，不能一起记帐！");
+            return out;
+        }
+    }
+    for (const QString& n : numbers)
+        out.docs << n.trimmed();
+    pickVisit(db, first, out);
+    return out;
+}
+
+BillNumberPick pickSlip(db::Connection& db, const QString& typed)
+{
+    BillNumberPick out;
+    out.kind = QStringLiteral("1");
+    if (typed.trimmed().isEmpty()) {
+        out.refusal = rxText("请输入要收费的医技单号!");
+        return out;
+    }
+    bool number = false;
+    const qint64 slip = typed.trimmed().toLongLong(&number);
+    const db::ResultSet rows = number ? db.query(rxText("SELECT * FROM VW_SF_YJYW00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), slip}})
+                                      : db::ResultSet();
+    if (rows.empty()) {
+        out.refusal = rxText("系统查找不到满足条件的要收费的医技单信息!");
+        return out;
+    }
+    out.docs << QString::number(rows.first().integer(u"YJDJH0"));
+    pickVisit(db, rows.first(), out);
+    return out;
+}
+
 RxHandOver RxDesk::handOver(const RxForm& form, const QString& rxNo)
 {
     RxHandOver h;
@@ -611,29 +737,9 @@ RxHandOver RxDesk::handOver(const RxForm& form, const QString& rxNo)
                                        {{QStringLiteral("no"), visit.regNo}});
     if (v.empty())
         return h;
-    const db::Row& r = v.first();
-    h.registrationId = r.integer(u"GHID00");
-    h.patientId = r.integer(u"BRID00");
-    h.insuranceRegNo = r.str(u"YBGHH0").trimmed();
-    h.regNo = r.str(u"GHH000").trimmed();
-    h.name = r.str(u"XM0000").trimmed();
-    h.sex = r.str(u"XB0000").trimmed();
-    h.editableName = h.name.isEmpty();
-    h.editableSex = h.sex.isEmpty();
-    if (h.sex.isEmpty())
-        h.sex = rxText("男");
-    h.feeClassNo = r.str(u"FBBH00").trimmed();
-    h.feeClassName = r.str(u"FBMC00").trimmed();
-    h.recordNo = r.str(u"BRBLH0").trimmed();
-    h.regDeptName = r.str(u"GHKSMC").trimmed();
-    h.regKindName = r.str(u"GHLBMC").trimmed();
-    h.accountClassName = r.str(u"JFLBMC").trimmed();
-    h.visitDeptId = r.str(u"JZKS00").trimmed();
-    h.visitDeptName = r.str(u"JZKSMC").trimmed();
-    h.visitDoctorId = r.str(u"JZYS00").trimmed();
-    h.visitDoctorName = r.str(u"JZYSXM").trimmed();
-    h.birthDate = r.str(u"CSRQ00").trimmed();
-    h.accountClass = int(r.integer(u"LBBH00"));
+    const RxHandOver filled = handOverFromRegistration(v.first());
+    h = filled;
+    h.rxNo = rxNo;
     const db::ResultSet ins = m_db.query(rxText("SELECT B.YBID00, B.YBKH00, A.LBBH00 FROM SF_BRXXB0 A, BM_BRXXB0 B WHERE A.BRID00 = B.BRID00 "
                                                 "AND A.SFYY00 = 'N' AND A.GHH000 = :no"),
                                          {{QStringLiteral("no"), visit.regNo}});

@@ -13,6 +13,7 @@ class Ask;
 }
 namespace his::db {
 class Connection;
+class Row;
 }
 
 namespace his::charge {
@@ -61,6 +62,21 @@ struct RxHandOver {
     QString looseRxFlag = QStringLiteral("0");
     bool editableName = false, editableSex = false;
 };
+
+// The fee window's fill for a registration row of VW_SF_BRGH00.
+RxHandOver handOverFromRegistration(const db::Row& registration);
+
+// "选择新的单据号": the bill's prescriptions (a comma list, each bound as a value) or one
+// medical-technology slip, checked, with the fee window's fill of their visit.
+struct BillNumberPick {
+    std::optional<QString> refusal;
+    QString caption = QStringLiteral("信息提示");
+    RxHandOver handOver;
+    QStringList docs;   // handed to AddPrescriptionsAndOrders in order
+    QString kind;       // "0" prescriptions, "1" a slip
+};
+BillNumberPick pickPrescriptions(db::Connection& db, const QString& typed);
+BillNumberPick pickSlip(db::Connection& db, const QString& typed);
 
 // What a save came to.
 struct RxSaveResult {

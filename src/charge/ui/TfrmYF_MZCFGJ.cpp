@@ -783,8 +783,16 @@ void TfrmYF_MZCFGJ::handOver(const QString& rxNo, his::Money)
 
 bool TfrmYF_MZCFGJ::openFeeWindow(const RxHandOver& h, const QStringList& card)
 {
+    if (edICKH00->text().trimmed().isEmpty())
+        edICKH00->setText(m_desk.RxCardNo);
+    return OpenFeeWindowWith(h, {h.rxNo}, QStringLiteral("0"), m_loose ? QString() : edICKH00->text(), card, !m_loose, parentWidget());
+}
+
+bool OpenFeeWindowWith(const RxHandOver& h, const QStringList& docs, const QString& kind, const QString& cardNo,
+                       const QStringList& card, bool reuseOpen, QWidget* parent)
+{
     shell::ChildHost* host = chargeWindowHost();
-    QWidget* open = host && !m_loose ? host->findChildWindow(QStringLiteral("frmMZSF_FYXX00_REG000")) : nullptr;
+    QWidget* open = host && reuseOpen ? host->findChildWindow(QStringLiteral("frmMZSF_FYXX00_REG000")) : nullptr;
     if (open) {
         auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(open);
         // An open fee window takes the prescription only when it charges the same visit.
@@ -792,26 +800,25 @@ bool TfrmYF_MZCFGJ::openFeeWindow(const RxHandOver& h, const QStringList& card)
             shell::ShowWarningBox(QStringLiteral("收费窗口已打开其他病人,请先完成或关闭该病人的收费!"));
             return false;
         }
-        fee->AddPrescriptionsAndOrders(h.rxNo, QStringLiteral("0"));
+        for (const QString& doc : docs)
+            fee->AddPrescriptionsAndOrders(doc, kind);
         fee->SGridSFXM00->setFocus();
         host->showChild(fee);
         return true;
     }
-    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000"), parentWidget()));
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000"), parent));
     auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w.get());
     if (!fee)
         return false;
-    if (edICKH00->text().trimmed().isEmpty())
-        edICKH00->setText(m_desk.RxCardNo);
     FeeWindowSetup s;
     s.mode = QStringLiteral("收费登记");
-    s.searchCardNo = m_loose ? QString() : edICKH00->text();
+    s.searchCardNo = cardNo;
     s.insCardNo = card.isEmpty() ? h.insCardNo : card.value(0);
     s.insCardName = card.value(1);
     s.insVisitSerialNo = card.value(2);
     s.insRegDeptName = card.value(3);
     s.insAccountBalance = card.value(4);
-    s.registrationId = m_loose ? 0 : h.registrationId;
+    s.registrationId = h.looseRxFlag == u"1" ? 0 : h.registrationId;
     s.patientId = h.patientId;
     s.insuranceRegNo = h.insuranceRegNo;
     s.registrationNo = h.regNo;
@@ -842,8 +849,9 @@ bool TfrmYF_MZCFGJ::openFeeWindow(const RxHandOver& h, const QStringList& card)
     }
     fee->LoadPatientAccounts(h.accountClass);
     fee->state().LooseRxFlag = h.looseRxFlag;
-    fee->AddPrescriptionsAndOrders(h.rxNo, QStringLiteral("0"));
-    if (m_loose && !h.regNo.isEmpty())
+    for (const QString& doc : docs)
+        fee->AddPrescriptionsAndOrders(doc, kind);
+    if (h.looseRxFlag == u"1" && !h.regNo.isEmpty())
         fee->visit().RegistrationId =
             hisDb().queryValue(QStringLiteral("SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{QStringLiteral("no"), h.regNo}}).toInt();
     QWidget* shown = w.release();

@@ -23,6 +23,11 @@ class TInputEditBDE;
 
 namespace his::charge {
 
+// The fee window for a visit or walk-in with its documents added ("0" prescriptions, "1" a slip):
+// an open fee window is reused (when asked) only for the same visit. False when none took them.
+bool OpenFeeWindowWith(const RxHandOver& h, const QStringList& docs, const QString& kind, const QString& cardNo,
+                       const QStringList& insCard, bool reuseOpen, QWidget* parent);
+
 // "选择挂号科室": one line per visit of the patient; the caller reads the chosen line's index.
 class TfrmYF_XZGHKS : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // numbers several desks draw at once.
 #include "ChargeEngineDbTest.h"
 
+#include "charge/engine/FeeEntry.h"
 #include "charge/engine/RxDesk.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
@@ -488,6 +489,64 @@ TEST_F(RxDeskTest, EightStationsDrawDistinctNumbers)
               0);
     EXPECT_EQ(numbers.size(), std::size_t(Stations * Each));
     EXPECT_EQ(*numbers.rbegin(), QString::number(Stations * Each).rightJustified(7, u'0'));
+}
+
+TEST_F(RxDeskTest, BillNumbersFindTheirVisitOrAreRefused)
+{
+    // Two prescriptions of one visit, typed as a list: both go to the fee window of that visit.
+    BillNumberPick p = pickPrescriptions(db(), S("20261214001,20261214003"));
+    ASSERT_FALSE(p.refusal) << p.refusal->toStdString();
+    EXPECT_EQ(p.docs, (QStringList{S("20261214001"), S("20261214003")}));
+    EXPECT_EQ(p.kind, S("0"));
+    EXPECT_EQ(p.handOver.registrationId, 800001);
+    EXPECT_EQ(p.handOver.name, S("王小明"));
+    // A number in a list is a value, never SQL.
+    EXPECT_EQ(*pickPrescriptions(db(), S("x') OR ('1'='1")).refusal, S("系统查找不到满足条件的处方信息!"));
+    struct Case {
+        const char *typed, *words;
+    } cases[] = {{"", "请输入门诊处方单号!"},
+                 {"20261214001,20261214004", "不是同一个病人的处方，不能一起记账！"},
+                 {"20269999999", "系统查找不到满足条件的处方信息!"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pickPrescriptions(db(), S(c.typed)).refusal.value_or(S("(none)")), S(c.words)) << c.typed;
+    exec(S("UPDATE YF_MZCF00 SET BRXM00 = '王小明', GHH000 = '202612140101' WHERE CFLSH0 = '20261214004'"));
+    EXPECT_EQ(*pickPrescriptions(db(), S("20261214001,20261214004")).refusal, S("不是同一次挂号的处方，不能一起记帐！"));
+    // A slip: one number; a list finds nothing.
+    p = pickSlip(db(), S("700001"));
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(p.docs, QStringList{S("700001")});
+    EXPECT_EQ(p.kind, S("1"));
+    EXPECT_EQ(*pickSlip(db(), S("700001,700002")).refusal, S("系统查找不到满足条件的要收费的医技单信息!"));
+    EXPECT_EQ(*pickSlip(db(), S(" ")).refusal, S("请输入要收费的医技单号!"));
+    // A card holder comes by his card.
+    exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C900001', 900001, '1')"));
+    p = pickPrescriptions(db(), S("20261214001"));
+    ASSERT_TRUE(p.refusal);
+    EXPECT_EQ(*p.refusal, S("该病人是持卡病人,不能在该处操作,程序入口不对!"));
+    EXPECT_EQ(p.caption, S("提示"));
+    // A prescription whose visit is gone: an unregistered self-pay charge.
+    exec(S("UPDATE YF_MZCF00 SET GHH000 = '209901010001' WHERE CFLSH0 = '20261214002'"));
+    p = pickPrescriptions(db(), S("20261214002"));
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(p.handOver.regKindName, S("未挂号"));
+    EXPECT_EQ(p.handOver.accountClassName, S("现金结算"));
+    EXPECT_EQ(p.handOver.patientId, 0);
+}
+
+TEST(FeeEntryAccountClasses, TheChargeModesAccountClasses)
+{
+    struct Case {
+        const char* mode;
+        bool card;
+        const char* feeClass;
+        double noCardClass;
+        const char* slipType;
+        std::vector<int> ids;
+    } cases[] = {{"收费登记", false, "1", 0, "1", {0}},     {"收费登记", true, "1", 0, "1", {0, 1}},
+                 {"收费登记", true, "1", 0, "9", {0}},      {"收费登记", false, "9", 9, "1", {0, 1}},
+                 {"特约病人费用登记", false, "1", 0, "9", {0, 1, 4}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FeeEntry::chargeModeAccountClasses(S(c.mode), c.card, S(c.feeClass), c.noCardClass, S(c.slipType)), c.ids) << c.mode;
 }
 
 } // namespace
