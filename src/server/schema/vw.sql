@@ -553,9 +553,9 @@ CREATE VIEW VW_SF_YF_YBYPSRTS AS
 CREATE VIEW VW_YF_CFYS AS
   SELECT y.ZWXM00, y.XKH000, y.PYSM00, y.WBSM00, y.YGBH00, y.BMBH00 FROM BM_YGBM00 y WHERE y.BMBH00 IS NOT NULL;
 
--- Prescribing departments of the loose prescription window.
+-- Prescribing departments of the loose prescription window, typed by their number (as text).
 CREATE VIEW VW_YF_CFKS AS
-  SELECT d.BMMC00, d.BH0000, d.PYSM00, d.WBSM00, d.BMBH00 FROM BM_BMBM00 d WHERE d.FLAG00 = '1';
+  SELECT d.BMMC00, d.BH0000, d.PYSM00, d.WBSM00, CAST(d.BMBH00 AS TEXT) AS BMBH00 FROM BM_BMBM00 d WHERE d.FLAG00 = '1';
 
 -- Department names for the prescription header.
 CREATE VIEW VW_YF_YPCKFX AS
