@@ -4,6 +4,7 @@
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
 #include "charge/ui/TfrmRootModel.h"
+#include "charge/ui/TfrmMZSF_MZYFCF_Cir000.h"
 #include "charge/ui/TfrmYF_MZCFGJ.h"
 #include "charge/ui/TfrmZYSF_SelectDJH000.h"
 #include "interfaces/ui/TfrmICK_DKJXX.h"
@@ -20,6 +21,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmYF_MZLSCFGJ"), [](QWidget* parent) { return new TfrmYF_MZLSCFGJ(parent); });
     r.window(QStringLiteral("TfrmICK_DKJXX"), [](QWidget* parent) { return new interfaces::TfrmICK_DKJXX(parent); });
     r.window(QStringLiteral("TfrmZYSF_SelectDJH000"), [](QWidget* parent) { return new TfrmZYSF_SelectDJH000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZYFCF_Cir000"), [](QWidget* parent) { return new TfrmMZSF_MZYFCF_Cir000(parent); });
     r.stateReset(QStringLiteral("charge"), [] { resetChargeEntryValues(); });
 }
 

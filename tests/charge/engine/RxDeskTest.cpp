@@ -5,6 +5,7 @@
 
 #include "charge/engine/FeeEntry.h"
 #include "charge/engine/RxDesk.h"
+#include "charge/engine/RxQuery.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "support/Stations.h"
@@ -547,6 +548,47 @@ TEST(FeeEntryAccountClasses, TheChargeModesAccountClasses)
                  {"特约病人费用登记", false, "1", 0, "9", {0, 1, 4}}};
     for (const Case& c : cases)
         EXPECT_EQ(FeeEntry::chargeModeAccountClasses(S(c.mode), c.card, S(c.feeClass), c.noCardClass, S(c.slipType)), c.ids) << c.mode;
+}
+
+TEST_F(RxDeskTest, ThePrescriptionQueryFiltersByPrefixesAndAValidCard)
+{
+    exec(S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHH000, BRXM00, SRRQ00, CZY000, DJH000) VALUES "
+           "('Q1', '0', 900001, '202612140001', '王小明', '20261214', 3001, 0), "
+           "('Q2', '1', 900002, '202612140002', '李秀英', '20261214', 3001, 55), "
+           "('Q3', '0', 900003, '202612140003', '赵_建国', '20261213', 3002, NULL)"));
+    exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C1', 900001, '1'), ('C2', 900002, '3')"));
+    const auto numbers = [&](const RxQueryFilter& f) {
+        QStringList out;
+        for (const db::Row& r : queryPrescriptions(db(), f))
+            out << r.str(u"CFLSH0").trimmed() + (rxNotBilled(r) ? S("*") : QString());
+        return out;
+    };
+    RxQueryFilter f;
+    f.from = QDate(2026, 12, 13);
+    f.to = QDate(2026, 12, 14);
+    EXPECT_EQ(numbers(f), (QStringList{S("Q1*"), S("Q2"), S("Q3*")})) << "bill numbers 0 and none are both unbilled";
+    struct Case {
+        const char *record, *reg, *name, *card;
+        QStringList expected;
+    } cases[] = {{"BL90000", "", "", "", {S("Q1*"), S("Q2"), S("Q3*")}},
+                 {"", "2026121400", "", "", {S("Q1*"), S("Q2"), S("Q3*")}},
+                 {"", "", "王", "", {S("Q1*")}},
+                 {"", "", "赵_", "", {S("Q3*")}},
+                 {"", "", "_", "", {}},       // a typed "_" is a character, not a wildcard
+                 {"", "", "%", "", {}},
+                 {"", "", "", "C1", {S("Q1*")}},
+                 {"", "", "", "C2", {}},      // a card that is not valid finds nothing
+                 {"", "", "", "x' OR '1'='1", {}}};
+    for (const Case& c : cases) {
+        RxQueryFilter g = f;
+        g.recordNo = S(c.record);
+        g.regNo = S(c.reg);
+        g.name = S(c.name);
+        g.cardNo = S(c.card);
+        EXPECT_EQ(numbers(g), c.expected) << c.record << c.reg << c.name << c.card;
+    }
+    f.from = f.to = QDate(2026, 12, 14);
+    EXPECT_EQ(numbers(f), (QStringList{S("Q1*"), S("Q2")}));
 }
 
 } // namespace
