@@ -327,6 +327,35 @@ bool RxDesk::deleteRx()
     return gone > 0;
 }
 
+bool RxDesk::switchUnit(int row)
+{
+    if (row < 0 || row >= int(rows.size()) || rows[std::size_t(row)].drugId == 0)
+        return false;
+    RxRow& r = rows[std::size_t(row)];
+    static const char* const Choices[] = {
+        "SELECT ZYFYDW AS DW, Z2J000 AS ZHL, ROUND(LSJ000 / K2J000 * Z2J000, 4) AS LS, ROUND(GJJ000 / K2J000 * Z2J000, 4) AS GJ",
+        "SELECT KCDW00 AS DW, K2J000 AS ZHL, LSJ000 AS LS, GJJ000 AS GJ",
+        "SELECT JLDW00 AS DW, 1 AS ZHL, ROUND(LSJ000 / K2J000, 4) AS LS, ROUND(GJJ000 / K2J000, 4) AS GJ",
+        "SELECT MZFYDW AS DW, M2J000 AS ZHL, ROUND(LSJ000 / K2J000 * M2J000, 4) AS LS, ROUND(GJJ000 / K2J000 * M2J000, 4) AS GJ"};
+    const QString unit = r.unit.trimmed();
+    QString chosen = unit;
+    db::ResultSet found;
+    for (int tries = 0; tries < 4 && chosen == unit; ++tries) {
+        found = m_db.query(QString::fromLatin1(Choices[UnitCycleIndex]) + rxText(" FROM BM_YD0000 WHERE YPNM00 = :id"),
+                           {{QStringLiteral("id"), r.drugId}});
+        chosen = found.empty() ? unit : found.first().str(u"DW").trimmed();
+        UnitCycleIndex = (UnitCycleIndex + 1) % 4;
+    }
+    if (chosen == unit || found.empty())
+        return false;
+    const db::Row& f = found.first();
+    r.unit = chosen;
+    r.content = rxFixed(f, "ZHL");
+    r.retailPrice = f.money(u"LS");
+    r.buyPrice = f.money(u"GJ");
+    return true;
+}
+
 void RxDesk::setDoctorName(const QString& name)
 {
     if (visit.regDeptName.trimmed() == u"挂号科" && !name.trimmed().isEmpty())

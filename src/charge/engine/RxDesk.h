@@ -139,6 +139,10 @@ public:
     void reloadRows();
     // TBtnDelete: the loaded desk prescription when it is still open; false when nothing was deleted.
     bool deleteRx();
+    // F4: the row's unit switched to the drug's next unit of another name (ZYFYDW, KCDW00, JLDW00,
+    // MZFYDW in turn, from UnitCycleIndex, which every row shares). True when the row changed.
+    bool switchUnit(int row);
+    int UnitCycleIndex = 0;
     // The doctor change: the visit moves to the doctor's department and default class, inside the
     // save; recorded here, written by save().
     void setDoctorName(const QString& name);

@@ -1054,6 +1054,16 @@ bool TfrmYF_MZCFGJ::gridKey(QKeyEvent* e)
 
 bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4 &&
+        m_desk.EditMode != 0) {
+        ui::guard(this, [this] {
+            if (m_quantityTyping)
+                commitQuantity();
+            if (m_desk.switchUnit(DBGridEh1->currentRow()))
+                showRows();
+        });
+        return true;
+    }
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
         bool handled = false;
         ui::guard(this, [&] { handled = gridKey(static_cast<QKeyEvent*>(event)); });

@@ -591,4 +591,47 @@ TEST_F(RxDeskTest, ThePrescriptionQueryFiltersByPrefixesAndAValidCard)
     EXPECT_EQ(numbers(f), (QStringList{S("Q1*"), S("Q2")}));
 }
 
+TEST_F(RxDeskTest, F4SwitchesUnitsAndAHerbalPrescriptionStartsWithItsSurcharge)
+{
+    exec(S("UPDATE BM_YD0000 SET KCDW00 = '盒', JLDW00 = '粒', ZYFYDW = '板', Z2J000 = 12 WHERE YPNM00 = 5001"));
+    exec(S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, K2J000, M2J000, Z2J000, LSJ000, GJJ000, KCDW00, JLDW00, MZFYDW, ZYFYDW) "
+           "VALUES (5009, '同名', 10, 1, 1, 5, 4, '片', '片', '片', '片'), (5010, '中药附加费', 1, 1, 1, 2, 0, '剂', '剂', '剂', '剂')"));
+    RxDesk d = desk();
+    RxRow row = priced("阿莫西林", "12", "1", 5001);
+    row.unit = S("盒");
+    d.rows = {row};
+    // From index 0: 板 (12 of 24 in a box) differs at once.
+    ASSERT_TRUE(d.switchUnit(0));
+    EXPECT_EQ(d.rows[0].unit, S("板"));
+    EXPECT_EQ(d.rows[0].retailPrice.toString(4), S("6.0000"));
+    EXPECT_EQ(d.UnitCycleIndex, 1);
+    ASSERT_TRUE(d.switchUnit(0)); // 盒
+    ASSERT_TRUE(d.switchUnit(0)); // 粒
+    EXPECT_EQ(d.rows[0].unit, S("粒"));
+    EXPECT_EQ(d.rows[0].retailPrice.toString(4), S("0.5000"));
+    EXPECT_EQ(d.rows[0].content.text(), S("1"));
+    // Four units of one name: four looks, no change, the index back where it started.
+    RxRow same = priced("同名", "0.5", "1", 5009);
+    same.unit = S("片");
+    d.rows = {same};
+    const int before = d.UnitCycleIndex;
+    EXPECT_FALSE(d.switchUnit(0));
+    EXPECT_EQ(d.UnitCycleIndex, before);
+
+    // A herbal prescription with the surcharge box ticked starts with the surcharge row.
+    RxDesk h = desk();
+    h.policy().surchargeDrug = S("5010");
+    ASSERT_TRUE(h.loadVisit(false, S("202612140003"), {}).loaded);
+    h.RxKind = S("2");
+    ASSERT_FALSE(h.newRx(true));
+    ASSERT_EQ(h.rows.size(), 2u);
+    EXPECT_EQ(h.rows[0].name, S("中药附加费"));
+    EXPECT_EQ(h.rows[0].retailPrice.toString(2), S("2.00"));
+    EXPECT_EQ(h.rows[0].insClass, S("7"));
+    EXPECT_TRUE(h.rows[1].blank());
+    h.RxKind = S("0");
+    ASSERT_FALSE(h.newRx(true));
+    EXPECT_EQ(h.rows.size(), 1u) << "only a herbal prescription takes the surcharge";
+}
+
 } // namespace
