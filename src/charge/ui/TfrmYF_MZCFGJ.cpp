@@ -777,7 +777,8 @@ void TfrmYF_MZCFGJ::handOver(const QString& rxNo, his::Money)
             return;
         card = {reply.cardNo, reply.name, reply.visitSerialNo, reply.regDeptName, reply.accountBalance};
     }
-    if (openFeeWindow(h, card))
+    // The visit desk closes once the fee window took over; the loose desk stays for the next walk-in.
+    if (openFeeWindow(h, card) && !m_loose)
         close();
 }
 
