@@ -154,10 +154,10 @@ TEST_F(RxDeskRoad, CtrlAPricesAWalkInsPrescriptionForAnUnregisteredCashCharge)
         EXPECT_EQ(child<QLineEdit>(fee, "edGHLB00")->text(), QStringLiteral("未挂号"));
         EXPECT_EQ(child<QLineEdit>(fee, "edBRXM00")->text(), QStringLiteral("路人甲"));
         EXPECT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().trimmed(), QStringLiteral("12.60"));
-        bool loosePresent = false;
+        QStringList open;
         for (QMdiSubWindow* sub : mdi()->subWindowList())
-            loosePresent = loosePresent || (sub->widget() && sub->widget()->objectName() == QLatin1String("frmYF_MZLSCFGJ"));
-        EXPECT_TRUE(loosePresent) << "the loose window stays open for the next walk-in";
+            open << (sub->widget() ? sub->widget()->objectName() : QStringLiteral("(none)"));
+        EXPECT_TRUE(open.contains(QStringLiteral("frmYF_MZLSCFGJ"))) << "the loose window stays open: " << open.join(u',').toStdString();
     });
 }
 
