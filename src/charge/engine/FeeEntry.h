@@ -98,7 +98,7 @@ struct FeeEntryOptions {
     bool insClassLookup = false;          // the insurance class is chosen in a look-up ("Y")
     bool showPartialInsurance = false;    // "不发送医保" shown for every insured patient ("Y")
     bool partialCaseNotSent = true;       // SF_SFXNHBFSYBBDG "N": ticked for a partial case
-    double noCardFeeClass = 0;            // XT_BRBYKFB: the fee class of cardless patients found by record
+    qint64 noCardFeeClass = 0;            // XT_BRBYKFB: the fee class of cardless patients found by record
     bool insuredCashOnly = false;         // SF_SFXMYBJK on and SF_XMYBFYDJSFKXZHLX "N"
     bool insuredKeepsClassList = false;   // SF_SFXMYBJK on and SF_XMYBFYDJSFKXZHLX not "Y"
     bool useEWallet = false;              // the citizen card wallet is in use ("1")
@@ -289,7 +289,7 @@ public:
     // class, with the deposit account for a card holder or the no-card fee class unless the
     // registration slips are of type 9; "特约病人费用登记": cash, deposit and contract).
     static std::vector<int> chargeModeAccountClasses(const QString& mode, bool cardHolder, const QString& feeClassNo,
-                                                     double noCardFeeClass, const QString& regSlipType);
+                                                     qint64 noCardFeeClass, const QString& regSlipType);
     // Whether the opener's account class stands: a card holder, or the no-card class is set.
     bool keepsOpenersClass(bool cardHolder) const { return cardHolder || options.noCardFeeClass != 0; }
     // The special disease and maternity of a fee class 3 visit; `applies` and `maternityDisease`

@@ -518,6 +518,65 @@ CREATE VIEW VW_SF_BRJFXX AS
   LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000
   LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00;
 
+-- Hand-in sheet lines by receipt kind with their names, number range, receipt count and the
+-- subtotals the daily reports print: (1) received = cash + transfer + card + account + other,
+-- (8) refunded = cash + card + account refunds (negative), (12) due = (1) + (8).
+CREATE VIEW VW_SF_JKB000 AS
+  SELECT j.JKDH00, j.JKRQ00, j.JKSJ00, j.SFY000, j.CZY000, j.MZBZ00, j.PJH000, j.PJBH00, j.SFYXM0, j.CZYXM0,
+         COALESCE(j.PJMC00, t.PLMC00) AS PJMC00, j.PJQSH0, j.PJZZH0,
+         CASE WHEN j.PJQSH0 IS NULL AND j.PJZZH0 IS NULL THEN NULL
+              ELSE COALESCE(j.PJQSH0, '') || '-' || COALESCE(j.PJZZH0, '') END AS PJQYH0,
+         COALESCE(j.PJZFH0, 0) AS PJZFH0, COALESCE(j.HSZFH0, 0) AS HSZFH0,
+         (SELECT COUNT(*) FROM SF_PJSYQK q WHERE q.JKDID0 = j.JKDH00 AND q.PLBH00 = j.PJBH00) AS PJZZS0,
+         COALESCE(j.PJHJJE, 0) AS PJHJJE,
+         COALESCE(j.XJJE00, 0) + COALESCE(j.JZJE00, 0) + COALESCE(j.YBZF00, 0) AS PJHJ00,
+         COALESCE(j.XJJE00, 0) + COALESCE(j.ZZJE00, 0) + COALESCE(j.YHKJE0, 0) + COALESCE(j.SKJZJE, 0)
+           + COALESCE(j.GFJE00, 0) AS SKPJHJ,
+         COALESCE(j.XJJE00, 0) AS XJJE00, COALESCE(j.ZZJE00, 0) AS ZZJE00, COALESCE(j.YHKJE0, 0) AS YHKJE0,
+         COALESCE(j.DZQBJE, 0) AS DZQBJE, COALESCE(j.YBZF00, 0) AS YBZF00, COALESCE(j.GRZHZF, 0) AS GRZHZF,
+         COALESCE(j.TJJJZF, 0) AS TJJJZF, COALESCE(j.JZJE00, 0) AS JZJE00, COALESCE(j.SKJZJE, 0) AS SKJZJE,
+         COALESCE(j.GFJE00, 0) AS GFJE00, COALESCE(j.PJZFJE, 0) AS PJZFJE, COALESCE(j.HSZFJE, 0) AS HSZFJE,
+         COALESCE(j.HSYHK0, 0) AS HSYHK0,
+         COALESCE(j.HSZFJE, 0) + COALESCE(j.HSYHK0, 0) + COALESCE(j.TKJZJE, 0) AS TKXJ00,
+         COALESCE(j.TKJZJE, 0) AS TKJZJE, COALESCE(j.JKJE00, 0) AS JKJE00,
+         COALESCE(j.XJJE00, 0) + COALESCE(j.ZZJE00, 0) + COALESCE(j.YHKJE0, 0) + COALESCE(j.SKJZJE, 0)
+           + COALESCE(j.GFJE00, 0) + COALESCE(j.HSZFJE, 0) + COALESCE(j.HSYHK0, 0) + COALESCE(j.TKJZJE, 0) AS YJZHJ0,
+         COALESCE(j.YHKJE0, 0) + COALESCE(j.HSYHK0, 0) AS YJYKH0
+  FROM BM_JKB000 j
+  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = j.PJBH00;
+
+-- Patient categories of a hand-in sheet's payments by the settlement's insurance class
+-- (IC_YBBRLB.GYYB00 "0" public medical, "1" insurance, "2" low income, "3" special insurance):
+-- visits and amount per category.
+CREATE VIEW VW_SF_JKBBBZ AS
+  SELECT j.JKBID0,
+         CASE k.GYYB00 WHEN '0' THEN '1' WHEN '1' THEN '2' WHEN '2' THEN '3' ELSE '4' END AS BRLB00,
+         COUNT(DISTINCT z.JZDH00) AS BRRC00, SUM(j.JFJE00) AS JE0000
+  FROM SF_BRJFB0 j
+  JOIN SF_JZB000 z ON z.PJH000 = j.PJH000
+  JOIN IC_YBBRLB k ON k.YBLB00 = z.YBLB00 AND k.FBBH00 = z.FBBH00
+  WHERE j.JKBID0 <> 0 AND k.GYYB00 IN ('0', '1', '2', '3')
+  GROUP BY j.JKBID0, CASE k.GYYB00 WHEN '0' THEN '1' WHEN '1' THEN '2' WHEN '2' THEN '3' ELSE '4' END;
+
+-- Receipts voided or taken back on a hand-in sheet: what they took and what went back (negative).
+CREATE VIEW VW_SF_ZFFPQD AS
+  SELECT q.JKDID0 AS JKID00, t.PLMC00, q.PJXH00, q.XM0000,
+         COALESCE(q.XJJE00, 0) AS XJJE00, COALESCE(q.ZZJE00, 0) AS ZZJE00, COALESCE(q.YHKJE0, 0) AS YHKJE0,
+         -COALESCE(q.XJJE00, 0) AS TCZFJE, -COALESCE(q.ZZJE00, 0) AS TCJZJE, -COALESCE(q.YHKJE0, 0) AS TCYHK0,
+         q.DYRQ00, q.CZYXM0, q.HSRQ00, q.HSCZXM
+  FROM SF_PJSYQK q
+  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00
+  WHERE q.PJZT00 = '1' AND q.JKDID0 <> 0;
+
+-- Hand-in lines of a scratch batch (SF_SFYJKB).
+CREATE VIEW VW_SF_SFYJKB AS
+  SELECT b.JKDH00, b.PJMC00, COALESCE(b.PJHJJE, 0) AS PJHJJE, COALESCE(b.XJJE00, 0) AS XJJE00,
+         COALESCE(b.ZZJE00, 0) AS ZZJE00, COALESCE(b.YHKJE0, 0) AS YHKJE0, COALESCE(b.JZJE00, 0) AS JZJE00,
+         COALESCE(b.GFJE00, 0) AS GFJE00, COALESCE(b.YBZF00, 0) AS YBZF00, COALESCE(b.PJZFH0, 0) AS PJZFH0,
+         COALESCE(b.PJZFJE, 0) AS PJZFJE, COALESCE(b.HSZFH0, 0) AS HSZFH0, COALESCE(b.HSZFJE, 0) AS HSZFJE,
+         COALESCE(b.JKJE00, 0) AS JKJE00
+  FROM SF_SFYJKB b;
+
 -- The prescription desk's drug look-up: each drug in each pharmacy's stock, for every fee class.
 -- YKKC00 the stock in outpatient units, SJKCSL in dosage units; a self-pay patient pays it all ('7').
 CREATE VIEW VW_SF_YF_YPSRTS AS

@@ -540,7 +540,7 @@ TEST(FeeEntryAccountClasses, TheChargeModesAccountClasses)
         const char* mode;
         bool card;
         const char* feeClass;
-        double noCardClass;
+        qint64 noCardClass;
         const char* slipType;
         std::vector<int> ids;
     } cases[] = {{"收费登记", false, "1", 0, "1", {0}},     {"收费登记", true, "1", 0, "1", {0, 1}},
