@@ -13,6 +13,7 @@
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/AppointmentDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
+#include "demo/charge/RxDeskDemoData.h"
 #include "demo/settle/InsuredSettlementDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
@@ -29,6 +30,7 @@ void registerSubsystem(Registry& r)
         charge::seedFeeSearchDemoData(c);
         charge::seedOrderWindowDemoData(c);
         charge::seedInsuredChargeDemoData(c);
+        charge::seedRxDeskDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settle"), [](db::Connection& c) {
         settle::seedSettleDemoData(c);

@@ -33,6 +33,7 @@ void registerSubsystem(Registry& r)
     registerDepositReportProcedures(r);
     registerHandInProcedures(r);
     registerHandInReportProcedures(r);
+    registerPrescriptionDeskProcedures(r);
 }
 
 } // namespace his::server

@@ -1,5 +1,8 @@
 #include "DepositDesk.h"
 
+#include "interfaces/engine/Evaluation.h"
+#include "platform/core/Host.h"
+
 #include "DepositQuery.h"
 #include "platform/core/Text.h"
 #include "PendingVisits.h"
@@ -810,6 +813,15 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         return click;
     }
     click.saved = true;
+
+    // The evaluation row, in its own save after the deposit's commit; a top-up inside a charge is not rated.
+    if (m_callerContext != S(TopUp)) {
+        const QString module = refund() ? S("03") : S("02");
+        if (interfaces::EvaluationEnabled(m_db, module))
+            if (const auto failed = interfaces::SaveEvaluationRecord(m_db, host::GetLocalIpAddress(), S("门诊") + m_modeText, m_patientId,
+                                                                     m_operator.id, m_documentNo))
+                hooks.showForm(S("插入评价数据失败"), failed->message, failed->detail);
+    }
 
     if (m_settings.successShown) {
         m_ask.message(S("恭喜"), S("病人预交金处理成功,请确认已放好预交金收据！"), Icon::Information);

@@ -669,4 +669,15 @@ PriceClasses FeeEntry::priceClasses(const QString& hospitalId) const
     return {m_visit.current.feeClassNo.trimmed(), m_visit.current.centreClass, m_visit.current.patientClass, hospitalId};
 }
 
+std::vector<int> FeeEntry::chargeModeAccountClasses(const QString& mode, bool cardHolder, const QString& feeClassNo,
+                                                    qint64 noCardFeeClass, const QString& regSlipType)
+{
+    if (mode == QStringLiteral("特约病人费用登记"))
+        return {0, 1, 4};
+    const bool asCardHolder = cardHolder || (noCardFeeClass != 0 && common::SafeStrToId(feeClassNo) == noCardFeeClass);
+    if (asCardHolder && regSlipType.trimmed() != QLatin1String("9"))
+        return {0, 1};
+    return {0};
+}
+
 } // namespace his::charge

@@ -285,6 +285,11 @@ public:
     QString chargeCaption(const QString& insBalanceText);
     // The self-paid year of a lettered site's insured patient: the last one read stays.
     QString PtResultText;
+    // InitChargeMode's account classes: the ids the list offers for a mode ("收费登记": the cash
+    // class, with the deposit account for a card holder or the no-card fee class unless the
+    // registration slips are of type 9; "特约病人费用登记": cash, deposit and contract).
+    static std::vector<int> chargeModeAccountClasses(const QString& mode, bool cardHolder, const QString& feeClassNo,
+                                                     qint64 noCardFeeClass, const QString& regSlipType);
     // Whether the opener's account class stands: a card holder, or the no-card class is set.
     bool keepsOpenersClass(bool cardHolder) const { return cardHolder || options.noCardFeeClass != 0; }
     // The special disease and maternity of a fee class 3 visit; `applies` and `maternityDisease`

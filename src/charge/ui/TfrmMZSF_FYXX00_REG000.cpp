@@ -753,17 +753,8 @@ void TfrmMZSF_FYXX00_REG000::InitChargeMode(const QString& mode)
         setWindowTitle(mode == QStringLiteral("收费登记") ? QStringLiteral("门诊病人费用登记") : QStringLiteral("特约病人费用登记"));
         sptZHLBMC->setEnabled(true);
         edYJJZH0->setEnabled(true);
-        std::vector<int> ids{0};
-        if (mode == QStringLiteral("特约病人费用登记")) {
-            ids = {0, 1, 4};
-        } else {
-            const bool cardHolder = !edBRICKH->text().trimmed().isEmpty();
-            const qint64 noCardClass = session::gParamXtBrbykfb;
-            const bool asCardHolder =
-                cardHolder || (noCardClass != 0 && common::SafeStrToId(edFBBH00->text()) == noCardClass);
-            if (asCardHolder && session::gRegSlipType.trimmed() != QLatin1String("9"))
-                ids = {0, 1};
-        }
+        const std::vector<int> ids = FeeEntry::chargeModeAccountClasses(mode, !edBRICKH->text().trimmed().isEmpty(), edFBBH00->text(),
+                                                                         session::gParamXtBrbykfb, session::gRegSlipType);
         const std::vector<AccountClass> classes = catalog.accountClasses(ids);
         if (!classes.empty())
             m_visit.AccountClassId = classes.front().id;

@@ -35,5 +35,6 @@ void registerDepositReceiptProcedures(Registry& r);
 void registerDepositReportProcedures(Registry& r);
 void registerHandInProcedures(Registry& r);
 void registerHandInReportProcedures(Registry& r);
+void registerPrescriptionDeskProcedures(Registry& r);
 
 } // namespace his::server

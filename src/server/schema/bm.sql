@@ -402,12 +402,30 @@ CREATE INDEX IX_BM_YYSFXM_BH0000 ON BM_YYSFXM (UPPER(BH0000));
 CREATE INDEX IX_BM_YYSFXM_WBSM00 ON BM_YYSFXM (UPPER(WBSM00));
 
 -- Answers of the insurance item query, one batch per query.
--- Drug dictionary: K2J000 is the number of dosage units in one stock unit.
+-- Drug dictionary: K2J000 is the number of dosage units (JLDW00) in one stock unit (KCDW00),
+-- M2J000 in one outpatient unit (MZFYDW), Z2J000 in one inpatient unit (ZYFYDW); LSJ000 and GJJ000
+-- the retail and purchase prices of a stock unit; MZDJ00, DPDJ00, SJDJ00 the narcotic, toxic and
+-- psychotropic grades ('0' none); LBBH00 the drug class ('0' western, '1' patent, '2' herbal, '3').
 CREATE TABLE BM_YD0000 (
   YPNM00 BIGINT PRIMARY KEY,
   YPMC00 TEXT,
   YPGG00 TEXT,
-  K2J000 QTY
+  K2J000 QTY,
+  YPBM00 TEXT,
+  PYSM00 TEXT,
+  WBSM00 TEXT,
+  LBBH00 TEXT DEFAULT '0',
+  KCDW00 TEXT,
+  JLDW00 TEXT,
+  MZFYDW TEXT,
+  ZYFYDW TEXT,
+  M2J000 QTY DEFAULT 1,
+  Z2J000 QTY DEFAULT 1,
+  LSJ000 MONEY4 DEFAULT 0,
+  GJJ000 MONEY4 DEFAULT 0,
+  MZDJ00 TEXT DEFAULT '0',
+  DPDJ00 TEXT DEFAULT '0',
+  SJDJ00 TEXT DEFAULT '0'
 );
 CREATE TABLE BM_YYSFTJ (
   ID0000 BIGINT,

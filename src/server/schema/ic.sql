@@ -62,3 +62,10 @@ CREATE TABLE IC_YBHMD0 (
   CZRQ00 TEXT,
   CZSJ00 TEXT
 );
+
+-- Card reader models offered by the card-reader settings; SYBZ00 0 not in use, else the order.
+CREATE TABLE IC_KJDM00 (
+  KJDH00 TEXT PRIMARY KEY,
+  KJMC00 TEXT,
+  SYBZ00 INT DEFAULT 1
+);

@@ -579,3 +579,55 @@ CREATE VIEW VW_SF_SFYJKB AS
          COALESCE(b.PJZFJE, 0) AS PJZFJE, COALESCE(b.HSZFH0, 0) AS HSZFH0, COALESCE(b.HSZFJE, 0) AS HSZFJE,
          COALESCE(b.JKJE00, 0) AS JKJE00
   FROM SF_SFYJKB b;
+
+-- The prescription desk's drug look-up: each drug in each pharmacy's stock, for every fee class.
+-- YKKC00 the stock in outpatient units, SJKCSL in dosage units; a self-pay patient pays it all ('7').
+CREATE VIEW VW_SF_YF_YPSRTS AS
+  SELECT d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.MZFYDW, d.K2J000, d.LSJ000, d.Z2J000,
+         d.M2J000, d.GJJ000, k.YFBMBH AS YKBMBH, d.LBBH00,
+         ROUND(COALESCE(k.YKKCSL, 0) / CASE WHEN COALESCE(d.M2J000, 0) = 0 THEN 1 ELSE d.M2J000 END, 2) AS YKKC00,
+         '非医保' AS YBLBMC, 1 AS ZFBL00, '7' AS YBLB00, COALESCE(k.YKKCSL, 0) AS SJKCSL, k.YFBMBH, b.BMMC00 AS YFBMMC,
+         COALESCE(d.MZDJ00, '0') AS MZDJ00, COALESCE(d.DPDJ00, '0') AS DPDJ00, COALESCE(d.SJDJ00, '0') AS SJDJ00,
+         f.FBBH00
+  FROM BM_YD0000 d
+  JOIN YF_YPKCXX k ON k.YPNM00 = d.YPNM00
+  JOIN BM_BMBM00 b ON b.BMBH00 = k.YFBMBH
+  CROSS JOIN BM_BRFBB0 f;
+
+-- The same for insured patients: the self-pay ratio of the insurer's mapping of the drug for the
+-- patient's classes; a ratio of 0 is class A ('4'), below 1 class B ('5'), otherwise none ('7').
+CREATE VIEW VW_SF_YF_YBYPSRTS AS
+  SELECT d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.MZFYDW, d.K2J000, d.LSJ000, d.Z2J000,
+         d.M2J000, d.GJJ000, k.YFBMBH AS YKBMBH, d.LBBH00,
+         ROUND(COALESCE(k.YKKCSL, 0) / CASE WHEN COALESCE(d.M2J000, 0) = 0 THEN 1 ELSE d.M2J000 END, 2) AS YKKC00,
+         CASE WHEN m.ZFBL00 = 0 THEN '甲类' WHEN m.ZFBL00 < 1 THEN '乙类' ELSE '非医保' END AS YBLBMC,
+         m.ZFBL00,
+         CASE WHEN m.ZFBL00 = 0 THEN '4' WHEN m.ZFBL00 < 1 THEN '5' ELSE '7' END AS YBLB00,
+         COALESCE(k.YKKCSL, 0) AS SJKCSL, k.YFBMBH, b.BMMC00 AS YFBMMC,
+         COALESCE(d.MZDJ00, '0') AS MZDJ00, COALESCE(d.DPDJ00, '0') AS DPDJ00, COALESCE(d.SJDJ00, '0') AS SJDJ00,
+         m.FBBH00, m.YBZXLB, m.YBBRLB
+  FROM BM_YD0000 d
+  JOIN YF_YPKCXX k ON k.YPNM00 = d.YPNM00
+  JOIN BM_BMBM00 b ON b.BMBH00 = k.YFBMBH
+  JOIN BM_YBSFDY m ON m.SFXMID = d.YPNM00;
+
+-- Prescribing doctors of the pricing windows.
+CREATE VIEW VW_YF_CFYS AS
+  SELECT y.ZWXM00, y.XKH000, y.PYSM00, y.WBSM00, y.YGBH00, y.BMBH00 FROM BM_YGBM00 y WHERE y.BMBH00 IS NOT NULL;
+
+-- Prescribing departments of the loose prescription window, typed by their number (as text).
+CREATE VIEW VW_YF_CFKS AS
+  SELECT d.BMMC00, d.BH0000, d.PYSM00, d.WBSM00, CAST(d.BMBH00 AS TEXT) AS BMBH00 FROM BM_BMBM00 d WHERE d.FLAG00 = '1';
+
+-- Department names for the prescription header.
+CREATE VIEW VW_YF_YPCKFX AS
+  SELECT d.BMBH00, d.BMMC00 FROM BM_BMBM00 d;
+
+-- Registrations not returned, with the patient; whether one is still valid (GHRQ00, GHYXTS against
+-- the charging day) is decided by the program.
+CREATE VIEW VW_YS_YXGH00 AS
+  SELECT r.GHID00, r.GHH000, r.BRID00, p.BRXM00 AS XM0000, p.BRXB00 AS XB0000, p.BRBLH0, COALESCE(r.LBBH00, 0) AS LBBH00,
+         p.BRCSRQ AS CSRQ00, r.GHKS00, r.GHRQ00, COALESCE(r.GHYXTS, 1) AS GHYXTS
+  FROM SF_BRXXB0 r
+  JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+  WHERE r.THRQ00 IS NULL;

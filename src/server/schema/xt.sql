@@ -186,3 +186,9 @@ CREATE TABLE XT_MZ0000 (
   MC0000 TEXT,
   DM0000 TEXT
 );
+
+-- Running numbers handed out by SF_YK_GETLSH, one row per key (LSHLX0), taken under the row lock.
+CREATE TABLE XT_LSH000 (
+  LSHLX0 TEXT PRIMARY KEY,
+  DQLSH0 BIGINT DEFAULT 0
+);

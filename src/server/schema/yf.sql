@@ -25,7 +25,16 @@ CREATE TABLE YF_MZCF00 (
   THBZ00 TEXT,
   TSBZBH TEXT,
   SFCKBH INT,
-  SFKSLY TEXT DEFAULT 'N'
+  SFKSLY TEXT DEFAULT 'N',
+  -- where it was written (CFSRBZ '2' the charge desk, '0' the doctor station), the doctor's and the
+  -- registration's departments, the herbal doses, the entering operator and the nature (CFXZ00 '0'..'3')
+  CSRQ00 TEXT,
+  CFSRBZ TEXT,
+  SSKS00 INT,
+  GHKS00 INT,
+  ZYTS00 INT DEFAULT 1,
+  CZY000 INT,
+  CFXZ00 TEXT DEFAULT '0'
 );
 -- A charge looks up the open prescriptions of its patient and of its visit.
 CREATE INDEX IX_YF_MZCF00_BRID00 ON YF_MZCF00 (BRID00);
@@ -56,8 +65,13 @@ CREATE TABLE YF_MZCFMX (
   YPDLBH TEXT,
   ZHL000 QTY,
   -- 'Y': a drug the patient brought himself, never billed
-  SFZBY0 TEXT DEFAULT 'N'
+  SFZBY0 TEXT DEFAULT 'N',
+  -- purchase and further prices of one unit of the line, and its insurance class ('7' none)
+  GJDJ00 MONEY4,
+  PFDJ00 MONEY4,
+  YBLB00 TEXT
 );
+CREATE SEQUENCE SQ_YS_CFMX00_CFID00;
 CREATE INDEX IX_YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
 -- Pharmacy stock: the retail price per stock unit of each pharmacy.
 CREATE TABLE YF_YPKCXX (

@@ -1,5 +1,8 @@
 #include "FeeSettlement.h"
 
+#include "interfaces/engine/Evaluation.h"
+#include "platform/core/Host.h"
+
 #include "SettlementQueries.h"
 #include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -116,7 +119,11 @@ SettleOutcome FeeSettlement::confirm()
     } catch (const std::exception& e) {
         m_desk.showForm(S("操作失败"), S("系统操作失败!"), QString::fromUtf8(e.what()));
     }
-    // The evaluation record stays off here.
+    // The evaluation row, in its own save after the settlement's commit.
+    if (out.settled && interfaces::EvaluationEnabled(m_db, S("04")))
+        if (const auto failed = interfaces::SaveEvaluationRecord(m_db, host::GetLocalIpAddress(), S("门诊费用结算"), m_account.patientId(),
+                                                                 m_operator.id, out.settlementNo))
+            m_desk.showForm(S("插入评价数据失败"), failed->message, failed->detail);
     const QString remaining = WarnRemainingFees(m_db, m_account);
     if (!remaining.isEmpty())
         tell(S("结算提示"), remaining);

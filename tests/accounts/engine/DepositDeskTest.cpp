@@ -8,6 +8,7 @@
 #include "common/Lookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
@@ -1630,6 +1631,60 @@ TEST_F(DepositReportTest, AMissingTotalRowCountsNothingAndIsFlagged)
     EXPECT_EQ(refused.message, S("统计日期不能为空!"));
     EXPECT_TRUE(refused.rows.empty());
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ")).toInt(), 0);
+}
+
+} // namespace
+} // namespace his::accounts
+
+namespace his::accounts {
+namespace {
+
+// Evaluation off, on, and refused by the evaluation procedure: a deposit received at the desk.
+TEST_F(DepositDeskTest, TheEvaluationRowFollowsTheCommittedDepositInItsOwnSave)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, YXBZ00) VALUES (11, '02', '评价系统模块维护', '收预交金', '1')"));
+        save.commit();
+    }
+    const auto original = db::findProcedure(S("SP_SF_PJXTSJ"));
+    ASSERT_TRUE(original);
+    struct Case {
+        const char* system;
+        bool refused;
+        int rows;
+        const char* form;
+    } cases[] = {{"N", false, 0, nullptr}, {"Y", false, 1, nullptr}, {"Y", true, 1, "form:插入评价数据失败|评价系统不可用"}};
+    for (const Case& c : cases) {
+        session::gUseEvaluationSystem = S(c.system);
+        if (c.refused) {
+            db::ProcedureDef refusing = *original;
+            refusing.body = [original](db::ProcCall& call) {
+                original->body(call); // the row is written, then refused: it must not stay
+                call.out(S("PTSXX00"), S("评价系统不可用"));
+                call.out(S("PXXXX00"), S("timeout"));
+            };
+            db::registerProcedure(refusing);
+        }
+        hooks.calls.clear();
+        DepositDesk& d = desk();
+        DepositEntry e = found(d, "66910001");
+        e.amount = S("10");
+        ask.answer(Answer::Ok);
+        const DepositClick click = d.confirm(e, hooks);
+        db::registerProcedure(*original);
+        EXPECT_TRUE(click.saved) << c.system;
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJXTSJ")).toInt(), c.rows) << c.system << c.refused;
+        if (c.form) {
+            EXPECT_TRUE(hooks.calls.contains(S(c.form))) << hooks.calls.join(u',').toStdString();
+        }
+        if (c.rows && !c.refused) {
+            EXPECT_EQ(db().queryValue(S("SELECT CZLX00 || '/' || BRID00 || '/' || CZDJH0 FROM SF_PJXTSJ")).toString(),
+                      S("门诊收预交金/501/") + QString::number(d.documentNo()));
+        }
+    }
+    session::gUseEvaluationSystem = S("N");
+    EXPECT_EQ(payments(), 3) << "every deposit stays booked whatever became of its evaluation";
 }
 
 } // namespace

@@ -251,6 +251,35 @@ TEST_F(FeeSettlementTest, SettlesTheOpenBillsEndToEnd)
     EXPECT_FALSE(db().inSave());
 }
 
+// Evaluation off, on and refused: the settlement stands; a refused row is shown and rolled back alone.
+TEST_F(FeeSettlementTest, TheEvaluationRowFollowsTheCommittedSettlementInItsOwnSave)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, YXBZ00) VALUES (41, '04', '评价系统模块维护', '结算', '1')"));
+        save.commit();
+    }
+    const auto original = db::findProcedure(S("SP_SF_PJXTSJ"));
+    ASSERT_TRUE(original);
+    session::gUseEvaluationSystem = S("Y");
+    db::ProcedureDef refusing = *original;
+    refusing.body = [original](db::ProcCall& call) {
+        original->body(call);
+        call.out(S("PTSXX00"), S("评价系统不可用"));
+    };
+    db::registerProcedure(refusing);
+    load(501);
+    ask.answer(Answer::Yes);
+    SettleOutcome out = confirm();
+    db::registerProcedure(*original);
+    ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_PJXTSJ")), S("0"));
+    EXPECT_TRUE(std::any_of(desk.calls.begin(), desk.calls.end(), [](const QString& c) { return c.contains(S("插入评价数据失败")); }))
+        << desk.calls.join(u'\n').toStdString();
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = %1").arg(out.settlementNo)), S("2"));
+    session::gUseEvaluationSystem = S("N");
+}
+
 // A send mark left by an unfinished insured charge stops the settlement until the cashier
 // confirms it; the confirmation is recorded and the settlement goes on.
 TEST_F(FeeSettlementTest, ALeftoverSendMarkStopsTheSettlementUntilConfirmed)
