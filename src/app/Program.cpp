@@ -30,6 +30,7 @@
 #include "settle/register.h"
 #include "registration/register.h"
 #include "accounts/register.h"
+#include "refunds/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ void registerSubsystems(Registry& r)
     slips::registerSubsystem(r);
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
+    refunds::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

@@ -16,6 +16,7 @@
 #include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
+#include "demo/refunds/RefundDemoData.h"
 #include "demo/shell/DemoData.h"
 
 namespace his::demo {
@@ -45,6 +46,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
 }
 
 } // namespace his::demo

@@ -48,7 +48,9 @@ CREATE TABLE SF_BRJFB0 (
   -- the hand-in sheet the payment was handed in on; 0 until then
   JKBID0 BIGINT NOT NULL DEFAULT 0,
   -- the department the payment was taken in; 0 when none
-  CZYKS0 INT NOT NULL DEFAULT 0
+  CZYKS0 INT NOT NULL DEFAULT 0,
+  -- a bank card's card or account number
+  ZPZH00 TEXT
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
@@ -172,7 +174,11 @@ CREATE TABLE SF_PJSYQK (
   SFBD00 TEXT,
   -- the department it was printed in, and the wallet's part of the non-cash amount
   CZYKS0 INT NOT NULL DEFAULT 0,
-  DZQBJE MONEY DEFAULT 0
+  DZQBJE MONEY DEFAULT 0,
+  -- the hand-in sheet the invoice was handed in on (0 until then); on a voided invoice the
+  -- settlement it belonged to
+  JKDID0 BIGINT NOT NULL DEFAULT 0,
+  OLDPJH BIGINT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
@@ -318,7 +324,9 @@ CREATE TABLE SF_FYMX00 (
   SFYDJ0 TEXT,
   GJBM00 TEXT,
   CZRQ00 TEXT,
-  CZSJ00 TEXT
+  CZSJ00 TEXT,
+  -- on a refund's negated line, the line it reverses
+  CXMXID BIGINT
 );
 CREATE INDEX IX_SF_FYMX00_DJH000 ON SF_FYMX00 (DJH000);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;
