@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/ReceiptBooks.h"
 #include "session/Parameter.h"
 
 #include <QSet>
@@ -71,12 +72,11 @@ void RefundDesk::ReadInvoiceBook()
         invoiceSerial = S("0");
         return;
     }
-    const db::ResultSet book = m_db.query(S("SELECT PJDQH0, FSJKBZ FROM BM_PJLYQK WHERE PJLXBM = 1 AND PJSYR0 = :lvPJSYR0 "
-                                            "AND SYBZ00 = 'Y' LIMIT 1"),
-                                          {{S("lvPJSYR0"), m_op.id}});
-    invoiceSerial = book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed();
-    if (!book.empty())
-        invoiceBookSent = book.first().str(u"FSJKBZ").trimmed();
+    invoiceSerial = tables::ReceiptBooks::current(m_db, tables::ReceiptBooks::Invoices, m_op.id);
+    const tables::Fragment book = tables::ReceiptBooks::inUse(tables::ReceiptBooks::Invoices, m_op.id);
+    invoiceBookSent = m_db.queryValue(S("SELECT FSJKBZ FROM BM_PJLYQK WHERE ") + book.sql + S(" ORDER BY PJLYID LIMIT 1"), book.params)
+                          .toString()
+                          .trimmed();
 }
 
 void RefundDesk::ReloadPendingLists()
