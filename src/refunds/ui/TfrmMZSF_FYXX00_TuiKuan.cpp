@@ -2,6 +2,7 @@
 
 #include "RefundDialogs.h"
 #include "cards/ui/CardNoEntry.h"
+#include "common/DateConversions.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -191,6 +192,24 @@ TfrmMZSF_FYXX00_TuiKuan::TfrmMZSF_FYXX00_TuiKuan(QWidget* parent)
     Panel_look = new QGroupBox(S("病人信息查询"), this);
     Panel_look->setObjectName(S("Panel_look"));
     Panel_look->hide();
+    edICKH00 = refundEdit(Panel_look, "edICKH00");
+    edMZH001 = refundEdit(Panel_look, "edMZH001", false);
+    edBRBLH01 = refundEdit(Panel_look, "edBRBLH01", false);
+    edBRXM01 = refundEdit(Panel_look, "edBRXM01", false);
+    edtPJXH = refundEdit(Panel_look, "edtPJXH", false);
+    btnFidnByTwo = new QPushButton(S("查找(&U)"), Panel_look);
+    btnFidnByTwo->setObjectName(S("btnFidnByTwo"));
+    auto* look = new QHBoxLayout(Panel_look);
+    const std::pair<const char*, QLineEdit*> lookEdits[] = {
+        {"卡号", edICKH00}, {"挂号号", edMZH001}, {"病历号", edBRBLH01}, {"姓名", edBRXM01}, {"发票号", edtPJXH}};
+    for (const auto& [caption, edit] : lookEdits) {
+        look->addWidget(new QLabel(S(caption), Panel_look));
+        look->addWidget(edit);
+    }
+    look->addWidget(btnFidnByTwo);
+    connect(btnFidnByTwo, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnFidnByTwoClick(); }); });
+    for (QLineEdit* e : {edMZH001, edBRBLH01, edBRXM01, edtPJXH})
+        connect(e, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { btnFidnByTwoClick(); }); });
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(S("PageControl1"));
@@ -306,12 +325,84 @@ void TfrmMZSF_FYXX00_TuiKuan::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    if (session::parameterValue(S("SF_MZFYGZTFCL"), S("Y")).trimmed() == u"N") {
+        Panel_xx->hide();
+        Panel_look->show();
+    }
     m_desk->ReadInvoiceBook();
     edFPH000->setText(m_desk->invoiceSerial);
     edFPH000->setReadOnly(session::parameterValue(S("SF_PJHSC0"), S("0")).trimmed() == u"1");
     PageControl1->setCurrentIndex(m_desk->approved().empty() ? 0 : 3);
     pageChanged();
-    DBGridEh1->setFocus();
+    (Panel_look->isVisible() ? static_cast<QWidget*>(edMZH001) : DBGridEh1)->setFocus();
+}
+
+void TfrmMZSF_FYXX00_TuiKuan::fillPatientPanel(const db::Row& v)
+{
+    edMZH000->setText(v.str(u"GHH000").trimmed());
+    edBRXM00->setText(v.str(u"XM0000"));
+    edXB0000->setText(v.str(u"XB0000"));
+    edCSRQ00->setText(common::YmdToChineseDate(v.str(u"CSRQ00")));
+    edFBBH00->setText(v.str(u"FBBH00"));
+    edFBMC00->setText(v.str(u"FBMC00"));
+    edBRBLH0->setText(v.str(u"BRBLH0"));
+    edGHKS00->setText(v.str(u"GHKSMC"));
+    edGHLB00->setText(v.str(u"GHLBMC"));
+    edJFLBID->setText(v.str(u"LBBH00"));
+    edBRLB00->setText(v.str(u"JFLBMC"));
+    edICKH01->setText(edICKH00->text());
+}
+
+void TfrmMZSF_FYXX00_TuiKuan::btnFidnByTwoClick()
+{
+    const QString reg = edMZH001->text().trimmed(), record = edBRBLH01->text().trimmed(), name = edBRXM01->text().trimmed(),
+                  invoice = edtPJXH->text().trimmed();
+    if (reg.isEmpty() && record.isEmpty() && name.isEmpty() && invoice.isEmpty()) {
+        ui::message(this, S("提示"), S("病人姓名、病历号、挂号号、票据号 不能同时为空"), Icon::Information);
+        edMZH001->setFocus();
+        return;
+    }
+    db::Connection& db = hisDb();
+    QString sql = S("SELECT * FROM VW_SF_BRGH00 A WHERE SFYY00 = 'N' AND THRQ00 IS NULL");
+    db::Params params;
+    QString visit = reg;
+    if (!invoice.isEmpty()) {
+        const db::ResultSet bills = db.query(S("SELECT A.* FROM SF_BRFY00 A JOIN SF_JZB000 B ON A.JZDH00 = B.JZDH00 "
+                                               "JOIN SF_PJSYQK P ON P.PJH000 = B.PJH000 WHERE TRIM(P.PJXH00) = :lvPJH000"),
+                                             {{S("lvPJH000"), invoice}});
+        if (bills.empty()) {
+            ui::message(this, S("记录未找到"), S("记录未找到,请重新输入进行查找!"), Icon::Information);
+            return;
+        }
+        visit = bills.first().str(u"MZH000").trimmed();
+    }
+    if (!visit.isEmpty()) {
+        sql += S(" AND TRIM(GHH000) = :ghh");
+        params.push_back({S("ghh"), visit});
+    } else {
+        if (!record.isEmpty()) {
+            sql += S(" AND BRBLH0 = :blh");
+            params.push_back({S("blh"), record});
+        }
+        if (!name.isEmpty()) {
+            sql += S(" AND XM0000 = :xm");
+            params.push_back({S("xm"), name});
+        }
+    }
+    const db::ResultSet found = db.query(sql + S(" ORDER BY GHRQ00 DESC, GHH000 DESC"), params);
+    if (found.empty()) {
+        ui::message(this, S("提示"), S("系统未找到该持卡病人的信息,请稍候再试!"), Icon::Information);
+        for (QLineEdit* e : {edICKH00, edBRXM01, edBRBLH01, edMZH001})
+            e->clear();
+        return;
+    }
+    const db::Row& v = found.first();
+    edBRXM01->setText(v.str(u"XM0000"));
+    edBRBLH01->setText(v.str(u"BRBLH0"));
+    m_desk->PatientId = v.integer(u"BRID00");
+    m_desk->InsuranceRegNo = v.str(u"YBGHH0");
+    fillPatientPanel(v);
+    LoadSettledFees(v.integer(u"BRID00"));
 }
 
 QTableWidget* TfrmMZSF_FYXX00_TuiKuan::masterGrid(RefundPage page) const

@@ -28,6 +28,8 @@ public:
     void btnShengPiClick();
     void btnOKClick();
     void BitBtn2Click();
+    // Look-up mode: the visit by registration number, record number, name or invoice number.
+    void btnFidnByTwoClick();
     RefundDesk& desk() { return *m_desk; }
 
     QGroupBox* Panel_xx = nullptr;
@@ -35,6 +37,8 @@ public:
     QLineEdit *edBRXM00, *edXB0000, *edCSRQ00, *edFBMC00, *edFBBH00, *edBRBLH0, *edMZH000, *edBRLB00, *edGHKS00, *edGHLB00,
         *edJFLBID, *edICKH01, *edGHKSBH;
     QLineEdit *edFPH000, *edTKJEHJ;
+    QLineEdit *edICKH00, *edMZH001, *edBRBLH01, *edBRXM01, *edtPJXH;
+    QPushButton* btnFidnByTwo = nullptr;
     QPushButton *btnShengPi, *btnOK, *BitBtn2;
     QCheckBox *cbYBCX, *ChBBFSYB, *chkcxzbox1;
     QTabWidget* PageControl1 = nullptr;
@@ -48,6 +52,7 @@ private:
     void refreshGrids();
     void pageChanged();
     void takeOpenerValues();
+    void fillPatientPanel(const db::Row& visit);
     QTableWidget* masterGrid(RefundPage page) const;
 
     std::unique_ptr<Ask> m_ask;
