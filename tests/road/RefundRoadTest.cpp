@@ -3,8 +3,10 @@
 #include "platform/core/Text.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -40,7 +42,7 @@ TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
         });
         mainWindow()->activateWindow();
         press(Qt::Key_F7);
-        QWidget* w = activeChild();
+        QPointer<QWidget> w = activeChild();
         ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan"));
         EXPECT_EQ(w->windowTitle(), S("病人费用退款处理"));
         auto* pages = child<QTabWidget>(w, "PageControl1");
@@ -59,7 +61,9 @@ TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
         EXPECT_EQ(lines->rowCount(), 1);
         EXPECT_EQ(child<QLineEdit>(w, "edTKJEHJ")->text(), S("-30"));
 
-        press(Qt::Key_H, Qt::AltModifier);
+        // Alt+H is also the main window's help menu: the page is chosen on the tab bar by arrow.
+        pages->tabBar()->setFocus();
+        press(Qt::Key_Right);
         ASSERT_EQ(pages->currentIndex(), 3);
         EXPECT_TRUE(ok->isEnabled());
         nextModal([](QDialog& prompt) {
@@ -67,18 +71,24 @@ TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
             press(Qt::Key_Q, Qt::AltModifier);
         });
         QStringList payout;
-        nextModal([&](QDialog& pay) {
+        nextModal([&, this](QDialog& pay) {
+            EXPECT_EQ(pay.windowTitle(), S("病人支付方式"));
             auto* rows = child<QTableWidget>(&pay, "SGrid");
             ASSERT_TRUE(rows);
-            for (int r = 1; r < rows->rowCount(); ++r)
+            for (int r = 0; r < rows->rowCount(); ++r)
                 if (rows->item(r, 1) && !rows->item(r, 1)->text().isEmpty())
                     payout << rows->item(r, 1)->text() + u' ' + rows->item(r, 5)->text();
-            press(Qt::Key_Escape);
+            // Paid out in cash: the confirmation says the total handed back.
+            answer(ui::Answer::Yes);
+            press(Qt::Key_Q, Qt::AltModifier);
         });
-        answer(ui::Answer::Ok);
         press(Qt::Key_Q, Qt::AltModifier);
         EXPECT_EQ(payout, QStringList{S("现金 -30.00")});
-        EXPECT_TRUE(messages().join(u'\n').contains(S("退款已完成"))) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(messages().join(u'\n').contains(S("确认合计实退[折合人民币]为：-30.00 元！"))) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(w.isNull());
+        // The payout was booked once, with the refund, and the dialog's rows under its document.
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRZFMX WHERE DJH000 = (SELECT MIN(DJH000) FROM SF_BRJFB0 "
+                                    "WHERE BRID00 = 930001 AND JFJE00 < 0)")).toInt(), 1);
         EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 930001")).toMoney(),
                   *Money::parse(S("70")));
     });

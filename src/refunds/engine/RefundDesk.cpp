@@ -88,7 +88,7 @@ void RefundDesk::ReloadPendingLists()
         else if (a.isOrder())
             orders.insert(a.document.trimmed());
         else if (!a.id.trimmed().isEmpty())
-            lines.insert(a.id.trimmed());
+            lines.insert(a.document.trimmed() + u'/' + a.id.trimmed());
     }
     const QString reg = registrationNo.trimmed();
     const bool byReg = refundGiven(reg);
@@ -134,7 +134,10 @@ void RefundDesk::ReloadPendingLists()
             S(" WHERE (E.PLBH00 = '1' OR COALESCE(A.YBDJH0, '0') <> '0') AND A.BRID00 = :lv_BRID00 "
               "AND TRIM(A.MZH000) = :lvGHH000 ORDER BY A.JZDH00, B.MXID00"),
         {{S("lv_BRID00"), LoadedPatientId}, {S("lvGHH000"), reg}});
-    m_feeLines = without(fees, lines, u"MXID00");
+    m_feeLines.clear();
+    for (const db::Row& r : fees)
+        if (!lines.contains(r.str(u"DJH000").trimmed() + u'/' + r.str(u"MXID00").trimmed()))
+            m_feeLines.push_back(r);
 }
 
 bool RefundDesk::IsSettlingCashier(qint64 settlement, QString& settlingName)
@@ -406,7 +409,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     // Each charged prescription and order once, in approval order.
     QStringList prescriptions;
     std::vector<qint64> orders;
-    std::vector<qint64> lines;
+    std::vector<std::pair<qint64, qint64>> lines;   // fee line and its bill
     for (const ApprovedItem& a : m_approved) {
         const QString id = a.id.trimmed();
         if (id.isEmpty())
@@ -418,7 +421,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
             if (std::find(orders.begin(), orders.end(), id.toLongLong()) == orders.end())
                 orders.push_back(id.toLongLong());
         } else if (a.kind != S("医嘱退款")) {
-            lines.push_back(id.toLongLong());
+            lines.push_back({id.toLongLong(), a.document.trimmed().toLongLong()});
         }
     }
 
@@ -464,10 +467,11 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         if (!run(p))
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
     }
-    for (const qint64 id : lines) {
+    for (const auto& [id, bill] : lines) {
         db::StoredProc p(m_db, S("SP_SF_TKJZ00_REG000_ADD000"));
         common(p);
         p.set(S("AD_MXID00"), id);
+        p.set(S("AD_DJH000"), bill);
         if (!run(p))
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
     }

@@ -130,6 +130,8 @@ public:
                 dialog.AddPaymentRow(r.mode, r.category, r.amount, r.cardNo);
             dialog.SetPaymentDocNo(setup.paymentDocNo);
             dialog.AllowDeposit(setup.depositAllowed);
+            // The refund stands whatever happens here: the cashier may leave the dialog.
+            dialog.ShowCancel();
             paid = ui::runModal(dialog) == settle::mrOk;
         }
         for (const PayoutSetup::Row& r : setup.rows)

@@ -42,18 +42,20 @@ void ensureRefundBill(db::Connection& db, qint64 refundBill, qint64 fromBill, co
 
 // The negated copy of one line under `intoBill`; the line itself is marked `mark` ("T" refunded,
 // "F" re-settled). False when another save reversed it first.
-bool negateLine(db::Connection& db, qint64 lineId, qint64 intoBill, const char* mark)
+bool negateLine(db::Connection& db, qint64 bill, qint64 lineId, qint64 intoBill, const char* mark)
 {
-    if (db.exec(Utf8("UPDATE SF_FYMX00 SET CXBZ00 = :mark WHERE MXID00 = :id AND ") + openLine("SF_FYMX00"),
-                Binds({{"mark", Utf8(mark)}, {"id", lineId}})) == 0)
+    // A line is keyed by its bill and id: ids are unique only within what one sequence gave.
+    if (db.exec(Utf8("UPDATE SF_FYMX00 SET CXBZ00 = :mark WHERE DJH000 = :djh AND MXID00 = :id AND ") + openLine("SF_FYMX00"),
+                Binds({{"mark", Utf8(mark)}, {"djh", bill}, {"id", lineId}})) == 0)
         return false;
     const Stamp t = stampNow(db);
     db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
                  "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00, CXMXID) "
                  "SELECT :djh, :mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, -XMSL00, -HJJE00, -ZFJE00, -JZJE00, -GFJE00, "
-                 "-QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, 'C', SFYDJ0, :rq, :sj, MXID00 FROM SF_FYMX00 WHERE MXID00 = :id"),
+                 "-QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, 'C', SFYDJ0, :rq, :sj, MXID00 FROM SF_FYMX00 WHERE DJH000 = :bill "
+                 "AND MXID00 = :id"),
             Binds({{"djh", intoBill}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"rq", t.date}, {"sj", t.time},
-                   {"id", lineId}}));
+                   {"bill", bill}, {"id", lineId}}));
     return true;
 }
 
@@ -90,7 +92,7 @@ bool reverseBill(ProcCall& call, qint64 bill, qint64 settlement, const QString& 
                                          Utf8(" ORDER BY MXID00"),
                                      Binds({{"djh", bill}}))) {
         ensureRefundBill(db, refundBill, bill, call.str(Utf8("AS_SHRXM0")));
-        reversed += negateLine(db, l.integer(u"MXID00"), refundBill, "T") ? 1 : 0;
+        reversed += negateLine(db, bill, l.integer(u"MXID00"), refundBill, "T") ? 1 : 0;
     }
     if (reversed == 0) {
         call.refuse(alreadyRefunded(), Utf8("DJH000=%1").arg(bill));
@@ -136,18 +138,21 @@ void reverseFeeLine(ProcCall& call)
 {
     db::Connection& db = call.db();
     const qint64 line = call.integer(Utf8("AD_MXID00"));
-    const db::ResultSet rows = db.query(Utf8("SELECT m.DJH000, b.JZDH00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
-                                             "WHERE m.MXID00 = :id"),
-                                        Binds({{"id", line}}));
+    const qint64 ofBill = call.integer(Utf8("AD_DJH000"));
+    const qint64 settlement = call.integer(Utf8("AD_OLDJZD"));
+    // The line of the settlement being refunded when it is named; else the charged line of the id.
+    const db::ResultSet rows =
+        db.query(Utf8("SELECT m.DJH000, b.JZDH00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE m.MXID00 = :id "
+                      "AND (:djh = 0 OR m.DJH000 = :djh) ORDER BY CASE WHEN b.JZDH00 = :jz THEN 0 WHEN b.JZDH00 <> 0 THEN 1 ELSE 2 END"),
+                 Binds({{"id", line}, {"djh", ofBill}, {"jz", settlement}}));
     if (rows.empty() || rows.first().integer(u"JZDH00") == 0)
         return call.refuse(Utf8("费用明细[%1]没有收费记录,不能退款!").arg(line), Utf8("MXID00=%1").arg(line));
-    const qint64 settlement = call.integer(Utf8("AD_OLDJZD"));
     if (settlement > 0 && rows.first().integer(u"JZDH00") != settlement)
         return call.refuse(otherSettlement(), Utf8("MXID00=%1 JZDH00=%2").arg(line).arg(settlement));
     const qint64 bill = rows.first().integer(u"DJH000");
     const qint64 refundBill = call.integer(Utf8("AD_NEWDJH"));
     ensureRefundBill(db, refundBill, bill, call.str(Utf8("AS_SHRXM0")));
-    if (!negateLine(db, line, refundBill, "T"))
+    if (!negateLine(db, bill, line, refundBill, "T"))
         return call.refuse(alreadyRefunded(), Utf8("MXID00=%1").arg(line));
 }
 
@@ -182,8 +187,8 @@ void reverseSettlement(ProcCall& call)
     if (refund.empty() || refund.first().integer(u"JZDH00") != 0)
         return call.refuse(Utf8("没有需要退款的项目!"), Utf8("NEWDJH=%1").arg(refundBill));
     // Every reversed line must be one of the settlement's.
-    if (db.queryValue(Utf8("SELECT COUNT(*) FROM SF_FYMX00 r JOIN SF_FYMX00 m ON m.MXID00 = r.CXMXID "
-                           "JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE r.DJH000 = :djh AND b.JZDH00 <> :jz"),
+    if (db.queryValue(Utf8("SELECT COUNT(*) FROM SF_FYMX00 r WHERE r.DJH000 = :djh AND NOT EXISTS (SELECT 1 FROM SF_FYMX00 m "
+                           "JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE m.MXID00 = r.CXMXID AND b.JZDH00 = :jz AND m.CXBZ00 = 'T')"),
                       Binds({{"djh", refundBill}, {"jz", old}}))
             .toInt() != 0)
         return call.refuse(otherSettlement(), Utf8("NEWDJH=%1 JZDH00=%2").arg(refundBill).arg(old));
@@ -217,9 +222,10 @@ void reverseSettlement(ProcCall& call)
             db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, "
                          "ZFJE00, JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) "
                          "SELECT :djh, :mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
-                         "QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00 FROM SF_FYMX00 WHERE MXID00 = :id"),
-                    Binds({{"djh", carried}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"id", id}}));
-            if (!negateLine(db, id, refundBill, "F"))
+                         "QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00 FROM SF_FYMX00 "
+                         "WHERE DJH000 = :bill AND MXID00 = :id"),
+                    Binds({{"djh", carried}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"bill", bill}, {"id", id}}));
+            if (!negateLine(db, bill, id, refundBill, "F"))
                 return call.refuse(alreadyRefunded(), Utf8("MXID00=%1").arg(id));
         }
         sumBill(db, carried);
@@ -347,7 +353,8 @@ void registerRefundProcedures(Registry& r)
                  reversePrescription, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_TKJZ00_YJREG0"), reversalParams({inParam("ad_BRID00", 0), inParam("AD_CXDJH0", 0)}),
                  reverseOrder, db::ProcAccess::Writes});
-    r.procedure({Utf8("SP_SF_TKJZ00_REG000_ADD000"), reversalParams({inParam("AD_MXID00", 0)}), reverseFeeLine,
+    r.procedure({Utf8("SP_SF_TKJZ00_REG000_ADD000"), reversalParams({inParam("AD_MXID00", 0), inParam("AD_DJH000", 0)}),
+                 reverseFeeLine,
                  db::ProcAccess::Writes});
     std::vector<db::ProcParam> settle = {inParam("AS_XM0000"), inParam("AS_XB0000"), inParam("AD_JZDH00", 0),
                                          inParam("AD_NEWDJH", 0), inParam("AD_CZY000", 0), inParam("AS_CZYXM0"),
