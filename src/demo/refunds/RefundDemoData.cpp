@@ -75,7 +75,7 @@ void seedRefundDemoData(db::Connection& c)
         c.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
                  "ZPKHYH, ZPZH00, JKBID0) VALUES (:djh, :patient, :lb, :je, :date, '08:41:00', :mode, :mc, :jz, 1001, :clerk, :bank, "
                  ":card, :sheet)"),
-               {{S("djh"), c.nextValue(S("SQ_SF_BRJFB0_DJH000"))}, {S("patient"), v.patient}, {S("lb"), v.mode == 19 ? 1 : 0},
+               {{S("djh"), c.nextValue(S("SQ_SF_BRJFB0_DJH000"))}, {S("patient"), v.patient}, {S("lb"), 0},
                 {S("je"), total}, {S("date"), today}, {S("mode"), v.mode}, {S("mc"), S(modeName)}, {S("jz"), settlement},
                 {S("clerk"), S("张敏")}, {S("bank"), v.mode == 8 ? S("工商银行") : QString()},
                 {S("card"), v.mode == 8 ? S("6222020200012345") : QString()}, {S("sheet"), v.handedIn ? 9301 : 0}});
@@ -84,8 +84,6 @@ void seedRefundDemoData(db::Connection& c)
     c.exec(S("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, CZYXM0, MZBZ00, JKJE00, XJJE00, ZZJE00) "
              "VALUES (9301, '1001', :date, '17:00:00', :clerk, '1', 100, 0, 100)"),
            {{S("date"), today}, {S("clerk"), S("张敏")}});
-    c.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
-             "VALUES (930003, 1, 50, 50, 0, 0, '0', 0, 0)"));
 }
 
 } // namespace his::demo::refunds
