@@ -194,7 +194,12 @@ TEST_F(RefundDeskTest, ACashLineOfASettlementIsReversedAndTheRestSettledAnew)
     EXPECT_EQ(lineRow(*d, "化验费"), -1);   // no longer pending
 
     ask.answer(Answer::Ok);
+    hooks.auditorName = S("李审核");
     ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    // The verified auditor is the approver recorded with the refund's document.
+    EXPECT_EQ(db().queryValue(S("SELECT CXPJR0 FROM SF_BRFY00 WHERE DJH000 = (SELECT MAX(DJH000) FROM SF_FYMX00 WHERE CXBZ00 = 'C')"))
+                  .toString(),
+              S("李审核"));
     EXPECT_EQ(ask.last().caption, S("退款提示"));
     EXPECT_EQ(ask.last().text, S("退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! "));
     EXPECT_TRUE(d->approved().empty());
