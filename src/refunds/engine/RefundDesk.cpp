@@ -375,7 +375,6 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
     }
     invoice::EBillService bills(m_db, m_ask, m_op);
     m_billMode = bills.GetBillServiceMode();
-    invoice::gEBillCallArgs.ServiceMode = m_billMode;
     if (m_billMode == 2) {
         m_ask.tell(S("错误"), S("新财政发票远程连接失败,无法正常打印发票！"), Icon::Critical);
         return RefundResult::Refused;
@@ -529,7 +528,14 @@ void RefundDesk::payOut(RefundHooks& hooks, qint64 paymentDocNo)
 
 void RefundDesk::afterCommit(RefundHooks& hooks)
 {
-    invoice::TCallBill& a = invoice::gEBillCallArgs;
+    // The e-bill call of this refund: its operation, key, result and whether paper follows.
+    struct {
+        int OperationCode = 0;
+        qint64 PatientId = 0, SettlementNo = 0, InvoiceId = 0;
+        QString InvoiceNoText;
+        int CallResult = 0;
+        QString PrintPaperInvoice = QStringLiteral("Y");
+    } a;
     invoice::EBillService bills(m_db, m_ask, m_op);
     // What follows the commit never undoes it: a failure stops the rest and says what is left.
     try {
