@@ -32,6 +32,7 @@
 #include "registration/register.h"
 #include "accounts/register.h"
 #include "cashier/register.h"
+#include "refunds/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ void registerSubsystems(Registry& r)
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
     cashier::registerSubsystem(r);
+    refunds::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

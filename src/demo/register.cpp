@@ -18,6 +18,7 @@
 #include "demo/settle/SettleAccountDemoData.h"
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
+#include "demo/refunds/RefundDemoData.h"
 #include "demo/shell/DemoData.h"
 
 namespace his::demo {
@@ -49,6 +50,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardStockDemoData(c);
     });
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
+    r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
 }
 
 } // namespace his::demo

@@ -34,6 +34,7 @@ void registerSubsystem(Registry& r)
     registerHandInProcedures(r);
     registerHandInReportProcedures(r);
     registerPrescriptionDeskProcedures(r);
+    registerRefundProcedures(r);
 }
 
 } // namespace his::server

@@ -78,8 +78,10 @@ AuditorRefusal CheckAuditor(db::Connection& db, const QString& badge, const QStr
 }
 
 bool CheckAuditorIfRequired(const QString& caption, const QString& label, const QString& parameterName,
-                            const QString& defaultValue)
+                            const QString& defaultValue, QString* auditorName)
 {
+    if (auditorName)
+        auditorName->clear();
     const QString value = session::parameterValue(parameterName, defaultValue);
     if (value.trimmed() == defaultValue.trimmed())
         return true;
@@ -88,6 +90,12 @@ bool CheckAuditorIfRequired(const QString& caption, const QString& label, const 
         return false;
     switch (CheckAuditor(hisDb(), entry.badge, entry.password, value)) {
     case AuditorRefusal::None:
+        if (auditorName)
+            *auditorName = hisDb()
+                               .queryValue(QStringLiteral("SELECT ZWXM00 FROM BM_YGBM00 WHERE UPPER(XKH000) = :badge"),
+                                           {{QStringLiteral("badge"), entry.badge}})
+                               .toString()
+                               .trimmed();
         return true;
     case AuditorRefusal::IsOperator:
         ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));

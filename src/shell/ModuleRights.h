@@ -27,8 +27,9 @@ AuditorRefusal CheckAuditor(db::Connection& db, const QString& badge, const QStr
 
 // When the named parameter differs from its default, an auditor among the badges it lists must
 // confirm in the dialog. True when no confirmation is needed or the auditor is accepted.
+// `auditorName`, when given, gets the accepted auditor's name (empty when none was asked for).
 bool CheckAuditorIfRequired(const QString& caption, const QString& label, const QString& parameterName,
-                            const QString& defaultValue);
+                            const QString& defaultValue, QString* auditorName = nullptr);
 // An auditor must confirm in the dialog; true when he is accepted.
 bool VerifyAuditor(const QString& caption, const QString& label);
 

@@ -51,7 +51,8 @@ TEST_F(CommandWindows, TheBuiltCommandWindowsAreRegistered)
                           "TfrmMZSF_YSPBB0", "TfrmMZSF_GHLB00", "TfrmMZSF_PBSJ00", "TfrmMZSF_YSTZQR", "TfrmMZSF_BRGH00",
                           "TfrmMZSF_BuyCardInfo", "TfrmIC_YWKDJ", "TfrmMZSF_YWKRK0_CANCEL", "TfrmMZSF_CKRKDJ",
                           "TfrmMZSF_CARD00_ZFKHS0", "TfrmZYSF_FBEDIT",
-                          "TfrmMZSF_SearchPerson", "TfrmMZSF_YYGH00", "TfrmMZSF_YYBRGL", "TfrmMZSF_IKYYGHHB"})
+                          "TfrmMZSF_SearchPerson", "TfrmMZSF_YYGH00", "TfrmMZSF_YYBRGL", "TfrmMZSF_IKYYGHHB",
+                          "TfrmMZSF_FYXX00_TuiKuan", "TfrmMZSF_UserCheck", "TfrmZYSF_YJJTK0_TKSH00_REG000"})
         EXPECT_TRUE(registry().hasWindow(QString::fromLatin1(c))) << c;
 }
 
@@ -63,7 +64,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
     EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"),
                                                        QStringLiteral("invoice"), QStringLiteral("registration"),
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
-                                                       QStringLiteral("cashier")}));
+                                                       QStringLiteral("cashier"),
+                                                       QStringLiteral("refunds")}));
 }
 
 } // namespace

@@ -245,7 +245,9 @@ bool InvoicingSystem::VoidInvoiceInInvoicingSystem(const QString& typeCode, cons
 {
     if (session::gParamKpCxzrsfzfyfp == u"N")
         return true;
+    // Every failed void is logged, so the re-transfer window sends it again.
     if (ConnectInvoicingSystem() == 0) {
+        LogInvoicingTransfer(typeCode, invoiceNo, S("1"), settlementNo, S("0"), S("开票系统连接未成功"));
         m_ask.message(S("操作失败"), S("开票系统连接未成功,作废发票失败!"), Icon::Critical);
         return false;
     }
@@ -264,6 +266,7 @@ bool InvoicingSystem::VoidInvoiceInInvoicingSystem(const QString& typeCode, cons
         m_ask.message(S("操作失败"), reply, Icon::Critical);
     } catch (const std::exception& e) {
         qCWarning(lcInvoicing) << "void failed:" << e.what();
+        LogInvoicingTransfer(typeCode, invoiceNo, S("1"), settlementNo, S("0"), S("作废失败"));
     }
     return false;
 }

@@ -36,5 +36,6 @@ void registerDepositReportProcedures(Registry& r);
 void registerHandInProcedures(Registry& r);
 void registerHandInReportProcedures(Registry& r);
 void registerPrescriptionDeskProcedures(Registry& r);
+void registerRefundProcedures(Registry& r);
 
 } // namespace his::server

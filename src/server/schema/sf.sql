@@ -48,7 +48,9 @@ CREATE TABLE SF_BRJFB0 (
   -- the hand-in sheet the payment was handed in on; 0 until then
   JKBID0 BIGINT NOT NULL DEFAULT 0,
   -- the department the payment was taken in; 0 when none
-  CZYKS0 INT NOT NULL DEFAULT 0
+  CZYKS0 INT NOT NULL DEFAULT 0,
+  -- a bank card's card or account number
+  ZPZH00 TEXT
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
@@ -174,7 +176,9 @@ CREATE TABLE SF_PJSYQK (
   CZYKS0 INT NOT NULL DEFAULT 0,
   DZQBJE MONEY DEFAULT 0,
   -- the hand-in sheet the receipt was handed in on; 0 until then
-  JKDID0 BIGINT NOT NULL DEFAULT 0
+  JKDID0 BIGINT NOT NULL DEFAULT 0,
+  -- on a refund's void record of an invoice, the settlement the invoice belonged to
+  OLDPJH BIGINT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
@@ -345,7 +349,9 @@ CREATE TABLE SF_FYMX00 (
   SFYDJ0 TEXT,
   GJBM00 TEXT,
   CZRQ00 TEXT,
-  CZSJ00 TEXT
+  CZSJ00 TEXT,
+  -- on a refund's negated line, the line it reverses
+  CXMXID BIGINT
 );
 CREATE INDEX IX_SF_FYMX00_DJH000 ON SF_FYMX00 (DJH000);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;

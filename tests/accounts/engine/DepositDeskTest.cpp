@@ -11,6 +11,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 #include "support/Stations.h"
 #include "settle/engine/WalletCard.h"
 #include "interfaces/engine/WalletPayment.h"
@@ -22,38 +23,6 @@
 namespace his::accounts {
 namespace {
 
-
-// Inserts into the table fail while it lives: a trigger of the schema owner's, dropped with it,
-// since the database outlives the test.
-class FailingInserts {
-public:
-    explicit FailingInserts(const char* table) : m_table(QString::fromLatin1(table))
-    {
-        if (m_pg) {
-            ddl(S("CREATE FUNCTION insert_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ LANGUAGE plpgsql"));
-            ddl(S("CREATE TRIGGER insert_fails BEFORE INSERT ON ") + m_table + S(" FOR EACH ROW EXECUTE FUNCTION insert_fails()"));
-        } else {
-            ddl(S("CREATE TRIGGER insert_fails BEFORE INSERT ON ") + m_table + S(" BEGIN SELECT RAISE(ABORT, 'injected'); END"));
-        }
-    }
-    ~FailingInserts()
-    {
-        ddl(m_pg ? S("DROP TRIGGER insert_fails ON ") + m_table : S("DROP TRIGGER insert_fails"));
-        if (m_pg)
-            ddl(S("DROP FUNCTION insert_fails()"));
-    }
-
-private:
-    void ddl(const QString& sql)
-    {
-        db::SaveScope save(m_db);
-        m_db.execDdl(sql);
-        save.commit();
-    }
-    db::Connection& m_db = test::database().owner();
-    const bool m_pg = m_db.backend() == db::Backend::Postgres;
-    QString m_table;
-};
 
 class Hooks : public DepositHooks {
 public:
@@ -261,7 +230,7 @@ TEST_F(DepositDeskTest, AReceiptThenARefundLeaveTheDifferenceOnGaplessBooks)
 TEST_F(DepositDeskTest, AFailureAtThePaymentRowLeavesNoTrace)
 {
     settings.receiptNoFromBook = true;
-    const FailingInserts fails("SF_BRJFB0");
+    const test::FailingInserts fails("SF_BRJFB0");
     for (const char* mode : {"收预交金", "退预交金"}) {
         SCOPED_TRACE(mode);
         DepositDesk& d = desk(mode);
@@ -769,7 +738,7 @@ TEST_F(DepositWalletTest, AFailedDebitBooksNothingAndMoneyTakenIsRecovered)
 
     card.refuse = 0;
     {
-        const FailingInserts fails("SF_DZQBLS");
+        const test::FailingInserts fails("SF_DZQBLS");
         EXPECT_FALSE(byWallet("收预交金", "10").saved);
     }
     EXPECT_EQ(card.purchases, std::vector<int>{1000}) << "the card paid";

@@ -267,11 +267,19 @@ TEST_F(Invoicing, VoidsByTheirKeyLine)
     EXPECT_EQ(ask.last().caption, S("操作失败"));
     EXPECT_EQ(logRows().size(), 2);
 
+    // Not connected: the void is logged as failed, for the re-transfer.
+    script("KpJk.ini", S("[KP]\r\nConnect=0\r\n"));
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(kp().VoidInvoiceInInvoicingSystem(S("01"), S("987"), Settlement));
+    ASSERT_EQ(logRows().size(), 3);
+    EXPECT_EQ(logRows()[2].str(u"CGBZ00"), S("0"));
+    script("KpJk.ini", S("[KP]\r\n"));
+
     session::gParamKpCxzrsfzfyfp = S("N");
     const int before = int(calls("KpJk.log").size());
     EXPECT_TRUE(kp().VoidInvoiceInInvoicingSystem(S("01"), S("987"), Settlement));
     EXPECT_EQ(int(calls("KpJk.log").size()), before);
-    EXPECT_EQ(logRows().size(), 2);
+    EXPECT_EQ(logRows().size(), 3);
 }
 
 TEST_F(Invoicing, LogWaitsForTheCallersSave)

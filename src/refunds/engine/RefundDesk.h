@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/core/Ask.h"
+#include "platform/core/Money.h"
+#include "platform/db/ResultSet.h"
+#include "session/Operator.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace his::db {
+class Connection;
+}
+
+namespace his::refunds {
+
+// The pages of the refund window, in their order.
+enum class RefundPage { Prescriptions = 0, Orders = 1, FeeLines = 2, Approved = 3 };
+
+inline const QString PrescriptionKind = QStringLiteral("处方退款");
+inline const QString OrderKind = QStringLiteral("医技项目退款");
+
+// One row of the approved list: the id the refund takes (the charged prescription, the charged
+// order or the fee line), settlement, document, registration, name, date, time, amount, kind
+// and invoice serial.
+struct ApprovedItem {
+    QString id, settlement, document, registrationNo, name, date, time, amount, kind, invoiceSerial;
+    bool isPrescription() const { return kind == PrescriptionKind; }
+    bool isOrder() const { return kind == OrderKind; }
+};
+
+// The refund's approval and the approver recorded with it.
+struct RefundApproval {
+    QString reason, approver;
+};
+
+// The payment-modes dialog's set-up for a refund's difference: the rows the refund booked on the
+// new settlement, in their order, under its payment document.
+struct PayoutSetup {
+    Money difference;
+    qint64 paymentDocNo = 0;
+    qint64 patientId = 0;
+    Money lockedAmount;   // what bank cards paid: those rows stay as they are
+    int lockedRows = 1;
+    bool depositAllowed = false;
+    struct Row {
+        QString mode, category;
+        Money amount;
+        QString cardNo;
+    };
+    std::vector<Row> rows;
+};
+
+// What the refund window lends the refund: the card check, the auditor, the approval prompt, the
+// error form, the payout dialog, the printer and the "not built yet" box.
+class RefundHooks {
+public:
+    virtual ~RefundHooks() = default;
+    virtual bool cardMatchesPatient() = 0;
+    // CheckAuditorIfRequired; `auditor` gets the verified auditor's name when one was asked for.
+    virtual bool checkAuditor(QString& auditor) = 0;
+    virtual std::optional<RefundApproval> approvalPrompt() = 0;
+    virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
+    virtual void payOut(const PayoutSetup& setup) = 0;
+    virtual void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) = 0;
+    virtual void notBuilt(const QString& what) = 0;
+};
+
+// How a refund run ended.
+enum class RefundResult { Refused, Failed, Refunded };
+
+// The refund window's rules: the settled items of a visit, their approval into one settlement's
+// refund, the checks before it, the refund as one save, and what follows its commit.
+class RefundDesk {
+public:
+    RefundDesk(db::Connection& db, Ask& ask, session::Operator op);
+
+    // The opener's values.
+    qint64 PatientId = 0;
+    QString InsuranceRegNo = QStringLiteral("0");
+    QString SpecialRefund;
+    QString registrationNo, patientName, sex, feeClassNo, feeClassName, accountClass, regKindName, cardNo;
+    QString invoiceSerial = QStringLiteral("0");   // edFPH000
+    QString invoiceBookSent;                       // the operator's book's sent flag
+
+    qint64 ChosenSettlementNo = 0;
+    qint64 LoadedPatientId = 0;
+    qint64 NewSettlementNo = 0;
+    Money CashDifference;
+
+    // LoadSettledFees: false after its box (the window then closes).
+    bool LoadSettledFees(qint64 patientId);
+    // The invoice serial and its book when the window shows.
+    void ReadInvoiceBook();
+    const std::vector<db::Row>& pending(RefundPage page) const;
+
+    // Approves the given rows of a pending page (ApproveRefundLines); false after its box.
+    bool ApproveRefundLines(RefundPage page, const std::vector<int>& rows);
+    // Undoes the approved row and its group.
+    void UndoApproval(int row);
+    const std::vector<ApprovedItem>& approved() const { return m_approved; }
+    QString approvedTotalText() const;
+
+    // btnOKClick: the checks, then PerformRefund.
+    RefundResult btnOKClick(RefundHooks& hooks);
+    // The refund itself; the checks have passed.
+    RefundResult PerformRefund(RefundHooks& hooks);
+
+private:
+    QString parameter(const char* name, const char* fallback) const;
+    void ReloadPendingLists();
+    bool IsSettlingCashier(qint64 settlement, QString& settlingName);
+    bool IsSettlementHandedIn(qint64 settlement);
+    QStringList operatorRuleMessages();
+    void approvePrescription(const db::Row& master);
+    void approveOrder(const db::Row& master);
+    void afterCommit(RefundHooks& hooks);
+    void payOut(RefundHooks& hooks, qint64 paymentDocNo);
+    void AutoApprovePending();
+
+    db::Connection& m_db;
+    Ask& m_ask;
+    session::Operator m_op;
+    std::vector<db::Row> m_prescriptions, m_orders, m_feeLines;
+    std::vector<ApprovedItem> m_approved;
+    int m_billMode = -1;
+};
+
+} // namespace his::refunds

@@ -1,0 +1,576 @@
+// The refund of settled fees: approval rules, companions and undo, the checks, the refund save
+// with its procedures, the payout by payment mode and what follows the commit.
+#include "refunds/engine/RefundDesk.h"
+
+#include "invoice/engine/EBillService.h"
+#include "invoice/engine/InvoicingSystem.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "server/procedures/RefundPayout.h"
+#include "session/ChargeParameters.h"
+#include "support/BillServiceFake.h"
+#include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
+#include "support/Stations.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace his::refunds {
+namespace {
+
+constexpr qint64 Patient = 7001;
+constexpr qint64 Cashier = 11;
+constexpr qint64 OtherCashier = 12;
+
+Money yuan(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
+
+class Hooks : public RefundHooks {
+public:
+    bool card = true, auditorOk = true, promptOk = true;
+    QString auditorName;
+    QStringList calls;
+    std::optional<PayoutSetup> payout;
+    bool cardMatchesPatient() override { return card; }
+    bool checkAuditor(QString& auditor) override
+    {
+        auditor = auditorName;
+        return auditorOk;
+    }
+    std::optional<RefundApproval> approvalPrompt() override
+    {
+        if (!promptOk)
+            return std::nullopt;
+        return RefundApproval{S("病人现金发生短缺"), S("张审核")};
+    }
+    void showForm(const QString& caption, const QString& message, const QString&) override
+    {
+        calls << S("form:") + caption + u'|' + message;
+    }
+    void payOut(const PayoutSetup& s) override { payout = s; }
+    void printInvoice(const QString& serial, const QString& kind, qint64 settlement) override
+    {
+        calls << S("print:%1/%2/%3").arg(serial, kind).arg(settlement);
+    }
+    void notBuilt(const QString& what) override { calls << S("notbuilt:") + what; }
+};
+
+class InvoicingFake : public invoice::InvoicingLibrary {
+public:
+    explicit InvoicingFake(QStringList& calls) : m_calls(calls) {}
+    int connect() override { return 1; }
+    int advConnect(const QString&, const QString&, const QString&) override { return 1; }
+    QString cardNo() override { return {}; }
+    QString currentNo(const QString&) override { return S("1"); }
+    QString transfer(const QString&, int, const QString&) override
+    {
+        m_calls << S("transfer");
+        return S("成功");
+    }
+    QString voidInvoice(const QString& line) override
+    {
+        m_calls << S("void:") + line;
+        return S("成功");
+    }
+    void disconnect() override {}
+
+private:
+    QStringList& m_calls;
+};
+
+struct Line {
+    const char* name;
+    const char* amount;
+};
+struct Paid {
+    int mode;
+    const char* amount;
+    const char* bank = nullptr;
+};
+
+class RefundDeskTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        db::SaveScope save(db());
+        exec("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00) VALUES (11, 'C11', '王收费', '1'), (12, 'C12', '李收费', '1')");
+        exec("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('0', 1, '自费', '0', '0')");
+        exec("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00) VALUES (7001, 'B7001', '陈退款', '男', 1, '0', '0')");
+        exec("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')");
+        exec("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) VALUES "
+             "(1, '11', 'Y', '1', '0000100', '0000001', '0000999'), (2, '12', 'Y', '1', '0000500', '0000001', '0000999')");
+        save.commit();
+        setParameter("SF_PJHSC0", "1");
+    }
+    void exec(const char* sql, const db::Params& p = {}) { db().exec(S(sql), p); }
+    void setParameter(const char* name, const char* value) { test::setSystemParameter(db(), name, value); }
+    Money money(const char* sql, const db::Params& p = {}) { return db().queryValue(S(sql), p).toMoney(); }
+    qint64 count(const char* sql, const db::Params& p = {}) { return db().queryValue(S(sql), p).toInt(); }
+
+    // A settlement of the patient's visit: one bill of the lines, its invoice, its payments.
+    qint64 settle(const std::vector<Line>& lines, const std::vector<Paid>& paid, qint64 cashier = Cashier,
+                  const char* visit = "R001")
+    {
+        db::SaveScope save(db());
+        const qint64 settlement = db().nextValue(S("SQ_SF_JZB000_JZDH00"));
+        const qint64 bill = db().nextValue(S("SQ_SF_BRJFB0_DJH000"));
+        const qint64 invoice = db().nextValue(S("SQ_SF_PJSYQK_PJH000"));
+        Money total;
+        for (const Line& l : lines) {
+            total += yuan(l.amount);
+            db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
+                        "SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :id, 1, :mc, :je, 1, :je, :je, 0, 0, '1', '20261214', '09:00:00')"),
+                      {{S("djh"), bill}, {S("id"), db().nextValue(S("SQ_SF_FYMX00_MXID00"))}, {S("mc"), S(l.name)},
+                       {S("je"), yuan(l.amount)}});
+        }
+        db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, "
+                    "GFJE00, YBDJH0, CZY000, CZRQ00, CZSJ00) VALUES (:djh, :jz, 0, :mzh, 1, :brid, '陈退款', 1, :hj, :hj, 0, 0, '0', "
+                    ":czy, '20261214', '09:00:00')"),
+                  {{S("djh"), bill}, {S("jz"), settlement}, {S("mzh"), S(visit)}, {S("brid"), Patient}, {S("hj"), total},
+                   {S("czy"), cashier}});
+        db().exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, XJJE00, ZZJE00) "
+                    "VALUES (:pj, :pj, :xh, '0', '1', 'Y', '陈退款', :brid, :hj, 0)"),
+                  {{S("pj"), invoice}, {S("xh"), S("00000%1").arg(invoice)}, {S("brid"), Patient}, {S("hj"), total}});
+        db().exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
+                    "ZFJE00, JZJE00, GFJE00, JZY000, FBBH00, YBLB00, SFYB00) VALUES (:jz, :pj, 0, :brid, '20261214', '09:00:00', 1, "
+                    "'0', 0, :hj, :hj, :hj, 0, 0, :czy, 1, '0', 'N')"),
+                  {{S("jz"), settlement}, {S("pj"), invoice}, {S("brid"), Patient}, {S("hj"), total}, {S("czy"), cashier}});
+        for (const Paid& p : paid)
+            db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, ZPKHYH, ZPZH00) "
+                        "VALUES (:djh, :brid, 0, :je, '20261214', '09:00:00', :zffs, :jz, :czy, :bank, :card)"),
+                      {{S("djh"), db().nextValue(S("SQ_SF_BRJFB0_DJH000"))}, {S("brid"), Patient}, {S("je"), yuan(p.amount)},
+                       {S("zffs"), p.mode}, {S("jz"), settlement}, {S("czy"), cashier},
+                       {S("bank"), p.bank ? S(p.bank) : QString()}, {S("card"), p.bank ? S("6222001") : QString()}});
+        save.commit();
+        return settlement;
+    }
+    std::unique_ptr<RefundDesk> open(db::Connection& c, Ask& a, const char* visit = "R001", qint64 op = Cashier)
+    {
+        auto d = std::make_unique<RefundDesk>(c, a, session::Operator{op, op == Cashier ? S("王收费") : S("李收费"), 3, S("C11")});
+        d->PatientId = Patient;
+        d->registrationNo = S(visit);
+        d->patientName = S("陈退款");
+        d->feeClassNo = S("1");
+        d->feeClassName = S("自费");
+        d->accountClass = S("0");
+        d->ReadInvoiceBook();
+        EXPECT_TRUE(d->LoadSettledFees(Patient));
+        return d;
+    }
+    std::unique_ptr<RefundDesk> open() { return open(db(), ask); }
+    // The pending fee line of the given name and amount.
+    static int lineRow(const RefundDesk& d, const char* name, qint64 settlement = 0)
+    {
+        const std::vector<db::Row>& rows = d.pending(RefundPage::FeeLines);
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[size_t(i)].str(u"XMMC00") == S(name) && (settlement == 0 || rows[size_t(i)].integer(u"JZDH00") == settlement))
+                return i;
+        return -1;
+    }
+    struct Totals {
+        qint64 settlements, lines, payments, invoices, bills;
+        bool operator==(const Totals&) const = default;
+    };
+    Totals totals()
+    {
+        return {count("SELECT COUNT(*) FROM SF_JZB000"), count("SELECT COUNT(*) FROM SF_FYMX00"),
+                count("SELECT COUNT(*) FROM SF_BRJFB0"), count("SELECT COUNT(*) FROM SF_PJSYQK"),
+                count("SELECT COUNT(*) FROM SF_BRFY00")};
+    }
+    Hooks hooks;
+};
+
+TEST_F(RefundDeskTest, ACashLineOfASettlementIsReversedAndTheRestSettledAnew)
+{
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    EXPECT_EQ(d->approved().size(), 1u);
+    EXPECT_EQ(d->approved()[0].amount, S("-30.00"));
+    EXPECT_EQ(d->approvedTotalText(), S("-30"));
+    EXPECT_EQ(d->ChosenSettlementNo, old);
+    EXPECT_EQ(lineRow(*d, "化验费"), -1);   // no longer pending
+
+    ask.answer(Answer::Ok);
+    hooks.auditorName = S("李审核");
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    // The verified auditor is the approver recorded with the refund's document.
+    EXPECT_EQ(db().queryValue(S("SELECT CXPJR0 FROM SF_BRFY00 WHERE DJH000 = (SELECT MAX(DJH000) FROM SF_FYMX00 WHERE CXBZ00 = 'C')"))
+                  .toString(),
+              S("李审核"));
+    EXPECT_EQ(ask.last().caption, S("退款提示"));
+    EXPECT_EQ(ask.last().text, S("退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! "));
+    EXPECT_TRUE(d->approved().empty());
+
+    const qint64 fresh = d->NewSettlementNo;
+    // One refund document holds every negated line; the old settlement is negated whole.
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT DJH000) FROM SF_FYMX00 WHERE CXBZ00 = 'C'"), 1);
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_FYMX00 WHERE CXBZ00 = 'C'"), yuan("-100"));
+    EXPECT_EQ(money("SELECT HJJE00 FROM SF_JZB000 WHERE CXJZDH = :o AND HJJE00 < 0", {{S("o"), old}}), yuan("-100"));
+    EXPECT_EQ(money("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = :n", {{S("n"), fresh}}), yuan("70"));
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = :n", {{S("n"), fresh}}), yuan("70"));
+    EXPECT_EQ(d->CashDifference, yuan("-30"));
+    // The new invoice, from the operator's book, and the old one's void record.
+    EXPECT_EQ(money("SELECT A.XJJE00 FROM SF_PJSYQK A JOIN SF_JZB000 B ON B.PJH000 = A.FZPJH0 WHERE B.JZDH00 = :n",
+                    {{S("n"), fresh}}),
+              yuan("70"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '1' AND OLDPJH = :o", {{S("o"), old}}), 1);
+    EXPECT_TRUE(hooks.calls.contains(S("print:0000100/0/%1").arg(fresh))) << hooks.calls.join(u';').toStdString();
+    // All the payments of the visit add up to what remains charged.
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0"), yuan("70"));
+
+    // The same line again: it is no longer pending as charged, and the procedure refuses it.
+    auto again = open();
+    const int row = lineRow(*again, "化验费", old);
+    ASSERT_GE(row, 0);
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(again->ApproveRefundLines(RefundPage::FeeLines, {row}));
+    EXPECT_TRUE(ask.last().text.contains(S("已被退款"))) << ask.last().text.toStdString();
+    db::SaveScope save(db());
+    db::StoredProc p(db(), S("SP_SF_TKJZ00_REG000_ADD000"));
+    p.set(S("AD_NEWDJH"), db().nextValue(S("SQ_SF_BRJFB0_DJH000")));
+    p.set(S("AD_MXID00"), again->pending(RefundPage::FeeLines)[size_t(row)].integer(u"MXID00"));
+    p.execProc();
+    EXPECT_EQ(p.str(S("AS_YHMSG0")), S("您所选择的退款的项目含有已被退款的,请重新选择项目进行退款!!"));
+    save.rollback();
+}
+
+TEST_F(RefundDeskTest, TheApprovalRulesWithAndWithoutTheSpecialRefund)
+{
+    const qint64 own = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    const qint64 other = settle({{"治疗费", "40.00"}}, {{1, "40.00"}}, OtherCashier);
+    db::SaveScope seed(db());
+    exec("UPDATE SF_FYMX00 SET SFYDJ0 = '0', CXBZ00 = 'F' WHERE XMMC00 = '检查费'");
+    exec("UPDATE SF_PJSYQK SET JKDID0 = 5 WHERE PJH000 = (SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :o)", {{S("o"), other}});
+    seed.commit();
+    setParameter("SF_YJKTKZYXTSTK", "Y");
+    struct Case {
+        const char* special;
+        std::vector<const char*> lines;
+        const char* text;   // nullptr: approved
+    };
+    const Case cases[] = {
+        {"N", {"化验费", "治疗费"}, "退款只能是同一次结算的费用,不同次结算将不进行退款!\r"},
+        {"N", {"检查费"}, "您所选择的退款的项目含有不是收费处登记的,请重新选择项目进行退款!\r"
+                          "您所选择的退款的项目含有已被退款的,请重新选择项目进行退款!!\r"},
+        {"N", {"治疗费"}, "您的身份非法,系统设定要求冲销操作应该由原结算的操作员(李收费)进行冲销!\r"
+                          "您所选择的退款的项目中含有已被缴款登记过,请使用[门诊费用特殊退款处理]进行退款!\r"},
+        {"Y", {"治疗费"}, nullptr},
+        {"N", {"化验费"}, nullptr},
+        {"Y", {"化验费", "治疗费"}, "退款只能是同一次结算的费用,不同次结算将不进行退款!\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.special) + " " + c.lines.front());
+        ask.clear();
+        auto d = open();
+        d->SpecialRefund = S(c.special);
+        std::vector<int> rows;
+        for (const char* l : c.lines)
+            rows.push_back(lineRow(*d, l));
+        if (c.text)
+            ask.answer(Answer::Ok);
+        EXPECT_EQ(d->ApproveRefundLines(RefundPage::FeeLines, rows), c.text == nullptr);
+        if (c.text) {
+            EXPECT_EQ(ask.last().text, S(c.text));
+            EXPECT_EQ(d->ChosenSettlementNo, 0);
+            EXPECT_TRUE(d->approved().empty());
+        } else {
+            EXPECT_EQ(d->ChosenSettlementNo, std::string(c.lines.front()) == "治疗费" ? other : own);
+        }
+    }
+}
+
+TEST_F(RefundDeskTest, AReversalPrescriptionBringsItsCompanionsAndTheirUndoTakesThemAll)
+{
+    const qint64 old = settle({{"西药费", "50.00"}}, {{1, "50.00"}});
+    db::SaveScope seed(db());
+    exec("INSERT INTO YF_MZCF00 (CFLSH0, BCCFH0, CFZT00, BRID00, GHH000, BRXM00, CFZJE0, DJH000, SRRQ00, SRSJ00) VALUES "
+         "('CF1', NULL, '1', 7001, 'R001', '陈退款', 50, (SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = :o), '20261214', '09:00:00'), "
+         "('CF1T1', 'CF1', '0', 7001, 'R001', '陈退款', -20, 0, '20261214', '10:00:00'), "
+         "('CF1T2', 'CF1', '0', 7001, 'R001', '陈退款', -30, 0, '20261214', '10:00:00')",
+         {{S("o"), old}});
+    seed.commit();
+    auto d = open();
+    ASSERT_EQ(d->pending(RefundPage::Prescriptions).size(), 2u);
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::Prescriptions, {0}));
+    ASSERT_EQ(d->approved().size(), 2u);
+    EXPECT_EQ(d->approved()[0].id, S("CF1"));
+    EXPECT_EQ(d->approved()[1].id, S("CF1"));
+    EXPECT_EQ(d->approved()[0].kind, S("处方退款"));
+    EXPECT_TRUE(d->pending(RefundPage::Prescriptions).empty());
+    ask.answer(Answer::Ok);
+    d->UndoApproval(1);
+    EXPECT_TRUE(d->approved().empty());
+    EXPECT_EQ(d->ChosenSettlementNo, 0);
+    EXPECT_EQ(ask.last().text, S("没有审批项目可以撤消!"));
+    EXPECT_EQ(d->pending(RefundPage::Prescriptions).size(), 2u);
+
+    // Approved again and refunded: the charged prescription is reversed once.
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::Prescriptions, {1}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_FYMX00 WHERE CXBZ00 = 'C'"), yuan("-50"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM YF_MZCF00 WHERE BCCFH0 = 'CF1' AND CFZT00 = '1'"), 2);
+    EXPECT_EQ(ask.last().text, S("退款操作成功,请退还多收的病人现金:50.00元! 同时请病人在票据上签字! "));
+}
+
+TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
+{
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    const Totals before = totals();
+    {
+        auto d = open();
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(d->btnOKClick(hooks), RefundResult::Refused);
+        EXPECT_EQ(ask.last().text, S("请先审批项目后,再进行退款操作!"));
+    }
+    struct Case {
+        const char* name;
+        std::function<void(RefundDesk&, Hooks&)> arrange;
+        RefundResult result;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"card", [](RefundDesk&, Hooks& h) { h.card = false; }, RefundResult::Refused, 0},
+        {"auditor", [](RefundDesk&, Hooks& h) { h.auditorOk = false; }, RefundResult::Refused, 0},
+        {"prompt", [](RefundDesk&, Hooks& h) { h.promptOk = false; }, RefundResult::Refused, 0},
+        {"insured", [](RefundDesk& d, Hooks&) { d.InsuranceRegNo = S("YB123"); }, RefundResult::Refused, 0},
+        {"bridge", [this](RefundDesk& d, Hooks&) { setParameter("SF_SFQYPYYBJK", "Y"); d.feeClassName = S("番禺医保"); },
+         RefundResult::Refused, 0},
+        {"no settlement", [](RefundDesk& d, Hooks&) { d.ChosenSettlementNo = 0; }, RefundResult::Refused, 1},
+        {"ebill mode 2", [](RefundDesk&, Hooks&) { session::gUseNewBillInterface = S("M"); }, RefundResult::Refused, 1},
+    };
+    QStringList calls;
+    invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(false, calls));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ask.clear();
+        Hooks h;
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+        c.arrange(*d, h);
+        for (int i = 0; i < c.boxes; ++i)
+            ask.answer(Answer::Ok);
+        EXPECT_EQ(d->btnOKClick(h), c.result);
+        EXPECT_EQ(totals(), before);
+        EXPECT_EQ(d->approved().size(), 1u);
+        session::gUseNewBillInterface = S("N");
+        setParameter("SF_SFQYPYYBJK", "N");
+    }
+    invoice::setBillServiceLibrary(nullptr);
+
+    // A step failing inside the save rolls every earlier step back.
+    for (const char* table : {"SF_JZB000", "SF_BRJFB0", "SF_PJSYQK"}) {
+        SCOPED_TRACE(table);
+        Hooks h;
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+        test::FailingInserts failing(table);
+        QString error;
+        try {
+            d->btnOKClick(h);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(error.contains(S("injected"))) << error.toStdString();
+        EXPECT_FALSE(db().inSave());
+        EXPECT_EQ(totals(), before);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 WHERE CXBZ00 IS NOT NULL"), 0);
+    }
+    // A refusal of the settlement procedure after the lines were reversed.
+    {
+        db::SaveScope seed(db());
+        exec("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, HJJE00) VALUES (990001, 0, :o, 7001, 0)", {{S("o"), old}});
+        seed.commit();
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+        Hooks h;
+        EXPECT_EQ(d->btnOKClick(h), RefundResult::Failed);
+        EXPECT_EQ(h.calls, QStringList{S("form:操作失败|该结算单已经退款,不能重复退款!")});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 WHERE CXBZ00 IS NOT NULL"), 0);
+        db::SaveScope undo(db());
+        exec("DELETE FROM SF_JZB000 WHERE JZDH00 = 990001");
+        undo.commit();
+    }
+}
+
+TEST_F(RefundDeskTest, ThePayoutByPaymentMode)
+{
+    using server::PayoutRow;
+    const auto card = [](const char* a) { return PayoutRow{8, S("银行卡"), S("工行"), yuan(a), S("6222001")}; };
+    const auto cardAgain = [](const char* a) { return PayoutRow{8, S("银行卡"), S("工行"), yuan(a), {}}; };
+    const auto deposit = [](const char* a) { return PayoutRow{19, S("预交金"), S("人民币"), yuan(a), {}}; };
+    const auto cash = [](const char* a) { return PayoutRow{1, S("现金"), S("人民币"), yuan(a), {}}; };
+    struct Case {
+        const char* difference;
+        const char* cardPaid;   // nullptr: none
+        const char* depositUsed;
+        const char* balance;
+        std::vector<PayoutRow> rows;
+    };
+    const Case cases[] = {
+        {"-30", "100", "0", "0", {card("-100"), cardAgain("70")}},
+        {"-130", "100", "50", "0", {card("-100"), deposit("-30")}},
+        {"-130", "100", "20", "0", {card("-100"), deposit("-20"), cash("-10")}},
+        {"-100", "100", "0", "0", {card("-100")}},
+        {"50", nullptr, "0", "30", {deposit("30"), cash("20")}},
+        {"50", nullptr, "0", "80", {deposit("50")}},
+        {"-30", nullptr, "50", "0", {deposit("-30")}},
+        {"-30", nullptr, "0", "0", {cash("-30")}},
+        {"0", "100", "50", "80", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.difference) + " " + (c.cardPaid ? c.cardPaid : "-") + " " + c.depositUsed + " " + c.balance);
+        std::vector<server::CardPayment> cards;
+        if (c.cardPaid)
+            cards.push_back({yuan(c.cardPaid), S("工行"), S("6222001")});
+        EXPECT_EQ(server::planRefundPayout(yuan(c.difference), cards, yuan(c.depositUsed), yuan(c.balance)), c.rows);
+    }
+}
+
+TEST_F(RefundDeskTest, ACardSettlementIsPaidBackToTheCardAndTheDepositToTheAccount)
+{
+    setParameter("SF_TKAZFFS", "Y");
+    setParameter("SF_XJJZSFSYYJJ", "Y");
+    db::SaveScope seed(db());
+    exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) VALUES (7001, 1, 5, 5, 0, 0, '0', 0, 0)");
+    seed.commit();
+    settle({{"检查费", "20.00"}, {"化验费", "130.00"}}, {{8, "100.00", "工行"}, {19, "20.00"}, {1, "30.00"}});
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    ASSERT_TRUE(hooks.payout);
+    const PayoutSetup& p = *hooks.payout;
+    EXPECT_EQ(p.difference, yuan("-130"));
+    ASSERT_EQ(p.rows.size(), 3u);
+    EXPECT_EQ(p.rows[0].mode, S("银行卡"));
+    EXPECT_EQ(p.rows[0].amount, yuan("-100"));
+    EXPECT_EQ(p.rows[0].cardNo, S("6222001"));
+    EXPECT_EQ(p.rows[1].mode, S("预交金"));
+    EXPECT_EQ(p.rows[1].amount, yuan("-20"));
+    EXPECT_EQ(p.rows[2].mode, S("现金"));
+    EXPECT_EQ(p.rows[2].amount, yuan("-10"));
+    EXPECT_EQ(p.lockedAmount, yuan("100"));
+    EXPECT_EQ(p.paymentDocNo, count("SELECT MIN(DJH000) FROM SF_BRJFB0 WHERE JZDH00 = :n", {{S("n"), d->NewSettlementNo}}));
+    // The deposit went back to the account once, with the refund.
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 7001 AND JFLBID = 1"), yuan("25"));
+}
+
+TEST_F(RefundDeskTest, TwoRefundsOneAfterTheOtherPayOutBoth)
+{
+    const qint64 old = settle({{"检查费", "50.00"}, {"化验费", "30.00"}, {"治疗费", "20.00"}}, {{1, "100.00"}});
+    auto a = open();
+    ASSERT_TRUE(a->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*a, "化验费", old)}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(a->btnOKClick(hooks), RefundResult::Refunded);
+    const qint64 first = a->NewSettlementNo;
+    auto b = open();
+    ASSERT_TRUE(b->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*b, "治疗费", first)}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(b->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(ask.last().text, S("退款操作成功,请退还多收的病人现金:20.00元! 同时请病人在票据上签字! "));
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 <> :o", {{S("o"), old}}), yuan("-50"));
+    EXPECT_EQ(money("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = :n", {{S("n"), b->NewSettlementNo}}), yuan("50"));
+}
+
+TEST_F(RefundDeskTest, AHandedInSettlementsRefundLeavesItsSheetAndLandsInTheNext)
+{
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    db::SaveScope seed(db());
+    exec("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKJE00, XJJE00) VALUES (5, '11', '20261214', 100, 100)");
+    exec("UPDATE SF_BRJFB0 SET JKBID0 = 5 WHERE JZDH00 = :o", {{S("o"), old}});
+    exec("UPDATE SF_PJSYQK SET JKDID0 = 5 WHERE PJH000 = (SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :o)", {{S("o"), old}});
+    seed.commit();
+    const auto sheet = [this] {
+        return S("%1/%2/%3").arg(count("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JKBID0 = 5"))
+            .arg(count("SELECT COUNT(*) FROM SF_PJSYQK WHERE JKDID0 = 5"))
+            .arg(money("SELECT JKJE00 FROM BM_JKB000 WHERE JKDH00 = 5").toString());
+    };
+    const QString before = sheet();
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(sheet(), before);
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JKBID0 = 0"), yuan("-30"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_PJSYQK WHERE JKDID0 = 0 AND OLDPJH = :o", {{S("o"), old}}), 1);
+}
+
+TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
+{
+    QStringList calls;
+    invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
+    invoice::setInvoicingLibrary(std::make_unique<InvoicingFake>(calls));
+    struct Case {
+        const char* mode;   // gUseNewBillInterface
+        bool reachable;
+        const char* expected;
+        bool printed;
+    };
+    const Case cases[] = {{"N", true, "void", true}, {"Y", true, "bill:2/", false}, {"Y", false, "bill:12/", true}};
+    int visit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + std::to_string(c.reachable));
+        calls.clear();
+        hooks.calls.clear();
+        invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, calls));
+        session::gUseNewBillInterface = S(c.mode);
+        session::gUseFiscalBillInterface = S("Y");
+        session::gUseInvoicingSystem = S("Y");
+        session::gParamKpLjdlkpxtfs = 1;
+        const QByteArray reg = QByteArray("V") + QByteArray::number(++visit);
+        const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, reg.constData());
+        {
+            db::SaveScope sent(db());
+            exec("UPDATE BM_PJLYQK SET FSJKBZ = '1'");
+            sent.commit();
+        }
+        auto d = open(db(), ask, reg.constData());
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+        ask.answer(Answer::Ok);
+        ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+        const QString oldSerial = db().queryValue(S("SELECT PJXH00 FROM SF_PJSYQK WHERE OLDPJH = :o"), {{S("o"), old}}).toString();
+        if (std::string(c.expected) == "void") {
+            EXPECT_TRUE(calls.filter(S("void:")).size() == 1 && calls.filter(S("void:")).first().contains(oldSerial))
+                << calls.join(u';').toStdString();
+        } else {
+            EXPECT_TRUE(calls.contains(S(c.expected) + QString::number(d->NewSettlementNo) + u'/' + oldSerial))
+                << calls.join(u';').toStdString();
+        }
+        // With the invoicing system on, the paper invoice is its transfer there.
+        EXPECT_EQ(calls.contains(S("transfer")), c.printed) << calls.join(u';').toStdString();
+        EXPECT_TRUE(hooks.calls.filter(S("print:")).isEmpty());
+    }
+    session::gUseNewBillInterface = S("N");
+    session::gUseFiscalBillInterface = S("N");
+    session::gUseInvoicingSystem = S("N");
+    invoice::setBillServiceLibrary(nullptr);
+    invoice::setInvoicingLibrary(nullptr);
+}
+
+TEST_F(RefundDeskTest, TwoStationsRefundingOneSettlementCommitOnce)
+{
+    if (db().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "one writer at a time on the embedded database";
+    settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    std::atomic<int> refunded{0}, failed{0};
+    const int threw = test::runStations(2, [&](db::Connection& c, int) {
+        test::ScriptedAnswers a;
+        a.answer(Answer::Ok);
+        Hooks h;
+        auto d = open(c, a);
+        if (!d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}))
+            return;
+        const RefundResult r = d->btnOKClick(h);
+        (r == RefundResult::Refunded ? refunded : failed)++;
+    });
+    EXPECT_EQ(refunded.load(), 1);
+    EXPECT_EQ(failed.load() + threw, 1);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT DJH000) FROM SF_FYMX00 WHERE CXBZ00 = 'C'"), 1);
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0"), yuan("70"));
+}
+
+} // namespace
+} // namespace his::refunds
