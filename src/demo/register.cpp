@@ -17,6 +17,7 @@
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
+#include "demo/templates/TemplateDemoData.h"
 
 namespace his::demo {
 
@@ -45,6 +46,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);
 }
 
 } // namespace his::demo

@@ -517,3 +517,9 @@ CREATE VIEW VW_SF_BRJFXX AS
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = j.BRID00
   LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000
   LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00;
+
+-- The medical-record first page a print template shows: the patient's card row by record number.
+CREATE VIEW VW_SF_BLSYXX AS
+  SELECT p.BRBLH0, p.BRID00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.BRZJBH, p.BRMZ00, p.BRZY00, p.BRJTDZ, p.BRDH00,
+         p.BRHYZK, p.BRLXXM, p.BRLXDH, p.BRGJ00, p.TYDWMC
+  FROM BM_BRXXB0 p;
