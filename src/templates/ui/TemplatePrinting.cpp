@@ -11,6 +11,8 @@
 #include "templates/engine/TemplateRules.h"
 #include "templates/ui/TFrm_Tpl_Preview.h"
 
+#include <optional>
+
 namespace his::templates {
 
 namespace {

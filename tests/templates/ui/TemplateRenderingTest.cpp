@@ -8,6 +8,8 @@
 #include "support/XlsxReader.h"
 #include "templates/TemplateSeed.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace his::templates {
