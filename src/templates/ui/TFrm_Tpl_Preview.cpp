@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -170,7 +172,12 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
         reject();
         ui::guard(owner, [&] { ShowPrintTemplate(number, owner); });
     });
-    connect(actPrinter, &QAction::triggered, this, [] {});
+    connect(actPrinter, &QAction::triggered, this, [this] {
+        QPrinter printer;
+        QPrintDialog setup(&printer, this);
+        setup.setObjectName(S("PrinterSetupDialog"));
+        ui::runModal(setup);
+    });
     updateActions();
 }
 
