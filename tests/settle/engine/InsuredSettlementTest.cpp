@@ -50,7 +50,10 @@ public:
         calls << S("takeDeposit");
         return false;
     }
-    void printInvoice(const QString&, const QString&, qint64) override { calls << S("printInvoice"); }
+    void printInvoice(const QString&, const QString&, qint64, const invoice::SettlementEnding&) override
+    {
+        calls << S("printInvoice");
+    }
     void printStatement(qint64) override {}
     void healthRecordOptions(const QString&, qint64, qint64) override {}
     void showForm(const QString& caption, const QString& message, const QString&) override
