@@ -21,6 +21,7 @@
 #include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
 #include "slips/register.h"
+#include "templates/register.h"
 #include "printing/register.h"
 #include "server/procedures/Procedures.h"
 #include "server/register.h"
@@ -51,6 +52,7 @@ void registerSubsystems(Registry& r)
     settle::registerSubsystem(r);
     invoice::registerSubsystem(r);
     slips::registerSubsystem(r);
+    templates::registerSubsystem(r);
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
     cashier::registerSubsystem(r);

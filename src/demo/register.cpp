@@ -20,6 +20,7 @@
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/refunds/RefundDemoData.h"
 #include "demo/shell/DemoData.h"
+#include "demo/templates/TemplateDemoData.h"
 
 namespace his::demo {
 
@@ -51,6 +52,7 @@ void registerSubsystem(Registry& r)
     });
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
     r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
+    r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);
 }
 
 } // namespace his::demo

@@ -171,6 +171,9 @@ int runModalWindow(const QString& className, const QStringList& setup, ChildHost
     auto* dialog = qobject_cast<QDialog*>(window.get());
     if (!dialog)
         throw std::logic_error("a modal window must be a dialog: " + className.toStdString());
+    // A window whose set-up found nothing to show (a cancelled question) is not shown.
+    if (window->property("declined").toBool())
+        return QDialog::Rejected;
     const int result = ui::runModal(*dialog);
     if (done)
         done(*window, result);

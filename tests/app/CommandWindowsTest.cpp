@@ -65,7 +65,7 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("invoice"), QStringLiteral("registration"),
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
                                                        QStringLiteral("cashier"),
-                                                       QStringLiteral("refunds")}));
+                                                       QStringLiteral("refunds"), QStringLiteral("templates")}));
 }
 
 } // namespace

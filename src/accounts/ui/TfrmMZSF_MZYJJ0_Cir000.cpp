@@ -1,5 +1,7 @@
 #include "TfrmMZSF_MZYJJ0_Cir000.h"
 
+#include "templates/engine/TemplateRules.h"
+
 #include "accounts/engine/DepositDesk.h"
 #include "platform/core/Text.h"
 #include "accounts/engine/DepositQuery.h"
@@ -314,11 +316,14 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintSelected()
             shell::ShowMessageForm(S("操作失败"), r.message, r.detail);
             return;
         }
+        // A receipt template marks the slip as a reprint while this window prints it.
+        templates::gDepositReprintActive = S("Y");
         try {
             receipt ? slips::PrintDepositReceipt(r.texts) : slips::PrintDepositRefundSlip(r.texts);
         } catch (const std::exception&) {
             operatorAsk().message(S("信息提示"), S("预交金票据补打失败,请重新补打!"), Icon::Information);
         }
+        templates::gDepositReprintActive = S("N");
         return;
     }
 }

@@ -1,5 +1,7 @@
 #include "TfrmMZSF_BuyCardInfo.h"
 
+#include "templates/ui/TemplatePrinting.h"
+
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include "CardNoEntry.h"
@@ -1477,7 +1479,7 @@ void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssu
         const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
         const bool ticked = ck_sfdyblb->isVisible() ? ck_sfdyblb->isChecked() : ckGetBLF000->isChecked();
         if (templateId >= 1) {
-            shell::ShowNotBuilt(S("打印病历首页(模板)"));
+            templates::PrintMedicalRecordFirstPageTemplate(f.recordNo.trimmed(), this);
         } else if (format == u"1") {
             if (ticked)
                 slips::PrintFirstPageOverprint({f.recordNo.trimmed(), f.name.trimmed(), f.sex, f.years, f.marital, f.occupation, f.unitName});

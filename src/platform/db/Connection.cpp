@@ -376,6 +376,7 @@ DbError Connection::failure(const QString& native, const QString& text, const QS
         else if (native == u"42P01") { code = ora::NoSuchTable; message = QStringLiteral("表或视图不存在"); }
         else if (native == u"42703") { code = ora::InvalidIdentifier; message = QStringLiteral("标识符无效"); }
         else if (native == u"42601") { code = ora::InvalidSql; message = QStringLiteral("无效 SQL 语句"); }
+        else if (native == u"25006") { code = ora::ReadOnlyTransaction; message = QStringLiteral("只读查询中不能执行写操作"); }
         else if (native == u"22003") { code = ora::ValueTooLarge; message = QStringLiteral("值大于为此列指定的允许精度"); }
     } else {
         const int n = native.toInt();
@@ -618,6 +619,47 @@ ResultSet Connection::query(const QString& sql, const Params& params)
         throw std::logic_error("a write ran outside a save scope: " + statementName(sql).toStdString());
     ResultSet rs;
     run(sql, params, &rs);
+    return rs;
+}
+
+ResultSet Connection::queryReadOnly(const QString& sql, const Params& params)
+{
+    ResultSet rs;
+    if (m_sqlite) {
+        reopenIfLost();
+        if (!sqlite3_stmt_readonly(prepare(sql).stmt))
+            throw DbError(ora::ReadOnlyTransaction, QStringLiteral("只读查询中不能执行写操作"), statementName(sql));
+        run(sql, params, &rs);
+        return rs;
+    }
+    reopenIfLost();
+    if (m_depth == 0) {
+        command("BEGIN READ ONLY");
+        try {
+            runOnce(sql, params, &rs);
+        } catch (const DbError&) {
+            command("ROLLBACK");
+            throw;
+        }
+        command("ROLLBACK");
+        return rs;
+    }
+    // Inside a save: a savepoint made read-only; rolling back to it ends the read-only mode.
+    const QByteArray sp = "his_ro" + QByteArray::number(++m_savepoints);
+    command(("SAVEPOINT " + sp).constData());
+    ++m_savepointDepth;
+    try {
+        command("SET LOCAL transaction_read_only = on");
+        runOnce(sql, params, &rs);
+    } catch (const DbError&) {
+        --m_savepointDepth;
+        command(("ROLLBACK TO SAVEPOINT " + sp).constData());
+        command(("RELEASE SAVEPOINT " + sp).constData());
+        throw;
+    }
+    --m_savepointDepth;
+    command(("ROLLBACK TO SAVEPOINT " + sp).constData());
+    command(("RELEASE SAVEPOINT " + sp).constData());
     return rs;
 }
 

@@ -65,6 +65,11 @@ public:
     const ConnectParams& params() const { return m_params; }
 
     ResultSet query(const QString& sql, const Params& params = {});
+    // A query whose text comes from a table (print templates, reports): it may only read. On
+    // PostgreSQL it runs in a read-only transaction (a savepoint made read-only inside a save);
+    // on SQLite a statement that would write is refused before it runs. A writing statement
+    // throws DbError ORA-01456 and changes nothing.
+    ResultSet queryReadOnly(const QString& sql, const Params& params = {});
     // First column of the first row; NULL when there is no row.
     Value queryValue(const QString& sql, const Params& params = {});
     // Runs one write; returns the rows it touched. "Commit" and "Rollback" sent as text from

@@ -42,6 +42,7 @@ inline constexpr int NotAllVariablesBound = 1008;
 inline constexpr int LogonDenied = 1017;
 inline constexpr int CannotInsertNull = 1400;
 inline constexpr int ValueTooLarge = 1438;
+inline constexpr int ReadOnlyTransaction = 1456;
 inline constexpr int TransactionRolledBack = 2091;
 inline constexpr int ConnectionLost = 3113;
 inline constexpr int NotConnected = 3114;

@@ -80,6 +80,14 @@ void PreviewWidget::zoomToWholePage()
     setZoom(int(100.0 * std::min(byWidth, byHeight)));
 }
 
+void PreviewWidget::zoomToPageHeight()
+{
+    if (m_page == 0)
+        return;
+    const double pageHeight = m_document.pages[size_t(m_page - 1)].paper.sizeMm().height() * screenDotsPerMm();
+    setZoom(int(100.0 * (m_scroll->height() - ViewportSlack) / pageHeight));
+}
+
 double PreviewWidget::screenDotsPerMm() const
 {
     return logicalDpiX() / MmPerInch;

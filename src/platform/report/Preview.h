@@ -39,6 +39,7 @@ public Q_SLOTS:
     void setZoom(int percent);
     void zoomToPageWidth();
     void zoomToWholePage();
+    void zoomToPageHeight();
 
 Q_SIGNALS:
     void pageChanged(int page);

@@ -518,6 +518,12 @@ CREATE VIEW VW_SF_BRJFXX AS
   LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000
   LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00;
 
+-- The medical-record first page a print template shows: the patient's card row by record number.
+CREATE VIEW VW_SF_BLSYXX AS
+  SELECT p.BRBLH0, p.BRID00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.BRZJBH, p.BRMZ00, p.BRZY00, p.BRJTDZ, p.BRDH00,
+         p.BRHYZK, p.BRLXXM, p.BRLXDH, p.BRGJ00, p.TYDWMC
+  FROM BM_BRXXB0 p;
+
 -- Hand-in sheet lines by receipt kind with their names, number range, receipt count and the
 -- subtotals the daily reports print: (1) received = cash + transfer + card + account + other,
 -- (8) refunded = cash + card + account refunds (negative), (12) due = (1) + (8); with the

@@ -22,6 +22,8 @@
 #include "platform/report/Template.h"
 #include "printing/LayoutForm.h"
 #include "shell/TfrmMain.h"
+#include "templates/engine/TemplateRules.h"
+#include "templates/ui/TemplatePrinting.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -49,13 +51,21 @@ DepositSlipInputs inputsOf(const QStringList& texts)
     return in;
 }
 
-// The layouts this workstation does not print yet: the database templates and the report file.
-bool unbuiltLayout(bool refund, bool preview, const QStringList& texts)
+// The layouts printed outside the layout forms: the database templates and the report file.
+bool templateOrFileLayout(bool refund, bool preview, const QStringList& texts)
 {
     const QString code = session::gParamYjjdgs0.trimmed();
     const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20") || (!refund && preview && code == u"6");
     if (plain && (refund ? session::gParamPrintyjjpjtkzdy : session::gParamPrintyjjpjzdy) >= 1) {
-        shell::ShowNotBuilt(refund ? S("预交金退款单打印模板") : S("预交金收据打印模板"));
+        // A receipt whose serial begins with "补打" prints marked as a reprint.
+        if (!refund && texts.value(9).startsWith(S("补打")))
+            templates::gDepositSlipReprint = S("Y");
+        try {
+            templates::PrintDepositSlipTemplate(texts.value(8), preview ? S("0") : S("1"), refund ? S("1") : S("0"));
+        } catch (const std::exception&) {
+            templates::gDepositSlipReprint = S("N");
+            operatorAsk().message(S("提示"), S("打印预交金票据失败，请补打预交金票据！"), Icon::Question);
+        }
         return true;
     }
     if (!refund && (code == u"0" || code == u"20") && session::gParamYjjfpsfsyxgs == u"Y") {
@@ -91,7 +101,7 @@ void print(bool refund, bool preview, const QStringList& texts)
     if (texts.value(3).trimmed().isEmpty())
         return;
     const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
-    if (unbuiltLayout(refund, preview, texts))
+    if (templateOrFileLayout(refund, preview, texts))
         return;
     if (const int layout = LibraryDepositLayout(session::gParamYjjdgs0)) {
         printByLibrary(layout, refund, preview, texts);

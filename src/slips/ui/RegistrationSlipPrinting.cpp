@@ -1,5 +1,7 @@
 #include "slips/ui/RegistrationSlipPrinting.h"
 
+#include "templates/ui/TemplatePrinting.h"
+
 #include "common/HostAndPrinter.h"
 #include "platform/core/Text.h"
 #include "interfaces/engine/VoiceShow.h"
@@ -125,7 +127,7 @@ void dispatchRegistrationSlip(RegistrationSlipValues& slip, bool preview)
     } else if (type == u"7") {
         output(slip, SlipReport::Farven, true, Pages::All, preview);
     } else if (session::gParamPrintghhfzdxzdy >= 1) {
-        shell::ShowNotBuilt(S("挂号单打印模板"));
+        templates::PrintRegistrationSlipTemplate(slip.gRegSlipRegNo);
     } else {
         output(slip, SlipReport::Standard, preview, Pages::Size, preview);
     }

@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include "templates/TemplateSeed.h"
+#include "templates/ui/TemplatePrinting.h"
+
 #include <gtest/gtest.h>
 
 namespace his::slips {
@@ -243,12 +246,31 @@ TEST_F(SlipPrinting, LibrarySlipsPassTheCountAndAMissingLibraryIsShown)
     EXPECT_EQ(gRegSlipPrintCount, 4);
 }
 
-TEST_F(SlipPrinting, TemplateSlipsAreNotBuiltYet)
+TEST_F(SlipPrinting, ASiteTemplatePrintsTheRegistrationSlip)
 {
+    test::TemplateSeed t(db(), 2);
+    t.header({{S("F_WIDTH"), 120}, {S("F_HEIGHT"), 80}, {S("F_DATASRC"), S("1")}});
+    t.edit({{S("F_SEQUENCE"), 1}, {S("F_FIELD"), S("BRXM00||GHNIAN||年||GHYUE0||月")}, {S("F_LEFT"), 100},
+            {S("F_TOP"), 100}, {S("F_WIDTH"), 800}, {S("F_HEIGHT"), 60}});
+    t.label({{S("F_SEQUENCE"), 2}, {S("F_FIELD"), S("GHKSMC")}, {S("F_LEFT"), 100}, {S("F_TOP"), 200},
+             {S("F_WIDTH"), 800}, {S("F_HEIGHT"), 60}});
     session::gParamPrintghhfzdxzdy = 2;
-    dialogs.answer(Answer::Ok);
+    session::gPrintRegSlipDirect = S("");
     PrintRegistrationSlipDirect(registrationSlip);
-    EXPECT_TRUE(dialogs.last().text.contains(S("挂号单打印模板")));
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_EQ(printed[0].pageCount(), 1);
+    EXPECT_EQ(test::findText(printed[0], S("张三2026年12月")).size(), 1u);
+    EXPECT_EQ(test::findText(printed[0], S("内科")).size(), 1u);
+    EXPECT_NEAR(printed[0].pages[0].paper.widthMm, 120, 0.01);
+
+    // Without a template number the routine says so and prints nothing.
+    printed.clear();
+    session::gParamPrintghhfzdxzdy = 0;
+    dialogs.answer(Answer::Ok);
+    templates::PrintRegistrationSlipTemplate(registrationSlip.gRegSlipRegNo);
+    EXPECT_EQ(dialogs.last().caption, S("模版"));
+    EXPECT_EQ(dialogs.last().text, S("没有生成相应的模版"));
+    EXPECT_EQ(dialogs.last().icon, Icon::Question);
     EXPECT_TRUE(printed.empty());
 }
 
