@@ -13,14 +13,10 @@
 namespace his::common {
 
 his::Money gCardFormAmount;
-QString gPublicMedicalSerial;
-QString gPublicMedicalSerialIsNew = QStringLiteral("0");
 
 void resetLookupValues()
 {
     gCardFormAmount = his::Money();
-    gPublicMedicalSerial.clear();
-    gPublicMedicalSerialIsNew = QStringLiteral("0");
 }
 
 namespace {
@@ -178,28 +174,28 @@ RegistrationQueue GetRegistrationQueue(const QString& registrationNo)
     return {};
 }
 
-void PreparePublicMedicalSerial(qint64 patientId)
+PublicMedicalSerial PreparePublicMedicalSerial(qint64 patientId)
 {
-    gPublicMedicalSerialIsNew = QStringLiteral("0");
-    gPublicMedicalSerial.clear();
+    PublicMedicalSerial out;
     if (session::gSiteHospitalId < QLatin1String("A"))
-        return;
+        return out;
     const QString open = hisDb().queryValue(
         QStringLiteral("SELECT COALESCE(MAX(SXH000), '0') FROM SF_GYBB00 WHERE BRID00 = :brid AND CZY000 = :czy AND JKDH00 = 0"),
         {{QStringLiteral("brid"), patientId}, {QStringLiteral("czy"), session::gOperatorId}}).toString();
     if (open != QLatin1String("0")) {
-        gPublicMedicalSerial = open;
-        return;
+        out.serial = open;
+        return out;
     }
     const QString prefix = his::clock().now().toString(QStringLiteral("yyyyMMdd")) + session::gLoginUserName;
     // A prefix compare instead of LIKE: the login name may hold "_" or "%".
     const QString last = hisDb().queryValue(
         QStringLiteral("SELECT COALESCE(MAX(SXH000), '0') FROM SF_GYBB00 WHERE SUBSTR(SXH000, 1, :len) = :prefix"),
         {{QStringLiteral("len"), int(prefix.size())}, {QStringLiteral("prefix"), prefix}}).toString();
-    gPublicMedicalSerial = last == QLatin1String("0")
+    out.serial = last == QLatin1String("0")
         ? prefix + QStringLiteral("001")
         : prefix + PadLeft(QString::number(SafeStrToInt(last.mid(prefix.size(), 3)) + 1), 3, u'0');
-    gPublicMedicalSerialIsNew = QStringLiteral("1");
+    out.isNew = QStringLiteral("1");
+    return out;
 }
 
 } // namespace his::common

@@ -13,8 +13,6 @@ class Connection;
 namespace his::common {
 
 extern his::Money gCardFormAmount;          // an amount the card windows keep aside
-extern QString gPublicMedicalSerial;        // serial of the public-expense cost list
-extern QString gPublicMedicalSerialIsNew;   // "1" when the serial was just made
 void resetLookupValues();
 
 // Deposit balance of the patient with that record number less gCardFormAmount; "0" when no
@@ -43,7 +41,12 @@ struct RegistrationQueue {
     QString queue;   // "(上午优00012)"; empty without a queue number
 };
 RegistrationQueue GetRegistrationQueue(const QString& registrationNo);
+// The serial of a patient's public-expense cost list.
+struct PublicMedicalSerial {
+    QString serial;                       // empty at a site that keeps no list
+    QString isNew = QStringLiteral("0");  // "1" when the serial was just made
+};
 // The operator's open cost list of the patient, or a new serial: today, the login name, three digits.
-void PreparePublicMedicalSerial(qint64 patientId);
+PublicMedicalSerial PreparePublicMedicalSerial(qint64 patientId);
 
 } // namespace his::common

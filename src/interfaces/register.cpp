@@ -28,7 +28,6 @@ void registerSubsystem(Registry& r)
         resetInsuranceRuleValues();
         resetInsuranceExchange();
         resetInsuranceClientCards();
-        resetInsuranceDiagnoses();
         resetDisplayFolders();
     });
 }

@@ -102,25 +102,24 @@ TEST_F(Lookups, PublicMedicalSerial)
 {
     fixedClock.set(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
     session::gSiteHospitalId = QStringLiteral("100001");  // numeric sites keep no list
-    PreparePublicMedicalSerial(11);
-    EXPECT_EQ(gPublicMedicalSerial, QString());
-    EXPECT_EQ(gPublicMedicalSerialIsNew, "0");
+    PublicMedicalSerial s = PreparePublicMedicalSerial(11);
+    EXPECT_EQ(s.serial, QString());
+    EXPECT_EQ(s.isNew, "0");
 
     session::gSiteHospitalId = QStringLiteral("A00001");
-    PreparePublicMedicalSerial(11);
-    EXPECT_EQ(gPublicMedicalSerial, "20240310USER01001");
-    EXPECT_EQ(gPublicMedicalSerialIsNew, "1");
+    s = PreparePublicMedicalSerial(11);
+    EXPECT_EQ(s.serial, "20240310USER01001");
+    EXPECT_EQ(s.isNew, "1");
 
     exec(QStringLiteral("INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES "
                         "('20240310USER01041', 12, 9, 5), ('20240310USER01009', 11, 7, 5), ('20240309USER01077', 12, 9, 5), ('20240310USER02099', 12, 9, 5)"));
     session::gLoginUserName = QStringLiteral("USER01");
-    PreparePublicMedicalSerial(11);
-    EXPECT_EQ(gPublicMedicalSerial, "20240310USER01042");
+    EXPECT_EQ(PreparePublicMedicalSerial(11).serial, "20240310USER01042");
 
     exec(QStringLiteral("INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES ('20240309USER01007', 11, 7, 0)"));
-    PreparePublicMedicalSerial(11);
-    EXPECT_EQ(gPublicMedicalSerial, "20240309USER01007");
-    EXPECT_EQ(gPublicMedicalSerialIsNew, "0");
+    s = PreparePublicMedicalSerial(11);
+    EXPECT_EQ(s.serial, "20240309USER01007");
+    EXPECT_EQ(s.isNew, "0");
 }
 
 } // namespace

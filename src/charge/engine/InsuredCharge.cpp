@@ -384,17 +384,17 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
 
     // The cashier's choice of lines stays in the charge's save: nothing commits here.
     m_state.PreSettleAmount = Money();
-    gSelectedItemsConfirmed = false;
+    ItemChoice choice;
     if (session::parameterValue(S("SF_YBBRFSJE"), S("0")) != u"0" && v.FeeClassNo == 3) {
-        SelectItemsOverSendLimit(m_form.registrationNo.trimmed(), v.PatientId, v.RegistrationId, id, SendFromFeeWindow,
-                                 settlementNo, [this](const ItemSelectionSetup& s, qint64& fresh) {
-                                     return m_desk.selectItems(s, fresh);
-                                 });
-        if (gSelectedItemsConfirmed)
-            m_state.PreSettleAmount = SumInsuranceTempItems(gSelectedItemsAmount, 1, SendFromFeeWindow);
+        choice = SelectItemsOverSendLimit(m_form.registrationNo.trimmed(), v.PatientId, v.RegistrationId, id,
+                                          SendFromFeeWindow, settlementNo, [this](const ItemSelectionSetup& s, qint64& fresh) {
+                                              return m_desk.selectItems(s, fresh);
+                                          });
+        if (choice.confirmed)
+            m_state.PreSettleAmount = SumInsuranceTempItems(choice.runId, 1, SendFromFeeWindow);
     }
-    const bool chosen = gSelectedItemsConfirmed;
-    const qint64 sendId = chosen ? gSelectedItemsAmount : id;
+    const bool chosen = choice.confirmed;
+    const qint64 sendId = chosen ? choice.runId : id;
     const int count = int(
         db.queryValue(chosen ? S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP01 WHERE YJSBZ0 = 1 AND ID0000 = :lvID0000")
                              : S("SELECT COUNT(*) FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000"),
@@ -418,8 +418,8 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         lines << S("Ksbm00=") + GetVisitInsuranceCode(m_form.registrationNo, 0, v.PatientId);
     lines << S("ghksmc=") + m_form.registrationDeptName.trimmed() << S("sfzrzy=") + m_state.ReferralFlag;
     if (session::gParamSfxmybjk) {
-        LoadVisitKindCodes(m_form.registrationNo, v.PatientId);
-        lines << S("mzlb00=") + gRegChargeKindCode << S("yszjdj=") + gRegChargeKindCode2;
+        const VisitKindCodes kinds = LoadVisitKindCodes(m_form.registrationNo, v.PatientId);
+        lines << S("mzlb00=") + kinds.kind << S("yszjdj=") + kinds.doctorGrade;
     }
 
     if (!m_state.RailwayActive) {
@@ -915,9 +915,9 @@ void InsuredCharge::sendDiagnoses()
         return;
     const FeeVisit& v = m_entry.visit();
     const QString today = m_entry.db().serverNow().toString(S("yyyyMMdd"));
-    LoadVisitDiagnoses(m_form.registrationNo.trimmed(), today, today, v.PatientId);
+    const VisitDiagnoses diagnoses = LoadVisitDiagnoses(m_form.registrationNo.trimmed(), today, today, v.PatientId);
     if (!session::gParamSfxmybjk)
-        WriteDiagnosisRequest(m_ask, v.InsuranceRegNo, v.PatientInsCardNo, ownCard());
+        WriteDiagnosisRequest(m_ask, diagnoses, v.InsuranceRegNo, v.PatientInsCardNo, ownCard());
 }
 
 bool InsuredCharge::swipeCardAtSettlement()

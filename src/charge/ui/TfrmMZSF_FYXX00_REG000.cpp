@@ -548,8 +548,8 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.checkupDiseaseCode = m_insured.CheckupDiseaseCode;
     f.invoiceBookIssued = m_state.CurrentBookIssued;
     f.deptHospitalId = shell::gDeptHospitalId;
-    f.publicMedicalSerial = common::gPublicMedicalSerial;
-    f.publicMedicalSerialIsNew = common::gPublicMedicalSerialIsNew;
+    f.publicMedicalSerial = m_state.PublicMedical.serial;
+    f.publicMedicalSerialIsNew = m_state.PublicMedical.isNew;
     f.visitSequence = visitSequenceOn();
     f.accountCeiling = money(edJZSX);
     f.operatorId = session::gOperatorId;
@@ -837,14 +837,14 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     interfaces::gSpecialDiseaseCode.clear();
     interfaces::gSpecialDiseaseName.clear();
     m_state.SpecialDiseaseChosen = false;
-    interfaces::gSpecialDiseaseCount = 0;
+    m_state.SpecialDiseaseCount = 0;
     if (feeClass3) {
         m_state.SpecialDiseaseChosen =
             interfaces::ChooseVisitSpecialDisease(regNo, m_visit.current.centreClass, m_visit.PatientId);
         m_insured.CheckupDiseaseCode = interfaces::gSpecialDiseaseName;
-        interfaces::gSpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_visit.PatientId);
+        m_state.SpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_visit.PatientId);
     }
-    const VisitDisease disease{m_state.SpecialDiseaseChosen, interfaces::gSpecialDiseaseCount, interfaces::gSpecialDiseaseCode};
+    const VisitDisease disease{m_state.SpecialDiseaseChosen, m_state.SpecialDiseaseCount, interfaces::gSpecialDiseaseCode};
     const QString settleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
     const DiseaseOutcome d = FeeEntry::diseaseOutcome(
         feeClass3, walkIn, disease, session::gInsInterfaceKindUpper, settleType,
@@ -862,8 +862,8 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
         AutoImportVisitOrders(type);
         m_state.SpecialDiseaseSettleType = type;
     }
-    if (view.publicMedicalSerial)
-        common::PreparePublicMedicalSerial(m_visit.PatientId);
+    m_state.PublicMedical = view.publicMedicalSerial ? common::PreparePublicMedicalSerial(m_visit.PatientId)
+                                                     : common::PublicMedicalSerial{};
     gridHousekeeping();
 
     if (accountClass != 0) {
@@ -1153,7 +1153,7 @@ void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& c
         return;
     const QString sgy = QStringLiteral("市公医");
     if (m_visit.current.feeClassName.contains(sgy) && !m_visit.saved.feeClassName.contains(sgy))
-        common::PreparePublicMedicalSerial(m_visit.PatientId);
+        m_state.PublicMedical = common::PreparePublicMedicalSerial(m_visit.PatientId);
     btnTKTSCL->setVisible(shell::gDeptHospitalId == QLatin1String("A") && m_visit.current.feeClassName.contains(QStringLiteral("特困")));
 }
 
@@ -1381,7 +1381,7 @@ void TfrmMZSF_FYXX00_REG000::RecalcGridTotals()
         VisitSequenceInput in;
         in.defaultSelfPayRatio = Fixed4::fromDouble(m_state.DefaultSelfPayRatio);
         if (m_bill.context.letteredSite && m_visit.current.feeClassName.contains(QStringLiteral("市公医")))
-            in.prefix = QStringLiteral(" 顺序号:") + common::gPublicMedicalSerial;
+            in.prefix = QStringLiteral(" 顺序号:") + m_state.PublicMedical.serial;
         Edit1->setText(m_bill.visitSequenceSummary(in));
     }
     if (!m_bill.line(m_bill.lineCount() - 1).hasItem() && m_currentCol < 13)

@@ -7,6 +7,7 @@
 #include "charge/engine/FeeImport.h"
 #include "FeeGridModel.h"
 #include "FeePickers.h"
+#include "common/Lookups.h"
 #include "shell/Commands.h"
 #include "shell/TfrmMain.h"
 #include "shell/TInputEditBDE.h"
@@ -73,6 +74,8 @@ struct FeeWindowState {
     QStringList RequestLines; // lines of an insurance request being written
     QString CurrentBookIssued; // FSJKBZ of the operator's current invoice book
     bool SpecialDiseaseChosen = false; // the cashier chose a special disease for the visit
+    int SpecialDiseaseCount = 0;       // the visit's pending special-disease documents
+    his::common::PublicMedicalSerial PublicMedical; // the city public-medical patient's cost list
     bool MaternityInsApplies = false;  // maternity insurance applies to the loaded patient
 };
 

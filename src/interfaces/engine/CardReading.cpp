@@ -32,8 +32,6 @@ QStringList gCardTypeNames;
 int gCardReaderPort = 0;
 QString gCardReaderType;
 int gCurrentReaderIndex = 0;
-QString gReaderCardNoBuffer;
-QString gReaderInnerNoBuffer;
 QString gCardNo;
 QString gCardNoCopy;
 QString gCardMode;
@@ -49,7 +47,7 @@ void resetCardValues()
     gCardTypeNames.clear();
     gCardReaderPort = 0;
     gCurrentReaderIndex = 0;
-    for (QString* v : {&gCardReaderType, &gReaderCardNoBuffer, &gReaderInnerNoBuffer, &gCardNo, &gCardNoCopy,
+    for (QString* v : {&gCardReaderType, &gCardNo, &gCardNoCopy,
                        &gCardMode, &gInsClientRunning})
         v->clear();
 }
@@ -295,6 +293,8 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
     bool viaLibrary = false;
     QString kindClass;
     QString prefix;
+    // What the library or the client returned for the kind being tried: card and inner number.
+    QString cardNoBuffer, innerNoBuffer;
 
     if (gCardReaderCount < 1) {
         ReportError(QStringLiteral("login.ini中卡参数设置错误！"), session::gErrorDisplayMode);
@@ -344,8 +344,8 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             cardKind = kind;
             gCardNo.clear();
             gCardNoCopy.clear();
-            gReaderCardNoBuffer = QString(ReaderBufferLength, u'0');
-            gReaderInnerNoBuffer = gReaderCardNoBuffer;
+            cardNoBuffer = QString(ReaderBufferLength, u'0');
+            innerNoBuffer = cardNoBuffer;
 
             QString sql = QStringLiteral("SELECT KLDH00, KLLB00, KHQZBH FROM IC_KLDM00 WHERE SYBZ00 <> '0' "
                                          "AND KLDH00 NOT IN ('ALL','YY-ALL','YB-ALL','CK','JMCK') AND KLDH00 = :kind");
@@ -386,8 +386,8 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
                         if (clientSwipe2)
                             gCardNoCopy = gCardNo;
                         code = 0;
-                        gReaderCardNoBuffer = gCardNo;
-                        gReaderInnerNoBuffer = gCardNoCopy;
+                        cardNoBuffer = gCardNo;
+                        innerNoBuffer = gCardNoCopy;
                         cardKind = kind;
                     } else {
                         code = NotRegisteredCode;
@@ -401,7 +401,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
                         ReadCardThroughInsuranceClient(QStringLiteral("0"), unused1, unused2);
                     }
                     code = cardLibrary().readCard(QStringLiteral("1"), gCardReaderPort, gCardReaderType, kind,
-                                                  gReaderCardNoBuffer, gReaderInnerNoBuffer);
+                                                  cardNoBuffer, innerNoBuffer);
                     viaLibrary = true;
                 }
             } catch (const std::exception& e) {
@@ -412,7 +412,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             }
 
             if (code == 0) {
-                if (viaLibrary && isBlankCard(gReaderCardNoBuffer))
+                if (viaLibrary && isBlankCard(cardNoBuffer))
                     code = NoCardCode;
                 break;
             }
@@ -439,8 +439,8 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
     }
 
     if (clientFlag == u"0") {
-        for (const auto& [buffer, target] : {std::pair{&gReaderCardNoBuffer, &gCardNo},
-                                            std::pair{&gReaderInnerNoBuffer, &gCardNoCopy}}) {
+        for (const auto& [buffer, target] : {std::pair{&cardNoBuffer, &gCardNo},
+                                            std::pair{&innerNoBuffer, &gCardNoCopy}}) {
             const int bad = firstInvalidCharacter(*buffer);
             if (bad >= 0) {
                 ReportError(QStringLiteral("读卡号失败，该卡不是合法卡片！:") + QString::number(bad), session::gErrorDisplayMode);

@@ -26,8 +26,6 @@ extern QStringList gCardTypeNames;                  // kinds of the reader being
 extern int gCardReaderPort;                         // the reader being tried (after login: the first)
 extern QString gCardReaderType;
 extern int gCurrentReaderIndex;
-extern QString gReaderCardNoBuffer;                 // what the library returned for the last read
-extern QString gReaderInnerNoBuffer;
 
 // The last accepted card; callers copy them at once.
 extern QString gCardNo;                             // card number (ICKH00)

@@ -4,8 +4,6 @@
 
 namespace his::interfaces {
 
-QString gSpecialDiseaseList;
-
 namespace {
 
 const QChar Arrow(u'→');

@@ -13,9 +13,6 @@ class Connection;
 // code + "→" + name of BM_TSBZB0 for the patient's insurance centre class.
 namespace his::interfaces {
 
-// The codes ticked in the disease input box, ";" between them; empty on cancel.
-extern QString gSpecialDiseaseList;
-
 // The special diseases on a patient's documents not yet settled: bill scope "1" the charged but
 // unsettled bills of the dates (registrationNo then filters the outpatient number), otherwise the
 // items not yet billed (of the registration when one is given). Columns BH0000 and MC0000.

@@ -9,17 +9,6 @@
 
 namespace his::interfaces {
 
-std::array<QString, 20> gDiagnosisCodes;
-std::array<QString, 20> gDiagnosisNames;
-std::array<QString, 20> gSymptomTexts;
-std::array<QString, 20> gSymptomNames;
-
-void resetInsuranceDiagnoses()
-{
-    for (auto* list : {&gDiagnosisCodes, &gDiagnosisNames, &gSymptomTexts, &gSymptomNames})
-        list->fill(QString());
-}
-
 namespace {
 
 
@@ -82,41 +71,46 @@ QString GetRuralCoopDiagnosisCodeByDates(const QString& code, const QString& fro
     return mainDiagnosis(registration, code);
 }
 
-void LoadVisitDiagnoses(const QString& registrationNo, const QString& fromDate, const QString& toDate, qint64 patientId)
+VisitDiagnoses LoadVisitDiagnoses(const QString& registrationNo, const QString& fromDate, const QString& toDate,
+                                  qint64 patientId)
 {
-    resetInsuranceDiagnoses();
+    VisitDiagnoses d;
     QString registration = registrationNo.trimmed();
     if (registration.isEmpty() || registration == u"0")
         registration = latestRegistration(fromDate, toDate, patientId).first;
     const db::ResultSet rows =
         hisDb().query(QStringLiteral("SELECT FSZDBM, FSZDMC FROM VW_SF_BRMZZZ WHERE GHH000 = :ghh ORDER BY ZDXXID LIMIT 10"),
                       {{QStringLiteral("ghh"), registration}});
-    int k = 0;
+    size_t k = 0;
     for (const db::Row& row : rows) {
-        gDiagnosisCodes[size_t(k)] = row.str(u"FSZDBM");
-        gDiagnosisNames[size_t(k)] = row.str(u"FSZDMC");
+        if (k == d.codes.size())
+            break;
+        d.codes[k] = row.str(u"FSZDBM");
+        d.names[k] = row.str(u"FSZDMC");
         ++k;
     }
+    return d;
 }
 
-QStringList DiagnosisRequestLines(const QString& insuranceVisitNo, const QString& insCardNo)
+QStringList DiagnosisRequestLines(const VisitDiagnoses& d, const QString& insuranceVisitNo, const QString& insCardNo)
 {
     QStringList lines{QStringLiteral("[mzzdxx]"), QStringLiteral("request=TRUE"), QStringLiteral("mzlsh0=") + insuranceVisitNo,
                       QStringLiteral("cardno=") + insCardNo};
     for (int k = 1; k <= 10; ++k)
-        lines << QStringLiteral("mzzd") + twoDigits(k) + u'=' + gDiagnosisCodes[size_t(k - 1)]
-              << QStringLiteral("zdmc") + twoDigits(k) + u'=' + gDiagnosisNames[size_t(k - 1)];
+        lines << QStringLiteral("mzzd") + twoDigits(k) + u'=' + d.codes[size_t(k - 1)]
+              << QStringLiteral("zdmc") + twoDigits(k) + u'=' + d.names[size_t(k - 1)];
     for (int k = 1; k <= 5; ++k)
-        lines << QStringLiteral("mzzz") + twoDigits(k) + u'=' + gSymptomTexts[size_t(k - 1)]
-              << QStringLiteral("zzmc") + twoDigits(k) + u'=' + gSymptomNames[size_t(k - 1)];
+        lines << QStringLiteral("mzzz") + twoDigits(k) + u'=' + d.symptomTexts[size_t(k - 1)]
+              << QStringLiteral("zzmc") + twoDigits(k) + u'=' + d.symptomNames[size_t(k - 1)];
     return lines;
 }
 
-bool WriteDiagnosisRequest(Ask& ask, const QString& insuranceVisitNo, const QString& insCardNo, bool ownCardNotRural)
+bool WriteDiagnosisRequest(Ask& ask, const VisitDiagnoses& d, const QString& insuranceVisitNo, const QString& insCardNo,
+                           bool ownCardNotRural)
 {
     const QString folder = ownCardNotRural || session::gRuralCoopExchangeDir.isEmpty() ? session::gInsuranceExchangeDir
                                                                                        : session::gRuralCoopExchangeDir;
-    return SaveInsuranceRequest(ask, DiagnosisRequestLines(insuranceVisitNo, insCardNo), folder);
+    return SaveInsuranceRequest(ask, DiagnosisRequestLines(d, insuranceVisitNo, insCardNo), folder);
 }
 
 } // namespace his::interfaces

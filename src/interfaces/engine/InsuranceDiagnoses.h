@@ -10,11 +10,10 @@
 namespace his::interfaces {
 
 // Up to ten diagnoses of the visit and five symptoms (index 0 is number 1).
-extern std::array<QString, 20> gDiagnosisCodes;
-extern std::array<QString, 20> gDiagnosisNames;
-extern std::array<QString, 20> gSymptomTexts;
-extern std::array<QString, 20> gSymptomNames;
-void resetInsuranceDiagnoses();
+struct VisitDiagnoses {
+    std::array<QString, 10> codes, names;
+    std::array<QString, 5> symptomTexts, symptomNames;
+};
 
 // The given code, unless SF_NHBRFSZDBM is "Y", the code is blank and the patient is of the rural
 // scheme: then the registration's main diagnosis (the given code when it has none).
@@ -22,16 +21,16 @@ QString GetRuralCoopDiagnosisCode(const QString& registrationNo, const QString& 
 // The same for the patient's latest registration between the dates ("YYYYMMDD").
 QString GetRuralCoopDiagnosisCodeByDates(const QString& code, const QString& fromDate, const QString& toDate,
                                          qint64 patientId);
-// Fills the diagnosis arrays from the registration's diagnoses (at most ten, in row order); an
-// empty or "0" number takes the latest registration between the dates. Symptoms are emptied.
-void LoadVisitDiagnoses(const QString& registrationNo, const QString& fromDate, const QString& toDate,
+// The registration's diagnoses (at most ten, in row order); an empty or "0" number takes the
+// latest registration between the dates. No symptoms.
+VisitDiagnoses LoadVisitDiagnoses(const QString& registrationNo, const QString& fromDate, const QString& toDate,
                         qint64 patientId);
 
 // The diagnosis request's lines: section, insurance visit number, card number, ten diagnoses,
 // five symptoms.
-QStringList DiagnosisRequestLines(const QString& insuranceVisitNo, const QString& insCardNo);
+QStringList DiagnosisRequestLines(const VisitDiagnoses& d, const QString& insuranceVisitNo, const QString& insCardNo);
 // Writes them: a patient with an insurance card of his own who is not of the rural scheme into the
 // insurance folder, every other into the rural-coop folder. False (told) when a folder cannot be made.
-bool WriteDiagnosisRequest(Ask& ask, const QString& insuranceVisitNo, const QString& insCardNo, bool ownCardNotRural);
+bool WriteDiagnosisRequest(Ask& ask, const VisitDiagnoses& d, const QString& insuranceVisitNo, const QString& insCardNo, bool ownCardNotRural);
 
 } // namespace his::interfaces

@@ -7,9 +7,6 @@
 
 namespace his::interfaces {
 
-bool gSelectedItemsConfirmed = false;
-qint64 gSelectedItemsAmount = 0;
-
 namespace {
 
 
@@ -22,17 +19,9 @@ QString itemRuleParameter(const char* name, const char* def)
 
 } // namespace
 
-void resetInsuranceItemRules()
-{
-    gSelectedItemsConfirmed = false;
-    gSelectedItemsAmount = 0;
-}
-
-void SelectItemsOverSendLimit(const QString& registrationNo, qint64 patientId, qint64 registrationId, qint64 sendId,
+ItemChoice SelectItemsOverSendLimit(const QString& registrationNo, qint64 patientId, qint64 registrationId, qint64 sendId,
                               int sendType, qint64 settlementNo, const ItemSelectionWindow& window)
 {
-    gSelectedItemsConfirmed = false;
-    gSelectedItemsAmount = 0;
     // A limit that is no number counts as none.
     const Money limit = Money::parse(itemRuleParameter("SF_YBBRFSJE", "0").trimmed()).value_or(Money());
     Money total;
@@ -42,11 +31,10 @@ void SelectItemsOverSendLimit(const QString& registrationNo, qint64 patientId, q
                                 {{S("LV_ID0000"), sendId}})
                     .toMoney();
     if (!(limit < total) || !window)
-        return;
+        return {};
     qint64 fresh = 0;
     const bool ok = window({patientId, registrationId, registrationNo, sendType, settlementNo, sendId}, fresh);
-    gSelectedItemsAmount = fresh;
-    gSelectedItemsConfirmed = ok;
+    return {ok, fresh};
 }
 
 Money SumInsuranceTempItems(qint64 sendId, int flagValue, int sendType)

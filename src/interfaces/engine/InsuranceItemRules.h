@@ -15,11 +15,6 @@ class ResultSet;
 // Database errors propagate to the calling window.
 namespace his::interfaces {
 
-// The item selection's outcome (SelectItemsOverSendLimit): whether a choice was confirmed and
-// the id of the run holding it.
-extern bool gSelectedItemsConfirmed;
-extern qint64 gSelectedItemsAmount;
-
 // Send types of the item selection.
 inline constexpr int SendFromFeeWindow = 0;
 inline constexpr int SendFromSettlement = 1;
@@ -36,9 +31,15 @@ struct ItemSelectionSetup {
 // The window: prepares its run (newRunId, known before it shows) and shows modally; true on OK.
 using ItemSelectionWindow = std::function<bool(const ItemSelectionSetup& setup, qint64& newRunId)>;
 
+// The item selection's outcome: whether a choice was confirmed and the id of the run holding it.
+struct ItemChoice {
+    bool confirmed = false;
+    qint64 runId = 0;
+};
+
 // SF_YBBRFSJE: the largest amount one request sends ("0" no limit). Only when the request's lines
-// cost more does the window open; fills gSelectedItemsConfirmed and gSelectedItemsAmount.
-void SelectItemsOverSendLimit(const QString& registrationNo, qint64 patientId, qint64 registrationId, qint64 sendId,
+// cost more does the window open; the choice it confirmed, or none.
+ItemChoice SelectItemsOverSendLimit(const QString& registrationNo, qint64 patientId, qint64 registrationId, qint64 sendId,
                               int sendType, qint64 settlementNo, const ItemSelectionWindow& window);
 // The sum of a run's lines with the flag value (YJSBZ0 for send types 0 and 2, JSBZ00 for 1).
 Money SumInsuranceTempItems(qint64 sendId, int flagValue, int sendType);
@@ -79,8 +80,5 @@ private:
     db::Connection& m_db;
     ItemSelectionSetup m_setup;
 };
-
-// Back to the start (tests).
-void resetInsuranceItemRules();
 
 } // namespace his::interfaces

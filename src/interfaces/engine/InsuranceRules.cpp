@@ -17,8 +17,6 @@ namespace his::interfaces {
 
 QString gSpecialDiseaseCode;
 QString gSpecialDiseaseName;
-int gSpecialDiseaseCount = 0;
-QString gRegChargeKindCode, gRegChargeKindCode2;
 
 namespace {
 
@@ -214,27 +212,26 @@ QString NormalizeChargeCount(const QString& text)
     return QLocale::c().toString(count, 'f', QLocale::FloatingPointShortest);
 }
 
-void LoadVisitKindCodes(const QString& registrationNo, qint64 patientId)
+VisitKindCodes LoadVisitKindCodes(const QString& registrationNo, qint64 patientId)
 {
     const db::ResultSet rows = hisDb().query(
         QStringLiteral("SELECT a.SFLG00, a.SFJZLB, g.YSZJDJ FROM SF_BRXXB0 a LEFT JOIN BM_GHLBB0 g ON g.LBBH00 = a.GHLB00 "
                        "WHERE a.BRID00 = :PBRID00 AND TRIM(a.GHH000) = :pGHH000 ORDER BY a.GHID00 LIMIT 1"),
         {{QStringLiteral("PBRID00"), patientId}, {QStringLiteral("pGHH000"), registrationNo.trimmed()}});
-    if (rows.empty()) {
-        gRegChargeKindCode = QStringLiteral("101");
-        gRegChargeKindCode2 = QStringLiteral("111");
-        return;
-    }
+    if (rows.empty())
+        return {QStringLiteral("101"), QStringLiteral("111")};
+    VisitKindCodes out;
     const db::Row& r = rows.first();
     if (r.str(u"SFLG00").trimmed().toUpper() == u"Y")
-        gRegChargeKindCode = QStringLiteral("103");
+        out.kind = QStringLiteral("103");
     else if (r.str(u"SFJZLB").trimmed() == u"1")
-        gRegChargeKindCode = QStringLiteral("102");
+        out.kind = QStringLiteral("102");
     else
-        gRegChargeKindCode = QStringLiteral("101");
-    gRegChargeKindCode2 = r.str(u"YSZJDJ").trimmed();
-    if (gRegChargeKindCode2.isEmpty())
-        gRegChargeKindCode2 = QStringLiteral("111");
+        out.kind = QStringLiteral("101");
+    out.doctorGrade = r.str(u"YSZJDJ").trimmed();
+    if (out.doctorGrade.isEmpty())
+        out.doctorGrade = QStringLiteral("111");
+    return out;
 }
 
 QString GetVisitReferralFlag(const QString& registrationNo, qint64 patientId)
@@ -275,7 +272,6 @@ void ClearSpecialDiseaseChoice()
 {
     gSpecialDiseaseCode.clear();
     gSpecialDiseaseName.clear();
-    gSpecialDiseaseCount = 0;
 }
 
 PendingDiseaseFilter VisitDiseaseFilter(const QString& registrationNo, qint64 patientId)
@@ -302,10 +298,6 @@ void resetInsuranceRuleValues()
 {
     gSpecialDiseaseCode.clear();
     gSpecialDiseaseName.clear();
-    gSpecialDiseaseCount = 0;
-    gSpecialDiseaseList.clear();
-    gRegChargeKindCode.clear();
-    gRegChargeKindCode2.clear();
 }
 
 } // namespace his::interfaces

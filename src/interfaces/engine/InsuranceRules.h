@@ -11,14 +11,9 @@
 // Database errors propagate to the calling window.
 namespace his::interfaces {
 
-// The special-disease choice, filled by the choosers below and kept until the next choice
-// (gSpecialDiseaseList in DiseaseQueries.h).
+// The special-disease choice, filled by the choosers below and kept until the next choice.
 extern QString gSpecialDiseaseCode;   // the chosen codes, which requests and settlements send
 extern QString gSpecialDiseaseName;   // code (bh0000) of the pending disease found on the documents
-extern int gSpecialDiseaseCount;      // callers store CountVisitSpecialDiseases / CountBillSpecialDiseases here
-// The visit's kinds that requests send as mzlb00 and yszjdj, filled by LoadVisitKindCodes.
-extern QString gRegChargeKindCode;
-extern QString gRegChargeKindCode2;
 
 // Fee class 3 only; SF_YBYJSQYLX lists the rural-coop flags (SFXNH0) not pre-settled, "-1" none.
 bool CanPreSettleInsurance(qint64 feeClassNo, qint64 patientId);
@@ -39,8 +34,12 @@ QString GetSpecialDiseaseClass(const QString& code, const QString& centreClass);
 // The charge count sent as bcsfcs: a positive number in its shortest form, else "1".
 QString NormalizeChargeCount(const QString& text);
 // The visit's kinds: "103" a green-channel visit (SFLG00 "Y"), "102" an emergency (SFJZLB "1"),
-// else "101"; and the doctor grade of the registration class, "111" when none.
-void LoadVisitKindCodes(const QString& registrationNo, qint64 patientId);
+// else "101"; and the doctor grade of the registration class, "111" when none. Requests send them
+// as mzlb00 and yszjdj.
+struct VisitKindCodes {
+    QString kind, doctorGrade;
+};
+VisitKindCodes LoadVisitKindCodes(const QString& registrationNo, qint64 patientId);
 // SFZRZY of the registration, "N" when there is none.
 QString GetVisitReferralFlag(const QString& registrationNo, qint64 patientId);
 

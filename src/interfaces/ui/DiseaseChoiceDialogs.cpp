@@ -388,7 +388,7 @@ void TfrmMZSF_InputBox::ckTSBZ00ClickCheck(QListWidgetItem* item)
 
 void TfrmMZSF_InputBox::BtnConfirmClick()
 {
-    gSpecialDiseaseList.clear();
+    m_chosenCode.clear();
     if (m_brid.trimmed().isEmpty())
         m_brid = QStringLiteral("0");
     if (m_ghid.trimmed().isEmpty())
@@ -427,13 +427,13 @@ void TfrmMZSF_InputBox::BtnConfirmClick()
             return;
         }
     }
-    gSpecialDiseaseList = code;
+    m_chosenCode = code;
     accept();
 }
 
 void TfrmMZSF_InputBox::BtnCancelClick()
 {
-    gSpecialDiseaseList.clear();
+    m_chosenCode.clear();
     reject();
 }
 

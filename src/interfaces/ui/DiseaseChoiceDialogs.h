@@ -60,7 +60,7 @@ private:
 
 // "请输入病种名称": the special diseases of the patient's centre as a check list, with the
 // registration's pending or last recorded disease ticked; OK records the ticked one on the
-// registration (in the caller's save) and leaves it in gSpecialDiseaseList.
+// registration (in the caller's save); chosenCode() then holds it.
 class TfrmMZSF_InputBox : public QDialog {
     Q_OBJECT
 public:
@@ -94,6 +94,8 @@ public:
     const QString& registrationId() const { return m_ghid; }
     const QString& patientIdText() const { return m_brid; }
     const QStringList& listedCodes() const { return m_codes; }
+    // The code OK recorded (empty when nothing was ticked or the box was cancelled).
+    const QString& chosenCode() const { return m_chosenCode; }
 
     void done(int result) override;
 
@@ -105,6 +107,7 @@ private:
     QStringList m_scopeCodes;   // pending codes found by GetDiseaseScope
     QStringList m_codes;        // code of each listed entry
     bool m_restoring = false;
+    QString m_chosenCode;
 };
 
 } // namespace his::interfaces

@@ -50,7 +50,7 @@ QString askDisease(const PendingDiseaseFilter& f, const QString& insuranceClass,
     box.SetPatientId(f.patientId);
     box.ToggleOnClick = session::gParamFydjtsbzzd == u"Y";
     box.LoadDiseases(insuranceClass);
-    return ui::runModal(box) == QDialog::Accepted ? gSpecialDiseaseList : QString();
+    return ui::runModal(box) == QDialog::Accepted ? box.chosenCode() : QString();
 }
 
 } // namespace
@@ -103,7 +103,7 @@ QString InputSpecialDiseaseName(const QString& registrationNo, const QString& in
     box.PresetDiseaseCode = presetCode;
     box.SetRegistration(registrationNo);
     box.LoadDiseases(insuranceClass);
-    return ui::runModal(box) == QDialog::Accepted ? gSpecialDiseaseList : QString();
+    return ui::runModal(box) == QDialog::Accepted ? box.chosenCode() : QString();
 }
 
 } // namespace his::interfaces

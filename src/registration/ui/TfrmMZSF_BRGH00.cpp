@@ -752,7 +752,7 @@ InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
         box.LoadDiseases(insClass);
         if (ui::runModal(box) != QDialog::Accepted)
             return std::nullopt;
-        return interfaces::gSpecialDiseaseList;
+        return box.chosenCode();
     };
     return desk;
 }

@@ -933,13 +933,14 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
     // already carry them.
     if (m_insSendsDeptCode && !text::isBlankOrZero(m_insSerialNo)) {
         const SettleForm& f = m_account.form();
-        interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
-                                       f.toDate.toString(S("yyyyMMdd")), m_account.patientId());
+        const interfaces::VisitDiagnoses diagnoses =
+            interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
+                                           f.toDate.toString(S("yyyyMMdd")), m_account.patientId());
         if (!session::gParamSfxmybjk) {
             SettleInsuranceVisit visit = InsuranceVisitOf(m_account);
             if (!text::isBlankOrZero(m_insSerialNo))
                 visit.insSerialNo = m_insSerialNo;
-            SendDiagnosisRequest(m_ask, visit);
+            SendDiagnosisRequest(m_ask, visit, diagnoses);
         }
     }
     if (session::gPrintItemList.trimmed() == u"Y" && question(S("清单打印"), S("是否要打印门诊病人的处方清单吗?")))

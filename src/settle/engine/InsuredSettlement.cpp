@@ -398,20 +398,20 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     }
 
     PreSettleAmount = Money();
-    gSelectedItemsConfirmed = false;
+    ItemChoice choice;
     const QString limit = session::parameterValue(S("SF_YBBRFSJE"), S("0")).trimmed();
     const int sendType = pre ? SendFromFeeWindow : SendFromSettlement;
     if (limit != u"0" && !limit.isEmpty() && m_account.feeClass() == 3) {
-        SelectItemsOverSendLimit(regNo, patient, m_account.latestRegId(), InsuranceRunId, sendType, settlementNo,
-                                 [this](const ItemSelectionSetup& s, qint64& fresh) { return m_desk.selectItems(s, fresh); });
-        if (gSelectedItemsConfirmed) {
-            PreSettleAmount = SumInsuranceTempItems(gSelectedItemsAmount, 0, sendType);
+        choice = SelectItemsOverSendLimit(regNo, patient, m_account.latestRegId(), InsuranceRunId, sendType, settlementNo,
+                                          [this](const ItemSelectionSetup& s, qint64& fresh) { return m_desk.selectItems(s, fresh); });
+        if (choice.confirmed) {
+            PreSettleAmount = SumInsuranceTempItems(choice.runId, 0, sendType);
             m_db.exec(S("UPDATE BM_SFCF00_BRFY00 SET JZDH00 = :lvJZDH00 WHERE ID0000 = :lvid0000"),
-                      {{S("lvJZDH00"), settlementNo}, {S("lvid0000"), gSelectedItemsAmount}});
+                      {{S("lvJZDH00"), settlementNo}, {S("lvid0000"), choice.runId}});
         }
     }
-    const bool chosen = gSelectedItemsConfirmed;
-    const qint64 runId = chosen ? gSelectedItemsAmount : InsuranceRunId;
+    const bool chosen = choice.confirmed;
+    const qint64 runId = chosen ? choice.runId : InsuranceRunId;
     const QString flag = pre ? S("YJSBZ0") : S("JSBZ00");
     const QString detailFrom = chosen ? S("BM_SFCFMX_TEMP01 WHERE ") + flag + S(" = 1 AND ID0000 = :lvID0000")
                                       : S("BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000");
@@ -480,13 +480,14 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
         lines << S("Ksbm00=") + Request.deptCode;
     lines << S("ghksmc=") + m_account.regDeptName() << S("sfzrzy=") + Request.maternityDiseaseFlag;
     if (session::parameterValue(S("SF_FYJSFSZDBM"), S("N")).trimmed() == u"Y") {
-        LoadVisitDiagnoses(regNo, f.fromDate.toString(S("yyyyMMdd")), f.toDate.toString(S("yyyyMMdd")), patient);
-        lines << S("bqzdbm=") + gDiagnosisCodes[0] << S("bqzdms=") + gDiagnosisNames[0] << S("Bqzd01=") + gDiagnosisCodes[1]
-              << S("Zdms01=") + gDiagnosisNames[1] << S("Bqzd02=") + gDiagnosisCodes[2] << S("Zdms02=") + gDiagnosisNames[2];
+        const VisitDiagnoses d =
+            LoadVisitDiagnoses(regNo, f.fromDate.toString(S("yyyyMMdd")), f.toDate.toString(S("yyyyMMdd")), patient);
+        lines << S("bqzdbm=") + d.codes[0] << S("bqzdms=") + d.names[0] << S("Bqzd01=") + d.codes[1]
+              << S("Zdms01=") + d.names[1] << S("Bqzd02=") + d.codes[2] << S("Zdms02=") + d.names[2];
     }
     if (session::gParamSfxmybjk) {
-        LoadVisitKindCodes(regNo, patient);
-        lines << S("mzlb00=") + gRegChargeKindCode << S("yszjdj=") + gRegChargeKindCode2;
+        const VisitKindCodes kinds = LoadVisitKindCodes(regNo, patient);
+        lines << S("mzlb00=") + kinds.kind << S("yszjdj=") + kinds.doctorGrade;
     }
     if (!ChargeCountChanged) {
         ChargeCount = std::max(1, CountTodayInsuranceCharges(m_db, patient, settlementNo) + 1);

@@ -398,12 +398,12 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         return;
     }
 
+    int diseaseCount = 0;
     if (feeClass != 3 || session::gInsSettleBySpecialDisease != u"Y") {
         gSpecialDiseaseCode.clear();
         gSpecialDiseaseName.clear();
         m_settleDiseaseCode.clear();
         m_diseaseChosen = false;
-        gSpecialDiseaseCount = 0;
         m_form.diseaseName.clear();
     } else {
         gSpecialDiseaseCode.clear();
@@ -413,7 +413,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         m_diseaseChosen = choosers.chooseBillSpecialDisease(reg, m_insCentreClass, from, to,
                                                             fromFeeWindow ? QStringLiteral("Y") : QStringLiteral("N"),
                                                             m_presetDiseaseCode, m_patientId);
-        gSpecialDiseaseCount = CountBillSpecialDiseases(reg, from, to, m_patientId);
+        diseaseCount = CountBillSpecialDiseases(reg, from, to, m_patientId);
         if (!gSpecialDiseaseCode.isEmpty())
             m_form.noInsuranceChecked = false;
     }
@@ -442,9 +442,9 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
 
     // The selection mode.
     int mode = 0;
-    if (gSpecialDiseaseCount != 0 && m_diseaseChosen) {
+    if (diseaseCount != 0 && m_diseaseChosen) {
         const QString type = session::parameterValue(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
-        if (type >= QStringLiteral("5") || (gSpecialDiseaseCount == 1 && type == u"2"))
+        if (type >= QStringLiteral("5") || (diseaseCount == 1 && type == u"2"))
             mode = 0;
         else
             mode = qBound(0, type.toInt(), 4);

@@ -32,9 +32,9 @@ SettleInsuranceVisit InsuranceVisitOf(const SettlementAccount& a)
     return v;
 }
 
-bool SendDiagnosisRequest(Ask& ask, const SettleInsuranceVisit& visit)
+bool SendDiagnosisRequest(Ask& ask, const SettleInsuranceVisit& visit, const interfaces::VisitDiagnoses& diagnoses)
 {
-    return interfaces::WriteDiagnosisRequest(ask, visit.insSerialNo, visit.insCardNo, visit.ownCard());
+    return interfaces::WriteDiagnosisRequest(ask, diagnoses, visit.insSerialNo, visit.insCardNo, visit.ownCard());
 }
 
 ItemQueryRequest WriteSettlementItemQuery(db::Connection& db, Ask& ask, const SettleInsuranceVisit& visit)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettlementAccount.h"
+#include "interfaces/engine/InsuranceDiagnoses.h"
 #include "platform/core/Ask.h"
 
 #include <QString>
@@ -28,9 +29,9 @@ struct SettleInsuranceVisit {
 // What the requests name of the account as loaded.
 SettleInsuranceVisit InsuranceVisitOf(const SettlementAccount& a);
 
-// SendDiagnosisRequest: the diagnoses loaded before (LoadVisitDiagnoses) as "[mzzdxx]"; nothing
-// is waited for. False when the request could not be saved (told).
-bool SendDiagnosisRequest(Ask& ask, const SettleInsuranceVisit& visit);
+// SendDiagnosisRequest: the visit's diagnoses (LoadVisitDiagnoses) as "[mzzdxx]"; nothing is
+// waited for. False when the request could not be saved (told).
+bool SendDiagnosisRequest(Ask& ask, const SettleInsuranceVisit& visit, const interfaces::VisitDiagnoses& diagnoses);
 
 // The item query's request: the rows the database prepares for the account become "[xmsfcx]".
 struct ItemQueryRequest {

@@ -30,7 +30,10 @@ void TfrmMZSF_FYJS00::BtLXJKCXClick()
 void TfrmMZSF_FYJS00::SendDiagnosisRequest()
 {
     ui::DialogAsk ask(this);
-    settle::SendDiagnosisRequest(ask, InsuranceVisitOf(*m_account));
+    const SettleForm& f = m_account->form();
+    settle::SendDiagnosisRequest(ask, InsuranceVisitOf(*m_account),
+                                 interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
+                                                                f.toDate.toString(S("yyyyMMdd")), m_account->patientId()));
 }
 
 } // namespace his::settle

@@ -190,7 +190,6 @@ protected:
         resetChargeEntryValues();
         resetInsuranceValues();
         resetInsuranceExchange();
-        resetInsuranceItemRules();
         folder = QDir(workstationDir.path()).filePath(S("ybjk"));
         QDir().mkpath(folder);
         session::gInsuranceExchangeDir = session::gDefaultInsuranceDir = session::gRuralCoopExchangeDir = folder;
@@ -230,7 +229,6 @@ protected:
         resetChargeEntryValues();
         resetInsuranceValues();
         resetInsuranceExchange();
-        resetInsuranceItemRules();
         EngineDbTest::TearDown();
     }
     ChargeOutcome confirm()

@@ -411,7 +411,7 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
     TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
     EXPECT_TRUE(w.state().SpecialDiseaseChosen);
     EXPECT_EQ(w.insured().CheckupDiseaseCode, QString::fromLatin1(SpecialDisease));
-    EXPECT_EQ(interfaces::gSpecialDiseaseCount, 1);
+    EXPECT_EQ(w.state().SpecialDiseaseCount, 1);
     EXPECT_EQ(w.state().SpecialDiseaseSettleType, 2);
     EXPECT_TRUE(w.bill().isOrderOnBill(QString::number(OrderInsured)));
 
@@ -721,6 +721,30 @@ TEST_F(VisitLoad, ALetteredSiteShowsTheInsuredPatientsSelfPaidYearInTheCaption)
     EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("门诊病人费用登记 -- [")));
 }
 
+// Two fee windows with a city public-medical patient each: each keeps its own patient's cost list.
+TEST_F(VisitLoad, EachWindowKeepsItsOwnPatientsPublicMedicalSerial)
+{
+    session::gSiteHospitalId = QStringLiteral("A01");
+    exec(QStringLiteral("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFDYFP, XH0000, SFYX00) VALUES ('5', '市公医', 'Y', '5', 'Y')"));
+    exec(QStringLiteral("UPDATE BM_BRXXB0 SET FBBH00 = 5 WHERE BRID00 IN (900003, 900005)"));
+    exec(QStringLiteral("INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES ('20990101OPEN001', 900003, :czy, 0)"),
+         {{QStringLiteral("czy"), session::gOperatorId}});
+    open(900003, Charge, 0);
+    const std::unique_ptr<TfrmMZSF_FYXX00_REG000> first = std::move(window);
+    EXPECT_EQ(first->state().PublicMedical.serial, QStringLiteral("20990101OPEN001"));
+    EXPECT_EQ(first->state().PublicMedical.isNew, QStringLiteral("0"));
+
+    TfrmMZSF_FYXX00_REG000& second = open(900005, Charge, 0);
+    EXPECT_TRUE(second.state().PublicMedical.serial.endsWith(QStringLiteral("001")));
+    EXPECT_EQ(second.state().PublicMedical.isNew, QStringLiteral("1"));
+    EXPECT_EQ(first->state().PublicMedical.serial, QStringLiteral("20990101OPEN001")) << "the other window's patient";
+    EXPECT_EQ(first->state().PublicMedical.isNew, QStringLiteral("0"));
+
+    // Elsewhere no list is kept.
+    session::gSiteHospitalId = QStringLiteral("100001");
+    EXPECT_TRUE(open(900003, Charge, 0).state().PublicMedical.serial.isEmpty());
+}
+
 TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationLines)
 {
     // An insured patient without a card of his own, registration fees in cash: the box starts ticked
@@ -752,7 +776,6 @@ TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationL
 
 TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
 {
-    interfaces::gSpecialDiseaseCount = 2;
     window = std::make_unique<TfrmMZSF_FYXX00_REG000>();
     window->edBRXM001->setText(QStringLiteral("临时病人"));
     window->edBRXM00->setText(QStringLiteral("临时病人"));
@@ -763,7 +786,7 @@ TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
     EXPECT_FALSE(window->state().SpecialDiseaseChosen);
     EXPECT_TRUE(window->insured().CheckupDiseaseCode.isEmpty());
     EXPECT_FALSE(window->state().MaternityInsApplies);
-    EXPECT_EQ(interfaces::gSpecialDiseaseCount, 0);
+    EXPECT_EQ(window->state().SpecialDiseaseCount, 0);
     EXPECT_FALSE(window->CBSFSYJS->isChecked());
     EXPECT_EQ(window->edZHYE00->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window->edYXQF00->text(), QStringLiteral("0.00"));

@@ -14,7 +14,6 @@ protected:
     void SetUp() override
     {
         InsuranceTest::SetUp();
-        resetInsuranceDiagnoses();
         db::SaveScope save(db());
         save.exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, SFXNH0) VALUES ('R', 3, '新农合', '1'), "
                                  "('C', 3, '市医保', '0')"));
@@ -33,20 +32,18 @@ protected:
     void TearDown() override
     {
         session::gParameter.reset();
-        resetInsuranceDiagnoses();
         InsuranceTest::TearDown();
     }
 };
 
 TEST_F(InsuranceDiagnosesTest, TheVisitsFirstTenDiagnosesAreLoadedAlsoFromTheLatestVisitOfTheDates)
 {
-    LoadVisitDiagnoses(QStringLiteral("0"), QStringLiteral("20261201"), QStringLiteral("20261231"), 61);
-    EXPECT_EQ(gDiagnosisCodes[0], QStringLiteral("J01"));
-    EXPECT_EQ(gDiagnosisNames[9], QStringLiteral("诊断10"));
-    EXPECT_TRUE(gDiagnosisCodes[10].isEmpty());
+    const VisitDiagnoses d = LoadVisitDiagnoses(QStringLiteral("0"), QStringLiteral("20261201"), QStringLiteral("20261231"), 61);
+    EXPECT_EQ(d.codes[0], QStringLiteral("J01"));
+    EXPECT_EQ(d.names[9], QStringLiteral("诊断10"));
+    EXPECT_EQ(d.codes.back(), QStringLiteral("J10")) << "the eleventh and twelfth stay behind";
 
-    LoadVisitDiagnoses(QStringLiteral("G0601"), {}, {}, 61);
-    EXPECT_TRUE(gDiagnosisCodes[0].isEmpty());
+    EXPECT_TRUE(LoadVisitDiagnoses(QStringLiteral("G0601"), {}, {}, 61).codes[0].isEmpty());
 }
 
 TEST_F(InsuranceDiagnosesTest, ARuralPatientWithoutCodeSendsTheMainDiagnosis)
@@ -73,10 +70,10 @@ TEST_F(InsuranceDiagnosesTest, ARuralPatientWithoutCodeSendsTheMainDiagnosis)
 
 TEST_F(InsuranceDiagnosesTest, TheDiagnosisRequestCarriesTenDiagnosesAndFiveSymptoms)
 {
-    LoadVisitDiagnoses(QStringLiteral("G0605"), {}, {}, 61);
-    gSymptomTexts[0] = QStringLiteral("发热");
+    VisitDiagnoses d = LoadVisitDiagnoses(QStringLiteral("G0605"), {}, {}, 61);
+    d.symptomTexts[0] = QStringLiteral("发热");
     session::gRuralCoopExchangeDir = RuralDir;
-    ASSERT_TRUE(WriteDiagnosisRequest(ask, QStringLiteral("MZ01"), QStringLiteral("C9"), false));
+    ASSERT_TRUE(WriteDiagnosisRequest(ask, d, QStringLiteral("MZ01"), QStringLiteral("C9"), false));
     QStringList lines = client.requestLines(RuralDir);
     lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("requestid=")); });
     ASSERT_EQ(lines.size(), 34);
@@ -86,7 +83,7 @@ TEST_F(InsuranceDiagnosesTest, TheDiagnosisRequestCarriesTenDiagnosesAndFiveSymp
     EXPECT_EQ(lines[33], QStringLiteral("zzmc05="));
     EXPECT_TRUE(client.requestLines(InsDir).isEmpty());
 
-    ASSERT_TRUE(WriteDiagnosisRequest(ask, QStringLiteral("MZ01"), QStringLiteral("C9"), true));
+    ASSERT_TRUE(WriteDiagnosisRequest(ask, d, QStringLiteral("MZ01"), QStringLiteral("C9"), true));
     EXPECT_EQ(client.requestLines(InsDir).value(0), QStringLiteral("[mzzdxx]"));
 }
 

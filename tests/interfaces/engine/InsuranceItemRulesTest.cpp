@@ -15,7 +15,6 @@ protected:
     void SetUp() override
     {
         InsuranceRulesTest::SetUp();
-        resetInsuranceItemRules();
         const std::tuple<const char*, const char*, const char*> lines[] = {
             {"A01", "阿莫西林", "200.00"}, {"A02", "布洛芬", "150.00"}, {"B01", "B超", "150.00"}};
         int n = 0;
@@ -27,7 +26,6 @@ protected:
     }
     void TearDown() override
     {
-        resetInsuranceItemRules();
         InsuranceRulesTest::TearDown();
     }
 };
@@ -40,7 +38,7 @@ TEST_F(InsuranceItemRulesTest, TheSelectionOpensOnlyAboveTheSendLimit)
         parameters({{S("SF_YBBRFSJE"), S(limit)}});
         bool opened = false;
         db::SaveScope save(db());
-        SelectItemsOverSendLimit(Visit, City, 1, 50, SendFromFeeWindow, 0,
+        const ItemChoice choice = SelectItemsOverSendLimit(Visit, City, 1, 50, SendFromFeeWindow, 0,
                                  [&](const ItemSelectionSetup& s, qint64& fresh) {
                                      opened = true;
                                      EXPECT_EQ(s.runId, 50);
@@ -50,8 +48,8 @@ TEST_F(InsuranceItemRulesTest, TheSelectionOpensOnlyAboveTheSendLimit)
                                  });
         save.rollback();
         EXPECT_EQ(opened, opens) << limit;
-        EXPECT_EQ(gSelectedItemsConfirmed, opens) << limit;
-        EXPECT_EQ(gSelectedItemsAmount, opens ? 77 : 0) << limit;
+        EXPECT_EQ(choice.confirmed, opens) << limit;
+        EXPECT_EQ(choice.runId, opens ? 77 : 0) << limit;
     }
 }
 

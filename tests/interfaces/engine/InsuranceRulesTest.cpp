@@ -139,14 +139,14 @@ TEST_F(InsuranceRulesTest, VisitKindsAndReferralFlagOfTheRegistration)
              {{QStringLiteral("g"), c.green ? QString::fromLatin1(c.green) : QString()},
               {QStringLiteral("e"), QString::fromLatin1(c.emergency)}, {QStringLiteral("c"), c.regClass},
               {QStringLiteral("r"), QString::fromLatin1(c.referral)}});
-        LoadVisitKindCodes(Visit, City);
-        EXPECT_EQ(gRegChargeKindCode, QString::fromLatin1(c.kind)) << c.kind;
-        EXPECT_EQ(gRegChargeKindCode2, QString::fromLatin1(c.grade)) << c.kind;
+        const VisitKindCodes kinds = LoadVisitKindCodes(Visit, City);
+        EXPECT_EQ(kinds.kind, QString::fromLatin1(c.kind)) << c.kind;
+        EXPECT_EQ(kinds.doctorGrade, QString::fromLatin1(c.grade)) << c.kind;
         EXPECT_EQ(GetVisitReferralFlag(Visit, City), QString::fromLatin1(c.flag)) << c.kind;
     }
-    LoadVisitKindCodes(Visit, Provincial);   // not this patient's registration
-    EXPECT_EQ(gRegChargeKindCode, "101");
-    EXPECT_EQ(gRegChargeKindCode2, "111");
+    const VisitKindCodes none = LoadVisitKindCodes(Visit, Provincial);   // not this patient's registration
+    EXPECT_EQ(none.kind, "101");
+    EXPECT_EQ(none.doctorGrade, "111");
     EXPECT_EQ(GetVisitReferralFlag(Visit, Provincial), "N");
     EXPECT_EQ(GetVisitReferralFlag(QStringLiteral(" "), City), "N");
 }

@@ -53,13 +53,11 @@ TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheData
         session::gRegSlipType = QString::fromLatin1(slipType);
         gSpecialDiseaseCode = QStringLiteral("M01");
         gSpecialDiseaseName = QStringLiteral("M01");
-        gSpecialDiseaseCount = 3;
         // Any query would now fail.
         db::closeConnection(QStringLiteral("His_DB"));
         EXPECT_FALSE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
         EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
         EXPECT_TRUE(gSpecialDiseaseName.isEmpty());
-        EXPECT_EQ(gSpecialDiseaseCount, 0);
         gSpecialDiseaseCode = QStringLiteral("M01");
         EXPECT_FALSE(ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"),
                                               QStringLiteral("20261231"), QStringLiteral("N"), {}, City));
@@ -150,12 +148,12 @@ TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
         EXPECT_EQ(ticked(box.ckTSBZ00), QStringList{M01});
         EXPECT_FALSE(box.ToggleOnClick);
         box.BtnCancel->click();
+        EXPECT_TRUE(box.chosenCode().isEmpty());
         return d.result();
     });
     EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
     EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M01"));
     EXPECT_TRUE(gSpecialDiseaseCode.isEmpty()) << "a cancelled box sends no disease";
-    EXPECT_TRUE(gSpecialDiseaseList.isEmpty());
 
     session::gParamFydjtsbzzd = QStringLiteral("Y");
     dialogs.drive([](QDialog& d) {

@@ -23,7 +23,6 @@ protected:
     {
         EngineDbTest::SetUp();
         interfaces::resetInsuranceExchange();
-        interfaces::resetInsuranceDiagnoses();
         insurance = QDir(workstationDir.path()).filePath(S("ybjk"));
         rural = QDir(workstationDir.path()).filePath(S("nhjk"));
         session::gInsuranceExchangeDir = session::gDefaultInsuranceDir = insurance;
@@ -42,7 +41,6 @@ protected:
     {
         interfaces::setInsuranceClientLink(nullptr);
         interfaces::resetInsuranceExchange();
-        interfaces::resetInsuranceDiagnoses();
         EngineDbTest::TearDown();
     }
 
@@ -60,13 +58,14 @@ TEST_F(SettlementQueriesTest, TheDiagnosesGoToTheFolderOfThePatientsCard)
         bool toInsurance;
     };
     const Case cases[] = {{"440100000001", "0", true}, {"P000001", "0", false}, {"440100000001", "1", false}};
-    interfaces::gDiagnosisCodes[0] = S("J06.9");
-    interfaces::gDiagnosisNames[0] = S("上呼吸道感染");
+    interfaces::VisitDiagnoses diagnoses;
+    diagnoses.codes[0] = S("J06.9");
+    diagnoses.names[0] = S("上呼吸道感染");
     for (const Case& c : cases) {
         client.folders.clear();
         visit.insCardNo = S(c.card);
         visit.ruralCoopFlag = S(c.rural);
-        ASSERT_TRUE(SendDiagnosisRequest(ask, visit));
+        ASSERT_TRUE(SendDiagnosisRequest(ask, visit, diagnoses));
         QStringList lines = client.requestLines(c.toInsurance ? insurance : rural);
         lines.removeIf([](const QString& l) { return l.startsWith(S("requestid=")); });
         EXPECT_EQ(lines.mid(0, 6), (QStringList{S("[mzzdxx]"), S("request=TRUE"), S("mzlsh0=GH0001"),
