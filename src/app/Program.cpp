@@ -48,6 +48,7 @@ void registerSubsystems(Registry& r)
     settle::registerSubsystem(r);
     invoice::registerSubsystem(r);
     slips::registerSubsystem(r);
+    slips::registerWindows(r);
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
     charge::registerSubsystem(r);

@@ -17,6 +17,7 @@
 #include "demo/settle/SettleDemoData.h"
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/shell/DemoData.h"
+#include "demo/slips/ReportDemoData.h"
 
 namespace his::demo {
 
@@ -45,6 +46,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
 }
 
 } // namespace his::demo

@@ -62,7 +62,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
     EXPECT_TRUE(registry().procedures().contains(QStringLiteral("SP_SF_BRXX00_REG000")));
     EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"),
                                                        QStringLiteral("invoice"), QStringLiteral("registration"),
-                                                       QStringLiteral("accounts"), QStringLiteral("cards")}));
+                                                       QStringLiteral("accounts"), QStringLiteral("cards"),
+                                                       QStringLiteral("slips")}));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ constexpr int RunSize = 32;
 const QString LostText = QStringLiteral("数据库连接已断开，请检查网络是否正常！");
 const QString NotConnectedText = QStringLiteral("无法重新连接数据库，请检查网络是否正常！");
 // Oracle's own words for a lock that could not be had in time.
+// Oracle's own words for a write tried in a read-only transaction.
+const QString ReadOnlyText = QStringLiteral("不能在 READ ONLY 事务处理中执行插入/删除/更新操作");
 const QString BusyText = QStringLiteral("资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效");
 
 // The statement's name in errors and logs: its text up to 100 characters on one line.
@@ -376,6 +378,7 @@ DbError Connection::failure(const QString& native, const QString& text, const QS
         else if (native == u"42P01") { code = ora::NoSuchTable; message = QStringLiteral("表或视图不存在"); }
         else if (native == u"42703") { code = ora::InvalidIdentifier; message = QStringLiteral("标识符无效"); }
         else if (native == u"42601") { code = ora::InvalidSql; message = QStringLiteral("无效 SQL 语句"); }
+        else if (native == u"25006") { code = ora::ReadOnlyTransaction; message = ReadOnlyText; }
         else if (native == u"22003") { code = ora::ValueTooLarge; message = QStringLiteral("值大于为此列指定的允许精度"); }
     } else {
         const int n = native.toInt();
@@ -618,6 +621,38 @@ ResultSet Connection::query(const QString& sql, const Params& params)
         throw std::logic_error("a write ran outside a save scope: " + statementName(sql).toStdString());
     ResultSet rs;
     run(sql, params, &rs);
+    return rs;
+}
+
+ResultSet Connection::queryReadOnly(const QString& sql, const Params& params)
+{
+    if (m_depth > 0)
+        throw std::logic_error("a read-only statement ran inside a save: " + statementName(sql).toStdString());
+    if (!isRead(firstWord(sql)))
+        throw DbError(ora::ReadOnlyTransaction, ReadOnlyText, statementName(sql));
+    reopenIfLost();
+    ResultSet rs;
+    if (m_sqlite) {
+        // One statement only (prepare refuses a second); a data-changing one, or a transaction
+        // or attach command, is refused before it runs.
+        sqlite3_stmt* st = prepare(sql).stmt;
+        if (!sqlite3_stmt_readonly(st) || sqlite3_stmt_isexplain(st) != 0)
+            throw DbError(ora::ReadOnlyTransaction, ReadOnlyText, statementName(sql));
+        runOnce(sql, params, &rs);
+        return rs;
+    }
+    command("BEGIN READ ONLY");
+    try {
+        runOnce(sql, params, &rs);
+    } catch (...) {
+        try {
+            command("ROLLBACK");
+        } catch (const DbError& e) {
+            qCWarning(lcDb) << "ending a read-only transaction failed:" << e.text();
+        }
+        throw;
+    }
+    command("ROLLBACK");
     return rs;
 }
 

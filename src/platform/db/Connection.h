@@ -65,6 +65,11 @@ public:
     const ConnectParams& params() const { return m_params; }
 
     ResultSet query(const QString& sql, const Params& params = {});
+    // Runs one SELECT kept in the database's tables (a report's or a template's SQL) so that it
+    // cannot write: in a read-only transaction on PostgreSQL, and on SQLite only when the
+    // compiled statement is read-only. A statement that would write fails with ORA-01456 and
+    // changes nothing. Never inside a save.
+    ResultSet queryReadOnly(const QString& sql, const Params& params = {});
     // First column of the first row; NULL when there is no row.
     Value queryValue(const QString& sql, const Params& params = {});
     // Runs one write; returns the rows it touched. "Commit" and "Rollback" sent as text from

@@ -33,5 +33,6 @@ void registerAppointmentProcedures(Registry& r);
 void registerInsuredRegistrationProcedures(Registry& r);
 void registerDepositReceiptProcedures(Registry& r);
 void registerDepositReportProcedures(Registry& r);
+void registerReportProcedures(Registry& r);
 
 } // namespace his::server
