@@ -17,6 +17,7 @@
 #include "interfaces/register.h"
 #include "invoice/register.h"
 #include "invoice/ui/InvoicePrinting.h"
+#include "slips/ui/HandInReports.h"
 #include "platform/registry/Registry.h"
 #include "printing/PrintSettings.h"
 #include "slips/register.h"
@@ -70,6 +71,7 @@ shell::StartupSteps setUpProgram(const QString& folder)
     steps.afterSettings = [folder] {
         demo::prepareDemoDatabase(folder, seedDemoRows);
         invoice::InstallDefaultTemplates(folder);
+        slips::InstallHandInTemplate(folder);
     };
     common::installSessionSupport();
     setSessionLoader([](db::Connection& c) {

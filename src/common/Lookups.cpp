@@ -13,14 +13,12 @@
 namespace his::common {
 
 his::Money gCardFormAmount;
-QString gRegSlipQueueText;
 QString gPublicMedicalSerial;
 QString gPublicMedicalSerialIsNew = QStringLiteral("0");
 
 void resetLookupValues()
 {
     gCardFormAmount = his::Money();
-    gRegSlipQueueText.clear();
     gPublicMedicalSerial.clear();
     gPublicMedicalSerialIsNew = QStringLiteral("0");
 }
@@ -156,9 +154,8 @@ QString GetTimePeriodName(const QString& hhmm)
     return {};
 }
 
-QString GetRegistrationQueueText(const QString& registrationNo)
+RegistrationQueue GetRegistrationQueue(const QString& registrationNo)
 {
-    gRegSlipQueueText.clear();
     const db::ResultSet rows = hisDb().query(
         QStringLiteral("SELECT A.HZSJD0, B.HZXHMC, A.HZLB00, A.GHLB00, A.GHSJ00 FROM SF_BRXXB0 A "
                        "JOIN SF_HZBR00 B ON A.GHH000 = B.GHH000 WHERE A.GHH000 = :ghh LIMIT 1"),
@@ -170,15 +167,13 @@ QString GetRegistrationQueueText(const QString& registrationNo)
     const QString mark = r.str(u"HZLB00").trimmed() == QLatin1String("2") ? QStringLiteral("优") : QString();
     const QString queue = r.str(u"HZXHMC").trimmed().mid(2, 5);
     const QString start = slot.mid(8, 5);
-    QString result = start + QStringLiteral("至") + slot.mid(25, 5);
-    if (!slot.isEmpty()) {
-        gRegSlipQueueText = u'(' + GetTimePeriodName(start) + mark + queue + u')';
-        return result;
-    }
+    const QString result = start + QStringLiteral("至") + slot.mid(25, 5);
+    if (!slot.isEmpty())
+        return {result, u'(' + GetTimePeriodName(start) + mark + queue + u')'};
     const QString regClass = r.str(u"GHLB00").trimmed();
     if (session::gRegSlipType == QLatin1String("9") && (regClass == QLatin1String("11") || regClass == QLatin1String("60008"))) {
-        gRegSlipQueueText = u'(' + GetTimePeriodName(r.str(u"GHSJ00").trimmed().left(5)) + mark + queue + u')';
-        return result == QStringLiteral("至") ? QString() : result;
+        return {result == QStringLiteral("至") ? QString() : result,
+                u'(' + GetTimePeriodName(r.str(u"GHSJ00").trimmed().left(5)) + mark + queue + u')'};
     }
     return {};
 }

@@ -13,7 +13,6 @@ class Connection;
 namespace his::common {
 
 extern his::Money gCardFormAmount;          // an amount the card windows keep aside
-extern QString gRegSlipQueueText;           // queue text of the registration slip
 extern QString gPublicMedicalSerial;        // serial of the public-expense cost list
 extern QString gPublicMedicalSerialIsNew;   // "1" when the serial was just made
 void resetLookupValues();
@@ -38,8 +37,12 @@ QString GetCurrentReceiptNo(db::Connection& db, const QString& bookType, qint64 
 QString GetReversedReceiptSerial(qint64 receiptNo);
 // "上午" 07:00-11:59, "午间" to 14:29, "下午" to 17:29, "夜诊" to 20:59, otherwise empty.
 QString GetTimePeriodName(const QString& hhmm);
-// "08:30至09:00" for a registration with a consultation slot; sets gRegSlipQueueText "(上午优00012)".
-QString GetRegistrationQueueText(const QString& registrationNo);
+// A registration's consultation slot and its queue text on the slip.
+struct RegistrationQueue {
+    QString slot;    // "08:30至09:00"; empty without a slot
+    QString queue;   // "(上午优00012)"; empty without a queue number
+};
+RegistrationQueue GetRegistrationQueue(const QString& registrationNo);
 // The operator's open cost list of the patient, or a new serial: today, the login name, three digits.
 void PreparePublicMedicalSerial(qint64 patientId);
 

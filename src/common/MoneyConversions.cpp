@@ -123,6 +123,16 @@ his::Money SafeStrToMoney(const QString& text)
     return his::Money::parse(text).value_or(his::Money());
 }
 
+qint64 SafeStrToId(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (ok)
+        return id;
+    const std::optional<his::Money> whole = his::Money::parse(text);
+    return whole && whole->rounded(0) == *whole ? whole->units() / his::Money::Scale : 0;
+}
+
 int SafeStrToInt(const QString& text)
 {
     bool ok = false;

@@ -33,6 +33,9 @@ double SafeStrToFloat(const QString& text);
 double StrToFloatOrZero(const QString& text);
 his::Money SafeStrToMoney(const QString& text);
 int SafeStrToInt(const QString& text);
+// An id an edit box holds: the whole number of the trimmed text ("12" or "12.0"); 0 for blank,
+// for no number and for a number with a fraction.
+qint64 SafeStrToId(const QString& text);
 
 // Fill characters until the text is at least `length` GBK bytes long (a Chinese character counts two).
 QString PadLeft(const QString& text, int length, QChar fill);

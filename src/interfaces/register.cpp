@@ -20,7 +20,6 @@ void registerSubsystem(Registry& r)
     session::setIdCardReaderCheck(&CheckIdCardReader);
     r.stateReset(QStringLiteral("interfaces"), [] {
         resetCardValues();
-        resetIdCardValues();
         resetMagneticCardValues();
         // The card library's stand-in reads the folder it was loaded from.
         releaseCardLibrary();

@@ -1,7 +1,6 @@
 #include "register.h"
 
 #include "invoice/engine/EBillService.h"
-#include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/registry/Registry.h"
 
@@ -10,9 +9,7 @@ namespace his::invoice {
 void registerSubsystem(Registry& r)
 {
     r.stateReset(QStringLiteral("invoice"), [] {
-        resetInvoiceValues();
         resetKpValues();
-        resetEBillValues();
         // The libraries are found again in the workstation folder of the next run.
         setInvoicingLibrary(nullptr);
         setBillServiceLibrary(nullptr);

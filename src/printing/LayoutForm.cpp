@@ -59,9 +59,10 @@ report::PrintOutcome LayoutForm::printDirect(const PrintChoice& choice)
     return printJob(prepare(), job);
 }
 
-void LayoutForm::preview(QWidget* parent, const QString& printerName)
+void LayoutForm::preview(QWidget* parent, const QString& printerName) { previewDocument(prepare(), parent, printerName); }
+
+void LayoutForm::previewDocument(const report::Document& document, QWidget* parent, const QString& printerName)
 {
-    const report::Document document = prepare();
     OverprintDocument overprint;
     if (QuickRepPreview(overprint)) {
         if (opener())

@@ -78,6 +78,8 @@ public:
     report::PrintOutcome printOrPreview(const PrintChoice& choice);
     report::PrintOutcome printDirect(const PrintChoice& choice);
     void preview(QWidget* parent = nullptr, const QString& printerName = {});
+    // Previews pages this form prepared (several fillings of it one after the other).
+    void previewDocument(const report::Document& document, QWidget* parent = nullptr, const QString& printerName = {});
 
 protected:
     // A form with a preview handler fills the overprint document and returns true; the pages then

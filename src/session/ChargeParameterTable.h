@@ -120,7 +120,7 @@
     X("SF_ZHBJJE", gParamZhbjje, Amount, 0, 0) /* default warning limit of a patient account (报警金额) */ \
     X("SF_ZHTYJE", gParamZhtyje, Amount, 0, 0) /* default stop limit of a patient account (停用金额) */ \
     X("SF_ZY_FFJJ", gRoundUpToJiao, Flag, false, Reset) /* on: cash due or change is raised to the next jiao instead of rounded */ \
-    X("XT_BRBYKFB", gParamXtBrbykfb, NumberOrZero, 0, Reset) /* fee class of cardless patients who may be found by record number and settled */ \
+    X("XT_BRBYKFB", gParamXtBrbykfb, Id, 0, Reset) /* fee class of cardless patients who may be found by record number and settled */ \
     X("XT_JEQZ00", gMoneyRoundFormat, MoneyFormat, "0.00", 0) /* money unit: 角 rounds to 0.1 (0.0), otherwise 0.00 */ \
     X("XT_JKTQSJ", gParamXtJktqsj, Text, "5", 0) /* minutes a hand-in cut-off must lie before the server time */ \
     X("XT_SGLRKH", gAllowManualCardNo, Text, "Y", 0) /* Y: card numbers may be typed by hand */ \

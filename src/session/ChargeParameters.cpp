@@ -296,6 +296,17 @@ bool convertParameter(const ParamDef& def, const QString& stored)
         return true;
     }
     case ParamKind::NumberOrZero: store(def, numberOrZero(stored)); return true;
+    case ParamKind::Id: {
+        // "12" or "12.0"; a fraction or no number is no id.
+        bool ok = false;
+        qint64 id = t.toLongLong(&ok);
+        if (!ok) {
+            const std::optional<his::Money> whole = his::Money::parse(t);
+            id = whole && whole->rounded(0) == *whole ? whole->units() / his::Money::Scale : 0;
+        }
+        store(def, id);
+        return true;
+    }
     case ParamKind::Amount: {
         const std::optional<his::Money> m = his::Money::parse(t);
         if (!m)

@@ -31,6 +31,7 @@ enum class ParamKind {
     SmallInteger,   // integer kept in one byte
     Number,         // floating-point number of the trimmed value
     NumberOrZero,   // SafeStrToFloat: never fails
+    Id,             // whole number of the trimmed value (an id); 0 for anything else
     Amount,         // money
     Char,           // first character of the value
     CharTrimmed,    // first character of the trimmed value
@@ -63,6 +64,7 @@ template <> struct ParamTypeOf<ParamKind::Integer> { using type = int; };
 template <> struct ParamTypeOf<ParamKind::SmallInteger> { using type = int; };
 template <> struct ParamTypeOf<ParamKind::Number> { using type = double; };
 template <> struct ParamTypeOf<ParamKind::NumberOrZero> { using type = double; };
+template <> struct ParamTypeOf<ParamKind::Id> { using type = qint64; };
 template <> struct ParamTypeOf<ParamKind::SlotPairFirst> { using type = double; };
 template <> struct ParamTypeOf<ParamKind::SlotPairSecond> { using type = double; };
 template <> struct ParamTypeOf<ParamKind::PagePairFirst> { using type = double; };
@@ -140,8 +142,8 @@ inline auto& gSpecialRegType = chargeParameters.gSpecialRegType;
 
 // One row of the definitions, with the value it fills.
 struct ParamDef {
-    using Target = std::variant<QString*, bool*, int*, double*, his::Money*>;
-    using Default = std::variant<QString, bool, int, double, his::Money>;
+    using Target = std::variant<QString*, bool*, int*, qint64*, double*, his::Money*>;
+    using Default = std::variant<QString, bool, int, qint64, double, his::Money>;
     QString name;
     Target target;
     ParamKind kind;

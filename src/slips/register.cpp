@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "platform/registry/Registry.h"
+#include "slips/engine/HandInReportData.h"
 #include "slips/engine/ReceiptPrintingLibrary.h"
 #include "slips/engine/RegistrationSlipValues.h"
 
@@ -10,6 +11,7 @@ void registerSubsystem(Registry& r)
 {
     r.stateReset(QStringLiteral("slips"), [] {
         resetRegistrationSlipValues();
+        gHandInDateText.clear();
         // The library is found again in the workstation folder of the next run.
         setReceiptPrintingLibrary(nullptr);
     });

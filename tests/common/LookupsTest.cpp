@@ -83,14 +83,19 @@ TEST_F(Lookups, RegistrationQueueText)
                         "(1, 'G1', '2024031008:30~~~~~~~~~~~~09:00', '2', 1, '08:25:00'), "
                         "(2, 'G2', NULL, '1', 11, '14:40:00'), (3, 'G3', NULL, '1', 12, '14:40:00')"));
     exec(QStringLiteral("INSERT INTO SF_HZBR00 (GHH000, HZXHMC) VALUES ('G1', 'A-00012号'), ('G2', 'B-00007号'), ('G3', 'C-00001号')"));
-    EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G1")), "08:30至09:00");
-    EXPECT_EQ(gRegSlipQueueText, "(上午优00012)");
+    RegistrationQueue q = GetRegistrationQueue(QStringLiteral("G1"));
+    EXPECT_EQ(q.slot, "08:30至09:00");
+    EXPECT_EQ(q.queue, "(上午优00012)");
     session::gRegSlipType = QStringLiteral("9");
-    EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G2")), QString());
-    EXPECT_EQ(gRegSlipQueueText, "(下午00007)");
-    EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G3")), QString());
-    EXPECT_EQ(gRegSlipQueueText, QString());
-    EXPECT_EQ(GetRegistrationQueueText(QStringLiteral("G404")), QString());
+    q = GetRegistrationQueue(QStringLiteral("G2"));
+    EXPECT_EQ(q.slot, QString());
+    EXPECT_EQ(q.queue, "(下午00007)");
+    q = GetRegistrationQueue(QStringLiteral("G3"));
+    EXPECT_EQ(q.slot, QString());
+    EXPECT_EQ(q.queue, QString());
+    q = GetRegistrationQueue(QStringLiteral("G404"));
+    EXPECT_EQ(q.slot, QString());
+    EXPECT_EQ(q.queue, QString());
 }
 
 TEST_F(Lookups, PublicMedicalSerial)

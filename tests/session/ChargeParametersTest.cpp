@@ -59,6 +59,10 @@ TEST(ParameterKinds, EachKindConverts)
     EXPECT_EQ(converted(gRxAmountDigits, "300"), 44);              // small integer keeps one byte
     EXPECT_EQ(converted(gInvoicePageHeight, "101.5"), 101.5);      // number
     EXPECT_EQ(converted(gParamXmybzlfid, "abc"), 0.0);             // number or 0
+    EXPECT_EQ(converted(gParamXtBrbykfb, " 14 "), 14);             // id
+    EXPECT_EQ(converted(gParamXtBrbykfb, "14.0"), 14);
+    EXPECT_EQ(converted(gParamXtBrbykfb, "14.5"), 0);
+    EXPECT_EQ(converted(gParamXtBrbykfb, "abc"), 0);
     EXPECT_EQ(converted(gDepositLimitAmount, " 500.50 "), Money::fromFen(50050));  // amount
     EXPECT_EQ(converted(gParamMzsfFybxjjzyxqc, " G"), " ");        // character
     EXPECT_EQ(converted(gDepositOverLimitConfirm, " Yes"), "Y");   // character of the trimmed value

@@ -410,11 +410,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] { BtnConfirmClick(); }));
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(ckBuyCard, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != qint64(session::gParamXtBrbykfb))
+        if (FeeClassInsuranceId != session::gParamXtBrbykfb)
             rbSYYBK->setChecked(!ckBuyCard->isChecked());
     });
     connect(rbSYYBK, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != qint64(session::gParamXtBrbykfb))
+        if (FeeClassInsuranceId != session::gParamXtBrbykfb)
             ckBuyCard->setChecked(!rbSYYBK->isChecked());
     });
     for (QLineEdit* e : {edBRXM00, edBRBLH0, edYJJPJH, edYJJE00})
@@ -426,7 +426,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
             w->installEventFilter(this);
 }
 
-TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() { interfaces::ClearIdCardData(); }
+TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
 
 bool TfrmMZSF_BuyCardInfo::applySetup(const shell::SetupCall& call)
 {
@@ -858,7 +858,7 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
                                              {{S("lvFBMC00"), name}});
     FeeClassInsuranceId = rows.empty() ? 0 : rows.first().integer(u"FBBH00");
     if (!ckYBCZBR->isChecked()) {
-        const bool card = FeeClassInsuranceId != qint64(session::gParamXtBrbykfb);
+        const bool card = FeeClassInsuranceId != session::gParamXtBrbykfb;
         ckBuyCard->setChecked(card);
         ckBuyCard->setVisible(card);
     }
@@ -894,14 +894,12 @@ void TfrmMZSF_BuyCardInfo::rbCash00Click()
 
 void TfrmMZSF_BuyCardInfo::btnEDZClick()
 {
-    const bool read = interfaces::ReadIdCard(session::gIdCardReaderPort);
-    const interfaces::TIcdInfo card = interfaces::gIdCardInfo;
-    interfaces::ClearIdCardData();
-    if (!read) {
-        if (!card.error.isEmpty())
-            ui::message(this, S("提示"), card.error, ui::Icon::Information);
+    const interfaces::IdCardRead read = interfaces::ReadIdCard(session::gIdCardReaderPort);
+    if (!read.read()) {
+        ui::message(this, S("提示"), read.error, ui::Icon::Information);
         return;
     }
+    const interfaces::TIcdInfo& card = read.holder;
     const QString typed = edBRXM00->text().trimmed();
     if (!typed.isEmpty() && typed != card.name.trimmed()) {
         ui::DialogAsk ask(this);

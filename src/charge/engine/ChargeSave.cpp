@@ -444,11 +444,11 @@ ChargeOutcome ChargeSave::confirm()
         }
     }
     invoice::EBillService bills(db, m_ask, m_form.cashier());
-    invoice::gEBillServiceMode = bills.GetBillServiceMode();
+    BillServiceMode = bills.GetBillServiceMode();
     if (v.AccountClassId == 0) {
-        if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, m_form.invoiceBookIssued, m_form.invoiceNo))
+        if (!bills.CheckBeforeSave(BillServiceMode, m_form.invoiceBookIssued, m_form.invoiceNo))
             return out;
-        if (invoice::InvoicingSystemOn() && invoice::gEBillServiceMode == -1
+        if (invoice::InvoicingSystemOn() && BillServiceMode == -1
             && invoice::InvoicingSystem(db, m_ask, m_form.cashier()).ConnectInvoicingSystem() == 0) {
             m_ask.message(u"错误"_s, u"连接开票软件未成功，请检查系统！"_s, Icon::Critical);
             return out;
@@ -851,17 +851,15 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
 namespace {
 
 // PrintSettlementInvoices: the e-bill, then the invoice on paper or through the invoicing system.
-void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 patientId, qint64 settlementNo,
-                             const QString& invoiceNo, const session::Operator& cashier)
+void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int billServiceMode, qint64 patientId,
+                             qint64 settlementNo, const QString& invoiceNo, const session::Operator& cashier)
 {
-    QString printAfterBill = u"Y"_s;
-    if (invoice::gEBillServiceMode >= 0) {
-        if (!invoice::EBillService(db, ask, cashier).IssueSettlementBill(invoice::gEBillServiceMode, patientId, settlementNo, invoiceNo))
+    if (billServiceMode >= 0) {
+        const invoice::SettlementBill bill =
+            invoice::EBillService(db, ask, cashier).IssueSettlementBill(billServiceMode, patientId, settlementNo, invoiceNo);
+        if (!bill.issued() || !bill.paperInvoiceFollows)
             return;
-        printAfterBill = invoice::gEBillCallArgs.PrintPaperInvoice;
     }
-    if (printAfterBill != u"Y")
-        return;
     if (session::gInvoiceTypeFlag != u"2" && invoice::InvoicingSystemOn()) {
         invoice::InvoicingSystem kp(db, ask, cashier);
         const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
@@ -935,9 +933,9 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
                 // The client shows the card's balance before the insurer's invoice.
                 interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId, v.PatientInsCardNo, v.PatientInsId);
                 if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
-                    PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
+                    PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
             } else if (session::gPrintSettlementMode == u"N") {
-                PrintSettlementInvoices(db, m_ask, m_desk, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
+                PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
             } else if (session::gPrintSettlementMode == u"Y") {
                 m_desk.printSettlementStatement(SettlementNo);
             }

@@ -189,6 +189,7 @@ public:
 
     // Values of the last save.
     qint64 SettlementNo = 0;
+    int BillServiceMode = -1;   // GetBillServiceMode at the confirm
     qint64 PaymentDocNo = 0;
     his::Money CashDue;
     his::Money RefundableDeposit;

@@ -3,6 +3,7 @@
 #include "ChargeCatalog.h"
 #include "FeeDocumentRules.h"
 #include "VisitDocuments.h"
+#include "common/MoneyConversions.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -445,7 +446,7 @@ RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId
         sp.set(QStringLiteral("AD_CZY000"), options.operatorId);
         sp.set(QStringLiteral("AD_KDKS00"), deptId);
         sp.set(QStringLiteral("AD_KDYS00"), doctorId);
-        sp.set(QStringLiteral("AD_FBBH00"), m_visit.current.feeClassNo.trimmed().toDouble());
+        sp.set(QStringLiteral("AD_FBBH00"), common::SafeStrToId(m_visit.current.feeClassNo));
         sp.set(QStringLiteral("AS_YBLB00"), m_visit.current.category);
         sp.set(QStringLiteral("AS_YBZXLB"), m_visit.current.centreClass);
         sp.execProc();

@@ -98,7 +98,7 @@ struct FeeEntryOptions {
     bool insClassLookup = false;          // the insurance class is chosen in a look-up ("Y")
     bool showPartialInsurance = false;    // "不发送医保" shown for every insured patient ("Y")
     bool partialCaseNotSent = true;       // SF_SFXNHBFSYBBDG "N": ticked for a partial case
-    double noCardFeeClass = 0;            // XT_BRBYKFB: the fee class of cardless patients found by record
+    qint64 noCardFeeClass = 0;            // XT_BRBYKFB: the fee class of cardless patients found by record
     bool insuredCashOnly = false;         // SF_SFXMYBJK on and SF_XMYBFYDJSFKXZHLX "N"
     bool insuredKeepsClassList = false;   // SF_SFXMYBJK on and SF_XMYBFYDJSFKXZHLX not "Y"
     bool useEWallet = false;              // the citizen card wallet is in use ("1")

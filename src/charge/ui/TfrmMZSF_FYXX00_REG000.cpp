@@ -535,8 +535,8 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.refundMark = edTHBZ00->text();
     f.registrationDeptName = edGHKS00->text();
     f.accountClassName = edYJJZH0->currentText();
-    f.visitDeptId = qint64(edJZKS00->text().trimmed().toDouble());
-    f.visitDoctorId = qint64(edJZYS00->text().trimmed().toDouble());
+    f.visitDeptId = common::SafeStrToId(edJZKS00->text());
+    f.visitDoctorId = common::SafeStrToId(edJZYS00->text());
     f.invoiceNo = edFPXH00->text();
     f.walletBalance = money(edDZQB);
     f.accountBalance = money(edZHYE00);
@@ -758,9 +758,9 @@ void TfrmMZSF_FYXX00_REG000::InitChargeMode(const QString& mode)
             ids = {0, 1, 4};
         } else {
             const bool cardHolder = !edBRICKH->text().trimmed().isEmpty();
-            const double noCardClass = session::gParamXtBrbykfb;
+            const qint64 noCardClass = session::gParamXtBrbykfb;
             const bool asCardHolder =
-                cardHolder || (noCardClass != 0 && edFBBH00->text().trimmed().toDouble() == noCardClass);
+                cardHolder || (noCardClass != 0 && common::SafeStrToId(edFBBH00->text()) == noCardClass);
             if (asCardHolder && session::gRegSlipType.trimmed() != QLatin1String("9"))
                 ids = {0, 1};
         }
@@ -1116,9 +1116,9 @@ void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
     const FeeLine& current = m_bill.line(m_currentRow);
     const QString deptText = edJZKS00->text().trimmed();
     const QString doctorText = edJZYS00->text().trimmed();
-    const double dept = (deptText.isEmpty() ? current.execDeptId : deptText).toDouble();
-    const double doctor = (doctorText.isEmpty() || doctorText == QLatin1String("0") ? current.doctorId : doctorText).toDouble();
-    showRepricing(m_entry.repriceDiscount(disease, qint64(dept), qint64(doctor)), QStringLiteral("优惠单价处理成功,请重新添加"));
+    const qint64 dept = common::SafeStrToId(deptText.isEmpty() ? current.execDeptId : deptText);
+    const qint64 doctor = common::SafeStrToId(doctorText.isEmpty() || doctorText == QLatin1String("0") ? current.doctorId : doctorText);
+    showRepricing(m_entry.repriceDiscount(disease, dept, doctor), QStringLiteral("优惠单价处理成功,请重新添加"));
 }
 
 void TfrmMZSF_FYXX00_REG000::btnTKTSCLClick()

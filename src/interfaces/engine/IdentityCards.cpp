@@ -14,9 +14,6 @@ Q_LOGGING_CATEGORY(lcIdCard, "his.interfaces.idcard")
 
 namespace his::interfaces {
 
-TIcdInfo gIdCardInfo;
-
-void resetIdCardValues() { gIdCardInfo = {}; }
 
 namespace {
 
@@ -111,34 +108,19 @@ bool CheckIdCardReader()
     if (t.InitComm(session::gIdCardReaderPort) != 1)
         return false;
     t.CloseComm();
-    ClearIdCardData();
     return true;
 }
 
-void ClearIdCardData()
-{
-    const QString error = gIdCardInfo.error;
-    gIdCardInfo = {};
-    gIdCardInfo.error = error;
-}
-
-bool ReadIdCard(int port)
+IdCardRead ReadIdCard(int port)
 {
     libs::Library lib(QString::fromLatin1(IdCardReaderLibraryName));
     Termb t;
-    if (!openLibrary(lib, t)) {
-        gIdCardInfo.error = QStringLiteral("窜口打开失败");
-        return false;
-    }
-    if (t.InitComm(port) != 1) {
-        gIdCardInfo.error = QStringLiteral("窜口打开失败");
-        return false;
-    }
+    if (!openLibrary(lib, t) || t.InitComm(port) != 1)
+        return {{}, QStringLiteral("窜口打开失败")};
     t.Authenticate();
     if (t.Read_Content(1) != 1) {
         t.CloseComm();
-        gIdCardInfo.error = QStringLiteral("读取失败，请检查卡片是否正确放置");
-        return false;
+        return {{}, QStringLiteral("读取失败，请检查卡片是否正确放置")};
     }
     // The reader's scratch files hold the holder's data: a folder of this read, removed after it.
     QTemporaryDir scratch;
@@ -147,7 +129,8 @@ bool ReadIdCard(int port)
         t.SetPhotoData(QFile::encodeName(scratch.filePath(QStringLiteral("XP.wlt"))).constData());
     }
     QCoreApplication::processEvents();
-    TIcdInfo read;
+    IdCardRead result;
+    TIcdInfo& read = result.holder;
     read.name = fetch(t.GetPeopleName);
     read.sex = fetch(t.GetPeopleSex);
     read.nation = fetch(t.GetPeopleNation);
@@ -163,8 +146,7 @@ bool ReadIdCard(int port)
     if (size > 0 && size <= PhotoBuffer)
         read.photo = QByteArray(photo.data(), size);
     t.CloseComm();
-    gIdCardInfo = read;
-    return true;
+    return result;
 }
 
 } // namespace his::interfaces

@@ -8,15 +8,19 @@
 // and the reader's own scratch files go to a folder of their own that is removed after the read.
 namespace his::interfaces {
 
-// The last identity card read (TIcdInfo); texts as the library gives them.
+// An identity card's holder (TIcdInfo); texts as the library gives them.
 struct TIcdInfo {
     QString name, sex, birthDate, nation, idNo, address, department, validFrom, validTo;
     QByteArray photo;     // the photo's bytes as the reader gave them (a bitmap)
     QString reserve;
-    QString error;        // the last read error's text
 };
-extern TIcdInfo gIdCardInfo;
-void resetIdCardValues();
+
+// One read: the holder, or why nothing was read.
+struct IdCardRead {
+    TIcdInfo holder;
+    QString error;        // empty when the card was read
+    bool read() const { return error.isEmpty(); }
+};
 
 inline constexpr auto IdCardReaderLibraryName = "termb.dll";
 
@@ -24,10 +28,7 @@ inline constexpr auto IdCardReaderLibraryName = "termb.dll";
 bool LoadIdCardReaderDll();
 // Called once at parameter loading: false when no reader is in use or it cannot be opened.
 bool CheckIdCardReader();
-// Empties the holder's texts and the photo.
-void ClearIdCardData();
-// Reads the card on the port into gIdCardInfo; false with gIdCardInfo.error set, the earlier
-// texts left in place.
-bool ReadIdCard(int port);
+// Reads the card on the port; the caller keeps the holder as long as it needs him.
+IdCardRead ReadIdCard(int port);
 
 } // namespace his::interfaces

@@ -4,7 +4,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 
-#include <cmath>
+#include <QRegularExpression>
 
 namespace his::interfaces {
 
@@ -60,32 +60,17 @@ void outOfRange(InsuranceReply& r, const QString& key)
         r.rangeError = key;
 }
 
-// Blank and text that is no number both give 0. Decimals beyond four round half away from zero;
-// a number written otherwise than plainly ("1e3") is read at its value. A number that is not
-// finite or lies beyond what an amount column holds gives 0 and marks the reply out of range.
+// Blank and text that is no number both give 0 (a text marks the reply); an amount beyond what an
+// amount column holds, or not finite, gives 0 and marks the reply out of range.
 Money amountOf(InsuranceReply& r, const QString& key, const QString& text)
 {
     r.amountsGiven.insert(key.toLower());
-    std::optional<Money> amount = Money::parse(text);
-    if (!amount) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!std::isfinite(v) || (ok && std::fabs(v) > MaxReplyAmount.toDouble())) {
-            outOfRange(r, key);
-            return {};
-        }
-        if (!ok) {
-            if (!text.trimmed().isEmpty() && r.notANumber.isEmpty())
-                r.notANumber = key;
-            return {};
-        }
-        amount = Money::fromDouble(v);
-    }
-    if (*amount > MaxReplyAmount || *amount < -MaxReplyAmount) {
+    const ReplyNumber n = ReadReplyNumber(text);
+    if (n.kind == ReplyNumber::OutOfRange)
         outOfRange(r, key);
-        return {};
-    }
-    return *amount;
+    else if (n.kind == ReplyNumber::NotANumber && !text.trimmed().isEmpty() && r.notANumber.isEmpty())
+        r.notANumber = key;
+    return n.amount;
 }
 
 // The visit count is read as an amount and must be a whole number from 0 up.
@@ -109,6 +94,48 @@ void checkCount(InsuranceReply& r, const QString& key, const QString& value)
 }
 
 } // namespace
+
+ReplyNumber ReadReplyNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+        // What the old readers took for a number though it is none.
+        QString word = t.toLower();
+        if (word.startsWith(u'+') || word.startsWith(u'-'))
+            word.remove(0, 1);
+        const bool infinite = word == u"inf" || word == u"infinity" || word == u"nan";
+        return {infinite ? ReplyNumber::OutOfRange : ReplyNumber::NotANumber, {}};
+    }
+    // The digits with the point moved by the exponent, as plain text the money parser reads.
+    QString digits = m.captured(2) + m.captured(3);
+    qsizetype point = m.captured(2).size();
+    const QString exponent = m.captured(4);
+    if (!exponent.isEmpty()) {
+        bool ok = false;
+        const qint64 e = exponent.toLongLong(&ok);
+        const bool zero = !digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+        // Far beyond an amount either way: too large, or nothing left at four decimals.
+        if (!ok || e > 40 || e < -40) {
+            if (zero || e < 0)
+                return {ReplyNumber::Amount, {}};
+            return {ReplyNumber::OutOfRange, {}};
+        }
+        point += qsizetype(e);
+        if (point < 0) {
+            digits.prepend(QString(-point, u'0'));
+            point = 0;
+        }
+        if (point > digits.size())
+            digits.append(QString(point - digits.size(), u'0'));
+    }
+    const QString plain = m.captured(1) + (point == 0 ? QStringLiteral("0") : digits.left(point)) + u'.' + digits.mid(point) + u'0';
+    const std::optional<Money> amount = Money::parse(plain);
+    if (!amount || *amount > MaxReplyAmount || *amount < -MaxReplyAmount)
+        return {ReplyNumber::OutOfRange, {}};
+    return {ReplyNumber::Amount, *amount};
+}
 
 QString InsuranceReplyRangeError(const InsuranceReply& reply)
 {

@@ -130,6 +130,14 @@ struct InsuranceReply {
 // The largest amount a reply may carry, either sign: what an amount column holds.
 inline constexpr Money MaxReplyAmount = Money::fromUnits(9999999999999900);
 
+// An amount text of a reply read exactly: plain decimals, or with an exponent ("1.5E+02") as some
+// clients write them; beyond four decimals rounded half away from zero, below that 0.
+struct ReplyNumber {
+    enum Kind { Amount, NotANumber, OutOfRange } kind = NotANumber;
+    Money amount;   // 0 unless an amount within MaxReplyAmount
+};
+ReplyNumber ReadReplyNumber(const QString& text);
+
 // Fills the values of one reply line's key into the reply. An amount that is not finite or beyond
 // MaxReplyAmount, and a count (cfxms0, bckbcs) that is no whole number from 0 up, are marked.
 // maternityFlag is the request's sfzrzy, carried as the second configured text.

@@ -17,10 +17,6 @@ Q_LOGGING_CATEGORY(lcEBill, "his.invoice.ebill")
 
 namespace his::invoice {
 
-TCallBill gEBillCallArgs;
-
-void resetEBillValues() { gEBillCallArgs = TCallBill(); }
-
 namespace {
 
 
@@ -255,30 +251,26 @@ bool EBillService::CheckBeforeSave(int mode, const QString& bookSent, const QStr
     return true;
 }
 
-bool EBillService::IssueSettlementBill(int mode, qint64 patientId, qint64 settlementNo, const QString& invoiceNo)
+SettlementBill EBillService::IssueSettlementBill(int mode, qint64 patientId, qint64 settlementNo, const QString& invoiceNo)
 {
-    TCallBill& a = gEBillCallArgs;
-    a.OperationCode = mode == 0 ? 0 : 1;
-    a.PatientId = patientId;
-    a.SettlementNo = settlementNo;
-    a.InvoiceId = GetSettlementInvoiceId(patientId, settlementNo);
-    a.InvoiceNoText = invoiceNo.trimmed();
-    a.ReceiptBookId = 0;
-    a.CommitFlag = S("N");
+    const int code = mode == 0 ? 0 : 1;
+    const QString key = invoiceNo.trimmed();
+    SettlementBill bill;
+    bill.invoiceId = GetSettlementInvoiceId(patientId, settlementNo);
     try {
-        a.CallResult = CallBillService(a.InvoiceNoText, a.OperationCode, a.PatientId, a.SettlementNo, a.InvoiceId, 0);
+        bill.callResult = CallBillService(key, code, patientId, settlementNo, bill.invoiceId, 0);
     } catch (const std::exception& e) {
         qCWarning(lcEBill) << "call failed:" << e.what();
-        a.CallResult = -1;
+        bill.callResult = -1;
     }
-    if (a.CallResult != 0) {
+    if (!bill.issued()) {
         // The settlement stands; the operator issues the bill again from the sending log.
         m_ask.message(S("错误"), S("财政电子票据开具失败,本次不打印发票！"), Icon::Critical);
-        return false;
+        return bill;
     }
-    UpdateBillServiceFlags(a.InvoiceNoText, a.OperationCode, a.PatientId, a.SettlementNo, a.InvoiceId, 0);
-    a.PrintPaperInvoice = a.OperationCode == 0 ? S("N") : S("Y");
-    return true;
+    UpdateBillServiceFlags(key, code, patientId, settlementNo, bill.invoiceId, 0);
+    bill.paperInvoiceFollows = code != 0;
+    return bill;
 }
 
 } // namespace his::invoice

@@ -16,23 +16,14 @@ class Connection;
 // database connection and no password: it returns the bill number, and the program records it.
 namespace his::invoice {
 
-// The call record the windows fill before a call (gEBillCallArgs).
-struct TCallBill {
-    int CallResult = 0;
-    int OperationCode = 0;
-    qint64 PatientId = 0;
-    qint64 SettlementNo = 0;
-    qint64 InvoiceId = 0;
-    QString InvoiceNoText;
-    qint64 ReceiptBookId = 0;
-    QString CommitFlag = QStringLiteral("N");
-    int ServiceMode = -1;                          // GetBillServiceMode of the last confirm
-    QString PrintPaperInvoice = QStringLiteral("Y");
-    bool operator==(const TCallBill&) const = default;
+// How the e-bill of a saved settlement went: the library's result (0 done), the settlement's
+// invoice, and whether the paper invoice follows (only when the platform was out of reach).
+struct SettlementBill {
+    int callResult = -1;
+    qint64 invoiceId = 0;
+    bool paperInvoiceFollows = false;
+    bool issued() const { return callResult == 0; }
 };
-extern TCallBill gEBillCallArgs;
-inline int& gEBillServiceMode = gEBillCallArgs.ServiceMode;
-void resetEBillValues();
 
 // What one single call sends.
 struct BillCall {
@@ -82,9 +73,8 @@ public:
     // The confirm's checks of a cash bill before its save (mode 2, a book not handed to the
     // service); false after the message.
     bool CheckBeforeSave(int mode, const QString& bookSent, const QString& invoiceNo);
-    // The e-bill after a saved settlement in mode 0 or 1: true when done (gEBillCallArgs holds
-    // whether the paper invoice follows); false after telling the operator that it failed.
-    bool IssueSettlementBill(int mode, qint64 patientId, qint64 settlementNo, const QString& invoiceNo);
+    // The e-bill after a saved settlement in mode 0 or 1; a failure is told to the operator.
+    SettlementBill IssueSettlementBill(int mode, qint64 patientId, qint64 settlementNo, const QString& invoiceNo);
 
 private:
     bool libraryPresent();

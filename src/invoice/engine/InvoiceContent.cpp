@@ -1,6 +1,5 @@
 #include "InvoiceContent.h"
 
-#include "InvoiceValues.h"
 #include "common/MoneyConversions.h"
 #include "common/Lookups.h"
 #include "platform/core/Text.h"
@@ -16,10 +15,6 @@
 #include <stdexcept>
 
 namespace his::invoice {
-
-InvoiceValues invoiceValues;
-
-void resetInvoiceValues() { invoiceValues = InvoiceValues{}; }
 
 namespace {
 
@@ -167,9 +162,10 @@ void InvoiceContent::setPage(InvoiceSheet& sheet, const QString& serial, bool sh
 }
 
 std::optional<InvoiceSheet> InvoiceContent::fillInvoice(const InvoiceLayout& layout, const QString& serial,
-                                                        const QString& settleKind, qint64 invoiceNo)
+                                                        const QString& settleKind, qint64 invoiceNo,
+                                                        const SettlementEnding& ending)
 {
-    return fill(Kind::Invoice, layout, serial, settleKind, invoiceNo, 0);
+    return fill(Kind::Invoice, layout, serial, settleKind, invoiceNo, 0, ending);
 }
 
 std::optional<InvoiceSheet> InvoiceContent::fillFullCopy(bool alternative, bool newFormat, const QString& serial,
@@ -180,17 +176,18 @@ std::optional<InvoiceSheet> InvoiceContent::fillFullCopy(bool alternative, bool 
         return std::nullopt;
     if (session::gParamDyqbfp == u"N")
         return std::nullopt;
-    return fill(Kind::FullCopy, {alternative, newFormat, true}, serial, settleKind, invoiceNo, 0);
+    return fill(Kind::FullCopy, {alternative, newFormat, true}, serial, settleKind, invoiceNo, 0, {});
 }
 
 std::optional<InvoiceSheet> InvoiceContent::fillCertificate(const QString& serial, qint64 settlementNo)
 {
-    return fill(Kind::Certificate, {false, true, true}, serial, {}, 0, settlementNo);
+    return fill(Kind::Certificate, {false, true, true}, serial, {}, 0, settlementNo, {});
 }
 
-std::optional<InvoiceSheet> InvoiceContent::fillTemplateInvoice(const QString& serial, qint64 invoiceNo)
+std::optional<InvoiceSheet> InvoiceContent::fillTemplateInvoice(const QString& serial, qint64 invoiceNo,
+                                                                const SettlementEnding& ending)
 {
-    std::optional<InvoiceSheet> sheet = fill(Kind::Template, {false, false, true}, serial, {}, invoiceNo, 0);
+    std::optional<InvoiceSheet> sheet = fill(Kind::Template, {false, false, true}, serial, {}, invoiceNo, 0, ending);
     if (!sheet)
         return sheet;
     const QStringList& memos = TemplateMemos();
@@ -223,7 +220,8 @@ const QStringList& InvoiceContent::TemplateOptionalMemos()
 }
 
 std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout& layout, const QString& serial,
-                                                 const QString& settleKind, qint64 invoiceNo, qint64 certSettlementNo)
+                                                 const QString& settleKind, qint64 invoiceNo, qint64 certSettlementNo,
+                                                 const SettlementEnding& ending)
 {
     using namespace session;
     const bool invoice = kind == Kind::Invoice;
@@ -518,7 +516,6 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
             capitalsFromSelfPay = true;
         }
     }
-    gInvTotalAmount = total;
     sheet.total = total;
 
     // Print defaults.
@@ -588,12 +585,12 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
         set("qrlbGHH", get("qrlbGHH").trimmed() + S("(现)"));
     } else if (!certificate && gParamMzfpsfdyyjjye == u"Y") {
         // A card return printed after its refunds shows the emptied account, not what it held.
-        if (gSettleReturnCard == u"Y" && gShowDepositBalanceOnInvoice == u"N") {
+        if (ending.returnsCard && gShowDepositBalanceOnInvoice == u"N") {
             set("qrlbZHYE00", S("预交金账户余额:0.00元"));
         } else {
             const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
                                           : currentBalanceOnPaper(pid);
-            set("qrlbZHYE00", S("预交金账户余额:") + balance + gSettleModeSuffix);
+            set("qrlbZHYE00", S("预交金账户余额:") + balance + ending.balanceSuffix);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettlementEnding.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 
@@ -78,15 +79,18 @@ public:
 
     InvoiceContent(db::Connection& db, Ask& ask, CardDepositLine cardDepositLine);
 
+    // `ending`: how the settlement being printed ends, when its own print asks.
     std::optional<InvoiceSheet> fillInvoice(const InvoiceLayout& layout, const QString& serial,
-                                            const QString& settleKind, qint64 invoiceNo);
+                                            const QString& settleKind, qint64 invoiceNo,
+                                            const SettlementEnding& ending = {});
     // Old or new form as the layout says (a preview form); nothing when no copy is due or wanted.
     std::optional<InvoiceSheet> fillFullCopy(bool alternative, bool newFormat, const QString& serial,
                                              const QString& settleKind, qint64 invoiceNo);
     std::optional<InvoiceSheet> fillCertificate(const QString& serial, qint64 settlementNo);
     // The template invoice: the old standard preview's content with the template's own rules; the
     // labels hold only the memos the template takes.
-    std::optional<InvoiceSheet> fillTemplateInvoice(const QString& serial, qint64 invoiceNo);
+    std::optional<InvoiceSheet> fillTemplateInvoice(const QString& serial, qint64 invoiceNo,
+                                                    const SettlementEnding& ending = {});
 
     // The memos a template invoice writes; those of `TemplateOptionalMemos` are matched by exact
     // name and written only when the template has them.
@@ -100,7 +104,8 @@ private:
     struct Record;
     enum class Kind { Invoice, FullCopy, Certificate, Template };
     std::optional<InvoiceSheet> fill(Kind kind, const InvoiceLayout& layout, const QString& serial,
-                                     const QString& settleKind, qint64 invoiceNo, qint64 settlementNo);
+                                     const QString& settleKind, qint64 invoiceNo, qint64 settlementNo,
+                                     const SettlementEnding& ending);
     bool fillItems(InvoiceSheet& sheet, Kind kind, const Record& r, int patientFeeClass, const QString& regClassName);
     bool writeTotals(InvoiceSheet& sheet, Money capitalsAmount);
 

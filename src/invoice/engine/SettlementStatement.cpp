@@ -1,6 +1,5 @@
 #include "SettlementStatement.h"
 
-#include "InvoiceValues.h"
 #include "common/MoneyConversions.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
@@ -15,15 +14,16 @@ std::optional<StatementSheet> ReadSettlementStatement(db::Connection& db, Ask& a
     StatementSheet sheet;
     sheet.reprint = kind == 1;
     qint64 invoiceId = 0;
+    // A settlement without its statement row has no total: none is taken from an earlier print.
+    Money total;
     if (!rows.empty()) {
         const db::Row& r = rows.first();
         for (const QString& c : rows.columns())
             sheet.fields[c.toUpper()] = r.str(c);
         invoiceId = r.integer(u"PJH000");
-        gInvTotalAmount = r.money(u"BRZJE0").rounded(session::gMoneyRoundFormat.trimmed() == u"0.0" ? 1 : 2);
+        total = r.money(u"BRZJE0").rounded(session::gMoneyRoundFormat.trimmed() == u"0.0" ? 1 : 2);
     }
     sheet.fields[QStringLiteral("LSH000")] = QString::number(db.nextValue(QStringLiteral("SQ_BM_JSD000_LSH000")));
-    const Money total = gInvTotalAmount;
     const std::optional<QString> capitals = common::MoneyToChinese(total < Money() ? -total : total);
     if (!capitals)
         ask.message(session::appTitle(), QString::fromUtf8(common::MoneyOverflowText), Icon::Critical);

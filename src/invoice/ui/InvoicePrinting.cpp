@@ -6,7 +6,6 @@
 #include "TfrmSelectButton.h"
 #include "cards/ui/CardNoEntry.h"
 #include "interfaces/engine/InsuranceReply.h"
-#include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/SettlementStatement.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -116,10 +115,11 @@ QString SettlementInvoiceSerial(qint64 settlementNo)
     return serial.isEmpty() ? S("0") : serial;
 }
 
-void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo)
+void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo,
+                            const SettlementEnding& ending)
 {
     ui::DialogAsk ask;
-    InvoicePrinter printer;
+    InvoicePrinter printer(nullptr, ending);
     InvoiceDispatch(hisDb(), ask, printer).PrintOutpatientInvoice(serial, settleKind, settlementNo);
 }
 
@@ -159,7 +159,7 @@ std::optional<InvoiceSheet> InvoicePrinter::standardSheet(bool preview, bool new
     if (form != u"0" && form != u"1")
         return std::nullopt;
     ui::DialogAsk ask(m_parent);
-    return content(ask).fillInvoice({form == u"1", newFormat, preview}, serial, settleKind, invoiceNo);
+    return content(ask).fillInvoice({form == u"1", newFormat, preview}, serial, settleKind, invoiceNo, m_ending);
 }
 
 void InvoicePrinter::previewInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo)
@@ -204,10 +204,6 @@ void InvoicePrinter::fullCopy(bool newFormat, const QString& serial, const QStri
 {
     ui::DialogAsk ask(m_parent);
     const bool alternative = session::gParamFpgs00.trimmed() == u"1";
-    gPrintOnBlankPaper = true;
-    struct Reset {
-        ~Reset() { gPrintOnBlankPaper = false; }
-    } reset;
     std::optional<InvoiceSheet> sheet;
     try {
         sheet = content(ask).fillFullCopy(alternative, newFormat, serial, settleKind, invoiceNo);
@@ -264,7 +260,7 @@ void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64
     }
     report::Template& t = *loaded;
     t.clearTexts();
-    const std::optional<InvoiceSheet> sheet = content(ask).fillTemplateInvoice(serial, invoiceNo);
+    const std::optional<InvoiceSheet> sheet = content(ask).fillTemplateInvoice(serial, invoiceNo, m_ending);
     if (!sheet)
         return;
     const QStringList& optional = InvoiceContent::TemplateOptionalMemos();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -16,8 +17,10 @@ inline constexpr auto StatementTemplate = "门诊医疗费用结算单.fr3";
 // Writes the shipped templates into the folder where they are missing.
 void InstallDefaultTemplates(const QString& folder);
 
-// The invoice print entries of the windows that save a settlement (see InvoiceDispatch).
-void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo);
+// The invoice print entries of the windows that save a settlement (see InvoiceDispatch); the
+// settlement window hands over how its settlement ends.
+void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo,
+                            const SettlementEnding& ending = {});
 void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo);
 void PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
                              const QString& invoiceIdText, qint64 settlementNo);
@@ -31,7 +34,11 @@ QString SettlementInvoiceSerial(qint64 settlementNo);
 // job goes to the invoice printer (gInvoicePrinter), the workstation's default is left alone.
 class InvoicePrinter : public InvoiceOutput {
 public:
-    explicit InvoicePrinter(QWidget* parent = nullptr) : m_parent(parent) {}
+    // `ending`: how the settlement whose invoices these are ends, for its own print.
+    explicit InvoicePrinter(QWidget* parent = nullptr, SettlementEnding ending = {})
+        : m_parent(parent), m_ending(std::move(ending))
+    {
+    }
 
     void previewInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
     void printInvoice(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
@@ -49,6 +56,7 @@ private:
                                               const QString& settleKind, qint64 invoiceNo);
 
     QWidget* m_parent;
+    SettlementEnding m_ending;
 };
 
 } // namespace his::invoice

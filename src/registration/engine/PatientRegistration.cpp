@@ -33,7 +33,7 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
     using namespace session;
     RegistrationSettings s;
     s.regSlipType = gRegSlipType;
-    s.cardlessFeeClass = qint64(gParamXtBrbykfb);
+    s.cardlessFeeClass = gParamXtBrbykfb;
     s.fixedFeeClass = gParamGhlbbh.trimmed().isEmpty() ? S("-100000") : gParamGhlbbh.trimmed();
     s.recordBookOnFirstVisit = gParamGhczsbbgbf == QLatin1String("Y");
     s.feeClassChangeable = gParamGfbrsfkazfgh.trimmed() == QLatin1String("Y");

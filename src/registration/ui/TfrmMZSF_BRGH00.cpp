@@ -2193,8 +2193,9 @@ void TfrmMZSF_BRGH00::printSlip(const RegistrationEntry& e, const QString& regNo
 {
     slips::RegistrationSlipValues slip =
         FillRegSlipValues(hisDb(), m_settings, m_state, e, regNo, session::gOperatorBadgeNo, clock().now().date());
-    slip.gRegSlipTime = common::GetRegistrationQueueText(regNo);
-    slip.gRegSlipQueueText = common::gRegSlipQueueText;
+    const common::RegistrationQueue queue = common::GetRegistrationQueue(regNo);
+    slip.gRegSlipTime = queue.slot;
+    slip.gRegSlipQueueText = queue.queue;
     if (!serialNo.isEmpty())
         slip.gRegSlipSerialNo = serialNo;
     slips::PrintRegistrationSlip(slip, regNo.trimmed());
@@ -2220,8 +2221,9 @@ void TfrmMZSF_BRGH00::PrintRegSlips(const RegistrationEntry& e)
     slips::PrintRegistrationSlipsToPort(numbers, [&](const QString& no) {
         slips::RegistrationSlipValues slip =
             FillRegSlipValues(hisDb(), m_settings, m_state, e, no, session::gOperatorBadgeNo, clock().now().date());
-        slip.gRegSlipTime = common::GetRegistrationQueueText(no);
-        slip.gRegSlipQueueText = common::gRegSlipQueueText;
+        const common::RegistrationQueue queue = common::GetRegistrationQueue(no);
+        slip.gRegSlipTime = queue.slot;
+        slip.gRegSlipQueueText = queue.queue;
         slip.gRegSlipRegNo = no;
         slip.gRegSlipSerialNo = QString::number(serial++);
         return slip;

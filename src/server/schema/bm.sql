@@ -222,9 +222,9 @@ CREATE TABLE BM_BRJFLB (
   WB0000 TEXT
 );
 
--- Cashier hand-in sheets.
+-- Cashier hand-in sheets, one row per sheet and receipt kind.
 CREATE TABLE BM_JKB000 (
-  JKDH00 BIGINT PRIMARY KEY,
+  JKDH00 BIGINT NOT NULL,
   CZY000 TEXT,
   JKSJ00 TEXT,
   JKRQ00 TEXT,
@@ -246,7 +246,26 @@ CREATE TABLE BM_JKB000 (
   ZJJE00 MONEY,
   PJHJJE MONEY,
   JZJE00 MONEY,
-  GFJE00 MONEY
+  GFJE00 MONEY,
+  -- the receipt kind's figures: insurance, personal account, pooled fund, wallet, refunds by means,
+  -- received account amount, the number range and the voided and taken-back counts and amounts
+  YBZF00 MONEY,
+  GRZHZF MONEY,
+  TJJJZF MONEY,
+  DZQBJE MONEY,
+  HSYHK0 MONEY,
+  TKXJ00 MONEY,
+  YJYKH0 MONEY,
+  TKJZJE MONEY,
+  SKJZJE MONEY,
+  PJMC00 TEXT,
+  PJQSH0 TEXT,
+  PJZZH0 TEXT,
+  PJXH00 TEXT,
+  PJZFH0 INT,
+  PJZFJE MONEY,
+  HSZFH0 INT,
+  HSZFJE MONEY
 );
 
 -- Receipt types and the receipt books issued to cashiers.
@@ -808,3 +827,11 @@ CREATE TABLE BM_GHKSTJ (
 );
 CREATE INDEX IX_BM_GHKSTJ_ID0000 ON BM_GHKSTJ (ID0000);
 CREATE SEQUENCE SQ_BM_GHKSTJ_ID0000;
+
+-- Income items of a hand-in sheet (BZ0000 "0": the daily report's items).
+CREATE TABLE BM_JKMXB0 (
+  JKDH00 BIGINT NOT NULL,
+  BZ0000 TEXT,
+  XMMC00 TEXT,
+  XMJE00 MONEY
+);

@@ -172,7 +172,9 @@ CREATE TABLE SF_PJSYQK (
   SFBD00 TEXT,
   -- the department it was printed in, and the wallet's part of the non-cash amount
   CZYKS0 INT NOT NULL DEFAULT 0,
-  DZQBJE MONEY DEFAULT 0
+  DZQBJE MONEY DEFAULT 0,
+  -- the hand-in sheet the receipt was handed in on; 0 until then
+  JKDID0 BIGINT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
@@ -246,7 +248,32 @@ CREATE TABLE SF_GYBB00 (
   SXH000 TEXT NOT NULL,
   BRID00 BIGINT,
   CZY000 INT,
-  JKDH00 BIGINT NOT NULL DEFAULT 0
+  JKDH00 BIGINT NOT NULL DEFAULT 0,
+  -- the city list's row: hospital, date, patient, certificate, visit kind, fees by class, diagnosis
+  -- and the account, self-paid and total amounts with the self-pay ratio
+  YYBH00 TEXT,
+  RQ0000 TEXT,
+  XM0000 TEXT,
+  YLZH00 TEXT,
+  JZDM00 TEXT,
+  ZYF000 MONEY,
+  XYF000 MONEY,
+  ZLF000 MONEY,
+  JCF000 MONEY,
+  CWF000 MONEY,
+  HLF000 MONEY,
+  SSF000 MONEY,
+  SXF000 MONEY,
+  GJF000 MONEY,
+  HYF000 MONEY,
+  ZCF000 MONEY,
+  ZD0000 TEXT,
+  JZHJ00 MONEY,
+  GRZFJE MONEY,
+  GFZFJE MONEY,
+  GFJZJE MONEY,
+  HJJE00 MONEY,
+  ZFBL00 QTY
 );
 
 -- Guarantees and arrears of patient accounts.
@@ -605,3 +632,23 @@ CREATE TABLE TJ_BRXXB0 (
   CZYXM0 TEXT,
   DWTJCS INT
 );
+
+-- Scratch lines of a hand-in sheet split by patient category (low income or not), one batch per
+-- call; written inside a save the report rolls back.
+CREATE TABLE SF_SFYJKB (
+  JKDH00 BIGINT NOT NULL,
+  PJMC00 TEXT,
+  PJHJJE MONEY,
+  XJJE00 MONEY,
+  ZZJE00 MONEY,
+  YHKJE0 MONEY,
+  JZJE00 MONEY,
+  GFJE00 MONEY,
+  YBZF00 MONEY,
+  PJZFH0 INT,
+  PJZFJE MONEY,
+  HSZFH0 INT,
+  HSZFJE MONEY,
+  JKJE00 MONEY
+);
+CREATE SEQUENCE SQ_SF_SFYJKB_JKDH00;

@@ -40,9 +40,20 @@ namespace his::settle {
 namespace {
 
 
+// The form's amount texts are the program's own: blank or no number is 0.
 Money numberOf(const QString& text)
 {
-    return Money::fromDouble(common::SafeStrToFloat(text));
+    return common::SafeStrToMoney(text);
+}
+
+// How a settlement of this kind ends, as its invoice shows it.
+invoice::SettlementEnding EndingOf(SettleKind kind)
+{
+    if (kind == SettleKind::Clear)
+        return {false, S("(清账)")};
+    if (kind == SettleKind::ReturnCard)
+        return {true, S("(退卡)")};
+    return {};
 }
 
 // The shortest decimal form of a number: 2 rather than 2.0.
@@ -183,29 +194,19 @@ bool FeeSettlement::checks(SettleOutcome& out)
     if (!pendingOrders() || !pendingCorrections())
         return false;
 
-    SettleKind kind = f.kind;
-    gSettleModeSuffix.clear();
-    if (kind == SettleKind::Keep) {
-        m_operation = S("费用结算");
-    } else if (kind == SettleKind::Clear) {
-        m_operation = S("结算清账");
-        gSettleModeSuffix = S("(清账)");
-    } else {
-        m_operation = S("清账退卡");
-        gSettleReturnCard = S("Y");
-        gSettleModeSuffix = S("(退卡)");
-    }
+    const SettleKind kind = f.kind;
+    m_operation = kind == SettleKind::Keep ? S("费用结算") : kind == SettleKind::Clear ? S("结算清账") : S("清账退卡");
     if (!confirmSettlement(m_operation, numberOf(f.total)))
         return false;
 
     PreSettleMode = S("0");
     invoice::EBillService bills(m_db, m_ask, m_operator);
-    invoice::gEBillServiceMode = bills.GetBillServiceMode();
-    if (!bills.CheckBeforeSave(invoice::gEBillServiceMode, m_account.invoiceBookIssued(), f.invoiceNo))
+    BillServiceMode = bills.GetBillServiceMode();
+    if (!bills.CheckBeforeSave(BillServiceMode, m_account.invoiceBookIssued(), f.invoiceNo))
         return false;
     // The e-bill service stands in for an invoicing system that cannot be reached.
     if (invoice::InvoicingSystemOn() && invoice::InvoicingSystem(m_db, m_ask, m_operator).ConnectInvoicingSystem() == 0
-        && invoice::gEBillServiceMode == -1) {
+        && BillServiceMode == -1) {
         tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
         return false;
     }
@@ -420,7 +421,7 @@ void FeeSettlement::resetInsuredArrears()
         const QString unit =
             m_db.queryValue(S("SELECT TYDWMC FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), patient}}).toString().trimmed();
         const QString privileged = session::parameterValue(S("SF_YBQFTSDWMC"), QString()).trimmed();
-        limit = numberOf(m_insAccountBalance) + session::gCardFeeAmount;
+        limit = interfaces::ReadReplyNumber(m_insAccountBalance).amount + session::gCardFeeAmount;
         if (!privileged.isEmpty() && unit == privileged)
             limit += Money::fromFen(100000);
     }
@@ -462,10 +463,6 @@ SettleOutcome FeeSettlement::settleFees()
     interfaces::WalletRecovery walletRecovery;
     QString walletRecord;
     qint64 walletPayDocNo = 0;
-    auto finish = [&] {
-        gSettleReturnCard = S("N");
-        gSettleModeSuffix.clear();
-    };
     // Refused before anything is written: card returns that need the card-recycling service come
     // later.
     if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
@@ -492,7 +489,6 @@ SettleOutcome FeeSettlement::settleFees()
     m_insSerialNo = m_account.feeClass() == 3 ? m_account.insSerialNo() : QString();
     if (!insured.centreCheckPasses()) {
         out.closeWindow = true;
-        finish();
         return out;
     }
 
@@ -756,8 +752,6 @@ SettleOutcome FeeSettlement::afterCommitDecision(SettleOutcome out, bool committ
         } catch (const std::exception&) {
         }
     }
-    gSettleReturnCard = S("N");
-    gSettleModeSuffix.clear();
     return out;
 }
 
@@ -956,15 +950,12 @@ void FeeSettlement::issueSettlementInvoice()
     const SettleForm& f = m_account.form();
     if (SettlementNo == 0 || (session::gParamSfyxjewljs == u"Y" && numberOf(f.total).isZero()))
         return;
-    QString printAllowed = S("Y");
-    if (invoice::gEBillServiceMode >= 0) {
-        if (!invoice::EBillService(m_db, m_ask, m_operator)
-                 .IssueSettlementBill(invoice::gEBillServiceMode, m_account.patientId(), SettlementNo, f.invoiceNo))
+    if (BillServiceMode >= 0) {
+        const invoice::SettlementBill bill = invoice::EBillService(m_db, m_ask, m_operator)
+                                                 .IssueSettlementBill(BillServiceMode, m_account.patientId(), SettlementNo, f.invoiceNo);
+        if (!bill.issued() || !bill.paperInvoiceFollows)
             return;
-        printAllowed = invoice::gEBillCallArgs.PrintPaperInvoice;
     }
-    if (printAllowed != u"Y")
-        return;
     // Errors of the printing leave the committed settlement as it is.
     try {
         if (!text::isBlankOrZero(m_insSerialNo)) {
@@ -985,7 +976,7 @@ void FeeSettlement::issueSettlementInvoice()
             kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current,
                                                 int(session::gKpTransferPrintMode), SettlementNo, m_depositRefund);
         } else {
-            m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo);
+            m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo, EndingOf(f.kind));
         }
     } catch (const std::exception&) {
     }

@@ -5,6 +5,7 @@
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "interfaces/engine/WalletPayment.h"
+#include "invoice/engine/SettlementEnding.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "session/Operator.h"
@@ -40,8 +41,9 @@ public:
     // The deposit window receiving a top-up for the patient, modal: true when it ended with OK.
     // It commits on its own, so it is never opened while the settlement's save is open.
     virtual bool takeDeposit(qint64 patientId) = 0;
-    // PrintOutpatientInvoice and PrintSettlementStatement; may throw.
-    virtual void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo) = 0;
+    // PrintOutpatientInvoice (with how the settlement ends) and PrintSettlementStatement; may throw.
+    virtual void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo,
+                              const invoice::SettlementEnding& ending) = 0;
     virtual void printStatement(qint64 settlementNo) = 0;
     // The health-record options window "居民健康档案选项".
     virtual void healthRecordOptions(const QString& registrationNo, qint64 patientId, qint64 settlementNo) = 0;
@@ -96,6 +98,7 @@ public:
 
     // What the last run wrote.
     qint64 SettlementNo = 0;
+    int BillServiceMode = -1;   // GetBillServiceMode at the confirm
     Money BillTotal;
     QString PreSettleMode = QStringLiteral("0");
     QString PrintPaperInvoice = QStringLiteral("Y");

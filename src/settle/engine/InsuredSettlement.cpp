@@ -535,8 +535,8 @@ bool InsuredSettlement::store(qint64 settlementNo, const SettlementDocs& d, cons
     const SettleForm& f = m_account.form();
     db::StoredProc p(m_db, S("SP_SF_YBJSDJ"));
     const Money accountBalance = session::gInsAllowArrears
-                                     ? Money::fromDouble(common::SafeStrToFloat(f.allowedArrears)) - reply.accountPaid
-                                     : Money::fromDouble(common::SafeStrToFloat(reply.accountBalance));
+                                     ? common::SafeStrToMoney(f.allowedArrears) - reply.accountPaid
+                                     : ReadReplyNumber(reply.accountBalance).amount;
     const std::pair<const char*, db::Value> inputs[] = {
         {"AS_YBDJH0", InsuranceDocNo},       {"AD_JZDH00", settlementNo},          {"AS_YBLB00", m_account.insClass()},
         {"AD_ZFDJH0", d.zf},                 {"AD_TJDJH0", d.tj},                  {"AD_GZDJH0", d.gr},
@@ -648,7 +648,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     // The items the selection kept back are part of what was settled; the 23rd configured amount
     // carries what the bill holds beyond it.
     settlement.reimbursed = settlement.reimbursed + PreSettleAmount;
-    settlement.extraAmounts[22] = Money::fromDouble(common::SafeStrToFloat(f.total)) - settlement.reimbursed;
+    settlement.extraAmounts[22] = common::SafeStrToMoney(f.total) - settlement.reimbursed;
     LastReply = settlement;
     PatientShare = InsuranceShareOf(settlement, settlement.reimbursed, patient, 1, 1);
     if ((session::gParamSfsyfpxmzmyhjm == u"Y" || session::gUseItemDiscounts == u"Y") && session::gParamSfxybfsjmje == u"Y") {

@@ -58,7 +58,6 @@ void SettlementAccount::setChargedDocuments(const QString& prescriptions, const 
 void SettlementAccount::prepare()
 {
     m_form.fromDate = m_form.toDate = today();
-    gSettleReturnCard = QStringLiteral("N");
     const QString kind = session::gParamFyjsmr0;
     m_form.kind = kind == u"1" ? SettleKind::Clear : kind == u"2" ? SettleKind::ReturnCard : SettleKind::Keep;
     m_patientId = 0;
@@ -166,7 +165,7 @@ SearchOutcome SettlementAccount::findByRecord(Ask& ask, SettleChoosers& choosers
     // The fee classes that may be found without a card, each bound.
     QStringList classes = {QStringLiteral(":xtbrbykfb")};
     db::Params params = {{QStringLiteral("lvJFLBID"), m_accountType},
-                         {QStringLiteral("xtbrbykfb"), qint64(session::gParamXtBrbykfb)}};
+                         {QStringLiteral("xtbrbykfb"), session::gParamXtBrbykfb}};
     int n = 0;
     for (qint64 feeClass : feeClassList(session::gParamCkbrablhjs)) {
         const QString name = QStringLiteral("fb%1").arg(n++);

@@ -7,8 +7,6 @@ bool gInsSplitDiseaseKeys = false;
 void resetSettlementValues()
 {
     gInsSplitDiseaseKeys = false;
-    gSettleReturnCard = QStringLiteral("N");
-    gSettleModeSuffix.clear();
 }
 
 } // namespace his::settle

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "invoice/engine/InvoiceValues.h"
-
 #include <QString>
 
 // Process-wide state of the settlement. The settlement's own inputs and outputs travel in the
@@ -9,10 +7,6 @@
 namespace his::settle {
 
 extern bool gInsSplitDiseaseKeys;         // UsesSingleDiseaseKeys of the loaded patient
-
-// The invoice prints read these two: the invoice engine keeps them.
-using invoice::gSettleModeSuffix;
-using invoice::gSettleReturnCard;
 
 void resetSettlementValues();
 

@@ -246,7 +246,7 @@ void TfrmMZSF_FYJS00::buildControls()
     connect(edFromDate, &QDateEdit::dateChanged, this, [this] { staleSelection(); });
     connect(edToDate, &QDateEdit::dateChanged, this, [this] { staleSelection(); });
     connect(edBRBLH0, &QLineEdit::textEdited, this, [this] {
-        if (m_account->feeClass() != qint64(session::gParamXtBrbykfb))
+        if (m_account->feeClass() != session::gParamXtBrbykfb)
             return;
         m_account->selectionChanged();
         m_account->form().name.clear();
@@ -576,9 +576,10 @@ public:
                      QStringLiteral("门诊预交金收款处理"))
                == 1;
     }
-    void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo) override
+    void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo,
+                      const invoice::SettlementEnding& ending) override
     {
-        invoice::PrintOutpatientInvoice(invoiceNo, accountType, settlementNo);
+        invoice::PrintOutpatientInvoice(invoiceNo, accountType, settlementNo, ending);
     }
     void printStatement(qint64 settlementNo) override { invoice::PrintSettlementStatement(0, settlementNo); }
     void healthRecordOptions(const QString&, qint64 patientId, qint64 settlementNo) override

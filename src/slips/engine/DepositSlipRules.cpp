@@ -323,7 +323,7 @@ std::array<QString, 13> LibraryDepositTexts(int layout, bool refund, bool previe
         const qsizetype minus = text.indexOf(u'-');
         if (minus >= 0)
             text = text.mid(minus + 1);
-        const Money a2 = Money::fromDouble(common::StrToFloatOrZero(text));
+        const Money a2 = common::SafeStrToMoney(text);
         L[2] = QString(in.today).remove(u'-');
         L[3] = opLogin;
         L[4] = t.value(2);

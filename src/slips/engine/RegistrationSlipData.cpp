@@ -19,14 +19,15 @@ namespace his::slips {
 namespace {
 
 
-Money slipAmountOf(const QString& text) { return Money::fromDouble(common::SafeStrToFloat(text)); }
+// The slip record's amount texts are the program's own: blank or no number is 0.
+Money slipAmountOf(const QString& text) { return common::SafeStrToMoney(text); }
 
 // A running sum kept as text, as the slip record holds it.
 void addShare(QString& sum, Money share) { sum = (slipAmountOf(sum) + share).toString(2); }
 
 Money share(const db::Row& r)
 {
-    return r.money(u"XMJE00").timesRatio(Money::fromDouble(r.number(u"ZFBL00")).units());
+    return r.money(u"XMJE00").timesRatio(r.money(u"ZFBL00").units());
 }
 
 } // namespace

@@ -58,7 +58,7 @@ QStringList FarvenRemarkLines(const QString& feeAmount, const QString& remark)
 
 QString ConsultationAmount(const QString& remark)
 {
-    double sum = 0;
+    Money sum;
     for (const QString& entry : remark.split(u';')) {
         const QString e = entry.trimmed();
         for (const char* caption : {"诊疗费:", "诊察费:"}) {
@@ -68,10 +68,10 @@ QString ConsultationAmount(const QString& remark)
             const int yuan = amount.indexOf(S("元"));
             if (yuan >= 0)
                 amount = amount.left(yuan);
-            sum += common::SafeStrToFloat(amount);
+            sum += common::SafeStrToMoney(amount);
         }
     }
-    return Money::fromDouble(sum).toString(2);
+    return sum.toString(2);
 }
 
 QString InsuredRecordNo(const QString& recordNo, const QString& insuranceNo)

@@ -71,7 +71,6 @@ TEST_F(CardIssueWindowTest, TheIdentityCardFillsTheFields)
     EXPECT_EQ(w.edBRZJBH->text(), S("440101199002150011"));
     EXPECT_EQ(w.edBRJTDZ->text(), S("芸台省岚舟市东大街1号"));
     EXPECT_FALSE(w.edBRLL00_2->text().isEmpty()) << "the age follows the birth date";
-    EXPECT_TRUE(interfaces::gIdCardInfo.name.isEmpty()) << "the read's data are cleared after it";
     EXPECT_FALSE(QFile::exists(workstation::filePath(S("BRZP.jpg"))));
 }
 

@@ -185,6 +185,7 @@ protected:
         ChargeSave save(*entry, form, ask, desk);
         ChargeOutcome out = save.confirm();
         lastCashDue = save.CashDue;
+        billServiceMode = save.BillServiceMode;
         return out;
     }
     void write(const QString& sql, const db::Params& params = {})
@@ -201,6 +202,7 @@ public:
     ChargeForm form;
     RecordingDesk desk;
     Money lastCashDue;
+    int billServiceMode = -1; // the last confirm's
 };
 
 TEST_F(ChargeSaveTest, ACashChargeIsSavedSettledPaidAndTakesTheNextInvoiceNumber)
@@ -267,7 +269,7 @@ TEST_P(ChargeEBillModes, F12IssuesTheBillTheModeAllows)
     ask.answer(c.flag ? Answer::No : Answer::Ok); // no further patient, or the refusal's box
     const ChargeOutcome out = confirm();
     invoice::setBillServiceLibrary(nullptr);
-    EXPECT_EQ(invoice::gEBillServiceMode, c.mode);
+    EXPECT_EQ(billServiceMode, c.mode);
     EXPECT_EQ(out.saved, c.flag != nullptr);
     EXPECT_EQ(desk.calls, c.calls);
     if (!c.flag) {

@@ -49,27 +49,26 @@ TEST_F(IdCardTest, ACardFillsTheHolderAndPhoto)
 {
     install("termb.dll", HIS_TERMB_LIB);
     script("termb.ini", IdentityHolder);
-    ASSERT_TRUE(ReadIdCard(1));
-    EXPECT_EQ(gIdCardInfo.name, S("李明"));
-    EXPECT_EQ(gIdCardInfo.sex, S("男"));
-    EXPECT_EQ(gIdCardInfo.birthDate, S("19900215"));
-    EXPECT_EQ(gIdCardInfo.idNo, S("440101199002150011"));
-    EXPECT_EQ(gIdCardInfo.address, S("芸台省岚舟市东大街1号"));
-    EXPECT_EQ(gIdCardInfo.validTo, S("20400101"));
-    EXPECT_TRUE(gIdCardInfo.photo.startsWith("BM"));
+    const IdCardRead read = ReadIdCard(1);
+    ASSERT_TRUE(read.read());
+    const TIcdInfo& card = read.holder;
+    EXPECT_EQ(card.name, S("李明"));
+    EXPECT_EQ(card.sex, S("男"));
+    EXPECT_EQ(card.birthDate, S("19900215"));
+    EXPECT_EQ(card.idNo, S("440101199002150011"));
+    EXPECT_EQ(card.address, S("芸台省岚舟市东大街1号"));
+    EXPECT_EQ(card.validTo, S("20400101"));
+    EXPECT_TRUE(card.photo.startsWith("BM"));
     EXPECT_FALSE(QFile::exists(workstation::filePath(S("photo_ls.bmp")))) << "no photo in the program folder";
-    ClearIdCardData();
-    EXPECT_TRUE(gIdCardInfo.name.isEmpty());
-    EXPECT_TRUE(gIdCardInfo.photo.isEmpty());
 }
 
-// A port that does not open and a reader without a card: false with the error text, the earlier
-// texts left; without the library nothing is read.
-TEST_F(IdCardTest, FailuresKeepTheEarlierTexts)
+// A port that does not open and a reader without a card: the error text and no holder; without
+// the library nothing is read.
+TEST_F(IdCardTest, FailuresGiveTheirReasonAndNoHolder)
 {
     install("termb.dll", HIS_TERMB_LIB);
     script("termb.ini", IdentityHolder);
-    ASSERT_TRUE(ReadIdCard(1));
+    ASSERT_TRUE(ReadIdCard(1).read());
     struct Case {
         const char* name;
         QString ini;
@@ -80,13 +79,14 @@ TEST_F(IdCardTest, FailuresKeepTheEarlierTexts)
     };
     for (const Case& c : cases) {
         script("termb.ini", c.ini);
-        EXPECT_FALSE(ReadIdCard(1)) << c.name;
-        EXPECT_EQ(gIdCardInfo.error, S(c.error)) << c.name;
-        EXPECT_EQ(gIdCardInfo.name, S("李明")) << c.name;
+        const IdCardRead read = ReadIdCard(1);
+        EXPECT_FALSE(read.read()) << c.name;
+        EXPECT_EQ(read.error, S(c.error)) << c.name;
+        EXPECT_EQ(read.holder.name, QString()) << c.name;
     }
     QFile::remove(libs::libraryPath(S("termb.dll")));
     EXPECT_FALSE(LoadIdCardReaderDll());
-    EXPECT_FALSE(ReadIdCard(1));
+    EXPECT_FALSE(ReadIdCard(1).read());
 }
 
 // The check at parameter loading: only with the reader switched on and its port opening.

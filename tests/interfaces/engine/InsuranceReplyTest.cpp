@@ -42,7 +42,8 @@ TEST_F(InsuranceReplyTest, LinesFillTheirValues)
     }
 }
 
-// Amounts are kept exactly as the client wrote them, to four decimals; what is no number reads as 0.
+// Amounts are kept exactly as the client wrote them, to four decimals, an exponent included; what
+// is no number reads as 0.
 TEST_F(InsuranceReplyTest, AmountsAreReadAsMoney)
 {
     struct AmountCase {
@@ -58,6 +59,13 @@ TEST_F(InsuranceReplyTest, AmountsAreReadAsMoney)
         {"zhzfe0=", 0, false},
         {"zhzfe0=12,5", 0, false},
         {"zhzfe0=1e2", 1000000, false},
+        {"zhzfe0=1.5E+02", 1500000, false},
+        {"zhzfe0=0.00145e0", 15, false},
+        {"zhzfe0=123456.78905E-2", 12345679, false},
+        {"zhzfe0=1e-5", 0, false},
+        {"zhzfe0=1e-400", 0, false},
+        {"zhzfe0=1e400", 0, true},
+        {"zhzfe0=1e12", 0, true},
         {"zhzfe0=999999999999.99", 9999999999999900, false},
         {"zhzfe0=1000000000000", 0, true},
         {"zhzfe0=99999999999999999999999", 0, true},

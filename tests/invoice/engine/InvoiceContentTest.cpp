@@ -1,7 +1,6 @@
 #include "invoice/InvoiceSeed.h"
 #include "invoice/engine/InvoiceContent.h"
 #include "invoice/engine/InvoiceDispatch.h"
-#include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/SettlementStatement.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -54,7 +53,7 @@ TEST_F(InvoiceFill, EveryLayoutShowsTheInvoice)
         ASSERT_EQ(sheet->items.size(), 2u);
         EXPECT_EQ(sheet->items[1].name, S("检查费"));
         EXPECT_EQ(sheet->items[1].amount, S("40.50"));
-        EXPECT_EQ(gInvTotalAmount, Money::fromFen(10050));
+        EXPECT_EQ(sheet->total, Money::fromFen(10050));
         EXPECT_EQ(sheet->widthMm, layout.newFormat ? 194 : 179);
         // The settle-kind line only on the standard forms, when the parameter asks for it.
         EXPECT_EQ(sheet->settleKind, QString());
@@ -92,11 +91,11 @@ TEST_F(InvoiceFill, TheDepositLineOfAClearingOrCardReturn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        gSettleReturnCard = QString::fromLatin1(c.returnCard);
-        gSettleModeSuffix = QString::fromUtf8(c.suffix);
+        const SettlementEnding ending{c.returnCard[0] == 'Y', QString::fromUtf8(c.suffix)};
         session::gShowDepositBalanceOnInvoice = QString::fromLatin1(c.balanceBeforeClearing);
         for (const char* code : {"SNV", "AOP"}) {
-            const auto sheet = content().fillInvoice(InvoiceLayout::fromCode(QLatin1String(code)), S("0009001"), S("1"), 8001);
+            const auto sheet =
+                content().fillInvoice(InvoiceLayout::fromCode(QLatin1String(code)), S("0009001"), S("1"), 8001, ending);
             ASSERT_TRUE(sheet);
             EXPECT_EQ(sheet->text(S("qrlbZHYE00")), QString::fromUtf8(c.line)) << code;
         }

@@ -328,17 +328,19 @@ TEST_F(EBill, IssuedBillsRecordTheirNumberAndFlag)
     session::gInvoicePrinter = S("发票打印机");
     // Connected, without a paper number: the service's number becomes the serial.
     script("HisCallBillPrint.ini", S("[SERVICE]\r\nBillNo=EB0001\r\n"));
-    ASSERT_TRUE(bills().IssueSettlementBill(0, SelfPay, Settlement, S("0")));
-    EXPECT_EQ(gEBillCallArgs.PrintPaperInvoice, S("N"));
-    EXPECT_EQ(gEBillCallArgs.InvoiceId, Invoice);
+    const SettlementBill connected = bills().IssueSettlementBill(0, SelfPay, Settlement, S("0"));
+    ASSERT_TRUE(connected.issued());
+    EXPECT_FALSE(connected.paperInvoiceFollows);
+    EXPECT_EQ(connected.invoiceId, Invoice);
     EXPECT_EQ(serial(), S("EB0001"));
     EXPECT_EQ(flag(), S("1"));
     EXPECT_EQ(calls("HisCallBillPrint.log").last(),
               S("PCallBillService|no connection|no parameters|发票打印机||0|1001|501|7001|8001|0|0|0|EB0001"));
 
     // Not connected ("Y"), on the numbered paper: flagged for the later upload, paper follows.
-    ASSERT_TRUE(bills().IssueSettlementBill(1, SelfPay, Settlement, S("0009001")));
-    EXPECT_EQ(gEBillCallArgs.PrintPaperInvoice, S("Y"));
+    const SettlementBill offline = bills().IssueSettlementBill(1, SelfPay, Settlement, S("0009001"));
+    ASSERT_TRUE(offline.issued());
+    EXPECT_TRUE(offline.paperInvoiceFollows);
     EXPECT_EQ(flag(), S("3"));
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJFSXX WHERE FSZT00 = '1' AND JZDH00 = 7001")).toInt(), 2);
 }
@@ -347,9 +349,11 @@ TEST_F(EBill, FailedCallIsReportedAndFlagsNothing)
 {
     script("HisCallBillPrint.ini", S("[SERVICE]\r\nResult=5\r\n"));
     ask.answer(Answer::Ok);
-    EXPECT_FALSE(bills().IssueSettlementBill(0, SelfPay, Settlement, S("0")));
+    const SettlementBill bill = bills().IssueSettlementBill(0, SelfPay, Settlement, S("0"));
+    EXPECT_FALSE(bill.issued());
+    EXPECT_FALSE(bill.paperInvoiceFollows);
     EXPECT_EQ(ask.last().text, S("财政电子票据开具失败,本次不打印发票！"));
-    EXPECT_EQ(gEBillCallArgs.CallResult, 5);
+    EXPECT_EQ(bill.callResult, 5);
     EXPECT_EQ(flag(), QString());
     EXPECT_EQ(serial(), S("0009001"));
     EXPECT_EQ(db().queryValue(S("SELECT FSZT00 FROM SF_PJFSXX WHERE JZDH00 = 7001")).toString(), S("0"));

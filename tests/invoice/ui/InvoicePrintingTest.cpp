@@ -1,5 +1,4 @@
 #include "invoice/InvoiceSeed.h"
-#include "invoice/engine/InvoiceValues.h"
 #include "invoice/ui/InvoiceForms.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "invoice/ui/TFormRpPreview.h"
@@ -270,10 +269,8 @@ TEST_F(InvoicePages, TheFullCopyIsOfferedForFeeClass14OnBlankPaper)
     nextPreview(false, [](TFormRpPreview& p) {
         EXPECT_FALSE(p.cdPrintPart->isChecked());
         EXPECT_TRUE(p.cdPrintPart->isHidden());
-        EXPECT_TRUE(gPrintOnBlankPaper);
     });
     printer.fullCopy(true, S("0009005"), S("0"), 8005);
-    EXPECT_FALSE(gPrintOnBlankPaper);
     ASSERT_TRUE(hasPageCount(previewed, 1));
     EXPECT_TRUE(hasTextAt(previewed.pages[0], S("50.00"), {137, 78}));
 

@@ -82,10 +82,11 @@ public:
             topUp();
         return bool(topUp);
     }
-    void printInvoice(const QString& no, const QString& kind, qint64 settlementNo) override
+    void printInvoice(const QString& no, const QString& kind, qint64 settlementNo,
+                      const invoice::SettlementEnding& ending) override
     {
         calls << S("printInvoice:%1/%2/%3").arg(no, kind).arg(settlementNo);
-        printedAs << gSettleReturnCard + gSettleModeSuffix;
+        printedAs << (ending.returnsCard ? S("Y") : S("N")) + ending.balanceSuffix;
     }
     void printStatement(qint64 settlementNo) override { calls << S("printStatement:%1").arg(settlementNo); }
     void healthRecordOptions(const QString&, qint64, qint64) override { calls << S("healthRecordOptions"); }
@@ -191,7 +192,9 @@ public:
     SettleOutcome confirm()
     {
         FeeSettlement s(db(), *account, ask, desk);
-        return s.confirm();
+        const SettleOutcome out = s.confirm();
+        billServiceMode = s.BillServiceMode;
+        return out;
     }
     QString text(const QString& sql) { return db().queryValue(sql).toString(); }
     Money money(const QString& sql) { return db().queryValue(sql).toMoney(); }
@@ -218,6 +221,7 @@ public:
 
     std::unique_ptr<SettlementAccount> account;
     RecordingDesk desk;
+    int billServiceMode = -1; // the last confirm's
 };
 
 // The open bills are booked onto one new settlement, the account is charged to the fen, the
@@ -307,7 +311,7 @@ TEST_P(ElectronicBillAfterTheSettlement, IssuesTheBillAndFlagsTheReceipt)
     const SettleOutcome out = confirm();
     ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
     const qint64 jz = out.settlementNo;
-    EXPECT_EQ(invoice::gEBillServiceMode, reachable ? 0 : 1);
+    EXPECT_EQ(billServiceMode, reachable ? 0 : 1);
     EXPECT_EQ(bills, QStringList{S("bill:%1/%2/0000101").arg(reachable ? 0 : 1).arg(jz)});
     EXPECT_EQ(text(S("SELECT b.FSJKBZ FROM SF_JZB000 a JOIN SF_PJSYQK b ON a.PJH000 = b.PJH000 WHERE a.JZDH00 = %1").arg(jz)),
               reachable ? S("1") : S("3"));
@@ -807,9 +811,22 @@ TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
         EXPECT_EQ(refunds[1].str(u"ZFFSMC"), S("转账"));
         EXPECT_EQ(refunds[1].str(u"JFBZ00"), S("1"));
         EXPECT_EQ(desk.printedAs, QStringList{kind == SettleKind::Clear ? S("N(清账)") : S("Y(退卡)")});
-        EXPECT_EQ(gSettleReturnCard, S("N"));
-        EXPECT_EQ(gSettleModeSuffix, QString());
     }
+}
+
+// A card return the cashier stops at the last question leaves nothing behind: the plain
+// settlement confirmed next in the same window prints its invoice as a plain one.
+TEST_F(FeeSettlementTest, AStoppedCardReturnDoesNotMarkTheNextInvoice)
+{
+    committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
+    load(501, SettleKind::ReturnCard);
+    ask.answer(Answer::No);
+    ASSERT_FALSE(confirm().settled);
+    account->form().kind = SettleKind::Keep;
+    ask.answer(Answer::Yes);
+    const SettleOutcome out = confirm();
+    ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+    EXPECT_EQ(desk.printedAs, QStringList{S("N")});
 }
 
 // A clearing keeps the account's held amount (TYJE00) back once, from the cash first and then

@@ -36,7 +36,7 @@ using test::DefaultAsk;
 using test::NoChoosers;
 
 // The settlement window's desk with the insurance client's stand-in as its own process: the wait
-// polls the exchange folder as the wait dialog does, and gives up after a few seconds as a
+// polls the exchange folder as the wait dialog does, and gives up after some seconds as a
 // client that never answers makes it.
 class ClientDesk : public SettleDesk {
 public:
@@ -50,7 +50,10 @@ public:
         calls << S("takeDeposit");
         return false;
     }
-    void printInvoice(const QString&, const QString&, qint64) override { calls << S("printInvoice"); }
+    void printInvoice(const QString&, const QString&, qint64, const invoice::SettlementEnding&) override
+    {
+        calls << S("printInvoice");
+    }
     void printStatement(qint64) override {}
     void healthRecordOptions(const QString&, qint64, qint64) override {}
     void showForm(const QString& caption, const QString& message, const QString&) override
@@ -84,7 +87,7 @@ public:
         return 2;
     }
 
-    int giveUpMs = 4000;
+    int giveUpMs = 15000; // a loaded machine can be slow to start the client
     QStringList calls;
     QStringList verdicts; // the wait's failures, as the wait dialog shows them
 };
