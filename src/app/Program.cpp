@@ -31,6 +31,7 @@
 #include "settle/register.h"
 #include "registration/register.h"
 #include "accounts/register.h"
+#include "cashier/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ void registerSubsystems(Registry& r)
     slips::registerWindows(r);
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
+    cashier::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

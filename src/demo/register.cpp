@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "demo/accounts/DepositDemoData.h"
+#include "demo/cashier/HandInDemoData.h"
 
 #include "demo/cards/CardIssueDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
@@ -46,7 +47,11 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
+<<<<<<< HEAD
     r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
+=======
+    r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
+>>>>>>> main
 }
 
 } // namespace his::demo

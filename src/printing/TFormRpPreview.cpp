@@ -371,6 +371,8 @@ report::Document loadReportFile(const QString& path)
 
 void openOverprintPreview(const report::Document& document, const OverprintDocument& overprint, QWidget* parent)
 {
+    if (report::holdPreview([document, overprint] { openOverprintPreview(document, overprint, nullptr); }))
+        return;
     TFormRpPreview window(document, parent);
     window.setDocument(overprint);
     window.ShowPageStatus();

@@ -31,6 +31,7 @@ void registerSubsystem(Registry& r)
     registerInsuredRegistrationProcedures(r);
     registerDepositReceiptProcedures(r);
     registerDepositReportProcedures(r);
+    registerHandInProcedures(r);
     registerHandInReportProcedures(r);
     registerReportProcedures(r);
 }

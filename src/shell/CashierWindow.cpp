@@ -156,6 +156,87 @@ bool SelectCashierWindow()
     return true;
 }
 
+std::vector<CashierWindowRow> CashierWindowsOfDepartment(db::Connection& db, qint64 department, const QString& machineNo)
+{
+    std::vector<CashierWindowRow> rows;
+    for (const db::Row& r : db.query(QStringLiteral("SELECT CKBH00, CKMC00, ZT0000 FROM BM_CKBM00 WHERE BMBH00 = :bmbh AND FLAG00 = '1' "
+                                                    "ORDER BY CASE WHEN JQBH00 = :jqbh THEN 0 ELSE 1 END, ZT0000 DESC NULLS LAST, CKBH00"),
+                                     {{QStringLiteral("bmbh"), department}, {QStringLiteral("jqbh"), machineNo.trimmed()}}))
+        rows.push_back({r.str(u"CKBH00").trimmed(), r.str(u"CKMC00").trimmed(), r.str(u"ZT0000").trimmed()});
+    return rows;
+}
+
+namespace {
+
+// One state mark committed on its own; false (after the error box) when it failed.
+bool markWindow(db::Connection& db, const QString& no, const QString& state)
+{
+    bool ok = true;
+    RunOwnWrite(
+        db, QStringLiteral("BM_CKBM00 state"),
+        [no, state](db::Connection& c) {
+            c.exec(QStringLiteral("UPDATE BM_CKBM00 SET ZT0000 = :zt WHERE CKBH00 = :ckbh"),
+                   {{QStringLiteral("zt"), state}, {QStringLiteral("ckbh"), no}});
+        },
+        [&ok](const QString& error) {
+            ok = false;
+            ShowErrorBox(QStringLiteral("窗口状态保存失败!\n") + error);
+        });
+    return ok;
+}
+
+void holdWindow(const Window& w)
+{
+    session::gCashierWindowNo = w.no;
+    gCashierWindowName = w.name;
+    gCashierWindowState = w.state;
+}
+
+} // namespace
+
+bool ChooseCashierWindow(db::Connection& db, const std::optional<CashierWindowRow>& chosen)
+{
+    const Window previous{session::gCashierWindowNo.trimmed(), gCashierWindowName, gCashierWindowState};
+    if (!chosen) {
+        // A window nobody holds any more is not left shown as working.
+        if (!previous.no.isEmpty() && !markWindow(db, previous.no, QStringLiteral("2")))
+            return false;
+        holdWindow({QString(), QString(), QString()});
+        return true;
+    }
+    if (chosen->no != previous.no) {
+        const db::ResultSet working = db.query(QStringLiteral("SELECT CKBH00 FROM BM_CKBM00 WHERE CKBH00 = :ckbh AND ZT0000 = '0'"),
+                                               {{QStringLiteral("ckbh"), chosen->no}});
+        if (!working.empty() && !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), chosen->name + QStringLiteral("可能还在工作中！")))
+            return false;
+    }
+    // The held values change only with the row: a failed mark keeps the window held before.
+    if (!markWindow(db, chosen->no, QStringLiteral("0")))
+        return false;
+    holdWindow({chosen->no, chosen->name, QStringLiteral("0")});
+    if (!previous.no.isEmpty() && previous.no != chosen->no)
+        markWindow(db, previous.no, QStringLiteral("2"));
+    return true;
+}
+
+bool SetCashierWindowState(db::Connection& db, const QString& state)
+{
+    if (session::gCashierWindowNo.trimmed().isEmpty() || gCashierWindowState == u"3" || gCashierWindowState.isEmpty())
+        return false;
+    if (!markWindow(db, session::gCashierWindowNo.trimmed(), state))
+        return false;
+    gCashierWindowState = state;
+    return true;
+}
+
+QString CashierWindowStatusText()
+{
+    static const char* const states[] = {"(工作中)", "(暂停工作)", "(停止工作)"};
+    const int state = gCashierWindowState.toInt();
+    const bool known = gCashierWindowState.size() == 1 && state >= 0 && state <= 2;
+    return gCashierWindowName + (known ? QString::fromUtf8(states[state]) : QString());
+}
+
 void resetCashierWindowValues()
 {
     gLocalIpAddress.clear();

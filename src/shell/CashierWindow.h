@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace his::shell {
 
@@ -24,5 +28,23 @@ bool SelectCashierWindow();
 void WriteOperationLog(const QString& window, const QString& oldState, const QString& newState);
 
 void resetCashierWindowValues();
+
+// A cashier window as the choice dialog lists it.
+struct CashierWindowRow {
+    QString no, name, state;
+};
+// The login department's windows in use, this workstation's first, then stopped before paused
+// before working, then by number.
+std::vector<CashierWindowRow> CashierWindowsOfDepartment(db::Connection& db, qint64 department, const QString& machineNo);
+// The window chosen in "窗口设置" becomes the held one and is marked working; the window held
+// before is marked stopped. Choosing a window another workstation marked working asks first; No
+// (false) keeps the previous window, as does a mark that fails (after its error box). Nothing
+// chosen releases the held window, marked stopped.
+bool ChooseCashierWindow(db::Connection& db, const std::optional<CashierWindowRow>& chosen);
+// The held window's state ("0" working, "1" paused, "2" stopped) in "窗口状态设置"; false with
+// no window held or when the mark failed (the held state is kept).
+bool SetCashierWindowState(db::Connection& db, const QString& state);
+// The held window's name and state as the status bar shows them.
+QString CashierWindowStatusText();
 
 } // namespace his::shell

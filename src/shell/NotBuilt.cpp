@@ -7,8 +7,13 @@ namespace his::shell {
 const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
+<<<<<<< HEAD
         "TFormZYSF_JKJZSJSZ", "TFormZYSF_SetParams", "TForm_Jzkhkdj_xzdk",
         "TFRMMZSF_DWJK00", "TFRMMZSF_TYFPBLWH", "TFrmBB_SFYXJGHTJ", "TFrmCKSZ", "TFrmCKZTSZ",
+=======
+        "TFormZYSF_SetParams", "TForm_Jzkhkdj_xzdk",
+        "TFRMMZSF_DWJK00", "TFRMMZSF_TYFPBLWH", "TFrmBB_FORM", "TFrmBB_SFYXJGHTJ",
+>>>>>>> main
         "TFrmMZSF_BB_SFYGZLTJ", "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
         "TFrmMZSF_GYJZDTJZB", "TFrmMZSF_GYJZDTJZT", "TFrmMZSF_ICLYQK", "TFrmMZSF_JKQRCX", "TFrmMZSF_KJPZ00",
         "TFrmMZSF_KSGDBL", "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZGYFYCF", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
@@ -44,8 +49,8 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_PJ0000_JH0000", "TfrmMZSF_PJGL00", "TfrmMZSF_PJLX00", "TfrmMZSF_PJLXGL",
         "TfrmMZSF_PJSQ", "TfrmMZSF_PJSYHD", "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
         "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_PYJMYB_BRXXCX", "TfrmMZSF_PYYB_BRXXCX", "TfrmMZSF_Qxjsfpdy",
-        "TfrmMZSF_SFY000_Settle", "TfrmMZSF_SFYGZL_TJ0000", "TfrmMZSF_SFYJKB_RBB000", "TfrmMZSF_SFYJKHZB",
-        "TfrmMZSF_SFYJKQR", "TfrmMZSF_SFYJKTJ", "TfrmMZSF_SFYMX0_BB", "TfrmMZSF_SFYXJRJZ", "TfrmMZSF_SFYYLDZBB",
+        "TfrmMZSF_SFYGZL_TJ0000", "TfrmMZSF_SFYJKB_RBB000", "TfrmMZSF_SFYJKHZB",
+        "TfrmMZSF_SFYJKTJ", "TfrmMZSF_SFYMX0_BB", "TfrmMZSF_SFYXJRJZ", "TfrmMZSF_SFYYLDZBB",
         "TfrmMZSF_SGYSBB_TJ0000", "TfrmMZSF_SHEYB0_BB0000", "TfrmMZSF_SKYKS0_ZGLBGH", "TfrmMZSF_SRFH00_TJ0000",
         "TfrmMZSF_SRFLHZ_TJ0000", "TfrmMZSF_SqlInput", "TfrmMZSF_SysParams",
         "TfrmMZSF_TDFYBBXMWH", "TfrmMZSF_TDFYTJ", "TfrmMZSF_TJBRPJDY", "TfrmMZSF_TSBZ00_TJ0000",

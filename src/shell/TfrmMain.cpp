@@ -519,12 +519,9 @@ bool TfrmMain::CheckDeptHospitalId()
 
 void TfrmMain::updateStatusPanels()
 {
-    static const QHash<QString, QString> states{{QStringLiteral("0"), QStringLiteral("(工作中)")},
-                                                {QStringLiteral("1"), QStringLiteral("(暂停工作)")},
-                                                {QStringLiteral("2"), QStringLiteral("(停止工作)")}};
     m_panels[0]->setText(session::gOperatorName);
     m_panels[1]->setText(session::gDepartmentName);
-    m_panels[2]->setText(gCashierWindowName + states.value(gCashierWindowState));
+    m_panels[2]->setText(CashierWindowStatusText());
     m_panels[3]->setText(session::gHospitalShortName);
 }
 

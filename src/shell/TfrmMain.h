@@ -82,6 +82,8 @@ public:
     void BuildMainMenu();
     bool CheckDeptHospitalId();
     bool IsChildFormOpen(const QString& componentName) const;
+    // The operator, department, cashier window and hospital panels shown again.
+    void updateStatusPanels();
 
     QAction* action(const QString& name) const { return m_actions.value(name.toLower()); }
     QMenu* topMenu(const QString& caption) const;
@@ -135,7 +137,6 @@ private:
     void addTemplateEntries(const QStringList& heldCaptions);
     void updateVisibility();
     void updateKeyHint();
-    void updateStatusPanels();
     void applyBackground();
     bool failSession();
     void endProgram();

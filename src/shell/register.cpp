@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "CashierWindow.h"
+#include "CashierWindowDialogs.h"
 #include "Commands.h"
 #include "LoginLog.h"
 #include "PasswordChange.h"
@@ -24,6 +25,8 @@ void registerSubsystem(Registry& r)
     // The invoicing accounts' passwords are stored in the legacy encoding.
     invoice::setKpPasswordDecoder([](const QString& stored) { return LegacyDecodePassword(stored); });
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
+    r.window(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
+    r.window(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
     r.stateReset(QStringLiteral("shell"), [] {
         resetLoginLogValues();
         resetVersionValues();

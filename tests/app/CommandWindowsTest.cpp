@@ -63,7 +63,7 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
     EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"),
                                                        QStringLiteral("invoice"), QStringLiteral("registration"),
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
-                                                       QStringLiteral("slips")}));
+                                                       QStringLiteral("slips"), QStringLiteral("cashier")}));
 }
 
 } // namespace

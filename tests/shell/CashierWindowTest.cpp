@@ -300,3 +300,71 @@ TEST_F(CashierWindow, TheWindowStateLogDropsItsOwnErrors)
 }
 
 } // namespace
+
+namespace {
+
+// "窗口设置" lists the department's windows in use, this workstation's first, then stopped before
+// paused before working.
+TEST_F(CashierWindow, TheChoiceListsTheDepartmentsWindowsInUse)
+{
+    window(QStringLiteral("1"), QStringLiteral("0"));
+    window(QStringLiteral("2"), QStringLiteral("2"));
+    window(QStringLiteral("3"), QStringLiteral("1"), 11, QStringLiteral("M7"));
+    window(QStringLiteral("4"), QStringLiteral("2"), 12);
+    window(QStringLiteral("5"), QStringLiteral("2"), 11, {}, QStringLiteral("0"));
+    QStringList order;
+    for (const CashierWindowRow& w : CashierWindowsOfDepartment(db(), 11, QStringLiteral("M7")))
+        order << w.no;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+}
+
+// Taking another window marks it working and stops the one held; a window another workstation
+// works at is taken only after Yes; clearing the choice stops the held window.
+TEST_F(CashierWindow, TakingAnotherWindowStopsTheOneHeld)
+{
+    struct Case {
+        const char* chosenState;
+        std::optional<ui::Answer> answer;
+        bool taken;
+    };
+    for (const Case& c : {Case{"2", std::nullopt, true}, Case{"0", ui::Answer::No, false}, Case{"0", ui::Answer::Yes, true}}) {
+        SCOPED_TRACE(c.chosenState);
+        exec(QStringLiteral("DELETE FROM BM_CKBM00"));
+        window(QStringLiteral("1"), QStringLiteral("0"));
+        window(QStringLiteral("2"), QString::fromLatin1(c.chosenState));
+        session::gCashierWindowNo = QStringLiteral("1");
+        gCashierWindowName = QStringLiteral("1号窗口");
+        gCashierWindowState = QStringLiteral("0");
+        if (c.answer)
+            dialogs.answer(*c.answer);
+        EXPECT_EQ(ChooseCashierWindow(db(), CashierWindowRow{QStringLiteral("2"), QStringLiteral("2号窗口"), QString::fromLatin1(c.chosenState)}),
+                  c.taken);
+        EXPECT_EQ(session::gCashierWindowNo, c.taken ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(stateOf(QStringLiteral("1")), c.taken ? QStringLiteral("2") : QStringLiteral("0"));
+        EXPECT_EQ(stateOf(QStringLiteral("2")), c.taken ? QStringLiteral("0") : QString::fromLatin1(c.chosenState));
+        EXPECT_EQ(CashierWindowStatusText(), c.taken ? QStringLiteral("2号窗口(工作中)") : QStringLiteral("1号窗口(工作中)"));
+    }
+    // The window held, chosen again, stays working without a question.
+    EXPECT_TRUE(ChooseCashierWindow(db(), CashierWindowRow{QStringLiteral("2"), QStringLiteral("2号窗口"), QStringLiteral("0")}));
+    EXPECT_EQ(stateOf(QStringLiteral("2")), QStringLiteral("0"));
+    EXPECT_TRUE(ChooseCashierWindow(db(), std::nullopt));
+    EXPECT_EQ(session::gCashierWindowNo, QString());
+    EXPECT_EQ(stateOf(QStringLiteral("2")), QStringLiteral("2"));
+    EXPECT_FALSE(SetCashierWindowState(db(), QStringLiteral("1"))) << "no window held";
+}
+
+TEST_F(CashierWindow, TheHeldWindowsStateIsSet)
+{
+    window(QStringLiteral("1"), QStringLiteral("0"));
+    session::gCashierWindowNo = QStringLiteral("1");
+    gCashierWindowName = QStringLiteral("1号窗口");
+    gCashierWindowState = QStringLiteral("0");
+    for (const char* state : {"1", "2", "0"}) {
+        EXPECT_TRUE(SetCashierWindowState(db(), QString::fromLatin1(state)));
+        EXPECT_EQ(stateOf(QStringLiteral("1")), QString::fromLatin1(state));
+    }
+    EXPECT_TRUE(SetCashierWindowState(db(), QStringLiteral("1")));
+    EXPECT_EQ(CashierWindowStatusText(), QStringLiteral("1号窗口(暂停工作)"));
+}
+
+} // namespace

@@ -198,8 +198,42 @@ void PreviewDialog::printDocument()
     });
 }
 
+namespace {
+HeldPreviews* g_heldPreviews = nullptr;
+} // namespace
+
+HeldPreviews::HeldPreviews() : m_outer(g_heldPreviews) { g_heldPreviews = this; }
+
+HeldPreviews::~HeldPreviews()
+{
+    if (m_active)
+        g_heldPreviews = m_outer;
+}
+
+void HeldPreviews::show()
+{
+    if (m_active) {
+        g_heldPreviews = m_outer;
+        m_active = false;
+    }
+    auto opens = std::move(m_opens);
+    m_opens.clear();
+    for (auto& open : opens)
+        open();
+}
+
+bool holdPreview(std::function<void()> open)
+{
+    if (!g_heldPreviews)
+        return false;
+    g_heldPreviews->m_opens.push_back(std::move(open));
+    return true;
+}
+
 int showPreview(const Document& document, const PrintJob& job, QWidget* parent)
 {
+    if (holdPreview([document, job] { showPreview(document, job, nullptr); }))
+        return QDialog::Rejected;
     PreviewDialog dialog(document, job, parent);
     return ui::runModal(dialog);
 }

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class QLabel;
 class QScrollArea;
 class QPushButton;
@@ -79,5 +82,27 @@ private:
 };
 
 int showPreview(const Document& document, const PrintJob& job = {}, QWidget* parent = nullptr);
+
+// While one lives, previews are kept instead of shown: a routine whose pages are made from a save
+// that is then rolled back shows them once the save has ended, never while it is open. Dropped
+// unless shown.
+class HeldPreviews {
+public:
+    HeldPreviews();
+    ~HeldPreviews();
+    HeldPreviews(const HeldPreviews&) = delete;
+    HeldPreviews& operator=(const HeldPreviews&) = delete;
+    // Shows what was kept, in order; later previews are shown at once.
+    void show();
+    int count() const { return int(m_opens.size()); }
+
+private:
+    friend bool holdPreview(std::function<void()> open);
+    std::vector<std::function<void()>> m_opens;
+    HeldPreviews* m_outer = nullptr;
+    bool m_active = true;
+};
+// True when a hold keeps this opening for later.
+bool holdPreview(std::function<void()> open);
 
 } // namespace his::report

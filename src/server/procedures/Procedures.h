@@ -33,6 +33,7 @@ void registerAppointmentProcedures(Registry& r);
 void registerInsuredRegistrationProcedures(Registry& r);
 void registerDepositReceiptProcedures(Registry& r);
 void registerDepositReportProcedures(Registry& r);
+void registerHandInProcedures(Registry& r);
 void registerHandInReportProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
 

@@ -213,6 +213,37 @@ void bookAccount(ProcCall& call)
     call.out(Utf8("AS_PJXH00"), *receipt);
 }
 
+// SP_SF_MZMRJZ: the open bills of the period charged to the accounts of patients without
+// insurance, settled per patient and account through SP_SF_BRFY00_JS0000 without an invoice, in
+// the caller's save; the first refusal refuses the whole.
+void settleDay(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const QString from = call.str(Utf8("AS_KSRQ00")).trimmed(), to = call.str(Utf8("AS_JSRQ00")).trimmed();
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    const bool ownOnly = call.str(Utf8("AS_DGSFY0")).trimmed() == u"Y";
+    const db::ResultSet accounts = db.query(
+        Utf8("SELECT DISTINCT BRID00, JFLBID FROM SF_BRFY00 WHERE JZDH00 = 0 AND JFLBID <> 0 "
+             "AND COALESCE(NULLIF(TRIM(YBDJH0), ''), '0') = '0' AND CZRQ00 || COALESCE(CZSJ00, '') >= :ks "
+             "AND CZRQ00 || COALESCE(CZSJ00, '') <= :js AND (:own = 0 OR CZY000 = :czy) ORDER BY BRID00, JFLBID"),
+        Binds({{"ks", from + call.str(Utf8("AS_KSSJ00")).trimmed()},
+               {"js", to + call.str(Utf8("AS_JSSJ00")).trimmed()},
+               {"own", ownOnly ? 1 : 0},
+               {"czy", op}}));
+    for (const db::Row& a : accounts) {
+        db::StoredProc p(db, Utf8("SP_SF_BRFY00_JS0000"));
+        p.set(Utf8("AD_BRID00"), a.integer(u"BRID00"));
+        p.set(Utf8("AD_JFLBID"), a.integer(u"JFLBID"));
+        p.set(Utf8("AS_KSRQ00"), from);
+        p.set(Utf8("AS_JSRQ00"), to);
+        p.set(Utf8("AD_JZY000"), op);
+        p.set(Utf8("AS_JZYXM0"), call.str(Utf8("AS_CZYXM0")));
+        p.execProc();
+        if (!p.str(Utf8("AS_YHMSG0")).isEmpty())
+            return call.refuse(p.str(Utf8("AS_YHMSG0")), p.str(Utf8("AS_SYSMSG")));
+    }
+}
+
 } // namespace
 
 void setOpenBillSelector(OpenBillSelector s) { selector() = std::move(s); }
@@ -249,6 +280,10 @@ void registerSettlementProcedures(Registry& r)
         // The caller's save ends it: a commit asked for here is not taken.
         inParam("as_COMMIT", Utf8("N"))};
     r.procedure({Utf8("SP_SF_BRZHXX"), std::move(account), bookAccount, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_MZMRJZ"),
+                 withMessages({inParam("AS_KSRQ00", Utf8("20000101")), inParam("AS_JSRQ00"), inParam("AS_KSSJ00", Utf8("00:00:01")),
+                               inParam("AS_JSSJ00"), inParam("AS_DGSFY0", Utf8("N")), inParam("AD_CZY000", 0), inParam("AS_CZYXM0")}),
+                 settleDay, db::ProcAccess::Writes});
 }
 
 } // namespace his::server

@@ -222,7 +222,10 @@ CREATE TABLE BM_BRJFLB (
   WB0000 TEXT
 );
 
--- Cashier hand-in sheets, one row per sheet and receipt kind.
+-- Cashier hand-in sheets, one row per sheet and receipt kind (PJBH00). SFY000 is the cashier's
+-- operator number, CZY000 who registered it ('0' the nightly automatic sheet); PJH000 the
+-- sheet's own hand-in receipt (type 5) on its receipt rows. QRBZ00..QRRY00 are the receipt
+-- audit's check mark; confirmations are BM_JKQR00.
 CREATE TABLE BM_JKB000 (
   JKDH00 BIGINT NOT NULL,
   CZY000 TEXT,
@@ -231,7 +234,7 @@ CREATE TABLE BM_JKB000 (
   SFY000 TEXT,
   MZBZ00 TEXT,
   PJH000 BIGINT,
-  PJBH00 TEXT,
+  PJBH00 TEXT NOT NULL,
   SFYXM0 TEXT,
   CZYXM0 TEXT,
   YYID00 TEXT,
@@ -265,8 +268,10 @@ CREATE TABLE BM_JKB000 (
   PJZFH0 INT,
   PJZFJE MONEY,
   HSZFH0 INT,
-  HSZFJE MONEY
+  HSZFJE MONEY,
+  PRIMARY KEY (JKDH00, PJBH00)
 );
+CREATE SEQUENCE SQ_BM_JKB000_JKDH00;
 
 -- Receipt types and the receipt books issued to cashiers.
 CREATE TABLE BM_PJLXB0 (
@@ -828,10 +833,28 @@ CREATE TABLE BM_GHKSTJ (
 CREATE INDEX IX_BM_GHKSTJ_ID0000 ON BM_GHKSTJ (ID0000);
 CREATE SEQUENCE SQ_BM_GHKSTJ_ID0000;
 
--- Income items of a hand-in sheet (BZ0000 "0": the daily report's items).
+-- Accounting-format items of a hand-in sheet; item "07" is the amount handed in.
+CREATE TABLE BM_JKKJMX (
+  JKDH00 BIGINT NOT NULL,
+  XMBH00 TEXT NOT NULL,
+  XMJE00 MONEY,
+  PRIMARY KEY (JKDH00, XMBH00)
+);
+
+-- Item lines of a hand-in sheet's daily report (BZ0000 "0").
 CREATE TABLE BM_JKMXB0 (
   JKDH00 BIGINT NOT NULL,
   BZ0000 TEXT,
   XMMC00 TEXT,
   XMJE00 MONEY
+);
+CREATE INDEX IX_BM_JKMXB0_JKDH00 ON BM_JKMXB0 (JKDH00);
+
+-- Confirmations of hand-in sheets, at most one per sheet; written only by SP_SF_JKQR00.
+CREATE TABLE BM_JKQR00 (
+  JKDH00 BIGINT PRIMARY KEY,
+  QRRQ00 TEXT,
+  QRSJ00 TEXT,
+  QRRY00 INT,
+  QRRYXM TEXT
 );

@@ -520,9 +520,11 @@ CREATE VIEW VW_SF_BRJFXX AS
 
 -- Hand-in sheet lines by receipt kind with their names, number range, receipt count and the
 -- subtotals the daily reports print: (1) received = cash + transfer + card + account + other,
--- (8) refunded = cash + card + account refunds (negative), (12) due = (1) + (8).
+-- (8) refunded = cash + card + account refunds (negative), (12) due = (1) + (8); with the
+-- sheet's hospital and its confirmation (BM_JKQR00).
 CREATE VIEW VW_SF_JKB000 AS
   SELECT j.JKDH00, j.JKRQ00, j.JKSJ00, j.SFY000, j.CZY000, j.MZBZ00, j.PJH000, j.PJBH00, j.SFYXM0, j.CZYXM0,
+         j.YYID00, j.PJXH00, c.QRRQ00, c.QRSJ00, c.QRRYXM, COALESCE(j.ZJJE00, 0) AS ZJJE00,
          COALESCE(j.PJMC00, t.PLMC00) AS PJMC00, j.PJQSH0, j.PJZZH0,
          CASE WHEN j.PJQSH0 IS NULL AND j.PJZZH0 IS NULL THEN NULL
               ELSE COALESCE(j.PJQSH0, '') || '-' || COALESCE(j.PJZZH0, '') END AS PJQYH0,
@@ -543,7 +545,8 @@ CREATE VIEW VW_SF_JKB000 AS
            + COALESCE(j.GFJE00, 0) + COALESCE(j.HSZFJE, 0) + COALESCE(j.HSYHK0, 0) + COALESCE(j.TKJZJE, 0) AS YJZHJ0,
          COALESCE(j.YHKJE0, 0) + COALESCE(j.HSYHK0, 0) AS YJYKH0
   FROM BM_JKB000 j
-  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = j.PJBH00;
+  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = j.PJBH00
+  LEFT JOIN BM_JKQR00 c ON c.JKDH00 = j.JKDH00;
 
 -- Patient categories of a hand-in sheet's payments by the settlement's insurance class
 -- (IC_YBBRLB.GYYB00 "0" public medical, "1" insurance, "2" low income, "3" special insurance):

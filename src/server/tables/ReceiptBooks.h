@@ -26,6 +26,7 @@ struct ReceiptBooks {
     static constexpr QLatin1String Invoices{"1"};
     static constexpr QLatin1String DepositRefunds{"2"};
     static constexpr QLatin1String DepositReceipts{"7"};
+    static constexpr QLatin1String HandInSheets{"5"};
     // The book a deposit document is numbered from: receipts from type 7; refunds from type 2
     // when SF_YJJPJ0 is "N", else from type 7 too.
     static QLatin1String depositBook(bool refund, bool refundsOnTypeTwo);

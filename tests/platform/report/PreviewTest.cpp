@@ -110,4 +110,32 @@ TEST_F(Preview, RunsModallyThroughTheDialogService)
     EXPECT_EQ(dialogs.last().text, QStringLiteral("PreviewDialog"));
 }
 
+// Previews asked for while a hold lives open only when it shows them, in order; a hold dropped
+// without showing opens none.
+TEST_F(Preview, AHoldKeepsPreviewsUntilItShowsThem)
+{
+    std::vector<int> opened;
+    for (int i = 0; i < 3; ++i)
+        dialogs.drive([&](QDialog& d) {
+            opened.push_back(static_cast<PreviewDialog&>(d).view().pageCount());
+            return int(QDialog::Rejected);
+        });
+    {
+        HeldPreviews dropped;
+        showPreview(threePages());
+    }
+    EXPECT_TRUE(opened.empty());
+    HeldPreviews held;
+    showPreview(threePages());
+    Document one;
+    one.pages.resize(1);
+    showPreview(one);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(held.count(), 2);
+    held.show();
+    EXPECT_EQ(opened, (std::vector<int>{3, 1}));
+    showPreview(one);
+    EXPECT_EQ(opened.size(), 3u) << "after showing, previews open at once";
+}
+
 } // namespace

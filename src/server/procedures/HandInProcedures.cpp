@@ -1,0 +1,222 @@
+#include "InvoiceBook.h"
+#include "Procedures.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
+#include "server/tables/HandIns.h"
+#include "server/tables/ReceiptBooks.h"
+
+#include <map>
+
+// The hand-in procedures, run inside the caller's save and never committing.
+// SP_SF_JKB000_REG000_YJ (and the site's SP_SF_JKB000_REG000, the same): the cashier's open
+// payments up to the cut-off are marked with a new sheet number in one statement, which on
+// PostgreSQL waits for a second hand-in of the same cashier and then skips what it marked; the
+// sheet's figures are the sums of exactly the rows marked, one BM_JKB000 row per receipt kind.
+// A marked payment is never changed again (a refund is a new row, and a void refuses it).
+// SP_SF_JKQR00: a sheet confirmed ("1") or its confirmation cancelled ("2") by a holder of the
+// confirmation right, never on his own sheet.
+namespace his::server {
+
+namespace {
+
+using db::ProcCall;
+using tables::HandIns;
+
+struct KindFigures {
+    Money cash, transfer, card, wallet, insurance, total, cashRefunds, deposits;
+};
+
+// The receipt kind a payment is counted under: its receipt's, else its settlement's receipt's,
+// else deposits 7 and charges 1.
+const char* const PaymentKind =
+    "COALESCE(NULLIF(TRIM(q.PLBH00), ''), NULLIF(TRIM(qz.PLBH00), ''), CASE WHEN j.JFLBID = 1 THEN '7' ELSE '1' END)";
+
+void addPayment(KindFigures& f, int mode, Money amount, bool deposit)
+{
+    f.total += amount;
+    if (deposit)
+        f.deposits += amount;
+    switch (mode) {
+    case 1:
+        f.cash += amount;
+        if (amount < Money())
+            f.cashRefunds += amount;
+        break;
+    case 8: f.card += amount; break;
+    case 18: f.wallet += amount; break;
+    case 3: case 4: case 5: case 6: f.insurance += amount; break;
+    default: f.transfer += amount; break;
+    }
+}
+
+void registerHandIn(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(Utf8("AS_JKDH00"), QString());
+    const QString date = call.str(Utf8("AS_JSRQ00")).trimmed();
+    const std::optional<QString> time = HandIns::normalTime(call.str(Utf8("AS_JSSJ00")));
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    const QString opName = call.str(Utf8("AS_CZYXM0")).trimmed();
+    const qint64 cashier = call.integer(Utf8("AD_SFY000"));
+    const QString where = Utf8("JSRQ00=%1 JSSJ00=%2 CZY000=%3 SFY000=%4").arg(date, call.str(Utf8("AS_JSSJ00"))).arg(op).arg(cashier);
+    if (!HandIns::isDate(date) || !time)
+        return call.refuse(Utf8("缴款截至时间不正确!"), where);
+    const int lead = systemParameter(db, "XT_JKTQSJ", Utf8("5")).toInt();
+    const QString latest = db.serverNow().addSecs(-60 * qint64(lead)).toString(Utf8("yyyyMMddHH:mm:ss"));
+    if (date + *time > latest)
+        return call.refuse(Utf8("操作无效,缴款的截至时间必须比服务器时间早%1分钟").arg(lead), where);
+    const db::ResultSet staff =
+        db.query(Utf8("SELECT a.ZWXM00, b.YYID00 FROM BM_YGBM00 a LEFT JOIN BM_BMBM00 b ON b.BMBH00 = a.BMBH00 WHERE a.YGBH00 = :ygbh"),
+                 Binds({{"ygbh", cashier}}));
+    if (cashier <= 0 || staff.empty())
+        return call.refuse(Utf8("收费员不存在!"), where);
+
+    const qint64 sheet = db.nextValue(Utf8("SQ_BM_JKB000_JKDH00"));
+    // Marked in one statement: each open payment once, whichever station gets there first.
+    const tables::Fragment open = HandIns::openPayments(u"", cashier, date, *time);
+    db::Params markBinds = open.params;
+    markBinds.push_back({Utf8("sheet"), sheet});
+    const int marked = db.exec(Utf8("UPDATE SF_BRJFB0 SET JKBID0 = :sheet WHERE ") + open.sql, markBinds);
+    if (marked == 0)
+        return call.refuse(Utf8("系统查找不到收费员未缴款的记录！"), where);
+
+    // The receipts of the marked payments, directly or through their settlement, each covered once.
+    db.exec(Utf8("UPDATE SF_PJSYQK SET JKDID0 = :sheet WHERE JKDID0 = 0 AND (PJH000 IN (SELECT PJH000 FROM SF_BRJFB0 "
+                 "WHERE JKBID0 = :sheet AND PJH000 IS NOT NULL) OR PJH000 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
+                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL))"),
+            Binds({{"sheet", sheet}}));
+
+    std::map<QString, KindFigures> kinds;
+    for (const db::Row& r : db.query(Utf8("SELECT j.ZFFS00, j.JFJE00, j.JFLBID, ") + Utf8(PaymentKind) +
+                                         Utf8(" AS KIND FROM SF_BRJFB0 j LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000 "
+                                              "LEFT JOIN SF_JZB000 z ON z.JZDH00 = j.JZDH00 AND j.JZDH00 <> 0 "
+                                              "LEFT JOIN SF_PJSYQK qz ON qz.PJH000 = z.PJH000 WHERE j.JKBID0 = :sheet"),
+                                     Binds({{"sheet", sheet}})))
+        addPayment(kinds[r.str(u"KIND").trimmed()], int(r.integer(u"ZFFS00")), r.money(u"JFJE00"), r.integer(u"JFLBID") == 1);
+
+    struct Receipts {
+        QString first, last;
+        int voided = 0;
+        Money voidedAmount;
+    };
+    std::map<QString, Receipts> receipts;
+    for (const db::Row& r : db.query(Utf8("SELECT PLBH00, PJXH00, PJZT00, XJJE00, ZZJE00 FROM SF_PJSYQK WHERE JKDID0 = :sheet"),
+                                     Binds({{"sheet", sheet}}))) {
+        const QString kind = r.str(u"PLBH00").trimmed();
+        kinds[kind];
+        Receipts& k = receipts[kind];
+        const QString no = r.str(u"PJXH00").trimmed();
+        if (!no.isEmpty() && (k.first.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.first) < 0))
+            k.first = no;
+        if (!no.isEmpty() && (k.last.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.last) > 0))
+            k.last = no;
+        if (r.str(u"PJZT00").trimmed() != u"0") {
+            ++k.voided;
+            k.voidedAmount += r.money(u"XJJE00") + r.money(u"ZZJE00");
+        }
+    }
+
+    // The sheet's own hand-in receipt: the operator's book of them when numbers are generated,
+    // else the serial typed.
+    QString serial = call.str(Utf8("AS_YJJXH0")).trimmed();
+    if (systemParameter(db, "SF_PJHSC0", QString()) == u"1") {
+        const auto taken = takeFromBook(call, tables::ReceiptBooks::HandInSheets, op, QString(), Utf8("当前缴款单已用完,请领用新的缴款单!"));
+        if (!taken && !call.str(Utf8("AS_YHMSG0")).isEmpty())
+            return;
+        if (taken)
+            serial = taken->number;
+    }
+    const Stamp t = stampNow(db);
+    const qint64 receipt = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
+    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, CZY000, CZYXM0, JKDID0) "
+                 "VALUES (:id, :xh, '0', :lx, 'Y', :rq, :sj, :czy, :czyxm, :sheet)"),
+            Binds({{"id", receipt}, {"xh", serial}, {"lx", QString(tables::ReceiptBooks::HandInSheets)}, {"rq", t.date}, {"sj", t.time},
+                   {"czy", op}, {"czyxm", opName}, {"sheet", sheet}}));
+
+    const QString cashierName = staff.first().str(u"ZWXM00").trimmed();
+    const QString hospital = staff.first().str(u"YYID00").trimmed();
+    Money handedIn;
+    QStringList lines;
+    for (const auto& [kind, f] : kinds) {
+        const Receipts r = receipts.count(kind) ? receipts.at(kind) : Receipts{};
+        const db::Value name = db.queryValue(Utf8("SELECT PLMC00 FROM BM_PJLXB0 WHERE PLBH00 = :lx"), Binds({{"lx", kind}}));
+        handedIn += f.cash;
+        db.exec(Utf8("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, SFY000, SFYXM0, CZYXM0, MZBZ00, PJH000, PJBH00, YYID00, "
+                     "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
+                     "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
+                     ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :zj, "
+                     "0, 0, 0, 0, 0, :tkxj, 0, 0, 0, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, 0, 0)"),
+                Binds({{"jkdh", sheet}, {"czy", QString::number(op)}, {"rq", date}, {"sj", *time}, {"sfy", QString::number(cashier)},
+                       {"sfyxm", cashierName}, {"czyxm", opName}, {"pjh", receipt}, {"pjbh", kind}, {"yyid", hospital},
+                       {"jkje", f.cash}, {"xj", f.cash}, {"zz", f.transfer}, {"yhk", f.card}, {"dzqb", f.wallet},
+                       {"yb", f.insurance}, {"zj", f.total}, {"tkxj", f.cashRefunds}, {"pjmc", name.isNull() ? kind : name.toString()},
+                       {"qsh", r.first}, {"zzh", r.last}, {"xh", serial}, {"zfh", r.voided}, {"zfje", r.voidedAmount}}));
+    }
+    db.exec(Utf8("INSERT INTO BM_JKKJMX (JKDH00, XMBH00, XMJE00) VALUES (:jkdh, '07', :je)"),
+            Binds({{"jkdh", sheet}, {"je", handedIn}}));
+    // The daily report's item lines: the items of the valid invoices covered, then the deposits.
+    for (const db::Row& r : db.query(Utf8("SELECT m.XMMC00, SUM(m.XMJE00) AS XMJE00 FROM SF_PJSYMX m JOIN SF_PJSYQK q ON q.PJH000 = m.PJH000 "
+                                          "WHERE q.JKDID0 = :sheet AND q.PJZT00 = '0' GROUP BY m.XMMC00 ORDER BY m.XMMC00"),
+                                     Binds({{"sheet", sheet}})))
+        db.exec(Utf8("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
+                Binds({{"jkdh", sheet}, {"mc", r.str(u"XMMC00")}, {"je", r.money(u"XMJE00")}}));
+    Money deposits;
+    for (const auto& [kind, f] : kinds)
+        deposits += f.deposits;
+    if (!deposits.isZero())
+        db.exec(Utf8("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
+                Binds({{"jkdh", sheet}, {"mc", Utf8("预交金")}, {"je", deposits}}));
+    call.out(Utf8("AS_JKDH00"), QString::number(sheet));
+}
+
+void confirmHandIn(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const qint64 sheet = call.integer(Utf8("AS_JKDH00"));
+    const qint64 op = call.integer(Utf8("AS_CZY000"));
+    const QString kind = call.str(Utf8("AS_CZBZ00")).trimmed();
+    const QString where = Utf8("JKDH00=%1 CZY000=%2 CZBZ00=%3").arg(sheet).arg(op).arg(kind);
+    if (kind != u"1" && kind != u"2")
+        return call.refuse(Utf8("操作标志[%1]不正确!").arg(kind), where);
+    if (!HandIns::mayConfirm(db, op))
+        return call.refuse(Utf8("没有缴款确认的权限,不能确认!"), where);
+    // The sheet's rows are locked: a second confirmation of it waits and then finds it confirmed.
+    const db::ResultSet rows =
+        db.query(Utf8("SELECT SFY000 FROM BM_JKB000 WHERE JKDH00 = :jkdh") + db.dialect().forUpdate(), Binds({{"jkdh", sheet}}));
+    if (rows.empty())
+        return call.refuse(Utf8("缴款单[%1]不存在!").arg(sheet), where);
+    if (rows.first().str(u"SFY000").trimmed() == QString::number(op))
+        return call.refuse(Utf8("不能确认本人的缴款单!"), where);
+    const bool confirmed = !db.query(Utf8("SELECT JKDH00 FROM BM_JKQR00 WHERE JKDH00 = :jkdh"), Binds({{"jkdh", sheet}})).empty();
+    if (kind == u"1") {
+        if (confirmed)
+            return call.refuse(Utf8("缴款单[%1]已确认!").arg(sheet), where);
+        const Stamp t = stampNow(db);
+        db.exec(Utf8("INSERT INTO BM_JKQR00 (JKDH00, QRRQ00, QRSJ00, QRRY00, QRRYXM) VALUES (:jkdh, :rq, :sj, :czy, :xm)"),
+                Binds({{"jkdh", sheet}, {"rq", t.date}, {"sj", t.time}, {"czy", op}, {"xm", call.str(Utf8("AS_CZYXM0")).trimmed()}}));
+    } else {
+        if (!confirmed)
+            return call.refuse(Utf8("缴款单[%1]未确认!").arg(sheet), where);
+        db.exec(Utf8("DELETE FROM BM_JKQR00 WHERE JKDH00 = :jkdh"), Binds({{"jkdh", sheet}}));
+    }
+}
+
+} // namespace
+
+void registerHandInProcedures(Registry& r)
+{
+    // AD_SFY000 is the cashier's employee number; AS_SFY000, his "name_badge" text, is only shown.
+    const auto params = [] {
+        return withMessages({inParam("AS_JSRQ00"), inParam("AS_JSSJ00"), inParam("AD_CZY000", 0), inParam("AS_CZYXM0"),
+                             inParam("AS_SFY000"), inParam("AD_SFY000", 0), inParam("AS_YJJXH0"), outParam("AS_JKDH00")});
+    };
+    r.procedure({Utf8("SP_SF_JKB000_REG000_YJ"), params(), registerHandIn, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_JKB000_REG000"), params(), registerHandIn, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_JKQR00"),
+                 withMessages({inParam("AS_JKDH00", 0), inParam("AS_CZY000", 0), inParam("AS_CZYXM0"), inParam("AS_CZBZ00")}),
+                 confirmHandIn, db::ProcAccess::Writes});
+}
+
+} // namespace his::server
