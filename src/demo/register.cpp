@@ -47,11 +47,8 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
-<<<<<<< HEAD
     r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
-=======
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
->>>>>>> main
 }
 
 } // namespace his::demo
