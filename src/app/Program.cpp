@@ -53,6 +53,7 @@ void registerSubsystems(Registry& r)
     invoice::registerSubsystem(r);
     slips::registerSubsystem(r);
     templates::registerSubsystem(r);
+    slips::registerWindows(r);
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
     cashier::registerSubsystem(r);

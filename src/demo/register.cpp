@@ -20,6 +20,7 @@
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/refunds/RefundDemoData.h"
 #include "demo/shell/DemoData.h"
+#include "demo/slips/ReportDemoData.h"
 #include "demo/templates/TemplateDemoData.h"
 
 namespace his::demo {
@@ -50,6 +51,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
     r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
     r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);

@@ -35,6 +35,7 @@ void registerSubsystem(Registry& r)
     registerHandInReportProcedures(r);
     registerPrescriptionDeskProcedures(r);
     registerRefundProcedures(r);
+    registerReportProcedures(r);
 }
 
 } // namespace his::server

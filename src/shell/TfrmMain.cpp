@@ -19,6 +19,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
 #include "invoice/engine/InvoicingSystem.h"
+#include "server/tables/Reports.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Guard.h"
@@ -668,12 +669,7 @@ void TfrmMain::BuildMainMenu()
     addTemplateEntries(heldTemplates);
 
     // Integrated reports: one entry for an operator who holds at least one of them.
-    const qint64 reports = c.queryValue(
-        QStringLiteral("SELECT COUNT(*) FROM XT_XTMK00 A JOIN BB_FR3BB0 B ON TRIM(A.MKDM00) = '0@' || TRIM(B.BBID00) "
-                       "JOIN BB_MBLX00 C ON B.MBLX00 = C.MBLX00 WHERE A.XTDM00 = '0' AND B.ZT0000 = '0' AND ("
-                       "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(A.BZ0000, ' ') <> '0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX "
-                       "WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = '0')))"),
-        {{QStringLiteral("ygbh"), session::gOperatorId}}).toInt();
+    const qint64 reports = tables::Reports::held(c, session::gOperatorId).size();
     if (reports > 0) {
         QMenu* reports = reportMenu();
         if (!findEntry(reports, [](QAction* a) { return a->text().contains(QStringLiteral("集成报表")); })) {

@@ -64,7 +64,7 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
     EXPECT_EQ(registry().demoSubsystems(), (QStringList{QStringLiteral("shell"), QStringLiteral("charge"), QStringLiteral("settle"),
                                                        QStringLiteral("invoice"), QStringLiteral("registration"),
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
-                                                       QStringLiteral("cashier"),
+                                                       QStringLiteral("slips"), QStringLiteral("cashier"),
                                                        QStringLiteral("refunds"), QStringLiteral("templates")}));
 }
 

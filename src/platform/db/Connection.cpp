@@ -43,6 +43,8 @@ constexpr int RunSize = 32;
 const QString LostText = QStringLiteral("数据库连接已断开，请检查网络是否正常！");
 const QString NotConnectedText = QStringLiteral("无法重新连接数据库，请检查网络是否正常！");
 // Oracle's own words for a lock that could not be had in time.
+// Oracle's own words for a write tried in a read-only transaction.
+const QString ReadOnlyText = QStringLiteral("不能在 READ ONLY 事务处理中执行插入/删除/更新操作");
 const QString BusyText = QStringLiteral("资源正忙, 但指定以 NOWAIT 方式获取资源, 或者超时失效");
 
 // The statement's name in errors and logs: its text up to 100 characters on one line.
@@ -376,7 +378,7 @@ DbError Connection::failure(const QString& native, const QString& text, const QS
         else if (native == u"42P01") { code = ora::NoSuchTable; message = QStringLiteral("表或视图不存在"); }
         else if (native == u"42703") { code = ora::InvalidIdentifier; message = QStringLiteral("标识符无效"); }
         else if (native == u"42601") { code = ora::InvalidSql; message = QStringLiteral("无效 SQL 语句"); }
-        else if (native == u"25006") { code = ora::ReadOnlyTransaction; message = QStringLiteral("只读查询中不能执行写操作"); }
+        else if (native == u"25006") { code = ora::ReadOnlyTransaction; message = ReadOnlyText; }
         else if (native == u"22003") { code = ora::ValueTooLarge; message = QStringLiteral("值大于为此列指定的允许精度"); }
     } else {
         const int n = native.toInt();
@@ -624,21 +626,29 @@ ResultSet Connection::query(const QString& sql, const Params& params)
 
 ResultSet Connection::queryReadOnly(const QString& sql, const Params& params)
 {
+    if (!isRead(firstWord(sql)))
+        throw DbError(ora::ReadOnlyTransaction, ReadOnlyText, statementName(sql));
+    reopenIfLost();
     ResultSet rs;
     if (m_sqlite) {
-        reopenIfLost();
-        if (!sqlite3_stmt_readonly(prepare(sql).stmt))
-            throw DbError(ora::ReadOnlyTransaction, QStringLiteral("只读查询中不能执行写操作"), statementName(sql));
-        run(sql, params, &rs);
+        // One statement only (prepare refuses a second); a data-changing one, or a transaction
+        // or attach command, is refused before it runs.
+        sqlite3_stmt* st = prepare(sql).stmt;
+        if (!sqlite3_stmt_readonly(st) || sqlite3_stmt_isexplain(st) != 0)
+            throw DbError(ora::ReadOnlyTransaction, ReadOnlyText, statementName(sql));
+        runOnce(sql, params, &rs);
         return rs;
     }
-    reopenIfLost();
     if (m_depth == 0) {
         command("BEGIN READ ONLY");
         try {
             runOnce(sql, params, &rs);
-        } catch (const DbError&) {
-            command("ROLLBACK");
+        } catch (...) {
+            try {
+                command("ROLLBACK");
+            } catch (const DbError& e) {
+                qCWarning(lcDb) << "ending a read-only transaction failed:" << e.text();
+            }
             throw;
         }
         command("ROLLBACK");

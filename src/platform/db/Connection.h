@@ -65,10 +65,10 @@ public:
     const ConnectParams& params() const { return m_params; }
 
     ResultSet query(const QString& sql, const Params& params = {});
-    // A query whose text comes from a table (print templates, reports): it may only read. On
-    // PostgreSQL it runs in a read-only transaction (a savepoint made read-only inside a save);
-    // on SQLite a statement that would write is refused before it runs. A writing statement
-    // throws DbError ORA-01456 and changes nothing.
+    // Runs one SELECT kept in the database's tables (a report's or a template's SQL) so that it
+    // cannot write: in a read-only transaction on PostgreSQL (a savepoint made read-only inside a
+    // save), and on SQLite only when the compiled statement is read-only. A statement that would
+    // write fails with ORA-01456 and changes nothing.
     ResultSet queryReadOnly(const QString& sql, const Params& params = {});
     // First column of the first row; NULL when there is no row.
     Value queryValue(const QString& sql, const Params& params = {});

@@ -135,6 +135,13 @@ void ProcCall::refuse(const QString& userMessage, const QString& systemMessage)
     out(QStringLiteral("as_SYSMSG"), systemMessage);
 }
 
+void ProcCall::setRows(ResultSet rows)
+{
+    if (!m_rows)
+        throw std::logic_error("procedure " + m_def.name.toStdString() + " handed back rows to a caller that takes none");
+    *m_rows = std::move(rows);
+}
+
 StoredProc::StoredProc(Connection& db, QString name)
     : m_db(db), m_name(std::move(name)), m_def(findProcedure(m_name))
 {
@@ -179,7 +186,8 @@ void StoredProc::execProc()
     for (size_t i = 0; i < m_def->params.size(); ++i)
         if (m_def->params[i].dir == ParamDir::Out)
             m_values[i] = Value();
-    ProcCall call(m_db, *m_def, m_values);
+    m_rows = ResultSet();
+    ProcCall call(m_db, *m_def, m_values, &m_rows);
     m_def->body(call);
 }
 

@@ -32,6 +32,8 @@ struct ProcedureDef {
     std::vector<ProcParam> params;
     std::function<void(ProcCall&)> body;
     ProcAccess access = ProcAccess::Writes;
+    // The report centre runs a procedure named in its tables only when it is registered for reports.
+    bool forReports = false;
 };
 
 void registerProcedure(ProcedureDef def);
@@ -40,8 +42,8 @@ std::shared_ptr<const ProcedureDef> findProcedure(const QString& name);
 // What a procedure's body sees: its connection and its parameters by name (without case).
 class ProcCall {
 public:
-    ProcCall(Connection& db, const ProcedureDef& def, std::vector<Value>& values)
-        : m_db(db), m_def(def), m_values(values) {}
+    ProcCall(Connection& db, const ProcedureDef& def, std::vector<Value>& values, ResultSet* rows = nullptr)
+        : m_db(db), m_def(def), m_values(values), m_rows(rows) {}
     Connection& db() { return m_db; }
     const Value& in(const QString& name) const;
     QString str(const QString& name) const { return in(name).toString(); }
@@ -50,12 +52,15 @@ public:
     void out(const QString& name, const Value& value);
     // Sets as_YHMSG0 / as_SYSMSG, the way most write procedures refuse.
     void refuse(const QString& userMessage, const QString& systemMessage = {});
+    // The rows a report procedure hands back (its cursor), read by the caller after the call.
+    void setRows(ResultSet rows);
 
 private:
     int index(const QString& name) const;
     Connection& m_db;
     const ProcedureDef& m_def;
     std::vector<Value>& m_values;
+    ResultSet* m_rows;
 };
 
 // The caller's side, as windows call a stored procedure: set the inputs by name, execProc,
@@ -72,6 +77,10 @@ public:
     qint64 integer(const QString& name) const { return get(name).toInt(); }
     Money money(const QString& name) const { return get(name).toMoney(); }
     const QString& name() const { return m_name; }
+    // The registered procedure; nullptr when none has that name.
+    const ProcedureDef* definition() const { return m_def.get(); }
+    // The rows the last call handed back (empty when it hands back none).
+    const ResultSet& rows() const { return m_rows; }
 
 private:
     int index(const QString& name) const;
@@ -79,6 +88,7 @@ private:
     QString m_name;
     std::shared_ptr<const ProcedureDef> m_def;
     std::vector<Value> m_values;
+    ResultSet m_rows;
 };
 
 } // namespace his::db

@@ -65,6 +65,7 @@ Template Template::parse(const QByteArray& json, const QString& origin)
         obj.align = alignment(o.value(u"align").toString());
         obj.visible = o.value(u"visible").toBool(true);
         obj.fixed = o.value(u"fixed").toBool(false);
+        obj.band = o.value(u"band").toString().trimmed().toLower();
         t.m_objects.push_back(std::move(obj));
     }
     return t;

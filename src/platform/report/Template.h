@@ -19,6 +19,9 @@ struct TemplateObject {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool visible = true;
     bool fixed = false;   // a printed caption: kept when the data objects are emptied
+    // A report layout's band ("title" when empty, "header", "detail", "summary", "footer"); y is
+    // then measured from the band's top. A one-page template has no bands.
+    QString band;
 };
 
 // A print template file of our own (JSON; docs/templates.md): the paper and its text objects.

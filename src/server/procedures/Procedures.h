@@ -37,5 +37,6 @@ void registerHandInProcedures(Registry& r);
 void registerHandInReportProcedures(Registry& r);
 void registerPrescriptionDeskProcedures(Registry& r);
 void registerRefundProcedures(Registry& r);
+void registerReportProcedures(Registry& r);
 
 } // namespace his::server

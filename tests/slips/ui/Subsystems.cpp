@@ -13,6 +13,7 @@ void registerSubsystems(Registry& r)
     interfaces::registerSubsystem(r);
     invoice::registerSubsystem(r);
     slips::registerSubsystem(r);
+    slips::registerWindows(r);
 }
 
 } // namespace his::test
