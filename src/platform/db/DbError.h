@@ -40,7 +40,6 @@ inline constexpr int InvalidIdentifier = 904;
 inline constexpr int NoSuchTable = 942;
 inline constexpr int NotAllVariablesBound = 1008;
 inline constexpr int LogonDenied = 1017;
-inline constexpr int ReadOnlyTransaction = 1456;
 inline constexpr int InvalidNumber = 1722;
 inline constexpr int CannotInsertNull = 1400;
 inline constexpr int ValueTooLarge = 1438;
