@@ -18,6 +18,7 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
+#include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
