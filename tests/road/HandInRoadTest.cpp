@@ -69,12 +69,12 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
         nextModal([&](QDialog& preview) {
             // Shown once the sheet is rolled back: its pages were made before.
             previewed = true;
-            EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), S("0"));
+            EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000 WHERE JKRQ00 = '") + today.toString(S("yyyyMMdd")) + u'\''), S("0"));
             preview.reject();
         });
         press(Qt::Key_P, Qt::AltModifier);
         EXPECT_TRUE(previewed);
-        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), S("0"));
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000 WHERE JKRQ00 = '") + today.toString(S("yyyyMMdd")) + u'\''), S("0"));
         EXPECT_EQ(openOf1001(), open);
 
         answer(ui::Answer::Yes);  // 确定要对门诊收费员进行缴款登记吗?
@@ -90,7 +90,7 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0 AND JFRQ00 || JFSJ00 <= '") +
                         today.toString(S("yyyyMMdd")) + S("09:25:00'")),
                   S("0"));
-        EXPECT_EQ(value(S("SELECT YHKJE0 FROM BM_JKB000 WHERE PJBH00 = '1'")).toDouble(), 36.5);
+        EXPECT_EQ(value(S("SELECT YHKJE0 FROM BM_JKB000 WHERE PJBH00 = '1' AND JKDH00 = ") + sheet).toDouble(), 36.5);
         EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '5' AND PJSYR0 = '1001'")), S("5001002"));
         EXPECT_EQ(activeChild(), nullptr) << "the window closes after the hand-in";
     });

@@ -479,7 +479,7 @@ TEST_F(RefundDeskTest, AHandedInSettlementsRefundLeavesItsSheetAndLandsInTheNext
 {
     const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
     db::SaveScope seed(db());
-    exec("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKJE00, XJJE00) VALUES (5, '11', '20261214', 100, 100)");
+    exec("INSERT INTO BM_JKB000 (JKDH00, PJBH00, CZY000, JKRQ00, JKJE00, XJJE00) VALUES (5, '1', '11', '20261214', 100, 100)");
     exec("UPDATE SF_BRJFB0 SET JKBID0 = 5 WHERE JZDH00 = :o", {{S("o"), old}});
     exec("UPDATE SF_PJSYQK SET JKDID0 = 5 WHERE PJH000 = (SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :o)", {{S("o"), old}});
     seed.commit();
