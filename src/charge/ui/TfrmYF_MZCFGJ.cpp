@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "printing/GridTools.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -244,6 +245,8 @@ void TfrmYF_MZCFGJ::buildControls()
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh1->installEventFilter(this);
+    UEdtTS->installEventFilter(this);
+    UEdtJS->installEventFilter(this);
     top->addWidget(DBGridEh1, 1);
     auto* footer = named(new QLabel(this), "GridFooter");
     top->addWidget(footer);
@@ -309,6 +312,12 @@ void TfrmYF_MZCFGJ::buildControls()
     connect(UEdtCFH, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { UEdtCFHEnter(); }); });
     connect(edBRBLH0, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { edBRBLH0Enter(); }); });
     connect(edICKH00, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { edICKH00Enter(); }); });
+    if (!m_loose) {
+        connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
+        auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+        f2->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(f2, &QShortcut::activated, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
+    }
     // Alt+1 to Alt+5 put the focus on the fields of the window's labels.
     for (int n = 1; n <= 5; ++n) {
         auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), this);
@@ -538,6 +547,14 @@ void TfrmYF_MZCFGJ::edICKH00Enter()
         return;
     }
     loadVisitBy(true, QString::number(*id));
+}
+
+void TfrmYF_MZCFGJ::BitBtn1Click()
+{
+    BitBtn1->setFocus();
+    const std::optional<qint64> id = orderwin::ReadCardPatient();
+    if (id)
+        loadVisitBy(true, QString::number(*id));
 }
 
 void TfrmYF_MZCFGJ::UEdtCFHEnter()
@@ -1065,13 +1082,53 @@ bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
         });
         return true;
     }
+    if ((watched == UEdtTS || watched == UEdtJS) && event->type() == QEvent::FocusOut) {
+        // Leaving a doses edit for another control of the window checks it; a box or another
+        // window taking the focus does not.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && edit->isEnabled() && edit->isVisible())
+            QMetaObject::invokeMethod(this, [this, edit] { ui::guard(this, [this, edit] { checkDosesEdit(edit); }); }, Qt::QueuedConnection);
+    }
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            // Tab walks the cells, on to the next row at a row's end, and never leaves the grid.
+            ui::guard(this, [&] {
+                if (m_quantityTyping)
+                    commitQuantity();
+                int key = k->key();
+                printing::MoveGridEhCellByTab(*this, *DBGridEh1, key,
+                                              k->key() == Qt::Key_Backtab ? k->modifiers() | Qt::ShiftModifier : k->modifiers());
+            });
+            return true;
+        }
         bool handled = false;
         ui::guard(this, [&] { handled = gridKey(static_cast<QKeyEvent*>(event)); });
         if (handled)
             return true;
     }
     return TfrmOperateModel::eventFilter(watched, event);
+}
+
+void TfrmYF_MZCFGJ::checkDosesEdit(QLineEdit* edit)
+{
+    if (!edit->isEnabled() || !edit->isVisible() || m_desk.EditMode == 0)
+        return;
+    const bool doses = edit == UEdtTS;
+    const QString text = edit->text().trimmed();
+    QString warning;
+    if (text.isEmpty())
+        warning = doses ? QStringLiteral("中药贴数不能为空!") : QStringLiteral("中药代煎数不能为空!");
+    else if (doses && text.toInt() <= 0)
+        warning = QStringLiteral("中药贴数必须为大于1的整数!");
+    else if (!doses && text.toInt() < 0)
+        warning = QStringLiteral("中药代煎数必须为大于0的整数!");
+    if (warning.isEmpty())
+        return;
+    shell::ShowWarningBox(warning);
+    edit->selectAll();
+    edit->setFocus();
 }
 
 void TfrmYF_MZCFGJ::FormKeyDown(QKeyEvent* event)

@@ -63,6 +63,8 @@ public:
     void UEdtCFHEnter();
     void edBRBLH0Enter();
     void edICKH00Enter();
+    // The card button and F2: a valid card read loads its patient's visit.
+    void BitBtn1Click();
     void edBMMC00Change();
     void IEdtYPMCTaken();
     void ApplyKind(const QString& kind);
@@ -97,6 +99,7 @@ private:
     void handOver(const QString& rxNo, his::Money total);
     bool openFeeWindow(const RxHandOver& h, const QStringList& insCard);
     void loadVisitBy(bool byPatient, const QString& key);
+    void checkDosesEdit(QLineEdit* edit);
     int column(int logical) const { return logical; }
 
     bool m_loose;
