@@ -472,6 +472,19 @@ RxSaveResult RxDesk::save(const RxForm& form)
         const qint64 doctorDept = form.doctorDeptId.value_or(headerDoctorDeptId);
         const db::Value doses = herbal ? db::Value(form.doses) : db::Value(1);
         const db::Value decoctions = herbal ? db::Value(form.decoctions) : db::Value(0);
+        // The patient's columns bind alike when the header is written first and when it is rewritten.
+        const db::Params patientBinds{
+            {QStringLiteral("ghid"), m_policy.loose ? db::Value() : db::Value(visit.regId)},
+            {QStringLiteral("ghh"), m_policy.loose ? QString() : visit.regNo},
+            {QStringLiteral("brid"), m_policy.loose ? db::Value() : db::Value(visit.patientId)},
+            {QStringLiteral("xm"), m_policy.loose ? form.patientName.trimmed() : visit.name},
+            {QStringLiteral("xb"), m_policy.loose ? QString() : form.sex},
+            {QStringLiteral("csrq"), m_policy.loose ? QString() : visit.birthDate}};
+        auto withPatient = [&patientBinds](db::Params head, const db::Params& tail) {
+            head.insert(head.end(), patientBinds.begin(), patientBinds.end());
+            head.insert(head.end(), tail.begin(), tail.end());
+            return head;
+        };
         if (EditMode == 1) {
             if (!m_policy.loose && !form.doctorId)
                 throw db::DbError::refusal(rxText("医生不能为空!"), rxText("INSERT INTO YF_MZCF00"));
@@ -481,48 +494,35 @@ RxSaveResult RxDesk::save(const RxForm& form)
                              "YSXM00, CFSRBZ, ZYDJS0, SSKS00, GHKS00, ZYTS00, CFZT00, CZY000, CFZJE0, CFXZ00, SRRQ00, SRSJ00) VALUES "
                              "(:no, :yf, :kind, :ghid, :ghh, :brid, :xm, :xb, :csrq, :ys, :ysxm, '2', :djs, :ssks, :ghks, :ts, '0', "
                              ":czy, :je, :xz, :rq, :sj)"),
-                      {{QStringLiteral("no"), no},
-                       {QStringLiteral("yf"), PharmacyId},
-                       {QStringLiteral("kind"), RxKind},
-                       {QStringLiteral("ghid"), m_policy.loose ? db::Value() : db::Value(visit.regId)},
-                       {QStringLiteral("ghh"), m_policy.loose ? QString() : visit.regNo},
-                       {QStringLiteral("brid"), m_policy.loose ? db::Value() : db::Value(visit.patientId)},
-                       {QStringLiteral("xm"), m_policy.loose ? form.patientName.trimmed() : visit.name},
-                       {QStringLiteral("xb"), m_policy.loose ? QString() : form.sex},
-                       {QStringLiteral("csrq"), m_policy.loose ? QString() : visit.birthDate},
-                       {QStringLiteral("ys"), form.doctorId ? db::Value(doctorId) : db::Value()},
-                       {QStringLiteral("ysxm"), form.doctorText.trimmed()},
-                       {QStringLiteral("djs"), decoctions},
-                       {QStringLiteral("ssks"), form.doctorDeptId ? db::Value(doctorDept) : db::Value()},
-                       {QStringLiteral("ghks"), regDept},
-                       {QStringLiteral("ts"), doses},
-                       {QStringLiteral("czy"), m_policy.operatorId},
-                       {QStringLiteral("je"), out.total},
-                       {QStringLiteral("xz"), m_policy.loose ? rxText("0") : RxNature},
-                       {QStringLiteral("rq"), now.toString(QStringLiteral("yyyyMMdd"))},
-                       {QStringLiteral("sj"), now.toString(QStringLiteral("HH:mm:ss"))}});
+                      withPatient({{QStringLiteral("no"), no},
+                                   {QStringLiteral("yf"), PharmacyId},
+                                   {QStringLiteral("kind"), RxKind}},
+                                  {{QStringLiteral("ys"), form.doctorId ? db::Value(doctorId) : db::Value()},
+                                   {QStringLiteral("ysxm"), form.doctorText.trimmed()},
+                                   {QStringLiteral("djs"), decoctions},
+                                   {QStringLiteral("ssks"), form.doctorDeptId ? db::Value(doctorDept) : db::Value()},
+                                   {QStringLiteral("ghks"), regDept},
+                                   {QStringLiteral("ts"), doses},
+                                   {QStringLiteral("czy"), m_policy.operatorId},
+                                   {QStringLiteral("je"), out.total},
+                                   {QStringLiteral("xz"), m_policy.loose ? rxText("0") : RxNature},
+                                   {QStringLiteral("rq"), now.toString(QStringLiteral("yyyyMMdd"))},
+                                   {QStringLiteral("sj"), now.toString(QStringLiteral("HH:mm:ss"))}}));
         } else {
             const qint64 regDept = m_policy.loose ? form.departmentId.value_or(headerRegDeptId) : visit.regDeptId;
             m_db.exec(rxText("UPDATE YF_MZCF00 SET GHID00 = :ghid, GHH000 = :ghh, BRID00 = :brid, YPDLBH = :kind, BRXM00 = :xm, "
                              "XB0000 = :xb, CSRQ00 = :csrq, YSGZH0 = :ys, YSXM00 = :ysxm, SSKS00 = :ssks, GHKS00 = :ghks, "
                              "ZYDJS0 = :djs, ZYTS00 = :ts, CZY000 = :czy, CFZJE0 = :je WHERE CFLSH0 = :no AND CFSRBZ = '2' "
                              "AND CFZT00 = '0'"),
-                      {{QStringLiteral("no"), no},
-                       {QStringLiteral("kind"), RxKind},
-                       {QStringLiteral("ghid"), m_policy.loose ? db::Value() : db::Value(visit.regId)},
-                       {QStringLiteral("ghh"), m_policy.loose ? QString() : visit.regNo},
-                       {QStringLiteral("brid"), m_policy.loose ? db::Value() : db::Value(visit.patientId)},
-                       {QStringLiteral("xm"), m_policy.loose ? form.patientName.trimmed() : visit.name},
-                       {QStringLiteral("xb"), m_policy.loose ? QString() : form.sex},
-                       {QStringLiteral("csrq"), m_policy.loose ? QString() : visit.birthDate},
-                       {QStringLiteral("ys"), doctorId},
-                       {QStringLiteral("ysxm"), form.doctorText.trimmed()},
-                       {QStringLiteral("ssks"), doctorDept},
-                       {QStringLiteral("ghks"), regDept},
-                       {QStringLiteral("djs"), decoctions},
-                       {QStringLiteral("ts"), doses},
-                       {QStringLiteral("czy"), m_policy.operatorId},
-                       {QStringLiteral("je"), out.total}});
+                      withPatient({{QStringLiteral("no"), no}, {QStringLiteral("kind"), RxKind}},
+                                  {{QStringLiteral("ys"), doctorId},
+                                   {QStringLiteral("ysxm"), form.doctorText.trimmed()},
+                                   {QStringLiteral("ssks"), doctorDept},
+                                   {QStringLiteral("ghks"), regDept},
+                                   {QStringLiteral("djs"), decoctions},
+                                   {QStringLiteral("ts"), doses},
+                                   {QStringLiteral("czy"), m_policy.operatorId},
+                                   {QStringLiteral("je"), out.total}}));
         }
         // The rows: those gone since the load deleted, the others written as they stand.
         for (const qint64 id : m_loadedIds) {

@@ -19,6 +19,19 @@ inline db::ProcParam outParam(const char* name) { return {Utf8(name), db::ParamD
 // The list with AS_YHMSG0 / AS_SYSMSG at its end.
 std::vector<db::ProcParam> withMessages(std::vector<db::ProcParam> params);
 db::Params Binds(std::initializer_list<std::pair<const char*, db::Value>> values);
+// The registrar, departments, doctor, linked registration and receipt numbers, in the order both
+// registration saves declare them.
+inline void appendVisitStaffParams(std::vector<db::ProcParam>& p)
+{
+    p.push_back(inParam("AD_GHY000", 0));
+    p.push_back(inParam("AS_GHYXM0"));
+    for (const char* name : {"AD_CZYKS0", "AD_GHKS00", "AD_JZYS00"})
+        p.push_back(inParam(name, 0));
+    p.push_back(inParam("AS_JZYSXM"));
+    p.push_back(inParam("AD_GHHBID", 0));
+    for (const char* name : {"AS_YJJXH0", "AS_FPXH00"})
+        p.push_back(inParam(name, Utf8("0")));
+}
 
 // The trimmed value of a system parameter (XT_XTCS00), `fallback` when missing or blank.
 QString systemParameter(db::Connection& db, const char* name, const QString& fallback);

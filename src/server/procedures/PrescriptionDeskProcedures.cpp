@@ -127,14 +127,7 @@ void registerPrescriptionDeskProcedures(Registry& r)
     r.procedure({Utf8("SF_YK_GETLSH"), {inParam("P_LSH"), outParam("RESULT")}, nextRunningNumber, db::ProcAccess::Writes});
     std::vector<db::ProcParam> p;
     p.push_back(inParam("AS_XM0000"));
-    p.push_back(inParam("AD_GHY000", 0));
-    p.push_back(inParam("AS_GHYXM0"));
-    for (const char* name : {"AD_CZYKS0", "AD_GHKS00", "AD_JZYS00"})
-        p.push_back(inParam(name, 0));
-    p.push_back(inParam("AS_JZYSXM"));
-    p.push_back(inParam("AD_GHHBID", 0));
-    for (const char* name : {"AS_YJJXH0", "AS_FPXH00"})
-        p.push_back(inParam(name, Utf8("0")));
+    appendVisitStaffParams(p);
     p.push_back(inParam("AS_CZBZ00", Utf8("0")));
     p.push_back({Utf8("AS_GHH000"), db::ParamDir::InOut, QString()});
     p.push_back(outParam("AS_YHMSG0"));

@@ -397,14 +397,7 @@ std::vector<db::ProcParam> registrationParams()
     p.push_back(inParam("AS_GFZH00", Utf8("0")));
     for (const char* name : {"AS_BRDH00", "AS_BRHYZK"})
         p.push_back(inParam(name));
-    p.push_back(inParam("AD_GHY000", 0));
-    p.push_back(inParam("AS_GHYXM0"));
-    for (const char* name : {"AD_CZYKS0", "AD_GHKS00", "AD_JZYS00"})
-        p.push_back(inParam(name, 0));
-    p.push_back(inParam("AS_JZYSXM"));
-    p.push_back(inParam("AD_GHHBID", 0));
-    for (const char* name : {"AS_YJJXH0", "AS_FPXH00"})
-        p.push_back(inParam(name, Utf8("0")));
+    appendVisitStaffParams(p);
     for (const char* name : {"AD_GHF000", "AD_GRZHZF", "AD_TCJJZF", "AD_ZFJE00"})
         p.push_back(inParam(name, 0));
     for (const char* name : {"AS_ZPZH00", "AS_YBID00", "AS_YBKH00"})

@@ -48,6 +48,16 @@ QString previousSheetTime(db::Connection& db, qint64 sheet, const QString& cashi
         .trimmed();
 }
 
+// From the cashier's previous sheet (his first payment on this one when there is none) to this sheet's end.
+QString periodSincePreviousSheet(db::Connection& db, qint64 sheet, bool withBookedNine, const QString& separator)
+{
+    const SheetEnd e = sheetEnd(db, sheet);
+    QString start = previousSheetTime(db, sheet, e.cashier, withBookedNine);
+    if (start.isEmpty())
+        start = firstPayment(db, sheet);
+    return start + separator + e.end;
+}
+
 QString grouped(Money amount)
 {
     QString digits = amount.toString(2);
@@ -101,20 +111,12 @@ QString HandInPaymentSpan(db::Connection& db, qint64 sheet)
 
 QString GetHandInPeriodText(db::Connection& db, qint64 sheet)
 {
-    const SheetEnd e = sheetEnd(db, sheet);
-    QString start = previousSheetTime(db, sheet, e.cashier, false);
-    if (start.isEmpty())
-        start = firstPayment(db, sheet);
-    return start + S("至") + e.end;
+    return periodSincePreviousSheet(db, sheet, false, S("至"));
 }
 
 QString HandInPeriodSincePrevious(db::Connection& db, qint64 sheet)
 {
-    const SheetEnd e = sheetEnd(db, sheet);
-    QString start = previousSheetTime(db, sheet, e.cashier, true);
-    if (start.isEmpty())
-        start = firstPayment(db, sheet);
-    return start + S("至 ") + e.end;
+    return periodSincePreviousSheet(db, sheet, true, S("至 "));
 }
 
 QString VoidedListPeriod(db::Connection& db, qint64 sheet)
