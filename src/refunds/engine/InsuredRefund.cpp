@@ -63,11 +63,10 @@ bool RefundDesk::reverseAtInsurer(RefundHooks& hooks, InsuredVisit& visit, QStri
         visit.centreName = r.str(u"YBMC00").trimmed();
         visit.ruralFlag = r.str(u"SFXNH0").trimmed();
     }
-    const db::ResultSet reg = m_db.query(S("SELECT b.BMMC00, g.LBMC00 FROM SF_BRXXB0 a LEFT JOIN BM_BMBM00 b ON b.BMBH00 = a.GHKS00 "
-                                           "LEFT JOIN BM_GHLB00 g ON g.GHLB00 = a.GHLB00 WHERE TRIM(a.GHH000) = :ghh ORDER BY a.GHID00 DESC"),
+    const db::ResultSet reg = m_db.query(S("SELECT GHKSMC, GHLBMC FROM VW_SF_BRGH00 WHERE TRIM(GHH000) = :ghh ORDER BY GHID00 DESC"),
                                          {{S("ghh"), registrationNo.trimmed()}});
-    visit.regDeptName = reg.empty() ? QString() : reg.first().str(u"BMMC00").trimmed();
-    visit.regClassName = reg.empty() ? regKindName.trimmed() : reg.first().str(u"LBMC00").trimmed();
+    visit.regDeptName = reg.empty() ? QString() : reg.first().str(u"GHKSMC").trimmed();
+    visit.regClassName = reg.empty() ? regKindName.trimmed() : reg.first().str(u"GHLBMC").trimmed();
     visit.checkup = visit.regDeptName == S("公务员体检") || visit.regDeptName == S("职工体检") || visit.regDeptName == S("居民体检") ||
                     (insuredParameter("SF_YBZGTJHSFYZMTJJK", "N") == u"Y" && visit.regClassName == S("体检号"));
 

@@ -11,6 +11,7 @@
 #include "session/Parameter.h"
 
 #include <QSet>
+#include <exception>
 #include <algorithm>
 
 namespace his::refunds {
@@ -449,6 +450,22 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         return RefundResult::Failed;
     const bool reversedNow = insured && !visit.skipReversal && !noInsuranceReversal;
     QString settledDoc;
+    // Whatever ends the save unfinished, the cashier learns the insurer's reversal stands (after
+    // the rollback: it is declared before the save).
+    struct LostReversalNotice {
+        Ask& ask;
+        bool armed;
+        int exceptions = std::uncaught_exceptions();
+        ~LostReversalNotice()
+        {
+            if (!armed || std::uncaught_exceptions() <= exceptions)
+                return;
+            try {
+                ask.tell(S("提示"), S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"), Icon::Warning);
+            } catch (...) {
+            }
+        }
+    } lostNotice{m_ask, reversedNow};
 
     db::SaveScope save(m_db);
     const auto fail = [&](const QString& message, const QString& detail) {
@@ -560,8 +577,6 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         } catch (const std::exception&) {
             save.rollback();
             undoSettled();
-            if (reversedNow)
-                m_ask.tell(S("提示"), S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"), Icon::Warning);
             throw;
         }
     } else {

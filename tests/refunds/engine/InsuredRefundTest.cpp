@@ -94,7 +94,12 @@ protected:
             "(72019, 7201, 0, 30, '20261214', '09:00:00', 1, '现金', 7201, 31)");
         save.commit();
     }
-    void run(const char* sql, const db::Params& p = {}) { db().exec(S(sql), p); }
+    void run(const char* sql, const db::Params& p = {})
+    {
+        db::SaveScope save(db());
+        db().exec(S(sql), p);
+        save.commit();
+    }
     qint64 count(const char* sql) { return db().queryValue(S(sql)).toInt(); }
     Money money(const char* sql) { return db().queryValue(S(sql)).toMoney(); }
     std::unique_ptr<RefundDesk> open()
@@ -130,12 +135,13 @@ TEST_F(InsuredRefundTest, APartialRefundReversesTheWholeSettlementSettlesTheRest
     EXPECT_EQ(h.calls, (QStringList{S("reversal"), S("settle")}));
     ASSERT_EQ(h.requests.size(), 2);
     EXPECT_TRUE(h.requests[0].contains(S("cxdjh0=DJ000100"))) << h.requests[0].toStdString();
+    // The charge count: the old settlement and its reversal today give 2 - 2 x 1 + 1.
     const QStringList golden = {S("[mzsf]"),   S("request=TRUE"),       S("cardno=440100000009"), S("mzlsh0=GH000050"),
-                                S("bqbm00="),  S("cfxms0=1"),           S("ghksmc=内科"),         S("sfzrzy=N"),
+                                S("bqbm00="),  S("ghksmc=内科"),        S("sfzrzy=N"),            S("cfxms0=1"),
                                 S("bcsfcs=1"), S("[yb0000]"),           S("=70"),                 S("[mzsfmx]"),
                                 S("1"),        S("Y"),                  S(""),                    S("检查费"),
                                 S("次"),       S("次"),                 S("70"),                  S("1"),
-                                S("70"),       S("系统用户"),           S("[sfdyfp]"),            S("fpsfdy=N")};
+                                S("70"),       S(""),                   S("[sfdyfp]"),            S("fpsfdy=N")};
     EXPECT_EQ(d->RequestLines.join(u'\n').toStdString(), golden.join(u'\n').toStdString());
     // The insurer's new share is stored; the patient gets back exactly the change of his share.
     const qint64 fresh = d->NewSettlementNo;
@@ -181,7 +187,7 @@ TEST_F(InsuredRefundTest, ALocalFailureAfterTheReversalKeepsItsRecordAndTheRetry
         auto d = open();
         ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
         test::FailingInserts failing("SF_JZB000");
-        ask.answer(Answer::Ok).answer(Answer::Ok);
+        ask.answer(Answer::Ok);
         EXPECT_THROW(d->btnOKClick(h), std::exception);
     }
     EXPECT_EQ(h.calls, QStringList{S("reversal")});

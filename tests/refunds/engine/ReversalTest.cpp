@@ -113,7 +113,12 @@ protected:
         run("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (22, 'HD'), (21, 'HD')");
         save.commit();
     }
-    void run(const char* sql, const db::Params& p = {}) { db().exec(S(sql), p); }
+    void run(const char* sql, const db::Params& p = {})
+    {
+        db::SaveScope save(db());
+        db().exec(S(sql), p);
+        save.commit();
+    }
     qint64 count(const char* sql, const db::Params& p = {}) { return db().queryValue(S(sql), p).toInt(); }
     Money money(const char* sql, const db::Params& p = {}) { return db().queryValue(S(sql), p).toMoney(); }
     session::Operator cashier() const { return {RevCashier, S("王冲销"), 301, S("C21")}; }
@@ -528,7 +533,7 @@ TEST_F(CancelTest, AnInsuredCancelKeepsTheAcceptedReversalThroughALocalFailureAn
     InsurerFake desk;
     {
         test::FailingInserts failing("SF_JZB000");
-        ask.answer(Answer::Ok).answer(Answer::Ok);
+        ask.answer(Answer::Ok);
         EXPECT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Failed);
     }
     EXPECT_EQ(desk.sent, 1);
