@@ -29,12 +29,12 @@ protected:
         save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, BRCSRQ) VALUES "
                     "(939901, 'B939901', '冲销甲', '男', 1, '0', '0', '19800101')"));
         save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, LBBH00, SFYY00, YBGHH0) VALUES "
-                    "(939901, 'R939901', 939901, '20261214', (SELECT MIN(BMBH00) FROM BM_BMBM00), 1, 'N', '0')"));
+                    "(939901, '9399010001', 939901, '20261214', (SELECT MIN(BMBH00) FROM BM_BMBM00), 1, 'N', '0')"));
         // Two units of an examination charged and not settled; a settled bill of the same visit.
         const std::pair<qint64, qint64> bills[] = {{939901, 0}, {939902, 939902}};
         for (const auto& [djh, jz] : bills) {
             save.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
-                        "JZJE00, GFJE00, YBDJH0, CZY000, CZRQ00, CZSJ00) VALUES (:djh, :jz, 1, 'R939901', 939901, 939901, '冲销甲', 1, "
+                        "JZJE00, GFJE00, YBDJH0, CZY000, CZRQ00, CZSJ00) VALUES (:djh, :jz, 1, '9399010001', 939901, 939901, '冲销甲', 1, "
                         "80, 80, 0, 0, '0', :czy, '20261214', '09:00:00')"),
                       {{S("djh"), djh}, {S("jz"), jz}, {S("czy"), cashierId}});
             save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
@@ -43,7 +43,7 @@ protected:
                       {{S("djh"), djh}});
         }
         save.exec(S("INSERT INTO YJ_YW0000 (YJDJH0, YJFZH0, BRID00, ZYGHID, ZYHGHH, ZLXMJC, SFDJH0, XMZT00, KDKSBH, KDYSXM, KDRQ00, "
-                    "KDSJ00, SL0000, CXSL00) VALUES (939001, 939001, 939901, 939901, 'R939901', 'CT检查', 939901, '1', "
+                    "KDSJ00, SL0000, CXSL00) VALUES (939001, 939001, 939901, 939901, '9399010001', 'CT检查', 939901, '1', "
                     "(SELECT MIN(BMBH00) FROM BM_BMBM00), '钱医生', '20261214', '08:00:00', 2, 0)"));
         save.exec(S("INSERT INTO YJ_YWJJ00 (ID0000, YJDJH0, YJFZH0, SFXMID, SFCS00, JJJE00, ZFJE00, JZJE00, GFJE00, JMJE00, QZFJE0, "
                     "CXBZ00) VALUES (939001, 939001, 939001, 1, 2, 40, 80, 0, 0, 0, 0, '0')"));
@@ -56,6 +56,14 @@ protected:
         save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0) VALUES "
                     "(939903, 939901, 0, 80, '20261214', '09:00:00', 1, '现金', 939902, :czy)"),
                   {{S("czy"), cashierId}});
+        // A charged drug prescription of the visit for the refund request.
+        save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, SRRQ00, SRSJ00, CFZJE0, DJH000, "
+                    "SSKS00, GHKS00, CZY000, SFKSLY, YSXM00, YPDLBH, YFBMBH) VALUES ('939911', '1', 939901, 939901, '9399010001', '冲销甲', "
+                    "'男', '20261214', '08:20:00', 24, 939902, (SELECT MIN(BMBH00) FROM BM_BMBM00), (SELECT MIN(BMBH00) FROM BM_BMBM00), "
+                    ":czy, 'N', '钱医生', '1', (SELECT MIN(BMBH00) FROM BM_BMBM00))"),
+                  {{S("czy"), cashierId}});
+        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPMC00, LSDJ00, YPZSL0, SFZBY0, CFDW00) VALUES "
+                    "(939911, '939911', '阿莫西林胶囊', 12, 2, 'N', '盒')"));
         save.commit();
     }
     qint64 cashierId = 0;
@@ -72,10 +80,12 @@ TEST_F(ReversalRoad, AnOrderReversedAtTheDeskIsCorrectedBeforeSettlement)
         auto* pending = child<QTableWidget>(w, "DBGridEhYw");
         ASSERT_TRUE(reg && pending);
         reg->setFocus();
-        typeText(S("R939901"));
+        typeText(S("9399010001"));
         press(Qt::Key_Return);
-        ASSERT_EQ(pending->rowCount(), 1);
+        // The examination and the charged prescription of the visit; the examination first.
+        ASSERT_EQ(pending->rowCount(), 2);
         EXPECT_EQ(pending->item(0, 7)->text(), S("CT检查"));
+        ASSERT_EQ(pending->currentRow(), 0);
 
         answer(ui::Answer::Yes);   // 确实要冲销"CT检查"诊疗单吗?
         nextModal([](QDialog& check) {
@@ -103,7 +113,7 @@ TEST_F(ReversalRoad, AnOrderReversedAtTheDeskIsCorrectedBeforeSettlement)
         QPointer<QWidget> c = activeChild();
         ASSERT_TRUE(c && c->objectName() == QLatin1String("frmMZSF_FYXX00_TuiFei"));
         child<QLineEdit>(c, "edMZH001")->setFocus();
-        typeText(S("R939901"));
+        typeText(S("9399010001"));
         press(Qt::Key_Return);
         auto* pages = child<QTabWidget>(c, "PageControl1");
         auto* orders = child<QTableWidget>(c, "DBGrid5");
@@ -130,21 +140,53 @@ TEST_F(ReversalRoad, ASettlementIsCancelledOnceFromItsWindow)
         ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_CANCEL_BRJS00"));
         EXPECT_EQ(w->windowTitle(), S("病人取消结算"));
         child<QLineEdit>(w, "edGHH000")->setFocus();
-        typeText(S("R939901"));
+        typeText(S("9399010001"));
         press(Qt::Key_Return);
         auto* grid = child<QTableWidget>(w, "DBGrid1");
         ASSERT_TRUE(grid);
         ASSERT_EQ(grid->rowCount(), 1);
+        // Alt+C is the main window's "查询(&C)" menu: the button is reached by focus and Space.
+        auto* cancel = child<QPushButton>(w, "BtnPrint");
+        ASSERT_TRUE(cancel && cancel->isEnabled());
         answer(ui::Answer::Ok);   // 恭喜! 病人结算取消操作成功!
-        press(Qt::Key_C, Qt::AltModifier);
+        cancel->setFocus();
+        press(Qt::Key_Space);
         EXPECT_TRUE(messages().join(u'\n').contains(S("恭喜! 病人结算取消操作成功!"))) << messages().join(u'\n').toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_JZB000 WHERE CXJZDH = 939902")).toMoney(), -Money::fromYuan(80));
         EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 939901")).toMoney(), Money());
         // Again: refused, nothing more written.
-        answer(ui::Answer::Ok);
-        press(Qt::Key_C, Qt::AltModifier);
-        EXPECT_TRUE(messages().join(u'\n').contains(S("已经取消或退款,不能重复取消!"))) << messages().join(u'\n').toStdString();
+        QString form;
+        nextModal([&](QDialog& f) {
+            form = f.windowTitle();
+            press(Qt::Key_Escape);
+        });
+        cancel->setFocus();
+        press(Qt::Key_Space);
+        EXPECT_EQ(form, S("操作失败"));
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = 939902")).toInt(), 1);
+    });
+}
+
+TEST_F(ReversalRoad, ARefundRequestIsFiledForACharegedPrescription)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_YF_CFTFSQ"));
+        QPointer<QWidget> w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == QLatin1String("frmYF_MZCFTYSQ"));
+        EXPECT_EQ(w->windowTitle(), S("门诊处方退费申请"));
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "UEdtGHH"));
+        typeText(S("9399010001"));
+        press(Qt::Key_Return);
+        auto* list = child<QTableWidget>(w, "DBGridEh2");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(list->item(0, 0)->text(), S("939911"));
+        EXPECT_EQ(child<QTableWidget>(w, "DBGridEh1")->rowCount(), 1);
+        answer(ui::Answer::Ok);   // 退费申请,保存成功
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(messages().join(u'\n').contains(S("退费申请,保存成功"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT CFZJE0 FROM YF_MZCF00 WHERE BCCFH0 = '939911'")).toMoney(), -Money::fromYuan(24));
+        EXPECT_EQ(list->rowCount(), 0);
     });
 }
 

@@ -6,6 +6,8 @@
 #include "common/DateConversions.h"
 #include "common/DbErrorDisplay.h"
 #include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/Evaluation.h"
+#include "platform/core/Host.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -67,7 +69,14 @@ public:
     {
         common::ShowDbError(caption, message, error);
     }
-    void saveEvaluation(qint64) override {}
+    void saveEvaluation(qint64 patientId) override
+    {
+        if (!interfaces::EvaluationEnabled(hisDb(), S("07")))
+            return;
+        if (const auto failed = interfaces::SaveEvaluationRecord(hisDb(), host::GetLocalIpAddress(), S("门诊费用更正"), patientId,
+                                                                 session::loggedInOperator().id, 0))
+            ui::ShowMessageForm(S("插入评价数据失败"), failed->message, failed->detail);
+    }
 
 private:
     QWidget* m_w;
