@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"
+#include "session/LoginIni.h"
 #include "session/Parameter.h"
 
 #include <QSet>
@@ -445,6 +446,11 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     // accepted reversal is recorded at once, so a retry after a local failure sends none again.
     InsuredVisit visit;
     QString reversalDoc;
+    // A maternity visit's "sy" kind holds for this refund only.
+    struct KindRestore {
+        QString kept = session::gInsInterfaceKind;
+        ~KindRestore() { session::gInsInterfaceKind = kept; }
+    } restoreKind;
     const bool insured = insuredVisit();
     if (insured && !reverseAtInsurer(hooks, visit, reversalDoc))
         return RefundResult::Failed;

@@ -95,6 +95,11 @@ CancelResult SettlementCancel::cancel(const db::Row& settlement, CancelDesk& des
     QString doc = m_db.queryValue(S("SELECT MAX(YBDJH0) FROM SF_BRFY00 WHERE JZDH00 = :jz"), {{S("jz"), jz}}).toString().trimmed();
     if (doc.isEmpty())
         doc = S("0");
+    // The interface kind is the cancel's own ("sy" for maternity); the workstation's comes back after it.
+    struct KindRestore {
+        QString kept = session::gInsInterfaceKind;
+        ~KindRestore() { session::gInsInterfaceKind = kept; }
+    } restoreKind;
     session::gInsInterfaceKind.clear();
     if (interfaces::MaternityInsuranceApplies(patient) && interfaces::IsMaternityDisease(settlement.str(u"TSBZBH").trimmed()))
         session::gInsInterfaceKind = S("sy");
