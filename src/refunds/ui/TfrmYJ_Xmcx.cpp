@@ -386,9 +386,10 @@ bool TfrmYJ_Xmcx::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !EdtKH->text().trimmed().isEmpty()) {
             ui::guard(this, [this, key] {
-                if (!interfaces::MagneticCardKeyPress(S("1"), S("0"), EdtKH, key))
+                const std::optional<interfaces::MagneticCardOutcome> card = interfaces::MagneticCardKeyEntry(S("1"), S("0"), EdtKH, key);
+                if (!card)
                     return;
-                cardPatient(interfaces::gCardOwnerId.trimmed().toLongLong(), true);
+                cardPatient(card->ownerId.trimmed().toLongLong(), true);
             });
             return true;
         }
