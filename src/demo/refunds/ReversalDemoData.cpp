@@ -16,7 +16,7 @@ void demoBill(db::Connection& c, qint64 bill, qint64 settlement, qint64 patient,
 {
     const Money total = *Money::parse(S(amount));
     c.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, CXBZ00, "
-             "SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :id, 1, :line, :je, 1, :je, :je, 0, 0, 0, 'Z', '1', :date, '09:10:00')"),
+             "SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :id, 100000, :line, :je, 1, :je, :je, 0, 0, 0, 'Z', '1', :date, '09:10:00')"),
            {{S("djh"), bill}, {S("id"), c.nextValue(S("SQ_SF_FYMX00_MXID00"))}, {S("line"), S(line)}, {S("je"), total}, {S("date"), date}});
     c.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, GFJE00, "
              "YBDJH0, CZY000, CZYXM0, CZRQ00, CZSJ00) VALUES (:djh, :jz, 1, :no, :gh, :brid, :name, 1, :je, :je, 0, 0, :doc, 1001, "
@@ -78,7 +78,7 @@ void seedReversalDemoData(db::Connection& c)
     const QString insuredVisit = today + S("9312");
     demoBill(c, insuredBill, jz, 930102, 930102, insuredVisit, "孙医保", "检查费", "70.00", today, "DJDEMO12");
     c.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, CXBZ00, "
-             "SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :id, 2, '化验费', 30, 1, 30, 30, 0, 0, 0, 'Z', '1', :date, '09:10:00')"),
+             "SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :id, 100100, '化验费', 30, 1, 30, 30, 0, 0, 0, 'Z', '1', :date, '09:10:00')"),
            {{S("djh"), insuredBill}, {S("id"), c.nextValue(S("SQ_SF_FYMX00_MXID00"))}, {S("date"), today}});
     c.exec(S("UPDATE SF_BRFY00 SET HJJE00 = 100, ZFJE00 = 100, JFLBID = 0 WHERE DJH000 = :djh"), {{S("djh"), insuredBill}});
     c.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, XJJE00, ZZJE00, CZY000, CZYXM0, "
