@@ -2,12 +2,15 @@
 
 #include "InsurerReversal.h"
 
+#include "interfaces/engine/InsuranceDiagnoses.h"
+#include "interfaces/engine/InsuranceRules.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
 
@@ -603,6 +606,12 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         m_ask.tell(S("退款提示"), S("退款操作成功,请退还多收的病人现金:") + (-CashDifference).toString() +
                                       S("元! 同时请病人在票据上签字! "));
     afterCommit(hooks);
+    // The visit's diagnoses go to the insurer after an insured refund; no reply is awaited.
+    if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::gParamSfxmybjk) {
+        const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
+        interfaces::WriteDiagnosisRequest(m_ask, interfaces::LoadVisitDiagnoses(registrationNo.trimmed(), today, today, PatientId),
+                                          InsuranceRegNo.trimmed(), visit.cardNo, visit.ownCard());
+    }
     return RefundResult::Refunded;
 }
 

@@ -156,6 +156,7 @@ TEST_F(InsuredRefundTest, APartialRefundReversesTheWholeSettlementSettlesTheRest
 
 TEST_F(InsuredRefundTest, AWholeRefundSendsNoResettlementAndUsesTheRecordedReversal)
 {
+    test::setSystemParameter(db(), "SF_YBSFFSYYTS", "1");
     auto d = open();
     ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费"), line(*d, "检查费")}));
     InsurerHooks h(workstationDir.path());
@@ -164,6 +165,12 @@ TEST_F(InsuredRefundTest, AWholeRefundSendsNoResettlementAndUsesTheRecordedRever
     EXPECT_EQ(h.calls, QStringList{S("reversal")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销' AND JSZT00 = '2'"), 1);
     EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 7201"), Money());
+    // The diagnoses follow for the insurer, without a wait.
+    QFile request(QDir(workstationDir.path()).filePath(S("request.txt")));
+    ASSERT_TRUE(request.open(QIODevice::ReadOnly));
+    const QString sent = text::fromGbk(request.readAll());
+    EXPECT_TRUE(sent.startsWith(S("[mzzdxx]"))) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(S("mzlsh0=GH000050"))) << sent.toStdString();
 }
 
 TEST_F(InsuredRefundTest, AnInsurerRefusalWritesNothing)
