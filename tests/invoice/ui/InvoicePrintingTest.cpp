@@ -90,15 +90,19 @@ TEST_F(InvoicePages, EightLayoutsPutTheValuesInTheirBoxes)
         ASSERT_TRUE(hasPageCount(doc, 1));
         const report::Page& p = doc.pages[0];
         const bool preview = code[2] == 'V';
-        // Margins 10 mm; the boxes of the paper.
-        EXPECT_TRUE(hasTextAt(p, S("张三"), {30, 24}));
-        EXPECT_TRUE(hasTextAt(p, S("BL501(MZ0001)"), {100, 24}));
-        EXPECT_TRUE(hasTextAt(p, S("0009001"), {150, 30}));
-        EXPECT_TRUE(hasTextAt(p, S("西药费"), {15, 37}));
-        EXPECT_TRUE(hasTextAt(p, S("检查费"), {15, 42}));
-        EXPECT_TRUE(hasTextAt(p, S("壹佰元零伍角整"), {50, 78}));
-        EXPECT_TRUE(hasTextAt(p, S("100.50"), {137, 78}));
-        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0.00"), {60, 83}));
+        // Margins 10 mm; the full form's places, or the boxes of the pre-printed paper.
+        const auto at = [preview](double vx, double vy, double px, double py) {
+            return preview ? QPointF(vx + 10, vy + 10) : QPointF(px + 10, py + 10);
+        };
+        EXPECT_TRUE(hasTextAt(p, S("张三"), at(14.6, 10.1, 14.6, 10.1)));
+        EXPECT_TRUE(hasTextAt(p, S("BL501(MZ0001)"), at(79.4, 10.1, 81.8, 10.1)));
+        EXPECT_TRUE(hasTextAt(p, S("0009001"), at(125.7, 9.5, 122.8, 7.7)));
+        // The full form lists the items down a column; the paper alternates left and right.
+        EXPECT_TRUE(hasTextAt(p, S("西药费"), at(4.2, 25.9, 15.1, 27.0)));
+        EXPECT_TRUE(hasTextAt(p, S("检查费"), at(4.2, 31.5, 61.9, 27.0)));
+        EXPECT_TRUE(hasTextAt(p, S("壹佰元零伍角整"), at(36.5, 61.1, 44.2, 59.0)));
+        EXPECT_TRUE(hasTextAt(p, S("100.50"), at(129.6, 61.4, 121.4, 59.8)));
+        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0.00"), at(40.7, 72.8, 40.7, 71.4)));
         EXPECT_EQ(!test::findText(doc, S("福建省医疗机构门诊收费票据")).empty(), preview);
         EXPECT_EQ(p.paper.widthMm, code[1] == 'N' ? 194 : 179);
     }
@@ -109,7 +113,7 @@ TEST_F(InvoicePages, ThirteenItemsRunOnToASecondPage)
     seedInvoice(db(), 7004, 8004, SelfPay, S("0009004"), items(13));
     const report::Document doc = pages(S("SOP"), S("0009004"), 8004);
     ASSERT_TRUE(hasPageCount(doc, 2));
-    EXPECT_TRUE(hasTextAt(doc.pages[1], S("项目13"), {15, 37}));
+    EXPECT_TRUE(hasTextAt(doc.pages[1], S("项目13"), {25.1, 37.0}));
     Money sum;
     for (int k = 1; k <= 12; ++k)
         for (const report::Page& page : doc.pages)
@@ -123,9 +127,10 @@ TEST_F(InvoicePages, AnAuditCopyPrintsItsMarkInTheMargin)
     session::gInvoiceLeftMargin = 10;
     const report::Document doc = pages(S("SNV"), S("NO:0009001"));
     ASSERT_TRUE(hasPageCount(doc, 1));
-    EXPECT_TRUE(hasTextAt(doc.pages[0], S("稽"), {0, 40}));
-    EXPECT_TRUE(hasTextAt(doc.pages[0], S("联"), {0, 70}));
-    EXPECT_TRUE(hasTextAt(doc.pages[0], S("张三"), {24, 24}));
+    // Down the right margin; the audit copy's page starts 4 mm from the edge.
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("稽"), {181.3, 36.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("联"), {181.3, 49.2}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("张三"), {18.6, 20.1}));
 }
 
 TEST_F(InvoicePages, PrintingFromThePreviewGivesTheDirectPrint)
@@ -319,7 +324,7 @@ TEST_F(InvoicePages, APdfShowsTheChineseText)
     report::writePdf(doc, path);
     const QImage image = test::rasterizePdfPage(path, 1, 150);
     // The name's box holds ink; an empty box beside it none.
-    EXPECT_GT(test::darkPixelsInMm(image, 150, QRectF(30, 24, 10, 4)), 20);
+    EXPECT_GT(test::darkPixelsInMm(image, 150, QRectF(25, 20.5, 6, 3.5)), 20);
     EXPECT_EQ(test::darkPixelsInMm(image, 150, QRectF(60, 95, 20, 4)), 0);
 }
 
