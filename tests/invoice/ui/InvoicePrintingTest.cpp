@@ -7,6 +7,9 @@
 #include "platform/report/Printing.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 #include "support/PdfTools.h"
@@ -277,7 +280,7 @@ TEST_F(InvoicePages, TheFullCopyIsOfferedForFeeClass14OnBlankPaper)
     });
     printer.fullCopy(true, S("0009005"), S("0"), 8005);
     ASSERT_TRUE(hasPageCount(previewed, 1));
-    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("50.00"), {137, 78}));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("50.00"), {139.6, 71.4}));
 
     // Fee class 1: no question, no copy.
     dialogs.clear();
@@ -295,7 +298,7 @@ TEST_F(InvoicePages, TheCertificatePrintsAsACompletePage)
     printer.chargeCertificate(S("0009001"), 7001);
     ASSERT_TRUE(hasPageCount(previewed, 1));
     EXPECT_EQ(test::findText(previewed, S("门诊收费证明")).size(), 1u);
-    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("7001"), {150, 24}));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("7001"), {24.6, 24.6}));
 }
 
 TEST_F(InvoicePages, TheStatementAndItsReprintMark)
@@ -326,6 +329,102 @@ TEST_F(InvoicePages, APdfShowsTheChineseText)
     // The name's box holds ink; an empty box beside it none.
     EXPECT_GT(test::darkPixelsInMm(image, 150, QRectF(25, 20.5, 6, 3.5)), 20);
     EXPECT_EQ(test::darkPixelsInMm(image, 150, QRectF(60, 95, 20, 4)), 0);
+}
+
+} // namespace
+} // namespace his::invoice
+
+namespace his::invoice {
+namespace {
+
+TEST_F(InvoicePages, AXiamenPreviewPrintsThroughTheOverprintForm)
+{
+    session::gInvoiceTypeFlag = S("1");
+    session::gPrintReceiptToPort = S("N");
+    nextPreview(true, [](TFormRpPreview& p) {
+        EXPECT_EQ(p.DocKind, S("1"));
+        EXPECT_EQ(p.DocNo, S("7001"));
+        EXPECT_EQ(p.DocSerial, S("0009001"));
+        EXPECT_TRUE(p.cdPrintPart->isChecked());
+    });
+    InvoicePrinter().xiamenInvoice(true, S("0"), 7001);
+    ASSERT_TRUE(hasPageCount(previewed, 1));
+    EXPECT_EQ(test::findText(previewed, S("福建省医疗机构门诊收费票据")).size(), 1u);
+    EXPECT_EQ(previewed.pages[0].paper.widthMm, session::gInvoicePageWidth);
+    // The print button with the box ticked prints the settlement on the overprint form.
+    ASSERT_EQ(printed.size(), 1u);
+    const report::Document& doc = printed[0];
+    EXPECT_TRUE(test::findText(doc, S("福建省医疗机构门诊收费票据")).empty());
+    const auto* western = test::textNamed(doc.pages[0], S("qrlbFeeMoney_1"));
+    ASSERT_TRUE(western);
+    EXPECT_EQ(western->text, S("60.00"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbFeeMoney_4"))->text, S("40.50"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbHJDXJE"))->text, S("壹佰元零伍角整"));
+}
+
+TEST_F(InvoicePages, TheXiamenCertificateAndTheGuangzhouInvoiceComeFromTheirTemplates)
+{
+    session::gPrintInvoiceDirect = S("Y");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZH000, JFLBID) VALUES (9001, 7001, 'MZ0001', 0)"));
+        db().exec(S("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00) VALUES "
+                    "(9001, 2, '血常规', 12.5, 2, 25, 1), (9001, 1, '阿莫西林', 3.25, 4, 13, 1)"));
+        s.commit();
+    }
+    InvoicePrinter printer;
+    dialogs.answer(Answer::Ok);
+    printer.xiamenCertificate(7001);
+    EXPECT_EQ(dialogs.last().text, S("厦门门诊发票证明.fr3 打印模板不存在，请和管理员联系！"));
+    InstallDefaultTemplates(workstation::folder());
+    printer.xiamenCertificate(7001);
+    ASSERT_EQ(printed.size(), 1u);
+    const QStringList texts = pageTexts(printed[0].pages[0]);
+    EXPECT_TRUE(texts.contains(S("门诊收费证明")));
+    EXPECT_TRUE(texts.contains(S("阿莫西林")));
+    EXPECT_TRUE(texts.contains(S("12.5000")));
+    EXPECT_LT(texts.indexOf(S("阿莫西林")), texts.indexOf(S("血常规"))) << "by item code";
+    EXPECT_TRUE(texts.contains(S("开票单位:") + session::gHospitalFullName));
+
+    printer.guangzhouTemplateInvoice(S("7001"), S("8001"), S("501"), S("Y"), 1, S("N"), S("N"), {});
+    ASSERT_EQ(printed.size(), 2u);
+    const QStringList gz = pageTexts(printed[1].pages[0]);
+    EXPECT_TRUE(gz.contains(S("NO:0009001")));
+    EXPECT_TRUE(gz.contains(S("张三")));
+}
+
+TEST_F(InvoicePages, TheGuangzhouLayoutShowsTheReceiptRecord)
+{
+    GuangzhouReceipt g;
+    g.serialNo = S("GZ01");
+    g.remark = S("退发票号:GZ00");
+    g.patientLine = S("张三");
+    g.columns[0] = S("12.00");
+    g.columns[13] = S("2.40");
+    g.text1 = S("自付20%");
+    g.total = S("2.40");
+    g.selfPayTotal = S("12.00");
+    TfrmMZSF_FP0000_GZ form;
+    form.apply(g, S("7001"));
+    const report::Document doc = form.prepare();
+    ASSERT_TRUE(hasPageCount(doc, 1));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbFPXH"))->text, S("GZ01退发票号:GZ00"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbJE0014"))->text, S("2.40"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbFJ01"))->text, S("自付20%"));
+    EXPECT_EQ(test::findText(doc, S("广东省医疗收费专用收据（门诊）")).size(), 1u);
+    EXPECT_EQ(doc.pages[0].paper.widthMm, 133.62);
+}
+
+TEST_F(InvoicePages, ThePortGetsTheTextInvoiceWithItsFormFeed)
+{
+    session::gInvoiceTypeFlag = S("0");
+    dialogs.answer(Answer::Ok);
+    PrintSettlementInvoicesToPort(S("0009001"), S("1"), 7001);
+    QFile port(workstation::filePath(S("LPT1")));
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QByteArray bytes = port.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n\f"));
+    EXPECT_TRUE(text::fromGbk(bytes).contains(S("西药费")));
 }
 
 } // namespace
