@@ -148,5 +148,35 @@ TEST_F(RegionalInvoiceRoad, APreviewedInvoicePrintsAsTextOnThePort)
     });
 }
 
+TEST_F(RegionalInvoiceRoad, TheXiamenCertificateAndTheGuangzhouTemplateInvoicePrint)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        // A certificate in place of the Xiamen invoice.
+        session::gPrintInvoiceDirect = QStringLiteral("Y");
+        session::gInvoiceTypeFlag = QStringLiteral("1");
+        session::gParamFyjsfpdylx = QStringLiteral("M");
+        chargeFifthVisit();
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Yes);
+        finish();
+        ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(findText(printed[0], QStringLiteral("门诊收费证明")).size(), 1u);
+        EXPECT_EQ(findText(printed[0], QStringLiteral("合计人民币(大写): 贰拾元整")).size(), 1u);
+
+        // The new Guangzhou invoice, not split, from its template.
+        session::gParamFyjsfpdylx = QStringLiteral("Y");
+        session::gInvoiceTypeFlag = QStringLiteral("2");
+        session::gUseNewRegionalInvoice = QStringLiteral("Y");
+        chargeFifthVisit();
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::No);   // "   您是否要拆分发票！"
+        answer(ui::Answer::Yes);
+        finish();
+        ASSERT_EQ(printed.size(), 2u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(findText(printed[1], QStringLiteral("周子涵")).size(), 1u) << pageTexts(printed[1].pages[0]).join(u'|').toStdString();
+        EXPECT_EQ(findText(printed[1], QStringLiteral("贰拾元整")).size(), 1u);
+    });
+}
+
 } // namespace
 } // namespace his::test

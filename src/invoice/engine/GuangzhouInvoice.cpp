@@ -361,10 +361,13 @@ void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceData(qint64 invoiceId)
     v.settlementNo = QString::number(invoiceId);
 }
 
-void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceView(const QString& settlementNo, const QString& invoiceId,
-                                                       const QString& patientId, const QString& reprintFlag,
-                                                       const QString& serial)
+void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceView(const QString& settlementText, const QString& invoiceText,
+                                                       const QString& patientText, const QString& reprintText,
+                                                       const QString& serialText)
 {
+    // The callers pass the record's own fields; they are kept before the record is cleared.
+    const QString settlementNo = settlementText, invoiceId = invoiceText, patientId = patientText;
+    const QString reprintFlag = reprintText, serial = serialText;
     ClearRatioInvoiceFields();
     GuangzhouNewInvoice& v = gInv();
     const qint64 jz = common::SafeStrToId(settlementNo);

@@ -293,7 +293,11 @@ TEST_F(GuangzhouData, TheReceiptLibraryGetsTheRecordAndTheTemplateItsMemos)
     EXPECT_EQ(preview[29], S("120.00"));
     EXPECT_EQ(preview[30], S("80.00"));
 
-    GuangzhouInvoiceData(db()).LoadGuangzhouNewInvoiceView(S("7401"), S("8401"), S("501"), S("N"), S("ignored"));
+    // The print entry hands the record's own invoice and patient over.
+    gInv().invoiceNo = S("8401");
+    gInv().patientId = S("501");
+    GuangzhouInvoiceData(db()).LoadGuangzhouNewInvoiceView(S("7401"), gInv().invoiceNo, gInv().patientId, S("N"),
+                                                           S("ignored"));
     const GuangzhouNewInvoice& v = gInv();
     EXPECT_EQ(v.serialNo, S("GZ0401"));
     EXPECT_EQ(v.medicineFee, S("100.00"));
