@@ -128,7 +128,9 @@ void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QStri
         const db::ResultSet rows = m_db.query(S("SELECT BRID00, PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz"),
                                               {{S("jz"), settlementNo}});
         GuangzhouNewInvoice& inv = gInv();
-        inv.invoiceNo = rows.empty() ? QString() : rows.first().str(u"PJH000");
+        // The row a caller is printing, so a settlement of several rows prints each once.
+        inv.invoiceNo = gCurrentInvoiceNo ? QString::number(gCurrentInvoiceNo)
+                                          : rows.empty() ? QString() : rows.first().str(u"PJH000");
         inv.patientId = rows.empty() ? QString() : rows.first().str(u"BRID00");
         PrintGuangzhouInvoice(QString::number(settlementNo), inv.invoiceNo, inv.patientId, session::gPrintInvoiceDirect,
                               S("N"), serial);

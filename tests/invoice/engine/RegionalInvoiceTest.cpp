@@ -410,6 +410,13 @@ TEST_F(GuangzhouData, TheNewInvoiceAsksToSplitAndNoPrints)
     InvoiceDispatch(db(), ask, out).PrintOutpatientInvoice(S("A"), S("0"), 7701);
     EXPECT_EQ(out.calls, QStringList{S("template 7701 8701 Y")});
     EXPECT_EQ(gInv().patientId, S("501"));
+    // Each invoice row of a settlement is its own invoice.
+    gCurrentInvoiceNo = 8702;
+    ask.answer(Answer::No);
+    RegionalRecorder row;
+    InvoiceDispatch(db(), ask, row).PrintOutpatientInvoice(S("A"), S("0"), 7701);
+    EXPECT_EQ(row.calls, QStringList{S("template 7701 8702 Y")});
+    gCurrentInvoiceNo = 0;
     // Previewing first opens the split form without a question.
     session::gPrintInvoiceDirect = S("N");
     ask.clear();
