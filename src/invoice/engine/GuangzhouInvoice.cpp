@@ -15,18 +15,18 @@ QString gzFmt(Money m) { return m.rounded(2).toString(2); }
 QString gzColumn(Money m) { return m.rounded(2).isZero() ? QString() : gzFmt(m); }
 
 // A ratio in ten-thousandths times 100, as a number prints ("20", "12.5").
-QString percentText(qint64 ratio) { return QString::number(double(ratio) / 100.0, 'g', 15); }
+QString gzPercentText(qint64 ratio) { return QString::number(double(ratio) / 100.0, 'g', 15); }
 
-qint64 ratioOf(const db::Row& r, QStringView column) { return qRound64(r.number(column) * 10000.0); }
+qint64 gzRatioOf(const db::Row& r, QStringView column) { return qRound64(r.number(column) * 10000.0); }
 
-bool isDrug(const QString& name) { return name.contains(u"药"); }
+bool gzIsDrug(const QString& name) { return name.contains(u"药"); }
 
-QString capitals(Money m) { return common::MoneyToChinese(m).value_or(QString()); }
+QString gzCapitals(Money m) { return common::MoneyToChinese(m).value_or(QString()); }
 
-Money moneyText(const QString& text) { return Money::parse(text.trimmed()).value_or(Money()); }
+Money gzMoneyText(const QString& text) { return Money::parse(text.trimmed()).value_or(Money()); }
 
 // The payments of mode 8 over a settlement and the settlements it reverses, followed along CXJZDH.
-const char* const BankCardSql =
+const char* const GzBankCardSql =
     "WITH RECURSIVE CHAIN (JZDH00, CXJZDH) AS ("
     " SELECT JZDH00, CXJZDH FROM SF_JZB000 WHERE JZDH00 = :jz"
     " UNION SELECT j.JZDH00, j.CXJZDH FROM SF_JZB000 j JOIN CHAIN c ON j.JZDH00 = c.CXJZDH WHERE c.CXJZDH <> 0) "
@@ -103,7 +103,7 @@ int GuangzhouInvoiceData::FindAccountItemColumn(qint64 accountItemId) const
 
 Money GuangzhouInvoiceData::bankCardAmount(qint64 patientId, qint64 settlementNo)
 {
-    return m_db.queryValue(S(BankCardSql), {{S("jz"), settlementNo}, {S("brid"), patientId}}).toMoney().rounded(2);
+    return m_db.queryValue(S(GzBankCardSql), {{S("jz"), settlementNo}, {S("brid"), patientId}}).toMoney().rounded(2);
 }
 
 QString GuangzhouInvoiceData::reversedReceiptSerial(qint64 invoiceId)
@@ -176,8 +176,8 @@ void GuangzhouInvoiceData::LoadGuangzhouInvoiceData(qint64 invoiceId, qint64 set
                   : S("SELECT COALESCE(MAX(ZFBL00), 0) AS ZFBL00, COALESCE(MIN(ZFBL00), 0) AS ZFBL01 FROM SF_PJSYMX "
                       "WHERE XMJE00 <> 0 AND PJH000 = :pjh"),
         byInvoice).first();
-    qint64 ratio = ratioOf(bounds, u"ZFBL00");
-    const qint64 minimum = ratioOf(bounds, u"ZFBL01");
+    qint64 ratio = gzRatioOf(bounds, u"ZFBL00");
+    const qint64 minimum = gzRatioOf(bounds, u"ZFBL01");
     if (ratio == 10000 && minimum != ratio)
         ratio = minimum;
     g.selfPayRatio = ratio;
@@ -199,7 +199,7 @@ void GuangzhouInvoiceData::LoadGuangzhouInvoiceData(qint64 invoiceId, qint64 set
         const db::Row& h = rows.first();
         const QString insName = h.str(u"YBMC00").trimmed();
         if (ratioApplies && feeClass != 3 && insName != u"广铁医保" && insName != u"番禺居民医保")
-            g.insuranceName = insName + S("(自付:") + percentText(ratio) + S("%)");
+            g.insuranceName = insName + S("(自付:") + gzPercentText(ratio) + S("%)");
         else
             g.insuranceName = insName;
         if (h.integer(u"JSFBBH") != h.integer(u"BRFBBH")) {
@@ -221,8 +221,8 @@ void GuangzhouInvoiceData::LoadGuangzhouInvoiceData(qint64 invoiceId, qint64 set
     for (const db::Row& r : rows) {
         const Money net = r.money(u"XMJE00");
         const Money whole = r.money(u"QZFJE0");
-        const qint64 lineRatio = ratioOf(r, u"ZFBL00");
-        const bool drug = isDrug(r.str(u"XMMC00"));
+        const qint64 lineRatio = gzRatioOf(r, u"ZFBL00");
+        const bool drug = gzIsDrug(r.str(u"XMMC00"));
         selfPayTotal += net + whole;
         if (ratioApplies || !consults.empty())
             col[drug ? 13 : 15] += whole;
@@ -241,7 +241,7 @@ void GuangzhouInvoiceData::LoadGuangzhouInvoiceData(qint64 invoiceId, qint64 set
                     S(" 公医号:") + last.str(u"BRGFZH").trimmed() + consultText;
     }
     if (ratio != 0 && ratio != 10000)
-        g.text1 = S("自付") + percentText(ratio) + u'%';
+        g.text1 = S("自付") + gzPercentText(ratio) + u'%';
     g.selfPayTotal = gzFmt(selfPayTotal);
     Money personal = selfPaid;
     if (feeClass == 3 || feeClassName == u"番禺医保" || feeClassName == u"广铁医保" || feeClassName == u"番禺居民医保") {
@@ -251,7 +251,7 @@ void GuangzhouInvoiceData::LoadGuangzhouInvoiceData(qint64 invoiceId, qint64 set
     }
     g.total = gzFmt(personal);
     g.difference = gzFmt(selfPayTotal - personal.rounded(2));
-    g.text3 = capitals(selfPayTotal.rounded(2));
+    g.text3 = gzCapitals(selfPayTotal.rounded(2));
     col[6] += col[7] + col[8];
     col[5] += col[17] + col[18];
     for (size_t i = 1; i <= 18; ++i)
@@ -293,7 +293,7 @@ void GuangzhouInvoiceData::LoadGuangzhouInvoiceDataById(qint64 invoiceId)
     g.selfPayTotal = gzFmt(total);
     g.total = gzFmt(total);
     g.difference = gzFmt(Money());
-    g.text3 = capitals(total.rounded(2));
+    g.text3 = gzCapitals(total.rounded(2));
     col[6] += col[7] + col[8];
     col[5] += col[17] + col[18];
     for (size_t i = 1; i <= 18; ++i)
@@ -331,7 +331,7 @@ void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceData(qint64 invoiceId)
         {{S("pjh"), invoiceId}});
     for (const db::Row& r : rows) {
         const Money amount = r.money(u"XMJE00");
-        const qint64 ratio = ratioOf(r, u"ZFBL00");
+        const qint64 ratio = gzRatioOf(r, u"ZFBL00");
         cash += amount;
         const Money own = amount.timesRatio(ratio);
         self += own;
@@ -340,7 +340,7 @@ void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceData(qint64 invoiceId)
         if (line >= 31)
             lines[size_t(line)] += amount;
         v.itemTotal += amount;
-        (isDrug(r.str(u"XMMC00")) ? drugs : items) += own;
+        (gzIsDrug(r.str(u"XMMC00")) ? drugs : items) += own;
     }
     v.selfPaid = gzFmt(self);
     v.billedAmount = gzFmt(billed);
@@ -357,7 +357,7 @@ void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceData(qint64 invoiceId)
                              : S("自付比率(") +
                                    QString::number((drugs + items).toDouble() / v.itemTotal.toDouble(), 'f', 2) + u')';
     gRatioInv().paidAmount = bankCard.isZero() ? QString() : S(" (其中银行卡") + gzFmt(bankCard) + u')';
-    v.amountInWords = capitals(cash.rounded(2));
+    v.amountInWords = gzCapitals(cash.rounded(2));
     v.settlementNo = QString::number(invoiceId);
 }
 
@@ -407,7 +407,7 @@ void GuangzhouInvoiceData::LoadGuangzhouNewInvoiceView(const QString& settlement
     for (const db::Row& r : lines) {
         const Money amount = r.money(u"XMJE00");
         v.itemTotal += amount;
-        (isDrug(r.str(u"XMMC00")) ? drugs : items) += amount.timesRatio(ratioOf(r, u"ZFBL00"));
+        (gzIsDrug(r.str(u"XMMC00")) ? drugs : items) += amount.timesRatio(gzRatioOf(r, u"ZFBL00"));
     }
     v.selfPayDrugs = gzFmt(drugs);
     v.selfPayItems = gzFmt(items);
@@ -443,7 +443,7 @@ QMap<QString, QString> GuangzhouTemplateMemos(const GuangzhouNewInvoice& inv, co
                                               const QString& source, int copyCount, const QString& settlementText)
 {
     QMap<QString, QString> m;
-    const auto nonZero = [](const QString& text) { return !moneyText(text).isZero(); };
+    const auto nonZero = [](const QString& text) { return !gzMoneyText(text).isZero(); };
     const bool merged = source != u"N";
     const auto dateParts = [&] {
         m[S("M_YEAR")] = inv.date.mid(0, 4);
@@ -465,7 +465,7 @@ QMap<QString, QString> GuangzhouTemplateMemos(const GuangzhouNewInvoice& inv, co
         m[S("M_GRJF00")] = inv.selfPaid;
         if (copyCount <= 1) {
             m[S("M_JEXX00")] = inv.cashPaid;
-            m[S("M_JEDX00")] = capitals(moneyText(inv.cashPaid));
+            m[S("M_JEDX00")] = gzCapitals(gzMoneyText(inv.cashPaid));
         } else {
             m[S("M_JEDX00")] = inv.amountInWords;
             m[S("M_JEXX00")] = inv.amountText;
@@ -478,7 +478,7 @@ QMap<QString, QString> GuangzhouTemplateMemos(const GuangzhouNewInvoice& inv, co
         m[S("M_GRJF00")] = inv.selfPaid + u' ' + receipt.paidAmount;
         m[S("M_YBZHYE")] = m[S("M_XSBFB0")] = m[S("M_YHKJS")] = QString();
         m[S("M_jzkh00")] = inv.recordNo;
-        m[S("M_JEDX00")] = capitals(moneyText(inv.cashPaid));
+        m[S("M_JEDX00")] = gzCapitals(gzMoneyText(inv.cashPaid));
         m[S("M_JEXX00")] = inv.cashPaid;
     }
     m[S("M_ZFYJE0")] = nonZero(inv.selfPayDrugs) ? S("其中自费药: ") + inv.selfPayDrugs : QString();

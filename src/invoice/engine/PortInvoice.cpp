@@ -14,11 +14,11 @@ namespace his::invoice {
 
 namespace {
 
-QString pad(const QString& s, int bytes) { return common::PadRight(s, bytes, u' '); }
+QString portPad(const QString& s, int bytes) { return common::PadRight(s, bytes, u' '); }
 
-QString blanks(int n) { return QString(n, u' '); }
+QString portBlanks(int n) { return QString(n, u' '); }
 
-QString unitText(Money m, const QString& unitFormat)
+QString portUnitText(Money m, const QString& unitFormat)
 {
     const int places = unitFormat.trimmed() == u"0.0" ? 1 : 2;
     return m.rounded(places).toString(places);
@@ -53,7 +53,7 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     const QString insuranceVisit = h.str(u"YBDJH0").trimmed();
     const bool insured = !insuranceVisit.isEmpty() && insuranceVisit != u"0";
     const Money total = h.money(u"BRZJE0");
-    const QString figures = unitText(total, insured ? gInsMoneyRoundFormat : gMoneyRoundFormat);
+    const QString figures = portUnitText(total, insured ? gInsMoneyRoundFormat : gMoneyRoundFormat);
     if (total.rounded(gMoneyRoundFormat.trimmed() == u"0.0" ? 1 : 2).isZero() &&
         !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
         return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     const QString date = h.str(u"JZRQ00");
     const QString balance = interfaces::gInsAccountBalance.trimmed();
     const QString fund = insured && !h.money(u"SBTCJJ").isZero()
-                             ? S("商保基金支付:") + unitText(h.money(u"SBTCJJ"), gInsMoneyRoundFormat) + S("元")
+                             ? S("商保基金支付:") + portUnitText(h.money(u"SBTCJJ"), gInsMoneyRoundFormat) + S("元")
                              : QString();
 
     const db::ResultSet rows = m_db.query(S("SELECT XMMC00, XMJE00 FROM SF_FPSYMX00 WHERE PJH000 = :pjh ORDER BY XMBH00"),
@@ -80,23 +80,23 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     for (int first = 0; first == 0 || first < rows.size(); first += PortItemsPerPage) {
         PortPage p;
         p << QString() << QString() << QString() << QString();
-        p << blanks(66) + serial;
-        p << blanks(18) + h.str(u"BRXM00") + blanks(23) + record;
-        p << blanks(16) + pad(QString::number(invoiceId), 15) + blanks(41) + date.mid(0, 4) + blanks(3) + date.mid(4, 2) +
-                 blanks(2) + date.mid(6, 2);
+        p << portBlanks(66) + serial;
+        p << portBlanks(18) + h.str(u"BRXM00") + portBlanks(23) + record;
+        p << portBlanks(16) + portPad(QString::number(invoiceId), 15) + portBlanks(41) + date.mid(0, 4) + portBlanks(3) + date.mid(4, 2) +
+                 portBlanks(2) + date.mid(6, 2);
         p << QString() << QString() << QString();
         QStringList area;
         if (rows.empty()) {
-            area << blanks(11) + pad(QString(), 10) + blanks(3) + pad(S("0.00"), 10);
+            area << portBlanks(11) + portPad(QString(), 10) + portBlanks(3) + portPad(S("0.00"), 10);
         } else {
             const int last = std::min(int(rows.size()), first + PortItemsPerPage);
             for (int i = first; i < last; i += 2) {
                 const db::Row& l = rows[i];
-                QString line = blanks(11) + pad(l.str(u"XMMC00"), 10) + blanks(3) +
-                               pad(l.money(u"XMJE00").rounded(2).toString(2), 10);
+                QString line = portBlanks(11) + portPad(l.str(u"XMMC00"), 10) + portBlanks(3) +
+                               portPad(l.money(u"XMJE00").rounded(2).toString(2), 10);
                 if (i + 1 < last) {
                     const db::Row& r = rows[i + 1];
-                    line += blanks(5) + pad(r.str(u"XMMC00"), 10) + blanks(2) + r.money(u"XMJE00").rounded(2).toString(2);
+                    line += portBlanks(5) + portPad(r.str(u"XMMC00"), 10) + portBlanks(2) + r.money(u"XMJE00").rounded(2).toString(2);
                 }
                 area << line;
             }
@@ -105,13 +105,13 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
             area << QString();
         p << area;
         p << QString();
-        p << blanks(28) + pad(capitals, 30) + blanks(13) + figures;
+        p << portBlanks(28) + portPad(capitals, 30) + portBlanks(13) + figures;
         if (insured && !balance.isEmpty())
-            p << blanks(30) + S("医保账户余额:") + balance + blanks(12) + session::gOperatorName;
+            p << portBlanks(30) + S("医保账户余额:") + balance + portBlanks(12) + session::gOperatorName;
         else
-            p << blanks(71) + session::gOperatorName;
+            p << portBlanks(71) + session::gOperatorName;
         if (!fund.isEmpty())
-            p << blanks(28) + fund;
+            p << portBlanks(28) + fund;
         pages.push_back(p);
     }
     return pages;

@@ -33,7 +33,7 @@ QString xmGbkLeft(const QString& text, int bytes)
 }
 
 // The fee column of an item class; the rest go to "其  他".
-QString feeColumn(qint64 itemClass)
+QString xmFeeColumn(qint64 itemClass)
 {
     switch (itemClass) {
     case 1: return S("qrlbFeeMoney_1");
@@ -52,7 +52,7 @@ QString feeColumn(qint64 itemClass)
     }
 }
 
-bool blankOrZero(const QString& s) { return s.trimmed().isEmpty() || s.trimmed() == u"0"; }
+bool xmBlankOrZero(const QString& s) { return s.trimmed().isEmpty() || s.trimmed() == u"0"; }
 
 } // namespace
 
@@ -143,10 +143,10 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     set("qrlbTCJJZF", xmFmt(r.money(u"TCJJZF")));
     Money total = xmRoundTo(r.money(u"BRZJE0"), gMoneyRoundFormat);
 
-    if (!blankOrZero(insuranceNo) || r.str(u"FBBH00").trimmed() == u"3") {
+    if (!xmBlankOrZero(insuranceNo) || r.str(u"FBBH00").trimmed() == u"3") {
         set("qrlbbckbcs", S("就诊次数:") + QString::number(r.integer(u"BCKBCS")));
         set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("5"), jz));
-        if (!blankOrZero(insuranceNo) && !interfaces::gInsAccountBalance.trimmed().isEmpty())
+        if (!xmBlankOrZero(insuranceNo) && !interfaces::gInsAccountBalance.trimmed().isEmpty())
             set("qrlbYBZHYE", S("医保账户余额:") + interfaces::gInsAccountBalance.trimmed());
         total = xmRoundTo(r.money(u"BRZJE0"), gInsMoneyRoundFormat);
         // One rule on both paths: the commercial line only when commercial insurance paid.
@@ -204,7 +204,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     // Every column sums the lines of its class.
     QMap<QString, Money> columns;
     for (const db::Row& l : lines)
-        columns[feeColumn(l.integer(u"XMBH00"))] += l.money(u"XMJE00");
+        columns[xmFeeColumn(l.integer(u"XMBH00"))] += l.money(u"XMJE00");
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         sheet.labels[it.key()] = it.key() == u"xmghf0" ? S("挂号费:") + xmFmt(it.value()) : xmFmt(it.value());
     if (columns.value(S("qrlbFeeMoney_12")).rounded(2).isZero())
