@@ -1,4 +1,5 @@
 #include "TfrmYF_MZCFGJ.h"
+#include "common/Lookups.h"
 
 #include "FeeDispatch.h"
 #include "OrderWindowShared.h"
@@ -392,12 +393,7 @@ void TfrmYF_MZCFGJ::FormShow()
         m_desk.slipNo = m_desk.invoiceNo = QStringLiteral("0");
         if (session::gAutoReceiptNo == u"1") {
             const auto current = [](int kind) {
-                const QString v = hisDb()
-                                      .queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :k AND PJSYR0 = :op AND "
-                                                                 "SYBZ00 = 'Y'"),
-                                                  {{QStringLiteral("k"), kind}, {QStringLiteral("op"), session::gOperatorId}})
-                                      .toString()
-                                      .trimmed();
+                const QString v = common::GetCurrentReceiptNo(hisDb(), QString::number(kind), session::gOperatorId);
                 return v.isEmpty() ? QStringLiteral("0") : v;
             };
             m_desk.slipNo = current(0);
