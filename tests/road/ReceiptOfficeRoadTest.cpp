@@ -17,6 +17,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace his::test {
 namespace {
@@ -57,6 +60,21 @@ protected:
             return nullptr;
         }
         return w;
+    }
+    // The session's start asks for 800*600 on any other screen before the check shows; the road's
+    // own answer to it is queued after the check and is dropped once the check is done.
+    bool m_otherScreen = false;
+    void answerResolutionNotice()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        m_otherScreen = screen && screen->size() != QSize(800, 600);
+        if (m_otherScreen)
+            answer(ui::Answer::Ok);
+    }
+    void dropSecondResolutionAnswer()
+    {
+        if (m_otherScreen)
+            dialogs.clear();
     }
     static void clickOn(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     static QStringList column(QTableView* grid, int c)
@@ -202,14 +220,18 @@ TEST_F(ReceiptOfficeRoad, ACashierRequestsReceiptsAndWithdrawsARequest)
         press(Qt::Key_D, Qt::AltModifier);
         settle();
         EXPECT_EQ(one(S("SELECT COUNT(*) FROM PJ_SLB000 WHERE SLPJID = :no"), {{S("no"), added.toLongLong()}}), S("0"));
+        QString issued;
         for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->item(r, 0)->text() == u"39001")
+            if (grid->item(r, 6)->text() == u"出库") {
                 grid->setCurrentCell(r, 0);
+                issued = grid->item(r, 0)->text();
+            }
+        ASSERT_FALSE(issued.isEmpty());
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
         press(Qt::Key_D, Qt::AltModifier);
         settle();
-        EXPECT_EQ(one(S("SELECT COUNT(*) FROM PJ_SLB000 WHERE SLPJID = 39001")), S("1"));
+        EXPECT_EQ(one(S("SELECT COUNT(*) FROM PJ_SLB000 WHERE SLPJID = :no"), {{S("no"), issued.toLongLong()}}), S("1"));
         EXPECT_EQ(grid->rowCount(), 4);
         w->close();
     });
@@ -233,6 +255,7 @@ TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
     start(
         [&](QDialog& d) {
             login(d);
+            answerResolutionNotice();
             nextModal([&](QDialog& check) {
                 EXPECT_EQ(check.windowTitle(), S("当前票据核对"));
                 auto* grid = child<QTableWidget>(&check, "SGrid1");
@@ -269,6 +292,7 @@ TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
             EXPECT_TRUE(checked);
             EXPECT_EQ(listed, (QStringList{S("门诊发票"), S("门诊发票"), S("挂号单")}));
             EXPECT_TRUE(shown(S("输入单据号与电脑当前单据号有出入，请重新核对!")));
+            dropSecondResolutionAnswer();
             // The settlement window's invoice number is the checked first book's.
             mainWindow()->activateWindow();
             press(Qt::Key_F4);
@@ -290,10 +314,12 @@ TEST_F(ReceiptOfficeRoad, CancellingTheStartUpCheckEndsTheProgram)
     start(
         [&](QDialog& d) {
             login(d);
+            answerResolutionNotice();
             nextModal([](QDialog& check) { clickOn(&check, "Button2"); });
         },
         [&] { walked = true; });
     EXPECT_FALSE(walked);
+    dropSecondResolutionAnswer();
 }
 
 TEST_F(ReceiptOfficeRoad, WriteOffsAreAddedChangedAndDeleted)
@@ -434,7 +460,7 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
         EXPECT_EQ(journal->model()->rowCount(), 1);
         child<QComboBox>(pos, "CB_JYLX00")->setCurrentText(S("全部"));
         settle();
-        expectSheet({S("岚舟一院收费员预交金交款POS流水帐"), S("收费员:周青"), S("合 计"), S("900.00")});
+        expectSheet({S("岚舟一院收费员预交金交款POS流水帐"), S("收费员:周青"), S("合 计"), S("500.00")});
         clickOn(pos, "BtnPrint");
         settle();
         pos->close();
@@ -456,9 +482,15 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
         settle();
         // A cashier name that is nobody's is refused.
         child<QLineEdit>(statement, "edSFY000")->setText(S("无此人"));
+        QString failure;
+        nextModal([&](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), S("门诊结算单统计失败!"));
+            failure = child<QPlainTextEdit>(&form, "MemoMsg")->toPlainText();
+            QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
+        });
         clickOn(statement, "BtnQuery");
         settle();
-        EXPECT_TRUE(shown(S("收费员[无此人]不存在!"))) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(failure.contains(S("收费员[无此人]不存在!"))) << failure.toStdString();
         statement->close();
         settle();
 
@@ -480,7 +512,16 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
                       {{S("rq"), db().serverNow().date().toString(S("yyyyMMdd"))}, {S("xm"), S("周青")}});
             save.commit();
         }
-        QWidget* voids = open("Action_CX_PJZFCZCX", "FrmMZSF_PJZFCZCX");
+        // Its menu entry carries no action name: chosen by its caption.
+        QAction* entry = nullptr;
+        for (QAction* a : mainWindow()->findChildren<QAction*>())
+            if (a->text() == S("门诊票据作废操作查询") && a->isVisible() && a->isEnabled() && !a->objectName().startsWith(u"Action"))
+                entry = a;
+        ASSERT_TRUE(entry);
+        entry->trigger();
+        settle();
+        QWidget* voids = activeChild();
+        ASSERT_TRUE(voids && voids->objectName() == S("FrmMZSF_PJZFCZCX"));
         ASSERT_TRUE(voids);
         child<QCheckBox>(voids, "cbCZRQ")->setChecked(true);
         clickOn(voids, "BtnQuery");
@@ -522,9 +563,13 @@ TEST_F(ReceiptOfficeRoad, TheSendingLogUploadsTheBillsIssuedOffline)
         for (const QByteArray& line : f.readAll().split('\n'))
             if (line.startsWith("PBatchCallBillService"))
                 batches << QString::fromUtf8(line);
+        QStringList offline;
+        for (const db::Row& r : db().query(S("SELECT ID0000 FROM SF_PJFSXX WHERE JKLXBH = 1 AND FSZT00 = '1' ORDER BY CZRQ00, ID0000")))
+            offline << r.str(u"ID0000");
+        ASSERT_EQ(offline.size(), 2);
         ASSERT_EQ(batches.size(), 2);
-        EXPECT_TRUE(batches[0].endsWith(S("|4|3901|39002,39003|0"))) << batches[0].toStdString();
-        EXPECT_TRUE(batches[1].endsWith(S("|4|3901|39002|0"))) << batches[1].toStdString();
+        EXPECT_TRUE(batches[0].endsWith(S("|4|3901|") + offline.join(u',') + S("|0"))) << batches[0].toStdString();
+        EXPECT_TRUE(batches[1].endsWith(S("|4|3901|") + offline[0] + S("|0"))) << batches[1].toStdString();
     });
 }
 

@@ -12,8 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
-#include <QTimer>
-#include <QAbstractItemDelegate>
 #include <QVBoxLayout>
 
 namespace his::receipts {
@@ -108,12 +106,6 @@ TfrmMZSF_PJLXGL::TfrmMZSF_PJLXGL(QWidget* parent) : QWidget(parent)
     connect(TBtnPrior, &QPushButton::clicked, this, [this] { moveTo(DBGridEh1->currentRow() - 1, DBGridEh1->currentColumn()); });
     connect(TBtnNext, &QPushButton::clicked, this, [this] { moveTo(DBGridEh1->currentRow() + 1, DBGridEh1->currentColumn()); });
     connect(TBtnLast, &QPushButton::clicked, this, [this] { moveTo(m_cache.size() - 1, DBGridEh1->currentColumn()); });
-    // Enter in a cell's editor ends the edit and then moves on as Enter in the grid does.
-    connect(DBGridEh1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache && m_mode != 0)
-                    QTimer::singleShot(0, this, [this] { ui::guard(this, [this] { gridKey(Qt::Key_Return, Qt::NoModifier); }); });
-            });
     connect(DBGridEh1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling || !item)
             return;
