@@ -238,8 +238,8 @@ TEST_F(ReceiptOfficeRoad, ACashierRequestsReceiptsAndWithdrawsARequest)
 }
 
 // The start-up check with two invoice books in use: a wrong number is cleared and the dialog
-// stays; the right ones let the start go on, and the fee and settlement windows then show the
-// number of the book that was checked first.
+// stays; the right ones let the start go on, and the settlement and fee windows then show the
+// number of the first book by its id, whatever order the database returns rows in.
 TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
 {
     setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
@@ -302,6 +302,19 @@ TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
             EXPECT_EQ(child<QLineEdit>(settle4, "edFPH000")->text(), S("3900042"));
             settle4->close();
             settle();
+            // And the fee window's, opened on a demo visit of today.
+            nextModal([&](QDialog& search) {
+                EXPECT_TRUE(clickSearchRegistrationField(search));
+                typeText(S("202612140005"));
+                press(Qt::Key_Return);
+                press(Qt::Key_Return);
+            });
+            mainWindow()->activateWindow();
+            press(Qt::Key_F5);
+            settle();
+            QWidget* fee = activeChild();
+            ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000"));
+            EXPECT_EQ(child<QLineEdit>(fee, "edFPXH00")->text(), S("3900042"));
         });
 }
 
