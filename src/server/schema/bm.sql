@@ -327,7 +327,11 @@ CREATE TABLE BM_FPXM00 (
   FPXMID INT PRIMARY KEY,
   XMMC00 TEXT,
   BH0000 TEXT,
-  SYBZ00 TEXT
+  SYBZ00 TEXT,
+  -- the Guangzhou receipt's column (1 to 20; 0 or none: not printed) and the account item of the
+  -- Guangzhou invoice's fee line (31 medicine, 32 consultation, 33 treatment, 34 other)
+  MZDYXH INT,
+  GZFPID INT
 );
 
 -- Insured-patient classes: centre class x patient class of a fee class, with their rules.
@@ -915,3 +919,9 @@ CREATE TABLE BM_PJHXMX (
   SYJSRQ TEXT
 );
 CREATE SEQUENCE SQ_BM_PJHXMX_HXID;
+
+-- Account items; 31 to 34 are the fee lines of the Guangzhou invoice.
+CREATE TABLE BM_CWKM00 (
+  CWKMID INT PRIMARY KEY,
+  CWKMMC TEXT
+);
