@@ -22,6 +22,7 @@
 #include "demo/shell/DemoData.h"
 #include "demo/slips/ReportDemoData.h"
 #include "demo/templates/TemplateDemoData.h"
+#include "demo/receipts/ReceiptDemoData.h"
 
 namespace his::demo {
 
@@ -55,6 +56,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
     r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
     r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);
+    r.demoSeeder(QStringLiteral("receipts"), receipts::seedReceiptDemoData);
 }
 
 } // namespace his::demo

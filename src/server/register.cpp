@@ -37,6 +37,7 @@ void registerSubsystem(Registry& r)
     registerRefundProcedures(r);
     registerReportProcedures(r);
     registerReversalProcedures(r);
+    registerReceiptProcedures(r);
 }
 
 } // namespace his::server

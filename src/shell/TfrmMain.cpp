@@ -487,12 +487,13 @@ bool TfrmMain::PrepareSession()
     if (m_settings.checkCurrentReceipt) {
         const qint64 open = c.queryValue(
             QStringLiteral("SELECT COUNT(*) FROM BM_PJLYQK a JOIN BM_PJLXB0 b ON a.PJLXBM = b.PLBH00 "
-                           "WHERE a.PJSYR0 = :op AND a.SYBZ00 = 'Y' AND b.PJSFTD = 'Y' AND b.XTDM00 = '4'"),
+                           "WHERE TRIM(a.PJSYR0) = :op AND a.SYBZ00 = 'Y' AND b.PJSFTD = 'Y' AND b.XTDM00 = '4'"),
             {{QStringLiteral("op"), QString::number(session::gOperatorId)}}).toInt();
         if (open != 0) {
             std::unique_ptr<QWidget> check(createWindow(QStringLiteral("TfrmMZSF_PJSYHD"), this));
-            if (auto* dialog = qobject_cast<QDialog*>(check.get()))
-                ui::runModal(*dialog);
+            // Cancelling the check ends the program.
+            if (auto* dialog = qobject_cast<QDialog*>(check.get()); dialog && ui::runModal(*dialog) != QDialog::Accepted)
+                return failSession();
         }
     }
     return true;

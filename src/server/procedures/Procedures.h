@@ -39,5 +39,6 @@ void registerPrescriptionDeskProcedures(Registry& r);
 void registerRefundProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
 void registerReversalProcedures(Registry& r);
+void registerReceiptProcedures(Registry& r);
 
 } // namespace his::server

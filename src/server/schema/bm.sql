@@ -285,7 +285,12 @@ CREATE TABLE BM_PJLXB0 (
   PJGDZS INT,
   JLDW00 TEXT,
   PY0000 TEXT,
-  WB0000 TEXT
+  WB0000 TEXT,
+  -- units of a type: one measuring unit holds JLDWZH receipts, one stock unit KCDWZH
+  JLDWZH INT,
+  ZXDW00 TEXT,
+  KCDW00 TEXT,
+  KCDWZH INT
 );
 CREATE TABLE BM_PJLYQK (
   PJLYID BIGINT PRIMARY KEY,
@@ -300,7 +305,10 @@ CREATE TABLE BM_PJLYQK (
   PJQSH0 TEXT,
   PJZZH0 TEXT,
   PJFFRQ TEXT,
-  PJTZRQ TEXT
+  PJTZRQ TEXT,
+  -- the name of the type as recorded with the book, and the keeper who issued it
+  PJLXMC TEXT,
+  FFRY00 INT
 );
 
 -- Fee classes: 1 self-pay, 3 insured.
@@ -437,7 +445,13 @@ CREATE TABLE BM_YYSFTJ (
   BZSM01 TEXT,
   BZSM02 TEXT,
   BZSM03 TEXT,
-  SJYSXM TEXT
+  SJYSXM TEXT,
+  BZSM04 TEXT,
+  BZSM05 TEXT,
+  BZSM06 TEXT,
+  BZSM07 TEXT,
+  BZSM08 TEXT,
+  XMHJ00 INT
 );
 CREATE SEQUENCE SQ_BM_YYSFTJ_ID0000;
 
@@ -880,6 +894,31 @@ CREATE TABLE BM_JKQR00 (
   QRRY00 INT,
   QRRYXM TEXT
 );
+
+-- Write-offs of used receipt runs (PJLYID 0: recorded by the finance office, not from a book);
+-- written only by SP_SF_PJHX00.
+CREATE TABLE BM_PJHXMX (
+  PJHXID BIGINT PRIMARY KEY,
+  PJLYID BIGINT NOT NULL DEFAULT 0,
+  PJLXBM TEXT,
+  PJLXMC TEXT,
+  PJSYR0 INT,
+  PJQZMC TEXT,
+  PJQSH0 TEXT,
+  PJZZH0 TEXT,
+  PJZS00 INT,
+  ZJE000 MONEY,
+  YXPJZS INT,
+  YXPJJE MONEY,
+  ZFPJZS INT,
+  ZFPJJE MONEY,
+  XTSYBZ TEXT DEFAULT '0',
+  CZY000 INT,
+  CZRQ00 TEXT,
+  SYKSRQ TEXT,
+  SYJSRQ TEXT
+);
+CREATE SEQUENCE SQ_BM_PJHXMX_HXID;
 
 -- Account items; 31 to 34 are the fee lines of the Guangzhou invoice.
 CREATE TABLE BM_CWKM00 (

@@ -641,6 +641,67 @@ CREATE VIEW VW_YS_YXGH00 AS
   JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
   WHERE r.THRQ00 IS NULL;
 
+-- Receipt types with every column, as the type window edits them.
+CREATE VIEW VW_BM_PJLXB1 AS
+  SELECT t.PLBH00, t.PLMC00, t.MZZYBZ, t.SFYX00, t.PJSFTD, t.PJLS00, t.JLDW00, t.JLDWZH, t.ZXDW00, t.KCDW00, t.KCDWZH,
+         t.PJGDZS, t.XTDM00, t.PY0000, t.WB0000
+  FROM BM_PJLXB0 t;
+
+-- Receipt books with their holder, keeper and state word.
+CREATE VIEW VW_BM_PJLYQK AS
+  SELECT a.PJLYID, a.SLPJID, a.PJLXBM, COALESCE(a.PJLXMC, t.PLMC00) AS PJLXMC, a.PJQZMC, a.PJQSH0, a.PJZZH0, a.PJDQH0,
+         a.PJFFRQ, a.PJTZRQ, a.PJSYR0, u.ZWXM00 AS SYRXM0, k.ZWXM00 AS CZYXM0, a.SYBZ00,
+         CASE WHEN a.PJTZRQ IS NOT NULL AND a.SYBZ00 = 'N' THEN '已用'
+              WHEN a.PJTZRQ IS NULL AND a.SYBZ00 = 'Y' THEN '在用'
+              WHEN a.PJTZRQ IS NULL AND a.SYBZ00 = 'N' THEN '未用' ELSE '' END AS PJZT00,
+         a.YYID00, u.BMBH00
+  FROM BM_PJLYQK a
+  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = a.PJLXBM
+  LEFT JOIN BM_YGBM00 u ON CAST(u.YGBH00 AS TEXT) = TRIM(a.PJSYR0)
+  LEFT JOIN BM_YGBM00 k ON k.YGBH00 = a.FFRY00;
+
+-- Hand-in sheets with their confirmation state as a word.
+CREATE VIEW VW_SF_JKBQR0 AS
+  SELECT v.*,
+         CASE WHEN EXISTS (SELECT 1 FROM BM_JKQR00 c WHERE c.JKDH00 = v.JKDH00) THEN '已确认'
+              WHEN (SELECT MAX(j.QRBZ00) FROM BM_JKB000 j WHERE j.JKDH00 = v.JKDH00) = '2' THEN '已取消'
+              ELSE '未确认' END AS QRZT00
+  FROM VW_SF_JKB000 v;
+
+-- Receipt write-offs with the names of the cashier and of who recorded them.
+CREATE VIEW VW_SF_PJHXJL AS
+  SELECT h.PJHXID, h.PJLYID, h.PJLXBM, h.PJLXMC, h.PJQZMC, h.PJQSH0, h.PJZZH0, h.PJZS00, h.ZJE000, h.YXPJZS, h.YXPJJE,
+         h.ZFPJZS, h.ZFPJJE, h.PJSYR0, u.ZWXM00 AS SYRXM0, c.ZWXM00 AS CZRXM0, h.CZRQ00, h.SYKSRQ, h.SYJSRQ, h.CZY000
+  FROM BM_PJHXMX h
+  LEFT JOIN BM_YGBM00 u ON u.YGBH00 = h.PJSYR0
+  LEFT JOIN BM_YGBM00 c ON c.YGBH00 = h.CZY000;
+
+-- Employees for the statement's cashier look-up (name under both names it is read by).
+CREATE VIEW VW_ZY_SFY000 AS
+  SELECT a.XKH000, a.YGBH00, a.ZWXM00, a.ZWXM00 AS ZWMC00, a.PYSM00, a.WBSM00, b.BMMC00, a.CZBZ00
+  FROM BM_YGBM00 a LEFT JOIN BM_BMBM00 b ON b.BMBH00 = a.BMBH00;
+
+-- The e-bill field mapping with its type and sending words.
+CREATE VIEW VW_SF_PJFPDY AS
+  SELECT p.ID0000, p.PJBH00, p.PJMC00, p.ZDBH00, p.ZDMC00, p.ZDLX00, p.SFFS00, p.SJLYMC, p.PXXH00,
+         CASE p.ZDLX00 WHEN '1' THEN '数字型' ELSE '字符型' END AS ZDLXMC,
+         CASE p.SFFS00 WHEN '1' THEN '是' ELSE '否' END AS SFFSMC
+  FROM SF_PJFPDY p;
+
+-- The e-bill sending log with the names of its operations and states.
+CREATE VIEW VW_SF_PJFSXX AS
+  SELECT x.ID0000, x.CZRQ00, x.CZSJ00, x.BRID00, COALESCE(x.BRXM00, p.BRXM00) AS BRXM00, x.CZY000, x.CZYXM0, x.JZDH00,
+         x.PJH000, x.PJXH00, x.JKLXBH,
+         COALESCE(x.JKLXMC, CASE x.JKLXBH WHEN 0 THEN '开票' WHEN 1 THEN '应急开票' WHEN 2 THEN '作废' WHEN 3 THEN '空白作废'
+           WHEN 4 THEN '应急开票上传' WHEN 6 THEN '应急作废上传' WHEN 7 THEN '应急空白上传' WHEN 8 THEN '票据下发'
+           WHEN 9 THEN '票据回退' WHEN 10 THEN '补开' WHEN 12 THEN '应急作废' WHEN 13 THEN '应急空白作废' ELSE '' END) AS JKLXMC,
+         COALESCE(x.JKBHMC, CASE x.JKLXBH WHEN 0 THEN '开票' WHEN 1 THEN '应急开票' WHEN 2 THEN '作废' WHEN 3 THEN '空白作废'
+           WHEN 4 THEN '应急开票上传' WHEN 6 THEN '应急作废上传' WHEN 7 THEN '应急空白上传' WHEN 8 THEN '票据下发'
+           WHEN 9 THEN '票据回退' WHEN 10 THEN '补开' WHEN 12 THEN '应急作废' WHEN 13 THEN '应急空白作废' ELSE '' END) AS JKBHMC,
+         x.FSZT00, COALESCE(x.FSZTMC, CASE x.FSZT00 WHEN '1' THEN '成功' ELSE '失败' END) AS FSZTMC,
+         x.FHZT00, x.FHJG00, x.FHPJH0, x.FHZCH0, x.FHSZZW, x.FHQTXX, x.FHRQ00, x.FHSJ00, x.PJNR00, x.PJFHNR
+  FROM SF_PJFSXX x LEFT JOIN BM_BRXXB0 p ON p.BRID00 = x.BRID00;
+
 -- The item list of a settlement with the treatment items (the Xiamen receipt's memo).
 CREATE VIEW VW_SF_RQDMX4 AS
   SELECT b.JZDH00, m.GJBM00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00
