@@ -1,6 +1,7 @@
 #include "SystemMessages.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -154,7 +155,10 @@ QFont MessageFont(const QString& spec)
             font.setItalic(true);
         }
     }
-    size.chop(2);
+    // The unit is two bytes of the workstation's code page ("pt", or one Chinese character).
+    QByteArray bytes = text::toGbk(size);
+    bytes.chop(2);
+    size = text::fromGbk(bytes);
     bool digits = !size.isEmpty();
     for (QChar c : size)
         digits = digits && c.isDigit();

@@ -158,6 +158,7 @@ void WindowTabBar::SyncWindowTabs()
     for (const Tlistdata& l : library)
         if (!hasTab(l.name))
             ShowWindowTab(l, 0);
+    ActivateTabOfActiveChild();
 }
 
 void WindowTabBar::WindowTabChange(int index)

@@ -176,7 +176,7 @@ TEST_F(GridLayoutStore, OwnAndSharedLayoutsAndTheirEdges)
     LoadGridLayout(db(), S("4"), window, {8, 30});   // another operator and department: the shared one
     EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 2);
     EXPECT_TRUE(grid->isColumnHidden(1));
-    EXPECT_EQ(grid->columnWidth(0), 60);
+    EXPECT_EQ(grid->columnWidth(0), grid->horizontalHeader()->defaultSectionSize());   // as it was saved
     fresh();
     LoadGridLayout(db(), S("4"), window, {7, 12});    // the operator's own wins
     EXPECT_FALSE(grid->isColumnHidden(1));

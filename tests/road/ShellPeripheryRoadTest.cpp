@@ -37,10 +37,6 @@ protected:
         Road::SetUp();
         const QString today = db().serverNow().date().toString(S("yyyyMMdd"));
         db::SaveScope save(db());
-        // A notice of this system for 门诊收费处, valid for a week.
-        save.exec(S("INSERT INTO XT_XTTSXX (XH0000, XTDM00, TITLE0, XXNR00, FOOTER, CZYKS0, CZRQ00, YXQ000, XXXZ00, JSKSBH) "
-                    "VALUES (9901, '4', '窗口调整通知', '下周起三号窗口改为医保窗口。', '信息科', 102, :rq, :yxq, '1', '101')"),
-                  {{S("rq"), today}, {S("yxq"), db().serverNow().date().addDays(7).toString(S("yyyyMMdd"))}});
         // Three deposits of today to filter.
         int no = 0;
         for (const char* amount : {"777.77", "12.00", "300.00"})
@@ -55,6 +51,16 @@ protected:
         ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
         skin.write("QPushButton { color: navy; }");
     }
+    // A notice of this system for 门诊收费处, valid for a week.
+    void postNotice()
+    {
+        const QDate today = db().serverNow().date();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTTSXX (XH0000, XTDM00, TITLE0, XXNR00, FOOTER, CZYKS0, CZRQ00, YXQ000, XXXZ00, JSKSBH) "
+                    "VALUES (9901, '4', '窗口调整通知', '下周起三号窗口改为医保窗口。', '信息科', 102, :rq, :yxq, '1', '101')"),
+                  {{S("rq"), today.toString(S("yyyyMMdd"))}, {S("yxq"), today.addDays(7).toString(S("yyyyMMdd"))}});
+        save.commit();
+    }
     QAction* entryByText(const char* text) const
     {
         for (QMenu* m : mainWindow()->findChildren<QMenu*>())
@@ -67,6 +73,7 @@ protected:
 
 TEST_F(ShellPeripheryRoad, MessagesSkinAboutAndTheSwitchRefusal)
 {
+    postNotice();
     QString atLogin;
     start(
         [&](QDialog& d) {
@@ -194,7 +201,10 @@ TEST_F(ShellPeripheryRoad, TabsAndTheDepositQuerysColumnFilterAndChooser)
             press(Qt::Key_Return);
             press(Qt::Key_Return);   // 确定
         });
+        grid->scrollTo(cell);
+        settle();
         const QRect rect = grid->visualRect(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         settle();
         int shown = 0;

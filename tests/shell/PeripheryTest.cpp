@@ -14,11 +14,14 @@
 #include "shell/ShellWindows.h"
 #include "shell/Startup.h"
 #include "shell/TfrmMain.h"
+#include "shell/TfrmLogin.h"
+#include "platform/ui/ExpandComboBox.h"
 #include "shell/VersionCheck.h"
 #include "shell/WindowTabBar.h"
 #include "support/FailingInserts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -81,6 +84,7 @@ void writeFile(const QString& path, const QByteArray& text, const QDateTime& sta
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
+    f.flush();
     ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
 }
 
@@ -99,7 +103,7 @@ protected:
     }
     void configure(const QString& shareText, bool on = true)
     {
-        write(QStringLiteral("AutoUpdate.ini"), (QStringLiteral("[Option]\r\nAutoUpdateMode=") + (on ? u"true" : u"false") +
+        write(QStringLiteral("AutoUpdate.ini"), (QStringLiteral("[Option]\r\nAutoUpdateMode=") + (on ? QStringLiteral("true") : QStringLiteral("false")) +
                                                  QStringLiteral("\r\nDefaultServer=server\r\n[ServerList]\r\nserver=") + shareText + QStringLiteral("\r\n"))
                                                     .toUtf8());
     }
@@ -441,7 +445,7 @@ TEST_F(Periphery, TheBrowserListsNoticesOfTheDepartmentAndKeepsExpiredOnKindChan
 
 TEST(MessageFont, NameSizeAndStyle)
 {
-    const QFont f = MessageFont(S("黑体,12号,Bold"));
+    const QFont f = MessageFont(S("黑体,12号,Bold"));   // a unit of two bytes
     EXPECT_EQ(f.family(), S("黑体"));
     EXPECT_EQ(f.pointSize(), 12);
     EXPECT_TRUE(f.bold());
