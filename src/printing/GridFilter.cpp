@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -173,7 +174,7 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& field, const QString& titl
     if (type == FilterType::String || type == FilterType::WideString) {
         m_panels->setCurrentIndex(0);
         EdtString->setText(start.trimmed());
-        EdtString->setFocus();
+        m_first = EdtString;
     } else if (type == FilterType::Date) {
         m_panels->setCurrentIndex(1);
         EdtNotString1->hide();
@@ -182,14 +183,14 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& field, const QString& titl
         const QDate d = QDate::fromString(start.left(10), QStringLiteral("yyyy.MM.dd"));
         DtPck1->setDate(d.isValid() ? d : today.addDays(-30));
         DtPck2->setDate(d.isValid() ? d : today);
-        DtPck1->setFocus();
+        m_first = DtPck1;
     } else {
         m_panels->setCurrentIndex(1);
         DtPck1->hide();
         DtPck2->hide();
         EdtNotString1->setText(start);
         EdtNotString2->setText(start);
-        EdtNotString1->setFocus();
+        m_first = EdtNotString1;
     }
 }
 
@@ -235,6 +236,13 @@ void TFrmLookFor_GridEh::BtnOKClick()
         std::swap(from, to);
     m_result = std::pair{from, to};
     accept();
+}
+
+void TFrmLookFor_GridEh::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_first)
+        m_first->setFocus();
 }
 
 void TFrmLookFor_GridEh::keyPressEvent(QKeyEvent* event)
@@ -286,6 +294,21 @@ void TDbGridEhFilter::ShowFilterDialog()
             type = filterTypeOf(rows[r].at(column));
     if (type == FilterType::None)
         type = FilterType::String;   // an all-empty column searches as text
+    // The server's decimal columns arrive as exact text ("777.77"): a column whose every value is
+    // such a decimal is an amount, compared as a number.
+    if (type == FilterType::String) {
+        static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9][0-9]*)\\.[0-9]+$"));
+        bool any = false, all = true;
+        for (int r = 0; r < rows.size() && all; ++r) {
+            const db::Value v = rows[r].at(column);
+            if (v.isNull())
+                continue;
+            any = true;
+            all = decimal.match(v.toString()).hasMatch();
+        }
+        if (any && all)
+            type = FilterType::Currency;
+    }
     const db::Value start = current.row() < rows.size() ? rows[current.row()].at(column) : db::Value();
     TFrmLookFor_GridEh dialog(field, model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), type,
                               start.toString(), m_grid.window());

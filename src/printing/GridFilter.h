@@ -56,9 +56,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BtnOKClick();
+    QWidget* m_first = nullptr;   // the control that takes the focus on showing
     QString m_field;
     FilterType m_type;
     QStackedWidget* m_panels;

@@ -131,6 +131,29 @@ TEST_F(GridFilters, TheDialogAsksByTheColumnsKind)
     EXPECT_EQ(filter.conditions().size(), 1u);
 }
 
+TEST_F(GridFilters, AnAmountReadAsExactTextFiltersAsANumber)
+{
+    // How the server's decimal columns arrive: exact text.
+    const db::ResultSet amounts = db().query(S("SELECT CAST('777.77' AS TEXT) AS JE0000 UNION ALL SELECT CAST('12.00' AS TEXT)"));
+    QTableView view;
+    ResultSetModel model;
+    model.setRows(amounts, {S("金额")});
+    view.setModel(&model);
+    TDbGridEhFilter filter(view);
+    view.setCurrentIndex(model.index(0, 0));
+    dialogs.drive([](QDialog& d) {
+        auto& f = static_cast<TFrmLookFor_GridEh&>(d);
+        f.EdtNotString1->setText(S("100"));
+        f.EdtNotString2->setText(S("800"));
+        f.BtnOK->click();
+        return d.result();
+    });
+    filter.ShowFilterDialog();
+    ASSERT_EQ(filter.conditions().size(), 1u);
+    EXPECT_EQ(filter.conditions()[0].type, FilterType::Currency);
+    EXPECT_EQ(filter.visibleRows(), 1);
+}
+
 class GridLayoutStore : public test::DbTest {
 protected:
     void SetUp() override
