@@ -175,6 +175,7 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& field, const QString& titl
         m_panels->setCurrentIndex(0);
         EdtString->setText(start.trimmed());
         m_first = EdtString;
+        m_first->setFocus();
     } else if (type == FilterType::Date) {
         m_panels->setCurrentIndex(1);
         EdtNotString1->hide();
@@ -184,6 +185,7 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& field, const QString& titl
         DtPck1->setDate(d.isValid() ? d : today.addDays(-30));
         DtPck2->setDate(d.isValid() ? d : today);
         m_first = DtPck1;
+        m_first->setFocus();
     } else {
         m_panels->setCurrentIndex(1);
         DtPck1->hide();
@@ -191,6 +193,7 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString& field, const QString& titl
         EdtNotString1->setText(start);
         EdtNotString2->setText(start);
         m_first = EdtNotString1;
+        m_first->setFocus();
     }
 }
 
