@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
@@ -477,9 +478,21 @@ TEST_F(Periphery, TabsFollowOpeningAndClosingWithinOneTick)
     // Picking a tab brings its window forward.
     bar->tabs()->setCurrentIndex(1);
     EXPECT_EQ(w.mdiArea()->activeSubWindow()->widget(), first);
-    // "关闭" on the first tab closes its window; the next tick drops the tab.
-    bar->gTabMenuWindowName = S("frmDemo");
-    bar->CloseTabWindow();
+    // A right-click beside the tabs offers no menu; on a tab it offers "关闭" for that window.
+    QTabBar* tabBar = bar->tabs();
+    const QPoint empty(tabBar->width() - 2, tabBar->height() / 2);
+    ASSERT_LT(tabBar->tabAt(empty), 0);
+    QTest::mouseClick(tabBar, Qt::RightButton, Qt::NoModifier, empty);
+    EXPECT_FALSE(bar->tabMenu()->isVisible());
+    EXPECT_TRUE(bar->gTabMenuWindowName.isEmpty());
+    QTest::mouseClick(tabBar, Qt::RightButton, Qt::NoModifier, tabBar->tabRect(1).center());
+    EXPECT_TRUE(bar->tabMenu()->isVisible());
+    EXPECT_EQ(bar->gTabMenuWindowName, S("frmDemo"));
+    ASSERT_EQ(bar->tabMenu()->actions().size(), 1);
+    EXPECT_EQ(bar->tabMenu()->actions()[0]->text(), S("关闭"));
+    // "关闭" closes its window; the next tick drops the tab.
+    bar->tabMenu()->actions()[0]->trigger();
+    bar->tabMenu()->hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     manualTimers->advanceMs(200);
