@@ -579,7 +579,7 @@ public:
     void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo,
                       const invoice::SettlementEnding& ending) override
     {
-        invoice::PrintOutpatientInvoice(invoiceNo, accountType, settlementNo, ending);
+        invoice::PrintSettlementInvoices(invoiceNo, accountType, settlementNo, ending);
     }
     void printStatement(qint64 settlementNo) override { invoice::PrintSettlementStatement(0, settlementNo); }
     void healthRecordOptions(const QString&, qint64 patientId, qint64 settlementNo) override
