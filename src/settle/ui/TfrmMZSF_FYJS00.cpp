@@ -562,10 +562,11 @@ public:
     }
     void correctFees(const db::Row& registration) override
     {
-        modal(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"),
+        modal(QStringLiteral("TfrmMZSF_FYXX00_TuiFei_Dialog"),
               {QStringLiteral("PatientId:") + registration.str(u"BRID00"),
                QStringLiteral("InsuranceRegNo:") + registration.str(u"YBGHH0"),
-               QStringLiteral("SetText:edMZH000=") + registration.str(u"GHH000")},
+               QStringLiteral("SetText:edMZH000=") + registration.str(u"GHH000"),
+               QStringLiteral("LoadUnsettledFees:") + registration.str(u"BRID00")},
               QStringLiteral("病人费用更正处理"));
     }
     bool takeDeposit(qint64 patientId) override
