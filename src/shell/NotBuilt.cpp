@@ -20,7 +20,7 @@ const QStringList& notBuiltWindowClasses()
         "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR", "TFrmZYSF_TYDWFY_TJ0000",
         "TFrmZYSF_YBBRJS_RBBNEW", "TFrm_GKSGZRBB", "TFrm_KJPZJSWH", "TFrmmzsf_YPPDFS",
         "TfrmAbout", "TfrmIC_KXXXXCX", "TfrmMZSF_ADD_BLB000", "TfrmMZSF_BRFB00",
-        "TfrmMZSF_BRFBXG_CX", "TfrmMZSF_BRGH00_Edit00", "TfrmMZSF_BRJFLB", "TfrmMZSF_BRJSCX",
+        "TfrmMZSF_BRFBXG_CX", "TfrmMZSF_BRJFLB", "TfrmMZSF_BRJSCX",
         "TfrmMZSF_BRJZKGS_CX", "TfrmMZSF_BRLBSRTJB", "TfrmMZSF_BRXXB0", "TfrmMZSF_BRXXZD", "TfrmMZSF_BRZFFS",
         "TfrmMZSF_BRZT00", "TfrmMZSF_BackCardInfo", "TfrmMZSF_BuyCardInfo_GZ",
         "TfrmMZSF_BuyCardInfo_SMK", "TfrmMZSF_BuyCardInfo_XMJKK", "TfrmMZSF_CANCEL_BRJS00",

@@ -235,7 +235,14 @@ CREATE TABLE SF_BRXXB0 (
   DBLBMC TEXT,
   GWZHYE MONEY,
   -- the dated number table an appointment was counted against
-  GHHBID BIGINT
+  GHHBID BIGINT,
+  -- the cancellation's time and operator, the visit kind ("0" first visit) and the insurer's
+  -- reversal serial of a cancelled insured registration
+  THSJ00 TEXT,
+  THY000 INT,
+  THYXM0 TEXT,
+  SFCZ00 TEXT,
+  YBCXLS TEXT
 );
 CREATE INDEX IX_SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);
 CREATE SEQUENCE SQ_SF_BRXXB0_GHID00;
@@ -671,3 +678,10 @@ CREATE TABLE SF_PJXTSJ (
   CZSJ00 TEXT
 );
 CREATE SEQUENCE SQ_SF_PJXTSJ_ID0000;
+
+-- The difference bills of a registration's changes, which its cancellation reverses with its own.
+CREATE TABLE SF_GHXGFY (
+  GHID00 BIGINT NOT NULL,
+  DJH000 BIGINT NOT NULL
+);
+CREATE INDEX IX_SF_GHXGFY_GHID00 ON SF_GHXGFY (GHID00);

@@ -35,7 +35,10 @@ CREATE TABLE YJ_YW0000 (
   BZ0000 TEXT,
   ZDID00 TEXT,
   ZXKS00 INT,
-  ZXYS00 INT
+  ZXYS00 INT,
+  -- what an order charged with its registration cost, and how it was charged ("3", "4": with it)
+  ZJE000 MONEY,
+  FJDJBZ TEXT
 );
 CREATE INDEX IX_YJ_YW0000_BRID00 ON YJ_YW0000 (BRID00);
 
