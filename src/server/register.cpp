@@ -37,6 +37,7 @@ void registerSubsystem(Registry& r)
     registerRefundProcedures(r);
     registerReportProcedures(r);
     registerRegistrationChangeProcedures(r);
+    registerPatientEditProcedures(r);
 }
 
 } // namespace his::server

@@ -3,6 +3,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
+#include "interfaces/engine/InsuranceCall.h"
 
 namespace his::registration {
 
@@ -144,6 +145,11 @@ void RegistrationChange::LoadPatient(qint64 id)
     if (!p.empty()) {
         InsuranceClass = p.first().str(u"YBLB00").trimmed();
         FeeClassId = p.first().integer(u"FBBH00");
+        InsuranceCardNo = p.first().str(u"YBKH00").trimmed();
+        InsurancePersonId = p.first().str(u"YBID00").trimmed();
+        const db::ResultSet rural = m_db.query(S("select SFXNH0 from ic_ybbrlb where YBLB00 = :yblb and FBBH00 = :fb"),
+                                               {{S("yblb"), InsuranceClass}, {S("fb"), FeeClassId}});
+        RuralCoopFlag = rural.empty() ? QString() : rural.first().str(u"SFXNH0").trimmed();
     }
     HasCardRecord = m_settings.cardWithRegistration &&
                     m_db.queryValue(S(" select  count(*) NUM  from  IC_YHXX00  where  BRID00 =:lvBRID00 "), {{S("lvBRID00"), id}}).toInt() > 0;
@@ -214,6 +220,67 @@ bool RegistrationChange::refuse(const QString& caption, const QString& text, con
     return false;
 }
 
+bool RegistrationChange::reversalWanted() const
+{
+    const QString serial = InsuranceRegNo.trimmed();
+    return (Mode == CancelMode || PaymentClass == 0) && !serial.isEmpty() && serial != u"0" && HospitalId < QStringLiteral("A") &&
+           entry.sendReversal && Mode == CancelMode;
+}
+
+QString RegistrationChange::reversalLeftText() const
+{
+    return S("医保挂号已冲销,本院退号未完成,请重新退号!(不会再次发送医保冲销)");
+}
+
+bool RegistrationChange::reverseAtInsurer(Money& selfPaid)
+{
+    const QString no = entry.regNo.trimmed();
+    const db::ResultSet mark = m_db.query(S("SELECT ZT0000, YBCXLS, YBGHFY FROM SF_GHCXBJ WHERE GHH000 = :no"), {{S("no"), no}});
+    if (!mark.empty() && mark.first().str(u"ZT0000").trimmed() == u"1") {
+        // The insurer confirmed this reversal before; the local save finishes it.
+        NewInsuranceRegNo = mark.first().str(u"YBCXLS").trimmed();
+        selfPaid = mark.first().money(u"YBGHFY");
+        return true;
+    }
+    {
+        db::SaveScope s(m_db);
+        m_db.exec(S("DELETE FROM SF_GHCXBJ WHERE GHH000 = :no"), {{S("no"), no}});
+        m_db.exec(S("INSERT INTO SF_GHCXBJ (GHH000, ZT0000, YBGHH0) VALUES (:no, '0', :ghh)"),
+                  {{S("no"), no}, {S("ghh"), InsuranceRegNo.trimmed()}});
+        s.commit();
+    }
+    interfaces::InsuranceRequest request;
+    request.cardNo = InsuranceCardNo;
+    request.personId = InsurancePersonId;
+    request.regSerialNo = InsuranceRegNo.trimmed();
+    interfaces::InsuranceReply reply;
+    const bool checkup = entry.deptName.trimmed() == u"职工体检";
+    const std::optional<bool> done =
+        interfaces::ExchangeWithClient(m_ask, checkup ? S("体检挂号_冲销") : S("门诊挂号_冲销"), request, reply,
+                                       checkup ? QString() : RuralCoopFlag, 0,
+                                       checkup ? interfaces::SplashTimer::Timer_TJGHCX : interfaces::SplashTimer::Timer_GHCX,
+                                       S("医保接口文件生成失败,医保操作失败!"), wait);
+    if (!done.value_or(false)) {
+        // Refused or not written: nothing was reversed and nothing is written.
+        clearReversalMark();
+        return false;
+    }
+    NewInsuranceRegNo = reply.regSerialNo.trimmed();
+    selfPaid = Money::parse(reply.regFee.trimmed()).value_or(Money());
+    db::SaveScope s(m_db);
+    m_db.exec(S("UPDATE SF_GHCXBJ SET ZT0000 = '1', YBCXLS = :ls, YBGHFY = :fy WHERE GHH000 = :no"),
+              {{S("ls"), NewInsuranceRegNo}, {S("fy"), selfPaid}, {S("no"), no}});
+    s.commit();
+    return true;
+}
+
+void RegistrationChange::clearReversalMark()
+{
+    db::SaveScope s(m_db);
+    m_db.exec(S("DELETE FROM SF_GHCXBJ WHERE GHH000 = :no"), {{S("no"), entry.regNo.trimmed()}});
+    s.commit();
+}
+
 std::optional<int> RegistrationChange::firstCount(const QString& sql)
 {
     const db::ResultSet rows = m_db.query(sql, {{S("no"), entry.regNo.trimmed()}});
@@ -244,38 +311,47 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
 
     const Money oldCash = SettledCash;
     const Money cashBefore = registrationCashPaid(m_db, entry.regNo.trimmed());
+    // The visit's drugs and orders are checked, and the clerk asked, before anything is written.
+    const auto drugs = firstCount(S("select count(1) from yf_mzcf00 a, yf_mzcfmx b where a.cflsh0 = b.cflsh0 and a.GHH000 = :no "
+                                    "and ((b.ypzsl0 > 0 and a.cfzt00 not in ('0','3','4')) or (b.ypzsl0 < 0 and a.cfzt00 not in "
+                                    "('3'))) group by b.ypnm00 having sum(b.ypzsl0) > 0"));
+    if (drugs && *drugs > 0)
+        return refuse(S("警告"), S("有处方未退药，不能退号!"));
+    const auto orders = firstCount(S("select count(1) from yj_yw0000 where mzzybz = '0' and ZYHGHH = :no and ((sl0000 > 0 and "
+                                     "xmzt00 not in ('0','1','6')) or (sl0000 < 0 and xmzt00 not in ('6'))) group by zlxmid "
+                                     "having sum(sl0000) > 0"));
+    if (orders && *orders > 0)
+        return refuse(S("警告"), S("有医技单未冲，不能退号!"));
+    const QString voidAllowed = m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_WJZCFSFYXTH'")).toString().trimmed();
+    const bool mayVoid = voidAllowed.isEmpty() || voidAllowed == u"Y";
+    const auto unbilledOrders = firstCount(S("select count(*) from yj_yw0000 where mzzybz = '0' and ZYHGHH = :no and sl0000 > 0 "
+                                             "and xmzt00 in ('0','1')"));
+    if (unbilledOrders && *unbilledOrders > 0) {
+        if (!mayVoid)
+            return refuse(S("提示"), S("参数[SF_WJZCFSFYXTH]未启用，含有未记帐的医技单无法退号!"));
+        if (!m_ask.yes(S("作废确认"), S("该挂号含有未记帐的医技单，是否作废？")))
+            return false;
+    }
+    const auto unbilledRx = firstCount(S("select count(*) from yf_mzcf00 where GHH000 = :no and cfzje0 > 0 and cfzt00 in ('0','4')"));
+    if (unbilledRx && *unbilledRx > 0) {
+        if (!mayVoid)
+            return refuse(S("提示"), S("参数[SF_WJZCFSFYXTH]未启用，含有未记帐的处方单无法退号!"));
+        if (!m_ask.yes(S("作废确认"), S("该挂号含有未记帐的处方单，是否作废？")))
+            return false;
+    }
+
+    // The insurer's reversal comes before the local save, under a mark committed before the
+    // request: only the reply's success counts, and a reversal the insurer confirmed is not sent again.
+    NewInsuranceRegNo = S("0");
+    Money selfPaid = newTotal;
+    const bool reversal = reversalWanted();
+    if (reversal && !reverseAtInsurer(selfPaid))
+        return false;
     {
         db::SaveScope save(m_db);
         if (HasCardRecord && entry.replacementCard)
             m_db.exec(S(" update  ic_yhxx00  set  SFDM00=:lvSFDM00,ICKJE0=:lvICKJE0  where ICKH00 = :card"),
                       {{S("lvSFDM00"), S("0")}, {S("lvICKJE0"), CardFee}, {S("card"), entry.replacementCardNo.trimmed()}});
-        const auto drugs = firstCount(S("select count(1) from yf_mzcf00 a, yf_mzcfmx b where a.cflsh0 = b.cflsh0 and a.GHH000 = :no "
-                                        "and ((b.ypzsl0 > 0 and a.cfzt00 not in ('0','3','4')) or (b.ypzsl0 < 0 and a.cfzt00 not in "
-                                        "('3'))) group by b.ypnm00 having sum(b.ypzsl0) > 0"));
-        if (drugs && *drugs > 0)
-            return refuse(S("警告"), S("有处方未退药，不能退号!"));
-        const auto orders = firstCount(S("select count(1) from yj_yw0000 where mzzybz = '0' and ZYHGHH = :no and ((sl0000 > 0 and "
-                                         "xmzt00 not in ('0','1','6')) or (sl0000 < 0 and xmzt00 not in ('6'))) group by zlxmid "
-                                         "having sum(sl0000) > 0"));
-        if (orders && *orders > 0)
-            return refuse(S("警告"), S("有医技单未冲，不能退号!"));
-        const QString voidAllowed = m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_WJZCFSFYXTH'")).toString().trimmed();
-        const bool mayVoid = voidAllowed.isEmpty() || voidAllowed == u"Y";
-        const auto unbilledOrders = firstCount(S("select count(*) from yj_yw0000 where mzzybz = '0' and ZYHGHH = :no and sl0000 > 0 "
-                                                 "and xmzt00 in ('0','1')"));
-        if (unbilledOrders && *unbilledOrders > 0) {
-            if (!mayVoid)
-                return refuse(S("提示"), S("参数[SF_WJZCFSFYXTH]未启用，含有未记帐的医技单无法退号!"));
-            if (!m_ask.yes(S("作废确认"), S("该挂号含有未记帐的医技单，是否作废？")))
-                return false;
-        }
-        const auto unbilledRx = firstCount(S("select count(*) from yf_mzcf00 where GHH000 = :no and cfzje0 > 0 and cfzt00 in ('0','4')"));
-        if (unbilledRx && *unbilledRx > 0) {
-            if (!mayVoid)
-                return refuse(S("提示"), S("参数[SF_WJZCFSFYXTH]未启用，含有未记帐的处方单无法退号!"));
-            if (!m_ask.yes(S("作废确认"), S("该挂号含有未记帐的处方单，是否作废？")))
-                return false;
-        }
         const db::Params no{{S("no"), entry.regNo.trimmed()}};
         m_db.exec(S("Update yj_yw0000 set xmzt00 = '6' where ZYHGHH = :no and mzzybz = '0' and sl0000 > 0 and xmzt00 in ('0','1')"), no);
         m_db.exec(S("Update yf_mzcf00 set cfzt00 = '3' where GHH000 = :no and cfzje0 > 0 and cfzt00 in ('0','4')"), no);
@@ -304,17 +380,36 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
         p.set(S("AD_GHF000"), newTotal);
         p.set(S("AD_GRZHZF"), Money());
         p.set(S("AD_TCJJZF"), Money());
-        p.set(S("AD_ZFJE00"), newTotal);
+        p.set(S("AD_ZFJE00"), selfPaid);
         p.set(S("AS_ZPZH00"), InsuranceClass.trimmed());
         p.set(S("AS_CZBZ00"), OperationFlag);
         p.set(S("AS_SFSBLF"), entry.recordBook ? S("Y") : S("N"));
         p.execProc();
         if (!p.str(S("AS_YHMSG0")).trimmed().isEmpty()) {
             lastRefusal = Refusal{S("操作失败"), p.str(S("AS_YHMSG0")), {}, p.str(S("AS_SYSMSG"))};
+            if (reversal)
+                m_ask.tell(S("提示"), reversalLeftText());
             return false;
+        }
+        if (reversal) {
+            db::StoredProc y(m_db, S("SP_SF_BRGHXX_YBEDIT"));
+            y.set(S("AS_GHH000"), entry.regNo.trimmed());
+            y.set(S("AS_YBGHH0"), NewInsuranceRegNo);
+            y.set(S("AD_ZFDJH0"), p.integer(S("AD_ZFDJH0")));
+            y.set(S("AD_ZFJE00"), selfPaid);
+            y.set(S("AD_TJDJH0"), p.integer(S("AD_TJDJH0")));
+            y.set(S("AD_GRDJH0"), p.integer(S("AD_GRDJH0")));
+            y.execProc();
+            if (!y.str(S("AS_YHMSG0")).trimmed().isEmpty()) {
+                lastRefusal = Refusal{S("操作失败"), y.str(S("AS_YHMSG0")), {}, y.str(S("AS_SYSMSG"))};
+                m_ask.tell(S("提示"), reversalLeftText());
+                return false;
+            }
         }
         save.commit();
     }
+    if (reversal)
+        clearReversalMark();
     // What the cashier gives back or collects: the cash part only; cards and the account were
     // paid back by their own rows.
     if (PaymentClass != 0)

@@ -2,6 +2,7 @@
 
 #include "PatientRegistration.h"
 
+#include "interfaces/engine/InsuranceCall.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
@@ -82,6 +83,11 @@ public:
     bool HasCardRecord = false;
     qint64 NumberTableId = 0;
     ChangeEntry entry;
+    // An insured registration's reversal: the patient's insurance card and person, the class's
+    // rural flag, the site's hospital id (reversals only where it sorts below "A") and the wait.
+    QString InsuranceCardNo, InsurancePersonId, RuralCoopFlag, HospitalId = QStringLiteral("0");
+    QString NewInsuranceRegNo = QStringLiteral("0");
+    interfaces::InsuranceWaitFn wait;
 
     void SetMode(const QString& mode);
     void LoadPatient(qint64 id);
@@ -104,6 +110,10 @@ public:
     bool Save(qint64 operatorId, const QString& operatorName, qint64 departmentId);
 
 private:
+    bool reversalWanted() const;
+    bool reverseAtInsurer(Money& selfPaid);
+    void clearReversalMark();
+    QString reversalLeftText() const;
     bool refuse(const QString& caption, const QString& text, const QString& focus = {});
     std::optional<int> firstCount(const QString& sql);
 

@@ -2,6 +2,8 @@
 
 #include "RegistrationUi.h"
 #include "common/DbErrorDisplay.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "session/ChargeParameters.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -41,6 +43,10 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
     setObjectName(S("frmMZSF_BRGH00_CANCEL"));
     setWindowTitle(S("挂号修改、挂号退号"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    m_change->HospitalId = session::gSiteHospitalId;
+    m_change->wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
+        return interfaces::WaitForInsuranceReply(timer, reply, this);
+    };
     edBRBLH0_2 = makeLine(this, "edBRBLH0_2");
     edGHH000_2 = makeLine(this, "edGHH000_2");
     edGHH000_2->setReadOnly(true);

@@ -3,6 +3,7 @@
 #include "TfrmMZSF_BRGH00_CANCEL.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "cards/ui/TfrmMZSF_SearchPerson.h"
 #include "common/DateConversions.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -260,8 +261,14 @@ void TfrmMZSF_BRGH00_Edit00::editClick()
         ui::message(this, S("提示"), S("请输入就诊卡后,再进行本操作!"), ui::Icon::Information);
         return;
     }
-    // The patient information editor comes with a later step.
-    shell::ShowNotBuilt(S("病人基本信息修改"));
+    const db::ResultSet patient =
+        hisDb().query(S(" select * from  VW_SF_BRXX00  where   BRID00 =:lvBRID00 "), {{S("lvBRID00"), row->integer(u"BRID00")}});
+    if (patient.empty()) {
+        ui::message(this, S("系统提示"), S("系统查找不到满足条件的病人信息!"), ui::Icon::Information);
+        DBGrid1->setFocus();
+        return;
+    }
+    cards::OpenPatientEditor(patient.first());
     close();
 }
 

@@ -39,5 +39,6 @@ void registerPrescriptionDeskProcedures(Registry& r);
 void registerRefundProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
 void registerRegistrationChangeProcedures(Registry& r);
+void registerPatientEditProcedures(Registry& r);
 
 } // namespace his::server

@@ -685,3 +685,13 @@ CREATE TABLE SF_GHXGFY (
   DJH000 BIGINT NOT NULL
 );
 CREATE INDEX IX_SF_GHXGFY_GHID00 ON SF_GHXGFY (GHID00);
+
+-- The insurer's reversal of a registration being cancelled: '0' sent, '1' confirmed by the insurer
+-- (its serial and fee kept) until the local cancellation commits.
+CREATE TABLE SF_GHCXBJ (
+  GHH000 TEXT PRIMARY KEY,
+  ZT0000 TEXT NOT NULL,
+  YBGHH0 TEXT,
+  YBCXLS TEXT,
+  YBGHFY MONEY
+);

@@ -3,9 +3,17 @@
 
 #include "platform/db/StoredProc.h"
 #include "registration/engine/RegistrationChange.h"
+#include "registration/engine/RegistrationQuery.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "session/LoginIni.h"
+
+#include <QDir>
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace his::registration {
 namespace {
@@ -43,7 +51,7 @@ protected:
     }
 
     // One registration booked by the registration save; its number.
-    QString book(qint64 patient, const char* className, const char* total, bool depositFirst = false)
+    QString book(qint64 patient, const char* className, const char* total, bool depositFirst = false, bool slip = false)
     {
         db::SaveScope save(db());
         db::StoredProc p(db(), S("SP_SF_BRGHXX"));
@@ -59,6 +67,7 @@ protected:
         p.set(S("AD_GHY000"), 7);
         p.set(S("AS_GHYXM0"), S("收费员"));
         p.set(S("AS_YJJDK0"), depositFirst ? S("Y") : S("N"));
+        p.set(S("AS_YJJXH0"), slip ? S("1") : S("0"));
         p.execProc();
         EXPECT_TRUE(p.str(S("AS_YHMSG0")).trimmed().isEmpty()) << p.str(S("AS_YHMSG0")).toStdString();
         save.commit();
@@ -135,6 +144,40 @@ TEST_F(RegistrationChangeTest, ACashCancellationNegatesEveryRowAndIsRefusedTheSe
     EXPECT_EQ(again->lastRefusal->text, S("该挂号已经退号,不能再修改或退号!"));
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(used(500), 2);
+}
+
+// Stations cancelling the same registration at once: one commits, the others are refused, the
+// number comes back once and the cash is paid back once.
+TEST_F(RegistrationChangeTest, OneOfTheStationsCancellingAtOnceCommits)
+{
+    const QString no = book(1, "普通门诊", "12");
+    std::atomic<int> saved{0}, refused{0}, failed{0};
+    std::vector<std::thread> stations;
+    for (int d = 0; d < 3; ++d)
+        stations.emplace_back([&, d] {
+            auto conn = his::test::database().connect(S("Station%1").arg(d));
+            try {
+                his::test::ScriptedAnswers answers;
+                answers.answer(Answer::Ok);
+                RegistrationChange w(*conn, answers, settings);
+                w.SetMode(CancelMode);
+                w.LoadPatient(1);
+                w.entry.regNo = no;
+                w.entry.visitKind = S("复诊");
+                w.RegistrationNumberChanged();
+                w.Show();
+                (w.Save(7, S("收费员"), 11) ? saved : refused)++;
+            } catch (...) {
+                failed++;
+            }
+        });
+    for (std::thread& t : stations)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), 2);
+    EXPECT_EQ(used(500), 2);
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFJE00 < 0")), 1);
 }
 
 // 5.00 cash and 7.00 from the deposit account: the account gets 7.00 back, the prompt names 5.00.
@@ -248,6 +291,120 @@ TEST_F(RegistrationChangeTest, RefusalsLeaveNoRow)
     ask.answer(Answer::Yes);
     EXPECT_TRUE(open(CancelMode, no, 2)->Save(7, S("收费员"), 11));
     EXPECT_EQ(db().queryValue(S("SELECT XMZT00 FROM YJ_YW0000")).toString(), S("6"));
+}
+
+// An insured registration cancelled through the insurer's client: the reversal is sent once, under
+// a mark; a refused reversal writes nothing; one whose local save fails after the insurer
+// confirmed finishes at the next cancellation without sending again.
+TEST_F(RegistrationChangeTest, AnInsuredCancellationReversesAtTheInsurerOnce)
+{
+    const QString exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
+    QDir().mkpath(exchange);
+    session::gInsuranceExchangeDir = exchange;
+    session::gDefaultInsuranceDir = exchange;
+    const QString no = book(1, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = 'GH77' WHERE GHH000 = :no"), {{S("no"), no}});
+        db().exec(S("UPDATE BM_BRXXB0 SET YBKH00 = 'K1', YBID00 = 'P1' WHERE BRID00 = 1"));
+        s.commit();
+    }
+    int sent = 0;
+    QStringList reply;
+    const auto insured = [&] {
+        auto w = open(CancelMode, no, 1);
+        w->InsuranceRegNo = S("GH77");
+        w->wait = [&](interfaces::SplashTimer, interfaces::InsuranceReply& r) {
+            ++sent;
+            r = interfaces::InsuranceReply{};
+            for (const QString& l : reply)
+                interfaces::ParseInsuranceReplyLine(r, l);
+            return r.success == u"TRUE" ? 1 : 2;
+        };
+        return w;
+    };
+    // Refused by the insurer: nothing written, no mark left.
+    reply = {S("success=FALSE"), S("error=已结算")};
+    int before = rows();
+    EXPECT_FALSE(insured()->Save(7, S("收费员"), 11));
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_GHCXBJ")), 0);
+
+    // Confirmed, then the local save fails (the registration was taken by a blocking row): the
+    // mark keeps the insurer's serial and the clerk is told.
+    reply = {S("success=TRUE"), S("ghlsh0=CX01"), S("ghfy00=12.00")};
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET SFYY00 = 'Y' WHERE GHH000 = :no"), {{S("no"), no}});
+        s.commit();
+    }
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(insured()->Save(7, S("收费员"), 11));
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(ask.last().text, S("医保挂号已冲销,本院退号未完成,请重新退号!(不会再次发送医保冲销)"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZT0000 || YBCXLS FROM SF_GHCXBJ WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("1CX01"));
+    EXPECT_EQ(db().queryValue(S("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("1"));
+
+    // The next cancellation finishes it without a second request.
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET SFYY00 = 'N' WHERE GHH000 = :no"), {{S("no"), no}});
+        s.commit();
+    }
+    auto w = insured();
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11)) << (w->lastRefusal ? w->lastRefusal->text.toStdString() : "");
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(db().queryValue(S("SELECT YBCXLS FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("CX01"));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_GHCXBJ")), 0);
+}
+
+// The query binds its conditions and ends with the total row; a reprint of slip type "9" takes the
+// operator's next slip number and voids the old receipt, any other type reuses the serial.
+TEST_F(RegistrationChangeTest, TheQueryEndsWithTheTotalRowAndAReprintOfTypeNineTakesTheNextNumber)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '7', 'Y', '0', '00100', '00100', '00199')"));
+        s.commit();
+    }
+    const QString a = book(1, "普通门诊", "12", false, true);
+    book(2, "普通门诊", "12");
+    RegistrationQueryCriteria q;
+    q.from = q.to = QDate::fromString(a.left(8), S("yyyyMMdd"));
+    q.name = S("张'");
+    RegistrationCondition c = registrationQueryCondition(q);
+    EXPECT_FALSE(c.sql.contains(S("张")));
+    db::ResultSet rows = loadRegistrationResults(db(), c);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].str(u"GHH000"), S("合计数"));
+    EXPECT_EQ(rows[0].str(u"GHRQ00"), S("0"));
+    q.name = S("张");
+    EXPECT_EQ(loadRegistrationResults(db(), registrationQueryCondition(q)).size(), 2);
+    q.name.clear();
+    rows = loadRegistrationResults(db(), registrationQueryCondition(q));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].str(u"GHRQ00"), S("2"));
+    EXPECT_EQ(registrationFeeStatus(rows), S("挂号下所发生的总费用:24元"));
+
+    SlipReprint same = ReprintRegistrationSlip(db(), a, S("1"), 7, S("收费员"));
+    ASSERT_TRUE(same.ok);
+    EXPECT_EQ(same.slip.gRegSlipSerialNo, S("[补]00100"));
+    SlipReprint next = ReprintRegistrationSlip(db(), a, S("9"), 7, S("收费员"));
+    ASSERT_TRUE(next.ok) << next.message.toStdString();
+    EXPECT_EQ(next.slip.gRegSlipSerialNo, S("[补]00101"));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '1' AND PJXH00 = '00100'")), 1);
+    EXPECT_EQ(db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")).toString(), S("00102"));
+    // No slip book left: refused, nothing written.
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE BM_PJLYQK SET SYBZ00 = 'N'"));
+        s.commit();
+    }
+    const int before = test::count(db(), S("SELECT COUNT(*) FROM SF_PJSYQK"));
+    EXPECT_FALSE(ReprintRegistrationSlip(db(), a, S("9"), 7, S("收费员")).ok);
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_PJSYQK")), before);
 }
 
 // Validity days take digits only: "1.5" and "." are refused and store nothing.
