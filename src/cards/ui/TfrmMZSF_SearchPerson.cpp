@@ -201,8 +201,11 @@ QWidget* OpenPatientEditor(const db::Row& row)
         return nullptr;
     QWidget* w = shell::openWindow(S("TfrmMZSF_ShowPsnInfo"), shell::OpenHow::Child, {}, *shell::frmMain, S("病人基本信息修改"));
     auto* editor = qobject_cast<TfrmMZSF_ShowPsnInfo*>(w);
-    if (editor) {
-        editor->FillFrom(row);
+    // The editor takes the patient's whole row of the view, whatever columns the opener listed.
+    const db::ResultSet full =
+        hisDb().query(S(" select * from  VW_SF_BRXX00  where   BRID00 =:lvBRID00 "), {{S("lvBRID00"), row.integer(u"BRID00")}});
+    if (editor && !full.empty()) {
+        editor->FillFrom(full.first());
         editor->raise();
         editor->activateWindow();
     }

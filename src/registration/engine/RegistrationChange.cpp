@@ -220,6 +220,28 @@ bool RegistrationChange::refuse(const QString& caption, const QString& text, con
     return false;
 }
 
+slips::RegistrationSlipValues RegistrationChange::ChangeSlipValues(const QString& operatorName, const QDate& today) const
+{
+    slips::RegistrationSlipValues v;
+    v.gRegSlipSerialNo = entry.slipNo;
+    v.gRegSlipRegNo = entry.regNo.trimmed();
+    v.gRegSlipRecordNo = entry.recordNo;
+    v.gRegSlipPatientName = entry.name;
+    v.gRegSlipSex = entry.sex;
+    const QDate birth = QDate::fromString(entry.birthDate, S("yyyyMMdd"));
+    v.gRegSlipBirthDate = birth.isValid() ? birth.toString(S("yyyy-MM-dd")) : entry.birthDate;
+    v.gRegSlipRegTypeName = entry.className;
+    v.gRegSlipDeptName = entry.deptName;
+    v.gRegSlipDoctorName = entry.doctorName;
+    v.gRegSlipDate = today.toString(S("yyyy-MM-dd"));
+    v.gRegSlipOperator = operatorName;
+    v.gRegSlipInsuranceNo = InsuranceCardNo;
+    v.gRegSlipRemark = fee.surchargeText;
+    v.gRegSlipFeeText2 = fee.classFee.toString(2) + S("元");
+    v.gRegSlipFeeText = total().toString(2);
+    return v;
+}
+
 bool RegistrationChange::reversalWanted() const
 {
     const QString serial = InsuranceRegNo.trimmed();

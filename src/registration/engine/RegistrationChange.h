@@ -6,6 +6,7 @@
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
+#include "slips/engine/RegistrationSlipValues.h"
 
 #include <QDate>
 #include <QString>
@@ -108,6 +109,8 @@ public:
     std::optional<Refusal> lastRefusal;
     QString cashPrompt, cashPromptCaption;
     bool Save(qint64 operatorId, const QString& operatorName, qint64 departmentId);
+    // PrintChangeSlip's values: the new slip of a saved change.
+    slips::RegistrationSlipValues ChangeSlipValues(const QString& operatorName, const QDate& today) const;
 
 private:
     bool reversalWanted() const;

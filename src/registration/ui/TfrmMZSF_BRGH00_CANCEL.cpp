@@ -10,6 +10,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
+#include "session/Parameter.h"
+#include "common/Lookups.h"
+#include "platform/core/Clock.h"
+#include "slips/ui/RegistrationSlipPrinting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -305,6 +309,19 @@ void TfrmMZSF_BRGH00_CANCEL::okClick()
     }
     if (!m_change->cashPrompt.isEmpty())
         ui::message(this, m_change->cashPromptCaption, m_change->cashPrompt, ui::Icon::Information);
+    if (m_change->Mode != CancelMode) {
+        // The change is committed whatever the printer does.
+        try {
+            slips::RegistrationSlipValues slip = m_change->ChangeSlipValues(session::gOperatorName, clock().now().date());
+            const common::RegistrationQueue queue = common::GetRegistrationQueue(slip.gRegSlipRegNo);
+            slip.gRegSlipTime = queue.slot;
+            slip.gRegSlipQueueText = queue.queue;
+            if (session::parameterValue(S("SF_GHD000_PRINT0"), S("0")) == u"0")
+                slips::PrintRegistrationSlip(slip, slip.gRegSlipRegNo);
+        } catch (const std::exception&) {
+            ui::message(this, S("提示"), S("打印挂号单失败，请补打挂号单!"), ui::Icon::Information);
+        }
+    }
     accept();
 }
 
