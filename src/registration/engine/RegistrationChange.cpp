@@ -10,9 +10,9 @@ namespace his::registration {
 namespace {
 
 // Record numbers are compared as 30-character keys, registration numbers as 12.
-QString padKey(const QString& typed, int width) { return typed.trimmed().leftJustified(width, QLatin1Char(' ')); }
+QString changeListKey(const QString& typed, int width) { return typed.trimmed().leftJustified(width, QLatin1Char(' ')); }
 
-bool onlyDigits(const QString& text)
+bool validityDigitsOnly(const QString& text)
 {
     if (text.isEmpty() || text.size() > 2)
         return false;
@@ -47,11 +47,11 @@ std::pair<QString, db::Params> registrationListQuery(const RegistrationListCrite
     }
     if (!c.recordNo.trimmed().isEmpty()) {
         sql += S("  and  RTRIM(BRBLH0) = RTRIM(:lvBRBLH0)");
-        p.push_back({S("lvBRBLH0"), padKey(c.recordNo, 30)});
+        p.push_back({S("lvBRBLH0"), changeListKey(c.recordNo, 30)});
     }
     if (!c.regNo.trimmed().isEmpty()) {
         sql += S("  and  RTRIM(GHH000) = RTRIM(:lvGHH000)");
-        p.push_back({S("lvGHH000"), padKey(c.regNo, 12)});
+        p.push_back({S("lvGHH000"), changeListKey(c.regNo, 12)});
     }
     if (!c.name.trimmed().isEmpty()) {
         sql += S("  and  XM0000 = :lvXM0000");
@@ -85,7 +85,7 @@ std::optional<ListRefusal> listChoiceRefusal(const QString& mode, qint64 payment
 DaysOutcome SaveValidityDays(db::Connection& db, qint64 regId, const QString& typed)
 {
     // "1.5" or "." would have been stored as 0 days and reported as done.
-    if (!onlyDigits(typed.trimmed()))
+    if (!validityDigitsOnly(typed.trimmed()))
         return {false, S("有效天数只能输入整数,请重新输入!")};
     try {
         runUpdate(db, S("update sf_brxxb0 set ghyxts = :days where ghid00 = :ghid"),

@@ -273,7 +273,7 @@ void recordInsuredReversal(ProcCall& call)
         return call.refuse(Utf8("该挂号未退号,不能记录医保冲销!"), Utf8("GHH000=%1").arg(regNo));
 }
 
-std::vector<db::ProcParam> editParams()
+std::vector<db::ProcParam> registrationEditParams()
 {
     std::vector<db::ProcParam> p;
     for (const char* name : {"AS_SFNLYD", "AS_HZLB00"})
@@ -305,7 +305,7 @@ std::vector<db::ProcParam> reversalRecordParams()
 
 void registerRegistrationChangeProcedures(Registry& r)
 {
-    r.procedure({Utf8("SP_SF_BRGHXX_EDIT00"), editParams(), editRegistration, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_BRGHXX_EDIT00"), registrationEditParams(), editRegistration, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_BRGHXX_YBEDIT"), reversalRecordParams(), recordInsuredReversal, db::ProcAccess::Writes});
 }
 
