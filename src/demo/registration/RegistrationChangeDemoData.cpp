@@ -37,7 +37,7 @@ QString bookChangeDemoVisit(db::Connection& c, qint64 patient, bool onAccount)
 void seedRegistrationChangeDemoData(db::Connection& c)
 {
     const struct { qint64 id; const char* record; const char* name; const char* sex; } patients[] = {
-        {932001, "GH932001", "冯现金", "男"}, {932002, "GH932002", "褚账户", "女"}, {932003, "GH932003", "卫刷卡", "男"},
+        {932001, "GH932001", "冯现金", "男"}, {932002, "GH932002", "褚账户", "女"}, {932003, "GH932003", "卫复诊", "男"},
         {932004, "GH932004", "蒋医保", "女"}, {932005, "GH932005", "沈医技", "男"}, {932006, "GH932006", "韩住院", "女"}};
     for (const auto& p : patients)
         c.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, BRLX00) "
@@ -48,13 +48,6 @@ void seedRegistrationChangeDemoData(db::Connection& c)
     bookChangeDemoVisit(c, 932001, false);
     bookChangeDemoVisit(c, 932002, true);
     bookChangeDemoVisit(c, 932003, false);
-    // Part of 卫刷卡's registration paid by bank card.
-    const db::Value doc = c.queryValue(S("SELECT MAX(DJH000) FROM SF_BRJFB0 WHERE BRID00 = 932003"));
-    const Money cash = c.query(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE DJH000 = :d"), {{S("d"), doc}}).first().money(u"JFJE00");
-    const Money card = cash > *Money::parse(u"2") ? *Money::parse(u"2") : cash;
-    c.exec(S("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSMC, ZFJE00, YHKH00) VALUES (:d, 1, '现金', :xj, NULL), (:d, 2, '银行卡', :yh, "
-             "'6222000011112222')"),
-           {{S("d"), doc}, {S("xj"), cash - card}, {S("yh"), card}});
     const QString insured = bookChangeDemoVisit(c, 932004, false);
     c.exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = 'DEMO-GH-932004' WHERE GHH000 = :no"), {{S("no"), insured}});
     const QString withOrder = bookChangeDemoVisit(c, 932005, false);

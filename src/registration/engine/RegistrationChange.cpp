@@ -39,7 +39,9 @@ Money registrationCashPaid(db::Connection& db, const QString& regNo)
 
 std::pair<QString, db::Params> registrationListQuery(const RegistrationListCriteria& c)
 {
-    QString sql = S(" select * from  VW_SF_BRGH00   where  SFYY00 = 'N' and  GHRQ00 >= :lvGHRQ00 and  GHRQ00 <= :lvGHRQ01");
+    // ZHLB00: how the registration was paid, from its own bill (1 the deposit account, 0 cash).
+    QString sql = S(" select v.*, COALESCE((SELECT b.JFLBID FROM SF_BRFY00 b WHERE b.DJH000 = v.DJH000), 0) AS ZHLB00 from  VW_SF_BRGH00 v "
+                    "  where  SFYY00 = 'N' and  GHRQ00 >= :lvGHRQ00 and  GHRQ00 <= :lvGHRQ01");
     db::Params p{{S("lvGHRQ00"), c.from.toString(S("yyyyMMdd"))}, {S("lvGHRQ01"), c.to.toString(S("yyyyMMdd"))}};
     if (!c.cardNo.trimmed().isEmpty()) {
         sql += S("  and  BRID00 in ( select BRID00 from ic_yhxx00 where ICKH00 = :lvICKH00 and ZT0000 = '1' ) ");

@@ -134,7 +134,10 @@ bool billDifference(ProcCall& call, const db::Row& reg, Money difference, qint64
     db::Connection& db = call.db();
     const qint64 regId = reg.integer(u"GHID00");
     const qint64 patient = reg.integer(u"BRID00");
-    const bool onAccount = reg.integer(u"LBBH00") != 0;
+    // The registration's own bill tells how it was paid (1: from the deposit account).
+    const bool onAccount =
+        db.queryValue(Utf8("SELECT COALESCE(JFLBID, 0) FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", reg.integer(u"DJH000")}}))
+            .toInt() == 1;
     if (onAccount) {
         if (difference > Money()) {
             if (!tables::Accounts::debit(db, patient, tables::Accounts::DepositClass, difference,
