@@ -36,6 +36,8 @@ CREATE TABLE YJ_YW0000 (
   ZDID00 TEXT,
   ZXKS00 INT,
   ZXYS00 INT,
+  -- the quantity reversed so far (a reversal order carries its own quantity negated)
+  CXSL00 QTY DEFAULT 0,
   -- what an order charged with its registration cost, and how it was charged ("3", "4": with it)
   ZJE000 MONEY,
   FJDJBZ TEXT
