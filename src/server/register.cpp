@@ -38,6 +38,8 @@ void registerSubsystem(Registry& r)
     registerReportProcedures(r);
     registerReversalProcedures(r);
     registerReceiptProcedures(r);
+    registerRegistrationChangeProcedures(r);
+    registerPatientEditProcedures(r);
 }
 
 } // namespace his::server

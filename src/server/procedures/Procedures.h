@@ -40,5 +40,7 @@ void registerRefundProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
 void registerReversalProcedures(Registry& r);
 void registerReceiptProcedures(Registry& r);
+void registerRegistrationChangeProcedures(Registry& r);
+void registerPatientEditProcedures(Registry& r);
 
 } // namespace his::server

@@ -93,7 +93,11 @@ CREATE TABLE BM_BRXXB0 (
   JG0000 TEXT,
   YBTSBZ TEXT,
   JKRQ00 TEXT,
-  JKCZY0 INT
+  JKCZY0 INT,
+  -- the village of the address, and who corrected the record last
+  BRSZC0 TEXT,
+  CZY000 INT,
+  CZYXM0 TEXT
 );
 
 -- Photographs of patients, taken from the identity card at card issue (EPHOTO: the JPEG in base64).
@@ -924,4 +928,25 @@ CREATE SEQUENCE SQ_BM_PJHXMX_HXID;
 CREATE TABLE BM_CWKM00 (
   CWKMID INT PRIMARY KEY,
   CWKMMC TEXT
+);
+
+-- Departments open to the staff and continuing-visit registration classes; YQBZ00 1 in use, 0 stopped.
+CREATE TABLE BM_ZGLBKS (
+  KSGHID BIGINT PRIMARY KEY,
+  BMBH00 INT,
+  BMMC00 TEXT,
+  LBBH00 INT,
+  LBMC00 TEXT,
+  YQBZ00 INT NOT NULL DEFAULT 1
+);
+CREATE SEQUENCE SQ_BM_KSGHDY_KSGHID;
+
+-- A patient's account linked to a self-pay patient's, valid from QYRQ00/QYSJ00 to TZRQ00/TZSJ00.
+CREATE TABLE BM_BRXTB0 (
+  BRID00 BIGINT NOT NULL,
+  ZFBRID BIGINT NOT NULL,
+  QYRQ00 TEXT,
+  QYSJ00 TEXT,
+  TZRQ00 TEXT,
+  TZSJ00 TEXT
 );

@@ -245,7 +245,14 @@ CREATE TABLE SF_BRXXB0 (
   DBLBMC TEXT,
   GWZHYE MONEY,
   -- the dated number table an appointment was counted against
-  GHHBID BIGINT
+  GHHBID BIGINT,
+  -- the cancellation's time and operator, the visit kind ("0" first visit) and the insurer's
+  -- reversal serial of a cancelled insured registration
+  THSJ00 TEXT,
+  THY000 INT,
+  THYXM0 TEXT,
+  SFCZ00 TEXT,
+  YBCXLS TEXT
 );
 CREATE INDEX IX_SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);
 CREATE SEQUENCE SQ_SF_BRXXB0_GHID00;
@@ -730,4 +737,21 @@ CREATE TABLE SF_GTYBDJ (
   JZDH00 BIGINT NOT NULL,
   ZHYE00 MONEY,
   CXZT00 TEXT
+);
+
+-- The difference bills of a registration's changes, which its cancellation reverses with its own.
+CREATE TABLE SF_GHXGFY (
+  GHID00 BIGINT NOT NULL,
+  DJH000 BIGINT NOT NULL
+);
+CREATE INDEX IX_SF_GHXGFY_GHID00 ON SF_GHXGFY (GHID00);
+
+-- The insurer's reversal of a registration being cancelled: '0' sent, '1' confirmed by the insurer
+-- (its serial and fee kept) until the local cancellation commits.
+CREATE TABLE SF_GHCXBJ (
+  GHH000 TEXT PRIMARY KEY,
+  ZT0000 TEXT NOT NULL,
+  YBGHH0 TEXT,
+  YBCXLS TEXT,
+  YBGHFY MONEY
 );
