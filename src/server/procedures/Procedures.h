@@ -38,5 +38,6 @@ void registerHandInReportProcedures(Registry& r);
 void registerPrescriptionDeskProcedures(Registry& r);
 void registerRefundProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
+void registerCardServiceProcedures(Registry& r);
 
 } // namespace his::server

@@ -192,3 +192,8 @@ CREATE TABLE XT_LSH000 (
   LSHLX0 TEXT PRIMARY KEY,
   DQLSH0 BIGINT DEFAULT 0
 );
+
+-- Regions offered by the regional card window's region list.
+CREATE TABLE XT_SF0000 (
+  MC0000 TEXT
+);
