@@ -58,7 +58,7 @@ void TfrmMZSF_DZZDB0::LoadList(const QString&)
 {
     const QString method = session::gLookupMethodName.trimmed();
     (method == u"编码" ? CKBM : method == u"五笔码" ? CKWBM : CKPYM)->setChecked(true);
-    const db::ResultSet rows = hisDb().query(S(" select  *  from   VW_BM_XS0000  where  1 = 1  "));
+    const db::ResultSet rows = hisDb().query(S(" select  *  from   VW_BM_XS0000  where  1 = 1  ORDER BY BH0000"));
     DBGrid1->setRowCount(int(rows.size()));
     int r = 0;
     for (const db::Row& row : rows) {
