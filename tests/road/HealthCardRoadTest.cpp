@@ -65,6 +65,7 @@ TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
         typeText(S("50"));
         press(Qt::Key_Return);
         ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm")) << "Enter in the deposit goes to 确定(&Q)";
+        answer(ui::Answer::Ok);   // the citizen-card service's library is not there: the holder is not reported
         press(Qt::Key_Space);
         settle();
 
@@ -89,8 +90,11 @@ TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
         settle();
         QWidget* again = activeChild();
         ASSERT_TRUE(again && again->objectName() == S("frmMZSF_BuyCardInfo_XMJKK"));
-        QTest::mouseClick(child<QRadioButton>(again, "rbLSKJK"), Qt::LeftButton);
+        // On the button's own mark: a wide radio button takes clicks on its mark and caption only.
+        auto* temporary = child<QRadioButton>(again, "rbLSKJK");
+        QTest::mouseClick(temporary, Qt::LeftButton, Qt::NoModifier, QPoint(6, temporary->height() / 2));
         settle();
+        ASSERT_TRUE(temporary->isChecked());
         EXPECT_EQ(child<QLineEdit>(again, "edJKKH00")->text(), S("B1234000000Z")) << messages().join(u'\n').toStdString();
         QTest::mouseClick(child<QPushButton>(again, "BtnCancel"), Qt::LeftButton);
         settle();
