@@ -12,12 +12,6 @@
 
 namespace his::common {
 
-his::Money gCardFormAmount;
-
-void resetLookupValues()
-{
-    gCardFormAmount = his::Money();
-}
 
 namespace {
 
@@ -47,7 +41,7 @@ const QString DepositBalanceSql =
 
 } // namespace
 
-QString GetBalanceByRecordNo(const QString& recordNo)
+QString GetBalanceByRecordNo(const QString& recordNo, const his::Money& cardFeeAside)
 {
     const qint64 id = hisDb().queryValue(QStringLiteral("SELECT COALESCE(MAX(BRID00), 0) FROM BM_BRXXB0 WHERE BRBLH0 = :blh"),
                                          {{QStringLiteral("blh"), recordNo}}).toInt();
@@ -56,7 +50,7 @@ QString GetBalanceByRecordNo(const QString& recordNo)
     const db::ResultSet rows = hisDb().query(DepositBalanceSql, {{QStringLiteral("brid"), id}});
     if (rows.empty())
         return QStringLiteral(" ");
-    return decimalText(rows.first().money(u"ZYE000") - gCardFormAmount);
+    return decimalText(rows.first().money(u"ZYE000") - cardFeeAside);
 }
 
 QString GetCurrentReceiptNo(db::Connection& db, const QString& bookType, qint64 operatorId)

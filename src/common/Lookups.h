@@ -12,12 +12,9 @@ class Connection;
 // Database errors reach the caller.
 namespace his::common {
 
-extern his::Money gCardFormAmount;          // an amount the card windows keep aside
-void resetLookupValues();
-
-// Deposit balance of the patient with that record number less gCardFormAmount; "0" when no
-// patient has it, a single blank when the patient has no deposit account.
-QString GetBalanceByRecordNo(const QString& recordNo);
+// Deposit balance of the patient with that record number less the card fee the deposit just set
+// aside; "0" when no patient has it, a single blank when the patient has no deposit account.
+QString GetBalanceByRecordNo(const QString& recordNo, const his::Money& cardFeeAside = {});
 // Deposit-account balance; "0" for a blank id or without an account.
 QString GetAccountBalance(const QString& patientId);
 // The balance the invoices print, from the database function SF_SF_GETJZSBRYE.

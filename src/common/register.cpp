@@ -1,7 +1,6 @@
 #include "register.h"
 
 #include "HostAndPrinter.h"
-#include "Lookups.h"
 #include "platform/registry/Registry.h"
 
 namespace his::common {
@@ -9,7 +8,6 @@ namespace his::common {
 void registerSubsystem(Registry& r)
 {
     r.stateReset(QStringLiteral("common"), [] {
-        resetLookupValues();
         resetJobPrinter();
     });
 }

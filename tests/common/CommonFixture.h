@@ -22,11 +22,6 @@ protected:
         session::gHospitalId = QStringLiteral(" 100001 ");
         session::gLoginUserName = QStringLiteral("USER01");
     }
-    void TearDown() override
-    {
-        common::resetLookupValues();
-        DbTest::TearDown();
-    }
     void exec(const QString& sql, const db::Params& params = {})
     {
         db::SaveScope save(db());

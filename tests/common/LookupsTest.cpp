@@ -23,8 +23,8 @@ protected:
 
 TEST_F(Lookups, Balances)
 {
-    gCardFormAmount = Money::fromYuan(10);
-    EXPECT_EQ(GetBalanceByRecordNo(QStringLiteral("R001")), "240.5");
+    EXPECT_EQ(GetBalanceByRecordNo(QStringLiteral("R001"), Money::fromYuan(10)), "240.5");
+    EXPECT_EQ(GetBalanceByRecordNo(QStringLiteral("R001")), "250.5") << "nothing set aside: the whole balance";
     EXPECT_EQ(GetBalanceByRecordNo(QStringLiteral("R002")), " ");
     EXPECT_EQ(GetBalanceByRecordNo(QStringLiteral("R404")), "0");
     EXPECT_EQ(GetBalanceByRecordNo(QStringLiteral("R001' OR '1'='1")), "0");

@@ -28,7 +28,6 @@
 namespace his::accounts {
 
 using common::FormatMoneyText;
-using common::gCardFormAmount;
 using common::YmdToChineseDate;
 
 namespace {
@@ -828,7 +827,7 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         if (amount > Money::fromUnits(10))
             hooks.cashChange(FormatMoneyText(amount));
     }
-    gCardFormAmount = ChargeCardFee == u"1" ? cards::cardFeeItem(m_db).price : Money();
+    click.cardFee = ChargeCardFee == u"1" ? cards::cardFeeItem(m_db).price : Money();
     click.closeWindow = true;
     // The booked amount read back: a payment row that differs from what was typed is not printed.
     if (!m_settings.posInterface) {
@@ -837,7 +836,7 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
         if (booked.empty() || booked[0].money(u"JFJE00") != amount)
             return click;
     }
-    hooks.printSlip(refund(), slipTexts(entry, amount));
+    hooks.printSlip(refund(), slipTexts(entry, amount), click.cardFee);
     return click;
 }
 

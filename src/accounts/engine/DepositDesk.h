@@ -97,8 +97,9 @@ public:
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     // The change dialog with both amounts preset.
     virtual void cashChange(const QString& amount) = 0;
-    // The deposit receipt (refund false) or refund slip with its thirteen texts.
-    virtual void printSlip(bool refund, const QStringList& texts) = 0;
+    // The deposit receipt (refund false) or refund slip with its thirteen texts; the receipt's
+    // balance leaves out the card fee set aside.
+    virtual void printSlip(bool refund, const QStringList& texts, const his::Money& cardFeeAside) = 0;
     // The fee search dialog in "收费登记" mode (the site's pending-prescription hand-over).
     virtual void openFeeSearch() = 0;
     // CheckRefundApprover: the employee number of a second person who confirmed a refund without
@@ -130,6 +131,7 @@ struct DepositClick {
     QString focus;                // the control to focus
     QString amountShown;          // the amount edit after the save turned a refund negative
     bool reread = false;          // the card is read again and the patient looked up
+    his::Money cardFee;           // set aside for the caller's card change (ChargeCardFee "1"), else 0
 };
 
 // What a search or load leaves for the window.

@@ -656,6 +656,7 @@ void TfrmMZSF_MZYJJ0_Reg000::btnOKClick()
     if (click.enableOk)
         btnOK->setEnabled(true);
     focusNamed(click.focus);
+    m_cardFee = click.cardFee;
     if (click.closeWindow)
         accept();
 }
@@ -687,7 +688,7 @@ void TfrmMZSF_MZYJJ0_Reg000::cashChange(const QString& amount)
     ui::runModal(dialog);
 }
 
-void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts)
+void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts, const his::Money& cardFeeAside)
 {
     // The deposit is booked: a failed print leaves it as it is (the query reprints it), and the
     // cashier is told so he hands over a reprint.
@@ -695,7 +696,7 @@ void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts)
         if (refund)
             slips::PrintDepositRefundSlip(texts);
         else
-            slips::PrintDepositReceipt(texts);
+            slips::PrintDepositReceipt(texts, cardFeeAside);
     } catch (const std::exception& e) {
         qCWarning(lcDeposit) << "deposit slip not printed:" << e.what();
         shell::ShowMessageForm(S("系统提示"), S("打印预交金票据失败，请补打预交金票据！"), QString::fromUtf8(e.what()));

@@ -38,6 +38,8 @@ public:
     void btnOKClick();
 
     DepositDesk& desk() { return *m_desk; }
+    // After OK: the card fee the deposit set aside for the caller's card change, else 0.
+    const his::Money& cardFee() const { return m_cardFee; }
 
     QGroupBox *gbSearch, *gbPatient, *gbDeposit;
     QLineEdit *edICKH00, *edICKMM0, *edBRBLH0_1, *edZHZT00;
@@ -70,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    his::Money m_cardFee;
     void FormShow();
     void readCard();
     void enableOk();
@@ -87,7 +90,7 @@ private:
     bool posRefund(const QString& business, qint64 patientId, const QString& amount) override;
     void showForm(const QString& caption, const QString& message, const QString& detail) override;
     void cashChange(const QString& amount) override;
-    void printSlip(bool refund, const QStringList& texts) override;
+    void printSlip(bool refund, const QStringList& texts, const his::Money& cardFeeAside) override;
     void openFeeSearch() override;
     qint64 refundApprover() override;
     void notBuilt(const QString& what) override;

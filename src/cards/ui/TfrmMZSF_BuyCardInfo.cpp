@@ -1471,7 +1471,6 @@ void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssu
         SelfPayInsuredPending = false;
     }
     Tag = -1;
-    common::gCardFormAmount = Money();
     if (Money::parse(f.deposit.trimmed()).value_or(Money()) > Money())
         printDepositReceipt(f, out, input);
     if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {

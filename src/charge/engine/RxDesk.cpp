@@ -1,5 +1,7 @@
 #include "RxDesk.h"
 
+#include "server/tables/ReceiptBooks.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -38,6 +40,7 @@ RxDeskPolicy RxDeskPolicy::fromParameters(bool loose, const QString& hospitalId)
     p.surchargeDrug = session::gParamYfZyfjfYpnm00.trimmed().isEmpty() ? QStringLiteral("0") : session::gParamYfZyfjfYpnm00.trimmed();
     p.westernTakesAll = session::gParamXtXycytcf.trimmed() == u"Y";
     p.freeRegistration = session::gParamMzlscfsfcsmfh.trimmed() == u"Y";
+    p.autoReceiptNo = session::gAutoReceiptNo == u"1";
     p.hospitalId = hospitalId;
     p.operatorId = session::gOperatorId;
     p.operatorName = session::gOperatorName;
@@ -174,6 +177,24 @@ bool RxDesk::loadVisitRow(const RxVisit& v)
                    .toString()
                    .trimmed();
     return true;
+}
+
+void RxDesk::readReceiptNumbers()
+{
+    using tables::ReceiptBooks;
+    slipNo = m_policy.autoReceiptNo ? ReceiptBooks::current(m_db, ReceiptBooks::RegistrationSlips, m_policy.operatorId)
+                                    : QStringLiteral("0");
+    invoiceNo = m_policy.autoReceiptNo ? ReceiptBooks::current(m_db, ReceiptBooks::Invoices, m_policy.operatorId)
+                                       : QStringLiteral("0");
+}
+
+std::optional<RxInsuranceCard> RxDesk::insuranceCardOf(qint64 patientId)
+{
+    const db::ResultSet r = m_db.query(rxText("SELECT FBBH00, YBKH00, YBID00 FROM BM_BRXXB0 WHERE BRID00 = :id"),
+                                       {{QStringLiteral("id"), patientId}});
+    if (r.empty() || r.first().str(u"FBBH00").trimmed() != u"3")
+        return std::nullopt;
+    return RxInsuranceCard{r.first().str(u"YBKH00").trimmed(), r.first().str(u"YBID00").trimmed()};
 }
 
 std::optional<qint64> RxDesk::patientByRecordNo(const QString& recordNo)
@@ -445,6 +466,7 @@ his::Money RxDesk::total(const RxForm& form) const
 RxSaveResult RxDesk::save(const RxForm& form)
 {
     RxSaveResult out;
+    QString nextSlipNo;
     const QString no = form.rxNoText.trimmed();
     const bool herbal = form.herbal;
     out.total = total(form);
@@ -597,8 +619,13 @@ RxSaveResult RxDesk::save(const RxForm& form)
             }
             FreeRegNo = reg.str(QStringLiteral("AS_GHH000")).trimmed();
             m_freeRegPatient = reg.integer(QStringLiteral("AS_BRID00"));
+            // The registration used the slip number: the next one starts from the book again.
+            if (m_policy.autoReceiptNo)
+                nextSlipNo = tables::ReceiptBooks::current(m_db, tables::ReceiptBooks::RegistrationSlips, m_policy.operatorId);
         }
         save.commit();
+        if (!nextSlipNo.isEmpty())
+            slipNo = nextSlipNo;
         // After the commit the prescription is no longer new: a stopped hand-over cannot write it twice.
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i].id = newIds[i];

@@ -25,6 +25,7 @@ struct RxDeskPolicy {
     QString surchargeDrug = QStringLiteral("0"); // YF_ZYFJF_YPNM00
     bool westernTakesAll = false;    // XT_XYCYTCF "Y"
     bool freeRegistration = false;   // SF_MZLSCFSFCSMFH "Y"
+    bool autoReceiptNo = false;      // SF_PJHSC0 "1": the free registration is handed the current numbers
     QString hospitalId;              // the login department's hospital
     qint64 operatorId = 0;
     QString operatorName;
@@ -89,6 +90,11 @@ struct RxSaveResult {
     his::Money total;
 };
 
+// The insurance numbers of an insured (fee class 3) patient.
+struct RxInsuranceCard {
+    QString cardNo, personId;
+};
+
 class RxDesk {
 public:
     RxDesk(db::Connection& db, RxDeskPolicy policy);
@@ -117,6 +123,8 @@ public:
     QString FreeRegNo;
     // The operator's current slip and invoice numbers handed to the free registration.
     QString slipNo = QStringLiteral("0"), invoiceNo = QStringLiteral("0");
+    // Reads both from the operator's receipt books in use ("0" without one, or without SF_PJHSC0 "1").
+    void readReceiptNumbers();
     std::vector<RxRow> rows;
 
     bool insured() const;
@@ -129,6 +137,8 @@ public:
     // A patient by record number (for the visit load by patient); nothing when there is none.
     std::optional<qint64> patientByRecordNo(const QString& recordNo);
     std::optional<qint64> patientByCard(const QString& cardNo);
+    // The insurance numbers of the patient when of fee class 3; nothing for any other patient.
+    std::optional<RxInsuranceCard> insuranceCardOf(qint64 patientId);
     // LoadRxHeader and LoadRxDetails of a prescription by its number; the refusal's words when
     // it is not one the desk may load.
     std::optional<RxRefusal> loadRx(const QString& number);

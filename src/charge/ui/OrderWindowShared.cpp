@@ -242,9 +242,10 @@ std::optional<qint64> ReadCardPatient()
 
 std::optional<qint64> MagneticCardPatient(QLineEdit* edit, int key)
 {
-    if (!interfaces::MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("0"), edit, key))
+    const auto card = interfaces::MagneticCardKeyEntry(QStringLiteral("1"), QStringLiteral("0"), edit, key);
+    if (!card)
         return std::nullopt;
-    return interfaces::gCardOwnerId.trimmed().toLongLong();
+    return card->ownerId.trimmed().toLongLong();
 }
 
 const QString OrderDeptFilter =

@@ -7,6 +7,7 @@
 #include "common/DateConversions.h"
 #include "common/DbErrorDisplay.h"
 #include "common/MoneyConversions.h"
+#include "cards/ui/CardNoEntry.h"
 #include "common/Session.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceExchange.h"
@@ -311,7 +312,7 @@ void TfrmYF_MZCFGJ::buildControls()
     connect(UEdtGHH, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { UEdtGHHEnter(); }); });
     connect(UEdtCFH, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { UEdtCFHEnter(); }); });
     connect(edBRBLH0, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { edBRBLH0Enter(); }); });
-    connect(edICKH00, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { edICKH00Enter(); }); });
+    edICKH00->installEventFilter(this);
     if (!m_loose) {
         connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
         auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
@@ -355,6 +356,8 @@ void TfrmYF_MZCFGJ::showEvent(QShowEvent* event)
 
 void TfrmYF_MZCFGJ::FormShow()
 {
+    if (!m_loose)
+        cards::SetupCardNoEdit(BitBtn1, edICKH00);
     m_desk.PharmacyId = 0;
     m_desk.PharmacyName.clear();
     {
@@ -389,20 +392,7 @@ void TfrmYF_MZCFGJ::FormShow()
             edBMMC00->setCurrentIndex(i);
     }
     if (m_loose) {
-        m_desk.slipNo = m_desk.invoiceNo = QStringLiteral("0");
-        if (session::gAutoReceiptNo == u"1") {
-            const auto current = [](int kind) {
-                const QString v = hisDb()
-                                      .queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :k AND PJSYR0 = :op AND "
-                                                                 "SYBZ00 = 'Y'"),
-                                                  {{QStringLiteral("k"), kind}, {QStringLiteral("op"), session::gOperatorId}})
-                                      .toString()
-                                      .trimmed();
-                return v.isEmpty() ? QStringLiteral("0") : v;
-            };
-            m_desk.slipNo = current(0);
-            m_desk.invoiceNo = current(1);
-        }
+        m_desk.readReceiptNumbers();
         edBMMC00->setFocus();
     } else {
         UEdtGHH->setFocus();
@@ -553,8 +543,34 @@ void TfrmYF_MZCFGJ::BitBtn1Click()
 {
     BitBtn1->setFocus();
     const std::optional<qint64> id = orderwin::ReadCardPatient();
-    if (id)
-        loadVisitBy(true, QString::number(*id));
+    if (!id)
+        return;
+    // An insured card holder's insurance card is swiped first and its balance stays in the caption.
+    // The card's own patient decides, not the one loaded before.
+    if (!session::gParamSfybzhye) {
+        if (const std::optional<RxInsuranceCard> ins = m_desk.insuranceCardOf(*id)) {
+            shell::ShellAsk ask;
+            const interfaces::InsuranceReply reply =
+                interfaces::RequestRegistrationCardSwipe(ask, QString(), *id, ins->cardNo, ins->personId);
+            setWindowTitle(QStringLiteral("门诊处方划价 、医保账户余额:") + reply.accountBalance + QStringLiteral("、类别:") +
+                           reply.workState.trimmed());
+        }
+    }
+    loadVisitBy(true, QString::number(*id));
+}
+
+// A key in the card edit: a swipe or a typed number is checked on Enter, and a valid card's
+// patient loaded; a refused one empties the edit. A blank edit keeps the focus.
+bool TfrmYF_MZCFGJ::cardEditKey(int key)
+{
+    const bool enter = cards::CardEditKey(edICKH00, key);
+    if (!enter)
+        return false;
+    if (edICKH00->text().trimmed().isEmpty())
+        edICKH00->setFocus();
+    else
+        edICKH00Enter();
+    return true;
 }
 
 void TfrmYF_MZCFGJ::UEdtCFHEnter()
@@ -1081,6 +1097,20 @@ bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
                 showRows();
         });
         return true;
+    }
+    if (watched == edICKH00 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        bool handled = false;
+        ui::guard(this, [&] { handled = cardEditKey(key); });
+        if (handled)
+            return true;
+    }
+    if (watched == edICKH00 && event->type() == QEvent::FocusOut && !edICKH00->text().trimmed().isEmpty() &&
+        !edICKH00->isReadOnly()) {
+        // Leaving a card edit with a number in it acts as Enter; a box taking the focus does not.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(this, [this] { ui::guard(this, [this] { cardEditKey(Qt::Key_Return); }); }, Qt::QueuedConnection);
     }
     if ((watched == UEdtTS || watched == UEdtJS) && event->type() == QEvent::FocusOut) {
         // Leaving a doses edit for another control of the window checks it; a box or another

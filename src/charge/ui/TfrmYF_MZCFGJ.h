@@ -65,6 +65,7 @@ public:
     void edICKH00Enter();
     // The card button and F2: a valid card read loads its patient's visit.
     void BitBtn1Click();
+    bool cardEditKey(int key);
     void edBMMC00Change();
     void IEdtYPMCTaken();
     void ApplyKind(const QString& kind);

@@ -15,16 +15,10 @@ Q_LOGGING_CATEGORY(lcMagnetic, "his.interfaces.magnetic")
 
 namespace his::interfaces {
 
-QString gCardOwnerId;
-QString gCardFaceNo;
-QString gCardOwnerRecordNo;
 QDateTime gCardSwipeStartTime;
 
 void resetMagneticCardValues()
 {
-    gCardOwnerId.clear();
-    gCardFaceNo.clear();
-    gCardOwnerRecordNo.clear();
     gCardSwipeStartTime = {};
 }
 
@@ -51,9 +45,6 @@ void ClearMagneticCardResults()
 {
     gCardNo.clear();
     gCardNoCopy.clear();
-    gCardOwnerId.clear();
-    gCardFaceNo.clear();
-    gCardOwnerRecordNo.clear();
 }
 
 namespace {
@@ -163,6 +154,10 @@ MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& dis
     MagneticCardOutcome out;
     const auto refused = [&](const QString& message = {}, const QString& caption = {}) {
         ClearMagneticCardResults();
+        out.cardNo.clear();
+        out.ownerId.clear();
+        out.faceNo.clear();
+        out.ownerRecordNo.clear();
         out.refusal = message;
         out.refusalCaption = caption;
         return out;
@@ -197,35 +192,32 @@ MagneticCardOutcome MagneticCardEntered(const QString& state, const QString& dis
             return refused(wanted == u"0" ? QStringLiteral("该卡为非法卡或不是空白卡！")
                                           : QStringLiteral("该卡为非法卡或不是有效卡！"));
         const db::Row& row = rows.first();
-        gCardNo = row.str(u"ICKH00").trimmed();
-        gCardNoCopy = gCardNo;
-        gCardOwnerId = row.str(u"BRID00").trimmed();
-        gCardFaceNo = row.str(u"KMH000").trimmed();
+        out.cardNo = row.str(u"ICKH00").trimmed();
+        out.ownerId = row.str(u"BRID00").trimmed();
+        out.faceNo = row.str(u"KMH000").trimmed();
     } else {
-        gCardNo = text;
-        gCardNoCopy = text;
-        gCardOwnerId.clear();
-        gCardFaceNo.clear();
-        gCardOwnerRecordNo.clear();
+        out.cardNo = text;
         if (text.mid(1, 6) != session::gHospitalId.trimmed())
             return refused(QStringLiteral("该卡为非法卡或者不是本院卡！"));
     }
 
+    gCardNo = out.cardNo;
+    gCardNoCopy = out.cardNo;
     if (displayMode == u"0") {
-        out.shown = gCardFaceNo;
+        out.shown = out.faceNo;
     } else if (displayMode == u"1") {
-        out.shown = gCardNo;
+        out.shown = out.cardNo;
     } else {
         bool numeric = false;
-        const qint64 owner = gCardOwnerId.toLongLong(&numeric);
+        const qint64 owner = out.ownerId.toLongLong(&numeric);
         const db::ResultSet rows =
             numeric ? hisDb().query(QStringLiteral("SELECT BRBLH0 FROM BM_BRXXB0 WHERE BRID00 = :brid"),
                                     {{QStringLiteral("brid"), owner}})
                     : db::ResultSet();
         if (rows.empty())
             return refused(QStringLiteral("该病人不存在！"));
-        gCardOwnerRecordNo = rows.first().str(u"BRBLH0").trimmed();
-        out.shown = gCardOwnerRecordNo;
+        out.ownerRecordNo = rows.first().str(u"BRBLH0").trimmed();
+        out.shown = out.ownerRecordNo;
     }
     out.accepted = true;
     out.swiped = swiped;

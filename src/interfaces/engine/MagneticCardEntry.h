@@ -41,10 +41,6 @@ void releaseMagneticCardLibrary();
 // A swipe completes within this time of its first keys.
 inline constexpr qint64 SwipeWindowMs = 250;
 
-// Results beside gCardNo and gCardNoCopy of the card reading.
-extern QString gCardOwnerId;          // BRID00 of the card
-extern QString gCardFaceNo;           // KMH000
-extern QString gCardOwnerRecordNo;    // BRBLH0, only for the record-number display mode
 extern QDateTime gCardSwipeStartTime; // the last key other than Enter while the edit held at most one character
 void resetMagneticCardValues();
 
@@ -80,6 +76,9 @@ struct MagneticCardOutcome {
     QString refusal;          // the warning of a refusal; empty for a silent one
     QString refusalCaption;   // its caption; empty: the program's title
     bool swiped = false;      // the number came from a swipe, not typed by hand
+    // The card accepted: its number, owner (BRID00), face number (KMH000) and, for the record
+    // display mode, the owner's record number (BRBLH0).
+    QString cardNo, ownerId, faceNo, ownerRecordNo;
 };
 // The refusal of a number typed by hand where only a reader may enter one.
 inline const QString ManualCardNoRefusedText = QStringLiteral("您所输入的卡号非法,系统要求从读卡器中读取!");

@@ -42,15 +42,20 @@ void ApplyCardEntryMode(QAbstractButton* button, QLineEdit* edit, const QColor& 
 
 bool MagneticCardKeyPress(const QString& state, const QString& displayMode, QWidget* widget, int key)
 {
+    return MagneticCardKeyEntry(state, displayMode, widget, key).has_value();
+}
+
+std::optional<MagneticCardOutcome> MagneticCardKeyEntry(const QString& state, const QString& displayMode, QWidget* widget, int key)
+{
     auto* edit = qobject_cast<QLineEdit*>(widget);
     if (!edit) {
         gCardMode = QStringLiteral("CK");
         ClearMagneticCardResults();
-        return false;
+        return std::nullopt;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) {
         MagneticCardKeyTyped(edit->text());
-        return false;
+        return std::nullopt;
     }
     const MagneticCardOutcome out = MagneticCardEntered(state, displayMode, edit->text());
     // A masked edit keeps what was swiped; a plain one starts empty again.
@@ -61,10 +66,10 @@ bool MagneticCardKeyPress(const QString& state, const QString& displayMode, QWid
             ui::message(edit->window(), out.refusalCaption, out.refusal, ui::Icon::Warning);
         else if (!out.refusal.isEmpty())
             shell::ShowWarningBox(out.refusal);
-        return false;
+        return std::nullopt;
     }
     edit->setText(out.shown);
-    return true;
+    return out;
 }
 
 } // namespace his::interfaces

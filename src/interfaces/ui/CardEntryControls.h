@@ -1,7 +1,10 @@
 #pragma once
 
+#include "interfaces/engine/MagneticCardEntry.h"
+
 #include <QColor>
 #include <QString>
+#include <optional>
 
 class QAbstractButton;
 class QLineEdit;
@@ -19,5 +22,7 @@ void ApplyCardEntryMode(QAbstractButton* button, QLineEdit* edit, const QColor& 
 // edit; see MagneticCardEntered for state and displayMode. key: a Qt::Key. True when the card was
 // accepted and the edit shows the number.
 bool MagneticCardKeyPress(const QString& state, const QString& displayMode, QWidget* edit, int key);
+// The same, giving the accepted card (number, owner, face and record numbers); nothing otherwise.
+std::optional<MagneticCardOutcome> MagneticCardKeyEntry(const QString& state, const QString& displayMode, QWidget* edit, int key);
 
 } // namespace his::interfaces

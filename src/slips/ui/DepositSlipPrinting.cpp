@@ -36,7 +36,7 @@ namespace {
 
 const char* const DepositReceiptFileName = "门诊预缴金格式.fr3";
 
-DepositSlipInputs inputsOf(const QStringList& texts)
+DepositSlipInputs inputsOf(const QStringList& texts, const Money& cardFeeAside)
 {
     DepositSlipInputs in;
     in.texts = texts;
@@ -44,7 +44,7 @@ DepositSlipInputs inputsOf(const QStringList& texts)
         in.texts << QString();
     in.today = his::clock().now().date().toString(S("yyyy-MM-dd"));
     in.operatorName = session::gOperatorName;
-    in.balanceText = common::GetBalanceByRecordNo(texts.value(2));
+    in.balanceText = common::GetBalanceByRecordNo(texts.value(2), cardFeeAside);
     in.moneyFormat = session::gMoneyRoundFormat;
     in.showsDocumentNo = session::gDepositSlipPrintsReceiptNo;
     in.refundWithMinus = session::gParamYjjtkjesfxsfs == u"Y";
@@ -76,10 +76,10 @@ bool templateOrFileLayout(bool refund, bool preview, const QStringList& texts)
 }
 
 // A layout the receipt-printing library draws itself.
-void printByLibrary(int layout, bool refund, bool preview, const QStringList& texts)
+void printByLibrary(int layout, bool refund, bool preview, const QStringList& texts, const Money& cardFeeAside)
 {
     db::Connection& db = db::connection(S("His_DB"));
-    DepositSlipInputs in = inputsOf(texts);
+    DepositSlipInputs in = inputsOf(texts, cardFeeAside);
     const DepositSlipPatient patient = LookUpDepositSlipPatient(db, texts.value(2));
     in.identityNo = patient.identityNo;
     in.loginName = session::gLoginUserName;
@@ -96,7 +96,7 @@ void printByLibrary(int layout, bool refund, bool preview, const QStringList& te
     }
 }
 
-void print(bool refund, bool preview, const QStringList& texts)
+void print(bool refund, bool preview, const QStringList& texts, const Money& cardFeeAside = {})
 {
     if (texts.value(3).trimmed().isEmpty())
         return;
@@ -104,10 +104,10 @@ void print(bool refund, bool preview, const QStringList& texts)
     if (templateOrFileLayout(refund, preview, texts))
         return;
     if (const int layout = LibraryDepositLayout(session::gParamYjjdgs0)) {
-        printByLibrary(layout, refund, preview, texts);
+        printByLibrary(layout, refund, preview, texts, cardFeeAside);
         return;
     }
-    const DepositSlipInputs in = inputsOf(texts);
+    const DepositSlipInputs in = inputsOf(texts, cardFeeAside);
     std::unique_ptr<DepositLayoutForm> form;
     const bool twoCopy = session::gParamYjjdgs0.trimmed() == u"4";
     if (twoCopy) {
@@ -161,15 +161,18 @@ void print(bool refund, bool preview, const QStringList& texts)
 namespace {
 
 // Previews first when the operator's setting is "N".
-void dispatch(const QStringList& texts, void (*previewRoutine)(const QStringList&), void (*directRoutine)(const QStringList&))
+bool previewsFirst()
 {
-    (session::gPrintDepositSlipDirect.trimmed() == u"N" ? previewRoutine : directRoutine)(texts);
+    return session::gPrintDepositSlipDirect.trimmed() == u"N";
 }
 
 } // namespace
 
-void PrintDepositReceipt(const QStringList& texts) { dispatch(texts, PreviewDepositReceipt, PrintDepositReceiptDirect); }
-void PrintDepositRefundSlip(const QStringList& texts) { dispatch(texts, PreviewDepositRefundSlip, PrintDepositRefundSlipDirect); }
+void PrintDepositReceipt(const QStringList& texts, const Money& cardFeeAside)
+{
+    print(false, previewsFirst(), texts, cardFeeAside);
+}
+void PrintDepositRefundSlip(const QStringList& texts) { print(true, previewsFirst(), texts); }
 void PrintDepositReceiptFr3(const QString& documentNo, const QString& serial, const QString& name, const QString&,
                             const QString& mode)
 {
@@ -224,8 +227,8 @@ void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, 
     form.printDirect({});
 }
 
-void PreviewDepositReceipt(const QStringList& texts) { print(false, true, texts); }
-void PrintDepositReceiptDirect(const QStringList& texts) { print(false, false, texts); }
+void PreviewDepositReceipt(const QStringList& texts, const Money& cardFeeAside) { print(false, true, texts, cardFeeAside); }
+void PrintDepositReceiptDirect(const QStringList& texts, const Money& cardFeeAside) { print(false, false, texts, cardFeeAside); }
 void PreviewDepositRefundSlip(const QStringList& texts) { print(true, true, texts); }
 void PrintDepositRefundSlipDirect(const QStringList& texts) { print(true, false, texts); }
 

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "platform/core/Money.h"
+
 #include <QString>
 #include <QStringList>
 
 // Printing a deposit receipt or refund slip from its thirteen texts: payment method, name, record
 // number, amount, identity number, unit, bank, cheque number, document number, receipt serial,
 // balance, card deposit, card flag. Failures of the print forms are reported to the operator;
-// a blank amount prints nothing.
+// a blank amount prints nothing. A receipt's printed account balance leaves out the card fee the
+// deposit has just set aside for a card change.
 namespace his::slips {
 
-void PrintDepositReceipt(const QStringList& texts);
+void PrintDepositReceipt(const QStringList& texts, const Money& cardFeeAside = {});
 void PrintDepositRefundSlip(const QStringList& texts);
-void PreviewDepositReceipt(const QStringList& texts);
-void PrintDepositReceiptDirect(const QStringList& texts);
+void PreviewDepositReceipt(const QStringList& texts, const Money& cardFeeAside = {});
+void PrintDepositReceiptDirect(const QStringList& texts, const Money& cardFeeAside = {});
 void PreviewDepositRefundSlip(const QStringList& texts);
 void PrintDepositRefundSlipDirect(const QStringList& texts);
 // The receipt from the site's report file "门诊预缴金格式.fr3" in the workstation folder.

@@ -50,11 +50,13 @@ public:
         calls << S("form:") + caption + u'|' + message;
     }
     void cashChange(const QString& amount) override { calls << S("change:") + amount; }
-    void printSlip(bool refund, const QStringList& texts) override
+    void printSlip(bool refund, const QStringList& texts, const Money& cardFeeAside) override
     {
         calls << (refund ? S("refundSlip") : S("receipt"));
         slip = texts;
+        slipCardFeeAside = cardFeeAside;
     }
+    Money slipCardFeeAside;
     void openFeeSearch() override { calls << S("feeSearch"); }
     qint64 approver = 0;
     qint64 refundApprover() override
@@ -175,7 +177,8 @@ TEST_F(DepositDeskTest, ACashReceiptIsBookedOnTheAccountWithItsReceiptAndSlip)
     EXPECT_EQ(hooks.calls, (QStringList{S("card:66910001"), S("vip:1:4VIPCZ"), S("change:100.50"), S("receipt")}));
     EXPECT_EQ(hooks.slip, (QStringList{S("现金"), S("赵建国"), S("A0001"), S("100.5"), QString(), QString(), QString(), QString(),
                                        QString::number(d.documentNo()), S("0000007"), S("180.5"), QString(), S("0")}));
-    EXPECT_EQ(common::gCardFormAmount, Money());
+    EXPECT_EQ(click.cardFee, Money());
+    EXPECT_EQ(hooks.slipCardFeeAside, Money());
 }
 
 TEST_F(DepositDeskTest, ARefundIsBookedNegativeOnTheRefundBook)
@@ -439,11 +442,14 @@ TEST_F(DepositDeskTest, ACardDepositReceiptCarriesTheDepositAndTheCardFeeIsKept)
     EXPECT_EQ(ask.last().text, S("您所输入的交款金额应该为大于诊疗卡押金值,请重新输入!"));
     e.amount = S("50");
     ask.answer(Answer::Ok);
-    ASSERT_TRUE(d.confirm(e, hooks).saved);
+    const DepositClick click = d.confirm(e, hooks);
+    ASSERT_TRUE(click.saved);
     EXPECT_EQ(hooks.slip.value(10), S("30"));
     EXPECT_EQ(hooks.slip.value(11), S("20"));
     EXPECT_EQ(hooks.slip.value(12), S("1"));
-    EXPECT_EQ(common::gCardFormAmount, Money::fromYuan(5));
+    // The card fee goes back to the card-change caller and to this receipt only.
+    EXPECT_EQ(click.cardFee, Money::fromYuan(5));
+    EXPECT_EQ(hooks.slipCardFeeAside, Money::fromYuan(5));
 }
 
 TEST_F(DepositDeskTest, WithoutTheSuccessMessageTheCashIsConfirmedFirst)

@@ -455,6 +455,28 @@ TEST_F(RxDeskTest, ALoosePrescriptionWithAndWithoutAFreeRegistration)
         EXPECT_EQ(h.looseRxFlag, S("1"));
         EXPECT_EQ(db().queryValue(S("SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), h.patientId}}).toString(), S("路人丙"));
     }
+    // With the numbers handed over (SF_PJHSC0 "1"), the slip number is read again after the
+    // registration, so the next free registration starts from the book's number.
+    exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0) VALUES (9901, '1001', 'Y', '0', '000100'), "
+           "(9902, '1001', 'Y', '1', '000500')"));
+    {
+        RxDesk d = desk(true);
+        d.policy().freeRegistration = true;
+        d.policy().autoReceiptNo = true;
+        d.readReceiptNumbers();
+        EXPECT_EQ(d.slipNo + S("/") + d.invoiceNo, S("000100/000500"));
+        exec(S("UPDATE BM_PJLYQK SET PJDQH0 = '000101' WHERE PJLYID = 9901")); // another desk took one
+        d.PharmacyId = 301;
+        ASSERT_FALSE(d.newRx(false));
+        d.rows = {priced("阿莫西林", "12", "1", 5001)};
+        RxForm f = form(d);
+        f.patientName = S("路人戊");
+        f.departmentText = S("内科门诊");
+        f.departmentId = 201;
+        ASSERT_TRUE(d.save(f).saved);
+        EXPECT_EQ(d.slipNo, db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 9901")).toString().trimmed());
+        EXPECT_NE(d.slipNo, S("000100"));
+    }
     // A department typed but not chosen: refused, nothing written, still in add mode.
     RxDesk d = desk(true);
     d.PharmacyId = 301;

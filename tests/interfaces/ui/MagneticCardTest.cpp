@@ -78,8 +78,11 @@ protected:
             edit.insert(text.mid(i, 1));
         }
         fixedClock.advanceMs(enterMs);
-        return MagneticCardKeyPress(state, display, &edit, Qt::Key_Return);
+        const auto card = MagneticCardKeyEntry(state, display, &edit, Qt::Key_Return);
+        lastCard = card.value_or(MagneticCardOutcome{});
+        return card.has_value();
     }
+    MagneticCardOutcome lastCard; // the card the last Enter accepted
 
     FakeStripeLibrary stripes;
     QLineEdit edit;
@@ -128,8 +131,8 @@ TEST_F(MagneticCard, ASwipeIsToldFromTypingByItsSpeed)
             EXPECT_EQ(edit.text(), CardNo);
             EXPECT_EQ(gCardNo, CardNo);
             EXPECT_EQ(gCardNoCopy, CardNo);
-            EXPECT_EQ(gCardOwnerId, QString::number(Owner));
-            EXPECT_EQ(gCardFaceNo, QStringLiteral("F-") + CardNo);
+            EXPECT_EQ(lastCard.ownerId, QString::number(Owner));
+            EXPECT_EQ(lastCard.faceNo, QStringLiteral("F-") + CardNo);
         } else {
             EXPECT_TRUE(stripes.kinds.isEmpty());
             EXPECT_EQ(edit.text(), QString());
@@ -165,14 +168,14 @@ TEST_F(MagneticCard, RefusesWithTheSystemsWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
-        gCardOwnerId = QStringLiteral("EARLIER");
+        gCardNo = QStringLiteral("EARLIER");
         expectBoxes(1);
         EXPECT_FALSE(enter(c.text, 5, 5, c.state, c.display));
         EXPECT_EQ(shownTexts(), QStringList{c.box});
         EXPECT_EQ(dialogs.last().icon, ui::Icon::Warning);
         EXPECT_EQ(edit.text(), QString());
         EXPECT_EQ(gCardNo, QString());
-        EXPECT_EQ(gCardOwnerId, QString());
+        EXPECT_EQ(lastCard.ownerId, QString());
     }
 
     useMagneticKind({});
@@ -203,7 +206,7 @@ TEST_F(MagneticCard, TheEditShowsTheNumberTheWindowAsksFor)
         EXPECT_EQ(edit.text(), c.shown);
     }
     EXPECT_EQ(gCardNo, QStringLiteral("1100001000"));
-    EXPECT_EQ(gCardOwnerId, QString());
+    EXPECT_EQ(lastCard.ownerId, QString());
 }
 
 TEST_F(MagneticCard, ShortNumbersAreLeftToTheWindowInStateTwo)
@@ -223,7 +226,6 @@ TEST_F(MagneticCard, OtherControlsAndKeysGiveNoCard)
     EXPECT_TRUE(enter(Stripe, 5, 5));
     EXPECT_FALSE(MagneticCardKeyPress(QStringLiteral("1"), QStringLiteral("1"), &edit, Qt::Key_A));
     EXPECT_EQ(gCardNo, QString());
-    EXPECT_EQ(gCardFaceNo, QString());
 }
 
 TEST_F(MagneticCard, TheCardEditFollowsTheKindsInUse)
