@@ -23,6 +23,16 @@ namespace {
 QString firstReaderModel() { return gCardReaders[0].trimmed(); }
 int firstReaderPort() { return gCardReaderPorts[0]; }
 
+// The library's text of a code; the load failure's text when the library cannot give one.
+QString libraryText(int code, const QString& model, const QString& kind)
+{
+    try {
+        return cardLibrary().errorString(code, model, kind);
+    } catch (const std::exception&) {
+        return QString::fromUtf8(CardLibraryLoadFailedText);
+    }
+}
+
 } // namespace
 
 int ExchangeYktCardInfo(Ask& ask, const QString& flag, YktHolder& holder)
@@ -74,7 +84,7 @@ int ExchangeYktCardInfo(Ask& ask, const QString& flag, YktHolder& holder)
     if (answer == -1 && !libs::libraryPresent(QString::fromLatin1(CardLibraryName)))
         return -1;
     if (answer != 0) {
-        ask.tell(session::appTitle(), cardLibrary().errorString(answer, firstReaderModel(), S("YB-XMJK")), Icon::Warning);
+        ask.tell(session::appTitle(), libraryText(answer, firstReaderModel(), S("YB-XMJK")), Icon::Warning);
         return answer;
     }
     const ini::IniFile ini(reply);
@@ -134,11 +144,11 @@ bool RecycleIcCard(Ask& ask, db::Connection& db, const QString& cardNo, qint64 o
         answer = CallIckHsxk(session::gInsCard96Mode == 1 ? S("1") : S("0"), gCardReaderPort, gCardReaderType, kind, newNo, inner);
     } catch (const std::exception& e) {
         qCWarning(lcOneCard) << "card rewrite failed:" << e.what();
-        ask.tell(session::appTitle(), cardLibrary().errorString(45, gCardReaderType, kind), Icon::Warning);
+        ask.tell(session::appTitle(), libraryText(45, gCardReaderType, kind), Icon::Warning);
         return false;
     }
     if (answer != 0) {
-        ask.tell(session::appTitle(), cardLibrary().errorString(answer, gCardReaderType, kind), Icon::Warning);
+        ask.tell(session::appTitle(), libraryText(answer, gCardReaderType, kind), Icon::Warning);
         return false;
     }
     try {
