@@ -864,6 +864,7 @@ TEST_F(FeeSettlementTest, ACardReturnSettlesWithCardRecyclingOn)
 {
     committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
     committed(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('IC_ICKZDHSXK', 'Y', '999')"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("4"));
     load(501, SettleKind::ReturnCard);
     account->form().cardNo = S("C501");
     ask.answer(Answer::Yes).answer(Answer::Ok);
