@@ -756,7 +756,6 @@ void TfrmMZSF_BuyCardInfo_XMJKK::BtnConfirmClick()
         return;
     }
     DepositDocNo = out.save.depositDocNo;
-    common::gCardFormAmount = Money();
     if (Money::parse(f.base.deposit.trimmed()).value_or(Money()) > Money())
         printDepositSlip(f, out);
     if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
