@@ -345,8 +345,8 @@ void TfrmMZSF_BuyCardInfo_GZ::FormShow()
         edYJJPJH->setText(S("0"));
     } else {
         edYJJPJH->setReadOnly(true);
-        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = 7 AND PJSYR0 = :op AND SYBZ00 = 'Y'"),
-                                            {{S("op"), session::gOperatorId}});
+        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND PJSYR0 = :op AND SYBZ00 = 'Y'"),
+                                            {{S("op"), QString::number(session::gOperatorId)}});
         edYJJPJH->setText(book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed());
         edBRZY00->addItems(columnOf(db.query(S(" select  *  from   XT_ZY0000  ")), u"MC0000"));
         for (const QString& n : columnOf(db.query(S(" select  *  from   XT_MZ0000  ")), u"MC0000"))

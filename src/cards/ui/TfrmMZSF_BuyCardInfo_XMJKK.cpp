@@ -324,8 +324,8 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
     edBRCSRQ->setDate(healthToday());
     if (session::gAutoReceiptNo.trimmed() == u"1") {
         edYJJPJH->setReadOnly(true);
-        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = 7 AND PJSYR0 = :op AND SYBZ00 = 'Y'"),
-                                            {{S("op"), session::gOperatorId}});
+        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND PJSYR0 = :op AND SYBZ00 = 'Y'"),
+                                            {{S("op"), QString::number(session::gOperatorId)}});
         edYJJPJH->setText(book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed());
     } else {
         edYJJPJH->setText(S("0"));
