@@ -9,6 +9,7 @@
 #include "DeviceIni.h"
 
 #include <fstream>
+#include <vector>
 #include <string>
 
 #define PJDY_EXPORT extern "C" __attribute__((visibility("default")))
@@ -62,10 +63,20 @@ PJDY_EXPORT void Print_MZFP(char*, Lp t1, Lp t2, Lp t3, Lp t4, Lp t5, Lp t6, Lp 
                             Lp t24, Lp t25, Lp t26, Lp t27, Lp t28, Lp t29, Lp t30, Lp t31)
 {
     std::string line = "Print_MZFP";
+    std::vector<std::string> v;
     for (Lp t : {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15, t16, t17, t18, t19, t20, t21, t22, t23,
                  t24, t25, t26, t27, t28, t29, t30, t31}) {
         line += '|';
         line += lengthPrefixed(t);
+        v.push_back(lengthPrefixed(t));
     }
     record(line);
+    // The receipt as the library lays it out: one page of text in "PJDY_MZFP.txt" (GBK).
+    std::ofstream page(ickdll::libraryFolder() + "PJDY_MZFP.txt", std::ios::trunc | std::ios::binary);
+    page << "\xB9\xE3\xB6\xAB\xCA\xA1\xD2\xBD\xC1\xC6\xCA\xD5\xB7\xD1\xD7\xA8\xD3\xC3\xCA\xD5\xBE\xDD"
+         << "\r\nNO." << v[2] << "\r\n" << v[3] << "  " << v[4] << "\r\n";
+    for (int i = 0; i < 18; ++i)
+        page << (i + 1) << ":" << v[size_t(5 + i)] << ((i % 3 == 2) ? "\r\n" : "  ");
+    page << v[0] << " " << v[1] << "\r\n" << v[23] << "  " << v[24] << "  " << v[29] << "\r\n" << v[25] << "  " << v[30]
+         << "\r\n" << v[26] << "  " << v[27] << "\r\n" << v[28] << "\r\n\f";
 }

@@ -2,7 +2,11 @@
 
 #include "platform/registry/Registry.h"
 #include "refunds/ui/RefundDialogs.h"
+#include "refunds/ui/TfrmMZSF_CANCEL_BRJS00.h"
+#include "refunds/ui/TfrmMZSF_FYXX00_TuiFei.h"
 #include "refunds/ui/TfrmMZSF_FYXX00_TuiKuan.h"
+#include "refunds/ui/TfrmYF_MZCFTYSQ.h"
+#include "refunds/ui/TfrmYJ_Xmcx.h"
 #include "shell/ModuleRights.h"
 
 namespace his::refunds {
@@ -13,6 +17,11 @@ void registerSubsystem(Registry& r)
     r.window(QString::fromLatin1(shell::AuditorDialogClass), [](QWidget* parent) { return new TfrmMZSF_UserCheck(parent); });
     r.window(QStringLiteral("TfrmZYSF_YJJTK0_TKSH00_REG000"),
              [](QWidget* parent) { return new TfrmZYSF_YJJTK0_TKSH00_REG000(parent); });
+    r.window(QStringLiteral("TfrmYJ_Xmcx"), [](QWidget* parent) { return new TfrmYJ_Xmcx(parent); });
+    r.window(QStringLiteral("TfrmYF_MZCFTYSQ"), [](QWidget* parent) { return new TfrmYF_MZCFTYSQ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiFei(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiFei_Dialog"), [](QWidget* parent) { return createCorrectionDialog(parent); });
+    r.window(QStringLiteral("TfrmMZSF_CANCEL_BRJS00"), [](QWidget* parent) { return new TfrmMZSF_CANCEL_BRJS00(parent); });
 }
 
 } // namespace his::refunds

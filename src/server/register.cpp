@@ -36,6 +36,7 @@ void registerSubsystem(Registry& r)
     registerPrescriptionDeskProcedures(r);
     registerRefundProcedures(r);
     registerReportProcedures(r);
+    registerReversalProcedures(r);
     registerCardServiceProcedures(r);
 }
 

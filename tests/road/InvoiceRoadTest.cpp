@@ -87,15 +87,15 @@ TEST_F(InvoiceRoad, ACashChargePrintsItsInvoiceFromThePreview)
         const report::Document& doc = printed[0];
         ASSERT_TRUE(hasPageCount(doc, 1));
         const report::Page& page = doc.pages[0];
-        EXPECT_TRUE(hasTextAt(page, QStringLiteral("周子涵"), {30, 24}));
-        EXPECT_TRUE(hasTextAt(page, QStringLiteral("检查费"), {15, 37})) << "the item of the invoice";
-        EXPECT_TRUE(hasTextAt(page, QStringLiteral("贰拾元整"), {50, 78}));
-        EXPECT_TRUE(hasTextAt(page, QStringLiteral("20.00"), {137, 78}));
-        EXPECT_TRUE(hasTextAt(page, serial, {150, 30}));
+        EXPECT_TRUE(hasTextAt(page, QStringLiteral("周子涵"), {24.6, 20.1}));
+        EXPECT_TRUE(hasTextAt(page, QStringLiteral("检查费"), {25.1, 37.0})) << "the item of the invoice";
+        EXPECT_TRUE(hasTextAt(page, QStringLiteral("贰拾元整"), {54.2, 69.0}));
+        EXPECT_TRUE(hasTextAt(page, QStringLiteral("20.00"), {131.4, 69.8}));
+        EXPECT_TRUE(hasTextAt(page, serial, {132.8, 17.7}));
         EXPECT_TRUE(findText(doc, QStringLiteral("福建省医疗机构门诊收费票据")).empty()) << "over the pre-printed paper";
         ASSERT_TRUE(hasPageCount(previewed, 1));
         EXPECT_EQ(findText(previewed, QStringLiteral("福建省医疗机构门诊收费票据")).size(), 1u);
-        EXPECT_TRUE(hasTextAt(previewed.pages[0], QStringLiteral("周子涵"), {30, 24}));
+        EXPECT_TRUE(hasTextAt(previewed.pages[0], QStringLiteral("周子涵"), {24.6, 20.1}));
     });
 }
 

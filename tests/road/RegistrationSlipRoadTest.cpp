@@ -90,7 +90,7 @@ TEST_F(OverprintPreviewRoad, AnInvoicePreviewPrintsItsPagesAsShownWithTheBoxClea
         ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
         // The whole invoice form, as the preview showed it.
         EXPECT_EQ(findText(printed[0], QStringLiteral("福建省医疗机构门诊收费票据")).size(), 1u);
-        EXPECT_TRUE(hasTextAt(printed[0].pages[0], QStringLiteral("周子涵"), {30, 24}));
+        EXPECT_TRUE(hasTextAt(printed[0].pages[0], QStringLiteral("周子涵"), {24.6, 20.1}));
     });
 }
 

@@ -84,7 +84,7 @@ void FeeWindowDesk::showCashChange(his::Money cash)
 void FeeWindowDesk::printInvoices(qint64 settlementNo)
 {
     // A cash settlement ("0"), under the serial its invoice was given.
-    invoice::PrintOutpatientInvoice(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
+    invoice::PrintSettlementInvoices(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
 }
 
 void FeeWindowDesk::printSettlementStatement(qint64 settlementNo)

@@ -1,4 +1,5 @@
 #include "RefundDemoData.h"
+#include "ReversalDemoData.h"
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
@@ -88,6 +89,7 @@ void seedRefundDemoData(db::Connection& c)
     c.exec(S("INSERT INTO BM_JKB000 (JKDH00, PJBH00, CZY000, SFY000, JKRQ00, JKSJ00, CZYXM0, SFYXM0, MZBZ00, JKJE00, XJJE00, "
              "ZZJE00) VALUES (:sheet, '1', '1001', '1001', :date, '17:00:00', :clerk, :clerk, '0', 0, 0, 100)"),
            {{S("sheet"), sheet}, {S("date"), yesterday}, {S("clerk"), S("张敏")}});
+    seedReversalDemoData(c);
 }
 
 } // namespace his::demo::refunds

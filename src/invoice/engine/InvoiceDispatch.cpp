@@ -1,5 +1,8 @@
 #include "InvoiceDispatch.h"
 
+#include "GuangzhouInvoice.h"
+#include "InvoiceValues.h"
+
 #include "interfaces/engine/VoiceShow.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -12,9 +15,9 @@ namespace his::invoice {
 namespace {
 
 
-const char* const GuangzhouInvoice = "广州格式发票打印";
-const char* const XiamenInvoice = "厦门格式发票打印";
 const char* const SplitWindow = "发票拆分";
+const char* const ReissuedInvoice = "拆分合并发票打印";
+const char* const SplitQuestion = "   您是否要拆分发票！";
 
 } // namespace
 
@@ -37,7 +40,7 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
     }
     if (gParamFyjsfpdylx == u"M") {
         if (format == u"1")
-            m_out.notBuilt(S(XiamenInvoice));
+            m_out.xiamenCertificate(settlementNo);
         else
             m_out.chargeCertificate(serial, settlementNo);
         return;
@@ -49,14 +52,33 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
         return;
     }
     if (format == u"2") {
-        // The split question and the Guangzhou record belong to the split window.
-        m_out.notBuilt(S(SplitWindow));
-        return;
+        // Each row of a settlement with several goes to the split window without the question.
+        if (gSettlementInvoiceCount > 1 ||
+            m_ask.message(S("提示框"), S(SplitQuestion), Icon::Question, Buttons::YesNo, Answer::No) == Answer::Yes) {
+            PreviewInvoicesByFormat(serial, settleKind, {}, {}, settlementNo);
+            return;
+        }
+        GuangzhouInvoiceData(m_db).LoadGuangzhouInvoiceData(gCurrentInvoiceNo, settlementNo);
     }
     if (gPrintReceiptToPort == u"N")
         PrintInvoicesByFormat(serial, settleKind, settlementNo);
     else
         m_ask.message({}, S("本系统不支持瑞口打印！"), Icon::None);
+}
+
+void InvoiceDispatch::PrintSettlementInvoices(const QString& serial, const QString& settleKind, qint64 settlementNo)
+{
+    if (session::gInvoiceTypeFlag != u"2") {
+        PrintOutpatientInvoice(serial, settleKind, settlementNo);
+        return;
+    }
+    const db::ResultSet rows = m_db.query(
+        S("SELECT PJH000 FROM VW_SF_FP0000 WHERE JZDH00 = :jz GROUP BY PJH000 ORDER BY PJH000"), {{S("jz"), settlementNo}});
+    gSettlementInvoiceCount = rows.size();
+    for (const db::Row& r : rows) {
+        gCurrentInvoiceNo = r.integer(u"PJH000");
+        PrintOutpatientInvoice(serial, settleKind, settlementNo);
+    }
 }
 
 void InvoiceDispatch::PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo)
@@ -94,11 +116,24 @@ void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QStri
 {
     const QString format = session::gInvoiceTypeFlag;
     if (format == u"1") {
-        m_out.notBuilt(S(XiamenInvoice));
+        m_out.xiamenInvoice(true, mode, settlementNo);
         return;
     }
     if (format == u"2") {
-        m_out.notBuilt(session::gUseNewRegionalInvoice == u"Y" ? S(GuangzhouInvoice) : S(SplitWindow));
+        if (session::gUseNewRegionalInvoice != u"Y") {
+            // The split window of the original invoice is not built yet.
+            m_out.notBuilt(S(SplitWindow));
+            return;
+        }
+        const db::ResultSet rows = m_db.query(S("SELECT BRID00, PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz"),
+                                              {{S("jz"), settlementNo}});
+        GuangzhouNewInvoice& inv = gInv();
+        // The row a caller is printing, so a settlement of several rows prints each once.
+        inv.invoiceNo = gCurrentInvoiceNo ? QString::number(gCurrentInvoiceNo)
+                                          : rows.empty() ? QString() : rows.first().str(u"PJH000");
+        inv.patientId = rows.empty() ? QString() : rows.first().str(u"BRID00");
+        PrintGuangzhouInvoice(QString::number(settlementNo), inv.invoiceNo, inv.patientId, session::gPrintInvoiceDirect,
+                              S("N"), serial);
         return;
     }
     const bool newFormat = UseNewInvoiceFormat();
@@ -112,11 +147,12 @@ void InvoiceDispatch::PrintInvoicesByFormat(const QString& serial, const QString
 {
     const QString format = session::gInvoiceTypeFlag;
     if (format == u"1") {
-        m_out.notBuilt(S(XiamenInvoice));
+        m_out.xiamenInvoice(false, {}, settlementNo);
         return;
     }
     if (format == u"2") {
-        m_out.notBuilt(S(GuangzhouInvoice));
+        // The record was filled by the caller (the print entry or the split window).
+        m_out.guangzhouReceipt(true);
         return;
     }
     const bool newFormat = UseNewInvoiceFormat();
@@ -125,6 +161,41 @@ void InvoiceDispatch::PrintInvoicesByFormat(const QString& serial, const QString
         m_out.printInvoice(newFormat, serial, settleKind, id);
         m_out.fullCopy(newFormat, serial, settleKind, id);
     }
+}
+
+void InvoiceDispatch::PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId,
+                                            const QString& patientId, const QString& outputMode,
+                                            const QString& reprintFlag, const QString& serial)
+{
+    if (outputMode != u"Y" ||
+        m_ask.message(S("提示框"), S(SplitQuestion), Icon::Question, Buttons::YesNo, Answer::No) == Answer::Yes) {
+        // The Guangzhou split form is not built yet.
+        m_out.notBuilt(S(SplitWindow));
+        return;
+    }
+    m_out.guangzhouTemplateInvoice(settlementNo, invoiceId, patientId, S("Y"), 1, S("N"), reprintFlag, serial);
+}
+
+void InvoiceDispatch::PrintFromPreview(const QString& serial, const QString& settleKind, qint64 number)
+{
+    if (session::gPrintReceiptToPort != u"N") {
+        m_out.portInvoice(serial, number);
+        return;
+    }
+    const QString format = session::gInvoiceTypeFlag;
+    if (format == u"1") {
+        PrintInvoicesByFormat(serial, settleKind, number);
+        return;
+    }
+    if (format == u"2") {
+        m_out.guangzhouReceipt(false);
+        return;
+    }
+    if (gReissuedInvoicePreview == u"Y") {
+        m_out.notBuilt(S(ReissuedInvoice));
+        return;
+    }
+    m_out.printInvoice(UseNewInvoiceFormat(), serial, settleKind, number);
 }
 
 } // namespace his::invoice

@@ -20,6 +20,19 @@ public:
     virtual void fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) = 0;
     virtual void chargeCertificate(const QString& serial, qint64 settlementNo) = 0;
     virtual void notBuilt(const QString& what) = 0;
+    // The Xiamen receipt of a settlement, previewed (with the caller's mode) or printed.
+    virtual void xiamenInvoice(bool preview, const QString& mode, qint64 settlementNo) = 0;
+    virtual void xiamenCertificate(qint64 settlementNo) = 0;
+    // The Guangzhou receipt record as it stands, through the receipt library; `direct` is the
+    // direct-print path.
+    virtual void guangzhouReceipt(bool direct) = 0;
+    // PrintGuangzhouInvoiceFr3: the new Guangzhou invoice from its template.
+    virtual void guangzhouTemplateInvoice(const QString& settlementNo, const QString& invoiceId,
+                                          const QString& patientId, const QString& outputMode, int copyCount,
+                                          const QString& source, const QString& reprintFlag,
+                                          const QString& serial) = 0;
+    // The one invoice a preview showed, as text to the printer port.
+    virtual void portInvoice(const QString& serial, qint64 invoiceId) = 0;
 };
 
 // True when the new standard layout is chosen (SF_NEWFPGS and the workstation's NEWFPGS).
@@ -32,12 +45,21 @@ public:
 
     // All invoices of a settlement, or its certificate.
     void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo);
+    // As PrintOutpatientInvoice; in the Guangzhou format once per invoice row of the settlement,
+    // with the row and the row count set for each call.
+    void PrintSettlementInvoices(const QString& serial, const QString& settleKind, qint64 settlementNo);
     // One invoice in the standard layouts, whatever the format parameter says.
     void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo);
     // Mode "2": only the invoice of invoiceIdText; empty: every invoice of the settlement.
     void PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
                                  const QString& invoiceIdText, qint64 settlementNo);
     void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qint64 settlementNo);
+    // The Guangzhou invoice after a settlement: the split form, or the question and the print.
+    void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                               const QString& outputMode, const QString& reprintFlag, const QString& serial);
+    // The print button of the preview with "套打(&T)" ticked: the port, the Xiamen print, the
+    // Guangzhou receipt, the reissued invoice or the standard print, in that order.
+    void PrintFromPreview(const QString& serial, const QString& settleKind, qint64 number);
 
 private:
     // The settlement's invoice ids (or the one of idText), after the count and no-invoice boxes.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "invoice/engine/GuangzhouInvoice.h"
 #include "invoice/engine/InvoiceContent.h"
+#include "invoice/engine/XiamenInvoice.h"
 #include "printing/LayoutForm.h"
 
 namespace his::invoice {
@@ -47,6 +49,34 @@ struct TfrmMZSF_PreviewZhiFeiSheet_New_vabe : InvoiceLayoutForm {
 };
 struct TFrmMZSF_PrintZhiFeiSheet_New_vabe : InvoiceLayoutForm {
     TFrmMZSF_PrintZhiFeiSheet_New_vabe() : InvoiceLayoutForm({true, true, false}) {}
+};
+
+// The Xiamen receipt: the complete preview form or the overprint form with the payment captions,
+// twelve fee classes in a 3 x 4 grid and the two-column item memo.
+class XiamenLayoutForm : public printing::LayoutForm {
+public:
+    explicit XiamenLayoutForm(bool preview);
+    bool preview() const { return m_preview; }
+    // Writes the labels, the memo and the page.
+    void apply(const XiamenSheet& sheet);
+
+private:
+    bool m_preview;
+};
+
+struct TfrmZYSF_PreviewZYZhiFeiSheet_XM : XiamenLayoutForm {
+    TfrmZYSF_PreviewZYZhiFeiSheet_XM() : XiamenLayoutForm(true) {}
+};
+struct TfrmZYSF_PrintZYZhiFeiSheet_XM : XiamenLayoutForm {
+    TfrmZYSF_PrintZYZhiFeiSheet_XM() : XiamenLayoutForm(false) {}
+};
+
+// The Guangzhou receipt of a reissued invoice ("广州发票打印"): eighteen fee classes and the totals.
+class TfrmMZSF_FP0000_GZ : public printing::LayoutForm {
+public:
+    TfrmMZSF_FP0000_GZ();
+    // The receipt record into the labels; `settlementNo` is the "流水号:" the preview hands on.
+    void apply(const GuangzhouReceipt& receipt, const QString& settlementNo);
 };
 
 } // namespace his::invoice

@@ -17,8 +17,17 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "shell/Messages.h"
+#include "invoice/engine/InvoiceValues.h"
+#include "invoice/engine/PortInvoice.h"
+#include "slips/engine/ReceiptPrintingLibrary.h"
+#include "slips/engine/RegistrationSlipRules.h"
+#include "slips/ui/RegistrationSlipPrinting.h"
+#include "slips/ui/ReportLayout.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,6 +49,8 @@ const Shipped ShippedTemplates[] = {
     {":/invoice/templates/informal.fr3", "院内非正式门诊发票.fr3"},
     {":/invoice/templates/putian.fr3", "莆田医疗机构门诊发票.fr3"},
     {":/invoice/templates/statement.fr3", "门诊医疗费用结算单.fr3"},
+    {":/invoice/templates/guangzhou.fr3", "琮溪中医院门诊发票.fr3"},
+    {":/invoice/templates/xiamen_certificate.fr3", "厦门门诊发票证明.fr3"},
 };
 
 InvoiceContent content(ui::DialogAsk& ask)
@@ -93,6 +104,31 @@ std::optional<report::Template> workstationTemplate(const QString& name)
     }
 }
 
+// The text invoice's pages to the printer port: GBK, CR LF, a form feed after each page; the port is
+// opened anew for each invoice. Throws when the port cannot be written.
+void writePortPages(const std::vector<PortPage>& pages)
+{
+    QFile port(slips::PrinterPortPath());
+    if (!port.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(port.errorString().toStdString());
+    for (const PortPage& page : pages) {
+        const QByteArray bytes = slips::PortBytes(page) + '\f';
+        if (port.write(bytes) != bytes.size())
+            throw std::runtime_error(port.errorString().toStdString());
+    }
+    if (!port.flush())
+        throw std::runtime_error(port.errorString().toStdString());
+}
+
+// The overprint of an invoice preview goes back through the print entry's order.
+TFormRpPreview::PrintAgain printFromPreview(InvoicePrinter* printer, QWidget* parent)
+{
+    return [printer, parent](const QString& s, const QString& k, qint64 n) {
+        ui::DialogAsk ask(parent);
+        InvoiceDispatch(hisDb(), ask, *printer).PrintFromPreview(s, k, n);
+    };
+}
+
 } // namespace
 
 void InstallDefaultTemplates(const QString& folder)
@@ -121,6 +157,14 @@ void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qi
     ui::DialogAsk ask;
     InvoicePrinter printer(nullptr, ending);
     InvoiceDispatch(hisDb(), ask, printer).PrintOutpatientInvoice(serial, settleKind, settlementNo);
+}
+
+void PrintSettlementInvoices(const QString& serial, const QString& settleKind, qint64 settlementNo,
+                             const SettlementEnding& ending)
+{
+    ui::DialogAsk ask;
+    InvoicePrinter printer(nullptr, ending);
+    InvoiceDispatch(hisDb(), ask, printer).PrintSettlementInvoices(serial, settleKind, settlementNo);
 }
 
 void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo)
@@ -178,9 +222,7 @@ void InvoicePrinter::previewInvoice(bool newFormat, const QString& serial, const
     const bool ticked = !serial.contains(u"NO:") || session::gParamJhfpsftd == u"Y";
     preview.setOverprint(ticked, true);
     // Printing from the preview prints the invoice again from its own keys, never from the labels.
-    preview.printAgain = [this](const QString& s, const QString& k, qint64 n) {
-        printInvoice(UseNewInvoiceFormat(), s, k, n);
-    };
+    preview.printAgain = printFromPreview(this, m_parent);
     const QStringList queueRows = sheet->queueRows;
     preview.printedAsShown = [queueRows] { MarkPharmacyQueue(hisDb(), queueRows); };
     ui::runModal(preview);
@@ -290,6 +332,144 @@ void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64
     printing::printJob(document, invoiceJob());
     MarkPharmacyQueue(hisDb(), sheet->queueRows);
 }
+
+void InvoicePrinter::xiamenInvoice(bool preview, const QString& mode, qint64 settlementNo)
+{
+    ui::DialogAsk ask(m_parent);
+    const std::optional<XiamenSheet> sheet = XiamenInvoice(hisDb(), ask).fill(preview, settlementNo, mode);
+    if (!sheet)
+        return;
+    XiamenLayoutForm form(preview);
+    form.apply(*sheet);
+    const report::Document document = form.prepare();
+    const QStringList queueRows = sheet->queueRows;
+    if (!preview) {
+        printing::printJob(document, invoiceJob());
+        MarkPharmacyQueue(hisDb(), queueRows);
+        return;
+    }
+    TFormRpPreview window(document, m_parent);
+    window.DocKind = mode == u"3" ? S("1-1") : S("1");
+    window.DocNo = QString::number(sheet->settlementNo);
+    window.DocSerial = sheet->text(S("qrlbFPXH00"));
+    window.printerName = session::gInvoicePrinter;
+    window.setOverprint(true, true);
+    window.printAgain = printFromPreview(this, m_parent);
+    window.printedAsShown = [queueRows] { MarkPharmacyQueue(hisDb(), queueRows); };
+    ui::runModal(window);
+}
+
+void InvoicePrinter::xiamenCertificate(qint64 settlementNo)
+{
+    ui::DialogAsk ask(m_parent);
+    const QString name = S(XiamenCertificateTemplate);
+    QFile file(workstation::filePath(name));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        ask.message({}, name + S(" 打印模板不存在，请和管理员联系！"), Icon::None);
+        return;
+    }
+    const std::optional<XiamenCertificate> c = ReadXiamenCertificate(hisDb(), ask, settlementNo);
+    if (!c)
+        return;
+    // The named objects print the routine's texts; the header's fields are there for the others.
+    QJsonDocument json = QJsonDocument::fromJson(file.readAll());
+    QJsonObject root = json.object();
+    QJsonArray objects = root.value(S("objects")).toArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        QJsonObject o = objects[i].toObject();
+        for (auto it = c->memos.cbegin(); it != c->memos.cend(); ++it)
+            if (o.value(S("name")).toString().compare(it.key(), Qt::CaseInsensitive) == 0)
+                o[S("text")] = u'[' + it.key() + u']';
+        objects[i] = o;
+    }
+    root[S("objects")] = objects;
+    slips::ReportParamRow params;
+    for (auto it = c->memos.cbegin(); it != c->memos.cend(); ++it) {
+        params.columns << it.key();
+        params.values << it.value();
+    }
+    const db::Row& header = c->header.first();
+    for (const QString& column : c->header.columns()) {
+        params.columns << column;
+        params.values << header.str(column);
+    }
+    const report::Document document =
+        slips::buildReportDocument(QString::fromUtf8(QJsonDocument(root).toJson()), S("门诊发票证明"), c->items, params);
+    if (session::gPrintInvoiceDirect != u"N") {
+        printing::printJob(document, invoiceJob());
+        return;
+    }
+    TFormRpPreview window(document, m_parent);
+    window.printerName = session::gInvoicePrinter;
+    window.setOverprint(false, false);
+    ui::runModal(window);
+}
+
+void InvoicePrinter::guangzhouReceipt(bool direct)
+{
+    slips::receiptPrintingLibrary().Print_MZFP(PrintMzfpTexts(gRatioInv(), direct));
+}
+
+void InvoicePrinter::guangzhouTemplateInvoice(const QString& settlementNo, const QString& invoiceId,
+                                              const QString& patientId, const QString& outputMode, int copyCount,
+                                              const QString& source, const QString& reprintFlag, const QString& serial)
+{
+    ui::DialogAsk ask(m_parent);
+    const QString name = S(GuangzhouTemplate);
+    std::optional<report::Template> loaded = workstationTemplate(name);
+    if (!loaded) {
+        ask.message({}, name + S(" 打印模板不存在，请和管理员联系！"), Icon::None);
+        return;
+    }
+    if (source == u"N" && copyCount <= 1)
+        GuangzhouInvoiceData(hisDb()).LoadGuangzhouNewInvoiceView(settlementNo, invoiceId, patientId, reprintFlag, serial);
+    report::Template& t = *loaded;
+    t.clearTexts();
+    const QMap<QString, QString> memos = GuangzhouTemplateMemos(gInv(), gRatioInv(), source, copyCount, settlementNo);
+    for (auto it = memos.cbegin(); it != memos.cend(); ++it) {
+        if (report::TemplateObject* o = t.find(it.key())) {
+            o->text = it.value();
+        } else if (!it.value().isEmpty()) {
+            // A template that cannot take what the invoice says is not printed half filled.
+            ask.message(S("提示"), name + S(" 打印模板缺少 ") + it.key(), Icon::Warning);
+            return;
+        }
+    }
+    report::Document document;
+    document.title = S("门诊发票");
+    document.pages.push_back(t.build());
+    if (outputMode == u"N") {
+        TFormRpPreview window(document, m_parent);
+        window.printerName = session::gInvoicePrinter;
+        window.setOverprint(false, false);
+        ui::runModal(window);
+        return;
+    }
+    printing::printJob(document, invoiceJob());
+}
+
+void InvoicePrinter::portInvoice(const QString& serial, qint64 invoiceId)
+{
+    ui::DialogAsk ask(m_parent);
+    PortInvoice(hisDb(), ask, writePortPages).PrintInvoiceToPort(serial, invoiceId);
+}
+
+void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleKind, qint64 settlementNo)
+{
+    ui::DialogAsk ask;
+    PortInvoice(hisDb(), ask, writePortPages).PrintSettlementInvoicesToPort(serial, settleKind, settlementNo);
+}
+
+void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                           const QString& outputMode, const QString& reprintFlag, const QString& serial)
+{
+    ui::DialogAsk ask;
+    InvoicePrinter printer;
+    InvoiceDispatch(hisDb(), ask, printer)
+        .PrintGuangzhouInvoice(settlementNo, invoiceId, patientId, outputMode, reprintFlag, serial);
+}
+
+void PrintXiamenInvoiceCertificate(qint64 settlementNo) { InvoicePrinter().xiamenCertificate(settlementNo); }
 
 void PrintSettlementStatement(int kind, qint64 settlementNo)
 {

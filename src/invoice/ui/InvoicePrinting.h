@@ -2,6 +2,8 @@
 
 #include "invoice/engine/InvoiceContent.h"
 #include "invoice/engine/InvoiceDispatch.h"
+#include "invoice/engine/GuangzhouInvoice.h"
+#include "invoice/engine/XiamenInvoice.h"
 
 #include <QString>
 #include <optional>
@@ -21,10 +23,20 @@ void InstallDefaultTemplates(const QString& folder);
 // settlement window hands over how its settlement ends.
 void PrintOutpatientInvoice(const QString& serial, const QString& settleKind, qint64 settlementNo,
                             const SettlementEnding& ending = {});
+// The invoices of a settlement just saved; in the Guangzhou format one call per invoice row.
+void PrintSettlementInvoices(const QString& serial, const QString& settleKind, qint64 settlementNo,
+                             const SettlementEnding& ending = {});
 void PrintSingleInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo);
 void PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
                              const QString& invoiceIdText, qint64 settlementNo);
 void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qint64 settlementNo);
+// The text invoices of a settlement to the printer port.
+void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleKind, qint64 settlementNo);
+// The Guangzhou invoice: the split form or the template invoice (PrintGuangzhouInvoice).
+void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                           const QString& outputMode, const QString& reprintFlag, const QString& serial);
+// The Xiamen invoice certificate of a settlement.
+void PrintXiamenInvoiceCertificate(qint64 settlementNo);
 // The settlement statement from its template (kind 1 a reprint).
 void PrintSettlementStatement(int kind, qint64 settlementNo);
 // The serial of a settlement's main invoice ("0" when it has none).
@@ -45,6 +57,13 @@ public:
     void fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
     void chargeCertificate(const QString& serial, qint64 settlementNo) override;
     void notBuilt(const QString& what) override;
+    void xiamenInvoice(bool preview, const QString& mode, qint64 settlementNo) override;
+    void xiamenCertificate(qint64 settlementNo) override;
+    void guangzhouReceipt(bool direct) override;
+    void guangzhouTemplateInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                  const QString& outputMode, int copyCount, const QString& source,
+                                  const QString& reprintFlag, const QString& serial) override;
+    void portInvoice(const QString& serial, qint64 invoiceId) override;
 
     // The template invoice: previewed or printed at once.
     void PrintInvoiceFr3(const QString& serial, bool preview, qint64 invoiceNo);

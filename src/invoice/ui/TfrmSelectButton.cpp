@@ -16,7 +16,7 @@ TfrmSelectButton::TfrmSelectButton(QWidget* parent) : QDialog(parent)
     // No title-bar buttons: only a button press answers.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
-    LblPrompt = new QLabel(this);
+    LblPrompt = new QLabel(QStringLiteral("请输入您要找的计算机名："), this);
     LblPrompt->setObjectName(QStringLiteral("LblPrompt"));
     LblPrompt->setStyleSheet(QStringLiteral("color: red"));
     layout->addWidget(LblPrompt);
@@ -25,11 +25,13 @@ TfrmSelectButton::TfrmSelectButton(QWidget* parent) : QDialog(parent)
     Btn1->setObjectName(QStringLiteral("Btn1"));
     Btn2 = new QPushButton(QStringLiteral("莆田医疗机构(&2)"), this);
     Btn2->setObjectName(QStringLiteral("Btn2"));
+    Btn1->setDefault(true);
     row->addWidget(Btn1);
     row->addWidget(Btn2);
     layout->addLayout(row);
     connect(Btn1, &QPushButton::clicked, this, [this] { press(Btn1); });
     connect(Btn2, &QPushButton::clicked, this, [this] { press(Btn2); });
+    resize(347, 72);
 }
 
 void TfrmSelectButton::press(QPushButton* button)

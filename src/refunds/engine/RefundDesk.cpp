@@ -1,14 +1,21 @@
 #include "RefundDesk.h"
 
+#include "InsurerReversal.h"
+
+#include "interfaces/engine/InsuranceDiagnoses.h"
+#include "interfaces/engine/InsuranceRules.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
 #include "session/Parameter.h"
 
 #include <QSet>
+#include <exception>
 #include <algorithm>
 
 namespace his::refunds {
@@ -26,6 +33,20 @@ bool refundGiven(const QString& value)
 const char* const CurrentInvoice = "CASE WHEN COALESCE(E.NEWPJH, 0) = 0 THEN E.PJH000 ELSE E.NEWPJH END = F.PJH000";
 
 QString moneyText(Money m) { return m.toString(); }
+
+// Hands the refund's hooks to a reversal of the insurer.
+class RefundInsurerHooks : public InsurerDesk {
+public:
+    explicit RefundInsurerHooks(RefundHooks& hooks) : m_hooks(hooks) {}
+    void promptInsertCard() override { m_hooks.promptInsertCard(); }
+    int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
+    {
+        return m_hooks.waitInsurance(timer, reply);
+    }
+
+private:
+    RefundHooks& m_hooks;
+};
 
 } // namespace
 
@@ -369,7 +390,7 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
     const bool bridge = (parameter("SF_SFQYPYYBJK", "N") == u"Y" && scheme == S("番禺医保")) ||
                         (parameter("SF_SFQYPYJMYBJK", "N") == u"Y" && scheme == S("番禺居民医保")) ||
                         (parameter("SF_SFQYGTYBJK", "N") == u"Y" && scheme == S("广铁医保"));
-    if (refundGiven(InsuranceRegNo) || bridge || installation == u"9") {
+    if (bridge || installation == u"9") {
         hooks.notBuilt(S("医保病人费用退款"));
         return RefundResult::Refused;
     }
@@ -424,11 +445,56 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         }
     }
 
+    // The insurer reverses the whole insured settlement before anything is written here; its
+    // accepted reversal is recorded at once, so a retry after a local failure sends none again.
+    InsuredVisit visit;
+    QString reversalDoc;
+    // A maternity visit's "sy" kind holds for this refund only.
+    struct KindRestore {
+        QString kept = session::gInsInterfaceKind;
+        ~KindRestore() { session::gInsInterfaceKind = kept; }
+    } restoreKind;
+    const bool insured = insuredVisit();
+    if (insured && !reverseAtInsurer(hooks, visit, reversalDoc))
+        return RefundResult::Failed;
+    const bool reversedNow = insured && !visit.skipReversal && !noInsuranceReversal;
+    QString settledDoc;
+    // Whatever ends the save unfinished, the cashier learns the insurer's reversal stands (after
+    // the rollback: it is declared before the save).
+    struct LostReversalNotice {
+        Ask& ask;
+        bool armed;
+        int exceptions = std::uncaught_exceptions();
+        ~LostReversalNotice()
+        {
+            if (!armed || std::uncaught_exceptions() <= exceptions)
+                return;
+            try {
+                ask.tell(S("提示"), S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"), Icon::Warning);
+            } catch (...) {
+            }
+        }
+    } lostNotice{m_ask, reversedNow};
+
     db::SaveScope save(m_db);
     const auto fail = [&](const QString& message, const QString& detail) {
         save.rollback();
-        hooks.showForm(S("操作失败"), message, detail);
+        if (!message.isEmpty())
+            hooks.showForm(S("操作失败"), message, detail);
+        if (reversedNow)
+            m_ask.tell(S("提示"), S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"), Icon::Warning);
         return RefundResult::Failed;
+    };
+    // An insurer's re-settlement the save then loses is reversed again.
+    const auto undoSettled = [&] {
+        if (settledDoc.isEmpty())
+            return;
+        RefundInsurerHooks desk(hooks);
+        InsurerReversal back(m_db, m_ask, desk, m_op.id);
+        back.operation = S("门诊退款_重新结算_冲销");
+        InsuredPatient patient{visit.cardNo, visit.personId, visit.insClass, visit.ruralFlag, visit.checkup, overLimit};
+        if (back.send(PatientId, settledDoc, patient, S("N"), S("医保接口文件生成失败,医保操作失败!")) == ReversalSend::Failed)
+            m_ask.tell(S("提示"), S("医保费用已被收过，请登陆医保端程序进行退费操作！ "));
     };
     // The settlement is locked first: a second station waits here, then finds it refunded.
     if (m_db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + m_db.dialect().forUpdate(),
@@ -479,13 +545,52 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     common(settle);
     settle.set(S("AD_JZDH00"), ChosenSettlementNo);
     settle.set(S("AS_YJJXH0"), statement ? S("0") : invoiceSerial.trimmed());
-    settle.set(S("AS_SFYB00"), refundGiven(InsuranceRegNo) ? S("Y") : S("N"));
+    settle.set(S("AS_SFYB00"), insured ? S("Y") : S("N"));
     settle.set(S("as_SFDYFP"), statement ? S("N") : S("Y"));
     if (!run(settle))
         return fail(settle.str(S("AS_YHMSG0")), settle.str(S("AS_SYSMSG")));
     NewSettlementNo = settle.integer(S("AD_NEWJZH"));
     const qint64 paymentDocNo = settle.integer(S("AD_ZFDJH0"));
-    save.commit();
+    if (insured) {
+        try {
+            if (reversedNow && parameter("SF_GHDLX0", "") != u"9") {
+                const qint64 back = m_db.queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :lvCXJZDH AND JZDH00 <> :lvjzdh00 "
+                                                      "AND BRID00 = :lvbrid00 AND HJJE00 < 0"),
+                                                    {{S("lvCXJZDH"), ChosenSettlementNo}, {S("lvjzdh00"), NewSettlementNo},
+                                                     {S("lvbrid00"), PatientId}})
+                                        .toInt();
+                if (back != 0)
+                    m_db.exec(S("UPDATE SF_JZB000 SET YBDJH0 = :lvYBDJH0 WHERE JZDH00 = :lvJZDH00 AND BRID00 = :lvbrid00"),
+                              {{S("lvYBDJH0"), reversalDoc}, {S("lvJZDH00"), back}, {S("lvbrid00"), PatientId}});
+            }
+            if (!noInsuranceResettle && !resettle(hooks, visit, settle, settledDoc)) {
+                save.rollback();
+                undoSettled();
+                return fail(QString(), QString());
+            }
+            RefundInsurerHooks desk(hooks);
+            InsurerReversal(m_db, m_ask, desk, m_op.id).markUsed(PatientId);
+            db::StoredProc payout(m_db, S("SP_SF_TKJZ00_YBZF00"));
+            payout.set(S("AD_JZDH00"), ChosenSettlementNo);
+            payout.set(S("AD_NEWJZH"), NewSettlementNo);
+            payout.set(S("AD_ZFDJH0"), paymentDocNo);
+            payout.set(S("AD_CZY000"), m_op.id);
+            payout.set(S("AS_CZYXM0"), m_op.name);
+            payout.set(S("AD_CZYKS0"), m_op.departmentId);
+            if (!run(payout)) {
+                save.rollback();
+                undoSettled();
+                return fail(payout.str(S("AS_YHMSG0")), payout.str(S("AS_SYSMSG")));
+            }
+            save.commit();
+        } catch (const std::exception&) {
+            save.rollback();
+            undoSettled();
+            throw;
+        }
+    } else {
+        save.commit();
+    }
 
     m_approved.clear();
     CashDifference = m_db.queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) AS ZJE000 FROM SF_BRJFB0 WHERE ZFFS00 = 1 AND JZDH00 = :lvJZDH00"),
@@ -501,6 +606,12 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         m_ask.tell(S("退款提示"), S("退款操作成功,请退还多收的病人现金:") + (-CashDifference).toString() +
                                       S("元! 同时请病人在票据上签字! "));
     afterCommit(hooks);
+    // The visit's diagnoses go to the insurer after an insured refund; no reply is awaited.
+    if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::gParamSfxmybjk) {
+        const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
+        interfaces::WriteDiagnosisRequest(m_ask, interfaces::LoadVisitDiagnoses(registrationNo.trimmed(), today, today, PatientId),
+                                          InsuranceRegNo.trimmed(), visit.cardNo, visit.ownCard());
+    }
     return RefundResult::Refunded;
 }
 

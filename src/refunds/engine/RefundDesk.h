@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "platform/db/ResultSet.h"
@@ -12,6 +14,7 @@
 
 namespace his::db {
 class Connection;
+class StoredProc;
 }
 
 namespace his::refunds {
@@ -66,6 +69,19 @@ public:
     virtual void payOut(const PayoutSetup& setup) = 0;
     virtual void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) = 0;
     virtual void notBuilt(const QString& what) = 0;
+    // PromptInsertCard for the insurance card, and the modal wait for the insurance client's
+    // reply (1 when it arrived with success).
+    virtual void promptInsertCard() {}
+    virtual int waitInsurance(interfaces::SplashTimer, interfaces::InsuranceReply&) { return 0; }
+};
+
+// The insured visit's values the insurance steps of a refund use.
+struct InsuredVisit {
+    QString cardNo, personId, insClass, centreClass, centreName, ruralFlag, regDeptName, regClassName;
+    QString diseaseCode;
+    bool skipReversal = false;
+    bool checkup = false;
+    bool ownCard() const { return cardNo.trimmed() != personId.trimmed() && ruralFlag.trimmed() != u"1"; }
 };
 
 // How a refund run ended.
@@ -84,6 +100,14 @@ public:
     QString registrationNo, patientName, sex, feeClassNo, feeClassName, accountClass, regKindName, cardNo;
     QString invoiceSerial = QStringLiteral("0");   // edFPH000
     QString invoiceBookSent;                       // the operator's book's sent flag
+
+    // cbYBCX, ChBBFSYB and chkcxzbox1 of an insured visit.
+    bool noInsuranceReversal = false, noInsuranceResettle = false, overLimit = false;
+    // The re-settlement's request and its items' amount (WriteRemainderSettleRequest).
+    QStringList RequestLines;
+    Money RemainderItemsAmount;
+    qint64 InsuranceBatchId = 0;
+    Money PatientShare;
 
     qint64 ChosenSettlementNo = 0;
     qint64 LoadedPatientId = 0;
@@ -119,6 +143,15 @@ private:
     void afterCommit(RefundHooks& hooks);
     void payOut(RefundHooks& hooks, qint64 paymentDocNo);
     void AutoApprovePending();
+    bool insuredVisit() const;
+    // Step 5: the whole insured settlement reversed before any write; false stops the refund.
+    bool reverseAtInsurer(RefundHooks& hooks, InsuredVisit& visit, QString& reversalDoc);
+    // Step 15 inside the open save; false after its message (the caller rolls back).
+    bool resettle(RefundHooks& hooks, InsuredVisit& visit, const db::StoredProc& docs, QString& settledDoc);
+    bool registerToday(RefundHooks& hooks, InsuredVisit& visit);
+public:
+    bool WriteRemainderSettleRequest(const InsuredVisit& visit);
+private:
 
     db::Connection& m_db;
     Ask& m_ask;

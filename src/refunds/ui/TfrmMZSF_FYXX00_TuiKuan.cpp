@@ -3,6 +3,7 @@
 #include "RefundDialogs.h"
 #include "cards/ui/CardNoEntry.h"
 #include "common/DateConversions.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -151,6 +152,11 @@ public:
         invoice::PrintOutpatientInvoice(serial, accountClass, settlementNo);
     }
     void notBuilt(const QString& what) override { shell::ShowNotBuilt(what); }
+    void promptInsertCard() override { cards::PromptInsertCard(2); }
+    int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
+    {
+        return interfaces::WaitForInsuranceReply(timer, reply, &m_w);
+    }
 
 private:
     TfrmMZSF_FYXX00_TuiKuan& m_w;
@@ -318,6 +324,11 @@ void TfrmMZSF_FYXX00_TuiKuan::LoadSettledFees(qint64 patientId)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
+    // The insurer's switches are offered only for an insured visit.
+    const QString reg = m_desk->InsuranceRegNo.trimmed();
+    const bool insured = !reg.isEmpty() && reg != u"0";
+    cbYBCX->setVisible(insured);
+    ChBBFSYB->setVisible(insured);
     refreshGrids();
 }
 
@@ -486,6 +497,9 @@ void TfrmMZSF_FYXX00_TuiKuan::btnShengPiClick()
 void TfrmMZSF_FYXX00_TuiKuan::btnOKClick()
 {
     RefundWindowHooks hooks(*this);
+    m_desk->noInsuranceReversal = cbYBCX->isChecked();
+    m_desk->noInsuranceResettle = ChBBFSYB->isChecked();
+    m_desk->overLimit = chkcxzbox1->isChecked();
     const RefundResult result = m_desk->btnOKClick(hooks);
     refreshGrids();
     PageControl1->setCurrentIndex(3);

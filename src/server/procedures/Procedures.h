@@ -38,6 +38,7 @@ void registerHandInReportProcedures(Registry& r);
 void registerPrescriptionDeskProcedures(Registry& r);
 void registerRefundProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
+void registerReversalProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
 
 } // namespace his::server

@@ -180,8 +180,10 @@ void reverseSettlement(ProcCall& call)
     const db::Row o = heads.first();
     if (!db.query(Utf8("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz LIMIT 1"), Binds({{"jz", old}})).empty())
         return call.refuse(Utf8("该结算单已经退款,不能重复退款!"), Utf8("JZDH00=%1").arg(old));
-    if (call.str(Utf8("AS_SFYB00")).trimmed() == u"Y" || (o.str(u"YBDJH0").trimmed() != u"0" && !o.str(u"YBDJH0").trimmed().isEmpty()))
-        return call.refuse(Utf8("医保病人的退款尚未开通!"), Utf8("JZDH00=%1").arg(old));
+    // An insured settlement's rest is settled with the insurer after this: its payout follows the
+    // insurer's new share (SP_SF_TKJZ00_YBZF00), not the bills' self-paid part.
+    const bool insured = call.str(Utf8("AS_SFYB00")).trimmed() == u"Y" ||
+                         (o.str(u"YBDJH0").trimmed() != u"0" && !o.str(u"YBDJH0").trimmed().isEmpty());
     const db::ResultSet refund =
         db.query(Utf8("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", refundBill}}));
     if (refund.empty() || refund.first().integer(u"JZDH00") != 0)
@@ -270,6 +272,12 @@ void reverseSettlement(ProcCall& call)
             Binds({{"jz", fresh}, {"rq", t.date}, {"sj", t.time}, {"hj", total}, {"zf", selfPaid}, {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"jsd", call.str(Utf8("as_SFDYFP"))}, {"old", old}}));
     bookSettlementItems(db, fresh);
+    if (insured) {
+        db.exec(Utf8("UPDATE SF_JZB000 SET YBDJH0 = '0', SFYB00 = 'Y' WHERE JZDH00 = :jz"), Binds({{"jz", fresh}}));
+        call.out(Utf8("AD_NEWJZH"), fresh);
+        call.out(Utf8("AD_ZFDJH0"), db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000")));
+        return;
+    }
 
     // The difference: exactly the self-paid part of what was refunded.
     const Money difference = selfPaid - o.money(u"ZFJE00");

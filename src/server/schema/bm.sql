@@ -319,7 +319,11 @@ CREATE TABLE BM_FPXM00 (
   FPXMID INT PRIMARY KEY,
   XMMC00 TEXT,
   BH0000 TEXT,
-  SYBZ00 TEXT
+  SYBZ00 TEXT,
+  -- the Guangzhou receipt's column (1 to 20; 0 or none: not printed) and the account item of the
+  -- Guangzhou invoice's fee line (31 medicine, 32 consultation, 33 treatment, 34 other)
+  MZDYXH INT,
+  GZFPID INT
 );
 
 -- Insured-patient classes: centre class x patient class of a fee class, with their rules.
@@ -875,6 +879,12 @@ CREATE TABLE BM_JKQR00 (
   QRSJ00 TEXT,
   QRRY00 INT,
   QRRYXM TEXT
+);
+
+-- Account items; 31 to 34 are the fee lines of the Guangzhou invoice.
+CREATE TABLE BM_CWKM00 (
+  CWKMID INT PRIMARY KEY,
+  CWKMMC TEXT
 );
 
 -- The address dictionary of the address picker.

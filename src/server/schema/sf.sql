@@ -114,7 +114,17 @@ CREATE TABLE SF_JZB000 (
   BJZFE0 MONEY,
   TSBZBH TEXT,
   -- what the settlement took from the patient's account
-  ZHKKJE MONEY
+  ZHKKJE MONEY,
+  -- the Xiamen receipt's insurance lines: fund, personal cash, class-B self-pay, above the cap,
+  -- civil-servant subsidy, visit count, commercial insurance, non-insured amount
+  JJZFE0 MONEY,
+  YBXJZF MONEY,
+  YLZFJE MONEY,
+  CFDXJE MONEY,
+  GWYBZ0 MONEY,
+  BCKBCS INT,
+  SYBXZF MONEY,
+  FYBJE0 MONEY
 );
 CREATE SEQUENCE SQ_SF_JZB000_JZDH00;
 
@@ -671,3 +681,17 @@ CREATE TABLE SF_PJXTSJ (
   CZSJ00 TEXT
 );
 CREATE SEQUENCE SQ_SF_PJXTSJ_ID0000;
+
+-- Panyu insurance visits of a settlement (CXZT00 '1' valid); PJZJLH is the visit number.
+CREATE TABLE SF_PYYBDJ (
+  JZDH00 BIGINT NOT NULL,
+  PJZJLH TEXT,
+  CXZT00 TEXT
+);
+-- Railway insurance settlements with the account balance left after them.
+CREATE TABLE SF_GTYBDJ (
+  BRID00 BIGINT NOT NULL,
+  JZDH00 BIGINT NOT NULL,
+  ZHYE00 MONEY,
+  CXZT00 TEXT
+);

@@ -91,3 +91,6 @@ CREATE TABLE YF_CFDL00 (
   FYDLXH INT,
   PHBZ00 TEXT DEFAULT '0'
 );
+
+-- Numbers of the reversal prescriptions an item reversal or refund request writes.
+CREATE SEQUENCE SQ_YF_MZCF00_CFLSH0;

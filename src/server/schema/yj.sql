@@ -35,7 +35,9 @@ CREATE TABLE YJ_YW0000 (
   BZ0000 TEXT,
   ZDID00 TEXT,
   ZXKS00 INT,
-  ZXYS00 INT
+  ZXYS00 INT,
+  -- the quantity reversed so far (a reversal order carries its own quantity negated)
+  CXSL00 QTY DEFAULT 0
 );
 CREATE INDEX IX_YJ_YW0000_BRID00 ON YJ_YW0000 (BRID00);
 

@@ -562,10 +562,11 @@ public:
     }
     void correctFees(const db::Row& registration) override
     {
-        modal(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"),
+        modal(QStringLiteral("TfrmMZSF_FYXX00_TuiFei_Dialog"),
               {QStringLiteral("PatientId:") + registration.str(u"BRID00"),
                QStringLiteral("InsuranceRegNo:") + registration.str(u"YBGHH0"),
-               QStringLiteral("SetText:edMZH000=") + registration.str(u"GHH000")},
+               QStringLiteral("SetText:edMZH000=") + registration.str(u"GHH000"),
+               QStringLiteral("LoadUnsettledFees:") + registration.str(u"BRID00")},
               QStringLiteral("病人费用更正处理"));
     }
     bool takeDeposit(qint64 patientId) override
@@ -579,7 +580,7 @@ public:
     void printInvoice(const QString& invoiceNo, const QString& accountType, qint64 settlementNo,
                       const invoice::SettlementEnding& ending) override
     {
-        invoice::PrintOutpatientInvoice(invoiceNo, accountType, settlementNo, ending);
+        invoice::PrintSettlementInvoices(invoiceNo, accountType, settlementNo, ending);
     }
     void printStatement(qint64 settlementNo) override { invoice::PrintSettlementStatement(0, settlementNo); }
     void healthRecordOptions(const QString&, qint64 patientId, qint64 settlementNo) override

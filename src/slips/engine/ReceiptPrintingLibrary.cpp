@@ -49,13 +49,34 @@ public:
         std::array<QByteArray, 13> bytes;
         std::array<const unsigned char*, 13> p{};
         for (size_t i = 0; i < texts.size(); ++i) {
-            const QByteArray gbk = text::toGbk(texts[i]).left(255);
-            bytes[i] = QByteArray(1, char(gbk.size())) + gbk;
+            bytes[i] = LengthPrefixedText(texts[i]);
             p[i] = reinterpret_cast<const unsigned char*>(bytes[i].constData());
         }
         QByteArray scratch(256, '\0');
         call(scratch.data(), layout, kind, preview, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
              p[12]);
+    }
+
+    void Print_MZFP(const std::array<QString, 31>& texts) override
+    {
+        using Lp = const unsigned char*;
+        using PrintReceipt = void (*)(char*, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp,
+                                      Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp, Lp);
+        if (!m_lib.isLoaded() && !m_lib.load())
+            throw std::runtime_error(m_lib.errorString().toStdString());
+        const auto call = m_lib.entry<PrintReceipt>("Print_MZFP");
+        if (!call)
+            throw std::runtime_error("PJDY.dll: Print_MZFP");
+        std::array<QByteArray, 31> bytes;
+        std::array<Lp, 31> p{};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            bytes[i] = LengthPrefixedText(texts[i]);
+            p[i] = reinterpret_cast<Lp>(bytes[i].constData());
+        }
+        QByteArray scratch(256, '\0');
+        call(scratch.data(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14],
+             p[15], p[16], p[17], p[18], p[19], p[20], p[21], p[22], p[23], p[24], p[25], p[26], p[27], p[28], p[29],
+             p[30]);
     }
 
 private:
@@ -69,6 +90,18 @@ std::unique_ptr<ReceiptPrintingLibrary>& installed()
 }
 
 } // namespace
+
+QByteArray LengthPrefixedText(const QString& text)
+{
+    QByteArray gbk;
+    for (const QChar c : text) {
+        const QByteArray one = text::toGbk(QString(c));
+        if (gbk.size() + one.size() > 255)
+            break;
+        gbk += one;
+    }
+    return QByteArray(1, char(gbk.size())) + gbk;
+}
 
 std::unique_ptr<ReceiptPrintingLibrary> makePjdyLibrary() { return std::make_unique<Pjdy>(); }
 

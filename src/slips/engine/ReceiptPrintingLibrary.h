@@ -17,7 +17,13 @@ public:
     // MZSF_MZYJJD0_Print: a deposit receipt (kind 0) or refund slip (1) of a numbered layout,
     // previewed (1) or printed (0); thirteen texts of at most 255 bytes each.
     virtual void MZSF_MZYJJD0_Print(int layout, int kind, int preview, const std::array<QString, 13>& texts) = 0;
+    // Print_MZFP: the Guangzhou receipt from 31 texts, each cut to 255 bytes on a whole character.
+    virtual void Print_MZFP(const std::array<QString, 31>& texts) = 0;
 };
+
+// The length-prefixed text the library reads: a length byte, then at most 255 GBK bytes, never
+// half a character.
+QByteArray LengthPrefixedText(const QString& text);
 
 // PJDY loaded by its full path in the workstation folder, once, at its first use.
 std::unique_ptr<ReceiptPrintingLibrary> makePjdyLibrary();

@@ -71,6 +71,12 @@ bool PrintTemplateMasterDetailCopy(const QString& masterSql, const db::Params& m
     return printThrough(std::move(main), std::pair{detailSql, detailParams}, mode, templateNo, parent);
 }
 
+bool PrintTemplateMasterDetail(const QString& masterSql, const QString& detailSql, const QString& mode,
+                               const QString& templateId, QWidget* parent)
+{
+    return PrintTemplateMasterDetailCopy(masterSql, {}, detailSql, {}, mode, templateId, parent);
+}
+
 void PrintMedicalRecordFirstPageTemplate(const QString& recordNo, QWidget* parent)
 {
     PrintTemplateRecords(S("SELECT * FROM VW_SF_BLSYXX WHERE BRBLH0 = :brblh0"), {{S("brblh0"), recordNo}}, S("0"),

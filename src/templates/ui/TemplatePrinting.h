@@ -20,6 +20,11 @@ bool PrintTemplateMasterDetailCopy(const QString& masterSql, const db::Params& m
                                    const db::Params& detailParams, const QString& mode, const QString& templateNo,
                                    QWidget* parent = nullptr);
 
+// PrintTemplateMasterDetail: the same routine for SQL texts without values; the template id is
+// read as a whole number (0 when it is not one).
+bool PrintTemplateMasterDetail(const QString& masterSql, const QString& detailSql, const QString& mode,
+                               const QString& templateId, QWidget* parent = nullptr);
+
 // The medical record's first page in preview, through template SF_PRINTBLSYZDY.
 void PrintMedicalRecordFirstPageTemplate(const QString& recordNo, QWidget* parent = nullptr);
 // The deposit receipt (kind "0") or refund slip of a payment document.

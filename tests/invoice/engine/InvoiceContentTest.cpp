@@ -494,6 +494,18 @@ struct Recorder : InvoiceOutput {
     }
     void chargeCertificate(const QString& s, qint64 no) override { calls << S("certificate %1 %2").arg(s).arg(no); }
     void notBuilt(const QString& what) override { calls << S("not built ") + what; }
+    void xiamenInvoice(bool preview, const QString&, qint64 no) override
+    {
+        calls << S("xiamen %1 %2").arg(preview ? "preview" : "print").arg(no);
+    }
+    void xiamenCertificate(qint64 no) override { calls << S("xiamen certificate %1").arg(no); }
+    void guangzhouReceipt(bool direct) override { calls << S("receipt %1").arg(direct ? "direct" : "preview"); }
+    void guangzhouTemplateInvoice(const QString&, const QString&, const QString&, const QString&, int, const QString&,
+                                  const QString&, const QString&) override
+    {
+        calls << S("template");
+    }
+    void portInvoice(const QString&, qint64 id) override { calls << S("port %1").arg(id); }
 };
 
 TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
@@ -511,7 +523,7 @@ TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
     const std::vector<Case> cases = {
         {"N", "", "0", {}, {}},
         {"M", "", "0", {S("certificate A 7010")}, {}},
-        {"M", "", "1", {S("not built 厦门格式发票打印")}, {}},
+        {"M", "", "1", {S("xiamen certificate 7010")}, {}},
         {"Y", "N", "0",
          {S("preview O A 0 8010"), S("copy O 8010"), S("preview O A 0 8011"), S("copy O 8011"), S("preview O A 0 8012"),
           S("copy O 8012")},
@@ -520,7 +532,9 @@ TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
          {S("print O A 0 8010"), S("copy O 8010"), S("print O A 0 8011"), S("copy O 8011"), S("print O A 0 8012"),
           S("copy O 8012")},
          {S("本次有3张发票！"), S("请准备好发票，开始打印！"), S("请准备好发票，开始打印！"), S("请准备好发票，开始打印！")}},
-        {"Y", "", "2", {S("not built 发票拆分")}, {}},
+        {"Y", "", "2", {S("receipt direct")}, {S("   您是否要拆分发票！")}},
+        {"Y", "", "1", {S("xiamen print 7010")}, {}},
+        {"Y", "N", "1", {S("xiamen preview 7010")}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fyjsfpdylx + std::string("/") + c.mzfp + "/" + c.format);

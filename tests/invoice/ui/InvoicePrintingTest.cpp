@@ -7,6 +7,9 @@
 #include "platform/report/Printing.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 #include "support/PdfTools.h"
@@ -90,15 +93,19 @@ TEST_F(InvoicePages, EightLayoutsPutTheValuesInTheirBoxes)
         ASSERT_TRUE(hasPageCount(doc, 1));
         const report::Page& p = doc.pages[0];
         const bool preview = code[2] == 'V';
-        // Margins 10 mm; the boxes of the paper.
-        EXPECT_TRUE(hasTextAt(p, S("张三"), {30, 24}));
-        EXPECT_TRUE(hasTextAt(p, S("BL501(MZ0001)"), {100, 24}));
-        EXPECT_TRUE(hasTextAt(p, S("0009001"), {150, 30}));
-        EXPECT_TRUE(hasTextAt(p, S("西药费"), {15, 37}));
-        EXPECT_TRUE(hasTextAt(p, S("检查费"), {15, 42}));
-        EXPECT_TRUE(hasTextAt(p, S("壹佰元零伍角整"), {50, 78}));
-        EXPECT_TRUE(hasTextAt(p, S("100.50"), {137, 78}));
-        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0.00"), {60, 83}));
+        // Margins 10 mm; the full form's places, or the boxes of the pre-printed paper.
+        const auto at = [preview](double vx, double vy, double px, double py) {
+            return preview ? QPointF(vx + 10, vy + 10) : QPointF(px + 10, py + 10);
+        };
+        EXPECT_TRUE(hasTextAt(p, S("张三"), at(14.6, 10.1, 14.6, 10.1)));
+        EXPECT_TRUE(hasTextAt(p, S("BL501(MZ0001)"), at(79.4, 10.1, 81.8, 10.1)));
+        EXPECT_TRUE(hasTextAt(p, S("0009001"), at(125.7, 9.5, 122.8, 7.7)));
+        // The full form lists the items down a column; the paper alternates left and right.
+        EXPECT_TRUE(hasTextAt(p, S("西药费"), at(4.2, 25.9, 15.1, 27.0)));
+        EXPECT_TRUE(hasTextAt(p, S("检查费"), at(4.2, 31.5, 61.9, 27.0)));
+        EXPECT_TRUE(hasTextAt(p, S("壹佰元零伍角整"), at(36.5, 61.1, 44.2, 59.0)));
+        EXPECT_TRUE(hasTextAt(p, S("100.50"), at(129.6, 61.4, 121.4, 59.8)));
+        EXPECT_TRUE(hasTextAt(p, S("预交金账户余额:0.00"), at(40.7, 72.8, 40.7, 71.4)));
         EXPECT_EQ(!test::findText(doc, S("福建省医疗机构门诊收费票据")).empty(), preview);
         EXPECT_EQ(p.paper.widthMm, code[1] == 'N' ? 194 : 179);
     }
@@ -109,7 +116,7 @@ TEST_F(InvoicePages, ThirteenItemsRunOnToASecondPage)
     seedInvoice(db(), 7004, 8004, SelfPay, S("0009004"), items(13));
     const report::Document doc = pages(S("SOP"), S("0009004"), 8004);
     ASSERT_TRUE(hasPageCount(doc, 2));
-    EXPECT_TRUE(hasTextAt(doc.pages[1], S("项目13"), {15, 37}));
+    EXPECT_TRUE(hasTextAt(doc.pages[1], S("项目13"), {25.1, 37.0}));
     Money sum;
     for (int k = 1; k <= 12; ++k)
         for (const report::Page& page : doc.pages)
@@ -123,9 +130,10 @@ TEST_F(InvoicePages, AnAuditCopyPrintsItsMarkInTheMargin)
     session::gInvoiceLeftMargin = 10;
     const report::Document doc = pages(S("SNV"), S("NO:0009001"));
     ASSERT_TRUE(hasPageCount(doc, 1));
-    EXPECT_TRUE(hasTextAt(doc.pages[0], S("稽"), {0, 40}));
-    EXPECT_TRUE(hasTextAt(doc.pages[0], S("联"), {0, 70}));
-    EXPECT_TRUE(hasTextAt(doc.pages[0], S("张三"), {24, 24}));
+    // Down the right margin; the audit copy's page starts 4 mm from the edge.
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("稽"), {181.3, 36.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("联"), {181.3, 49.2}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], S("张三"), {18.6, 20.1}));
 }
 
 TEST_F(InvoicePages, PrintingFromThePreviewGivesTheDirectPrint)
@@ -272,7 +280,7 @@ TEST_F(InvoicePages, TheFullCopyIsOfferedForFeeClass14OnBlankPaper)
     });
     printer.fullCopy(true, S("0009005"), S("0"), 8005);
     ASSERT_TRUE(hasPageCount(previewed, 1));
-    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("50.00"), {137, 78}));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("50.00"), {139.6, 71.4}));
 
     // Fee class 1: no question, no copy.
     dialogs.clear();
@@ -290,7 +298,7 @@ TEST_F(InvoicePages, TheCertificatePrintsAsACompletePage)
     printer.chargeCertificate(S("0009001"), 7001);
     ASSERT_TRUE(hasPageCount(previewed, 1));
     EXPECT_EQ(test::findText(previewed, S("门诊收费证明")).size(), 1u);
-    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("7001"), {150, 24}));
+    EXPECT_TRUE(hasTextAt(previewed.pages[0], S("7001"), {24.6, 24.6}));
 }
 
 TEST_F(InvoicePages, TheStatementAndItsReprintMark)
@@ -319,8 +327,104 @@ TEST_F(InvoicePages, APdfShowsTheChineseText)
     report::writePdf(doc, path);
     const QImage image = test::rasterizePdfPage(path, 1, 150);
     // The name's box holds ink; an empty box beside it none.
-    EXPECT_GT(test::darkPixelsInMm(image, 150, QRectF(30, 24, 10, 4)), 20);
+    EXPECT_GT(test::darkPixelsInMm(image, 150, QRectF(25, 20.5, 6, 3.5)), 20);
     EXPECT_EQ(test::darkPixelsInMm(image, 150, QRectF(60, 95, 20, 4)), 0);
+}
+
+} // namespace
+} // namespace his::invoice
+
+namespace his::invoice {
+namespace {
+
+TEST_F(InvoicePages, AXiamenPreviewPrintsThroughTheOverprintForm)
+{
+    session::gInvoiceTypeFlag = S("1");
+    session::gPrintReceiptToPort = S("N");
+    nextPreview(true, [](TFormRpPreview& p) {
+        EXPECT_EQ(p.DocKind, S("1"));
+        EXPECT_EQ(p.DocNo, S("7001"));
+        EXPECT_EQ(p.DocSerial, S("0009001"));
+        EXPECT_TRUE(p.cdPrintPart->isChecked());
+    });
+    InvoicePrinter().xiamenInvoice(true, S("0"), 7001);
+    ASSERT_TRUE(hasPageCount(previewed, 1));
+    EXPECT_EQ(test::findText(previewed, S("福建省医疗机构门诊收费票据")).size(), 1u);
+    EXPECT_EQ(previewed.pages[0].paper.widthMm, session::gInvoicePageWidth);
+    // The print button with the box ticked prints the settlement on the overprint form.
+    ASSERT_EQ(printed.size(), 1u);
+    const report::Document& doc = printed[0];
+    EXPECT_TRUE(test::findText(doc, S("福建省医疗机构门诊收费票据")).empty());
+    const auto* western = test::textNamed(doc.pages[0], S("qrlbFeeMoney_1"));
+    ASSERT_TRUE(western);
+    EXPECT_EQ(western->text, S("60.00"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbFeeMoney_4"))->text, S("40.50"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbHJDXJE"))->text, S("壹佰元零伍角整"));
+}
+
+TEST_F(InvoicePages, TheXiamenCertificateAndTheGuangzhouInvoiceComeFromTheirTemplates)
+{
+    session::gPrintInvoiceDirect = S("Y");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZH000, JFLBID) VALUES (9001, 7001, 'MZ0001', 0)"));
+        db().exec(S("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00) VALUES "
+                    "(9001, 2, '血常规', 12.5, 2, 25, 1), (9001, 1, '阿莫西林', 3.25, 4, 13, 1)"));
+        s.commit();
+    }
+    InvoicePrinter printer;
+    dialogs.answer(Answer::Ok);
+    printer.xiamenCertificate(7001);
+    EXPECT_EQ(dialogs.last().text, S("厦门门诊发票证明.fr3 打印模板不存在，请和管理员联系！"));
+    InstallDefaultTemplates(workstation::folder());
+    printer.xiamenCertificate(7001);
+    ASSERT_EQ(printed.size(), 1u);
+    const QStringList texts = pageTexts(printed[0].pages[0]);
+    EXPECT_TRUE(texts.contains(S("门诊收费证明")));
+    EXPECT_TRUE(texts.contains(S("阿莫西林")));
+    EXPECT_TRUE(texts.contains(S("12.5000")));
+    EXPECT_LT(texts.indexOf(S("阿莫西林")), texts.indexOf(S("血常规"))) << "by item code";
+    EXPECT_TRUE(texts.contains(S("开票单位:") + session::gHospitalFullName));
+
+    printer.guangzhouTemplateInvoice(S("7001"), S("8001"), S("501"), S("Y"), 1, S("N"), S("N"), {});
+    ASSERT_EQ(printed.size(), 2u);
+    const QStringList gz = pageTexts(printed[1].pages[0]);
+    EXPECT_TRUE(gz.contains(S("NO:0009001")));
+    EXPECT_TRUE(gz.contains(S("张三")));
+}
+
+TEST_F(InvoicePages, TheGuangzhouLayoutShowsTheReceiptRecord)
+{
+    GuangzhouReceipt g;
+    g.serialNo = S("GZ01");
+    g.remark = S("退发票号:GZ00");
+    g.patientLine = S("张三");
+    g.columns[0] = S("12.00");
+    g.columns[13] = S("2.40");
+    g.text1 = S("自付20%");
+    g.total = S("2.40");
+    g.selfPayTotal = S("12.00");
+    TfrmMZSF_FP0000_GZ form;
+    form.apply(g, S("7001"));
+    const report::Document doc = form.prepare();
+    ASSERT_TRUE(hasPageCount(doc, 1));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbFPXH"))->text, S("GZ01退发票号:GZ00"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbJE0014"))->text, S("2.40"));
+    EXPECT_EQ(test::textNamed(doc.pages[0], S("qrlbFJ01"))->text, S("自付20%"));
+    EXPECT_EQ(test::findText(doc, S("广东省医疗收费专用收据（门诊）")).size(), 1u);
+    EXPECT_EQ(doc.pages[0].paper.widthMm, 133.62);
+}
+
+TEST_F(InvoicePages, ThePortGetsTheTextInvoiceWithItsFormFeed)
+{
+    session::gInvoiceTypeFlag = S("0");
+    dialogs.answer(Answer::Ok);
+    PrintSettlementInvoicesToPort(S("0009001"), S("1"), 7001);
+    QFile port(workstation::filePath(S("LPT1")));
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QByteArray bytes = port.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n\f"));
+    EXPECT_TRUE(text::fromGbk(bytes).contains(S("西药费")));
 }
 
 } // namespace

@@ -336,7 +336,8 @@ TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
         {"card", [](RefundDesk&, Hooks& h) { h.card = false; }, RefundResult::Refused, 0},
         {"auditor", [](RefundDesk&, Hooks& h) { h.auditorOk = false; }, RefundResult::Refused, 0},
         {"prompt", [](RefundDesk&, Hooks& h) { h.promptOk = false; }, RefundResult::Refused, 0},
-        {"insured", [](RefundDesk& d, Hooks&) { d.InsuranceRegNo = S("YB123"); }, RefundResult::Refused, 0},
+        // A visit marked insured whose patient the insurer does not know: the rest cannot be settled again.
+        {"insured", [](RefundDesk& d, Hooks&) { d.InsuranceRegNo = S("YB123"); }, RefundResult::Failed, 0},
         {"bridge", [this](RefundDesk& d, Hooks&) { setParameter("SF_SFQYPYYBJK", "Y"); d.feeClassName = S("番禺医保"); },
          RefundResult::Refused, 0},
         {"no settlement", [](RefundDesk& d, Hooks&) { d.ChosenSettlementNo = 0; }, RefundResult::Refused, 1},

@@ -206,5 +206,20 @@ TEST_F(SlipData, ARegistrationNotFoundIsNotSentToTheInvoicingSystem)
     EXPECT_EQ(db().queryValue(S("SELECT CGBZ00 FROM SF_ZRKPQK")).toString(), S("1"));
 }
 
+TEST(ReceiptLibraryTexts, ALongTextIsCutOnAWholeCharacter)
+{
+    struct Case {
+        QString text;
+        int bytes;
+    };
+    for (const Case& c : {Case{QString(200, QChar(0x4E2D)), 254}, Case{QStringLiteral("a") + QString(200, QChar(0x4E2D)), 255},
+                          Case{QString(300, u'a'), 255}, Case{QString(), 0}}) {
+        const QByteArray t = LengthPrefixedText(c.text);
+        EXPECT_EQ(int(quint8(t[0])), c.bytes);
+        EXPECT_EQ(t.size(), c.bytes + 1);
+        EXPECT_FALSE(text::fromGbk(t.mid(1)).contains(QChar::ReplacementCharacter));
+    }
+}
+
 } // namespace
 } // namespace his::slips

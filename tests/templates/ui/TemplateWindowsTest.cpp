@@ -289,3 +289,19 @@ TEST_F(TemplateWindows, TheParameterWindowFillsEveryKind)
 
 } // namespace
 } // namespace his::templates
+
+namespace his::templates {
+namespace {
+
+TEST_F(TemplateWindows, MasterRowsRenderIntoOneDocumentAndAnUnreadableIdIsTemplateZero)
+{
+    pageTemplate(0);
+    // Three master rows, the detail query run for each: one document of three renderings.
+    ASSERT_TRUE(PrintTemplateMasterDetail(S("SELECT 1 AS N UNION ALL SELECT 2 UNION ALL SELECT 3"),
+                                          S("SELECT 'x' AS D"), S("1"), S(" x ")));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(pagesPrinted(), (QStringList{S("第1页"), S("第2页"), S("第3页")}));
+}
+
+} // namespace
+} // namespace his::templates

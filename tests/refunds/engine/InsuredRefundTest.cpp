@@ -1,0 +1,227 @@
+// The refund of an insured settlement: the whole settlement reversed at the insurer first and
+// recorded, the rest settled again, and the change in the patient's own share paid back.
+#include "refunds/engine/RefundDesk.h"
+
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "session/LoginIni.h"
+#include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
+#include "support/Stations.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace his::refunds {
+namespace {
+
+constexpr qint64 InsPatient = 7201;
+constexpr qint64 InsCashier = 31;
+
+Money yuanAmount(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
+
+// The insurer: each request it is shown (request.txt as the client reads it) and its answer.
+class InsurerHooks : public RefundHooks {
+public:
+    explicit InsurerHooks(QString folder) : m_folder(std::move(folder)) {}
+    QStringList calls, requests;
+    int reversalResult = 1, settleResult = 1;
+    bool cardMatchesPatient() override { return true; }
+    bool checkAuditor(QString&) override { return true; }
+    std::optional<RefundApproval> approvalPrompt() override { return RefundApproval{S("退药"), S("张审核")}; }
+    void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
+    void payOut(const PayoutSetup&) override {}
+    void printInvoice(const QString&, const QString&, qint64) override {}
+    void notBuilt(const QString& what) override { calls << S("notbuilt:") + what; }
+    int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
+    {
+        QFile f(QDir(m_folder).filePath(S("request.txt")));
+        requests << (f.open(QIODevice::ReadOnly) ? text::fromGbk(f.readAll()) : QString());
+        if (timer == interfaces::SplashTimer::Timer_SFCX) {
+            calls << S("reversal");
+            reply.docSerialNo = S("CX000001");
+            return reversalResult;
+        }
+        calls << S("settle");
+        reply.docSerialNo = S("DJ000200");
+        reply.regSerialNo = S("GH000099");
+        reply.reimbursed = yuanAmount("70");
+        reply.fundPaid = yuanAmount("35");
+        reply.accountPaid = yuanAmount("21");
+        reply.selfPaid = yuanAmount("14");
+        reply.chargeDate = S("20261214");
+        reply.chargeTime = S("09:40:00");
+        return settleResult;
+    }
+
+private:
+    QString m_folder;
+};
+
+class InsuredRefundTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        session::gDefaultInsuranceDir = workstationDir.path();
+        session::gInsuranceExchangeDir = workstationDir.path();
+        session::gRuralCoopExchangeDir = workstationDir.path();
+        db::SaveScope save(db());
+        run("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00) VALUES (31, 'C31', '周收费', '1')");
+        run("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00) VALUES (401, '内科', '1')");
+        run("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '医保')");
+        run("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('1', 3, '市职工医保', '1', '0')");
+        run("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) VALUES "
+            "(7201, 'B7201', '吴医保', '男', 3, '1', 'P000009', '440100000009')");
+        run("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, LBBH00, SFYY00, YBGHH0, FBBH00) VALUES "
+            "(72, 'R7201', 7201, '20261214', 401, 1, 'N', 'GH000050', 3)");
+        // A settlement of 100.00: the insurer paid 50.00 from the fund and 20.00 from the account.
+        const qint64 jz = 7201, djh = 7201;
+        run("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, CXBZ00, SFYDJ0, "
+            "CZRQ00, CZSJ00, ZFBL00) VALUES (7201, 72011, 1, '检查费', 70, 1, 70, 70, 0, 0, 'Z', '1', '20261214', '09:00:00', 0), "
+            "(7201, 72012, 2, '化验费', 30, 1, 30, 30, 0, 0, 'Z', '1', '20261214', '09:00:00', 0)");
+        run("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, GFJE00, "
+            "YBDJH0, CZY000, CZRQ00, CZSJ00) VALUES (:djh, :jz, 0, 'R7201', 72, 7201, '吴医保', 3, 100, 100, 0, 0, 'DJ000100', 31, "
+            "'20261214', '09:00:00')",
+            {{S("djh"), djh}, {S("jz"), jz}});
+        run("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, XJJE00, ZZJE00) VALUES "
+            "(7201, 7201, 'F7201', '0', '1', 'N', '吴医保', 7201, 30, 0)");
+        run("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, ZFJE00, "
+            "JZJE00, GFJE00, TCJJZF, GRZHZF, JZY000, CZYXM0, FBBH00, YBLB00, SFYB00) VALUES (7201, 7201, 0, 7201, '20261214', "
+            "'09:00:00', 72, 'DJ000100', 0, 100, 100, 30, 0, 0, 50, 20, 31, '周收费', 3, '1', 'Y')");
+        run("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0) VALUES "
+            "(72019, 7201, 0, 30, '20261214', '09:00:00', 1, '现金', 7201, 31)");
+        save.commit();
+    }
+    void run(const char* sql, const db::Params& p = {})
+    {
+        db::SaveScope save(db());
+        db().exec(S(sql), p);
+        save.commit();
+    }
+    qint64 count(const char* sql) { return db().queryValue(S(sql)).toInt(); }
+    Money money(const char* sql) { return db().queryValue(S(sql)).toMoney(); }
+    std::unique_ptr<RefundDesk> open()
+    {
+        auto d = std::make_unique<RefundDesk>(db(), ask, session::Operator{InsCashier, S("周收费"), 401, S("C31")});
+        d->PatientId = InsPatient;
+        d->InsuranceRegNo = S("GH000050");
+        d->registrationNo = S("R7201");
+        d->patientName = S("吴医保");
+        d->feeClassNo = S("3");
+        d->feeClassName = S("医保");
+        d->accountClass = S("0");
+        EXPECT_TRUE(d->LoadSettledFees(InsPatient));
+        return d;
+    }
+    static int line(const RefundDesk& d, const char* name)
+    {
+        const std::vector<db::Row>& rows = d.pending(RefundPage::FeeLines);
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[size_t(i)].str(u"XMMC00") == S(name))
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(InsuredRefundTest, APartialRefundReversesTheWholeSettlementSettlesTheRestAndPaysBackTheShareChange)
+{
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(h), RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(h.calls, (QStringList{S("reversal"), S("settle")}));
+    ASSERT_EQ(h.requests.size(), 2);
+    EXPECT_TRUE(h.requests[0].contains(S("cxdjh0=DJ000100"))) << h.requests[0].toStdString();
+    // The charge count: the old settlement and its reversal today give 2 - 2 x 1 + 1.
+    const QStringList golden = {S("[mzsf]"),   S("request=TRUE"),       S("cardno=440100000009"), S("mzlsh0=GH000050"),
+                                S("bqbm00="),  S("ghksmc=内科"),        S("sfzrzy=N"),            S("cfxms0=1"),
+                                S("bcsfcs=1"), S("[yb0000]"),           S("=70"),                 S("[mzsfmx]"),
+                                S("1"),        S("Y"),                  S(""),                    S("检查费"),
+                                S("次"),       S("次"),                 S("70"),                  S("1"),
+                                S("70"),       S(""),                   S("[sfdyfp]"),            S("fpsfdy=N")};
+    EXPECT_EQ(d->RequestLines.join(u'\n').toStdString(), golden.join(u'\n').toStdString());
+    // The insurer's new share is stored; the patient gets back exactly the change of his share.
+    const qint64 fresh = d->NewSettlementNo;
+    EXPECT_EQ(db().queryValue(S("SELECT YBDJH0 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toString(), S("DJ000200"));
+    const Money share = db().queryValue(S("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney();
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney(),
+              share - yuanAmount("30"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销' AND JSZT00 = '2'"), 1);
+    // The reversal settlement carries the reversal's document number.
+    EXPECT_EQ(db().queryValue(S("SELECT YBDJH0 FROM SF_JZB000 WHERE CXJZDH = 7201 AND HJJE00 < 0")).toString(), S("CX000001"));
+}
+
+TEST_F(InsuredRefundTest, AWholeRefundSendsNoResettlementAndUsesTheRecordedReversal)
+{
+    test::setSystemParameter(db(), "SF_YBSFFSYYTS", "1");
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费"), line(*d, "检查费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(h), RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(h.calls, QStringList{S("reversal")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销' AND JSZT00 = '2'"), 1);
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 7201"), Money());
+    // The diagnoses follow for the insurer, without a wait.
+    QFile request(QDir(workstationDir.path()).filePath(S("request.txt")));
+    ASSERT_TRUE(request.open(QIODevice::ReadOnly));
+    const QString sent = text::fromGbk(request.readAll());
+    EXPECT_TRUE(sent.startsWith(S("[mzzdxx]"))) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(S("mzlsh0=GH000050"))) << sent.toStdString();
+}
+
+TEST_F(InsuredRefundTest, AnInsurerRefusalWritesNothing)
+{
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    h.reversalResult = 0;
+    ask.answer(Answer::Ok);
+    const qint64 settlements = count("SELECT COUNT(*) FROM SF_JZB000");
+    EXPECT_EQ(d->btnOKClick(h), RefundResult::Failed);
+    EXPECT_EQ(ask.last().text, S("警告:系统在医保中心冲消操作失败!,请核对后再冲消"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), settlements);
+}
+
+TEST_F(InsuredRefundTest, ALocalFailureAfterTheReversalKeepsItsRecordAndTheRetrySendsNoSecond)
+{
+    InsurerHooks h(workstationDir.path());
+    {
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+        test::FailingInserts failing("SF_JZB000");
+        ask.answer(Answer::Ok);
+        EXPECT_THROW(d->btnOKClick(h), std::exception);
+    }
+    EXPECT_EQ(h.calls, QStringList{S("reversal")});
+    EXPECT_EQ(ask.last().text, S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE JSZT00 = '1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = 7201"), 0);
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(h), RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(h.calls, (QStringList{S("reversal"), S("settle")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销' AND JSZT00 = '2'"), 1);
+}
+
+TEST_F(InsuredRefundTest, AVisitWithoutTodaysRegistrationRegistersFirst)
+{
+    run("UPDATE SF_BRXXB0 SET GHRQ00 = '20261213' WHERE GHID00 = 72");
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::Ok).answer(Answer::Ok);
+    // The registration answers as the settlement's wait does in the fake: it returns success.
+    ASSERT_EQ(d->btnOKClick(h), RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(h.calls, (QStringList{S("reversal"), S("settle"), S("settle")}));
+    EXPECT_TRUE(h.requests[1].contains(S("[mzgh]"))) << h.requests[1].toStdString();
+    EXPECT_EQ(ask.shown()[0].text, S("该医保病人本日就诊尚未在医保中心登记,先登记后再做本操作!"));
+}
+
+} // namespace
+} // namespace his::refunds

@@ -1,0 +1,110 @@
+#include "InsuranceClientStation.h"
+#include "Road.h"
+
+#include "platform/core/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace his::test {
+namespace {
+
+// An insured visit's line refunded from "门诊费用退款处理" in its look-up mode: the insurance
+// client's stand-in reverses the whole settlement, settles the rest again, and the cashier pays
+// back the change in the patient's own share.
+class InsuredRefundRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        const qint64 cashier = db().queryValue(S("SELECT YGBH00 FROM BM_YGBM00 WHERE XKH000 = '1001'")).toInt();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_MZFYGZTFCL', 'N', '999')"));
+        save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBBRLB, YBID00, YBKH00, BRCSRQ) VALUES "
+                    "(939921, 'B939921', '医保退', '男', 3, '1', 'A', 'P939921', '440100939921', '19700101')"));
+        save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, LBBH00, SFYY00, YBGHH0, FBBH00) VALUES "
+                    "(939921, '9399210001', 939921, '20261214', (SELECT MIN(BMBH00) FROM BM_BMBM00), 1, 'N', 'GHROAD21', 3)"));
+        save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, CXBZ00, "
+                    "SFYDJ0, CZRQ00, CZSJ00, ZFBL00) VALUES (939921, 9399211, 100000, '检查费', 70, 1, 70, 70, 0, 0, 'Z', '1', '20261214', "
+                    "'09:00:00', 0), (939921, 9399212, 100100, '化验费', 30, 1, 30, 30, 0, 0, 'Z', '1', '20261214', '09:00:00', 0)"));
+        save.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, "
+                    "GFJE00, YBDJH0, CZY000, CZRQ00, CZSJ00) VALUES (939921, 939921, 0, '9399210001', 939921, 939921, '医保退', 3, "
+                    "100, 100, 0, 0, 'DJROAD21', :czy, '20261214', '09:00:00')"),
+                  {{S("czy"), cashier}});
+        save.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, XJJE00, ZZJE00) VALUES "
+                    "(939921, 939921, 'F939921', '0', '1', 'N', '医保退', 939921, 30, 0)"));
+        save.exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
+                    "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, JZY000, CZYXM0, FBBH00, YBLB00, SFYB00) VALUES (939921, 939921, 0, "
+                    "939921, '20261214', '09:00:00', 939921, 'DJROAD21', 0, 100, 100, 30, 0, 0, 50, 20, :czy, '张敏', 3, '1', 'Y')"),
+                  {{S("czy"), cashier}});
+        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0) VALUES "
+                    "(9399219, 939921, 0, 30, '20261214', '09:00:00', 1, '现金', 939921, :czy)"),
+                  {{S("czy"), cashier}});
+        save.commit();
+        ASSERT_TRUE(client.addToLoginIni());
+        ASSERT_TRUE(client.start("[mzsfcx]\nanswer=success\namounts=document\nunknown=accept\n\n"
+                                 "[mzsf]\nanswer=success\namounts=request\nsfrq00=20261214\nsfsj00=094000\n"));
+    }
+    std::function<void(QDialog&)> waitForTheClient()
+    {
+        return [this](QDialog& wait) { InsuranceClientStation::pump(wait, *manualTimers); };
+    }
+    QString received() const
+    {
+        QFile f(QDir(workstationDir.path()).filePath(S("ybjk/received.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringDecoder gbk("GBK");
+        return gbk.decode(f.readAll());
+    }
+    InsuranceClientStation client{workstationDir.path()};
+};
+
+TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_TK"));
+        QPointer<QWidget> w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
+        child<QLineEdit>(w, "edMZH001")->setFocus();
+        typeText(S("9399210001"));
+        press(Qt::Key_Return);
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        auto* lines = child<QTableWidget>(w, "DBGridEh3");
+        ASSERT_TRUE(pages && lines);
+        press(Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(lines->rowCount(), 2) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(child<QWidget>(w, "cbYBCX")->isVisible());
+        lines->setFocus();
+        lines->selectRow(1);
+        press(Qt::Key_P, Qt::AltModifier);
+        pages->tabBar()->setFocus();
+        press(Qt::Key_Right);
+        ASSERT_EQ(pages->currentIndex(), 3);
+        nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
+        nextModal(waitForTheClient());   // the reversal
+        nextModal(waitForTheClient());   // the rest settled again
+        answer(ui::Answer::Ok);          // what to hand back
+        press(Qt::Key_Q, Qt::AltModifier);
+        const QString sent = received();
+        EXPECT_TRUE(sent.contains(S("cxdjh0=DJROAD21"))) << sent.toStdString();
+        EXPECT_TRUE(sent.contains(S("mzlsh0=GHROAD21"))) << sent.toStdString();
+        EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功,请退还多收的病人现金:"))) << messages().join(u'\n').toStdString();
+        const qint64 fresh = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = 939921 AND HJJE00 > 0")).toInt();
+        ASSERT_NE(fresh, 0);
+        const Money share = db().queryValue(S("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney();
+        EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney(),
+                  share - Money::fromYuan(30));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YBJS00 WHERE JSZT00 = '2' AND YBDJH0 = 'DJROAD21'")).toInt(), 1);
+    });
+}
+
+} // namespace
+} // namespace his::test
