@@ -21,6 +21,15 @@
 // Terminal=          the terminal number the payments report (12 characters)
 //                    A payment takes its amount off Balance and writes Balance and Counter back.
 //
+// [YKT]              the one-card service ICK_YKT_JK_UZ, which reads "request_ykt.txt" beside the
+//                    library and writes "reply_ykt.txt" there (the holder's fields sent back as they came)
+// Result=n           the service answers n instead of 0 and writes no reply
+// CardNo=            the card the service issues (flag "1") or finds in the reader (flag "4"); a
+//                    temporary card (flag "2") keeps the number sent
+// DeptId=            the issuing institution the reply names (default: the one sent)
+//                    each call appends "ykt <FLAG> <CARDNO>" to "ICK_DLL.log"
+// [HSXK]             Error=n: ICK_HSXK answers n; each rewrite appends "hsxk <new> <inner>" to "ICK_DLL.log"
+//
 // Texts pass as the Windows library passed them: zero-terminated GBK, the outputs pointing at
 // the library's own buffers (valid until the next call).
 
@@ -30,6 +39,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -333,4 +343,61 @@ ICK_EXPORT int SBK_YKT_ICPURCHASE(const char* hospitalId, int amountFen, const c
     if (extra)
         *extra = g_extra.data();
     return code;
+}
+
+namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+void logLine(const std::string& line)
+{
+    std::ofstream(ickdll::libraryFolder() + "ICK_DLL.log", std::ios::app) << line << "\n";
+}
+
+} // namespace
+
+// The one-card service: answers the request file with the reply file.
+ICK_EXPORT int ICK_YKT_JK_UZ()
+{
+    const ickdll::DeviceIni ini = settings();
+    std::ifstream in(ickdll::libraryFolder() + "request_ykt.txt", std::ios::binary);
+    std::map<std::string, std::string> request;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            request[line.substr(0, eq)] = trimmed(line.substr(eq + 1));
+    }
+    const std::string flag = request["FLAG"];
+    std::string card = flag == "2" ? request["CARDNO"] : ini.get("YKT", "CardNo");
+    logLine("ykt " + flag + " " + card);
+    if (const int result = ini.getInt("YKT", "Result", 0); result != 0)
+        return result;
+    std::string out = "[YKT-JK]\r\nFLAG=" + flag + "\r\n";
+    for (const char* key : {"IDTYPE", "ID", "NAME", "SEX", "BIRTH", "ADDRESS", "TELEPHONE"})
+        out += std::string(key) + "=" + request[key] + "\r\n";
+    out += "CARDNO=" + card + "\r\n";
+    out += "DEPTID=" + ini.get("YKT", "DeptId", request["DEPTID"]) + "\r\n";
+    std::ofstream(ickdll::libraryFolder() + "reply_ykt.txt", std::ios::binary | std::ios::trunc) << out;
+    return 0;
+}
+
+// Rewrites the card in the reader with a new number.
+ICK_EXPORT int ICK_HSXK(const char* mode, int port, const char* model, const char* kind, const char* newNo,
+                        const char* innerNo)
+{
+    (void)mode;
+    (void)port;
+    (void)model;
+    (void)kind;
+    if (const int error = settings().getInt("HSXK", "Error", 0); error != 0)
+        return error;
+    logLine("hsxk " + text(newNo) + " " + text(innerNo));
+    return 0;
 }

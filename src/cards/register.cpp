@@ -2,6 +2,9 @@
 
 #include "cards/ui/CardNoEntry.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
+#include "cards/ui/TfrmMZSF_BuyCardInfo_GZ.h"
+#include "cards/ui/TfrmMZSF_BuyCardInfo_XMJKK.h"
+#include "cards/ui/TfrmMZSF_DZZDB0.h"
 #include "cards/ui/TfrmMZSF_SearchPerson.h"
 #include "cards/ui/TfrmMZSF_ShowPsnInfo.h"
 #include "cards/ui/TfrmZYSF_CardBuy.h"
@@ -34,6 +37,9 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_CKRKDJ"), [](QWidget* parent) { return new TfrmMZSF_CKRKDJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_CARD00_ZFKHS0"), [](QWidget* parent) { return new TfrmMZSF_CARD00_ZFKHS0(parent); });
     r.window(QStringLiteral("TfrmMZSF_ShowPsnInfo"), [](QWidget* parent) { return new TfrmMZSF_ShowPsnInfo(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BuyCardInfo_GZ"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo_GZ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BuyCardInfo_XMJKK"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo_XMJKK(parent); });
+    r.window(QStringLiteral("TfrmMZSF_DZZDB0"), [](QWidget* parent) { return new TfrmMZSF_DZZDB0(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
         cards::resetCardStockValues();
     });

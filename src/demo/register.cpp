@@ -5,6 +5,7 @@
 
 #include "demo/cards/CardIssueDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
+#include "demo/cards/RegionalCardDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/InsuredChargeDemoData.h"
@@ -53,6 +54,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
+        cards::seedRegionalCardDemoData(c);
     });
     r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);

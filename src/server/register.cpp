@@ -40,6 +40,7 @@ void registerSubsystem(Registry& r)
     registerReceiptProcedures(r);
     registerRegistrationChangeProcedures(r);
     registerPatientEditProcedures(r);
+    registerCardServiceProcedures(r);
 }
 
 } // namespace his::server

@@ -70,16 +70,17 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int rounds
 
 // SP_SF_ICKRK0_REG000 for an insurance card ("8"); the refusal's texts, empty when stocked.
 std::pair<QString, QString> stockInsuranceCard(db::Connection& db, const InsuranceCardIntoStock& card, const QString& faceNo,
-                                               qint64 operatorId)
+                                               qint64 operatorId, const QString& operation = QStringLiteral("8"),
+                                               qint64 feeItem = 0)
 {
     db::StoredProc stock(db, S("SP_SF_ICKRK0_REG000"));
     stock.set(S("P_ICKNBH"), card.innerNo);
     stock.set(S("P_ICKH00"), card.cardNo);
-    stock.set(S("P_YWCZ00"), S("8"));
+    stock.set(S("P_YWCZ00"), operation);
     stock.set(S("P_ICKMM0"), QString());
     stock.set(S("P_KLDH00"), card.kind);
     stock.set(S("P_KMH000"), faceNo);
-    stock.set(S("P_SFDM00"), 0);
+    stock.set(S("P_SFDM00"), feeItem);
     stock.set(S("P_YGBH00"), operatorId);
     stock.execProc();
     const QString message = stock.str(S("AS_YHMSG0")).trimmed();
@@ -408,8 +409,11 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
     {
         db::SaveScope save(db);
         if (input.insuranceCard) {
-            const QString face = form.insCardNo.trimmed().isEmpty() ? input.insuranceCard->innerNo : form.insCardNo.trimmed();
-            std::tie(out.message, out.detail) = stockInsuranceCard(db, *input.insuranceCard, face, op.id);
+            const QString face = !input.stockFaceNo.isEmpty()             ? input.stockFaceNo
+                                 : form.insCardNo.trimmed().isEmpty() ? input.insuranceCard->innerNo
+                                                                      : form.insCardNo.trimmed();
+            std::tie(out.message, out.detail) =
+                stockInsuranceCard(db, *input.insuranceCard, face, op.id, input.stockOperation, input.stockFeeItem);
             if (!out.message.isEmpty())
                 return out;
         }
@@ -433,7 +437,7 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             {"AS_BRZJLX", form.certKind},
             {"AS_BRZJBH", form.certNo},
             {"AS_FBMC00", form.feeClass},
-            {"AS_GFZH00", S("0")},
+            {"AS_GFZH00", zeroWhenEmpty(form.publicFeeNo)},
             {"AS_BRDYFW", form.area},
             {"AS_BRDH00", form.homePhone},
             {"AS_BRSZSF", form.province.trimmed()},
@@ -474,8 +478,8 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             {"AS_SFSBLF", form.recordBookFee ? S("Y") : S("N")},
             {"AD_YGBH00", form.staffTag >= 1 ? form.staffTag : -1},
             {"AD_SFYD00", form.preferential ? S("1") : S("0")},
-            {"AS_SFYXJB", db::Value()},
-            {"PCOMMIT", S("N")},
+            {"AS_SFYXJB", form.priorityFlag.isEmpty() ? db::Value() : db::Value(form.priorityFlag)},
+            {"PCOMMIT", form.commitFlag},
             {"AS_BJJBIE", form.insuranceExtras[0]},
             {"AS_TSSXMC", form.otherAttribute.trimmed()},
             {"as_YBTSBZ", form.specialDiseaseRight && form.specialDiseaseShown && form.specialDisease && form.insuredKind ? S("Y") : S("N")},
@@ -495,6 +499,10 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             return out;
         }
         out.depositDocNo = p.integer(S("AD_PJH000"));
+        out.settlementNo = p.integer(S("AD_JZDH00"));
+        // The one-card service's card is given out by this save and by no later one.
+        if (input.oneCardRecord != 0)
+            save.exec(S("DELETE FROM IC_YKTFK0 WHERE JLID00 = :id"), {{S("id"), input.oneCardRecord}});
         out.receiptNo = p.str(S("AS_PJXH00")).trimmed();
         out.patientId = p.integer(S("AD_BRID00"));
         if (!input.photo.isEmpty())

@@ -80,6 +80,9 @@ struct CardIssueForm {
     bool buyCard = true, buyCardVisible = true, buyCardEnabled = true;
     bool useInsuranceCard = false, recordBookFee = true, blacklist = false;
     QString walletBalance;
+    QString publicFeeNo;              // AS_GFZH00 ("0" when blank)
+    QString priorityFlag;             // AS_SFYXJB; not passed when blank
+    QString commitFlag = QStringLiteral("N"); // PCOMMIT: the save scope commits either way
     QString requiredEmpty;            // the captions mzjksetfocus.INI requires and the window found empty
 };
 
@@ -165,12 +168,19 @@ struct CardIssueInput {
     QString password;
     std::optional<InsuranceCardIntoStock> insuranceCard;
     QByteArray photo;                    // the identity card's photo (JPEG) of this patient
+    qint64 oneCardRecord = 0;            // the one-card service's answer this save gives out (IC_YKTFK0)
+    // How the card above enters the stock: P_YWCZ00 ("8" insurance, "9" outside, "B" city health
+    // card), P_KMH000 (blank: the insurance card number, else the inner number) and P_SFDM00.
+    QString stockOperation = QStringLiteral("8");
+    QString stockFaceNo;
+    qint64 stockFeeItem = 0;
 };
 
 struct CardIssueOutcome {
     bool saved = false;
     qint64 patientId = 0;
     qint64 depositDocNo = 0;
+    qint64 settlementNo = 0;             // AD_JZDH00: the card fee settled at once (cash-settlement class)
     QString receiptNo;                   // the deposit receipt's number, taken at the save
     // A refusal of a procedure: shown with ShowMessageForm under "操作失败".
     QString message, detail;

@@ -19,6 +19,10 @@ using SbkGetInfoFn = int (*)(const char* hospitalId, int function, char** info, 
 using SbkPurchaseFn = int (*)(const char* hospitalId, int amountFen, const char* time, char** upload, int* counter,
                               int* balanceAfter, int* unused, char** account, char** idNo, char** socialNo, char** extra);
 
+using YktFn = int (*)();
+using HsxkFn = int (*)(const char* mode, int port, const char* model, const char* kind, const char* newNo,
+                       const char* innerNo);
+
 CardLibrary* g_library = nullptr;
 
 QString fromLibrary(const char* text)
@@ -129,6 +133,45 @@ int IckDllLibrary::purchase(const QString& hospitalId, int amountFen, const QStr
     out = WalletPurchase{fromLibrary(upload), counter, after, fromLibrary(account), fromLibrary(idNo),
                          fromLibrary(socialNo), fromLibrary(extra)};
     return code;
+}
+
+int CardLibrary::oneCardService()
+{
+    return -1;
+}
+
+int CardLibrary::rewriteCard(const QString&, int, const QString&, const QString&, const QString&, const QString&)
+{
+    return -1;
+}
+
+int IckDllLibrary::oneCardService()
+{
+    libs::Library lib(QString::fromLatin1(CardLibraryName));
+    if (!lib.present())
+        return -1;
+    if (!lib.load())
+        throw CardLibraryError("不能加载ick_dll.dll，请拷贝该文件到应用程序目录下！");
+    const auto fn = lib.entry<YktFn>("ICK_YKT_JK_UZ");
+    if (!fn)
+        throw CardLibraryError(QStringLiteral("%1: ICK_YKT_JK_UZ").arg(QString::fromLatin1(CardLibraryName)).toStdString());
+    return fn();
+}
+
+int IckDllLibrary::rewriteCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
+                               const QString& newCardNo, const QString& innerNo)
+{
+    libs::Library lib(QString::fromLatin1(CardLibraryName));
+    if (!lib.present())
+        return -1;
+    if (!lib.load())
+        throw CardLibraryError(CardLibraryLoadFailedText);
+    const auto fn = lib.entry<HsxkFn>("ICK_HSXK");
+    if (!fn)
+        throw CardLibraryError(QStringLiteral("%1: ICK_HSXK").arg(QString::fromLatin1(CardLibraryName)).toStdString());
+    const QByteArray m = his::text::toGbk(mode), r = his::text::toGbk(readerModel), k = his::text::toGbk(cardKind),
+                     n = his::text::toGbk(newCardNo), i = his::text::toGbk(innerNo);
+    return fn(m.constData(), port, r.constData(), k.constData(), n.constData(), i.constData());
 }
 
 QString IckDllLibrary::version()

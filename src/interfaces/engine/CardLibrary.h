@@ -43,6 +43,13 @@ public:
     // (YYYYMMDDHHMMSS). 0 = paid, with the outputs filled. A library without the payment entry
     // answers -1.
     virtual int purchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out);
+    // ICK_YKT_JK_UZ: the one-card service; it reads request_ykt.txt and writes reply_ykt.txt in the
+    // workstation folder. 0 = answered; -1 when the library file is missing.
+    virtual int oneCardService();
+    // ICK_HSXK: rewrites the card in the reader with a new card number. 0 = done; -1 when the
+    // library file is missing.
+    virtual int rewriteCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
+                            const QString& newCardNo, const QString& innerNo);
 };
 
 // The text of a library that cannot be loaded, in the system's words.
@@ -69,6 +76,10 @@ public:
     int cardInfo(const QString& hospitalId, int function, QString& info, int& balanceFen) override;
     // Loads the library for this one call only; a missing file answers -1, a missing entry throws.
     int purchase(const QString& hospitalId, int amountFen, const QString& time, WalletPurchase& out) override;
+    // Both load the library for the one call; a missing entry throws.
+    int oneCardService() override;
+    int rewriteCard(const QString& mode, int port, const QString& readerModel, const QString& cardKind,
+                    const QString& newCardNo, const QString& innerNo) override;
     // ICK_DLL_BBH: the library's version text.
     QString version();
     // Unloads the kept library.

@@ -469,7 +469,13 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
     connect(BtnIKYYGH, &QPushButton::clicked, this,
             guarded([this] { PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), true); }));
-    connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] { notBuilt(S("建卡(&A)")); }));
+    connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] {
+                // The regional card window takes the new patient and brings his card back here.
+                if (session::gInvoiceTypeFlag.trimmed() != u"2" || PageControl1->currentIndex() != 0 || !shell::frmMain)
+                    return;
+                shell::openWindow(S("TfrmMZSF_BuyCardInfo_GZ"), shell::OpenHow::One, {S("SetOpener:1"), S("SetMode:门诊病人购卡")},
+                                  *shell::frmMain, S("门诊病人建卡登记"));
+            }));
     connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
     connect(rbFYBGH0, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
     connect(btnGHSK, &QPushButton::clicked, this, guarded([this] { ApplyRegistrationKind(); }));

@@ -41,11 +41,13 @@ std::optional<FeeLine> feeItemOfParameter(db::Connection& db, const char* parame
 }
 
 // The card and record-book fees as one open bill of the new account; settled later like any bill.
-void billIssueFees(ProcCall& call, qint64 patient, qint64 accountClass, qint64 feeClass, const std::vector<FeeLine>& lines)
+// Gives the bill's number (0 when there is nothing to bill) and its total.
+std::pair<qint64, Money> billIssueFees(ProcCall& call, qint64 patient, qint64 accountClass, qint64 feeClass,
+                                       const std::vector<FeeLine>& lines)
 {
     db::Connection& db = call.db();
     if (lines.empty())
-        return;
+        return {0, Money()};
     const Stamp t = stampNow(db);
     const qint64 bill = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     Money total;
@@ -69,6 +71,7 @@ void billIssueFees(ProcCall& call, qint64 patient, qint64 accountClass, qint64 f
                    {"ks", call.integer(Utf8("AD_CZYKSH"))},
                    {"rq", t.date},
                    {"sj", t.time}}));
+    return {bill, total};
 }
 
 // SP_SF_BRXX00_REG000: the patient, his card (a blank card of the stock, or none with "0"), the
@@ -201,7 +204,25 @@ void registerPatient(ProcCall& call)
     if (call.str(Utf8("AS_SFSBLF")).trimmed() == u"Y")
         if (auto item = feeItemOfParameter(db, "SF_BLGBFSFXMBH"); item && item->price > Money())
             fees.push_back(*item);
-    billIssueFees(call, patient, accountClass.toInt(), feeClass.toInt(), fees);
+    const auto [bill, billTotal] = billIssueFees(call, patient, accountClass.toInt(), feeClass.toInt(), fees);
+    if (bill != 0 && accountClass.toInt() == 0) {
+        // The cash-settlement class has no balance to carry the fees: they are settled at once and
+        // the amount to collect is the settlement's (the invoice for it is printed afterwards).
+        const qint64 settlement = db.nextValue(Utf8("SQ_SF_JZB000_JZDH00"));
+        db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, JFLBID, HJJE00, BRZJE0, "
+                     "ZFJE00, JZJE00, GFJE00, XJFKJE, JZY000, CZYXM0, FBBH00, SFYB00) VALUES (:jz, 0, 0, :brid, :rq, :sj, 0, 0, "
+                     ":hj, 0, :hj, 0, 0, :hj, :czy, :czyxm, :fb, 'N')"),
+                Binds({{"jz", settlement},
+                       {"brid", patient},
+                       {"rq", t.date},
+                       {"sj", t.time},
+                       {"hj", billTotal},
+                       {"czy", call.integer(Utf8("AD_CZY000"))},
+                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                       {"fb", feeClass}}));
+        db.exec(Utf8("UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh"), Binds({{"jz", settlement}, {"djh", bill}}));
+        call.out(Utf8("AD_JZDH00"), settlement);
+    }
 
     qint64 document = 0;
     if (deposit > Money()) {

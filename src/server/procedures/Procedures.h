@@ -42,5 +42,6 @@ void registerReversalProcedures(Registry& r);
 void registerReceiptProcedures(Registry& r);
 void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
+void registerCardServiceProcedures(Registry& r);
 
 } // namespace his::server

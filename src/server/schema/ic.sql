@@ -69,3 +69,22 @@ CREATE TABLE IC_KJDM00 (
   KJMC00 TEXT,
   SYBZ00 INT DEFAULT 1
 );
+
+-- Hospital card numbers given to recycled cards (SF_IC_ICKH00).
+CREATE SEQUENCE SQ_IC_YHXX00_ICKH00;
+
+-- Cards the one-card service issued for a patient whose local save has not yet stood: written and
+-- committed before the local save, removed by the save that gives the card out; a row left behind
+-- is offered to the next save of the same holder instead of issuing again.
+CREATE TABLE IC_YKTFK0 (
+  JLID00 BIGINT PRIMARY KEY,
+  FLAG00 TEXT,
+  BRXM00 TEXT,
+  BRZJBH TEXT,
+  ICKH00 TEXT,
+  FKJGDM TEXT,
+  CZY000 INT,
+  RQ0000 TEXT,
+  SJ0000 TEXT
+);
+CREATE SEQUENCE SQ_IC_YKTFK0_JLID00;

@@ -238,3 +238,8 @@ CREATE TABLE XT_YHXXRZ (
   JSSJ00 TEXT
 );
 CREATE SEQUENCE SQ_XT_YHXXRZ_ID0000;
+
+-- Regions offered by the regional card window's region list.
+CREATE TABLE XT_SF0000 (
+  MC0000 TEXT
+);

@@ -1,5 +1,7 @@
 #include "FeeSettlement.h"
 
+#include "interfaces/engine/OneCardService.h"
+
 #include "interfaces/engine/Evaluation.h"
 #include "platform/core/Host.h"
 
@@ -470,14 +472,6 @@ SettleOutcome FeeSettlement::settleFees()
     interfaces::WalletRecovery walletRecovery;
     QString walletRecord;
     qint64 walletPayDocNo = 0;
-    // Refused before anything is written: card returns that need the card-recycling service come
-    // later.
-    if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty()) {
-        if (!session::IsHealthCardNo(f.cardNo) && session::parameterValue(S("IC_ICKZDHSXK")).trimmed() == u"Y") {
-            m_desk.notBuiltYet(S("就诊卡回收"));
-            return out;
-        }
-    }
     if (f.kind == SettleKind::ReturnCard && m_account.accountCount() > 1 && PreSettleMode != u"1"
         && !m_db.query(S("SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = :lvBRID00 AND JFLBID <> :lvJFLBID AND JZDH00 = 0"),
                        {{S("lvBRID00"), patient}, {S("lvJFLBID"), m_account.accountType()}})
@@ -751,6 +745,10 @@ SettleOutcome FeeSettlement::afterCommitDecision(SettleOutcome out, bool committ
     }
     out.cashBalance = f.cashBalance;
     out.transferBalance = f.transferBalance;
+    // The returned hospital card is rewritten for its next holder when recycling is switched on;
+    // it commits on its own and its outcome does not change the settlement's.
+    if (f.kind == SettleKind::ReturnCard && !f.cardNo.trimmed().isEmpty() && !session::IsHealthCardNo(f.cardNo))
+        interfaces::RecycleIcCard(m_ask, m_db, f.cardNo.trimmed(), session::gOperatorId);
 
     const QString upload = session::parameterValue(S("JK_MZZYSFXZSCXX"), S("N"));
     if (upload.startsWith(u'Y') && SettlementNo != 0 && (session::IsHealthCardNo(f.cardNo) || m_account.feeClass() == 3)) {

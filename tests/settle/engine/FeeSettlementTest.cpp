@@ -858,6 +858,22 @@ TEST_F(FeeSettlementTest, AStoppedCardReturnDoesNotMarkTheNextInvoice)
     EXPECT_EQ(desk.printedAs, QStringList{S("N")});
 }
 
+// With card recycling switched on a card return settles; the card is then offered to recycling,
+// which refuses a card that is not void or returned with its own warning.
+TEST_F(FeeSettlementTest, ACardReturnSettlesWithCardRecyclingOn)
+{
+    committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
+    committed(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('IC_ICKZDHSXK', 'Y', '999')"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("4"));
+    load(501, SettleKind::ReturnCard);
+    account->form().cardNo = S("C501");
+    ask.answer(Answer::Yes).answer(Answer::Ok);
+    const SettleOutcome out = confirm();
+    ASSERT_TRUE(out.settled) << desk.calls.join(u'\n').toStdString();
+    EXPECT_FALSE(desk.calls.join(u'\n').contains(S("就诊卡回收")));
+    EXPECT_EQ(ask.last().text, S("在数据库中不存在此IC卡,请插入需要回收的卡。"));
+}
+
 // A clearing keeps the account's held amount (TYJE00) back once, from the cash first and then
 // from the transfer; a balance the hold covers is not refunded, never refunded as zero or below.
 TEST_F(FeeSettlementTest, AClearingRefundsOnlyWhatIsLeftAboveTheHeldAmount)
