@@ -46,7 +46,8 @@ TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
         mainWindow()->activateWindow();
-        click(S("Action_BR_XMJKKDJ"));
+        // F3 belongs to the health card entry, which comes first in the menu.
+        press(Qt::Key_F3);
         settle();
         QWidget* w = activeChild();
         ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BuyCardInfo_XMJKK")) << messages().join(u'\n').toStdString();
