@@ -7,6 +7,11 @@
 // Reachable=0      the platform cannot be reached: the connect answers 1 (default 1: answers 0)
 // Result=n         what each single call answers (default 0: done; with Reachable=0 it is 1)
 // BillNo=          the bill number a done call returns (default "EB" and the settlement number)
+// BatchResult=n    what each batch upload answers when reachable (default 0: done)
+//
+// A batch uploads the bills issued (code 4), voided (6) or left blank (7) while the platform was
+// out of reach, named by their log ids joined with ","; any other code answers 2, a key that is
+// no such list answers 3.
 
 #include "DeviceIni.h"
 
@@ -41,6 +46,19 @@ std::string handed(const void* connection, const char* params)
 }
 
 bool reachable(const ickdll::DeviceIni& ini) { return ini.getInt("SERVICE", "Reachable", 1) != 0; }
+
+// "12,13,14": ids joined by commas, none empty.
+bool idList(const std::string& key)
+{
+    if (key.empty() || key.front() == ',' || key.back() == ',')
+        return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == ',' ? key[i + 1] == ',' : (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -81,7 +99,12 @@ EB_EXPORT int PBatchCallBillService(void* module, void* connection, const char* 
     (void)module;
     (void)spare;
     const auto ini = settings();
-    const int r = reachable(ini) ? 0 : 1;
+    const long long op = static_cast<long long>(code);
+    int r = reachable(ini) ? ini.getInt("SERVICE", "BatchResult", 0) : 1;
+    if (r == 0 && op != 4 && op != 6 && op != 7)
+        r = 2;
+    if (r == 0 && !idList(text(key)))
+        r = 3;
     record("PBatchCallBillService|" + handed(connection, params) + "|" + text(printer) + "|" + text(billingPoint) + "|" +
            number(code) + "|" + number(operatorNo) + "|" + text(key) + "|" + std::to_string(r));
     return r;

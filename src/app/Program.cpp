@@ -34,6 +34,7 @@
 #include "accounts/register.h"
 #include "cashier/register.h"
 #include "refunds/register.h"
+#include "receipts/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ void registerSubsystems(Registry& r)
     accounts::registerSubsystem(r);
     cashier::registerSubsystem(r);
     refunds::registerSubsystem(r);
+    receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

@@ -3,6 +3,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
 #include "cards/ui/TfrmMZSF_SearchPerson.h"
+#include "cards/ui/TfrmMZSF_ShowPsnInfo.h"
 #include "cards/ui/TfrmZYSF_CardBuy.h"
 #include "cards/engine/CardStock.h"
 #include "cards/engine/HospitalCardChecks.h"
@@ -32,6 +33,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_YWKRK0_CANCEL"), [](QWidget* parent) { return new TfrmMZSF_YWKRK0_CANCEL(parent); });
     r.window(QStringLiteral("TfrmMZSF_CKRKDJ"), [](QWidget* parent) { return new TfrmMZSF_CKRKDJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_CARD00_ZFKHS0"), [](QWidget* parent) { return new TfrmMZSF_CARD00_ZFKHS0(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ShowPsnInfo"), [](QWidget* parent) { return new TfrmMZSF_ShowPsnInfo(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
         cards::resetCardStockValues();
     });

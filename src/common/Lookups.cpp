@@ -1,4 +1,5 @@
 #include "Lookups.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include "session/ChargeParameters.h"
 #include "CommonLog.h"
@@ -55,10 +56,8 @@ QString GetBalanceByRecordNo(const QString& recordNo, const his::Money& cardFeeA
 
 QString GetCurrentReceiptNo(db::Connection& db, const QString& bookType, qint64 operatorId)
 {
-    const db::ResultSet rows = db.query(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = :kind AND TRIM(PJSYR0) = :op "
-                                                       "AND SYBZ00 = 'Y' ORDER BY PJLYID"),
-                                        {{QStringLiteral("kind"), bookType}, {QStringLiteral("op"), QString::number(operatorId)}});
-    return rows.empty() ? QStringLiteral("0") : rows.first().str(u"PJDQH0").trimmed();
+    const auto book = tables::ReceiptBooks::currentBook(db, bookType, operatorId);
+    return book ? book->number.trimmed() : QStringLiteral("0");
 }
 
 QString GetAccountBalance(const QString& patientId)

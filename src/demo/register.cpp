@@ -13,6 +13,7 @@
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/AppointmentDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
+#include "demo/registration/RegistrationChangeDemoData.h"
 #include "demo/charge/RxDeskDemoData.h"
 #include "demo/settle/InsuredSettlementDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
@@ -22,6 +23,7 @@
 #include "demo/shell/DemoData.h"
 #include "demo/slips/ReportDemoData.h"
 #include "demo/templates/TemplateDemoData.h"
+#include "demo/receipts/ReceiptDemoData.h"
 
 namespace his::demo {
 
@@ -45,6 +47,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("registration"), [](db::Connection& c) {
         registration::seedRegistrationDemoData(c);
         registration::seedAppointmentDemoData(c);
+        registration::seedRegistrationChangeDemoData(c);
     });
     r.demoSeeder(QStringLiteral("accounts"), accounts::seedDepositDemoData);
     r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {
@@ -55,6 +58,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
     r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
     r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);
+    r.demoSeeder(QStringLiteral("receipts"), receipts::seedReceiptDemoData);
 }
 
 } // namespace his::demo

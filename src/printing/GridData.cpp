@@ -82,6 +82,8 @@ GridData gridOf(const QTableView& view, GridKind kind)
     }
     grid.rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
+        if (view.isRowHidden(r))
+            continue;   // filtered out
         QStringList texts;
         for (int c = 0; c < columns; ++c)
             texts << model->data(model->index(r, c), Qt::DisplayRole).toString();

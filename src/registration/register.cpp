@@ -2,6 +2,9 @@
 
 #include "platform/registry/Registry.h"
 #include "registration/ui/TfrmMZSF_BRGH00.h"
+#include "registration/ui/TfrmMZSF_BRGH00_Edit00.h"
+#include "registration/ui/TfrmMZSF_SKYKS0_ZGLBGH.h"
+#include "registration/ui/TfrmMZSF_GuaHaoCir.h"
 #include "registration/ui/TfrmMZSF_CREATEYSGHHB.h"
 #include "registration/ui/TfrmMZSF_GHF000.h"
 #include "registration/ui/TfrmMZSF_GHFJF0.h"
@@ -34,6 +37,10 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_YYGH00"), [](QWidget* parent) { return new TfrmMZSF_YYGH00(parent); });
     r.window(QStringLiteral("TfrmMZSF_YYBRGL"), [](QWidget* parent) { return new TfrmMZSF_YYBRGL(parent); });
     r.window(QStringLiteral("TfrmMZSF_IKYYGHHB"), [](QWidget* parent) { return new TfrmMZSF_IKYYGHHB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRGH00_Edit00"), [](QWidget* parent) { return new TfrmMZSF_BRGH00_Edit00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_SKYKS0_ZGLBGH"), [](QWidget* parent) { return new TfrmMZSF_SKYKS0_ZGLBGH(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GuaHaoCir"), [](QWidget* parent) { return new TfrmMZSF_GuaHaoCir(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GuaHaoDetail"), [](QWidget* parent) { return new TfrmMZSF_GuaHaoDetail(parent); });
     r.stateReset(QStringLiteral("registration"), [] {
         resetPickerValues();
         resetRegistrationWindowValues();

@@ -37,6 +37,9 @@ void registerSubsystem(Registry& r)
     registerRefundProcedures(r);
     registerReportProcedures(r);
     registerReversalProcedures(r);
+    registerReceiptProcedures(r);
+    registerRegistrationChangeProcedures(r);
+    registerPatientEditProcedures(r);
 }
 
 } // namespace his::server

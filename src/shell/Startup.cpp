@@ -12,6 +12,11 @@
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
 #include "PasswordChange.h"
+#include "AutoUpdate.h"
+#include "MessageWindows.h"
+#include "PublicModules.h"
+#include "ShellWindows.h"
+#include "WindowTabBar.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
@@ -29,42 +34,10 @@ bool gLoginSucceeded = false;
 QString gShortDateFormat = QStringLiteral("yyyy.MM.dd");
 QString gShortTimeFormat = QStringLiteral("HH:mm:ss");
 
-namespace {
-
-// Removal of the old database layer's temporary files by the optional library; the library
-// loader arrives with the module libraries.
-void EraseTempFiles(const QString& folder, const QString& patterns)
-{
-    if (QFile::exists(QDir(folder).filePath(QStringLiteral("EraseTempFile.dll"))))
-        qCInfo(lcApp) << "temporary-file removal" << patterns << "is not built yet";
-}
-
-// The update check against the update share is not built yet: no update is ever started.
-bool CheckAutoUpdate(const QString& systemCode, int mode)
-{
-    const ini::IniFile ini(workstation::filePath(QStringLiteral("AutoUpdate.ini")));
-    if (ini.readString(QStringLiteral("Option"), QStringLiteral("AutoUpdateMode")).compare(u"true", Qt::CaseInsensitive) == 0)
-        qCInfo(lcApp) << "update check for system" << systemCode << "mode" << mode << "is not built yet";
-    return false;
-}
-
-} // namespace
-
 void LoadOperatorSkin()
 {
-    QString skin = db::connection(QStringLiteral("His_DB"))
-                       .queryValue(QStringLiteral("SELECT VALUE0 FROM XT_YHCS00 WHERE YGBH00 = :ygbh AND NAME00 = 'SYSTEMSKIN'"),
-                                   {{QStringLiteral("ygbh"), QString::number(session::gOperatorId)}})
-                       .toString()
-                       .trimmed();
-    if (skin.isEmpty())
-        skin = QStringLiteral("无");
-    // A skin is a style sheet in skins/ of the workstation folder; a missing file leaves the windows plain.
-    QFile file(QDir(workstation::folder()).filePath(QStringLiteral("skins/") + skin));
-    if (file.open(QIODevice::ReadOnly)) {
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            app->setStyleSheet(QString::fromUtf8(file.readAll()));
-    }
+    // A skin is a style sheet in skins/ of the workstation folder; "无" or a missing file leaves the windows plain.
+    ApplySkin(StoredSkin(db::connection(QStringLiteral("His_DB")), session::gOperatorId));
 }
 
 void InitSystemIdentity()
@@ -79,12 +52,21 @@ void InitSystemIdentity()
 int RunApplication(const StartupSteps& steps)
 {
     const QString folder = workstation::folder();
-    EraseTempFiles(folder, QStringLiteral("*.DB;*.MB"));
+    try {
+        EraseTempFiles(QDir(folder).absolutePath() + u'/', QStringLiteral("*.DB;*.MB"));
+    } catch (const std::exception& e) {
+        // Outside the start-up's error form: a plain box, and the start goes on.
+        ui::message(nullptr, QString(), QString::fromUtf8(e.what()), ui::Icon::Critical);
+    }
     if (CheckAutoUpdate(session::gSystemCode, 1))
         return 0;
 
     std::unique_ptr<TfrmDB> dataModule;
     std::unique_ptr<QLockFile> instance;
+    // The database switch may release the lock while this run lasts, never after.
+    struct ForgetLockRelease {
+        ~ForgetLockRelease() { setInstanceLockRelease({}); }
+    } forgetLockRelease;
     std::unique_ptr<QWidget> mainWindow;
     try {
         gShortDateFormat = QStringLiteral("yyyy.MM.dd");
@@ -97,6 +79,10 @@ int RunApplication(const StartupSteps& steps)
 
         instance = std::make_unique<QLockFile>(QDir(folder).filePath(session::appTitle() + QStringLiteral(".lock")));
         instance->setStaleLockTime(0);
+        setInstanceLockRelease([&instance] {
+            if (instance)
+                instance->unlock();
+        });
         if (!instance->tryLock(0)) {
             instance.reset();
             if (session::gAllowSecondInstance != u"Y") {
@@ -111,12 +97,17 @@ int RunApplication(const StartupSteps& steps)
         if (!gLoginSucceeded || gTerminateRequested)
             return 0;
         LoadOperatorSkin();
-        if (session::gAutoLogin != u"Y" && !CheckPasswordExpiry())
-            return 0;
-        // The system messages and the window-tab bar arrive with their windows.
+        if (session::gAutoLogin != u"Y") {
+            if (!CheckPasswordExpiry())
+                return 0;
+            CheckSystemMessages(session::gSystemCode);
+            StartMessagePolling();
+        }
         CopyLoginSnapshot();
         if (steps.mainWindow) {
             mainWindow = steps.mainWindow();
+            if (auto* main = qobject_cast<TfrmMain*>(mainWindow.get()))
+                main->setWindowTabs(InstallWindowTabBar(*main, *main->mdiArea()));
             mainWindow->show();
             // The first showing refused (it has said why): the loop would not see an end asked
             // for before it runs, so the program ends here, without the closing steps.

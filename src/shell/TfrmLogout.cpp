@@ -1,5 +1,7 @@
 #include "TfrmLogout.h"
 
+#include "MessageWindows.h"
+
 #include "Authentication.h"
 #include "platform/db/Connection.h"
 #include "CashierWindow.h"
@@ -484,7 +486,10 @@ LockOutcome ShowLockDialog(int mode, QWidget* parent)
     outcome.loggedIn = gLoginSucceeded && !window.ending();
     outcome.operatorChanged = outcome.loggedIn && session::gOperatorId != previousOperator;
     outcome.departmentChanged = outcome.loggedIn && session::gDepartmentId != previousDepartment;
-    // The system-message check and its polling come with their own windows.
+    if (gLoginSucceeded && !window.ending()) {
+        CheckSystemMessages(session::gSystemCode, parent);
+        StartMessagePolling();
+    }
     return outcome;
 }
 

@@ -10,6 +10,7 @@
 #include "LoginLog.h"
 #include "session/Parameter.h"
 #include "PasswordChange.h"
+#include "PublicModules.h"
 #include "ShellRoutines.h"
 #include "session/StaffCard.h"
 #include "TfrmLogout.h"
@@ -487,12 +488,13 @@ bool TfrmMain::PrepareSession()
     if (m_settings.checkCurrentReceipt) {
         const qint64 open = c.queryValue(
             QStringLiteral("SELECT COUNT(*) FROM BM_PJLYQK a JOIN BM_PJLXB0 b ON a.PJLXBM = b.PLBH00 "
-                           "WHERE a.PJSYR0 = :op AND a.SYBZ00 = 'Y' AND b.PJSFTD = 'Y' AND b.XTDM00 = '4'"),
+                           "WHERE TRIM(a.PJSYR0) = :op AND a.SYBZ00 = 'Y' AND b.PJSFTD = 'Y' AND b.XTDM00 = '4'"),
             {{QStringLiteral("op"), QString::number(session::gOperatorId)}}).toInt();
         if (open != 0) {
             std::unique_ptr<QWidget> check(createWindow(QStringLiteral("TfrmMZSF_PJSYHD"), this));
-            if (auto* dialog = qobject_cast<QDialog*>(check.get()))
-                ui::runModal(*dialog);
+            // Cancelling the check ends the program.
+            if (auto* dialog = qobject_cast<QDialog*>(check.get()); dialog && ui::runModal(*dialog) != QDialog::Accepted)
+                return failSession();
         }
     }
     return true;
@@ -688,7 +690,7 @@ void TfrmMain::BuildMainMenu()
     for (QMenu* help : m_topMenus) {
         if (!captionContains(help, QStringLiteral("帮助")))
             continue;
-        for (const auto& [text, windowClass] : {std::pair{"消息查询", "TfrmXT_XXCX00"}, std::pair{"系统换肤", "TfrmSkin"}}) {
+        for (const auto& [text, windowClass] : {std::pair{"消息查询", "TFrmXT_Message"}, std::pair{"系统换肤", "TfrmSetSkin"}}) {
             const QString caption = QString::fromUtf8(text);
             if (findEntry(help, [&](QAction* a) { return a->text().contains(caption); }))
                 continue;
@@ -732,10 +734,14 @@ void TfrmMain::BuildMainMenu()
             entry->setProperty("publicModule", numberAfterDollar(r.str(u"MKDM00")));
             connect(entry, &QAction::triggered, this, [this, entry] {
                 ui::guard(this, [&] {
-                    // The module library is outside the program; without it nothing happens.
-                    if (!QFile::exists(workstation::filePath(QStringLiteral("publicdll.dll"))))
+                    // The database switch is the program's own window; every other module is the library's.
+                    if (entry->text() == QStringLiteral("正式库与查询库相互切换")) {
+                        std::unique_ptr<QWidget> w(createWindow(QStringLiteral("TFrmZSKYCXKQH"), this));
+                        if (auto* d = qobject_cast<QDialog*>(w.get()))
+                            ui::runModal(*d);
                         return;
-                    qCInfo(lcApp) << "public module" << entry->objectName() << "is not built yet";
+                    }
+                    RunPublicModule(entry->objectName(), this);
                 });
             });
         }
@@ -798,6 +804,13 @@ void TfrmMain::showChild(QWidget* window)
 {
     if (!window)
         return;
+    // A second window of one class gets a name of its own; the first keeps the plain name.
+    if (const QString name = window->objectName(); !name.isEmpty() && findChildWindow(name)) {
+        int n = 1;
+        while (findChildWindow(name + QStringLiteral("_%1").arg(n)))
+            ++n;
+        window->setObjectName(name + QStringLiteral("_%1").arg(n));
+    }
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = m_mdi->addSubWindow(new ChildFrame(window));
     sub->show();

@@ -93,6 +93,10 @@ public:
     QToolBar* toolBar() const { return ToolBar1; }
     QLabel* keyHint() const { return Panel1; }
     bool sessionFailed() const { return m_sessionFailed; }
+    // The program was told to end (a database switch): closes without the exit question.
+    void terminateProgram() { endProgram(); }
+    class WindowTabBar* windowTabs() const { return m_tabBar; }
+    void setWindowTabs(class WindowTabBar* bar) { m_tabBar = bar; }
 
     // MainWindowAccess
     void setStatusText(const QString& text) override;
@@ -167,6 +171,7 @@ private:
     bool m_lockOpen = false;
     bool m_endingProgram = false;   // closing without the question: the program was told to end
     bool m_closed = false;
+    class WindowTabBar* m_tabBar = nullptr;
 };
 
 extern TfrmMain* frmMain;  // the main window while it is open

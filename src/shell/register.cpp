@@ -8,6 +8,9 @@
 #include "TInputEditBDE.h"
 #include "VersionCheck.h"
 #include "Messages.h"
+#include "MessageWindows.h"
+#include "PublicModules.h"
+#include "ShellWindows.h"
 #include "PasswordForms.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/registry/Registry.h"
@@ -27,12 +30,18 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
     r.window(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
     r.window(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });
+    r.window(QStringLiteral("TfrmAbout"), [](QWidget* parent) { return new TfrmAbout(parent); });
+    r.window(QStringLiteral("TfrmSetSkin"), [](QWidget* parent) { return new TfrmSetSkin(parent); });
+    r.window(QStringLiteral("TFrmZSKYCXKQH"), [](QWidget* parent) { return new TFrmZSKYCXKQH(parent); });
+    r.window(QStringLiteral("TFrmXT_Message"), [](QWidget* parent) { return new TFrmXT_Message(parent); });
     r.stateReset(QStringLiteral("shell"), [] {
         resetLoginLogValues();
         resetVersionValues();
         resetCashierWindowValues();
         TInputEditBDE::resetProcessValues();
         clearOpenByNameClasses();
+        resetMessagePolling();
+        closeReportAdo();
     });
 }
 

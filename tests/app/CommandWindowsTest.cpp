@@ -65,7 +65,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("invoice"), QStringLiteral("registration"),
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
                                                        QStringLiteral("slips"), QStringLiteral("cashier"),
-                                                       QStringLiteral("refunds"), QStringLiteral("templates")}));
+                                                       QStringLiteral("refunds"), QStringLiteral("templates"),
+                                                       QStringLiteral("receipts")}));
 }
 
 } // namespace

@@ -128,7 +128,8 @@ TEST_F(BankCardRoad, APaymentByBankCardSwipedAtThePosPanel)
         settle();
         const QStringList shown = messages();
         EXPECT_TRUE(shown.contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << shown.join(u'\n').toStdString();
-        const db::ResultSet sale = db().query(S("SELECT ZT0000, JYJE00, JFJE00, DJH000, BRID00 FROM SF_POSLSZ"));
+        // The demo's deposit journal of the cashier 3901 aside.
+        const db::ResultSet sale = db().query(S("SELECT ZT0000, JYJE00, JFJE00, DJH000, BRID00 FROM SF_POSLSZ WHERE CZY000 <> 3901"));
         ASSERT_EQ(sale.size(), 1) << shown.join(u'\n').toStdString();
         EXPECT_EQ(sale.first().str(u"ZT0000"), S("1"));
         EXPECT_EQ(sale.first().money(u"JYJE00").toString(2), S("20.00"));

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTableView>
 
@@ -345,7 +346,9 @@ TEST_F(DepositRoad, TheDaysDepositReportsAddUpTheDesksTakings)
         const auto runReport = [&](const char* action, const char* form) {
             click(S(action));
             QWidget* w = activeChild();
-            EXPECT_TRUE(w && w->objectName() == S(form));
+            // A second window of one class carries a numbered name of its own.
+            EXPECT_TRUE(w && QRegularExpression(S("^") + S(form) + S("(_\\d+)?$")).match(w->objectName()).hasMatch())
+                << (w ? w->objectName().toStdString() : "none");
             if (!w)
                 return w;
             auto* run = child<QPushButton>(w, "btnQuery");

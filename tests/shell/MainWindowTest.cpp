@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -472,7 +473,9 @@ TEST_F(MenuEntries, AnActionListedInTwoMenusKeepsItsRightOnBothEntries)
                 if (!held)
                     continue;
                 entry->trigger();
-                EXPECT_EQ(children(w).count(QString::fromLatin1(c.opens)), copy + 1);
+                // A second window of a class carries a numbered name of its own.
+                const QRegularExpression sameClass(QStringLiteral("^") + QString::fromLatin1(c.opens) + QStringLiteral("(_\\d+)?$"));
+                EXPECT_EQ(children(w).filter(sameClass).size(), copy + 1);
             }
         }
     }

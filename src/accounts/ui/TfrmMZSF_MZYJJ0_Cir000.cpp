@@ -12,6 +12,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "printing/GridFilter.h"
+#include "printing/GridLayouts.h"
 #include "printing/GridReport.h"
 #include "session/LoginValues.h"
 #include "shell/Messages.h"
@@ -164,6 +166,13 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent) : QWidget(parent
     bottom->addStretch();
     bottom->addWidget(legendVoid);
     bottom->addWidget(legendRefund);
+    // Column filters by double-click, the column chooser and the operator's saved layout.
+    DBGridEh1Filter = new printing::TDbGridEhFilter(*DBGridEh1);
+    DBGridEhAgent = new printing::TDBgridEhAgent(*DBGridEh1, this);
+    btnSetColumns = button("btnSetColumns", "设  置");
+    btnSaveLayout = button("btnSaveLayout", "保存格式");
+    bottom->addWidget(btnSetColumns);
+    bottom->addWidget(btnSaveLayout);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -182,6 +191,11 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent) : QWidget(parent
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] {
                 edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
                 search();
+            }));
+    connect(btnSetColumns, &QPushButton::clicked, this, guarded([this] { DBGridEhAgent->ShowColumnChooser(); }));
+    connect(btnSaveLayout, &QPushButton::clicked, this, guarded([this] {
+                printing::SaveGridLayout(hisDb(), *DBGridEh1, session::gSystemCode, objectName(), S("0"),
+                                         {session::gOperatorId, session::gDepartmentId});
             }));
     connect(btnReceiptNo, &QPushButton::clicked, edYJJPJH, qOverload<>(&QWidget::setFocus));
     connect(btnRefundNo, &QPushButton::clicked, edYJJPJH_TK, qOverload<>(&QWidget::setFocus));
@@ -269,7 +283,9 @@ void TfrmMZSF_MZYJJ0_Cir000::RunQuery()
         shown.append(std::move(values));
         m_model->kinds << r.str(u"JFBZ00").trimmed();
     }
+    DBGridEh1Filter->ClearFilter();
     m_model->setRows(std::move(shown), titles);
+    printing::LoadGridLayout(hisDb(), session::gSystemCode, *this, {session::gOperatorId, session::gDepartmentId});
     const bool any = !m_rows.empty();
     btnPrint->setEnabled(any);
     btnReprint->setEnabled(any);

@@ -15,6 +15,11 @@ namespace his::shell {
 class TInputEditBDE;
 }
 
+namespace his::printing {
+class TDbGridEhFilter;
+class TDBgridEhAgent;
+}
+
 namespace his::accounts {
 
 class DepositListModel;
@@ -39,6 +44,9 @@ public:
     QCheckBox *ckYJJSK, *ckYJJTK, *ckYJJZF;
     QTableView* DBGridEh1;
     QLineEdit *edYJJPJH, *edYJJPJH_TK;
+    printing::TDbGridEhFilter* DBGridEh1Filter;
+    printing::TDBgridEhAgent* DBGridEhAgent;
+    QPushButton *btnSetColumns, *btnSaveLayout;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "cards/engine/PatientSearch.h"
 #include "cards/ui/CardNoEntry.h"
+#include "cards/ui/TfrmMZSF_ShowPsnInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
@@ -189,10 +190,26 @@ void TfrmMZSF_SearchPerson::ChoosePatient()
             shell::openWindow(S("TfrmMZSF_YYGH00"), shell::OpenHow::Child, {S("SetPatientId:") + QString::number(patientId)},
                               *shell::frmMain, S("门诊病人预约挂号"));
     } else if (Purpose == S("修改病人信息")) {
-        // The patient information editor comes with a later step.
-        shell::ShowNotBuilt(S("病人基本信息修改"));
+        OpenPatientEditor(m_rows[row]);
     }
     accept();
+}
+
+QWidget* OpenPatientEditor(const db::Row& row)
+{
+    if (!shell::frmMain)
+        return nullptr;
+    QWidget* w = shell::openWindow(S("TfrmMZSF_ShowPsnInfo"), shell::OpenHow::Child, {}, *shell::frmMain, S("病人基本信息修改"));
+    auto* editor = qobject_cast<TfrmMZSF_ShowPsnInfo*>(w);
+    // The editor takes the patient's whole row of the view, whatever columns the opener listed.
+    const db::ResultSet full =
+        hisDb().query(S(" select * from  VW_SF_BRXX00  where   BRID00 =:lvBRID00 "), {{S("lvBRID00"), row.integer(u"BRID00")}});
+    if (editor && !full.empty()) {
+        editor->FillFrom(full.first());
+        editor->raise();
+        editor->activateWindow();
+    }
+    return editor;
 }
 
 bool TfrmMZSF_SearchPerson::eventFilter(QObject* watched, QEvent* event)

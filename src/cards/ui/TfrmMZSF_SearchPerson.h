@@ -17,6 +17,10 @@ class ResultSetModel;
 
 namespace his::cards {
 
+// The patient editor opened as a child of the main window for a row of VW_SF_BRXX00, filled as the
+// search fills it; nullptr without a main window.
+QWidget* OpenPatientEditor(const db::Row& row);
+
 // "查找病人": finds an outpatient by card or by name and record number, then books an appointment
 // for him ("预约挂号") or edits him ("修改病人信息").
 class TfrmMZSF_SearchPerson : public QDialog, public shell::CommandWindow {

@@ -1,4 +1,5 @@
 #include "ChargeCatalog.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
@@ -171,12 +172,10 @@ IdName ChargeCatalog::packageDepartment(const QString& packageId)
 
 std::optional<std::pair<QString, QString>> ChargeCatalog::currentInvoiceBook(int operatorId)
 {
-    const db::ResultSet rows = m_db.query(
-        QStringLiteral("SELECT PJDQH0, FSJKBZ FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :op AND SYBZ00 = 'Y'"),
-        {{QStringLiteral("op"), QString::number(operatorId)}});
-    if (rows.empty())
+    const auto book = tables::ReceiptBooks::currentBook(m_db, QString(tables::ReceiptBooks::Invoices), operatorId);
+    if (!book)
         return std::nullopt;
-    return std::make_pair(rows.first().str(u"PJDQH0"), rows.first().str(u"FSJKBZ"));
+    return std::make_pair(book->number, book->billState);
 }
 
 } // namespace his::charge

@@ -8,6 +8,55 @@
 
 namespace his::shell {
 
+namespace {
+
+// System messages for the tray pop-up (one already read by 张敏), an expired notice and another
+// system's notice (a valid notice of this system would open the message window at every login),
+// the polling switch, and the two public modules, one of them the production/query switch.
+void seedDemoMessages(db::Connection& c)
+{
+    const QDate today = c.serverNow().date();
+    const auto day = [&](int offset) { return today.addDays(offset).toString(QStringLiteral("yyyyMMdd")); };
+    struct Message {
+        int no;
+        const char* system;
+        const char* kind;
+        const char* departments;
+        int validDays;
+        const char* title;
+        const char* text;
+    };
+    const Message messages[] = {
+        {9001, "8", "1", nullptr, 30, "住院系统升级通知", "本周六晚八点住院系统升级。"},
+        {9002, "4", "0", "101", 10, "收费处消息", "新版发票已到，请到财务科领取。"},
+        {9003, "4", "1", nullptr, -3, "已过期通知", "上月盘点已结束。"},
+        {9004, "4", "0", "101,102", 20, "消息", "请各窗口核对备用金。"},
+        {9005, "-1", "0", "101", 15, "已读消息", "医保目录已更新。"},
+    };
+    for (const Message& m : messages)
+        c.exec(QStringLiteral("INSERT INTO XT_XTTSXX (XH0000, XTDM00, TITLE0, XXNR00, XXNR01, FOOTER, CZYKS0, CZYGBH, CZRQ00, "
+                              "YXQ000, XXXZ00, JSKSBH) VALUES (:xh, :xt, :title, :text, :rich, '信息科', 102, 1002, :rq, :yxq, :kind, :ks)"),
+               {{QStringLiteral("xh"), m.no}, {QStringLiteral("xt"), QString::fromLatin1(m.system)},
+                {QStringLiteral("title"), QString::fromUtf8(m.title)}, {QStringLiteral("text"), QString::fromUtf8(m.text)},
+                {QStringLiteral("rich"), QStringLiteral("<b>") + QString::fromUtf8(m.title) + QStringLiteral("</b>")},
+                {QStringLiteral("rq"), day(-1)}, {QStringLiteral("yxq"), day(m.validDays)},
+                {QStringLiteral("kind"), QString::fromLatin1(m.kind)},
+                {QStringLiteral("ks"), m.departments ? QString::fromLatin1(m.departments) : QString()}});
+    c.exec(QStringLiteral("INSERT INTO XT_YHXXRZ (ID0000, XH0000, XTDM00, JSKSBH, JSYGBH, JSRQ00, JSSJ00) "
+                          "VALUES (:id, 9005, '-1', '101', 1001, :rq, '08:00:00')"),
+           {{QStringLiteral("id"), c.nextValue(QStringLiteral("SQ_XT_YHXXRZ_ID0000"))}, {QStringLiteral("rq"), day(-1)}});
+    c.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('HT_SFQYXTXXTSGN', 'Y', :note)"),
+           {{QStringLiteral("note"), QStringLiteral("是否启用系统消息提示功能")}});
+    c.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, BZ0000) VALUES ('HT_XTXXTSSJJG', '60000', :note)"),
+           {{QStringLiteral("note"), QStringLiteral("系统消息提示时间间隔(毫秒)")}});
+    c.exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC) VALUES ('+', '+$1', 'PUBLIC_ZSKQH', :name)"),
+           {{QStringLiteral("name"), QStringLiteral("正式库与查询库相互切换")}});
+    c.exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC) VALUES ('+', '+$2', 'PUBLIC_TXL', :name)"),
+           {{QStringLiteral("name"), QStringLiteral("院内通讯录")}});
+}
+
+} // namespace
+
 const std::vector<DemoOperator>& demoOperators()
 {
     static const std::vector<DemoOperator> ops{
@@ -67,6 +116,7 @@ void seedDemoData(db::Connection& c)
                {{QStringLiteral("card"), QStringLiteral("YG") + QString::fromUtf8(op.badge)},
                 {QStringLiteral("no"), op.number}, {QStringLiteral("yyid"), hospital}});
     }
+    seedDemoMessages(c);
 }
 
 } // namespace his::shell

@@ -41,10 +41,18 @@ void writeIfMissing(const QString& path, const QByteArray& content)
 void writeDefaults(const QString& path)
 {
     makeFolder(path);
+    // HISQUERY is the demo's query copy (the same file here) for the production/query switch.
     writeIfMissing(path + QStringLiteral("/aliases.ini"),
-                   QByteArray("[HISDEMO]\r\ndriver=sqlite\r\nfile=his_demo.db\r\n"));
+                   QByteArray("[HISDEMO]\r\ndriver=sqlite\r\nfile=his_demo.db\r\n[HISQUERY]\r\ndriver=sqlite\r\nfile=his_demo.db\r\n"));
     writeIfMissing(path + QStringLiteral("/Login.INI"),
-                   QByteArray("[MAIN]\r\nSERVERNAME=HISDEMO\r\n[YBJK]\r\nDIR=") + DefaultInsuranceDir + "\r\n");
+                   QByteArray("[MAIN]\r\nSERVERNAME=HISDEMO\r\nZskServerName=HISDEMO\r\nCxkServerName=HISQUERY\r\n[YBJK]\r\nDIR=") +
+                       DefaultInsuranceDir + "\r\n");
+    // Two skins (style sheets) for the skin chooser.
+    makeFolder(path + QStringLiteral("/skins"));
+    writeIfMissing(path + QStringLiteral("/skins/蓝色.skn"),
+                   QByteArray("QMainWindow, QDialog { background-color: #e8f0fb; }\nQPushButton { background-color: #cfe0f7; }\n"));
+    writeIfMissing(path + QStringLiteral("/skins/绿色.skn"),
+                   QByteArray("QMainWindow, QDialog { background-color: #eaf6ea; }\nQPushButton { background-color: #cdeccd; }\n"));
     // The insurance exchange folder it names: without it the login asks whether to go on
     // without insurance, and the default answer ends the program.
     makeFolder(path + u'/' + QLatin1String(DefaultInsuranceDir));

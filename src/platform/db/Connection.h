@@ -60,6 +60,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     const QString& databaseName() const { return m_databaseName; }
+    // The Qt connection name, for an outside library handed the connection.
+    const QString& qtName() const { return m_qtName; }
     const Dialect& dialect() const { return m_dialect; }
     Backend backend() const { return m_dialect.backend(); }
     const ConnectParams& params() const { return m_params; }

@@ -198,6 +198,22 @@ bool IniFile::hasKey(const QString& section, const QString& key) const
     return findKey(section, key).has_value();
 }
 
+std::vector<std::pair<QString, QString>> IniFile::sectionValues(const QString& section) const
+{
+    std::vector<std::pair<QString, QString>> values;
+    bool inSection = false;
+    for (const QString& line : m_lines) {
+        if (const auto name = sectionOf(line)) {
+            inSection = same(*name, section);
+            continue;
+        }
+        if (inSection)
+            if (const auto k = keyOf(line))
+                values.emplace_back(k->key, k->value);
+    }
+    return values;
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (const auto at = findKey(section, key)) {

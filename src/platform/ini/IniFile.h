@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace his::ini {
 
@@ -43,6 +45,8 @@ public:
     // The value as an integer; the default when the key is missing or the value is no integer.
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
     bool hasKey(const QString& section, const QString& key) const;
+    // Every key of the section with its value, in file order (every section of that name).
+    std::vector<std::pair<QString, QString>> sectionValues(const QString& section) const;
 
     // Sets the value of the first such key, adding the key at the end of its section and the
     // section at the end of the file when missing.

@@ -1,4 +1,6 @@
 #include "TfrmMZSF_GHFJF0.h"
+
+#include "printing/GridFilter.h"
 #include "platform/db/Connection.h"
 
 #include "charge/ui/FeePickers.h"
@@ -81,6 +83,7 @@ TfrmMZSF_GHFJF0::TfrmMZSF_GHFJF0(QWidget* parent) : QWidget(parent)
                            {S("XMMC00"), S("附加项目")}, {S("SFJE00"), S("附加费")}},
                           this);
     DBGrid1 = makeGrid(this, "DBGrid1", model);
+    new printing::TDbGridEhFilter(*DBGrid1);   // column filters by double-click
     layout->addWidget(DBGrid1);
     auto* status = new QStatusBar(this);
     status->showMessage(S("同一初复诊、挂号类别、挂号科室可以有多个附加项目"));

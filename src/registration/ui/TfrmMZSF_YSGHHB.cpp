@@ -1,4 +1,6 @@
 #include "TfrmMZSF_YSGHHB.h"
+
+#include "printing/GridFilter.h"
 #include "platform/db/Connection.h"
 
 #include "TfrmMZSF_CREATEYSGHHB.h"
@@ -70,6 +72,7 @@ TfrmMZSF_YSGHHB::TfrmMZSF_YSGHHB(QWidget* parent) : QWidget(parent)
         return colour;
     });
     DBGrid1 = makeGrid(this, "DBGrid1", model);
+    new printing::TDbGridEhFilter(*DBGrid1);   // column filters by double-click
     DBGrid1->setToolTip(S("红色表示该号表记录已停诊"));
 
     auto* layout = new QVBoxLayout(this);

@@ -1,4 +1,6 @@
 #include "TfrmMZSF_YSPBB0.h"
+
+#include "printing/GridFilter.h"
 #include "platform/db/Connection.h"
 
 #include "TfrmMZSF_CREATEYSGHHB.h"
@@ -69,6 +71,7 @@ TfrmMZSF_YSPBB0::TfrmMZSF_YSPBB0(QWidget* parent) : QWidget(parent)
         return std::nullopt;
     });
     DBGrid1 = makeGrid(this, "DBGrid1", model);
+    new printing::TDbGridEhFilter(*DBGrid1);   // column filters by double-click
     btnAdd = button("btnAdd", "添加(&A)");
     btnEdit = button("btnEdit", "修改(&E)");
     btnDelete = button("btnDelete", "删除(&D)");

@@ -83,6 +83,35 @@ void voidDeposit(ProcCall& call)
             Binds({{"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"pjh", receipt}}));
 }
 
+// Kind "5": a registration slip printed again on the next number of the operator's slip book; the
+// old slip's receipt is voided and points to the new one, which the registration's settlement now
+// carries.
+void reprintRegistrationSlip(ProcCall& call, qint64 old, qint64 op, const QString& where)
+{
+    db::Connection& db = call.db();
+    const db::ResultSet valid =
+        db.query(Utf8("SELECT PJH000 FROM SF_PJSYQK WHERE PJH000 = :pjh AND PJZT00 = '0'") + db.dialect().forUpdate(),
+                 Binds({{"pjh", old}}));
+    if (valid.empty())
+        return call.refuse(Utf8("您所要补打的挂号单票据已作废,系统不能再进行票据补打!"), where);
+    const auto slip = takeFromBook(call, tables::ReceiptBooks::RegistrationSlips, op, Utf8("当前操作员没有可用的挂号单,请先领用!"),
+                                   Utf8("当前挂号单已用完,请领用新的挂号单!"));
+    if (!slip)
+        return;
+    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
+    const Stamp t = stampNow(db);
+    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
+                 "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00) SELECT :id, :id, :xh, '0', '0', 'Y', 'Y', :rq, :sj, XM0000, BRID00, :book, "
+                 ":czy, :czyxm, XJJE00, ZZJE00 FROM SF_PJSYQK WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"xh", slip->number}, {"rq", t.date}, {"sj", t.time}, {"book", slip->bookId}, {"czy", op},
+                   {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
+    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
+    db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    call.out(Utf8("AD_NEWPJH"), id);
+    call.out(Utf8("AS_PJXH00"), slip->number);
+}
+
 void reprintReceipt(ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -92,7 +121,9 @@ void reprintReceipt(ProcCall& call)
     const qint64 op = call.integer(Utf8("AD_CZY000"));
     const QString kind = call.str(Utf8("AS_CZBZ00")).trimmed();
     const QString where = Utf8("PJH000=%1 CZY000=%2 CZBZ00=%3").arg(old).arg(op).arg(kind);
-    // Invoices, hand-in sheets and registration slips are printed again by their own windows.
+    if (kind == u"5")
+        return reprintRegistrationSlip(call, old, op, where);
+    // Invoices and hand-in sheets are printed again by their own windows.
     if (kind != u"2" && kind != u"4")
         return call.refuse(Utf8("票据类别[%1]不能在此补打!").arg(kind), where);
     const auto retired = [&] {

@@ -33,6 +33,10 @@ inline void appendVisitStaffParams(std::vector<db::ProcParam>& p)
         p.push_back(inParam(name, Utf8("0")));
 }
 
+// One number of the dated number table taken under its lock (refused on the call when the table
+// is stopped or full); the registration save's rule, shared by a registration's change.
+bool takeRegistrationNumber(db::ProcCall& call, qint64 tableId, bool appointment);
+
 // The trimmed value of a system parameter (XT_XTCS00), `fallback` when missing or blank.
 QString systemParameter(db::Connection& db, const char* name, const QString& fallback);
 

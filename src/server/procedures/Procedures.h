@@ -39,5 +39,8 @@ void registerPrescriptionDeskProcedures(Registry& r);
 void registerRefundProcedures(Registry& r);
 void registerReportProcedures(Registry& r);
 void registerReversalProcedures(Registry& r);
+void registerReceiptProcedures(Registry& r);
+void registerRegistrationChangeProcedures(Registry& r);
+void registerPatientEditProcedures(Registry& r);
 
 } // namespace his::server

@@ -431,6 +431,8 @@ std::vector<db::ProcParam> registrationParams()
 
 } // namespace
 
+bool takeRegistrationNumber(db::ProcCall& call, qint64 tableId, bool appointment) { return takeNumber(call, tableId, appointment); }
+
 void registerRegistrationSaveProcedures(Registry& r)
 {
     r.procedure({Utf8("SP_SF_BRGHXX"), registrationParams(), saveRegistration, db::ProcAccess::Writes});

@@ -93,7 +93,11 @@ CREATE TABLE BM_BRXXB0 (
   JG0000 TEXT,
   YBTSBZ TEXT,
   JKRQ00 TEXT,
-  JKCZY0 INT
+  JKCZY0 INT,
+  -- the village of the address, and who corrected the record last
+  BRSZC0 TEXT,
+  CZY000 INT,
+  CZYXM0 TEXT
 );
 
 -- Photographs of patients, taken from the identity card at card issue (EPHOTO: the JPEG in base64).
@@ -285,7 +289,12 @@ CREATE TABLE BM_PJLXB0 (
   PJGDZS INT,
   JLDW00 TEXT,
   PY0000 TEXT,
-  WB0000 TEXT
+  WB0000 TEXT,
+  -- units of a type: one measuring unit holds JLDWZH receipts, one stock unit KCDWZH
+  JLDWZH INT,
+  ZXDW00 TEXT,
+  KCDW00 TEXT,
+  KCDWZH INT
 );
 CREATE TABLE BM_PJLYQK (
   PJLYID BIGINT PRIMARY KEY,
@@ -300,7 +309,10 @@ CREATE TABLE BM_PJLYQK (
   PJQSH0 TEXT,
   PJZZH0 TEXT,
   PJFFRQ TEXT,
-  PJTZRQ TEXT
+  PJTZRQ TEXT,
+  -- the name of the type as recorded with the book, and the keeper who issued it
+  PJLXMC TEXT,
+  FFRY00 INT
 );
 
 -- Fee classes: 1 self-pay, 3 insured.
@@ -437,7 +449,13 @@ CREATE TABLE BM_YYSFTJ (
   BZSM01 TEXT,
   BZSM02 TEXT,
   BZSM03 TEXT,
-  SJYSXM TEXT
+  SJYSXM TEXT,
+  BZSM04 TEXT,
+  BZSM05 TEXT,
+  BZSM06 TEXT,
+  BZSM07 TEXT,
+  BZSM08 TEXT,
+  XMHJ00 INT
 );
 CREATE SEQUENCE SQ_BM_YYSFTJ_ID0000;
 
@@ -881,8 +899,54 @@ CREATE TABLE BM_JKQR00 (
   QRRYXM TEXT
 );
 
+-- Write-offs of used receipt runs (PJLYID 0: recorded by the finance office, not from a book);
+-- written only by SP_SF_PJHX00.
+CREATE TABLE BM_PJHXMX (
+  PJHXID BIGINT PRIMARY KEY,
+  PJLYID BIGINT NOT NULL DEFAULT 0,
+  PJLXBM TEXT,
+  PJLXMC TEXT,
+  PJSYR0 INT,
+  PJQZMC TEXT,
+  PJQSH0 TEXT,
+  PJZZH0 TEXT,
+  PJZS00 INT,
+  ZJE000 MONEY,
+  YXPJZS INT,
+  YXPJJE MONEY,
+  ZFPJZS INT,
+  ZFPJJE MONEY,
+  XTSYBZ TEXT DEFAULT '0',
+  CZY000 INT,
+  CZRQ00 TEXT,
+  SYKSRQ TEXT,
+  SYJSRQ TEXT
+);
+CREATE SEQUENCE SQ_BM_PJHXMX_HXID;
+
 -- Account items; 31 to 34 are the fee lines of the Guangzhou invoice.
 CREATE TABLE BM_CWKM00 (
   CWKMID INT PRIMARY KEY,
   CWKMMC TEXT
+);
+
+-- Departments open to the staff and continuing-visit registration classes; YQBZ00 1 in use, 0 stopped.
+CREATE TABLE BM_ZGLBKS (
+  KSGHID BIGINT PRIMARY KEY,
+  BMBH00 INT,
+  BMMC00 TEXT,
+  LBBH00 INT,
+  LBMC00 TEXT,
+  YQBZ00 INT NOT NULL DEFAULT 1
+);
+CREATE SEQUENCE SQ_BM_KSGHDY_KSGHID;
+
+-- A patient's account linked to a self-pay patient's, valid from QYRQ00/QYSJ00 to TZRQ00/TZSJ00.
+CREATE TABLE BM_BRXTB0 (
+  BRID00 BIGINT NOT NULL,
+  ZFBRID BIGINT NOT NULL,
+  QYRQ00 TEXT,
+  QYSJ00 TEXT,
+  TZRQ00 TEXT,
+  TZSJ00 TEXT
 );

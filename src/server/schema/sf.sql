@@ -245,7 +245,14 @@ CREATE TABLE SF_BRXXB0 (
   DBLBMC TEXT,
   GWZHYE MONEY,
   -- the dated number table an appointment was counted against
-  GHHBID BIGINT
+  GHHBID BIGINT,
+  -- the cancellation's time and operator, the visit kind ("0" first visit) and the insurer's
+  -- reversal serial of a cancelled insured registration
+  THSJ00 TEXT,
+  THY000 INT,
+  THYXM0 TEXT,
+  SFCZ00 TEXT,
+  YBCXLS TEXT
 );
 CREATE INDEX IX_SF_BRXXB0_BRID00 ON SF_BRXXB0 (BRID00);
 CREATE SEQUENCE SQ_SF_BRXXB0_GHID00;
@@ -626,7 +633,10 @@ CREATE TABLE SF_PJFSXX (
   FHSZZW TEXT,
   FHQTXX TEXT,
   FHRQ00 TEXT,
-  FHSJ00 TEXT
+  FHSJ00 TEXT,
+  -- the bill content sent and returned, as the service keeps it with the call
+  PJNR00 TEXT,
+  PJFHNR TEXT
 );
 CREATE SEQUENCE SQ_SF_PJFSXX_ID0000;
 CREATE INDEX IX_SF_PJFSXX_JZDH00 ON SF_PJFSXX (JZDH00);
@@ -682,6 +692,39 @@ CREATE TABLE SF_PJXTSJ (
 );
 CREATE SEQUENCE SQ_SF_PJXTSJ_ID0000;
 
+-- Item and invoice-line details of an e-bill call (ID0000 of SF_PJFSXX), in PXXH00 order.
+CREATE TABLE SF_PJFSMX (
+  ID0000 BIGINT NOT NULL,
+  PXXH00 INT,
+  XMMC00 TEXT,
+  XMLX00 TEXT,
+  ZFZ000 TEXT,
+  SZZ000 MONEY
+);
+CREATE INDEX IX_SF_PJFSMX_ID0000 ON SF_PJFSMX (ID0000);
+CREATE TABLE SF_PJFSFP (
+  ID0000 BIGINT NOT NULL,
+  PXXH00 INT,
+  XMMC00 TEXT,
+  KPXMMC TEXT,
+  SFJE00 MONEY
+);
+CREATE INDEX IX_SF_PJFSFP_ID0000 ON SF_PJFSFP (ID0000);
+
+-- The fields each part of an electronic bill carries (kept by the finance office).
+CREATE TABLE SF_PJFPDY (
+  ID0000 BIGINT PRIMARY KEY,
+  PJBH00 TEXT,
+  PJMC00 TEXT,
+  ZDBH00 TEXT,
+  ZDMC00 TEXT,
+  ZDLX00 TEXT,
+  SFFS00 TEXT,
+  SJLYMC TEXT,
+  PXXH00 TEXT
+);
+CREATE SEQUENCE SQ_SF_PJFPDY_ID0000;
+
 -- Panyu insurance visits of a settlement (CXZT00 '1' valid); PJZJLH is the visit number.
 CREATE TABLE SF_PYYBDJ (
   JZDH00 BIGINT NOT NULL,
@@ -694,4 +737,21 @@ CREATE TABLE SF_GTYBDJ (
   JZDH00 BIGINT NOT NULL,
   ZHYE00 MONEY,
   CXZT00 TEXT
+);
+
+-- The difference bills of a registration's changes, which its cancellation reverses with its own.
+CREATE TABLE SF_GHXGFY (
+  GHID00 BIGINT NOT NULL,
+  DJH000 BIGINT NOT NULL
+);
+CREATE INDEX IX_SF_GHXGFY_GHID00 ON SF_GHXGFY (GHID00);
+
+-- The insurer's reversal of a registration being cancelled: '0' sent, '1' confirmed by the insurer
+-- (its serial and fee kept) until the local cancellation commits.
+CREATE TABLE SF_GHCXBJ (
+  GHH000 TEXT PRIMARY KEY,
+  ZT0000 TEXT NOT NULL,
+  YBGHH0 TEXT,
+  YBCXLS TEXT,
+  YBGHFY MONEY
 );

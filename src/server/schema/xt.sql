@@ -192,3 +192,49 @@ CREATE TABLE XT_LSH000 (
   LSHLX0 TEXT PRIMARY KEY,
   DQLSH0 BIGINT DEFAULT 0
 );
+
+-- Saved grid layouts, one row per grid column; operator and department 0 stand for everybody.
+CREATE TABLE XT_ZDYLXS (
+  YGBH00 BIGINT NOT NULL,
+  BMBH00 BIGINT NOT NULL,
+  DLXTMC TEXT,
+  CTMC00 TEXT,
+  DBGRIN TEXT,
+  LS0000 INT,
+  SFXS00 TEXT,
+  FLDNME TEXT,
+  CPTNNE TEXT,
+  WIDTH00 INT,
+  BTBJYS TEXT,
+  WGBJYS TEXT
+);
+
+-- System messages and notices published to the workstations: XXXZ00 '1' a notice of system XTDM00
+-- ('-1' every system), '0' a plain message; JSKSBH the receiving departments, comma-separated
+-- (NULL: every department); XXNR01 the formatted content.
+CREATE TABLE XT_XTTSXX (
+  XH0000 BIGINT PRIMARY KEY,
+  XTDM00 TEXT,
+  TITLE0 TEXT,
+  XXNR00 TEXT,
+  XXNR01 TEXT,
+  FOOTER TEXT,
+  CZYKS0 BIGINT,
+  CZYGBH BIGINT,
+  CZRQ00 TEXT,
+  YXQ000 TEXT,
+  XXXZ00 TEXT,
+  JSKSBH TEXT
+);
+
+-- Who read which message in which department.
+CREATE TABLE XT_YHXXRZ (
+  ID0000 BIGINT PRIMARY KEY,
+  XH0000 BIGINT,
+  XTDM00 TEXT,
+  JSKSBH TEXT,
+  JSYGBH BIGINT,
+  JSRQ00 TEXT,
+  JSSJ00 TEXT
+);
+CREATE SEQUENCE SQ_XT_YHXXRZ_ID0000;

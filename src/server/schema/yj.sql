@@ -37,7 +37,10 @@ CREATE TABLE YJ_YW0000 (
   ZXKS00 INT,
   ZXYS00 INT,
   -- the quantity reversed so far (a reversal order carries its own quantity negated)
-  CXSL00 QTY DEFAULT 0
+  CXSL00 QTY DEFAULT 0,
+  -- what an order charged with its registration cost, and how it was charged ("3", "4": with it)
+  ZJE000 MONEY,
+  FJDJBZ TEXT
 );
 CREATE INDEX IX_YJ_YW0000_BRID00 ON YJ_YW0000 (BRID00);
 

@@ -93,16 +93,29 @@ QLatin1String ReceiptBooks::depositBook(bool refund, bool refundsOnTypeTwo)
 
 Fragment ReceiptBooks::inUse(QLatin1String type, qint64 operatorId)
 {
+    return inUse(QString(type), operatorId);
+}
+
+Fragment ReceiptBooks::inUse(const QString& type, qint64 operatorId)
+{
     return {u"PJLXBM = :book_type AND TRIM(PJSYR0) = :book_holder AND SYBZ00 = 'Y'"_s,
-            {{u"book_type"_s, QString(type)}, {u"book_holder"_s, QString::number(operatorId)}}};
+            {{u"book_type"_s, type.trimmed()}, {u"book_holder"_s, QString::number(operatorId)}}};
 }
 
 QString ReceiptBooks::current(db::Connection& db, QLatin1String type, qint64 operatorId)
 {
+    const auto book = currentBook(db, QString(type), operatorId);
+    return book ? book->number.trimmed() : u"0"_s;
+}
+
+std::optional<ReceiptBooks::CurrentBook> ReceiptBooks::currentBook(db::Connection& db, const QString& type, qint64 operatorId)
+{
     const Fragment where = inUse(type, operatorId);
     const db::ResultSet rows =
-        db.query(u"SELECT PJDQH0 FROM BM_PJLYQK WHERE "_s + where.sql + u" ORDER BY PJLYID LIMIT 1"_s, where.params);
-    return rows.empty() ? u"0"_s : rows.first().str(u"PJDQH0").trimmed();
+        db.query(u"SELECT PJDQH0, FSJKBZ FROM BM_PJLYQK WHERE "_s + where.sql + u" ORDER BY PJLYID LIMIT 1"_s, where.params);
+    if (rows.empty())
+        return std::nullopt;
+    return CurrentBook{rows.first().str(u"PJDQH0"), rows.first().str(u"FSJKBZ")};
 }
 
 ReceiptBooks::Take ReceiptBooks::take(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& usedUp)

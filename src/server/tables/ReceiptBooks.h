@@ -33,8 +33,16 @@ struct ReceiptBooks {
 
     // The operator's book in use of a type.
     static Fragment inUse(QLatin1String type, qint64 operatorId);
+    static Fragment inUse(const QString& type, qint64 operatorId);
     // Its current number, as shown before a save; "0" when the operator has none.
     static QString current(db::Connection& db, QLatin1String type, qint64 operatorId);
+    // The operator's book in use of a type as read before a save: with several, the first by
+    // PJLYID, the one a save takes from. The number as stored.
+    struct CurrentBook {
+        QString number;
+        QString billState;   // FSJKBZ
+    };
+    static std::optional<CurrentBook> currentBook(db::Connection& db, const QString& type, qint64 operatorId);
 
     struct Taken {
         QString number;

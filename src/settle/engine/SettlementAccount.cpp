@@ -1,4 +1,5 @@
 #include "SettlementAccount.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include "SettlementValues.h"
 #include "platform/core/Text.h"
@@ -64,11 +65,9 @@ void SettlementAccount::prepare()
     m_form.recordSearchAvailable = session::gParamXtBrbykfb != 0 || session::gParamCkbrablhjs != u"0";
     if (session::gAutoReceiptNo == u"1") {
         m_form.invoiceNoReadOnly = true;
-        const db::ResultSet book = m_db.query(
-            QStringLiteral("SELECT PJDQH0, FSJKBZ FROM BM_PJLYQK WHERE PJLXBM = '1' AND TRIM(PJSYR0) = :lvPJSYR0 AND SYBZ00 = 'Y'"),
-            {{QStringLiteral("lvPJSYR0"), QString::number(m_operator.id)}});
-        m_form.invoiceNo = book.empty() ? QStringLiteral("0") : book.first().str(u"PJDQH0").trimmed();
-        m_invoiceBookIssued = book.empty() ? QString() : book.first().str(u"FSJKBZ");
+        const auto book = tables::ReceiptBooks::currentBook(m_db, QString(tables::ReceiptBooks::Invoices), m_operator.id);
+        m_form.invoiceNo = book ? book->number.trimmed() : QStringLiteral("0");
+        m_invoiceBookIssued = book ? book->billState : QString();
     } else {
         m_form.invoiceNoReadOnly = false;
         m_form.invoiceNo = QStringLiteral("0");

@@ -1,5 +1,7 @@
 #include "TFrmBB_FORM.h"
 
+#include "shell/PublicModules.h"
+
 #include "ReportLayout.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -392,7 +394,21 @@ void TFrmBB_FORM::BtnOKClick()
             w->setFocus();
         return;
     }
-    const ReportRun run = runReport(hisDb(), *m_report, values, loginUser());
+    ReportRun run;
+    if (m_report->dataKind != 0) {
+        // A procedure report runs on the report centre's own connection; what it writes there
+        // (its scratch rows) is never committed.
+        if (!shell::gReportAdoConnected && !shell::ConnectReportAdo()) {
+            shell::ShowErrorBox(S("报表数据库连接失败，不能运行报表！"));
+            return;
+        }
+        db::Connection& reports = *shell::reportAdoConnection();
+        db::SaveScope save(reports);
+        run = runReport(reports, *m_report, values, loginUser());
+        save.rollback();
+    } else {
+        run = runReport(hisDb(), *m_report, values, loginUser());
+    }
     if (!run.preprocessError.isEmpty())
         shell::ShowMessageForm(S(ReportPreprocessFailedCaption), S(ReportPreprocessFailedCaption), run.preprocessError);
     if (!run.ok()) {

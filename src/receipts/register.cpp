@@ -1,0 +1,27 @@
+#include "register.h"
+
+#include "platform/registry/Registry.h"
+#include "receipts/ui/BillWindows.h"
+#include "receipts/ui/ReceiptQueryWindows.h"
+#include "receipts/ui/TFrmMZSF_PJHXGL.h"
+#include "receipts/ui/TfrmMZSF_PJLXGL.h"
+#include "receipts/ui/TfrmMZSF_PJSQ.h"
+
+namespace his::receipts {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmMZSF_PJLXGL"), [](QWidget* parent) { return new TfrmMZSF_PJLXGL(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PJSQ"), [](QWidget* parent) { return new TfrmMZSF_PJSQ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PJSYHD"), [](QWidget* parent) { return new TfrmMZSF_PJSYHD(parent); });
+    r.window(QStringLiteral("TFrmMZSF_PJHXGL"), [](QWidget* parent) { return new TFrmMZSF_PJHXGL(parent); });
+    r.window(QStringLiteral("TFrmMZSF_MZPJLYCX"), [](QWidget* parent) { return new TFrmMZSF_MZPJLYCX(parent); });
+    r.window(QStringLiteral("TFrmMZSF_JKQRCX"), [](QWidget* parent) { return new TFrmMZSF_JKQRCX(parent); });
+    r.window(QStringLiteral("TFrmMZSF_PJZFCZCX"), [](QWidget* parent) { return new TFrmMZSF_PJZFCZCX(parent); });
+    r.window(QStringLiteral("TFrmMZSF_SFJSD0"), [](QWidget* parent) { return new TFrmMZSF_SFJSD0(parent); });
+    r.window(QStringLiteral("TFrmMZSF_POSLSZCX"), [](QWidget* parent) { return new TFrmMZSF_POSLSZCX(parent); });
+    r.window(QStringLiteral("TFrmPJFPDY"), [](QWidget* parent) { return new TFrmPJFPDY(parent); });
+    r.window(QStringLiteral("TFrmSF_PJFSXX"), [](QWidget* parent) { return new TFrmSF_PJFSXX(parent); });
+}
+
+} // namespace his::receipts

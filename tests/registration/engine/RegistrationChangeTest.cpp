@@ -1,0 +1,441 @@
+#include "Seed.h"
+#include "platform/core/Text.h"
+
+#include "platform/db/StoredProc.h"
+#include "registration/engine/RegistrationChange.h"
+#include "registration/engine/RegistrationQuery.h"
+#include "interfaces/engine/InsuranceReply.h"
+#include "session/LoginIni.h"
+
+#include <QDir>
+#include "support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace his::registration {
+namespace {
+
+Money yuanOf(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// A 12.00 class (普通门诊) and a 20.00 class (专家门诊), a free class (义诊), three patients (the
+// second with a deposit account), a table of 10 numbers of which 2 are given, and a full table.
+class RegistrationChangeTest : public his::test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        test::seedDictionaries(db());
+        db::SaveScope seed(db());
+        const char* rows[] = {
+            "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC) VALUES (0, '现金结算'), (1, '门诊预交金')",
+            "INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFYX00) VALUES (1, '自费', 'Y')",
+            "INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, GHQXBZ, SFYX00) VALUES (3, '义诊', 0, 'Y')",
+            "INSERT INTO BM_FPXM00 (FPXMID, XMMC00) VALUES (7, '挂号费')",
+            "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) VALUES (71, '普通挂号', 12, 7), (72, '专家挂号', 20, 7), "
+            "(73, '义诊挂号', 0, 7)",
+            "INSERT INTO BM_GHFXM0 (GHFID0, LBBH00, ZLXMID, SFYY00, YDJM00) VALUES (1, 1, 71, 'N', 'N'), (2, 2, 72, 'N', 'N'), "
+            "(3, 3, 73, 'N', 'N')",
+            "INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00) VALUES "
+            "(1, 'BL1', '张伟', '男', '19800229', 1, '0', '0', '0'), (2, 'BL2', '黄丽', '女', '19751012', 1, '0', '0', '0'), "
+            "(3, 'BL3', '陈明', '男', '19900101', 1, '0', '0', '0')",
+            "INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (2, 1, 7, 7, 0, 0)",
+        };
+        for (const char* sql : rows)
+            db().exec(S(sql));
+        seed.commit();
+        test::addTable(db(), {500, "20261214", "08:00:00", "12:00:00", 10, 2});
+        test::addTable(db(), {501, "20261214", "08:00:00", "12:00:00", 3, 3});
+    }
+
+    // One registration booked by the registration save; its number.
+    QString book(qint64 patient, const char* className, const char* total, bool depositFirst = false, bool slip = false)
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_BRGHXX"));
+        p.set(S("AD_BRID00"), patient);
+        p.set(S("AS_GHLBMC"), S(className));
+        p.set(S("AS_FBMC00"), S("自费"));
+        p.set(S("AS_XM0000"), S("病人"));
+        p.set(S("AD_GHF000"), yuanOf(total));
+        p.set(S("AD_ZFJE00"), yuanOf(total));
+        p.set(S("AD_GHKS00"), 11);
+        p.set(S("AD_JZYS00"), 101);
+        p.set(S("AD_GHHBID"), 500);
+        p.set(S("AD_GHY000"), 7);
+        p.set(S("AS_GHYXM0"), S("收费员"));
+        p.set(S("AS_YJJDK0"), depositFirst ? S("Y") : S("N"));
+        p.set(S("AS_YJJXH0"), slip ? S("1") : S("0"));
+        p.execProc();
+        EXPECT_TRUE(p.str(S("AS_YHMSG0")).trimmed().isEmpty()) << p.str(S("AS_YHMSG0")).toStdString();
+        save.commit();
+        return p.str(S("AS_GHH000"));
+    }
+
+    // The change window as the list fills it for the registration, shown.
+    std::unique_ptr<RegistrationChange> open(const QString& mode, const QString& regNo, qint64 patient, qint64 paymentClass = 0)
+    {
+        auto w = std::make_unique<RegistrationChange>(db(), ask, settings);
+        w->SetMode(mode);
+        w->LoadPatient(patient);
+        w->PaymentClass = paymentClass;
+        const db::Row r = db().query(S("SELECT * FROM VW_SF_BRGH00 WHERE GHH000 = :no"), {{S("no"), regNo}}).first();
+        w->entry.recordNo = r.str(u"BRBLH0");
+        w->entry.name = r.str(u"XM0000");
+        w->entry.sex = r.str(u"XB0000");
+        w->entry.birthDate = r.str(u"CSRQ00");
+        w->entry.regNo = regNo;
+        w->RegistrationNumberChanged();
+        w->entry.visitKind = r.str(u"SFCZMC");
+        w->entry.feeClass = r.str(u"FBMC00");
+        w->entry.className = r.str(u"GHLBMC");
+        w->entry.deptNo = r.str(u"GHKS00");
+        w->entry.deptName = r.str(u"GHKSMC");
+        w->entry.doctorNo = r.str(u"JZYS00");
+        w->entry.doctorName = r.str(u"JZYSXM");
+        w->Show();
+        return w;
+    }
+
+    Money sum(const char* sql, const QString& regNo)
+    {
+        return db().query(S(sql), {{S("no"), regNo}}).first().at(0).toMoney();
+    }
+    int used(qint64 table)
+    {
+        return int(db().queryValue(S("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = :id"), {{S("id"), table}}).toInt());
+    }
+    int rows() { return test::count(db(), S("SELECT (SELECT COUNT(*) FROM SF_BRFY00) + (SELECT COUNT(*) FROM SF_JZB000) + "
+                                            "(SELECT COUNT(*) FROM SF_BRJFB0) + (SELECT COUNT(*) FROM SF_FYMX00)")); }
+    Money balance(qint64 patient)
+    {
+        return db().query(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :b AND JFLBID = 1"), {{S("b"), patient}}).first().at(0).toMoney();
+    }
+
+    RegistrationSettings settings;
+};
+
+// A 12.00 cash registration cancelled: the prompt names 12.00, its bill, settlement and payment
+// are negated, the number goes back; a second cancellation is refused and frees nothing.
+TEST_F(RegistrationChangeTest, ACashCancellationNegatesEveryRowAndIsRefusedTheSecondTime)
+{
+    const QString no = book(1, "普通门诊", "12");
+    ASSERT_EQ(used(500), 3);
+    auto w = open(CancelMode, no, 1);
+    EXPECT_EQ(w->PaidAtRegistration, yuanOf("12"));
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:12.00元"));
+    EXPECT_EQ(sum("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_BRFY00 WHERE MZH000 = :no", no), Money());
+    EXPECT_EQ(sum("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_JZB000 WHERE MZID00 IN (SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no)", no),
+              Money());
+    EXPECT_EQ(sum("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JZDH00 IN (SELECT JZDH00 FROM SF_JZB000 WHERE MZID00 IN "
+                  "(SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no))",
+                  no),
+              Money());
+    EXPECT_EQ(used(500), 2);
+    EXPECT_EQ(db().queryValue(S("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("0"));
+
+    const int before = rows();
+    auto again = open(CancelMode, no, 1);
+    EXPECT_FALSE(again->Save(7, S("收费员"), 11));
+    ASSERT_TRUE(again->lastRefusal);
+    EXPECT_EQ(again->lastRefusal->text, S("该挂号已经退号,不能再修改或退号!"));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(used(500), 2);
+}
+
+// Stations cancelling the same registration at once: one commits, the others are refused, the
+// number comes back once and the cash is paid back once.
+TEST_F(RegistrationChangeTest, OneOfTheStationsCancellingAtOnceCommits)
+{
+    const QString no = book(1, "普通门诊", "12");
+    std::atomic<int> saved{0}, refused{0}, failed{0};
+    std::vector<std::thread> stations;
+    for (int d = 0; d < 3; ++d)
+        stations.emplace_back([&, d] {
+            auto conn = his::test::database().connect(S("Station%1").arg(d));
+            try {
+                his::test::ScriptedAnswers answers;
+                answers.answer(Answer::Ok);
+                RegistrationChange w(*conn, answers, settings);
+                w.SetMode(CancelMode);
+                w.LoadPatient(1);
+                w.entry.regNo = no;
+                w.entry.visitKind = S("复诊");
+                w.RegistrationNumberChanged();
+                w.Show();
+                (w.Save(7, S("收费员"), 11) ? saved : refused)++;
+            } catch (...) {
+                failed++;
+            }
+        });
+    for (std::thread& t : stations)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), 2);
+    EXPECT_EQ(used(500), 2);
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFJE00 < 0")), 1);
+}
+
+// 5.00 cash and 7.00 from the deposit account: the account gets 7.00 back, the prompt names 5.00.
+TEST_F(RegistrationChangeTest, AnAccountPartGoesBackToTheAccountAndTheCashPromptNamesTheCashOnly)
+{
+    const QString no = book(2, "普通门诊", "12", true);
+    ASSERT_EQ(balance(2), Money());
+    auto w = open(CancelMode, no, 2);
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(balance(2), yuanOf("7"));
+    EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
+}
+
+// Paid 5.00 cash and 7.00 by bank card: the card row is paid back once, the prompt names the cash.
+TEST_F(RegistrationChangeTest, ACardPartIsPaidBackByItsOwnRowOnce)
+{
+    const QString no = book(3, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSMC, ZFJE00, YHKH00) SELECT DJH000, 1, '现金', 5, NULL FROM SF_BRJFB0 "
+                    "WHERE BRID00 = 3"));
+        db().exec(S("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSMC, ZFJE00, YHKH00) SELECT DJH000, 2, '银行卡', 7, '6222' FROM "
+                    "SF_BRJFB0 WHERE BRID00 = 3"));
+        s.commit();
+    }
+    auto w = open(CancelMode, no, 3);
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_BRZFMX WHERE ZFFSMC = '银行卡' AND ZFJE00 < 0 AND YHKH00 = '6222'")), 1);
+    EXPECT_FALSE(open(CancelMode, no, 3)->Save(7, S("收费员"), 11));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_BRZFMX WHERE ZFFSMC = '银行卡' AND ZFJE00 < 0")), 1);
+}
+
+// A change to the dearer class bills and prompts the difference; onto a full table it is refused
+// and leaves no row.
+TEST_F(RegistrationChangeTest, AChangeBillsTheDifferenceAndAFullTableRefuses)
+{
+    const QString no = book(1, "普通门诊", "12");
+    auto full = open(ChangeMode, no, 1);
+    full->entry.className = S("专家门诊");
+    full->NumberTableId = 501;
+    const int before = rows();
+    EXPECT_FALSE(full->Save(7, S("收费员"), 11));
+    ASSERT_TRUE(full->lastRefusal);
+    EXPECT_EQ(full->lastRefusal->text, S("您所选择的医生的挂号号表的号数已不够用!"));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(used(500), 3);
+
+    auto w = open(ChangeMode, no, 1);
+    w->entry.className = S("专家门诊");
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11)) << (w->lastRefusal ? (w->lastRefusal->text + w->lastRefusal->detail).toStdString() : "");
+    EXPECT_EQ(w->cashPrompt, S("请向病人补收现金金额: 8.00元"));
+    EXPECT_EQ(w->cashPromptCaption, S("收款提示"));
+    EXPECT_EQ(db().queryValue(S("SELECT GHLBMC FROM VW_SF_BRGH00 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("专家门诊"));
+    // The cancellation afterwards pays back all of it.
+    auto c = open(CancelMode, no, 1);
+    ASSERT_TRUE(c->Save(7, S("收费员"), 11));
+    EXPECT_EQ(c->cashPrompt, S("请退还病人的挂号现金支付金额:20.00元"));
+}
+
+// The zero-fee rule and each refusal before the procedure leave no row behind.
+TEST_F(RegistrationChangeTest, RefusalsLeaveNoRow)
+{
+    const QString free = book(1, "义诊", "0");
+    auto w = open(ChangeMode, free, 1);
+    w->entry.className = S("普通门诊");
+    int before = rows();
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(w->lastRefusal->caption, S("非法操作"));
+    EXPECT_EQ(rows(), before);
+
+    const QString no = book(2, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO YF_MZCF00 (CFLSH0, GHH000, CFZT00, CFZJE0, BRID00) VALUES ('RX1', :no, '1', 10, 2)"), {{S("no"), no}});
+        db().exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0) VALUES (1, 'RX1', 900, 2)"));
+        s.commit();
+    }
+    before = rows();
+    auto d = open(CancelMode, no, 2);
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(d->Save(7, S("收费员"), 11));
+    EXPECT_EQ(d->lastRefusal->text, S("有处方未退药，不能退号!"));
+    EXPECT_EQ(rows(), before);
+
+    // The drug returned; an unbilled order is voided only when the clerk agrees, and not at all
+    // while the parameter is off.
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE YF_MZCF00 SET CFZT00 = '3'"));
+        db().exec(S("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, ZLXMID, SL0000, XMZT00) VALUES (1, :no, '0', 5, 1, '0')"),
+                  {{S("no"), no}});
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('SF_WJZCFSFYXTH', 'N')"));
+        s.commit();
+    }
+    auto off = open(CancelMode, no, 2);
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(off->Save(7, S("收费员"), 11));
+    EXPECT_EQ(off->lastRefusal->text, S("参数[SF_WJZCFSFYXTH]未启用，含有未记帐的医技单无法退号!"));
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE XT_XTCS00 SET VALUE0 = 'Y' WHERE NAME00 = 'SF_WJZCFSFYXTH'"));
+        s.commit();
+    }
+    ask.answer(Answer::No);
+    EXPECT_FALSE(open(CancelMode, no, 2)->Save(7, S("收费员"), 11));
+    EXPECT_EQ(ask.last().text, S("该挂号含有未记帐的医技单，是否作废？"));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(db().queryValue(S("SELECT XMZT00 FROM YJ_YW0000")).toString(), S("0"));
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(open(CancelMode, no, 2)->Save(7, S("收费员"), 11));
+    EXPECT_EQ(db().queryValue(S("SELECT XMZT00 FROM YJ_YW0000")).toString(), S("6"));
+}
+
+// An insured registration cancelled through the insurer's client: the reversal is sent once, under
+// a mark; a refused reversal writes nothing; one whose local save fails after the insurer
+// confirmed finishes at the next cancellation without sending again.
+TEST_F(RegistrationChangeTest, AnInsuredCancellationReversesAtTheInsurerOnce)
+{
+    const QString exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
+    QDir().mkpath(exchange);
+    session::gInsuranceExchangeDir = exchange;
+    session::gDefaultInsuranceDir = exchange;
+    const QString no = book(1, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = 'GH77' WHERE GHH000 = :no"), {{S("no"), no}});
+        db().exec(S("UPDATE BM_BRXXB0 SET YBKH00 = 'K1', YBID00 = 'P1' WHERE BRID00 = 1"));
+        s.commit();
+    }
+    int sent = 0;
+    QStringList reply;
+    const auto insured = [&] {
+        auto w = open(CancelMode, no, 1);
+        w->InsuranceRegNo = S("GH77");
+        w->wait = [&](interfaces::SplashTimer, interfaces::InsuranceReply& r) {
+            ++sent;
+            r = interfaces::InsuranceReply{};
+            for (const QString& l : reply)
+                interfaces::ParseInsuranceReplyLine(r, l);
+            return r.success == u"TRUE" ? 1 : 2;
+        };
+        return w;
+    };
+    // Refused by the insurer: nothing written, no mark left.
+    reply = {S("success=FALSE"), S("error=已结算")};
+    int before = rows();
+    EXPECT_FALSE(insured()->Save(7, S("收费员"), 11));
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_GHCXBJ")), 0);
+
+    // Confirmed, then the local save fails (the registration was taken by a blocking row): the
+    // mark keeps the insurer's serial and the clerk is told.
+    reply = {S("success=TRUE"), S("ghlsh0=CX01"), S("ghfy00=12.00")};
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET SFYY00 = 'Y' WHERE GHH000 = :no"), {{S("no"), no}});
+        s.commit();
+    }
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(insured()->Save(7, S("收费员"), 11));
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(ask.last().text, S("医保挂号已冲销,本院退号未完成,请重新退号!(不会再次发送医保冲销)"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZT0000 || YBCXLS FROM SF_GHCXBJ WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("1CX01"));
+    EXPECT_EQ(db().queryValue(S("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("1"));
+
+    // The next cancellation finishes it without a second request.
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET SFYY00 = 'N' WHERE GHH000 = :no"), {{S("no"), no}});
+        s.commit();
+    }
+    auto w = insured();
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11)) << (w->lastRefusal ? w->lastRefusal->text.toStdString() : "");
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(db().queryValue(S("SELECT YBCXLS FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("CX01"));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_GHCXBJ")), 0);
+}
+
+// The query binds its conditions and ends with the total row; a reprint of slip type "9" takes the
+// operator's next slip number and voids the old receipt, any other type reuses the serial.
+TEST_F(RegistrationChangeTest, TheQueryEndsWithTheTotalRowAndAReprintOfTypeNineTakesTheNextNumber)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '7', 'Y', '0', '00100', '00100', '00199')"));
+        s.commit();
+    }
+    const QString a = book(1, "普通门诊", "12", false, true);
+    book(2, "普通门诊", "12");
+    RegistrationQueryCriteria q;
+    q.from = q.to = QDate::fromString(a.left(8), S("yyyyMMdd"));
+    q.name = S("张'");
+    RegistrationCondition c = registrationQueryCondition(q);
+    EXPECT_FALSE(c.sql.contains(S("张")));
+    db::ResultSet rows = loadRegistrationResults(db(), c);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].str(u"GHH000"), S("合计数"));
+    EXPECT_EQ(rows[0].str(u"GHRQ00"), S("0"));
+    q.name = S("张");
+    EXPECT_EQ(loadRegistrationResults(db(), registrationQueryCondition(q)).size(), 2);
+    q.name.clear();
+    rows = loadRegistrationResults(db(), registrationQueryCondition(q));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].str(u"GHRQ00"), S("2"));
+    EXPECT_EQ(registrationFeeStatus(rows), S("挂号下所发生的总费用:24元"));
+
+    SlipReprint same = ReprintRegistrationSlip(db(), a, S("1"), 7, S("收费员"));
+    ASSERT_TRUE(same.ok);
+    EXPECT_EQ(same.slip.gRegSlipSerialNo, S("[补]00100"));
+    SlipReprint next = ReprintRegistrationSlip(db(), a, S("9"), 7, S("收费员"));
+    ASSERT_TRUE(next.ok) << next.message.toStdString();
+    EXPECT_EQ(next.slip.gRegSlipSerialNo, S("[补]00101"));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '1' AND PJXH00 = '00100'")), 1);
+    EXPECT_EQ(db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1")).toString(), S("00102"));
+    // No slip book left: refused, nothing written.
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE BM_PJLYQK SET SYBZ00 = 'N'"));
+        s.commit();
+    }
+    const int before = test::count(db(), S("SELECT COUNT(*) FROM SF_PJSYQK"));
+    EXPECT_FALSE(ReprintRegistrationSlip(db(), a, S("9"), 7, S("收费员")).ok);
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_PJSYQK")), before);
+}
+
+// Validity days take digits only: "1.5" and "." are refused and store nothing.
+TEST_F(RegistrationChangeTest, ValidityDaysTakeDigitsOnly)
+{
+    const QString no = book(1, "普通门诊", "12");
+    const qint64 id = db().queryValue(S("SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toInt();
+    const struct { const char* typed; bool ok; int stored; } cases[] = {{"1.5", false, 1}, {".", false, 1}, {"", false, 1},
+                                                                         {"3", true, 3}, {"12", true, 12}};
+    for (const auto& c : cases) {
+        const DaysOutcome out = SaveValidityDays(db(), id, S(c.typed));
+        EXPECT_EQ(out.ok, c.ok) << c.typed;
+        EXPECT_EQ(db().queryValue(S("SELECT GHYXTS FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), id}}).toInt(), c.stored) << c.typed;
+    }
+}
+
+// The list binds its criteria, pads the keys and leaves out cancelled registrations.
+TEST_F(RegistrationChangeTest, TheListBindsPaddedKeysAndLeavesOutCancelled)
+{
+    const QString a = book(1, "普通门诊", "12");
+    book(2, "普通门诊", "12");
+    RegistrationListCriteria c;
+    c.from = c.to = QDate::fromString(a.left(8), S("yyyyMMdd"));
+    c.recordNo = S("BL1");
+    auto [sql, params] = registrationListQuery(c);
+    EXPECT_FALSE(sql.contains(S("BL1")));
+    EXPECT_EQ(params.back().second.toString(), S("BL1").leftJustified(30, QLatin1Char(' ')));
+    EXPECT_EQ(db().query(sql, params).size(), 1);
+    ASSERT_TRUE(open(CancelMode, a, 1)->Save(7, S("收费员"), 11));
+    EXPECT_EQ(db().query(sql, params).size(), 0);
+}
+
+} // namespace
+} // namespace his::registration
