@@ -542,6 +542,17 @@ TEST_F(CancelTest, AnotherCashiersSettlementIsRefusedByIdUnlessAllowed)
     EXPECT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Cancelled);
 }
 
+TEST_F(CancelTest, ASelfServiceTerminalsSettlementIsCancelledByAnyCashier)
+{
+    qint64 jz = 0;
+    bill({"15.00"}, true, &jz);
+    run("INSERT INTO SST_YGBHDY (YGBH00) SELECT JZY000 FROM SF_JZB000 WHERE JZDH00 = :jz", {{S("jz"), jz}});
+    SettlementCancel c = cancelDesk(23);
+    InsurerFake desk;
+    ask.answer(Answer::Ok);
+    EXPECT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Cancelled);
+}
+
 TEST_F(CancelTest, TwoStationsCancellingTogetherCancelOnce)
 {
     qint64 jz = 0;
