@@ -100,6 +100,40 @@ bool givenKey(const QString& key)
     return !k.isEmpty() && k != u"0";
 }
 
+// One row of the sending log per call of the service, single or batch.
+struct LoggedBillCall {
+    int code = 0;
+    qint64 patientId = 0, settlementNo = 0, invoiceId = 0;
+    QString serial, sent, billNo;
+    int result = -1;
+};
+
+void logBillCall(db::Connection& db, Ask& ask, const session::Operator& who, const LoggedBillCall& row)
+{
+    const qint64 op = who.id;
+    const QString opName = who.name;
+    SaveAfterCaller(db, ask, S("e-bill sending log"), [=](db::Connection& c) {
+        const QDateTime now = c.serverNow();
+        c.exec(S("INSERT INTO SF_PJFSXX (ID0000, BRID00, CZY000, CZYXM0, JZDH00, PJH000, PJXH00, CZRQ00, CZSJ00, JKLXBH, "
+                 "FSZT00, FHPJH0, FHJG00, PJNR00) VALUES (:id, :br, :czy, :czyxm, :jz, :pj, :xh, :rq, :sj, :code, :zt, :fh, "
+                 ":jg, :nr)"),
+               {{S("id"), c.nextValue(S("SQ_SF_PJFSXX_ID0000"))},
+                {S("br"), row.patientId},
+                {S("czy"), op},
+                {S("czyxm"), opName},
+                {S("jz"), row.settlementNo},
+                {S("pj"), row.invoiceId},
+                {S("xh"), row.serial},
+                {S("rq"), now.toString(S("yyyyMMdd"))},
+                {S("sj"), now.toString(S("HH:mm:ss"))},
+                {S("code"), row.code},
+                {S("zt"), row.result == 0 ? S("1") : S("0")},
+                {S("fh"), row.billNo},
+                {S("jg"), QString::number(row.result)},
+                {S("nr"), row.sent}});
+    });
+}
+
 } // namespace
 
 std::unique_ptr<BillServiceLibrary> makeBillPrintLibrary() { return std::make_unique<BillPrint>(); }
@@ -162,26 +196,15 @@ int EBillService::CallBillService(const QString& key, int code, qint64 patientId
         qCWarning(lcEBill) << "bill number refused, length" << billNo.size();
         billNo.clear();
     }
-    const qint64 op = m_operator.id;
-    const QString opName = m_operator.name;
-    SaveAfterCaller(m_db, m_ask, S("e-bill sending log"), [=](db::Connection& c) {
-        const QDateTime now = c.serverNow();
-        c.exec(S("INSERT INTO SF_PJFSXX (ID0000, BRID00, CZY000, CZYXM0, JZDH00, PJH000, PJXH00, CZRQ00, CZSJ00, JKLXBH, "
-                 "FSZT00, FHPJH0, FHJG00) VALUES (:id, :br, :czy, :czyxm, :jz, :pj, :xh, :rq, :sj, :code, :zt, :fh, :jg)"),
-               {{S("id"), c.nextValue(S("SQ_SF_PJFSXX_ID0000"))},
-                {S("br"), patientId},
-                {S("czy"), op},
-                {S("czyxm"), opName},
-                {S("jz"), settlementNo},
-                {S("pj"), invoiceId},
-                {S("xh"), key.trimmed()},
-                {S("rq"), now.toString(S("yyyyMMdd"))},
-                {S("sj"), now.toString(S("HH:mm:ss"))},
-                {S("code"), code},
-                {S("zt"), done ? S("1") : S("0")},
-                {S("fh"), billNo},
-                {S("jg"), QString::number(result)}});
-    });
+    LoggedBillCall row;
+    row.code = code;
+    row.patientId = patientId;
+    row.settlementNo = settlementNo;
+    row.invoiceId = invoiceId;
+    row.serial = key.trimmed();
+    row.result = result;
+    row.billNo = billNo;
+    logBillCall(m_db, m_ask, m_operator, row);
     return result;
 }
 
@@ -189,7 +212,14 @@ int EBillService::CallBillServiceBatch(const QString& key, int code)
 {
     if (!libraryPresent())
         return -1;
-    return billServiceLibrary().batch(billCall(code, key, m_operator.id));
+    const int result = billServiceLibrary().batch(billCall(code, key, m_operator.id));
+    // The batch has a row of its own; the ids it carried are what it sent.
+    LoggedBillCall row;
+    row.code = code;
+    row.result = result;
+    row.sent = key;
+    logBillCall(m_db, m_ask, m_operator, row);
+    return result;
 }
 
 bool EBillService::UpdateBillServiceFlags(const QString& key, int code, qint64 patientId, qint64 settlementNo,

@@ -627,6 +627,19 @@ TEST_F(ReceiptAdminTest, TheSendingLogIsListedByDayAndOperatorAndItsEmergencyRow
     EXPECT_EQ(uploadCode(EmergencyKind::Voided), 6);
     EXPECT_EQ(uploadCode(EmergencyKind::Blank), 7);
 
+    // The seeded rows took their ids by hand; the service's own rows draw on the sequence.
+    for (int i = 0; i < 10; ++i)
+        db().nextValue(S("SQ_SF_PJFSXX_ID0000"));
+    const auto batchRows = [this] {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT JKLXBH, FSZT00, FHJG00, PJNR00, CZY000, CZYXM0, CZRQ00 FROM SF_PJFSXX "
+                                             "WHERE ID0000 > 7 ORDER BY ID0000")))
+            out << QStringList{r.str(u"JKLXBH"), r.str(u"FSZT00"), r.str(u"FHJG00"), r.str(u"PJNR00"), r.str(u"CZY000"),
+                               r.str(u"CZYXM0"), r.str(u"CZRQ00")}
+                       .join(u'|');
+        return out;
+    };
+
     QStringList calls;
     session::gUseNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<BatchRecorder>(0, 0, calls));
@@ -634,6 +647,10 @@ TEST_F(ReceiptAdminTest, TheSendingLogIsListedByDayAndOperatorAndItsEmergencyRow
     const Upload all = uploadEmergency(service, ask, {1, 2, 3}, EmergencyKind::Issued, true);
     EXPECT_TRUE(all.sent);
     EXPECT_EQ(calls, QStringList{S("batch:4/1,2,3")});
+    // The batch leaves one row of its own, with the ids it carried; the uploaded rows stay as they were.
+    const QString day = Today.toString(S("yyyyMMdd"));
+    EXPECT_EQ(batchRows(), QStringList{S("4|1|0|1,2,3|2001|王芳|") + day});
+    EXPECT_EQ(ids(queryEmergencyLog(db(), Today, Today, {}, emergencyKindOf(S("应急开票票据")))), S("1,2,3"));
     // Not connected, or switched off: nothing is sent.
     for (const auto& [setting, reach] : {std::pair{"Y", 1}, {"N", 0}}) {
         session::gUseNewBillInterface = S(setting);
@@ -651,6 +668,8 @@ TEST_F(ReceiptAdminTest, TheSendingLogIsListedByDayAndOperatorAndItsEmergencyRow
     EXPECT_EQ(failed.result, 3);
     EXPECT_EQ(calls.last(), S("batch:6/5"));
     EXPECT_TRUE(ask.last().text.contains(S("上传失败"))) << ask.last().text.toStdString();
+    // Refused calls are not logged; the one the service turned down is, as failed.
+    EXPECT_EQ(batchRows(), (QStringList{S("4|1|0|1,2,3|2001|王芳|") + day, S("6|0|3|5|2001|王芳|") + day}));
     invoice::setBillServiceLibrary(nullptr);
 }
 
