@@ -90,6 +90,10 @@ TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
         ASSERT_EQ(pages->currentIndex(), 3);
         nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
         nextModal(waitForTheClient());   // the reversal
+        nextModal([](QDialog& box) {     // the special disease: the cashier names none
+            EXPECT_EQ(box.objectName(), S("frmMZSF_InputBox"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
         nextModal(waitForTheClient());   // the rest settled again
         answer(ui::Answer::Ok);          // what to hand back
         press(Qt::Key_Q, Qt::AltModifier);

@@ -2,12 +2,15 @@
 
 #include "platform/core/Text.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -62,8 +65,9 @@ protected:
                     "'男', '20261214', '08:20:00', 24, 939902, (SELECT MIN(BMBH00) FROM BM_BMBM00), (SELECT MIN(BMBH00) FROM BM_BMBM00), "
                     ":czy, 'N', '钱医生', '1', (SELECT MIN(BMBH00) FROM BM_BMBM00))"),
                   {{S("czy"), cashierId}});
-        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPMC00, LSDJ00, YPZSL0, SFZBY0, CFDW00) VALUES "
-                    "(939911, '939911', '阿莫西林胶囊', 12, 2, 'N', '盒')"));
+        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPMC00, LSDJ00, YPZSL0, SFZBY0, CFDW00, YPNM00, YBLB00) VALUES "
+                    "(939911, '939911', '阿莫西林胶囊', 12, 2, 'N', '盒', 939911, '4')"));
+        save.exec(S("INSERT INTO BM_YPBM00 (YPNM00, BMMC00) VALUES (939911, '阿莫仙')"));
         save.commit();
     }
     qint64 cashierId = 0;
@@ -181,7 +185,18 @@ TEST_F(ReversalRoad, ARefundRequestIsFiledForACharegedPrescription)
         ASSERT_TRUE(list);
         ASSERT_EQ(list->rowCount(), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(list->item(0, 0)->text(), S("939911"));
-        EXPECT_EQ(child<QTableWidget>(w, "DBGridEh1")->rowCount(), 1);
+        auto* lines = child<QTableWidget>(w, "DBGridEh1");
+        EXPECT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(list->item(0, 7)->text(), S("已记账"));
+        EXPECT_EQ(lines->item(0, 0)->text(), S("正常"));
+        EXPECT_EQ(lines->item(0, 13)->text(), S("甲类"));
+        EXPECT_EQ(lines->item(0, 1)->foreground().color(), QColor(Qt::darkGreen));
+        auto* status = mainWindow()->findChild<QStatusBar*>();
+        ASSERT_TRUE(status);
+        bool aliasShown = false;
+        for (QLabel* l : status->findChildren<QLabel*>())
+            aliasShown = aliasShown || l->text() == S("请输入挂号号然后回车     药品别名:阿莫仙, ");
+        EXPECT_TRUE(aliasShown);
         answer(ui::Answer::Ok);   // 退费申请,保存成功
         press(Qt::Key_S, Qt::AltModifier);
         EXPECT_TRUE(messages().join(u'\n').contains(S("退费申请,保存成功"))) << messages().join(u'\n').toStdString();

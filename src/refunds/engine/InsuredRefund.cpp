@@ -267,6 +267,14 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
     using namespace interfaces;
     settledDoc.clear();
     hooks.promptInsertCard();
+    // The cashier may name the visit's special disease again; no answer keeps the settlement's,
+    // so a special-disease visit is never settled again at the ordinary rates.
+    const QString disease = hooks.specialDisease(registrationNo.trimmed(), visit.insClass, visit.diseaseCode).trimmed();
+    if (!disease.isEmpty()) {
+        visit.diseaseCode = disease;
+        if (interfaces::MaternityInsuranceApplies(PatientId) && interfaces::IsMaternityDisease(visit.diseaseCode))
+            session::gInsInterfaceKind = S("sy");
+    }
     const qint64 accountClass =
         m_db.queryValue(S("SELECT MAX(JFLBID) FROM SF_BRFY00 WHERE JZDH00 = :jz"), {{S("jz"), NewSettlementNo}}).toInt();
     {

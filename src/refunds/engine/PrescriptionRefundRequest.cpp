@@ -202,4 +202,40 @@ bool PrescriptionRefundRequest::file(int row, const QString& cardPatientId)
     return true;
 }
 
+QString PrescriptionRefundRequest::pickText(QStringView field, const QString& code)
+{
+    struct Pick {
+        const char16_t* field;
+        const char* code;
+        const char* text;
+    };
+    static const Pick picks[] = {{u"CFZT00", "0", "未记账"}, {u"CFZT00", "1", "已记账"}, {u"CFZT00", "4", "未审核"},
+                                 {u"THBZ00", "0", "正常"},   {u"THBZ00", "1", "错误"},   {u"THBZ00", "2", "缺药"},
+                                 {u"THBZ00", "3", "缺钱"},   {u"THBZ00", "4", "其他"},   {u"YBLB00", "4", "甲类"},
+                                 {u"YBLB00", "5", "乙类"},   {u"YBLB00", "6", "民族"},   {u"YBLB00", "7", "非医保"}};
+    const QString trimmed = code.trimmed();
+    for (const Pick& p : picks)
+        if (field == QStringView(p.field) && trimmed == QLatin1String(p.code))
+            return S(p.text);
+    return code;
+}
+
+bool PrescriptionRefundRequest::isInsuredLine(const db::Row& line)
+{
+    return !line.has(u"YBLB00") || line.str(u"YBLB00").trimmed() != QLatin1String("7");
+}
+
+QString PrescriptionRefundRequest::drugAliasStatus(const db::Row& line) const
+{
+    QString text = S("请输入挂号号然后回车");
+    if (!line.has(u"YPNM00") || line.str(u"YPNM00").trimmed().isEmpty())
+        return text;
+    QString names;
+    for (const db::Row& r : m_db.query(S("SELECT BMMC00 FROM BM_YPBM00 WHERE YPNM00 = :ypnm"), {{S("ypnm"), line.str(u"YPNM00").trimmed().toLongLong()}}))
+        names += r.str(u"BMMC00") + S(", ");
+    if (!names.isEmpty())
+        text += S("     药品别名:") + names;
+    return text;
+}
+
 } // namespace his::refunds

@@ -37,6 +37,13 @@ public:
     // TBtnAdd: the request for the prescription of the row, after the card check the window made.
     bool file(int row, const QString& cardPatientId);
     void ClearPatient();
+    // The shown text of a coded field of either list (prescription state, line state, insurance
+    // class); other fields and unknown codes as they are.
+    static QString pickText(QStringView field, const QString& code);
+    // Lines of an insured class are drawn in green.
+    static bool isInsuredLine(const db::Row& line);
+    // The main window's status text for the current drug line, with the drug's other names.
+    QString drugAliasStatus(const db::Row& line) const;
 
 private:
     bool loadPatient(const QString& regNo, bool letCardHolderThrough);

@@ -73,6 +73,9 @@ public:
     // reply (1 when it arrived with success).
     virtual void promptInsertCard() {}
     virtual int waitInsurance(interfaces::SplashTimer, interfaces::InsuranceReply&) { return 0; }
+    // The special-disease box before the rest is settled again, the settlement's code ticked; the
+    // code chosen, or empty when the box was cancelled or is switched off.
+    virtual QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) { return {}; }
 };
 
 // The insured visit's values the insurance steps of a refund use.

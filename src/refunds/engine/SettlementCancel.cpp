@@ -1,5 +1,7 @@
 #include "SettlementCancel.h"
 
+#include "invoice/engine/SelfServiceOperators.h"
+
 #include "interfaces/engine/InsuranceRules.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
@@ -75,12 +77,14 @@ CancelResult SettlementCancel::cancel(const db::Row& settlement, CancelDesk& des
         m_ask.tell(session::appTitle(), S("没有读卡不能取消结算,请先读卡！"));
         return CancelResult::Refused;
     }
-    // The settling operator by id, never by the name shown.
+    // The settling operator by id, never by the name shown; a self-service terminal's settlement
+    // may be cancelled by any cashier.
     if (cancelParameter("SF_SFJSYQXJS", "N") == u"N") {
         const db::ResultSet head = m_db.query(S("SELECT JZY000, CZYXM0 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), jz}});
         const bool own = !head.empty() && head.first().integer(u"JZY000") == m_op.id;
         const bool system = !head.empty() && head.first().str(u"CZYXM0").trimmed() == S("系统");
-        if (!own && !system) {
+        const bool selfService = !head.empty() && invoice::IsSelfServiceOperator(m_db, head.first().integer(u"JZY000"));
+        if (!own && !system && !selfService) {
             m_ask.tell(S("非法操作"), S("取消结算应该由该发票的结算人结算,您的身份不合法!!"), Icon::Warning);
             return CancelResult::Refused;
         }

@@ -2,6 +2,7 @@
 
 #include "ReversalWidgets.h"
 #include "cards/ui/CardNoEntry.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "platform/core/Clock.h"
@@ -10,7 +11,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/Operator.h"
+#include "session/ChargeParameters.h"
 #include "session/Parameter.h"
+#include "shell/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -65,7 +68,13 @@ TfrmMZSF_CANCEL_BRJS00::TfrmMZSF_CANCEL_BRJS00(QWidget* parent)
     edCZRQ00_End = new QDateEdit(box);
     edCZRQ00_End->setObjectName(S("edCZRQ00_End"));
     edGHH000 = makeListEdit(box, "edGHH000");
-    edCZY000 = makeListEdit(box, "edCZY000");
+    // The operator is picked from the cashiers by name, badge, pinyin or wubi.
+    auto* cashier = new shell::TInputEditBDE(box);
+    cashier->setObjectName(S("edCZY000"));
+    cashier->setDataBaseName(S("His_DB"));
+    cashier->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    cashier->QueryOption.RecordNumber = session::gLookupRecordCount;
+    edCZY000 = cashier;
     edICKH00 = makeListEdit(box, "edICKH00", true);
     BitBtn1 = makeListButton(box, "BitBtn1", "读卡(&R)");
     BtnQuery = makeListButton(box, "BtnQuery", "查询(&U)");
@@ -125,6 +134,8 @@ void TfrmMZSF_CANCEL_BRJS00::showEvent(QShowEvent* event)
     edCZRQ00->setDate(today);
     edCZRQ00_End->setDate(today);
     edCZY000->setText(session::loggedInOperator().name);
+    if (invoice::InvoicingSystemOn())
+        setWindowTitle(windowTitle() + invoice::InvoicingSystem(hisDb(), *m_ask, session::loggedInOperator()).ShowInvoicingSystemState(0));
     if (session::parameterValue(S("SF_MZBRQXJSSFYDK"), S("N")).trimmed() == u"Y")
         edICKH00->setEnabled(false);
     const bool fiscal = session::parameterValue(S("SF_SFQYXPJJK"), S("N")).trimmed() != u"N";

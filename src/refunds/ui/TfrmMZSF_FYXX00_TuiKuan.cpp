@@ -3,6 +3,7 @@
 #include "RefundDialogs.h"
 #include "cards/ui/CardNoEntry.h"
 #include "common/DateConversions.h"
+#include "interfaces/ui/DiseaseChoosers.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"
@@ -153,6 +154,10 @@ public:
     }
     void notBuilt(const QString& what) override { shell::ShowNotBuilt(what); }
     void promptInsertCard() override { cards::PromptInsertCard(2); }
+    QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) override
+    {
+        return interfaces::InputSpecialDiseaseName(registrationNo, insClass, preset);
+    }
     int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
         return interfaces::WaitForInsuranceReply(timer, reply, &m_w);

@@ -1,6 +1,7 @@
 #include "TfrmYF_MZCFTYSQ.h"
 
 #include "ReversalWidgets.h"
+#include "common/SharedWindowRoutines.h"
 #include "interfaces/engine/CardReading.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +31,22 @@ const std::vector<ListColumn> RequestLineColumns = {
     {u"THBZ00", "状态"}, {u"YPMC00", "药品名称"}, {u"YPGG00", "规格"}, {u"CSL000", "次数量"}, {u"JLDW00", "单位"},
     {u"PCMC00", "频次"}, {u"YYTS00", "天数"},     {u"YYFF00", "用法"}, {u"YPZSL0", "数量"},   {u"CFDW00", "单位"},
     {u"LSDJ00", "单价"}, {u"C_YPJE", "金额"},     {u"ZB0000", "组别"}, {u"YBLB00", "医保"},   {u"ZFBL00", "自付"}};
+
+// Coded fields show their texts; insured drug lines are drawn in green.
+void showRequestPicks(QTableWidget* grid, const std::vector<db::Row>& rows, const std::vector<ListColumn>& columns, bool greenInsured)
+{
+    for (int r = 0; r < grid->rowCount() && r < int(rows.size()); ++r) {
+        const bool green = greenInsured && PrescriptionRefundRequest::isInsuredLine(rows[size_t(r)]);
+        for (int c = 0; c < int(columns.size()); ++c) {
+            QTableWidgetItem* item = grid->item(r, c);
+            if (!item)
+                continue;
+            item->setText(PrescriptionRefundRequest::pickText(QStringView(columns[size_t(c)].field), item->text()));
+            if (green)
+                item->setForeground(Qt::darkGreen);
+        }
+    }
+}
 
 } // namespace
 
@@ -77,6 +95,7 @@ TfrmYF_MZCFTYSQ::TfrmYF_MZCFTYSQ(QWidget* parent)
     connect(TBtnAdd, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { TBtnAddClick(); }); });
     connect(TBtnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGridEh2, &QTableWidget::currentCellChanged, this, [this] { ui::guard(this, [this] { rowChanged(); }); });
+    connect(DBGridEh1, &QTableWidget::currentCellChanged, this, [this] { ui::guard(this, [this] { lineChanged(); }); });
 }
 
 TfrmYF_MZCFTYSQ::~TfrmYF_MZCFTYSQ() = default;
@@ -126,6 +145,7 @@ void TfrmYF_MZCFTYSQ::paint()
     EdtFB->setText(e.feeClass);
     EdtKS->setText(e.department);
     fillListGrid(DBGridEh2, e.prescriptions(), RequestColumns);
+    showRequestPicks(DBGridEh2, e.prescriptions(), RequestColumns, false);
     rowChanged();
 }
 
@@ -133,7 +153,13 @@ void TfrmYF_MZCFTYSQ::rowChanged()
 {
     const int row = DBGridEh2->currentRow();
     const db::ResultSet lines = m_engine->drugLines(row);
-    fillListGrid(DBGridEh1, {lines.begin(), lines.end()}, RequestLineColumns);
+    m_lines.assign(lines.begin(), lines.end());
+    {
+        const QSignalBlocker quiet(DBGridEh1);
+        fillListGrid(DBGridEh1, m_lines, RequestLineColumns);
+    }
+    showRequestPicks(DBGridEh1, m_lines, RequestLineColumns, true);
+    lineChanged();
     if (row < 0 || row >= int(m_engine->prescriptions().size()))
         return;
     const db::Row& r = m_engine->prescriptions()[size_t(row)];
@@ -141,6 +167,13 @@ void TfrmYF_MZCFTYSQ::rowChanged()
     UEdtGHH->setText(r.str(u"GHH000").trimmed());
     EdtXM->setText(r.str(u"BRXM00").trimmed());
     EdtXB->setText(r.str(u"XB0000").trimmed());
+}
+
+void TfrmYF_MZCFTYSQ::lineChanged()
+{
+    const int row = DBGridEh1->currentRow();
+    if (row >= 0 && row < int(m_lines.size()))
+        common::SetMainStatusText(m_engine->drugAliasStatus(m_lines[size_t(row)]));
 }
 
 void TfrmYF_MZCFTYSQ::TBtnReadCardClick()

@@ -34,9 +34,11 @@ private:
     void lookUp(RequestLookup by, QLineEdit* edit);
     void paint();
     void rowChanged();
+    void lineChanged();
 
     std::unique_ptr<Ask> m_ask;
     std::unique_ptr<PrescriptionRefundRequest> m_engine;
+    std::vector<db::Row> m_lines;
 };
 
 } // namespace his::refunds

@@ -755,3 +755,8 @@ CREATE TABLE SF_GHCXBJ (
   YBCXLS TEXT,
   YBGHFY MONEY
 );
+
+-- Employees who book for self-service terminals.
+CREATE TABLE SST_YGBHDY (
+  YGBH00 BIGINT PRIMARY KEY
+);

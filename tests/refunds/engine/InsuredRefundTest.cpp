@@ -34,6 +34,13 @@ public:
     void payOut(const PayoutSetup&) override {}
     void printInvoice(const QString&, const QString&, qint64) override {}
     void notBuilt(const QString& what) override { calls << S("notbuilt:") + what; }
+    QString disease;     // the cashier's answer to the special-disease box
+    QStringList diseaseAsked;
+    QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) override
+    {
+        diseaseAsked << registrationNo + u'|' + insClass + u'|' + preset;
+        return disease;
+    }
     int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
         QFile f(QDir(m_folder).filePath(S("request.txt")));
@@ -152,6 +159,22 @@ TEST_F(InsuredRefundTest, APartialRefundReversesTheWholeSettlementSettlesTheRest
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销' AND JSZT00 = '2'"), 1);
     // The reversal settlement carries the reversal's document number.
     EXPECT_EQ(db().queryValue(S("SELECT YBDJH0 FROM SF_JZB000 WHERE CXJZDH = 7201 AND HJJE00 < 0")).toString(), S("CX000001"));
+}
+
+// Before the rest is settled again the cashier is asked for the special disease, the settlement's
+// ticked; the answer goes with the new settlement.
+TEST_F(InsuredRefundTest, TheSpecialDiseaseIsAskedBeforeTheRestIsSettledAgain)
+{
+    run("UPDATE SF_JZB000 SET TSBZBH = 'TS001' WHERE JZDH00 = 7201");
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    h.disease = S("TS002");
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(h), RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(h.diseaseAsked, QStringList{S("R7201|1|TS001")});
+    EXPECT_EQ(db().queryValue(S("SELECT TSBZBH FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), d->NewSettlementNo}}).toString(),
+              S("TS002"));
 }
 
 TEST_F(InsuredRefundTest, AWholeRefundSendsNoResettlementAndUsesTheRecordedReversal)

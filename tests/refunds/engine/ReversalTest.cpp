@@ -444,6 +444,42 @@ TEST_F(ReversalTest, ARefundRequestIsFiledOnceForACharegedPrescription)
     EXPECT_EQ(ask.last().text, S("该挂号号不存在！"));
 }
 
+TEST_F(ReversalTest, ARequestsListsShowTheirCodesAsTextsAndTheDrugsOtherNames)
+{
+    struct Case {
+        const char16_t* field;
+        const char* code;
+        const char* text;
+    };
+    for (const Case& c : {Case{u"CFZT00", "1", "已记账"}, Case{u"CFZT00", "4", "未审核"}, Case{u"THBZ00", "2", "缺药"},
+                          Case{u"YBLB00", "5", "乙类"}, Case{u"YBLB00", "7", "非医保"}, Case{u"YBLB00", "9", "9"},
+                          Case{u"YPMC00", "1", "1"}})
+        EXPECT_EQ(PrescriptionRefundRequest::pickText(QStringView(c.field), S(c.code)), S(c.text)) << c.code;
+    prescription("CF7103", true);
+    {
+        db::SaveScope save(db());
+        run("UPDATE YF_MZCFMX SET YPNM00 = 71031, YBLB00 = '7' WHERE CFLSH0 = 'CF7103' AND YPMC00 = '阿莫西林'");
+        run("UPDATE YF_MZCFMX SET YPNM00 = 71032, YBLB00 = '4' WHERE CFLSH0 = 'CF7103' AND YPMC00 = '甘草片'");
+        run("INSERT INTO BM_YPBM00 (YPNM00, BMMC00) VALUES (71031, '阿莫仙'), (71031, 'AMXL')");
+        save.commit();
+    }
+    PrescriptionRefundRequest q(db(), ask, cashier());
+    ASSERT_TRUE(q.lookUp(RequestLookup::Prescription, S("CF7103")));
+    const db::ResultSet lines = q.drugLines(0);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const db::Row& line : lines) {
+        const bool amoxicillin = line.str(u"YPMC00") == S("阿莫西林");
+        EXPECT_EQ(PrescriptionRefundRequest::isInsuredLine(line), !amoxicillin);
+        const QString status = q.drugAliasStatus(line);
+        if (amoxicillin) {
+            EXPECT_TRUE(status.startsWith(S("请输入挂号号然后回车     药品别名:"))) << status.toStdString();
+            EXPECT_TRUE(status.contains(S("阿莫仙, ")) && status.contains(S("AMXL, "))) << status.toStdString();
+        } else {
+            EXPECT_EQ(status, S("请输入挂号号然后回车"));
+        }
+    }
+}
+
 class CancelTest : public ReversalTest {
 protected:
     SettlementCancel cancelDesk(qint64 op = RevCashier)
@@ -502,6 +538,17 @@ TEST_F(CancelTest, AnotherCashiersSettlementIsRefusedByIdUnlessAllowed)
     EXPECT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Refused);
     EXPECT_EQ(ask.last().text, S("取消结算应该由该发票的结算人结算,您的身份不合法!!"));
     test::setSystemParameter(db(), "SF_SFJSYQXJS", "Y");
+    ask.answer(Answer::Ok);
+    EXPECT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Cancelled);
+}
+
+TEST_F(CancelTest, ASelfServiceTerminalsSettlementIsCancelledByAnyCashier)
+{
+    qint64 jz = 0;
+    bill({"15.00"}, true, &jz);
+    run("INSERT INTO SST_YGBHDY (YGBH00) SELECT JZY000 FROM SF_JZB000 WHERE JZDH00 = :jz", {{S("jz"), jz}});
+    SettlementCancel c = cancelDesk(23);
+    InsurerFake desk;
     ask.answer(Answer::Ok);
     EXPECT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Cancelled);
 }

@@ -1,5 +1,9 @@
 // The lost execution-slip declaration's page model and the reversal window's lists.
+#include "refunds/ui/TfrmMZSF_CANCEL_BRJS00.h"
 #include "refunds/ui/TfrmYJ_Xmcx.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "shell/TInputEditBDE.h"
 
 #include "platform/core/Text.h"
 #include "platform/report/Page.h"
@@ -52,6 +56,32 @@ TEST_F(ReversalWindows, TheDeclarationHasOneBlockPerRowWithItsLabelsAndSignature
         if (const auto* l = std::get_if<report::LineItem>(&i); l && l->style == report::PenStyle::Dash)
             ++dashed;
     EXPECT_EQ(dashed, 2);
+}
+
+// The cancel window picks its operator from the cashiers, and with the invoicing system in use its
+// caption tells whether that system answers.
+TEST_F(ReversalWindows, TheCancelWindowLooksTheOperatorUpAndNamesTheInvoicingState)
+{
+    struct Case {
+        const char* invoicing;
+        const char* caption;
+    } cases[] = {{"N", "病人取消结算"}, {"Y", "病人取消结算-连接开票系统失败！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invoicing);
+        session::gUseFiscalBillInterface = S(c.invoicing);
+        session::gUseInvoicingSystem = S(c.invoicing);
+        answers().clear();
+        if (*c.invoicing == 'Y')
+            answers().answer(Answer::Ok); // no invoicing system here: its failure box
+        TfrmMZSF_CANCEL_BRJS00 w;
+        w.show();
+        EXPECT_EQ(w.windowTitle(), S(c.caption));
+        auto* op = qobject_cast<shell::TInputEditBDE*>(w.edCZY000);
+        ASSERT_TRUE(op);
+        EXPECT_EQ(op->QueryOption.TableName, S("VW_SF_SFY000"));
+        EXPECT_EQ(op->QueryOption.InputFieldBM, S("XKH000"));
+    }
+    session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("N");
 }
 
 } // namespace
