@@ -175,7 +175,18 @@ QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, in
         return m_rows.columns()[section];
     if (role == Qt::DisplayRole)
         return section < m_titles.size() && !m_titles[section].isEmpty() ? m_titles[section] : m_rows.columns()[section];
+    if (role == Qt::BackgroundRole)
+        return m_titleBackgrounds.value(section);
     return {};
+}
+
+bool ResultSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::BackgroundRole || section < 0 || section >= m_rows.columns().size())
+        return false;
+    m_titleBackgrounds.insert(section, value);
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 } // namespace his::printing

@@ -4,6 +4,7 @@
 #include "platform/db/ResultSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -101,10 +102,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Keeps a title's background (a saved layout's title colour).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     db::ResultSet m_rows;
     QStringList m_titles;
+    QHash<int, QVariant> m_titleBackgrounds;
 };
 
 // Display text and print type of a fetched value.

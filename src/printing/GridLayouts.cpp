@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace his::printing {
@@ -32,6 +33,36 @@ QString colorKey(const char* kind, int column)
 {
     return QStringLiteral("%1Color%2").arg(QString::fromLatin1(kind)).arg(column);
 }
+
+// A stored colour is the decimal of 0x00BBGGRR; system colours (negative or with a high byte) stay unpainted.
+QColor layoutColor(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF)
+        return {};
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// Fills each cell with its column's saved cell colour unless the model gives one of its own.
+class LayoutCellDelegate : public QStyledItemDelegate {
+public:
+    explicit LayoutCellDelegate(QTableView& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(Qt::BackgroundRole).isValid())
+            return;
+        const QColor color = layoutColor(columnCellColor(m_grid, index.column()));
+        if (color.isValid())
+            option->backgroundBrush = color;
+    }
+
+private:
+    QTableView& m_grid;
+};
 
 } // namespace
 
@@ -58,6 +89,12 @@ void setColumnColors(QTableView& grid, int column, const QString& title, const Q
 {
     grid.setProperty(colorKey("title", column).toLatin1(), title);
     grid.setProperty(colorKey("cell", column).toLatin1(), cell);
+    const QColor titleColor = layoutColor(title);
+    if (titleColor.isValid() && grid.model())
+        grid.model()->setHeaderData(column, Qt::Horizontal, QBrush(titleColor), Qt::BackgroundRole);
+    if (layoutColor(cell).isValid() && !dynamic_cast<LayoutCellDelegate*>(grid.itemDelegate()))
+        grid.setItemDelegate(new LayoutCellDelegate(grid));
+    grid.viewport()->update();
 }
 
 void SaveGridLayout(db::Connection& db, const QTableView& grid, const QString& systemName, const QString& windowName,

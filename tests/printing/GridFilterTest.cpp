@@ -5,6 +5,7 @@
 #include "support/Fixtures.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -228,6 +229,33 @@ TEST_F(GridLayoutStore, OwnAndSharedLayoutsAndTheirEdges)
         save.rollback();
     }
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM XT_ZDYLXS WHERE CTMC00 = 'frmOther'")).toInt(), 3);
+}
+
+TEST_F(GridLayoutStore, SavedColoursPaintTheTitleAndTheCells)
+{
+    // 255 is red, 16711680 blue (0x00BBGGRR); a system colour (negative) leaves the cells as they are.
+    {
+        db::SaveScope save(db());
+        for (const auto& [field, title, cell] : {std::tuple{"XM0000", "255", "16711680"}, std::tuple{"SL0000", "", "-16777211"}})
+            db().exec(S("INSERT INTO XT_ZDYLXS (YGBH00, BMBH00, DLXTMC, CTMC00, DBGRIN, LS0000, SFXS00, FLDNME, WIDTH00, BTBJYS, WGBJYS) "
+                        "VALUES (0, 0, '4', 'frmList', 'DBGridEh1', 0, 'Y', :f, 80, :bt, :wg)"),
+                      {{S("f"), S(field)}, {S("bt"), S(title)}, {S("wg"), S(cell)}});
+        save.commit();
+    }
+    window.resize(400, 200);
+    grid->resize(380, 180);
+    LoadGridLayout(db(), S("4"), window, {7, 12});
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(model.headerData(1, Qt::Horizontal, Qt::BackgroundRole).isValid());
+
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto cellPixel = [&](int column) {
+        const QRect r = grid->visualRect(model.index(0, column));
+        return image.pixelColor(r.left() + 3, r.center().y());
+    };
+    EXPECT_EQ(cellPixel(0), QColor(0, 0, 255));
+    EXPECT_NE(cellPixel(1), QColor(0, 0, 255));
+    EXPECT_EQ(columnCellColor(*grid, 0), S("16711680"));
 }
 
 TEST_F(GridLayoutStore, TheColumnChooserShowsWhatTheRightListHolds)
