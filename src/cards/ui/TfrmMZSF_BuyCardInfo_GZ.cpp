@@ -9,6 +9,7 @@
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "server/tables/ReceiptBooks.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -345,9 +346,7 @@ void TfrmMZSF_BuyCardInfo_GZ::FormShow()
         edYJJPJH->setText(S("0"));
     } else {
         edYJJPJH->setReadOnly(true);
-        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND PJSYR0 = :op AND SYBZ00 = 'Y'"),
-                                            {{S("op"), QString::number(session::gOperatorId)}});
-        edYJJPJH->setText(book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed());
+        edYJJPJH->setText(tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, session::gOperatorId));
         edBRZY00->addItems(columnOf(db.query(S(" select  *  from   XT_ZY0000  ")), u"MC0000"));
         for (const QString& n : columnOf(db.query(S(" select  *  from   XT_MZ0000  ")), u"MC0000"))
             if (edBRMZ00->findText(n) < 0)

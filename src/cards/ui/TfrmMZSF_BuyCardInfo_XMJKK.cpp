@@ -7,6 +7,7 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/VoiceShow.h"
+#include "server/tables/ReceiptBooks.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -324,9 +325,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
     edBRCSRQ->setDate(healthToday());
     if (session::gAutoReceiptNo.trimmed() == u"1") {
         edYJJPJH->setReadOnly(true);
-        const db::ResultSet book = db.query(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '7' AND PJSYR0 = :op AND SYBZ00 = 'Y'"),
-                                            {{S("op"), QString::number(session::gOperatorId)}});
-        edYJJPJH->setText(book.empty() ? S("0") : book.first().str(u"PJDQH0").trimmed());
+        edYJJPJH->setText(tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, session::gOperatorId));
     } else {
         edYJJPJH->setText(S("0"));
     }
