@@ -87,7 +87,6 @@ TEST_F(RegionalCardRoad, ATypedPatientPaysTheCardFee)
 
         answer(ui::Answer::Yes);   // 请确认您所输入的信息是否正确?
         answer(ui::Answer::Ok);    // 请向病人收取现金: 5.00 元
-        answer(ui::Answer::Ok);    // the invoice window is not built yet
         QTest::mouseClick(child<QPushButton>(w, "BtnConfirm"), Qt::LeftButton);
         settle();
         const QStringList shown = messages();

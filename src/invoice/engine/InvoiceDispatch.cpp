@@ -14,9 +14,6 @@ namespace his::invoice {
 
 namespace {
 
-
-const char* const SplitWindow = "发票拆分";
-const char* const ReissuedInvoice = "拆分合并发票打印";
 const char* const SplitQuestion = "   您是否要拆分发票！";
 
 } // namespace
@@ -121,8 +118,7 @@ void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QStri
     }
     if (format == u"2") {
         if (session::gUseNewRegionalInvoice != u"Y") {
-            // The split window of the original invoice is not built yet.
-            m_out.notBuilt(S(SplitWindow));
+            m_out.splitWindow(serial, settlementNo);
             return;
         }
         const db::ResultSet rows = m_db.query(S("SELECT BRID00, PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz"),
@@ -169,8 +165,7 @@ void InvoiceDispatch::PrintGuangzhouInvoice(const QString& settlementNo, const Q
 {
     if (outputMode != u"Y" ||
         m_ask.message(S("提示框"), S(SplitQuestion), Icon::Question, Buttons::YesNo, Answer::No) == Answer::Yes) {
-        // The Guangzhou split form is not built yet.
-        m_out.notBuilt(S(SplitWindow));
+        m_out.templateSplitWindow(settlementNo, invoiceId, patientId, outputMode, reprintFlag, serial);
         return;
     }
     m_out.guangzhouTemplateInvoice(settlementNo, invoiceId, patientId, S("Y"), 1, S("N"), reprintFlag, serial);
@@ -192,7 +187,7 @@ void InvoiceDispatch::PrintFromPreview(const QString& serial, const QString& set
         return;
     }
     if (gReissuedInvoicePreview == u"Y") {
-        m_out.notBuilt(S(ReissuedInvoice));
+        m_out.reissuedInvoice(serial, settleKind, number);
         return;
     }
     m_out.printInvoice(UseNewInvoiceFormat(), serial, settleKind, number);
