@@ -71,6 +71,8 @@ void InvoiceDispatch::PrintSettlementInvoices(const QString& serial, const QStri
     }
     const db::ResultSet rows = m_db.query(
         S("SELECT PJH000 FROM VW_SF_FP0000 WHERE JZDH00 = :jz GROUP BY PJH000 ORDER BY PJH000"), {{S("jz"), settlementNo}});
+    // The rows of a settlement may be split.
+    gInvoiceFormMode = S("1");
     gSettlementInvoiceCount = rows.size();
     for (const db::Row& r : rows) {
         gCurrentInvoiceNo = r.integer(u"PJH000");

@@ -54,8 +54,8 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
         m_ask.message(S("系统提示"), S("系统查找不到满足条件的发票信息!"), Icon::Question);
         return std::nullopt;
     }
-    if (m.patientTotal.isZero() &&
-        m_ask.message(S("系统提示"), S("发票的合计金额为零,是否不打印该发票吗?"), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes)
+    // The question as the invoice print asks it: Yes prints.
+    if (m.patientTotal.isZero() && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
         return std::nullopt;
     const db::Row& h = head.first();
     const qint64 patientId = h.integer(u"BRID00");

@@ -96,6 +96,23 @@ TEST_F(ReissuedPages, AnAuditCopyMovesLeftAndANegativeTotalIsARefund)
     EXPECT_EQ(s->text(S("qrlbHJJE")), S("-30.00"));
 }
 
+TEST_F(ReissuedPages, ItemsPastTwelveRunOnToASecondPage)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, BRID00, XM0000, DYRQ00, FBBH00) "
+                    "VALUES (8903, 8903, ' ', '0', '1', 'Y', 501, '张三', '20261215', '1')"));
+        for (int i = 1; i <= 13; ++i)
+            save.exec(S("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) VALUES (8903, :bh, :mc, 1, 1)"),
+                      {{S("bh"), i}, {S("mc"), S("项目") + QString::number(i).rightJustified(2, u'0')}});
+        save.commit();
+    }
+    PrintReissuedInvoice(S(" "), {}, 8903);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(test::hasPageCount(printed[0], 2));
+    EXPECT_EQ(test::findText(printed[0], S("项目13")).size(), 1u);
+}
+
 TEST_F(ReissuedPages, EveryEarlyEndLeavesTheMarkDown)
 {
     struct Case {
@@ -105,7 +122,7 @@ TEST_F(ReissuedPages, EveryEarlyEndLeavesTheMarkDown)
         const char* text;
     };
     for (const Case& c : {Case{"F1 no row", 9999, Money::fromYuan(30), "系统查找不到满足条件的发票信息!"},
-                          Case{"F2 zero declined", 8901, Money(), "发票的合计金额为零,是否不打印该发票吗?"},
+                          Case{"F2 zero declined", 8901, Money(), "发票的合计金额为零,是否打印该发票?"},
                           Case{"F3 no item", 8902, Money::fromYuan(30), "系统无法找到该发票对应的项目的信息!"}}) {
         gMergedInv.patientTotal = c.total;
         dialogs.answer(c.total.isZero() ? Answer::No : Answer::Ok);
