@@ -516,22 +516,29 @@ void InvoicePrinter::reissuedInvoice(const QString& serial, const QString& settl
     PrintReissuedInvoice(serial, settleKind, invoiceNo, m_parent);
 }
 
-void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qint64 number, QWidget* parent)
+void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qint64 number, QWidget* parent, ReissuedFrom from)
 {
     ui::DialogAsk ask(parent);
     InvoicePrinter printer(parent);
     if (session::gInvoiceTypeFlag == u"2") {
+        const bool merged = from == ReissuedFrom::Merge;
         if (session::gUseNewRegionalInvoice == u"Y") {
+            // A merged invoice is found by its own id, a split by its settlement.
             const db::ResultSet rows =
-                hisDb().query(S("SELECT BRID00, PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), number}});
+                merged ? hisDb().query(S("SELECT q.BRID00, q.PJH000, j.JZDH00 FROM SF_PJSYQK q LEFT JOIN SF_JZB000 j "
+                                         "ON j.PJH000 = q.FZPJH0 WHERE q.PJH000 = :pj"),
+                                       {{S("pj"), number}})
+                       : hisDb().query(S("SELECT BRID00, PJH000, JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), number}});
             GuangzhouNewInvoice& inv = gInv();
             inv.invoiceNo = rows.empty() ? QString() : rows.first().str(u"PJH000");
             inv.patientId = rows.empty() ? QString() : rows.first().str(u"BRID00");
-            inv.settlementNo = QString::number(number);
+            inv.settlementNo = rows.empty() ? QString::number(number) : rows.first().str(u"JZDH00");
             printer.guangzhouTemplateInvoice(inv.settlementNo, inv.invoiceNo, inv.patientId, session::gPrintInvoiceDirect, 1,
                                              S("N"), S("Y"), {});
             return;
         }
+        if (merged)
+            GuangzhouInvoiceData(hisDb()).LoadGuangzhouInvoiceDataById(number);
         TfrmMZSF_FP0000_GZ form;
         form.apply(gRatioInv(), QString::number(number));
         TFormRpPreview preview(form.prepare(), parent);

@@ -35,9 +35,12 @@ void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleK
 // The Guangzhou invoice: the split form or the template invoice (PrintGuangzhouInvoice).
 void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
                            const QString& outputMode, const QString& reprintFlag, const QString& serial);
-// A split or merged invoice: previewed (the Guangzhou format shows the receipt record or the
-// template invoice of the settlement `number`) or printed at once on the new layout.
-void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qint64 number, QWidget* parent = nullptr);
+// A split or merged invoice: previewed or printed at once on the new layout. In the Guangzhou
+// format a split's preview shows the receipt record or the template invoice of the settlement
+// `number`; a merge's shows its own invoice `number`.
+enum class ReissuedFrom { Split, Merge };
+void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qint64 number, QWidget* parent = nullptr,
+                            ReissuedFrom from = ReissuedFrom::Split);
 void PrintReissuedInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo, QWidget* parent = nullptr);
 // One split invoice of a check-up unit through its database print template (SF_PRINTTJDWPJZDY).
 void PrintSplitInvoiceTemplate(const QString& invoiceIdText, QWidget* parent = nullptr);

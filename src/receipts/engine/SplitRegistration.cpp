@@ -11,7 +11,7 @@ namespace his::receipts {
 namespace {
 
 // Calls the procedure once per new invoice inside one save; reads the serials back before the commit.
-SplitRegistration registerAll(db::Connection& db, const QString& procedure, int count,
+SplitRegistration registerSplitInvoices(db::Connection& db, const QString& procedure, int count,
                               const std::function<void(db::StoredProc&, int)>& setInputs)
 {
     SplitRegistration out;
@@ -42,7 +42,7 @@ SplitRegistration registerAll(db::Connection& db, const QString& procedure, int 
 
 SplitRegistration RegisterColumnSplit(db::Connection& db, const SplitRequest& r, const std::vector<SplitInvoiceInput>& invoices)
 {
-    return registerAll(db, S("SP_SF_FPCF00_REG000"), int(invoices.size()), [&](db::StoredProc& sp, int i) {
+    return registerSplitInvoices(db, S("SP_SF_FPCF00_REG000"), int(invoices.size()), [&](db::StoredProc& sp, int i) {
         sp.set(S("AD_PJH000"), r.sourceInvoiceId);
         sp.set(S("AD_CZBZ00"), i == 1 && r.reprintFlag != u"Y" ? S("0") : S("1"));
         sp.set(S("AS_SFBDFP"), r.reprintFlag == u"Y" ? S("Y") : S("N"));
@@ -58,7 +58,7 @@ SplitRegistration RegisterColumnSplit(db::Connection& db, const SplitRequest& r,
 
 SplitRegistration RegisterTemplateSplit(db::Connection& db, const SplitRequest& r, int count, bool even)
 {
-    return registerAll(db, S("SP_SF_FPCF00_REG000_NEW"), count, [&](db::StoredProc& sp, int) {
+    return registerSplitInvoices(db, S("SP_SF_FPCF00_REG000_NEW"), count, [&](db::StoredProc& sp, int) {
         sp.set(S("AD_PJH000"), r.sourceInvoiceId);
         sp.set(S("as_SFBDFP"), r.reprintFlag);
         sp.set(S("ad_CZY000"), r.operatorId);

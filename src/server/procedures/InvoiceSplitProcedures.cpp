@@ -40,7 +40,7 @@ struct SplitCall {
 };
 
 // The source row locked for the rest of the save; refused when it cannot take new invoice i of n.
-std::optional<SplitSource> lockSource(ProcCall& call, const SplitCall& s)
+std::optional<SplitSource> lockSplitSource(ProcCall& call, const SplitCall& s)
 {
     db::Connection& db = call.db();
     if (s.count < 1 || s.count > s.most || s.position < 1 || s.position > s.count) {
@@ -69,7 +69,7 @@ std::optional<SplitSource> lockSource(ProcCall& call, const SplitCall& s)
     return src;
 }
 
-std::vector<SplitLine> sourceLines(db::Connection& db, qint64 invoiceId)
+std::vector<SplitLine> splitSourceLines(db::Connection& db, qint64 invoiceId)
 {
     std::vector<SplitLine> lines;
     for (const db::Row& r : db.query(u"SELECT XMBH00, XMMC00, ZFBL00, SUM(XMJE00) AS XMJE00 FROM SF_PJSYMX WHERE PJH000 = :id "
@@ -79,7 +79,7 @@ std::vector<SplitLine> sourceLines(db::Connection& db, qint64 invoiceId)
     return lines;
 }
 
-Money linesTotal(db::Connection& db, const QString& where, qint64 id)
+Money splitLinesTotal(db::Connection& db, const QString& where, qint64 id)
 {
     return db.queryValue(u"SELECT COALESCE(SUM(XMJE00), 0) FROM SF_PJSYMX WHERE PJH000 IN (SELECT PJH000 FROM SF_PJSYQK WHERE "_s
                              + where + u")"_s,
@@ -120,8 +120,8 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
         db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '3', CFZS00 = :n, NEWPJH = :new WHERE PJH000 = :src"_s,
                 Binds({{"n", s.count}, {"new", id}, {"src", src.id}}));
     if (s.position == s.count) {
-        const Money source = linesTotal(db, u"PJH000 = :id"_s, src.id);
-        const Money made = linesTotal(db, u"YPJH00 = :id"_s, src.id);
+        const Money source = splitLinesTotal(db, u"PJH000 = :id"_s, src.id);
+        const Money made = splitLinesTotal(db, u"YPJH00 = :id"_s, src.id);
         if (source != made) {
             call.refuse(u"拆分后的发票总金额与原发票金额不符,不能拆分!"_s,
                         u"原发票%1 新发票%2"_s.arg(source.toString(2), made.toString(2)));
@@ -132,7 +132,7 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
 }
 
 // The counted columns of the receipt (the CT, MRI, blood and oxygen columns are parts of others).
-bool countedColumn(int c) { return c != 7 && c != 8 && c != 17 && c != 18; }
+bool splitCountedColumn(int c) { return c != 7 && c != 8 && c != 17 && c != 18; }
 
 // SP_SF_FPCF00_REG000: new invoice ad_FPZS00 of ad_FPSL00 with the receipt's column amounts; the
 // first of a first print (AD_CZBZ00 "0") keeps the source's serial, never printed.
@@ -143,7 +143,7 @@ void registerColumnSplit(ProcCall& call)
                 call.str(u"AD_CZBZ00"_s).trimmed() == u"0", call.str(u"AS_SFBDFP"_s).trimmed()};
     if (qRound64(call.in(u"AD_ZFBL00"_s).toDouble() * 10000.0) != 10000)
         return call.refuse(u"自付比例不为1的发票不能拆分!"_s, call.str(u"AD_ZFBL00"_s));
-    const auto src = lockSource(call, s);
+    const auto src = lockSplitSource(call, s);
     if (!src)
         return;
     // Each counted column becomes the line of the invoice item printed in it.
@@ -160,7 +160,7 @@ void registerColumnSplit(ProcCall& call)
     std::vector<SplitLine> lines;
     for (int c = 1; c <= 20; ++c) {
         const Money amount = call.money(u"AD_XMJE%1"_s.arg(c, 2, 10, QLatin1Char('0'))).rounded(2);
-        if (!countedColumn(c) || amount.isZero())
+        if (!splitCountedColumn(c) || amount.isZero())
             continue;
         if (amount < Money())
             return call.refuse(u"拆分发票的金额不能为负数!"_s, u"AD_XMJE%1"_s.arg(c, 2, 10, QLatin1Char('0')));
@@ -180,10 +180,10 @@ void registerEvenSplit(ProcCall& call)
                 reprint == u"N", reprint};
     if (reprint == u"M")
         return call.refuse(u"查看状态不能拆分发票!"_s, u"as_SFBDFP=M"_s);
-    const auto src = lockSource(call, s);
+    const auto src = lockSplitSource(call, s);
     if (!src)
         return;
-    std::vector<SplitLine> lines = sourceLines(db, src->id);
+    std::vector<SplitLine> lines = splitSourceLines(db, src->id);
     std::vector<Money> amounts;
     for (const SplitLine& l : lines)
         amounts.push_back(l.amount);

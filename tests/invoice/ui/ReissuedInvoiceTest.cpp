@@ -96,6 +96,21 @@ TEST_F(ReissuedPages, AnAuditCopyMovesLeftAndANegativeTotalIsARefund)
     EXPECT_EQ(s->text(S("qrlbHJJE")), S("-30.00"));
 }
 
+TEST_F(ReissuedPages, InTheGuangzhouFormatAMergedInvoiceShowsItsOwnItems)
+{
+    session::gInvoiceTypeFlag = S("2");
+    report::Document previewed;
+    dialogs.drive([&](QDialog& d) {
+        if (auto* p = dynamic_cast<TFormRpPreview*>(&d))
+            previewed = p->document();
+        return int(QDialog::Rejected);
+    });
+    PreviewReissuedInvoice(S(" "), {}, 8901, nullptr, ReissuedFrom::Merge);
+    EXPECT_EQ(test::findText(previewed, S("张三")).size(), 1u);
+    EXPECT_EQ(test::findText(previewed, S("30.00")).empty(), false);
+    EXPECT_EQ(gReissuedInvoicePreview, S("N")) << "the Guangzhou branch leaves the mark alone";
+}
+
 TEST_F(ReissuedPages, ItemsPastTwelveRunOnToASecondPage)
 {
     {
