@@ -39,8 +39,6 @@ void seedSplitDemoData(db::Connection& c)
             c.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JZDH00, ZFFS00, ZFFSMC, PJH000, JFRQ00) "
                      "VALUES (:jz, :br, 0, :card, :jz, 8, '银行卡', :pj, :rq)"), p);
     }
-    // The check-up unit's invoice as its print template reads it.
-    c.exec(S("INSERT INTO BM_GHKSTJ (ID0000, XH0000, GHRQ00) VALUES (9200059, 1, :rq)"), {{S("rq"), today}});
 }
 
 } // namespace his::receipts
