@@ -7,6 +7,7 @@
 #include "refunds/engine/SettlementCancel.h"
 
 #include "platform/core/Text.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "session/LoginIni.h"
 #include "support/EngineFixtures.h"
@@ -478,6 +479,23 @@ TEST_F(ReversalTest, ARequestsListsShowTheirCodesAsTextsAndTheDrugsOtherNames)
             EXPECT_EQ(status, S("请输入挂号号然后回车"));
         }
     }
+    // A line's amount rounds as prescription lines do: by the loaded mode and places.
+    {
+        db::SaveScope save(db());
+        run("UPDATE YF_MZCFMX SET LSDJ00 = 1.2345, YPZSL0 = 3 WHERE CFLSH0 = 'CF7103' AND YPMC00 = '甘草片'");
+        save.commit();
+    }
+    const auto amount = [&q] {
+        for (const db::Row& line : q.drugLines(0))
+            if (line.str(u"YPMC00") == S("甘草片"))
+                return line.money(u"C_YPJE");
+        return Money();
+    };
+    session::gRxAmountDigits = 2;
+    session::gRxAmountRounding = 0;
+    EXPECT_EQ(amount(), yuanOf("3.70"));
+    session::gRxAmountRounding = 1;
+    EXPECT_EQ(amount(), yuanOf("3.71"));
 }
 
 class CancelTest : public ReversalTest {
