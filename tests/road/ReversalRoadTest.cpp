@@ -169,8 +169,13 @@ TEST_F(ReversalRoad, TheListsFilterByColumnAndTheDeclarationOpensInTheDesigner)
             typeText(S("CT"));
             press(Qt::Key_Return);
         });
-        const QRect cell = pending->visualRect(pending->model()->index(0, 7));
+        const QModelIndex name = pending->model()->index(0, 7);
+        pending->scrollTo(name);
+        settle();
+        const QRect cell = pending->visualRect(name);
+        QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(pending->viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
         EXPECT_EQ(visible(), 1);
         EXPECT_FALSE(pending->isRowHidden(0));
         EXPECT_EQ(pending->item(0, 7)->text(), S("CT检查"));
