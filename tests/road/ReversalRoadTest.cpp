@@ -244,6 +244,9 @@ TEST_F(ReversalRoad, ARefundRequestIsFiledForACharegedPrescription)
         EXPECT_EQ(list->item(0, 0)->text(), S("939911"));
         auto* lines = child<QTableWidget>(w, "DBGridEh1");
         EXPECT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(child<QLabel>(w, "footerMaster")->text(), S("合  计 24.00"));
+        EXPECT_EQ(child<QLabel>(w, "footerLines")->text(), S("合  计 24.00"));
+        EXPECT_EQ(child<QPushButton>(w, "nbLast")->toolTip(), S("末记录"));
         EXPECT_EQ(list->item(0, 7)->text(), S("已记账"));
         EXPECT_EQ(lines->item(0, 0)->text(), S("正常"));
         EXPECT_EQ(lines->item(0, 13)->text(), S("甲类"));

@@ -152,8 +152,9 @@ db::ResultSet PrescriptionRefundRequest::drugLines(int row) const
     if (row < 0 || row >= int(m_prescriptions.size()))
         return {};
     const db::ResultSet lines =
-        m_db.query(S("SELECT X.*, COALESCE(TRIM(X.PCMC00), '') AS YYFF00, X.YYSJ00 || COALESCE(TRIM(X.YYSJDW), '') AS YYTS00 "
-                     "FROM YF_MZCFMX X WHERE TRIM(X.CFLSH0) = :cflsh0 AND X.SFZBY0 = 'N' ORDER BY X.CFID00"),
+        m_db.query(S("SELECT X.*, COALESCE(TRIM(X.YFSMMC), '') || COALESCE(TRIM(X.YPYFMC), '') || COALESCE(TRIM(X.XMYFMC), '') AS YYFF00, "
+                     "COALESCE(X.YYSJ00, '') || COALESCE(TRIM(X.YYSJDW), '') AS YYTS00 FROM YF_MZCFMX X "
+                     "WHERE TRIM(X.CFLSH0) = :cflsh0 AND X.SFZBY0 = 'N' AND X.CXBZ00 = 'Z' ORDER BY X.ZB0000 NULLS LAST, X.CFID00"),
                    {{S("cflsh0"), m_prescriptions[size_t(row)].str(u"CFLSH0").trimmed()}});
     // The line amount is rounded as prescription lines are: the loaded mode and places.
     QStringList columns = lines.columns();

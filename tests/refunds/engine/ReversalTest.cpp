@@ -496,6 +496,16 @@ TEST_F(ReversalTest, ARequestsListsShowTheirCodesAsTextsAndTheDrugsOtherNames)
     EXPECT_EQ(amount(), yuanOf("3.70"));
     session::gRxAmountRounding = 1;
     EXPECT_EQ(amount(), yuanOf("3.71"));
+    // The usage joins its three texts; a line no longer refundable is not listed.
+    {
+        db::SaveScope save(db());
+        run("UPDATE YF_MZCFMX SET YFSMMC = '口服 ', YPYFMC = ' 饭后' WHERE CFLSH0 = 'CF7103' AND YPMC00 = '阿莫西林'");
+        run("UPDATE YF_MZCFMX SET CXBZ00 = 'N' WHERE CFLSH0 = 'CF7103' AND YPMC00 = '甘草片'");
+        save.commit();
+    }
+    const db::ResultSet left = q.drugLines(0);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.first().str(u"YYFF00"), S("口服饭后"));
 }
 
 class CancelTest : public ReversalTest {
