@@ -1,6 +1,7 @@
 #include "TfrmMZSF_BRGH00_CANCEL.h"
 
 #include "RegistrationUi.h"
+#include "common/HostAndPrinter.h"
 #include "common/DbErrorDisplay.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "session/ChargeParameters.h"
@@ -48,6 +49,7 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
     setWindowTitle(S("挂号修改、挂号退号"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_change->HospitalId = session::gSiteHospitalId;
+    m_change->CashDesk = common::GetLocalIp();
     m_change->wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
         return interfaces::WaitForInsuranceReply(timer, reply, this);
     };
@@ -171,6 +173,12 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
         edICKH00_2->setVisible(on);
         if (on)
             edICKH00_2->setFocus();
+        ui::guard(this, [&] {
+            readEntry();
+            m_change->LoadCardFee();
+            m_change->RecomputeFees();
+            showFee();
+        });
     });
     connect(btnOK, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { okClick(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
