@@ -202,7 +202,7 @@ TEST_F(RegistrationChangeRoad, ACardPaidCancellationPaysBackAtTheTerminalAndTheS
                   {{S("no"), insured}});
         s.commit();
     }
-    answer(ui::Answer::Ok); // what the start found
+    atSessionStart = {ui::Answer::Ok}; // what the start found
     start(loginAs(S("1002"), S("abcd")), [&] {
         EXPECT_TRUE(messages().contains(S("提示|挂号号 ") + insured + S(": 医保挂号已冲销,本院退号已补做完成。请退还病人的挂号现金支付金额:12.00元")))
             << messages().join(u'\n').toStdString();
