@@ -1,3 +1,4 @@
+#include "InsuranceClientStation.h"
 #include "Road.h"
 
 #include "platform/core/Text.h"
@@ -9,6 +10,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -335,6 +337,62 @@ TEST_F(RegistrationChangeRoad, QueryRegistrationsKeepStaffDepartmentsAndEditAPat
                   S("88886666/李华/广州市第一机械厂/2"))
             << messages().join(u'\n').toStdString();
         EXPECT_TRUE(activeChild() != editor);
+    });
+}
+
+// An insured patient's data fetched into the patient editor from the insurance client (its
+// stand-in process answers the card read); the insured fields lock and the save keeps the reply.
+TEST_F(RegistrationChangeRoad, TheEditorFetchesAnInsuredPatientsDataFromTheClient)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, BRLX00) VALUES "
+                    "(931105, 'TH931105', '孔医保', '女', '19700301', 3, '1', 'P931105', 'K931105', '复诊')"));
+        db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('TH931105C', 931105, '1')"));
+        s.commit();
+    }
+    InsuranceClientStation client{workstationDir.path()};
+    ASSERT_TRUE(client.addToLoginIni());
+    ASSERT_TRUE(client.start("[mzghsk]\nanswer=success\ncardno=K931105N\nid0000=P931105\nxming0=孔医保\nxbie00=1\n"
+                             "csrq00=19700302\ndwmc00=岚舟市第二机械厂\nvalid0=TRUE\nfzxmc0=市职工医保\n"));
+    start(loginAs(S("1002"), S("abcd")), [&] {
+        nextModal([&](QDialog& search) {
+            press(Qt::Key_P, Qt::AltModifier);
+            settle();
+            QTest::mouseClick(child<QLineEdit>(&search, "edBRXM00"), Qt::LeftButton);
+            typeText(S("孔医保"));
+            press(Qt::Key_Return);
+            settle();
+            ASSERT_EQ(child<QTableView>(&search, "DBGrid1")->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+            press(Qt::Key_O, Qt::AltModifier);
+            settle();
+        });
+        press(Qt::Key_F6);
+        settle();
+        QWidget* editor = activeChild();
+        ASSERT_TRUE(editor && editor->objectName() == S("frmMZSF_ShowPsnInfo"));
+        auto* fetch = child<QPushButton>(editor, "BitBtn1");
+        ASSERT_TRUE(fetch->isVisible());
+        EXPECT_EQ(fetch->text(), S("获取医保信息"));
+        EXPECT_FALSE(child<QLineEdit>(editor, "edBRXM00")->isEnabled()) << "the insured fields are locked";
+
+        answer(ui::Answer::Yes); // the card is in the insurance reader
+        nextModal([&](QDialog& wait) {
+            EXPECT_EQ(wait.objectName(), S("frmMZSF_Splash"));
+            InsuranceClientStation::pump(wait, *manualTimers);
+        });
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(messages().contains(S("读卡确认|确认已将医保病人的医保卡放入医保读卡器中,确认吗?"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(child<QLineEdit>(editor, "edYBICKH")->text(), S("K931105N"));
+        EXPECT_EQ(child<QLineEdit>(editor, "edTYDWMC")->text(), S("岚舟市第二机械厂"));
+        EXPECT_EQ(child<QDateEdit>(editor, "edBRCSRQ")->date(), QDate(1970, 3, 2));
+        answer(ui::Answer::Ok); // no citizen-card library at this desk: the upload is reported
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(db().queryValue(S("SELECT YBKH00 || '/' || TYDWMC || '/' || BRCSRQ FROM BM_BRXXB0 WHERE BRID00 = 931105")).toString(),
+                  S("K931105N/岚舟市第二机械厂/19700302"))
+            << messages().join(u'\n').toStdString();
     });
 }
 

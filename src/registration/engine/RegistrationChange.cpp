@@ -224,6 +224,11 @@ QStringList changeClassNames(db::Connection& db, const QString& deptNo)
     return names;
 }
 
+bool BlankCardInStock(db::Connection& db, const QString& cardNo)
+{
+    return !db.query(S(" select ICKH00 from ic_yhxx00 where ickh00 = :no and zt0000 = '0'"), {{S("no"), cardNo.trimmed()}}).empty();
+}
+
 QStringList priorityNames(db::Connection& db)
 {
     QStringList names;
@@ -450,6 +455,12 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
     if (Mode != CancelMode) {
         if (entry.replacementCard && entry.replacementCardNo.trimmed().isEmpty())
             return refuse(S("卡号未输入"), S("您所输入的数据不完整,请输入卡号!"), S("edICKH00_2"));
+        const auto param = [this](const char* name) {
+            return m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :n"), {{S("n"), S(name)}}).toString().trimmed();
+        };
+        if (entry.replacementCard && !entry.cardSwiped && !entry.replacementCardNo.trimmed().isEmpty() && param("XT_SGLRKH") == u"N" &&
+            param("SF_SFSYICK") == u"N")
+            return refuse(S("非法卡号"), S("您所输入的卡号非法,系统要求从读卡器中读取!"), S("edICKH00_2"));
         RecomputeFees();
     }
     const Money newTotal = Mode == CancelMode ? Money() : total();

@@ -52,6 +52,8 @@ Money registrationCashPaid(db::Connection& db, const QString& regNo);
 
 // The class names a department may register (its own classes when it is limited to them).
 QStringList changeClassNames(db::Connection& db, const QString& deptNo);
+// A replacement card's number: a card of the stock (state "0") in the card register.
+bool BlankCardInStock(db::Connection& db, const QString& cardNo);
 // The priority class names, in their order.
 QStringList priorityNames(db::Connection& db);
 
@@ -62,6 +64,7 @@ struct ChangeEntry {
     bool recordBook = false;
     bool replacementCard = false;
     QString replacementCardNo;
+    bool cardSwiped = true; // the replacement card's number came from the reader, not the keyboard
     bool sendReversal = false;
 };
 

@@ -169,6 +169,11 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
             showFee();
         });
     });
+    connect(edICKH00_2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() == 1)
+            m_cardFirstKey = clock().now();
+    });
+    edICKH00_2->installEventFilter(this);
     connect(ckBRBGK0, &QCheckBox::toggled, this, [this](bool on) {
         edICKH00_2->setVisible(on);
         if (on)
@@ -335,6 +340,27 @@ void TfrmMZSF_BRGH00_CANCEL::okClick()
 
 bool TfrmMZSF_BRGH00_CANCEL::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edICKH00_2 && event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter) {
+            m_change->entry.cardSwiped = false;
+            return QDialog::eventFilter(watched, event);
+        }
+        // A number completed with Enter within 200 ms of its first character came from the reader.
+        m_change->entry.cardSwiped = m_cardFirstKey.isValid() && m_cardFirstKey.msecsTo(clock().now()) <= 200;
+        if (edICKH00_2->text().trimmed().isEmpty())
+            return true;
+        ui::guard(this, [&] {
+            if (!BlankCardInStock(hisDb(), edICKH00_2->text().trimmed())) {
+                ui::message(this, S("非法卡"), S("非法卡,请重新输入卡号!"), ui::Icon::Warning);
+                edICKH00_2->clear();
+                edICKH00_2->setFocus();
+                return;
+            }
+            focusNextChild();
+        });
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || (watched != edGHKSMC_2 && watched != edYSXM00_2) ||
         !static_cast<QWidget*>(watched)->isEnabled())
         return QDialog::eventFilter(watched, event);

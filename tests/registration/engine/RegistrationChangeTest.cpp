@@ -219,6 +219,38 @@ TEST_F(RegistrationChangeTest, AnAccountPartGoesBackToTheAccountAndTheCashPrompt
     EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
 }
 
+// A replacement card on a change: its fee item (IC_SFDM) and price are loaded for a patient with
+// a card record, added to the fee and stored on the card; a typed number is refused where only the
+// reader may give one.
+TEST_F(RegistrationChangeTest, AReplacementCardAddsItsFeeAndKeepsItsItem)
+{
+    const QString no = book(1, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) VALUES (74, '补卡费', 5, 7)"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('IC_SFDM', '74'), ('XT_SGLRKH', 'N'), ('SF_SFSYICK', 'N')"));
+        db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C9', 1, '1'), ('C10', 1, '0')"));
+        s.commit();
+    }
+    settings.cardWithRegistration = true;
+    auto w = open(ChangeMode, no, 1);
+    ASSERT_TRUE(w->HasCardRecord);
+    w->entry.replacementCard = true;
+    w->LoadCardFee();
+    EXPECT_EQ(w->CardFee, yuanOf("5"));
+    EXPECT_EQ(w->CardFeeItemId, 74);
+    w->RecomputeFees();
+    EXPECT_EQ(w->total(), yuanOf("17"));
+    w->entry.replacementCardNo = S("C10");
+    w->entry.cardSwiped = false;
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(ask.last().text, S("您所输入的卡号非法,系统要求从读卡器中读取!"));
+    w->entry.cardSwiped = true;
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11)) << (w->lastRefusal ? w->lastRefusal->text.toStdString() : "");
+    EXPECT_EQ(db().queryValue(S("SELECT SFDM00 || '/' || ICKJE0 FROM IC_YHXX00 WHERE ICKH00 = 'C10'")).toString().left(4), S("74/5"));
+}
+
 // The registration row keeps its payment class in LBBH00 (the class itself in GHLB00): 0 for cash,
 // 1 for the deposit account; the list hands it to the change window.
 TEST_F(RegistrationChangeTest, TheRegistrationKeepsItsPaymentClass)
