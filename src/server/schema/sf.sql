@@ -766,3 +766,16 @@ CREATE TABLE SF_GHCXBJ (
 CREATE TABLE SST_YGBHDY (
   YGBH00 BIGINT PRIMARY KEY
 );
+
+-- The bank-card part of a cancelled registration, paid back at the bank's terminal after the
+-- cancellation commits: '0' to send (written with the cancellation), '2' sent and not answered
+-- yet, '1' paid back, '3' unanswered and handed to the clerk to settle at the terminal. XTCKH0 is
+-- the sale's reference number.
+CREATE TABLE SF_GHYHKTK (
+  GHH000 TEXT NOT NULL,
+  XTCKH0 TEXT NOT NULL,
+  BRID00 BIGINT NOT NULL,
+  TKJE00 MONEY NOT NULL,
+  ZT0000 TEXT NOT NULL,
+  PRIMARY KEY (GHH000, XTCKH0)
+);
