@@ -41,6 +41,7 @@ void registerSubsystem(Registry& r)
     registerRegistrationChangeProcedures(r);
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
+    registerHandInStatisticsProcedures(r);
 }
 
 } // namespace his::server

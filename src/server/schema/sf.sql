@@ -675,7 +675,15 @@ CREATE TABLE SF_SFYJKB (
   PJZFJE MONEY,
   HSZFH0 INT,
   HSZFJE MONEY,
-  JKJE00 MONEY
+  JKJE00 MONEY,
+  -- the daily report's rows: receipt kind and number range, cashier, wallet and subsidy amounts
+  PJBH00 TEXT,
+  PJQSH0 TEXT,
+  PJZZH0 TEXT,
+  CZYXM0 TEXT,
+  DZQBJE MONEY,
+  GWYBZ0 MONEY,
+  SBTCJJ MONEY
 );
 CREATE SEQUENCE SQ_SF_SFYJKB_JKDH00;
 
