@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "cashier/ui/HandInAuditWindows.h"
 #include "cashier/ui/HandInReportWindows.h"
 #include "cashier/ui/TFormZYSF_JKJZSJSZ.h"
 #include "cashier/ui/TfrmMZSF_SFY000_Settle.h"
@@ -18,6 +19,11 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_SFYJKB_RBB000"), [](QWidget* parent) { return new TfrmMZSF_SFYJKB_RBB000(parent); });
     r.window(QStringLiteral("TfrmMZSF_SFYJKHZB"), [](QWidget* parent) { return new TfrmMZSF_SFYJKHZB(parent); });
     r.window(QStringLiteral("TfrmMZSF_SFYJKTJ"), [](QWidget* parent) { return new TfrmMZSF_SFYJKTJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZSFY0_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_MZSFY0_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZYJJ0_JH0000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_JH0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZKSSR_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_MZKSSR_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_SFYXJRJZ"), [](QWidget* parent) { return new TfrmMZSF_SFYXJRJZ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_SFYYLDZBB"), [](QWidget* parent) { return new TfrmMZSF_SFYYLDZBB(parent); });
 }
 
 } // namespace his::cashier

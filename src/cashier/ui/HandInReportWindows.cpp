@@ -1,5 +1,7 @@
 #include "HandInReportWindows.h"
 
+#include "ReportWidgets.h"
+
 #include "cashier/engine/HandInReports.h"
 #include "common/SharedRoutines.h"
 #include "platform/report/Format.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
 #include "printing/GridFilter.h"
+#include "printing/GridLayouts.h"
 #include "printing/GridReport.h"
 #include "printing/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
@@ -48,7 +51,7 @@
 
 namespace his::cashier {
 
-namespace {
+namespace reportui {
 
 QPushButton* reportButton(QWidget* parent, const char* name, const char* caption)
 {
@@ -108,6 +111,12 @@ void fillBranches(ui::TExpandComboBox& box, const char* all)
 }
 
 QString today() { return hisDb().serverNow().date().toString(S("yyyy-MM-dd")); }
+
+} // namespace reportui
+
+using namespace reportui;
+
+namespace {
 
 report::TemplateObject textObject(const char* name, const char* band, double x, double y, double w, double h, const QString& text,
                                   bool fixed = true, double points = 9, bool bold = false,
@@ -527,7 +536,11 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : QWidget(parent
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
-    connect(BtBtnSelect, &QPushButton::clicked, this, [this] { DBGridEh1->horizontalHeader()->setSectionsMovable(true); });
+    connect(BtBtnSelect, &QPushButton::clicked, this, [this] {
+        printing::TDBgridEhAgent agent(*DBGridEh1);
+        agent.AgentCreate();
+        agent.ShowColumnChooser();
+    });
     for (QPushButton* b : {BtnExit, BitBtn4})
         connect(b, &QPushButton::clicked, this, &QWidget::close);
     connect(Edit1, &QLineEdit::returnPressed, BitBtn5, [this] { BitBtn5->setFocus(); });

@@ -50,7 +50,10 @@ CREATE TABLE SF_BRJFB0 (
   -- the department the payment was taken in; 0 when none
   CZYKS0 INT NOT NULL DEFAULT 0,
   -- a bank card's card or account number
-  ZPZH00 TEXT
+  ZPZH00 TEXT,
+  -- a payment in a foreign currency: its currency and amount
+  WBHLID INT,
+  WBHLJE MONEY
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 

@@ -2,7 +2,9 @@
 // provisional daily report leave nothing behind and add up to the sheets, confirmation locks a
 // sheet, and the cash advance lowers the cash still to hand in.
 #include "cashier/engine/HandIn.h"
+#include "cashier/engine/HandInAudits.h"
 #include "cashier/engine/HandInReports.h"
+#include "cashier/engine/RegistrationReport.h"
 #include "platform/core/Text.h"
 #include "support/EngineFixtures.h"
 
@@ -271,6 +273,140 @@ TEST_F(HandInReportsTest, TheSummaryShowsWhatTheSheetsReceivedAndPaidOut)
         EXPECT_EQ(r.money(u"XMHJ00"), r.money(u"GHKS01") + r.money(u"GHKS02")) << r.str(u"GHRQ00").toStdString();
     EXPECT_EQ(accounts.rows[0].str(u"GHRQ00"), S("现金"));
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM BM_GHKSTJ_KSDY00")), S("0"));
+}
+
+TEST_F(HandInReportsTest, TheHandInAuditListsOnlyHandedInPaymentsAndItsModeSumsAreTheSheets)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (1, '现金'), (2, '转账'), (8, '银行卡')"));
+        db().exec(S("UPDATE SF_BRJFB0 SET ZFFSMC = CASE ZFFS00 WHEN 1 THEN '现金' WHEN 2 THEN '转账' ELSE '银行卡' END, "
+                    "CZYXM0 = CASE JFCZY0 WHEN 1101 THEN '张收费' ELSE '李收费' END"));
+        save.commit();
+    }
+    const qint64 sheet = handIn(Zhang, "09:25:00");
+    {
+        db::SaveScope save(db());
+        pay(41, Zhang, 0, yuan("7.00"), 1, Day, "08:45:00", "0");   // open: never listed
+        save.commit();
+    }
+    const AuditList audit = handInAudit(db(), morning(), QString());
+    int zhang = 0;
+    for (const db::Row& r : audit.rows) {
+        EXPECT_NE(r.integer(u"JKBID0"), 0);
+        zhang += r.integer(u"JFCZY0") == Zhang;
+    }
+    EXPECT_EQ(zhang, 5);
+    const db::Row s = db().query(S("SELECT SUM(XJJE00 + HSZFJE) AS XJ, SUM(ZZJE00) AS ZZ, SUM(YHKJE0) AS YHK FROM BM_JKB000 WHERE JKDH00 = :jk"),
+                                 {{S("jk"), sheet}})
+                          .first();
+    EXPECT_TRUE(audit.totals.startsWith(S("合计: "))) << audit.totals.toStdString();
+    for (const auto& [mode, column] : {std::pair{"现金", "XJ"}, {"转账", "ZZ"}, {"银行卡", "YHK"}})
+        EXPECT_TRUE(audit.totals.contains(S(mode) + u':' + s.money(S(column)).plainText() + S("元  "))) << audit.totals.toStdString();
+    EXPECT_EQ(handInAudit(db(), morning(), S("张收费")).rows.size(), 5);
+    EXPECT_EQ(handInAudit(db(), morning(), S("张收费 ")).rows.size(), 0) << "the name as typed, untrimmed";
+    EXPECT_EQ(handInSheetRows(db(), sheet).size(), 2);
+    EXPECT_EQ(cashIncomeAudit(db(), morning(), QString()).size(), 7);
+}
+
+TEST_F(HandInReportsTest, TheJournalMatchesTheBadgeExactlyAndTotalsWhatItLists)
+{
+    {
+        db::SaveScope save(db());
+        // 黄收费's badge "zsf1" begins with 张收费's "zsf".
+        db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (1103, '黄收费', 'zsf1', 11, '3')"));
+        db().exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, XM0000) VALUES (901, 901, '0000777', '0', '1', '病人甲'), "
+                    "(902, 902, '0000778', '0', '1', '病人乙')"));
+        pay(51, 1103, 0, yuan("9.90"), 8, Day, "08:50:00", "0");
+        pay(52, Zhang, 0, yuan("0.00"), 1, Day, "08:55:00", "0");
+        db().exec(S("UPDATE SF_BRJFB0 SET PJH000 = 901 WHERE DJH000 = 22"));
+        db().exec(S("UPDATE SF_BRJFB0 SET PJH000 = 902 WHERE DJH000 = 51"));
+        save.commit();
+    }
+    const std::vector<JournalCashier> cashiers = journalCashiers(db(), morning(), false);
+    ASSERT_EQ(cashiers.size(), 3u);
+    EXPECT_EQ(cashiers[0].text, S("张收费_zsf"));
+    struct Case {
+        const char* node;
+        bool cashOnly;
+        int rows;
+        const char* total;
+    };
+    for (const Case& c : {Case{"张收费_zsf", false, 5, "323.50"}, {"张收费_zsf", true, 3, "248.00"}, {"黄收费_zsf1", false, 1, "9.90"},
+                          {"所有收费员", false, 7, "351.40"}}) {
+        const Journal j = cashJournal(db(), morning(), S(c.node), c.cashOnly);
+        EXPECT_EQ(j.rows.size(), c.rows) << c.node;
+        EXPECT_EQ(j.total, yuan(c.total)) << c.node;
+    }
+    const Journal card = bankCardJournal(db(), morning(), S("张收费_zsf"));
+    ASSERT_EQ(card.rows.size(), 1) << "the badge that begins the other's lists only its own";
+    EXPECT_EQ(card.rows[0].str(u"XM0000"), S("病人甲"));
+    EXPECT_EQ(card.total, yuan("45.50"));
+    EXPECT_EQ(journalCashiers(db(), morning(), true).size(), 2u);
+}
+
+TEST_F(HandInReportsTest, TheRegistrationReportNetsCancellationsPerClassAndFiltersByStructuredFields)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, YYID00, FLAG00) VALUES (12, '内科', '000001', '1'), (13, '外科', '000001', '1')"));
+        db().exec(S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00) VALUES (1, '普通门诊'), (2, '专家门诊')"));
+        db().exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('1', 1, '市医保', 'A'), ('2', 1, '区医保', 'A'), "
+                    "('3', 1, '自费', 'B')"));
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, YBLB00) VALUES (61, '甲', '男', '1'), (62, '乙', '女', '2'), "
+                    "(63, '丙', '男', '3')"));
+        const char* const rows[] = {
+            "(71, 'G71', 61, 1, '20261214', '08:10:00', 1, 12, 5, 'clerk', '0', NULL, NULL, NULL)",
+            "(72, 'G72', 62, 1, '20261214', '08:20:00', 1, 12, 5, 'clerk', '1', '20261214', '09:00:00', 'clerk')",
+            "(73, 'G73', 63, 2, '20261214', '08:30:00', 1, 13, 20, 'clerk', '0', NULL, NULL, NULL)",
+            "(74, 'G74', 63, 2, '20261213', '08:30:00', 1, 13, 20, 'clerk', '0', NULL, NULL, NULL)"};
+        for (const char* r : rows)
+            db().exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, GHKS00, GHJE00, GHYXM0, THBZ00, "
+                        "THRQ00, THSJ00, THYXM0) VALUES ") + S(r));
+        save.commit();
+    }
+    RegistrationFilter f;
+    f.period = morning();
+    RegistrationList all = registrations(db(), f);
+    ASSERT_EQ(all.rows.size(), 4) << "three registrations and one cancellation of the day";
+    Money shown;
+    int count = 0;
+    for (const db::Row& r : all.rows) {
+        shown += r.money(u"GHF000");
+        count += int(r.integer(u"GHCS00"));
+    }
+    EXPECT_EQ(all.total, shown);
+    EXPECT_EQ(all.total, yuan("25.00"));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(all.status.startsWith(S("[挂号次数:] "))) << all.status.toStdString();
+    EXPECT_TRUE(all.status.contains(S("普通门诊: 1 人、")));
+    EXPECT_TRUE(all.status.contains(S("专家门诊: 1 人、")));
+    EXPECT_TRUE(all.status.endsWith(S("[合计:] 25.00元")));
+
+    f.insuranceKind = S("市医保");
+    EXPECT_EQ(registrations(db(), f).rows.size(), 1);
+    f.sameCentre = true;
+    EXPECT_EQ(registrations(db(), f).rows.size(), 3) << "every kind of the centre";
+    f = RegistrationFilter{};
+    f.period = morning();
+    f.department = S("外科");
+    EXPECT_EQ(registrations(db(), f, true).status, S("[挂号次数:] 专家门诊: 1 人、[金额合计:] 20.00元"));
+    f.department = S("' OR 1 = 1 --");
+    EXPECT_EQ(registrations(db(), f).rows.size(), 0) << "a value, never SQL";
+    f.period = {Day, Day, S("09:00:00"), S("08:00:00")};
+    f.department.clear();
+    EXPECT_EQ(registrations(db(), f).status, S("[挂号次数:] [合计:] 0元"));
+
+    // The grouping set-up.
+    std::vector<SetupItem> items{{S("挂号科室"), false, true}, {S("就诊医生"), true, false}, {S("挂号类别"), false, true}};
+    EXPECT_EQ(checkRegistrationSetup(items, {}), S("您所输入的数据不完整,至少必须有一项统计内容!"));
+    items[0].ticked = true;
+    EXPECT_FALSE(checkRegistrationSetup(items, {{S("a"), S("b")}, {QString(), QString()}}));
+    EXPECT_EQ(checkRegistrationSetup(items, {{S("a"), S("b")}, {S("2026121408:00:00"), QString()}}), S("您所输入的数据不完整,请重新输入!"));
+    EXPECT_EQ(moveSetupItem(items, 0, -1), 0) << "the first does not move up";
+    EXPECT_EQ(moveSetupItem(items, 1, 1), 1) << "a disabled item stays";
+    EXPECT_EQ(moveSetupItem(items, 2, -1), 1);
+    EXPECT_EQ(items[1].name, S("挂号类别"));
 }
 
 } // namespace his::cashier::reportstest

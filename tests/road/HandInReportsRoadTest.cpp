@@ -1,0 +1,194 @@
+#include "Road.h"
+
+#include "cashier/engine/HandIn.h"
+#include "platform/core/Text.h"
+#include "platform/report/Preview.h"
+#include "support/PageAssert.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+// 张敏 (1001) has handed in her morning; 陈会计 (5001) of the finance office looks it up,
+// reprints it on her own paper hand-in sheets, confirms it and runs the daily reports.
+class HandInReportsRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        recordPrinting();
+        today = db().serverNow().date();
+        {
+            db::SaveScope save(db());
+            const std::tuple<int, const char*, int, const char*> rows[] = {
+                {9301, "120.00", 1, "08:00:00"}, {9302, "66.50", 8, "08:30:00"}, {9303, "-20.00", 1, "09:00:00"}};
+            for (const auto& [djh, amount, mode, time] : rows)
+                db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, "
+                            "JFBZ00) VALUES (:djh, 910002, 0, :je, :rq, :sj, :zffs, 0, 1001, '张敏', :bz)"),
+                          {{S("rq"), today.toString(S("yyyyMMdd"))}, {S("djh"), djh}, {S("je"), *Money::parse(QString::fromLatin1(amount))},
+                           {S("sj"), S(time)}, {S("zffs"), mode}, {S("bz"), djh == 9303 ? S("1") : S("0")}});
+            // The finance office's own book of paper hand-in sheets.
+            db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                        "VALUES (9309, '5001', 'Y', '5', '5009001', '5009001', '5009999')"));
+            save.commit();
+        }
+        db::SaveScope save(db());
+        cashier::HandInSettings s;
+        const cashier::Registered r =
+            cashier::registerHandIn(db(), s, 1001, S("张敏"), cashier::cashierById(db(), 1001), today, S("09:25:00"), S("5001001"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        sheet = r.sheet;
+        save.commit();
+    }
+    QString value(const QString& sql) { return db().queryValue(sql).toString().trimmed(); }
+    static void clearEdit(QLineEdit* edit)
+    {
+        edit->setFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+    }
+    QDate today;
+    QString sheet;
+};
+
+TEST_F(HandInReportsRoad, TheSheetIsFoundShownAndReprintedOnTheNextPaperSerial)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_TJ_SFYJKCX"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmZYSF_SFY000_Cir000"));
+        EXPECT_EQ(window->windowTitle(), S("收费员缴款情况查询"));
+        auto* serial = child<QLineEdit>(window, "edYJJXH0");
+        EXPECT_EQ(serial->text(), S("5009001"));
+        EXPECT_TRUE(serial->isReadOnly());
+        auto* cashier = child<QLineEdit>(window, "edSFY000");
+        EXPECT_EQ(cashier->text(), S("陈会计")) << "the operator's own sheets first";
+        auto* reprint = child<QPushButton>(window, "BtnBDPJ");
+        EXPECT_FALSE(reprint->isEnabled());
+
+        // The cashier cleared: everybody's sheets of the day; hers is picked.
+        cashier->setFocus();
+        press(Qt::Key_Backspace);
+        EXPECT_TRUE(cashier->text().isEmpty());
+        press(Qt::Key_U, Qt::AltModifier);
+        auto* sheets = child<QTableView>(window, "DBGridEh1");
+        int row = -1;
+        for (int r = 0; r < sheets->model()->rowCount(); ++r)
+            if (sheets->model()->index(r, 1).data().toString() == sheet)
+                row = r;
+        ASSERT_GE(row, 0);
+        sheets->setFocus();
+        sheets->selectRow(row);
+        EXPECT_TRUE(reprint->isEnabled());
+        auto* payments = child<QTableView>(window, "DBGridEh2");
+        EXPECT_GE(payments->model()->rowCount(), 1);
+
+        // 缴款单信息: the sheet through the hand-in sheet layout.
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            const report::Document& d = p->view().document();
+            for (const QString& t : {S("收费员缴款日报表"), S("查询浏览"), sheet, S("张敏"), S("合           计")})
+                EXPECT_FALSE(findText(d, t).empty()) << t.toStdString();
+            EXPECT_FALSE(findTextContaining(d, S("(￥166.50)")).empty()) << "the cash due: 120 + 66.50 - 20";
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_R, Qt::AltModifier);
+
+        // 补打票据: registered on 5009001, the daily report printed, the book at the next number.
+        answer(ui::Answer::No);   // 是否要打印作废发票清单吗?
+        sheets->setFocus();
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().contains(S("作废发票打印|是否要打印作废发票清单吗?"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(printed.size(), 1u) << "the daily report printed directly";
+        EXPECT_EQ(value(S("SELECT DISTINCT PJXH00 FROM BM_JKB000 WHERE JKDH00 = ") + sheet), S("5009001"));
+        EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 9309")), S("5009002"));
+        EXPECT_EQ(serial->text(), S("5009002"));
+    });
+}
+
+TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDailyReport)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_BB_QZSFYJKRB"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmZYSF_BRJKQR_EDIT00"));
+        EXPECT_EQ(window->windowTitle(), S("门诊收费员缴款确认"));
+        window->setFocus();
+        press(Qt::Key_U, Qt::AltModifier);
+        auto* grid = child<QTableView>(window, "DBGridEh1");
+        ASSERT_GE(grid->model()->rowCount(), 1);
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 1).data().toString() == S("张敏"))
+                row = r;
+        ASSERT_GE(row, 0);
+        grid->setFocus();
+        grid->selectRow(row);
+        auto* amount = child<QLineEdit>(window, "Edit1");
+        EXPECT_EQ(amount->text(), S("100.00"));
+
+        // A zero amount is refused; 90.00 is saved; then the sheet is confirmed and locked.
+        clearEdit(amount);
+        typeText(S("0"));
+        answer(ui::Answer::Ok);
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(messages().join(u'\n').contains(S("今日上交金额不能为零！"))) << messages().join(u'\n').toStdString();
+        clearEdit(amount);
+        typeText(S("90"));
+        answer(ui::Answer::Yes);   // 是否修改(张敏)今日上交金额
+        press(Qt::Key_S, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(value(S("SELECT XMJE00 FROM BM_JKKJMX WHERE XMBH00 = '07' AND JKDH00 = ") + sheet).toDouble(), 90.0);
+        grid->setFocus();
+        grid->selectRow(row);
+        answer(ui::Answer::Yes);   // 是否确认(张敏)缴款单
+        press(Qt::Key_D, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKQR00 WHERE JKDH00 = ") + sheet), S("1"));
+        grid->selectRow(row);
+        EXPECT_FALSE(child<QPushButton>(window, "Button1")->isEnabled()) << "a confirmed sheet is locked";
+        EXPECT_FALSE(child<QPushButton>(window, "BitBtn5")->isEnabled());
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_GHKSTJ")), S("0")) << "the statistics leave no batch";
+
+        // The daily report of the day: nothing open is left of her morning, nothing is written.
+        click(S("Action_BB_SFYJKB"));
+        QWidget* daily = activeChild();
+        ASSERT_TRUE(daily && daily->objectName() == S("frmMZSF_SFYJKB_RBB000"));
+        auto* who = child<QComboBox>(daily, "edCZY000");
+        EXPECT_EQ(who->currentText(), S("陈会计_5001"));
+        const QString sheets = value(S("SELECT COUNT(*) FROM BM_JKB000"));
+        daily->setFocus();
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), sheets);
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_SFYJKB")), S("0"));
+
+        // The summary of the sheets: received and paid out as the sheet has them.
+        click(S("Action_TJ_MZSFYJKHZB"));
+        QWidget* summary = activeChild();
+        ASSERT_TRUE(summary && summary->objectName() == S("frmMZSF_SFYJKHZB"));
+        QTest::mouseClick(child<QPushButton>(summary, "BtnQuery"), Qt::LeftButton);
+        settle();
+        auto* rows = child<QTableView>(summary, "DBGrid1");
+        bool found = false;
+        for (int r = 0; r < rows->model()->rowCount(); ++r)
+            if (rows->model()->index(r, 0).data().toString() == S("张敏")) {
+                found = true;
+                EXPECT_EQ(rows->model()->index(r, 1).data().toString(), S("186.50"));
+                EXPECT_EQ(rows->model()->index(r, 2).data().toString(), S("20.00"));
+            }
+        EXPECT_TRUE(found);
+    });
+}
+
+} // namespace
+} // namespace his::test
