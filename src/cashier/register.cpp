@@ -2,6 +2,7 @@
 
 #include "cashier/ui/HandInAuditWindows.h"
 #include "cashier/ui/HandInReportWindows.h"
+#include "cashier/ui/RegistrationReportWindows.h"
 #include "cashier/ui/TFormZYSF_JKJZSJSZ.h"
 #include "cashier/ui/TfrmMZSF_SFY000_Settle.h"
 #include "cashier/ui/TfrmMZSF_SFYJKQR.h"
@@ -24,6 +25,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_MZKSSR_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_MZKSSR_TJ0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_SFYXJRJZ"), [](QWidget* parent) { return new TfrmMZSF_SFYXJRJZ(parent); });
     r.window(QStringLiteral("TfrmMZSF_SFYYLDZBB"), [](QWidget* parent) { return new TfrmMZSF_SFYYLDZBB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHQK00_BB"), [](QWidget* parent) { return new TfrmMZSF_GHQK00_BB(parent); });
 }
 
 } // namespace his::cashier

@@ -1,8 +1,13 @@
 #include "Road.h"
 
 #include "cashier/engine/HandIn.h"
+#include "cashier/ui/HandInReportWindows.h"
 #include "platform/core/Text.h"
+#include "platform/report/Format.h"
 #include "platform/report/Preview.h"
+#include "platform/ui/Dialogs.h"
+#include "printing/TfrmPrintGrid.h"
+#include "support/XlsxReader.h"
 #include "support/PageAssert.h"
 
 #include <QCheckBox>
@@ -11,6 +16,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTest>
 
 namespace his::test {
@@ -34,6 +41,9 @@ protected:
                             "JFBZ00) VALUES (:djh, 910002, 0, :je, :rq, :sj, :zffs, 0, 1001, '张敏', :bz)"),
                           {{S("rq"), today.toString(S("yyyyMMdd"))}, {S("djh"), djh}, {S("je"), *Money::parse(QString::fromLatin1(amount))},
                            {S("sj"), S(time)}, {S("zffs"), mode}, {S("bz"), djh == 9303 ? S("1") : S("0")}});
+            // The morning's cash charge on an invoice.
+            db().exec(S("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00) VALUES (9391, '0009391', '0', '1')"));
+            db().exec(S("UPDATE SF_BRJFB0 SET PJH000 = 9391 WHERE DJH000 = 9301"));
             // The finance office's own book of paper hand-in sheets.
             db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
                         "VALUES (9309, '5001', 'Y', '5', '5009001', '5009001', '5009999')"));
@@ -48,6 +58,15 @@ protected:
         save.commit();
     }
     QString value(const QString& sql) { return db().queryValue(sql).toString().trimmed(); }
+    // Alt+U is a menu key of the main window: the statistics buttons are reached by focus and Space.
+    static void pressButton(QWidget* window, const char* name)
+    {
+        auto* b = child<QPushButton>(window, name);
+        ASSERT_TRUE(b && b->isEnabled());
+        b->setFocus();
+        press(Qt::Key_Space);
+        settle();
+    }
     static void clearEdit(QLineEdit* edit)
     {
         edit->setFocus();
@@ -77,13 +96,15 @@ TEST_F(HandInReportsRoad, TheSheetIsFoundShownAndReprintedOnTheNextPaperSerial)
         cashier->setFocus();
         press(Qt::Key_Backspace);
         EXPECT_TRUE(cashier->text().isEmpty());
-        press(Qt::Key_U, Qt::AltModifier);
+        pressButton(window, "BtnQuery");
         auto* sheets = child<QTableView>(window, "DBGridEh1");
         int row = -1;
         for (int r = 0; r < sheets->model()->rowCount(); ++r)
             if (sheets->model()->index(r, 1).data().toString() == sheet)
                 row = r;
-        ASSERT_GE(row, 0);
+        ASSERT_GE(row, 0) << messages().join(u'\n').toStdString() << " rows " << sheets->model()->rowCount() << " from "
+                          << child<QTimeEdit>(window, "edFromTime")->time().toString().toStdString() << " to "
+                          << child<QTimeEdit>(window, "edToTime")->time().toString().toStdString();
         sheets->setFocus();
         sheets->selectRow(row);
         EXPECT_TRUE(reprint->isEnabled());
@@ -97,7 +118,12 @@ TEST_F(HandInReportsRoad, TheSheetIsFoundShownAndReprintedOnTheNextPaperSerial)
             const report::Document& d = p->view().document();
             for (const QString& t : {S("收费员缴款日报表"), S("查询浏览"), sheet, S("张敏"), S("合           计")})
                 EXPECT_FALSE(findText(d, t).empty()) << t.toStdString();
-            EXPECT_FALSE(findTextContaining(d, S("(￥166.50)")).empty()) << "the cash due: 120 + 66.50 - 20";
+            // Her takings of the day up to the cut-off, the morning's 120 - 20 cash and 66.50 card among them.
+            const QString due = value(S("SELECT SUM(JKJE00) FROM BM_JKB000 WHERE JKDH00 = ") + sheet);
+            EXPECT_FALSE(findTextContaining(d, S("(￥") + report::formatMoney(*Money::parse(due), S("#,##0.00")) + u')').empty()) << due.toStdString();
+            ASSERT_GE(d.pageCount(), 1);
+            EXPECT_TRUE(hasTextAt(d.pages[0], S("收费员缴款日报表"), QPointF(10, 17), 0.5));
+            EXPECT_TRUE(hasTextAt(d.pages[0], S("缴款时间:"), QPointF(10, 26), 0.5));
             press(Qt::Key_Escape);
         });
         press(Qt::Key_R, Qt::AltModifier);
@@ -122,8 +148,7 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
         QWidget* window = activeChild();
         ASSERT_TRUE(window && window->objectName() == S("frmZYSF_BRJKQR_EDIT00"));
         EXPECT_EQ(window->windowTitle(), S("门诊收费员缴款确认"));
-        window->setFocus();
-        press(Qt::Key_U, Qt::AltModifier);
+        pressButton(window, "BtnQuery");
         auto* grid = child<QTableView>(window, "DBGridEh1");
         ASSERT_GE(grid->model()->rowCount(), 1);
         int row = -1;
@@ -134,7 +159,7 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
         grid->setFocus();
         grid->selectRow(row);
         auto* amount = child<QLineEdit>(window, "Edit1");
-        EXPECT_EQ(amount->text(), S("100.00"));
+        EXPECT_EQ(*Money::parse(amount->text()), *Money::parse(value(S("SELECT SUM(JKJE00) FROM BM_JKB000 WHERE JKDH00 = ") + sheet)));
 
         // A zero amount is refused; 90.00 is saved; then the sheet is confirmed and locked.
         clearEdit(amount);
@@ -159,6 +184,24 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
         EXPECT_FALSE(child<QPushButton>(window, "BitBtn5")->isEnabled());
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_GHKSTJ")), S("0")) << "the statistics leave no batch";
 
+        // The special print: the list on the spreadsheet print window, saved as a workbook.
+        nextModal([&](QDialog& sheetWindow) {
+            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+            ASSERT_TRUE(w);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(S("jkbb.xlsx"));
+            w->sheet().writeXlsx(path);
+            const XlsxSheet book = readXlsx(path);
+            QStringList texts;
+            for (const auto& [ref, text] : book.cells)
+                texts << text;
+            EXPECT_TRUE(texts.contains(S("岚舟一院门诊收费员缴款报表"))) << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(S("张敏"))) << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(S("66.5")) || texts.contains(S("66.50"))) << texts.join(u'|').toStdString();
+            press(Qt::Key_Escape);
+        });
+        pressButton(window, "btnTSPrint");
+
         // The daily report of the day: nothing open is left of her morning, nothing is written.
         click(S("Action_BB_SFYJKB"));
         QWidget* daily = activeChild();
@@ -166,9 +209,7 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
         auto* who = child<QComboBox>(daily, "edCZY000");
         EXPECT_EQ(who->currentText(), S("陈会计_5001"));
         const QString sheets = value(S("SELECT COUNT(*) FROM BM_JKB000"));
-        daily->setFocus();
-        press(Qt::Key_U, Qt::AltModifier);
-        settle();
+        pressButton(daily, "BtnQuery");
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), sheets);
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_SFYJKB")), S("0"));
 
@@ -176,17 +217,59 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
         click(S("Action_TJ_MZSFYJKHZB"));
         QWidget* summary = activeChild();
         ASSERT_TRUE(summary && summary->objectName() == S("frmMZSF_SFYJKHZB"));
-        QTest::mouseClick(child<QPushButton>(summary, "BtnQuery"), Qt::LeftButton);
-        settle();
+        pressButton(summary, "BtnQuery");
         auto* rows = child<QTableView>(summary, "DBGrid1");
         bool found = false;
         for (int r = 0; r < rows->model()->rowCount(); ++r)
             if (rows->model()->index(r, 0).data().toString() == S("张敏")) {
                 found = true;
-                EXPECT_EQ(rows->model()->index(r, 1).data().toString(), S("186.50"));
-                EXPECT_EQ(rows->model()->index(r, 2).data().toString(), S("20.00"));
+                const db::Row sums = db().query(S("SELECT SUM(ZJJE00 - TKXJ00) AS SK, -SUM(TKXJ00) AS FK FROM BM_JKB000 WHERE SFY000 = '1001' "
+                                                  "AND JKRQ00 = '") + today.toString(S("yyyyMMdd")) + u'\'')
+                                         .first();
+                EXPECT_EQ(*Money::parse(rows->model()->index(r, 1).data().toString().remove(u',')), sums.money(u"SK"));
+                EXPECT_EQ(*Money::parse(rows->model()->index(r, 2).data().toString().remove(u',')), sums.money(u"FK"));
             }
         EXPECT_TRUE(found);
+    });
+}
+
+// The hand-in window keeps its cash advance button disabled; the dialog itself records 0 and
+// 12.50, refuses a negative amount and shows the day's advances.
+TEST_F(HandInReportsRoad, TheCashAdvanceDialogRecordsTheOperatorsAdvances)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_JK"));
+        QWidget* handIn = activeChild();
+        ASSERT_TRUE(handIn && handIn->objectName() == S("frmMZSF_SFY000_Settle"));
+        EXPECT_FALSE(child<QPushButton>(handIn, "BitBtn2")->isEnabled());
+        const auto advance = [&](const QString& typed, bool recorded) {
+            nextModal([&](QDialog& dialog) {
+                EXPECT_EQ(dialog.windowTitle(), S("收费员现金预交设置"));
+                auto* amount = child<QLineEdit>(&dialog, "edYJJE00");
+                clearEdit(amount);
+                typeText(typed);
+                if (recorded)
+                    answer(ui::Answer::No);   // 恭喜! ... 是否要打印现金预交单收据吗?
+                else
+                    answer(ui::Answer::Ok);   // 现金预交金额应该不能是负值!
+                press(Qt::Key_Q, Qt::AltModifier);
+                if (!recorded)
+                    press(Qt::Key_C, Qt::AltModifier);
+            });
+            cashier::TfrmZYSF_SFYYJ_REG000 dialog(handIn);
+            ui::runModal(dialog);
+        };
+        advance(S("0"), true);
+        advance(S("12.50"), true);
+        advance(S("-3"), false);
+        EXPECT_TRUE(messages().join(u'\n').contains(S("现金预交金额应该不能是负值!")));
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFLBID = 5 AND JFCZY0 = 1001")), S("2"));
+        nextModal([&](QDialog& dialog) {
+            EXPECT_EQ(child<QLineEdit>(&dialog, "edYJJJE0")->text(), S("12.50")) << "本日已预交 sums both";
+            press(Qt::Key_C, Qt::AltModifier);
+        });
+        cashier::TfrmZYSF_SFYYJ_REG000 again(handIn);
+        ui::runModal(again);
     });
 }
 

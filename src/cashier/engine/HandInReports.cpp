@@ -1,6 +1,7 @@
 #include "HandInReports.h"
 
 #include "common/MoneyConversions.h"
+#include "common/SharedRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"
@@ -97,8 +98,8 @@ db::ResultSet findSheets(db::Connection& db, const SheetQuery& f)
 
 db::ResultSet sheetPayments(db::Connection& db, qint64 sheet, const QString& kind)
 {
-    return db.query(S("SELECT A.JKBID0, A.DJH000, A.ZFFSMC, A.JFJE00, A.CZYXM0, A.JFRQ00, A.JFSJ00, A.ZPDWMC, A.ZPH000, B.PLMC00 "
-                      "FROM SF_BRJFB0 A JOIN SF_PJSYQK B ON B.PJH000 = A.PJH000 WHERE B.JKDID0 = :jk AND B.PLBH00 = :lx "
+    return db.query(S("SELECT A.JKBID0, A.DJH000, A.ZFFSMC, A.JFJE00, A.CZYXM0, A.JFRQ00, A.JFSJ00, A.ZPDWMC, A.ZPH000, T.PLMC00 "
+                      "FROM SF_BRJFB0 A JOIN SF_PJSYQK B ON B.PJH000 = A.PJH000 LEFT JOIN BM_PJLXB0 T ON T.PLBH00 = B.PLBH00 WHERE B.JKDID0 = :jk AND B.PLBH00 = :lx "
                       "ORDER BY A.JFRQ00 DESC, A.JFSJ00 DESC"),
                     {{S("jk"), sheet}, {S("lx"), kind.trimmed()}});
 }
@@ -298,6 +299,27 @@ Confirmed recordAdvance(db::Connection& db, qint64 operatorId, const QString& op
     p.set(S("AD_YJJE00"), amount);
     p.set(S("AS_SFYXM0"), operatorName);
     return ownSave(db, p);
+}
+
+ReportPeriod cutOffPeriod(db::Connection& db, const QDate& today, const QString& kind, const QString& statStart,
+                          const QString& statEnd)
+{
+    ReportPeriod p{today, today, statStart, statEnd};
+    if (db.queryValue(S("SELECT COUNT(*) FROM XT_MRJKSJ WHERE MZZYBZ = :kind"), {{S("kind"), kind}}).toInt() < 1)
+        return p;
+    p.fromDate = today.addDays(-1);
+    const QTime from = common::HandInTimeOfDay(p.fromDate), to = common::HandInTimeOfDay(today);
+    p.fromTime = (from.isValid() ? from : QTime(0, 0)).addSecs(1).toString(S("HH:mm:ss"));
+    p.toTime = (to.isValid() ? to : QTime(0, 0)).toString(S("HH:mm:ss"));
+    return p;
+}
+
+std::optional<QString> cutOffTimeOf(const QDate& day, bool fromTime)
+{
+    const QTime t = common::HandInTimeOfDay(day);
+    if (!t.isValid() || t == QTime(0, 0))
+        return std::nullopt;
+    return (fromTime ? t.addSecs(1) : t).toString(S("HH:mm:ss"));
 }
 
 BatchRun handInSummary(db::Connection& db, const ReportPeriod& p, const QString& cashierName, const QString& branch)

@@ -84,6 +84,15 @@ struct AdvanceAmount {
 AdvanceAmount advanceAmount(const QString& text);
 Confirmed recordAdvance(db::Connection& db, qint64 operatorId, const QString& operatorName, Money amount);
 
+// ---- The workload reports' period: today from the statistics times, or, when the cut-off times
+// of `kind` ("1" inpatient, "0" outpatient) exist, from just after yesterday's outpatient cut-off
+// to today's (a day without one: 00:00:01 and 00:00:00).
+ReportPeriod cutOffPeriod(db::Connection& db, const QDate& today, const QString& kind, const QString& statStart,
+                          const QString& statEnd);
+// A date changed later: its day's outpatient cut-off (plus one second for the from-time), or
+// nothing when that day has none.
+std::optional<QString> cutOffTimeOf(const QDate& day, bool fromTime);
+
 // ---- Summaries.
 BatchRun handInSummary(db::Connection& db, const ReportPeriod& p, const QString& cashierName, const QString& branch);
 BatchRun accountingStatistics(db::Connection& db, const ReportPeriod& p, qint64 cashier, bool byConfirmation);

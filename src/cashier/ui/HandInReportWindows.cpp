@@ -549,8 +549,15 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : QWidget(parent
         BtnPrint->setEnabled(false);
         btnTSPrint->setEnabled(false);
     };
-    for (QDateEdit* d : {period.fromDate, period.toDate})
-        connect(d, &QDateEdit::dateChanged, this, disablePrints);
+    // A changed date takes its day's cut-off time when one is kept.
+    for (auto [date, time, from] : {std::tuple{period.fromDate, period.fromTime, true}, {period.toDate, period.toTime, false}})
+        connect(date, &QDateEdit::dateChanged, this, [this, disablePrints, time = time, from = from](const QDate& day) {
+            ui::guard(this, [&] {
+                if (const std::optional<QString> cut = cutOffTimeOf(day, from))
+                    time->setTime(QTime::fromString(*cut, S("HH:mm:ss")));
+            });
+            disablePrints();
+        });
     for (QTimeEdit* t : {period.fromTime, period.toTime})
         connect(t, &QTimeEdit::timeChanged, this, disablePrints);
     connect(chk_jkqrsj, &QCheckBox::toggled, this, [this] {
@@ -579,14 +586,13 @@ void TfrmZYSF_BRJKQR_EDIT00::showEvent(QShowEvent* event)
         period.preset();
         period2.preset();
         // With inpatient cut-off times the period runs from yesterday's cut-off to today's.
-        if (hisDb().queryValue(S("SELECT COUNT(*) FROM XT_MRJKSJ WHERE MZZYBZ = '1'")).toInt() > 0) {
-            const QDate day = period.toDate->date();
-            const QSignalBlocker b1(period.fromDate), b2(period.fromTime), b3(period.toTime);
-            period.fromDate->setDate(day.addDays(-1));
-            const QTime from = common::HandInTimeOfDay(day.addDays(-1)), to = common::HandInTimeOfDay(day);
-            period.fromTime->setTime((from.isValid() ? from : QTime(0, 0)).addSecs(1));
-            period.toTime->setTime(to.isValid() ? to : QTime(0, 0));
-        }
+        const ReportPeriod p = cutOffPeriod(hisDb(), hisDb().serverNow().date(), S("1"), session::gStatStartTime.trimmed(),
+                                            session::gStatEndTime.trimmed());
+        const QSignalBlocker b1(period.fromDate), b2(period.fromTime), b3(period.toTime), b4(period.toDate);
+        period.fromDate->setDate(p.fromDate);
+        period.toDate->setDate(p.toDate);
+        period.fromTime->setTime(QTime::fromString(p.fromTime, S("HH:mm:ss")));
+        period.toTime->setTime(QTime::fromString(p.toTime, S("HH:mm:ss")));
         PageControl1->setCurrentIndex(0);
     });
 }

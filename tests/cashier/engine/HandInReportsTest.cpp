@@ -121,6 +121,9 @@ TEST_F(HandInReportsTest, TheTemplateShowsThePeriodTheVoidedReceiptsAndTheAmount
     EXPECT_EQ(d1.texts.at(S("qrlbYHKJE00")), S("肆拾伍元伍角整(￥45.50)"));
     EXPECT_EQ(d1.texts.at(S("qrlbSFY000")), S("张收费"));
     EXPECT_EQ(d1.sums.first().money(u"HJ"), sum(S("SELECT SUM(PJHJJE) FROM BM_JKB000 WHERE JKDH00 = :jk"), {{S("jk"), first}}));
+    const db::ResultSet invoices = sheetPayments(db(), first, S("1"));
+    ASSERT_EQ(invoices.size(), 1) << "the payment on the voided invoice";
+    EXPECT_EQ(invoices[0].str(u"PLMC00"), S("门诊发票"));
 
     {
         db::SaveScope save(db());
@@ -407,6 +410,27 @@ TEST_F(HandInReportsTest, TheRegistrationReportNetsCancellationsPerClassAndFilte
     EXPECT_EQ(moveSetupItem(items, 1, 1), 1) << "a disabled item stays";
     EXPECT_EQ(moveSetupItem(items, 2, -1), 1);
     EXPECT_EQ(items[1].name, S("挂号类别"));
+}
+
+TEST_F(HandInReportsTest, TheWorkloadPeriodRunsFromYesterdaysCutOffOnlyWhenTheKindHasCutOffs)
+{
+    const QString start = S("08:00:00"), end = S("17:00:00");
+    const auto text = [](const ReportPeriod& p) { return p.period().fromDate + p.fromTime + u'-' + p.period().toDate + p.toTime; };
+    EXPECT_EQ(text(cutOffPeriod(db(), Day, S("0"), start, end)), S("2026121408:00:00-2026121417:00:00")) << "no cut-off times";
+    {
+        db::SaveScope save(db());
+        // Monday the 14th at 18:30; Sunday the 13th has none; an inpatient time on Monday.
+        db().exec(S("INSERT INTO XT_MRJKSJ (XQXH00, XQMC00, MRJKSJ, MZZYBZ) VALUES (1, '星期一', '18:30:00', '0'), "
+                    "(1, '星期一', '20:00:00', '1')"));
+        save.commit();
+    }
+    EXPECT_EQ(text(cutOffPeriod(db(), Day, S("0"), start, end)), S("2026121300:00:01-2026121418:30:00"));
+    EXPECT_EQ(text(cutOffPeriod(db(), Day, S("1"), start, end)), S("2026121300:00:01-2026121418:30:00"))
+        << "counted by kind, times always the outpatient ones";
+    EXPECT_EQ(text(cutOffPeriod(db(), Day.addDays(1), S("0"), start, end)), S("2026121418:30:01-2026121500:00:00"));
+    EXPECT_EQ(cutOffTimeOf(Day, true), S("18:30:01"));
+    EXPECT_EQ(cutOffTimeOf(Day, false), S("18:30:00"));
+    EXPECT_FALSE(cutOffTimeOf(Day.addDays(-1), true)) << "a day without one leaves the picker";
 }
 
 } // namespace his::cashier::reportstest
