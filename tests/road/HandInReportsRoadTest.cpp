@@ -11,6 +11,7 @@
 #include "support/PageAssert.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace his::test {
 namespace {
@@ -230,6 +232,78 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
                 EXPECT_EQ(*Money::parse(rows->model()->index(r, 2).data().toString().remove(u',')), sums.money(u"FK"));
             }
         EXPECT_TRUE(found);
+    });
+}
+
+TEST_F(HandInReportsRoad, TheAuditsTheJournalAndTheRegistrationReportListWhatWasTaken)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        const QString day = today.toString(S("yyyyMMdd"));
+        // 门诊收费缴款稽核: every handed-in payment of the day, with the sheet of the selected one.
+        click(S("Action_JH_SFY"));
+        QWidget* audit = activeChild();
+        ASSERT_TRUE(audit && audit->objectName() == S("frmMZSF_MZSFY0_TJ0000"));
+        child<QLineEdit>(audit, "edSFY000")->setFocus();
+        press(Qt::Key_Backspace);
+        pressButton(audit, "BtnQuery");
+        auto* rows = child<QTableView>(audit, "DBGridEh1");
+        const QString handedIn = value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JKBID0 <> 0 AND JFRQ00 = '") + day +
+                                       S("' AND JFSJ00 BETWEEN '08:00:00' AND '17:00:00'"));
+        EXPECT_EQ(QString::number(rows->model()->rowCount()), handedIn);
+        EXPECT_TRUE(child<QLabel>(audit, "lblTotal")->text().startsWith(S("合计: ")));
+        auto* detail = child<QCheckBox>(audit, "chkDetail");
+        detail->setFocus();
+        press(Qt::Key_Space);
+        EXPECT_TRUE(child<QWidget>(audit, "pnlDetail")->isVisible());
+        EXPECT_GE(child<QTableView>(audit, "DBGridEh2")->model()->rowCount(), 1);
+
+        // 收费员现金日记账: her payments of the day, cash only and then all of them.
+        click(S("Action_BB_SFYXJRJZ"));
+        QWidget* journal = activeChild();
+        ASSERT_TRUE(journal && journal->objectName() == S("frmMZSF_SFYXJRJZ"));
+        pressButton(journal, "BtnRefresh");
+        auto* tree = child<QTreeWidget>(journal, "TreeView1");
+        ASSERT_TRUE(tree->topLevelItem(0));
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), S("所有收费员"));
+        tree->setFocus();
+        for (int i = 0; i < 40 && tree->currentItem() && tree->currentItem()->text(0) != S("张敏_1001"); ++i)
+            press(Qt::Key_Down);
+        ASSERT_EQ(tree->currentItem()->text(0), S("张敏_1001"));
+        auto* grid = child<QTableView>(journal, "DBGridEh1");
+        const QString where = S(" FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JFJE00 <> 0 AND JFRQ00 = '") + day +
+                              S("' AND JFSJ00 BETWEEN '08:00:00' AND '17:00:00'");
+        EXPECT_EQ(QString::number(grid->model()->rowCount()), value(S("SELECT COUNT(*)") + where + S(" AND ZFFS00 = 1")));
+        child<QCheckBox>(journal, "chkCash")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_EQ(QString::number(grid->model()->rowCount()), value(S("SELECT COUNT(*)") + where));
+        EXPECT_TRUE(child<QLabel>(journal, "lblTotal")->text().endsWith(Money::parse(value(S("SELECT SUM(JFJE00)") + where))->plainText()))
+            << child<QLabel>(journal, "lblTotal")->text().toStdString();
+
+        // 门诊挂号日报表: the day's registrations and the counts per class.
+        click(S("Action_YB_MZGHBB"));
+        QWidget* registrations = activeChild();
+        ASSERT_TRUE(registrations && registrations->objectName() == S("frmMZSF_GHQK00_BB"));
+        pressButton(registrations, "BtnQuery");
+        const QString status = child<QLabel>(registrations, "StatusBar1")->text();
+        EXPECT_TRUE(status.startsWith(S("[挂号次数:] ")) && status.endsWith(S("元"))) << status.toStdString();
+        EXPECT_EQ(QString::number(child<QTableView>(registrations, "DBGrid1")->model()->rowCount()),
+                  value(S("SELECT COUNT(*) FROM VW_SF_GHLSXX WHERE CZRQ00 = '") + day + S("' AND CZSJ00 BETWEEN '08:00:00' AND '17:00:00'")));
+
+        // 收费员缴款统计(会计格式): the items per cashier, her column named after her.
+        click(S("Action_BB_SFYJKTJ"));
+        QWidget* accounts = activeChild();
+        ASSERT_TRUE(accounts && accounts->objectName() == S("frmMZSF_SFYJKTJ"));
+        pressButton(accounts, "BtnQuery");
+        auto* items = child<QTableView>(accounts, "DBGrid1");
+        ASSERT_EQ(items->model()->rowCount(), 8);
+        QStringList heads;
+        for (int c = 0; c < items->model()->columnCount(); ++c)
+            heads << items->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(heads.first(), S("项目名称"));
+        EXPECT_EQ(heads.last(), S("合计"));
+        EXPECT_TRUE(heads.contains(S("张敏"))) << heads.join(u'|').toStdString();
+        EXPECT_TRUE(child<QPushButton>(accounts, "BtnPrint")->isEnabled());
     });
 }
 
