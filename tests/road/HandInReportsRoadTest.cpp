@@ -37,7 +37,8 @@ protected:
         {
             db::SaveScope save(db());
             const std::tuple<int, const char*, int, const char*> rows[] = {
-                {9301, "120.00", 1, "08:00:00"}, {9302, "66.50", 8, "08:30:00"}, {9303, "-20.00", 1, "09:00:00"}};
+                {9301, "120.00", 1, "08:00:00"}, {9302, "66.50", 8, "08:30:00"}, {9303, "-20.00", 1, "09:00:00"},
+                {9304, "15.00", 1, "09:26:00"}};   // after the hand-in's cut-off: still open
             for (const auto& [djh, amount, mode, time] : rows)
                 db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, "
                             "JFBZ00) VALUES (:djh, 910002, 0, :je, :rq, :sj, :zffs, 0, 1001, '张敏', :bz)"),
@@ -211,9 +212,30 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
         auto* who = child<QComboBox>(daily, "edCZY000");
         EXPECT_EQ(who->currentText(), S("陈会计_5001"));
         const QString sheets = value(S("SELECT COUNT(*) FROM BM_JKB000"));
+        who->setFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeText(S("张敏_1001"));
         pressButton(daily, "BtnQuery");
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKB000")), sheets);
         EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_SFYJKB")), S("0"));
+        EXPECT_EQ(value(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = 9304")), S("0"));
+        auto* dailyRows = child<QTableView>(daily, "DBGridEh1");
+        ASSERT_GE(dailyRows->model()->rowCount(), 1);
+        const QString open = value(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0 AND ZFFS00 = 1 AND JFRQ00 = '") +
+                                   today.toString(S("yyyyMMdd")) + S("' AND JFSJ00 <= '17:00:00'"));
+        // The fixed layout: the title with her name, the sums line.
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            const report::Document& d = p->view().document();
+            for (const QString& t : {S("岚舟一院门诊收费员张敏交款日报表"), S("操作人员:陈会计"), S("合   计"), S("审核人：")})
+                EXPECT_FALSE(findText(d, t).empty()) << t.toStdString();
+            EXPECT_FALSE(findText(d, Money::parse(open)->toString(2)).empty()) << open.toStdString();
+            ASSERT_GE(d.pageCount(), 1);
+            EXPECT_TRUE(hasTextAt(d.pages[0], S("岚舟一院门诊收费员张敏交款日报表"), QPointF(8, 8), 0.5));
+            press(Qt::Key_Escape);
+        });
+        pressButton(daily, "BtnPrint");
 
         // The summary of the sheets: received and paid out as the sheet has them.
         click(S("Action_TJ_MZSFYJKHZB"));
