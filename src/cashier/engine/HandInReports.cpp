@@ -274,6 +274,23 @@ BatchRun dailyReport(db::Connection& db, const ReportPeriod& p, const QString& c
     });
 }
 
+ItemBreakdown receiptItemBreakdown(db::Connection& db, const ReportPeriod& p, const QString& receiptKindName)
+{
+    const tables::Fragment where = tables::Fragment{S("T.PLMC00 = :kindname"), {{S("kindname"), receiptKindName}}} &&
+                                   HandIns::within(p.period(), S("A.JFRQ00"), S("A.JFSJ00"), S("ib"));
+    const QString payments = S(" FROM SF_BRJFB0 A JOIN SF_PJSYQK B ON B.PJH000 = A.PJH000 LEFT JOIN BM_PJLXB0 T ON T.PLBH00 = B.PLBH00 WHERE ") +
+                             where.sql;
+    ItemBreakdown b;
+    b.rows = db.query(S("SELECT m.XMMC00, SUM(m.XMJE00) AS XMJE00 FROM SF_JZMX00 m WHERE m.JZDH00 IN (SELECT A.JZDH00") + payments +
+                          S(" AND A.JZDH00 <> 0) GROUP BY m.XMMC00 ORDER BY m.XMMC00"),
+                      where.params);
+    b.modes = S("其中:");
+    for (const db::Row& r : db.query(S("SELECT A.ZFFSMC, SUM(A.JFJE00) AS JE") + payments + S(" GROUP BY A.ZFFSMC ORDER BY A.ZFFSMC"),
+                                     where.params))
+        b.modes += r.str(u"ZFFSMC").trimmed() + u':' + r.money(u"JE").toString(2) + S("; ");
+    return b;
+}
+
 Money advancesOfDay(db::Connection& db, qint64 operatorId, const QDate& day)
 {
     return db.queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JFLBID = 5 AND JFRQ00 = :rq AND JFCZY0 = :czy"),

@@ -74,6 +74,14 @@ db::ResultSet amountsPerCashier(db::Connection& db, const ReportPeriod& p, bool 
 BatchRun dailyReport(db::Connection& db, const ReportPeriod& p, const QString& cashierText, bool perCashier, qint64 operatorId,
                      const QString& operatorName);
 
+// The invoice items of the period's payments on receipts of one kind (by its name): XMMC00 and
+// the summed XMJE00, and "其中:" with each payment mode's sum.
+struct ItemBreakdown {
+    db::ResultSet rows;
+    QString modes;
+};
+ItemBreakdown receiptItemBreakdown(db::Connection& db, const ReportPeriod& p, const QString& receiptKindName);
+
 // ---- The cash advance.
 Money advancesOfDay(db::Connection& db, qint64 operatorId, const QDate& day);
 // The typed amount: blank is 0; a refusal's words for one that is not a number or negative.

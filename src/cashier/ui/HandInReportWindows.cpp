@@ -12,6 +12,7 @@
 #include "platform/report/Preview.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/Template.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
@@ -792,6 +793,13 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QWidget* parent) : QWidget(parent
     connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnTSDY, &QPushButton::clicked, this, guarded([this] { BtnTSDYClick(); }));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnYJXJMX, &QPushButton::clicked, this, guarded([this] {
+                const QModelIndex i = DBGridEh1->currentIndex();
+                if (!i.isValid() || i.row() >= m_model->rows().size())
+                    return;
+                TfrmMZSF_YJXJMX_FPXM00 dialog(period.period(), m_model->rows()[i.row()].str(u"PJMC00").trimmed(), this);
+                ui::runModal(dialog);
+            }));
     for (QDateEdit* d : {period.fromDate, period.toDate})
         connect(d, &QDateEdit::dateChanged, this, [this] { closeList(); });
     for (QTimeEdit* t : {period.fromTime, period.toTime})
@@ -913,6 +921,32 @@ void TfrmMZSF_SFYJKB_RBB000::BtnTSDYClick()
     printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended), reportTitle(),
                              S("统计时间:") + period.period().text(),
                              S("审核人:_________    制表人: ") + session::gOperatorName + S("   制表时间:") + today(), {}, {}, {}, this);
+}
+
+TfrmMZSF_YJXJMX_FPXM00::TfrmMZSF_YJXJMX_FPXM00(const ReportPeriod& period, const QString& receiptKindName, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(S("frmMZSF_YJXJMX_FPXM00"));
+    setWindowTitle(S("显示票据明显明细项目"));
+    resize(420, 400);
+    m_model = new printing::ResultSetModel(this);
+    DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(S("StatusBar1"));
+    BtnExit = reportButton(this, "BtnExit", "退出(&X)");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(BtnExit);
+    layout->addWidget(StatusBar1);
+    connect(BtnExit, &QPushButton::clicked, this, &QDialog::accept);
+    const ItemBreakdown b = receiptItemBreakdown(hisDb(), period, receiptKindName);
+    db::ResultSet rows = b.rows;
+    Money total;
+    for (const db::Row& r : b.rows)
+        total += r.money(u"XMJE00");
+    rows.append({S("合计"), total});
+    showColumns(*m_model, rows, {{"XMMC00", "票据项目"}, {"XMJE00", "金额"}});
+    StatusBar1->setText(b.modes);
 }
 
 // ---- The cash advance.

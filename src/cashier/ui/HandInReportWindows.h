@@ -148,6 +148,19 @@ private:
     bool m_shown = false;
 };
 
+// "显示票据明显明细项目": the invoice items of the daily report's receipt kind in its period.
+class TfrmMZSF_YJXJMX_FPXM00 : public QDialog {
+    Q_OBJECT
+public:
+    TfrmMZSF_YJXJMX_FPXM00(const ReportPeriod& period, const QString& receiptKindName, QWidget* parent = nullptr);
+    QTableView* DBGridEh1;
+    QLabel* StatusBar1;
+    QPushButton* BtnExit;
+
+private:
+    printing::ResultSetModel* m_model;
+};
+
 // "收费员现金预交设置": the operator's cash advance to the finance office and its receipt.
 class TfrmZYSF_SFYYJ_REG000 : public QDialog {
     Q_OBJECT

@@ -121,6 +121,17 @@ TEST_F(HandInReportsTest, TheTemplateShowsThePeriodTheVoidedReceiptsAndTheAmount
     EXPECT_EQ(d1.texts.at(S("qrlbYHKJE00")), S("肆拾伍元伍角整(￥45.50)"));
     EXPECT_EQ(d1.texts.at(S("qrlbSFY000")), S("张收费"));
     EXPECT_EQ(d1.sums.first().money(u"HJ"), sum(S("SELECT SUM(PJHJJE) FROM BM_JKB000 WHERE JKDH00 = :jk"), {{S("jk"), first}}));
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_BRJFB0 SET JZDH00 = 555, ZFFSMC = '现金' WHERE DJH000 = 21"));
+        db().exec(S("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (555, 1, '西药费', 40), (555, 2, '检查费', 20)"));
+        save.commit();
+    }
+    const ItemBreakdown items = receiptItemBreakdown(db(), morning(), S("门诊发票"));
+    ASSERT_EQ(items.rows.size(), 2);
+    EXPECT_EQ(items.rows[0].money(u"XMJE00") + items.rows[1].money(u"XMJE00"), yuan("60.00"));
+    EXPECT_EQ(items.modes, S("其中:现金:60.00; "));
+    EXPECT_EQ(receiptItemBreakdown(db(), morning(), S("门诊发票' OR '1' = '1")).rows.size(), 0) << "a value, never SQL";
     const db::ResultSet invoices = sheetPayments(db(), first, S("1"));
     ASSERT_EQ(invoices.size(), 1) << "the payment on the voided invoice";
     EXPECT_EQ(invoices[0].str(u"PLMC00"), S("门诊发票"));
