@@ -130,7 +130,8 @@ SheetTemplateData sheetTemplateData(db::Connection& db, qint64 sheet, const QStr
     d.texts[S("qrlbJKDNO0")] = S("查询浏览");
     const auto [start, end] = HandIns::sheetPeriod(db, sheet);
     d.texts[S("qrlbCZRQ00")] = start + S(" 至 ") + end;
-    d.lines = db.query(S("SELECT * FROM VW_SF_JKB000 WHERE JKDH00 = :jk ORDER BY PJMC00"), {{S("jk"), sheet}});
+    d.lines = db.query(S("SELECT * FROM VW_SF_JKB000 WHERE JKDH00 = :jk ORDER BY ") + db.dialect().gbkOrder(S("PJMC00")),
+                       {{S("jk"), sheet}});
     if (!d.lines.empty()) {
         const db::Row& r = d.lines.first();
         d.texts[S("qrlbZBSJ00")] = r.str(u"JKRQ00") + u' ' + r.str(u"JKSJ00");

@@ -155,7 +155,8 @@ report::Template builtInSheetLayout()
                                  "张数",     "现金7",  "银行卡8", "现金(9)"};
     const char* const fields[] = {"PJMC00", "PJQYH0", "PJHJJE", "XJJE00", "ZZJE00", "YHKJE0",
                                   "JZJE00", "GFJE00", "HSZFH0", "HSZFJE", "HSYHK0", "JKJE00"};
-    const char* const totals[] = {"", "", "HJ", "XJ", "ZZ", "YHK", "JZJE", "GFJE", "HSH", "HSJE", "hsyhk0", "JKE"};
+    // The sums row's columns; its hsyhk0 shares the lines' HSYHK0 name, so that cell sums the lines.
+    const char* const totals[] = {"", "", "HJ", "XJ", "ZZ", "YHK", "JZJE", "GFJE", "HSH", "HSJE", "SUM:HSYHK0", "JKE"};
     const double widths[] = {22, 30, 14, 14, 14, 14, 14, 14, 10, 14, 14, 16};
     o.push_back(textObject("Group1", "header", 52, 0, 84, 5, S("收 款 金 额"), true, 9, false, centre));
     o.push_back(textObject("Group2", "header", 136, 0, 38, 5, S("退  费"), true, 9, false, centre));
