@@ -42,6 +42,7 @@ void registerSubsystem(Registry& r)
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
     registerInvoiceSplitProcedures(r);
+    registerHandInStatisticsProcedures(r);
 }
 
 } // namespace his::server

@@ -50,7 +50,10 @@ CREATE TABLE SF_BRJFB0 (
   -- the department the payment was taken in; 0 when none
   CZYKS0 INT NOT NULL DEFAULT 0,
   -- a bank card's card or account number
-  ZPZH00 TEXT
+  ZPZH00 TEXT,
+  -- a payment in a foreign currency: its currency and amount
+  WBHLID INT,
+  WBHLJE MONEY
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
@@ -681,7 +684,15 @@ CREATE TABLE SF_SFYJKB (
   PJZFJE MONEY,
   HSZFH0 INT,
   HSZFJE MONEY,
-  JKJE00 MONEY
+  JKJE00 MONEY,
+  -- the daily report's rows: receipt kind and number range, cashier, wallet and subsidy amounts
+  PJBH00 TEXT,
+  PJQSH0 TEXT,
+  PJZZH0 TEXT,
+  CZYXM0 TEXT,
+  DZQBJE MONEY,
+  GWYBZ0 MONEY,
+  SBTCJJ MONEY
 );
 CREATE SEQUENCE SQ_SF_SFYJKB_JKDH00;
 
