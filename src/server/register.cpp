@@ -41,6 +41,7 @@ void registerSubsystem(Registry& r)
     registerRegistrationChangeProcedures(r);
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
+    registerCardLifeProcedures(r);
 }
 
 } // namespace his::server

@@ -829,3 +829,8 @@ CREATE VIEW VW_HT_XTTSXX AS
 -- The address dictionary as the address picker reads it.
 CREATE VIEW VW_BM_XS0000 AS
   SELECT a.BH0000, a.PYSM00, a.WBSM00, a.MC0000, a.BZ0000 FROM BM_XS0000 a;
+
+-- The card hand-out ledger with the names of the cashier and the keeper.
+CREATE VIEW VW_BM_ICLYQK AS
+  SELECT a.ICLYID, a.ICQSH0, a.ICZZH0, a.ICKLYS, a.ICFFRQ, a.ICSYR0, u.ZWXM00 AS SYRXM0, k.ZWXM00 AS CZYXM0
+  FROM BM_ICLYQK a LEFT JOIN BM_YGBM00 u ON u.YGBH00 = a.ICSYR0 LEFT JOIN BM_YGBM00 k ON k.YGBH00 = a.CZY000;
