@@ -24,6 +24,20 @@ protected:
     {
         return db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :b AND JFLBID = 1"), {{S("b"), id}}).toMoney();
     }
+    // "(&Q)" of the operations window: shared with "健康卡更换(&Q)" when that is shown, so Alt+Q
+    // then moves the focus between the two and Space presses the one focused.
+    void confirm(QWidget* w)
+    {
+        auto* ok = child<QPushButton>(w, "btnOK");
+        if (!child<QPushButton>(w, "BtnXMJKK")->isVisible()) {
+            press(Qt::Key_Q, Qt::AltModifier);
+            return;
+        }
+        for (int i = 0; i < 3 && focused() != ok; ++i)
+            press(Qt::Key_Q, Qt::AltModifier);
+        ASSERT_EQ(focused(), ok);
+        press(Qt::Key_Space);
+    }
     // The operations window of the command, its list filled by the record number and Enter.
     QWidget* cardsOf(const char* action, const char* recordNo)
     {
@@ -51,7 +65,7 @@ TEST_F(CardLifeRoad, ACardIsReportedLostRestoredAndChangedWithItsFee)
         ASSERT_TRUE(lost);
         EXPECT_EQ(lost->windowTitle(), S("就诊卡挂失登记"));
         answer(ui::Answer::Yes);  // 确定对就诊卡进行 -就诊卡挂失操作吗?
-        press(Qt::Key_Q, Qt::AltModifier);
+        confirm(lost);
         settle();
         EXPECT_EQ(stateOf("95300101"), S("2"));
         EXPECT_EQ(activeChild(), nullptr);
@@ -73,7 +87,7 @@ TEST_F(CardLifeRoad, ACardIsReportedLostRestoredAndChangedWithItsFee)
         QWidget* restore = cardsOf("Action_card_HuiFu", "953001");
         ASSERT_TRUE(restore);
         answer(ui::Answer::Yes);
-        press(Qt::Key_Q, Qt::AltModifier);
+        confirm(restore);
         settle();
         EXPECT_EQ(stateOf("95300101"), S("1"));
 
@@ -94,7 +108,7 @@ TEST_F(CardLifeRoad, ACardIsReportedLostRestoredAndChangedWithItsFee)
             answer(ui::Answer::Ok);  // 恭喜,就诊卡换卡操作成功!
             press(Qt::Key_Q, Qt::AltModifier);
         });
-        press(Qt::Key_Q, Qt::AltModifier);
+        confirm(change);
         settle();
         EXPECT_EQ(stateOf("95300101"), S("3"));
         EXPECT_EQ(stateOf("95309001"), S("1"));

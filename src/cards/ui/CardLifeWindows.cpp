@@ -236,6 +236,7 @@ void TfrmMZSF_ChangeCard::btnOKClick()
         m_price = price.value_or(Money());
     }
     const CardFeeCheck fee = CheckCardFeeBalance(hisDb(), m_settings, m_state, PatientId, m_price);
+    bool toppedUp = false;
     if (fee.applies && fee.shortOfFee) {
         if (!lifeAsk(this, S("提示"), fee.question()))
             return;
@@ -250,6 +251,7 @@ void TfrmMZSF_ChangeCard::btnOKClick()
             reject();
             return;
         }
+        toppedUp = true;
     }
     CardChangeInput in;
     in.patientId = PatientId;
@@ -266,11 +268,16 @@ void TfrmMZSF_ChangeCard::btnOKClick()
         out = SaveCardChange(hisDb(), ask, m_settings, in, session::loggedInOperator());
     } catch (const std::exception& e) {
         common::ShowDbError(S("操作失败"), S("系统操作失败!"), QString::fromUtf8(e.what()));
+        if (toppedUp)
+            ui::message(this, S("提示"), S("预交金已交款成功,换卡操作未完成!"), ui::Icon::Warning);
         return;
     }
     if (!out.done) {
         if (!out.message.isEmpty())
             lifeProcRefusal(out);
+        // The deposit just taken was saved on its own: it stays on the account.
+        if (toppedUp)
+            ui::message(this, S("提示"), S("预交金已交款成功,换卡操作未完成!"), ui::Icon::Warning);
         return;
     }
     ui::message(this, S("提示"), S("恭喜,") + windowTitle() + S("操作成功!"), ui::Icon::Information);

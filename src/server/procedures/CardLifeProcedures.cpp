@@ -177,7 +177,9 @@ void changeCard(ProcCall& call)
     const QString card = call.str(Utf8("AS_ICKH00")).trimmed();
     const QString oldCard = call.str(Utf8("AS_OLDKH0")).trimmed();
     const qint64 patient = call.integer(Utf8("AD_BRID00"));
-    const bool reissue = call.str(Utf8("AS_CARDBZ")).trimmed() == u"2";
+    // A reissue names no old card; a "2" naming one (the insurance card replacing the visit card)
+    // changes that card like "1".
+    const bool reissue = call.str(Utf8("AS_CARDBZ")).trimmed() == u"2" && oldCard.isEmpty();
     const qint64 op = call.integer(Utf8("AD_CZY000"));
     if (db.queryValue(Utf8("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRID00 = :b"), Binds({{"b", patient}})).toInt() == 0)
         return call.refuse(Utf8("病人信息不存在!"), Utf8("BRID00=%1").arg(patient));

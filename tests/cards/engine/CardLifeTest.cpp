@@ -2,6 +2,7 @@
 
 #include "cards/engine/CardIssue.h"
 #include "cards/engine/CardLife.h"
+#include "server/tables/Accounts.h"
 #include "platform/core/Text.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestDatabase.h"
@@ -85,7 +86,6 @@ protected:
         in.chargeFee = fee;
         return SaveCardChange(db(), ask, CardChangeSettings{}, in, Clerk);
     }
-    test::ScriptedAnswers ask;
 };
 
 // Each operation from each state: the state after it, or the refusal that leaves the card as it was.
@@ -127,7 +127,9 @@ TEST_F(CardLifeTest, ALostCardIsRefusedUntilRestoredAndAVoidCardForGood)
     addAccount(1, S("0"));
     ASSERT_EQ(ReadAndCheckIcCard(S("1")).cardNo, S("L1"));
     ASSERT_TRUE(RunCardOperation(db(), S("L1"), S("3"), Clerk.id).done);
+    answers().answer(Answer::Ok);
     EXPECT_TRUE(ReadAndCheckIcCard(S("1")).cardNo.isEmpty());
+    EXPECT_EQ(answers().last().text, S("此IC卡是挂失卡！"));
     EXPECT_TRUE(GetValidCardNo(1).isEmpty());
     ASSERT_TRUE(RunCardOperation(db(), S("L1"), S("6"), Clerk.id).done);
     EXPECT_EQ(ReadAndCheckIcCard(S("1")).cardNo, S("L1"));
@@ -135,7 +137,9 @@ TEST_F(CardLifeTest, ALostCardIsRefusedUntilRestoredAndAVoidCardForGood)
 
     ASSERT_TRUE(RunCardOperation(db(), S("L1"), S("4"), Clerk.id).done);
     EXPECT_EQ(RunCardOperation(db(), S("L1"), S("6"), Clerk.id).message, S("该卡不是挂失卡,不能恢复!"));
+    answers().answer(Answer::Ok);
     EXPECT_TRUE(ReadAndCheckIcCard(S("1")).cardNo.isEmpty());
+    EXPECT_EQ(answers().last().text, S("此IC卡是作废卡！"));
     EXPECT_EQ(state(S("L1")), S("3"));
 }
 
@@ -206,8 +210,9 @@ TEST_F(CardLifeTest, TheFeeIsTakenOnlyWhenTheAccountCoversIt)
         EXPECT_EQ(balance(100 + n).toString(2), S(c.after)) << n;
         EXPECT_EQ(state(S("O%1").arg(n)), c.done ? S("3") : S("2")) << n;
         EXPECT_EQ(state(S("N%1").arg(n)), c.done ? S("1") : S("0")) << n;
-        if (!c.done)
+        if (!c.done) {
             EXPECT_EQ(out.message, S("病人预交金账户余额不足,不能收取卡费!")) << n;
+        }
     }
 }
 
@@ -225,6 +230,30 @@ TEST_F(CardLifeTest, ChangesToCardsThatAreNotBlankOrToHoldersAreRefused)
     EXPECT_EQ(change(S("U1"), S("B1"), 1, false).message, S("原卡不是该病人的有效卡或挂失卡,不能换卡!"));
     EXPECT_EQ(state(S("B1")), S("0"));
     EXPECT_EQ(balance(1), *Money::parse(u"30"));
+}
+
+// 5.00 does not cover the 10.00 card: the desk asks for a top-up first. The top-up is its own save
+// and stands when the change after it is refused; the change then goes on without asking again.
+TEST_F(CardLifeTest, ATopUpStandsWhateverTheChangeAfterItDoes)
+{
+    account(1, "5");
+    card(S("OLD5"), "1", 1);
+    card(S("NEW5"), "0");
+    card(S("USED5"), "1", 2);
+    const CardChangeSettings settings;
+    CardChangeState st = CardChangeSetup(db(), settings, S("就诊卡换卡"), 1);
+    st.feeTicked = true;
+    EXPECT_TRUE(CheckCardFeeBalance(db(), settings, st, 1, *BlankCardPrice(db(), S("NEW5"))).shortOfFee);
+    {
+        db::SaveScope topUp(db());
+        tables::Accounts::credit(db(), 1, tables::Accounts::DepositClass, *Money::parse(u"10"), Money());
+        topUp.commit();
+    }
+    EXPECT_FALSE(CheckCardFeeBalance(db(), settings, st, 1, *BlankCardPrice(db(), S("NEW5"))).shortOfFee);
+    EXPECT_EQ(change(S("OLD5"), S("USED5"), 1, true).message, S("该卡不是空白卡,不能换卡!"));
+    EXPECT_EQ(balance(1), *Money::parse(u"15"));
+    ASSERT_TRUE(change(S("OLD5"), S("NEW5"), 1, true).done);
+    EXPECT_EQ(balance(1), *Money::parse(u"5"));
 }
 
 // The reissue's fee box and balance question by SF_MZBKMZFSFSQKF and the void cards held.
@@ -324,7 +353,7 @@ TEST_F(CardLifeTest, StaffCardChecksAndSave)
         const char* text;
     } checks[] = {{"abc", false, "您所输入的预交金额不是有效的数值,请重新输入!"},
                   {"-1", false, "您所输入的预交金额应该是大于零的数值,请重新输入!"},
-                  {"49.99", true, "银行卡或转账金额不能低于系统参数设置的最低限额 50.00元,请重新输入!"},
+                  {"49.99", true, "银行卡或转账金额不能低于系统参数设置的最低限额 50元,请重新输入!"},
                   {"0", false, ""},
                   {"50", true, ""}};
     for (const Check& c : checks) {
