@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -184,12 +185,66 @@ TEST_F(CardLifeRoad, APasswordIsChangedAndTheRecordBookFeeCharged)
         QWidget* details = activeChild();
         ASSERT_TRUE(details && details->objectName() == S("frmIC_KXXXXCX"));
         QTest::mouseClick(child<QLineEdit>(details, "edICKH00"), Qt::LeftButton);
-        typeText(S("95300301"));
+        typeText(S("95300501"));
         press(Qt::Key_Return);
         settle();
         auto* cards = child<QTableView>(details, "DBGrid1");
         ASSERT_EQ(cards->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(child<QTableView>(details, "DBGrid2")->model()->rowCount(), 1);
+    });
+}
+
+// The keeper's ledger: today's batch listed with 张敏's balance, then its count corrected in the
+// hand-out dialog; a range overlapping the demo's batch is refused there.
+TEST_F(CardLifeRoad, TheKeeperCorrectsABatchInTheLedger)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_ICLYQK (ICLYID, ICQSH0, ICZZH0, ICKLYS, ICFFRQ, ICSYR0, CZY000) "
+                    "VALUES (953009, '95320001', '95320020', 20, :today, 1001, 953090)"),
+                  {{S("today"), QDate::currentDate().toString(S("yyyyMMdd"))}});
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_XT_ICGL00"));
+        QWidget* ledger = activeChild();
+        ASSERT_TRUE(ledger && ledger->objectName() == S("FrmMZSF_ICLYQK"));
+        QTest::mouseClick(child<QPushButton>(ledger, "btnQuery"), Qt::LeftButton);
+        settle();
+        auto* grid = child<QTableView>(ledger, "DBGrid1");
+        ASSERT_EQ(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        auto* balance = child<QTableView>(ledger, "DBGrid2");
+        ASSERT_EQ(balance->model()->rowCount(), 1);
+        nextModal([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), S("IC领用情况维护"));
+            // Overlapping the demo's batch 95310051-95310080: refused, the dialog stays.
+            QTest::mouseClick(child<QLineEdit>(&dialog, "edICQSH0"), Qt::LeftButton);
+            press(Qt::Key_A, Qt::ControlModifier);
+            typeText(S("95310080"));
+            answer(ui::Answer::Yes);  // 确认要进行修改操作?
+            QString form;
+            nextModal([&](QDialog& f) {  // the procedure's refusal
+                form = f.windowTitle();
+                press(Qt::Key_Escape);
+            });
+            press(Qt::Key_E, Qt::AltModifier);
+            settle();
+            EXPECT_EQ(form, S("操作失败"));
+            EXPECT_TRUE(dialog.isVisible());
+            QTest::mouseClick(child<QLineEdit>(&dialog, "edICQSH0"), Qt::LeftButton);
+            press(Qt::Key_A, Qt::ControlModifier);
+            typeText(S("95320001"));
+            QTest::mouseClick(child<QLineEdit>(&dialog, "edICLYSL"), Qt::LeftButton);
+            press(Qt::Key_A, Qt::ControlModifier);
+            typeText(S("2x5"));
+            EXPECT_EQ(child<QLineEdit>(&dialog, "edICLYSL")->text(), S("25")) << "the count takes digits only";
+            answer(ui::Answer::Yes);
+            press(Qt::Key_E, Qt::AltModifier);
+        });
+        QTest::mouseClick(child<QPushButton>(ledger, "btnEdit"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(db().queryValue(S("SELECT ICKLYS FROM BM_ICLYQK WHERE ICLYID = 953009")).toInt(), 25);
+        EXPECT_EQ(db().queryValue(S("SELECT ICSYR0 FROM BM_ICLYQK WHERE ICLYID = 953009")).toInt(), 1001);
     });
 }
 

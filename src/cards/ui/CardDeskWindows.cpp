@@ -5,6 +5,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "common/DbErrorDisplay.h"
 #include "interfaces/engine/MagneticCardEntry.h"
+#include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -421,7 +422,9 @@ bool TFrmMZSF_ICGL00_Edit00::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const QString t = key->text();
-    if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape)
+    // Shortcuts (Ctrl+A, Ctrl+C) are no typed characters.
+    if (t.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return QDialog::eventFilter(watched, event);
     const QChar c = t.at(0);
     if (watched == edICQSH0 || watched == edICZZH0)

@@ -6,12 +6,14 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/MagneticCardEntry.h"
+#include "interfaces/ui/CardEntryControls.h"
 #include "interfaces/engine/OneCardService.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/Messages.h"
@@ -235,6 +237,9 @@ void TfrmMZSF_ChangeCard::btnOKClick()
         }
         m_price = price.value_or(Money());
     }
+    // The fee box as the clerk left it.
+    m_state.feeTicked = ckSQKF->isChecked();
+    m_state.feeEnabled = ckSQKF->isEnabled();
     const CardFeeCheck fee = CheckCardFeeBalance(hisDb(), m_settings, m_state, PatientId, m_price);
     bool toppedUp = false;
     if (fee.applies && fee.shortOfFee) {

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/Messages.h"

@@ -3,6 +3,10 @@
 #include "cards/engine/CardIssue.h"
 #include "cards/engine/CardLife.h"
 #include "server/tables/Accounts.h"
+#include "interfaces/engine/CardLibrary.h"
+#include "platform/core/Workstation.h"
+
+#include <QFile>
 #include "platform/core/Text.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestDatabase.h"
@@ -254,6 +258,58 @@ TEST_F(CardLifeTest, ATopUpStandsWhateverTheChangeAfterItDoes)
     EXPECT_EQ(balance(1), *Money::parse(u"15"));
     ASSERT_TRUE(change(S("OLD5"), S("NEW5"), 1, true).done);
     EXPECT_EQ(balance(1), *Money::parse(u"5"));
+}
+
+// The one-card service issuing the health card "JK0001" of institution 350201.
+class HealthCardService : public interfaces::CardLibrary {
+public:
+    int calls = 0;
+    int readCard(const QString&, int, const QString&, const QString&, QString&, QString&) override { return 24; }
+    QString errorString(int code, const QString&, const QString&) override { return S("错误") + QString::number(code); }
+    int cardInfo(const QString&, int, QString&, int&) override { return -1; }
+    int oneCardService() override
+    {
+        ++calls;
+        QFile reply(workstation::filePath(S("reply_ykt.txt")));
+        if (!reply.open(QIODevice::WriteOnly))
+            return 9;
+        reply.write("[YKT-JK]\r\nFLAG=1\r\nCARDNO=JK0001\r\nDEPTID=350201\r\n");
+        return 0;
+    }
+};
+
+// A change to a city health card: the card is put into the stock and given in the same save, its
+// face number the service's institution and card; a refusal after it leaves no stock row.
+TEST_F(CardLifeTest, AHealthCardIsStockedAndGivenThroughTheOneCardService)
+{
+    HealthCardService service;
+    interfaces::setCardLibrary(&service);
+    account(1, "0");
+    card(S("OLDH"), "1", 1);
+    CardChangeInput in;
+    in.patientId = 1;
+    in.oldCardNo = S("OLDH");
+    in.newCardNo = S("SMKJK0001");
+    in.healthCard = true;
+    in.healthCardId = S("JK0001");
+    in.issuerCode = S("350201");
+    const CardProcOutcome out = SaveCardChange(db(), ask, CardChangeSettings{}, in, Clerk);
+    interfaces::setCardLibrary(nullptr);
+    ASSERT_TRUE(out.done) << out.message.toStdString();
+    EXPECT_EQ(service.calls, 1);
+    EXPECT_EQ(state(S("SMKJK0001")), S("1"));
+    EXPECT_EQ(state(S("OLDH")), S("3"));
+    EXPECT_EQ(db().queryValue(S("SELECT KMH000 FROM IC_YHXX00 WHERE ICKH00 = 'SMKJK0001'")).toString(), S("350201#JK0001"));
+
+    // Given to nobody else: a second patient's change to it finds it taken, and no stock row is added.
+    card(S("OLDH2"), "1", 2);
+    in.patientId = 2;
+    in.oldCardNo = S("OLDH2");
+    EXPECT_EQ(SaveCardChange(db(), ask, CardChangeSettings{}, in, Clerk).message, S("该卡不是空白卡！"));
+    in.newCardNo = S("SMKJK0002");
+    exec(S("UPDATE IC_YHXX00 SET ZT0000 = '3' WHERE ICKH00 = 'OLDH2'"));
+    EXPECT_FALSE(SaveCardChange(db(), ask, CardChangeSettings{}, in, Clerk).done);
+    EXPECT_TRUE(state(S("SMKJK0002")).isEmpty()) << "the refused change took its stock row back";
 }
 
 // The reissue's fee box and balance question by SF_MZBKMZFSFSQKF and the void cards held.
