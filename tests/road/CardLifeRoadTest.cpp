@@ -172,7 +172,12 @@ TEST_F(CardLifeRoad, APasswordIsChangedAndTheRecordBookFeeCharged)
             answer(ui::Answer::No);  // 病历本费补收成功![是][否]打印病历首页
             press(Qt::Key_Space);
         });
-        press(Qt::Key_B, Qt::AltModifier);
+        // Alt+B is the menu bar's: Tab from the list reaches "补病历本费(&B)".
+        auto* feeButton = child<QPushButton>(book, "btnBBLBF");
+        for (int i = 0; i < 4 && focused() != feeButton; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focused(), feeButton);
+        press(Qt::Key_Space);
         settle();
         const Money fee = db().queryValue(S("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = 990001")).toMoney();
         EXPECT_GT(fee, Money());

@@ -60,6 +60,8 @@ QTableView* deskGrid(QWidget* parent, const char* name, printing::ResultSetModel
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the buttons; the rows move with the arrow keys.
+    g->setTabKeyNavigation(false);
     return g;
 }
 

@@ -64,6 +64,8 @@ QTableView* lifeGrid(QWidget* parent, const char* name, printing::ResultSetModel
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the buttons; the rows move with the arrow keys.
+    g->setTabKeyNavigation(false);
     return g;
 }
 
