@@ -960,6 +960,12 @@ CREATE TABLE BM_XS0000 (
   BZ0000 TEXT
 );
 
+-- The settlement an insurance send run's chosen lines went with (the item selection's run).
+CREATE TABLE BM_SFCF00_BRFY00 (
+  ID0000 BIGINT NOT NULL,
+  JZDH00 BIGINT
+);
+
 -- Batches of blank cards the card keeper (CZY000) handed to a cashier (ICSYR0).
 CREATE TABLE BM_ICLYQK (
   ICLYID BIGINT PRIMARY KEY,
