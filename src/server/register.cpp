@@ -43,6 +43,7 @@ void registerSubsystem(Registry& r)
     registerCardServiceProcedures(r);
     registerInvoiceSplitProcedures(r);
     registerHandInStatisticsProcedures(r);
+    registerCardLifeProcedures(r);
 }
 
 } // namespace his::server

@@ -45,5 +45,6 @@ void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
 void registerInvoiceSplitProcedures(Registry& r);
 void registerHandInStatisticsProcedures(Registry& r);
+void registerCardLifeProcedures(Registry& r);
 
 } // namespace his::server
