@@ -57,12 +57,11 @@ public:
 
 class FakeChoosers : public SettleChoosers {
 public:
-    bool chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&, const QString& mode,
-                                  const QString&, qint64) override
+    interfaces::SpecialDiseaseChoice chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&,
+                                                              const QString& mode, const QString&, qint64) override
     {
         diseaseModes << mode;
-        interfaces::gSpecialDiseaseCode = interfaces::gSpecialDiseaseName = disease;
-        return !disease.isEmpty();
+        return {disease, disease, !disease.isEmpty()};
     }
     std::optional<QString> pickRegistration(const db::ResultSet& registrations) override
     {
