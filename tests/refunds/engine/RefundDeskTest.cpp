@@ -562,8 +562,11 @@ TEST_F(RefundDeskTest, TwoStationsRefundingOneSettlementCommitOnce)
         a.answer(Answer::Ok);
         Hooks h;
         auto d = open(c, a);
-        if (!d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}))
+        // A station that opens after the other committed finds the line refunded: refused too.
+        if (!d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")})) {
+            failed++;
             return;
+        }
         const RefundResult r = d->btnOKClick(h);
         (r == RefundResult::Refunded ? refunded : failed)++;
     });
