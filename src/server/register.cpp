@@ -41,6 +41,8 @@ void registerSubsystem(Registry& r)
     registerRegistrationChangeProcedures(r);
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
+    registerGuaranteeProcedures(r);
+    registerUnitStatisticsProcedures(r);
 }
 
 } // namespace his::server

@@ -43,5 +43,7 @@ void registerReceiptProcedures(Registry& r);
 void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
+void registerGuaranteeProcedures(Registry& r);
+void registerUnitStatisticsProcedures(Registry& r);
 
 } // namespace his::server

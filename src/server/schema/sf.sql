@@ -18,6 +18,9 @@ CREATE TABLE SF_BRZHXX (
   -- pre-settlement figures of an insured patient: the insurer's part and the patient's share
   YBYJS0 MONEY,
   YBYZF0 MONEY,
+  -- the arrears allowed besides the guarantee and arrears rows (the insurer's limit); YXQFJE is
+  -- this plus the account's valid SF_BRDB00 rows
+  JCQFJE MONEY,
   PRIMARY KEY (BRID00, JFLBID)
 );
 
@@ -309,8 +312,18 @@ CREATE TABLE SF_BRDB00 (
   DBJSRQ TEXT,
   DBJSSJ TEXT,
   DBYY00 TEXT,
-  SFYX00 TEXT
+  SFYX00 TEXT,
+  -- the approver, who registered it, who cancelled it and when
+  YGBH00 BIGINT,
+  CZY000 BIGINT,
+  CZYXM0 TEXT,
+  JSR000 BIGINT,
+  JSRXM0 TEXT,
+  QXRQ00 TEXT,
+  QXSJ00 TEXT
 );
+CREATE INDEX IX_SF_BRDB00_BRID00 ON SF_BRDB00 (BRID00, JFLBID);
+CREATE SEQUENCE SQ_SF_BRDB00_BRDBID;
 
 -- Bill headers; JZDH00 0 while the bill is not settled. DJH000 from SQ_SF_BRJFB0_DJH000.
 CREATE TABLE SF_BRFY00 (

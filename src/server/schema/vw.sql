@@ -829,3 +829,63 @@ CREATE VIEW VW_HT_XTTSXX AS
 -- The address dictionary as the address picker reads it.
 CREATE VIEW VW_BM_XS0000 AS
   SELECT a.BH0000, a.PYSM00, a.WBSM00, a.MC0000, a.BZ0000 FROM BM_XS0000 a;
+
+-- Guarantees and allowed arrears with the patient, the account class, the approver and who
+-- cancelled them.
+CREATE VIEW VW_SF_BRDB00 AS
+  SELECT d.BRDBID, d.BRID00, p.BRBLH0, p.BRXM00 AS XM0000, p.BRXB00 AS XB0000, d.SSLB00, d.JFLBID, l.JFLBMC, d.DBJE00,
+         d.DBRQ00, d.DBSJ00, y.ZWXM00 AS YGXM00, d.DBJSRQ, d.DBJSSJ, d.JSRXM0, d.DBYY00, d.SFYX00, d.YGBH00
+  FROM SF_BRDB00 d
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = d.BRID00
+  LEFT JOIN BM_BRJFLB l ON l.JFLBID = d.JFLBID
+  LEFT JOIN BM_YGBM00 y ON y.YGBH00 = d.YGBH00;
+
+-- The guarantee approvers with their badges and departments.
+CREATE VIEW VW_ZY_DBQXB0 AS
+  SELECT y.ZWXM00, y.XKH000, y.PYSM00, y.WBSM00, b.BMMC00, q.YGBH00, q.DBKL00, q.DBKLHX, q.BZ0000
+  FROM ZY_DBQXB0 q
+  JOIN BM_YGBM00 y ON y.YGBH00 = q.YGBH00
+  LEFT JOIN BM_BMBM00 b ON b.BMBH00 = y.BMBH00;
+
+-- The members of contracted units for the unit top-up: each patient with his valid card and
+-- his deposit account's transfer balance.
+CREATE VIEW vw_sf_dwjkbrxx AS
+  SELECT p.BRID00, (SELECT MIN(c.ICKH00) FROM IC_YHXX00 c WHERE c.BRID00 = p.BRID00 AND c.ZT0000 = '1') AS ICKH00,
+         p.BRBLH0, p.BRXM00, p.BRXB00, p.BRCSRQ, SUBSTR(p.BRCSRQ, 1, 4) AS CSNF00, CAST(NULL AS TEXT) AS BRNL00, p.TYDWID,
+         u.DWMC00, COALESCE(a.ZZYE00, 0) AS ZZYE00, COALESCE(p.SFYX00, 'Y') AS SFYX00
+  FROM BM_BRXXB0 p
+  LEFT JOIN BM_TYDWB0 u ON u.DWID00 = p.TYDWID
+  LEFT JOIN SF_BRZHXX a ON a.BRID00 = p.BRID00 AND a.JFLBID = 1;
+
+-- Transfers into the deposit accounts, one row each, and their sums by patient and year.
+CREATE VIEW vw_sf_dwbrjkmx AS
+  SELECT j.BRID00, (SELECT MIN(c.ICKH00) FROM IC_YHXX00 c WHERE c.BRID00 = j.BRID00 AND c.ZT0000 = '1') AS ICKH00,
+         p.BRXM00, j.JFRQ00, j.JFJE00
+  FROM SF_BRJFB0 j LEFT JOIN BM_BRXXB0 p ON p.BRID00 = j.BRID00
+  WHERE j.JFLBID = 1 AND j.ZFFSMC = '转账';
+
+CREATE VIEW vw_sf_ndczje AS
+  SELECT j.BRID00, SUBSTR(j.JFRQ00, 1, 4) AS NF0000, SUM(j.JFJE00) AS JFJE00
+  FROM SF_BRJFB0 j WHERE j.JFLBID = 1 AND j.ZFFSMC = '转账'
+  GROUP BY j.BRID00, SUBSTR(j.JFRQ00, 1, 4);
+
+-- Each patient's settled charges by year.
+CREATE VIEW vw_sf_ndfyje AS
+  SELECT s.BRID00, SUBSTR(s.JZRQ00, 1, 4) AS NF0000, SUM(s.HJJE00) AS HJJE00
+  FROM SF_JZB000 s GROUP BY s.BRID00, SUBSTR(s.JZRQ00, 1, 4);
+
+-- Account patients with their patient record, unit, fee class and insurance class.
+CREATE VIEW VW_BM_JZBRXX AS
+  SELECT j.JZBRID, j.BRID00, j.TYDWID, u.DWMC00 AS TYDWMC, j.BRGFZH, j.KSRQ00, j.JSRQ00, j.JZSX00, j.DBRBH0, j.DBRXM0,
+         j.GX0000, j.BZ0000, j.SFYX00, p.BRXM00, p.BRXB00, p.BRCSRQ, p.BRBLH0, p.MRN000, p.BRMZ00, p.BRZJLX, p.BRZJBH,
+         p.JG0000 AS BEIZHU, p.BRZY00, p.BRZTQK, p.BRHYZK, p.BRDH00, p.BRLX00, p.BRJTDZ, p.BRYB00, p.BRLXXM, p.BRLXGX,
+         p.BRLXDH, p.BRLXDZ, f.FBMC00,
+         (SELECT MIN(k.YBMC00) FROM IC_YBBRLB k WHERE k.YBLB00 = p.YBLB00 AND k.FBBH00 = p.FBBH00) AS YBMC00
+  FROM BM_JZBRB0 j
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = j.BRID00
+  LEFT JOIN BM_TYDWB0 u ON u.DWID00 = j.TYDWID
+  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = p.FBBH00;
+
+-- Contracted units for the look-up edits.
+CREATE VIEW VW_BM_TYDWB0 AS
+  SELECT u.DWMC00, u.DWBH00, u.PY0000, u.WB0000, u.DWZH00, u.DWID00 FROM BM_TYDWB0 u WHERE u.SFYX00 = 'Y';
