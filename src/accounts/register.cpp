@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "accounts/ui/GuaranteeWindows.h"
+#include "accounts/ui/TfrmMZSF_TJBRPJDY.h"
 #include "accounts/ui/TFrmZYSF_TYDWFY_TJ0000.h"
 #include "accounts/ui/TfrmMZSF_TYBR00_Search.h"
 #include "accounts/ui/UnitTopUpWindows.h"
@@ -25,6 +26,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFRMMZSF_DWJK00"), [](QWidget* parent) { return new TFRMMZSF_DWJK00(parent); });
     r.window(QStringLiteral("TfrmMZSF_TYBR00_Search"), [](QWidget* parent) { return new TfrmMZSF_TYBR00_Search(parent); });
     r.window(QStringLiteral("TFrmZYSF_TYDWFY_TJ0000"), [](QWidget* parent) { return new TFrmZYSF_TYDWFY_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TJBRPJDY"), [](QWidget* parent) { return new TfrmMZSF_TJBRPJDY(parent); });
 }
 
 } // namespace his::accounts

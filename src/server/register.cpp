@@ -43,6 +43,7 @@ void registerSubsystem(Registry& r)
     registerCardServiceProcedures(r);
     registerGuaranteeProcedures(r);
     registerUnitStatisticsProcedures(r);
+    registerCheckupInvoiceProcedures(r);
 }
 
 } // namespace his::server

@@ -45,5 +45,6 @@ void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
 void registerGuaranteeProcedures(Registry& r);
 void registerUnitStatisticsProcedures(Registry& r);
+void registerCheckupInvoiceProcedures(Registry& r);
 
 } // namespace his::server
