@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "accounts/ui/ContractUnitWindows.h"
 #include "accounts/ui/GuaranteeWindows.h"
 #include "accounts/ui/TfrmMZSF_TJBRPJDY.h"
 #include "accounts/ui/TFrmZYSF_TYDWFY_TJ0000.h"
@@ -27,6 +28,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_TYBR00_Search"), [](QWidget* parent) { return new TfrmMZSF_TYBR00_Search(parent); });
     r.window(QStringLiteral("TFrmZYSF_TYDWFY_TJ0000"), [](QWidget* parent) { return new TFrmZYSF_TYDWFY_TJ0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_TJBRPJDY"), [](QWidget* parent) { return new TfrmMZSF_TJBRPJDY(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TYDW00"), [](QWidget* parent) { return new TfrmMZSF_TYDW00(parent); });
 }
 
 } // namespace his::accounts

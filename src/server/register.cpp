@@ -44,6 +44,7 @@ void registerSubsystem(Registry& r)
     registerGuaranteeProcedures(r);
     registerUnitStatisticsProcedures(r);
     registerCheckupInvoiceProcedures(r);
+    registerContractUnitProcedures(r);
 }
 
 } // namespace his::server

@@ -46,5 +46,6 @@ void registerCardServiceProcedures(Registry& r);
 void registerGuaranteeProcedures(Registry& r);
 void registerUnitStatisticsProcedures(Registry& r);
 void registerCheckupInvoiceProcedures(Registry& r);
+void registerContractUnitProcedures(Registry& r);
 
 } // namespace his::server
