@@ -2,6 +2,7 @@
 
 #include "accounts/ui/ContractUnitWindows.h"
 #include "accounts/ui/GuaranteeWindows.h"
+#include "accounts/ui/TFRMMZSF_TYFPBLWH.h"
 #include "accounts/ui/TfrmMZSF_TJBRPJDY.h"
 #include "accounts/ui/TFrmZYSF_TYDWFY_TJ0000.h"
 #include "accounts/ui/TfrmMZSF_TYBR00_Search.h"
@@ -29,6 +30,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmZYSF_TYDWFY_TJ0000"), [](QWidget* parent) { return new TFrmZYSF_TYDWFY_TJ0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_TJBRPJDY"), [](QWidget* parent) { return new TfrmMZSF_TJBRPJDY(parent); });
     r.window(QStringLiteral("TfrmMZSF_TYDW00"), [](QWidget* parent) { return new TfrmMZSF_TYDW00(parent); });
+    r.window(QStringLiteral("TFRMMZSF_TYFPBLWH"), [](QWidget* parent) { return new TFRMMZSF_TYFPBLWH(parent); });
 }
 
 } // namespace his::accounts

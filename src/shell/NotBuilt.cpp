@@ -8,7 +8,7 @@ const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
         "TFormZYSF_SetParams", "TForm_Jzkhkdj_xzdk",
-        "TFRMMZSF_TYFPBLWH", "TFrmBB_SFYXJGHTJ",
+        "TFrmBB_SFYXJGHTJ",
         "TFrmMZSF_BB_SFYGZLTJ", "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
         "TFrmMZSF_GYJZDTJZB", "TFrmMZSF_GYJZDTJZT", "TFrmMZSF_ICLYQK", "TFrmMZSF_KJPZ00",
         "TFrmMZSF_KSGDBL", "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZGYFYCF", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",

@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace his::accounts {
 
 namespace {
@@ -87,7 +89,7 @@ public:
 };
 
 // Shows `fields` of the rows titled, hiding every other column.
-static void showColumns(QTableView* grid, printing::ResultSetModel* model, const db::ResultSet& rows,
+static void showUnitColumns(QTableView* grid, printing::ResultSetModel* model, const db::ResultSet& rows,
                         const QStringList& fields, const QStringList& titles)
 {
     model->setRows(rows);
@@ -154,7 +156,7 @@ void TfrmZYSF_ShowBRXX00::showEvent(QShowEvent* event)
 void TfrmZYSF_ShowBRXX00::RefreshList()
 {
     const int kind = CKBM->isChecked() ? 1 : CKWBM->isChecked() ? 2 : 0;
-    showColumns(DBGrid1, m_model, PickerPatients(hisDb(), m_noUnit, InsuredOnly == u"1", kind, edSRM->text()),
+    showUnitColumns(DBGrid1, m_model, PickerPatients(hisDb(), m_noUnit, InsuredOnly == u"1", kind, edSRM->text()),
                 {S("BRBLH0"), S("MRN000"), S("BRXM00"), S("BRXB00"), S("BRCSRQ"), S("BRZJBH"), S("TYDWMC"), S("BRGFZH")},
                 {S("病历号"), S("病案号"), S("姓名"), S("性别"), S("出生日期"), S("证件编号"), S("单位名称"), S("公费证号")});
     if (m_model->rowCount() > 0)
@@ -738,7 +740,7 @@ void TfrmMZSF_TYDW00::QueryUnits()
 {
     const db::ResultSet rows = accounts::QueryUnits(hisDb(), {CKZY->isChecked(), ckTY->isChecked(), edDWBH00->text(), edDWMC00->text(),
                                                               edYHZH00->text()});
-    showColumns(DBGrid1, m_units, rows,
+    showUnitColumns(DBGrid1, m_units, rows,
                 {S("DWBH00"), S("DWBXBH"), S("DWMC00"), S("DWQC00"), S("DWZL00"), S("JZXE00"), S("JZKYJE"), S("KHYH00"), S("DWZH00"),
                  S("DWFR00"), S("DWDH00"), S("DWBXLX"), S("DWQX00"), S("DWDZ00"), S("DWYB00"), S("DWBZ00"), S("DWQYRQ"), S("DWTZRQ"),
                  S("CZYXM0"), S("CZRQ00")},
@@ -763,7 +765,7 @@ void TfrmMZSF_TYDW00::LoadUnitPatients()
     const db::Row* u = currentUnit();
     if (!u)
         return;
-    showColumns(DBGrid2, m_patients, UnitPatients(hisDb(), u->integer(u"DWID00"), ckShowInUse->isChecked()),
+    showUnitColumns(DBGrid2, m_patients, UnitPatients(hisDb(), u->integer(u"DWID00"), ckShowInUse->isChecked()),
                 {S("BRGFZH"), S("KSRQ00"), S("JSRQ00"), S("JZSX00"), S("BRXM00"), S("BRXB00"), S("BRCSRQ"), S("BRBLH0"), S("BRMZ00"),
                  S("BRZJLX"), S("BRZJBH"), S("BEIZHU"), S("BRZY00"), S("BRZTQK"), S("YBMC00"), S("FBMC00")},
                 {S("记账号"), S("记账开始日期"), S("记账结束日期"), S("记账限额"), S("姓名"), S("性别"), S("出生日期"), S("病历号"),

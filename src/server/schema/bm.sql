@@ -999,3 +999,14 @@ CREATE TABLE BM_JZBRB0 (
 );
 CREATE SEQUENCE SQ_BM_JZBRB0_JZBRID;
 CREATE SEQUENCE SQ_BM_TYDWB0_DWID00;
+
+-- Self-pay ratios of invoice items for a fee class, insurance centre class and patient class,
+-- outpatient ("1"), inpatient ("2") or both ("3"); all six columns together are the row.
+CREATE TABLE BM_TYJZBL (
+  FBBH00 INT,
+  YBZXLB TEXT,
+  YBBRLB TEXT,
+  FPXMID INT,
+  ZFBL00 QTY,
+  MZZYBZ TEXT
+);
