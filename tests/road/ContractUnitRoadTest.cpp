@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -184,6 +185,118 @@ TEST_F(ContractUnitRoad, TheUnitTopsUpItsMembersAndVoidsTheirBalances)
         QTest::mouseClick(child<QPushButton>(w, "BitBtn2"), Qt::LeftButton);
         for (const qint64 id : {962001, 962002, 962003})
             EXPECT_EQ(transfer(id), Money()) << id;
+    });
+}
+
+
+// The check-up unit's invoice: found by its card, paid in the payment dialog and printed; its
+// reprint by another operator is refused.
+TEST_F(ContractUnitRoad, ACheckupUnitsInvoiceIsPaidPrintedAndReprintedByItsOperatorOnly)
+{
+    recordPrinting();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_DWBRPJDY"));
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_TJBRPJDY"));
+        EXPECT_EQ(w->windowTitle(), S("体检单位票据打印"));
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edICKH00"));
+        typeText(S("66962009"));
+        press(Qt::Key_Return);
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        ASSERT_EQ(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(grid->model()->index(0, 4).data().toString(), S("岚舟体检单位"));
+        answer(ui::Answer::Ok);   // 确定要进行缴费及打印发票吗？
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            answer(ui::Answer::Yes);   // the received amount
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(db().queryValue(S("SELECT SFDY00 FROM SF_PJSYQK q JOIN SF_JZB000 j ON j.PJH000 = q.PJH000 WHERE j.JZDH00 = 962201"))
+                      .toString(),
+                  S("Y"))
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRZFMX z JOIN SF_BRJFB0 j ON j.DJH000 = z.DJH000 WHERE j.JZDH00 = 962201"))
+                      .toInt(),
+                  1);
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_FALSE(printed.empty());
+        w->close();
+        settle();
+
+        // 李华 may not print 张敏's invoice again.
+        {
+            db::SaveScope save(db());
+            db().exec(S("UPDATE SF_PJSYQK SET CZY000 = 1002, CZYXM0 = '李华' WHERE PJH000 = (SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = 962201)"));
+            save.commit();
+        }
+        click(S("Action_FY_DWBRPJBD"));
+        QWidget* again = activeChild();
+        ASSERT_TRUE(again && again->objectName() == S("frmMZSF_TJBRPJDY"));
+        EXPECT_EQ(again->windowTitle(), S("体检单位票据补打"));
+        typeText(S("66962009"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(child<QTableView>(again, "DBGrid1")->model()->rowCount(), 1);
+        answer(ui::Answer::Ok);
+        press(Qt::Key_P, Qt::AltModifier);
+        EXPECT_EQ(messages().last(), S("警告|该发票原打印操作员是李华,只能由该操作员才能进行补打"));
+    });
+}
+
+// A contract patient's visit found by his account number and dispatched to the settlement window,
+// set up for the deposit account; the statistics of the units' patients run from their menu.
+TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), S("查询"));
+            auto* pages = child<QTabWidget>(&d, "PageControl");
+            pages->setCurrentIndex(2);
+            child<QLineEdit>(&d, "edGFZH00")->setFocus();
+            settle();
+            typeText(S("GF962001"));
+            press(Qt::Key_Return);
+            auto* grid = child<QTableView>(&d, "DBGrid1");
+            ASSERT_EQ(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+            ASSERT_EQ(focused(), grid);
+            press(Qt::Key_Return);
+        });
+        click(S("Action_FY_TYBRFYJS"));
+        settle();
+        QWidget* settleWindow = activeChild();
+        ASSERT_TRUE(settleWindow) << messages().join(u'\n').toStdString();
+        auto* preSettle = child<QPushButton>(settleWindow, "btnYJS000");
+        ASSERT_TRUE(preSettle);
+        EXPECT_FALSE(preSettle->isVisible());
+        settleWindow->close();
+        settle();
+
+        click(S("Action_XT_TYDW00"));
+        QWidget* units = activeChild();
+        ASSERT_TRUE(units && units->objectName() == S("frmMZSF_TYDW00"));
+        press(Qt::Key_U, Qt::AltModifier);
+        auto* list = child<QTableView>(units, "DBGrid1");
+        EXPECT_EQ(list->model()->rowCount(), 2) << "the stopped unit is not in use";
+        EXPECT_FALSE(child<QPushButton>(units, "btnQY")->isEnabled());
+        press(Qt::Key_T, Qt::AltModifier);   // 显示停用 as well
+        EXPECT_EQ(list->model()->rowCount(), 3);
+        units->close();
+        settle();
+
+        // Today's charges of every unit's patients: the check-up unit's 360.00 and the total row.
+        click(S("Action_TJ_TYDWBRTJ"));
+        QWidget* stats = activeChild();
+        ASSERT_TRUE(stats && stats->objectName() == S("FrmZYSF_TYDWFY_TJ0000"));
+        press(Qt::Key_U, Qt::AltModifier);
+        auto* rows = child<QTableView>(stats, "DBGridEh1");
+        const int checkup = rowOf(rows, 0, S("BL962009"));
+        ASSERT_GE(checkup, 0) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(Money::parse(rows->model()->index(checkup, 4).data().toString()), Money::parse(u"360"));
+        EXPECT_GE(rowOf(rows, 0, S("合计")), 0);
     });
 }
 

@@ -151,7 +151,7 @@ void TfrmMZSF_DWJKYZ::btnOKClick()
         accept();
         return;
     }
-    ui::message(this, QString(), e.error, ui::Icon::Error);
+    ui::message(this, QString(), e.error, ui::Icon::Critical);
     if (e.clearPassword)
         edtPasswd->clear();
     QLineEdit* focus = e.focus == u"edtPasswd" ? edtPasswd : edtUser;

@@ -78,7 +78,7 @@ void seedContractUnitDemoData(db::Connection& c)
                 {QStringLiteral("hash"), shell::HashPassword(a.id, QStringLiteral("8888"))}});
     }
     // 方志远 owes up to 100.00 on 周主任's guarantee for a month.
-    const QDate today = QDate::currentDate();
+    const QDate today = c.serverNow().date();
     c.exec(QStringLiteral("INSERT INTO SF_BRDB00 (BRDBID, BRID00, JFLBID, SSLB00, DBJE00, DBRQ00, DBSJ00, DBJSRQ, DBJSSJ, DBYY00, "
                           "SFYX00, YGBH00, CZY000, CZYXM0) VALUES (96001, 962003, 1, '1', 100, :rq, '09:00:00', :end, '17:00:00', "
                           ":yy, 'Y', 9610, 1001, :czy)"),
@@ -87,6 +87,30 @@ void seedContractUnitDemoData(db::Connection& c)
             {QStringLiteral("yy"), text("单位担保")},
             {QStringLiteral("czy"), text("王收费")}});
     c.exec(QStringLiteral("UPDATE SF_BRZHXX SET YXQFJE = 100 WHERE BRID00 = 962003 AND JFLBID = 1"));
+    // 林海生 and 苏雅琴 are the port's account patients this year; 林海生 registered today.
+    const QString yearStart = QString::number(today.year()) + QStringLiteral("0101");
+    const QString yearEnd = QString::number(today.year() + 1) + QStringLiteral("1231");
+    for (const qint64 id : {962001, 962002})
+        c.exec(QStringLiteral("INSERT INTO BM_JZBRB0 (JZBRID, BRID00, TYDWID, BRGFZH, KSRQ00, JSRQ00, JZSX00, SFYX00, CZY000, CZYXM0, "
+                              "CZRQ00) VALUES (:id, :id, 9601, :gf, :ks, :js, 5000, 'Y', 1001, :czy, :ks)"),
+               {{QStringLiteral("id"), id},
+                {QStringLiteral("gf"), QStringLiteral("GF%1").arg(id)},
+                {QStringLiteral("ks"), yearStart},
+                {QStringLiteral("js"), yearEnd},
+                {QStringLiteral("czy"), text("王收费")}});
+    c.exec(QStringLiteral("UPDATE BM_BRXXB0 SET BRGFZH = 'GF' || CAST(BRID00 AS TEXT) WHERE BRID00 IN (962001, 962002)"));
+    c.exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, LBBH00, GHKS00, JZKS00, "
+                          "GHYXM0, SFYY00, THBZ00) VALUES (962101, :no, 962001, 1, :rq, '08:30:00', 1, 1, 201, 201, :clerk, 'N', '1')"),
+           {{QStringLiteral("no"), QStringLiteral("TY962101")},
+            {QStringLiteral("rq"), today.toString(QStringLiteral("yyyyMMdd"))},
+            {QStringLiteral("clerk"), text("收费员")}});
+    // The check-up unit's settled check-ups of today, waiting for their invoice.
+    c.exec(QStringLiteral("INSERT INTO SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, HJJE00, BRZJE0, ZFJE00, JZJE00, XJFKJE, "
+                          "ZZFKJE, JZY000, CZYXM0, JFLBID) VALUES (962201, 0, 962009, :rq, '09:10:00', 360, 360, 360, 0, 0, 0, 1001, "
+                          ":czy, 1)"),
+           {{QStringLiteral("rq"), today.toString(QStringLiteral("yyyyMMdd"))}, {QStringLiteral("czy"), text("张敏")}});
+    c.exec(QStringLiteral("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (962201, 5, :mc, 360)"),
+           {{QStringLiteral("mc"), text("体检费")}});
 }
 
 } // namespace his::accounts
