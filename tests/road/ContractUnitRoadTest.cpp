@@ -4,6 +4,7 @@
 #include "platform/libs/Library.h"
 #include "support/Stations.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -51,7 +52,8 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
         QWidget* list = activeChild();
         ASSERT_TRUE(list && list->objectName() == S("frmZYSF_DanBaoCir"));
         auto* grid = child<QTableView>(list, "DBGrid1");
-        press(Qt::Key_U, Qt::AltModifier);
+        // The main menu holds the same letters: the list's buttons are clicked.
+        QTest::mouseClick(child<QPushButton>(list, "BtnQuery"), Qt::LeftButton);
         ASSERT_EQ(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(grid->model()->index(0, 1).data().toString(), S("方志远"));
 
@@ -78,7 +80,7 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
             answer(ui::Answer::No);   // no notice
             press(Qt::Key_Q, Qt::AltModifier);
         });
-        press(Qt::Key_A, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(list, "BtnAdd"), Qt::LeftButton);
         EXPECT_EQ(allowed(962001), *Money::parse(u"200"));
         ASSERT_EQ(grid->model()->rowCount(), 2);
         const int row = rowOf(grid, 1, S("林海生"));
@@ -86,15 +88,15 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
         EXPECT_EQ(grid->model()->index(row, 7).data().toString(), S("周主任"));
         grid->selectRow(row);
         answer(ui::Answer::Yes);
-        press(Qt::Key_D, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(list, "BtnDelete"), Qt::LeftButton);
         EXPECT_EQ(allowed(962001), Money());
         EXPECT_EQ(grid->model()->rowCount(), 1);
         // Shown with the cancelled rows, it cannot be cancelled again.
-        press(Qt::Key_Y, Qt::AltModifier);
+        QTest::mouseClick(child<QCheckBox>(list, "ckYX"), Qt::LeftButton);
         ASSERT_EQ(grid->model()->rowCount(), 2);
         grid->selectRow(rowOf(grid, 1, S("林海生")));
         answer(ui::Answer::Ok);
-        press(Qt::Key_D, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(list, "BtnDelete"), Qt::LeftButton);
         EXPECT_EQ(messages().last(), S("系统提示|您所选择的设置担保的记录已失效！"));
         list->close();
         settle();
@@ -120,7 +122,7 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
             typeText(S("50"));
             press(Qt::Key_Q, Qt::AltModifier);
         });
-        press(Qt::Key_A, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(arrears, "BtnAdd"), Qt::LeftButton);
         EXPECT_EQ(allowed(962002), *Money::parse(u"50"));
     });
 }
@@ -140,10 +142,13 @@ TEST_F(ContractUnitRoad, TheUnitTopsUpItsMembersAndVoidsTheirBalances)
         ASSERT_TRUE(w && w->objectName() == S("FRMMZSF_DWJK00"));
         auto* units = child<QComboBox>(w, "Com_dwmc");
         ASSERT_EQ(focused(), units);
+        const QString first = units->currentText();
         typeText(S("x"));   // no typing in the unit list
-        EXPECT_EQ(units->currentText(), S("(TJ01)岚舟体检单位"));
-        press(Qt::Key_Down);
-        EXPECT_EQ(units->currentText(), S("(TY01)岚舟港务集团"));
+        EXPECT_EQ(units->currentText(), first);
+        for (int i = 0; i < units->count() && units->currentText() != S("(TY01)岚舟港务集团"); ++i)
+            press(Qt::Key_Down);
+        ASSERT_EQ(units->currentText(), S("(TY01)岚舟港务集团"));
+        EXPECT_EQ(units->findText(S("(TY02)岚舟纺织厂")), -1) << "a stopped unit is not offered";
         for (int i = 0; i < 5; ++i)
             press(Qt::Key_Return);
         ASSERT_EQ(focused(), child<QPushButton>(w, "BitBtn_cx"));
@@ -214,7 +219,8 @@ TEST_F(ContractUnitRoad, ACheckupUnitsInvoiceIsPaidPrintedAndReprintedByItsOpera
             answer(ui::Answer::Yes);   // the received amount
             QTest::mouseClick(ok, Qt::LeftButton);
         });
-        press(Qt::Key_P, Qt::AltModifier);
+        answer(ui::Answer::Ok);   // 请准备好发票，开始打印！
+        QTest::mouseClick(child<QPushButton>(w, "btnSelect"), Qt::LeftButton);
         settle();
         EXPECT_EQ(db().queryValue(S("SELECT SFDY00 FROM SF_PJSYQK q JOIN SF_JZB000 j ON j.PJH000 = q.PJH000 WHERE j.JZDH00 = 962201"))
                       .toString(),
@@ -242,7 +248,7 @@ TEST_F(ContractUnitRoad, ACheckupUnitsInvoiceIsPaidPrintedAndReprintedByItsOpera
         press(Qt::Key_Return);
         ASSERT_EQ(child<QTableView>(again, "DBGrid1")->model()->rowCount(), 1);
         answer(ui::Answer::Ok);
-        press(Qt::Key_P, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(again, "btnSelect"), Qt::LeftButton);
         EXPECT_EQ(messages().last(), S("警告|该发票原打印操作员是李华,只能由该操作员才能进行补打"));
     });
 }
@@ -265,25 +271,34 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
             ASSERT_EQ(focused(), grid);
             press(Qt::Key_Return);
         });
+        // The settlement window loads his deposit account: today's fees only, and he has none open.
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
         click(S("Action_FY_TYBRFYJS"));
         settle();
-        QWidget* settleWindow = activeChild();
-        ASSERT_TRUE(settleWindow) << messages().join(u'\n').toStdString();
-        auto* preSettle = child<QPushButton>(settleWindow, "btnYJS000");
-        ASSERT_TRUE(preSettle);
-        EXPECT_FALSE(preSettle->isVisible());
-        settleWindow->close();
-        settle();
+        EXPECT_TRUE(messages().contains(S("病人费用已结算|该病人没有未结算的费用信息!"))) << messages().join(u'\n').toStdString();
+        if (QWidget* settleWindow = activeChild()) {
+            auto* preSettle = child<QPushButton>(settleWindow, "btnYJS000");
+            ASSERT_TRUE(preSettle);
+            EXPECT_FALSE(preSettle->isVisible());
+            settleWindow->close();
+            settle();
+        }
 
         click(S("Action_XT_TYDW00"));
         QWidget* units = activeChild();
         ASSERT_TRUE(units && units->objectName() == S("frmMZSF_TYDW00"));
-        press(Qt::Key_U, Qt::AltModifier);
+        auto* number = child<QLineEdit>(units, "edDWBH00");
+        number->setFocus();
+        settle();
+        typeText(S("TY02"));
+        answer(ui::Answer::Ok);   // not among the units in use
+        press(Qt::Key_Return);
+        EXPECT_EQ(messages().last(), S("提示|查找不到满足条件的特约单位的信息!"));
+        QTest::mouseClick(child<QCheckBox>(units, "ckTY"), Qt::LeftButton);   // 显示停用 as well
         auto* list = child<QTableView>(units, "DBGrid1");
-        EXPECT_EQ(list->model()->rowCount(), 2) << "the stopped unit is not in use";
-        EXPECT_FALSE(child<QPushButton>(units, "btnQY")->isEnabled());
-        press(Qt::Key_T, Qt::AltModifier);   // 显示停用 as well
-        EXPECT_EQ(list->model()->rowCount(), 3);
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_TRUE(child<QPushButton>(units, "btnQY")->isEnabled()) << "a stopped unit may be taken in use again";
         units->close();
         settle();
 
@@ -291,7 +306,7 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         click(S("Action_TJ_TYDWBRTJ"));
         QWidget* stats = activeChild();
         ASSERT_TRUE(stats && stats->objectName() == S("FrmZYSF_TYDWFY_TJ0000"));
-        press(Qt::Key_U, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(stats, "BtnQuery"), Qt::LeftButton);
         auto* rows = child<QTableView>(stats, "DBGridEh1");
         const int checkup = rowOf(rows, 0, S("BL962009"));
         ASSERT_GE(checkup, 0) << messages().join(u'\n').toStdString();

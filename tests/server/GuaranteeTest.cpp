@@ -15,7 +15,7 @@ using namespace his::tables;
 
 namespace {
 
-constexpr qint64 Patient = 701;
+constexpr qint64 GuaranteedPatient = 701;
 
 Money yuanOf(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
@@ -26,7 +26,7 @@ QString registerOn(db::Connection& c, const char* kind, Money amount, qint64 app
     db::StoredProc p(c, S("SP_SF_BRDB00_REG000"));
     p.set(S("AD_YGBH00"), approver);
     p.set(S("AD_JFLBID"), 1);
-    p.set(S("AD_BRID00"), Patient);
+    p.set(S("AD_BRID00"), GuaranteedPatient);
     p.set(S("AD_DBJE00"), amount);
     p.set(S("AD_CZY000"), 1001);
     p.set(S("AS_CZYXM0"), S("王收费"));
@@ -120,7 +120,7 @@ TEST_F(Guarantee, TheOwnLimitAndTheRowsAddUp)
     ASSERT_EQ(registerOn(db(), "1", yuanOf("200")), QString());
     {
         db::SaveScope save(db());
-        Accounts::setArrearsAllowed(db(), Patient, yuanOf("1205.5"));
+        Accounts::setArrearsAllowed(db(), GuaranteedPatient, yuanOf("1205.5"));
         save.commit();
     }
     EXPECT_EQ(allowed(), yuanOf("1405.5"));

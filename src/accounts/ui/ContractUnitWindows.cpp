@@ -12,6 +12,7 @@
 #include "session/LoginValues.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -90,15 +91,16 @@ public:
 
 // Shows `fields` of the rows titled, hiding every other column.
 static void showUnitColumns(QTableView* grid, printing::ResultSetModel* model, const db::ResultSet& rows,
-                        const QStringList& fields, const QStringList& titles)
+                            const QStringList& fields, const QStringList& titles)
 {
-    model->setRows(rows);
-    for (int c = 0; c < rows.columns().size(); ++c) {
-        const int at = int(fields.indexOf(rows.columns()[c]));
-        grid->setColumnHidden(c, at < 0);
-        if (at >= 0)
-            model->setHeaderData(c, Qt::Horizontal, titles[at], Qt::DisplayRole);
+    QStringList aligned;
+    for (const QString& column : rows.columns()) {
+        const int at = int(fields.indexOf(column));
+        aligned << (at < 0 ? QString() : titles[at]);
     }
+    model->setRows(rows, aligned);
+    for (int c = 0; c < rows.columns().size(); ++c)
+        grid->setColumnHidden(c, !fields.contains(rows.columns()[c]));
 }
 
 // ---- the patient picker ----

@@ -13,6 +13,7 @@
 #include "shell/PasswordForms.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>

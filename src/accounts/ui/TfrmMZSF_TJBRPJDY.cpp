@@ -188,7 +188,7 @@ void TfrmMZSF_TJBRPJDY::btnSelectClick()
                     dialog.move(x() + (width() - dialog.width()) / 2, 220);
                     if (ui::runModal(dialog) != settle::mrOk)
                         return std::nullopt;
-                    return dialog.sheet().rowAt(1)[settle::ColMode];
+                    return dialog.sheet().cell(1, settle::ColMode);
                 },
                 session::gOperatorId, session::gOperatorName, session::gSiteHospitalId);
         } else {

@@ -181,17 +181,18 @@ void TfrmMZSF_TYBR00_Search::Search()
     s.accountNo = edGFZH00->text();
     s.mode = Mode;
     const db::ResultSet rows = SearchContractPatients(hisDb(), s);
-    m_model->setRows(rows);
     const QStringList shown{S("GHH000"), S("GHRQ00"), S("GHKSMC"), S("GHLBMC"), S("BRBLH0"), S("XM0000"),
                             S("XB0000"), S("CSRQ00"), S("FBMC00"), S("GHYXM0")};
     const QStringList titles{S("挂号号"), S("挂号日期"), S("挂号科室"), S("挂号类别"), S("病历号"),
                              S("姓名"), S("性别"), S("出生日期"), S("费别"), S("挂号员")};
-    for (int c = 0; c < rows.columns().size(); ++c) {
-        const int at = int(shown.indexOf(rows.columns()[c]));
-        DBGrid1->setColumnHidden(c, at < 0);
-        if (at >= 0)
-            m_model->setHeaderData(c, Qt::Horizontal, titles[at], Qt::DisplayRole);
+    QStringList aligned;
+    for (const QString& column : rows.columns()) {
+        const int at = int(shown.indexOf(column));
+        aligned << (at < 0 ? QString() : titles[at]);
     }
+    m_model->setRows(rows, aligned);
+    for (int c = 0; c < rows.columns().size(); ++c)
+        DBGrid1->setColumnHidden(c, !shown.contains(rows.columns()[c]));
     updateButtons();
     if (rows.empty()) {
         ui::message(this, S("提示"), S("没有找到符合条件的记录！"), ui::Icon::Information);

@@ -148,6 +148,7 @@ TEST_F(GuaranteeDeskTest, CancelAsksAndRefusesAnInvalidRow)
     EXPECT_EQ(ask.last().text, S("确定取消该病人的担保的金额设置吗?"));
     EXPECT_EQ(allowed(), Money());
     row = ListGrants(db(), GrantKind::Guarantee, {false, {}, {}})[0];
+    ask.answer(Answer::Ok);
     EXPECT_FALSE(CancelGrant(db(), ask, GrantKind::Guarantee, row, 1001, S("王收费")).cancelled);
     EXPECT_EQ(ask.last().text, S("您所选择的设置担保的记录已失效！"));
 }

@@ -840,8 +840,9 @@ TEST_F(FeeSettlementTest, AGuaranteeCoversTheSettlementDownToItsAmount)
         EXPECT_EQ(confirm().settled, c.settled) << texts().join(u'\n').toStdString();
         EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm(c.after));
         EXPECT_TRUE(desk.calls.filter(S("takeDeposit")).isEmpty());
-        if (!c.settled)
+        if (!c.settled) {
             EXPECT_EQ(texts().value(texts().size() - 1), S("系统提示|病人账户出现负值,请向该病人补交金额: -200.01 元! "));
+        }
     }
     {
         db::SaveScope s(db());
