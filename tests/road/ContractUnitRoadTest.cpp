@@ -217,9 +217,9 @@ TEST_F(ContractUnitRoad, ACheckupUnitsInvoiceIsPaidPrintedAndReprintedByItsOpera
             auto* ok = child<QPushButton>(&pay, "BtnConfirm");
             ASSERT_TRUE(ok && ok->isEnabled());
             answer(ui::Answer::Yes);   // the received amount
+            answer(ui::Answer::Ok);    // 请准备好发票，开始打印！
             QTest::mouseClick(ok, Qt::LeftButton);
         });
-        answer(ui::Answer::Ok);   // 请准备好发票，开始打印！
         QTest::mouseClick(child<QPushButton>(w, "btnSelect"), Qt::LeftButton);
         settle();
         EXPECT_EQ(db().queryValue(S("SELECT SFDY00 FROM SF_PJSYQK q JOIN SF_JZB000 j ON j.PJH000 = q.PJH000 WHERE j.JZDH00 = 962201"))
