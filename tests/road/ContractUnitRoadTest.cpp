@@ -2,7 +2,10 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
+#include "printing/GridData.h"
+#include "printing/GridSheet.h"
 #include "support/Stations.h"
+#include "support/XlsxReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -312,6 +315,19 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         ASSERT_GE(checkup, 0) << messages().join(u'\n').toStdString();
         EXPECT_EQ(Money::parse(rows->model()->index(checkup, 4).data().toString()), Money::parse(u"360"));
         EXPECT_GE(rowOf(rows, 0, S("合计")), 0);
+        // The grid as the special print's sheet, saved as .xlsx and read back.
+        printing::TGridData sheetData;
+        sheetData.Title = S("特约单位病人统计");
+        sheetData.Grid = printing::sourceOf(*rows);
+        printing::GridSheet sheet;
+        ASSERT_EQ(printing::fillGridSheet(sheet, sheetData, {}).status, printing::FillResult::Status::Filled);
+        const QString xlsx = workstationDir.filePath(S("tydwtj.xlsx"));
+        sheet.writeXlsx(xlsx);
+        const XlsxSheet back = readXlsx(xlsx);
+        bool found = false;
+        for (const auto& [ref, text] : back.cells)
+            found = found || text == S("BL962009");
+        EXPECT_TRUE(found);
     });
 }
 
