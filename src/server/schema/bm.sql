@@ -978,6 +978,12 @@ CREATE TABLE BM_XS0000 (
   BZ0000 TEXT
 );
 
+-- The settlement an insurance send run's chosen lines went with (the item selection's run).
+CREATE TABLE BM_SFCF00_BRFY00 (
+  ID0000 BIGINT NOT NULL,
+  JZDH00 BIGINT
+);
+
 -- Account patients of contracted units: the account number, period and limit of one patient's
 -- charges booked to his unit.
 CREATE TABLE BM_JZBRB0 (
