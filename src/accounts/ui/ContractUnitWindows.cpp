@@ -585,14 +585,17 @@ void TfrmMZSF_TYDW00_Edit::SaveUnit()
         fields[name] = e->text();
     fields[S("DWZL00")] = edDWZL00->currentText();
     fields[S("DWQYRQ")] = edDWQYRQ->date().toString(S("yyyyMMdd"));
+    // A refused save keeps the dialog open with the entries, so nothing typed is lost.
     try {
         const EditOutcome out = accounts::SaveUnit(hisDb(), Flag, UnitId, fields);
-        if (!out.ok())
+        if (!out.ok()) {
             ui::ShowMessageForm(S("操作失败"), out.message, out.detail);
+            return;
+        }
     } catch (const std::exception& e) {
         ui::ShowMessageForm(S("操作失败"), S("系统操作失败!"), QString::fromUtf8(e.what()));
+        return;
     }
-    // The list is queried again whatever the outcome.
     accept();
 }
 
