@@ -41,6 +41,8 @@ void registerSubsystem(Registry& r)
     registerRegistrationChangeProcedures(r);
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
+    registerInvoiceSplitProcedures(r);
+    registerHandInStatisticsProcedures(r);
     registerGuaranteeProcedures(r);
     registerUnitStatisticsProcedures(r);
     registerCheckupInvoiceProcedures(r);

@@ -1,3 +1,4 @@
+#include "HandInSheets.h"
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
@@ -123,7 +124,9 @@ void reprintReceipt(ProcCall& call)
     const QString where = Utf8("PJH000=%1 CZY000=%2 CZBZ00=%3").arg(old).arg(op).arg(kind);
     if (kind == u"5")
         return reprintRegistrationSlip(call, old, op, where);
-    // Invoices and hand-in sheets are printed again by their own windows.
+    if (kind == u"3")
+        return reprintHandInSheet(call, old, op, where);
+    // Invoices are printed again by their own windows.
     if (kind != u"2" && kind != u"4")
         return call.refuse(Utf8("票据类别[%1]不能在此补打!").arg(kind), where);
     const auto retired = [&] {

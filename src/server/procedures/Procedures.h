@@ -43,6 +43,8 @@ void registerReceiptProcedures(Registry& r);
 void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
+void registerInvoiceSplitProcedures(Registry& r);
+void registerHandInStatisticsProcedures(Registry& r);
 void registerGuaranteeProcedures(Registry& r);
 void registerUnitStatisticsProcedures(Registry& r);
 void registerCheckupInvoiceProcedures(Registry& r);

@@ -592,7 +592,10 @@ CREATE VIEW VW_SF_SFYJKB AS
          COALESCE(b.ZZJE00, 0) AS ZZJE00, COALESCE(b.YHKJE0, 0) AS YHKJE0, COALESCE(b.JZJE00, 0) AS JZJE00,
          COALESCE(b.GFJE00, 0) AS GFJE00, COALESCE(b.YBZF00, 0) AS YBZF00, COALESCE(b.PJZFH0, 0) AS PJZFH0,
          COALESCE(b.PJZFJE, 0) AS PJZFJE, COALESCE(b.HSZFH0, 0) AS HSZFH0, COALESCE(b.HSZFJE, 0) AS HSZFJE,
-         COALESCE(b.JKJE00, 0) AS JKJE00
+         COALESCE(b.JKJE00, 0) AS JKJE00, b.PJBH00, b.PJQSH0, b.PJZZH0,
+         CASE WHEN b.PJQSH0 IS NULL AND b.PJZZH0 IS NULL THEN NULL
+              ELSE COALESCE(b.PJQSH0, '') || '-' || COALESCE(b.PJZZH0, '') END AS PJQYH0,
+         b.CZYXM0, COALESCE(b.DZQBJE, 0) AS DZQBJE, COALESCE(b.GWYBZ0, 0) AS GWYBZ0, COALESCE(b.SBTCJJ, 0) AS SBTCJJ
   FROM SF_SFYJKB b;
 
 -- The prescription desk's drug look-up: each drug in each pharmacy's stock, for every fee class.
@@ -829,6 +832,45 @@ CREATE VIEW VW_HT_XTTSXX AS
 -- The address dictionary as the address picker reads it.
 CREATE VIEW VW_BM_XS0000 AS
   SELECT a.BH0000, a.PYSM00, a.WBSM00, a.MC0000, a.BZ0000 FROM BM_XS0000 a;
+
+-- The cash-income audit: payments with their receipt, cheque and settlement.
+CREATE VIEW VW_SF_XJSRJH AS
+  SELECT j.DJH000, j.ZFFS00, j.ZFFSMC, j.JFRQ00, j.JFSJ00, j.JFJE00, j.CZYXM0, j.JFCZY0, j.PJXH00, j.ZPH000, j.ZPDWMC, j.ZPZH00,
+         t.PLMC00, j.JZDH00
+  FROM SF_BRJFB0 j
+  LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000
+  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00;
+
+-- The department-income audit: charged item lines by executing department; a line counts as
+-- executed when its bill was charged (the charge's date and time).
+CREATE VIEW VW_SF_KSSRJH AS
+  SELECT m.DJH000, m.XMMC00, m.XMDJ00, m.XMSL00, m.HJJE00, k.BMMC00 AS KDKSMC, y.ZWXM00 AS KDYSXM, m.CZRQ00, m.CZSJ00,
+         e.BMMC00 AS ZXKSMC, m.CZRQ00 AS ZXRQ00, m.CZSJ00 AS ZXSJ00, m.JMBZ00
+  FROM SF_FYMX00 m
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = m.KDKS00
+  LEFT JOIN BM_YGBM00 y ON y.YGBH00 = m.KDYS00
+  LEFT JOIN BM_BMBM00 e ON e.BMBH00 = m.ZXKS00;
+
+-- The registration daily report: one row per registration and one per cancellation (fee and count
+-- negative, at the cancellation's time and clerk), grouped by registration class.
+CREATE VIEW VW_SF_GHLSXX AS
+  SELECT r.GHID00, r.GHH000, r.YBGHH0, i.YBMC00, p.BRXM00 AS XM0000, p.BRXB00 AS XB0000, k.BMMC00 AS GHKSMC, r.JZYSXM,
+         l.LBMC00 AS GHLBMC, COALESCE(r.GHJE00, 0) AS GHF000, r.GHRQ00 AS CZRQ00, r.GHSJ00 AS CZSJ00, r.GHYXM0, 1 AS GHCS00,
+         COALESCE(l.LBMC00, '') AS BZ0000, i.YBZXLB
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+  LEFT JOIN IC_YBBRLB i ON i.YBLB00 = p.YBLB00 AND i.FBBH00 = r.FBBH00
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = r.GHKS00
+  LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
+  UNION ALL
+  SELECT r.GHID00, r.GHH000, r.YBGHH0, i.YBMC00, p.BRXM00, p.BRXB00, k.BMMC00, r.JZYSXM, l.LBMC00, -COALESCE(r.GHJE00, 0),
+         r.THRQ00, r.THSJ00, r.THYXM0, -1, COALESCE(l.LBMC00, ''), i.YBZXLB
+  FROM SF_BRXXB0 r
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
+  LEFT JOIN IC_YBBRLB i ON i.YBLB00 = p.YBLB00 AND i.FBBH00 = r.FBBH00
+  LEFT JOIN BM_BMBM00 k ON k.BMBH00 = r.GHKS00
+  LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
+  WHERE COALESCE(r.THBZ00, '0') <> '0' AND NULLIF(TRIM(r.THRQ00), '') IS NOT NULL;
 
 -- Guarantees and allowed arrears with the patient, the account class, the approver and who
 -- cancelled them.
