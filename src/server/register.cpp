@@ -47,6 +47,7 @@ void registerSubsystem(Registry& r)
     registerUnitStatisticsProcedures(r);
     registerCheckupInvoiceProcedures(r);
     registerContractUnitProcedures(r);
+    registerCardLifeProcedures(r);
 }
 
 } // namespace his::server

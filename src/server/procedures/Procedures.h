@@ -49,5 +49,6 @@ void registerGuaranteeProcedures(Registry& r);
 void registerUnitStatisticsProcedures(Registry& r);
 void registerCheckupInvoiceProcedures(Registry& r);
 void registerContractUnitProcedures(Registry& r);
+void registerCardLifeProcedures(Registry& r);
 
 } // namespace his::server
