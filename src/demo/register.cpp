@@ -25,6 +25,7 @@
 #include "demo/slips/ReportDemoData.h"
 #include "demo/templates/TemplateDemoData.h"
 #include "demo/receipts/ReceiptDemoData.h"
+#include "demo/receipts/ReceiptControlDemoData.h"
 
 namespace his::demo {
 
@@ -60,7 +61,10 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
     r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
     r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);
-    r.demoSeeder(QStringLiteral("receipts"), receipts::seedReceiptDemoData);
+    r.demoSeeder(QStringLiteral("receipts"), [](db::Connection& c) {
+        receipts::seedReceiptDemoData(c);
+        receipts::seedReceiptControlDemoData(c);
+    });
 }
 
 } // namespace his::demo

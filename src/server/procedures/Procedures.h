@@ -43,5 +43,6 @@ void registerReceiptProcedures(Registry& r);
 void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
+void registerReceiptBookProcedures(Registry& r);
 
 } // namespace his::server

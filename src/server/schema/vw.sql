@@ -660,7 +660,8 @@ CREATE VIEW VW_BM_PJLYQK AS
          CASE WHEN a.PJTZRQ IS NOT NULL AND a.SYBZ00 = 'N' THEN '已用'
               WHEN a.PJTZRQ IS NULL AND a.SYBZ00 = 'Y' THEN '在用'
               WHEN a.PJTZRQ IS NULL AND a.SYBZ00 = 'N' THEN '未用' ELSE '' END AS PJZT00,
-         a.YYID00, u.BMBH00
+         a.YYID00, u.BMBH00, a.FSJKBZ,
+         CASE a.FSJKBZ WHEN '1' THEN '已发送' WHEN '2' THEN '已回退' ELSE '未发送' END AS FSJKMC
   FROM BM_PJLYQK a
   LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = a.PJLXBM
   LEFT JOIN BM_YGBM00 u ON CAST(u.YGBH00 AS TEXT) = TRIM(a.PJSYR0)
@@ -829,3 +830,28 @@ CREATE VIEW VW_HT_XTTSXX AS
 -- The address dictionary as the address picker reads it.
 CREATE VIEW VW_BM_XS0000 AS
   SELECT a.BH0000, a.PYSM00, a.WBSM00, a.MC0000, a.BZ0000 FROM BM_XS0000 a;
+
+-- Receipt usage as the audit reads it: the type and state names, the visit and settlement the
+-- receipt belongs to, the audit mark of a hand-in receipt and the amounts the footers add (rows
+-- whose serial begins with "-" add nothing).
+CREATE VIEW VW_SF_PJSYQK AS
+  SELECT q.PJH000, q.FZPJH0, q.PJXH00, q.PJZT00, q.PLBH00, q.SFDY00, q.DYRQ00, q.DYSJ00, q.XM0000, q.BRID00, q.PJLYID,
+         q.FSJKBZ, q.XJJE00, q.CZY000, q.CZYXM0, q.ZZJE00, q.YHKJE0, q.HSRQ00, q.HSSJ00, q.HSCZXM, q.NEWPJH, q.SFBD00,
+         q.CZYKS0, COALESCE(q.DZQBJE, 0) AS DZQBJE, q.JKDID0, q.OLDPJH, t.PLMC00,
+         CASE q.PJZT00 WHEN '0' THEN '有效' WHEN '1' THEN '作废' WHEN '2' THEN '合并' WHEN '3' THEN '拆分' ELSE '' END AS PJZTMC,
+         COALESCE((SELECT MIN(g.GHH000) FROM SF_BRXXB0 g WHERE g.PJH000 = q.PJH000),
+                  (SELECT MIN(g.GHH000) FROM SF_BRXXB0 g JOIN SF_JZB000 j ON j.MZID00 = g.GHID00 WHERE j.PJH000 = q.FZPJH0))
+           AS GHH000,
+         p.BRBLH0 AS BLH000, p.BRXB00 AS XB0000,
+         COALESCE((SELECT MIN(j.JZDH00) FROM SF_JZB000 j WHERE j.PJH000 = q.FZPJH0), 0) AS JZDH00,
+         COALESCE((SELECT MAX(k.QRBZ00) FROM BM_JKB000 k WHERE k.PJH000 = q.PJH000), '0') AS QRBZ00,
+         q.PLBH00 AS PJBH00,
+         COALESCE((SELECT MAX(CASE WHEN COALESCE(j.TCJJZF, 0) <> 0 OR COALESCE(j.GRZHZF, 0) <> 0 THEN '1' ELSE '0' END)
+                   FROM SF_JZB000 j WHERE j.PJH000 = q.FZPJH0), '0') AS SFYBBZ,
+         q.PJH000 AS PJLSH0,
+         CASE WHEN SUBSTR(q.PJXH00, 1, 1) = '-' THEN 0 ELSE q.XJJE00 END AS XJJE01,
+         CASE WHEN SUBSTR(q.PJXH00, 1, 1) = '-' THEN 0 ELSE q.ZZJE00 END AS ZZJE01,
+         CASE WHEN SUBSTR(q.PJXH00, 1, 1) = '-' THEN 0 ELSE q.YHKJE0 END AS YHKJE1
+  FROM SF_PJSYQK q
+  LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = q.BRID00;

@@ -1,0 +1,315 @@
+#include "Road.h"
+
+#include "platform/core/Money.h"
+#include "platform/core/Text.h"
+#include "platform/libs/Library.h"
+#include "shell/TInputEditBDE.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+// Receipt control: the keeper 冯管票 (6001) issues and switches the books of the cashier 陈收款
+// (6002); the cashier swaps and voids her own numbers, sends a failed invoicing-system void again
+// and looks at what her books took.
+class ReceiptControlRoad : public Road {
+protected:
+    void setParameters(const QStringList& nameValues)
+    {
+        db::SaveScope save(db());
+        for (int i = 0; i + 1 < nameValues.size(); i += 2) {
+            const db::Params p{{S("n"), nameValues[i]}, {S("v"), nameValues[i + 1]}};
+            save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {p.front()});
+            save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), p);
+        }
+        save.commit();
+    }
+    QString one(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toString().trimmed(); }
+    bool shown(const QString& text) const
+    {
+        for (const QString& m : messages())
+            if (m.endsWith(u'|' + text) || m.contains(u'|' + text))
+                return true;
+        return false;
+    }
+    QWidget* open(const char* action, const char* objectName)
+    {
+        mainWindow()->activateWindow();
+        click(S(action));
+        settle();
+        QWidget* w = activeChild();
+        if (w && w->objectName() == S(objectName))
+            return w;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == S(objectName))
+                return top;
+        ADD_FAILURE() << action << " opened no " << objectName;
+        return nullptr;
+    }
+    static int rowOf(QTableView* grid, int column, const QString& text)
+    {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, column).data().toString().trimmed() == text)
+                return r;
+        return -1;
+    }
+    // A drop-down list moved by keys to the entry with that text.
+    static void pickByKeys(QComboBox* list, const QString& text)
+    {
+        list->setFocus();
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        while (list->currentIndex() > target)
+            press(Qt::Key_Up);
+        while (list->currentIndex() < target)
+            press(Qt::Key_Down);
+        settle();
+    }
+};
+
+TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
+{
+    setParameters({S("SF_PJGDZS"), S("50")});
+    start(loginAs(S("6001"), S("6001")), [&] {
+        QWidget* w = open("Action_XT_PJGL00", "frmMZSF_PJGL00");
+        ASSERT_TRUE(w);
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        // Books in use issued today: her invoices, slips, deposit and hand-in receipts.
+        EXPECT_GE(rowOf(grid, 4, S("6001001")), 0);
+        EXPECT_EQ(rowOf(grid, 4, S("6002001")), -1) << "an unused book is not in use";
+        EXPECT_EQ(child<QPushButton>(w, "btnSave")->text(), S("停用(&F)"));
+
+        // A new invoice book by keys: type, prefix, first, last (the current follows the first),
+        // the cashier by her badge, then the count of books and the save.
+        nextModal([&](QDialog& d) {
+            pickByKeys(child<QComboBox>(&d, "edPJLXMC"), S("门诊发票"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            typeText(S("6007001"));
+            press(Qt::Key_Return);
+            typeText(S("6007125"));
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_EQ(child<QLineEdit>(&d, "edPJDQH0")->text(), S("6007001"));
+            child<QLineEdit>(&d, "edPJSYR0")->setFocus();
+            typeText(S("6002"));
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_EQ(child<QLineEdit>(&d, "edZWXM00")->text(), S("6002"));
+            EXPECT_EQ(child<QLineEdit>(&d, "Edt_YYID00")->text(), S("100001"));
+            answer(ui::Answer::Ok);
+            press(Qt::Key_A, Qt::AltModifier);
+            settle();
+        });
+        press(Qt::Key_A, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(shown(S("本次领用门诊发票共2.5本")));
+        EXPECT_EQ(one(S("SELECT SYBZ00 || '|' || PJDQH0 || '|' || YYID00 || '|' || FFRY00 FROM BM_PJLYQK WHERE PJQSH0 = '6007001'")),
+                  S("N|6007001|100001|6001"))
+            << "she has an invoice book in use";
+
+        // An overlapping range is refused and the dialog keeps the input.
+        nextModal([&](QDialog& d) {
+            pickByKeys(child<QComboBox>(&d, "edPJLXMC"), S("门诊发票"));
+            child<QLineEdit>(&d, "edPJQSH0")->setFocus();
+            typeText(S("6007100"));
+            press(Qt::Key_Return);
+            typeText(S("6007200"));
+            press(Qt::Key_Return);
+            child<QLineEdit>(&d, "edPJSYR0")->setFocus();
+            typeText(S("6002"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Ok);
+            answer(ui::Answer::Ok);
+            press(Qt::Key_A, Qt::AltModifier);
+            settle();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(child<QLineEdit>(&d, "edPJQSH0")->text(), S("6007100"));
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_A, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(shown(S("票据号段[6007100-6007200]与已领用的票据号段[6007001-6007125]重叠!")));
+
+        // The unused books: enabling the new one while another is in use is refused.
+        pickByKeys(child<QComboBox>(w, "edPJZT00"), S("未用"));
+        QTest::keyClick(child<QComboBox>(w, "edPJZT00"), Qt::Key_Return);
+        settle();
+        int row = rowOf(grid, 4, S("6007001"));
+        ASSERT_GE(row, 0);
+        grid->selectRow(row);
+        EXPECT_EQ(child<QPushButton>(w, "btnSave")->text(), S("启用(&F)"));
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        press(Qt::Key_F, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(shown(S("数据重复,系统要求每一种票据类型对应一个收费员只能有且仅有一条有效的记录!")));
+
+        // The book in use stopped, then the new one enabled.
+        pickByKeys(child<QComboBox>(w, "edPJZT00"), S("在用"));
+        QTest::keyClick(child<QComboBox>(w, "edPJZT00"), Qt::Key_Return);
+        settle();
+        row = rowOf(grid, 4, S("6001001"));
+        ASSERT_GE(row, 0);
+        grid->selectRow(row);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_F, Qt::AltModifier);
+        settle();
+        pickByKeys(child<QComboBox>(w, "edPJZT00"), S("未用"));
+        QTest::keyClick(child<QComboBox>(w, "edPJZT00"), Qt::Key_Return);
+        settle();
+        row = rowOf(grid, 4, S("6007001"));
+        ASSERT_GE(row, 0);
+        grid->selectRow(row);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_F, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(one(S("SELECT PJQSH0 FROM BM_PJLYQK WHERE PJSYR0 = '6002' AND PJLXBM = '1' AND SYBZ00 = 'Y'")), S("6007001"));
+
+        // A used-up book can be neither changed nor enabled.
+        pickByKeys(child<QComboBox>(w, "edPJZT00"), S("已用"));
+        QTest::keyClick(child<QComboBox>(w, "edPJZT00"), Qt::Key_Return);
+        settle();
+        row = rowOf(grid, 4, S("6003001"));
+        ASSERT_GE(row, 0);
+        grid->selectRow(row);
+        EXPECT_EQ(grid->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        answer(ui::Answer::Ok);
+        press(Qt::Key_E, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(shown(S("该票据已停止使用,不能进行修改操作!")));
+        w->close();
+    });
+}
+
+TEST_F(ReceiptControlRoad, TheCashierSwapsAndVoidsHerNumbers)
+{
+    start(loginAs(S("6002"), S("6002")), [&] {
+        // The swap of two printed invoices of hers.
+        nextModal([&](QDialog& d) {
+            EXPECT_EQ(child<QLabel>(&d, "Label1")->text(), S("注意:互换的票据序号应属于同一个操作员( 陈收款 )!"));
+            pickByKeys(child<QComboBox>(&d, "edHHPJLX"), S("门诊发票"));
+            press(Qt::Key_Return);
+            settle();
+            typeText(S("6001001"));
+            press(Qt::Key_Return);
+            settle();
+            typeText(S("6009999"));
+            answer(ui::Answer::Ok);
+            child<QPushButton>(&d, "btnOK")->setFocus();
+            press(Qt::Key_Space);
+            settle();
+            EXPECT_EQ(focused(), child<QLineEdit>(&d, "edPJXH00_2"));
+            child<QLineEdit>(&d, "edPJXH00_2")->clear();
+            typeText(S("6001004"));
+            answer(ui::Answer::Yes);
+            answer(ui::Answer::Ok);
+            child<QPushButton>(&d, "btnOK")->setFocus();
+            press(Qt::Key_Space);
+            settle();
+        });
+        click(S("Action_XT_PJXHHH"));
+        settle();
+        EXPECT_TRUE(shown(S("未找到您输入的互换的票据序号b(6009999)对应的信息，请重新输入！")));
+        EXPECT_TRUE(shown(S("恭喜，您已成功互换了票据序号！")));
+        EXPECT_EQ(one(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJH000 = 6100001")), S("6001004"));
+        EXPECT_EQ(one(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJH000 = 6100004")), S("6001001"));
+
+        // The void of a later invoice number typed short: padded to the current one's width.
+        QWidget* v = open("Action_XT_PJZF00", "frmZYSF_PJZF00_REG000");
+        ASSERT_TRUE(v);
+        pickByKeys(child<QComboBox>(v, "edHHPJLX"), S("门诊发票"));
+        QTest::keyClick(child<QComboBox>(v, "edHHPJLX"), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(child<QLineEdit>(v, "edPJXH00_1")->text(), S("6001011"));
+        child<QCheckBox>(v, "CBZFDQPJ")->setFocus();
+        press(Qt::Key_Space);
+        child<QLineEdit>(v, "edPJXH00_1")->setFocus();
+        child<QLineEdit>(v, "edPJXH00_1")->selectAll();
+        typeText(S("6001015"));
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::No);
+        child<QPushButton>(v, "btnOK")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_TRUE(shown(S("恭喜，您已成功作废票据序号！ 是否同时作废其他票据？")));
+        EXPECT_EQ(one(S("SELECT PJXH00 FROM SF_ZFFPXH WHERE PJSYR0 = '6002' AND PJXH00 = '6001015'")), S("6001015"));
+        EXPECT_EQ(one(S("SELECT XM0000 FROM SF_PJSYQK WHERE PJXH00 = '6001015'")), S("票据作废"));
+    });
+}
+
+TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
+{
+    setParameters({S("SF_KP_LJDLKPXTFS"), S("1"), S("SF_KP_MZFPDYPLBH"), S("04")});
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_KPJK_LIB), libs::libraryPath(S("KpJk.dll"))));
+    {
+        QFile f(workstationDir.filePath(S("KpJk.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[KP]\r\nCurrentNo=00007700\r\n");
+    }
+    start(loginAs(S("6002"), S("6002")), [&] {
+        QWidget* w = open("Action_FY_MZPJCXZR", "frmMZSF_MZPJCXZR");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(child<QLineEdit>(w, "edCZY000")->text(), S("陈收款"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_EQ(grid->model()->rowCount(), 2);
+        const int voidRow = rowOf(grid, 2, S("6001002"));
+        ASSERT_GE(voidRow, 0);
+        EXPECT_EQ(grid->model()->index(voidRow, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        grid->selectRow(voidRow);
+        answer(ui::Answer::Ok);
+        press(Qt::Key_R, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 1) << "the void went through: its row leaves the list";
+        EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE PJXH00 = '6001002' AND PJZT00 = '1' AND CGBZ00 = '1'")), S("1"));
+        EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE PJXH00 = '6001002' AND CGBZ00 = '2'")), S("1"));
+        w->close();
+        settle();
+
+        // The usage query of her invoice books, and the voided receipts of the book in use.
+        QWidget* q = open("Action_CX_PJSYQKCX", "FrmMZSF_PJSYQKCX");
+        ASSERT_TRUE(q);
+        child<QComboBox>(q, "edPJLXMC")->setFocus();
+        typeText(S("门诊发票"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* books = child<QTableView>(q, "DBGrid1");
+        const int row = rowOf(books, 1, S("6001001"));
+        ASSERT_GE(row, 0);
+        // 35.50 + 12.00 + 0 + 20.00 - 20.00 + 18.00 - 18.00; six not valid.
+        EXPECT_EQ(Money::parse(books->model()->index(row, 5).data().toString()), Money::parse(S("47.50")));
+        EXPECT_EQ(books->model()->index(row, 6).data().toString(), S("6"));
+        books->selectRow(row);
+        nextModal([&](QDialog& d) {
+            auto* voided = child<QTableView>(&d, "DBGridEh1");
+            QStringList serials;
+            for (int r = 0; r < voided->model()->rowCount(); ++r)
+                serials << voided->model()->index(r, 1).data().toString();
+            EXPECT_EQ(serials, (QStringList{S("6001002"), S("6001003")}));
+            EXPECT_EQ(child<QLabel>(&d, "lblTotal")->text(), S("12.00"));
+            press(Qt::Key_Escape);
+        });
+        // The grid's pop-up entry "作废详细信息".
+        auto* entry = q->findChild<QAction*>(S("N_ZFXX"));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->text(), S("作废详细信息"));
+        entry->trigger();
+        settle();
+        q->close();
+    });
+}
+
+} // namespace
+} // namespace his::test
