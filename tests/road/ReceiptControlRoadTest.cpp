@@ -3,7 +3,9 @@
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
+#include "printing/TfrmPrintGrid.h"
 #include "shell/TInputEditBDE.h"
+#include "support/XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,10 +13,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace his::test {
 namespace {
@@ -62,6 +66,16 @@ protected:
             if (grid->model()->index(r, column).data().toString().trimmed() == text)
                 return r;
         return -1;
+    }
+    // A button of a child window: focused and Space, as the keyboard presses it (the main window's
+    // menu takes the Alt keys of child windows).
+    static void pressButton(QWidget* w, const char* name)
+    {
+        auto* b = child<QPushButton>(w, name);
+        ASSERT_TRUE(b && b->isEnabled()) << name;
+        b->setFocus();
+        press(Qt::Key_Space);
+        settle();
     }
     // A drop-down list moved by keys to the entry with that text.
     static void pickByKeys(QComboBox* list, const QString& text)
@@ -111,8 +125,7 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
             press(Qt::Key_A, Qt::AltModifier);
             settle();
         });
-        press(Qt::Key_A, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnAdd");
         EXPECT_TRUE(shown(S("本次领用门诊发票共2.5本")));
         EXPECT_EQ(one(S("SELECT SYBZ00 || '|' || PJDQH0 || '|' || YYID00 || '|' || FFRY00 FROM BM_PJLYQK WHERE PJQSH0 = '6007001'")),
                   S("N|6007001|100001|6001"))
@@ -137,8 +150,7 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
             EXPECT_EQ(child<QLineEdit>(&d, "edPJQSH0")->text(), S("6007100"));
             press(Qt::Key_Escape);
         });
-        press(Qt::Key_A, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnAdd");
         EXPECT_TRUE(shown(S("票据号段[6007100-6007200]与已领用的票据号段[6007001-6007125]重叠!")));
 
         // The unused books: enabling the new one while another is in use is refused.
@@ -151,8 +163,7 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
         EXPECT_EQ(child<QPushButton>(w, "btnSave")->text(), S("启用(&F)"));
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
-        press(Qt::Key_F, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnSave");
         EXPECT_TRUE(shown(S("数据重复,系统要求每一种票据类型对应一个收费员只能有且仅有一条有效的记录!")));
 
         // The book in use stopped, then the new one enabled.
@@ -163,8 +174,7 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
         ASSERT_GE(row, 0);
         grid->selectRow(row);
         answer(ui::Answer::Yes);
-        press(Qt::Key_F, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnSave");
         pickByKeys(child<QComboBox>(w, "edPJZT00"), S("未用"));
         QTest::keyClick(child<QComboBox>(w, "edPJZT00"), Qt::Key_Return);
         settle();
@@ -172,8 +182,7 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
         ASSERT_GE(row, 0);
         grid->selectRow(row);
         answer(ui::Answer::Yes);
-        press(Qt::Key_F, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnSave");
         EXPECT_EQ(one(S("SELECT PJQSH0 FROM BM_PJLYQK WHERE PJSYR0 = '6002' AND PJLXBM = '1' AND SYBZ00 = 'Y'")), S("6007001"));
 
         // A used-up book can be neither changed nor enabled.
@@ -185,8 +194,7 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
         grid->selectRow(row);
         EXPECT_EQ(grid->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         answer(ui::Answer::Ok);
-        press(Qt::Key_E, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnEdit");
         EXPECT_TRUE(shown(S("该票据已停止使用,不能进行修改操作!")));
         w->close();
     });
@@ -261,8 +269,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
         QWidget* w = open("Action_FY_MZPJCXZR", "frmMZSF_MZPJCXZR");
         ASSERT_TRUE(w);
         EXPECT_EQ(child<QLineEdit>(w, "edCZY000")->text(), S("陈收款"));
-        press(Qt::Key_U, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnQuery");
         auto* grid = child<QTableView>(w, "DBGridEh1");
         ASSERT_EQ(grid->model()->rowCount(), 2);
         const int voidRow = rowOf(grid, 2, S("6001002"));
@@ -270,8 +277,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
         EXPECT_EQ(grid->model()->index(voidRow, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         grid->selectRow(voidRow);
         answer(ui::Answer::Ok);
-        press(Qt::Key_R, Qt::AltModifier);
-        settle();
+        pressButton(w, "btnResend");
         EXPECT_EQ(grid->model()->rowCount(), 1) << "the void went through: its row leaves the list";
         EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE PJXH00 = '6001002' AND PJZT00 = '1' AND CGBZ00 = '1'")), S("1"));
         EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE PJXH00 = '6001002' AND CGBZ00 = '2'")), S("1"));
@@ -283,8 +289,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
         ASSERT_TRUE(q);
         child<QComboBox>(q, "edPJLXMC")->setFocus();
         typeText(S("门诊发票"));
-        press(Qt::Key_U, Qt::AltModifier);
-        settle();
+        pressButton(q, "btnQuery");
         auto* books = child<QTableView>(q, "DBGrid1");
         const int row = rowOf(books, 1, S("6001001"));
         ASSERT_GE(row, 0);
@@ -308,6 +313,96 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
         entry->trigger();
         settle();
         q->close();
+    });
+}
+
+TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
+{
+    start(loginAs(S("6001"), S("6001")), [&] {
+        mainWindow()->activateWindow();
+        press(Qt::Key_W, Qt::ControlModifier);
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_PJ0000_JH0000"));
+        // Her receipts of today: the cashier by her badge, then the search.
+        auto* cashier = child<QLineEdit>(w, "edCZY000");
+        cashier->setFocus();
+        typeText(S("6002"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(cashier->text(), S("陈收款"));
+        pressButton(w, "btnQuery");
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_EQ(grid->model()->rowCount(), 10);
+        // Two reversal rows ("-" serials) count nowhere: 8 receipts for 1203 in cash.
+        EXPECT_EQ(child<QLabel>(w, "lblCount")->text(), S("8"));
+        EXPECT_EQ(child<QLabel>(w, "lblCash")->text(), S("1203"));
+        const auto colourOf = [&](const char* serial) {
+            const int row = rowOf(grid, 2, S(serial));
+            return row < 0 ? QColor() : grid->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+        };
+        EXPECT_EQ(colourOf("6001002"), QColor(S("red")));
+        EXPECT_EQ(colourOf("6001003"), QColor(S("purple")));
+        EXPECT_EQ(colourOf("-6001004"), QColor(S("green")));
+        EXPECT_EQ(colourOf("6001004"), QColor(S("blue")));
+        EXPECT_EQ(colourOf("6001005"), QColor(S("teal")));
+        const int invoice = rowOf(grid, 2, S("6001001"));
+        ASSERT_GE(invoice, 0);
+        EXPECT_EQ(grid->model()->index(invoice, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::cyan)) << "on a settlement";
+
+        // A merged invoice is not reopened.
+        grid->selectRow(rowOf(grid, 2, S("6001004")));
+        answer(ui::Answer::Ok);
+        pressButton(w, "btnDetail");
+        EXPECT_TRUE(shown(S("该发票被合并，系统不显示其详细信息!")));
+
+        // The hand-in receipt audited from the pop-up: fuchsia, and the mark stored.
+        grid->selectRow(rowOf(grid, 2, S("6006001")));
+        auto* audit = w->findChild<QAction*>(S("N_SH"));
+        ASSERT_TRUE(audit);
+        audit->trigger();
+        settle();
+        EXPECT_EQ(one(S("SELECT QRBZ00 FROM BM_JKB000 WHERE JKDH00 = 6200001")), S("1"));
+        EXPECT_EQ(colourOf("6006001"), QColor(S("fuchsia")));
+        // Not on an invoice.
+        grid->selectRow(rowOf(grid, 2, S("6001001")));
+        answer(ui::Answer::Ok);
+        audit->trigger();
+        settle();
+        EXPECT_TRUE(shown(S("您所选择的票据不是门诊缴款发票,请选择门诊缴款发票类型后再进行本操作!")));
+
+        // The first invoice's settlement in the settlement display.
+        grid->selectRow(rowOf(grid, 2, S("6001001")));
+        w->findChild<QAction*>(S("N_JZXX"))->trigger();
+        settle();
+        QWidget* shownSettlement = activeChild();
+        ASSERT_TRUE(shownSettlement && shownSettlement->objectName() == S("frmZYSF_SHOW00_JZXX00"));
+        EXPECT_EQ(child<QLineEdit>(shownSettlement, "edBRXM00")->text(), S("何一"));
+        EXPECT_EQ(child<QLineEdit>(shownSettlement, "edMRN000")->text(), S("B960001"));
+        EXPECT_EQ(child<QTableView>(shownSettlement, "DBGrid7")->model()->rowCount(), 2);
+        EXPECT_EQ(child<QTableView>(shownSettlement, "DBGrid8")->model()->index(0, 1).data().toString(), S("6001001"));
+        shownSettlement->close();
+        settle();
+
+        // The special print saved as .xlsx and read back.
+        const QString book = workstationDir.filePath(S("audit.xlsx"));
+        nextModal([&](QDialog& sheetWindow) {
+            auto* sheet = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+            ASSERT_TRUE(sheet);
+            // What its save writes as .xlsx.
+            sheet->sheet().writeXlsx(book);
+            press(Qt::Key_Escape);
+        });
+        w->activateWindow();
+        pressButton(w, "btnSpecialPrint");
+        const XlsxSheet sheet = readXlsx(book);
+        QStringList texts;
+        for (const auto& [ref, text] : sheet.cells)
+            texts << text;
+        EXPECT_TRUE(texts.contains(S("岚舟一院门诊票据使用稽核"))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(S("6001002")));
+        EXPECT_TRUE(texts.join(u'|').contains(S("制表人: 冯管票")));
+        w->close();
     });
 }
 

@@ -174,6 +174,8 @@ TfrmZYSF_SHOW00_JZXX00::TfrmZYSF_SHOW00_JZXX00(QWidget* parent) : QWidget(parent
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(itemDetail, &QAction::triggered, this, [this] { ui::guard(this, [this] { ShowItemDetail(); }); });
     connect(DBGrid7, &QTableView::doubleClicked, this, [this] { ui::guard(this, [this] { ShowItemDetail(); }); });
+    connect(DBGrid6->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ui::guard(this, [this] { settlementRowChanged(); }); });
 }
 
 void TfrmZYSF_SHOW00_JZXX00::LoadSettlement(qint64 settlementNo)
@@ -193,8 +195,6 @@ void TfrmZYSF_SHOW00_JZXX00::LoadSettlement(qint64 settlementNo)
     edBRXB00->setText(s.sex);
     edBRCSRQ->setText(s.birthYmd.isEmpty() ? QString() : common::YmdToChineseDate(s.birthYmd));
     edMRN000->setText(s.recordNo);
-    connect(DBGrid6->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ui::guard(this, [this] { settlementRowChanged(); }); }, Qt::UniqueConnection);
     if (!s.settlement.empty())
         DBGrid6->selectRow(0);
     settlementRowChanged();
@@ -283,6 +283,8 @@ TfrmZYSF_ZYBRFY_TJMX00::TfrmZYSF_ZYBRFY_TJMX00(QWidget* parent) : QWidget(parent
     layout->addWidget(split);
     layout->addLayout(footer);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ui::guard(this, [this] { dayChanged(); }); });
 }
 
 bool TfrmZYSF_ZYBRFY_TJMX00::ShowSettlementLines(qint64 settlementNo)
@@ -295,8 +297,6 @@ bool TfrmZYSF_ZYBRFY_TJMX00::ShowSettlementLines(qint64 settlementNo)
         close();
         return false;
     }
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ui::guard(this, [this] { dayChanged(); }); }, Qt::UniqueConnection);
     DBGrid1->selectRow(0);
     dayChanged();
     return true;

@@ -59,6 +59,19 @@ void seedReceiptControlDemoData(db::Connection& c)
                 {QStringLiteral("xm"), controlText(name)}, {QStringLiteral("br"), patient}, {QStringLiteral("ly"), book},
                 {QStringLiteral("xj"), *Money::parse(controlText(cash))}, {QStringLiteral("czy"), controlText("陈收款")}});
     }
+    // The first invoice's settlement with its patient and items, and the hand-in sheet of her
+    // hand-in receipt, not yet audited.
+    c.exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES (960001, 'B960001', :xm, :xb, "
+                          "'19700304', 1)"),
+           {{QStringLiteral("xm"), controlText("何一")}, {QStringLiteral("xb"), controlText("女")}});
+    c.exec(QStringLiteral("INSERT INTO SF_JZB000 (JZDH00, PJH000, BRID00, JZY000, JZRQ00, JZSJ00, HJJE00, BRZJE0, ZFJE00, JFLBID) "
+                          "VALUES (6109001, 6100001, 960001, 6002, :rq, '09:10:00', 35.50, 35.50, 35.50, 0)"),
+           {{QStringLiteral("rq"), today}});
+    c.exec(QStringLiteral("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (6109001, 1, :a, 30.00), (6109001, 2, :b, 5.50)"),
+           {{QStringLiteral("a"), controlText("西药费")}, {QStringLiteral("b"), controlText("挂号费")}});
+    c.exec(QStringLiteral("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, PJH000, PJBH00, SFYXM0, CZYXM0, QRBZ00, JKJE00) "
+                          "VALUES (6200001, '6002', :rq, '11:00:00', 6100010, '5', :xm, :xm, '0', 612.50)"),
+           {{QStringLiteral("rq"), today}, {QStringLiteral("xm"), controlText("陈收款")}});
     c.exec(QStringLiteral("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJH000, ZFRQ00, ZFSJ00) VALUES ('1', '6002', '6001003', "
                           "6100003, :rq, '09:12:00')"),
            {{QStringLiteral("rq"), today}});

@@ -16,16 +16,16 @@ std::optional<db::ResultSet> BookUsage::Query(const Filter& f)
         m_ask.message(S("提示"), S("票据起始号不能为空"), Icon::Question);
         return std::nullopt;
     }
-    QString sql = S("SELECT a.PJLYID, a.PJLXMC, a.PJQSH0, a.PJZZH0, a.PJFFRQ, a.PJTZRQ, a.PJSYR0, d.ZWXM00, "
+    QString sql = S("SELECT a.PJLYID, COALESCE(a.PJLXMC, t.PLMC00) AS PJLXMC, a.PJQSH0, a.PJZZH0, a.PJFFRQ, a.PJTZRQ, a.PJSYR0, d.ZWXM00, "
                     "SUM(COALESCE(b.XJJE00, 0) + COALESCE(b.ZZJE00, 0)) AS PJJE00, "
                     "SUM(CASE COALESCE(b.PJZT00, '0') WHEN '0' THEN 0 ELSE 1 END) AS ZFPJS0, "
                     "SUM(CASE COALESCE(b.PJZT00, '0') WHEN '0' THEN 0 ELSE COALESCE(b.XJJE00, 0) + COALESCE(b.ZZJE00, 0) END) AS ZFPJJE, "
                     "COALESCE(SUM(c.ZFJE00), 0) AS ZFJE00 "
                     "FROM BM_PJLYQK a JOIN SF_PJSYQK b ON a.PJLYID = b.PJLYID JOIN BM_YGBM00 d ON TRIM(a.PJSYR0) = CAST(d.YGBH00 AS TEXT) "
-                    "LEFT JOIN SF_JZB000 c ON b.PJH000 = c.PJH000 WHERE 1 = 1");
+                    "LEFT JOIN SF_JZB000 c ON b.PJH000 = c.PJH000 LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = a.PJLXBM WHERE 1 = 1");
     db::Params p;
     if (!f.typeName.trimmed().isEmpty()) {
-        sql += S(" AND a.PJLXMC = :type");
+        sql += S(" AND COALESCE(a.PJLXMC, t.PLMC00) = :type");
         p.push_back({S("type"), f.typeName.trimmed()});
     }
     if (f.holderTyped) {
@@ -37,7 +37,7 @@ std::optional<db::ResultSet> BookUsage::Query(const Filter& f)
         p.push_back({S("first"), first});
         p.push_back({S("last"), last});
     }
-    sql += S(" GROUP BY a.PJLYID, a.PJLXMC, a.PJQSH0, a.PJZZH0, a.PJFFRQ, a.PJTZRQ, a.PJSYR0, d.ZWXM00 ORDER BY a.PJLYID");
+    sql += S(" GROUP BY a.PJLYID, COALESCE(a.PJLXMC, t.PLMC00), a.PJQSH0, a.PJZZH0, a.PJFFRQ, a.PJTZRQ, a.PJSYR0, d.ZWXM00 ORDER BY a.PJLYID");
     return m_db.query(sql, p);
 }
 

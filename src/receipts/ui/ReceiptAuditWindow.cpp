@@ -203,6 +203,8 @@ TfrmMZSF_PJ0000_JH0000::TfrmMZSF_PJ0000_JH0000(QWidget* parent) : QWidget(parent
     connect(N_SH, &QAction::triggered, this, guarded([this] { SetAudited(true); }));
     connect(N_QXSH, &QAction::triggered, this, guarded([this] { SetAudited(false); }));
     connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { m_filter->ShowFilterDialog(); });
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ui::guard(this, [this] { rowChanged(); }); });
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         rowChanged();
         pmGrid->popup(DBGridEh1->viewport()->mapToGlobal(at));
@@ -309,8 +311,6 @@ void TfrmMZSF_PJ0000_JH0000::QueryUsage()
     lblTransfer->setText(t.transfer.plainText());
     lblCard->setText(t.card.plainText());
     lblWallet->setText(wallet.plainText());
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ui::guard(this, [this] { rowChanged(); }); }, Qt::UniqueConnection);
     if (!m_rows.empty()) {
         DBGridEh1->selectRow(0);
         DBGridEh1->setFocus();

@@ -375,6 +375,8 @@ TfrmMZSF_PJGL00::TfrmMZSF_PJGL00(QWidget* parent) : QWidget(parent)
     connect(btnPush, &QPushButton::clicked, this, guarded([this] { PushOrRecall(8); }));
     connect(btnRecall, &QPushButton::clicked, this, guarded([this] { PushOrRecall(9); }));
     connect(cbShowUsage, &QCheckBox::toggled, DBGridEh2, &QWidget::setVisible);
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ui::guard(this, [this] { bookChanged(); }); });
     connect(edPJLXMC, &QComboBox::activated, this, guarded([this] { QueryBooks(); }));
     connect(edPJZT00, &QComboBox::activated, this, guarded([this] { QueryBooks(); }));
     for (QWidget* w : {static_cast<QWidget*>(edPJLXMC), static_cast<QWidget*>(edPJSYR0), static_cast<QWidget*>(edCZY000),
@@ -437,8 +439,6 @@ void TfrmMZSF_PJGL00::QueryBooks()
                           {"PJZT00", "是否使用"}});
     if (!m_rows.empty())
         DBGridEh1->selectRow(0);
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ui::guard(this, [this] { bookChanged(); }); }, Qt::UniqueConnection);
     bookChanged();
 }
 

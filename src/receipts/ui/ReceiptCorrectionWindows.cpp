@@ -56,10 +56,14 @@ public:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto* w = qobject_cast<QWidget*>(watched); w && w->window()) {
-                    QWidget* top = w->window();
-                    QMetaObject::invokeMethod(top, [top] { top->focusNextChild(); }, Qt::QueuedConnection);
-                    return true;
+                if (auto* w = qobject_cast<QWidget*>(watched)) {
+                    // The next control that takes the Tab key, as Tab would reach it.
+                    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+                        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible() &&
+                            next->window() == w->window()) {
+                            next->setFocus(Qt::TabFocusReason);
+                            return true;
+                        }
                 }
             }
         }
@@ -86,8 +90,10 @@ TfrmZYSF_PJXHZH_REG000::TfrmZYSF_PJXHZH_REG000(QWidget* parent) : QDialog(parent
     edXM0000_1 = correctionField(this, "edXM0000_1");
     edPJXH00_2 = correctionField(this, "edPJXH00_2");
     edXM0000_2 = correctionField(this, "edXM0000_2");
-    edXM0000_1->setReadOnly(true);
-    edXM0000_2->setReadOnly(true);
+    for (QLineEdit* name : {edXM0000_1, edXM0000_2}) {
+        name->setReadOnly(true);
+        name->setFocusPolicy(Qt::NoFocus);
+    }
     btnOK = widgets::button(this, "btnOK", "确定(&Q)");
     btnCancel = widgets::button(this, "btnCancel", "取消(&C)");
     auto* g = new QGridLayout(this);
