@@ -5,6 +5,7 @@
 #include "platform/libs/Library.h"
 #include "printing/TfrmPrintGrid.h"
 #include "shell/TInputEditBDE.h"
+#include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 
 #include <QAction>
@@ -318,6 +319,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
 
 TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
 {
+    recordPrinting();
     start(loginAs(S("6001"), S("6001")), [&] {
         mainWindow()->activateWindow();
         press(Qt::Key_W, Qt::ControlModifier);
@@ -333,16 +335,15 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
         EXPECT_EQ(cashier->text(), S("陈收款"));
         pressButton(w, "btnQuery");
         auto* grid = child<QTableView>(w, "DBGridEh1");
-        ASSERT_EQ(grid->model()->rowCount(), 10);
-        // Two reversal rows ("-" serials) count nowhere: 8 receipts for 1203 in cash.
-        EXPECT_EQ(child<QLabel>(w, "lblCount")->text(), S("8"));
+        ASSERT_EQ(grid->model()->rowCount(), 9);
+        // Two reversal rows ("-" serials) count nowhere: 7 receipts for 1203 in cash.
+        EXPECT_EQ(child<QLabel>(w, "lblCount")->text(), S("7"));
         EXPECT_EQ(child<QLabel>(w, "lblCash")->text(), S("1203"));
         const auto colourOf = [&](const char* serial) {
             const int row = rowOf(grid, 2, S(serial));
             return row < 0 ? QColor() : grid->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
         };
         EXPECT_EQ(colourOf("6001002"), QColor(S("red")));
-        EXPECT_EQ(colourOf("6001003"), QColor(S("purple")));
         EXPECT_EQ(colourOf("-6001004"), QColor(S("green")));
         EXPECT_EQ(colourOf("6001004"), QColor(S("blue")));
         EXPECT_EQ(colourOf("6001005"), QColor(S("teal")));
@@ -355,6 +356,13 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
         answer(ui::Answer::Ok);
         pressButton(w, "btnDetail");
         EXPECT_TRUE(shown(S("该发票被合并，系统不显示其详细信息!")));
+
+        // The deposit receipt reprinted as it was issued, with the audit mark on its serial.
+        grid->selectRow(rowOf(grid, 2, S("6005001")));
+        pressButton(w, "btnDetail");
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(findTextContaining(printed[0], S("(稽核)6005001")).size(), 1u);
+        EXPECT_EQ(findTextContaining(printed[0], S("何七")).size(), 1u);
 
         // The hand-in receipt audited from the pop-up: fuchsia, and the mark stored.
         grid->selectRow(rowOf(grid, 2, S("6006001")));

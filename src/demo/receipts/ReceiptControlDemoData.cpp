@@ -17,6 +17,7 @@ QString controlText(const char* s) { return QString::fromUtf8(s); }
 void seedReceiptControlDemoData(db::Connection& c)
 {
     const QString today = c.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    const QString yesterday = c.serverNow().date().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     for (const auto& [no, name] : {std::pair{6001, "冯管票"}, std::pair{6002, "陈收款"}}) {
         c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, BMBH00, YGXZ00) "
                               "VALUES (:no, :badge, :name, '1', :hash, 101, '3')"),
@@ -37,8 +38,8 @@ void seedReceiptControlDemoData(db::Connection& c)
                 {QStringLiteral("qs"), controlText(first)}, {QStringLiteral("zz"), controlText(last)},
                 {QStringLiteral("dq"), controlText(current)}, {QStringLiteral("rq"), today},
                 {QStringLiteral("tz"), usedUp ? db::Value(today) : db::Value()}});
-    // A day of her receipts: valid, voided, voided before printing, merged and split with their
-    // reversal rows, a slip, a deposit receipt and a hand-in receipt.
+    // A day of her receipts: valid, voided, merged and split with their reversal rows, a slip, a
+    // deposit receipt and a hand-in receipt; and a number voided before printing yesterday.
     const std::tuple<qint64, const char*, const char*, const char*, const char*, const char*, int, const char*> uses[] = {
         {6100001, "1", "6001001", "0", "Y", "何一", 960001, "35.50"},  {6100002, "1", "6001002", "1", "Y", "何二", 960002, "12.00"},
         {6100003, "1", "6001003", "1", "N", "票据作废", 0, "0"},       {6100004, "1", "6001004", "2", "Y", "何四", 960004, "20.00"},
@@ -54,13 +55,14 @@ void seedReceiptControlDemoData(db::Connection& c)
                               "PJLYID, XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, CZYKS0) VALUES (:id, :id, :xh, :zt, :lx, :dy, :rq, :sj, "
                               ":xm, :br, :ly, :xj, 0, 0, 6002, :czy, 101)"),
                {{QStringLiteral("id"), id}, {QStringLiteral("xh"), controlText(serial)}, {QStringLiteral("zt"), controlText(state)},
-                {QStringLiteral("lx"), controlText(type)}, {QStringLiteral("dy"), controlText(printed)}, {QStringLiteral("rq"), today},
+                {QStringLiteral("lx"), controlText(type)}, {QStringLiteral("dy"), controlText(printed)},
+                {QStringLiteral("rq"), QLatin1String(printed) == QLatin1String("N") ? yesterday : today},
                 {QStringLiteral("sj"), QStringLiteral("09:%1:00").arg(10 + minute++, 2, 10, QLatin1Char('0'))},
                 {QStringLiteral("xm"), controlText(name)}, {QStringLiteral("br"), patient}, {QStringLiteral("ly"), book},
                 {QStringLiteral("xj"), *Money::parse(controlText(cash))}, {QStringLiteral("czy"), controlText("陈收款")}});
     }
-    // The first invoice's settlement with its patient and items, and the hand-in sheet of her
-    // hand-in receipt, not yet audited.
+    // The first invoice's settlement with its patient and items, and yesterday's hand-in sheet of
+    // her hand-in receipt, not yet audited.
     c.exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES (960001, 'B960001', :xm, :xb, "
                           "'19700304', 1)"),
            {{QStringLiteral("xm"), controlText("何一")}, {QStringLiteral("xb"), controlText("女")}});
@@ -70,11 +72,16 @@ void seedReceiptControlDemoData(db::Connection& c)
     c.exec(QStringLiteral("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (6109001, 1, :a, 30.00), (6109001, 2, :b, 5.50)"),
            {{QStringLiteral("a"), controlText("西药费")}, {QStringLiteral("b"), controlText("挂号费")}});
     c.exec(QStringLiteral("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, PJH000, PJBH00, SFYXM0, CZYXM0, QRBZ00, JKJE00) "
-                          "VALUES (6200001, '6002', :rq, '11:00:00', 6100010, '5', :xm, :xm, '0', 612.50)"),
-           {{QStringLiteral("rq"), today}, {QStringLiteral("xm"), controlText("陈收款")}});
+                          "VALUES (6200001, '6002', :rq, '17:00:00', 6100010, '5', :xm, :xm, '0', 612.50)"),
+           {{QStringLiteral("rq"), yesterday}, {QStringLiteral("xm"), controlText("陈收款")}});
+    // The deposit her deposit receipt was printed for.
+    c.exec(QStringLiteral("INSERT INTO SF_BRJFB0 (DJH000, BRID00, PJH000, PJXH00, JFJE00, JFBZ00, JFLBID, ZFFS00, ZFFSMC, JFRQ00, JFSJ00, "
+                          "JFCZY0, CZYXM0, CZYKS0, JKBID0) VALUES (6300001, 960007, 6100009, '6005001', 500.00, '0', 1, 1, :xj, :rq, "
+                          "'09:18:00', 6002, :xm, 101, 0)"),
+           {{QStringLiteral("xj"), controlText("现金")}, {QStringLiteral("rq"), today}, {QStringLiteral("xm"), controlText("陈收款")}});
     c.exec(QStringLiteral("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJH000, ZFRQ00, ZFSJ00) VALUES ('1', '6002', '6001003', "
                           "6100003, :rq, '09:12:00')"),
-           {{QStringLiteral("rq"), today}});
+           {{QStringLiteral("rq"), yesterday}});
     // A transfer and a void the outside invoicing system refused this morning.
     for (const auto& [kind, serial, remark] : {std::tuple{"0", "6001001", "网络连接超时"}, std::tuple{"1", "6001002", "作废失败"}})
         c.exec(QStringLiteral("INSERT INTO SF_ZRKPQK (ZRKPID, PLBH00, JZDH00, PJXH00, ZRRQ00, ZRSJ00, CZY000, CZYXM0, PJZT00, CGBZ00, "

@@ -224,7 +224,8 @@ ReceiptDetail ReceiptAudit::ShowReceiptDetail(const db::Row& usage)
                                                 "JOIN SF_BRJFB0 b ON a.FZPJH0 = b.PJH000 JOIN BM_BRXXB0 d ON b.BRID00 = d.BRID00 "
                                                 "WHERE a.PJH000 = :pj"),
                                               {{S("pj"), id}});
-        const db::Row m = more.empty() ? db::Row() : more.first();
+        // A payment whose patient row is gone still reprints, without the record and cheque texts.
+        const auto moreText = [&more](const char16_t* column) { return more.empty() ? QString() : more.first().str(column).trimmed(); };
         const auto account = tables::Accounts::find(m_db, j.integer(u"BRID00"), tables::Accounts::DepositClass);
         const QString balance = account ? account->total.toString(2) : QString();
         const std::pair<const char*, const char*> amounts[] = {
@@ -234,8 +235,8 @@ ReceiptDetail ReceiptAudit::ShowReceiptDetail(const db::Row& usage)
             if (amount == Money())
                 continue;
             d.slips.push_back({Money() < amount,
-                               {S(kind), usageText(usage, "XM0000"), m.str(u"BRBLH0").trimmed(), amount.toString(2), QString(),
-                                m.str(u"ZPDWMC").trimmed(), m.str(u"ZPKHYH").trimmed(), m.str(u"ZPH000").trimmed(),
+                               {S(kind), usageText(usage, "XM0000"), moreText(u"BRBLH0"), amount.toString(2), QString(),
+                                moreText(u"ZPDWMC"), moreText(u"ZPKHYH"), moreText(u"ZPH000"),
                                 j.str(u"DJH000").trimmed(), d.serialText, balance, QString(), S("0")}});
         }
         return d;

@@ -43,6 +43,7 @@ protected:
         f.to = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59));
         return f;
     }
+    void write(const char* sql) { write(S(sql)); }
     void write(const QString& sql)
     {
         db::SaveScope save(db());
@@ -175,6 +176,13 @@ TEST_F(ReceiptAuditTest, ADetailReopensTheReceiptWithItsMark)
     EXPECT_FALSE(d.slips[1].receipt);
     EXPECT_EQ(d.slips[1].texts.value(0), S("银行卡"));
     EXPECT_EQ(d.slips[1].texts.value(3), S("-50.00"));
+    // A deposit whose patient row is gone still reprints, without the record number.
+    write("INSERT INTO SF_BRJFB0 (DJH000, BRID00, PJH000, PJXH00, JFJE00, JFBZ00, JFLBID, ZFFS00) VALUES (8002, 999, 8, '7002', 20, '0', 1, 1)");
+    usage(8, "7", "7002", "0", "无名", "20", "0", "0", "10:00:00", 0, 999);
+    d = audit().ShowReceiptDetail(row(8));
+    ASSERT_EQ(d.slips.size(), 1u);
+    EXPECT_EQ(d.slips[0].texts.value(2), QString());
+    EXPECT_EQ(d.slips[0].texts.value(9), S("(稽核)7002"));
     // A hand-in receipt: its sheet's daily report, marked.
     d = audit().ShowReceiptDetail(row(6));
     EXPECT_EQ(d.kind, ReceiptDetail::HandInReport);

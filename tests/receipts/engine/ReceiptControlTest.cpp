@@ -12,6 +12,7 @@
 #include "session/ChargeParameters.h"
 #include "support/BillServiceFake.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 #include "support/Stations.h"
 
 #include <atomic>
@@ -499,6 +500,25 @@ TEST_F(ReceiptControlTest, TheEBillServiceVoidsOnlyOutpatientInvoicesByItsMode)
     EXPECT_FALSE(voids.Void(S("1"), S("门诊发票"), S("00000005"), true).voided);
     EXPECT_EQ(ask.last().caption, S("票据作废失败!"));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// The void's record failing half-way: rolled back whole, the book where it was, nothing sent.
+TEST_F(ReceiptControlTest, AVoidFailingHalfWayLeavesTheBookAndSendsNothing)
+{
+    issue("门诊发票", 61, "00000001", "00000100");
+    QStringList calls;
+    session::gUseNewBillInterface = S("Y");
+    invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
+    NumberVoid voids(db(), ask, op(61));
+    {
+        test::FailingInserts failing("SF_ZFFPXH");
+        ask.answer(Answer::Yes).answer(Answer::Ok);
+        EXPECT_FALSE(voids.Void(S("1"), S("门诊发票"), S("00000001"), true).voided);
+        EXPECT_EQ(ask.last().caption, S("票据作废失败!"));
+    }
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(voids.CurrentSerial(S("1")), S("00000001"));
+    EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_PJSYQK")), S("0"));
 }
 
 // ---- re-transfer ----
