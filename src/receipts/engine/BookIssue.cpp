@@ -169,8 +169,12 @@ bool BookIssue::PushOrRecall(qint64 bookId, int code)
     } catch (const std::exception&) {
         result = -1;
     }
-    if (result != 0)
-        return false;   // the book keeps its push state
+    if (result != 0) {
+        // The book keeps its push state; the keeper learns the service did not take it.
+        m_ask.message(S("错误"), code == 8 ? S("票据下发失败,该票据仍未下发给开票系统！") : S("票据回退失败,该票据仍在开票系统中！"),
+                      Icon::Critical);
+        return false;
+    }
     service.UpdateBillServiceFlags(QString(), code, 0, 0, 0, bookId);
     return true;
 }

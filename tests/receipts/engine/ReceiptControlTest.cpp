@@ -285,6 +285,17 @@ TEST_F(ReceiptControlTest, PushAndRecallSetTheBooksStateOnlyWhenTheServiceDidIt)
     EXPECT_TRUE(books.PushOrRecall(id, 9));
     EXPECT_EQ(one(S("SELECT FSJKBZ FROM BM_PJLYQK WHERE PJLYID = :id"), {{S("id"), id}}), S("2"));
     EXPECT_EQ(calls, (QStringList{S("bill:8/0/"), S("bill:9/0/")}));
+    // The service refusing the push: said, and the book keeps its state.
+    class Refusing : public test::BillServiceFake {
+    public:
+        using BillServiceFake::BillServiceFake;
+        int call(const invoice::BillCall&, QString&) override { return 5; }
+    };
+    invoice::setBillServiceLibrary(std::make_unique<Refusing>(true, calls));
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(books.PushOrRecall(id, 8));
+    EXPECT_EQ(ask.last().text, S("票据下发失败,该票据仍未下发给开票系统！"));
+    EXPECT_EQ(one(S("SELECT FSJKBZ FROM BM_PJLYQK WHERE PJLYID = :id"), {{S("id"), id}}), S("2"));
 }
 
 // Two stations enabling two books of one type for one cashier at once: exactly one wins.
