@@ -25,6 +25,7 @@
 #include "demo/slips/ReportDemoData.h"
 #include "demo/templates/TemplateDemoData.h"
 #include "demo/receipts/ReceiptDemoData.h"
+#include "demo/receipts/SplitDemoData.h"
 #include "demo/receipts/ReceiptControlDemoData.h"
 
 namespace his::demo {
@@ -63,6 +64,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);
     r.demoSeeder(QStringLiteral("receipts"), [](db::Connection& c) {
         receipts::seedReceiptDemoData(c);
+        receipts::seedSplitDemoData(c);
         receipts::seedReceiptControlDemoData(c);
     });
 }

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace his::printing {
@@ -271,6 +272,12 @@ TDbGridEhFilter::TDbGridEhFilter(QTableView& grid) : QObject(&grid), m_grid(grid
         connect(model, &QAbstractItemModel::modelReset, this, [this] { applyFilter(); });
 }
 
+TDbGridEhFilter::TDbGridEhFilter(QTableView& grid, const std::vector<db::Row>& rows) : QObject(&grid), m_grid(grid), m_rows(&rows)
+{
+    setObjectName(grid.objectName() + QStringLiteral("Filter"));
+    connect(&grid, &QTableView::doubleClicked, this, [this] { ui::guard(&m_grid, [this] { ShowFilterDialog(); }); });
+}
+
 namespace {
 
 const ResultSetModel* resultModel(const QTableView& grid)
@@ -280,21 +287,36 @@ const ResultSetModel* resultModel(const QTableView& grid)
 
 } // namespace
 
+int TDbGridEhFilter::rowCount() const
+{
+    if (m_rows)
+        return int(m_rows->size());
+    const ResultSetModel* model = resultModel(m_grid);
+    return model ? model->rows().size() : 0;
+}
+
+const db::Row& TDbGridEhFilter::rowAt(int row) const
+{
+    return m_rows ? (*m_rows)[size_t(row)] : resultModel(m_grid)->rows()[row];
+}
+
 void TDbGridEhFilter::ShowFilterDialog()
 {
-    const ResultSetModel* model = resultModel(m_grid);
+    const QAbstractItemModel* model = m_grid.model();
     const QModelIndex current = m_grid.currentIndex();
-    if (!model || !current.isValid())
+    if (!model || (!m_rows && !resultModel(m_grid)) || !current.isValid())
         return;
     const int column = current.column();
     const QString field = model->headerData(column, Qt::Horizontal, Qt::UserRole).toString();
     if (field.isEmpty())
         return;
-    const db::ResultSet& rows = model->rows();
+    // A result model's column is its result column; a window's rows are read by field.
+    const auto cell = [&](int r) { return m_rows ? rowAt(r).value(field) : rowAt(r).at(column); };
+    const int count = rowCount();
     FilterType type = FilterType::None;
-    for (int r = 0; r < rows.size() && type == FilterType::None; ++r)
-        if (!rows[r].at(column).isNull())
-            type = filterTypeOf(rows[r].at(column));
+    for (int r = 0; r < count && type == FilterType::None; ++r)
+        if (!cell(r).isNull())
+            type = filterTypeOf(cell(r));
     if (type == FilterType::None)
         type = FilterType::String;   // an all-empty column searches as text
     // The server's decimal columns arrive as exact text ("777.77"): a column whose every value is
@@ -302,8 +324,8 @@ void TDbGridEhFilter::ShowFilterDialog()
     if (type == FilterType::String) {
         static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9][0-9]*)\\.[0-9]+$"));
         bool any = false, all = true;
-        for (int r = 0; r < rows.size() && all; ++r) {
-            const db::Value v = rows[r].at(column);
+        for (int r = 0; r < count && all; ++r) {
+            const db::Value v = cell(r);
             if (v.isNull())
                 continue;
             any = true;
@@ -312,7 +334,7 @@ void TDbGridEhFilter::ShowFilterDialog()
         if (any && all)
             type = FilterType::Currency;
     }
-    const db::Value start = current.row() < rows.size() ? rows[current.row()].at(column) : db::Value();
+    const db::Value start = current.row() < count ? cell(current.row()) : db::Value();
     TFrmLookFor_GridEh dialog(field, model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), type,
                               start.toString(), m_grid.window());
     ui::runModal(dialog);
@@ -331,12 +353,11 @@ void TDbGridEhFilter::addCondition(FilterCondition condition)
 
 void TDbGridEhFilter::applyFilter()
 {
-    const ResultSetModel* model = resultModel(m_grid);
-    if (!model)
+    if (!m_rows && !resultModel(m_grid))
         return;
-    const db::ResultSet& rows = model->rows();
-    for (int r = 0; r < rows.size(); ++r)
-        m_grid.setRowHidden(r, !m_conditions.empty() && !rowAccepted(m_conditions, rows[r]));
+    const int count = std::min(rowCount(), m_grid.model() ? m_grid.model()->rowCount() : 0);
+    for (int r = 0; r < count; ++r)
+        m_grid.setRowHidden(r, !m_conditions.empty() && !rowAccepted(m_conditions, rowAt(r)));
 }
 
 void TDbGridEhFilter::ClearFilter()

@@ -73,7 +73,11 @@ private:
 class TDbGridEhFilter : public QObject {
     Q_OBJECT
 public:
+    // A grid showing a ResultSetModel.
     explicit TDbGridEhFilter(QTableView& grid);
+    // A grid the window fills itself from `rows` (one per grid row, kept by the window); each
+    // column's field is its header's Qt::UserRole. The window calls applyFilter after a refill.
+    TDbGridEhFilter(QTableView& grid, const std::vector<db::Row>& rows);
 
     void ShowFilterDialog();
     // Adds a condition and filters (what the dialog's OK does).
@@ -85,7 +89,11 @@ public:
     int visibleRows() const;
 
 private:
+    int rowCount() const;
+    const db::Row& rowAt(int row) const;
+
     QTableView& m_grid;
+    const std::vector<db::Row>* m_rows = nullptr;
     std::vector<FilterCondition> m_conditions;
 };
 

@@ -9,6 +9,8 @@
 #include "receipts/ui/TFrmMZSF_PJHXGL.h"
 #include "receipts/ui/TfrmMZSF_PJLXGL.h"
 #include "receipts/ui/TfrmMZSF_PJSQ.h"
+#include "receipts/ui/SplitGuangzhouWindow.h"
+#include "receipts/ui/SplitInvoiceWindow.h"
 
 namespace his::receipts {
 
@@ -25,6 +27,8 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMZSF_POSLSZCX"), [](QWidget* parent) { return new TFrmMZSF_POSLSZCX(parent); });
     r.window(QStringLiteral("TFrmPJFPDY"), [](QWidget* parent) { return new TFrmPJFPDY(parent); });
     r.window(QStringLiteral("TFrmSF_PJFSXX"), [](QWidget* parent) { return new TFrmSF_PJFSXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FP0000_CF0000"), [](QWidget* parent) { return new TfrmMZSF_FP0000_CF0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FP0000_CF0000_New"), [](QWidget* parent) { return new TfrmMZSF_FP0000_CF0000_New(parent); });
     r.window(QStringLiteral("TfrmMZSF_PJGL00"), [](QWidget* parent) { return new TfrmMZSF_PJGL00(parent); });
     r.window(QStringLiteral("TfrmZYSF_PJXHZH_REG000"), [](QWidget* parent) { return new TfrmZYSF_PJXHZH_REG000(parent); });
     r.window(QStringLiteral("TfrmZYSF_PJZF00_REG000"), [](QWidget* parent) { return new TfrmZYSF_PJZF00_REG000(parent); });

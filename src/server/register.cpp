@@ -41,6 +41,7 @@ void registerSubsystem(Registry& r)
     registerRegistrationChangeProcedures(r);
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
+    registerInvoiceSplitProcedures(r);
     registerReceiptBookProcedures(r);
 }
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -302,4 +303,43 @@ TEST_F(GridLayoutStore, TheColumnChooserShowsWhatTheRightListHolds)
     agent.ShowColumnChooser();
 }
 
+// A grid the window fills from its own rows: the titles carry the fields; the conditions hold
+// over a refill, which leaves rows behind that the old list did not have.
+TEST_F(GridFilters, AGridFilledFromTheWindowsRowsIsFilteredByItsFields)
+{
+    const db::ResultSet fetched = rows();
+    std::vector<db::Row> kept(fetched.begin(), fetched.end());
+    QTableWidget grid(int(kept.size()), 2);
+    for (int c = 0; c < 2; ++c) {
+        auto* title = new QTableWidgetItem(c == 0 ? S("姓名") : S("金额"));
+        title->setData(Qt::UserRole, c == 0 ? S("XM0000") : S("JE0000"));
+        grid.setHorizontalHeaderItem(c, title);
+    }
+    for (int r = 0; r < int(kept.size()); ++r)
+        grid.setItem(r, 0, new QTableWidgetItem(kept[size_t(r)].str(u"XM0000")));
+    TDbGridEhFilter filter(grid, kept);
+    // The amount column is the window's second, the rows' third: the field decides.
+    grid.setCurrentCell(0, 1);
+    dialogs.drive([](QDialog& d) {
+        auto& f = static_cast<TFrmLookFor_GridEh&>(d);
+        f.EdtNotString1->setText(S("10"));
+        f.EdtNotString2->setText(S("60"));
+        f.BtnOK->click();
+        return d.result();
+    });
+    filter.ShowFilterDialog();
+    ASSERT_EQ(filter.conditions().size(), 1u);
+    EXPECT_EQ(filter.conditions()[0].field, S("JE0000"));
+    EXPECT_EQ(filter.visibleRows(), 2);
+    EXPECT_TRUE(grid.isRowHidden(2));
+    // Refilled with the first row only: it stays, and nothing is hidden beyond the grid's rows.
+    kept.resize(1);
+    grid.setRowCount(1);
+    filter.applyFilter();
+    EXPECT_EQ(filter.visibleRows(), 1);
+    filter.ClearFilter();
+    EXPECT_TRUE(filter.conditions().empty());
+}
+
 } // namespace
+

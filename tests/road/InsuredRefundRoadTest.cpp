@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 namespace his::test {
 namespace {
@@ -107,6 +108,79 @@ TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
         EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney(),
                   share - Money::fromYuan(30));
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YBJS00 WHERE JSZT00 = '2' AND YBDJH0 = 'DJROAD21'")).toInt(), 1);
+    });
+}
+
+// Over the send limit the cashier chooses in "收费项目选择" the lines the insurer settles again:
+// only the chosen one goes to the client.
+TEST_F(InsuredRefundRoad, TheRestOverTheSendLimitIsSentAsTheCashierChose)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YBBRFSJE', '80', '999')"));
+        save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, CXBZ00, "
+                    "SFYDJ0, CZRQ00, CZSJ00, ZFBL00) VALUES (939921, 9399213, 100200, '治疗费', 20, 1, 20, 20, 0, 0, 'Z', '1', "
+                    "'20261214', '09:00:00', 0)"));
+        save.exec(S("UPDATE SF_BRFY00 SET HJJE00 = 120, ZFJE00 = 120 WHERE DJH000 = 939921"));
+        save.exec(S("UPDATE SF_JZB000 SET HJJE00 = 120, BRZJE0 = 120, ZFJE00 = 50 WHERE JZDH00 = 939921"));
+        save.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 50 WHERE DJH000 = 9399219"));
+        save.exec(S("UPDATE SF_PJSYQK SET XJJE00 = 50 WHERE PJH000 = 939921"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_TK"));
+        QPointer<QWidget> w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
+        child<QLineEdit>(w, "edMZH001")->setFocus();
+        typeText(S("9399210001"));
+        press(Qt::Key_Return);
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        auto* lines = child<QTableWidget>(w, "DBGridEh3");
+        ASSERT_TRUE(pages && lines);
+        press(Qt::Key_N, Qt::AltModifier);
+        ASSERT_EQ(lines->rowCount(), 3) << messages().join(u'\n').toStdString();
+        int assay = -1;
+        for (int r = 0; r < lines->rowCount(); ++r)
+            for (int c = 0; c < lines->columnCount(); ++c)
+                if (lines->item(r, c) && lines->item(r, c)->text() == S("化验费"))
+                    assay = r;
+        ASSERT_GE(assay, 0);
+        lines->setFocus();
+        lines->selectRow(assay);
+        press(Qt::Key_P, Qt::AltModifier);
+        pages->tabBar()->setFocus();
+        press(Qt::Key_Right);
+        ASSERT_EQ(pages->currentIndex(), 3);
+        nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
+        nextModal(waitForTheClient());   // the reversal
+        nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });   // no special disease
+        nextModal([](QDialog& choice) {
+            EXPECT_EQ(choice.windowTitle(), S("收费项目选择"));
+            auto* all = child<QTableWidget>(&choice, "DBGridEh1");
+            auto* chosen = child<QTableWidget>(&choice, "DBGridEh2");
+            ASSERT_TRUE(all && chosen);
+            int exam = -1;
+            for (int r = 0; r < all->rowCount(); ++r)
+                if (all->item(r, 0)->text() == S("检查费"))
+                    exam = r;
+            ASSERT_GE(exam, 0);
+            QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, all->visualRect(all->model()->index(exam, 0)).center());
+            QTest::mouseClick(child<QPushButton>(&choice, "BTXZDG"), Qt::LeftButton);
+            ASSERT_EQ(chosen->rowCount(), 2);   // the line and the footer
+            EXPECT_EQ(chosen->item(0, 0)->text(), S("检查费"));
+            QTest::mouseClick(child<QPushButton>(&choice, "BtOk"), Qt::LeftButton);
+        });
+        nextModal(waitForTheClient());   // the chosen line settled again
+        answer(ui::Answer::Ok);          // what to hand back
+        press(Qt::Key_Q, Qt::AltModifier);
+        const QString sent = received();
+        const QString settle = sent.mid(sent.lastIndexOf(S("[mzsf]")));
+        EXPECT_TRUE(settle.contains(S("cfxms0=1"))) << sent.toStdString();
+        EXPECT_TRUE(settle.contains(S("检查费"))) << sent.toStdString();
+        EXPECT_FALSE(settle.contains(S("治疗费"))) << sent.toStdString();
+        const qint64 fresh = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = 939921 AND HJJE00 > 0")).toInt();
+        ASSERT_NE(fresh, 0) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_SFCF00_BRFY00 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toInt(), 1);
     });
 }
 

@@ -51,7 +51,7 @@ protected:
 };
 
 // F10: a typed patient on blank card 66929001; 确定 asks for confirmation, the card fee is settled
-// and its amount shown, the invoice window is not built yet, and the window stays for the next one.
+// and its amount shown (its invoice window opens when it has an invoice), and the window stays for the next one.
 TEST_F(RegionalCardRoad, ATypedPatientPaysTheCardFee)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -87,7 +87,6 @@ TEST_F(RegionalCardRoad, ATypedPatientPaysTheCardFee)
 
         answer(ui::Answer::Yes);   // 请确认您所输入的信息是否正确?
         answer(ui::Answer::Ok);    // 请向病人收取现金: 5.00 元
-        answer(ui::Answer::Ok);    // the invoice window is not built yet
         QTest::mouseClick(child<QPushButton>(w, "BtnConfirm"), Qt::LeftButton);
         settle();
         const QStringList shown = messages();
@@ -148,7 +147,6 @@ TEST_F(RegionalCardRoad, FromRegistrationWithAnIdentityCard)
         press(Qt::Key_Return);
 
         answer(ui::Answer::Yes);
-        answer(ui::Answer::Ok);
         answer(ui::Answer::Ok);
         QTest::mouseClick(child<QPushButton>(w, "BtnConfirm"), Qt::LeftButton);
         settle();

@@ -1,9 +1,11 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
 
 #include <QColor>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -136,6 +138,61 @@ TEST_F(ReversalRoad, AnOrderReversedAtTheDeskIsCorrectedBeforeSettlement)
     });
 }
 
+// The lists narrow by a column's condition (a double-click on the column); 刷新 clears it; Ctrl+F12
+// opens the declaration's template in the report designer.
+TEST_F(ReversalRoad, TheListsFilterByColumnAndTheDeclarationOpensInTheDesigner)
+{
+    QFile declaration(workstation::folder() + S("/项目执行遗失声明单.fr3"));
+    ASSERT_TRUE(declaration.open(QIODevice::WriteOnly));
+    declaration.write(QByteArray(R"({"objects": [{"name": "Title", "x": 10, "y": 0, "w": 100, "h": 8, "text": "项目执行单遗失声明单"}]})"));
+    declaration.close();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Act_FY_YJXMCX"));
+        QPointer<QWidget> w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == QLatin1String("frmYJ_Xmcx"));
+        child<QLineEdit>(w, "UMEdtZYHGHH")->setFocus();
+        typeText(S("9399010001"));
+        press(Qt::Key_Return);
+        auto* pending = child<QTableWidget>(w, "DBGridEhYw");
+        ASSERT_TRUE(pending);
+        ASSERT_EQ(pending->rowCount(), 2);
+        const auto visible = [pending] {
+            int n = 0;
+            for (int r = 0; r < pending->rowCount(); ++r)
+                n += pending->isRowHidden(r) ? 0 : 1;
+            return n;
+        };
+        // 名称 of the examination: only rows whose name holds "CT" stay.
+        nextModal([](QDialog& condition) {
+            EXPECT_EQ(condition.windowTitle(), S("查询条件"));
+            press(Qt::Key_A, Qt::ControlModifier);
+            typeText(S("CT"));
+            press(Qt::Key_Return);
+        });
+        const QModelIndex name = pending->model()->index(0, 7);
+        pending->scrollTo(name);
+        settle();
+        const QRect cell = pending->visualRect(name);
+        QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(pending->viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
+        EXPECT_EQ(visible(), 1);
+        EXPECT_FALSE(pending->isRowHidden(0));
+        EXPECT_EQ(pending->item(0, 7)->text(), S("CT检查"));
+        press(Qt::Key_R, Qt::AltModifier);   // 刷新(&R)
+        EXPECT_EQ(visible(), 2);
+
+        QString designer;
+        nextModal([&](QDialog& d) {
+            designer = d.windowTitle();
+            press(Qt::Key_Escape);
+        });
+        pending->setFocus();
+        press(Qt::Key_F12, Qt::ControlModifier);
+        EXPECT_EQ(designer, S("报表设计 - 项目执行遗失声明单.fr3"));
+    });
+}
+
 TEST_F(ReversalRoad, ASettlementIsCancelledOnceFromItsWindow)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -187,6 +244,9 @@ TEST_F(ReversalRoad, ARefundRequestIsFiledForACharegedPrescription)
         EXPECT_EQ(list->item(0, 0)->text(), S("939911"));
         auto* lines = child<QTableWidget>(w, "DBGridEh1");
         EXPECT_EQ(lines->rowCount(), 1);
+        EXPECT_EQ(child<QLabel>(w, "footerMaster")->text(), S("合  计 24.00"));
+        EXPECT_EQ(child<QLabel>(w, "footerLines")->text(), S("合  计 24.00"));
+        EXPECT_EQ(child<QPushButton>(w, "nbLast")->toolTip(), S("末记录"));
         EXPECT_EQ(list->item(0, 7)->text(), S("已记账"));
         EXPECT_EQ(lines->item(0, 0)->text(), S("正常"));
         EXPECT_EQ(lines->item(0, 13)->text(), S("甲类"));

@@ -9,6 +9,8 @@
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "invoice/engine/InvoiceValues.h"
+#include "platform/registry/Registry.h"
 #include "server/tables/ReceiptBooks.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -26,6 +28,8 @@
 #include "slips/ui/FirstPagePrinting.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <memory>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -908,6 +912,27 @@ void TfrmMZSF_BuyCardInfo_GZ::BtnConfirmClick()
     afterSave(f, out, input);
 }
 
+void TfrmMZSF_BuyCardInfo_GZ::showCardFeeInvoice(qint64 settlementNo)
+{
+    const db::ResultSet rows = hisDb().query(S("SELECT B.PJXH00, A.PJH000 FROM SF_JZB000 A JOIN SF_PJSYQK B ON A.PJH000 = B.FZPJH0 "
+                                               "WHERE A.JZDH00 = :lvJZDH00 ORDER BY B.PJH000"),
+                                             {{S("lvJZDH00"), settlementNo}});
+    const Registry::WindowFactory* make = registry().findWindow(S("TfrmMZSF_FP0000_CF0000"));
+    if (rows.empty() || !make)
+        return;
+    invoice::gInvoiceFormMode = S("1");
+    invoice::gCurrentInvoiceNo = rows.first().integer(u"PJH000");
+    std::unique_ptr<QWidget> window((*make)(this));
+    auto* dialog = qobject_cast<QDialog*>(window.get());
+    if (!dialog)
+        return;
+    QMetaObject::invokeMethod(dialog, "LoadOriginalInvoice", Q_ARG(double, double(settlementNo)));
+    for (const char* serial : {"edFPXH", "edFPXH0"})
+        if (auto* e = dialog->findChild<QLineEdit*>(S(serial)))
+            e->setText(rows.first().str(u"PJXH00"));
+    ui::runModal(*dialog);
+}
+
 void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIssueOutcome& out, const CardIssueInput& input)
 {
     SettlementNo = double(out.settlementNo);
@@ -927,8 +952,7 @@ void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIss
         shell::ShowNotBuilt(S("打印门诊病历本"));
     if (const std::optional<Money> fee = CardFeeToCollect(hisDb(), out.settlementNo)) {
         ui::message(this, session::appTitle(), CardFeeCollectText(*fee), ui::Icon::Information);
-        // The invoice window of the card fee's settlement comes with the invoice split window.
-        shell::ShowNotBuilt(S("门诊票据信息"));
+        showCardFeeInvoice(out.settlementNo);
     }
     DBGrid1->setRowCount(0);
     if (ReturnToRegistration != 1.0) {

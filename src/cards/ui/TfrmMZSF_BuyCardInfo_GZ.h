@@ -74,6 +74,8 @@ private:
     bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     void loadCategories();
+    // The card fee's invoice in the invoice information window, to print or split.
+    void showCardFeeInvoice(qint64 settlementNo);
     void afterSave(const RegionalCardForm& f, const CardIssueOutcome& out, const CardIssueInput& input);
 
     QString Mode;

@@ -14,9 +14,6 @@ namespace his::invoice {
 
 namespace {
 
-
-const char* const SplitWindow = "发票拆分";
-const char* const ReissuedInvoice = "拆分合并发票打印";
 const char* const SplitQuestion = "   您是否要拆分发票！";
 
 } // namespace
@@ -74,6 +71,8 @@ void InvoiceDispatch::PrintSettlementInvoices(const QString& serial, const QStri
     }
     const db::ResultSet rows = m_db.query(
         S("SELECT PJH000 FROM VW_SF_FP0000 WHERE JZDH00 = :jz GROUP BY PJH000 ORDER BY PJH000"), {{S("jz"), settlementNo}});
+    // The rows of a settlement may be split.
+    gInvoiceFormMode = S("1");
     gSettlementInvoiceCount = rows.size();
     for (const db::Row& r : rows) {
         gCurrentInvoiceNo = r.integer(u"PJH000");
@@ -121,8 +120,7 @@ void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QStri
     }
     if (format == u"2") {
         if (session::gUseNewRegionalInvoice != u"Y") {
-            // The split window of the original invoice is not built yet.
-            m_out.notBuilt(S(SplitWindow));
+            m_out.splitWindow(serial, settlementNo);
             return;
         }
         const db::ResultSet rows = m_db.query(S("SELECT BRID00, PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz"),
@@ -169,8 +167,7 @@ void InvoiceDispatch::PrintGuangzhouInvoice(const QString& settlementNo, const Q
 {
     if (outputMode != u"Y" ||
         m_ask.message(S("提示框"), S(SplitQuestion), Icon::Question, Buttons::YesNo, Answer::No) == Answer::Yes) {
-        // The Guangzhou split form is not built yet.
-        m_out.notBuilt(S(SplitWindow));
+        m_out.templateSplitWindow(settlementNo, invoiceId, patientId, outputMode, reprintFlag, serial);
         return;
     }
     m_out.guangzhouTemplateInvoice(settlementNo, invoiceId, patientId, S("Y"), 1, S("N"), reprintFlag, serial);
@@ -192,7 +189,7 @@ void InvoiceDispatch::PrintFromPreview(const QString& serial, const QString& set
         return;
     }
     if (gReissuedInvoicePreview == u"Y") {
-        m_out.notBuilt(S(ReissuedInvoice));
+        m_out.reissuedInvoice(serial, settleKind, number);
         return;
     }
     m_out.printInvoice(UseNewInvoiceFormat(), serial, settleKind, number);

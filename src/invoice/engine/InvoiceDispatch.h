@@ -33,6 +33,13 @@ public:
                                           const QString& serial) = 0;
     // The one invoice a preview showed, as text to the printer port.
     virtual void portInvoice(const QString& serial, qint64 invoiceId) = 0;
+    // The receipt-form split window of the invoice row being printed (gCurrentInvoiceNo).
+    virtual void splitWindow(const QString& serial, qint64 settlementNo) = 0;
+    // The template-form split window of the new Guangzhou invoice.
+    virtual void templateSplitWindow(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                     const QString& outputMode, const QString& reprintFlag, const QString& serial) = 0;
+    // PrintReissuedInvoice: a split or merged invoice printed at once on the new layout.
+    virtual void reissuedInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo) = 0;
 };
 
 // True when the new standard layout is chosen (SF_NEWFPGS and the workstation's NEWFPGS).

@@ -19,12 +19,19 @@
 #include "shell/Messages.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/PortInvoice.h"
+#include "invoice/engine/ReissuedInvoice.h"
+#include "common/MoneyConversions.h"
+#include "platform/registry/Registry.h"
+#include "templates/ui/TemplatePrinting.h"
 #include "slips/engine/ReceiptPrintingLibrary.h"
 #include "slips/engine/RegistrationSlipRules.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
 #include "slips/ui/ReportLayout.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,6 +135,27 @@ TFormRpPreview::PrintAgain printFromPreview(InvoicePrinter* printer, QWidget* pa
         InvoiceDispatch(hisDb(), ask, *printer).PrintFromPreview(s, k, n);
     };
 }
+
+// A registered window by class name, made for one modal run; nothing when it is not registered.
+std::unique_ptr<QDialog> registeredDialog(const char* className, QWidget* parent)
+{
+    const Registry::WindowFactory* make = registry().findWindow(S(className));
+    if (!make)
+        return nullptr;
+    QWidget* w = (*make)(parent);
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (!dialog)
+        delete w;
+    return std::unique_ptr<QDialog>(dialog);
+}
+
+// gReissuedInvoicePreview is "Y" while the reissued invoice's preview is open, "N" on every way out.
+struct ReissuedPreviewMark {
+    ReissuedPreviewMark() { gReissuedInvoicePreview = QStringLiteral("Y"); }
+    ~ReissuedPreviewMark() { gReissuedInvoicePreview = QStringLiteral("N"); }
+    ReissuedPreviewMark(const ReissuedPreviewMark&) = delete;
+    ReissuedPreviewMark& operator=(const ReissuedPreviewMark&) = delete;
+};
 
 } // namespace
 
@@ -452,6 +480,115 @@ void InvoicePrinter::portInvoice(const QString& serial, qint64 invoiceId)
 {
     ui::DialogAsk ask(m_parent);
     PortInvoice(hisDb(), ask, writePortPages).PrintInvoiceToPort(serial, invoiceId);
+}
+
+void InvoicePrinter::splitWindow(const QString& serial, qint64 settlementNo)
+{
+    std::unique_ptr<QDialog> w = registeredDialog("TfrmMZSF_FP0000_CF0000", m_parent);
+    if (!w) {
+        notBuilt(S("门诊票据信息"));
+        return;
+    }
+    QMetaObject::invokeMethod(w.get(), "LoadOriginalInvoice", Q_ARG(double, double(settlementNo)));
+    if (auto* e = w->findChild<QLineEdit*>(S("edFPXH")))
+        e->setText(serial);
+    ui::runModal(*w);
+}
+
+void InvoicePrinter::templateSplitWindow(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                         const QString&, const QString& reprintFlag, const QString& serial)
+{
+    std::unique_ptr<QDialog> w = registeredDialog("TfrmMZSF_FP0000_CF0000_New", m_parent);
+    if (!w) {
+        notBuilt(S("广州门诊票据信息"));
+        return;
+    }
+    const std::pair<const char*, QString> settings[] = {{"SetSettlementNo", settlementNo}, {"SetInvoiceId", invoiceId},
+                                                        {"SetPatientId", patientId},       {"SetSplitMode", S("Y")},
+                                                        {"SetReprintFlag", reprintFlag},   {"SetInvoiceSerial", serial}};
+    for (const auto& [setter, value] : settings)
+        QMetaObject::invokeMethod(w.get(), setter, Q_ARG(QString, value));
+    ui::runModal(*w);
+}
+
+void InvoicePrinter::reissuedInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo)
+{
+    PrintReissuedInvoice(serial, settleKind, invoiceNo, m_parent);
+}
+
+void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qint64 number, QWidget* parent, ReissuedFrom from)
+{
+    ui::DialogAsk ask(parent);
+    InvoicePrinter printer(parent);
+    if (session::gInvoiceTypeFlag == u"2") {
+        const bool merged = from == ReissuedFrom::Merge;
+        if (session::gUseNewRegionalInvoice == u"Y") {
+            // A merged invoice is found by its own id, a split by its settlement.
+            const db::ResultSet rows =
+                merged ? hisDb().query(S("SELECT q.BRID00, q.PJH000, j.JZDH00 FROM SF_PJSYQK q LEFT JOIN SF_JZB000 j "
+                                         "ON j.PJH000 = q.FZPJH0 WHERE q.PJH000 = :pj"),
+                                       {{S("pj"), number}})
+                       : hisDb().query(S("SELECT BRID00, PJH000, JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), number}});
+            GuangzhouNewInvoice& inv = gInv();
+            inv.invoiceNo = rows.empty() ? QString() : rows.first().str(u"PJH000");
+            inv.patientId = rows.empty() ? QString() : rows.first().str(u"BRID00");
+            inv.settlementNo = rows.empty() ? QString::number(number) : rows.first().str(u"JZDH00");
+            printer.guangzhouTemplateInvoice(inv.settlementNo, inv.invoiceNo, inv.patientId, session::gPrintInvoiceDirect, 1,
+                                             S("N"), S("Y"), {});
+            return;
+        }
+        if (merged)
+            GuangzhouInvoiceData(hisDb()).LoadGuangzhouInvoiceDataById(number);
+        TfrmMZSF_FP0000_GZ form;
+        form.apply(gRatioInv(), QString::number(number));
+        TFormRpPreview preview(form.prepare(), parent);
+        preview.DocKind = S("1");
+        preview.DocNo = QString::number(number);
+        preview.DocSerial = gRatioInv().serialNo + gRatioInv().remark;
+        preview.printerName = session::gInvoicePrinter;
+        preview.setOverprint(true, true);
+        preview.printAgain = printFromPreview(&printer, parent);
+        ui::runModal(preview);
+        return;
+    }
+    const ReissuedPreviewMark mark;
+    const std::optional<InvoiceSheet> sheet =
+        ReissuedInvoice(hisDb(), ask, [](qint64 patientId) { return cards::GetCardDepositLine(patientId).text; })
+            .fill(true, serial, settleKind, number);
+    if (!sheet)
+        return;
+    InvoiceLayoutForm layout(sheet->layout);
+    layout.apply(*sheet);
+    TFormRpPreview preview(layout.build(), parent);
+    preview.DocKind = S("1");
+    preview.DocNo = QString::number(number);
+    preview.DocSerial = sheet->text(S("qrlbFPXH00"));
+    preview.SettleKind = sheet->settleKind;
+    preview.printerName = session::gInvoicePrinter;
+    preview.setOverprint(true, true);
+    preview.printAgain = printFromPreview(&printer, parent);
+    ui::runModal(preview);
+}
+
+void PrintReissuedInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo, QWidget* parent)
+{
+    ui::DialogAsk ask(parent);
+    const std::optional<InvoiceSheet> sheet =
+        ReissuedInvoice(hisDb(), ask, [](qint64 patientId) { return cards::GetCardDepositLine(patientId).text; })
+            .fill(false, serial, settleKind, invoiceNo);
+    if (!sheet)
+        return;
+    InvoiceLayoutForm layout(sheet->layout);
+    layout.apply(*sheet);
+    printing::printJob(layout.build(), invoiceJob());
+}
+
+void PrintSplitInvoiceTemplate(const QString& invoiceIdText, QWidget* parent)
+{
+    templates::PrintTemplateRecords(S("SELECT A.*, B.* FROM VW_SF_FP0000 A JOIN BM_GHKSTJ B ON A.PJH000 = B.ID0000 "
+                                      "WHERE B.ID0000 = :id"),
+                                    {{S("id"), common::SafeStrToId(invoiceIdText)}}, S("0"),
+                                    QString::number(session::gParamPrinttjdwpjzdy), parent);
 }
 
 void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleKind, qint64 settlementNo)

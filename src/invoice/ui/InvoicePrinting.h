@@ -35,6 +35,15 @@ void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleK
 // The Guangzhou invoice: the split form or the template invoice (PrintGuangzhouInvoice).
 void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
                            const QString& outputMode, const QString& reprintFlag, const QString& serial);
+// A split or merged invoice: previewed or printed at once on the new layout. In the Guangzhou
+// format a split's preview shows the receipt record or the template invoice of the settlement
+// `number`; a merge's shows its own invoice `number`.
+enum class ReissuedFrom { Split, Merge };
+void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qint64 number, QWidget* parent = nullptr,
+                            ReissuedFrom from = ReissuedFrom::Split);
+void PrintReissuedInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo, QWidget* parent = nullptr);
+// One split invoice of a check-up unit through its database print template (SF_PRINTTJDWPJZDY).
+void PrintSplitInvoiceTemplate(const QString& invoiceIdText, QWidget* parent = nullptr);
 // The Xiamen invoice certificate of a settlement.
 void PrintXiamenInvoiceCertificate(qint64 settlementNo);
 // The settlement statement from its template (kind 1 a reprint).
@@ -64,6 +73,10 @@ public:
                                   const QString& outputMode, int copyCount, const QString& source,
                                   const QString& reprintFlag, const QString& serial) override;
     void portInvoice(const QString& serial, qint64 invoiceId) override;
+    void splitWindow(const QString& serial, qint64 settlementNo) override;
+    void templateSplitWindow(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                             const QString& outputMode, const QString& reprintFlag, const QString& serial) override;
+    void reissuedInvoice(const QString& serial, const QString& settleKind, qint64 invoiceNo) override;
 
     // The template invoice: previewed or printed at once.
     void PrintInvoiceFr3(const QString& serial, bool preview, qint64 invoiceNo);

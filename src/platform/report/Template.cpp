@@ -3,6 +3,7 @@
 #include "ReportError.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +70,49 @@ Template Template::parse(const QByteArray& json, const QString& origin)
         t.m_objects.push_back(std::move(obj));
     }
     return t;
+}
+
+QByteArray Template::toJson() const
+{
+    QJsonObject root;
+    root.insert(QLatin1String("paper"),
+                QJsonObject{{QLatin1String("widthMm"), paper.widthMm},
+                            {QLatin1String("lengthMm"), paper.lengthMm},
+                            {QLatin1String("orientation"),
+                             paper.orientation == QPageLayout::Landscape ? QLatin1String("landscape") : QLatin1String("portrait")}});
+    root.insert(QLatin1String("margins"), QJsonObject{{QLatin1String("leftMm"), leftMm}, {QLatin1String("topMm"), topMm}});
+    QJsonArray objects;
+    for (const TemplateObject& o : m_objects) {
+        QJsonObject j{{QLatin1String("name"), o.name},
+                      {QLatin1String("x"), o.rect.x()},
+                      {QLatin1String("y"), o.rect.y()},
+                      {QLatin1String("w"), o.rect.width()},
+                      {QLatin1String("h"), o.rect.height()},
+                      {QLatin1String("text"), o.text},
+                      {QLatin1String("font"), QJsonObject{{QLatin1String("family"), o.font.family},
+                                                          {QLatin1String("size"), o.font.pointSize},
+                                                          {QLatin1String("bold"), o.font.bold}}}};
+        if (o.align & Qt::AlignHCenter)
+            j.insert(QLatin1String("align"), QLatin1String("center"));
+        else if (o.align & Qt::AlignRight)
+            j.insert(QLatin1String("align"), QLatin1String("right"));
+        if (!o.visible)
+            j.insert(QLatin1String("visible"), false);
+        if (o.fixed)
+            j.insert(QLatin1String("fixed"), true);
+        if (!o.band.isEmpty())
+            j.insert(QLatin1String("band"), o.band);
+        objects.append(j);
+    }
+    root.insert(QLatin1String("objects"), objects);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+void Template::save(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toJson()) < 0 || !file.commit())
+        throw ReportError(QStringLiteral("template %1 cannot be written").arg(path));
 }
 
 TemplateObject* Template::find(const QString& name, Qt::CaseSensitivity cs)

@@ -30,6 +30,10 @@ public:
     // Loads the file at that full path. Throws ReportError when it is missing or not a template.
     static Template load(const QString& path);
     static Template parse(const QByteArray& json, const QString& origin = {});
+    // The template as its file holds it (parse gives it back); save writes it whole or throws
+    // ReportError, leaving the old file when the new one cannot be written.
+    QByteArray toJson() const;
+    void save(const QString& path) const;
 
     Paper paper;
     double leftMm = 0;

@@ -155,6 +155,11 @@ bool RefundDesk::registerToday(RefundHooks& hooks, InsuredVisit& visit)
     return true;
 }
 
+QString RefundDesk::sentItems() const
+{
+    return ItemsChosen ? S("BM_SFCFMX_TEMP01 WHERE YJSBZ0 = 1 AND ID0000 = :lvID0000") : S("BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000");
+}
+
 bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
 {
     using namespace interfaces;
@@ -218,7 +223,7 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
         const VisitKindCodes kinds = LoadVisitKindCodes(regNo, PatientId);
         lines << S("mzlb00=") + kinds.kind << S("yszjdj=") + kinds.doctorGrade;
     }
-    const db::Row items = m_db.query(S("SELECT COUNT(*) AS NUM, COALESCE(SUM(XMJE00), 0) AS XMJE00 FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000"),
+    const db::Row items = m_db.query(S("SELECT COUNT(*) AS NUM, COALESCE(SUM(XMJE00), 0) AS XMJE00 FROM ") + sentItems(),
                                      {{S("lvID0000"), InsuranceBatchId}})
                               .first();
     RemainderItemsAmount = items.money(u"XMJE00");
@@ -237,8 +242,9 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
     const db::Row counts = m_db.query(countSql, countParams).first();
     lines << S("bcsfcs=") + NormalizeChargeCount(QString::number(counts.integer(u"ZJL") - 2 * counts.integer(u"CXJL") + 1));
     if (visit.insClass.toUpper() != u"Z")
-        AppendSummarySections(m_db, lines, S("BM_SFCF00_TEMP00"), InsuranceBatchId, visit.ownCard());
-    const db::ResultSet detail = m_db.query(S("SELECT * FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000 ORDER BY SFXMID, XMBH00"),
+        AppendSummarySections(m_db, lines, ItemsChosen ? S("BM_SFCF00_TEMP01") : S("BM_SFCF00_TEMP00"), InsuranceBatchId,
+                              visit.ownCard());
+    const db::ResultSet detail = m_db.query(S("SELECT * FROM ") + sentItems() + S(" ORDER BY SFXMID, XMBH00"),
                                             {{S("lvID0000"), InsuranceBatchId}});
     if (!detail.empty()) {
         lines << (visit.checkup ? S("[tjsfmx]") : overLimitSection ? S("[mzcxzsfmx]") : S("[") + prefix + S("mzsfmx]"));
@@ -294,6 +300,23 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
             return false;
         }
     }
+    // Over the send limit the cashier chooses the lines that go; the choice stays in this save.
+    PreSettleAmount = Money();
+    ItemsChosen = false;
+    if (insuredParameter("SF_YBBRFSJE", "0") != u"0" && feeClassNo.trimmed() == u"3") {
+        const qint64 regId = m_db.queryValue(S("SELECT MZID00 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"), {{S("jzdh00"), ChosenSettlementNo}})
+                                 .toInt();
+        const ItemChoice choice = SelectItemsOverSendLimit(
+            registrationNo.trimmed(), PatientId, regId, InsuranceBatchId, SendFromRefund, 0,
+            [&hooks](const ItemSelectionSetup& setup, qint64& fresh) { return hooks.selectItems(setup, fresh); });
+        if (choice.confirmed) {
+            ItemsChosen = true;
+            InsuranceBatchId = choice.runId;
+            PreSettleAmount = SumInsuranceTempItems(InsuranceBatchId, 0, SendFromRefund);
+            m_db.exec(S("UPDATE BM_SFCF00_BRFY00 SET JZDH00 = :lvJZDH00 WHERE ID0000 = :lvid0000"),
+                      {{S("lvJZDH00"), NewSettlementNo}, {S("lvid0000"), InsuranceBatchId}});
+        }
+    }
     // Today's registration with the insurer.
     const QString oldReg = InsuranceRegNo;
     QString regSql = S("SELECT COALESCE(MAX(A.YBGHH0), '0') AS YBGHH0 FROM SF_BRXXB0 A WHERE TRIM(A.YBGHH0) <> '0' AND A.BRID00 = :lvBRID00");
@@ -307,7 +330,7 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
         regParams.push_back({S("lvGHH000"), registrationNo.trimmed()});
     }
     InsuranceRegNo = m_db.queryValue(regSql, regParams).toString().trimmed();
-    RemainderItemsAmount = m_db.queryValue(S("SELECT COALESCE(SUM(XMJE00), 0) FROM BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000"),
+    RemainderItemsAmount = m_db.queryValue(S("SELECT COALESCE(SUM(XMJE00), 0) FROM ") + sentItems(),
                                            {{S("lvID0000"), InsuranceBatchId}})
                                .toMoney();
     if (RemainderItemsAmount.isZero() && InsuranceRegNo == u"0")
@@ -334,7 +357,7 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
     if (hooks.waitInsurance(timer, reply) != 1)
         return false;
     settledDoc = reply.docSerialNo.trimmed();
-    PatientShare = InsuranceShareOf(reply, reply.reimbursed, PatientId, 1, 1);
+    PatientShare = InsuranceShareOf(reply, reply.reimbursed + PreSettleAmount, PatientId, 1, 1);
     if (insuredParameter("SF_SFSYSFXMZMYHJM", "N") == u"Y" && insuredParameter("SF_SFXYBFSJMJE", "N") == u"Y")
         PatientShare -= SettlementReductions(m_db, NewSettlementNo);
     db::StoredProc p(m_db, S("SP_SF_YBJSDJ"));

@@ -111,7 +111,7 @@ db::ResultSet ItemReversal::detail(const db::Row& row)
                              ? m_db.query(S("SELECT * FROM VW_YS_BSCFMX WHERE TRIM(CFLSH0) = :no"), p)
                              : m_db.query(S("SELECT * FROM VW_YS_BSZLMX WHERE TRIM(CFLSH0) = :no"), p);
     if (rows.empty())
-        rows = m_db.query(S("SELECT CAST(NULL AS TEXT) AS ZB0000, YPMC00 AS YPMCGG, YPGG00, PCMC00 AS XYYF00, YPZSL0, ' ' AS XMYFMC, "
+        rows = m_db.query(S("SELECT ZB0000, YPMC00 AS YPMCGG, YPGG00, ZJYFMC AS XYYF00, YPZSL0, ' ' AS XMYFMC, "
                             "' ' AS BZ0000 FROM YF_MZCFMX WHERE TRIM(CFLSH0) = :no"),
                           p);
     return rows;

@@ -1,11 +1,13 @@
 #include "PrescriptionRefundRequest.h"
 
 #include "common/DateConversions.h"
+#include "common/MoneyConversions.h"
 #include "interfaces/engine/CardReading.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 
 namespace his::refunds {
@@ -149,10 +151,24 @@ db::ResultSet PrescriptionRefundRequest::drugLines(int row) const
 {
     if (row < 0 || row >= int(m_prescriptions.size()))
         return {};
-    return m_db.query(S("SELECT X.*, COALESCE(TRIM(X.PCMC00), '') AS YYFF00, X.YYSJ00 || COALESCE(TRIM(X.YYSJDW), '') AS YYTS00, "
-                        "ROUND(X.YPZSL0 * X.LSDJ00, 2) AS C_YPJE FROM YF_MZCFMX X WHERE TRIM(X.CFLSH0) = :cflsh0 "
-                        "AND X.SFZBY0 = 'N' ORDER BY X.CFID00"),
-                      {{S("cflsh0"), m_prescriptions[size_t(row)].str(u"CFLSH0").trimmed()}});
+    const db::ResultSet lines =
+        m_db.query(S("SELECT X.*, COALESCE(TRIM(X.YFSMMC), '') || COALESCE(TRIM(X.YPYFMC), '') || COALESCE(TRIM(X.XMYFMC), '') AS YYFF00, "
+                     "COALESCE(X.YYSJ00, '') || COALESCE(TRIM(X.YYSJDW), '') AS YYTS00 FROM YF_MZCFMX X "
+                     "WHERE TRIM(X.CFLSH0) = :cflsh0 AND X.SFZBY0 = 'N' AND X.CXBZ00 = 'Z' ORDER BY X.ZB0000 NULLS LAST, X.CFID00"),
+                   {{S("cflsh0"), m_prescriptions[size_t(row)].str(u"CFLSH0").trimmed()}});
+    // The line amount is rounded as prescription lines are: the loaded mode and places.
+    QStringList columns = lines.columns();
+    columns << S("C_YPJE");
+    db::ResultSet out(columns);
+    for (const db::Row& r : lines) {
+        std::vector<db::Value> values;
+        for (int i = 0; i < r.columnCount(); ++i)
+            values.push_back(r.at(i));
+        values.push_back(common::RoundByMode(session::gRxAmountRounding, session::gRxAmountDigits,
+                                             r.money(u"LSDJ00").timesRatio(r.money(u"YPZSL0").units())));
+        out.append(std::move(values));
+    }
+    return out;
 }
 
 bool PrescriptionRefundRequest::file(int row, const QString& cardPatientId)

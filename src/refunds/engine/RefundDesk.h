@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/engine/InsuranceItemRules.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Ask.h"
@@ -76,6 +77,13 @@ public:
     // The special-disease box before the rest is settled again, the settlement's code ticked; the
     // code chosen, or empty when the box was cancelled or is switched off.
     virtual QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) { return {}; }
+    // The item selection window when the rest costs more than the send limit: prepared (its run
+    // in `newRunId`) and shown; true when the cashier confirmed a choice.
+    virtual bool selectItems(const interfaces::ItemSelectionSetup&, qint64& newRunId)
+    {
+        newRunId = 0;
+        return false;
+    }
 };
 
 // The insured visit's values the insurance steps of a refund use.
@@ -111,6 +119,10 @@ public:
     Money RemainderItemsAmount;
     qint64 InsuranceBatchId = 0;
     Money PatientShare;
+    // The cashier chose the lines sent (InsuranceBatchId is then the choice's run), and what the
+    // lines left out cost: the insurer's share counts them as reimbursed.
+    bool ItemsChosen = false;
+    Money PreSettleAmount;
 
     qint64 ChosenSettlementNo = 0;
     qint64 LoadedPatientId = 0;
@@ -152,6 +164,8 @@ private:
     // Step 15 inside the open save; false after its message (the caller rolls back).
     bool resettle(RefundHooks& hooks, InsuredVisit& visit, const db::StoredProc& docs, QString& settledDoc);
     bool registerToday(RefundHooks& hooks, InsuredVisit& visit);
+    // The lines the re-settlement sends: the chosen ones of the selection's run, else the batch.
+    QString sentItems() const;
 public:
     bool WriteRemainderSettleRequest(const InsuredVisit& visit);
 private:

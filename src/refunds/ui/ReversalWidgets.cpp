@@ -41,10 +41,12 @@ void fillListGrid(QTableWidget* grid, const std::vector<db::Row>& rows, const st
     grid->clear();
     grid->setColumnCount(int(columns.size()));
     grid->setRowCount(int(rows.size()));
-    QStringList headers;
-    for (const ListColumn& c : columns)
-        headers << S(c.caption);
-    grid->setHorizontalHeaderLabels(headers);
+    // Each title carries its field, which the column filters go by.
+    for (int c = 0; c < int(columns.size()); ++c) {
+        auto* title = new QTableWidgetItem(S(columns[size_t(c)].caption));
+        title->setData(Qt::UserRole, QString::fromUtf16(columns[size_t(c)].field));
+        grid->setHorizontalHeaderItem(c, title);
+    }
     for (int r = 0; r < int(rows.size()); ++r) {
         const db::Row& row = rows[size_t(r)];
         const bool red = redNegative && ((row.has(u"SL0000") && row.money(u"SL0000") < Money()) ||

@@ -4,6 +4,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "common/DateConversions.h"
 #include "interfaces/ui/DiseaseChoosers.h"
+#include "interfaces/ui/TFrmMZSF_SFXMXZ.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"
@@ -161,6 +162,10 @@ public:
     int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
         return interfaces::WaitForInsuranceReply(timer, reply, &m_w);
+    }
+    bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override
+    {
+        return interfaces::RunItemSelection(setup, newRunId, &m_w);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "ReversalWidgets.h"
 #include "common/SharedWindowRoutines.h"
 #include "interfaces/engine/CardReading.h"
+#include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -10,6 +11,7 @@
 #include "session/Operator.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,6 +50,15 @@ void showRequestPicks(QTableWidget* grid, const std::vector<db::Row>& rows, cons
     }
 }
 
+// The footer: "合  计" and the column's sum.
+QString footerSum(const std::vector<db::Row>& rows, QStringView column)
+{
+    Money sum;
+    for (const db::Row& r : rows)
+        sum += r.money(column);
+    return S("合  计 ") + sum.toString(2);
+}
+
 } // namespace
 
 TfrmYF_MZCFTYSQ::TfrmYF_MZCFTYSQ(QWidget* parent)
@@ -72,9 +83,30 @@ TfrmYF_MZCFTYSQ::TfrmYF_MZCFTYSQ(QWidget* parent)
     EdtKS = makeListEdit(this, "EdtKS", true);
     DBGridEh2 = makeListGrid(this, "DBGridEh2", false);
     DBGridEh1 = makeListGrid(this, "DBGridEh1", false);
+    nbFirst = makeListButton(this, "nbFirst", "|<");
+    nbPrior = makeListButton(this, "nbPrior", "<");
+    nbNext = makeListButton(this, "nbNext", ">");
+    nbLast = makeListButton(this, "nbLast", ">|");
+    footerMaster = new QLabel(this);
+    footerMaster->setObjectName(S("footerMaster"));
+    footerLines = new QLabel(this);
+    footerLines->setObjectName(S("footerLines"));
     auto* tools = new QHBoxLayout;
     for (QPushButton* b : {TBtnReadCard, TBtnAdd, TBtnExit})
         tools->addWidget(b);
+    const std::pair<QPushButton*, const char*> moves[] = {{nbFirst, "首记录"}, {nbPrior, "上一记录"}, {nbNext, "下一记录"}, {nbLast, "末记录"}};
+    for (const auto& [b, hint] : moves) {
+        b->setToolTip(S(hint));
+        b->setFocusPolicy(Qt::NoFocus);
+        tools->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b = b] {
+            const int rows = DBGridEh2->rowCount(), at = DBGridEh2->currentRow();
+            if (rows == 0)
+                return;
+            const int to = b == nbFirst ? 0 : b == nbLast ? rows - 1 : b == nbPrior ? std::max(0, at - 1) : std::min(rows - 1, at + 1);
+            DBGridEh2->setCurrentCell(to, std::max(0, DBGridEh2->currentColumn()));
+        });
+    }
     tools->addStretch();
     auto* fields = new QGridLayout;
     const std::pair<const char*, QLineEdit*> edits[] = {{"挂号号", UEdtGHH}, {"处方号", UEdtCFH}, {"发票号", Uedfph}, {"姓名", EdtXM},
@@ -87,7 +119,9 @@ TfrmYF_MZCFTYSQ::TfrmYF_MZCFTYSQ(QWidget* parent)
     layout->addLayout(tools);
     layout->addLayout(fields);
     layout->addWidget(DBGridEh2, 1);
+    layout->addWidget(footerMaster);
     layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(footerLines);
     connect(UEdtGHH, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { lookUp(RequestLookup::Registration, UEdtGHH); }); });
     connect(UEdtCFH, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { lookUp(RequestLookup::Prescription, UEdtCFH); }); });
     connect(Uedfph, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { lookUp(RequestLookup::Invoice, Uedfph); }); });
@@ -146,6 +180,7 @@ void TfrmYF_MZCFTYSQ::paint()
     EdtKS->setText(e.department);
     fillListGrid(DBGridEh2, e.prescriptions(), RequestColumns);
     showRequestPicks(DBGridEh2, e.prescriptions(), RequestColumns, false);
+    footerMaster->setText(footerSum(e.prescriptions(), u"CFZJE0"));
     rowChanged();
 }
 
@@ -159,6 +194,7 @@ void TfrmYF_MZCFTYSQ::rowChanged()
         fillListGrid(DBGridEh1, m_lines, RequestLineColumns);
     }
     showRequestPicks(DBGridEh1, m_lines, RequestLineColumns, true);
+    footerLines->setText(footerSum(m_lines, u"C_YPJE"));
     lineChanged();
     if (row < 0 || row >= int(m_engine->prescriptions().size()))
         return;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -25,6 +26,9 @@ public:
     QPushButton *TBtnReadCard, *TBtnAdd, *TBtnExit;
     QLineEdit *UEdtGHH, *UEdtCFH, *Uedfph, *EdtXM, *EdtXB, *EdtNL, *EdtFB, *EdtKS;
     QTableWidget *DBGridEh2, *DBGridEh1;
+    // The master list's navigator (first, prior, next, last) and the two footers.
+    QPushButton *nbFirst, *nbPrior, *nbNext, *nbLast;
+    QLabel *footerMaster, *footerLines;
 
 protected:
     void FormKeyDown(QKeyEvent* event) override;

@@ -12,6 +12,8 @@
 #include "platform/report/Page.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Template.h"
+#include "printing/GridFilter.h"
+#include "printing/ReportDesigner.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "common/HostAndPrinter.h"
@@ -25,6 +27,7 @@
 #include "templates/ui/TemplatePrinting.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -34,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -308,6 +312,8 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent)
     l2->addWidget(footerYcx);
     PageControl1->addTab(tab1, S("未冲销项目"));
     PageControl1->addTab(tab2, S("已冲销项目"));
+    DbGridEhFilterYw = new printing::TDbGridEhFilter(*DBGridEhYw, m_pending);
+    DbGridEhFilterYCX = new printing::TDbGridEhFilter(*DBEhYcx, m_reversed);
     DBGridEhZlmx = makeListGrid(this, "DBGridEhZlmx", false);
     DBGridEhCfmx = makeListGrid(this, "DBGridEhCfmx", false);
     DBGridEhCfmx->hide();
@@ -330,8 +336,14 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent)
     on(Button1, &TfrmYJ_Xmcx::Button1Click);
     connect(TBtnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(TlBtnRefresh, &QPushButton::clicked, this, [this] {
-        ui::guard(this, [this] { PageControl1->currentIndex() == 0 ? LoadPendingItems() : LoadReversedItems(); });
+        ui::guard(this, [this] {
+            clearGridFilters();
+            PageControl1->currentIndex() == 0 ? LoadPendingItems() : LoadReversedItems();
+        });
     });
+    // The filter's dialog comes first (its own double-click), then the buttons follow.
+    for (QTableWidget* grid : {DBGridEhYw, DBEhYcx})
+        connect(grid, &QTableWidget::doubleClicked, this, [this] { ui::guard(this, [this] { UpdateToolButtons(); }); });
     connect(CBCXYD, &QCheckBox::toggled, this, [this] {
         ui::guard(this, [this] {
             const QSignalBlocker block(PageControl1);
@@ -343,12 +355,27 @@ TfrmYJ_Xmcx::TfrmYJ_Xmcx(QWidget* parent)
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ui::guard(this, [this] { pageChanged(); }); });
     connect(DBGridEhYw, &QTableWidget::currentCellChanged, this, [this] { ui::guard(this, [this] { pendingRowChanged(); }); });
     connect(DBEhYcx, &QTableWidget::currentCellChanged, this, [this] { ui::guard(this, [this] { reversedRowChanged(); }); });
+    auto* design = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), this);
+    design->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(design, &QShortcut::activated, this, [this] { ui::guard(this, [this] { DesignDeclaration(); }); });
     EdtKH->installEventFilter(this);
     for (QLineEdit* e : {UMEdtZYHGHH, edcfh})
         connect(e, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { Button1Click(); }); });
 }
 
 TfrmYJ_Xmcx::~TfrmYJ_Xmcx() = default;
+
+void TfrmYJ_Xmcx::clearGridFilters()
+{
+    DbGridEhFilterYw->ClearFilter();
+    DbGridEhFilterYCX->ClearFilter();
+}
+
+void TfrmYJ_Xmcx::closeEvent(QCloseEvent* event)
+{
+    clearGridFilters();
+    TfrmOperateModel::closeEvent(event);
+}
 
 void TfrmYJ_Xmcx::showEvent(QShowEvent* event)
 {
@@ -417,6 +444,7 @@ void TfrmYJ_Xmcx::LoadPendingItems()
     const db::ResultSet rows = m_engine->LoadPendingItems();
     m_pending.assign(rows.begin(), rows.end());
     fillListGrid(DBGridEhYw, m_pending, PendingColumns, true);
+    DbGridEhFilterYw->applyFilter();
     footerYw->setText(footerText(m_pending));
     pendingRowChanged();
 }
@@ -427,6 +455,7 @@ void TfrmYJ_Xmcx::LoadReversedItems()
     const db::ResultSet rows = m_engine->LoadReversedItems();
     m_reversed.assign(rows.begin(), rows.end());
     fillListGrid(DBEhYcx, m_reversed, ReversedColumns, true);
+    DbGridEhFilterYCX->applyFilter();
     footerYcx->setText(footerText(m_reversed));
     reversedRowChanged();
 }
@@ -559,6 +588,11 @@ void TfrmYJ_Xmcx::btzxdbdClick()
     report::showPreview(doc, {}, this);
 }
 
+void TfrmYJ_Xmcx::DesignDeclaration()
+{
+    printing::OpenReportDesigner(workstation::folder() + S("/") + S(DeclarationFile), this);
+}
+
 void TfrmYJ_Xmcx::cardPatient(qint64 patientId, bool byKey)
 {
     if (patientId == 0) {
@@ -578,6 +612,8 @@ void TfrmYJ_Xmcx::cardPatient(qint64 patientId, bool byKey)
         UMEdtZYHGHH->clear();
         Edtxm->clear();
     }
+    if (!byKey)
+        clearGridFilters();
     LoadPendingItems();
     if (!byKey) {
         LoadReversedItems();
@@ -598,6 +634,7 @@ void TfrmYJ_Xmcx::TBtnReadICKClick()
 
 void TfrmYJ_Xmcx::Button1Click()
 {
+    clearGridFilters();
     LoadPendingItems();
     LoadReversedItems();
     UpdateToolButtons();

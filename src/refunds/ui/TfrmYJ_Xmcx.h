@@ -18,6 +18,9 @@ class QTableWidget;
 namespace his::report {
 struct Document;
 }
+namespace his::printing {
+class TDbGridEhFilter;
+}
 
 namespace his::refunds {
 
@@ -68,6 +71,8 @@ public:
     void btzxdbdClick();
     void TBtnReadICKClick();
     void Button1Click();
+    // Ctrl+F12: the declaration's template file in the report designer, when the file exists.
+    void DesignDeclaration();
     ItemReversal& engine() { return *m_engine; }
 
     QPushButton *TBtnReadICK, *TBtnArrange, *TlBtnRefresh, *TlBtnCX, *btnPrint, *btzxdbd, *TBtnExit, *Button1;
@@ -78,12 +83,15 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QTableWidget *DBGridEhYw, *DBEhYcx, *DBGridEhZlmx, *DBGridEhCfmx;
     QLabel *footerYw, *footerYcx;
+    printing::TDbGridEhFilter *DbGridEhFilterYw = nullptr, *DbGridEhFilterYCX = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void clearGridFilters();
     void takeFilter();
     void pendingRowChanged();
     void reversedRowChanged();

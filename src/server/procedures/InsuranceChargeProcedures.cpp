@@ -343,8 +343,12 @@ void chooseSentItems(ProcCall& call)
         return;
     }
     db.exec(S("DELETE FROM BM_SFCF00_TEMP01 WHERE ID0000 = :id"), P({{"id", id}}));
+    db.exec(S("DELETE FROM BM_SFCF00_BRFY00 WHERE ID0000 = :id"), P({{"id", id}}));
     if (op == 2)
         return;
+    // The chosen run is linked to its settlement; the caller moves the link to the new one.
+    db.exec(S("INSERT INTO BM_SFCF00_BRFY00 (ID0000, JZDH00) VALUES (:id, :jz)"),
+            P({{"id", id}, {"jz", call.integer(S("AD_JZDH00"))}}));
     db.exec(S("INSERT INTO BM_SFCF00_TEMP01 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
               "FROM BM_SFCFMX_TEMP01 WHERE ID0000 = :id AND ") + S(settlement ? "JSBZ00" : "YJSBZ0")
                 + S(" = 1 GROUP BY ID0000, FPXMMC, SFYB00"),

@@ -43,6 +43,7 @@ void registerReceiptProcedures(Registry& r);
 void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
+void registerInvoiceSplitProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 
 } // namespace his::server

@@ -962,3 +962,9 @@ CREATE TABLE BM_XS0000 (
   MC0000 TEXT,
   BZ0000 TEXT
 );
+
+-- The settlement an insurance send run's chosen lines went with (the item selection's run).
+CREATE TABLE BM_SFCF00_BRFY00 (
+  ID0000 BIGINT NOT NULL,
+  JZDH00 BIGINT
+);

@@ -188,7 +188,13 @@ CREATE TABLE SF_PJSYQK (
   -- the hand-in sheet the receipt was handed in on; 0 until then
   JKDID0 BIGINT NOT NULL DEFAULT 0,
   -- on a refund's void record of an invoice, the settlement the invoice belonged to
-  OLDPJH BIGINT NOT NULL DEFAULT 0
+  OLDPJH BIGINT NOT NULL DEFAULT 0,
+  -- a split: on each new invoice the invoice it replaces, on the replaced one how many replace it
+  YPJH00 BIGINT NOT NULL DEFAULT 0,
+  CFZS00 INT NOT NULL DEFAULT 0,
+  -- a reissued invoice's fee class and public-medical reduction
+  FBBH00 TEXT,
+  GFJE00 MONEY
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 

@@ -69,7 +69,15 @@ CREATE TABLE YF_MZCFMX (
   -- purchase and further prices of one unit of the line, and its insurance class ('7' none)
   GJDJ00 MONEY4,
   PFDJ00 MONEY4,
-  YBLB00 TEXT
+  YBLB00 TEXT,
+  -- the line's group and its usage texts; CXBZ00 'Z' a line that may still be refunded
+  ZB0000 TEXT,
+  YFSMMC TEXT,
+  YPYFMC TEXT,
+  ZJYFMC TEXT,
+  XMYFMC TEXT,
+  ZQCD00 TEXT,
+  CXBZ00 TEXT DEFAULT 'Z'
 );
 CREATE SEQUENCE SQ_YS_CFMX00_CFID00;
 CREATE INDEX IX_YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);

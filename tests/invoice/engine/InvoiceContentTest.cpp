@@ -506,6 +506,13 @@ struct Recorder : InvoiceOutput {
         calls << S("template");
     }
     void portInvoice(const QString&, qint64 id) override { calls << S("port %1").arg(id); }
+    void splitWindow(const QString&, qint64 jz) override { calls << S("split %1").arg(jz); }
+    void templateSplitWindow(const QString&, const QString&, const QString&, const QString&, const QString&,
+                             const QString&) override
+    {
+        calls << S("template split");
+    }
+    void reissuedInvoice(const QString&, const QString&, qint64 id) override { calls << S("reissued %1").arg(id); }
 };
 
 TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)

@@ -344,6 +344,16 @@ struct RegionalRecorder : InvoiceOutput {
         calls << S("template %1 %2 %3").arg(jz, pj, mode);
     }
     void portInvoice(const QString& serial, qint64 id) override { calls << S("port %1 %2").arg(serial).arg(id); }
+    void splitWindow(const QString& serial, qint64 jz) override
+    {
+        calls << S("split %1 %2 %3").arg(serial).arg(jz).arg(gCurrentInvoiceNo);
+    }
+    void templateSplitWindow(const QString& jz, const QString& pj, const QString&, const QString& mode, const QString& reprint,
+                             const QString&) override
+    {
+        calls << S("template split %1 %2 %3 %4").arg(jz, pj, mode, reprint);
+    }
+    void reissuedInvoice(const QString& serial, const QString&, qint64 n) override { calls << S("reissued %1 %2").arg(serial).arg(n); }
 };
 
 TEST_F(GuangzhouData, ThePreviewPrintsByFormat)
@@ -358,7 +368,7 @@ TEST_F(GuangzhouData, ThePreviewPrintsByFormat)
     };
     for (const Case& c : {Case{"Y", "0", "N", S("port A 8501")}, Case{"N", "1", "N", S("xiamen print 8501")},
                           Case{"N", "2", "N", S("Print_MZFP preview GZ0501")},
-                          Case{"N", "0", "Y", S("not built 拆分合并发票打印")}, Case{"N", "0", "N", S("print 8501")}}) {
+                          Case{"N", "0", "Y", S("reissued A 8501")}, Case{"N", "0", "N", S("print 8501")}}) {
         SCOPED_TRACE(c.format);
         session::gPrintReceiptToPort = QLatin1String(c.port);
         session::gInvoiceTypeFlag = QLatin1String(c.format);
@@ -383,7 +393,8 @@ TEST_F(GuangzhouData, EachInvoiceRowOfASettlementPrintsItsOwnReceipt)
     // Each row in turn is the current invoice; with two rows the split window's turn comes.
     RegionalRecorder out;
     InvoiceDispatch(db(), ask, out).PrintSettlementInvoices(S("A"), S("0"), 7601);
-    EXPECT_EQ(out.calls, QStringList({S("not built 发票拆分 8601"), S("not built 发票拆分 8602")}));
+    EXPECT_EQ(out.calls, QStringList({S("split A 7601 8601"), S("split A 7601 8602")}));
+    EXPECT_EQ(gInvoiceFormMode, S("1"));
     EXPECT_EQ(gSettlementInvoiceCount, 2);
     EXPECT_TRUE(ask.shown().empty());
     // One row: the question, and No prints that row's receipt.
@@ -423,7 +434,7 @@ TEST_F(GuangzhouData, TheNewInvoiceAsksToSplitAndNoPrints)
     RegionalRecorder preview;
     InvoiceDispatch(db(), ask, preview).PrintOutpatientInvoice(S("A"), S("0"), 7701);
     EXPECT_TRUE(ask.shown().empty());
-    EXPECT_EQ(preview.calls, QStringList{S("not built 发票拆分")});
+    EXPECT_EQ(preview.calls, QStringList{S("template split 7701 8701 N N")});
     // The Xiamen certificate in place of invoices.
     session::gUseNewRegionalInvoice = S("N");
     session::gInvoiceTypeFlag = S("1");

@@ -41,6 +41,26 @@ public:
         diseaseAsked << registrationNo + u'|' + insClass + u'|' + preset;
         return disease;
     }
+    // The cashier's choice of lines over the send limit: the names moved across, or a cancel.
+    QStringList choose;
+    bool cancelChoice = false;
+    std::vector<interfaces::ItemSelectionSetup> selections;
+    bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& fresh) override
+    {
+        selections.push_back(setup);
+        interfaces::ItemSelection sel(db::connection(S("His_DB")), setup);
+        if (!sel.LoadItems())
+            return false;
+        fresh = sel.NewRunId;
+        if (cancelChoice) {
+            sel.BtCancelClick();
+            return false;
+        }
+        for (const db::Row& r : sel.allItems())
+            if (choose.contains(r.str(u"XMMC00")))
+                sel.MarkItem(r.str(u"XMBH00"), r.str(u"XMMC00"), 1);
+        return sel.BtOkClick();
+    }
     int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
         QFile f(QDir(m_folder).filePath(S("request.txt")));
@@ -122,6 +142,24 @@ protected:
         EXPECT_TRUE(d->LoadSettledFees(InsPatient));
         return d;
     }
+    // A third line of 20.00 (the settlement 120.00, the patient paid 50.00) and the send limit;
+    // refunds 化验费 and leaves 检查费 70.00 and 治疗费 20.00 to settle again.
+    std::unique_ptr<RefundDesk> refundOverLimit(InsurerHooks& h, const char* limit)
+    {
+        run("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, CXBZ00, SFYDJ0, "
+            "CZRQ00, CZSJ00, ZFBL00) VALUES (7201, 72013, 3, '治疗费', 20, 1, 20, 20, 0, 0, 'Z', '1', '20261214', '09:00:00', 0)");
+        run("UPDATE SF_BRFY00 SET HJJE00 = 120, ZFJE00 = 120 WHERE DJH000 = 7201");
+        run("UPDATE SF_JZB000 SET HJJE00 = 120, BRZJE0 = 120, ZFJE00 = 50 WHERE JZDH00 = 7201");
+        run("UPDATE SF_BRJFB0 SET JFJE00 = 50 WHERE DJH000 = 72019");
+        run("UPDATE SF_PJSYQK SET XJJE00 = 50 WHERE PJH000 = 7201");
+        test::setSystemParameter(db(), "SF_YBBRFSJE", limit);
+        auto d = open();
+        EXPECT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(d->btnOKClick(h), RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+        return d;
+    }
+    void expectWholeRestSent(const char* limit, bool cancel, size_t asked);
     static int line(const RefundDesk& d, const char* name)
     {
         const std::vector<db::Row>& rows = d.pending(RefundPage::FeeLines);
@@ -245,6 +283,53 @@ TEST_F(InsuredRefundTest, AVisitWithoutTodaysRegistrationRegistersFirst)
     EXPECT_TRUE(h.requests[1].contains(S("[mzgh]"))) << h.requests[1].toStdString();
     EXPECT_EQ(ask.shown()[0].text, S("该医保病人本日就诊尚未在医保中心登记,先登记后再做本操作!"));
 }
+
+// Over the send limit the cashier chooses the lines that are settled again: only they are sent, and
+// the lines left out count as reimbursed in the patient's own share.
+TEST_F(InsuredRefundTest, OverTheSendLimitOnlyTheChosenLinesAreSettledAgain)
+{
+    InsurerHooks h(workstationDir.path());
+    h.choose = QStringList{S("检查费")};
+    auto d = refundOverLimit(h, "80");
+    ASSERT_EQ(h.selections.size(), 1u);
+    EXPECT_EQ(h.selections[0].sendType, interfaces::SendFromRefund);
+    EXPECT_EQ(h.selections[0].registrationId, 72);
+    EXPECT_EQ(h.selections[0].registrationNo, S("R7201"));
+    ASSERT_EQ(h.calls, (QStringList{S("reversal"), S("settle")}));
+    // What went to the client is the request built: only the chosen line.
+    const QStringList& sent = d->RequestLines;
+    EXPECT_TRUE(h.requests[1].contains(S("cfxms0=1"))) << h.requests[1].toStdString();
+    EXPECT_TRUE(sent.contains(S("cfxms0=1")));
+    EXPECT_TRUE(sent.contains(S("检查费")));
+    EXPECT_FALSE(sent.contains(S("治疗费")));
+    EXPECT_TRUE(d->ItemsChosen);
+    EXPECT_EQ(d->PreSettleAmount, yuanAmount("20"));
+    // Reimbursed 70.00 + 20.00 left out, less the fund's 35.00 and the account's 21.00.
+    EXPECT_EQ(d->PatientShare, yuanAmount("34"));
+    // The choice's run goes with the new settlement.
+    EXPECT_EQ(db().queryValue(S("SELECT JZDH00 FROM BM_SFCF00_BRFY00 WHERE ID0000 = :id"), {{S("id"), d->InsuranceBatchId}}).toInt(),
+              d->NewSettlementNo);
+}
+
+// Exactly at the limit (or without one) nobody is asked; a cancelled choice sends the whole rest.
+void InsuredRefundTest::expectWholeRestSent(const char* limit, bool cancel, size_t asked)
+{
+    InsurerHooks h(workstationDir.path());
+    h.cancelChoice = cancel;
+    h.choose = QStringList{S("检查费")};
+    auto d = refundOverLimit(h, limit);
+    EXPECT_EQ(h.selections.size(), asked);
+    ASSERT_EQ(h.calls, (QStringList{S("reversal"), S("settle")}));
+    EXPECT_TRUE(d->RequestLines.contains(S("cfxms0=2"))) << h.requests[1].toStdString();
+    EXPECT_TRUE(d->RequestLines.contains(S("治疗费")));
+    EXPECT_FALSE(d->ItemsChosen);
+    EXPECT_EQ(d->PatientShare, yuanAmount("14"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_SFCF00_BRFY00"), 0);
+}
+
+TEST_F(InsuredRefundTest, ExactlyAtTheSendLimitNobodyIsAsked) { expectWholeRestSent("90", false, 0); }
+TEST_F(InsuredRefundTest, WithoutASendLimitNobodyIsAsked) { expectWholeRestSent("0", false, 0); }
+TEST_F(InsuredRefundTest, ACancelledChoiceSendsTheWholeRest) { expectWholeRestSent("89.99", true, 1); }
 
 } // namespace
 } // namespace his::refunds

@@ -7,6 +7,7 @@
 #include "refunds/engine/SettlementCancel.h"
 
 #include "platform/core/Text.h"
+#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "session/LoginIni.h"
 #include "support/EngineFixtures.h"
@@ -478,6 +479,33 @@ TEST_F(ReversalTest, ARequestsListsShowTheirCodesAsTextsAndTheDrugsOtherNames)
             EXPECT_EQ(status, S("请输入挂号号然后回车"));
         }
     }
+    // A line's amount rounds as prescription lines do: by the loaded mode and places.
+    {
+        db::SaveScope save(db());
+        run("UPDATE YF_MZCFMX SET LSDJ00 = 1.2345, YPZSL0 = 3 WHERE CFLSH0 = 'CF7103' AND YPMC00 = '甘草片'");
+        save.commit();
+    }
+    const auto amount = [&q] {
+        for (const db::Row& line : q.drugLines(0))
+            if (line.str(u"YPMC00") == S("甘草片"))
+                return line.money(u"C_YPJE");
+        return Money();
+    };
+    session::gRxAmountDigits = 2;
+    session::gRxAmountRounding = 0;
+    EXPECT_EQ(amount(), yuanOf("3.70"));
+    session::gRxAmountRounding = 1;
+    EXPECT_EQ(amount(), yuanOf("3.71"));
+    // The usage joins its three texts; a line no longer refundable is not listed.
+    {
+        db::SaveScope save(db());
+        run("UPDATE YF_MZCFMX SET YFSMMC = '口服 ', YPYFMC = ' 饭后' WHERE CFLSH0 = 'CF7103' AND YPMC00 = '阿莫西林'");
+        run("UPDATE YF_MZCFMX SET CXBZ00 = 'N' WHERE CFLSH0 = 'CF7103' AND YPMC00 = '甘草片'");
+        save.commit();
+    }
+    const db::ResultSet left = q.drugLines(0);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.first().str(u"YYFF00"), S("口服饭后"));
 }
 
 class CancelTest : public ReversalTest {
