@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <tuple>
 #include <QToolButton>
 
 namespace his::test {
@@ -40,6 +41,27 @@ protected:
         save.commit();
     }
     QString one(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toString().trimmed(); }
+    void write(const QString& sql, const db::Params& p = {})
+    {
+        db::SaveScope save(db());
+        save.exec(sql, p);
+        save.commit();
+    }
+    QString today() { return db().serverNow().date().toString(S("yyyyMMdd")); }
+    // 陈收款's deposit of this morning, her hand-in sheet and the invoicing system's refusals.
+    void seedDesk()
+    {
+        write(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, PJH000, PJXH00, JFJE00, JFBZ00, JFLBID, ZFFS00, JFRQ00, JFSJ00, JFCZY0, CZYXM0, "
+                "JKBID0) VALUES (6300001, 960007, 6100009, '6005001', 500, '0', 1, 1, :rq, '09:18:00', 6002, '陈收款', 0)"),
+              {{S("rq"), today()}});
+        write(S("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, PJH000, PJBH00, QRBZ00) VALUES (6200001, '6002', :rq, "
+                "'11:00:00', 6100010, '5', '0')"),
+              {{S("rq"), today()}});
+        for (const auto& [id, kind, serial] : {std::tuple{1, "0", "6001001"}, std::tuple{2, "1", "6001002"}})
+            write(S("INSERT INTO SF_ZRKPQK (ZRKPID, PLBH00, JZDH00, PJXH00, ZRRQ00, ZRSJ00, CZY000, CZYXM0, PJZT00, CGBZ00, BZ0000) "
+                    "VALUES (:id, '04', 6109001, :xh, :rq, '09:30:00', 6002, '陈收款', :kind, '0', '失败')"),
+                  {{S("id"), 6400000 + id}, {S("xh"), S(serial)}, {S("rq"), today()}, {S("kind"), S(kind)}});
+    }
     bool shown(const QString& text) const
     {
         for (const QString& m : messages())
@@ -260,6 +282,7 @@ TEST_F(ReceiptControlRoad, TheCashierSwapsAndVoidsHerNumbers)
 TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
 {
     setParameters({S("SF_KP_LJDLKPXTFS"), S("1"), S("SF_KP_MZFPDYPLBH"), S("04")});
+    seedDesk();
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_KPJK_LIB), libs::libraryPath(S("KpJk.dll"))));
     {
         QFile f(workstationDir.filePath(S("KpJk.ini")));
@@ -319,6 +342,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
 
 TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
 {
+    seedDesk();
     recordPrinting();
     start(loginAs(S("6001"), S("6001")), [&] {
         mainWindow()->activateWindow();

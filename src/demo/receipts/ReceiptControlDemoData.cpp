@@ -61,8 +61,7 @@ void seedReceiptControlDemoData(db::Connection& c)
                 {QStringLiteral("xm"), controlText(name)}, {QStringLiteral("br"), patient}, {QStringLiteral("ly"), book},
                 {QStringLiteral("xj"), *Money::parse(controlText(cash))}, {QStringLiteral("czy"), controlText("陈收款")}});
     }
-    // The first invoice's settlement with its patient and items, and yesterday's hand-in sheet of
-    // her hand-in receipt, not yet audited.
+    // The first invoice's settlement with its patient and items.
     c.exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES (960001, 'B960001', :xm, :xb, "
                           "'19700304', 1)"),
            {{QStringLiteral("xm"), controlText("何一")}, {QStringLiteral("xb"), controlText("女")}});
@@ -71,24 +70,9 @@ void seedReceiptControlDemoData(db::Connection& c)
            {{QStringLiteral("rq"), today}});
     c.exec(QStringLiteral("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (6109001, 1, :a, 30.00), (6109001, 2, :b, 5.50)"),
            {{QStringLiteral("a"), controlText("西药费")}, {QStringLiteral("b"), controlText("挂号费")}});
-    c.exec(QStringLiteral("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, PJH000, PJBH00, SFYXM0, CZYXM0, QRBZ00, JKJE00) "
-                          "VALUES (6200001, '6002', :rq, '17:00:00', 6100010, '5', :xm, :xm, '0', 612.50)"),
-           {{QStringLiteral("rq"), yesterday}, {QStringLiteral("xm"), controlText("陈收款")}});
-    // The deposit her deposit receipt was printed for.
-    c.exec(QStringLiteral("INSERT INTO SF_BRJFB0 (DJH000, BRID00, PJH000, PJXH00, JFJE00, JFBZ00, JFLBID, ZFFS00, ZFFSMC, JFRQ00, JFSJ00, "
-                          "JFCZY0, CZYXM0, CZYKS0, JKBID0) VALUES (6300001, 960007, 6100009, '6005001', 500.00, '0', 1, 1, :xj, :rq, "
-                          "'09:18:00', 6002, :xm, 101, 0)"),
-           {{QStringLiteral("xj"), controlText("现金")}, {QStringLiteral("rq"), today}, {QStringLiteral("xm"), controlText("陈收款")}});
     c.exec(QStringLiteral("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJH000, ZFRQ00, ZFSJ00) VALUES ('1', '6002', '6001003', "
                           "6100003, :rq, '09:12:00')"),
            {{QStringLiteral("rq"), yesterday}});
-    // A transfer and a void the outside invoicing system refused this morning.
-    for (const auto& [kind, serial, remark] : {std::tuple{"0", "6001001", "网络连接超时"}, std::tuple{"1", "6001002", "作废失败"}})
-        c.exec(QStringLiteral("INSERT INTO SF_ZRKPQK (ZRKPID, PLBH00, JZDH00, PJXH00, ZRRQ00, ZRSJ00, CZY000, CZYXM0, PJZT00, CGBZ00, "
-                              "BZ0000) VALUES (:id, '04', 6109001, :xh, :rq, '09:30:00', 6002, :czy, :kind, '0', :bz)"),
-               {{QStringLiteral("id"), c.nextValue(QStringLiteral("SQ_SF_ZRKPQK_ZRKPID"))}, {QStringLiteral("xh"), controlText(serial)},
-                {QStringLiteral("rq"), today}, {QStringLiteral("czy"), controlText("陈收款")}, {QStringLiteral("kind"), controlText(kind)},
-                {QStringLiteral("bz"), controlText(remark)}});
 }
 
 } // namespace his::receipts

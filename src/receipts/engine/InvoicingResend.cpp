@@ -40,6 +40,12 @@ bool InvoicingResend::SendAgain(const db::Row& row)
     const qint64 settlement = row.integer(u"JZDH00");
     const QString kind = row.str(u"PJZT00").trimmed();
     const QString typeCode = session::gKpInvoiceTypeCode.trimmed();
+    const auto attempts = [&] {
+        return m_db.queryValue(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE JZDH00 = :jz AND PJZT00 = :kind"),
+                               {{S("jz"), settlement}, {S("kind"), kind}})
+            .toInt();
+    };
+    const auto before = attempts();
     try {
         if (kind == u"0") {
             const QString number = kp.GetInvoicingCurrentNo(typeCode);
@@ -53,9 +59,7 @@ bool InvoicingResend::SendAgain(const db::Row& row)
         m_ask.message(S("错误"), S("转入异常错误,请检查设置！"), Icon::Critical);
     }
     // The old row leaves the list only when the new attempt left its own row to list.
-    const bool attempted = m_db.queryValue(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE ZRKPID > :id AND JZDH00 = :jz AND PJZT00 = :kind"),
-                                           {{S("id"), id}, {S("jz"), settlement}, {S("kind"), kind}})
-                               .toInt() > 0;
+    const bool attempted = attempts() > before;
     if (!attempted)
         return false;
     db::SaveScope save(m_db);
