@@ -48,6 +48,7 @@ void registerSubsystem(Registry& r)
     registerCheckupInvoiceProcedures(r);
     registerContractUnitProcedures(r);
     registerCardLifeProcedures(r);
+    registerReceiptBookProcedures(r);
 }
 
 } // namespace his::server

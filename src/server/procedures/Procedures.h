@@ -50,5 +50,6 @@ void registerUnitStatisticsProcedures(Registry& r);
 void registerCheckupInvoiceProcedures(Registry& r);
 void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
+void registerReceiptBookProcedures(Registry& r);
 
 } // namespace his::server

@@ -332,6 +332,9 @@ CREATE TABLE BM_PJLYQK (
   PJLXMC TEXT,
   FFRY00 INT
 );
+CREATE SEQUENCE SQ_BM_PJLYQK_PJLYID;
+-- One book in use per type and holder: two stations enabling two books at once, one wins.
+CREATE UNIQUE INDEX UX_BM_PJLYQK_INUSE ON BM_PJLYQK (PJLXBM, PJSYR0) WHERE SYBZ00 = 'Y';
 
 -- Fee classes: 1 self-pay, 3 insured.
 CREATE TABLE BM_BRFBB0 (
