@@ -1,5 +1,12 @@
 #include "register.h"
 
+#include "accounts/ui/ContractUnitWindows.h"
+#include "accounts/ui/GuaranteeWindows.h"
+#include "accounts/ui/TFRMMZSF_TYFPBLWH.h"
+#include "accounts/ui/TfrmMZSF_TJBRPJDY.h"
+#include "accounts/ui/TFrmZYSF_TYDWFY_TJ0000.h"
+#include "accounts/ui/TfrmMZSF_TYBR00_Search.h"
+#include "accounts/ui/UnitTopUpWindows.h"
 #include "accounts/ui/TfrmMZSF_MZYJJ0_Cir000.h"
 #include "accounts/ui/TfrmMZSF_MZYJJ0_Reg000.h"
 #include "accounts/ui/TfrmMZSF_MZYJJSK_BB.h"
@@ -16,6 +23,14 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmZYSF_YJJ000_TSCL00"), [](QWidget* parent) { return new TfrmZYSF_YJJ000_TSCL00(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJSK_BB"), [](QWidget* parent) { return new TfrmMZSF_MZYJJSK_BB(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJYE_SFY000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJYE_SFY000(parent); });
+    r.window(QStringLiteral("TfrmZYSF_DanBaoCir"), [](QWidget* parent) { return new TfrmZYSF_DanBaoCir(parent); });
+    r.window(QStringLiteral("TfrmZYSF_QianFeiGL"), [](QWidget* parent) { return new TfrmZYSF_QianFeiGL(parent); });
+    r.window(QStringLiteral("TFRMMZSF_DWJK00"), [](QWidget* parent) { return new TFRMMZSF_DWJK00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TYBR00_Search"), [](QWidget* parent) { return new TfrmMZSF_TYBR00_Search(parent); });
+    r.window(QStringLiteral("TFrmZYSF_TYDWFY_TJ0000"), [](QWidget* parent) { return new TFrmZYSF_TYDWFY_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TJBRPJDY"), [](QWidget* parent) { return new TfrmMZSF_TJBRPJDY(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TYDW00"), [](QWidget* parent) { return new TfrmMZSF_TYDW00(parent); });
+    r.window(QStringLiteral("TFRMMZSF_TYFPBLWH"), [](QWidget* parent) { return new TFRMMZSF_TYFPBLWH(parent); });
 }
 
 } // namespace his::accounts

@@ -27,6 +27,7 @@
 #include "demo/templates/TemplateDemoData.h"
 #include "demo/receipts/ReceiptDemoData.h"
 #include "demo/receipts/SplitDemoData.h"
+#include "demo/receipts/ReceiptControlDemoData.h"
 
 namespace his::demo {
 
@@ -66,6 +67,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("receipts"), [](db::Connection& c) {
         receipts::seedReceiptDemoData(c);
         receipts::seedSplitDemoData(c);
+        receipts::seedReceiptControlDemoData(c);
     });
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/registry/Registry.h"
 #include "receipts/ui/BillWindows.h"
+#include "receipts/ui/ReceiptAuditWindow.h"
+#include "receipts/ui/ReceiptBookWindows.h"
+#include "receipts/ui/ReceiptCorrectionWindows.h"
 #include "receipts/ui/ReceiptQueryWindows.h"
 #include "receipts/ui/TFrmMZSF_PJHXGL.h"
 #include "receipts/ui/TfrmMZSF_PJLXGL.h"
@@ -26,6 +29,12 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmSF_PJFSXX"), [](QWidget* parent) { return new TFrmSF_PJFSXX(parent); });
     r.window(QStringLiteral("TfrmMZSF_FP0000_CF0000"), [](QWidget* parent) { return new TfrmMZSF_FP0000_CF0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_FP0000_CF0000_New"), [](QWidget* parent) { return new TfrmMZSF_FP0000_CF0000_New(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PJGL00"), [](QWidget* parent) { return new TfrmMZSF_PJGL00(parent); });
+    r.window(QStringLiteral("TfrmZYSF_PJXHZH_REG000"), [](QWidget* parent) { return new TfrmZYSF_PJXHZH_REG000(parent); });
+    r.window(QStringLiteral("TfrmZYSF_PJZF00_REG000"), [](QWidget* parent) { return new TfrmZYSF_PJZF00_REG000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZPJCXZR"), [](QWidget* parent) { return new TfrmMZSF_MZPJCXZR(parent); });
+    r.window(QStringLiteral("TFrmMZSF_PJSYQKCX"), [](QWidget* parent) { return new TFrmMZSF_PJSYQKCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PJ0000_JH0000"), [](QWidget* parent) { return new TfrmMZSF_PJ0000_JH0000(parent); });
 }
 
 } // namespace his::receipts

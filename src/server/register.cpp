@@ -43,7 +43,12 @@ void registerSubsystem(Registry& r)
     registerCardServiceProcedures(r);
     registerInvoiceSplitProcedures(r);
     registerHandInStatisticsProcedures(r);
+    registerGuaranteeProcedures(r);
+    registerUnitStatisticsProcedures(r);
+    registerCheckupInvoiceProcedures(r);
+    registerContractUnitProcedures(r);
     registerCardLifeProcedures(r);
+    registerReceiptBookProcedures(r);
 }
 
 } // namespace his::server

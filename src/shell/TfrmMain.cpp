@@ -1,3 +1,4 @@
+#include "server/tables/Accounts.h"
 #include "TfrmMain.h"
 
 #include "CashierWindow.h"
@@ -424,9 +425,9 @@ bool TfrmMain::PrepareSession()
     db::Connection& c = hisDb();
     {
         const QString today = c.serverNow().toString(QStringLiteral("yyyyMMdd"));
+        // Expired guarantees and arrears leave the accounts' arrears allowed in the same save.
         db::SaveScope save(c);
-        c.exec(QStringLiteral("UPDATE SF_BRDB00 SET SFYX00 = 'N' WHERE DBJSRQ < :today AND SFYX00 = 'Y'"),
-               {{QStringLiteral("today"), today}});
+        tables::Accounts::expireArrears(c, today);
         save.commit();
     }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
 #include "printing/TfrmPrintGrid.h"
+#include "support/BooksFromBeforeTheRule.h"
 #include "support/PageAssert.h"
 
 #include <QCheckBox>
@@ -243,6 +244,7 @@ TEST_F(ReceiptOfficeRoad, ACashierRequestsReceiptsAndWithdrawsARequest)
 TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
 {
     setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
+    BooksFromBeforeTheRule twoInUse;
     {
         db::SaveScope save(db());
         save.exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJQSH0, PJZZH0, PJDQH0, YYID00, FSJKBZ) "

@@ -42,13 +42,18 @@ ApproverEntry ConfirmApprover(db::Connection& db, const QString& badge, const QS
 
 bool ApproverHoldsRefundRight(db::Connection& db, qint64 approverId, const QString& systemCode)
 {
+    return ApproverHoldsModule(db, approverId, systemCode, S("4TYJJ0"));
+}
+
+bool ApproverHoldsModule(db::Connection& db, qint64 approverId, const QString& systemCode, const QString& module)
+{
     // No number passes without the module: an employee 0 is no approver.
     if (approverId <= 0)
         return false;
     return !db.query(S("SELECT MKDM00 FROM XT_XTMK00 A WHERE XTDM00 = :xt AND COALESCE(BZ0000, '') <> '0' "
-                       "AND MKDM00 = '4TYJJ0' AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 "
+                       "AND MKDM00 = :mk AND EXISTS (SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 "
                        "AND YGBH00 = :id AND XTDM00 = :xt2)"),
-                     {{S("xt"), systemCode}, {S("id"), approverId}, {S("xt2"), systemCode}})
+                     {{S("xt"), systemCode}, {S("mk"), module}, {S("id"), approverId}, {S("xt2"), systemCode}})
                 .empty();
 }
 

@@ -27,6 +27,8 @@ ApproverEntry ConfirmApprover(db::Connection& db, const QString& badge, const QS
 
 // True when the confirmed approver holds the refund module of this system; employee 0 holds none.
 bool ApproverHoldsRefundRight(db::Connection& db, qint64 approverId, const QString& systemCode);
+// True when the employee holds the module of this system through his groups; employee 0 holds none.
+bool ApproverHoldsModule(db::Connection& db, qint64 approverId, const QString& systemCode, const QString& module);
 
 // The patient's unbilled prescription lines, decoction fee and medical-technology items of his
 // current visits: CFLSH0, YPMC00, YPGG00, LSDJ00, YPZSL0, ZFJE00.

@@ -1,5 +1,7 @@
 #include "DepositDemoData.h"
 
+#include "ContractUnitDemoData.h"
+
 #include "platform/db/Connection.h"
 
 #include <utility>
@@ -22,6 +24,7 @@ void seedDepositDemoData(db::Connection& c)
                     {QStringLiteral("first"), first},
                     {QStringLiteral("last"), QString::fromLatin1(prefix) + QString::fromLatin1(type) + QStringLiteral("9999")}});
         }
+    seedContractUnitDemoData(c);
 }
 
 } // namespace his::accounts

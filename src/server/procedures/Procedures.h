@@ -45,6 +45,11 @@ void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
 void registerInvoiceSplitProcedures(Registry& r);
 void registerHandInStatisticsProcedures(Registry& r);
+void registerGuaranteeProcedures(Registry& r);
+void registerUnitStatisticsProcedures(Registry& r);
+void registerCheckupInvoiceProcedures(Registry& r);
+void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
+void registerReceiptBookProcedures(Registry& r);
 
 } // namespace his::server

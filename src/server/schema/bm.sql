@@ -97,7 +97,9 @@ CREATE TABLE BM_BRXXB0 (
   -- the village of the address, and who corrected the record last
   BRSZC0 TEXT,
   CZY000 INT,
-  CZYXM0 TEXT
+  CZYXM0 TEXT,
+  -- 'N': the record was deleted from its contracted unit's members
+  SFYX00 TEXT
 );
 
 -- Photographs of patients, taken from the identity card at card issue (EPHOTO: the JPEG in base64).
@@ -160,7 +162,23 @@ CREATE TABLE BM_TYDWB0 (
   DWZH00 TEXT,
   KHYH00 TEXT,
   DWZL00 TEXT,
-  SFYX00 TEXT DEFAULT 'Y'
+  SFYX00 TEXT DEFAULT 'Y',
+  DWBXLX TEXT,
+  DWBXBH TEXT,
+  DWQYRQ TEXT,
+  DWQX00 TEXT,
+  DWFR00 TEXT,
+  DWDH00 TEXT,
+  DWDZ00 TEXT,
+  DWYB00 TEXT,
+  DWBZ00 TEXT,
+  -- the account limit and the amount used; a check-up unit's charges are settled as its patient BRID00
+  JZXE00 MONEY,
+  JZKYJE MONEY,
+  DWTZRQ TEXT,
+  CZYXM0 TEXT,
+  CZRQ00 TEXT,
+  BRID00 BIGINT
 );
 CREATE SEQUENCE SQ_BM_BRXXB0_BRID00;
 CREATE SEQUENCE SQ_BM_BRXXB0_BRBLH0;
@@ -314,6 +332,9 @@ CREATE TABLE BM_PJLYQK (
   PJLXMC TEXT,
   FFRY00 INT
 );
+CREATE SEQUENCE SQ_BM_PJLYQK_PJLYID;
+-- One book in use per type and holder: two stations enabling two books at once, one wins.
+CREATE UNIQUE INDEX UX_BM_PJLYQK_INUSE ON BM_PJLYQK (PJLXBM, PJSYR0) WHERE SYBZ00 = 'Y';
 
 -- Fee classes: 1 self-pay, 3 insured.
 CREATE TABLE BM_BRFBB0 (
@@ -972,6 +993,39 @@ CREATE TABLE BM_XS0000 (
 CREATE TABLE BM_SFCF00_BRFY00 (
   ID0000 BIGINT NOT NULL,
   JZDH00 BIGINT
+);
+
+-- Account patients of contracted units: the account number, period and limit of one patient's
+-- charges booked to his unit.
+CREATE TABLE BM_JZBRB0 (
+  JZBRID BIGINT PRIMARY KEY,
+  BRID00 BIGINT NOT NULL,
+  TYDWID BIGINT,
+  BRGFZH TEXT,
+  KSRQ00 TEXT,
+  JSRQ00 TEXT,
+  JZSX00 MONEY,
+  DBRBH0 BIGINT,
+  DBRXM0 TEXT,
+  GX0000 TEXT,
+  BZ0000 TEXT,
+  SFYX00 TEXT DEFAULT 'Y',
+  CZY000 BIGINT,
+  CZYXM0 TEXT,
+  CZRQ00 TEXT
+);
+CREATE SEQUENCE SQ_BM_JZBRB0_JZBRID;
+CREATE SEQUENCE SQ_BM_TYDWB0_DWID00;
+
+-- Self-pay ratios of invoice items for a fee class, insurance centre class and patient class,
+-- outpatient ("1"), inpatient ("2") or both ("3"); all six columns together are the row.
+CREATE TABLE BM_TYJZBL (
+  FBBH00 INT,
+  YBZXLB TEXT,
+  YBBRLB TEXT,
+  FPXMID INT,
+  ZFBL00 QTY,
+  MZZYBZ TEXT
 );
 
 -- Batches of blank cards the card keeper (CZY000) handed to a cashier (ICSYR0).

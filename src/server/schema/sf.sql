@@ -18,6 +18,9 @@ CREATE TABLE SF_BRZHXX (
   -- pre-settlement figures of an insured patient: the insurer's part and the patient's share
   YBYJS0 MONEY,
   YBYZF0 MONEY,
+  -- the arrears allowed besides the guarantee and arrears rows (the insurer's limit); YXQFJE is
+  -- this plus the account's valid SF_BRDB00 rows
+  JCQFJE MONEY,
   PRIMARY KEY (BRID00, JFLBID)
 );
 
@@ -318,8 +321,18 @@ CREATE TABLE SF_BRDB00 (
   DBJSRQ TEXT,
   DBJSSJ TEXT,
   DBYY00 TEXT,
-  SFYX00 TEXT
+  SFYX00 TEXT,
+  -- the approver, who registered it, who cancelled it and when
+  YGBH00 BIGINT,
+  CZY000 BIGINT,
+  CZYXM0 TEXT,
+  JSR000 BIGINT,
+  JSRXM0 TEXT,
+  QXRQ00 TEXT,
+  QXSJ00 TEXT
 );
+CREATE INDEX IX_SF_BRDB00_BRID00 ON SF_BRDB00 (BRID00, JFLBID);
+CREATE SEQUENCE SQ_SF_BRDB00_BRDBID;
 
 -- Bill headers; JZDH00 0 while the bill is not settled. DJH000 from SQ_SF_BRJFB0_DJH000.
 CREATE TABLE SF_BRFY00 (
@@ -790,3 +803,14 @@ CREATE TABLE SF_GHYHKTK (
   ZT0000 TEXT NOT NULL,
   PRIMARY KEY (GHH000, XTCKH0)
 );
+
+-- Receipt numbers voided before anything was printed on them, per type and holder.
+CREATE TABLE SF_ZFFPXH (
+  PLBH00 TEXT NOT NULL,
+  PJSYR0 TEXT NOT NULL,
+  PJXH00 TEXT NOT NULL,
+  PJH000 BIGINT,
+  ZFRQ00 TEXT,
+  ZFSJ00 TEXT
+);
+CREATE UNIQUE INDEX UX_SF_ZFFPXH ON SF_ZFFPXH (PLBH00, PJSYR0, PJXH00);

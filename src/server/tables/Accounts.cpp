@@ -25,6 +25,16 @@ void writeAccountBalances(db::Connection& db, const Accounts::Row& row)
     db.exec(u"UPDATE SF_BRZHXX SET XJYE00 = :cash, ZZYE00 = :transfer, ZYE000 = :total WHERE "_s + where.sql, p);
 }
 
+// An account whose arrears allowed was written before it had an own limit keeps what it allows:
+// its own limit is fixed from it before its guarantee rows change.
+void fixOwnArrears(db::Connection& db, qint64 patientId, qint64 classId)
+{
+    const Fragment where = Accounts::byAccount(patientId, classId);
+    db::Params p = where.params;
+    p.push_back({u"rows"_s, Guarantees::validSum(db, patientId, classId)});
+    db.exec(u"UPDATE SF_BRZHXX SET JCQFJE = COALESCE(YXQFJE, 0) - :rows WHERE JCQFJE IS NULL AND "_s + where.sql, p);
+}
+
 } // namespace
 
 Accounts::Row Accounts::read(const db::Row& r)
@@ -70,8 +80,8 @@ std::optional<Accounts::Row> Accounts::lock(db::Connection& db, qint64 patientId
 void Accounts::open(db::Connection& db, qint64 patientId, qint64 classId, Money cash, Money transfer, const Limits& limits)
 {
     requireAccountSave(db, "open");
-    db.exec(u"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, KHRQ00, BJJE00, ZHTYJE) "
-            "VALUES (:brid, :lb, :zye, :xj, :zz, :qf, '0', :ty, :rq, :bj, :zhty)"_s,
+    db.exec(u"INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, JCQFJE, SFDJ00, TYJE00, KHRQ00, BJJE00, "
+            "ZHTYJE) VALUES (:brid, :lb, :zye, :xj, :zz, :qf, :qf, '0', :ty, :rq, :bj, :zhty)"_s,
             {{u"brid"_s, patientId},
              {u"lb"_s, classId},
              {u"zye"_s, cash + transfer},
@@ -197,7 +207,78 @@ std::optional<Money> Accounts::addStopAmount(db::Connection& db, qint64 patientI
 void Accounts::setArrearsAllowed(db::Connection& db, qint64 patientId, Money limit)
 {
     requireAccountSave(db, "arrears");
-    db.exec(u"UPDATE SF_BRZHXX SET YXQFJE = :limit WHERE BRID00 = :brid"_s, {{u"limit"_s, limit}, {u"brid"_s, patientId}});
+    const db::ResultSet classes =
+        db.query(u"SELECT JFLBID FROM SF_BRZHXX WHERE BRID00 = :brid ORDER BY JFLBID"_s + db.dialect().forUpdate(),
+                 {{u"brid"_s, patientId}});
+    db.exec(u"UPDATE SF_BRZHXX SET JCQFJE = :limit WHERE BRID00 = :brid"_s, {{u"limit"_s, limit}, {u"brid"_s, patientId}});
+    for (const db::Row& r : classes)
+        refreshArrears(db, patientId, r.integer(u"JFLBID"));
+}
+
+std::optional<Money> Accounts::refreshArrears(db::Connection& db, qint64 patientId, qint64 classId)
+{
+    if (!lock(db, patientId, classId))
+        return std::nullopt;
+    const Fragment where = byAccount(patientId, classId);
+    const Money own = db.queryValue(u"SELECT COALESCE(JCQFJE, 0) FROM SF_BRZHXX WHERE "_s + where.sql, where.params).toMoney();
+    const Money sum = own + Guarantees::validSum(db, patientId, classId);
+    db::Params p = where.params;
+    p.push_back({u"qf"_s, sum});
+    db.exec(u"UPDATE SF_BRZHXX SET YXQFJE = :qf WHERE "_s + where.sql, p);
+    return sum;
+}
+
+qint64 Accounts::grantArrears(db::Connection& db, const Guarantees::Grant& grant)
+{
+    lockOrOpen(db, grant.patientId, grant.classId, Limits{});
+    fixOwnArrears(db, grant.patientId, grant.classId);
+    const QDateTime now = db.serverNow();
+    const qint64 id = Guarantees::insert(db, grant, now.toString(u"yyyyMMdd"_s), now.toString(u"HH:mm:ss"_s));
+    refreshArrears(db, grant.patientId, grant.classId);
+    return id;
+}
+
+bool Accounts::withdrawArrears(db::Connection& db, qint64 rowId, qint64 operatorId, const QString& operatorName)
+{
+    requireAccountSave(db, "arrears");
+    const auto row = Guarantees::find(db, rowId);
+    if (!row)
+        return false;
+    // The account's lock first: a second station cancelling the same row waits, then finds it invalid.
+    lock(db, row->patientId, row->classId);
+    fixOwnArrears(db, row->patientId, row->classId);
+    const QDateTime now = db.serverNow();
+    if (!Guarantees::cancel(db, rowId, operatorId, operatorName, now.toString(u"yyyyMMdd"_s), now.toString(u"HH:mm:ss"_s)))
+        return false;
+    refreshArrears(db, row->patientId, row->classId);
+    return true;
+}
+
+int Accounts::expireArrears(db::Connection& db, const QString& today)
+{
+    requireAccountSave(db, "arrears");
+    int expired = 0;
+    const std::vector<Guarantees::Row> rows = Guarantees::expiring(db, today);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Guarantees::Row& r = rows[i];
+        const bool firstOfAccount = i == 0 || rows[i - 1].patientId != r.patientId || rows[i - 1].classId != r.classId;
+        if (firstOfAccount) {
+            lock(db, r.patientId, r.classId);
+            fixOwnArrears(db, r.patientId, r.classId);
+        }
+        expired += Guarantees::expire(db, r.id) ? 1 : 0;
+        const bool lastOfAccount =
+            i + 1 == rows.size() || rows[i + 1].patientId != r.patientId || rows[i + 1].classId != r.classId;
+        if (lastOfAccount)
+            refreshArrears(db, r.patientId, r.classId);
+    }
+    return expired;
+}
+
+Money Accounts::shortfall(const Row& stored)
+{
+    const Money covered = stored.cash + stored.arrearsAllowed;
+    return covered < Money() ? -covered : Money();
 }
 
 void Accounts::setInsuranceBalance(db::Connection& db, qint64 patientId, Money balance, std::optional<qint64> classId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fragment.h"
+#include "Guarantees.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ResultSet.h"
 
@@ -83,8 +84,21 @@ struct Accounts {
     static void moveCashToTransfer(db::Connection& db, qint64 patientId, qint64 classId);
     // The deposit account's amount held back, moved by `delta`; the stored amount after it.
     static std::optional<Money> addStopAmount(db::Connection& db, qint64 patientId, Money delta);
-    // The arrears allowed on every account of the patient.
+    // The arrears allowed (YXQFJE) is one sum, kept here: the account's own limit (JCQFJE, the
+    // insurer's) plus its valid guarantee and arrears rows (SF_BRDB00). Every change of either
+    // recomputes it under the account's row lock in the same save.
+    // The own limit on every account of the patient.
     static void setArrearsAllowed(db::Connection& db, qint64 patientId, Money limit);
+    // The sum recomputed on the locked account; nothing when it does not exist.
+    static std::optional<Money> refreshArrears(db::Connection& db, qint64 patientId, qint64 classId);
+    // A guarantee or allowed debt on the account (opened empty when missing): the new row's id.
+    static qint64 grantArrears(db::Connection& db, const Guarantees::Grant& grant);
+    // A valid row cancelled; false (nothing written) when it is missing or no longer valid.
+    static bool withdrawArrears(db::Connection& db, qint64 rowId, qint64 operatorId, const QString& operatorName);
+    // The valid rows ending before `today` made invalid, account by account; how many.
+    static int expireArrears(db::Connection& db, const QString& today);
+    // What the cash balance lacks beyond the arrears allowed; zero when they cover it.
+    static Money shortfall(const Row& stored);
     // The insurer's account balance on the patient's accounts (all classes, or one).
     static void setInsuranceBalance(db::Connection& db, qint64 patientId, Money balance,
                                     std::optional<qint64> classId = std::nullopt);

@@ -1,5 +1,7 @@
 #include "ReceiptBooks.h"
 
+#include "platform/db/DbError.h"
+
 #include <QDateTime>
 #include <stdexcept>
 
@@ -172,6 +174,125 @@ int ReceiptBooks::compareNumbers(const QString& a, const QString& b)
     if (x.size() != y.size())
         return x.size() < y.size() ? -1 : 1;
     return x.compare(y);
+}
+
+QString ReceiptBooks::duplicateInUse()
+{
+    return u"数据重复,系统要求每一种票据类型对应一个收费员只能有且仅有一条有效的记录!"_s;
+}
+
+QString ReceiptBooks::checkEntry(db::Connection& db, const Entry& e)
+{
+    const QString first = e.first.trimmed(), last = e.last.trimmed(), current = e.current.trimmed();
+    if (!allDigits(first) || !allDigits(last) || !allDigits(current))
+        return u"票据起始号、终止号和当前号只能是数字!"_s;
+    if (compareNumbers(last, first) < 0)
+        return u"票据终止号[%1]不能小于起始号[%2]!"_s.arg(last, first);
+    if (compareNumbers(current, first) < 0 || compareNumbers(current, last) > 0)
+        return u"当前号[%1]不在票据号段[%2-%3]内!"_s.arg(current, first, last);
+    // Another book of the type with the same prefix (a blank prefix is stored as one blank).
+    const QString prefix = e.prefix.trimmed();
+    const db::ResultSet others =
+        db.query(u"SELECT PJLYID, PJQSH0, PJZZH0 FROM BM_PJLYQK WHERE PJLXBM = :type "
+                 "AND COALESCE(NULLIF(TRIM(PJQZMC), ''), '') = COALESCE(CAST(:prefix AS TEXT), '') AND PJLYID <> :id"_s,
+                 {{u"type"_s, e.type.trimmed()}, {u"prefix"_s, prefix}, {u"id"_s, e.id}});
+    for (const db::Row& r : others) {
+        const QString a = r.str(u"PJQSH0").trimmed(), b = r.str(u"PJZZH0").trimmed();
+        if (!allDigits(a) || !allDigits(b))
+            continue;
+        if (compareNumbers(last, a) >= 0 && compareNumbers(first, b) <= 0)
+            return u"票据号段[%1-%2]与已领用的票据号段[%3-%4]重叠!"_s.arg(first, last, a, b);
+    }
+    return {};
+}
+
+qint64 ReceiptBooks::issue(db::Connection& db, const Entry& e)
+{
+    // Books seeded or moved in with ids of their own lie below: the sequence counts on from the
+    // highest, so two stations adding at once still get two ids.
+    const qint64 id = db.queryValue(u"SELECT COALESCE(MAX(PJLYID), 0) FROM BM_PJLYQK"_s).toInt() +
+                      db.nextValue(u"SQ_BM_PJLYQK_PJLYID"_s);
+    const Fragment held = inUse(e.type, e.holder.trimmed().toLongLong());
+    const bool first = db.queryValue(u"SELECT COUNT(*) FROM BM_PJLYQK WHERE "_s + held.sql, held.params).toInt() == 0;
+    db.exec(u"INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, FFRY00) "
+            "VALUES (:id, :holder, :inuse, :type, :name, :prefix, :first, :last, :current, :date, :keeper)"_s,
+            {{u"id"_s, id},
+             {u"holder"_s, e.holder.trimmed()},
+             {u"inuse"_s, first ? u"Y"_s : u"N"_s},
+             {u"type"_s, e.type.trimmed()},
+             {u"name"_s, e.typeName.trimmed()},
+             {u"prefix"_s, e.prefix.trimmed().isEmpty() ? u" "_s : e.prefix.trimmed()},
+             {u"first"_s, e.first.trimmed()},
+             {u"last"_s, e.last.trimmed()},
+             {u"current"_s, e.current.trimmed()},
+             {u"date"_s, e.issueDate},
+             {u"keeper"_s, e.keeper}});
+    return id;
+}
+
+QString ReceiptBooks::amend(db::Connection& db, const Entry& e)
+{
+    const db::ResultSet rows = db.query(u"SELECT SYBZ00 FROM BM_PJLYQK WHERE PJLYID = :id"_s + db.dialect().forUpdate(),
+                                        {{u"id"_s, e.id}});
+    if (rows.empty())
+        return u"票据领用记录不存在!"_s;
+    if (rows.first().str(u"SYBZ00").trimmed() == u"Y") {
+        const Fragment held = inUse(e.type, e.holder.trimmed().toLongLong());
+        db::Params p = held.params;
+        p.push_back({u"self"_s, e.id});
+        if (db.queryValue(u"SELECT COUNT(*) FROM BM_PJLYQK WHERE "_s + held.sql + u" AND PJLYID <> :self"_s, p).toInt() > 0)
+            return duplicateInUse();
+    }
+    db.exec(u"UPDATE BM_PJLYQK SET PJSYR0 = :holder, PJLXBM = :type, PJLXMC = :name, PJQZMC = :prefix, PJQSH0 = :first, "
+            "PJZZH0 = :last, PJDQH0 = :current, PJFFRQ = :date WHERE PJLYID = :id"_s,
+            {{u"holder"_s, e.holder.trimmed()},
+             {u"type"_s, e.type.trimmed()},
+             {u"name"_s, e.typeName.trimmed()},
+             {u"prefix"_s, e.prefix.trimmed().isEmpty() ? u" "_s : e.prefix.trimmed()},
+             {u"first"_s, e.first.trimmed()},
+             {u"last"_s, e.last.trimmed()},
+             {u"current"_s, e.current.trimmed()},
+             {u"date"_s, e.issueDate},
+             {u"id"_s, e.id}});
+    return {};
+}
+
+void ReceiptBooks::remove(db::Connection& db, qint64 id)
+{
+    db.exec(u"DELETE FROM BM_PJLYQK WHERE PJLYID = :id"_s, {{u"id"_s, id}});
+}
+
+void ReceiptBooks::setBranch(db::Connection& db, qint64 id, const QString& hospitalId)
+{
+    db.exec(u"UPDATE BM_PJLYQK SET YYID00 = :yy WHERE PJLYID = :id"_s, {{u"yy"_s, hospitalId.trimmed()}, {u"id"_s, id}});
+}
+
+QString ReceiptBooks::setInUse(db::Connection& db, qint64 id, bool use)
+{
+    if (!db.inSave())
+        throw std::logic_error("a book put into use outside a save scope");
+    const db::ResultSet rows = db.query(
+        u"SELECT PJLXBM, PJSYR0, PJTZRQ FROM BM_PJLYQK WHERE PJLYID = :id"_s + db.dialect().forUpdate(), {{u"id"_s, id}});
+    if (rows.empty())
+        return u"票据领用记录不存在!"_s;
+    if (use) {
+        const db::Row& r = rows.first();
+        const Fragment held = inUse(r.str(u"PJLXBM"), r.str(u"PJSYR0").trimmed().toLongLong());
+        if (db.queryValue(u"SELECT COUNT(*) FROM BM_PJLYQK WHERE "_s + held.sql, held.params).toInt() > 0)
+            return duplicateInUse();
+        if (!r.str(u"PJTZRQ").trimmed().isEmpty())
+            return u"该记录已经使用完,不能再启用!"_s;
+    }
+    // The partial unique index settles two stations enabling two books at once: the second
+    // waits for the first and then fails here.
+    try {
+        db.exec(u"UPDATE BM_PJLYQK SET SYBZ00 = :flag WHERE PJLYID = :id"_s, {{u"flag"_s, use ? u"Y"_s : u"N"_s}, {u"id"_s, id}});
+    } catch (const db::DbError& e) {
+        if (e.oraCode() == db::ora::UniqueViolated)
+            return duplicateInUse();
+        throw;
+    }
+    return {};
 }
 
 QString ReceiptBooks::takeSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,

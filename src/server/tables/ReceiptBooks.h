@@ -70,6 +70,27 @@ struct ReceiptBooks {
     // The book's electronic-bill state (FSJKBZ), as the e-bill service reports it for the book.
     static void setElectronicBillState(db::Connection& db, qint64 bookId, const QString& state);
 
+    // The keeper's record of one book, as the issue procedure writes it.
+    struct Entry {
+        qint64 id = 0;
+        QString type, typeName, holder, prefix, first, last, current, issueDate;
+        qint64 keeper = 0;
+    };
+    // Why the range may not be written (empty when it may): digit texts, the last not below the
+    // first, the current within them, no overlap with another book of the type and prefix.
+    static QString checkEntry(db::Connection& db, const Entry& e);
+    // A new book; its id. It starts in use when its holder has no book of the type in use.
+    static qint64 issue(db::Connection& db, const Entry& e);
+    // Range, holder, type and date changed; refused (the text) when the book is in use and its
+    // new holder already has one of the new type in use.
+    static QString amend(db::Connection& db, const Entry& e);
+    static void remove(db::Connection& db, qint64 id);
+    static void setBranch(db::Connection& db, qint64 id, const QString& hospitalId);
+    // A book put into or out of use inside the caller's save; the refusal text when its holder
+    // has another of the type in use (also when another station did it first) or it is used up.
+    static QString setInUse(db::Connection& db, qint64 id, bool inUse);
+    static QString duplicateInUse();
+
     // The next serial of a day's prefix ("prefix" + `width` digits, from 1) among the existing
     // ones, taken under a lock held to the end of the save, so two desks never take one serial.
     static QString takeSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,

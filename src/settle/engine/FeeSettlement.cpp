@@ -440,11 +440,18 @@ void FeeSettlement::resetInsuredArrears()
     save.commit();
 }
 
+// A negative deposit balance the account's guarantees and allowed arrears cover, by the stored row.
+bool FeeSettlement::coveredByArrears()
+{
+    const auto stored = tables::Accounts::find(m_db, m_account.patientId(), tables::Accounts::DepositClass);
+    return stored && stored->arrearsAllowed > Money() && tables::Accounts::shortfall(*stored).isZero();
+}
+
 bool FeeSettlement::topUpBeforeSettling()
 {
     SettleForm& f = m_account.form();
     Money balance = numberOf(f.cashBalance);
-    if (balance >= Money() || m_account.feeClass() == 3)
+    if (balance >= Money() || m_account.feeClass() == 3 || coveredByArrears())
         return true;
     if (f.walletTopUpAmount > Money() && session::gUseEWallet == u"1") {
         if (!payWalletTopUp())
@@ -556,7 +563,7 @@ SettleOutcome FeeSettlement::settleFees()
             f.transferBalance = b->transfer;
         }
         const Money balance = numberOf(f.cashBalance);
-        if (balance >= Money()) {
+        if (balance >= Money() || coveredByArrears()) {
             // The wallet's deposit document (the later of the top-up's and the share's) belongs to
             // this settlement.
             const qint64 walletDoc = std::max(f.walletTopUpDocNo, walletPayDocNo);

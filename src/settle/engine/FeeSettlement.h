@@ -110,6 +110,7 @@ private:
     bool pendingItems();
     bool topUpBeforeSettling();
     void resetInsuredArrears();
+    bool coveredByArrears();
     bool payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record, qint64& documentNo);
     // SP_SF_BRFY00_JS0000 in the open save; false after its refusal was shown (rolled back).
     bool bookSettlement(db::SaveScope& scope, SettlementDocs& docs, QString& cashText, QString& transferText);

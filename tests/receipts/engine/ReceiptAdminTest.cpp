@@ -12,6 +12,7 @@
 #include "receipts/engine/WriteOffs.h"
 #include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
+#include "support/BooksFromBeforeTheRule.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,7 @@ TEST_F(ReceiptAdminTest, OnlyARequisitionStillRequestedIsWithdrawn)
 
 TEST_F(ReceiptAdminTest, TheStartUpCheckListsTheBooksOfTheLoginHospitalAndComparesExactly)
 {
+    test::BooksFromBeforeTheRule twoInUse;   // two invoice books in use at two hospitals
     books({{30, "1001", "1", "0001005", "Y", "100001"},
            {31, "1001", "0", "8001003 ", "Y", "100001"},
            {32, "1001", "1", "0009001", "Y", "100002"},   // another hospital
@@ -235,6 +237,7 @@ TEST_F(ReceiptAdminTest, TheStartUpCheckListsTheBooksOfTheLoginHospitalAndCompar
 TEST_F(ReceiptAdminTest, WithTwoInvoiceBooksInUseTheFirstBookIsTheCurrentOne)
 {
     // The later book was handed out first: the read must not follow the table's order.
+    test::BooksFromBeforeTheRule twoInUse;
     books({{42, "1001", "1", "0002001", "Y", "100001"}, {41, "1001", "1", "0001007 ", "Y", "100001"}});
     EXPECT_EQ(common::GetCurrentReceiptNo(db(), S("1"), 1001), S("0001007"));
     const auto book = tables::ReceiptBooks::currentBook(db(), S("1"), 1001);

@@ -8,6 +8,7 @@
 #include "settle/engine/FeeSettlement.h"
 #include "settle/engine/PendingWork.h"
 #include "settle/engine/SettlementValues.h"
+#include "server/tables/Accounts.h"
 #include "support/BillServiceFake.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/engine/WalletPayment.h"
@@ -800,6 +801,55 @@ TEST_F(FeeSettlementTest, ArrearsAllowedAndRefused)
     ask.answer(Answer::Yes).answer(Answer::Ok);
     EXPECT_TRUE(confirm().settled);
     EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm("44.4"));
+}
+
+// A 200.00 guarantee lets the settlement take the deposit to -200.00 without a question; one fen
+// more is refused where the fee class may not owe. After its cancel the account owes nothing.
+TEST_F(FeeSettlementTest, AGuaranteeCoversTheSettlementDownToItsAmount)
+{
+    parameter("SF_FYJSSFYXQFJS", "-1");
+    qint64 grant = 0;
+    {
+        db::SaveScope s(db());
+        tables::Guarantees::Grant g;
+        g.patientId = 501;
+        g.classId = 1;
+        g.amount = sm("200");
+        g.kind = S("1");
+        g.endDate = S("20991231");
+        grant = tables::Accounts::grantArrears(db(), g);
+        s.commit();
+    }
+    // The open bills take 50.60 from the cash.
+    const struct {
+        const char* cash;
+        bool settled;
+        const char* after;
+    } cases[] = {{"-149.40", true, "-200"}, {"-149.41", false, "-149.41"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cash);
+        {
+            db::SaveScope s(db());
+            w(S("UPDATE SF_BRFY00 SET JZDH00 = 0"));
+            w(S("UPDATE SF_BRZHXX SET XJYE00 = :c, ZZYE00 = 0, ZYE000 = :c WHERE BRID00 = 501"), {{S("c"), sm(c.cash)}});
+            s.commit();
+        }
+        load(501);
+        desk = RecordingDesk();
+        ask.answer(Answer::Yes).answer(Answer::Ok);
+        EXPECT_EQ(confirm().settled, c.settled) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501")), sm(c.after));
+        EXPECT_TRUE(desk.calls.filter(S("takeDeposit")).isEmpty());
+        if (!c.settled) {
+            EXPECT_EQ(texts().value(texts().size() - 1), S("系统提示|病人账户出现负值,请向该病人补交金额: -200.01 元! "));
+        }
+    }
+    {
+        db::SaveScope s(db());
+        ASSERT_TRUE(tables::Accounts::withdrawArrears(db(), grant, 1001, S("王收费")));
+        s.commit();
+    }
+    EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 501")), Money());
 }
 
 // Clearing and card return pay out what is left after the settlement, each refund committed.

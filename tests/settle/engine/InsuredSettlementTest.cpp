@@ -1,3 +1,4 @@
+#include "server/tables/Accounts.h"
 #include "SettleDoubles.h"
 #include "WalletCard.h"
 #include "platform/core/Text.h"
@@ -338,6 +339,32 @@ TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
     session::gCardFeeAmount = Money();
     ASSERT_TRUE(settled) << texts().join(u'\n').toStdString();
     EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), im("2205.5"));
+}
+
+// The insurer's limit set again after the settlement keeps the account's guarantees on top of it.
+TEST_F(InsuredSettlementTest, TheArrearsSetAgainKeepTheGuarantees)
+{
+    session::gInsAllowArrears = true;
+    session::gCardFeeAmount = im("5");
+    {
+        db::SaveScope save(db());
+        tables::Guarantees::Grant g;
+        g.patientId = 601;
+        g.classId = 1;
+        g.amount = im("200");
+        g.kind = S("1");
+        g.endDate = S("20991231");
+        tables::Accounts::grantArrears(db(), g);
+        save.commit();
+    }
+    EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), im("200"));
+    startClient(Settles);
+    ask.answer(Answer::Yes);
+    const bool settled = settle(601).settled;
+    session::gInsAllowArrears = false;
+    session::gCardFeeAmount = Money();
+    ASSERT_TRUE(settled) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), im("1405.5"));
 }
 
 // "改收费次数": the typed count goes in the request; one that is no number stops with nothing booked.

@@ -1,0 +1,133 @@
+#include "InvoiceBook.h"
+#include "Procedures.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+#include "platform/registry/Registry.h"
+
+// The invoices of health-check units: a settled check-up bill's invoice printed with its payment
+// document, and an invoice printed again under the next number of the operator's book.
+namespace his::server {
+
+namespace {
+
+using db::ProcCall;
+
+// SP_SF_TJDWPJDY: the settlement's invoice (taken from the operator's book when it has none yet)
+// marked printed by the operator, and the payment document its payment rows will carry. Refused
+// when the settlement is not the unit's or its invoice is printed already.
+void printCheckupInvoice(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(Utf8("AD_PJH000"), 0);
+    call.out(Utf8("AD_DJH000"), 0);
+    const qint64 settlement = call.integer(Utf8("AD_TJJZDH"));
+    const qint64 patient = call.integer(Utf8("AD_BRID00"));
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    const db::ResultSet rows = db.query(Utf8("SELECT PJH000, BRID00, BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jz") + db.dialect().forUpdate(),
+                                        Binds({{"jz", settlement}}));
+    if (rows.empty() || rows[0].integer(u"BRID00") != patient)
+        return call.refuse(Utf8("系统找不到该体检单位的结账记录!"), Utf8("JZDH00=%1 BRID00=%2").arg(settlement).arg(patient));
+    qint64 invoice = rows[0].integer(u"PJH000");
+    if (invoice > 0) {
+        const db::ResultSet printed =
+            db.query(Utf8("SELECT SFDY00 FROM SF_PJSYQK WHERE PJH000 = :pj AND PJZT00 = '0'"), Binds({{"pj", invoice}}));
+        if (printed.empty() || printed[0].str(u"SFDY00").trimmed() == u"Y")
+            return call.refuse(Utf8("该体检单位发票已打印!"), Utf8("PJH000=%1").arg(invoice));
+    } else {
+        const QString name =
+            db.queryValue(Utf8("SELECT BRXM00 FROM BM_BRXXB0 WHERE BRID00 = :brid"), Binds({{"brid", patient}})).toString();
+        const auto issued = issueInvoice(call, settlement, op, name, patient);
+        if (!issued)
+            return;
+        invoice = *issued;
+        db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj WHERE JZDH00 = :jz"), Binds({{"pj", invoice}, {"jz", settlement}}));
+    }
+    const Stamp t = stampNow(db);
+    const Money amount = call.money(Utf8("AD_ZFJE00"));
+    db.exec(Utf8("UPDATE SF_PJSYQK SET SFDY00 = 'Y', DYRQ00 = :rq, DYSJ00 = :sj, CZY000 = :czy, CZYXM0 = :czyxm, XJJE00 = :je "
+                 "WHERE PJH000 = :pj"),
+            Binds({{"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"je", amount}, {"pj", invoice}}));
+    db.exec(Utf8("UPDATE SF_JZB000 SET XJFKJE = :je WHERE JZDH00 = :jz"), Binds({{"je", amount}, {"jz", settlement}}));
+    const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
+    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
+                 "JFBZ00, PJH000) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :mc, :jz, :czy, :czyxm, '0', :pj)"),
+            Binds({{"djh", document},
+                   {"brid", patient},
+                   {"je", amount},
+                   {"rq", t.date},
+                   {"sj", t.time},
+                   {"mc", Utf8("现金")},
+                   {"jz", settlement},
+                   {"czy", op},
+                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                   {"pj", invoice}}));
+    call.out(Utf8("AD_PJH000"), invoice);
+    call.out(Utf8("AD_DJH000"), document);
+}
+
+// SP_SF_TJDWPJBD: a printed invoice printed again under the next number of the operator's book;
+// only the operator who printed it may. The old one is voided and points at the new one.
+void reprintCheckupInvoice(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(Utf8("AD_NEWPJH"), 0);
+    const qint64 old = call.integer(Utf8("AD_PJH000"));
+    const qint64 op = call.integer(Utf8("AD_CZY000"));
+    const db::ResultSet rows = db.query(Utf8("SELECT q.*, j.JZDH00 AS TJJZDH, j.JZY000 FROM SF_PJSYQK q JOIN SF_JZB000 j ON j.PJH000 = q.FZPJH0 "
+                                             "WHERE q.PJH000 = :pj AND q.PJZT00 = '0' AND q.SFDY00 = 'Y'")
+                                            + db.dialect().forUpdate(),
+                                        Binds({{"pj", old}}));
+    if (rows.empty())
+        return call.refuse(Utf8("系统找不到该已打印的发票!"), Utf8("PJH000=%1").arg(old));
+    const db::Row& r = rows[0];
+    const qint64 printer = r.isNull(u"CZY000") ? r.integer(u"JZY000") : r.integer(u"CZY000");
+    if (printer != op)
+        return call.refuse(Utf8("只能由原打印操作员才能进行补打!"), Utf8("CZY000=%1 AD_CZY000=%2").arg(printer).arg(op));
+    const auto number = takeFromBook(call, tables::ReceiptBooks::Invoices, op, Utf8("当前操作员没有可用的发票,请先领用发票!"),
+                                     Utf8("当前发票已用完,请领用新的发票!"));
+    if (!number)
+        return;
+    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
+    const Stamp t = stampNow(db);
+    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
+                 "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, YHKJE0) VALUES (:id, :id2, :no, '0', :lb, 'Y', 'Y', :rq, :sj, :xm, :brid, "
+                 ":book, :czy, :czyxm, :xj, :zz, :yh)"),
+            Binds({{"id", id},
+                   {"id2", id},
+                   {"no", number->number},
+                   {"lb", r.str(u"PLBH00")},
+                   {"rq", t.date},
+                   {"sj", t.time},
+                   {"xm", r.str(u"XM0000")},
+                   {"brid", r.integer(u"BRID00")},
+                   {"book", number->bookId},
+                   {"czy", op},
+                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                   {"xj", r.money(u"XJJE00")},
+                   {"zz", r.money(u"ZZJE00")},
+                   {"yh", r.money(u"YHKJE0")}}));
+    db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00 "
+                 "FROM SF_PJSYMX WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"old", old}}));
+    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE JZDH00 = :jz"), Binds({{"id", id}, {"jz", r.integer(u"TJJZDH")}}));
+    db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    call.out(Utf8("AD_NEWPJH"), id);
+}
+
+} // namespace
+
+void registerCheckupInvoiceProcedures(Registry& r)
+{
+    r.procedure({Utf8("SP_SF_TJDWPJDY"),
+                 withMessages({inParam("AD_BRID00", 0), inParam("AD_TJJZDH", 0), inParam("AD_TJPJH0", 0), inParam("AD_ZFJE00", 0),
+                               inParam("AD_CZY000", 0), inParam("AS_CZYXM0"), inParam("AS_JZXE00", 0), outParam("AD_PJH000"),
+                               outParam("AD_DJH000")}),
+                 printCheckupInvoice, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_TJDWPJBD"),
+                 withMessages({inParam("AD_PJH000", 0), inParam("AD_CZY000", 0), inParam("AS_CZYXM0"), outParam("AD_NEWPJH")}),
+                 reprintCheckupInvoice, db::ProcAccess::Writes});
+}
+
+} // namespace his::server
