@@ -1,4 +1,5 @@
 #include "ContractUnitWindows.h"
+#include "printing/Widgets.h"
 
 #include "accounts/engine/ContractUnits.h"
 #include "cards/engine/HospitalCardChecks.h"
@@ -38,14 +39,6 @@ QLineEdit* unitLine(QWidget* parent, const QString& name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     return e;
-}
-
-QPushButton* unitButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QComboBox* unitCombo(QWidget* parent, const char* name, const QStringList& items, bool editable = false)
@@ -120,7 +113,7 @@ TfrmZYSF_ShowBRXX00::TfrmZYSF_ShowBRXX00(QWidget* parent) : QDialog(parent)
     DBGrid1 = unitGrid(this, "DBGrid1");
     m_model = new printing::ResultSetModel(this);
     DBGrid1->setModel(m_model);
-    BitBtn2 = unitButton(this, "BitBtn2", "取消(&C)");
+    BitBtn2 = printing::namedButton(this, "BitBtn2", "取消(&C)");
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(S("输入码"), this));
     top->addWidget(edSRM);
@@ -199,8 +192,8 @@ TfrmMZSF_JZBRXX_EDIT00::TfrmMZSF_JZBRXX_EDIT00(QWidget* parent) : QDialog(parent
     setWindowTitle(S("记账病人信息设置"));
     edICKH00 = unitLine(this, S("edICKH00"));
     edICKH00->setReadOnly(true);
-    btnReadCard = unitButton(this, "btnReadCard", "读卡(&R)");
-    btnFind = unitButton(this, "btnFind", "查找(&C)");
+    btnReadCard = printing::namedButton(this, "btnReadCard", "读卡(&R)");
+    btnFind = printing::namedButton(this, "btnFind", "查找(&C)");
     edBRGFZH = unitLine(this, S("edBRGFZH"));
     edKSRQ00 = new QDateEdit(this);
     edKSRQ00->setObjectName(S("edKSRQ00"));
@@ -229,8 +222,8 @@ TfrmMZSF_JZBRXX_EDIT00::TfrmMZSF_JZBRXX_EDIT00(QWidget* parent) : QDialog(parent
     edBEIZHU = unitLine(this, S("edBEIZHU"));
     edTYDWMC = unitLine(this, S("edTYDWMC"));
     edTYDWMC->setReadOnly(true);
-    BtnOK = unitButton(this, "BtnOK", "确定(&Q)");
-    BtnCancel = unitButton(this, "BtnCancel", "取消(&C)");
+    BtnOK = printing::namedButton(this, "BtnOK", "确定(&Q)");
+    BtnCancel = printing::namedButton(this, "BtnCancel", "取消(&C)");
     auto* card = new QHBoxLayout;
     card->addWidget(new QLabel(S("就诊卡号*"), this));
     card->addWidget(edICKH00);
@@ -523,8 +516,8 @@ TfrmMZSF_TYDW00_Edit::TfrmMZSF_TYDW00_Edit(QWidget* parent) : QDialog(parent)
     ++i;
     grid->addWidget(new QLabel(S("启用日期"), this), i / 2, (i % 2) * 2);
     grid->addWidget(edDWQYRQ, i / 2, (i % 2) * 2 + 1);
-    BtnOK = unitButton(this, "BtnOK", "确定(&Q)");
-    BtnCancel = unitButton(this, "BtnCancel", "取消(&C)");
+    BtnOK = printing::namedButton(this, "BtnOK", "确定(&Q)");
+    BtnCancel = printing::namedButton(this, "BtnCancel", "取消(&C)");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK);
@@ -631,26 +624,26 @@ TfrmMZSF_TYDW00::TfrmMZSF_TYDW00(QWidget* parent) : QWidget(parent)
     edDWBH00 = unitLine(this, S("edDWBH00"));
     edDWMC00 = unitLine(this, S("edDWMC00"));
     edYHZH00 = unitLine(this, S("edYHZH00"));
-    BitBtn1 = unitButton(this, "BitBtn1", "查询(&U)");
-    BitBtn2 = unitButton(this, "BitBtn2", "退出(&X)");
+    BitBtn1 = printing::namedButton(this, "BitBtn1", "查询(&U)");
+    BitBtn2 = printing::namedButton(this, "BitBtn2", "退出(&X)");
     CKZY = new QCheckBox(S("在用(&Z)"), this);
     CKZY->setObjectName(S("CKZY"));
     CKZY->setChecked(true);
     ckTY = new QCheckBox(S("显示停用(&T)"), this);
     ckTY->setObjectName(S("ckTY"));
-    btnDetail = unitButton(this, "btnDetail", "显示详细信息(&O)");
-    btnAdd = unitButton(this, "btnAdd", "添加(&A)");
-    btnEdit = unitButton(this, "btnEdit", "修改(&E)");
-    btnDel = unitButton(this, "btnDel", "停用(&D)");
-    btnQY = unitButton(this, "btnQY", "启用(&Q)");
+    btnDetail = printing::namedButton(this, "btnDetail", "显示详细信息(&O)");
+    btnAdd = printing::namedButton(this, "btnAdd", "添加(&A)");
+    btnEdit = printing::namedButton(this, "btnEdit", "修改(&E)");
+    btnDel = printing::namedButton(this, "btnDel", "停用(&D)");
+    btnQY = printing::namedButton(this, "btnQY", "启用(&Q)");
     DBGrid1 = unitGrid(this, "DBGrid1");
     m_units = new UnitRowsModel(this);
     DBGrid1->setModel(m_units);
     patientPanel = new QWidget(this);
     patientPanel->setObjectName(S("Panel2"));
-    btnAdd_1 = unitButton(patientPanel, "btnAdd_1", "添加(&A)");
-    btnEdit_1 = unitButton(patientPanel, "btnEdit_1", "修改(&E)");
-    btnDel_1 = unitButton(patientPanel, "btnDel_1", "删除(&D)");
+    btnAdd_1 = printing::namedButton(patientPanel, "btnAdd_1", "添加(&A)");
+    btnEdit_1 = printing::namedButton(patientPanel, "btnEdit_1", "修改(&E)");
+    btnDel_1 = printing::namedButton(patientPanel, "btnDel_1", "删除(&D)");
     ckShowInUse = new QCheckBox(S("显示有效的记账人员(&C)"), patientPanel);
     ckShowInUse->setObjectName(S("ckShowInUse"));
     ckShowInUse->setChecked(true);

@@ -1,4 +1,5 @@
 #include "GuaranteeWindows.h"
+#include "printing/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -44,14 +45,6 @@ QLineEdit* grantLine(QWidget* parent, const char* name, bool readOnly = false)
     if (readOnly)
         e->setFocusPolicy(Qt::ClickFocus);
     return e;
-}
-
-QPushButton* grantButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -110,7 +103,7 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : QDialog(parent
     edICKH00 = grantLine(this, "edICKH00");
     edICKH00->setReadOnly(true);
     edICKH00->setEchoMode(QLineEdit::Password);
-    btnDK = grantButton(this, "btnDK", "读卡(&R)");
+    btnDK = printing::namedButton(this, "btnDK", "读卡(&R)");
     edZYH000 = grantLine(this, "edZYH000");
     edZYH000->setVisible(false);
     edZYH000->setEnabled(false);
@@ -158,8 +151,8 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : QDialog(parent
     edEndTime = new QTimeEdit(this);
     edEndTime->setObjectName(S("edEndTime"));
     edEndTime->setDisplayFormat(S("HH:mm:ss"));
-    BitBtn1 = grantButton(this, "BitBtn1", "确定(&Q)");
-    BitBtn2 = grantButton(this, "BitBtn2", "取消(&C)");
+    BitBtn1 = printing::namedButton(this, "BitBtn1", "确定(&Q)");
+    BitBtn2 = printing::namedButton(this, "BitBtn2", "取消(&C)");
 
     auto* card = new QHBoxLayout;
     card->addWidget(new QLabel(S("就诊卡号"), this));
@@ -349,11 +342,11 @@ GrantListWindow::GrantListWindow(GrantKind kind, QWidget* parent) : QWidget(pare
     edICKH00 = grantLine(group, "edICKH00");
     edICKH00->setReadOnly(true);
     edICKH00->setEchoMode(QLineEdit::Password);
-    readButton = grantButton(group, guarantee ? "SpeedButton1" : "BitBtn1", "读卡(&R)");
+    readButton = printing::namedButton(group, guarantee ? "SpeedButton1" : "BitBtn1", "读卡(&R)");
     edZYH000 = grantLine(group, "edZYH000");
-    BtnQuery = grantButton(group, "BtnQuery", "查询(&U)");
-    refreshButton = grantButton(group, guarantee ? "btnBtnRefresh" : "BtnRefresh", "刷新(&R)");
-    BtnExit = grantButton(group, "BtnExit", "退出(&X)");
+    BtnQuery = printing::namedButton(group, "BtnQuery", "查询(&U)");
+    refreshButton = printing::namedButton(group, guarantee ? "btnBtnRefresh" : "BtnRefresh", "刷新(&R)");
+    BtnExit = printing::namedButton(group, "BtnExit", "退出(&X)");
     auto* top = new QHBoxLayout(group);
     top->addWidget(new QLabel(S("就诊卡号"), group));
     top->addWidget(edICKH00);
@@ -363,8 +356,8 @@ GrantListWindow::GrantListWindow(GrantKind kind, QWidget* parent) : QWidget(pare
     top->addWidget(BtnQuery);
     top->addWidget(refreshButton);
     top->addWidget(BtnExit);
-    BtnAdd = grantButton(this, "BtnAdd", guarantee ? "新担保(&A)" : "设置欠费金额(&A)");
-    BtnDelete = grantButton(this, "BtnDelete", guarantee ? "取消担保(&D)" : "取消欠费金额(&D)");
+    BtnAdd = printing::namedButton(this, "BtnAdd", guarantee ? "新担保(&A)" : "设置欠费金额(&A)");
+    BtnDelete = printing::namedButton(this, "BtnDelete", guarantee ? "取消担保(&D)" : "取消欠费金额(&D)");
     ckYX = new QCheckBox(S("在用的(&Y)"), this);
     ckYX->setObjectName(S("ckYX"));
     ckYX->setChecked(true);

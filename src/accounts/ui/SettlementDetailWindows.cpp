@@ -1,4 +1,5 @@
 #include "SettlementDetailWindows.h"
+#include "printing/Widgets.h"
 
 #include "common/DateConversions.h"
 #include "platform/core/Money.h"
@@ -48,14 +49,6 @@ QLineEdit* detailEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QPushButton* detailButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 struct DetailColumn {
     const char* field;
     const char* title;
@@ -92,10 +85,10 @@ TfrmMZSF_FYMX00_SHOW00::TfrmMZSF_FYMX00_SHOW00(QWidget* parent) : QWidget(parent
     m_model = new printing::ResultSetModel(this);
     DBGridEh2 = detailGrid(this, "DBGridEh2", m_model);
     m_filter = new printing::TDbGridEhFilter(*DBGridEh2);
-    btnPrint = detailButton(this, "btnPrint", "打印(&P)");
+    btnPrint = printing::namedButton(this, "btnPrint", "打印(&P)");
     btnPrint->setEnabled(false);
-    btnRefresh = detailButton(this, "btnRefresh", "刷新");
-    btnExit = detailButton(this, "btnExit", "退出(&X)");
+    btnRefresh = printing::namedButton(this, "btnRefresh", "刷新");
+    btnExit = printing::namedButton(this, "btnExit", "退出(&X)");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {btnPrint, btnRefresh, btnExit})
@@ -146,7 +139,7 @@ TfrmZYSF_SHOW00_JZXX00::TfrmZYSF_SHOW00_JZXX00(QWidget* parent) : QWidget(parent
     edBRXB00 = detailEdit(this, "edBRXB00");
     edBRCSRQ = detailEdit(this, "edBRCSRQ");
     edMRN000 = detailEdit(this, "edMRN000");
-    btnExit = detailButton(this, "btnExit", "退出(&X)");
+    btnExit = printing::namedButton(this, "btnExit", "退出(&X)");
     m_settlement = new printing::ResultSetModel(this);
     m_items = new printing::ResultSetModel(this);
     m_receipt = new printing::ResultSetModel(this);
@@ -252,7 +245,7 @@ TfrmZYSF_ZYBRFY_TJMX00::TfrmZYSF_ZYBRFY_TJMX00(QWidget* parent) : QWidget(parent
     edXM0000 = detailEdit(this, "edXM0000");
     edCWH000 = detailEdit(this, "edCWH000");
     edHZFY00 = detailEdit(this, "edHZFY00");
-    btnExit = detailButton(this, "btnExit", "退出(&X)");
+    btnExit = printing::namedButton(this, "btnExit", "退出(&X)");
     m_days = new printing::ResultSetModel(this);
     m_lines = new printing::ResultSetModel(this);
     DBGrid1 = detailGrid(this, "DBGrid1", m_days);

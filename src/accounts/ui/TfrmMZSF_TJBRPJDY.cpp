@@ -1,4 +1,5 @@
 #include "TfrmMZSF_TJBRPJDY.h"
+#include "printing/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -27,14 +28,6 @@ namespace his::accounts {
 
 namespace {
 
-QPushButton* checkupButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
@@ -48,8 +41,8 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
     edICKH00->setObjectName(S("edICKH00"));
     edICKH00->setReadOnly(true);
     edICKH00->setEchoMode(QLineEdit::Password);
-    BitBtn1 = checkupButton(TabSheetCard, "BitBtn1", "读卡(&R)");
-    btnFindByICKH = checkupButton(TabSheetCard, "btnFindByICKH", "查找(&U)");
+    BitBtn1 = printing::namedButton(TabSheetCard, "BitBtn1", "读卡(&R)");
+    btnFindByICKH = printing::namedButton(TabSheetCard, "btnFindByICKH", "查找(&U)");
     auto* l1 = new QHBoxLayout(TabSheetCard);
     l1->addWidget(new QLabel(S("就诊卡号"), TabSheetCard));
     l1->addWidget(edICKH00);
@@ -58,7 +51,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
     TabSheetUnit = new QWidget;
     edTYDWMC = new QLineEdit(TabSheetUnit);
     edTYDWMC->setObjectName(S("edTYDWMC"));
-    btnFidnByThree = checkupButton(TabSheetUnit, "btnFidnByThree", "查找(&U)");
+    btnFidnByThree = printing::namedButton(TabSheetUnit, "btnFidnByThree", "查找(&U)");
     auto* l2 = new QHBoxLayout(TabSheetUnit);
     l2->addWidget(new QLabel(S("特约单位"), TabSheetUnit));
     l2->addWidget(edTYDWMC);
@@ -72,8 +65,8 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_model = new printing::ResultSetModel(this);
     DBGrid1->setModel(m_model);
-    btnSelect = checkupButton(this, "btnSelect", "打印(&P)");
-    BitBtn4 = checkupButton(this, "BitBtn4", "退出(&X)");
+    btnSelect = printing::namedButton(this, "btnSelect", "打印(&P)");
+    BitBtn4 = printing::namedButton(this, "BitBtn4", "退出(&X)");
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(S("查询列表(End):"), this));
     bottom->addStretch();

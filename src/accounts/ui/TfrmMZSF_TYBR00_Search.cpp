@@ -1,4 +1,5 @@
 #include "TfrmMZSF_TYBR00_Search.h"
+#include "printing/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -33,14 +34,6 @@ QLineEdit* searchLine(QWidget* parent, const char* name)
     return e;
 }
 
-QPushButton* searchButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent)
@@ -53,8 +46,8 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     edICKH00 = searchLine(TabSheetCard, "edICKH00");
     edICKH00->setReadOnly(true);
     edICKH00->setEchoMode(QLineEdit::Password);
-    BitBtn1 = searchButton(TabSheetCard, "BitBtn1", "读卡(&R)");
-    btnFindByICKH = searchButton(TabSheetCard, "btnFindByICKH", "查找(&U)");
+    BitBtn1 = printing::namedButton(TabSheetCard, "BitBtn1", "读卡(&R)");
+    btnFindByICKH = printing::namedButton(TabSheetCard, "btnFindByICKH", "查找(&U)");
     auto* l1 = new QHBoxLayout(TabSheetCard);
     l1->addWidget(new QLabel(S("就诊卡号"), TabSheetCard));
     l1->addWidget(edICKH00);
@@ -63,7 +56,7 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     TabSheetVisit = new QWidget;
     edGHH000 = searchLine(TabSheetVisit, "edGHH000");
     edBRBLH0 = searchLine(TabSheetVisit, "edBRBLH0");
-    btnFidnByTwo = searchButton(TabSheetVisit, "btnFidnByTwo", "查找(&U)");
+    btnFidnByTwo = printing::namedButton(TabSheetVisit, "btnFidnByTwo", "查找(&U)");
     auto* l2 = new QHBoxLayout(TabSheetVisit);
     l2->addWidget(new QLabel(S("挂号号"), TabSheetVisit));
     l2->addWidget(edGHH000);
@@ -73,7 +66,7 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     TabSheetUnit = new QWidget;
     edTYDWMC = searchLine(TabSheetUnit, "edTYDWMC");
     edGFZH00 = searchLine(TabSheetUnit, "edGFZH00");
-    btnFidnByThree = searchButton(TabSheetUnit, "btnFidnByThree", "查找(&U)");
+    btnFidnByThree = printing::namedButton(TabSheetUnit, "btnFidnByThree", "查找(&U)");
     auto* l3 = new QHBoxLayout(TabSheetUnit);
     l3->addWidget(new QLabel(S("特约单位"), TabSheetUnit));
     l3->addWidget(edTYDWMC);
@@ -92,10 +85,10 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_model = new printing::ResultSetModel(this);
     DBGrid1->setModel(m_model);
-    btnSelect = searchButton(this, "btnSelect", "选定(&S)");
-    BitBtn4 = searchButton(this, "BitBtn4", "退出(&X)");
-    btnCFYJD0 = searchButton(this, "btnCFYJD0", "按单据号(&O)");
-    btnNewDJ = searchButton(this, "btnNewDJ", "新单据(&N)");
+    btnSelect = printing::namedButton(this, "btnSelect", "选定(&S)");
+    BitBtn4 = printing::namedButton(this, "BitBtn4", "退出(&X)");
+    btnCFYJD0 = printing::namedButton(this, "btnCFYJD0", "按单据号(&O)");
+    btnNewDJ = printing::namedButton(this, "btnNewDJ", "新单据(&N)");
     btnCFYJD0->setVisible(false);
     btnNewDJ->setVisible(false);
     auto* bottom = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "UnitTopUpWindows.h"
+#include "printing/Widgets.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -33,14 +34,6 @@ QLineEdit* topUpLine(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(S(name));
     return e;
-}
-
-QPushButton* topUpButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -98,8 +91,8 @@ TfrmMZSF_DWJKYZ::TfrmMZSF_DWJKYZ(QWidget* parent) : QDialog(parent)
     edtUser = topUpLine(this, "edtUser");
     edtPasswd = topUpLine(this, "edtPasswd");
     edtPasswd->setEchoMode(QLineEdit::Password);
-    btnOK = topUpButton(this, "btnOK", "确定(&Y)");
-    btnExit = topUpButton(this, "btnExit", "退出(&X)");
+    btnOK = printing::namedButton(this, "btnOK", "确定(&Y)");
+    btnExit = printing::namedButton(this, "btnExit", "退出(&X)");
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(S("胸卡号"), this), 0, 0);
     form->addWidget(edtUser, 0, 1);
@@ -177,8 +170,8 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
     com_sex->setObjectName(S("com_sex"));
     com_sex->addItems({S("全部"), S("男"), S("女")});
     Edit_nf = topUpLine(this, "Edit_nf");
-    BitBtn_cx = topUpButton(this, "BitBtn_cx", "查询");
-    BitBtn_tc = topUpButton(this, "BitBtn_tc", "退出");
+    BitBtn_cx = printing::namedButton(this, "BitBtn_cx", "查询");
+    BitBtn_tc = printing::namedButton(this, "BitBtn_tc", "退出");
     auto* top = new QGridLayout;
     const auto put = [&top, this](int row, int col, const char* label, QWidget* w) {
         top->addWidget(new QLabel(S(label), this), row, col * 2);
@@ -204,16 +197,16 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
     EditKH = topUpLine(this, "EditKH");
     EditXM = topUpLine(this, "EditXM");
     EditXM->setReadOnly(true);
-    BitBtn8 = topUpButton(this, "BitBtn8", "增加");
-    BitBtn6 = topUpButton(this, "BitBtn6", "全选");
-    BitBtn7 = topUpButton(this, "BitBtn7", "全弃");
+    BitBtn8 = printing::namedButton(this, "BitBtn8", "增加");
+    BitBtn6 = printing::namedButton(this, "BitBtn6", "全选");
+    BitBtn7 = printing::namedButton(this, "BitBtn7", "全弃");
     Edit_je = topUpLine(this, "Edit_je");
-    Bitn_ok = topUpButton(this, "Bitn_ok", "充值");
+    Bitn_ok = printing::namedButton(this, "Bitn_ok", "充值");
     CheckBox1 = new QCheckBox(S("明细查询"), this);
     CheckBox1->setObjectName(S("CheckBox1"));
     CheckBox1->setEnabled(false);
     Edit_locate = topUpLine(this, "Edit_locate");
-    BitBtn4 = topUpButton(this, "BitBtn4", "定位");
+    BitBtn4 = printing::namedButton(this, "BitBtn4", "定位");
     auto* middle = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Label13, EditKH, EditXM, BitBtn8, BitBtn6, BitBtn7})
         middle->addWidget(w);
@@ -227,11 +220,11 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
 
     Panel6 = new QWidget(this);
     Panel6->setObjectName(S("Panel6"));
-    BitBtn2 = topUpButton(Panel6, "BitBtn2", "余额作废");
-    BitBtn5 = topUpButton(Panel6, "BitBtn5", "删除");
-    BitBtn9 = topUpButton(Panel6, "BitBtn9", "移出");
+    BitBtn2 = printing::namedButton(Panel6, "BitBtn2", "余额作废");
+    BitBtn5 = printing::namedButton(Panel6, "BitBtn5", "删除");
+    BitBtn9 = printing::namedButton(Panel6, "BitBtn9", "移出");
     BitBtn9->setToolTip(S("'移出'：指退出特约单位，就诊卡还可以正常使用！"));
-    BitBtn3 = topUpButton(Panel6, "BitBtn3", "打印");
+    BitBtn3 = printing::namedButton(Panel6, "BitBtn3", "打印");
     auto* panel = new QHBoxLayout(Panel6);
     for (QPushButton* b : {BitBtn2, BitBtn5, BitBtn9, BitBtn3})
         panel->addWidget(b);

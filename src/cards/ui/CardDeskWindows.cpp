@@ -1,4 +1,5 @@
 #include "CardDeskWindows.h"
+#include "printing/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardLifeWindows.h"
@@ -35,35 +36,6 @@
 namespace his::cards {
 
 namespace {
-
-QLineEdit* deskEdit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton* deskButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QTableView* deskGrid(QWidget* parent, const char* name, printing::ResultSetModel* model)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(S(name));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the list for the buttons; the rows move with the arrow keys.
-    g->setTabKeyNavigation(false);
-    return g;
-}
 
 QComboBox* deskSexList(QWidget* parent, const char* name)
 {
@@ -104,13 +76,13 @@ TfrmMZSF_BRGBF0_ADD0000::TfrmMZSF_BRGBF0_ADD0000(QWidget* parent) : QDialog(pare
 {
     setObjectName(S("frmMZSF_BRGBF0_ADD0000"));
     setWindowTitle(S("门诊病人补病历本"));
-    edBRBLH0 = deskEdit(this, "edBRBLH0");
-    edBRXM00 = deskEdit(this, "edBRXM00", true);
-    edBRXB00 = deskEdit(this, "edBRXB00", true);
-    edBRID00 = deskEdit(this, "edBRID00", true);
+    edBRBLH0 = printing::namedEdit(this, "edBRBLH0");
+    edBRXM00 = printing::namedEdit(this, "edBRXM00", true);
+    edBRXB00 = printing::namedEdit(this, "edBRXB00", true);
+    edBRID00 = printing::namedEdit(this, "edBRID00", true);
     edBRID00->hide();
-    BtnConfirm = deskButton(this, "BtnConfirm", "确定(&Q)");
-    BtnCancel = deskButton(this, "BtnCancel", "取消(&C)");
+    BtnConfirm = printing::namedButton(this, "BtnConfirm", "确定(&Q)");
+    BtnCancel = printing::namedButton(this, "BtnCancel", "取消(&C)");
     BtnConfirm->setEnabled(false);
     auto* form = new QFormLayout;
     form->addRow(S("病历号"), edBRBLH0);
@@ -179,16 +151,16 @@ TfrmMZSF_ADD_BLB000::TfrmMZSF_ADD_BLB000(QWidget* parent) : QWidget(parent)
     setObjectName(S("frmMZSF_ADD_BLB000"));
     setWindowTitle(S("补收病历本费"));
     auto* box = new QGroupBox(S("查询病人信息(&S)"), this);
-    edBRXM00 = deskEdit(box, "edBRXM00");
+    edBRXM00 = printing::namedEdit(box, "edBRXM00");
     edBRXB00 = deskSexList(box, "edBRXB00");
-    edBRBLH0 = deskEdit(box, "edBRBLH0");
-    edSFZH00 = deskEdit(box, "edSFZH00");
-    edICKH00 = deskEdit(box, "edICKH00");
-    edICKMM0 = deskEdit(box, "edICKMM0");
+    edBRBLH0 = printing::namedEdit(box, "edBRBLH0");
+    edSFZH00 = printing::namedEdit(box, "edSFZH00");
+    edICKH00 = printing::namedEdit(box, "edICKH00");
+    edICKMM0 = printing::namedEdit(box, "edICKMM0");
     edICKMM0->setEchoMode(QLineEdit::Password);
     edICKMM0->hide();
-    BitBtn1 = deskButton(box, "BitBtn1", "读卡(&R)");
-    BitBtn3 = deskButton(box, "BitBtn3", "查询(&U)");
+    BitBtn1 = printing::namedButton(box, "BitBtn1", "读卡(&R)");
+    BitBtn3 = printing::namedButton(box, "BitBtn3", "查询(&U)");
     auto* row = new QHBoxLayout(box);
     for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"姓名", edBRXM00}, {"性别", edBRXB00}, {"病历号", edBRBLH0}, {"证件编号", edSFZH00}, {"就诊卡号", edICKH00}}) {
@@ -199,9 +171,9 @@ TfrmMZSF_ADD_BLB000::TfrmMZSF_ADD_BLB000(QWidget* parent) : QWidget(parent)
     row->addWidget(edICKMM0);
     row->addWidget(BitBtn3);
     m_model = new printing::ResultSetModel(this);
-    DBGrid1 = deskGrid(this, "DBGrid1", m_model);
-    btnBBLBF = deskButton(this, "btnBBLBF", "补病历本费(&B)");
-    BitBtn2 = deskButton(this, "BitBtn2", "退出(&X)");
+    DBGrid1 = printing::rowList(this, "DBGrid1", m_model);
+    btnBBLBF = printing::namedButton(this, "btnBBLBF", "补病历本费(&B)");
+    BitBtn2 = printing::namedButton(this, "BitBtn2", "退出(&X)");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnBBLBF);
@@ -322,15 +294,15 @@ TFrmMZSF_ICGL00_Edit00::TFrmMZSF_ICGL00_Edit00(QWidget* parent) : QDialog(parent
 {
     setObjectName(S("FrmMZSF_ICGL00_Edit00"));
     setWindowTitle(S("IC领用情况维护"));
-    edICQSH0 = deskEdit(this, "edICQSH0");
-    edICZZH0 = deskEdit(this, "edICZZH0");
-    edICLYSL = deskEdit(this, "edICLYSL");
+    edICQSH0 = printing::namedEdit(this, "edICQSH0");
+    edICZZH0 = printing::namedEdit(this, "edICZZH0");
+    edICLYSL = printing::namedEdit(this, "edICLYSL");
     edICSYR0 = deskStaffLookup(this, "edICSYR0", S("VW_SF_SFY000"));
     edICSYR0->setReadOnly(true);
-    edZWXM00 = deskEdit(this, "edZWXM00");
+    edZWXM00 = printing::namedEdit(this, "edZWXM00");
     edZWXM00->hide();
-    btnOK = deskButton(this, "btnOK", "确定(&Q)");
-    btnExit = deskButton(this, "btnExit", "退出(&X)");
+    btnOK = printing::namedButton(this, "btnOK", "确定(&Q)");
+    btnExit = printing::namedButton(this, "btnExit", "退出(&X)");
     btnOK->setEnabled(false);
     auto* form = new QFormLayout;
     form->addRow(S("起 始 号"), edICQSH0);
@@ -448,17 +420,17 @@ TFrmMZSF_ICLYQK::TFrmMZSF_ICLYQK(QWidget* parent) : QWidget(parent)
     dtpFrom->setObjectName(S("dtpFrom"));
     dtpTo = new QDateEdit(QDate::currentDate(), this);
     dtpTo->setObjectName(S("dtpTo"));
-    btnQuery = deskButton(this, "btnQuery", "查询");
-    btnExit = deskButton(this, "btnExit", "退出");
-    btnAdd = deskButton(this, "btnAdd", "添加");
-    btnEdit = deskButton(this, "btnEdit", "修改");
-    btnPrint = deskButton(this, "btnPrint", "特殊打印");
+    btnQuery = printing::namedButton(this, "btnQuery", "查询");
+    btnExit = printing::namedButton(this, "btnExit", "退出");
+    btnAdd = printing::namedButton(this, "btnAdd", "添加");
+    btnEdit = printing::namedButton(this, "btnEdit", "修改");
+    btnPrint = printing::namedButton(this, "btnPrint", "特殊打印");
     btnEdit->setEnabled(false);
     btnPrint->setEnabled(false);
     m_ledger = new printing::ResultSetModel(this);
     m_balance = new printing::ResultSetModel(this);
-    DBGrid1 = deskGrid(this, "DBGrid1", m_ledger);
-    DBGrid2 = deskGrid(this, "DBGrid2", m_balance);
+    DBGrid1 = printing::rowList(this, "DBGrid1", m_ledger);
+    DBGrid2 = printing::rowList(this, "DBGrid2", m_balance);
     auto* filter = new QHBoxLayout;
     for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"领用人", edSYRXM0}, {"保管员", edCZYXM0}, {"发放日期", dtpFrom}, {"至", dtpTo}}) {
@@ -566,7 +538,7 @@ TfrmMZSF_YGJK::TfrmMZSF_YGJK(QWidget* parent) : QDialog(parent)
 {
     setObjectName(S("frmMZSF_YGJK"));
     setWindowTitle(S("本院职工建卡登记"));
-    edXKH000 = deskEdit(this, "edXKH000", true);
+    edXKH000 = printing::namedEdit(this, "edXKH000", true);
     edBRXM00 = new shell::TInputEditBDE(this);
     edBRXM00->setObjectName(S("edBRXM00"));
     edBRXM00->setDataBaseName(S("His_DB"));
@@ -578,9 +550,9 @@ TfrmMZSF_YGJK::TfrmMZSF_YGJK(QWidget* parent) : QDialog(parent)
                     S("YGBH00"), S("员工编号"), S("0"), S("否")};
     edBRXM00->QueryOption.FieldNumber = 6;
     edBRXM00->QueryOption.RecordNumber = 30;
-    edBM0000 = deskEdit(this, "edBM0000", true);
-    btnOK = deskButton(this, "btnOK", "确定(&Q)");
-    btnCancel = deskButton(this, "btnCancel", "取消(&C)");
+    edBM0000 = printing::namedEdit(this, "edBM0000", true);
+    btnOK = printing::namedButton(this, "btnOK", "确定(&Q)");
+    btnCancel = printing::namedButton(this, "btnCancel", "取消(&C)");
     auto* form = new QFormLayout;
     form->addRow(S("姓名:"), edBRXM00);
     form->addRow(S("胸卡号:"), edXKH000);
@@ -627,10 +599,10 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent)
     setWindowTitle(S("本院员工购卡登记"));
     auto* search = new QGroupBox(S("查询员工信息(&S)"), this);
     edCZY000 = deskStaffLookup(search, "edCZY000", S("VW_SF_YGBM00"));
-    edBRXM00_1 = deskEdit(search, "edBRXM00_1");
+    edBRXM00_1 = printing::namedEdit(search, "edBRXM00_1");
     edBRXB00_1 = deskSexList(search, "edBRXB00_1");
-    btnFind = deskButton(search, "btnFind", "查询(&U)");
-    btnCancel = deskButton(search, "btnCancel", "取消(&C)");
+    btnFind = printing::namedButton(search, "btnFind", "查询(&U)");
+    btnCancel = printing::namedButton(search, "btnCancel", "取消(&C)");
     auto* s = new QHBoxLayout(search);
     for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"胸 卡 号", edCZY000}, {"姓名", edBRXM00_1}, {"性别", edBRXB00_1}}) {
@@ -641,13 +613,13 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent)
     s->addWidget(btnCancel);
     auto* details = new QGroupBox(S("员工详细信息(&I)"), this);
     auto* d = new QFormLayout(details);
-    edBRXM00 = deskEdit(details, "edBRXM00");
+    edBRXM00 = printing::namedEdit(details, "edBRXM00");
     edBRXB00 = deskSexList(details, "edBRXB00");
-    edBRBLH0 = deskEdit(details, "edBRBLH0");
-    edBRFBMC = deskEdit(details, "edBRFBMC");
-    edBRZJBH = deskEdit(details, "edBRZJBH");
-    edBRJTDZ = deskEdit(details, "edBRJTDZ");
-    edBRDH00 = deskEdit(details, "edBRDH00");
+    edBRBLH0 = printing::namedEdit(details, "edBRBLH0");
+    edBRFBMC = printing::namedEdit(details, "edBRFBMC");
+    edBRZJBH = printing::namedEdit(details, "edBRZJBH");
+    edBRJTDZ = printing::namedEdit(details, "edBRJTDZ");
+    edBRDH00 = printing::namedEdit(details, "edBRDH00");
     d->addRow(S("姓    名*"), edBRXM00);
     d->addRow(S("性    别*"), edBRXB00);
     d->addRow(S("病 历 号*"), edBRBLH0);
@@ -659,14 +631,14 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent)
     auto* a = new QFormLayout(account);
     edJFLBMC = new QComboBox(account);
     edJFLBMC->setObjectName(S("edJFLBMC"));
-    edYJJE00 = deskEdit(account, "edYJJE00");
+    edYJJE00 = printing::namedEdit(account, "edYJJE00");
     edYJJE00->setText(S("0"));
-    edZPH000 = deskEdit(account, "edZPH000", true);
-    edZPYH00 = deskEdit(account, "edZPYH00", true);
-    edZZDW00 = deskEdit(account, "edZZDW00", true);
-    edBJJE00 = deskEdit(account, "edBJJE00");
-    edTYJE00 = deskEdit(account, "edTYJE00");
-    edYXQFJE = deskEdit(account, "edYXQFJE", true);
+    edZPH000 = printing::namedEdit(account, "edZPH000", true);
+    edZPYH00 = printing::namedEdit(account, "edZPYH00", true);
+    edZZDW00 = printing::namedEdit(account, "edZZDW00", true);
+    edBJJE00 = printing::namedEdit(account, "edBJJE00");
+    edTYJE00 = printing::namedEdit(account, "edTYJE00");
+    edYXQFJE = printing::namedEdit(account, "edYXQFJE", true);
     edYXQFJE->setText(S("0"));
     rbCash00 = new QRadioButton(S("现金(&X)"), account);
     rbCash00->setObjectName(S("rbCash00"));
@@ -685,14 +657,14 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent)
     a->addRow(S("报警限额"), edBJJE00);
     a->addRow(S("停用限额"), edTYJE00);
     a->addRow(S("允许欠费"), edYXQFJE);
-    edICKH00 = deskEdit(this, "edICKH00");
-    BitBtn1 = deskButton(this, "BitBtn1", "读卡(&R)");
-    edKL0000 = deskEdit(this, "edKL0000");
+    edICKH00 = printing::namedEdit(this, "edICKH00");
+    BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
+    edKL0000 = printing::namedEdit(this, "edKL0000");
     edKL0000->setEchoMode(QLineEdit::Password);
-    edYJJPJH = deskEdit(this, "edYJJPJH");
+    edYJJPJH = printing::namedEdit(this, "edYJJPJH");
     edYJJPJH->setToolTip(S("预交金票据的号码"));
     edYJJPJH->setText(S("0"));
-    BtnConfirm = deskButton(this, "BtnConfirm", "购卡登记(&Q)");
+    BtnConfirm = printing::namedButton(this, "BtnConfirm", "购卡登记(&Q)");
     BtnConfirm->setEnabled(false);
     auto* bottom = new QHBoxLayout;
     for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{

@@ -1,4 +1,5 @@
 #include "CardLifeWindows.h"
+#include "printing/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -39,35 +40,6 @@
 namespace his::cards {
 
 namespace {
-
-QLineEdit* lifeEdit(QWidget* parent, const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton* lifeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QTableView* lifeGrid(QWidget* parent, const char* name, printing::ResultSetModel* model)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(S(name));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the list for the buttons; the rows move with the arrow keys.
-    g->setTabKeyNavigation(false);
-    return g;
-}
 
 QComboBox* lifeSexList(QWidget* parent)
 {
@@ -130,21 +102,21 @@ TfrmMZSF_ChangeCard::TfrmMZSF_ChangeCard(QWidget* parent) : QDialog(parent)
 {
     setObjectName(S("frmMZSF_ChangeCard"));
     setWindowTitle(S("换卡"));
-    edICKH00 = lifeEdit(this, "edICKH00", true);
-    BitBtn1 = lifeButton(this, "BitBtn1", "读卡(&R)");
-    edBRXM00 = lifeEdit(this, "edBRXM00", true);
-    edBRXB00 = lifeEdit(this, "edBRXB00", true);
-    edCSRQ00 = lifeEdit(this, "edCSRQ00", true);
-    edBRBLH0 = lifeEdit(this, "edBRBLH0", true);
-    edSFZH00 = lifeEdit(this, "edSFZH00", true);
-    edGRZHYE = lifeEdit(this, "edGRZHYE", true);
+    edICKH00 = printing::namedEdit(this, "edICKH00", true);
+    BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
+    edBRXM00 = printing::namedEdit(this, "edBRXM00", true);
+    edBRXB00 = printing::namedEdit(this, "edBRXB00", true);
+    edCSRQ00 = printing::namedEdit(this, "edCSRQ00", true);
+    edBRBLH0 = printing::namedEdit(this, "edBRBLH0", true);
+    edSFZH00 = printing::namedEdit(this, "edSFZH00", true);
+    edGRZHYE = printing::namedEdit(this, "edGRZHYE", true);
     edGRZHYE->setText(S("0"));
-    edOLDICKH = lifeEdit(this, "edOLDICKH", true);
+    edOLDICKH = printing::namedEdit(this, "edOLDICKH", true);
     edOLDICKH->hide();
     ckSQKF = new QCheckBox(S("收取卡费(&S)"), this);
     ckSQKF->setObjectName(S("ckSQKF"));
-    btnOK = lifeButton(this, "btnOK", "换卡(&Q)");
-    BitBtn3 = lifeButton(this, "BitBtn3", "退出(&X)");
+    btnOK = printing::namedButton(this, "btnOK", "换卡(&Q)");
+    BitBtn3 = printing::namedButton(this, "BitBtn3", "退出(&X)");
     btnOK->setEnabled(false);
 
     auto* form = new QFormLayout;
@@ -339,18 +311,18 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent)
     setObjectName(S("frmMZSF_LostCardInfo"));
     gbSearch = new QGroupBox(S("查询病人信息(&S)"), this);
     gbSearch->setObjectName(S("gbSearch"));
-    edBRXM00 = lifeEdit(gbSearch, "edBRXM00");
+    edBRXM00 = printing::namedEdit(gbSearch, "edBRXM00");
     edBRXB00 = lifeSexList(gbSearch);
-    edBRBLH0 = lifeEdit(gbSearch, "edBRBLH0");
-    edSFZH00 = lifeEdit(gbSearch, "edSFZH00");
-    edKMH000 = lifeEdit(gbSearch, "edKMH000");
-    edICKH00 = lifeEdit(gbSearch, "edICKH00", true);
-    edICKMM0 = lifeEdit(gbSearch, "edICKMM0");
+    edBRBLH0 = printing::namedEdit(gbSearch, "edBRBLH0");
+    edSFZH00 = printing::namedEdit(gbSearch, "edSFZH00");
+    edKMH000 = printing::namedEdit(gbSearch, "edKMH000");
+    edICKH00 = printing::namedEdit(gbSearch, "edICKH00", true);
+    edICKMM0 = printing::namedEdit(gbSearch, "edICKMM0");
     edICKMM0->setEchoMode(QLineEdit::Password);
     edICKH00->hide();
     edICKMM0->hide();
-    BitBtn1 = lifeButton(gbSearch, "BitBtn1", "读卡(&R)");
-    BitBtn3 = lifeButton(gbSearch, "BitBtn3", "查询(&U)");
+    BitBtn1 = printing::namedButton(gbSearch, "BitBtn1", "读卡(&R)");
+    BitBtn3 = printing::namedButton(gbSearch, "BitBtn3", "查询(&U)");
     auto* search = new QHBoxLayout(gbSearch);
     for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"姓名", edBRXM00}, {"性别", edBRXB00}, {"病历号", edBRBLH0}, {"证件编号", edSFZH00}, {"卡面号", edKMH000}}) {
@@ -362,11 +334,11 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent)
     search->addWidget(BitBtn1);
     search->addWidget(BitBtn3);
     m_model = new printing::ResultSetModel(this);
-    DBGrid1 = lifeGrid(this, "DBGrid1", m_model);
-    btnOK = lifeButton(this, "btnOK", "确定(&Q)");
-    BitBtn2 = lifeButton(this, "BitBtn2", "退出(&X)");
-    btnHK = lifeButton(this, "btnHK", "医保卡更换(&R)");
-    BtnXMJKK = lifeButton(this, "BtnXMJKK", "健康卡更换(&Q)");
+    DBGrid1 = printing::rowList(this, "DBGrid1", m_model);
+    btnOK = printing::namedButton(this, "btnOK", "确定(&Q)");
+    BitBtn2 = printing::namedButton(this, "BitBtn2", "退出(&X)");
+    btnHK = printing::namedButton(this, "btnHK", "医保卡更换(&R)");
+    BtnXMJKK = printing::namedButton(this, "BtnXMJKK", "健康卡更换(&Q)");
     BtnXMJKK->hide();
     btnOK->setEnabled(false);
     auto* buttons = new QHBoxLayout;
@@ -567,11 +539,11 @@ TfrmMZSF_BackCardInfo::TfrmMZSF_BackCardInfo(QWidget* parent) : QWidget(parent)
     setObjectName(S("frmMZSF_BackCardInfo"));
     setWindowTitle(S("就诊卡操作"));
     auto* cardBox = new QGroupBox(S("就诊卡信息"), this);
-    edICKH00 = lifeEdit(cardBox, "edICKH00", true);
-    BitBtn1 = lifeButton(cardBox, "BitBtn1", "读卡(&R)");
-    edICKMM0 = lifeEdit(cardBox, "edICKMM0");
+    edICKH00 = printing::namedEdit(cardBox, "edICKH00", true);
+    BitBtn1 = printing::namedButton(cardBox, "BitBtn1", "读卡(&R)");
+    edICKMM0 = printing::namedEdit(cardBox, "edICKMM0");
     edICKMM0->setEchoMode(QLineEdit::Password);
-    BitBtn2 = lifeButton(cardBox, "BitBtn2", "查询(&U)");
+    BitBtn2 = printing::namedButton(cardBox, "BitBtn2", "查询(&U)");
     auto* cardRow = new QHBoxLayout(cardBox);
     cardRow->addWidget(new QLabel(S("就诊卡号"), cardBox));
     cardRow->addWidget(edICKH00);
@@ -594,15 +566,15 @@ TfrmMZSF_BackCardInfo::TfrmMZSF_BackCardInfo(QWidget* parent) : QWidget(parent)
                              "BRDH00", "BRJTDZ", "BRYB00", "BRLXXM", "BRLXDH", "BRLXGX", "BRLXDZ"};
     int i = 0;
     for (const auto& [name, caption] : fields) {
-        QLineEdit* e = lifeEdit(holderBox, name, true);
+        QLineEdit* e = printing::namedEdit(holderBox, name, true);
         holder->addRow(S(caption), e);
         holderFields.emplace_back(e, columns[i++]);
     }
-    edNewPass = lifeEdit(this, "edNewPass");
+    edNewPass = printing::namedEdit(this, "edNewPass");
     edNewPass->setEchoMode(QLineEdit::Password);
     lbNewPass = new QLabel(S("新口令"), this);
-    btnOK = lifeButton(this, "btnOK", "确定(&Q)");
-    BitBtn4 = lifeButton(this, "BitBtn4", "退出(&X)");
+    btnOK = printing::namedButton(this, "btnOK", "确定(&Q)");
+    BitBtn4 = printing::namedButton(this, "BitBtn4", "退出(&X)");
     btnOK->setEnabled(false);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lbNewPass);
@@ -730,14 +702,14 @@ TfrmIC_KXXXXCX::TfrmIC_KXXXXCX(QWidget* parent) : QWidget(parent)
 {
     setObjectName(S("frmIC_KXXXXCX"));
     setWindowTitle(S("卡详细信息查询"));
-    edICKH00 = lifeEdit(this, "edICKH00", true);
-    BitBtn1 = lifeButton(this, "BitBtn1", "读卡(&R)");
-    BtnRefresh = lifeButton(this, "BtnRefresh", "刷新(&R)");
-    BtnExit = lifeButton(this, "BtnExit", "退出(&X)");
+    edICKH00 = printing::namedEdit(this, "edICKH00", true);
+    BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
+    BtnRefresh = printing::namedButton(this, "BtnRefresh", "刷新(&R)");
+    BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
     m_cards = new printing::ResultSetModel(this);
     m_patient = new printing::ResultSetModel(this);
-    DBGrid1 = lifeGrid(this, "DBGrid1", m_cards);
-    DBGrid2 = lifeGrid(this, "DBGrid2", m_patient);
+    DBGrid1 = printing::rowList(this, "DBGrid1", m_cards);
+    DBGrid2 = printing::rowList(this, "DBGrid2", m_patient);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(S("就诊卡号"), this));
     top->addWidget(edICKH00);
@@ -823,11 +795,11 @@ TForm_Jzkhkdj_xzdk::TForm_Jzkhkdj_xzdk(QWidget* parent) : QWidget(parent)
     setObjectName(S("Form_Jzkhkdj_xzdk"));
     setWindowTitle(S("就诊卡换卡登记（限制读卡）"));
     auto* box = new QGroupBox(S("病人信息"), this);
-    edBRBLH0 = lifeEdit(box, "edBRBLH0");
-    edBRXM00 = lifeEdit(box, "edBRXM00");
+    edBRBLH0 = printing::namedEdit(box, "edBRBLH0");
+    edBRXM00 = printing::namedEdit(box, "edBRXM00");
     edBRXB00 = lifeSexList(box);
-    edICKH00 = lifeEdit(box, "edICKH00", true);
-    BitBtn1 = lifeButton(box, "BitBtn1", "读卡(&R)");
+    edICKH00 = printing::namedEdit(box, "edICKH00", true);
+    BitBtn1 = printing::namedButton(box, "BitBtn1", "读卡(&R)");
     auto* row = new QHBoxLayout(box);
     for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"病历号", edBRBLH0}, {"姓名", edBRXM00}, {"性别", edBRXB00}, {"卡号", edICKH00}}) {
@@ -836,9 +808,9 @@ TForm_Jzkhkdj_xzdk::TForm_Jzkhkdj_xzdk(QWidget* parent) : QWidget(parent)
     }
     row->addWidget(BitBtn1);
     m_model = new printing::ResultSetModel(this);
-    DBGrid1 = lifeGrid(this, "DBGrid1", m_model);
-    btnOK = lifeButton(this, "btnOK", "确定(&Q)");
-    BitBtn2 = lifeButton(this, "BitBtn2", "退出(&X)");
+    DBGrid1 = printing::rowList(this, "DBGrid1", m_model);
+    btnOK = printing::namedButton(this, "btnOK", "确定(&Q)");
+    BitBtn2 = printing::namedButton(this, "BitBtn2", "退出(&X)");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

@@ -1,4 +1,5 @@
 #include "TfrmMZSF_SearchPerson.h"
+#include "printing/Widgets.h"
 #include "platform/db/Connection.h"
 
 #include "cards/engine/HospitalCardChecks.h"
@@ -27,13 +28,6 @@ namespace his::cards {
 
 namespace {
 
-QPushButton* searchButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(S(caption), parent);
-    b->setObjectName(S(name));
-    b->setAutoDefault(false);
-    return b;
-}
 QLineEdit* searchLine(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -56,8 +50,8 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     PageControl->addTab(TabSheet1, S("按就诊卡(&I) "));
     PageControl->addTab(TabSheet2, S("按病人信息(&P) "));
     edICKH00 = searchLine(TabSheet1, "edICKH00");
-    BitBtn1 = searchButton(TabSheet1, "BitBtn1", "读卡(&R)");
-    btnFindByICKH = searchButton(TabSheet1, "btnFindByICKH", "查找(&U)");
+    BitBtn1 = printing::namedButton(TabSheet1, "BitBtn1", "读卡(&R)");
+    btnFindByICKH = printing::namedButton(TabSheet1, "btnFindByICKH", "查找(&U)");
     auto* cardRow = new QHBoxLayout(TabSheet1);
     cardRow->addWidget(new QLabel(S("就诊卡号"), TabSheet1));
     cardRow->addWidget(edICKH00);
@@ -65,7 +59,7 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     cardRow->addWidget(btnFindByICKH);
     edBRXM00 = searchLine(TabSheet2, "edBRXM00");
     edBRBLH0 = searchLine(TabSheet2, "edBRBLH0");
-    btnFidnByTwo = searchButton(TabSheet2, "btnFidnByTwo", "查找(&U)");
+    btnFidnByTwo = printing::namedButton(TabSheet2, "btnFidnByTwo", "查找(&U)");
     auto* personRow = new QHBoxLayout(TabSheet2);
     personRow->addWidget(new QLabel(S("姓名"), TabSheet2));
     personRow->addWidget(edBRXM00);
@@ -80,8 +74,8 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    btnSelect = searchButton(this, "btnSelect", "选定(&O)");
-    BitBtn4 = searchButton(this, "BitBtn4", "退出(&X)");
+    btnSelect = printing::namedButton(this, "btnSelect", "选定(&O)");
+    BitBtn4 = printing::namedButton(this, "BitBtn4", "退出(&X)");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace his::printing {
+
+class ResultSetModel;
+
+// The controls the list and desk windows build alike, named so that tests and keys find them.
+// A button that Enter does not press by default: Enter belongs to the edits.
+QPushButton* namedButton(QWidget* parent, const char* name, const char* caption);
+QLineEdit* namedEdit(QWidget* parent, const char* name, bool readOnly = false);
+// A read-only list chosen by rows; Tab leaves it for the buttons, the arrow keys move the rows.
+QTableView* rowList(QWidget* parent, const char* name, ResultSetModel* model);
+
+} // namespace his::printing
