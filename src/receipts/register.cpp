@@ -8,6 +8,7 @@
 #include "receipts/ui/TfrmMZSF_PJSQ.h"
 #include "receipts/ui/SplitGuangzhouWindow.h"
 #include "receipts/ui/SplitInvoiceWindow.h"
+#include "receipts/ui/FPPrintWindow.h"
 
 namespace his::receipts {
 
@@ -26,6 +27,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmSF_PJFSXX"), [](QWidget* parent) { return new TFrmSF_PJFSXX(parent); });
     r.window(QStringLiteral("TfrmMZSF_FP0000_CF0000"), [](QWidget* parent) { return new TfrmMZSF_FP0000_CF0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_FP0000_CF0000_New"), [](QWidget* parent) { return new TfrmMZSF_FP0000_CF0000_New(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FPPrint"), [](QWidget* parent) { return new TfrmMZSF_FPPrint(parent); });
 }
 
 } // namespace his::receipts

@@ -42,6 +42,7 @@ void registerSubsystem(Registry& r)
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
     registerInvoiceSplitProcedures(r);
+    registerInvoiceMergeProcedures(r);
 }
 
 } // namespace his::server

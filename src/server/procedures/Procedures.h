@@ -44,5 +44,6 @@ void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
 void registerInvoiceSplitProcedures(Registry& r);
+void registerInvoiceMergeProcedures(Registry& r);
 
 } // namespace his::server
