@@ -291,6 +291,62 @@ TEST_F(FPPrintReprintTest, UnprintedSelfServiceInvoicesAreCountedByMonth)
     session::gParamSstZzjsfy = S("N");
 }
 
+class FPPrintMergeTest : public FPPrintReprintTest {
+protected:
+    void SetUp() override
+    {
+        FPPrintReprintTest::SetUp();
+        db::SaveScope save(db());
+        // A second settlement of the patient, and one of a namesake.
+        save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) VALUES (752, 'BL752', '陈一鸣', 1)"));
+        save.exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, JFLBID, HJJE00, BRZJE0, ZFJE00, "
+                    "JZJE00, GFJE00, XJFKJE, JZY000, CZYXM0, FBBH00) VALUES (8852, 9952, 0, 751, '20261214', '10:30:00', 0, 0, "
+                    "20.01, 20.01, 20.01, 0, 0, 20.01, 1001, '收费员甲', 1), (8853, 9953, 0, 752, '20261214', '10:40:00', 0, 0, "
+                    "5, 5, 5, 0, 0, 5, 1001, '收费员甲', 1)"));
+        save.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, BRID00, XM0000, DYRQ00, CZY000, XJJE00) "
+                    "VALUES (9952, 9952, '00043', '0', '1', 'Y', 751, '陈一鸣', '20261214', 1001, 20.01), "
+                    "(9953, 9953, '00044', '0', '1', 'Y', 752, '陈一鸣', '20261214', 1001, 5)"));
+        save.exec(S("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) VALUES (9952, 1, '西药费', 20.01, 1), "
+                    "(9953, 1, '西药费', 5, 1)"));
+        save.commit();
+    }
+};
+
+TEST_F(FPPrintMergeTest, TwoInvoicesOfThePatientBecomeOneUnderOneNumber)
+{
+    const auto done = MergeInvoices(db(), ask, cashier(), {9951, 9952}, S("00099"));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->serial, S("00099"));
+    EXPECT_EQ(done->totals.patientTotal, *Money::parse(S("120.01")));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(XMJE00) FROM SF_PJSYMX WHERE PJH000 = :id"), {{S("id"), done->invoiceId}}).toMoney(),
+              *Money::parse(S("120.01")));
+    EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJH000 IN (9951, 9952) AND PJZT00 = '1'")), S("2"));
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 51")), S("00100"));
+    // The merged invoice merges no more.
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(MergeInvoices(db(), ask, cashier(), {done->invoiceId, 9953}, S("00100")));
+}
+
+TEST_F(FPPrintMergeTest, RefusedMergesLeaveNothing)
+{
+    struct Case {
+        std::vector<qint64> ids;
+        const char* caption;
+    };
+    for (const Case& c : std::vector<Case>{{{}, "系统提示"}, {{9951}, "系统提示"}, {{9951, 9953}, "操作失败"}, {{9951, 9954}, "操作失败"}}) {
+        ask.answer(Answer::Ok);
+        EXPECT_FALSE(MergeInvoices(db(), ask, cashier(), c.ids, S("00099"))) << c.ids.size();
+        EXPECT_EQ(ask.last().caption, S(c.caption));
+        EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJZT00 = '0'")), S("3"));
+        EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_PJSYQK")), S("3"));
+        EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 51")), S("00099"));
+    }
+    db::ResultSet rows = db().query(S("SELECT * FROM VW_SF_FP0000 WHERE BRXM00 = '陈一鸣' ORDER BY PJH000"));
+    EXPECT_TRUE(OnePatientListed(rows)) << "namesakes pass the list's check; the procedure refuses them";
+    EXPECT_EQ(MergeCandidateText(rows.first()), S("9951_陈一鸣_20261214_合计金额:100.00元"));
+    EXPECT_EQ(MergeCandidateId(S("9951_陈一鸣_20261214_合计金额:100.00元")), 9951);
+}
+
 TEST_F(FPPrintReprintTest, TwoStationsOnOneInvoiceOneWinsAndOneNumberIsTaken)
 {
     if (db().dialect().forUpdate().isEmpty())
