@@ -1,5 +1,7 @@
 #include "register.h"
 
+#include "cards/ui/CardDeskWindows.h"
+#include "cards/ui/CardLifeWindows.h"
 #include "cards/ui/CardNoEntry.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo_GZ.h"
@@ -40,6 +42,17 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_BuyCardInfo_GZ"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo_GZ(parent); });
     r.window(QStringLiteral("TfrmMZSF_BuyCardInfo_XMJKK"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo_XMJKK(parent); });
     r.window(QStringLiteral("TfrmMZSF_DZZDB0"), [](QWidget* parent) { return new TfrmMZSF_DZZDB0(parent); });
+    r.window(QStringLiteral("TfrmMZSF_LostCardInfo"), [](QWidget* parent) { return new TfrmMZSF_LostCardInfo(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ChangeCard"), [](QWidget* parent) { return new TfrmMZSF_ChangeCard(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BackCardInfo"), [](QWidget* parent) { return new TfrmMZSF_BackCardInfo(parent); });
+    r.window(QStringLiteral("TfrmIC_KXXXXCX"), [](QWidget* parent) { return new TfrmIC_KXXXXCX(parent); });
+    r.window(QStringLiteral("TForm_Jzkhkdj_xzdk"), [](QWidget* parent) { return new TForm_Jzkhkdj_xzdk(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ADD_BLB000"), [](QWidget* parent) { return new TfrmMZSF_ADD_BLB000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRGBF0_ADD0000"), [](QWidget* parent) { return new TfrmMZSF_BRGBF0_ADD0000(parent); });
+    r.window(QStringLiteral("TFrmMZSF_ICLYQK"), [](QWidget* parent) { return new TFrmMZSF_ICLYQK(parent); });
+    r.window(QStringLiteral("TFrmMZSF_ICGL00_Edit00"), [](QWidget* parent) { return new TFrmMZSF_ICGL00_Edit00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YGJK"), [](QWidget* parent) { return new TfrmMZSF_YGJK(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YGGICK"), [](QWidget* parent) { return new TfrmMZSF_YGGICK(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
         cards::resetCardStockValues();
     });

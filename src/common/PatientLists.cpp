@@ -13,33 +13,16 @@ namespace {
 
 using Write = std::function<void(db::Connection&)>;
 
-struct Entry {
-    QString code;
-    QString dictionary;
-    QString name;
-    QString remark;
-    QString systemFlag;
-    QString validFlag;
-};
+using Entry = DictionaryEntry;
 
 Write insertEntry(const Entry& e)
 {
-    return [e](db::Connection& db) {
-        const qint64 nbbh = db.nextValue(QStringLiteral("SQ_BM_TYZD00_NBBH00"));
-        db.exec(QStringLiteral("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, BZ0000, XTBZ00, YXBZ00) "
-                               "VALUES (:nbbh, :bh, :zdmc, :mc, :bz, :xtbz, :yxbz)"),
-                {{QStringLiteral("nbbh"), nbbh}, {QStringLiteral("bh"), e.code}, {QStringLiteral("zdmc"), e.dictionary},
-                 {QStringLiteral("mc"), e.name}, {QStringLiteral("bz"), e.remark}, {QStringLiteral("xtbz"), e.systemFlag},
-                 {QStringLiteral("yxbz"), e.validFlag}});
-    };
+    return [e](db::Connection& db) { InsertDictionaryEntry(db, e); };
 }
 
 Write updateFlag(const Entry& e)
 {
-    return [e](db::Connection& db) {
-        db.exec(QStringLiteral("UPDATE BM_TYZD00 SET YXBZ00 = :yxbz WHERE BH0000 = :bh AND ZDMC00 = :zdmc"),
-                {{QStringLiteral("yxbz"), e.validFlag}, {QStringLiteral("bh"), e.code}, {QStringLiteral("zdmc"), e.dictionary}});
-    };
+    return [e](db::Connection& db) { SetDictionaryEntryFlag(db, e); };
 }
 
 void showFailure(const db::DbError& e)
@@ -83,12 +66,7 @@ bool saveListEntry(const QString& name, const std::function<Write()>& plan)
 
 double GetBlacklistFlag(const QString& patientId, const QString& kind)
 {
-    db::StoredProc proc(hisDb(), QStringLiteral("SF_GET_HMDBR0"));
-    proc.set(QStringLiteral("AS_BRID00"), patientId);
-    proc.set(QStringLiteral("AS_LB0000"), kind);
-    proc.set(QStringLiteral("AS_XTBZ00"), QStringLiteral("SF"));
-    proc.execProc();
-    return proc.get(QStringLiteral("SFHMD0")).toDouble();
+    return BlacklistFlagOn(hisDb(), patientId, kind);
 }
 
 int CountSelfPayInsuredEntries(const QString& code, const QString& flag)

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "DictionaryEntries.h"
+
 #include <QString>
 
 // Two lists of the general dictionary BM_TYZD00: the patient blacklist and the insured patients
 // registered as self-paying.
 namespace his::common {
-
-inline constexpr auto BlacklistDictionary = "黑名单病人信息维护";
-inline constexpr auto SelfPayInsuredDictionary = "医保病人以自费建卡登记";
 
 // SF_GET_HMDBR0 of the patient: kind "0" is not 0 when the patient has a blacklist entry (valid
 // or not), other kinds when a valid one. Database errors reach the caller.

@@ -4,6 +4,7 @@
 #include "demo/cashier/HandInDemoData.h"
 
 #include "demo/cards/CardIssueDemoData.h"
+#include "demo/cards/CardLifeDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
 #include "demo/cards/RegionalCardDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
@@ -56,6 +57,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardIssueDemoData(c);
         cards::seedCardStockDemoData(c);
         cards::seedRegionalCardDemoData(c);
+        cards::seedCardLifeDemoData(c);
     });
     r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);

@@ -1,6 +1,13 @@
 #include "register.h"
 
+#include "common/HostAndPrinter.h"
+#include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "registration/engine/RegistrationChange.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginValues.h"
+#include "session/Operator.h"
 #include "registration/ui/TfrmMZSF_BRGH00.h"
 #include "registration/ui/TfrmMZSF_BRGH00_Edit00.h"
 #include "registration/ui/TfrmMZSF_SKYKS0_ZGLBGH.h"
@@ -41,6 +48,21 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_SKYKS0_ZGLBGH"), [](QWidget* parent) { return new TfrmMZSF_SKYKS0_ZGLBGH(parent); });
     r.window(QStringLiteral("TfrmMZSF_GuaHaoCir"), [](QWidget* parent) { return new TfrmMZSF_GuaHaoCir(parent); });
     r.window(QStringLiteral("TfrmMZSF_GuaHaoDetail"), [](QWidget* parent) { return new TfrmMZSF_GuaHaoDetail(parent); });
+    // Insurer reversals and bank-card refunds of cancellations an earlier run left unfinished:
+    // finished, or shown to the clerk, at once.
+    r.sessionStart(QStringLiteral("registration"), [](QWidget* mainWindow) {
+        db::Connection& db = hisDb();
+        if (db.queryValue(QStringLiteral("SELECT (SELECT COUNT(*) FROM SF_GHCXBJ) + (SELECT COUNT(*) FROM SF_GHYHKTK WHERE ZT0000 "
+                                         "IN ('0', '2'))"))
+                .toInt() == 0)
+            return;
+        ui::DialogAsk ask(mainWindow);
+        QStringList found = FinishPendingReversals(db, ask, RegistrationSettings::load(db), session::gSiteHospitalId,
+                                                   session::gOperatorId, session::gOperatorName, session::gDepartmentId);
+        found << FinishPendingCardRefunds(db, ask, session::loggedInOperator(), common::GetLocalIp());
+        if (!found.isEmpty())
+            ask.tell(QStringLiteral("提示"), found.join(QLatin1Char('\n')));
+    });
     r.stateReset(QStringLiteral("registration"), [] {
         resetPickerValues();
         resetRegistrationWindowValues();

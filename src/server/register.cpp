@@ -42,6 +42,8 @@ void registerSubsystem(Registry& r)
     registerPatientEditProcedures(r);
     registerCardServiceProcedures(r);
     registerInvoiceSplitProcedures(r);
+    registerHandInStatisticsProcedures(r);
+    registerCardLifeProcedures(r);
     registerInvoiceMergeProcedures(r);
 }
 

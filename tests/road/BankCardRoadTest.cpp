@@ -128,15 +128,16 @@ TEST_F(BankCardRoad, APaymentByBankCardSwipedAtThePosPanel)
         settle();
         const QStringList shown = messages();
         EXPECT_TRUE(shown.contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << shown.join(u'\n').toStdString();
-        // The demo's deposit journal of the cashier 3901 aside.
-        const db::ResultSet sale = db().query(S("SELECT ZT0000, JYJE00, JFJE00, DJH000, BRID00 FROM SF_POSLSZ WHERE CZY000 <> 3901"));
+        // The demo's deposit journal of the cashier 3901 and its card-paid registration aside.
+        const db::ResultSet sale = db().query(S("SELECT ZT0000, JYJE00, JFJE00, DJH000, BRID00 FROM SF_POSLSZ WHERE CZY000 <> 3901 "
+                                                  "AND COALESCE(XTCKH0, '') <> 'DM9320070001'"));
         ASSERT_EQ(sale.size(), 1) << shown.join(u'\n').toStdString();
         EXPECT_EQ(sale.first().str(u"ZT0000"), S("1"));
         EXPECT_EQ(sale.first().money(u"JYJE00").toString(2), S("20.00"));
         EXPECT_EQ(sale.first().money(u"JFJE00").toString(2), S("20.00"));
         EXPECT_GT(sale.first().integer(u"DJH000"), 0);
         EXPECT_EQ(sale.first().integer(u"BRID00"), patientOf(S("202612140005")));
-        EXPECT_EQ(db().queryValue(S("SELECT ZFFSMC FROM SF_BRZFMX")).toString(), S("银行卡"));
+        EXPECT_EQ(db().queryValue(S("SELECT ZFFSMC FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'")).toString(), S("银行卡"));
         QFile calls(workstationDir.filePath(S("BankPos.calls")));
         ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
         const QList<QByteArray> call = calls.readAll().split('|');

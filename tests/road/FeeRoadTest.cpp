@@ -389,7 +389,7 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
                                            {{QStringLiteral("no"), bookBefore}});
         ASSERT_EQ(bill.size(), 1);
         EXPECT_EQ(bill.first().money(u"HJJE00").toString(2), QStringLiteral("20.00"));
-        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), QStringLiteral("20.00"));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'")).toMoney().toString(2), QStringLiteral("20.00"));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString(),
                   QString::number(bookBefore.toLongLong() + 1).rightJustified(bookBefore.size(), u'0'));
     });
@@ -438,7 +438,7 @@ TEST_F(FeeRoad, F12TypedAmountReceivedGivesTheChange)
         answer(ui::Answer::No);
         press(Qt::Key_F12);
         settle();
-        const db::ResultSet paid = db().query(QStringLiteral("SELECT ZFJE00, ZHHBJE FROM SF_BRZFMX"));
+        const db::ResultSet paid = db().query(QStringLiteral("SELECT ZFJE00, ZHHBJE FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'"));
         ASSERT_EQ(paid.size(), 1);
         EXPECT_EQ(paid.first().money(u"ZFJE00").toString(2), QStringLiteral("100.00"));
         EXPECT_EQ(paid.first().money(u"ZHHBJE").toString(2), QStringLiteral("80.00"));

@@ -129,7 +129,7 @@ TEST_F(HandInRoad, TheFinanceOfficeConfirmsAndCancels)
         answer(ui::Answer::Ok);   // the list again: nothing confirmed is left
         QTest::mouseClick(child<QPushButton>(window, "btnOK"), Qt::LeftButton);
         settle();
-        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKQR00")), S("0"));
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_JKQR00 WHERE JKDH00 = ") + sheet), S("0"));
     });
 }
 

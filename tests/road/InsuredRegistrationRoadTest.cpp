@@ -176,7 +176,7 @@ TEST_F(InsuredRegistrationRoad, AnInsuredPatientReadRegisteredAndSettledWithF4)
         for (const char* column : {"HJJE00", "ZFJE00", "XJFKJE", "TCJJZF", "GRZHZF"})
             parts << settled.first().money(QString::fromLatin1(column)).toString(2);
         EXPECT_EQ(parts.join(u' '), S("2.00 1.20 1.20 0.50 0.30"));
-        EXPECT_EQ(c.queryValue(S("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), S("1.20"));
+        EXPECT_EQ(c.queryValue(S("SELECT SUM(ZFJE00) FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'")).toMoney().toString(2), S("1.20"));
         EXPECT_TRUE(shown.contains(S("确认|请在打印机中放入挂号单!"))) << shown.toStdString();
         EXPECT_EQ(printed, 2) << "the slip and the settlement's invoice";
         EXPECT_FALSE(QFile::exists(QDir(exchange).filePath(S("request_ycjl.ini")))) << "the mark goes with the commit";

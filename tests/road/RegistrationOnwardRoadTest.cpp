@@ -77,7 +77,8 @@ TEST_F(RegistrationOnwardRoad, ANewRegistrationIsValidInTheOrderWindowAndAtTheSe
         ASSERT_EQ(regs.size(), 1) << fee.toStdString() << "\n" << messages().join(u'\n').toStdString();
         const QString regNo = regs.first().str(u"GHH000").trimmed();
         {
-            // 赵新 leaves 100.00 on his deposit account at the desk.
+            // 赵新 leaves 100.00 on his deposit account at the desk, and his visit is kept on that
+            // account (payment class 1).
             const qint64 patient = db().queryValue(QStringLiteral("SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :no"),
                                                    {{QStringLiteral("no"), regNo}})
                                        .toInt();
@@ -86,6 +87,7 @@ TEST_F(RegistrationOnwardRoad, ANewRegistrationIsValidInTheOrderWindowAndAtTheSe
             save.exec(QStringLiteral("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, YBZHYE, SFDJ00, YBSBK0) "
                                      "VALUES (:id, 1, 100, 100, 0, 0, 0, '0', '0')"),
                       {{QStringLiteral("id"), patient}});
+            save.exec(QStringLiteral("UPDATE SF_BRXXB0 SET LBBH00 = 1 WHERE GHH000 = :no"), {{QStringLiteral("no"), regNo}});
             save.commit();
         }
 

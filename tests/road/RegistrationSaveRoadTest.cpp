@@ -154,7 +154,7 @@ TEST_F(RegistrationSaveRoad, ACardPatientPaidInCash)
                       .toMoney()
                       .toString(2),
                   QStringLiteral("2.00"));
-        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), QStringLiteral("2.00"));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'")).toMoney().toString(2), QStringLiteral("2.00"));
         EXPECT_EQ(tableCount(table), before + 1);
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PJSYQK WHERE PLBH00 = '0' AND PJXH00 = '8002001'")).toInt(), 1);
         EXPECT_EQ(text(w, "edGHDXH0"), QStringLiteral("8002002")) << "the book's next slip";
@@ -209,7 +209,7 @@ TEST_F(RegistrationSaveRoad, ANewPatientOnTheOtherPage)
                                {{QStringLiteral("id"), patients.first().integer(u"BRID00")}})
                       .toInt(),
                   1);
-        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX")).toMoney().toString(2), QStringLiteral("2.00"));
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'")).toMoney().toString(2), QStringLiteral("2.00"));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = :id"),
                                {{QStringLiteral("id"), patients.first().integer(u"BRID00")}})
                       .toMoney()

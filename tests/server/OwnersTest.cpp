@@ -41,4 +41,15 @@ TEST(Owners, OnlyTheBookRoutineWritesABook)
     EXPECT_EQ(filesMatching(write), QStringList{QStringLiteral("server/tables/ReceiptBooks.cpp")});
 }
 
+TEST(Owners, TheOrderWindowsOpenNoSaveOfTheirOwn)
+{
+    const QRegularExpression save(QStringLiteral(R"(\bSaveScope\b)"));
+    QStringList windows;
+    for (const QString& file : filesMatching(save))
+        for (const char* name : {"TfrmYJ_xmwh", "TfrmYJ_xmsq", "OrderLineEditor", "OrderWindowShared", "ImportDialogs"})
+            if (file.startsWith(u"charge/ui/") && file.contains(QLatin1String(name)))
+                windows << file;
+    EXPECT_TRUE(windows.isEmpty()) << windows.join(u' ').toStdString();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "PatientEditor.h"
 
+#include "common/DictionaryEntries.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 
@@ -38,6 +39,38 @@ bool HoldsCardPanelModule(db::Connection& db, qint64 operatorId)
                        "YGBH00 = :op))"),
                      {{S("op"), operatorId}})
                 .empty();
+}
+
+QDate BirthDateFromAge(const QDate& today, const QDate& birth, int years, int months)
+{
+    int year = today.year() - years;
+    int month = today.month() - months;
+    if (month <= 0 && year != 0) {
+        month += 12;
+        --year;
+    }
+    month = qBound(1, month, 12);
+    const int day = birth.isValid() ? birth.day() : today.day();
+    const QDate exact(year, month, day);
+    return exact.isValid() ? exact : QDate(year, month, 28);
+}
+
+QString InsuranceReplySex(const QString& code, bool railway, bool ownCard, bool rural, const QString& insurerMaleCode,
+                          const QString& hospitalMaleCode)
+{
+    if (railway)
+        return code.trimmed() == u"2" ? S("女") : S("男");
+    const QString male = ownCard && !rural ? insurerMaleCode : hospitalMaleCode;
+    return code.trimmed() == male.trimmed() ? S("男") : S("女");
+}
+
+bool InsuredFieldsLocked(qint64 insuranceFeeClassNo, const QString& setting, const QString& ruralFlag)
+{
+    if (insuranceFeeClassNo != 3)
+        return false;
+    const QString s = setting.trimmed();
+    const bool rural = ruralFlag.trimmed() == u"1";
+    return s == u"N" || (s == u"P" && !rural) || (s == u"M" && rural);
 }
 
 std::optional<QString> LinkSelfPayAccount(db::Connection& db, qint64 patientId, qint64 linkedId, const QString& linkedFeeClass)
@@ -153,6 +186,9 @@ PatientSaveOutcome SavePatientRecord(db::Connection& db, Ask& ask, PatientEditFo
             db.exec(S("insert into BM_BRZPXX (brid00, ephoto, JLID00) values (:brid00, :ephoto, :id)"),
                     {{S("brid00"), f.patientId}, {S("ephoto"), QString::fromLatin1(f.photo.toBase64())},
                      {S("id"), db.nextValue(S("SQ_BM_BRZPXX_JLID00"))}});
+        if (blacklistInUse)
+            common::WriteBlacklistEntry(db, QString::number(f.patientId), f.name.trimmed(), f.sex.trimmed(),
+                                        f.blacklisted ? S("1") : S("0"));
         save.commit();
     }
     if (!inHospital) {
@@ -161,8 +197,6 @@ PatientSaveOutcome SavePatientRecord(db::Connection& db, Ask& ask, PatientEditFo
         if (!card.empty())
             hooks.submitCitizenInfo(card.first().str(u"ICKH00"));
     }
-    if (blacklistInUse)
-        hooks.saveBlacklist(QString::number(f.patientId), f.name.trimmed(), f.sex.trimmed(), f.blacklisted ? S("1") : S("0"));
     out.saved = true;
     return out;
 }

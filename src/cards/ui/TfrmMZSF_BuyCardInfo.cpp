@@ -39,6 +39,7 @@
 #include "shell/Messages.h"
 #include "shell/ModuleRights.h"
 #include "shell/TInputEditBDE.h"
+#include "shell/TfrmMain.h"
 #include "shell/TfrmdisplayinputBDE.h"
 #include "slips/ui/FirstPagePrinting.h"
 
@@ -665,7 +666,8 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick(QRadioButton* kind)
     ClearPatientFields();
     ckFYBCZ->setChecked(true);
     PlaceSpecialDiseaseBox();
-    shell::ShowNotBuilt(S("本院员工购卡登记"));
+    if (shell::frmMain)
+        shell::openWindow(S("TfrmMZSF_YGGICK"), shell::OpenHow::Child, {}, *shell::frmMain, S("本院员工购卡登记"));
 }
 
 void TfrmMZSF_BuyCardInfo::readInsuredPatient()

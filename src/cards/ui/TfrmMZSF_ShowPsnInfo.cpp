@@ -6,13 +6,20 @@
 #include "common/PatientLists.h"
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/IdentityCards.h"
+#include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/InsuranceClientCards.h"
+#include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/ui/TfrmMZSF_Splash.h"
+#include "common/Lookups.h"
+#include "common/SharedRoutines.h"
+#include "shell/Commands.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/Messages.h"
@@ -30,7 +37,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace his::cards {
 
@@ -194,7 +203,17 @@ TfrmMZSF_ShowPsnInfo::TfrmMZSF_ShowPsnInfo(QWidget* parent) : QWidget(parent)
     connect(btnEDZ, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { readIdCard(); }); });
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { BtnConfirmClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, &QWidget::close);
+    // The age fields take digits only; the birth date follows them when they are left.
+    for (QLineEdit* age : {edBRLL00_2, edBRYY00_2}) {
+        age->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), age));
+        age->installEventFilter(this);
+    }
+    edTYDWMC->installEventFilter(this);
     edBRBLH0->installEventFilter(this);
+    // Enter anywhere moves to the next control.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) || qobject_cast<QCheckBox*>(w))
+            w->installEventFilter(this);
     enableConfirm();
 }
 
@@ -301,9 +320,117 @@ void TfrmMZSF_ShowPsnInfo::LoadInsuranceInfo(const QString& classCode)
     } else {
         CBHMDBR->hide();
     }
+    LockInsuredFields(edYBZXMC->currentText());
+    m_reply = interfaces::InsuranceReply{};
     const QString person = edYBH000->text().trimmed();
     if (!person.isEmpty() && person != u"0" && edBRZJBH->text().isEmpty())
-        edBRZJBH->setText(person);
+        edBRZJBH->setText(common::GetPatientCertNo(person));
+}
+
+void TfrmMZSF_ShowPsnInfo::LockInsuredFields(const QString& centreName)
+{
+    if (InsuranceFeeClassNo != 3)
+        return;
+    const bool locked = InsuredFieldsLocked(InsuranceFeeClassNo, session::parameterValue(S("SF_SFYXXGXM"), S("N")),
+                                            common::GetRuralCoopFlag(centreName.trimmed()));
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRXM00, edBRXB00, edBRCSRQ, edBRLL00_2, edBRYY00_2, edTYDWMC})
+        if (locked)
+            w->setEnabled(false);
+    cardPanel->show();
+    BitBtn1->show();
+    BitBtn1->setText(S("获取医保信息"));
+}
+
+void TfrmMZSF_ShowPsnInfo::FetchInsuranceInfo()
+{
+    ui::DialogAsk ask(this);
+    const auto stop = [this] { BtnConfirm->setFocus(); };
+    const bool railway = !session::gRailwayInsuranceDir.trimmed().isEmpty();
+    const bool plain = !session::gDefaultInsuranceDir.trimmed().isEmpty();
+    if (railway && plain) {
+        if (session::gHasInsCategoryZ) {
+            m_railway = ask.message(S("医保类别"), S("是否铁路医保病人,确认吗?"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) ==
+                        ui::Answer::Yes;
+            session::gInsuranceExchangeDir = m_railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+        }
+    } else if (railway) {
+        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        m_railway = true;
+    } else if (plain) {
+        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        m_railway = false;
+    } else {
+        ask.tell(session::appTitle(), S("没有配置医保接口或铁路医保路径，不能操作！"), ui::Icon::Warning);
+        stop();
+        return;
+    }
+    if (session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() == u"Y") {
+        if (!ask.yes(S("读卡确认"), S("请将医保卡放入院内读卡器中,确定吗?"))) {
+            stop();
+            return;
+        }
+        QString kind = session::gInsuranceCardType;
+        if (!interfaces::ReadIcCard(S("2"), kind)) {
+            edICKH00_1->setText(S("0"));
+            ui::message(this, S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), ui::Icon::Question);
+            return;
+        }
+        edICKH00_1->setText(interfaces::gCardNo.trimmed());
+    }
+    if (!ask.yes(S("读卡确认"), S("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"))) {
+        stop();
+        return;
+    }
+    const QString ruralSetting = session::parameterValue(S("SF_SFHANHTSBZBR")).trimmed();
+    const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
+    interfaces::InsuranceRequest request;
+    bool rural = false;
+    if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::gInsuranceExchangeDir.trimmed() &&
+        ask.message(S("询问"), S("是农村合作医疗病人吗？"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes) {
+        const std::optional<QString> number = ask.input(S("询问"), S("请输入该合作医疗病人的医疗证号!"));
+        if (!number)
+            return;
+        request.personId = *number;
+        request.cardNo = *number;
+        request.regDeptName = S("收费处");
+        request.regFee = S("0.00");
+        rural = true;
+    }
+    bool written = false;
+    try {
+        written = rural ? interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_挂号"), request, S("1"), 0)
+                        : interfaces::WriteInsuranceRequestFile(ask, S("门诊挂号_刷卡"), request,
+                                                                ruralSetting == u"N" ? QString() : S("-1"), 0);
+    } catch (const std::runtime_error&) {
+        written = false;
+    }
+    if (!written) {
+        ui::message(this, S("提示"), S("医保接口文件生成失败,医保操作失败!"), ui::Icon::Question);
+        return;
+    }
+    interfaces::InsuranceReply reply;
+    const auto timer = rural ? interfaces::SplashTimer::Timer_GH00 : interfaces::SplashTimer::Timer_GouKa;
+    const bool taken = interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, this) == interfaces::mrOk;
+    if (taken) {
+        m_reply = reply;
+        edYBICKH->setText(reply.cardNo.trimmed());
+        edYBH000->setText(reply.personId.trimmed());
+        edTYDWMC->setText(reply.employerName.trimmed());
+        if (reply.personId.trimmed() != edBRZJBH->text().trimmed())
+            edBRZJBH->setText(reply.personId.trimmed());
+        const bool ruralCentre = common::GetRuralCoopFlag(edYBZXMC->currentText().trimmed()) == u"1";
+        edBRXB00->setCurrentText(InsuranceReplySex(reply.sex, m_railway, reply.cardNo.trimmed() != reply.personId.trimmed(), ruralCentre,
+                                                   session::gParamYbbrxb, session::parameterValue(S("ZY_NBBRXB"), S("0"))));
+        edBRXB00->setEnabled(edBRXB00->currentText().isEmpty());
+        const QDate birth = !reply.birthDate.trimmed().isEmpty()
+                                ? common::YmdToDate(reply.birthDate.trimmed()).date()
+                                : common::GetInsuranceBirthDate(reply.personId, reply.age.trimmed().isEmpty() ? S("0") : reply.age).date();
+        if (birth.isValid()) {
+            edBRCSRQ->setDate(birth);
+            edBRLL00_2->setText(QString::number(clock().now().date().year() - birth.year()));
+        }
+    }
+    LockInsuredFields(reply.centreName);
 }
 
 void TfrmMZSF_ShowPsnInfo::enableConfirm()
@@ -314,12 +441,12 @@ void TfrmMZSF_ShowPsnInfo::enableConfirm()
 
 void TfrmMZSF_ShowPsnInfo::readCard()
 {
-    PromptInsertCard(1);
-    edICKH00_1->setText(ReadAndCheckIcCard(S("1")).cardNo);
     if (InsuranceFeeClassNo == 3) {
-        shell::ShowNotBuilt(S("获取医保信息"));
+        FetchInsuranceInfo();
         return;
     }
+    PromptInsertCard(1);
+    edICKH00_1->setText(ReadAndCheckIcCard(S("1")).cardNo);
     const db::ResultSet rows = hisDb().query(S(" select   BRID00, FBBH00  from  VW_BM_BRXXB0    where  ICKH00 = :card"),
                                              {{S("card"), edICKH00_1->text().trimmed()}});
     if (rows.empty()) {
@@ -446,11 +573,8 @@ void TfrmMZSF_ShowPsnInfo::BtnConfirmClick()
     PatientSaveHooks hooks;
     hooks.checkAuditor = [this] { return shell::CheckAuditorIfRequired(windowTitle(), S("审核人"), S("SF_SHRXKHWH"), S("-1")); };
     hooks.submitCitizenInfo = [&ask](const QString& card) { interfaces::SubmitCitizenInfo(ask, hisDb(), card, 1); };
-    hooks.saveBlacklist = [](const QString& id, const QString& name, const QString& sex, const QString& flag) {
-        common::SaveBlacklistEntry(id, name, sex, flag);
-    };
     const PatientSaveOutcome out =
-        SavePatientRecord(hisDb(), ask, form(), InsuranceFeeClassNo, LoadedName, QString(), session::gOperatorId, session::gOperatorName,
+        SavePatientRecord(hisDb(), ask, form(), InsuranceFeeClassNo, LoadedName, m_reply.name, session::gOperatorId, session::gOperatorName,
                           session::parameterValue(S("SF_BRJKSFQYHMD"), S("N")) == u"Y", hooks);
     if (out.saved) {
         close();
@@ -463,16 +587,72 @@ void TfrmMZSF_ShowPsnInfo::BtnConfirmClick()
             w->setFocus();
 }
 
+void TfrmMZSF_ShowPsnInfo::pickUnit()
+{
+    std::unique_ptr<QWidget> window(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), this));
+    auto* picker = qobject_cast<QDialog*>(window.get());
+    if (!picker)
+        return;
+    if (ui::runModal(*picker) == QDialog::Accepted && picker->property("DWMC00").isValid()) {
+        edTYDWID->setText(picker->property("DWID00").toString());
+        edTYDWMC->setText(picker->property("DWMC00").toString());
+    }
+}
+
+bool TfrmMZSF_ShowPsnInfo::ageLeft(QLineEdit* field)
+{
+    const QString text = field->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool number = false;
+    int value = text.toInt(&number);
+    if (field == edBRYY00_2 && number && value > 12) {
+        field->setText(S("0"));
+        value = 0;
+    }
+    if (!number) {
+        field->selectAll();
+        field->setFocus();
+        return false;
+    }
+    QLineEdit* other = field == edBRLL00_2 ? edBRYY00_2 : edBRLL00_2;
+    if (other->text().trimmed().isEmpty())
+        other->setText(S("0"));
+    const int years = field == edBRLL00_2 ? value : edBRLL00_2->text().trimmed().toInt();
+    const int months = field == edBRYY00_2 ? value : edBRYY00_2->text().trimmed().toInt();
+    edBRCSRQ->setDate(BirthDateFromAge(clock().now().date(), edBRCSRQ->date(), years, months));
+    return true;
+}
+
 bool TfrmMZSF_ShowPsnInfo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edBRBLH0 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_W && key->modifiers().testFlag(Qt::ControlModifier)) {
-            edBRBLH0->setReadOnly(false);
-            return true;
-        }
+    if ((watched == edBRLL00_2 || watched == edBRYY00_2) && event->type() == QEvent::FocusOut) {
+        ui::guard(this, [&] { ageLeft(static_cast<QLineEdit*>(watched)); });
+        return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == edBRBLH0 && key->key() == Qt::Key_W && key->modifiers().testFlag(Qt::ControlModifier)) {
+        edBRBLH0->setReadOnly(false);
+        return true;
+    }
+    if (watched == edTYDWMC && key->key() == Qt::Key_Space) {
+        ui::guard(this, [&] { pickUnit(); });
+        return true;
+    }
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    if (watched == edBRLL00_2) {
+        (edBRYY00_2->isVisible() ? static_cast<QWidget*>(edBRYY00_2) : edBRBLH0)->setFocus();
+        return true;
+    }
+    if (watched == edBRYY00_2) {
+        edBRBLH0->setFocus();
+        return true;
+    }
+    focusNextChild();
+    return true;
 }
 
 } // namespace his::cards

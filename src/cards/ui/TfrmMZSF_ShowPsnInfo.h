@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/engine/PatientEditor.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "platform/db/ResultSet.h"
 
 #include <QWidget>
@@ -31,6 +32,9 @@ public:
     void FillFrom(const db::Row& row);
     void LoadInsuranceInfo(const QString& classCode);
     void BtnConfirmClick();
+    // "获取医保信息": the insured patient's identity from the insurance client.
+    void FetchInsuranceInfo();
+    void LockInsuredFields(const QString& centreName);
 
     QLineEdit *edBRXM00, *edBRLL00_2, *edBRYY00_2, *edBRBLH0, *edMRN000, *edYBICKH, *edYBH000, *edGFZH00, *edBRZJBH, *edBRGJ00,
         *edJG0000, *edBRDH00, *edBRJTDZ, *edBRDZSF, *edBRDZS0, *edBRDZZ0, *edBRSZC0, *edBRYB00, *edTYDWID, *edTYDWMC, *edBRLXXM,
@@ -53,7 +57,12 @@ private:
     void replaceInsuranceCard();
     void readIdCard();
     PatientEditForm form() const;
+    void pickUnit();
+    // Leaving an age field: the birth date follows the age (false: the text is no number).
+    bool ageLeft(QLineEdit* field);
     bool m_shown = false;
+    bool m_railway = false;
+    interfaces::InsuranceReply m_reply;
     QByteArray m_photo;
 };
 

@@ -1,5 +1,7 @@
 #include "TfrmMZSF_SFY000_Settle.h"
 
+#include "HandInReportWindows.h"
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
@@ -130,7 +132,12 @@ TfrmMZSF_SFY000_Settle::TfrmMZSF_SFY000_Settle(QWidget* parent) : QWidget(parent
     connect(btnOK, &QPushButton::clicked, this, guarded([this] { btnOKClick(); }));
     connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    // The cash advance window is not offered from here.
+    // The cash advance dialog with the listed cash; the button stays disabled here.
+    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] {
+                TfrmZYSF_SFYYJ_REG000 dialog(this);
+                dialog.edYSXJZE->setText(m_cash.toString(2));
+                ui::runModal(dialog);
+            }));
     BitBtn2->setEnabled(false);
     connect(edSFY000, &QComboBox::currentIndexChanged, this, guarded([this] { cashierChanged(); }));
     connect(edToSFDate, &QDateEdit::dateChanged, this, [this] { closeList(); });

@@ -3,8 +3,6 @@
 namespace his::charge {
 
 QString gProxyFeeEntry = QStringLiteral("N");
-QString gInsCategory;
-QString gInsuranceCentreName;
 QDateTime gCardNoFirstKeyTime;
 QString gCardNoSwiped = QStringLiteral("N");
 QString gExecDeptFilter;
@@ -12,8 +10,6 @@ QString gExecDeptFilter;
 void resetChargeEntryValues()
 {
     gProxyFeeEntry = QStringLiteral("N");
-    gInsCategory.clear();
-    gInsuranceCentreName.clear();
     gCardNoFirstKeyTime = QDateTime();
     gCardNoSwiped = QStringLiteral("N");
     gExecDeptFilter.clear();

@@ -8,8 +8,6 @@
 namespace his::charge {
 
 extern QString gProxyFeeEntry;         // "Y" while the special-patient entry window is open
-extern QString gInsCategory;           // YBLB00 of the loaded patient
-extern QString gInsuranceCentreName;   // YBMC00 of the loaded insurance class
 // The keyboard card reader's timing, shared by every card-number edit.
 extern QDateTime gCardNoFirstKeyTime;  // when a card-number edit got its first character
 extern QString gCardNoSwiped;          // "Y" when the last card number came that fast (a swipe)

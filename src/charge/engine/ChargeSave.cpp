@@ -495,6 +495,27 @@ bool ChargeSave::runProc(ProcRun& run)
     return LastUserMessage.isEmpty();
 }
 
+// One save's working values, handed from step to step.
+struct ChargeSave::SaveRun {
+    SaveRun(db::SaveScope& s, ChargeOutcome& o) : scope(s), out(o) {}
+    db::SaveScope& scope;
+    ChargeOutcome& out;
+    QStringList rxs, orders;
+    qint64 op = 0;
+    QString opName;
+    qint64 opDept = 0;
+    QString windowNo;
+    qint64 billNo = 0;
+    bool ownerUpdate = false; // a walk-in became a patient: the documents get their owner
+    bool choose = false;      // the cashier chooses the public-medical category or ratio
+    bool wasInsured = false;  // the visit was insured and is no longer
+    // The cash settlement's header values.
+    Totals totals;
+    bool registeredWithInsurer = false;
+    qint64 paymentDoc = 0;
+    InsuredCharge::HeaderDocs docs;
+};
+
 void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
 {
     FeeVisit& v = m_entry.visit();
@@ -505,79 +526,128 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     CashDue = Money();
     const QString rxList = listOf(bill.rxNumbers());
     const QString orderList = listOf(bill.orderNumbers());
-    const QStringList rxs = entriesOf(bill.rxNumbers());
-    const QStringList orders = entriesOf(bill.orderNumbers());
-    const qint64 op = m_form.operatorId;
-    const QString opName = m_form.operatorName;
-    const qint64 opDept = m_form.operatorDeptId;
-    const QString windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? u"0"_s : m_form.cashierWindowNo;
 
     db::SaveScope scope(db);
+    SaveRun run(scope, out);
+    run.rxs = entriesOf(bill.rxNumbers());
+    run.orders = entriesOf(bill.orderNumbers());
+    run.op = m_form.operatorId;
+    run.opName = m_form.operatorName;
+    run.opDept = m_form.operatorDeptId;
+    run.windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? u"0"_s : m_form.cashierWindowNo;
+    run.choose = session::gPublicCashChooseCategory == u"Y" || session::gPublicCashChooseRatio == u"Y";
+    run.wasInsured = v.saved.feeClassNo.trimmed() == u"3" && v.current.feeClassNo.trimmed() != u"3";
+
     // What the confirm decided for the account is written here, so a confirm that stops leaves
     // the account as it was.
     if (insuredVisit() && m_insured->PreSettledAmount > Money())
         interfaces::UpdateAccountInsuranceAmounts(db, m_insured->PreSettleReply, v.PatientId);
     if (m_releaseReserve)
         adjustRefundableDeposit(false, v.PatientId);
-    if (insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()) {
-        QStringList found;
-        for (const QString& rx : rxs) {
-            ProcRun p(db, u"SP_SF_TSBZWMLTS"_s);
-            p.set(u"PBRID00"_s, v.PatientId).set(u"PTSBZBH"_s, m_form.specialDiseaseCode.trimmed())
-                .set(u"PGHH000"_s, m_form.registrationNo.trimmed()).set(u"PJZDH00"_s, 0).set(u"PTEMPID"_s, 0).set(u"as_CFLSH0"_s, rx);
-            p.proc.execProc();
-            const QString names = p.proc.str(u"PYPMCS0"_s).trimmed();
-            if (!names.isEmpty())
-                found << names;
-        }
-        if (!found.isEmpty()) {
-            m_ask.message(session::appTitle(), found.join(u"\r"_s), Icon::None);
-            scope.rollback();
-            out.okEnabled = true;
-            return;
-        }
-    }
+    if (!specialDiseaseDrugsAllowed(run) || !registerWalkIn(run) || !settleInsuredRegistrationCash(run))
+        return;
+    holdWalletBalance();
+    // Marks of the imported documents (cash flags, decoctions) belong to this save.
+    m_entry.importState().marks.apply(db);
 
-    bool ownerUpdate = false;
-    if (v.PatientId == 0) {
-        if (m_form.recordNo.trimmed().isEmpty())
-            m_form.recordNo = u"0"_s;
-        ProcRun p(db, u"SP_SF_BRXXB0_ADD000"_s);
-        p.set(u"AD_CZY000"_s, op).set(u"AS_BRXM00"_s, m_form.patientName.trimmed()).set(u"AS_BRXB00"_s, m_form.sex.trimmed())
-            .set(u"AS_BRBLH0"_s, m_form.recordNo.trimmed());
-        if (!runProc(p)) {
-            v.PatientId = 0;
-            refused(scope, out);
+    run.billNo = db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
+    if (!registerLines(run) || !chargePrescriptions(run) || !chargeOrders(run) || !registerBill(run))
+        return;
+    out.billNo = run.billNo;
+    CashDue = bill.totals().cash;
+
+    if (v.AccountClassId == 0) {
+        if (!settleCash(run))
             return;
-        }
-        v.PatientId = p.proc.integer(u"AD_BRID00"_s);
-        const ImportState& imp = m_entry.importState();
-        if (v.RegistrationId == 0 && session::gTempRxNameEntry == u"Y" && imp.ImportMark == u"0")
-            db.exec(u"UPDATE YF_MZCF00 SET BRXM00 = :name, XB0000 = :sex WHERE CFLSH0 = :cf"_s,
-                    {{u"name"_s, m_form.patientName.trimmed()}, {u"sex"_s, m_form.sex}, {u"cf"_s, imp.LastImportedDocNo}});
-        ownerUpdate = true;
+    } else if (!settleAccount(run, settlementAgreed)) {
+        return;
     }
-    if (v.FeeClassNo == 3 && session::gParamYjjghzxj && v.AccountClassId == 0) {
-        ProcRun p(db, u"SP_SF_YJJGHZXJ_EDIT00"_s);
-        p.set(u"AD_GHID00"_s, v.RegistrationId).set(u"AD_CZBZ00"_s, 1);
-        if (!runProc(p)) {
-            refused(scope, out);
-            out.okEnabled = false;
-            return;
-        }
+    followUp(out, run.billNo, settlementAgreed, rxList, orderList);
+}
+
+// The special-disease drug check of an insured visit: drugs outside the disease's list stop the save.
+bool ChargeSave::specialDiseaseDrugsAllowed(SaveRun& run)
+{
+    if (!(insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()))
+        return true;
+    db::Connection& db = m_entry.db();
+    QStringList found;
+    for (const QString& rx : run.rxs) {
+        ProcRun p(db, u"SP_SF_TSBZWMLTS"_s);
+        p.set(u"PBRID00"_s, m_entry.visit().PatientId).set(u"PTSBZBH"_s, m_form.specialDiseaseCode.trimmed())
+            .set(u"PGHH000"_s, m_form.registrationNo.trimmed()).set(u"PJZDH00"_s, 0).set(u"PTEMPID"_s, 0).set(u"as_CFLSH0"_s, rx);
+        p.proc.execProc();
+        const QString names = p.proc.str(u"PYPMCS0"_s).trimmed();
+        if (!names.isEmpty())
+            found << names;
     }
-    // The wallet's balance is held back from the deposit account while the bill is written.
+    if (found.isEmpty())
+        return true;
+    m_ask.message(session::appTitle(), found.join(u"\r"_s), Icon::None);
+    run.scope.rollback();
+    run.out.okEnabled = true;
+    return false;
+}
+
+// A walk-in becomes a patient; a temporary prescription takes the typed name.
+bool ChargeSave::registerWalkIn(SaveRun& run)
+{
+    FeeVisit& v = m_entry.visit();
+    if (v.PatientId != 0)
+        return true;
+    db::Connection& db = m_entry.db();
+    if (m_form.recordNo.trimmed().isEmpty())
+        m_form.recordNo = u"0"_s;
+    ProcRun p(db, u"SP_SF_BRXXB0_ADD000"_s);
+    p.set(u"AD_CZY000"_s, run.op).set(u"AS_BRXM00"_s, m_form.patientName.trimmed()).set(u"AS_BRXB00"_s, m_form.sex.trimmed())
+        .set(u"AS_BRBLH0"_s, m_form.recordNo.trimmed());
+    if (!runProc(p)) {
+        v.PatientId = 0;
+        return refused(run.scope, run.out);
+    }
+    v.PatientId = p.proc.integer(u"AD_BRID00"_s);
+    const ImportState& imp = m_entry.importState();
+    if (v.RegistrationId == 0 && session::gTempRxNameEntry == u"Y" && imp.ImportMark == u"0")
+        db.exec(u"UPDATE YF_MZCF00 SET BRXM00 = :name, XB0000 = :sex WHERE CFLSH0 = :cf"_s,
+                {{u"name"_s, m_form.patientName.trimmed()}, {u"sex"_s, m_form.sex}, {u"cf"_s, imp.LastImportedDocNo}});
+    run.ownerUpdate = true;
+    return true;
+}
+
+// An insured cash visit's registration turns to cash where the parameter says so.
+bool ChargeSave::settleInsuredRegistrationCash(SaveRun& run)
+{
+    const FeeVisit& v = m_entry.visit();
+    if (!(v.FeeClassNo == 3 && session::gParamYjjghzxj && v.AccountClassId == 0))
+        return true;
+    ProcRun p(m_entry.db(), u"SP_SF_YJJGHZXJ_EDIT00"_s);
+    p.set(u"AD_GHID00"_s, v.RegistrationId).set(u"AD_CZBZ00"_s, 1);
+    if (!runProc(p)) {
+        refused(run.scope, run.out);
+        run.out.okEnabled = false;
+        return false;
+    }
+    return true;
+}
+
+// The wallet's balance is held back from the deposit account while the bill is written.
+void ChargeSave::holdWalletBalance()
+{
+    const FeeVisit& v = m_entry.visit();
     WalletAmountAtSave = AccountBalanceAtSave = Money();
     if (v.AccountClassId != 0 && m_form.walletBalance > Money() && session::gUseEWallet == u"1"
         && !(insuredVisit() && session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0")) {
         WalletAmountAtSave = m_form.walletBalance;
         AccountBalanceAtSave = Money::parse(common::GetAccountBalance(QString::number(v.PatientId))).value_or(Money());
-        tables::Accounts::addStopAmount(db, v.PatientId, Money() - WalletAmountAtSave);
+        tables::Accounts::addStopAmount(m_entry.db(), v.PatientId, Money() - WalletAmountAtSave);
     }
-    // Marks of the imported documents (cash flags, decoctions) belong to this save.
-    m_entry.importState().marks.apply(db);
+}
 
-    const qint64 billNo = db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
+// The keyed lines (those of no document) as lines of the bill.
+bool ChargeSave::registerLines(SaveRun& run)
+{
+    FeeBill& bill = m_entry.bill();
+    db::Connection& db = m_entry.db();
     const qint64 visitDept = m_form.visitDeptId;
     const auto keyed = [&bill](int row) { return bill.line(row).hasItem() && bill.line(row).docNo.trimmed().isEmpty(); };
     int keyedLines = 0;
@@ -593,259 +663,282 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
         FeeLine& l = bill.line(row);
         if (l.registerFlag.trimmed().isEmpty())
             l.registerFlag = u"1"_s;
-        lineCall.set(u"AD_DJH000"_s, billNo).set(u"AD_XMBH00"_s, idOf(l.itemId)).set(u"AS_XMMC00"_s, l.name).set(u"AS_XMGG00"_s, l.spec)
+        lineCall.set(u"AD_DJH000"_s, run.billNo).set(u"AD_XMBH00"_s, idOf(l.itemId)).set(u"AS_XMMC00"_s, l.name).set(u"AS_XMGG00"_s, l.spec)
             .set(u"AS_XMDW00"_s, l.unit).set(u"AD_XMDJ00"_s, l.price).set(u"AD_XMSL00"_s, l.quantity.toDouble())
             .set(u"AD_HJJE00"_s, l.amount).set(u"AD_ZFJE00"_s, l.cash).set(u"AD_JZJE00"_s, l.account).set(u"AD_GFJE00"_s, l.other)
             .set(u"AD_QZFJE0"_s, l.selfPaid).set(u"AD_KDKS00"_s, visitDept != 0 ? visitDept : idOf(l.execDeptId))
             .set(u"AD_KDYS00"_s, m_form.visitDoctorId != 0 ? m_form.visitDoctorId : idOf(l.doctorId))
             .set(u"AD_ZXKS00"_s, idOf(l.execDeptId)).set(u"AD_ZXYS00"_s, idOf(l.doctorId)).set(u"AS_SFYDJ0"_s, l.registerFlag)
             .set(u"AS_ZFBL00"_s, l.selfPayRatio.toDouble());
-        if (!runProc(lineCall)) {
-            refused(scope, out);
-            return;
-        }
+        if (!runProc(lineCall))
+            return refused(run.scope, run.out);
     }
     if (m_form.looseRxFlag == u"1" && session::gParamMzlscfsfcsmfh == u"Y") {
         db.exec(u"UPDATE YF_MZCF00 SET GHH000 = :ghh WHERE CFLSH0 = :cf"_s,
                 {{u"ghh"_s, m_form.registrationNo.trimmed()}, {u"cf"_s, m_entry.importState().LastImportedDocNo}});
-        ownerUpdate = true;
+        run.ownerUpdate = true;
     }
+    return true;
+}
 
-    const bool choose = session::gPublicCashChooseCategory == u"Y" || session::gPublicCashChooseRatio == u"Y";
-    const bool wasInsured = v.saved.feeClassNo.trimmed() == u"3" && v.current.feeClassNo.trimmed() != u"3";
-    // The parts and ratios of a document's imported lines; the last matching line is returned.
-    auto documentLines = [&](const QString& no, const char* kind, int& lastRow) {
-        lastRow = -1;
-        for (int row = 0; row < bill.lineCount(); ++row) {
-            const FeeLine& l = bill.line(row);
-            if (l.docNo.trimmed() != no)
-                continue;
-            lastRow = row;
-            ProcRun p(db, u"SP_SF_YJCF00_QZFJE0"_s);
-            p.set(u"ad_BRID00"_s, v.PatientId).set(u"AD_ID0000"_s, idOf(l.detailId)).set(u"AD_JE0000"_s, l.selfPaid)
-                .set(u"ad_JZJE00"_s, (v.FeeClassNo != 3 && v.FeeClassNo != 1) ? l.account : Money())
-                .set(u"AS_BZ0000"_s, QString::fromUtf8(kind));
-            if (!runProc(p))
+// The parts and ratios of a document's imported lines; `lastRow` is its last line (-1: none).
+bool ChargeSave::chargeDocumentLines(SaveRun& run, const QString& no, const char* kind, int& lastRow)
+{
+    const FeeVisit& v = m_entry.visit();
+    const FeeBill& bill = m_entry.bill();
+    db::Connection& db = m_entry.db();
+    lastRow = -1;
+    for (int row = 0; row < bill.lineCount(); ++row) {
+        const FeeLine& l = bill.line(row);
+        if (l.docNo.trimmed() != no)
+            continue;
+        lastRow = row;
+        ProcRun p(db, u"SP_SF_YJCF00_QZFJE0"_s);
+        p.set(u"ad_BRID00"_s, v.PatientId).set(u"AD_ID0000"_s, idOf(l.detailId)).set(u"AD_JE0000"_s, l.selfPaid)
+            .set(u"ad_JZJE00"_s, (v.FeeClassNo != 3 && v.FeeClassNo != 1) ? l.account : Money())
+            .set(u"AS_BZ0000"_s, QString::fromUtf8(kind));
+        if (!runProc(p))
+            return false;
+        if (run.choose) {
+            ProcRun r(db, u"SP_SF_YJCF00_XGZFBL"_s);
+            r.set(u"AD_ID0000"_s, idOf(l.detailId)).set(u"AS_YJCFH0"_s, no).set(u"AD_SFXMID"_s, idOf(l.itemId))
+                .set(u"AD_DJH000"_s, run.billNo).set(u"AD_ZFBL00"_s, l.shownRatio.toDouble()).set(u"AS_BZ0000"_s, QString::fromUtf8(kind))
+                .set(u"AD_CZY000"_s, run.op).set(u"AS_CZYXM0"_s, run.opName).set(u"as_XGYY00"_s, m_entry.RatioChangeReason)
+                .set(u"ad_OLDYB0"_s, run.wasInsured ? 1 : 0);
+            if (!runProc(r))
                 return false;
-            if (choose) {
-                ProcRun r(db, u"SP_SF_YJCF00_XGZFBL"_s);
-                r.set(u"AD_ID0000"_s, idOf(l.detailId)).set(u"AS_YJCFH0"_s, no).set(u"AD_SFXMID"_s, idOf(l.itemId))
-                    .set(u"AD_DJH000"_s, billNo).set(u"AD_ZFBL00"_s, l.shownRatio.toDouble()).set(u"AS_BZ0000"_s, QString::fromUtf8(kind))
-                    .set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName).set(u"as_XGYY00"_s, m_entry.RatioChangeReason)
-                    .set(u"ad_OLDYB0"_s, wasInsured ? 1 : 0);
-                if (!runProc(r))
-                    return false;
-            }
-        }
-        return true;
-    };
-    auto letteredSteps = [&](const QString& no, const char* kind, const char* drugFlag) {
-        ProcRun p(db, u"SP_SF_YJCF00_XGZXKS"_s);
-        p.set(u"AS_YJCFH0"_s, no).set(u"AS_BZ0000"_s, QString::fromUtf8(kind)).set(u"AD_DLKSBH"_s, opDept).set(u"AD_CZY000"_s, op);
-        runProc(p);
-        const QDateTime now = db.serverNow();
-        db.exec(u"UPDATE SF_YHBRJL SET JZRQ00 = :rq, JZSJ00 = :sj WHERE SFYP00 = :yp AND YJCFH0 = :no"_s,
-                {{u"rq"_s, now.toString(u"yyyyMMdd"_s)}, {u"sj"_s, now.toString(u"HH:mm:ss"_s)},
-                 {u"yp"_s, QString::fromUtf8(drugFlag)}, {u"no"_s, no}});
-        return LastUserMessage.isEmpty();
-    };
-
-    for (const QString& rx : rxs) {
-        if (ownerUpdate)
-            db.exec(u"UPDATE YF_MZCF00 SET BRID00 = :brid WHERE CFLSH0 = :cf"_s, {{u"brid"_s, v.PatientId}, {u"cf"_s, rx}});
-        int last = -1;
-        if (!documentLines(rx, "0", last) || (letteredSite() && !letteredSteps(rx, "0", "Y"))) {
-            refused(scope, out);
-            return;
-        }
-        ProcRun p(db, u"SP_SF_YFCF00"_s);
-        p.set(u"AS_CFLSH0"_s, rx).set(u"AD_DJH000"_s, billNo).set(u"AD_SFCKBH"_s, idOf(windowNo))
-            .set(u"AS_SFQZF0"_s, u"N"_s);
-        if (!runProc(p)) {
-            refused(scope, out);
-            return;
         }
     }
-    for (const QString& order : orders) {
+    return true;
+}
+
+// A lettered site's document: its executing department, and its record's charge time.
+bool ChargeSave::letteredDocumentSteps(SaveRun& run, const QString& no, const char* kind, const char* drugFlag)
+{
+    db::Connection& db = m_entry.db();
+    ProcRun p(db, u"SP_SF_YJCF00_XGZXKS"_s);
+    p.set(u"AS_YJCFH0"_s, no).set(u"AS_BZ0000"_s, QString::fromUtf8(kind)).set(u"AD_DLKSBH"_s, run.opDept).set(u"AD_CZY000"_s, run.op);
+    runProc(p);
+    const QDateTime now = db.serverNow();
+    db.exec(u"UPDATE SF_YHBRJL SET JZRQ00 = :rq, JZSJ00 = :sj WHERE SFYP00 = :yp AND YJCFH0 = :no"_s,
+            {{u"rq"_s, now.toString(u"yyyyMMdd"_s)}, {u"sj"_s, now.toString(u"HH:mm:ss"_s)},
+             {u"yp"_s, QString::fromUtf8(drugFlag)}, {u"no"_s, no}});
+    return LastUserMessage.isEmpty();
+}
+
+bool ChargeSave::chargePrescriptions(SaveRun& run)
+{
+    db::Connection& db = m_entry.db();
+    for (const QString& rx : run.rxs) {
+        if (run.ownerUpdate)
+            db.exec(u"UPDATE YF_MZCF00 SET BRID00 = :brid WHERE CFLSH0 = :cf"_s, {{u"brid"_s, m_entry.visit().PatientId}, {u"cf"_s, rx}});
         int last = -1;
-        if (!documentLines(order, "1", last) || (letteredSite() && !letteredSteps(order, "1", "N"))) {
-            refused(scope, out);
-            return;
-        }
-        const FeeLine* lastLine = last >= 0 ? &bill.line(last) : nullptr;
+        if (!chargeDocumentLines(run, rx, "0", last) || (letteredSite() && !letteredDocumentSteps(run, rx, "0", "Y")))
+            return refused(run.scope, run.out);
+        ProcRun p(db, u"SP_SF_YFCF00"_s);
+        p.set(u"AS_CFLSH0"_s, rx).set(u"AD_DJH000"_s, run.billNo).set(u"AD_SFCKBH"_s, idOf(run.windowNo))
+            .set(u"AS_SFQZF0"_s, u"N"_s);
+        if (!runProc(p))
+            return refused(run.scope, run.out);
+    }
+    return true;
+}
+
+bool ChargeSave::chargeOrders(SaveRun& run)
+{
+    db::Connection& db = m_entry.db();
+    for (const QString& order : run.orders) {
+        int last = -1;
+        if (!chargeDocumentLines(run, order, "1", last) || (letteredSite() && !letteredDocumentSteps(run, order, "1", "N")))
+            return refused(run.scope, run.out);
+        const FeeLine* lastLine = last >= 0 ? &m_entry.bill().line(last) : nullptr;
         ProcRun p(db, u"SP_SF_YJDJ00"_s);
-        p.set(u"AD_YJDJH0"_s, idOf(order)).set(u"AD_DJH000"_s, billNo)
+        p.set(u"AD_YJDJH0"_s, idOf(order)).set(u"AD_DJH000"_s, run.billNo)
             .set(u"AD_ZXKS00"_s, lastLine ? idOf(lastLine->execDeptId) : 0).set(u"AD_ZXYS00"_s, lastLine ? idOf(lastLine->doctorId) : 0);
-        if (!runProc(p)) {
-            refused(scope, out);
-            return;
-        }
+        if (!runProc(p))
+            return refused(run.scope, run.out);
         if (letteredSite()) {
             ProcRun e(db, u"SP_YJ_YWZXGD"_s);
-            e.set(u"PYJDJH0"_s, order).set(u"PZXJLID"_s, 0).set(u"PZXR000"_s, op).set(u"PZXKS00"_s, opDept).set(u"PZXSL00"_s, 0)
+            e.set(u"PYJDJH0"_s, order).set(u"PZXJLID"_s, 0).set(u"PZXR000"_s, run.op).set(u"PZXKS00"_s, run.opDept).set(u"PZXSL00"_s, 0)
                 .set(u"PXTZDZX"_s, u"Y"_s).set(u"PCOMMIT"_s, u"N"_s);
             try {
                 e.proc.execProc();
             } catch (const db::DbError& err) {
-                scope.rollback();
+                run.scope.rollback();
                 m_desk.showForm({u"费用登记"_s, err.text(), {}});
-                out.okEnabled = true;
-                return;
+                run.out.okEnabled = true;
+                return false;
             }
         }
     }
+    return true;
+}
 
-    {
-        ProcRun p(db, u"SP_SF_BRFY00_REG000"_s);
-        p.set(u"AS_YBDJH0"_s, u"0"_s)
-            .set(u"AS_MZH000"_s, m_form.registrationNo.trimmed().isEmpty() ? u"0"_s : m_form.registrationNo)
-            .set(u"AD_MZID00"_s, v.RegistrationId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_BRID00"_s, v.PatientId)
-            .set(u"AS_XM0000"_s, m_form.patientName).set(u"AD_BRFB00"_s, idOf(v.current.feeClassNo)).set(u"AD_CZY000"_s, op)
-            .set(u"AS_CZYXM0"_s, opName).set(u"AD_CZYKS0"_s, opDept).set(u"AD_DJH000"_s, billNo);
-        if (!runProc(p)) {
-            refused(scope, out, u"病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!"_s);
-            return;
-        }
+// The bill itself, against the patient's account class.
+bool ChargeSave::registerBill(SaveRun& run)
+{
+    const FeeVisit& v = m_entry.visit();
+    ProcRun p(m_entry.db(), u"SP_SF_BRFY00_REG000"_s);
+    p.set(u"AS_YBDJH0"_s, u"0"_s)
+        .set(u"AS_MZH000"_s, m_form.registrationNo.trimmed().isEmpty() ? u"0"_s : m_form.registrationNo)
+        .set(u"AD_MZID00"_s, v.RegistrationId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_BRID00"_s, v.PatientId)
+        .set(u"AS_XM0000"_s, m_form.patientName).set(u"AD_BRFB00"_s, idOf(v.current.feeClassNo)).set(u"AD_CZY000"_s, run.op)
+        .set(u"AS_CZYXM0"_s, run.opName).set(u"AD_CZYKS0"_s, run.opDept).set(u"AD_DJH000"_s, run.billNo);
+    if (!runProc(p))
+        return refused(run.scope, run.out, u"病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!"_s);
+    return true;
+}
+
+// A cash visit's settlement: its header, registration fees and details, the ratio change and the
+// public-medical record.
+bool ChargeSave::writeSettlement(SaveRun& run)
+{
+    const FeeVisit& v = m_entry.visit();
+    db::Connection& db = m_entry.db();
+    const Totals& t = run.totals;
+    const Money total = t.account + CashDue + t.other;
+    ProcRun h(db, u"SP_SF_JFJZB0_REG000"_s);
+    h.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_TCJJZF"_s, 0).set(u"AD_GRZHZF"_s, 0)
+        .set(u"AD_ZFJE00"_s, CashDue).set(u"AD_JZJE00"_s, t.account).set(u"AS_ZPZH00"_s, v.current.category).set(u"AD_JFCZY0"_s, run.op)
+        .set(u"AS_CZYXM0"_s, run.opName).set(u"AS_SFYB00"_s, run.registeredWithInsurer ? u"Y"_s : u"N"_s).set(u"AS_SFJF00"_s, u"Y"_s);
+    if (!runProc(h))
+        return refused(run.scope, run.out);
+    SettlementNo = h.proc.integer(u"AD_JZDH00"_s);
+    run.paymentDoc = h.proc.integer(u"AD_DJH000"_s);
+    InsuredCharge::HeaderDocs& docs = run.docs;
+    docs.djh = run.paymentDoc;
+    docs.tjdjh = h.proc.integer(u"AD_TJDJH0"_s);
+    docs.gzdjh = h.proc.integer(u"AD_GZDJH0"_s);
+    docs.sbzhdh = h.proc.integer(u"AD_SBZHDH"_s);
+    docs.sbtjdh = h.proc.integer(u"AD_SBTJDH"_s);
+    docs.jjdjh = h.proc.integer(u"AD_JJDJH0"_s);
+    docs.sydjh = h.proc.integer(u"AD_SYDJH0"_s);
+    docs.sbdjh = h.proc.integer(u"AD_SBDJH0"_s);
+    docs.bjdjh = h.proc.integer(u"AD_BJDJH0"_s);
+    docs.gwydjh = h.proc.integer(u"AD_GWYDJH"_s);
+    for (const FeeLine& l : m_entry.bill().lines()) {
+        if (l.docNo.trimmed() != RegFeeDocText)
+            continue;
+        ProcRun p(db, u"SP_SF_BRGHXX_ADD000"_s);
+        p.set(u"AD_DJH000"_s, idOf(l.itemId)).set(u"AD_JZDH00"_s, SettlementNo).set(u"AD_CZY000"_s, run.op)
+            .set(u"AS_CZYXM0"_s, run.opName).set(u"AD_CZYKS0"_s, run.opDept);
+        if (!runProc(p))
+            return refused(run.scope, run.out);
     }
-    out.billNo = billNo;
-    CashDue = bill.totals().cash;
+    const bool noInvoice = session::gPrintSettlementMode != u"N"
+                           || (session::gHospitalId.trimmed() == u"970263" && v.FeeClassNo == 22);
+    const QString unknown = u"未知"_s;
+    ProcRun d(db, u"SP_SF_JZMX00_REG000"_s);
+    d.set(u"AD_BRID00"_s, v.PatientId)
+        .set(u"AS_BRXM00"_s, m_form.patientName.trimmed().isEmpty() ? unknown : m_form.patientName)
+        .set(u"AS_BRXB00"_s, m_form.sex.trimmed().isEmpty() ? unknown : m_form.sex).set(u"AD_MZID00"_s, v.RegistrationId)
+        .set(u"AD_JFDJH0"_s, run.paymentDoc).set(u"AD_DJH000"_s, run.billNo).set(u"AD_JZDH00"_s, SettlementNo)
+        .set(u"AS_YJJXH0"_s, noInvoice ? u"0"_s : m_form.invoiceNo.trimmed()).set(u"AD_JFCZY0"_s, run.op).set(u"AS_CZYXM0"_s, run.opName)
+        .set(u"AD_BRZJE0"_s, total).set(u"AD_HJJE00"_s, total).set(u"AD_JZJE00"_s, t.account).set(u"AD_GFJE00"_s, t.other)
+        .set(u"AD_JMJE00"_s, 0).set(u"AD_GRZHZF"_s, 0).set(u"AD_TCJJZF"_s, 0).set(u"AD_ZFJE00"_s, common::RoundMoneyIfSet(CashDue))
+        .set(u"AD_XJFKJE"_s, CashDue).set(u"AD_ZZFKJE"_s, 0).set(u"AS_JMYY00"_s, QString())
+        .set(u"AD_FBBH00"_s, idOf(v.current.feeClassNo)).set(u"AS_YBLB00"_s, v.current.category)
+        .set(u"AS_YBBRLB"_s, v.current.patientClass).set(u"as_SFJSD0"_s, session::gPrintSettlementMode);
+    if (!runProc(d))
+        return refused(run.scope, run.out);
+    if (run.choose) {
+        ProcRun c(db, u"SP_SF_YJCF00_XGZFBL_ADD"_s);
+        c.set(u"AD_DJH000"_s, run.billNo).set(u"AD_JZDH00"_s, SettlementNo).set(u"AD_YFBBH0"_s, idOf(v.saved.feeClassNo))
+            .set(u"AD_XFBBH0"_s, idOf(v.current.feeClassNo)).set(u"AS_BZ0000"_s, m_entry.InsClassChangeReason)
+            .set(u"AD_CZY000"_s, run.op).set(u"AS_CZYXM0"_s, run.opName);
+        runProc(c);
+    }
+    if (letteredSite() && v.current.feeClassName.contains(u"市公医"_s)) {
+        ProcRun g(db, u"SP_SF_GYBRFYBB_RZ0000"_s);
+        g.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_XM0000"_s, m_form.patientName.trimmed()).set(u"AD_JZDH00"_s, SettlementNo)
+            .set(u"AD_CZY000"_s, run.op).set(u"AS_CZYXM0"_s, run.opName).set(u"AS_SXH000"_s, m_form.publicMedicalSerial)
+            .set(u"AS_JKDH00"_s, u"0"_s).set(u"AS_GYZH00"_s, m_entry.PublicMedicalCertNo)
+            .set(u"AS_SFYJK0"_s, m_form.publicMedicalSerialIsNew);
+        if (!runProc(g))
+            return refused(run.scope, run.out);
+    }
+    return true;
+}
 
-    if (v.AccountClassId == 0) {
-        const Totals t = bill.totals();
-        const QString regNo = v.InsuranceRegNo.trimmed();
-        const bool registeredWithInsurer = !regNo.isEmpty() && regNo != u"0";
-        if (registeredWithInsurer)
-            CashDue = CashDue.rounded(session::gInsMoneyRoundFormat == u"0.0" ? 1 : 2);
-        const Money total = t.account + CashDue + t.other;
-        ProcRun h(db, u"SP_SF_JFJZB0_REG000"_s);
-        h.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_TCJJZF"_s, 0).set(u"AD_GRZHZF"_s, 0)
-            .set(u"AD_ZFJE00"_s, CashDue).set(u"AD_JZJE00"_s, t.account).set(u"AS_ZPZH00"_s, v.current.category).set(u"AD_JFCZY0"_s, op)
-            .set(u"AS_CZYXM0"_s, opName).set(u"AS_SFYB00"_s, registeredWithInsurer ? u"Y"_s : u"N"_s).set(u"AS_SFJF00"_s, u"Y"_s);
-        if (!runProc(h)) {
-            refused(scope, out);
-            return;
-        }
-        SettlementNo = h.proc.integer(u"AD_JZDH00"_s);
-        const qint64 paymentDoc = h.proc.integer(u"AD_DJH000"_s);
-        for (const FeeLine& l : bill.lines()) {
-            if (l.docNo.trimmed() != RegFeeDocText)
-                continue;
-            ProcRun p(db, u"SP_SF_BRGHXX_ADD000"_s);
-            p.set(u"AD_DJH000"_s, idOf(l.itemId)).set(u"AD_JZDH00"_s, SettlementNo).set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName)
-                .set(u"AD_CZYKS0"_s, opDept);
-            if (!runProc(p)) {
-                refused(scope, out);
-                return;
-            }
-        }
-        const bool noInvoice = session::gPrintSettlementMode != u"N"
-                               || (session::gHospitalId.trimmed() == u"970263" && v.FeeClassNo == 22);
-        const QString unknown = u"未知"_s;
-        ProcRun d(db, u"SP_SF_JZMX00_REG000"_s);
-        d.set(u"AD_BRID00"_s, v.PatientId)
-            .set(u"AS_BRXM00"_s, m_form.patientName.trimmed().isEmpty() ? unknown : m_form.patientName)
-            .set(u"AS_BRXB00"_s, m_form.sex.trimmed().isEmpty() ? unknown : m_form.sex).set(u"AD_MZID00"_s, v.RegistrationId)
-            .set(u"AD_JFDJH0"_s, paymentDoc).set(u"AD_DJH000"_s, billNo).set(u"AD_JZDH00"_s, SettlementNo)
-            .set(u"AS_YJJXH0"_s, noInvoice ? u"0"_s : m_form.invoiceNo.trimmed()).set(u"AD_JFCZY0"_s, op).set(u"AS_CZYXM0"_s, opName)
-            .set(u"AD_BRZJE0"_s, total).set(u"AD_HJJE00"_s, total).set(u"AD_JZJE00"_s, t.account).set(u"AD_GFJE00"_s, t.other)
-            .set(u"AD_JMJE00"_s, 0).set(u"AD_GRZHZF"_s, 0).set(u"AD_TCJJZF"_s, 0).set(u"AD_ZFJE00"_s, common::RoundMoneyIfSet(CashDue))
-            .set(u"AD_XJFKJE"_s, CashDue).set(u"AD_ZZFKJE"_s, 0).set(u"AS_JMYY00"_s, QString())
-            .set(u"AD_FBBH00"_s, idOf(v.current.feeClassNo)).set(u"AS_YBLB00"_s, v.current.category)
-            .set(u"AS_YBBRLB"_s, v.current.patientClass).set(u"as_SFJSD0"_s, session::gPrintSettlementMode);
-        if (!runProc(d)) {
-            refused(scope, out);
-            return;
-        }
-        if (choose) {
-            ProcRun c(db, u"SP_SF_YJCF00_XGZFBL_ADD"_s);
-            c.set(u"AD_DJH000"_s, billNo).set(u"AD_JZDH00"_s, SettlementNo).set(u"AD_YFBBH0"_s, idOf(v.saved.feeClassNo))
-                .set(u"AD_XFBBH0"_s, idOf(v.current.feeClassNo)).set(u"AS_BZ0000"_s, m_entry.InsClassChangeReason)
-                .set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName);
-            runProc(c);
-        }
-        if (letteredSite() && v.current.feeClassName.contains(u"市公医"_s)) {
-            ProcRun g(db, u"SP_SF_GYBRFYBB_RZ0000"_s);
-            g.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_XM0000"_s, m_form.patientName.trimmed()).set(u"AD_JZDH00"_s, SettlementNo)
-                .set(u"AD_CZY000"_s, op).set(u"AS_CZYXM0"_s, opName).set(u"AS_SXH000"_s, m_form.publicMedicalSerial)
-                .set(u"AS_JKDH00"_s, u"0"_s).set(u"AS_GYZH00"_s, m_entry.PublicMedicalCertNo)
-                .set(u"AS_SFYJK0"_s, m_form.publicMedicalSerialIsNew);
-            if (!runProc(g)) {
-                refused(scope, out);
-                return;
-            }
-        }
-        // The insurer's settlement joins the charge's save: it is committed with the payment, and
-        // reversed when the payment fails.
-        std::optional<InsuredCharge> insured;
-        QString insuranceDoc;
-        if (registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer) {
-            InsuredCharge::HeaderDocs docs;
-            docs.djh = paymentDoc;
-            docs.tjdjh = h.proc.integer(u"AD_TJDJH0"_s);
-            docs.gzdjh = h.proc.integer(u"AD_GZDJH0"_s);
-            docs.sbzhdh = h.proc.integer(u"AD_SBZHDH"_s);
-            docs.sbtjdh = h.proc.integer(u"AD_SBTJDH"_s);
-            docs.jjdjh = h.proc.integer(u"AD_JJDJH0"_s);
-            docs.sydjh = h.proc.integer(u"AD_SYDJH0"_s);
-            docs.sbdjh = h.proc.integer(u"AD_SBDJH0"_s);
-            docs.bjdjh = h.proc.integer(u"AD_BJDJH0"_s);
-            docs.gwydjh = h.proc.integer(u"AD_GWYDJH"_s);
-            insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk);
-            if (!insured->settle(scope, SettlementNo, docs, CashDue, insuranceDoc)) {
-                out.okEnabled = true;
-                out.focus = ChargeFocus::Grid;
-                return;
-            }
-        }
-
-        const db::ResultSet booked =
-            db.query(u"SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :lvJZDH00"_s, {{u"lvJZDH00"_s, SettlementNo}});
-        if (!booked.empty()) {
-            Totals b = t;
-            b.amount = booked.first().money(u"HJJE00");
-            b.cash = booked.first().money(u"ZFJE00");
-            b.account = booked.first().money(u"JZJE00");
-            out.booked = b;
-            CashDue = b.cash;
-        }
-        PaymentDocNo = paymentDoc;
-        // The bill and its payment are one save in every mode: the payment-modes dialog commits it
-        // with the payment rows, and a payment that fails (or is cancelled) leaves no bill behind.
-        bool paid = true;
-        if (session::parameterValue(u"SF_XJJSSFXSZFFS"_s, u"Y"_s) == u"N") {
-            m_desk.showCashChange(CashDue);
-            scope.commit();
-        } else if (isDue(CashDue)) {
-            paid = m_desk.pay(paymentRequest(CashDue, PaymentDocNo), scope);
-            if (paid && !scope.finished())
-                scope.commit();
-        } else {
-            scope.commit();
-        }
-        if (!paid) {
-            if (!scope.finished())
-                scope.rollback();
-            if (insured)
-                insured->reverseAfterRollback(insuranceDoc);
-            out.booked.reset();
-            out.focus = ChargeFocus::Grid;
+// A cash visit: the settlement, the insurer's share and the payment, committed together.
+bool ChargeSave::settleCash(SaveRun& run)
+{
+    const FeeVisit& v = m_entry.visit();
+    db::Connection& db = m_entry.db();
+    ChargeOutcome& out = run.out;
+    db::SaveScope& scope = run.scope;
+    run.totals = m_entry.bill().totals();
+    const QString regNo = v.InsuranceRegNo.trimmed();
+    run.registeredWithInsurer = !regNo.isEmpty() && regNo != u"0";
+    if (run.registeredWithInsurer)
+        CashDue = CashDue.rounded(session::gInsMoneyRoundFormat == u"0.0" ? 1 : 2);
+    if (!writeSettlement(run))
+        return false;
+    // The insurer's settlement joins the charge's save: it is committed with the payment, and
+    // reversed when the payment fails.
+    std::optional<InsuredCharge> insured;
+    QString insuranceDoc;
+    if (run.registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer) {
+        insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk);
+        if (!insured->settle(scope, SettlementNo, run.docs, CashDue, insuranceDoc)) {
             out.okEnabled = true;
-            return;
+            out.focus = ChargeFocus::Grid;
+            return false;
         }
-        if (insured)
-            insured->completed();
-        out.saved = true;
-        out.settlementNo = SettlementNo;
-    } else {
-        QString record;
-        if (!walletHandedOver(settlementAgreed) && !payWalletShare(scope, out, record))
-            return;
-        scope.commit();
-        if (!record.isEmpty())
-            interfaces::WalletRecovery().drop(record);
-        out.saved = true;
     }
-    followUp(out, billNo, settlementAgreed, rxList, orderList);
+
+    const db::ResultSet booked =
+        db.query(u"SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :lvJZDH00"_s, {{u"lvJZDH00"_s, SettlementNo}});
+    if (!booked.empty()) {
+        Totals b = run.totals;
+        b.amount = booked.first().money(u"HJJE00");
+        b.cash = booked.first().money(u"ZFJE00");
+        b.account = booked.first().money(u"JZJE00");
+        out.booked = b;
+        CashDue = b.cash;
+    }
+    PaymentDocNo = run.paymentDoc;
+    // The bill and its payment are one save in every mode: the payment-modes dialog commits it
+    // with the payment rows, and a payment that fails (or is cancelled) leaves no bill behind.
+    bool paid = true;
+    if (session::parameterValue(u"SF_XJJSSFXSZFFS"_s, u"Y"_s) == u"N") {
+        m_desk.showCashChange(CashDue);
+        scope.commit();
+    } else if (isDue(CashDue)) {
+        paid = m_desk.pay(paymentRequest(CashDue, PaymentDocNo), scope);
+        if (paid && !scope.finished())
+            scope.commit();
+    } else {
+        scope.commit();
+    }
+    if (!paid) {
+        if (!scope.finished())
+            scope.rollback();
+        if (insured)
+            insured->reverseAfterRollback(insuranceDoc);
+        out.booked.reset();
+        out.focus = ChargeFocus::Grid;
+        out.okEnabled = true;
+        return false;
+    }
+    if (insured)
+        insured->completed();
+    out.saved = true;
+    out.settlementNo = SettlementNo;
+    return true;
+}
+
+// An account visit: the wallet's share, then the commit.
+bool ChargeSave::settleAccount(SaveRun& run, bool settlementAgreed)
+{
+    QString record;
+    if (!walletHandedOver(settlementAgreed) && !payWalletShare(run.scope, run.out, record))
+        return false;
+    run.scope.commit();
+    if (!record.isEmpty())
+        interfaces::WalletRecovery().drop(record);
+    run.out.saved = true;
+    return true;
 }
 
 namespace {

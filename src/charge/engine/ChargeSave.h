@@ -208,7 +208,22 @@ private:
     his::Money refundableAfterRelease(qint64 patientId);
     bool insuredVisit() const;
     bool settlementAsked(bool& asked);
+    // The save, step by step; a step that refuses has ended the save and answers false.
     void save(ChargeOutcome& out, bool settlementAgreed);
+    struct SaveRun;
+    bool specialDiseaseDrugsAllowed(SaveRun& run);
+    bool registerWalkIn(SaveRun& run);
+    bool settleInsuredRegistrationCash(SaveRun& run);
+    void holdWalletBalance();
+    bool registerLines(SaveRun& run);
+    bool chargeDocumentLines(SaveRun& run, const QString& no, const char* kind, int& lastRow);
+    bool letteredDocumentSteps(SaveRun& run, const QString& no, const char* kind, const char* drugFlag);
+    bool chargePrescriptions(SaveRun& run);
+    bool chargeOrders(SaveRun& run);
+    bool registerBill(SaveRun& run);
+    bool writeSettlement(SaveRun& run);
+    bool settleCash(SaveRun& run);
+    bool settleAccount(SaveRun& run, bool settlementAgreed);
     bool refused(db::SaveScope& scope, ChargeOutcome& out, const QString& message = {});
     bool runProc(class ProcRun& run);
     bool walletHandedOver(bool settlementAgreed) const;

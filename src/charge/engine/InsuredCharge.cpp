@@ -181,7 +181,7 @@ interfaces::InsuranceRequest InsuredCharge::registrationRequest() const
     request.cardNo = v.PatientInsCardNo;
     request.personId = v.PatientInsId;
     request.regOutpatientNo = m_form.registrationNo.trimmed();
-    request.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
+    request.specialDiseaseCode = m_state.SpecialDisease.code;
     return request;
 }
 
@@ -224,7 +224,7 @@ bool InsuredCharge::checkRequestRows(const QString& procedure, qint64 settlement
     p.set(S("AS_YBMC00"), v.InsuranceName.trimmed());
     p.set(S("AD_JZDH00"), settlementNo);
     p.set(S("AD_ID0000"), id);
-    p.set(S("as_TSBZBH"), interfaces::gSpecialDiseaseName);
+    p.set(S("as_TSBZBH"), m_state.SpecialDisease.pending);
     p.execProc();
     if (!p.str(S("AS_YHMSG0")).isEmpty()) {
         m_desk.showForm({S("医保病人门诊收费接口生成失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG"))});
@@ -340,12 +340,12 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         else
             lines << S("id0000=") + v.PatientInsId << S("cardno=") + v.PatientInsCardNo;
         lines << S("mzlsh0=") + v.InsuranceRegNo;
-        const QString code = gSpecialDiseaseCode;
+        const QString code = m_state.SpecialDisease.code;
         AppendDiseaseKeys(lines, code, splitKeys, v.current.centreClass);
         if (!ownCard()) {
             if (!pre && settlementNo != 0)
                 lines << S("yy_djlsh0=") + QString::number(settlementNo);
-            lines << (gSpecialDiseaseCode.isEmpty() ? S("mzlx00=P") : S("mzlx00=T"));
+            lines << (m_state.SpecialDisease.code.isEmpty() ? S("mzlx00=P") : S("mzlx00=T"));
         }
     }
 
@@ -654,7 +654,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         p.set(S("AD_SBZHDH"), docs.sbzhdh);
         p.set(S("AD_SBZFJE"), 0);
         p.set(S("AD_YBZHYE"), Money::parse(reply.accountBalance.trimmed()).value_or(Money()));
-        p.set(S("AS_TSBZBH"), gSpecialDiseaseCode);
+        p.set(S("AS_TSBZBH"), m_state.SpecialDisease.code);
         p.set(S("AS_BJJBIE"), reply.careLevel.trimmed());
         p.set(S("AD_JJDJH0"), docs.jjdjh);
         p.set(S("AD_SYDJH0"), docs.sydjh);
@@ -727,8 +727,8 @@ void InsuredCharge::btnYJS000Click()
     }
     if (session::gParamFydjtsbzzd == u"M") {
         m_state.ChosenSpecialDisease =
-            m_desk.inputSpecialDisease(m_form.registrationNo.trimmed(), v.current.centreClass, gSpecialDiseaseName);
-        gSpecialDiseaseCode = m_state.ChosenSpecialDisease;
+            m_desk.inputSpecialDisease(m_form.registrationNo.trimmed(), v.current.centreClass, m_state.SpecialDisease.pending);
+        m_state.SpecialDisease.code = m_state.ChosenSpecialDisease;
     }
     m_desk.promptInsertCard();
     chooseExchangeFolder();

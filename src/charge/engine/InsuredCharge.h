@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/InsuranceItemRules.h"
 #include "interfaces/engine/InsuranceReply.h"
+#include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Money.h"
 
@@ -44,6 +45,8 @@ struct InsuredState {
     // item selection left out of the last send.
     QString CheckupDiseaseCode;
     QString ChosenSpecialDisease;
+    // The special disease chosen when the visit loaded (the code the F1 entry may replace).
+    interfaces::SpecialDiseaseChoice SpecialDisease;
     his::Money PreSettleAmount;
     // The visit's department and doctor codes the requests send (prepareRequestValues).
     interfaces::InsuranceRequest Request;

@@ -25,7 +25,6 @@
 
 namespace his::charge {
 
-int gRailwayInsuranceActive = 0;
 
 namespace {
 
@@ -119,10 +118,8 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
     cards::PromptInsertCard(2);
     if (insuranceClass.trimmed().toUpper() == QLatin1String("Z")) {
         session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
-        gRailwayInsuranceActive = 1;
     } else {
         session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
-        gRailwayInsuranceActive = 0;
     }
     bool written = false;
     try {

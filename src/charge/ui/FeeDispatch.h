@@ -28,9 +28,6 @@ struct DispatchResult {
     QWidget* opened = nullptr;  // the window shown, when one was
 };
 
-// The railway client's folder is in use (set by the insurance-card read).
-extern int gRailwayInsuranceActive;
-
 // Where the dispatcher shows the windows it opens: by default the main window's child area.
 // nullptr restores the default.
 void setChargeWindowHost(shell::ChildHost* host);

@@ -1,6 +1,7 @@
 #include "ImportDialogs.h"
 
 #include "charge/engine/FeeImport.h"
+#include "charge/engine/OrderDesk.h"
 #include "OrderLineEditor.h"
 #include "TfrmMZSF_FYXX00_REG000.h"
 #include "platform/db/Connection.h"
@@ -253,22 +254,14 @@ void TfrmZYSF_YFCFXX_ADD000::btnSaveClick()
     const int row = DBGrid2->currentRow();
     if (row < 0 || row >= int(m_lineIds.size()))
         return;
-    QString text = edSL0000->text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("0");
-    // A quantity below zero is refused like a text that is not a number.
-    const std::optional<Fixed4> quantity = Fixed4::parse(text);
-    if (!quantity || quantity->units() < 0) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("非法数值,请重新输入!"), ui::Icon::Information);
-        edSL0000->clear();
-        edSL0000->setFocus();
-        return;
-    }
     try {
-        db::SaveScope save(m_db);
-        save.exec(QStringLiteral("UPDATE YF_MZCFMX SET YPZSL0 = :qty WHERE CFID00 = :id"),
-                  {{QStringLiteral("qty"), quantity->toDouble()}, {QStringLiteral("id"), m_lineIds[size_t(row)]}});
-        save.commit();
+        // A quantity below zero is refused like a text that is not a number.
+        if (!changePrescriptionQuantity(m_db, m_lineIds[size_t(row)], edSL0000->text())) {
+            ui::message(this, QStringLiteral("提示"), QStringLiteral("非法数值,请重新输入!"), ui::Icon::Information);
+            edSL0000->clear();
+            edSL0000->setFocus();
+            return;
+        }
     } catch (const db::DbError& e) {
         shell::ShowMessageForm(QStringLiteral("操作失败"), QStringLiteral("修改病人处方数量出现错误！"),
                                QStringLiteral("update yf_mzcfmx出错！") + e.text());

@@ -1,11 +1,9 @@
 #include "OrderLineEditor.h"
 
 #include "FeePickers.h"
+#include "charge/engine/OrderDesk.h"
 #include "common/DbErrorDisplay.h"
-#include "platform/core/Money.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DbError.h"
-#include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/Messages.h"
 
@@ -28,13 +26,6 @@ QLineEdit* orderLineEdit(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     return e;
-}
-
-std::optional<double> number(const QString& text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 } // namespace
@@ -159,36 +150,13 @@ void TfrmZYSF_YJJJ00_EDIT00::BtnConfirmClick()
     for (QLineEdit* e : {edZFBL00, edGFBL00})
         if (e->text().trimmed().isEmpty())
             e->setText(QStringLiteral("0"));
-    const std::optional<double> order = number(edYJDJH0->text()), item = number(edSFXMID->text()),
-                                count = number(edSFCS00->text()), selfPay = number(edZFBL00->text()),
-                                other = number(edGFBL00->text());
-    const std::optional<Money> price = Money::parse(edSFJE00->text().trimmed());
-    if (!order || !item || !count || !selfPay || !other || !price) {
-        common::ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), QStringLiteral("非法数值"));
-        return;
-    }
-    try {
-        db::SaveScope save(m_db);
-        db::StoredProc sp(m_db, QStringLiteral("SP_SF_YJJJ00_EDIT00"));
-        sp.set(QStringLiteral("AD_ID0000"), SlipLineId);
-        sp.set(QStringLiteral("AD_YJDJH0"), qint64(*order));
-        sp.set(QStringLiteral("AD_SFXMID"), qint64(*item));
-        sp.set(QStringLiteral("AD_SFJE00"), *price);
-        sp.set(QStringLiteral("AD_SFSL00"), *count);
-        sp.set(QStringLiteral("AS_YBBZ00"), QStringLiteral("Y"));
-        sp.set(QStringLiteral("AD_ZFBL00"), *selfPay);
-        sp.set(QStringLiteral("AD_GFBL00"), *other);
-        sp.set(QStringLiteral("AS_CZBZ00"), OperationCode);
-        sp.execProc();
-        const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
-        if (!message.isEmpty()) {
-            save.rollback();
-            shell::ShowMessageForm(QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG")));
-            return;
-        }
-        save.commit();
-    } catch (const db::DbError& e) {
-        common::ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.text());
+    const OrderLineOutcome outcome = editOrderLine(m_db, {SlipLineId, edYJDJH0->text(), edSFXMID->text(), edSFJE00->text(),
+                                                          edSFCS00->text(), edZFBL00->text(), edGFBL00->text(), OperationCode});
+    if (!outcome.done) {
+        if (outcome.dbError)
+            common::ShowDbError(outcome.caption, outcome.message, outcome.detail);
+        else
+            shell::ShowMessageForm(outcome.caption, outcome.message, outcome.detail);
         return;
     }
     accept();

@@ -319,32 +319,20 @@ QString BirthDateParam(const QString& text)
     return QDate(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()).toString(QStringLiteral("yyyyMMdd"));
 }
 
-void InsertTickedDetails(db::SaveScope& save, db::Connection& db, qint64 slip, const QTreeWidget* list,
-                         const std::function<db::Value(const QTreeWidgetItem*)>& quantityOf)
+std::vector<OrderDetailItem> TickedDetails(const QTreeWidget* list, const std::function<double(const QTreeWidgetItem*)>& quantityOf)
 {
+    std::vector<OrderDetailItem> details;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* entry = list->topLevelItem(i);
-        if (entry->checkState(0) != Qt::Checked)
-            continue;
-        save.exec(QStringLiteral("INSERT INTO YJ_YWMX00 (ID0000, YJDJH0, ZLXMID, SL0000, XMMC00, JGDW00, CKZ000) VALUES (:id, "
-                                 ":newdjh, :zlxmid, :sl, (SELECT ZLXMJC FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
-                                 "(SELECT JGDW00 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid), "
-                                 "(SELECT CKZ000 FROM BM_ZLZD00 WHERE ZLXMID = :zlxmid))"),
-                  {{QStringLiteral("id"), db.nextValue(QStringLiteral("SQ_YJ_YWMX00_ID0000"))},
-                   {QStringLiteral("newdjh"), slip},
-                   {QStringLiteral("zlxmid"), entry->data(0, Qt::UserRole).toString().trimmed().toLongLong()},
-                   {QStringLiteral("sl"), quantityOf(entry)}});
+        if (entry->checkState(0) == Qt::Checked)
+            details.push_back({entry->data(0, Qt::UserRole).toString().trimmed().toLongLong(), quantityOf(entry)});
     }
+    return details;
 }
 
-bool PriceOrder(db::Connection& db, qint64 slip)
+OrderDeskUser CurrentOrderDeskUser(int openerDeptId)
 {
-    return db.attempt([&] {
-        db::StoredProc estimate(db, QStringLiteral("SP_YJ_YWJJ00"));
-        estimate.set(QStringLiteral("PYJDJH0"), slip);
-        estimate.set(QStringLiteral("PCXJJ00"), 1);
-        estimate.execProc();
-    });
+    return {session::gOperatorId, session::gOperatorName, session::gDepartmentId, openerDeptId};
 }
 
 } // namespace his::charge::orderwin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charge/engine/OrderDesk.h"
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
 #include "shell/TInputEditBDE.h"
@@ -22,7 +23,6 @@ class QWidget;
 
 namespace his::db {
 class Connection;
-class SaveScope;
 }
 
 // Control and look-up helpers shared by the medical-technology order windows.
@@ -111,10 +111,9 @@ bool AnyTicked(const QTreeWidget* list);
 bool Refuse(const QString& text, int kind, QWidget* focus);
 // "2000.01.01" as yyyyMMdd.
 QString BirthDateParam(const QString& text);
-// Each ticked entry of `list` as a detail item of `slip`, of the quantity `quantityOf` gives.
-void InsertTickedDetails(db::SaveScope& save, db::Connection& db, qint64 slip, const QTreeWidget* list,
-                         const std::function<db::Value(const QTreeWidgetItem*)>& quantityOf);
-// The slip's estimate, undone alone when it fails; false then.
-bool PriceOrder(db::Connection& db, qint64 slip);
+// Each ticked entry of `list` as a detail item, of the quantity `quantityOf` gives.
+std::vector<OrderDetailItem> TickedDetails(const QTreeWidget* list, const std::function<double(const QTreeWidgetItem*)>& quantityOf);
+// Who works the order window now, for its desk.
+OrderDeskUser CurrentOrderDeskUser(int openerDeptId);
 
 } // namespace his::charge::orderwin

@@ -544,7 +544,7 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.notSendToInsurer = chkBFSYB->isChecked();
     f.maternity = CBSFSYJS->isChecked();
     f.looseRxFlag = m_state.LooseRxFlag;
-    f.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
+    f.specialDiseaseCode = m_insured.SpecialDisease.code;
     f.checkupDiseaseCode = m_insured.CheckupDiseaseCode;
     f.invoiceBookIssued = m_state.CurrentBookIssued;
     f.deptHospitalId = shell::gDeptHospitalId;
@@ -789,9 +789,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     // special-disease and maternity values of an earlier patient; he has no documents to import.
     const bool walkIn = m_visit.PatientId == 0 && m_visit.RegistrationId == 0;
     const VisitPatient& p = m_entry.load(accountClass);
-    gInsCategory = p.insCategory;
     CBSFSYJS->setChecked(p.maternityFlag);
-    gInsuranceCentreName = p.insuranceName;
     const bool feeClass3 = p.feeClassNo == 3;
 
     const LoadView view = m_entry.loadView();
@@ -834,17 +832,16 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
 
     const QString regNo = edMZH000->text().trimmed();
     m_insured.CheckupDiseaseCode.clear();
-    interfaces::gSpecialDiseaseCode.clear();
-    interfaces::gSpecialDiseaseName.clear();
+    m_insured.SpecialDisease = {};
     m_state.SpecialDiseaseChosen = false;
     m_state.SpecialDiseaseCount = 0;
     if (feeClass3) {
-        m_state.SpecialDiseaseChosen =
-            interfaces::ChooseVisitSpecialDisease(regNo, m_visit.current.centreClass, m_visit.PatientId);
-        m_insured.CheckupDiseaseCode = interfaces::gSpecialDiseaseName;
+        m_insured.SpecialDisease = interfaces::ChooseVisitSpecialDisease(regNo, m_visit.current.centreClass, m_visit.PatientId);
+        m_state.SpecialDiseaseChosen = m_insured.SpecialDisease.chosen;
+        m_insured.CheckupDiseaseCode = m_insured.SpecialDisease.pending;
         m_state.SpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_visit.PatientId);
     }
-    const VisitDisease disease{m_state.SpecialDiseaseChosen, m_state.SpecialDiseaseCount, interfaces::gSpecialDiseaseCode};
+    const VisitDisease disease{m_state.SpecialDiseaseChosen, m_state.SpecialDiseaseCount, m_insured.SpecialDisease.code};
     const QString settleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
     const DiseaseOutcome d = FeeEntry::diseaseOutcome(
         feeClass3, walkIn, disease, session::gInsInterfaceKindUpper, settleType,
@@ -1815,7 +1812,7 @@ void TfrmMZSF_FYXX00_REG000::markAddButton(QPushButton* button, bool documentsWa
 void TfrmMZSF_FYXX00_REG000::AutoImportVisitOrders(int type)
 {
     fillEntryOptions();
-    const VisitImportPlan plan = m_entry.planVisitImport(type, m_state.SpecialDiseaseChosen, interfaces::gSpecialDiseaseName);
+    const VisitImportPlan plan = m_entry.planVisitImport(type, m_state.SpecialDiseaseChosen, m_insured.SpecialDisease.pending);
     if (!plan.rxAtOnce)
         markAddButton(SpeedButton1, plan.rxWaiting);
     for (const VisitImportPlan::Document& d : plan.now)

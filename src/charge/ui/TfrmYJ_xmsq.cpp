@@ -606,11 +606,7 @@ bool TfrmYJ_xmsq::saveChecks(qint64& groupWith)
             !interfaces::CheckPatientCard(QStringLiteral("1"), patient))
             return Refuse(QStringLiteral("无卡不能保存！"), 0, nullptr);
     }
-    const qint64 limit = m_db.queryValue(QStringLiteral("SELECT a.GHQXBZ FROM BM_GHLBB0 a JOIN SF_BRXXB0 b ON a.LBBH00 = b.GHLB00 "
-                                                        "WHERE b.GHH000 = :no"),
-                                         {{QStringLiteral("no"), number}})
-                               .toInt();
-    if (limit == 2 || limit == 3)
+    if (OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).registrationRefusesOrders(number))
         return Refuse(QStringLiteral("挂的该号别不能开医技单！"), 2, nullptr);
     if (ECmbJcks->currentIndex() < 0)
         return Refuse(QStringLiteral("该项目有两个以上执行科室，请选择其中一个！"), 1, ECmbJcks);
@@ -652,41 +648,32 @@ bool TfrmYJ_xmsq::saveChecks(qint64& groupWith)
 // (shown, and the order kept without it).
 bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
 {
+    OrderForm form;
+    form.slip = groupWith;
+    form.execDeptId = ECmbJcks->currentData().toInt();
+    form.visitId = m_visitId;
+    form.infantName = m_infantName;
+    form.itemId = InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong();
+    form.emergency = m_emergency == u"Y";
+    form.kind = m_flag;
+    form.remark = EdtBz->text();
+    form.bodyPart = InpEdtBwmc->text();
+    form.patientId = m_patientId;
+    if (m_patientId == 0) {
+        form.patientName = Edtxm->text();
+        form.sex = Edtxb->text();
+        form.birthDate = BirthDateParam(UMEdtCsrq->text().trimmed());
+    }
+    form.doctorId = m_doctorId;
+    form.requestingDeptId = m_deptId;
+    form.diagnosisCode = m_diagnosisCode;
+    form.quantity = UMEdtSL->text().trimmed().toDouble();
+    form.wardId = ECmbBQ->currentData().toLongLong();
+    form.details = TickedDetails(LstVwMxxm, [](const QTreeWidgetItem*) { return 1.0; });
     try {
-        db::SaveScope save(m_db);
-        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_XMWH"));
-        sp.set(QStringLiteral("POPNAME"), QStringLiteral("A"));
-        sp.set(QStringLiteral("PYJDJH0"), groupWith > 0 ? db::Value(groupWith) : db::Value());
-        sp.set(QStringLiteral("PYJKSBH"), ECmbJcks->currentData().toInt());
-        sp.set(QStringLiteral("PZYGHID"), m_visitId);
-        sp.set(QStringLiteral("PYEXM00"), m_infantName);
-        sp.set(QStringLiteral("PZLXMID"), InpEdtSqxm->ResultValues.value(4).trimmed().toLongLong());
-        sp.set(QStringLiteral("PLRXM00"), session::gOperatorName);
-        sp.set(QStringLiteral("PJZBZ00"), m_emergency);
-        sp.set(QStringLiteral("PMZZYBZ"), m_flag);
-        sp.set(QStringLiteral("PBZ0000"), EdtBz->text());
-        sp.set(QStringLiteral("PBWMC00"), InpEdtBwmc->text());
-        sp.set(QStringLiteral("PBRID00"), m_patientId);
-        if (m_patientId == 0) {
-            sp.set(QStringLiteral("PDQBQ00"), db::Value());
-            sp.set(QStringLiteral("PMZZYBZ"), QStringLiteral("0"));
-            sp.set(QStringLiteral("PBRXM00"), Edtxm->text().trimmed());
-            sp.set(QStringLiteral("PXB0000"), Edtxb->text());
-            sp.set(QStringLiteral("PCSRQ00"), BirthDateParam(UMEdtCsrq->text().trimmed()));
-        }
-        sp.set(QStringLiteral("PKDYS00"), m_doctorId != 0 ? m_doctorId : session::gOperatorId);
-        sp.set(QStringLiteral("PKDKSBH"), m_deptId != 0 ? m_deptId : OpenerDeptId);
-        sp.set(QStringLiteral("PZDID00"), m_diagnosisCode);
-        sp.set(QStringLiteral("PSL0000"), UMEdtSL->text().trimmed().toDouble());
-        if (m_patientId != 0)
-            sp.set(QStringLiteral("PDQBQ00"), m_flag == u"1" ? ECmbBQ->currentData().toLongLong() : qint64(0));
-        sp.execProc();
-        const qint64 slip = sp.integer(QStringLiteral("PNEWDJH"));
-        InsertTickedDetails(save, m_db, slip, LstVwMxxm, [](const QTreeWidgetItem*) { return db::Value(qint64(1)); });
-        const bool priced = PriceOrder(m_db, slip);
-        save.commit();
-        if (!priced)
-            shell::ShowMessageForm(QStringLiteral("项目估价错误"), QStringLiteral("项目估价错误"), m_db.lastError());
+        const OrderDesk::Added added = OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).addOrder(form);
+        if (!added.priced)
+            shell::ShowMessageForm(QStringLiteral("项目估价错误"), QStringLiteral("项目估价错误"), added.pricingError);
         return true;
     } catch (const db::DbError& e) {
         shell::ShowMessageForm(Caption, e.text());

@@ -437,11 +437,10 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
     const qint64 group = order.isNull(u"YJFZH0") ? -1 : order.integer(u"YJFZH0");
     if (!CheckCardReadForRow(row))
         return;
+    const OrderDesk desk(m_db, CurrentOrderDeskUser(OpenerDeptId));
     try {
-        if (m_db.queryValue(QStringLiteral("SELECT YJLRBZ FROM YJ_YW0000 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), slip}})
-                .toString()
-                .trimmed() == u"N") {
-            shell::ShowAppMessage(QStringLiteral("该项目由其他科室申请,不能删除!"), 2);
+        if (const std::optional<QString> refusal = desk.deleteRefusal(slip)) {
+            shell::ShowAppMessage(*refusal, 2);
             return;
         }
     } catch (const db::DbError& e) {
@@ -465,22 +464,7 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
     const qint64 next = row + 1 < m_orders.size() ? m_orders[row + 1].integer(u"YJDJH0") : -1;
     if (m_activeGrid == DBGridEhYw || detail != 0) {
         try {
-            db::SaveScope save(m_db);
-            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_XMWH"));
-            sp.set(QStringLiteral("POPNAME"), QStringLiteral("D"));
-            sp.set(QStringLiteral("PYJKSBH"), session::gDepartmentId);
-            sp.set(QStringLiteral("PYJDJH0"), detail != 0 ? db::Value() : db::Value(slip));
-            sp.set(QStringLiteral("PYWMXID"), detail != 0 ? db::Value(detail) : db::Value());
-            sp.execProc();
-            // The estimates may fail (the order may be gone): each is undone alone and the deletion kept.
-            PriceOrder(m_db, slip);
-            if (group > 0)
-                m_db.attempt([&] {
-                    db::StoredProc estimate(m_db, QStringLiteral("SP_YJ_YWJJTZ"));
-                    estimate.set(QStringLiteral("PYJFZH0"), group);
-                    estimate.execProc();
-                });
-            save.commit();
+            desk.deleteOrder(slip, detail, group);
         } catch (const db::DbError& e) {
             shell::ShowMessageForm(MaintenanceCaption, e.text());
             return;
@@ -520,19 +504,14 @@ void TfrmYJ_xmwh::TBtnTZClick()
     const QList<int> rows = selectedRows();
     if (!m_ordersOpen || rows.size() < 2)
         return;
-    const db::Row& first = m_orders[rows.first()];
-    for (int i = 1; i < rows.size(); ++i) {
-        const db::Row& o = m_orders[rows[i]];
-        if (o.str(u"BRXM00").trimmed() != first.str(u"BRXM00").trimmed()) {
-            shell::ShowAppMessage(QStringLiteral("不同的病人不能同组"), 2);
-            return;
-        }
-        if (std::abs(o.number(u"SL0000") - first.number(u"SL0000")) > 1e-9) {
-            shell::ShowAppMessage(QStringLiteral("数量不相等的项目不能同组！"), 2);
-            return;
-        }
+    std::vector<db::Row> chosen;
+    for (int row : rows)
+        chosen.push_back(m_orders[row]);
+    if (const std::optional<QString> refusal = OrderDesk::groupRefusal(chosen)) {
+        shell::ShowAppMessage(*refusal, 2);
+        return;
     }
-    regroup(1, first.integer(u"YJDJH0"), rows.mid(1));
+    regroup(m_orders[rows.first()].integer(u"YJDJH0"), rows.mid(1));
 }
 
 // The selected orders leave their groups; all of them or none.
@@ -541,22 +520,17 @@ void TfrmYJ_xmwh::TBtnQxtzClick()
     const QList<int> rows = selectedRows();
     if (!m_ordersOpen || rows.isEmpty())
         return;
-    regroup(2, db::Value(), rows);
+    regroup(0, rows);
 }
 
-// SP_YJ_YWTZ with `flag` (1 join `head`'s group, 2 leave the group) for each of `rows`, in one save.
-void TfrmYJ_xmwh::regroup(int flag, const db::Value& head, const QList<int>& rows)
+// `rows` join `head`'s group (head 0: leave their groups), in one save.
+void TfrmYJ_xmwh::regroup(qint64 head, const QList<int>& rows)
 {
+    std::vector<qint64> slips;
+    for (int row : rows)
+        slips.push_back(m_orders[row].integer(u"YJDJH0"));
     try {
-        db::SaveScope save(m_db);
-        for (int row : rows) {
-            db::StoredProc sp(m_db, QStringLiteral("SP_YJ_YWTZ"));
-            sp.set(QStringLiteral("POPFLAG"), flag);
-            sp.set(QStringLiteral("PTZFDJH"), head);
-            sp.set(QStringLiteral("PDTZDJH"), m_orders[row].integer(u"YJDJH0"));
-            sp.execProc();
-        }
-        save.commit();
+        OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).regroup(head, slips);
     } catch (const db::DbError& e) {
         shell::ShowMessageForm(MaintenanceCaption, e.text());
     }
@@ -922,38 +896,29 @@ bool TfrmYJ_XmEdit::saveOrder()
     const QString diagnosis = InpEdtLczd->text().isEmpty() || !chosen(InpEdtLczd) ? QString() : InpEdtLczd->ResultValues.value(1).trimmed();
     const qint64 doctor = chosen(InpEdtYS) ? InpEdtYS->ResultValues.value(4).trimmed().toLongLong() : m_doctorId;
     const qint64 dept = chosen(InpEdtKdks) ? InpEdtKdks->ResultValues.value(4).trimmed().toLongLong() : m_deptId;
+    OrderForm form;
+    form.slip = m_slip;
+    form.patientName = Edtxm->text();
+    form.birthDate = birth;
+    form.sex = Edtxb->text();
+    form.infantName = CmbBoxYe->currentText();
+    form.emergency = ChkBoxJz->isChecked();
+    form.bodyPart = InpEdtBwmc->text();
+    form.diagnosisCode = diagnosis;
+    form.remark = EdtBz->text();
+    form.requestingDeptId = dept;
+    form.doctorId = doctor;
+    form.itemId = m_itemId;
+    form.quantity = UMEdtSL->text().trimmed().toDouble();
+    form.execDeptId = ECmbJcks->currentData().toInt();
+    form.kind = m_flag;
+    form.wardId = ECmbBQ->currentData().toLongLong();
+    // An entry without a quantity counts one.
+    form.details = TickedDetails(LstVwMxxm, [](const QTreeWidgetItem* entry) {
+        return entry->text(1).trimmed().isEmpty() ? 1.0 : entry->text(1).trimmed().toDouble();
+    });
     try {
-        db::SaveScope save(m_db);
-        db::StoredProc sp(m_db, QStringLiteral("SP_YJ_XMWH"));
-        sp.set(QStringLiteral("POPNAME"), QStringLiteral("E"));
-        sp.set(QStringLiteral("PBRXM00"), Edtxm->text().trimmed());
-        sp.set(QStringLiteral("PCSRQ00"), birth);
-        sp.set(QStringLiteral("PXB0000"), Edtxb->text().trimmed());
-        sp.set(QStringLiteral("PYEXM00"), CmbBoxYe->currentText());
-        sp.set(QStringLiteral("PJZBZ00"), ChkBoxJz->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
-        sp.set(QStringLiteral("PBWMC00"), InpEdtBwmc->text());
-        sp.set(QStringLiteral("PZDID00"), diagnosis);
-        sp.set(QStringLiteral("PBZ0000"), EdtBz->text());
-        sp.set(QStringLiteral("PKDKSBH"), dept);
-        sp.set(QStringLiteral("PKDYS00"), doctor);
-        sp.set(QStringLiteral("PLRXM00"), session::gOperatorName);
-        sp.set(QStringLiteral("PYJDJH0"), m_slip);
-        sp.set(QStringLiteral("PZLXMID"), m_itemId);
-        sp.set(QStringLiteral("PSL0000"), UMEdtSL->text().trimmed().toDouble());
-        sp.set(QStringLiteral("PYJKSBH"), ECmbJcks->currentData().toInt());
-        sp.set(QStringLiteral("PBRID00"), db::Value());
-        sp.set(QStringLiteral("PZYGHID"), db::Value());
-        sp.set(QStringLiteral("PMZZYBZ"), db::Value());
-        sp.set(QStringLiteral("PDQBQ00"), m_flag == u"1" ? db::Value(ECmbBQ->currentData().toLongLong()) : db::Value());
-        sp.execProc();
-        save.exec(QStringLiteral("DELETE FROM YJ_YWMX00 WHERE YJDJH0 = :no"), {{QStringLiteral("no"), m_slip}});
-        // An entry without a quantity counts one.
-        InsertTickedDetails(save, m_db, m_slip, LstVwMxxm, [](const QTreeWidgetItem* entry) {
-            return db::Value(entry->text(1).trimmed().isEmpty() ? 1.0 : entry->text(1).trimmed().toDouble());
-        });
-        // The estimate may fail on its own; the change is kept without it.
-        PriceOrder(m_db, m_slip);
-        save.commit();
+        OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).changeOrder(form);
         return true;
     } catch (const db::DbError& e) {
         shell::ShowMessageForm(EditCaption, e.text());

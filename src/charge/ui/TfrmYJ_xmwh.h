@@ -69,7 +69,7 @@ private:
     void lookUpByPatientId(qint64 patientId, bool cardFeeClass);
     void listCardPatient(qint64 patientId, bool cardFeeClass);
     void showPatient(const db::StoredProc& sp, bool inpatient, const QString& feeClassColumn);
-    void regroup(int flag, const db::Value& head, const QList<int>& rows);
+    void regroup(qint64 head, const QList<int>& rows);
     void lookupFailed(const QString& text);
     void clearPatient();
     void closeQueries();

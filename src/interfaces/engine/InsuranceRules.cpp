@@ -15,8 +15,6 @@
 
 namespace his::interfaces {
 
-QString gSpecialDiseaseCode;
-QString gSpecialDiseaseName;
 
 namespace {
 
@@ -268,12 +266,6 @@ bool SpecialDiseasesOff()
     return session::gInsSettleBySpecialDisease != u"Y" || session::gRegSlipType == u"9";
 }
 
-void ClearSpecialDiseaseChoice()
-{
-    gSpecialDiseaseCode.clear();
-    gSpecialDiseaseName.clear();
-}
-
 PendingDiseaseFilter VisitDiseaseFilter(const QString& registrationNo, qint64 patientId)
 {
     PendingDiseaseFilter f;
@@ -294,10 +286,6 @@ PendingDiseaseFilter BillDiseaseFilter(const QString& outpatientNo, const QStrin
     return f;
 }
 
-void resetInsuranceRuleValues()
-{
-    gSpecialDiseaseCode.clear();
-    gSpecialDiseaseName.clear();
-}
+void resetInsuranceRuleValues() {}
 
 } // namespace his::interfaces

@@ -11,9 +11,12 @@
 // Database errors propagate to the calling window.
 namespace his::interfaces {
 
-// The special-disease choice, filled by the choosers below and kept until the next choice.
-extern QString gSpecialDiseaseCode;   // the chosen codes, which requests and settlements send
-extern QString gSpecialDiseaseName;   // code (bh0000) of the pending disease found on the documents
+// The special disease chosen for a visit or for the open bills; the window that chose it keeps it.
+struct SpecialDiseaseChoice {
+    QString code;         // the chosen codes, which requests and settlements send
+    QString pending;      // code (bh0000) of the pending disease found on the documents
+    bool chosen = false;  // picked from several, or exactly one was pending
+};
 
 // Fee class 3 only; SF_YBYJSQYLX lists the rural-coop flags (SFXNH0) not pre-settled, "-1" none.
 bool CanPreSettleInsurance(qint64 feeClassNo, qint64 patientId);
@@ -23,7 +26,7 @@ bool SendsInsuranceDeptCode(qint64 patientId);
 bool SettlesPerRegistration(qint64 patientId);
 // SF_SFQYSYJK: whether maternity insurance applies to the patient.
 bool MaternityInsuranceApplies(qint64 patientId);
-// SF_SFQYDBZJK: disease keys split by class (callers store it in gInsSplitDiseaseKeys).
+// SF_SFQYDBZJK: disease keys split by class (the settlement account keeps it for the patient).
 bool UsesSingleDiseaseKeys(qint64 patientId);
 // SF_DYYBFP: whether the hospital prints this patient's insurance invoice itself.
 bool InsuranceClientSkipsInvoice(qint64 patientId);
@@ -54,7 +57,6 @@ int CountBillSpecialDiseases(const QString& outpatientNo, const QString& fromDat
                              qint64 patientId);
 // What the special-disease choosers build on.
 bool SpecialDiseasesOff();
-void ClearSpecialDiseaseChoice();
 PendingDiseaseFilter VisitDiseaseFilter(const QString& registrationNo, qint64 patientId);
 PendingDiseaseFilter BillDiseaseFilter(const QString& outpatientNo, const QString& fromDate, const QString& toDate,
                                        qint64 patientId);

@@ -13,8 +13,8 @@ namespace his::interfaces {
 namespace {
 
 
-// The picker over several pending diseases: true on OK, with the choice stored.
-bool pickPendingDisease(const PendingDiseaseFilter& f, const QString& insuranceClass)
+// The picker over several pending diseases: its choice on OK, nothing otherwise.
+SpecialDiseaseChoice pickPendingDisease(const PendingDiseaseFilter& f, const QString& insuranceClass)
 {
     TfrmMZSF_FYJS00_tsbz dialog(hisDb());
     dialog.SetInsuranceClass(insuranceClass);
@@ -23,14 +23,9 @@ bool pickPendingDisease(const PendingDiseaseFilter& f, const QString& insuranceC
     dialog.SetFromDate(f.fromDate);
     dialog.SetToDate(f.toDate);
     dialog.LoadPendingDiseases(f.patientId);
-    if (ui::runModal(dialog) == QDialog::Accepted) {
-        gSpecialDiseaseCode = dialog.DiseaseCode;
-        gSpecialDiseaseName = dialog.ListedDiseaseCode;
-        return true;
-    }
-    gSpecialDiseaseCode.clear();
-    gSpecialDiseaseName.clear();
-    return false;
+    if (ui::runModal(dialog) == QDialog::Accepted)
+        return {dialog.DiseaseCode, dialog.ListedDiseaseCode, true};
+    return {};
 }
 
 // The disease input box: its ticked code on OK, empty otherwise.
@@ -55,44 +50,42 @@ QString askDisease(const PendingDiseaseFilter& f, const QString& insuranceClass,
 
 } // namespace
 
-bool ChooseVisitSpecialDisease(const QString& registrationNo, const QString& insuranceClass, qint64 patientId)
+SpecialDiseaseChoice ChooseVisitSpecialDisease(const QString& registrationNo, const QString& insuranceClass, qint64 patientId)
 {
-    if (SpecialDiseasesOff()) {
-        ClearSpecialDiseaseChoice();
-        return false;
-    }
+    if (SpecialDiseasesOff())
+        return {};
     const PendingDiseaseFilter f = VisitDiseaseFilter(registrationNo, patientId);
     const db::ResultSet pending = PendingSpecialDiseases(hisDb(), f);
     if (pending.size() > 1)
         return pickPendingDisease(f, insuranceClass);
-    gSpecialDiseaseName = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
-    gSpecialDiseaseCode = gSpecialDiseaseName;
+    SpecialDiseaseChoice c;
+    c.pending = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
+    c.code = c.pending;
     if (session::gParamFydjtsbzzd != u"M")
-        gSpecialDiseaseCode = askDisease(f, insuranceClass, gSpecialDiseaseName, true);
-    if (pending.size() == 1)
-        return true;
-    gSpecialDiseaseName.clear();
-    return false;
+        c.code = askDisease(f, insuranceClass, c.pending, true);
+    c.chosen = pending.size() == 1;
+    if (!c.chosen)
+        c.pending.clear();
+    return c;
 }
 
-bool ChooseBillSpecialDisease(const QString& outpatientNo, const QString& insuranceClass, const QString& fromDate,
+SpecialDiseaseChoice ChooseBillSpecialDisease(const QString& outpatientNo, const QString& insuranceClass, const QString& fromDate,
                               const QString& toDate, const QString& mode, const QString& defaultCode,
                               qint64 patientId)
 {
-    if (SpecialDiseasesOff()) {
-        ClearSpecialDiseaseChoice();
-        return false;
-    }
+    if (SpecialDiseasesOff())
+        return {};
     const PendingDiseaseFilter f = BillDiseaseFilter(outpatientNo, fromDate, toDate, patientId);
     const db::ResultSet pending = PendingSpecialDiseases(hisDb(), f);
     if (pending.size() > 1)
         return pickPendingDisease(f, insuranceClass);
-    gSpecialDiseaseName = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
-    gSpecialDiseaseCode = mode != u"N" ? defaultCode : askDisease(f, insuranceClass, gSpecialDiseaseName, false);
-    if (pending.size() == 1)
-        return true;
-    gSpecialDiseaseName.clear();
-    return false;
+    SpecialDiseaseChoice c;
+    c.pending = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
+    c.code = mode != u"N" ? defaultCode : askDisease(f, insuranceClass, c.pending, false);
+    c.chosen = pending.size() == 1;
+    if (!c.chosen)
+        c.pending.clear();
+    return c;
 }
 
 QString InputSpecialDiseaseName(const QString& registrationNo, const QString& insuranceClass, const QString& presetCode)

@@ -239,130 +239,184 @@ const QStringList& InvoiceContent::TemplateOptionalMemos()
     return memos;
 }
 
+// One invoice fill's working values, handed from step to step.
+struct InvoiceContent::FillRun {
+    FillRun(Kind k, const InvoiceLayout& layout, const QString& serialText, const QString& kindOfSettlement, qint64 invoice,
+            qint64 certificateSettlement, const SettlementEnding& settlementEnding)
+        : kind(k), invoice(k == Kind::Invoice), certificate(k == Kind::Certificate), fullCopy(k == Kind::FullCopy),
+          tmpl(k == Kind::Template), std_(layout.standard()), preview(layout.preview), print(!layout.preview),
+          code(layout.code()), audit(isAudit(serialText)), serial(serialText), settleKind(kindOfSettlement),
+          invoiceNo(invoice), certSettlementNo(certificateSettlement), ending(settlementEnding)
+    {
+        sheet.layout = layout;
+        sheet.slotsPerPage = fullCopy ? 10 : 12;
+    }
+    void set(const char* label, const QString& text) { sheet.labels[QString::fromLatin1(label)] = text; }
+    QString get(const char* label) const { return sheet.labels.value(QString::fromLatin1(label)); }
+
+    const Kind kind;
+    const bool invoice, certificate, fullCopy, tmpl, std_, preview, print;
+    const QString code;
+    const bool audit;
+    const QString serial, settleKind;
+    qint64 invoiceNo;
+    const qint64 certSettlementNo;
+    const SettlementEnding& ending;
+    InvoiceSheet sheet;
+
+    // The invoice record and what the steps read of it.
+    std::optional<Record> r;
+    QString fphText, pid;
+    bool zeroTotal = false;
+    Money invoiceTotal;
+    // The patient.
+    QString unitName, feeClassName, insClassName, regClassName;
+    int patientFeeClass = 0;
+    // The amounts.
+    Money reduction, total, capitalsAmount;
+    bool capitalsFromSelfPay = false;
+};
+
 std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout& layout, const QString& serial,
                                                  const QString& settleKind, qint64 invoiceNo, qint64 certSettlementNo,
                                                  const SettlementEnding& ending)
 {
+    FillRun f(kind, layout, serial, settleKind, invoiceNo, certSettlementNo, ending);
+    setPage(f.sheet, serial, f.invoice);
+    blankLabels(f);
+    if (!readRecord(f))
+        return std::nullopt;
+    queueLabels(f);
+    if (!readPatient(f))
+        return std::nullopt;
+    headerLabels(f);
+    amountLabels(f);
+    if (!cashLabels(f) || !totalLabels(f))
+        return std::nullopt;
+    balanceLabels(f);
+    settleKindLabels(f);
+    if (!fillItems(f.sheet, kind, *f.r, f.patientFeeClass, f.regClassName))
+        return std::nullopt;
+    return f.sheet;
+}
+
+// The certificate's title and the labels every layout starts blank or at zero.
+void InvoiceContent::blankLabels(FillRun& f)
+{
     using namespace session;
-    const bool invoice = kind == Kind::Invoice;
-    const bool certificate = kind == Kind::Certificate;
-    const bool fullCopy = kind == Kind::FullCopy;
-    const bool tmpl = kind == Kind::Template;
-    const bool std_ = layout.standard();
-    const bool preview = layout.preview;
-    const bool print = !preview;
-    const QString code = layout.code();
-    const bool audit = isAudit(serial);
-
-    InvoiceSheet sheet;
-    sheet.layout = layout;
-    sheet.slotsPerPage = fullCopy ? 10 : 12;
-    setPage(sheet, serial, invoice);
-    auto set = [&](const char* label, const QString& text) { sheet.labels[QString::fromLatin1(label)] = text; };
-    auto get = [&](const char* label) { return sheet.labels.value(QString::fromLatin1(label)); };
-
-    if (certificate) {
+    const InvoiceLayout& layout = f.sheet.layout;
+    if (f.certificate) {
         const db::ResultSet first = m_db.query(S("SELECT PJH000 FROM VW_SF_FP0000 WHERE JZDH00 = :jz ORDER BY PJH000"),
-                                               {{S("jz"), certSettlementNo}});
-        invoiceNo = first.empty() ? 0 : first.first().integer(u"PJH000");
-        sheet.title = parameterValue(S("SF_FPZMBTMC"), S("门诊收费证明"));
-        set("QR_FPDYXS", {});
+                                               {{S("jz"), f.certSettlementNo}});
+        f.invoiceNo = first.empty() ? 0 : first.first().integer(u"PJH000");
+        f.sheet.title = parameterValue(S("SF_FPZMBTMC"), S("门诊收费证明"));
+        f.set("QR_FPDYXS", {});
     }
-    sheet.invoiceNo = invoiceNo;
+    f.sheet.invoiceNo = f.invoiceNo;
 
-    // Blank labels.
     for (const char* l : {"qrlbYBZHYE", "qrlbFYRQ00", "qrlbBD"})
-        set(l, {});
+        f.set(l, {});
     for (const char* l : {"qrlbGRZH", "qrlbTCZF", "qrlbGRZF"})
-        set(l, S("0.00"));
-    if (std_) {
-        set("qrlbGWYBZ", {});
-        set("QRLDYRQ", {});
+        f.set(l, S("0.00"));
+    if (f.std_) {
+        f.set("qrlbGWYBZ", {});
+        f.set("QRLDYRQ", {});
         if (!layout.newFormat) {
-            set("QRFYCK00", {});
-            set("QRFYCK01", {});
+            f.set("QRFYCK00", {});
+            f.set("QRFYCK01", {});
         }
-        if (code != u"SNP")
-            set("qrlbTSBZ00", {});
+        if (f.code != u"SNP")
+            f.set("qrlbTSBZ00", {});
     }
-    if (print) {
-        set("QRLabel14", {});
+    if (f.print) {
+        f.set("QRLabel14", {});
         if (!layout.newFormat)
-            set("QRLjzsj00", {});
+            f.set("QRLjzsj00", {});
     }
     if (layout.newFormat) {
-        if (std_) {
-            set("qrlbKPKH", {});
-            if (preview)
-                set("QRLabel25", {});
+        if (f.std_) {
+            f.set("qrlbKPKH", {});
+            if (f.preview)
+                f.set("QRLabel25", {});
         } else {
-            set("qrlbKPKH", gInvoicingCardNo);
+            f.set("qrlbKPKH", gInvoicingCardNo);
         }
-        if (invoice && audit) {
-            sheet.auditMark = true;
-            set("qrlbJI", S("稽"));
-            set("qrlbHE", S("核"));
-            set("qrlbLIAN", S("联"));
+        if (f.invoice && f.audit) {
+            f.sheet.auditMark = true;
+            f.set("qrlbJI", S("稽"));
+            f.set("qrlbHE", S("核"));
+            f.set("qrlbLIAN", S("联"));
         }
     }
-    if (preview)
-        set("QRLabel29", gInvoicePeriod.trimmed().isEmpty() ? S(" ") : gInvoicePeriod);
-    if (!(code == u"AOP" || code == u"ANP"))
-        set(layout.newFormat ? (preview ? "QRLabel27" : "QRLabel1") : (preview ? "QRLabel25" : "QRLabel1"), VoidedInvoiceNote());
+    if (f.preview)
+        f.set("QRLabel29", gInvoicePeriod.trimmed().isEmpty() ? S(" ") : gInvoicePeriod);
+    if (!(f.code == u"AOP" || f.code == u"ANP"))
+        f.set(layout.newFormat ? (f.preview ? "QRLabel27" : "QRLabel1") : (f.preview ? "QRLabel25" : "QRLabel1"), VoidedInvoiceNote());
+}
 
-    // The invoice record.
-    const db::ResultSet rec = m_db.query(S(InvoiceSql), {{S("pjh"), invoiceNo}});
+// The invoice record; false when there is none or a zero invoice is not to be printed.
+bool InvoiceContent::readRecord(FillRun& f)
+{
+    const db::ResultSet rec = m_db.query(S(InvoiceSql), {{S("pjh"), f.invoiceNo}});
     if (rec.empty()) {
-        if (certificate)
+        if (f.certificate)
             throw std::runtime_error("no invoice of the settlement");
-        if (!fullCopy)
+        if (!f.fullCopy)
             m_ask.message(S("系统提示"), S("系统查找不到满足条件的发票信息!"), Icon::Question);
-        return std::nullopt;
+        return false;
     }
-    Record r{rec.first(), rec.first().integer(u"JZDH00"), rec.first().integer(u"BRID00")};
-    sheet.settlementNo = certificate ? certSettlementNo : r.settlementNo;
-    const QString fphText = certificate ? QString::number(certSettlementNo) : QString::number(invoiceNo);
-    set("qrlbFPXH00", SerialLabelText(serial, certificate ? certSettlementNo : invoiceNo));
-    if (fullCopy)
-        set("qrlbFPXH00", serial);
-    const bool zeroTotal = r.money("BRZJE0").isZero();
+    f.r = Record{rec.first(), rec.first().integer(u"JZDH00"), rec.first().integer(u"BRID00")};
+    const Record& r = *f.r;
+    f.sheet.settlementNo = f.certificate ? f.certSettlementNo : r.settlementNo;
+    f.fphText = f.certificate ? QString::number(f.certSettlementNo) : QString::number(f.invoiceNo);
+    f.set("qrlbFPXH00", SerialLabelText(f.serial, f.certificate ? f.certSettlementNo : f.invoiceNo));
+    if (f.fullCopy)
+        f.set("qrlbFPXH00", f.serial);
+    f.zeroTotal = r.money("BRZJE0").isZero();
     // An invoice totals its own items; a certificate stands for the whole settlement.
-    const Money invoiceTotal = certificate
-        ? m_db.queryValue(S("SELECT COALESCE(BRZJE0, 0) FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), certSettlementNo}})
+    f.invoiceTotal = f.certificate
+        ? m_db.queryValue(S("SELECT COALESCE(BRZJE0, 0) FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), f.certSettlementNo}})
               .toMoney()
               .rounded(2)
         : r.money("BRZJE0");
-    if ((invoice || tmpl) && zeroTotal && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
-        return std::nullopt;
-    set("qrlbickje", m_cardDepositLine ? m_cardDepositLine(r.patientId) : QString());
-    const QString pid = QString::number(r.patientId);
+    if ((f.invoice || f.tmpl) && f.zeroTotal && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
+        return false;
+    f.set("qrlbickje", m_cardDepositLine ? m_cardDepositLine(r.patientId) : QString());
+    f.pid = QString::number(r.patientId);
+    return true;
+}
 
-    // Pharmacy queue; the rows are marked only once the invoice has printed.
-    if ((invoice || tmpl) && (code == u"SOV" || code == u"SOP") && gParamMzfpsfxsqyxx == u"Y") {
-        db::StoredProc q(m_db, S("SF_SF_FPXSPDXH"));
-        q.set(S("AD_JZDH00"), r.settlementNo);
-        q.execProc();
-        set("QRFYCK00", q.str(S("PDXLMC")));
-        const db::ResultSet rows = m_db.query(
-            S("SELECT C.DLXH00 FROM SF_BRFY00 A, YF_MZCF00 B, YF_CFDL00 C WHERE A.DJH000 = B.DJH000 "
-              "AND B.CFLSH0 = C.CFLSH0 AND C.PHBZ00 IN ('0', '2', '3') AND A.JZDH00 = :jz"),
-            {{S("jz"), r.settlementNo}});
-        for (const db::Row& row : rows)
-            sheet.queueRows << row.str(u"DLXH00");
-    }
+// Pharmacy queue; the rows are marked only once the invoice has printed.
+void InvoiceContent::queueLabels(FillRun& f)
+{
+    if (!((f.invoice || f.tmpl) && (f.code == u"SOV" || f.code == u"SOP") && session::gParamMzfpsfxsqyxx == u"Y"))
+        return;
+    db::StoredProc q(m_db, S("SF_SF_FPXSPDXH"));
+    q.set(S("AD_JZDH00"), f.r->settlementNo);
+    q.execProc();
+    f.set("QRFYCK00", q.str(S("PDXLMC")));
+    const db::ResultSet rows = m_db.query(
+        S("SELECT C.DLXH00 FROM SF_BRFY00 A, YF_MZCF00 B, YF_CFDL00 C WHERE A.DJH000 = B.DJH000 "
+          "AND B.CFLSH0 = C.CFLSH0 AND C.PHBZ00 IN ('0', '2', '3') AND A.JZDH00 = :jz"),
+        {{S("jz"), f.r->settlementNo}});
+    for (const db::Row& row : rows)
+        f.sheet.queueRows << row.str(u"DLXH00");
+}
 
-    // Patient look-ups.
-    QString unitName, feeClassName, insClassName, regClassName;
-    int patientFeeClass = 0;
-    if (std_) {
-        unitName = m_db.queryValue(S("SELECT B.DWMC00 FROM BM_BRXXB0 A, BM_TYDWB0 B WHERE A.TYDWID = B.DWID00 "
-                                     "AND A.BRID00 = :brid"), {{S("brid"), r.patientId}}).toString();
+// The patient's unit, classes and registration class; false when the patient gets no invoice here.
+bool InvoiceContent::readPatient(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    if (f.std_) {
+        f.unitName = m_db.queryValue(S("SELECT B.DWMC00 FROM BM_BRXXB0 A, BM_TYDWB0 B WHERE A.TYDWID = B.DWID00 "
+                                       "AND A.BRID00 = :brid"), {{S("brid"), r.patientId}}).toString();
         const QString disease = m_db.queryValue(S("SELECT MC0000 FROM BM_TSBZB0 WHERE BH0000 = :bh"),
                                                 {{S("bh"), r.str("TSBZBH").trimmed()}}).toString();
         if (!disease.isEmpty() && gParamMzfpsfxstsbz == u"Y")
-            set("qrlbTSBZ00", S("特殊病种:") + disease);
+            f.set("qrlbTSBZ00", S("特殊病种:") + disease);
         // The template invoice reads the patient without the insurance-category join.
-        const bool withInsClass = invoice;
+        const bool withInsClass = f.invoice;
         const db::ResultSet p = withInsClass
             ? m_db.query(S("SELECT A.YBID00, A.FBBH00, B.FBMC00, C.YBMC00 FROM BM_BRXXB0 A, BM_BRFBB0 B, IC_YBBRLB C "
                            "WHERE A.FBBH00 = C.FBBH00 AND A.YBLB00 = C.YBLB00 AND A.FBBH00 = B.FBBH00 AND A.BRID00 = :brid"),
@@ -371,331 +425,366 @@ std::optional<InvoiceSheet> InvoiceContent::fill(Kind kind, const InvoiceLayout&
                            "WHERE A.FBBH00 = B.FBBH00 AND A.BRID00 = :brid"),
                          {{S("brid"), r.patientId}});
         if (!p.empty()) {
-            set("qrlbBD", p.first().str(u"YBID00"));
-            patientFeeClass = int(p.first().integer(u"FBBH00"));
-            feeClassName = p.first().str(u"FBMC00");
+            f.set("qrlbBD", p.first().str(u"YBID00"));
+            f.patientFeeClass = int(p.first().integer(u"FBBH00"));
+            f.feeClassName = p.first().str(u"FBMC00");
             if (withInsClass)
-                insClassName = p.first().str(u"YBMC00");
+                f.insClassName = p.first().str(u"YBMC00");
         }
-        regClassName = m_db.queryValue(S("SELECT B.LBMC00 FROM SF_BRXXB0 A, BM_GHLBB0 B WHERE A.GHLB00 = B.LBBH00 "
-                                         "AND A.GHID00 = :ghid AND A.BRID00 = :brid"),
-                                       {{S("ghid"), r.row.integer(u"MZID00")}, {S("brid"), r.patientId}})
-                           .toString();
+        f.regClassName = m_db.queryValue(S("SELECT B.LBMC00 FROM SF_BRXXB0 A, BM_GHLBB0 B WHERE A.GHLB00 = B.LBBH00 "
+                                           "AND A.GHID00 = :ghid AND A.BRID00 = :brid"),
+                                         {{S("ghid"), r.row.integer(u"MZID00")}, {S("brid"), r.patientId}})
+                             .toString();
     } else {
         const db::ResultSet p = m_db.query(S("SELECT YBID00, FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :brid"),
                                            {{S("brid"), r.patientId}});
         if (!p.empty()) {
-            set("qrlbBD", p.first().str(u"YBID00"));
-            patientFeeClass = int(p.first().integer(u"FBBH00"));
+            f.set("qrlbBD", p.first().str(u"YBID00"));
+            f.patientFeeClass = int(p.first().integer(u"FBBH00"));
         }
     }
-    if (fullCopy && (patientFeeClass == 1 || patientFeeClass == 3))
-        return std::nullopt;
+    if (f.fullCopy && (f.patientFeeClass == 1 || f.patientFeeClass == 3))
+        return false;
 
     // Medical-aid patients get no invoice at that site.
-    if (std_ && gHospitalId == u"970263" && patientFeeClass == 22) {
-        if (!fullCopy)
+    if (f.std_ && gHospitalId == u"970263" && f.patientFeeClass == 22) {
+        if (!f.fullCopy)
             m_ask.message(S("系统提示"), S("医疗救助病人不打印发票!"), Icon::Question);
-        return std::nullopt;
+        return false;
     }
-    if (fullCopy) {
+    if (f.fullCopy) {
         if (!m_ask.yes(S("系统提示"), S("是否要打印该病人的全部发票(用空白纸)")))
-            return std::nullopt;
-        if (zeroTotal && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
-            return std::nullopt;
+            return false;
+        if (f.zeroTotal && !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
+            return false;
     }
+    return true;
+}
 
-    // Header.
-    set("qrlbName", r.str("BRXM00"));
-    set("qrlbGHH", r.str("BRBLH0").trimmed() + u'(' + r.str("GHH000").trimmed() + u')');
-    set("qrlbFPH", fphText);
-    if (std_ && !certificate && !tmpl) {
+// Name, numbers and dates.
+void InvoiceContent::headerLabels(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    f.set("qrlbName", r.str("BRXM00"));
+    f.set("qrlbGHH", r.str("BRBLH0").trimmed() + u'(' + r.str("GHH000").trimmed() + u')');
+    f.set("qrlbFPH", f.fphText);
+    if (f.std_ && !f.certificate && !f.tmpl) {
         const db::ResultSet ins = m_db.query(
             S("SELECT A.YBDJH0, C.YBKH00 FROM SF_PJSYQK B, SF_JZB000 A, BM_BRXXB0 C WHERE A.BRID00 = C.BRID00 "
               "AND B.FZPJH0 = A.PJH000 AND B.PJH000 = :pjh"),
-            {{S("pjh"), invoiceNo}});
+            {{S("pjh"), f.invoiceNo}});
         const QString card = ins.empty() ? QString() : ins.first().str(u"YBKH00").trimmed();
         if (!card.isEmpty() && card != u"0" && parameterValue(S("SF_FPDYYBDJH"), S("N")) == u"Y") {
-            if (preview) {
-                set("qrlbYBDJH", ins.first().str(u"YBDJH0"));
-                sheet.invoiceNoAbovePage = true;
+            if (f.preview) {
+                f.set("qrlbYBDJH", ins.first().str(u"YBDJH0"));
+                f.sheet.invoiceNoAbovePage = true;
             } else {
-                set("qrlbFPH", ins.first().str(u"YBDJH0"));
+                f.set("qrlbFPH", ins.first().str(u"YBDJH0"));
             }
         }
     }
     const QString ymd = r.str("JZRQ00");
-    set("qrlbYear", ymd.left(4));
-    set("qrlbY", ymd.mid(4, 2));
-    set("qrlbR", ymd.mid(6, 2));
-    if (tmpl) {
-        set("MemoCZRQ00", ymd.left(4) + S("年") + ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日"));
-        set("MemoCZYXM0", gOperatorName);
+    f.set("qrlbYear", ymd.left(4));
+    f.set("qrlbY", ymd.mid(4, 2));
+    f.set("qrlbR", ymd.mid(6, 2));
+    if (f.tmpl) {
+        f.set("MemoCZRQ00", ymd.left(4) + S("年") + ymd.mid(4, 2) + S("月") + ymd.mid(6, 2) + S("日"));
+        f.set("MemoCZYXM0", gOperatorName);
     }
+}
 
-    // Amount parts.
-    set("qrlbXJJE", {});
-    set("qrlbZZJE", {});
-    set("qrlbGRZF", fmt(r.money("ZFJE00")));
-    const Money reduction = r.money("GFJE00");
-    Money total;
-    Money capitalsAmount;
-    bool capitalsFromSelfPay = false;
-    if (fullCopy) {
+// The amount parts, the total and the amount written in capitals.
+void InvoiceContent::amountLabels(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    f.set("qrlbXJJE", {});
+    f.set("qrlbZZJE", {});
+    f.set("qrlbGRZF", fmt(r.money("ZFJE00")));
+    f.reduction = r.money("GFJE00");
+    const Money& reduction = f.reduction;
+    Money& total = f.total;
+    if (f.fullCopy) {
         if (!reduction.isZero())
-            set("qrlbTCZF", fmt(reduction) + S("(减免)"));
+            f.set("qrlbTCZF", fmt(reduction) + S("(减免)"));
         total = roundTo(GetInvoiceShareAmount(m_db, S("5"), r.settlementNo), gMoneyRoundFormat);
         if (!r.money("JZJE00").isZero()) {
-            set("QRLabel14", S("记         账:"));
+            f.set("QRLabel14", S("记         账:"));
             if (gSplitInvoices.trimmed() != u"Y") {
-                set("qrlbGRZH", fmt(r.money("JZJE00")));
-                set("qrlbGRZF", fmt(r.money("ZFJE00")));
+                f.set("qrlbGRZH", fmt(r.money("JZJE00")));
+                f.set("qrlbGRZF", fmt(r.money("ZFJE00")));
             } else {
-                set("qrlbGRZH", fmt(GetInvoiceShareAmount(m_db, S("4"), r.settlementNo)));
-                set("qrlbGRZF", fmt(GetInvoiceShareAmount(m_db, S("3"), r.settlementNo)));
+                f.set("qrlbGRZH", fmt(GetInvoiceShareAmount(m_db, S("4"), r.settlementNo)));
+                f.set("qrlbGRZF", fmt(GetInvoiceShareAmount(m_db, S("3"), r.settlementNo)));
             }
         } else {
-            set("QRLabel14", S("个人医疗帐户支付:"));
+            f.set("QRLabel14", S("个人医疗帐户支付:"));
         }
-        capitalsAmount = total;
+        f.capitalsAmount = total;
     } else {
-        const bool newStd = code == u"SNV" || code == u"SNP" || certificate;
+        const bool newStd = f.code == u"SNV" || f.code == u"SNP" || f.certificate;
         if (!reduction.isZero() && (!newStd || gParamSfxybfsjmje == u"Y"))
-            set("qrlbTCZF", fmt(reduction) + S("(减免)"));
-        total = roundTo(invoiceTotal, gMoneyRoundFormat);
-        const QString bd = get("qrlbBD").trimmed();
+            f.set("qrlbTCZF", fmt(reduction) + S("(减免)"));
+        total = roundTo(f.invoiceTotal, gMoneyRoundFormat);
+        const QString bd = f.get("qrlbBD").trimmed();
         const bool insuredId = !bd.isEmpty() && bd != u"0";
         // The template judges by the insurance id alone.
-        const bool insured = insuredId || (!tmpl && r.str("FBBH00").trimmed() == u"3");
+        const bool insured = insuredId || (!f.tmpl && r.str("FBBH00").trimmed() == u"3");
         if (!insured) {
             if (!r.money("JZJE00").isZero()) {
-                if (preview)
-                    set("QRLabel14", S("记         账:"));
+                if (f.preview)
+                    f.set("QRLabel14", S("记         账:"));
                 if (gSplitInvoices.trimmed() != u"Y") {
-                    set("qrlbGRZH", fmt(r.money("JZJE00")));
-                    set("qrlbGRZF", fmt(r.money("ZFJE00")));
+                    f.set("qrlbGRZH", fmt(r.money("JZJE00")));
+                    f.set("qrlbGRZF", fmt(r.money("ZFJE00")));
                 } else {
-                    set("qrlbGRZH", fmt(GetInvoiceShareAmount(m_db, S("2"), invoiceNo)));
-                    set("qrlbGRZF", fmt(GetInvoiceShareAmount(m_db, S("1"), invoiceNo)));
+                    f.set("qrlbGRZH", fmt(GetInvoiceShareAmount(m_db, S("2"), f.invoiceNo)));
+                    f.set("qrlbGRZF", fmt(GetInvoiceShareAmount(m_db, S("1"), f.invoiceNo)));
                 }
-            } else if (preview) {
-                set("QRLabel14", S("个人医疗帐户支付:"));
+            } else if (f.preview) {
+                f.set("QRLabel14", S("个人医疗帐户支付:"));
             }
         } else {
-            if (preview)
-                set("QRLabel14", S("个人医疗帐户支付:"));
-            Money personal = r.money("GRZHZF");
-            if (!std_ || gParamGrzfsfbhsb == u"Y")
-                personal = personal + r.money("SBGRZH");
-            set("qrlbGRZH", fmt(personal));
-            set("qrlbTCZF", tmpl ? fmt(r.money("TCJJZF")) : GetInsuranceInvoiceAmount(m_db, S("1"), r.settlementNo));
-            set("qrlbGRZF", fmt(r.money("ZFJE00")));
-            if (tmpl) {
-                const auto fund = [&](const char* label, const char* caption, const char* column) {
-                    if (!r.money(column).isZero())
-                        set(label, S(caption) + fmt(r.money(column)) + S("元"));
-                };
-                fund("qrlbSBTCJJ", "商保基金支付:", "SBTCJJ");
-                fund("qrlbSBZFE0", "商保基金:", "SBZFE0");
-                fund("qrlbBJZFE0", "保健基金:", "BJZFE0");
-            } else if (std_) {
-                set("qrlbSBZFE0", {});
-                set("qrlbBJZFE0", {});
-                set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("3"), r.settlementNo));
-                set("qrlbGWYBZ", GetInsuranceInvoiceAmount(m_db, S("4"), r.settlementNo));
-            } else {
-                set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("2"), r.settlementNo));
-            }
-            if (insuredId && gInvoicePrintsInsAccountBalance) {
-                if (interfaces::gInsAccountBalance.trimmed().isEmpty())
-                    interfaces::gInsAccountBalance = fmt(r.money("YBZHYE"));
-                const QString balance = interfaces::gInsAccountBalance.trimmed();
-                bool show = !balance.isEmpty();
-                if (show && std_ && gParamXnhbrbxsybzhje != u"N") {
-                    show = false;
-                    if (gParamXnhbrbxsybzhje == u"Y") {
-                        const db::ResultSet p = m_db.query(S("SELECT YBKH00, YBID00 FROM BM_BRXXB0 WHERE BRID00 = :brid"),
-                                                           {{S("brid"), r.patientId}});
-                        show = !p.empty() && p.first().str(u"YBKH00") != p.first().str(u"YBID00");
-                    }
-                }
-                if (show && !certificate)
-                    set("qrlbYBZHYE", S("医保账户余额:") + balance);
-            }
-            set("qrlbXJJE", {});
-            set("qrlbZZJE", {});
-            total = roundTo(invoiceTotal, gInsMoneyRoundFormat);
-            if ((code == u"SNV" || code == u"ANV" || certificate) && patientFeeClass != 1 && patientFeeClass != 3
-                && gParamDyqbfp != u"N")
-                total = roundTo(r.money("ZFJE00"), gInsMoneyRoundFormat);
+            insuredAmountLabels(f, insuredId);
         }
-        capitalsAmount = total;
-        if (patientFeeClass != 1 && patientFeeClass != 3 && gParamDyqbfp != u"N") {
-            capitalsAmount = roundTo(common::SafeStrToMoney(get("qrlbGRZF")), gInsMoneyRoundFormat);
-            capitalsFromSelfPay = true;
+        f.capitalsAmount = total;
+        if (f.patientFeeClass != 1 && f.patientFeeClass != 3 && gParamDyqbfp != u"N") {
+            f.capitalsAmount = roundTo(common::SafeStrToMoney(f.get("qrlbGRZF")), gInsMoneyRoundFormat);
+            f.capitalsFromSelfPay = true;
         }
     }
-    sheet.total = total;
+    f.sheet.total = total;
+}
 
-    // Print defaults.
-    if (print)
+// An insured patient's funds, account balance and total.
+void InvoiceContent::insuredAmountLabels(FillRun& f, bool insuredId)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    if (f.preview)
+        f.set("QRLabel14", S("个人医疗帐户支付:"));
+    Money personal = r.money("GRZHZF");
+    if (!f.std_ || gParamGrzfsfbhsb == u"Y")
+        personal = personal + r.money("SBGRZH");
+    f.set("qrlbGRZH", fmt(personal));
+    f.set("qrlbTCZF", f.tmpl ? fmt(r.money("TCJJZF")) : GetInsuranceInvoiceAmount(m_db, S("1"), r.settlementNo));
+    f.set("qrlbGRZF", fmt(r.money("ZFJE00")));
+    if (f.tmpl) {
+        const auto fund = [&](const char* label, const char* caption, const char* column) {
+            if (!r.money(column).isZero())
+                f.set(label, S(caption) + fmt(r.money(column)) + S("元"));
+        };
+        fund("qrlbSBTCJJ", "商保基金支付:", "SBTCJJ");
+        fund("qrlbSBZFE0", "商保基金:", "SBZFE0");
+        fund("qrlbBJZFE0", "保健基金:", "BJZFE0");
+    } else if (f.std_) {
+        f.set("qrlbSBZFE0", {});
+        f.set("qrlbBJZFE0", {});
+        f.set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("3"), r.settlementNo));
+        f.set("qrlbGWYBZ", GetInsuranceInvoiceAmount(m_db, S("4"), r.settlementNo));
+    } else {
+        f.set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("2"), r.settlementNo));
+    }
+    if (insuredId && gInvoicePrintsInsAccountBalance) {
+        if (interfaces::gInsAccountBalance.trimmed().isEmpty())
+            interfaces::gInsAccountBalance = fmt(r.money("YBZHYE"));
+        const QString balance = interfaces::gInsAccountBalance.trimmed();
+        bool show = !balance.isEmpty();
+        if (show && f.std_ && gParamXnhbrbxsybzhje != u"N") {
+            show = false;
+            if (gParamXnhbrbxsybzhje == u"Y") {
+                const db::ResultSet p = m_db.query(S("SELECT YBKH00, YBID00 FROM BM_BRXXB0 WHERE BRID00 = :brid"),
+                                                   {{S("brid"), r.patientId}});
+                show = !p.empty() && p.first().str(u"YBKH00") != p.first().str(u"YBID00");
+            }
+        }
+        if (show && !f.certificate)
+            f.set("qrlbYBZHYE", S("医保账户余额:") + balance);
+    }
+    f.set("qrlbXJJE", {});
+    f.set("qrlbZZJE", {});
+    f.total = roundTo(f.invoiceTotal, gInsMoneyRoundFormat);
+    if ((f.code == u"SNV" || f.code == u"ANV" || f.certificate) && f.patientFeeClass != 1 && f.patientFeeClass != 3
+        && gParamDyqbfp != u"N")
+        f.total = roundTo(r.money("ZFJE00"), gInsMoneyRoundFormat);
+}
+
+// Print defaults, cash and transfer; false for a zero invoice over the paper.
+bool InvoiceContent::cashLabels(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    if (f.print)
         for (const char* l : {"qrlbGRZH", "qrlbTCZF", "qrlbGRZF", "qrlbXJJE", "qrlbZZJE"})
-            if (get(l).trimmed().isEmpty())
-                set(l, S("0.00"));
+            if (f.get(l).trimmed().isEmpty())
+                f.set(l, S("0.00"));
 
-    // Cash and transfer.
-    set("qrlbXJJE", get("qrlbGRZF"));
-    if (std_ && !tmpl && gSiteHospitalId == u"970925" && patientFeeClass == 99) {
-        set("qrlbXJJE", fmtUnit(r.money("XJFKJE"), gInsMoneyRoundFormat));
-        set("qrlbZZJE", fmtUnit(r.money("ZZFK00"), gInsMoneyRoundFormat));
+    f.set("qrlbXJJE", f.get("qrlbGRZF"));
+    if (f.std_ && !f.tmpl && gSiteHospitalId == u"970925" && f.patientFeeClass == 99) {
+        f.set("qrlbXJJE", fmtUnit(r.money("XJFKJE"), gInsMoneyRoundFormat));
+        f.set("qrlbZZJE", fmtUnit(r.money("ZZFK00"), gInsMoneyRoundFormat));
     }
     if (gHospitalId == u"970871" && !r.money("ZZFK00").isZero())
-        set("qrlbXJJE", get("qrlbGRZF") + S("(转") + fmt(r.money("ZZFK00")) + u')');
+        f.set("qrlbXJJE", f.get("qrlbGRZF") + S("(转") + fmt(r.money("ZZFK00")) + u')');
 
     // A zero invoice is never printed over the paper.
-    if (invoice && print && total.isZero()) {
-        m_ask.message(S("发票提示"), S("结账单号:") + QString::number(invoiceNo) + S("该发票的合计金额为零,系统自动不打印该发票"),
+    if (f.invoice && f.print && f.total.isZero()) {
+        m_ask.message(S("发票提示"), S("结账单号:") + QString::number(f.invoiceNo) + S("该发票的合计金额为零,系统自动不打印该发票"),
                       Icon::Question);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
 
-    // Totals.
+// The totals, the cashier and the visit time; false when the capitals cannot be written.
+bool InvoiceContent::totalLabels(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
     // The template goes on without the capitals when they cannot be written.
-    if (!writeTotals(sheet, capitalsAmount) && !tmpl)
-        return std::nullopt;
-    if (!fullCopy && capitalsFromSelfPay)
-        set("qrlbHJJE", get("qrlbGRZF"));
-    if (!fullCopy && std_ && gParamSfxybfsjmje != u"Y" && !reduction.isZero())
-        set("qrlbHJJE", get("qrlbHJJE") + S("(减免:") + fmt(reduction) + u')');
-    if (!fullCopy && (code == u"SNV" || code == u"SNP" || certificate) && gUseItemDiscounts == u"Y"
+    if (!writeTotals(f.sheet, f.capitalsAmount) && !f.tmpl)
+        return false;
+    if (!f.fullCopy && f.capitalsFromSelfPay)
+        f.set("qrlbHJJE", f.get("qrlbGRZF"));
+    if (!f.fullCopy && f.std_ && gParamSfxybfsjmje != u"Y" && !f.reduction.isZero())
+        f.set("qrlbHJJE", f.get("qrlbHJJE") + S("(减免:") + fmt(f.reduction) + u')');
+    if (!f.fullCopy && (f.code == u"SNV" || f.code == u"SNP" || f.certificate) && gUseItemDiscounts == u"Y"
         && !r.money("JMJE00").isZero())
-        set("qrlbHJJE", get("qrlbHJJE") + S("(减免:") + fmt(r.money("JMJE00")) + u')');
+        f.set("qrlbHJJE", f.get("qrlbHJJE") + S("(减免:") + fmt(r.money("JMJE00")) + u')');
 
     // Cashier.
-    QString cashier = std_ && gHospitalId == u"970218" ? r.str("XKH000") : r.str("CZYXM0");
-    set("qrlbSFY", print ? cashier.trimmed() : cashier);
+    QString cashier = f.std_ && gHospitalId == u"970218" ? r.str("XKH000") : r.str("CZYXM0");
+    f.set("qrlbSFY", f.print ? cashier.trimmed() : cashier);
 
     // Visit time on the old layouts.
-    if ((invoice || tmpl) && !layout.newFormat && gParamFpdyghrq == u"Y") {
+    if ((f.invoice || f.tmpl) && !f.sheet.layout.newFormat && gParamFpdyghrq == u"Y") {
         db::StoredProc v(m_db, S("sf_js_dyghrq"));
         v.set(S("AD_JZDH00"), r.settlementNo);
         v.execProc();
-        set("QRLjzsj00", S("就诊时间:") + v.str(S("GHRQ00")));
-        sheet.visitTimeShown = true;
+        f.set("QRLjzsj00", S("就诊时间:") + v.str(S("GHRQ00")));
+        f.sheet.visitTimeShown = true;
     }
+    return true;
+}
 
-    // Account class and deposit balance.
-    const db::Value classValue = print && invoice
+// Account class and deposit balance, the public-medical site and long names.
+void InvoiceContent::balanceLabels(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    const db::Value classValue = f.print && f.invoice
         ? m_db.queryValue(S("SELECT COALESCE(MAX(JFLBID), 1) FROM SF_BRFY00 WHERE MZH000 = :mzh AND JZDH00 = :jz"),
                           {{S("mzh"), r.str("GHH000")}, {S("jz"), r.settlementNo}})
         : m_db.queryValue(S("SELECT COALESCE(MAX(JFLBID), 1) FROM SF_BRJFB0 WHERE JZDH00 = :jz"),
                           {{S("jz"), r.settlementNo}});
     const qint64 accountClass = classValue.isNull() ? 1 : classValue.toInt();
-    if (fullCopy) {
+    if (f.fullCopy) {
         if (accountClass == 0 && !gParamXjjssfdyzhye) {
-            set("qrlbGHH", get("qrlbGHH").trimmed() + S("(现金结算)"));
+            f.set("qrlbGHH", f.get("qrlbGHH").trimmed() + S("(现金结算)"));
         } else if (gParamMzfpsfdyyjjye == u"Y") {
             // The deposit line follows below, as for an invoice.
-            const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
-                                          : currentBalanceOnPaper(pid);
-            set("qrlbZHYE00", S("预交金账户余额:") + balance);
+            const QString balance = f.audit ? balanceAtSettlement(m_db, r.settlementNo)
+                                            : currentBalanceOnPaper(f.pid);
+            f.set("qrlbZHYE00", S("预交金账户余额:") + balance);
         }
-    } else if (accountClass == 0 && !gParamXjjssfdyzhye && patientFeeClass == 3) {
-        set("qrlbGHH", get("qrlbGHH").trimmed() + S("(现)"));
-    } else if (!certificate && gParamMzfpsfdyyjjye == u"Y") {
+    } else if (accountClass == 0 && !gParamXjjssfdyzhye && f.patientFeeClass == 3) {
+        f.set("qrlbGHH", f.get("qrlbGHH").trimmed() + S("(现)"));
+    } else if (!f.certificate && gParamMzfpsfdyyjjye == u"Y") {
         // A card return printed after its refunds shows the emptied account, not what it held.
-        if (ending.returnsCard && gShowDepositBalanceOnInvoice == u"N") {
-            set("qrlbZHYE00", S("预交金账户余额:0.00元"));
+        if (f.ending.returnsCard && gShowDepositBalanceOnInvoice == u"N") {
+            f.set("qrlbZHYE00", S("预交金账户余额:0.00元"));
         } else {
-            const QString balance = audit ? balanceAtSettlement(m_db, r.settlementNo)
-                                          : currentBalanceOnPaper(pid);
-            set("qrlbZHYE00", S("预交金账户余额:") + balance + ending.balanceSuffix);
+            const QString balance = f.audit ? balanceAtSettlement(m_db, r.settlementNo)
+                                            : currentBalanceOnPaper(f.pid);
+            f.set("qrlbZHYE00", S("预交金账户余额:") + balance + f.ending.balanceSuffix);
         }
     }
 
     // The public-medical site.
-    if (std_ && !tmpl && gSiteHospitalId == u"970437" && patientFeeClass == 15) {
-        set("QRLabel14", S("财政厅公医办"));
-        if (!unitName.trimmed().isEmpty())
-            set("QRLabel14", gbkLeft(unitName, 16));
+    if (f.std_ && !f.tmpl && gSiteHospitalId == u"970437" && f.patientFeeClass == 15) {
+        f.set("QRLabel14", S("财政厅公医办"));
+        if (!f.unitName.trimmed().isEmpty())
+            f.set("QRLabel14", gbkLeft(f.unitName, 16));
     }
 
     // Long names on the standard forms.
-    if (std_ && !tmpl && text::gbkLength(get("qrlbName").trimmed()) > 30) {
-        set("qrlbName", get("qrlbName").trimmed() + S(" 门诊号:") + get("qrlbGHH"));
-        set("qrlbGHH", {});
-        set("qrlbFPXH00", {});
-        if (preview)
-            set("QRLabel4", {});
+    if (f.std_ && !f.tmpl && text::gbkLength(f.get("qrlbName").trimmed()) > 30) {
+        f.set("qrlbName", f.get("qrlbName").trimmed() + S(" 门诊号:") + f.get("qrlbGHH"));
+        f.set("qrlbGHH", {});
+        f.set("qrlbFPXH00", {});
+        if (f.preview)
+            f.set("QRLabel4", {});
     }
+}
 
-    // Settlement-kind lines.
-    if (tmpl) {
-        set("QRLBRFB", gSiteHospitalId == u"970437" ? S("方式:") + feeClassName : QString());
-    } else if (std_ && !certificate) {
+// The settlement-kind lines, the fee and print dates and one site's deposit and discount lines.
+void InvoiceContent::settleKindLabels(FillRun& f)
+{
+    using namespace session;
+    const Record& r = *f.r;
+    const QString& settleKind = f.settleKind;
+    if (f.tmpl) {
+        f.set("QRLBRFB", gSiteHospitalId == u"970437" ? S("方式:") + f.feeClassName : QString());
+    } else if (f.std_ && !f.certificate) {
         const QString mode = gParamFpdyxs;
         const bool kindLine = mode == u"Y" || mode == u"YM";
-        set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
+        f.set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
         if (kindLine && (settleKind == u"1" || settleKind == u"0"))
-            sheet.settleKind = settleKind;
-        if (!fullCopy)
-            set("QRLBRFB", mode == u"YM" || mode == u"M" ? insClassName : QString());
-        if ((code == u"SOP" || fullCopy) && gSiteHospitalId == u"970437")
-            set("QRLBRFB", S("方式:") + feeClassName);
-    } else if (code == u"AOP") {
+            f.sheet.settleKind = settleKind;
+        if (!f.fullCopy)
+            f.set("QRLBRFB", mode == u"YM" || mode == u"M" ? f.insClassName : QString());
+        if ((f.code == u"SOP" || f.fullCopy) && gSiteHospitalId == u"970437")
+            f.set("QRLBRFB", S("方式:") + f.feeClassName);
+    } else if (f.code == u"AOP") {
         const bool kindLine = gParamFpdyxs == u"Y" || gParamFpdyxs == u"YM";
-        set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
+        f.set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
     }
 
     // A cash settlement prints no balances.
-    if (settleKind == u"0" && !certificate) {
-        set("qrlbYBZHYE", {});
-        set("qrlbZHYE00", {});
+    if (settleKind == u"0" && !f.certificate) {
+        f.set("qrlbYBZHYE", {});
+        f.set("qrlbZHYE00", {});
     }
 
     // Fee dates.
-    if (!fullCopy) {
+    if (!f.fullCopy) {
         // The template's prefixes end in a full-width colon.
-        const QString colon = tmpl ? S("：") : S(":");
+        const QString colon = f.tmpl ? S("：") : S(":");
         const QString dates = gParamFzfpsfdyfyqzrq.trimmed();
         if (dates == u"Y") {
             const db::Row d = m_db.query(S("SELECT MIN(CZRQ00) AS QSRQ, MAX(CZRQ00) AS ZZRQ FROM SF_BRFY00 WHERE JZDH00 = :jz"),
                                          {{S("jz"), r.settlementNo}}).first();
-            set("qrlbFYRQ00", S("费用日期") + colon + dotted(d.str(u"QSRQ")) + S("--") + dotted(d.str(u"ZZRQ")));
+            f.set("qrlbFYRQ00", S("费用日期") + colon + dotted(d.str(u"QSRQ")) + S("--") + dotted(d.str(u"ZZRQ")));
         } else if (dates == u"YN") {
             const QString first = m_db.queryValue(S("SELECT MIN(CZRQ00) FROM SF_BRFY00 WHERE JZDH00 = :jz"),
                                                   {{S("jz"), r.settlementNo}}).toString();
             const QString last = m_db.queryValue(S("SELECT JZRQ00 FROM SF_JZB000 WHERE JZDH00 = :jz"),
                                                  {{S("jz"), r.settlementNo}}).toString();
-            set("qrlbFYRQ00", S("结算日期") + colon + dotted(first) + S("--") + dotted(last));
+            f.set("qrlbFYRQ00", S("结算日期") + colon + dotted(first) + S("--") + dotted(last));
         }
     }
 
     // Print date.
-    if (std_ && !fullCopy && !tmpl && gParamFpsfxsdyrq == u"Y") {
+    if (f.std_ && !f.fullCopy && !f.tmpl && gParamFpsfxsdyrq == u"Y") {
         const QDateTime now = QDateTime::currentDateTime();
-        set("QRLDYRQ", S("打印日期:") + now.toString(S("yyyyMMdd")) + u' ' + now.toString(S("HH:mm:ss")));
+        f.set("QRLDYRQ", S("打印日期:") + now.toString(S("yyyyMMdd")) + u' ' + now.toString(S("HH:mm:ss")));
     }
 
     // The deposit and discount lines of one site's template.
-    if (tmpl && gSiteHospitalId == u"970641") {
+    if (f.tmpl && gSiteHospitalId == u"970641") {
         db::StoredProc excess(m_db, S("SF_SF_GETJZSYJECSJE"));
         excess.set(S("AD_JZDH00"), r.settlementNo);
         excess.execProc();
-        set("qrlbJECSTS", excess.str(S("RESULT")));
+        f.set("qrlbJECSTS", excess.str(S("RESULT")));
         const Money discount =
             m_db.queryValue(S("SELECT COALESCE(ABS(SUM(a.HJJE00)), 0) FROM SF_FYMX00 a, SF_BRFY00 b WHERE a.DJH000 = b.DJH000 "
                               "AND b.JZDH00 = :jz AND a.JMBZ00 = '2' AND a.CXBZ00 = 'Z'"),
                             {{S("jz"), r.settlementNo}})
                 .toMoney();
         if (!discount.rounded(2).isZero())
-            set("qrlbYHJE00", S("优惠:") + fmt(discount) + S("元"));
+            f.set("qrlbYHJE00", S("优惠:") + fmt(discount) + S("元"));
     }
-
-    // Items.
-    if (!fillItems(sheet, kind, r, patientFeeClass, regClassName))
-        return std::nullopt;
-    return sheet;
 }
 
 bool InvoiceContent::writeTotals(InvoiceSheet& sheet, Money capitalsAmount)

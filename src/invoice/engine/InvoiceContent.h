@@ -106,6 +106,19 @@ private:
     std::optional<InvoiceSheet> fill(Kind kind, const InvoiceLayout& layout, const QString& serial,
                                      const QString& settleKind, qint64 invoiceNo, qint64 settlementNo,
                                      const SettlementEnding& ending);
+    // The fill, step by step; a step answering false ends it with no sheet.
+    struct FillRun;
+    void blankLabels(FillRun& f);
+    bool readRecord(FillRun& f);
+    void queueLabels(FillRun& f);
+    bool readPatient(FillRun& f);
+    void headerLabels(FillRun& f);
+    void amountLabels(FillRun& f);
+    void insuredAmountLabels(FillRun& f, bool insuredId);
+    bool cashLabels(FillRun& f);
+    bool totalLabels(FillRun& f);
+    void balanceLabels(FillRun& f);
+    void settleKindLabels(FillRun& f);
     bool fillItems(InvoiceSheet& sheet, Kind kind, const Record& r, int patientFeeClass, const QString& regClassName);
     bool writeTotals(InvoiceSheet& sheet, Money capitalsAmount);
 

@@ -303,7 +303,7 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     InsuranceRequest regRequest;
     regRequest.deptCode = m_desk.insDeptCode;
     regRequest.doctorCertNo = m_desk.insDoctorCertNo;
-    regRequest.specialDiseaseCode = gSpecialDiseaseCode;
+    // No special disease is chosen for a visit before it is registered: the request sends none.
     regRequest.regDeptName = p.deptName;
     regRequest.checkupDeptName = p.deptName;
     regRequest.regFee = p.regFee.toString(2);

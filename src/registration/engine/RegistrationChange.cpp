@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "interfaces/engine/InsuranceCall.h"
+#include "settle/engine/PosPanel.h"
 
 namespace his::registration {
 
@@ -37,11 +38,120 @@ Money registrationCashPaid(db::Connection& db, const QString& regNo)
     return r.money(u"XJ");
 }
 
+std::vector<RegistrationCardPart> registrationCardParts(db::Connection& db, const QString& regNo)
+{
+    std::vector<RegistrationCardPart> parts;
+    for (const db::Row& r : db.query(S("SELECT m.YHKH00, SUM(m.ZFJE00) AS JE FROM SF_BRZFMX m JOIN SF_BRJFB0 j ON j.DJH000 = m.DJH000 "
+                                       "WHERE TRIM(m.ZFFSMC) = '银行卡' AND j.JZDH00 IN (SELECT s.JZDH00 FROM SF_JZB000 s WHERE s.MZID00 IN "
+                                       "(SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no)) GROUP BY m.YHKH00 ORDER BY m.YHKH00"),
+                                     {{S("no"), regNo}}))
+        if (r.money(u"JE") > Money())
+            parts.push_back({r.str(u"YHKH00").trimmed(), r.money(u"JE")});
+    return parts;
+}
+
+namespace {
+
+void markCardRefund(db::Connection& db, const QString& regNo, const QString& reference, const char* state)
+{
+    db.exec(S("UPDATE SF_GHYHKTK SET ZT0000 = :zt WHERE GHH000 = :no AND XTCKH0 = :ck"),
+            {{S("zt"), S(state)}, {S("no"), regNo}, {S("ck"), reference}});
+}
+
+void markCardRefundAlone(db::Connection& db, const QString& regNo, const QString& reference, const char* state)
+{
+    db::SaveScope s(db);
+    markCardRefund(db, regNo, reference, state);
+    s.commit();
+}
+
+QString cardRefundHead(const db::Row& mark)
+{
+    return S("挂号号 ") + mark.str(u"GHH000").trimmed() + S(": 银行卡(参考号") + mark.str(u"XTCKH0").trimmed() + S(")退款") +
+           mark.money(u"TKJE00").toString(2) + S("元");
+}
+
+} // namespace
+
+QStringList SendRegistrationCardRefunds(db::Connection& db, Ask& ask, const session::Operator& op, const QString& cashDesk,
+                                        const QString& regNo)
+{
+    QStringList left;
+    QString sql = S("SELECT GHH000, XTCKH0, BRID00, TKJE00 FROM SF_GHYHKTK WHERE ZT0000 = '0'");
+    db::Params p;
+    if (!regNo.isEmpty()) {
+        sql += S(" AND GHH000 = :no");
+        p.push_back({S("no"), regNo});
+    }
+    for (const db::Row& mark : db.query(sql + S(" ORDER BY GHH000, XTCKH0"), p)) {
+        const QString no = mark.str(u"GHH000").trimmed();
+        const QString reference = mark.str(u"XTCKH0").trimmed();
+        const qint64 patient = mark.integer(u"BRID00");
+        const db::ResultSet sale =
+            db.query(S("SELECT MISLSH, JYRQ00, BRXM00 FROM VW_SF_POSLSZ WHERE BRID00 = :brid AND XTCKH0 = :ck AND JYLX00 = '00' "
+                       "ORDER BY XTGZH0 DESC"),
+                     {{S("brid"), patient}, {S("ck"), reference}});
+        const std::optional<QString> digits = interfaces::FormatPosAmount(mark.money(u"TKJE00").toString(2), 12);
+        if (sale.empty() || !digits) {
+            left << cardRefundHead(mark) + S("未能发送:找不到该笔刷卡交易,请在POS机上退款!");
+            continue;
+        }
+        // Marked sent before the terminal is called: a run stopped during the call never sends it again.
+        markCardRefundAlone(db, no, reference, "2");
+        settle::PosPanel pos(db, op);
+        pos.setPatient(patient, sale.first().str(u"BRXM00"));
+        pos.setCashDesk(cashDesk);
+        settle::PosEntry entry;
+        entry.amount = *digits;
+        entry.misSerialNo = sale.first().str(u"MISLSH").trimmed();
+        entry.origSerialNo = sale.first().str(u"JYRQ00").trimmed();
+        entry.referenceNo = reference;
+        bool paidBack = false;
+        {
+            db::SaveScope save(db);
+            const settle::PosOutcome out = pos.RunPosTransaction(ask, save, S("02"), entry, [&](Money, const interfaces::PosReply&) {
+                markCardRefund(db, no, reference, "1");
+                paidBack = true;
+            });
+            if (paidBack && !out.saveRolledBack)
+                save.commit();
+            else
+                paidBack = false;
+        }
+        if (paidBack)
+            continue;
+        // The bank refused (or the library is missing): nothing was paid back; it may be sent again.
+        markCardRefundAlone(db, no, reference, "0");
+        left << cardRefundHead(mark) + S("未成功,请稍后重新退号完成银行卡退款或在POS机上退款!");
+    }
+    return left;
+}
+
+QStringList FinishPendingCardRefunds(db::Connection& db, Ask& ask, const session::Operator& op, const QString& cashDesk)
+{
+    QStringList found;
+    for (const db::Row& mark : db.query(S("SELECT GHH000, XTCKH0, BRID00, TKJE00 FROM SF_GHYHKTK WHERE ZT0000 = '2' ORDER BY GHH000, XTCKH0"))) {
+        const QString no = mark.str(u"GHH000").trimmed();
+        const QString reference = mark.str(u"XTCKH0").trimmed();
+        const bool journalled = db.queryValue(S("SELECT COUNT(*) FROM VW_SF_POSLSZ WHERE BRID00 = :brid AND SKCKH0 = :ck AND JYLX00 = '02'"),
+                                              {{S("brid"), mark.integer(u"BRID00")}, {S("ck"), reference.left(12)}})
+                                   .toInt() > 0;
+        markCardRefundAlone(db, no, reference, journalled ? "1" : "3");
+        found << cardRefundHead(mark) +
+                     (journalled ? S("已由银行退回。") : S("已发往POS机但没有得到应答,请在POS机上查询该笔退款,未退的请在POS机上退款!"));
+    }
+    const int toSend = db.queryValue(S("SELECT COUNT(*) FROM SF_GHYHKTK WHERE ZT0000 = '0'")).toInt();
+    if (toSend > 0) {
+        const QStringList left = SendRegistrationCardRefunds(db, ask, op, cashDesk);
+        found << S("上次退号未完成的银行卡退款已重新发送,") + (left.isEmpty() ? S("全部退回。") : S("其中:")) << left;
+    }
+    return found;
+}
+
 std::pair<QString, db::Params> registrationListQuery(const RegistrationListCriteria& c)
 {
-    // ZHLB00: how the registration was paid, from its own bill (1 the deposit account, 0 cash).
-    QString sql = S(" select v.*, COALESCE((SELECT b.JFLBID FROM SF_BRFY00 b WHERE b.DJH000 = v.DJH000), 0) AS ZHLB00 from  VW_SF_BRGH00 v "
-                    "  where  SFYY00 = 'N' and  GHRQ00 >= :lvGHRQ00 and  GHRQ00 <= :lvGHRQ01");
+    // LBBH00: the payment class the registration was saved with (1 the deposit account, 0 cash).
+    QString sql = S(" select v.* from  VW_SF_BRGH00 v  where  SFYY00 = 'N' and  GHRQ00 >= :lvGHRQ00 and  GHRQ00 <= :lvGHRQ01");
     db::Params p{{S("lvGHRQ00"), c.from.toString(S("yyyyMMdd"))}, {S("lvGHRQ01"), c.to.toString(S("yyyyMMdd"))}};
     if (!c.cardNo.trimmed().isEmpty()) {
         sql += S("  and  BRID00 in ( select BRID00 from ic_yhxx00 where ICKH00 = :lvICKH00 and ZT0000 = '1' ) ");
@@ -112,6 +222,11 @@ QStringList changeClassNames(db::Connection& db, const QString& deptNo)
     for (const db::Row& r : db.query(sql + S(" ORDER BY XSXH00"), p))
         names << r.str(u"LBMC00");
     return names;
+}
+
+bool BlankCardInStock(db::Connection& db, const QString& cardNo)
+{
+    return !db.query(S(" select ICKH00 from ic_yhxx00 where ickh00 = :no and zt0000 = '0'"), {{S("no"), cardNo.trimmed()}}).empty();
 }
 
 QStringList priorityNames(db::Connection& db)
@@ -204,6 +319,20 @@ void RegistrationChange::RecomputeFees()
         fee.surcharge += ExtraPaid;
     if (entry.replacementCard && HasCardRecord)
         fee.classFee += CardFee;
+}
+
+void RegistrationChange::LoadCardFee()
+{
+    CardFee = Money();
+    CardFeeItemId = 0;
+    if (!HasCardRecord)
+        return;
+    const db::ResultSet item = m_db.query(S("select SFJE00, SFXMID from bm_yysfxm where CAST(sfxmid AS TEXT) in (select TRIM(value0) "
+                                            "from xt_xtcs00 where name00 = 'IC_SFDM')"));
+    if (item.empty())
+        return;
+    CardFee = item.first().money(u"SFJE00");
+    CardFeeItemId = item.first().integer(u"SFXMID");
 }
 
 bool RegistrationChange::okEnabled() const
@@ -326,6 +455,12 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
     if (Mode != CancelMode) {
         if (entry.replacementCard && entry.replacementCardNo.trimmed().isEmpty())
             return refuse(S("卡号未输入"), S("您所输入的数据不完整,请输入卡号!"), S("edICKH00_2"));
+        const auto param = [this](const char* name) {
+            return m_db.queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :n"), {{S("n"), S(name)}}).toString().trimmed();
+        };
+        if (entry.replacementCard && !entry.cardSwiped && !entry.replacementCardNo.trimmed().isEmpty() && param("XT_SGLRKH") == u"N" &&
+            param("SF_SFSYICK") == u"N")
+            return refuse(S("非法卡号"), S("您所输入的卡号非法,系统要求从读卡器中读取!"), S("edICKH00_2"));
         RecomputeFees();
     }
     const Money newTotal = Mode == CancelMode ? Money() : total();
@@ -335,6 +470,8 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
 
     const Money oldCash = SettledCash;
     const Money cashBefore = registrationCashPaid(m_db, entry.regNo.trimmed());
+    const std::vector<RegistrationCardPart> cardParts =
+        Mode == CancelMode ? registrationCardParts(m_db, entry.regNo.trimmed()) : std::vector<RegistrationCardPart>{};
     // The visit's drugs and orders are checked, and the clerk asked, before anything is written.
     const auto drugs = firstCount(S("select count(1) from yf_mzcf00 a, yf_mzcfmx b where a.cflsh0 = b.cflsh0 and a.GHH000 = :no "
                                     "and ((b.ypzsl0 > 0 and a.cfzt00 not in ('0','3','4')) or (b.ypzsl0 < 0 and a.cfzt00 not in "
@@ -375,7 +512,7 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
         db::SaveScope save(m_db);
         if (HasCardRecord && entry.replacementCard)
             m_db.exec(S(" update  ic_yhxx00  set  SFDM00=:lvSFDM00,ICKJE0=:lvICKJE0  where ICKH00 = :card"),
-                      {{S("lvSFDM00"), S("0")}, {S("lvICKJE0"), CardFee}, {S("card"), entry.replacementCardNo.trimmed()}});
+                      {{S("lvSFDM00"), QString::number(CardFeeItemId)}, {S("lvICKJE0"), CardFee}, {S("card"), entry.replacementCardNo.trimmed()}});
         const db::Params no{{S("no"), entry.regNo.trimmed()}};
         m_db.exec(S("Update yj_yw0000 set xmzt00 = '6' where ZYHGHH = :no and mzzybz = '0' and sl0000 > 0 and xmzt00 in ('0','1')"), no);
         m_db.exec(S("Update yf_mzcf00 set cfzt00 = '3' where GHH000 = :no and cfzje0 > 0 and cfzt00 in ('0','4')"), no);
@@ -430,10 +567,22 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
                 return false;
             }
         }
+        // The card parts are paid back at the terminal once the cancellation is committed; the
+        // marks commit with it, so a stopped run leaves them to be sent.
+        for (const RegistrationCardPart& part : cardParts)
+            m_db.exec(S("INSERT INTO SF_GHYHKTK (GHH000, XTCKH0, BRID00, TKJE00, ZT0000) VALUES (:no, :ck, :brid, :je, '0')"),
+                      {{S("no"), entry.regNo.trimmed()}, {S("ck"), part.reference}, {S("brid"), PatientId}, {S("je"), part.amount}});
         save.commit();
     }
     if (reversal)
         clearReversalMark();
+    if (!cardParts.empty()) {
+        const QStringList left =
+            SendRegistrationCardRefunds(m_db, m_ask, session::Operator{operatorId, operatorName, departmentId, {}}, CashDesk,
+                                        entry.regNo.trimmed());
+        if (!left.isEmpty())
+            m_ask.message(S("银行卡退款"), left.join(u'\n'), Icon::Warning);
+    }
     // What the cashier gives back or collects: the cash part only; cards and the account were
     // paid back by their own rows.
     if (PaymentClass != 0)
@@ -454,6 +603,71 @@ bool RegistrationChange::Save(qint64 operatorId, const QString& operatorName, qi
         cashPromptCaption = S("退款提示");
     }
     return true;
+}
+
+QStringList FinishPendingReversals(db::Connection& db, Ask& ask, const RegistrationSettings& settings, const QString& hospitalId,
+                                   qint64 operatorId, const QString& operatorName, qint64 departmentId)
+{
+    QStringList found;
+    for (const db::Row& mark : db.query(S("SELECT GHH000, ZT0000 FROM SF_GHCXBJ ORDER BY GHH000"))) {
+        const QString no = mark.str(u"GHH000").trimmed();
+        const QString head = S("挂号号 ") + no + S(": ");
+        const db::ResultSet reg = db.query(S("SELECT * FROM VW_SF_BRGH00 WHERE GHH000 = :no AND THBZ00 <> '0'"),
+                                           {{S("no"), no}});
+        if (reg.empty()) {
+            db::SaveScope s(db);
+            db.exec(S("DELETE FROM SF_GHCXBJ WHERE GHH000 = :no"), {{S("no"), no}});
+            s.commit();
+            found << head + S("退号已完成,医保冲销标记已清除。");
+            continue;
+        }
+        if (mark.str(u"ZT0000").trimmed() != u"1") {
+            found << head + S("医保冲销已发送但未收到医保结果,该挂号仍有效。请向医保核实后再退号!");
+            continue;
+        }
+        const db::Row& r = reg.first();
+        RegistrationChange c(db, ask, settings);
+        c.HospitalId = hospitalId;
+        c.SetMode(CancelMode);
+        c.LoadPatient(r.integer(u"BRID00"));
+        c.PaymentClass = r.integer(u"LBBH00");
+        c.InsuranceRegNo = r.str(u"YBGHH0").trimmed();
+        ChangeEntry& e = c.entry;
+        e.recordNo = r.str(u"BRBLH0");
+        e.name = r.str(u"XM0000");
+        e.sex = r.str(u"XB0000");
+        e.birthDate = r.str(u"CSRQ00").trimmed();
+        e.feeClass = r.str(u"FBMC00");
+        e.visitKind = r.str(u"SFCZMC").trimmed();
+        e.className = r.str(u"GHLBMC");
+        e.deptNo = r.str(u"GHKS00");
+        e.deptName = r.str(u"GHKSMC");
+        e.doctorNo = r.str(u"JZYS00");
+        e.doctorName = r.str(u"JZYSXM");
+        e.preferential = r.str(u"NLYDMC");
+        e.priority = r.str(u"HZLBMC");
+        e.regNo = no;
+        e.sendReversal = true;
+        c.RegistrationNumberChanged();
+        c.Show();
+        // The insurer's confirmed reversal is in the mark: nothing goes to the insurer again.
+        c.wait = [](interfaces::SplashTimer, interfaces::InsuranceReply&) { return 0; };
+        bool saved = false;
+        QString why;
+        try {
+            saved = c.Save(operatorId, operatorName, departmentId);
+            if (!saved && c.lastRefusal)
+                why = c.lastRefusal->text.trimmed();
+        } catch (const std::exception& error) {
+            why = QString::fromUtf8(error.what());
+        }
+        if (saved)
+            found << head + S("医保挂号已冲销,本院退号已补做完成。") + (c.cashPrompt.isEmpty() ? QString() : c.cashPrompt);
+        else
+            found << head + S("医保挂号已冲销,本院退号仍未完成") + (why.isEmpty() ? QString() : S("(") + why + S(")")) +
+                         S(",请重新退号!(不会再次发送医保冲销)");
+    }
+    return found;
 }
 
 } // namespace his::registration

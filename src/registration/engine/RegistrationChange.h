@@ -6,6 +6,7 @@
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
+#include "session/Operator.h"
 #include "slips/engine/RegistrationSlipValues.h"
 
 #include <QDate>
@@ -51,6 +52,8 @@ Money registrationCashPaid(db::Connection& db, const QString& regNo);
 
 // The class names a department may register (its own classes when it is limited to them).
 QStringList changeClassNames(db::Connection& db, const QString& deptNo);
+// A replacement card's number: a card of the stock (state "0") in the card register.
+bool BlankCardInStock(db::Connection& db, const QString& cardNo);
 // The priority class names, in their order.
 QStringList priorityNames(db::Connection& db);
 
@@ -61,6 +64,7 @@ struct ChangeEntry {
     bool recordBook = false;
     bool replacementCard = false;
     QString replacementCardNo;
+    bool cardSwiped = true; // the replacement card's number came from the reader, not the keyboard
     bool sendReversal = false;
 };
 
@@ -81,6 +85,7 @@ public:
     Money PaidAtRegistration, ExtraPaid, SettledCash;
     PageFee fee;
     Money CardFee;
+    qint64 CardFeeItemId = 0;
     bool HasCardRecord = false;
     qint64 NumberTableId = 0;
     ChangeEntry entry;
@@ -89,6 +94,8 @@ public:
     QString InsuranceCardNo, InsurancePersonId, RuralCoopFlag, HospitalId = QStringLiteral("0");
     QString NewInsuranceRegNo = QStringLiteral("0");
     interfaces::InsuranceWaitFn wait;
+    // The cash desk the bank's terminal is told (the workstation's IPv4 address).
+    QString CashDesk;
 
     void SetMode(const QString& mode);
     void LoadPatient(qint64 id);
@@ -97,6 +104,9 @@ public:
     // Showing: what the registration was charged and the fee now (ExtraPaid fixed here).
     void Show();
     void RecomputeFees();
+    // "补卡(&B)" clicked: the card fee item (IC_SFDM) and its price, loaded only for a patient who
+    // has a card record; 0 otherwise.
+    void LoadCardFee();
     Money total() const { return fee.classFee + fee.surcharge; }
     bool okEnabled() const;
 
@@ -124,5 +134,31 @@ private:
     Ask& m_ask;
     RegistrationSettings m_settings;
 };
+
+// The bank-card parts of a registration's payments still held (reference number, amount).
+struct RegistrationCardPart {
+    QString reference;
+    Money amount;
+};
+std::vector<RegistrationCardPart> registrationCardParts(db::Connection& db, const QString& regNo);
+
+// The card parts of cancelled registrations marked to send (one registration's, or all when
+// `regNo` is empty), each paid back at the bank's terminal once: marked sent before the call,
+// paid back with the terminal's journal row when the bank approves, marked to send again when
+// the bank refused. The texts for the clerk of those not paid back.
+QStringList SendRegistrationCardRefunds(db::Connection& db, Ask& ask, const session::Operator& op, const QString& cashDesk,
+                                        const QString& regNo = {});
+// At a session's start: the card refunds an earlier run committed but never sent are sent now;
+// one sent and never answered is paid back when the journal holds the bank's refund, else handed
+// to the clerk to look up at the terminal (never sent twice). The texts for the clerk.
+QStringList FinishPendingCardRefunds(db::Connection& db, Ask& ask, const session::Operator& op, const QString& cashDesk);
+
+// What the start of a session found of the insurer reversals an earlier run left marked
+// (SF_GHCXBJ) and what it did, one text per mark: a reversal the insurer confirmed finishes its
+// cancellation here without a second request; a cancellation already committed only clears its
+// mark; a request whose reply never came stays marked and the clerk is told to check it with the
+// insurer before cancelling again.
+QStringList FinishPendingReversals(db::Connection& db, Ask& ask, const RegistrationSettings& settings, const QString& hospitalId,
+                                   qint64 operatorId, const QString& operatorName, qint64 departmentId);
 
 } // namespace his::registration

@@ -89,7 +89,7 @@ struct RegistrationContext {
     bool icCards = false;                             // SF_SFSYICK not "N"
     bool autoRecordNo = false;                        // SF_BLHSFZDSC "Y"
     bool useWallet = false;                           // SF_SFQYDZQB "1"
-    QString regFromAppointment;                       // gRegFromAppointment
+    QString regFromAppointment;                       // the window's set-up
     qint64 webAppointmentId = 0;                      // the appointment id of gWebAppointment
     Money insAccountBalance;                          // an insured card patient's, read before the save
 };

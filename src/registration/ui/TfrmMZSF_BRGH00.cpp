@@ -62,14 +62,10 @@
 
 namespace his::registration {
 
-QString gRegFromAppointment;
-QString gRegProvinceMode;
 bool gRegistrationFormOpen = false;
 
 void resetRegistrationWindowValues()
 {
-    gRegFromAppointment.clear();
-    gRegProvinceMode.clear();
     gRegistrationFormOpen = false;
 }
 
@@ -591,11 +587,11 @@ bool TfrmMZSF_BRGH00::applySetup(const shell::SetupCall& call)
         return true;
     }
     if (call.name == QLatin1String("SetRegFromAppointment")) {
-        gRegFromAppointment = call.argument;
+        m_regFromAppointment = call.argument;
         return true;
     }
     if (call.name == QLatin1String("SetRegProvinceMode")) {
-        gRegProvinceMode = call.argument;
+        m_regProvinceMode = call.argument;
         return true;
     }
     if (call.name == QLatin1String("AcceptAppointment")) {
@@ -685,7 +681,7 @@ void TfrmMZSF_BRGH00::FormShow()
     const db::ResultSet priorities = db.query(S("SELECT HZLBMC FROM BM_HZLB00 ORDER BY HZLB00"));
     for (const db::Row& r : priorities) {
         const QString name = r.str(u"HZLBMC");
-        if (name != S("预约") || gRegFromAppointment == QLatin1String("Y")) {
+        if (name != S("预约") || m_regFromAppointment == QLatin1String("Y")) {
             edYXJB00->addItem(name);
             edYXJB00_2->addItem(name);
         }
@@ -1387,8 +1383,8 @@ void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
     }
     TfrmMZSF_ShowGHHB picker(this);
     if (card) {
-        gPickerDepartmentFirst = gRegProvinceMode;
-        (gRegProvinceMode == QLatin1String("Y") ? picker.edKSM : picker.edSRM)->setText(QString(typed));
+        gPickerDepartmentFirst = m_regProvinceMode;
+        (m_regProvinceMode == QLatin1String("Y") ? picker.edKSM : picker.edSRM)->setText(QString(typed));
     } else {
         picker.edSRM->setText(QString(typed));
     }
@@ -1933,7 +1929,7 @@ RegistrationContext TfrmMZSF_BRGH00::context() const
     c.icCards = session::gUseIcCard.trimmed() != QLatin1String("N");
     c.autoRecordNo = session::gAutoRecordNo.trimmed() == QLatin1String("Y");
     c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
-    c.regFromAppointment = gRegFromAppointment;
+    c.regFromAppointment = m_regFromAppointment;
     c.webAppointmentId = m_webAppointment.appointmentId;
     return c;
 }

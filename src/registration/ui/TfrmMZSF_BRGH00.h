@@ -23,10 +23,7 @@ class TInputEditBDE;
 
 namespace his::registration {
 
-// The process-wide values the registration window reads: opened to accept an appointment, and
-// the doctor picker starting in its department search.
-extern QString gRegFromAppointment;
-extern QString gRegProvinceMode;
+// A registration window has been shown since the last reset.
 extern bool gRegistrationFormOpen;
 void resetRegistrationWindowValues();
 
@@ -104,6 +101,9 @@ protected:
 
 private:
     WebAppointment m_webAppointment;
+    // Set up by the opener: opened to accept an appointment ("Y"), and the doctor picker starting
+    // in its department search ("Y").
+    QString m_regFromAppointment, m_regProvinceMode;
     bool cardPage() const;
     void FormShow();
     void applyMode();

@@ -1,6 +1,7 @@
 #include "TfrmMZSF_BRGH00_CANCEL.h"
 
 #include "RegistrationUi.h"
+#include "common/HostAndPrinter.h"
 #include "common/DbErrorDisplay.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "session/ChargeParameters.h"
@@ -48,6 +49,7 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
     setWindowTitle(S("挂号修改、挂号退号"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_change->HospitalId = session::gSiteHospitalId;
+    m_change->CashDesk = common::GetLocalIp();
     m_change->wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
         return interfaces::WaitForInsuranceReply(timer, reply, this);
     };
@@ -167,10 +169,21 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
             showFee();
         });
     });
+    connect(edICKH00_2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() == 1)
+            m_cardFirstKey = clock().now();
+    });
+    edICKH00_2->installEventFilter(this);
     connect(ckBRBGK0, &QCheckBox::toggled, this, [this](bool on) {
         edICKH00_2->setVisible(on);
         if (on)
             edICKH00_2->setFocus();
+        ui::guard(this, [&] {
+            readEntry();
+            m_change->LoadCardFee();
+            m_change->RecomputeFees();
+            showFee();
+        });
     });
     connect(btnOK, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { okClick(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -327,6 +340,27 @@ void TfrmMZSF_BRGH00_CANCEL::okClick()
 
 bool TfrmMZSF_BRGH00_CANCEL::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edICKH00_2 && event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter) {
+            m_change->entry.cardSwiped = false;
+            return QDialog::eventFilter(watched, event);
+        }
+        // A number completed with Enter within 200 ms of its first character came from the reader.
+        m_change->entry.cardSwiped = m_cardFirstKey.isValid() && m_cardFirstKey.msecsTo(clock().now()) <= 200;
+        if (edICKH00_2->text().trimmed().isEmpty())
+            return true;
+        ui::guard(this, [&] {
+            if (!BlankCardInStock(hisDb(), edICKH00_2->text().trimmed())) {
+                ui::message(this, S("非法卡"), S("非法卡,请重新输入卡号!"), ui::Icon::Warning);
+                edICKH00_2->clear();
+                edICKH00_2->setFocus();
+                return;
+            }
+            focusNextChild();
+        });
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || (watched != edGHKSMC_2 && watched != edYSXM00_2) ||
         !static_cast<QWidget*>(watched)->isEnabled())
         return QDialog::eventFilter(watched, event);

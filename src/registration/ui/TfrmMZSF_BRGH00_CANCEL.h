@@ -2,6 +2,7 @@
 
 #include "registration/engine/RegistrationChange.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <memory>
 
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<RegistrationChange> m_change;
     bool m_shown = false;
     bool m_filling = false;
+    QDateTime m_cardFirstKey;
 };
 
 } // namespace his::registration

@@ -180,7 +180,7 @@ void TfrmMZSF_BRGH00_Edit00::Search()
         ui::message(this, S("系统提示"), S("系统查找不到满足条件的挂号信息!"), ui::Icon::Information);
         return;
     }
-    if (rows.first().integer(u"ZHLB00") == 1 &&
+    if (rows.first().integer(u"LBBH00") == 1 &&
         edICKH00->text().trimmed() != cards::GetValidCardNo(rows.first().integer(u"BRID00")).trimmed()) {
         model->show(db::ResultSet());
         btnOK->setEnabled(false);
@@ -197,8 +197,8 @@ void TfrmMZSF_BRGH00_Edit00::okClick()
     if (!current)
         return;
     const db::Row row = *current;
-    const auto refusal = listChoiceRefusal(Mode, row.integer(u"ZHLB00"), row.str(u"YBGHH0"), row.integer(u"GHY000"), edICKH00->text(),
-                                           row.integer(u"ZHLB00") != 0 ? cards::GetValidCardNo(row.integer(u"BRID00")) : QString(),
+    const auto refusal = listChoiceRefusal(Mode, row.integer(u"LBBH00"), row.str(u"YBGHH0"), row.integer(u"GHY000"), edICKH00->text(),
+                                           row.integer(u"LBBH00") != 0 ? cards::GetValidCardNo(row.integer(u"BRID00")) : QString(),
                                            session::gOperatorId, session::parameterValue(S("SF_GHXGSFBRCZ"), S("Y")) == u"Y");
     if (refusal) {
         if (refusal->closeList) {
@@ -226,7 +226,7 @@ void TfrmMZSF_BRGH00_Edit00::okClick()
     TfrmMZSF_BRGH00_CANCEL w(this);
     w.SetMode(Mode);
     w.LoadPatient(row.integer(u"BRID00"));
-    w.state().PaymentClass = row.integer(u"ZHLB00");
+    w.state().PaymentClass = row.integer(u"LBBH00");
     w.edICKH01->setText(edICKH00->text());
     w.edBRBLH0_2->setText(row.str(u"BRBLH0"));
     w.edBRXM00_2->setText(row.str(u"XM0000"));

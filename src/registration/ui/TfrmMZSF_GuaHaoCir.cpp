@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "printing/GridFilter.h"
 #include "printing/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -85,6 +86,7 @@ TfrmMZSF_GuaHaoDetail::TfrmMZSF_GuaHaoDetail(QWidget* parent) : QWidget(parent)
         return std::nullopt;
     });
     DBGrid1 = makeGrid(this, "DBGrid1", model);
+    DBGrid1Filter = new printing::TDbGridEhFilter(*DBGrid1);   // column filters by double-click
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(S("StatusBar1"));
     auto* layout = new QVBoxLayout(this);

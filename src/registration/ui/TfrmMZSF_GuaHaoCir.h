@@ -13,6 +13,10 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
+namespace his::printing {
+class TDbGridEhFilter;
+}
+
 namespace his::registration {
 
 // "挂号查询结果": the matching registrations with their total row.
@@ -27,6 +31,7 @@ public:
     QComboBox* edZHLB;
     QPushButton *btnQuery, *btnDetail, *btnSlipInfo, *btnSpecialPrint, *btnReprint, *btnExit;
     QTableView* DBGrid1;
+    printing::TDbGridEhFilter* DBGrid1Filter;
     ListModel* model;
     QLabel* StatusBar1;
 

@@ -147,12 +147,11 @@ void TfrmMZSF_YYBRGL::accept()
     if (!ui::DialogAsk(this).yes(S("接收预约"), S("确定要接收该病人的预约挂号的信息吗?")))
         return;
     const qint64 regId = row->integer(u"GHID00");
-    gRegFromAppointment = S("Y");
     if (!shell::frmMain)
         return;
     // The appointment loads once the window has shown with its own set-up, so that set-up does not
     // overwrite what the loader fills.
-    QWidget* w = shell::openWindow(S("TfrmMZSF_BRGH00"), shell::OpenHow::Child, {}, *shell::frmMain, S("门诊病人挂号登记"));
+    QWidget* w = shell::openWindow(S("TfrmMZSF_BRGH00"), shell::OpenHow::Child, {S("SetRegFromAppointment:Y")}, *shell::frmMain, S("门诊病人挂号登记"));
     if (auto* reg = qobject_cast<TfrmMZSF_BRGH00*>(w))
         reg->AcceptAppointment(regId);
     close();

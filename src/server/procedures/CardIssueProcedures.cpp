@@ -1,3 +1,4 @@
+#include "CardJournal.h"
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
@@ -183,6 +184,8 @@ void registerPatient(ProcCall& call)
                        {"kh", cardNo}}));
         if (staff >= 1)
             db.exec(Utf8("UPDATE IC_YHXX00 SET YGBH00 = :ygbh WHERE ICKH00 = :kh"), Binds({{"ygbh", staff}, {"kh", cardNo}}));
+        const bool feeWaived = call.str(Utf8("as_MSKF00")).trimmed() == u"Y";
+        journalCard(db, cardNo, Utf8("1"), feeWaived ? Money() : cardPrice, call.integer(Utf8("AD_CZY000")), patient);
     }
 
     const Money cash = call.money(Utf8("AD_XJYE00"));

@@ -1,3 +1,4 @@
+#include "HandInSheets.h"
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
@@ -164,7 +165,8 @@ void reprintReceipt(ProcCall& call)
         return reprintRegistrationSlip(call, old, op, where);
     if (kind == u"1")
         return reprintOutpatientInvoice(call, old, op, where);
-    // Hand-in sheets are printed again by their own window.
+    if (kind == u"3")
+        return reprintHandInSheet(call, old, op, where);
     if (kind != u"2" && kind != u"4")
         return call.refuse(Utf8("票据类别[%1]不能在此补打!").arg(kind), where);
     const auto retired = [&] {

@@ -1,4 +1,5 @@
 #include "InvoiceBook.h"
+#include "HandInSheets.h"
 #include "Procedures.h"
 
 #include "platform/db/Connection.h"
@@ -26,12 +27,16 @@ using tables::HandIns;
 
 // Cash and card are what the receipts took; refunds paid back in cash or to the card stand
 // apart, as the daily report shows them, and the cash to hand in is the two together.
+// A cashier's cash advance (account class 5) was passed to the finance office already: it is
+// marked with the sheet and lowers the cash still to hand in.
 struct KindFigures {
-    Money cash, transfer, card, wallet, insurance, total, cashRefunds, cardRefunds, deposits;
+    Money cash, transfer, card, wallet, insurance, total, cashRefunds, cardRefunds, deposits, advances;
     int refunds = 0;
     Money received() const { return total - cashRefunds - cardRefunds; }
-    Money cashToHandIn() const { return cash + cashRefunds; }
+    Money cashToHandIn() const { return cash + cashRefunds - advances; }
 };
+
+constexpr qint64 AdvanceClass = 5;
 
 // The receipt kind a payment is counted under: its receipt's, else its settlement's receipt's,
 // else deposits 7 and charges 1.
@@ -39,8 +44,12 @@ const char* const PaymentKind =
     "COALESCE(NULLIF(TRIM(q.PLBH00), ''), NULLIF(TRIM(qz.PLBH00), ''), CASE WHEN j.JFLBID = 1 THEN '7' ELSE '1' END)";
 
 // A refund row is flagged "1"; a void's counter row nets out in its own mode.
-void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refund)
+void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refund, bool advance)
 {
+    if (advance) {
+        f.advances += amount;
+        return;
+    }
     f.total += amount;
     if (deposit)
         f.deposits += amount;
@@ -55,10 +64,14 @@ void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refun
     }
 }
 
-void registerHandIn(ProcCall& call)
+} // namespace
+
+// The sheet of a cashier's open payments up to the cut-off. A provisional sheet (the daily
+// report's, rolled back by its caller) skips the lead-time check and the paper book, and an empty
+// one is no refusal: 0 comes back.
+qint64 markHandInSheet(ProcCall& call, bool provisional)
 {
     db::Connection& db = call.db();
-    call.out(Utf8("AS_JKDH00"), QString());
     const QString date = call.str(Utf8("AS_JSRQ00")).trimmed();
     const std::optional<QString> time = HandIns::normalTime(call.str(Utf8("AS_JSSJ00")));
     const qint64 op = call.integer(Utf8("AD_CZY000"));
@@ -66,16 +79,16 @@ void registerHandIn(ProcCall& call)
     const qint64 cashier = call.integer(Utf8("AD_SFY000"));
     const QString where = Utf8("JSRQ00=%1 JSSJ00=%2 CZY000=%3 SFY000=%4").arg(date, call.str(Utf8("AS_JSSJ00"))).arg(op).arg(cashier);
     if (!HandIns::isDate(date) || !time)
-        return call.refuse(Utf8("缴款截至时间不正确!"), where);
+        return call.refuse(Utf8("缴款截至时间不正确!"), where), 0;
     const int lead = systemParameter(db, "XT_JKTQSJ", Utf8("5")).toInt();
     const QString latest = db.serverNow().addSecs(-60 * qint64(lead)).toString(Utf8("yyyyMMddHH:mm:ss"));
-    if (date + *time > latest)
-        return call.refuse(Utf8("操作无效,缴款的截至时间必须比服务器时间早%1分钟").arg(lead), where);
+    if (!provisional && date + *time > latest)
+        return call.refuse(Utf8("操作无效,缴款的截至时间必须比服务器时间早%1分钟").arg(lead), where), 0;
     const db::ResultSet staff =
         db.query(Utf8("SELECT a.ZWXM00, b.YYID00 FROM BM_YGBM00 a LEFT JOIN BM_BMBM00 b ON b.BMBH00 = a.BMBH00 WHERE a.YGBH00 = :ygbh"),
                  Binds({{"ygbh", cashier}}));
     if (cashier <= 0 || staff.empty())
-        return call.refuse(Utf8("收费员不存在!"), where);
+        return call.refuse(Utf8("收费员不存在!"), where), 0;
 
     const qint64 sheet = db.nextValue(Utf8("SQ_BM_JKB000_JKDH00"));
     // Marked in one statement: each open payment once, whichever station gets there first.
@@ -83,8 +96,11 @@ void registerHandIn(ProcCall& call)
     db::Params markBinds = open.params;
     markBinds.push_back({Utf8("sheet"), sheet});
     const int marked = db.exec(Utf8("UPDATE SF_BRJFB0 SET JKBID0 = :sheet WHERE ") + open.sql, markBinds);
-    if (marked == 0)
-        return call.refuse(Utf8("系统查找不到收费员未缴款的记录！"), where);
+    if (marked == 0) {
+        if (!provisional)
+            call.refuse(Utf8("系统查找不到收费员未缴款的记录！"), where);
+        return 0;
+    }
 
     // The receipts of the marked payments, directly or through their settlement, each covered once.
     db.exec(Utf8("UPDATE SF_PJSYQK SET JKDID0 = :sheet WHERE JKDID0 = 0 AND (PJH000 IN (SELECT PJH000 FROM SF_BRJFB0 "
@@ -99,7 +115,7 @@ void registerHandIn(ProcCall& call)
                                               "LEFT JOIN SF_PJSYQK qz ON qz.PJH000 = z.PJH000 WHERE j.JKBID0 = :sheet"),
                                      Binds({{"sheet", sheet}})))
         addPayment(kinds[r.str(u"KIND").trimmed()], int(r.integer(u"ZFFS00")), r.money(u"JFJE00"), r.integer(u"JFLBID") == 1,
-                   r.str(u"JFBZ00").trimmed() == u"1");
+                   r.str(u"JFBZ00").trimmed() == u"1", r.integer(u"JFLBID") == AdvanceClass);
 
     struct Receipts {
         QString first, last;
@@ -126,10 +142,10 @@ void registerHandIn(ProcCall& call)
     // The sheet's own hand-in receipt: the operator's book of them when numbers are generated,
     // else the serial typed.
     QString serial = call.str(Utf8("AS_YJJXH0")).trimmed();
-    if (systemParameter(db, "SF_PJHSC0", QString()) == u"1") {
+    if (!provisional && systemParameter(db, "SF_PJHSC0", QString()) == u"1") {
         const auto taken = takeFromBook(call, tables::ReceiptBooks::HandInSheets, op, QString(), Utf8("当前缴款单已用完,请领用新的缴款单!"));
         if (!taken && !call.str(Utf8("AS_YHMSG0")).isEmpty())
-            return;
+            return 0;
         if (taken)
             serial = taken->number;
     }
@@ -175,7 +191,17 @@ void registerHandIn(ProcCall& call)
     if (!deposits.isZero())
         db.exec(Utf8("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
                 Binds({{"jkdh", sheet}, {"mc", Utf8("预交金")}, {"je", deposits}}));
-    call.out(Utf8("AS_JKDH00"), QString::number(sheet));
+    return sheet;
+}
+
+namespace {
+
+void registerHandIn(ProcCall& call)
+{
+    call.out(Utf8("AS_JKDH00"), QString());
+    const qint64 sheet = markHandInSheet(call, false);
+    if (sheet != 0)
+        call.out(Utf8("AS_JKDH00"), QString::number(sheet));
 }
 
 void confirmHandIn(ProcCall& call)

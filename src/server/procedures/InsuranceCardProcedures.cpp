@@ -1,3 +1,4 @@
+#include "CardJournal.h"
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
@@ -152,27 +153,7 @@ void recoverVoidCard(ProcCall& call)
             return call.refuse(Utf8("该病人没有预交金账户,不能回收押金!"), Utf8("BRID00=%1").arg(patient));
     }
     db.exec(Utf8("UPDATE IC_YHXX00 SET ZT0000 = '4', ICKJE0 = 0 WHERE ICKH00 = :k"), {{Utf8("k"), card}});
-}
-
-// SP_SF_ICK000_CHANGE: the patient's new card (a stock card, or an old one not valid) becomes
-// valid and his old card void.
-void changeCard(ProcCall& call)
-{
-    needSave(call, "SP_SF_ICK000_CHANGE");
-    call.out(Utf8("AD_JZDH00"), 0);
-    db::Connection& db = call.db();
-    const QString card = call.str(Utf8("AS_ICKH00")).trimmed();
-    const QString oldCard = call.str(Utf8("AS_OLDKH0")).trimmed();
-    const qint64 patient = call.integer(Utf8("AD_BRID00"));
-    const db::ResultSet rows = db.query(Utf8("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :k"), {{Utf8("k"), card}});
-    if (rows.empty())
-        return call.refuse(Utf8("新卡没有入库,不能换卡!"), Utf8("ICKH00=%1").arg(card));
-    if (rows.first().str(u"ZT0000").trimmed() == u"1")
-        return call.refuse(Utf8("该卡已经发给病人,不能换卡!"), Utf8("ICKH00=%1").arg(card));
-    if (!oldCard.isEmpty() && oldCard != card)
-        db.exec(Utf8("UPDATE IC_YHXX00 SET ZT0000 = '3' WHERE ICKH00 = :k AND BRID00 = :b"),
-                {{Utf8("k"), oldCard}, {Utf8("b"), patient}});
-    db.exec(Utf8("UPDATE IC_YHXX00 SET ZT0000 = '1', BRID00 = :b WHERE ICKH00 = :k"), {{Utf8("k"), card}, {Utf8("b"), patient}});
+    journalCard(db, card, Utf8("D"), Money(), call.integer(Utf8("AD_CZY000")), patient);
 }
 
 // SP_SF_BRFB00_EDIT00: the patient's fee class by its name, with the insurance class (by its
@@ -234,12 +215,6 @@ void registerInsuranceCardProcedures(Registry& r)
     r.procedure({Utf8("SP_SF_SXKHS0_HSREG0"),
                  withMessages({inParam("AS_ICKH00"), inParam("AD_CZY000", 0), inParam("AS_CZYXM0"), inParam("AD_CZYKS0", 0)}),
                  recoverVoidCard, db::ProcAccess::Writes});
-    r.procedure({Utf8("SP_SF_ICK000_CHANGE"),
-                 withMessages({inParam("AS_ICKH00"), inParam("AD_BRID00", 0), inParam("AS_OLDKH0"), inParam("AD_CZY000", 0),
-                               inParam("AS_CZYXM0"), inParam("AD_CZYKS0", 0), inParam("AS_CARDBZ", Utf8("1")),
-                               inParam("AS_CZBZ00", Utf8("1")), inParam("AS_SFSQKF", Utf8("N")), inParam("AS_YBZHYE", 0),
-                               outParam("AD_JZDH00")}),
-                 changeCard, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_BRFB00_EDIT00"),
                  withMessages({inParam("AD_BRID00", 0), inParam("AS_FBMC00"), inParam("AS_YBKH00"), inParam("AS_YBID00"),
                                inParam("AS_YBLB00"), inParam("AS_BRZTQK"), inParam("AS_TSBZ00", Utf8("2")),

@@ -44,6 +44,8 @@ void registerRegistrationChangeProcedures(Registry& r);
 void registerPatientEditProcedures(Registry& r);
 void registerCardServiceProcedures(Registry& r);
 void registerInvoiceSplitProcedures(Registry& r);
+void registerHandInStatisticsProcedures(Registry& r);
+void registerCardLifeProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
 
 } // namespace his::server

@@ -246,11 +246,13 @@ void saveRegistration(ProcCall& call)
     const int days = validDays.toInt(&daysOk);
     db.exec(Utf8("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, HZSJD0, HZLB00, FBBH00, YBGHH0, BXLB00, "
                  "LBBH00, GHKS00, JZKS00, JZYS00, JZYSXM, SFYY00, THBZ00, GHYXTS, DJH000, GHYXM0, SFZRZY, GHHBID) VALUES (:id, :no, :brid, "
-                 ":lb, :rq, :sj, :sjd, :hzlb, :fb, :ybghh, :bxlb, :lb, :ks, :ks, :ys, :ysxm, :yy, '1', :days, :djh, :ghyxm, 'N', :hb)"),
+                 ":lb, :rq, :sj, :sjd, :hzlb, :fb, :ybghh, :bxlb, :jflb, :ks, :ks, :ys, :ysxm, :yy, '1', :days, :djh, :ghyxm, 'N', :hb)"),
             Binds({{"id", regId},
                    {"no", regNo},
                    {"brid", *patient},
                    {"lb", classNo},
+                   // LBBH00 is the payment class (1 the deposit account, 0 cash); the class is GHLB00.
+                   {"jflb", onDeposit ? 1 : 0},
                    {"rq", isSet(text(call, "AS_GHRQ00")) ? text(call, "AS_GHRQ00") : t.date},
                    {"sj", t.time},
                    {"sjd", visitTime.isEmpty() ? text(call, "as_GHSJD0") : visitTime},

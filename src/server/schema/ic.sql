@@ -88,3 +88,29 @@ CREATE TABLE IC_YKTFK0 (
   SJ0000 TEXT
 );
 CREATE SEQUENCE SQ_IC_YKTFK0_JLID00;
+
+-- The card business journal: one row per operation on a card. YWCZ00 "1" a card given out (sold,
+-- with its fee in FSJE00), "3" reported lost, "4" voided, "5" returned, "6" restored, "C" the old
+-- card taken back at a change, "D" a void card taken back into the desk.
+CREATE TABLE IC_YWLS00 (
+  YWID00 BIGINT PRIMARY KEY,
+  ICKH00 TEXT,
+  YWCZ00 TEXT,
+  FSJE00 MONEY,
+  YGBH00 INT,
+  BRID00 BIGINT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);
+CREATE SEQUENCE SQ_IC_YWLS00_YWID00;
+
+-- Blank cards per cashier and day: brought forward, given out, taken back, received, left.
+CREATE TABLE IC_ICYE00 (
+  YGBH00 INT NOT NULL,
+  CZRQ00 TEXT NOT NULL,
+  SQYE00 INT DEFAULT 0,
+  BQFS00 INT DEFAULT 0,
+  BQTC00 INT DEFAULT 0,
+  BQLICK INT DEFAULT 0,
+  BQYE00 INT DEFAULT 0
+);

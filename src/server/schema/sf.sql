@@ -50,7 +50,10 @@ CREATE TABLE SF_BRJFB0 (
   -- the department the payment was taken in; 0 when none
   CZYKS0 INT NOT NULL DEFAULT 0,
   -- a bank card's card or account number
-  ZPZH00 TEXT
+  ZPZH00 TEXT,
+  -- a payment in a foreign currency: its currency and amount
+  WBHLID INT,
+  WBHLJE MONEY
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
 
@@ -681,7 +684,15 @@ CREATE TABLE SF_SFYJKB (
   PJZFJE MONEY,
   HSZFH0 INT,
   HSZFJE MONEY,
-  JKJE00 MONEY
+  JKJE00 MONEY,
+  -- the daily report's rows: receipt kind and number range, cashier, wallet and subsidy amounts
+  PJBH00 TEXT,
+  PJQSH0 TEXT,
+  PJZZH0 TEXT,
+  CZYXM0 TEXT,
+  DZQBJE MONEY,
+  GWYBZ0 MONEY,
+  SBTCJJ MONEY
 );
 CREATE SEQUENCE SQ_SF_SFYJKB_JKDH00;
 
@@ -765,6 +776,19 @@ CREATE TABLE SF_GHCXBJ (
 -- Employees who book for self-service terminals.
 CREATE TABLE SST_YGBHDY (
   YGBH00 BIGINT PRIMARY KEY
+);
+
+-- The bank-card part of a cancelled registration, paid back at the bank's terminal after the
+-- cancellation commits: '0' to send (written with the cancellation), '2' sent and not answered
+-- yet, '1' paid back, '3' unanswered and handed to the clerk to settle at the terminal. XTCKH0 is
+-- the sale's reference number.
+CREATE TABLE SF_GHYHKTK (
+  GHH000 TEXT NOT NULL,
+  XTCKH0 TEXT NOT NULL,
+  BRID00 BIGINT NOT NULL,
+  TKJE00 MONEY NOT NULL,
+  ZT0000 TEXT NOT NULL,
+  PRIMARY KEY (GHH000, XTCKH0)
 );
 
 -- The invoice reprint list: by card (patient), record or registration number, over its dates.

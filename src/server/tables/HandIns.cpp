@@ -16,6 +16,49 @@ Fragment HandIns::openPayments(QStringView alias, qint64 cashier, const QString&
             {{QStringLiteral("hi_sfy"), cashier}, {QStringLiteral("hi_jsrq"), date}, {QStringLiteral("hi_jssj"), date + time}}};
 }
 
+Fragment HandIns::within(const Period& p, const QString& dateColumn, const QString& timeColumn, const QString& tag)
+{
+    const QString d = tag + QStringLiteral("_d"), e = tag + QStringLiteral("_e"), f = tag + QStringLiteral("_f"),
+                  t = tag + QStringLiteral("_t");
+    const QString stamp = dateColumn + QStringLiteral(" || ") + timeColumn;
+    return {dateColumn + QStringLiteral(" >= :") + d + QStringLiteral(" AND ") + dateColumn + QStringLiteral(" <= :") + e +
+                QStringLiteral(" AND ") + stamp + QStringLiteral(" >= :") + f + QStringLiteral(" AND ") + stamp +
+                QStringLiteral(" <= :") + t,
+            {{d, p.fromDate}, {e, p.toDate}, {f, p.fromDate + p.fromTime}, {t, p.toDate + p.toTime}}};
+}
+
+Fragment HandIns::sheetsIn(QStringView alias, const Period& p, bool byConfirmation)
+{
+    const auto c = [&](const char* column) { return qualified(alias, QLatin1String(column)); };
+    const Fragment outpatient{c("MZBZ00") + QStringLiteral(" = '0'"), {}};
+    if (!byConfirmation)
+        return outpatient && within(p, c("JKRQ00"), c("JKSJ00"), QStringLiteral("hs"));
+    const Fragment confirmed = within(p, QStringLiteral("hq.QRRQ00"), QStringLiteral("hq.QRSJ00"), QStringLiteral("hs"));
+    return outpatient && Fragment{QStringLiteral("EXISTS (SELECT 1 FROM BM_JKQR00 hq WHERE hq.JKDH00 = ") + c("JKDH00") +
+                                      QStringLiteral(" AND ") + confirmed.sql + u')',
+                                  confirmed.params};
+}
+
+std::pair<QString, QString> HandIns::sheetPeriod(db::Connection& db, qint64 sheet)
+{
+    const db::ResultSet own = db.query(QStringLiteral("SELECT JKRQ00 || ' ' || JKSJ00 AS JSSJ, SFY000 FROM BM_JKB000 WHERE JKDH00 = :jk"),
+                                       {{QStringLiteral("jk"), sheet}});
+    if (own.empty())
+        return {};
+    const QString end = own.first().str(u"JSSJ").trimmed();
+    QString start = db.queryValue(QStringLiteral("SELECT MAX(JKRQ00 || ' ' || JKSJ00) FROM BM_JKB000 WHERE MZBZ00 IN ('0', '9') "
+                                                 "AND PJH000 <> 0 AND JKDH00 < :jk AND SFY000 = :sfy"),
+                                  {{QStringLiteral("jk"), sheet}, {QStringLiteral("sfy"), own.first().str(u"SFY000")}})
+                            .toString()
+                            .trimmed();
+    if (start.isEmpty())
+        start = db.queryValue(QStringLiteral("SELECT MIN(JFRQ00 || ' ' || JFSJ00) FROM SF_BRJFB0 WHERE JKBID0 = :jk"),
+                              {{QStringLiteral("jk"), sheet}})
+                    .toString()
+                    .trimmed();
+    return {start, end};
+}
+
 std::optional<QString> HandIns::normalTime(const QString& text)
 {
     static const QRegularExpression shape(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));

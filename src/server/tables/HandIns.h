@@ -18,6 +18,19 @@ struct HandIns {
     // "HH:NN:SS", the date compared alone too so an index on it serves.
     static Fragment openPayments(QStringView alias, qint64 cashier, const QString& date, const QString& time);
 
+    // A report period: "YYYYMMDD" dates and "HH:NN:SS" times, each end included.
+    struct Period {
+        QString fromDate, fromTime, toDate, toTime;
+    };
+    // `date` and `date || time` of a record within the period (the four conditions of the reports).
+    static Fragment within(const Period& p, const QString& dateColumn, const QString& timeColumn, const QString& tag);
+    // Outpatient sheets (BM_JKB000 as `alias`) made in the period, or confirmed in it.
+    static Fragment sheetsIn(QStringView alias, const Period& p, bool byConfirmation);
+    // The cashier's hand-in period of a sheet: the cut-off of his previous outpatient sheet with
+    // a hand-in receipt, else the sheet's first payment; and the sheet's own cut-off, each as
+    // "YYYYMMDD HH:NN:SS" (empty when unknown).
+    static std::pair<QString, QString> sheetPeriod(db::Connection& db, qint64 sheet);
+
     // "H:N:S" (or "H:N", no seconds) with one or two digits each, within a day, as "HH:NN:SS";
     // nothing otherwise.
     static std::optional<QString> normalTime(const QString& text);

@@ -86,7 +86,8 @@ void installOpenBillSelector()
         s.toDate = q.toDate;
         s.registrationNo = q.registrationNo;
         s.mode = q.diseaseMode;
-        s.diseaseCode = interfaces::gSpecialDiseaseCode;
+        // The bills of the disease the caller passed, as its window listed them.
+        s.diseaseCode = q.diseaseName.trimmed();
         UnsettledFees fees(db, s);
         fees.totals(); // works out whether whole bills are taken
         return fees.billNumbers();
@@ -702,7 +703,7 @@ bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, Q
             {"AS_YJJXH0", noInvoice ? S("0") : f.invoiceNo.trimmed()},
             {"AS_CZBZ00", kindFlag},
             {"AS_SFYB00", text::isBlankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
-            {"AS_TSBZBH", interfaces::gSpecialDiseaseName.trimmed().leftJustified(12, u' ')},
+            {"AS_TSBZBH", m_account.specialDisease().pending.trimmed().leftJustified(12, u' ')},
             {"AS_BZJSLX", m_account.diseaseSettleMode()},
             {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
         for (const auto& [name, value] : inputs)

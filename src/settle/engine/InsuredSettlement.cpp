@@ -212,7 +212,7 @@ interfaces::InsuranceRequest InsuredSettlement::registrationRequest(const QStrin
     request.cardNo = m_account.insCardNo();
     request.personId = m_account.insuranceId();
     request.regOutpatientNo = regNo;
-    request.specialDiseaseCode = interfaces::gSpecialDiseaseCode;
+    request.specialDiseaseCode = m_account.specialDisease().code;
     return request;
 }
 
@@ -274,7 +274,7 @@ bool InsuredSettlement::registerVisit(bool& selfPay)
             request.checkupDeptName = dept, request.diseaseCode = S("000003000007");
         else if (dept == S("公务员体检"))
             request.checkupDeptName = dept, request.diseaseCode = S("000003000005");
-        gSpecialDiseaseCode = request.diseaseCode;
+        m_account.setSpecialDiseaseCode(request.diseaseCode);
         result = exchange(S("体检挂号_挂号"), request, QString(), SplashTimer::Timer_TJGH,
                           S("体检病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!"), written);
     } else {
@@ -441,10 +441,10 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
         lines << S("mzlsh0=") + InsSerialNo;
         const QString code =
             !text::isBlankOrZero(regNo)
-                ? GetRuralCoopDiagnosisCode(regNo, gSpecialDiseaseCode, patient)
-                : GetRuralCoopDiagnosisCodeByDates(gSpecialDiseaseCode, f.fromDate.toString(S("yyyyMMdd")),
+                ? GetRuralCoopDiagnosisCode(regNo, m_account.specialDisease().code, patient)
+                : GetRuralCoopDiagnosisCodeByDates(m_account.specialDisease().code, f.fromDate.toString(S("yyyyMMdd")),
                                                    f.toDate.toString(S("yyyyMMdd")), patient);
-        AppendDiseaseKeys(lines, code, gInsSplitDiseaseKeys, m_account.insCentreClass());
+        AppendDiseaseKeys(lines, code, m_account.splitDiseaseKeys(), m_account.insCentreClass());
         if (!ownCard()) {
             if (!pre && settlementNo != 0)
                 lines << S("yy_djlsh0=") + QString::number(settlementNo);

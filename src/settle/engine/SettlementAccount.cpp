@@ -237,7 +237,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     m_form.maternityChecked = m_maternityPreset == u"1"   ? true
                               : m_maternityPreset == u"0" ? false
                                                            : m_maternityFlag == u"1";
-    gInsSplitDiseaseKeys = UsesSingleDiseaseKeys(m_patientId);
+    m_splitDiseaseKeys = UsesSingleDiseaseKeys(m_patientId);
     m_form.chargeCountVisible = session::gParamSfxmybjk && m_feeClass == 3;
 
     const db::ResultSet centre = m_db.query(
@@ -399,24 +399,23 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
 
     int diseaseCount = 0;
     if (feeClass != 3 || session::gInsSettleBySpecialDisease != u"Y") {
-        gSpecialDiseaseCode.clear();
-        gSpecialDiseaseName.clear();
+        m_specialDisease = {};
         m_settleDiseaseCode.clear();
         m_diseaseChosen = false;
         m_form.diseaseName.clear();
     } else {
-        gSpecialDiseaseCode.clear();
-        gSpecialDiseaseName.clear();
+        m_specialDisease = {};
         const QString reg = m_form.registrationNo.trimmed();
         const bool fromFeeWindow = !m_chargedPrescriptionNos.isEmpty() || !m_chargedSlipNos.isEmpty();
-        m_diseaseChosen = choosers.chooseBillSpecialDisease(reg, m_insCentreClass, from, to,
-                                                            fromFeeWindow ? QStringLiteral("Y") : QStringLiteral("N"),
-                                                            m_presetDiseaseCode, m_patientId);
+        m_specialDisease = choosers.chooseBillSpecialDisease(reg, m_insCentreClass, from, to,
+                                                             fromFeeWindow ? QStringLiteral("Y") : QStringLiteral("N"),
+                                                             m_presetDiseaseCode, m_patientId);
+        m_diseaseChosen = m_specialDisease.chosen;
         diseaseCount = CountBillSpecialDiseases(reg, from, to, m_patientId);
-        if (!gSpecialDiseaseCode.isEmpty())
+        if (!m_specialDisease.code.isEmpty())
             m_form.noInsuranceChecked = false;
     }
-    m_form.diseaseName = gSpecialDiseaseName;
+    m_form.diseaseName = m_specialDisease.pending;
 
     // Maternity insurance.
     auto noMaternity = [&] {
@@ -432,7 +431,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         if (MaternityInsuranceApplies(m_patientId)) {
             session::gInsInterfaceKind = QStringLiteral("sy");
             m_form.maternityVisible = true;
-            if (IsMaternityDisease(gSpecialDiseaseCode))
+            if (IsMaternityDisease(m_specialDisease.code))
                 m_form.maternityChecked = true;
         } else {
             noMaternity();
@@ -457,7 +456,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
     m_selection.toDate = to;
     m_selection.registrationNo = m_settleRegNo;
     m_selection.mode = mode;
-    m_selection.diseaseCode = gSpecialDiseaseName;
+    m_selection.diseaseCode = m_specialDisease.pending;
     UnsettledFees fees(m_db, m_selection);
     applyTotals(fees.totals());
     m_selection = fees.selection();

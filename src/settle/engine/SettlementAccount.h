@@ -3,6 +3,7 @@
 #include "UnsettledFees.h"
 #include "platform/core/Ask.h"
 #include "platform/db/ResultSet.h"
+#include "interfaces/engine/InsuranceRules.h"
 #include "session/Operator.h"
 
 #include <QDate>
@@ -24,8 +25,8 @@ namespace his::settle {
 class SettleChoosers {
 public:
     virtual ~SettleChoosers() = default;
-    // ChooseBillSpecialDisease: true when a disease was chosen (gSpecialDiseaseCode/Name hold it).
-    virtual bool chooseBillSpecialDisease(const QString& registrationNo, const QString& centreClass,
+    // ChooseBillSpecialDisease: the disease chosen over the open bills.
+    virtual interfaces::SpecialDiseaseChoice chooseBillSpecialDisease(const QString& registrationNo, const QString& centreClass,
                                           const QString& fromDate, const QString& toDate, const QString& mode,
                                           const QString& presetCode, qint64 patientId) = 0;
     // The chosen GHH000 of the registrations offered; nothing when the picker was not closed with OK.
@@ -134,6 +135,8 @@ public:
     qint64 patientId() const { return m_patientId; }
     qint64 accountType() const { return m_accountType; }
     qint64 feeClass() const { return m_feeClass; }
+    // UsesSingleDiseaseKeys of the loaded patient.
+    bool splitDiseaseKeys() const { return m_splitDiseaseKeys; }
     bool insured() const;
     const QString& settleRegNo() const { return m_settleRegNo; }
     int selectionMode() const { return m_selection.mode; }
@@ -159,6 +162,9 @@ public:
     bool categoryC() const { return m_categoryC; }
     bool checkUnbilledPrescriptions() const { return m_checkUnbilledPrescriptions; }
     bool specialDiseaseChosen() const { return m_diseaseChosen; }
+    // The special disease of the loaded bills; a check-up or the cashier's entry may replace its code.
+    const interfaces::SpecialDiseaseChoice& specialDisease() const { return m_specialDisease; }
+    void setSpecialDiseaseCode(const QString& code) { m_specialDisease.code = code; }
     // The special-disease selection mode 0-4 the settlement procedure is told (AS_BZJSLX).
     int diseaseSettleMode() const { return m_diseaseSettleMode; }
     int accountCount() const { return m_accountCount; }
@@ -184,6 +190,7 @@ private:
     qint64 m_accountType = 0;
     qint64 m_feeClass = 0;
     qint64 m_latestRegId = 0;
+    bool m_splitDiseaseKeys = false;
     QString m_insuranceId, m_insCardNo, m_insClass, m_insCentreName, m_insCentreClass;
     QString m_ruralCoopFlag = QStringLiteral("0");
     QString m_patientInsName, m_insPatientCategory, m_patientState, m_maternityFlag, m_idDocumentNo;
@@ -193,6 +200,7 @@ private:
     bool m_categoryC = false;
     bool m_checkUnbilledPrescriptions = true;
     bool m_diseaseChosen = false;
+    interfaces::SpecialDiseaseChoice m_specialDisease;
     int m_diseaseSettleMode = 0;
     int m_accountCount = 0;
     SettleFocus m_focus = SettleFocus::None;

@@ -53,11 +53,9 @@ CheckupDisease updtsbz(const SettlementAccount& account, bool preSettling, const
                                                : QStringLiteral("000003000006");
         result.changed = true;
     } else if (preSettling && inputDisease) {
-        result.code = inputDisease(account.insRegNo(), account.insCentreClass(), interfaces::gSpecialDiseaseName);
+        result.code = inputDisease(account.insRegNo(), account.insCentreClass(), account.specialDisease().pending);
         result.changed = true;
     }
-    if (result.changed)
-        interfaces::gSpecialDiseaseCode = result.code;
     return result;
 }
 

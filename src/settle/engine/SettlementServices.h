@@ -29,6 +29,7 @@ std::optional<DepositBalance> RefreshDepositBalance(db::Connection& db, qint64 p
 
 // updtsbz: the disease code of a check-up registration; in a pre-settlement of any other
 // registration the cashier is asked through `inputDisease` (registration, centre class, preset).
+// A changed code is the caller's to keep (SettlementAccount::setSpecialDiseaseCode).
 struct CheckupDisease {
     bool changed = false;
     QString code;

@@ -2,11 +2,6 @@
 
 namespace his::settle {
 
-bool gInsSplitDiseaseKeys = false;
-
-void resetSettlementValues()
-{
-    gInsSplitDiseaseKeys = false;
-}
+void resetSettlementValues() {}
 
 } // namespace his::settle

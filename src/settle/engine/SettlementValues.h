@@ -2,11 +2,9 @@
 
 #include <QString>
 
-// Process-wide state of the settlement. The settlement's own inputs and outputs travel in the
-// settlement account and the settlement run, not here.
+// Process-wide state of the settlement: none is left. The settlement's inputs and outputs travel
+// in the settlement account and the settlement run; the reset stays for the subsystem's hook.
 namespace his::settle {
-
-extern bool gInsSplitDiseaseKeys;         // UsesSingleDiseaseKeys of the loaded patient
 
 void resetSettlementValues();
 

@@ -75,9 +75,10 @@ bool isEnterPressed(const QKeyEvent* key)
 class TfrmMZSF_FYJS00::Choosers : public SettleChoosers {
 public:
     explicit Choosers(QWidget* window) : m_window(window) {}
-    bool chooseBillSpecialDisease(const QString& registrationNo, const QString& centreClass, const QString& fromDate,
-                                  const QString& toDate, const QString& mode, const QString& presetCode,
-                                  qint64 patientId) override
+    interfaces::SpecialDiseaseChoice chooseBillSpecialDisease(const QString& registrationNo, const QString& centreClass,
+                                                              const QString& fromDate, const QString& toDate,
+                                                              const QString& mode, const QString& presetCode,
+                                                              qint64 patientId) override
     {
         return interfaces::ChooseBillSpecialDisease(registrationNo, centreClass, fromDate, toDate, mode, presetCode,
                                                     patientId);

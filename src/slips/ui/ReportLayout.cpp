@@ -104,6 +104,12 @@ report::Document buildReportDocument(const QString& layout, const QString& title
     const report::Template t = layout.trimmed().isEmpty()
                                    ? listLayout(title, rows.columns())
                                    : report::Template::parse(layout.toUtf8(), title);
+    return buildReportDocument(t, title, rows, params);
+}
+
+report::Document buildReportDocument(const report::Template& t, const QString& title, const db::ResultSet& rows,
+                                     const ReportParamRow& params)
+{
     const report::ResultSetRows source(rows);
     report::BandReport r;
     r.documentName = title;

@@ -130,5 +130,59 @@ TEST_F(PatientEditorTest, InsuranceInfoModuleAndAccountLinks)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BM_BRXTB0"), S("1"));
 }
 
+// With the blacklist in use the entry is written inside the record's save: ticked adds it, unticked
+// ends it; a record the procedure refuses leaves no entry.
+TEST_F(PatientEditorTest, TheBlacklistEntryIsSavedWithTheRecord)
+{
+    const auto entry = [&] {
+        return value("SELECT COALESCE(MAX(YXBZ00), '-') FROM BM_TYZD00 WHERE BH0000 = '1' AND ZDMC00 = '黑名单病人信息维护'");
+    };
+    PatientEditForm f = form(1, "张伟", "BL3");
+    f.blacklisted = true;
+    EXPECT_FALSE(SavePatientRecord(db(), ask, f, 0, f.name, QString(), 7, S("收费员"), true, {}).saved);
+    EXPECT_EQ(entry(), S("-"));
+    f.recordNo = S("BL1");
+    ASSERT_TRUE(SavePatientRecord(db(), ask, f, 0, f.name, QString(), 7, S("收费员"), true, {}).saved);
+    EXPECT_EQ(entry(), S("1"));
+    EXPECT_EQ(value("SELECT BZ0000 FROM BM_TYZD00 WHERE BH0000 = '1'"), S("男"));
+    f.blacklisted = false;
+    ASSERT_TRUE(SavePatientRecord(db(), ask, f, 0, f.name, QString(), 7, S("收费员"), true, {}).saved);
+    EXPECT_EQ(entry(), S("0"));
+    EXPECT_FALSE(db().inSave());
+}
+
+// The age typed gives the birth date: the birth day kept, a month at or below 0 borrows a year, a
+// day the month lacks becomes the 28th.
+TEST_F(PatientEditorTest, TheBirthDateFollowsTheAge)
+{
+    const QDate today(2026, 12, 16);
+    const struct { QDate birth; int years, months; QDate expected; } cases[] = {
+        {QDate(1980, 2, 29), 10, 0, QDate(2016, 12, 29)},
+        {QDate(1980, 2, 29), 5, 12, QDate(2020, 12, 29)},
+        {QDate(1990, 1, 31), 30, 10, QDate(1996, 2, 28)},
+        {QDate(1990, 1, 31), 0, 0, QDate(2026, 12, 31)},
+        {QDate(1990, 3, 15), 1, 11, QDate(2025, 1, 15)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BirthDateFromAge(today, c.birth, c.years, c.months), c.expected) << c.years << "/" << c.months;
+}
+
+// The reply's sex code by client, card and scheme; the insured fields locked by SF_SFYXXGXM.
+TEST_F(PatientEditorTest, TheInsuranceReplyDecidesSexAndLocks)
+{
+    const struct { const char* code; bool railway, ownCard, rural; const char* sex; } sexes[] = {
+        {"2", true, true, false, "女"}, {"1", true, true, false, "男"},   {"0", false, true, false, "男"},
+        {"1", false, true, false, "女"}, {"1", false, false, false, "男"}, {"1", false, true, true, "男"},
+    };
+    for (const auto& c : sexes)
+        EXPECT_EQ(InsuranceReplySex(S(c.code), c.railway, c.ownCard, c.rural, S("0"), S("1")), S(c.sex)) << c.code;
+    const struct { qint64 feeClassNo; const char* setting; const char* rural; bool locked; } locks[] = {
+        {3, "N", "0", true}, {3, "P", "0", true}, {3, "P", "1", false}, {3, "M", "1", true},
+        {3, "M", "0", false}, {3, "Y", "0", false}, {1, "N", "0", false},
+    };
+    for (const auto& c : locks)
+        EXPECT_EQ(InsuredFieldsLocked(c.feeClassNo, S(c.setting), S(c.rural)), c.locked) << c.setting << c.rural;
+}
+
 } // namespace
 } // namespace his::cards

@@ -612,7 +612,7 @@ TEST_F(InsuredChargeTest, APrescriptionLineIsSentAtThePharmacyPrice)
 TEST_F(InsuredChargeTest, PreSettlementTakesTheEnteredSpecialDisease)
 {
     session::gParamFydjtsbzzd = S("M");
-    gSpecialDiseaseName = S("TS00");
+    state.SpecialDisease.pending = S("TS00");
     desk.disease = S("TS01");
     desk.answers.push_back({S("[mzsfyjs]"), {S("success=TRUE"), S("error="), S("bcbxf0=72.50")}});
     ask.answer(Answer::Yes);

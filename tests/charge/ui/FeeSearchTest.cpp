@@ -80,7 +80,6 @@ protected:
         setChargeWindowHost(nullptr);
         charge::registerSubsystem(registry());
         session::gSiteHospitalId = savedSiteId;
-        gRailwayInsuranceActive = 0;
         interfaces::setInsuranceClientLink(nullptr);
         interfaces::resetInsuranceValues();
         DbTest::TearDown();
@@ -617,7 +616,7 @@ TEST_F(InsuranceCard, ReadingTheCardStoresBalanceAndCardNoAndFillsTheFeeWindow)
     const DispatchResult r = dispatch();
     ASSERT_NE(r.opened, nullptr);
     EXPECT_EQ(requestSeen.value(0), interfaces::InsuranceRequestSection(QStringLiteral("门诊挂号_刷卡")));
-    EXPECT_EQ(gRailwayInsuranceActive, 0);
+    EXPECT_EQ(session::gInsuranceExchangeDir, InsDir);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBZHYE FROM SF_BRZHXX WHERE BRID00 = 900002")).toDouble(), 123.45);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBKH00 FROM BM_BRXXB0 WHERE BRID00 = 900002")).toString(),
               QStringLiteral("C123"));
@@ -645,7 +644,6 @@ TEST_F(InsuranceCard, RailwayClassUsesTheRailwayFolderAndFailuresStop)
     clientAnswers(RailDir, QStringLiteral("T5"), QStringLiteral("8"));
     ASSERT_NE(dispatch().opened, nullptr);
     EXPECT_EQ(session::gInsuranceExchangeDir, RailDir);
-    EXPECT_EQ(gRailwayInsuranceActive, 1);
 
     // A wait that ends without a reply opens nothing and stores nothing.
     dialogs.clear();

@@ -124,7 +124,6 @@ TEST_F(VisitLoad, TheLoadedVisitsClassesAndBalancesShowInTheEdits)
         EXPECT_EQ(w.edYXQF00->text(), QString::fromLatin1(c.arrears));
         EXPECT_EQ(w.edYJJZH0->currentText(), QString::fromUtf8(c.accountName));
         EXPECT_EQ(w.visit().OpenerAccountClass, c.accountClass);
-        EXPECT_EQ(gInsuranceCentreName, QString::fromUtf8(c.insName));
         EXPECT_EQ(dialogs.unexpected(), 0);
     }
 }
@@ -445,7 +444,7 @@ TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
     TfrmMZSF_FYXX00_REG000& on = open(900002, Contract, 1);
     EXPECT_TRUE(on.state().MaternityInsApplies);
     EXPECT_TRUE(on.CBSFSYJS->isVisible());
-    EXPECT_EQ(on.CBSFSYJS->isChecked(), !interfaces::gSpecialDiseaseCode.isEmpty());
+    EXPECT_EQ(on.CBSFSYJS->isChecked(), !on.insured().SpecialDisease.code.isEmpty());
     EXPECT_EQ(dialogs.unexpected(), 0);
 }
 

@@ -79,5 +79,20 @@ TEST_F(InsuranceCardReplacementTest, ACardGivenToAPatientAlreadyIsNotRegisteredA
     EXPECT_EQ(stateOf(QStringLiteral("OLD88")), QStringLiteral("1"));
 }
 
+// An insured patient's lost card is replaced once: the lost card void, the insurance card his; the
+// same card read again finds it given already and changes nothing.
+TEST_F(InsuranceCardReplacementTest, ALostCardIsReplacedOnce)
+{
+    exec(QStringLiteral("UPDATE IC_YHXX00 SET ZT0000 = '2' WHERE ICKH00 = 'OLD88'"));
+    answers().answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
+    ASSERT_TRUE(ReplaceInsuranceCard(ask, 88)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(stateOf(QStringLiteral("OLD88")), QStringLiteral("3"));
+    EXPECT_EQ(stateOf(QStringLiteral("SBYB0001")), QStringLiteral("1"));
+    answers().answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_FALSE(ReplaceInsuranceCard(ask, 88));
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("该医保卡已经注册给患者了，不能再次注册！"));
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM IC_YHXX00 WHERE BRID00 = 88 AND ZT0000 = '1'")).toInt(), 1);
+}
+
 } // namespace
 } // namespace his::test

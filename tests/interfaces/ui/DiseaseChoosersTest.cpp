@@ -47,21 +47,24 @@ const QString M03 = QStringLiteral("M03→尿毒症透析");
 
 TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheDatabase)
 {
+    SpecialDiseaseChoice c;
     document(QStringLiteral("CF01"), QStringLiteral("M01"));   // what a query would find
     for (const auto& [settle, slipType] : {std::pair{"N", "100001"}, std::pair{"Y", "9"}}) {
         session::gInsSettleBySpecialDisease = QString::fromLatin1(settle);
         session::gRegSlipType = QString::fromLatin1(slipType);
-        gSpecialDiseaseCode = QStringLiteral("M01");
-        gSpecialDiseaseName = QStringLiteral("M01");
+        c.code = QStringLiteral("M01");
+        c.pending = QStringLiteral("M01");
         // Any query would now fail.
         db::closeConnection(QStringLiteral("His_DB"));
-        EXPECT_FALSE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-        EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
-        EXPECT_TRUE(gSpecialDiseaseName.isEmpty());
-        gSpecialDiseaseCode = QStringLiteral("M01");
-        EXPECT_FALSE(ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"),
-                                              QStringLiteral("20261231"), QStringLiteral("N"), {}, City));
-        EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
+        c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+        EXPECT_FALSE(c.chosen);
+        EXPECT_TRUE(c.code.isEmpty());
+        EXPECT_TRUE(c.pending.isEmpty());
+        c.code = QStringLiteral("M01");
+        c = ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"),
+                                              QStringLiteral("20261231"), QStringLiteral("N"), {}, City);
+        EXPECT_FALSE(c.chosen);
+        EXPECT_TRUE(c.code.isEmpty());
         EXPECT_EQ(CountVisitSpecialDiseases(Visit, City), 0);
         EXPECT_EQ(CountBillSpecialDiseases(Visit, QStringLiteral("20261201"), QStringLiteral("20261231"), City), 0);
         if (session::gInsSettleBySpecialDisease == u"N") {
@@ -72,16 +75,19 @@ TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheData
 
 TEST_F(DiseaseChoosers, NoPendingDiseaseWithoutTheBoxIsFalseAndEmpty)
 {
+    SpecialDiseaseChoice c;
     session::gParamFydjtsbzzd = QStringLiteral("M");
-    gSpecialDiseaseCode = QStringLiteral("OLD");
-    EXPECT_FALSE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-    EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
-    EXPECT_TRUE(gSpecialDiseaseName.isEmpty());
+    c.code = QStringLiteral("OLD");
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_FALSE(c.chosen);
+    EXPECT_TRUE(c.code.isEmpty());
+    EXPECT_TRUE(c.pending.isEmpty());
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(DiseaseChoosers, NoPendingDiseaseTheBoxOffersTheCentresDiseasesAndRecordsTheChoice)
 {
+    SpecialDiseaseChoice c;
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("请输入病种名称"));
@@ -93,11 +99,12 @@ TEST_F(DiseaseChoosers, NoPendingDiseaseTheBoxOffersTheCentresDiseasesAndRecords
         return d.result();
     });
     dialogs.answer(Answer::Yes);
-    EXPECT_FALSE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City)) << "no disease was pending";
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_FALSE(c.chosen) << "no disease was pending";
     EXPECT_EQ(dialogs.last().text, QStringLiteral("确认您所选择的特殊病种") + M02 + QStringLiteral(",确认?"));
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("确认"));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M02")) << "the box's answer stays";
-    EXPECT_TRUE(gSpecialDiseaseName.isEmpty());
+    EXPECT_EQ(c.code, QStringLiteral("M02")) << "the box's answer stays";
+    EXPECT_TRUE(c.pending.isEmpty());
     EXPECT_EQ(recorded(QStringLiteral("M02")), 1);
 
     // The recorded disease is ticked the next time; a new choice replaces it on the registration.
@@ -134,12 +141,14 @@ TEST_F(DiseaseChoosers, RecordingRefusesABlankCodeAndNeedsAPatient)
 
 TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
 {
+    SpecialDiseaseChoice c;
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("CF02"), QStringLiteral("M01"));
     session::gParamFydjtsbzzd = QStringLiteral("M");
-    EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-    EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M01"));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M01"));
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_TRUE(c.chosen);
+    EXPECT_EQ(c.pending, QStringLiteral("M01"));
+    EXPECT_EQ(c.code, QStringLiteral("M01"));
     EXPECT_TRUE(dialogs.shown().empty());
 
     session::gParamFydjtsbzzd = QStringLiteral("N");
@@ -151,9 +160,10 @@ TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
         EXPECT_TRUE(box.chosenCode().isEmpty());
         return d.result();
     });
-    EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-    EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M01"));
-    EXPECT_TRUE(gSpecialDiseaseCode.isEmpty()) << "a cancelled box sends no disease";
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_TRUE(c.chosen);
+    EXPECT_EQ(c.pending, QStringLiteral("M01"));
+    EXPECT_TRUE(c.code.isEmpty()) << "a cancelled box sends no disease";
 
     session::gParamFydjtsbzzd = QStringLiteral("Y");
     dialogs.drive([](QDialog& d) {
@@ -163,12 +173,14 @@ TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
         return d.result();
     });
     dialogs.answer(Answer::Yes);
-    EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M01"));
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_TRUE(c.chosen);
+    EXPECT_EQ(c.code, QStringLiteral("M01"));
 }
 
 TEST_F(DiseaseChoosers, SeveralPendingDiseasesArePickedOneTickAtATime)
 {
+    SpecialDiseaseChoice c;
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("502"), QStringLiteral("M02"), 0, Visit, true);
     dialogs.drive([](QDialog& d) {
@@ -189,13 +201,14 @@ TEST_F(DiseaseChoosers, SeveralPendingDiseasesArePickedOneTickAtATime)
         return d.result();
     });
     dialogs.answer(Answer::Ok).answer(Answer::No).answer(Answer::Yes);
-    EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_TRUE(c.chosen);
     ASSERT_EQ(dialogs.shown().size(), 4u);
     EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("只能选择一个特殊病种！"));
     EXPECT_EQ(dialogs.last().text, QStringLiteral("您确认所选择发送的特殊病种为") + M02 + QStringLiteral(",确认吗?"));
     EXPECT_EQ(dialogs.last().caption, QStringLiteral("确认"));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M02")) << "the ticked disease is sent";
-    EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M01")) << "the current pending row";
+    EXPECT_EQ(c.code, QStringLiteral("M02")) << "the ticked disease is sent";
+    EXPECT_EQ(c.pending, QStringLiteral("M01")) << "the current pending row";
 
     // Nothing ticked: the current pending row is both.
     dialogs.drive([](QDialog& d) {
@@ -205,28 +218,32 @@ TEST_F(DiseaseChoosers, SeveralPendingDiseasesArePickedOneTickAtATime)
         picker.btnSelect->click();
         return d.result();
     });
-    EXPECT_TRUE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M02"));
-    EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M02"));
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_TRUE(c.chosen);
+    EXPECT_EQ(c.code, QStringLiteral("M02"));
+    EXPECT_EQ(c.pending, QStringLiteral("M02"));
 
     dialogs.drive([](QDialog& d) {
         dynamic_cast<TfrmMZSF_FYJS00_tsbz&>(d).BtnClock->click();
         return d.result();
     });
-    EXPECT_FALSE(ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City));
-    EXPECT_TRUE(gSpecialDiseaseCode.isEmpty());
-    EXPECT_TRUE(gSpecialDiseaseName.isEmpty());
+    c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
+    EXPECT_FALSE(c.chosen);
+    EXPECT_TRUE(c.code.isEmpty());
+    EXPECT_TRUE(c.pending.isEmpty());
 }
 
 TEST_F(DiseaseChoosers, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
 {
+    SpecialDiseaseChoice c;
     exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZH000, BRID00, CZRQ00) VALUES (77, 0, :v, 7, '20261210')"),
          {{QStringLiteral("v"), Visit}});
     document(QStringLiteral("CF01"), QStringLiteral("M03"), 77);
-    EXPECT_TRUE(ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"), QStringLiteral("20261231"),
-                                         QStringLiteral("1"), QStringLiteral("M02"), City));
-    EXPECT_EQ(gSpecialDiseaseName, QStringLiteral("M03"));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M02"));
+    c = ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"), QStringLiteral("20261231"),
+                                         QStringLiteral("1"), QStringLiteral("M02"), City);
+    EXPECT_TRUE(c.chosen);
+    EXPECT_EQ(c.pending, QStringLiteral("M03"));
+    EXPECT_EQ(c.code, QStringLiteral("M02"));
 
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
@@ -235,9 +252,10 @@ TEST_F(DiseaseChoosers, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
         return d.result();
     });
     dialogs.answer(Answer::Yes);
-    EXPECT_TRUE(ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"), QStringLiteral("20261231"),
-                                         QStringLiteral("N"), QStringLiteral("M02"), City));
-    EXPECT_EQ(gSpecialDiseaseCode, QStringLiteral("M03"));
+    c = ChooseBillSpecialDisease(Visit, QStringLiteral("1"), QStringLiteral("20261201"), QStringLiteral("20261231"),
+                                         QStringLiteral("N"), QStringLiteral("M02"), City);
+    EXPECT_TRUE(c.chosen);
+    EXPECT_EQ(c.code, QStringLiteral("M03"));
 }
 
 TEST_F(DiseaseChoosers, ReadOnlyBoxKeepsItsTicks)

@@ -4,6 +4,7 @@
 #include "platform/db/StoredProc.h"
 #include "registration/engine/RegistrationChange.h"
 #include "registration/engine/RegistrationQuery.h"
+#include "interfaces/engine/BankPos.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "session/LoginIni.h"
 
@@ -13,12 +14,39 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace his::registration {
 namespace {
 
 Money yuanOf(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// The bank's terminal in process: approves refunds with the code given, or answers the code; counts requests.
+class RefundTerminal : public interfaces::BankPosLibrary {
+public:
+    QString returnCode = QStringLiteral("00");
+    std::vector<interfaces::PosRequest> requests;
+    bool present() override { return true; }
+    int bankcbc(QByteArray& exchange) override
+    {
+        const interfaces::PosRequest q = interfaces::decodePosRequest(exchange);
+        requests.push_back(q);
+        interfaces::PosReply r;
+        r.returnCode = returnCode;
+        if (r.approved()) {
+            r.JYJE00 = q.SKJE00;
+            r.MISLSH = QStringLiteral("9000") + QString::number(requests.size());
+            r.ZDLSH0 = r.MISLSH;
+            r.JYRQ00 = QStringLiteral("1216");
+            r.XTCKH0 = QStringLiteral("TK") + QString::number(requests.size());
+        } else {
+            r.CWSM00 = QStringLiteral("交易失败");
+        }
+        exchange.replace(interfaces::PosRequestSize, interfaces::PosReplySize, interfaces::encodePosReply(r));
+        return 0;
+    }
+};
 
 // A 12.00 class (普通门诊) and a 20.00 class (专家门诊), a free class (义诊), three patients (the
 // second with a deposit account), a table of 10 numbers of which 2 are given, and a full table.
@@ -191,6 +219,73 @@ TEST_F(RegistrationChangeTest, AnAccountPartGoesBackToTheAccountAndTheCashPrompt
     EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
 }
 
+// A replacement card on a change: its fee item (IC_SFDM) and price are loaded for a patient with
+// a card record, added to the fee and stored on the card; a typed number is refused where only the
+// reader may give one.
+TEST_F(RegistrationChangeTest, AReplacementCardAddsItsFeeAndKeepsItsItem)
+{
+    const QString no = book(1, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) VALUES (74, '补卡费', 5, 7)"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('IC_SFDM', '74'), ('XT_SGLRKH', 'N'), ('SF_SFSYICK', 'N')"));
+        db().exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C9', 1, '1'), ('C10', 1, '0')"));
+        s.commit();
+    }
+    settings.cardWithRegistration = true;
+    auto w = open(ChangeMode, no, 1);
+    ASSERT_TRUE(w->HasCardRecord);
+    w->entry.replacementCard = true;
+    w->LoadCardFee();
+    EXPECT_EQ(w->CardFee, yuanOf("5"));
+    EXPECT_EQ(w->CardFeeItemId, 74);
+    w->RecomputeFees();
+    EXPECT_EQ(w->total(), yuanOf("17"));
+    w->entry.replacementCardNo = S("C10");
+    w->entry.cardSwiped = false;
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(ask.last().text, S("您所输入的卡号非法,系统要求从读卡器中读取!"));
+    w->entry.cardSwiped = true;
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11)) << (w->lastRefusal ? w->lastRefusal->text.toStdString() : "");
+    EXPECT_EQ(db().queryValue(S("SELECT SFDM00 || '/' || ICKJE0 FROM IC_YHXX00 WHERE ICKH00 = 'C10'")).toString().left(4), S("74/5"));
+}
+
+// The registration row keeps its payment class in LBBH00 (the class itself in GHLB00): 0 for cash,
+// 1 for the deposit account; the list hands it to the change window.
+TEST_F(RegistrationChangeTest, TheRegistrationKeepsItsPaymentClass)
+{
+    const QString cash = book(1, "普通门诊", "12", true);
+    QString account;
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_BRGHXX"));
+        p.set(S("AD_BRID00"), 2);
+        p.set(S("AS_GHLBMC"), S("普通门诊"));
+        p.set(S("AS_FBMC00"), S("自费"));
+        p.set(S("AS_XM0000"), S("病人"));
+        p.set(S("AD_GHF000"), yuanOf("5"));
+        p.set(S("AD_ZFJE00"), yuanOf("5"));
+        p.set(S("AD_GHKS00"), 11);
+        p.set(S("AD_GHY000"), 7);
+        p.set(S("AS_GHYXM0"), S("收费员"));
+        p.set(S("AS_CZBZ00"), S("0"));
+        p.execProc();
+        ASSERT_TRUE(p.str(S("AS_YHMSG0")).trimmed().isEmpty()) << p.str(S("AS_YHMSG0")).toStdString();
+        save.commit();
+        account = p.str(S("AS_GHH000"));
+    }
+    RegistrationListCriteria c;
+    c.from = QDate(2000, 1, 1);
+    c.to = QDate(2100, 1, 1);
+    const auto [sql, params] = registrationListQuery(c);
+    std::map<QString, QString> classes;
+    for (const db::Row& r : db().query(sql, params))
+        classes[r.str(u"GHH000")] = QString::number(r.integer(u"LBBH00")) + S("/") + r.str(u"JFLBMC") + S("/") + r.str(u"GHLBMC");
+    EXPECT_EQ(classes[cash], S("0/现金结算/普通门诊"));
+    EXPECT_EQ(classes[account], S("1/门诊预交金/普通门诊"));
+}
+
 // Paid 5.00 cash and 7.00 by bank card: the card row is paid back once, the prompt names the cash.
 TEST_F(RegistrationChangeTest, ACardPartIsPaidBackByItsOwnRowOnce)
 {
@@ -204,7 +299,9 @@ TEST_F(RegistrationChangeTest, ACardPartIsPaidBackByItsOwnRowOnce)
         s.commit();
     }
     auto w = open(CancelMode, no, 3);
+    ask.answer(Answer::Ok); // no sale of that reference at the terminal: the clerk pays it back there
     ASSERT_TRUE(w->Save(7, S("收费员"), 11));
+    EXPECT_EQ(ask.last().text, S("挂号号 ") + no + S(": 银行卡(参考号6222)退款7.00元未能发送:找不到该笔刷卡交易,请在POS机上退款!"));
     EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
     EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_BRZFMX WHERE ZFFSMC = '银行卡' AND ZFJE00 < 0 AND YHKH00 = '6222'")), 1);
     EXPECT_FALSE(open(CancelMode, no, 3)->Save(7, S("收费员"), 11));
@@ -357,6 +454,123 @@ TEST_F(RegistrationChangeTest, AnInsuredCancellationReversesAtTheInsurerOnce)
     EXPECT_EQ(sent, 2);
     EXPECT_EQ(db().queryValue(S("SELECT YBCXLS FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), no}}).toString(), S("CX01"));
     EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_GHCXBJ")), 0);
+}
+
+// A registration paid 5.00 in cash and 7.00 by bank card: the cancellation prompts the cash part
+// only and pays the card part back at the terminal once, after the commit; a refused refund stays
+// marked and is sent at the next start; one stopped during the call is never sent twice.
+TEST_F(RegistrationChangeTest, TheCardPartOfACancellationIsPaidBackAtTheTerminalOnce)
+{
+    RefundTerminal terminal;
+    interfaces::setBankPosLibrary(&terminal);
+    struct Restore {
+        ~Restore() { interfaces::setBankPosLibrary(nullptr); }
+    } restore;
+    const session::Operator op{7, S("收费员"), 11, {}};
+    const auto paidByCard = [&](qint64 patient, const char* reference) {
+        const QString no = book(patient, "普通门诊", "12");
+        db::SaveScope s(db());
+        const qint64 doc = db().queryValue(S("SELECT j.DJH000 FROM SF_BRJFB0 j JOIN SF_JZB000 z ON z.JZDH00 = j.JZDH00 JOIN SF_BRXXB0 r "
+                                             "ON r.GHID00 = z.MZID00 WHERE r.GHH000 = :no"),
+                                           {{S("no"), no}})
+                                .toInt();
+        db().exec(S("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSMC, ZFJE00, YHKH00) VALUES (:doc, 1, '现金', 5, NULL), (:doc, 2, '银行卡', 7, :ck)"),
+                  {{S("doc"), doc}, {S("ck"), S(reference)}});
+        db().exec(S("INSERT INTO SF_POSLSZ (XTGZH0, BRID00, BRXM00, JYLX00, JYJE00, MISLSH, JYRQ00, XTCKH0, ZT0000, DJH000) VALUES "
+                    "(:id, :brid, '病人', '00', 7, :mis, '1214', :ck, '1', :doc)"),
+                  {{S("id"), patient * 100}, {S("brid"), patient}, {S("mis"), S(reference)}, {S("ck"), S(reference)},
+                   {S("doc"), doc}});
+        s.commit();
+        return no;
+    };
+    const auto state = [&](const QString& no) {
+        return db().queryValue(S("SELECT COALESCE(MAX(ZT0000), '-') FROM SF_GHYHKTK WHERE GHH000 = :no"), {{S("no"), no}}).toString();
+    };
+
+    const QString a = paidByCard(1, "CK0001");
+    auto w = open(CancelMode, a, 1);
+    ask.answer(Answer::Ok); // the terminal's success box
+    ASSERT_TRUE(w->Save(7, S("收费员"), 11)) << (w->lastRefusal ? w->lastRefusal->text.toStdString() : "");
+    EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
+    ASSERT_EQ(terminal.requests.size(), 1u);
+    EXPECT_EQ(terminal.requests[0].JYLX00, S("02"));
+    EXPECT_EQ(terminal.requests[0].SKJE00, S("000000000700"));
+    EXPECT_EQ(terminal.requests[0].SKCKH0, S("CK0001"));
+    EXPECT_EQ(terminal.requests[0].SKLSH0, S("CK0001"));
+    EXPECT_EQ(state(a), S("1"));
+    EXPECT_EQ(test::count(db(), S("SELECT COUNT(*) FROM SF_POSLSZ WHERE JYLX00 = '02'")), 1);
+    // A second start finds nothing to send.
+    EXPECT_TRUE(FinishPendingCardRefunds(db(), ask, op, S("1.2.3.4")).isEmpty());
+    EXPECT_EQ(terminal.requests.size(), 1u);
+
+    // Refused by the bank: the cancellation stands, the clerk is told, the next start sends it.
+    const QString b = paidByCard(2, "CK0002");
+    terminal.returnCode = S("51");
+    ask.answer(Answer::Ok); // the terminal's failure box
+    ask.answer(Answer::Ok); // what is left to pay back
+    ASSERT_TRUE(open(CancelMode, b, 2)->Save(7, S("收费员"), 11));
+    EXPECT_EQ(ask.last().text, S("挂号号 ") + b + S(": 银行卡(参考号CK0002)退款7.00元未成功,请稍后重新退号完成银行卡退款或在POS机上退款!"));
+    EXPECT_EQ(state(b), S("0"));
+    EXPECT_EQ(db().queryValue(S("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), b}}).toString(), S("0"));
+    terminal.returnCode = S("00");
+    ask.answer(Answer::Ok);
+    const QStringList again = FinishPendingCardRefunds(db(), ask, op, S("1.2.3.4"));
+    EXPECT_EQ(again, QStringList{S("上次退号未完成的银行卡退款已重新发送,全部退回。")});
+    EXPECT_EQ(state(b), S("1"));
+    EXPECT_EQ(terminal.requests.size(), 3u);
+
+    // Stopped during the call: without the bank's refund in the journal it goes to the clerk, never
+    // sent again; with it, it counts as paid back.
+    const QString c = paidByCard(3, "CK0003");
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO SF_GHYHKTK (GHH000, XTCKH0, BRID00, TKJE00, ZT0000) VALUES (:no, 'CK0003', 3, 7, '2'), "
+                    "(:no, 'CK0004', 3, 1, '2')"),
+                  {{S("no"), c}});
+        db().exec(S("INSERT INTO SF_POSLSZ (XTGZH0, BRID00, JYLX00, JYJE00, SKCKH0, ZT0000) VALUES (999, 3, '02', 1, 'CK0004', '0')"));
+        s.commit();
+    }
+    const QStringList found = FinishPendingCardRefunds(db(), ask, op, S("1.2.3.4"));
+    EXPECT_EQ(found, (QStringList{S("挂号号 ") + c + S(": 银行卡(参考号CK0003)退款7.00元已发往POS机但没有得到应答,请在POS机上查询该笔退款,未退的请在POS机上退款!"),
+                                  S("挂号号 ") + c + S(": 银行卡(参考号CK0004)退款1.00元已由银行退回。")}));
+    EXPECT_EQ(terminal.requests.size(), 3u);
+    EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM SF_GHYHKTK WHERE XTCKH0 = 'CK0003'")).toString(), S("3"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM SF_GHYHKTK WHERE XTCKH0 = 'CK0004'")).toString(), S("1"));
+    EXPECT_FALSE(db().inSave());
+}
+
+// At a session's start the marks an earlier run left are finished or shown: a reversal the insurer
+// confirmed completes its cancellation without a request; a committed cancellation only loses its
+// mark; a request never answered stays marked and the registration valid.
+TEST_F(RegistrationChangeTest, MarksLeftByAnEarlierRunAreFinishedAtTheStart)
+{
+    const QString confirmed = book(1, "普通门诊", "12");
+    const QString unanswered = book(2, "普通门诊", "12");
+    const QString done = book(3, "普通门诊", "12");
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = 'GH1'"));
+        db().exec(S("UPDATE SF_BRXXB0 SET THBZ00 = '0' WHERE GHH000 = :no"), {{S("no"), done}});
+        db().exec(S("INSERT INTO SF_GHCXBJ (GHH000, ZT0000, YBGHH0, YBCXLS, YBGHFY) VALUES (:a, '1', 'GH1', 'CX09', 12), "
+                    "(:b, '0', 'GH1', NULL, NULL), (:c, '1', 'GH1', 'CX08', 12)"),
+                  {{S("a"), confirmed}, {S("b"), unanswered}, {S("c"), done}});
+        s.commit();
+    }
+    const QStringList found = FinishPendingReversals(db(), ask, settings, S("0"), 7, S("收费员"), 11);
+    ASSERT_EQ(found.size(), 3) << found.join(u'\n').toStdString();
+    const auto text = [&](const QString& no) {
+        for (const QString& t : found)
+            if (t.contains(no))
+                return t;
+        return QString();
+    };
+    EXPECT_EQ(text(confirmed), S("挂号号 ") + confirmed + S(": 医保挂号已冲销,本院退号已补做完成。请退还病人的挂号现金支付金额:12.00元"));
+    EXPECT_EQ(db().queryValue(S("SELECT THBZ00 || YBCXLS FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), confirmed}}).toString(), S("0CX09"));
+    EXPECT_EQ(text(unanswered), S("挂号号 ") + unanswered + S(": 医保冲销已发送但未收到医保结果,该挂号仍有效。请向医保核实后再退号!"));
+    EXPECT_EQ(db().queryValue(S("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHH000 = :no"), {{S("no"), unanswered}}).toString(), S("1"));
+    EXPECT_EQ(text(done), S("挂号号 ") + done + S(": 退号已完成,医保冲销标记已清除。"));
+    EXPECT_EQ(db().queryValue(S("SELECT GHH000 FROM SF_GHCXBJ")).toString(), unanswered);
+    EXPECT_FALSE(db().inSave());
 }
 
 // The query binds its conditions and ends with the total row; a reprint of slip type "9" takes the

@@ -18,10 +18,10 @@ public:
 // No special disease chosen; the first registration offered is taken.
 class NoChoosers : public settle::SettleChoosers {
 public:
-    bool chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&, const QString&,
-                                  const QString&, qint64) override
+    interfaces::SpecialDiseaseChoice chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&,
+                                                              const QString&, const QString&, qint64) override
     {
-        return false;
+        return {};
     }
     std::optional<QString> pickRegistration(const db::ResultSet& r) override
     {

@@ -5,6 +5,8 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
+#include "platform/db/StoredProc.h"
+#include "settle/engine/FeeSettlement.h"
 #include "settle/engine/HealthRecordUpload.h"
 #include "settle/engine/SelfPaySettlement.h"
 #include "settle/engine/SettlementAccount.h"
@@ -57,12 +59,11 @@ public:
 
 class FakeChoosers : public SettleChoosers {
 public:
-    bool chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&, const QString& mode,
-                                  const QString&, qint64) override
+    interfaces::SpecialDiseaseChoice chooseBillSpecialDisease(const QString&, const QString&, const QString&, const QString&,
+                                                              const QString& mode, const QString&, qint64) override
     {
         diseaseModes << mode;
-        interfaces::gSpecialDiseaseCode = interfaces::gSpecialDiseaseName = disease;
-        return !disease.isEmpty();
+        return {disease, disease, !disease.isEmpty()};
     }
     std::optional<QString> pickRegistration(const db::ResultSet& registrations) override
     {
@@ -359,6 +360,32 @@ TEST_F(SettlementTest, SelectionCases)
             items += i.amount;
         EXPECT_EQ(items, t.total.value_or(Money())) << "the items add up to the total";
     }
+}
+
+// The settlement procedure books the bills of the disease it is handed (as the window listed
+// them), not those of a disease some other window chose.
+TEST_F(SettlementTest, TheSettlementProcedureBooksTheBillsOfTheDiseaseItIsHanded)
+{
+    installOpenBillSelector();
+    db::SaveScope save(db());
+    db::StoredProc p(db(), S("SP_SF_BRFY00_JS0000"));
+    p.set(S("AD_BRID00"), 502);
+    p.set(S("AD_JFLBID"), 1);
+    p.set(S("AS_KSRQ00"), S("20261214"));
+    p.set(S("AS_JSRQ00"), S("20261214"));
+    p.set(S("AS_GHH000"), QString());
+    p.set(S("AS_TSBZBH"), S("TB1").leftJustified(12, u' '));
+    p.set(S("AS_BZJSLX"), 3);
+    p.execProc();
+    ASSERT_TRUE(p.str(S("AS_YHMSG0")).isEmpty()) << p.str(S("AS_YHMSG0")).toStdString();
+    const qint64 settlement = p.integer(S("AD_JZDH00"));
+    ASSERT_GT(settlement, 0);
+    const db::ResultSet booked =
+        db().query(S("SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = :jz ORDER BY DJH000"), {{S("jz"), settlement}});
+    ASSERT_EQ(booked.size(), 2);
+    EXPECT_EQ(booked[0].integer(u"DJH000"), 2001);
+    EXPECT_EQ(booked[1].integer(u"DJH000"), 2004) << "the correcting bill goes with its bill";
+    save.rollback();
 }
 
 // The settlement writes what the selection counted: the placeholder-dated bill takes the last day
