@@ -11,6 +11,7 @@
 #include "receipts/ui/TfrmMZSF_PJSQ.h"
 #include "receipts/ui/SplitGuangzhouWindow.h"
 #include "receipts/ui/SplitInvoiceWindow.h"
+#include "receipts/ui/FPPrintWindow.h"
 
 namespace his::receipts {
 
@@ -35,6 +36,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_MZPJCXZR"), [](QWidget* parent) { return new TfrmMZSF_MZPJCXZR(parent); });
     r.window(QStringLiteral("TFrmMZSF_PJSYQKCX"), [](QWidget* parent) { return new TFrmMZSF_PJSYQKCX(parent); });
     r.window(QStringLiteral("TfrmMZSF_PJ0000_JH0000"), [](QWidget* parent) { return new TfrmMZSF_PJ0000_JH0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FPPrint"), [](QWidget* parent) { return new TfrmMZSF_FPPrint(parent); });
 }
 
 } // namespace his::receipts

@@ -49,6 +49,7 @@ void registerSubsystem(Registry& r)
     registerContractUnitProcedures(r);
     registerCardLifeProcedures(r);
     registerReceiptBookProcedures(r);
+    registerInvoiceMergeProcedures(r);
 }
 
 } // namespace his::server

@@ -9,6 +9,7 @@
 #include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
 #include "interfaces/engine/LedDisplay.h"
+#include "invoice/engine/SelfServiceOperators.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
@@ -539,12 +540,43 @@ void TfrmMZSF_FYXX00_Search::OpenRefundForWalkInBill(const db::Row& bill)
     done(QDialog::Accepted);
 }
 
+bool TfrmMZSF_FYXX00_Search::offerSelfServiceReprint(const QString& card)
+{
+    const int kind = invoice::CheckSelfServiceUnprintedInvoices(hisDb(), GetCardPatientId(card).toLongLong(),
+                                                                hisDb().serverNow().date());
+    if (kind == 2) {
+        ui::message(this, QString(), QStringLiteral("该病人在自助结算机结算过并且有未打印的发票，如需补打发票请到票据补打界面打印！"),
+                    Icon::Information);
+        return false;
+    }
+    if (kind != 1 && kind != 3)
+        return false;
+    if (ui::message(this, QStringLiteral("自助机发票补打提示"), QStringLiteral("该病人在自助结算机结算过并且有未打印的发票，是否补打印发票?"),
+                    Icon::Warning, Buttons::YesNo, Answer::No)
+        != Answer::Yes)
+        return false;
+    reject();
+    // The reprint window shown modally, on its own.
+    QDialog holder(parentWidget());
+    holder.setObjectName(QStringLiteral("frmMZSF_FPPrint_Modal"));
+    QWidget* reprint = shell::createWindow(QStringLiteral("TfrmMZSF_FPPrint"), &holder);
+    reprint->setAttribute(Qt::WA_DeleteOnClose, false);
+    holder.setWindowTitle(reprint->windowTitle());
+    (new QVBoxLayout(&holder))->addWidget(reprint);
+    setupChargeWindow(reprint, QStringLiteral("SetCardNo"), card);
+    setupChargeWindow(reprint, QStringLiteral("SetSelfServiceReprintMode"), QString::number(kind));
+    ui::runModal(holder);
+    return true;
+}
+
 void TfrmMZSF_FYXX00_Search::BitBtn1Click()
 {
     BitBtn1->setFocus();
     cards::PromptInsertCard(1);
     edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")).cardNo);
     const QString card = edICKH00->text().trimmed();
+    if (Mode == SearchChargeMode && offerSelfServiceReprint(card))
+        return;
     if (card.isEmpty())
         return;
     CardPatientId = GetCardPatientId(card);

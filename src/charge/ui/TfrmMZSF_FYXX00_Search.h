@@ -29,6 +29,8 @@ public:
 
     void SearchRegistrations();
     void BitBtn1Click();
+    // The card's unprinted self-service invoices offered for printing; true when the reprint window took over.
+    bool offerSelfServiceReprint(const QString& card);
     void btnSelectClick();
     void btnCFYJD0Click();
     void OpenRefundForWalkInBill(const db::Row& bill);

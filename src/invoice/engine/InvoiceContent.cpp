@@ -82,6 +82,26 @@ InvoiceLayout InvoiceLayout::fromCode(const QString& code)
     return {c.at(0) == u'A', c.at(1) == u'N', c.at(2) == u'V'};
 }
 
+namespace {
+ReprintedSerialSource& reprintedSerialSource()
+{
+    static ReprintedSerialSource source;
+    return source;
+}
+} // namespace
+
+void SetReprintedSerialSource(ReprintedSerialSource source) { reprintedSerialSource() = std::move(source); }
+
+QString VoidedInvoiceNote()
+{
+    if (session::gAskPrintPaperInvoice.trimmed() != u"Y" || !reprintedSerialSource())
+        return {};
+    const std::optional<QString> serial = reprintedSerialSource()();
+    if (!serial || serial->trimmed() == u"0")
+        return {};
+    return S("票据号") + *serial + S("已作废");
+}
+
 QString SerialLabelText(const QString& serial, qint64 number)
 {
     if (session::gParamFzfpdypjxhlx != u"1")
@@ -330,9 +350,8 @@ void InvoiceContent::blankLabels(FillRun& f)
     }
     if (f.preview)
         f.set("QRLabel29", gInvoicePeriod.trimmed().isEmpty() ? S(" ") : gInvoicePeriod);
-    // The voided-invoice note belongs to the reprint window, which is not open here.
     if (!(f.code == u"AOP" || f.code == u"ANP"))
-        f.set(layout.newFormat ? (f.preview ? "QRLabel27" : "QRLabel1") : (f.preview ? "QRLabel25" : "QRLabel1"), {});
+        f.set(layout.newFormat ? (f.preview ? "QRLabel27" : "QRLabel1") : (f.preview ? "QRLabel25" : "QRLabel1"), VoidedInvoiceNote());
 }
 
 // The invoice record; false when there is none or a zero invoice is not to be printed.

@@ -130,6 +130,13 @@ private:
 // The serial label's text by SF_FZFPDYPJXHLX: the serial, or the number ("N0: " + number for an
 // audit copy).
 QString SerialLabelText(const QString& serial, qint64 number);
+
+// The serial of the invoice the reprint window lists as current, while that window is the active
+// one (nothing otherwise): the layouts print it as voided. Set by the window, cleared with it.
+using ReprintedSerialSource = std::function<std::optional<QString>()>;
+void SetReprintedSerialSource(ReprintedSerialSource source);
+// "票据号" + serial + "已作废" with MZSF_SFTSDYZSFP "Y" and a current row whose serial is not "0".
+QString VoidedInvoiceNote();
 // Settle kind "1" deposit, "0" cash; anything else neither.
 QString SettleKindLine(const QString& settleKind);
 

@@ -113,6 +113,45 @@ void reprintRegistrationSlip(ProcCall& call, qint64 old, qint64 op, const QStrin
     call.out(Utf8("AS_PJXH00"), slip->number);
 }
 
+// Kind "1": an outpatient invoice printed again on the next number of the operator's invoice book.
+// The old row is voided and kept, pointing to the new one, which carries its items; when the old
+// one was the settlement's main invoice the new one takes that place.
+void reprintOutpatientInvoice(ProcCall& call, qint64 old, qint64 op, const QString& where)
+{
+    db::Connection& db = call.db();
+    const db::ResultSet valid =
+        db.query(Utf8("SELECT PJH000, FZPJH0 FROM SF_PJSYQK WHERE PJH000 = :pjh AND PJZT00 = '0'") + db.dialect().forUpdate(),
+                 Binds({{"pjh", old}}));
+    if (valid.empty())
+        return call.refuse(Utf8("您所要补打的发票已作废,系统不能再进行发票补打!"), where);
+    const auto invoice = takeFromBook(call, tables::ReceiptBooks::Invoices, op, Utf8("当前操作员没有可用的发票,请先领用发票!"),
+                                      Utf8("当前发票已用完,请领用新的发票!"));
+    if (!invoice)
+        return;
+    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
+    const qint64 main = valid[0].integer(u"FZPJH0");
+    const bool wasMain = main == old || main == 0;
+    const Stamp t = stampNow(db);
+    const QString opName = call.str(Utf8("AS_CZYXM0"));
+    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
+                 "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, FBBH00, GFJE00) SELECT :id, :fz, :xh, '0', PLBH00, "
+                 "'Y', 'Y', :rq, :sj, XM0000, BRID00, :book, :czy, :czyxm, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, FBBH00, GFJE00 "
+                 "FROM SF_PJSYQK WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"fz", wasMain ? id : main}, {"xh", invoice->number}, {"rq", t.date}, {"sj", t.time},
+                   {"book", invoice->bookId}, {"czy", op}, {"czyxm", opName}, {"old", old}}));
+    db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) "
+                 "SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 FROM SF_PJSYMX WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"old", old}}));
+    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
+            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"old", old}}));
+    if (wasMain) {
+        db.exec(Utf8("UPDATE SF_PJSYQK SET FZPJH0 = :id WHERE FZPJH0 = :old AND PJH000 <> :old"), Binds({{"id", id}, {"old", old}}));
+        db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    }
+    call.out(Utf8("AD_NEWPJH"), id);
+    call.out(Utf8("AS_PJXH00"), invoice->number);
+}
+
 void reprintReceipt(ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -124,9 +163,10 @@ void reprintReceipt(ProcCall& call)
     const QString where = Utf8("PJH000=%1 CZY000=%2 CZBZ00=%3").arg(old).arg(op).arg(kind);
     if (kind == u"5")
         return reprintRegistrationSlip(call, old, op, where);
+    if (kind == u"1")
+        return reprintOutpatientInvoice(call, old, op, where);
     if (kind == u"3")
         return reprintHandInSheet(call, old, op, where);
-    // Invoices are printed again by their own windows.
     if (kind != u"2" && kind != u"4")
         return call.refuse(Utf8("票据类别[%1]不能在此补打!").arg(kind), where);
     const auto retired = [&] {

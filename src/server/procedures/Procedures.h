@@ -51,5 +51,6 @@ void registerCheckupInvoiceProcedures(Registry& r);
 void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
+void registerInvoiceMergeProcedures(Registry& r);
 
 } // namespace his::server

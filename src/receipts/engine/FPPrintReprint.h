@@ -1,0 +1,78 @@
+#pragma once
+
+#include "invoice/engine/InvoiceValues.h"
+#include "platform/core/Ask.h"
+#include "platform/db/Connection.h"
+#include "session/Operator.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The invoice reprint: the list of issued invoices, the serial the reprint will take, and the
+// reprint itself (the refusals, the registration under a new number, the e-bill calls).
+namespace his::receipts {
+
+struct InvoiceSearch {
+    QString cardNo, invoiceId, recordNo, registrationNo, operatorName, patientName;
+    bool unprintedOnly = false;
+    int selfServiceKind = 0;   // above 0: valid invoices only
+    QDate from, to;
+};
+// Valid invoices with a total other than zero, newest first; every value bound.
+db::ResultSet SearchInvoices(db::Connection& db, const InvoiceSearch& search);
+
+struct CurrentReceiptNo {
+    QString number = QStringLiteral("0");
+    QString bookSent;   // FSJKBZ of the book in use
+    bool readOnly = false;
+};
+// With automatic numbers (SF_PJHSC0 "1") the current number of the operator's invoice book.
+CurrentReceiptNo LoadCurrentReceiptNo(db::Connection& db, qint64 operatorId, bool automatic);
+
+struct ReprintSettings {
+    bool ownerOnly = true;          // SF_MZFPPDSFXYBR "Y"
+    bool voidFiscalBill = true;     // CBCXQQ checked
+    QString bookSent;               // of the book in use
+};
+
+struct ReprintDone {
+    qint64 invoiceId = 0;   // the row to print
+    QString serial;
+    bool printPaper = true;
+};
+
+class InvoiceReprint {
+public:
+    InvoiceReprint(db::Connection& db, Ask& ask, session::Operator op) : m_db(db), m_ask(ask), m_operator(std::move(op)) {}
+
+    // The reprint of a listed row under `serial`: nothing after a refusal (told to the operator),
+    // the database untouched; the registration is committed only after the e-bill calls agree.
+    std::optional<ReprintDone> reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings);
+
+private:
+    std::optional<qint64> registerReprint(const db::Row& row, bool selfService, const QString& serial, QString& taken);
+
+    db::Connection& m_db;
+    Ask& m_ask;
+    session::Operator m_operator;
+};
+
+// The merge's candidate line of a listed invoice: id_name_date_合计金额:total元.
+QString MergeCandidateText(const db::Row& row);
+// The invoice id a candidate line starts with.
+qint64 MergeCandidateId(const QString& text);
+// True when every listed row carries the first row's (trimmed) name.
+bool OnePatientListed(const db::ResultSet& rows);
+
+struct MergeDone {
+    qint64 invoiceId = 0;
+    QString serial;
+    invoice::MergedInvoiceTotals totals;
+};
+// The chosen invoices folded into one new invoice in one save (SP_SF_FPHBDY per invoice): nothing
+// after a refusal (told to the operator), the database untouched.
+std::optional<MergeDone> MergeInvoices(db::Connection& db, Ask& ask, const session::Operator& op, const std::vector<qint64>& ids,
+                                       const QString& serial);
+
+} // namespace his::receipts
