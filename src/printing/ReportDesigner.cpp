@@ -1,6 +1,8 @@
 #include "ReportDesigner.h"
 
 #include "platform/report/Preview.h"
+#include "platform/report/ReportError.h"
+#include "shell/Messages.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 
@@ -123,8 +125,13 @@ bool OpenReportDesigner(const QString& path, QWidget* parent)
 {
     if (!QFileInfo::exists(path))
         return false;
-    TReportDesigner designer(path, parent);
-    ui::runModal(designer);
+    // A damaged file is the site's to mend: say so instead of letting the error end the program.
+    try {
+        TReportDesigner designer(path, parent);
+        ui::runModal(designer);
+    } catch (const report::ReportError& e) {
+        shell::ShowErrorBox(QString::fromUtf8(e.what()));
+    }
     return true;
 }
 

@@ -78,4 +78,16 @@ TEST_F(ReportDesigners, TheDesignerSavesWhatWasEditedAndRefusesABoxThatIsNoNumbe
     EXPECT_EQ(saved.objects()[0].text, S("项目执行单遗失声明单"));
 }
 
+TEST_F(ReportDesigners, ADamagedTemplateIsToldAndOpensNoDesigner)
+{
+    const QString path = dir.filePath(S("坏模板.fr3"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not a template");
+    f.close();
+    dialogs.answer(ui::Answer::Ok);
+    EXPECT_TRUE(OpenReportDesigner(path, nullptr));
+    EXPECT_FALSE(dialogs.last().text.isEmpty());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "HandInReportWindows.h"
+#include "printing/ReportDesigner.h"
 
 #include "ReportWidgets.h"
 
@@ -602,10 +603,8 @@ void TfrmZYSF_BRJKQR_EDIT00::showEvent(QShowEvent* event)
 void TfrmZYSF_BRJKQR_EDIT00::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::ControlModifier) {
-        if (!QFileInfo::exists(workstation::folder() + S("/门诊收费员缴款报表.fr3")))
+        if (!printing::OpenReportDesigner(workstation::folder() + S("/门诊收费员缴款报表.fr3"), this))
             operatorAsk().message({}, S("【门诊收费员缴款报表.fr3】  打印模板不存在，请和管理员联系！"), Icon::None);
-        else
-            shell::ShowNotBuilt(S("报表设计"));
         return;
     }
     QWidget::keyPressEvent(event);
