@@ -25,7 +25,6 @@ void registerSubsystem(Registry& r)
         releaseCardLibrary();
         releaseMagneticCardLibrary();
         resetInsuranceValues();
-        resetInsuranceRuleValues();
         resetInsuranceExchange();
         resetInsuranceClientCards();
         resetDisplayFolders();

@@ -8,7 +8,6 @@
 #include "platform/ui/Dialogs.h"
 #include "session/LoginValues.h"
 #include "settle/engine/PosPanel.h"
-#include "settle/engine/SettlementValues.h"
 #include "settle/engine/SettleRules.h"
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
 #include "settle/ui/TFrmMZSF_LXYPCX.h"

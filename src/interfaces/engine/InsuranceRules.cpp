@@ -286,6 +286,4 @@ PendingDiseaseFilter BillDiseaseFilter(const QString& outpatientNo, const QStrin
     return f;
 }
 
-void resetInsuranceRuleValues() {}
-
 } // namespace his::interfaces

@@ -61,7 +61,5 @@ PendingDiseaseFilter VisitDiseaseFilter(const QString& registrationNo, qint64 pa
 PendingDiseaseFilter BillDiseaseFilter(const QString& outpatientNo, const QString& fromDate, const QString& toDate,
                                        qint64 patientId);
 
-// The values above back to their start (tests).
-void resetInsuranceRuleValues();
 
 } // namespace his::interfaces

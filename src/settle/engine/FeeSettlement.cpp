@@ -18,7 +18,6 @@
 #include "SettlementServices.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
-#include "SettlementValues.h"
 #include "common/Lookups.h"
 #include "common/MoneyConversions.h"
 #include "common/SharedRoutines.h"

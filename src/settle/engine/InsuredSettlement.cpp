@@ -4,7 +4,6 @@
 #include "platform/core/Text.h"
 #include "SettlementAccount.h"
 #include "SettlementServices.h"
-#include "SettlementValues.h"
 
 #include "common/MoneyConversions.h"
 #include "common/SharedRoutines.h"

@@ -1,7 +1,6 @@
 #include "SettleRules.h"
 
 #include "FeeSettlement.h"
-#include "SettlementValues.h"
 #include "platform/registry/Registry.h"
 
 namespace his::settle {
@@ -10,7 +9,6 @@ void registerSettleRules(Registry& r)
 {
     // The settlement procedure books the bills of the window's own selection.
     installOpenBillSelector();
-    r.stateReset(QStringLiteral("settle"), [] { resetSettlementValues(); });
 }
 
 } // namespace his::settle

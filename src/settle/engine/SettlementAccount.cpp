@@ -1,7 +1,6 @@
 #include "SettlementAccount.h"
 #include "server/tables/ReceiptBooks.h"
 
-#include "SettlementValues.h"
 #include "platform/core/Text.h"
 #include "common/DateConversions.h"
 #include "interfaces/engine/InsuranceReply.h"

@@ -44,7 +44,6 @@ protected:
         window.reset();
         session::gInsInterfaceKind.clear();
         session::gInsInterfaceKindUpper.clear();
-        interfaces::resetInsuranceRuleValues();
         setFeeWindowPickers({});
         ChargeDbTest::TearDown();
     }

@@ -54,7 +54,6 @@ protected:
     static void reset()
     {
         resetInsuranceValues();
-        resetInsuranceRuleValues();
     }
     void exec(const QString& sql, const db::Params& params = {})
     {

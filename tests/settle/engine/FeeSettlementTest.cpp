@@ -7,7 +7,6 @@
 #include "session/Parameter.h"
 #include "settle/engine/FeeSettlement.h"
 #include "settle/engine/PendingWork.h"
-#include "settle/engine/SettlementValues.h"
 #include "server/tables/Accounts.h"
 #include "support/BillServiceFake.h"
 #include "interfaces/engine/InsuranceSendMark.h"
@@ -141,7 +140,6 @@ public:
         session::gParamSfkyqztkcz = S("N");
         session::gParamMzjssfkycztydw = S("N");
         session::gCreditDailyInvoiceLimit = 0;
-        resetSettlementValues();
         EngineDbTest::TearDown();
     }
 

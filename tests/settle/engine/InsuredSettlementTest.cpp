@@ -13,7 +13,6 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "settle/engine/FeeSettlement.h"
-#include "settle/engine/SettlementValues.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
 
@@ -132,7 +131,6 @@ public:
     {
         stopClient();
         session::gParameter.reset();
-        resetSettlementValues();
         EngineDbTest::TearDown();
     }
 

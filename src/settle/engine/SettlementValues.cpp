@@ -1,7 +1,0 @@
-#include "SettlementValues.h"
-
-namespace his::settle {
-
-void resetSettlementValues() {}
-
-} // namespace his::settle
