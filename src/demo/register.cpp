@@ -23,6 +23,7 @@
 #include "demo/settle/SettlementDemoData.h"
 #include "demo/refunds/RefundDemoData.h"
 #include "demo/shell/DemoData.h"
+#include "demo/slips/DayListDemoData.h"
 #include "demo/slips/ReportDemoData.h"
 #include "demo/templates/TemplateDemoData.h"
 #include "demo/receipts/ReceiptDemoData.h"
@@ -60,7 +61,10 @@ void registerSubsystem(Registry& r)
         cards::seedRegionalCardDemoData(c);
         cards::seedCardLifeDemoData(c);
     });
-    r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
+    r.demoSeeder(QStringLiteral("slips"), [](db::Connection& c) {
+        slips::seedReportDemoData(c);
+        slips::seedDayListDemoData(c);
+    });
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
     r.demoSeeder(QStringLiteral("refunds"), refunds::seedRefundDemoData);
     r.demoSeeder(QStringLiteral("templates"), templates::seedTemplateDemoData);

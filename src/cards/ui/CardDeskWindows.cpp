@@ -18,6 +18,7 @@
 #include "session/Parameter.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
+#include "slips/ui/PatientSlipPrinting.h"
 #include "templates/ui/TemplatePrinting.h"
 
 #include <QComboBox>
@@ -129,7 +130,7 @@ void TfrmMZSF_BRGBF0_ADD0000::BtnConfirmClick()
     if (!deskAsk(this, S("提示"), S("病历本费补收成功![是][否]打印病历首页"), ui::Answer::No))
         return;
     if (session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt() <= 0)
-        shell::ShowNotBuilt(S("打印病历首页"));
+        slips::PrintMedicalRecordFirstPageFr3(edBRBLH0->text().trimmed(), parentWidget());
     else
         templates::PrintMedicalRecordFirstPageTemplate(edBRBLH0->text().trimmed(), parentWidget());
 }

@@ -42,6 +42,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmdisplayinputBDE.h"
 #include "slips/ui/FirstPagePrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
 
 #include <QLoggingCategory>
 #include <QBuffer>
@@ -1485,9 +1486,10 @@ void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssu
             if (ticked)
                 slips::PrintFirstPageOverprint({f.recordNo.trimmed(), f.name.trimmed(), f.sex, f.years, f.marital, f.occupation, f.unitName});
         } else if (format != u"2") {
-            shell::ShowNotBuilt(S("打印门诊病历本"));
+            slips::PrintMedicalRecordCover(f.name.trimmed(), f.sex, common::YmdToChineseDate(f.birthDate.toString(S("yyyyMMdd"))),
+                                           f.recordNo.trimmed(), f.marital, f.contactPhone, this);
         } else if (ticked) {
-            shell::ShowNotBuilt(S("打印病历首页"));
+            slips::PrintMedicalRecordFirstPageFr3(f.recordNo.trimmed(), this);
         }
     }
     m_photo.reset();

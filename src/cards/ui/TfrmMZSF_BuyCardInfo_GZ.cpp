@@ -26,6 +26,7 @@
 #include "shell/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -949,7 +950,8 @@ void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIss
         ui::message(this, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
     }
     if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1")
-        shell::ShowNotBuilt(S("打印门诊病历本"));
+        slips::PrintMedicalRecordCover(f.base.name.trimmed(), f.base.sex, common::YmdToChineseDate(f.base.birthDate.toString(S("yyyyMMdd"))),
+                                       f.base.recordNo.trimmed(), QString(), QString(), this);
     if (const std::optional<Money> fee = CardFeeToCollect(hisDb(), out.settlementNo)) {
         ui::message(this, session::appTitle(), CardFeeCollectText(*fee), ui::Icon::Information);
         showCardFeeInvoice(out.settlementNo);

@@ -21,6 +21,8 @@
 #include "shell/TInputEditBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
+#include "common/DateConversions.h"
+#include "slips/ui/PatientSlipPrinting.h"
 #include "templates/ui/TemplatePrinting.h"
 
 #include <QCheckBox>
@@ -761,7 +763,9 @@ void TfrmMZSF_BuyCardInfo_XMJKK::BtnConfirmClick()
         if (session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt() >= 1)
             templates::PrintMedicalRecordFirstPageTemplate(f.base.recordNo.trimmed(), this);
         else if (session::parameterValue(S("SF_MZBLSYGS")).trimmed() != u"1")
-            shell::ShowNotBuilt(S("打印门诊病历本"));
+            slips::PrintMedicalRecordCover(f.base.name.trimmed(), f.base.sex,
+                                           common::YmdToChineseDate(f.base.birthDate.toString(S("yyyyMMdd"))), f.base.recordNo.trimmed(),
+                                           f.base.marital, f.base.contactPhone, this);
         else if (ckGetBLF000->isChecked())
             slips::PrintFirstPageOverprint({f.base.recordNo.trimmed(), f.base.name.trimmed(), f.base.sex, edBRLL00_2->text(), f.base.marital,
                                             f.base.occupation, f.base.unitName});

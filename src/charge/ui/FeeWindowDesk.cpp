@@ -16,6 +16,7 @@
 #include "session/ChargeParameters.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
+#include "slips/ui/PatientSlipPrinting.h"
 #include "shell/Commands.h"
 #include "shell/Messages.h"
 
@@ -92,20 +93,19 @@ void FeeWindowDesk::printSettlementStatement(qint64 settlementNo)
     invoice::PrintSettlementStatement(0, settlementNo);
 }
 
-void FeeWindowDesk::printPrescriptionList(qint64, const QString&)
+void FeeWindowDesk::printPrescriptionList(qint64 settlementNo, const QString& registrationNo)
 {
-    notBuiltYet(S("处方清单打印"));
+    slips::PrintPrescriptionList(settlementNo == 0 ? QString() : QString::number(settlementNo), registrationNo, &m_window);
 }
 
-void FeeWindowDesk::printFeeList(qint64)
+void FeeWindowDesk::printFeeList(qint64 settlementNo)
 {
-    notBuiltYet(S("费用清单打印"));
+    slips::PrintFeeList(settlementNo, &m_window);
 }
 
-void FeeWindowDesk::printTreatmentSlips(qint64 billNo, qint64)
+void FeeWindowDesk::printTreatmentSlips(qint64 billNo, qint64 patientId)
 {
-    if (session::gPrintTreatmentSlips && billNo != 0)
-        notBuiltYet(S("治疗单打印"));
+    slips::PrintTreatmentSlips(patientId, billNo, &m_window);
 }
 
 void FeeWindowDesk::healthRecordOptions(qint64 patientId, qint64 registrationId, qint64 settlementNo)

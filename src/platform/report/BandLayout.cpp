@@ -159,12 +159,28 @@ void BandLayout::print(const Band& band, Context ctx)
     if (breakBefore) {
         finishPage();
         startPage(ctx.row);
+        if (band.kind != BandKind::GroupHeader)
+            repeatGroupHeaders(ctx);
         items = materialize(band, ctx, &height);   // the page number has changed
     }
     place(items, m_y);
     m_y += height;
     m_bodyUsed = true;
     m_lastRow = ctx.row;
+}
+
+void BandLayout::repeatGroupHeaders(const Context& ctx)
+{
+    const auto& groups = m_report.groups();
+    for (size_t level = 0; level < groups.size(); ++level) {
+        const Group& g = groups[level];
+        if (!g.repeatHeader || g.header.isEmpty())
+            continue;
+        double height = 0;
+        const auto items = materialize(g.header, {ctx.row, int(level), m_lastRow}, &height);
+        place(items, m_y);
+        m_y += height;
+    }
 }
 
 std::vector<Item> BandLayout::materialize(const Band& band, const Context& ctx, double* height) const

@@ -31,6 +31,8 @@ private:
     void startPage(int row);
     void finishPage();
     void print(const Band& band, Context ctx);
+    // The open groups' headers that repeat at the top of a new page.
+    void repeatGroupHeaders(const Context& ctx);
     // The band's items at band-relative positions and the height it takes.
     std::vector<Item> materialize(const Band& band, const Context& ctx, double* height) const;
     QString evaluate(const TextElement& e, const Context& ctx) const;

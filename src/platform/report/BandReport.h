@@ -79,6 +79,8 @@ struct Group {
     QString key;
     Band header{BandKind::GroupHeader};
     Band footer{BandKind::GroupFooter};
+    // The header prints again at the top of each page the group continues on.
+    bool repeatHeader = false;
 };
 
 struct Margins {

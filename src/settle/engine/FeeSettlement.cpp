@@ -949,7 +949,7 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
         }
     }
     if (session::gPrintItemList.trimmed() == u"Y" && question(S("清单打印"), S("是否要打印门诊病人的处方清单吗?")))
-        m_desk.notBuiltYet(S("处方清单打印"));
+        m_desk.printPrescriptionList(QString::number(SettlementNo), m_account.settleRegNo());
     if (session::gPrintDepositRefundSlip == u"Y" && refunds > 0) {
         if (session::parameterValue(S("SF_FYJSSFTSDYJ"), S("Y")) == u"Y")
             tell(S("打印提示"), S("请准备好打印机,放入退款单!"), Icon::Information);

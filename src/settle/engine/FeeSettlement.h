@@ -51,6 +51,8 @@ public:
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     // A path that a later part of the program builds.
     virtual void notBuiltYet(const QString& what) = 0;
+    // The settlement's prescription list; a failed print never undoes the settlement.
+    virtual void printPrescriptionList(const QString& settlementNo, const QString& registrationNo) = 0;
     // The refund slip of one deposit refund, with its thirteen slip texts.
     virtual void printDepositRefundSlip(const QStringList& texts) = 0;
     // The patient's deposit balance on the invoice paper, after the invoice.

@@ -1,6 +1,7 @@
 #include "TfrmMZSF_FYJS00.h"
 
 #include "slips/ui/DepositSlipPrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
 
 #include "SettleControls.h"
 #include "TfrmMZSF_MZZFBRFYJS.h"
@@ -595,6 +596,14 @@ public:
         shell::ShowMessageForm(caption, message, detail);
     }
     void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+    void printPrescriptionList(const QString& settlementNo, const QString& registrationNo) override
+    {
+        try {
+            slips::PrintPrescriptionList(settlementNo, registrationNo, m_window);
+        } catch (const std::exception& e) {
+            shell::ShowErrorBox(QStringLiteral("打印处方清单失败:") + QString::fromUtf8(e.what()));
+        }
+    }
     void printDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId) override
     {
         slips::PrintDepositBalanceSlip(invoiceSerial, settlementNo, patientId);

@@ -1,5 +1,6 @@
 #include "slips/register.h"
 
+#include "DayListWindows.h"
 #include "TFrmBB_FORM.h"
 #include "platform/registry/Registry.h"
 
@@ -8,6 +9,9 @@ namespace his::slips {
 void registerWindows(Registry& r)
 {
     r.window(QStringLiteral("TFrmBB_FORM"), [](QWidget* parent) { return new TFrmBB_FORM(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZRiQingDanCir"), [](QWidget* parent) { return new TfrmMZSF_MZRiQingDanCir(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZRiQingDanTSDY"), [](QWidget* parent) { return new TfrmMZSF_MZRiQingDanTSDY(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZFPQingDanTSDY"), [](QWidget* parent) { return new TfrmMZSF_MZFPQingDanTSDY(parent); });
 }
 
 } // namespace his::slips

@@ -61,6 +61,10 @@ public:
         calls << S("form:") + caption + u'|' + message;
     }
     void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
+    void printPrescriptionList(const QString& settlementNo, const QString& registrationNo) override
+    {
+        calls << S("prescriptionList:") + settlementNo + S(",") + registrationNo;
+    }
     void printDepositRefundSlip(const QStringList& texts) override { calls << S("refundSlip:") + texts.join(u'|'); }
     void printDepositBalanceSlip(const QString& serial, qint64 settlementNo, qint64 patientId) override
     {
