@@ -95,7 +95,7 @@ void FeeWindowDesk::printSettlementStatement(qint64 settlementNo)
 
 void FeeWindowDesk::printPrescriptionList(qint64 settlementNo, const QString& registrationNo)
 {
-    slips::PrintPrescriptionList(settlementNo == 0 ? QString() : QString::number(settlementNo), registrationNo, &m_window);
+    slips::PrintPrescriptionList(QString::number(settlementNo), registrationNo, &m_window);
 }
 
 void FeeWindowDesk::printFeeList(qint64 settlementNo)

@@ -4,6 +4,7 @@
 #include "DayListPrinting.h"
 #include "common/DateConversions.h"
 #include "common/HostAndPrinter.h"
+#include "common/SharedRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
@@ -194,15 +195,8 @@ void PrintPrescriptionList(const QString& settlementNo, const QString& registrat
     if (key.reprint)
         form.label(S("QRLabel2")).setText(form.label(S("QRLabel2")).text + S("[补打]"));
     if (!standard) {
-        const db::ResultSet s = db.query(S("SELECT BRID00 FROM SF_JZB000 WHERE JZDH00 = :jzdh"), {{S("jzdh"), jzdh}});
-        Money deposit, balance;
-        if (!s.empty()) {
-            const db::ResultSet paid = db.query(S("SELECT COALESCE(SUM(JFJE00), 0) AS J FROM SF_BRJFB0 WHERE BRID00 = :brid AND JZDH00 = 0"),
-                                                {{S("brid"), s[0].integer(u"BRID00")}});
-            deposit = paid.empty() ? Money() : paid[0].money(u"J");
-        }
-        form.label(S("qrlbZYJJ")).setText(deposit.toString(2) + S("元"));
-        form.label(S("qrlbZYE")).setText(balance.toString(2) + S("元"));
+        form.label(S("qrlbZYJJ")).setText(common::GetSettlementDepositText(settlementNo.trimmed(), S("0")));
+        form.label(S("qrlbZYE")).setText(common::GetSettlementDepositText(settlementNo.trimmed(), S("1")));
     }
     // Rows in print order; the name keeps its own width on every line.
     form.setRows(std::make_shared<report::ResultSetRows>(collected.lines));

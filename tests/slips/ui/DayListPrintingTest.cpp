@@ -181,6 +181,29 @@ TEST_F(DayListPrinting, TheTwoColumnListFillsItsFooterInListOrder)
     EXPECT_EQ(textOf(d, "SELFPAYTEXT"), S("2.47"));
 }
 
+TEST_F(DayListPrinting, TheNewLayoutsHideTheirSumsAndPrintTheDayOfPrinting)
+{
+    session::gParamRqdzz0Setup0 = S("YN");
+    session::gParamMzqdsfxszfje = S("N");
+    session::gParamMzqdsfxsjmje = S("N");
+    DayListCriteria c;
+    c.from = QDate(2026, 12, 14);
+    c.to = QDate(2026, 12, 14);
+    PrintAllDayLists(DayListConditionOf(c), 801);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(findText(printed[0], S("自付金额:")).empty());
+    EXPECT_TRUE(findText(printed[0], S("减免金额:")).empty());
+    EXPECT_EQ(findText(printed[0], S("岚舟医院门诊费用日清单")).size(), 2u);
+    EXPECT_EQ(findText(printed[0], S("20")).size(), 1u) << "the ratio 0.20 in the % column";
+
+    session::gParamRqdzz0Setup0 = S("RASKEN");
+    PrintCurrentDayList(list("20261214", 801));
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(textOf(printed[1], "QRLabel17"), S("芸台省岚舟医院门诊费用日清单"));
+    EXPECT_EQ(textOf(printed[1], "qrlbDate1"), S("2026年12月14日"));
+    EXPECT_EQ(textOf(printed[1], "qrlbSumAmount1"), S("12.35 元"));
+}
+
 TEST_F(DayListPrinting, TheSummaryCoversTheRangeAndItsTotals)
 {
     session::gParamRqdzz0Setup0 = S("N");
