@@ -272,10 +272,11 @@ TEST_F(TreatmentSlipTest, StationsAtOnceNeverShareASerial)
     std::vector<qint64> serials;
     std::atomic<int> failed{0};
     std::vector<std::thread> stations;
-    for (int d = 0; d < 3; ++d)
+    constexpr int Stations = 6, Takes = 20;
+    for (int d = 0; d < Stations; ++d)
         stations.emplace_back([&, d] {
             auto conn = test::database().connect(S("Station%1").arg(d));
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < Takes; ++i) {
                 try {
                     const auto slip = TakeTreatmentSlip(*conn, 802, 4003, S("Z2"), S("2026-12-14"), S("G0%1").arg(d));
                     const std::lock_guard lock(m);
@@ -288,9 +289,12 @@ TEST_F(TreatmentSlipTest, StationsAtOnceNeverShareASerial)
     for (std::thread& t : stations)
         t.join();
     EXPECT_EQ(failed.load(), 0);
-    const std::set<qint64> distinct(serials.begin(), serials.end());
-    EXPECT_EQ(distinct, (std::set<qint64>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
-    EXPECT_EQ(db().queryValue(S("SELECT XMXLH0 FROM BM_YYHSXM WHERE BH0000 = 'Z2'")).toInt(), 19);
+    std::set<qint64> expected;
+    for (int k = 0; k < Stations * Takes; ++k)
+        expected.insert(7 + k);
+    EXPECT_EQ(serials.size(), size_t(Stations * Takes));
+    EXPECT_EQ(std::set<qint64>(serials.begin(), serials.end()), expected);
+    EXPECT_EQ(db().queryValue(S("SELECT XMXLH0 FROM BM_YYHSXM WHERE BH0000 = 'Z2'")).toInt(), 7 + Stations * Takes);
 }
 
 TEST_F(DayListsTest, TheSpecialListTakesTheOtherClassRatios)
