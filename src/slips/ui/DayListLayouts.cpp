@@ -180,7 +180,6 @@ DayListForm::DayListForm(const QString& form, const QString& reportName) : m_for
     if (form == u"TfrmMZSF_PreviewRQD_new") {
         paper(210.0, 145.0, 10, 10, 10, 10);
         const bool second = reportName == u"QuickRep1";
-        const QString n = second ? S("1") : QString();
         addTitle(ph, second ? "QRLabel17" : "QRLabel1", S("门诊费用日清单"), width());
         if (second)
             addHeads(ph, 9, {{"姓名:", "", "qrlbName1"}, {"门诊号:", "", "qrlbMZH1"}}, width(), false);
@@ -211,7 +210,6 @@ DayListForm::DayListForm(const QString& form, const QString& reportName) : m_for
             foot(1, {{"", "QrlbZHYE1"}, {"合计金额:", "qrlbSumAmount1"}, {"操作员:", "qrlbCZYXM1"}, {"打印时间:", "qrlbDate1"}}, false);
         else
             foot(1, {{"", "qrlbJFJE"}, {"", "QrlbZHYE"}, {"合计金额:", "qrlbSumAmount"}, {"", "qrlbJMJE"}, {"操作员:", "qrlbCZYXM"}}, true);
-        (void)n;
         return;
     }
     if (form == u"TfrmZYSF_PreviewZYRQD_DL") {
@@ -449,7 +447,7 @@ void DayListForm::setItems(const db::ResultSet& items)
     setRows(rows);
 }
 
-void DayListForm::setLists(const db::ResultSet& lists, const std::vector<db::ResultSet>& items, const QString&)
+void DayListForm::setLists(const db::ResultSet& lists, const std::vector<db::ResultSet>& items)
 {
     const bool rqd = m_form == u"TfrmBQ_PreviewRQD";
     const bool rqd1 = m_form == u"TfrmBQ_PreviewRQD1";

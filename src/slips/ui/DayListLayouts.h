@@ -28,7 +28,7 @@ public:
     // One-patient lists: the item lines (their order kept).
     void setItems(const db::ResultSet& items);
     // Print-all lists: the lists and each list's items (same order).
-    void setLists(const db::ResultSet& lists, const std::vector<db::ResultSet>& items, const QString& selfPayFlag);
+    void setLists(const db::ResultSet& lists, const std::vector<db::ResultSet>& items);
 
 private:
     QString m_form;

@@ -211,7 +211,7 @@ void PrintAllDayLists(const DayListCondition& condition, qint64 patientId, QWidg
     std::vector<db::ResultSet> items;
     for (const db::Row& l : lists)
         items.push_back(listItems(db, layout.setup, l));
-    form.setLists(lists, items, {});
+    form.setLists(lists, items);
     form.setLabel(S("qrlbCZYXM"), session::gOperatorName);
     form.setLabel(S("qrlbCZYXM1"), session::gOperatorName);
     form.setLabel(S("qrlbYYMC"), session::gHospitalFullName);
