@@ -58,6 +58,15 @@ protected:
                 return &r;
         return nullptr;
     }
+    static void doubleClick(QTableView* grid, const QModelIndex& cell)
+    {
+        grid->scrollTo(cell);
+        settle();
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    }
     // The special print's workbook texts.
     void expectSheet(const std::function<void()>& trigger, const QStringList& texts)
     {
@@ -118,11 +127,10 @@ TEST_F(WorkloadReportsRoad, TheLabourFeesOfAMonthSplitByDepartmentAndDrillDownTo
             if (&rows[r] == physio)
                 physioRow = r;
         const QModelIndex cell = grid->model()->index(physioRow, 3);
-        grid->scrollTo(cell);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-        settle();
+        doubleClick(grid, cell);
         QWidget* detail = activeChild();
-        ASSERT_TRUE(detail && detail->objectName() == S("frmMZSF_FYMX00_SHOW00"));
+        ASSERT_TRUE(detail && detail->objectName() == S("frmMZSF_FYMX00_SHOW00"))
+            << (detail ? detail->objectName().toStdString() : std::string("none")) << " " << messages().join(u'\n').toStdString();
         auto* lines = child<QTableView>(detail, "DBGridEh2");
         EXPECT_EQ(lines->model()->rowCount(), 30);
         EXPECT_EQ(lines->model()->headerData(0, Qt::Horizontal).toString(), S("挂号号"));
@@ -138,10 +146,16 @@ TEST_F(WorkloadReportsRoad, TheLabourFeesOfAMonthSplitByDepartmentAndDrillDownTo
         // The total row has nothing behind it.
         mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
         const QModelIndex totalCell = grid->model()->index(rows.size() - 1, 3);
-        grid->scrollTo(totalCell);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(totalCell).center());
-        settle();
+        doubleClick(grid, totalCell);
         EXPECT_EQ(activeChild(), w);
+        // Off the money cells a double click opens the column filter.
+        bool filtered = false;
+        nextModal([&](QDialog& filter) {
+            filtered = filter.objectName() == S("FrmLookFor_GridEh");
+            press(Qt::Key_Escape);
+        });
+        doubleClick(grid, grid->model()->index(physioRow, 2));
+        EXPECT_TRUE(filtered);
 
         expectSheet([&] { pressButton(w, "BtnTSPrint"); }, {S("岚舟一院(全部)门诊科室劳务费核算表"), S("理疗科"), S("心电图室")});
         nextModal([&](QDialog& preview) {

@@ -435,6 +435,8 @@ TfrmMZSF_KSGZL0_TJ0000::TfrmMZSF_KSGZL0_TJ0000(QWidget* parent) : QWidget(parent
     m_model = new printing::ResultSetModel(this);
     DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
     m_filter = new printing::TDbGridEhFilter(*DBGridEh1);
+    // A double click opens the filter only off the money cells: the window decides (GridDoubleClick).
+    disconnect(DBGridEh1, &QTableView::doubleClicked, m_filter, nullptr);
     StatusBar1 = new QLabel(S("双点鼠标,显示明细信息"), this);
     StatusBar1->setObjectName(S("StatusBar1"));
     auto* layout = new QVBoxLayout(this);

@@ -54,15 +54,15 @@ tables::Fragment staffOfBranch(const QString& staffColumn, const QString& branch
             {{Utf8("wbranch"), branch}}};
 }
 
-QString staffName(db::Connection& db, qint64 staff)
+QString workloadStaffName(db::Connection& db, qint64 staff)
 {
     return db.queryValue(Utf8("SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :id"), Binds({{"id", staff}})).toString().trimmed();
 }
 
-struct WorkCounts {
+struct WorkloadCounts {
     qint64 charges = 0, prescriptions = 0, treatments = 0, insuredPatients = 0, insuredPrescriptions = 0, insuredTreatments = 0;
     qint64 herbal = 0, western = 0, patent = 0;
-    WorkCounts& operator+=(const WorkCounts& o)
+    WorkloadCounts& operator+=(const WorkloadCounts& o)
     {
         charges += o.charges;
         prescriptions += o.prescriptions;
@@ -82,7 +82,7 @@ struct WorkCounts {
 // (settlements other than registrations), their prescriptions and treatment lines, the insured
 // patients with their prescriptions and treatment lines, and the prescriptions by drug class
 // (herbal, western, patent); one row each and a total row "合计".
-void cashierWorkload(ProcCall& call)
+void spCashierWorkload(ProcCall& call)
 {
     db::Connection& db = call.db();
     call.out(Utf8("AS_ID0000"), 0);
@@ -99,7 +99,7 @@ void cashierWorkload(ProcCall& call)
     if (only != 0)
         where = where && tables::Fragment{Utf8("z.JZY000 = :wonly"), Binds({{"wonly", only}})};
     const QString settlements = Utf8("SELECT z.JZDH00 FROM SF_JZB000 z WHERE NOT ") + registrationSettlement(Utf8("z")) + Utf8(" AND ") + where.sql;
-    std::map<qint64, WorkCounts> perCashier;
+    std::map<qint64, WorkloadCounts> perCashier;
     for (const db::Row& r : db.query(Utf8("SELECT z.JZY000, COUNT(*) AS N FROM SF_JZB000 z WHERE NOT ") + registrationSettlement(Utf8("z")) +
                                          Utf8(" AND ") + where.sql + Utf8(" GROUP BY z.JZY000"),
                                      where.params))
@@ -114,7 +114,7 @@ void cashierWorkload(ProcCall& call)
                                           "WHERE z.JZDH00 IN (") +
                                          settlements + Utf8(") GROUP BY z.JZY000, COALESCE(z.SFYB00, 'N'), COALESCE(TRIM(c.YPDLBH), '0')"),
                                      where.params)) {
-        WorkCounts& w = perCashier[r.integer(u"JZY000")];
+        WorkloadCounts& w = perCashier[r.integer(u"JZY000")];
         const qint64 n = r.integer(u"N");
         w.prescriptions += n;
         if (r.str(u"YB").trimmed() == u"Y")
@@ -126,14 +126,14 @@ void cashierWorkload(ProcCall& call)
                                          Utf8(" JOIN SF_JZB000 z ON z.JZDH00 = I.JZDH00 WHERE F.MZFPID IN ") + LabourFees::treatmentItems() +
                                          Utf8(" AND z.JZDH00 IN (") + settlements + Utf8(") GROUP BY z.JZY000, COALESCE(z.SFYB00, 'N')"),
                                      where.params)) {
-        WorkCounts& w = perCashier[r.integer(u"JZY000")];
+        WorkloadCounts& w = perCashier[r.integer(u"JZY000")];
         w.treatments += r.integer(u"N");
         if (r.str(u"YB").trimmed() == u"Y")
             w.insuredTreatments += r.integer(u"N");
     }
     const qint64 batch = db.nextValue(Utf8("SQ_BM_SFYGZL_TEMP00_ID0000"));
     int order = 0;
-    const auto write = [&](qint64 staff, const QString& kind, const WorkCounts& w, const QString& note) {
+    const auto write = [&](qint64 staff, const QString& kind, const WorkloadCounts& w, const QString& note) {
         db.exec(Utf8("INSERT INTO BM_SFYGZL_TEMP00 (ID0000, XH0000, YGBH00, LB0000, SRLX00, SFRC00, CFSL00, ZLXMSL, YBRS00, YBCFS0, "
                      "YBZLXM, CYS000, XYS000, ZYS000, BZ0000) VALUES (:id, :xh, :yg, '1', :lx, :rc, :cf, :zl, :ybrs, :ybcf, :ybzl, :cy, :xy, "
                      ":zy, :bz)"),
@@ -141,9 +141,9 @@ void cashierWorkload(ProcCall& call)
                        {"zl", w.treatments}, {"ybrs", w.insuredPatients}, {"ybcf", w.insuredPrescriptions},
                        {"ybzl", w.insuredTreatments}, {"cy", w.herbal}, {"xy", w.western}, {"zy", w.patent}, {"bz", note}}));
     };
-    WorkCounts all;
+    WorkloadCounts all;
     for (const auto& [staff, w] : perCashier) {
-        const QString name = staffName(db, staff);
+        const QString name = workloadStaffName(db, staff);
         write(staff, name.isEmpty() ? QString::number(staff) : name, w, QString());
         all += w;
     }
@@ -155,7 +155,7 @@ void cashierWorkload(ProcCall& call)
 // GHRQ00 the name, XMHJ00 the amount of his settlements, GHKS02 their invoice items, GHKS03 the
 // settlements printed on a receipt, GHKS04 the cards given out, GHKS05 the record books sold,
 // GHKS06 the insurer's part of his settlements, GHKS07 the payments by bank card.
-void staffWorkload(ProcCall& call)
+void spStaffWorkload(ProcCall& call)
 {
     db::Connection& db = call.db();
     call.out(Utf8("AD_ID0000"), 0);
@@ -202,7 +202,7 @@ void staffWorkload(ProcCall& call)
     const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
     int order = 0;
     for (const auto& [no, f] : staff) {
-        const QString name = staffName(db, no);
+        const QString name = workloadStaffName(db, no);
         ++order;
         db.exec(Utf8("INSERT INTO BM_GHKSTJ (ID0000, XH0000, DYID00, GHRQ00, XMHJ00, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07) "
                      "VALUES (:id, :xh, :xh, :name, :hj, :fp, :pj, :bk, :bl, :yb, :yhk)"),
@@ -216,7 +216,7 @@ void staffWorkload(ProcCall& call)
 // SP_SF_BB_SFYXJGHTJ: per cashier (BMBH00) the cash his valid registrations of the period took,
 // in the column SFXMnn of their registration class nn (0 to 99), XMHJ00 the whole and YPHJ00
 // their count; then the total row (BMBH00 9999999999), in the order XH0000.
-void cashRegistrations(ProcCall& call)
+void spCashRegistrations(ProcCall& call)
 {
     db::Connection& db = call.db();
     call.out(Utf8("AD_ID0000"), 0);
@@ -267,7 +267,7 @@ void cashRegistrations(ProcCall& call)
 
 // The eight labour-fee figures of a department: treatment A1-A4 (SFXM01-04) and function
 // examination B1-B4 (SFXM11-14).
-struct LabourRow {
+struct LabourFeeRow {
     Money v[8];
     Money sum() const
     {
@@ -283,7 +283,7 @@ struct LabourRow {
 // it ordered and another carried out (A2/B2) and what it carried out for another (A3/B3); of the
 // fee lines charged to its orders, A4/B4. Of one branch (AS_YYID00, "%" all), one item
 // (AD_SFXMID, 0 all) and one department (AD_BMBH00, 0 all); a total row with BMBH00 -1 last.
-void labourFees(ProcCall& call)
+void spLabourFees(ProcCall& call)
 {
     db::Connection& db = call.db();
     call.out(Utf8("AD_ID0000"), 0);
@@ -293,7 +293,7 @@ void labourFees(ProcCall& call)
     const QString branch = call.str(Utf8("AS_YYID00")).trimmed();
     const qint64 item = call.integer(Utf8("AD_SFXMID"));
     const qint64 only = call.integer(Utf8("AD_BMBH00"));
-    std::map<qint64, LabourRow> rows;
+    std::map<qint64, LabourFeeRow> rows;
     const auto add = [&](qint64 dept, int slot, Money amount) {
         if (dept != 0 && !amount.isZero())
             rows[dept].v[slot] += amount;
@@ -343,7 +343,7 @@ void labourFees(ProcCall& call)
     const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
     const char* const columns[] = {"SFXM01", "SFXM02", "SFXM03", "SFXM04", "SFXM11", "SFXM12", "SFXM13", "SFXM14"};
     int order = 0;
-    const auto write = [&](qint64 dept, const QString& name, const LabourRow& row, int last) {
+    const auto write = [&](qint64 dept, const QString& name, const LabourFeeRow& row, int last) {
         QString names = Utf8("ID0000, BMBH00, BMMC00, XH0000, SFXM99, XMHJ00"), values = Utf8(":id, :bm, :mc, :xh, :last, :hj");
         db::Params b = Binds({{"id", batch}, {"bm", dept}, {"mc", name}, {"xh", ++order}, {"last", last}, {"hj", row.sum()}});
         for (int i = 0; i < 8; ++i) {
@@ -353,7 +353,7 @@ void labourFees(ProcCall& call)
         }
         db.exec(Utf8("INSERT INTO BM_YYSFTJ (") + names + Utf8(") VALUES (") + values + u')', b);
     };
-    LabourRow total;
+    LabourFeeRow total;
     for (const auto& [dept, row] : rows) {
         if (only != 0 && dept != only)
             continue;
@@ -379,12 +379,12 @@ void registerWorkloadProcedures(Registry& r)
         return withMessages(std::move(p));
     };
     r.procedure({Utf8("SP_SF_SFYGZL_EDIT00"), period({inParam("AS_CZYXM0", Utf8("0")), inParam("AS_YYID00", Utf8("0")), outParam("AS_ID0000")}),
-                 cashierWorkload, db::ProcAccess::Writes});
-    r.procedure({Utf8("SP_SF_BB_SFYGZLTJ"), period({outParam("AD_ID0000")}), staffWorkload, db::ProcAccess::Writes});
-    r.procedure({Utf8("SP_SF_BB_SFYXJGHTJ"), period({outParam("AD_ID0000")}), cashRegistrations, db::ProcAccess::Writes});
+                 spCashierWorkload, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_BB_SFYGZLTJ"), period({outParam("AD_ID0000")}), spStaffWorkload, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_BB_SFYXJGHTJ"), period({outParam("AD_ID0000")}), spCashRegistrations, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_MZKSHS_TJ0000"),
                  period({inParam("AS_YYID00", Utf8("%")), inParam("AD_SFXMID", 0), inParam("AD_BMBH00", 0), outParam("AD_ID0000")}),
-                 labourFees, db::ProcAccess::Writes});
+                 spLabourFees, db::ProcAccess::Writes});
 }
 
 } // namespace his::server
