@@ -7,6 +7,7 @@
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -228,6 +229,22 @@ TEST_F(WorkloadReportsRoad, TheCashierWorkloadCountsTheMonthOfTheChosenCashier)
             press(Qt::Key_Escape);
         });
         pressButton(w, "BtnPrint");
+
+        // A date changed disables only the list print; a branch chosen empties the grid.
+        auto* to = child<QDateEdit>(w, "edToDate");
+        to->setFocus();
+        to->setDate(today.addDays(-1));
+        settle();
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(w, "BtnTSPrint")->isEnabled());
+        EXPECT_EQ(child<QTimeEdit>(w, "edToTime")->time(), QTime(23, 0, 0)) << "the to-time follows that day's cut-off";
+        auto* branch = child<QComboBox>(w, "edYYJC00");
+        branch->setFocus();
+        press(Qt::Key_Down);
+        settle();
+        EXPECT_EQ(branch->currentText(), S("岚舟一院"));
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_FALSE(child<QPushButton>(w, "BtnTSPrint")->isEnabled());
     });
 }
 
