@@ -114,6 +114,7 @@ TEST_F(WorkloadReportsRoad, TheLabourFeesOfAMonthSplitByDepartmentAndDrillDownTo
         EXPECT_EQ(physio->money(u"XMHJ00"), Money::fromYuan(30 * (15 + 25 + 30 + 25)));
         EXPECT_EQ(ecg->money(u"SFXM13"), Money::fromYuan(30 * 25));
         EXPECT_EQ(physio->str(u"YYJC00"), S("岚舟一院"));
+        const Money physioTotal = physio->money(u"XMHJ00");
         const db::Row& total = rows[rows.size() - 1];
         EXPECT_EQ(total.str(u"BMMC00"), S(" 总 计"));
         Money all;
@@ -179,6 +180,30 @@ TEST_F(WorkloadReportsRoad, TheLabourFeesOfAMonthSplitByDepartmentAndDrillDownTo
             press(Qt::Key_Escape);
         });
         pressButton(w, "BtnPrint");
+
+        // The branch chosen lists its departments; back on "全 部" the list stays, and the room
+        // chosen from it limits the run.
+        auto* branch = child<QComboBox>(w, "edYYJC00");
+        auto* department = child<QComboBox>(w, "edZXKSMC");
+        EXPECT_EQ(department->currentText(), S("全部"));
+        branch->setFocus();
+        press(Qt::Key_Down);
+        settle();
+        EXPECT_EQ(department->currentText(), S("全 部"));
+        department->setFocus();
+        for (int i = 0; i < department->count() && department->currentText() != S("理疗科"); ++i)
+            press(Qt::Key_Down);
+        ASSERT_EQ(department->currentText(), S("理疗科"));
+        branch->setFocus();
+        press(Qt::Key_Up);
+        settle();
+        EXPECT_EQ(branch->currentText(), S("全 部"));
+        EXPECT_EQ(department->currentText(), S("理疗科"));
+        pressButton(w, "BtnQuery");
+        const db::ResultSet& limited = shownRows(grid);
+        ASSERT_EQ(limited.size(), 2);
+        EXPECT_EQ(limited[0].str(u"BMBH00"), S("8701"));
+        EXPECT_EQ(limited[1].money(u"XMHJ00"), physioTotal);
     });
 }
 
