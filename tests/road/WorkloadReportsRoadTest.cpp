@@ -321,5 +321,33 @@ TEST_F(WorkloadReportsRoad, TheStaffWorkloadAndTheCashRegistrationsOfTheMonth)
     });
 }
 
+TEST_F(WorkloadReportsRoad, ThePlainFormatCountsTheStaffsEventsWithoutTheProcedure)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('MZSF_SFYGZLBBGS', 'PT', '4')"));
+        save.commit();
+    }
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_BB_SFYGHLTJ"));
+        QWidget* staff = activeChild();
+        ASSERT_TRUE(staff && staff->objectName() == S("FrmMZSF_BB_SFYGZLTJ"));
+        monthBack(staff);
+        pressButton(staff, "BtnQuery");
+        auto* grid = child<QTableView>(staff, "DBGridEh1");
+        QStringList titles;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(titles, QStringList({S("收费员"), S("挂号次数"), S("结算次数"), S("结算金额"), S("预交金收款票据数"), S("预交金收款金额"),
+                                       S("预交金退款票据数"), S("预交金退款金额"), S("建卡次数")}));
+        const db::Row* liu = rowOf(shownRows(grid), "SFY000", S("刘晓"));
+        ASSERT_TRUE(liu);
+        EXPECT_EQ(liu->integer(u"GHCS00"), 30);
+        EXPECT_EQ(liu->integer(u"JSCS00"), 30);
+        EXPECT_EQ(liu->money(u"JSJE00"), Money::fromYuan(30 * 55));
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM BM_GHKSTJ")), S("0"));
+    });
+}
+
 } // namespace
 } // namespace his::test
