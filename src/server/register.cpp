@@ -50,7 +50,11 @@ void registerSubsystem(Registry& r)
     registerCardLifeProcedures(r);
     registerReceiptBookProcedures(r);
     registerInvoiceMergeProcedures(r);
+<<<<<<< HEAD
     registerPatientListProcedures(r);
+=======
+    registerWorkloadProcedures(r);
+>>>>>>> main
 }
 
 } // namespace his::server

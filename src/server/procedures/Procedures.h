@@ -52,6 +52,10 @@ void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
+<<<<<<< HEAD
 void registerPatientListProcedures(Registry& r);
+=======
+void registerWorkloadProcedures(Registry& r);
+>>>>>>> main
 
 } // namespace his::server
