@@ -50,11 +50,8 @@ void registerSubsystem(Registry& r)
     registerCardLifeProcedures(r);
     registerReceiptBookProcedures(r);
     registerInvoiceMergeProcedures(r);
-<<<<<<< HEAD
-    registerPatientListProcedures(r);
-=======
     registerWorkloadProcedures(r);
->>>>>>> main
+    registerPatientListProcedures(r);
 }
 
 } // namespace his::server

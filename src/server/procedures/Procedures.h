@@ -52,10 +52,7 @@ void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
-<<<<<<< HEAD
-void registerPatientListProcedures(Registry& r);
-=======
 void registerWorkloadProcedures(Registry& r);
->>>>>>> main
+void registerPatientListProcedures(Registry& r);
 
 } // namespace his::server

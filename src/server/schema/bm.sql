@@ -1388,7 +1388,27 @@ CREATE TABLE BM_ICLYQK (
 );
 CREATE SEQUENCE SQ_BM_ICLYQK_ICLYID;
 
-<<<<<<< HEAD
+-- Workload scratch rows of one statistics run (batch ID0000), one per cashier or doctor (YGBH00)
+-- and kind of work, in the order XH0000 they were written.
+CREATE TABLE BM_SFYGZL_TEMP00 (
+  ID0000 BIGINT NOT NULL,
+  XH0000 INT,
+  YGBH00 BIGINT,
+  LB0000 TEXT,
+  SRLX00 TEXT,
+  SFRC00 MONEY,
+  CFSL00 MONEY,
+  ZLXMSL MONEY,
+  YBRS00 MONEY,
+  YBCFS0 MONEY,
+  YBZLXM MONEY,
+  CYS000 MONEY,
+  XYS000 MONEY,
+  ZYS000 MONEY,
+  BZ0000 TEXT
+);
+CREATE SEQUENCE SQ_BM_SFYGZL_TEMP00_ID0000;
+
 -- Accounting items that get a treatment slip, with the serial of the next slip, and the charge
 -- items that belong to each.
 CREATE TABLE BM_YYHSXM (
@@ -1415,25 +1435,3 @@ CREATE TABLE BM_MZCFQD_TEMP00 (
   JE0000 TEXT
 );
 CREATE SEQUENCE SQ_BM_MZCFQD_TEMP00_ID0000;
-=======
--- Workload scratch rows of one statistics run (batch ID0000), one per cashier or doctor (YGBH00)
--- and kind of work, in the order XH0000 they were written.
-CREATE TABLE BM_SFYGZL_TEMP00 (
-  ID0000 BIGINT NOT NULL,
-  XH0000 INT,
-  YGBH00 BIGINT,
-  LB0000 TEXT,
-  SRLX00 TEXT,
-  SFRC00 MONEY,
-  CFSL00 MONEY,
-  ZLXMSL MONEY,
-  YBRS00 MONEY,
-  YBCFS0 MONEY,
-  YBZLXM MONEY,
-  CYS000 MONEY,
-  XYS000 MONEY,
-  ZYS000 MONEY,
-  BZ0000 TEXT
-);
-CREATE SEQUENCE SQ_BM_SFYGZL_TEMP00_ID0000;
->>>>>>> main
