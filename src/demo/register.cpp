@@ -5,6 +5,7 @@
 
 #include "demo/cards/CardIssueDemoData.h"
 #include "demo/cards/CardLifeDemoData.h"
+#include "demo/cards/CitizenCardDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
 #include "demo/cards/RegionalCardDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
@@ -59,6 +60,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardStockDemoData(c);
         cards::seedRegionalCardDemoData(c);
         cards::seedCardLifeDemoData(c);
+        cards::seedCitizenCardDemoData(c);
     });
     r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);
