@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -38,7 +39,7 @@ protected:
         }
         reader("95409001");
         write("SMK_DLL.ini", "[ANSWERS]\r\nBuildTSID=T0000001\r\nChange:95400401=error:holder unknown\r\n");
-        write("Login.INI", "[MAIN]\r\nSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n[ICK]\r\nBRKL=SLE4442\r\nYBKL=SLE4442\r\n"
+        write("Login.INI", "[MAIN]\r\nSERVERNAME=TESTDB\r\nUSERNAME=HIS_MZSF_01\r\n[ICK]\r\nBRKL=SLE4442,YB-MMRK\r\nYBKL=YB-MMRK\r\n"
                            "[OTHER]\r\nYYJGDM=3502001234\r\n");
     }
     void reader(const char* card)
@@ -115,7 +116,7 @@ TEST_F(CitizenCardRoad, FormalAndTemporaryCards)
         typeText(S("19850230"));
         answer(ui::Answer::Ok);
         press(Qt::Key_Return);
-        EXPECT_EQ(messages().last(), S("出生日期非法,请重新输入！"));
+        EXPECT_EQ(messages().last(), S("提示|出生日期非法,请重新输入！"));
         EXPECT_EQ(focused(), child<QLineEdit>(w, "edBRCSRQ"));
         child<QLineEdit>(w, "edBRCSRQ")->selectAll();
         typeText(S("19850615"));
@@ -167,13 +168,58 @@ TEST_F(CitizenCardRoad, FormalAndTemporaryCards)
     });
 }
 
+// The patient's own citizen card: read, its holder fetched from the citizen-card service into the
+// fields by position, stocked with "8" and kind "YB-MMRK" by the save itself.
+TEST_F(CitizenCardRoad, AnOutsideCitizenCard)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'JK_JMJKKHQZ'"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('JK_JMJKKHQZ', 'SMK;3', '999')"));
+        save.commit();
+    }
+    reader("SMK0042");
+    write("SMK_DLL.ini", "[HOLDER]\r\nF1=陈思远\r\nF2=男\r\nF4=1992-03-18\r\nF5=回族\r\nF7=350203199203180031\r\nF8=中国\r\n"
+                         "F9=厦禾路88号\r\nF10=361000\r\nF11=05925550188\r\nF12=工人\r\n");
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* w = openSmk();
+        ASSERT_TRUE(w);
+        auto* outside = child<QRadioButton>(w, "ckFZBR");
+        answer(ui::Answer::Yes);   // "确定要进行外院卡建卡登记吗？"
+        QTest::mouseClick(outside, Qt::LeftButton, Qt::NoModifier, QPoint(6, outside->height() / 2));
+        settle();
+        EXPECT_EQ(child<QLineEdit>(w, "edBRXM00")->text(), S("陈思远")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(child<QLineEdit>(w, "edBRCSRQ")->text(), S("19920318"));
+        EXPECT_EQ(child<QComboBox>(w, "edBRMZ00")->currentText(), S("回族"));
+        EXPECT_EQ(child<QLineEdit>(w, "edBRZJBH")->text(), S("350203199203180031"));
+        EXPECT_EQ(child<QLineEdit>(w, "edBRLXDZ")->text(), S("厦禾路88号"));
+        EXPECT_EQ(child<QLineEdit>(w, "edBRYB00")->text(), S("361000"));
+        EXPECT_EQ(child<QLineEdit>(w, "edBRDH00")->text(), S("05925550188"));
+        EXPECT_EQ(child<QComboBox>(w, "edBRZY00")->currentText(), S("工人"));
+        EXPECT_EQ(child<QLineEdit>(w, "edJKKH00")->text(), S("SMK0042"));
+        clickInto(child<QLineEdit>(w, "edBRBLH0"));
+        typeText(S("*"));
+        press(Qt::Key_Return);
+        clickInto(child<QPushButton>(w, "BtnConfirm"));
+        settle();
+        const db::ResultSet card = db().query(S("SELECT C.ZT0000, C.KLDH00, C.KMH000, C.ICKLB0, P.BRXM00 FROM IC_YHXX00 C "
+                                                "JOIN BM_BRXXB0 P ON P.BRID00 = C.BRID00 WHERE C.ICKH00 = 'SMK0042'"));
+        ASSERT_EQ(card.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(card.first().str(u"BRXM00"), S("陈思远"));
+        EXPECT_EQ(card.first().str(u"KLDH00"), S("YB-MMRK"));
+        EXPECT_EQ(card.first().str(u"KMH000"), S("SMK0042"));
+        EXPECT_EQ(card.first().str(u"ICKLB0"), S("2"));
+        EXPECT_EQ(card.first().str(u"ZT0000"), S("1"));
+    });
+}
+
 // A patient who already holds a valid card goes to the card window in "市民卡换卡", searched.
 TEST_F(CitizenCardRoad, AKnownPatientGoesToTheCardWindow)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* w = openSmk();
         ASSERT_TRUE(w);
-        typeText(S("许文"));
+        typeText(S("许文静"));
         press(Qt::Key_Return);
         ASSERT_EQ(focused(), child<QComboBox>(w, "edBRXB00"));
         press(Qt::Key_Down);
@@ -214,8 +260,8 @@ TEST_F(CitizenCardRoad, CitizenDataSentAgain)
         EXPECT_EQ(mark("95400201"), S("1"));
 
         auto* pages = child<QTabWidget>(w, "PageControl1");
-        pages->setFocus();
-        press(Qt::Key_Tab, Qt::ControlModifier);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier, pages->tabBar()->tabRect(1).center());
+        settle();
         ASSERT_EQ(pages->currentIndex(), 1);
         clickInto(child<QPushButton>(w, "BitBtn3"));
         auto* second = child<QTableView>(w, "DBGrid2");

@@ -8,6 +8,8 @@ namespace his::cards {
 
 void seedCitizenCardDemoData(db::Connection& c)
 {
+    // Citizen cards and the temporary cards written for them.
+    c.exec(S("INSERT INTO IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) VALUES ('YB-MMRK', :name, '1', '1')"), {{S("name"), S("市民卡")}});
     // The second cashier of the card desk.
     c.exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, PYSM00, WBSM00, XB0000) "
              "VALUES (954090, '9540', :xm, '0', 101, 'SZH', 'AFW', '男')"),

@@ -7,6 +7,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/libs/Library.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 
@@ -343,6 +344,27 @@ TEST_F(CitizenCardIssueTest, OutsideCards)
     out = issue(twice);
     EXPECT_EQ(out.warning, S("该卡不是空白卡，不能建卡登记！"));
     EXPECT_EQ(service.calls, 0);
+}
+
+// The citizen-card service's temporary number; after its refusal and the clerk's Yes a local one.
+TEST_F(CitizenCardIssueTest, TemporaryNumbers)
+{
+    const QString library = libs::libraryPath(S("SMK_DLL.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(S(HIS_SMK_LIB), library));
+    const auto script = [](const char* text) {
+        QFile f(workstation::filePath(S("SMK_DLL.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    script("[ANSWERS]\r\nBuildTSID=T0000077\r\n");
+    EXPECT_EQ(MakeTemporaryCard(db(), ask2, settings.card).cardNo, S("T0000077"));
+    script("[ANSWERS]\r\nBuildTSID=error:busy\r\n");
+    ask2.yes = false;
+    EXPECT_EQ(MakeTemporaryCard(db(), ask2, settings.card).cardNo, QString()) << "No ends the step";
+    EXPECT_EQ(ask2.told.last(), S("获取市民卡号失败[是][否]构造临时保障卡号？错误原因：error:busy"));
+    ask2.yes = true;
+    EXPECT_EQ(MakeTemporaryCard(db(), ask2, settings.card).cardNo, S("B1234000000Z"));
 }
 
 } // namespace
