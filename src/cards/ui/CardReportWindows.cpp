@@ -1,6 +1,7 @@
 #include "CardReportWindows.h"
 
 #include "cards/ui/CardLifeWindows.h"
+#include "common/Session.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -167,6 +168,8 @@ void CardReportWindow::showEvent(QShowEvent* event)
         const QDate today = hisDb().serverNow().date();
         edFromDate->setDate(today);
         edToDate->setDate(today);
+        if (edCZY000)
+            edCZY000->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
         if (edFromTime) {
             edFromTime->setTime(QTime::fromString(session::parameterValue(S("SF_TJKSSJ"), S("08:00:00")).trimmed(), S("HH:mm:ss")));
             edToTime->setTime(QTime::fromString(session::parameterValue(S("SF_TJJSSJ"), S("17:00:00")).trimmed(), S("HH:mm:ss")));

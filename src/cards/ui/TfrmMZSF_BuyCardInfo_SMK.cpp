@@ -413,6 +413,8 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
     edZZDW00->addItems(smkColumn(db.query(S(" select *  from  BM_TYZD00  where ZDMC00='预交金转账单位维护' and trim(MC0000) is not null "
                                             "and YXBZ00='1' order by BH0000  ")),
                                  u"MC0000"));
+    // The address look-up searches the way the operator chose.
+    EditZCMC->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edBRCSRQ->clear();
     ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
     if (session::gUseIdCardReader.trimmed() != u"Y") {
