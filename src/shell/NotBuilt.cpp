@@ -8,8 +8,7 @@ const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
         "TFormZYSF_SetParams",
-        "TFrmBB_SFYXJGHTJ",
-        "TFrmMZSF_BB_SFYGZLTJ", "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
+        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
         "TFrmMZSF_GYJZDTJZB", "TFrmMZSF_GYJZDTJZT", "TFrmMZSF_KJPZ00",
         "TFrmMZSF_KSGDBL", "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZGYFYCF", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
         "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",
@@ -28,7 +27,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_FYXX00_Search_gtmt", "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
         "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHTJ00", "TfrmMZSF_GYBRZTWH", "TfrmMZSF_GYJZDWH", "TfrmMZSF_GZSGYB_TJ0000",
         "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB", "TfrmMZSF_JZDGL0", "TfrmMZSF_KSGHLBDY",
-        "TfrmMZSF_KSGZL0_TJ0000", "TfrmMZSF_MZBRQZTK", "TfrmMZSF_MZBRZH_EDIT00",
+        "TfrmMZSF_MZBRQZTK", "TfrmMZSF_MZBRZH_EDIT00",
         "TfrmMZSF_MZCSSRBB", "TfrmMZSF_MZFPQingDanTSDY", "TfrmMZSF_MZGFBRHZJS", "TfrmMZSF_MZJZDCX",
         "TfrmMZSF_MZKSSRFCBB", "TfrmMZSF_MZPJQK_TJ0000",
         "TfrmMZSF_MZPJSYHXQK", "TfrmMZSF_MZRiQingDanCir", "TfrmMZSF_MZRiQingDanTSDY", "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSR00_RBB000", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
@@ -36,7 +35,6 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_MZYSBFGZLTJ", "TfrmMZSF_MZYSSRJJBB", "TfrmMZSF_MZZKXM_BB", "TfrmMZSF_PJLX00",
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
         "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_PYJMYB_BRXXCX", "TfrmMZSF_PYYB_BRXXCX", "TfrmMZSF_Qxjsfpdy",
-        "TfrmMZSF_SFYGZL_TJ0000",
         "TfrmMZSF_SFYMX0_BB", "TfrmMZSF_SGYSBB_TJ0000", "TfrmMZSF_SHEYB0_BB0000", "TfrmMZSF_SRFH00_TJ0000",
         "TfrmMZSF_SRFLHZ_TJ0000", "TfrmMZSF_SqlInput", "TfrmMZSF_SysParams",
         "TfrmMZSF_TDFYBBXMWH", "TfrmMZSF_TDFYTJ", "TfrmMZSF_TSBZ00_TJ0000",
