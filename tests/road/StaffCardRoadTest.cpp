@@ -293,5 +293,52 @@ TEST_F(StaffCardRoad, TheRestrictedChangeFindsThePatientOnlyByHerCard)
     });
 }
 
+// "删除就诊卡口令" on 蔡丽华's card (password 2468) where deleting without the password needs an
+// auditor: no password and the auditor box cancelled shows nobody; with her password the
+// password is deleted.
+TEST_F(StaffCardRoad, APasswordIsDeletedOnlyWithItOrAnAuditor)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_SHRXKHWH'"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SHRXKHWH', 'KHWH', '999')"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_card_DelPassword"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BackCardInfo"));
+        EXPECT_FALSE(child<QLineEdit>(w, "edNewPass")->isVisible());
+        QTest::mouseClick(child<QLineEdit>(w, "edICKH00"), Qt::LeftButton);
+        typeText(S("95300501"));
+        press(Qt::Key_Return);
+        settle();
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edICKMM0"));
+        bool audited = false;
+        nextModal([&](QDialog&) {
+            audited = true;
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(audited) << "no password: an auditor is asked for";
+        EXPECT_TRUE(child<QLineEdit>(w, "edBRXM00")->text().isEmpty());
+        EXPECT_FALSE(child<QPushButton>(w, "btnOK")->isEnabled());
+
+        typeText(S("2468"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(child<QLineEdit>(w, "edBRXM00")->text(), S("蔡丽华")) << messages().join(u'\n').toStdString();
+        auto* ok = child<QPushButton>(w, "btnOK");
+        ASSERT_TRUE(ok->isEnabled());
+        ok->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_EQ(cardValue("ICKWMM", "95300501"), S("Y")) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(cardValue("ICKMMH", "95300501").isEmpty());
+    });
+}
+
 } // namespace
 } // namespace his::test
