@@ -1,0 +1,134 @@
+#include "Road.h"
+
+#include "platform/core/Text.h"
+#include "platform/libs/Library.h"
+#include "server/tables/Accounts.h"
+#include "support/PageAssert.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+// The patient account desk from the main window's keys: 吴清账's account is cleared (20.00 held
+// back), 郑转账 returns his card, 冯冻结's frozen account is opened again with a new stop amount,
+// and the forced window asks before clearing past 冯冻结's open prescription.
+class AccountUpkeepRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('YF_MZCFBLTS', '3650', '999'), ('YJ_XMYXTS', '3650', '999')"));
+        save.commit();
+        recordPrinting();
+    }
+    tables::Accounts::Row account(qint64 id) { return *tables::Accounts::find(db(), id, 1); }
+    int refunds(qint64 id)
+    {
+        return db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE BRID00 = :id AND JFJE00 < 0"), {{S("id"), id}}).toInt();
+    }
+    // The window of the command, its card typed and the patient found.
+    QWidget* open(const QString& action, const char* name, const char* card, const char* patient)
+    {
+        if (action.isEmpty())
+            press(Qt::Key_F2, Qt::ControlModifier);
+        else
+            click(action);
+        QWidget* window = activeChild();
+        if (!window || window->objectName() != S(name)) {
+            ADD_FAILURE() << "no window " << name;
+            return nullptr;
+        }
+        EXPECT_EQ(window->windowTitle(), S("门诊病人账户维护"));
+        auto* edit = child<QLineEdit>(window, "edICKH00");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        settle();
+        typeText(S(card));
+        press(Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(window, "edBRXM00")->text(), S(patient));
+        return window;
+    }
+};
+
+TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        // Clearing: 100.00 in cash, 20.00 held back; one refund slip of 80.00.
+        QWidget* window = open(QString(), "frmMZSF_MZBRZH_EDIT00", "66963001", "吴清账");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(child<QComboBox>(window, "edJFLBMC")->currentText(), S("门诊预交金"));
+        EXPECT_EQ(child<QComboBox>(window, "edSFDJ00")->currentText(), S("正常"));
+        EXPECT_FALSE(child<QLineEdit>(window, "edPJXH00")->isVisible());
+        const int told = int(messages().size());
+        press(Qt::Key_K, Qt::AltModifier);
+        EXPECT_TRUE(child<QRadioButton>(window, "rbQZ0000")->isChecked());
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(int(messages().size()), told) << messages().join(u'|').toStdString();
+        EXPECT_EQ(account(963001).cash, Money::fromYuan(20));
+        EXPECT_EQ(account(963001).frozen, S("2"));
+        EXPECT_EQ(refunds(963001), 1);
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(test::findText(printed[0], S("吴清账")).size(), 1u);
+        EXPECT_FALSE(test::findText(printed[0], S("80.00")).empty());
+
+        // Card return: the whole transfer balance goes back and the card is taken.
+        window = open(QString(), "frmMZSF_MZBRZH_EDIT00", "66963002", "郑转账");
+        ASSERT_TRUE(window);
+        press(Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(child<QLineEdit>(window, "edPJXH00")->isVisible());
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(account(963002).transfer, Money());
+        EXPECT_EQ(account(963002).frozen, S("3"));
+        EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = '66963002'")).toString(), S("4"));
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_FALSE(test::findText(printed[1], S("50.00")).empty());
+
+        // An edit: the frozen account made normal with a stop amount of 5.
+        window = open(QString(), "frmMZSF_MZBRZH_EDIT00", "66963003", "冯冻结");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(child<QComboBox>(window, "edSFDJ00")->currentText(), S("冻结"));
+        auto* state = child<QComboBox>(window, "edSFDJ00");
+        QTest::mouseClick(state->lineEdit(), Qt::LeftButton);
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeText(S("正常"));
+        QTest::mouseClick(child<QLineEdit>(window, "edTYJE00"), Qt::LeftButton);
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeText(S("5"));
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(account(963003).frozen, S("0"));
+        EXPECT_EQ(account(963003).stopAmount, Money::fromYuan(5));
+        EXPECT_EQ(printed.size(), 2u) << "an edit prints nothing";
+
+        // The forced window: 冯冻结's unbilled prescription is asked about; No keeps the account.
+        window = open(S("Action_BR_MZBRQZTK"), "frmMZSF_MZBRQZTK", "66963003", "冯冻结");
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(child<QRadioButton>(window, "rbTK0000")->isChecked());
+        EXPECT_FALSE(child<QComboBox>(window, "edSFDJ00")->isEnabled());
+        answer(ui::Answer::No);
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_TRUE(messages().last().contains(S("有未记帐的处方:12月10日"))) << messages().last().toStdString();
+        EXPECT_EQ(account(963003).cash, Money::fromYuan(30));
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(account(963003).cash, Money());
+        EXPECT_EQ(account(963003).frozen, S("2"));
+        ASSERT_EQ(printed.size(), 3u);
+        EXPECT_FALSE(test::findText(printed[2], S("30.00")).empty());
+    });
+}
+
+} // namespace
+} // namespace his::test
