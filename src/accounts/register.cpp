@@ -37,6 +37,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_MZBRQZTK"), [](QWidget* parent) { return new TfrmMZSF_MZBRQZTK(parent); });
     r.window(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"), [](QWidget* parent) { return new TfrmMZSF_BRXX00_ZHXX00(parent); });
     r.window(QStringLiteral("TfrmZYSF_ZYBR00_ZHXXTJ"), [](QWidget* parent) { return new TfrmZYSF_ZYBR00_ZHXXTJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYCir0"), [](QWidget* parent) { return new TfrmMZSF_FYCir0(parent); });
 }
 
 } // namespace his::accounts

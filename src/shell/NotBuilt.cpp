@@ -24,7 +24,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_BRZT00",
         "TfrmMZSF_BuyCardInfo_SMK",
         "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FPPageSetup",
-        "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYCir0", "TfrmMZSF_FYJMSP",
+        "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYJMSP",
         "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
         "TfrmMZSF_FYXX00_Search_gtmt", "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
         "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHTJ00", "TfrmMZSF_GYBRZTWH", "TfrmMZSF_GYJZDWH", "TfrmMZSF_GZSGYB_TJ0000",

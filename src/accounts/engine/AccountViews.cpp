@@ -82,4 +82,65 @@ QDate FirstPaymentDay(db::Connection& db)
     return first.isValid() ? first : db.serverNow().date();
 }
 
+FeeLists RunFeeQuery(db::Connection& db, const FeeSearch& s)
+{
+    db::Params p;
+    const auto bind = [&](const char* name, const QString& value) { p.push_back({QString::fromLatin1(name), value.trimmed()}); };
+    QString reg = S("SELECT P.BRBLH0, P.BRXM00 AS XM0000, P.BRXB00 AS XB0000, P.BRCSRQ AS CSRQ00, A.GHH000, A.YBGHH0, A.GHRQ00, "
+                    "A.GHSJ00, A.GHYXM0, B.BMMC00, A.THRQ00 FROM SF_BRXXB0 A LEFT JOIN BM_BRXXB0 P ON A.BRID00 = P.BRID00 "
+                    "LEFT JOIN BM_BMBM00 B ON A.GHKS00 = B.BMBH00 WHERE 1 = 1");
+    QString bills = S("SELECT A.DJH000, A.MZH000, A.XM0000, A.HJJE00, A.ZFJE00, A.JZJE00, A.GFJE00, A.CZRQ00, A.CZSJ00, A.CZYXM0 "
+                      "FROM SF_BRFY00 A WHERE 1 = 1");
+    QString pays = S("SELECT a.DJH000, a.JFRQ00, a.JFSJ00, b.BRXM00, a.JFJE00, a.ZFFSMC, a.CZYXM0, a.ZPDWMC, a.ZPH000, a.ZPKHYH "
+                     "FROM SF_BRJFB0 a LEFT JOIN BM_BRXXB0 b ON a.BRID00 = b.BRID00 WHERE a.JFJE00 <> 0");
+    const auto both = [&](const char* r, const char* b, const char* y) {
+        reg += QString::fromUtf8(r);
+        bills += QString::fromUtf8(b);
+        pays += QString::fromUtf8(y);
+    };
+    if (!s.cardNo.trimmed().isEmpty()) {
+        both(" AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :kh AND ZT0000 = '1')",
+             " AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :kh AND ZT0000 = '1')",
+             " AND a.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :kh AND ZT0000 = '1')");
+        bind("kh", s.cardNo);
+    }
+    if (!s.recordNo.trimmed().isEmpty()) {
+        both(" AND P.BRBLH0 = :blh",
+             " AND A.MZID00 IN (SELECT r.GHID00 FROM SF_BRXXB0 r JOIN BM_BRXXB0 q ON r.BRID00 = q.BRID00 WHERE q.BRBLH0 = :blh)",
+             " AND a.BRID00 IN (SELECT BRID00 FROM BM_BRXXB0 WHERE BRBLH0 = :blh)");
+        bind("blh", s.recordNo);
+    }
+    if (!s.registrationNo.trimmed().isEmpty()) {
+        // The payments are the patient's, whichever visit they paid for.
+        both(" AND A.GHH000 = :ghh", " AND A.MZH000 = :ghh", " AND a.BRID00 IN (SELECT BRID00 FROM SF_BRXXB0 WHERE GHH000 = :ghh)");
+        bind("ghh", s.registrationNo);
+    }
+    if (!s.name.trimmed().isEmpty()) {
+        both(" AND P.BRXM00 = :xm", " AND A.XM0000 = :xm", " AND a.BRID00 IN (SELECT BRID00 FROM BM_BRXXB0 WHERE BRXM00 = :xm)");
+        bind("xm", s.name);
+    }
+    both(" AND A.GHRQ00 >= :ksrq AND A.GHRQ00 <= :jsrq AND A.GHRQ00 || COALESCE(A.GHSJ00, '') >= :kssj "
+         "AND A.GHRQ00 || COALESCE(A.GHSJ00, '') <= :jssj",
+         " AND A.CZRQ00 >= :ksrq AND A.CZRQ00 <= :jsrq AND A.CZRQ00 || COALESCE(A.CZSJ00, '') >= :kssj "
+         "AND A.CZRQ00 || COALESCE(A.CZSJ00, '') <= :jssj",
+         " AND a.JFRQ00 >= :ksrq AND a.JFRQ00 <= :jsrq AND a.JFRQ00 || COALESCE(a.JFSJ00, '') >= :kssj "
+         "AND a.JFRQ00 || COALESCE(a.JFSJ00, '') <= :jssj");
+    bind("ksrq", s.fromDate);
+    bind("jsrq", s.toDate);
+    bind("kssj", s.fromDate + s.fromTime);
+    bind("jssj", s.toDate + s.toTime);
+    FeeLists out;
+    out.registrations = db.query(reg + S(" ORDER BY A.GHRQ00, A.GHSJ00, A.GHH000"), p);
+    out.bills = db.query(bills + S(" ORDER BY A.DJH000"), p);
+    out.payments = db.query(pays + S(" ORDER BY a.DJH000"), p);
+    return out;
+}
+
+db::ResultSet FeeBillLines(db::Connection& db, qint64 documentNo)
+{
+    return db.query(S("SELECT a.XMMC00, a.XMDW00, a.XMDJ00, a.XMSL00, a.HJJE00, a.ZFJE00, a.JZJE00, a.GFJE00, a.CXBZ00, b.ZWXM00 "
+                      "FROM SF_FYMX00 a LEFT JOIN BM_YGBM00 b ON a.KDYS00 = b.YGBH00 WHERE a.DJH000 = :lvDJH000 ORDER BY a.MXID00"),
+                    {{S("lvDJH000"), documentNo}});
+}
+
 } // namespace his::accounts

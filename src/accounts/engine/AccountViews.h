@@ -33,4 +33,18 @@ db::ResultSet AccountBalanceRows(db::Connection& db, const BalanceFilter& f);
 // The earliest payment day, the balance query's first opening date; today when there is none.
 QDate FirstPaymentDay(db::Connection& db);
 
+// The fee query's search: blank values are left out; the range is always applied, each bound the
+// date followed directly by the time.
+struct FeeSearch {
+    QString cardNo, recordNo, registrationNo, name;
+    QString fromDate, toDate, fromTime, toTime;   // "YYYYMMDD", "HH:NN:SS"
+};
+// Its three lists: the registrations, the fee bills and the payments into the accounts.
+struct FeeLists {
+    db::ResultSet registrations, bills, payments;
+};
+FeeLists RunFeeQuery(db::Connection& db, const FeeSearch& s);
+// The lines of one bill, each with its ordering doctor where there is one.
+db::ResultSet FeeBillLines(db::Connection& db, qint64 documentNo);
+
 } // namespace his::accounts

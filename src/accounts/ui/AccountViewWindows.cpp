@@ -33,6 +33,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimeEdit>
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace his::accounts {
@@ -470,6 +472,199 @@ void TfrmZYSF_ZYBR00_ZHXXTJ::PrintSpecial()
     printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended),
                              session::gHospitalShortName + S("病人账户信息统计表"),
                              S("统计时间:") + clock().now().date().toString(S("yyyy-MM-dd")), QString(), {}, {}, {}, this);
+}
+
+TfrmMZSF_FYCir0::TfrmMZSF_FYCir0(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(S("frmMZSF_FYCir0"));
+    setWindowTitle(S("门诊病人费用查询"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 620);
+    using printing::namedButton;
+    using printing::namedEdit;
+    auto* group = new QGroupBox(S("查询病人费用"), this);
+    edICKH00 = namedEdit(group, "edICKH00");
+    BitBtn1 = namedButton(group, "BitBtn1", "读卡(&R)");
+    lbJZRQ00 = new QLabel(S("操作日期"), group);
+    lbJZRQ00->setObjectName(S("lbJZRQ00"));
+    edFromDate = new QDateEdit(group);
+    edFromDate->setObjectName(S("edFromDate"));
+    edToDate = new QDateEdit(group);
+    edToDate->setObjectName(S("edToDate"));
+    for (QDateEdit* d : {edFromDate, edToDate})
+        d->setDisplayFormat(S("yyyy-MM-dd"));
+    edFromTime = new QTimeEdit(QTime(0, 0, 1), group);
+    edFromTime->setObjectName(S("edFromTime"));
+    edToTime = new QTimeEdit(QTime(23, 59, 59), group);
+    edToTime->setObjectName(S("edToTime"));
+    for (QTimeEdit* t : {edFromTime, edToTime})
+        t->setDisplayFormat(S("HH:mm:ss"));
+    edBRBLH0 = namedEdit(group, "edBRBLH0");
+    edGHH000 = namedEdit(group, "edGHH000");
+    edBRXM00 = namedEdit(group, "edBRXM00");
+    BtnQuery = namedButton(group, "BtnQuery", "查询(&U)");
+    BtnExit = namedButton(group, "BtnExit", "退出(&X)");
+    auto* g = new QGridLayout(group);
+    g->addWidget(new QLabel(S("就诊卡号"), group), 0, 0);
+    g->addWidget(edICKH00, 0, 1);
+    g->addWidget(BitBtn1, 0, 2);
+    g->addWidget(lbJZRQ00, 0, 3);
+    g->addWidget(edFromDate, 0, 4);
+    g->addWidget(edFromTime, 0, 5);
+    g->addWidget(new QLabel(S("至"), group), 0, 6);
+    g->addWidget(edToDate, 0, 7);
+    g->addWidget(edToTime, 0, 8);
+    g->addWidget(new QLabel(S("病历号"), group), 1, 0);
+    g->addWidget(edBRBLH0, 1, 1);
+    g->addWidget(new QLabel(S("挂号号"), group), 1, 3);
+    g->addWidget(edGHH000, 1, 4);
+    g->addWidget(new QLabel(S("姓名"), group), 1, 5);
+    g->addWidget(edBRXM00, 1, 6);
+    g->addWidget(BtnQuery, 1, 7);
+    g->addWidget(BtnExit, 1, 8);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(S("PageControl1"));
+    DBGridEh1 = viewGrid(this, "DBGridEh1");
+    PageControl1->addTab(DBGridEh1, S("病人挂号信息(&G) "));
+    auto* fees = new QSplitter(Qt::Vertical, this);
+    DBGridEh2 = viewGrid(fees, "DBGridEh2");
+    DBGrid2 = viewGrid(fees, "DBGrid2");
+    fees->addWidget(DBGridEh2);
+    fees->addWidget(DBGrid2);
+    PageControl1->addTab(fees, S("病人费用明细(&M) "));
+    DBGridEh3 = viewGrid(this, "DBGridEh3");
+    PageControl1->addTab(DBGridEh3, S("病人交费信息(&J) "));
+    DbGridEhFilter1 = new printing::TDbGridEhFilter(*DBGridEh1);
+    DbGridEhFilter2 = new printing::TDbGridEhFilter(*DBGridEh2);
+    DbGridEhFilter3 = new printing::TDbGridEhFilter(*DBGridEh3);
+    for (QTableView* grid : {DBGridEh1, DBGridEh2, DBGridEh3})
+        grid->setToolTip(S("双击可选择过滤"));
+    btnPrintZYRQD = namedButton(this, "btnPrintZYRQD", "打印(&P)");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(PageControl1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnPrintZYRQD);
+    layout->addLayout(bottom);
+
+    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
+    connect(BtnQuery, &QPushButton::clicked, this, guarded([this] { RunQuery(); }));
+    connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnPrintZYRQD, &QPushButton::clicked, this, guarded([this] { Print(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] {
+                edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo);
+                if (!edICKH00->text().trimmed().isEmpty())
+                    RunQuery();
+            }));
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        lbJZRQ00->setText(page == 0 ? S("挂号日期") : page == 1 ? S("收费日期") : S("交费日期"));
+    });
+    connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, guarded([this] { showBillLines(); }));
+    connect(edICKH00, &QLineEdit::textChanged, this, [this] {
+        if (edICKH00->text().size() == 1)
+            charge::gCardNoFirstKeyTime = his::clock().now();
+    });
+    for (QLineEdit* e : {edICKH00, edBRXM00, edBRBLH0, edGHH000})
+        e->installEventFilter(this);
+}
+
+void TfrmMZSF_FYCir0::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ui::guard(this, [this] {
+        cards::SetupCardNoEdit(BitBtn1, edICKH00);
+        PageControl1->setCurrentIndex(1);
+        const QDate today = hisDb().serverNow().date();
+        edFromDate->setDate(today);
+        edToDate->setDate(today);
+    });
+}
+
+void TfrmMZSF_FYCir0::closeEvent(QCloseEvent* event)
+{
+    for (printing::TDbGridEhFilter* f : {DbGridEhFilter1, DbGridEhFilter2, DbGridEhFilter3})
+        f->ClearFilter();
+    QWidget::closeEvent(event);
+}
+
+bool TfrmMZSF_FYCir0::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    bool handled = false;
+    ui::guard(this, [&] {
+        if (watched == edICKH00) {
+            if (cards::CardEditKey(edICKH00, key)) {
+                handled = true;
+                if (!edICKH00->text().trimmed().isEmpty())
+                    RunQuery();
+            }
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            handled = true;
+            if (!static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty())
+                RunQuery();
+        }
+    });
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+void TfrmMZSF_FYCir0::RunQuery()
+{
+    for (printing::TDbGridEhFilter* f : {DbGridEhFilter1, DbGridEhFilter2, DbGridEhFilter3})
+        f->ClearFilter();
+    FeeSearch s;
+    s.cardNo = edICKH00->text();
+    s.recordNo = edBRBLH0->text();
+    s.registrationNo = edGHH000->text();
+    s.name = edBRXM00->text();
+    s.fromDate = edFromDate->date().toString(S("yyyyMMdd"));
+    s.toDate = edToDate->date().toString(S("yyyyMMdd"));
+    s.fromTime = edFromTime->time().toString(S("HH:mm:ss"));
+    s.toTime = edToTime->time().toString(S("HH:mm:ss"));
+    FeeLists lists = RunFeeQuery(hisDb(), s);
+    showRows(DBGridEh1, std::move(lists.registrations),
+             {S("病人病历号"), S("姓名"), S("性别"), S("出生日期"), S("挂号号"), S("医保挂号号"), S("挂号日期"), S("挂号时间"), S("挂号员"),
+              S("挂号科室"), S("退号日期")},
+             {});
+    showRows(DBGridEh2, std::move(lists.bills),
+             {S("单据号"), S("挂号号"), S("姓名"), S("合计金额"), S("现金支付"), S("记帐金额"), S("其它支付"), S("操作日期"), S("操作时间"),
+              S("操作员")},
+             {});
+    if (DBGridEh2->model()->rowCount() > 0)
+        DBGridEh2->selectRow(0);
+    showBillLines();
+    showRows(DBGridEh3, std::move(lists.payments),
+             {S("单据号"), S("交费日期"), S("交费时间"), S("病人姓名"), S("交费金额"), S("支付方式"), S("操作员"), S("开票单位"), S("支票号"),
+              S("开户银行")},
+             {});
+}
+
+void TfrmMZSF_FYCir0::showBillLines()
+{
+    const auto& rows = viewModel(DBGridEh2)->rows();
+    const int current = DBGridEh2->currentIndex().isValid() ? DBGridEh2->currentIndex().row() : 0;
+    const qint64 document = rows.empty() ? 0 : rows[size_t(current)].integer(u"DJH000");
+    showRows(DBGrid2, FeeBillLines(hisDb(), document),
+             {S("项目名称"), S("单位"), S("单价"), S("数量"), S("合计金额"), S("现金支付"), S("记账金额"), S("其它支付"), S("标志"),
+              S("开单医生")},
+             {});
+}
+
+void TfrmMZSF_FYCir0::Print()
+{
+    const int page = PageControl1->currentIndex();
+    QTableView* grid = page == 1 ? DBGridEh2 : page == 2 ? DBGridEh3 : DBGridEh1;
+    const QString title = page == 1 ? S("病人费用明细表") : page == 2 ? S("病人交费信息表") : S("病人挂号信息表");
+    printing::PrintGridSheet(printing::sourceOf(*grid, printing::GridKind::Extended), title,
+                             S("起止时间：") + edFromDate->date().toString(S("yyyy-MM-dd")) + S(" 至 ")
+                                 + edToDate->date().toString(S("yyyy-MM-dd")),
+                             QString(), QString(), QString(), S("打印操作:") + session::gOperatorName, this);
 }
 
 } // namespace his::accounts

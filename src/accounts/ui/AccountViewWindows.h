@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimeEdit;
 
 namespace his::printing {
 class ResultSetModel;
@@ -73,6 +74,34 @@ protected:
 private:
     printing::ResultSetModel* m_model;
     db::ResultSet m_rows;
+    bool m_shown = false;
+};
+
+// "门诊病人费用查询": a patient's (or everybody's) registrations, fee bills with their lines, and
+// payments into the accounts in a date and time range, filtered per column and printed.
+class TfrmMZSF_FYCir0 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYCir0(QWidget* parent = nullptr);
+    void RunQuery();
+    void Print();
+
+    QLineEdit *edICKH00, *edBRBLH0, *edGHH000, *edBRXM00;
+    QPushButton *BitBtn1, *BtnQuery, *BtnExit, *btnPrintZYRQD;
+    QLabel* lbJZRQ00;
+    QDateEdit *edFromDate, *edToDate;
+    QTimeEdit *edFromTime, *edToTime;
+    QTabWidget* PageControl1;
+    QTableView *DBGridEh1, *DBGridEh2, *DBGrid2, *DBGridEh3;
+    printing::TDbGridEhFilter *DbGridEhFilter1, *DbGridEhFilter2, *DbGridEhFilter3;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showBillLines();
     bool m_shown = false;
 };
 

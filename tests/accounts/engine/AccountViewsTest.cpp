@@ -139,5 +139,50 @@ TEST_F(AccountViewsTest, TheBalanceQueryFiltersAndSumsTheOutpatientAccounts)
     EXPECT_EQ(FirstPaymentDay(db()), QDate(2026, 11, 30));
 }
 
+// The fee query: the registration range by date and time, a registration number that narrows the
+// bills to that visit and the payments to its patient, and lines whose doctor is gone.
+TEST_F(AccountViewsTest, TheFeeQueryListsVisitsBillsAndPaymentsOfTheRange)
+{
+    {
+        db::SaveScope save(db());
+        w(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (10, '内科')"));
+        w(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHSJ00, GHKS00) VALUES "
+            "(601, 'R1', 801, '20261203', '00:00:00', 10), (602, 'R2', 801, '20261203', '10:00:00', 10), "
+            "(603, 'R9', 802, '20261210', '10:00:00', 99)"));
+        w(S("UPDATE SF_BRFY00 SET XM0000 = '李明', MZID00 = 601 WHERE BRID00 = 801"));
+        w(S("UPDATE SF_FYMX00 SET KDYS00 = 1001 WHERE MXID00 = 1"));
+        w(S("UPDATE SF_FYMX00 SET KDYS00 = 9999 WHERE MXID00 = 2"));
+        save.commit();
+    }
+    FeeSearch s;
+    s.fromDate = S("20261203");
+    s.toDate = S("20261231");
+    s.fromTime = S("00:00:01");
+    s.toTime = S("23:59:59");
+    const auto column = [](const db::ResultSet& rows, const char16_t* field) {
+        QStringList out;
+        for (const db::Row& r : rows)
+            out << r.str(field);
+        return out;
+    };
+    FeeLists all = RunFeeQuery(db(), s);
+    EXPECT_EQ(column(all.registrations, u"GHH000"), (QStringList{S("R2"), S("R9")})) << "00:00:00 of the first day is outside";
+    EXPECT_EQ(column(all.registrations, u"BMMC00"), (QStringList{S("内科"), QString()}));
+    EXPECT_EQ(column(all.bills, u"DJH000"), (QStringList{S("11"), S("12"), S("14")}));
+    EXPECT_EQ(column(all.payments, u"DJH000"), (QStringList{S("5")}));
+
+    s.registrationNo = S("R1");
+    FeeLists visit = RunFeeQuery(db(), s);
+    EXPECT_TRUE(visit.registrations.empty());
+    EXPECT_EQ(column(visit.bills, u"DJH000"), (QStringList{S("11"), S("12")}));
+    EXPECT_EQ(column(visit.payments, u"DJH000"), (QStringList{S("5")})) << "all of the patient's payments";
+    s.registrationNo.clear();
+    s.name = S("李明华");
+    EXPECT_EQ(column(RunFeeQuery(db(), s).registrations, u"GHH000"), (QStringList{S("R9")}));
+
+    const db::ResultSet lines = FeeBillLines(db(), 12);
+    EXPECT_EQ(column(lines, u"ZWXM00"), (QStringList{S("王收费"), QString()}));
+}
+
 } // namespace
 } // namespace his::accounts
