@@ -279,7 +279,7 @@ QStringList AccountMaintenance::findPatient(const QString& cardNo, const QString
     m_patient.feeClassId = p.integer(u"FBBH00");
     m_patient.name = p.str(u"BRXM00");
     m_patient.sex = p.str(u"BRXB00");
-    m_patient.birthDate = YmdToChineseDate(p.str(u"BRCSRQ"));
+    m_patient.birthDate = common::YmdToChineseDate(p.str(u"BRCSRQ"));
     m_patient.feeClass = p.str(u"FBMC00");
     m_patient.certNo = p.str(u"BRZJBH");
     m_patient.certKind = p.str(u"BRZJLX");

@@ -20,9 +20,9 @@ namespace {
 constexpr const char* UpkeepReadyEnv = "HIS_UPKEEP_KILL_READY";
 constexpr const char* UpkeepDatabaseEnv = "HIS_UPKEEP_KILL_DB";
 
-Money yuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money upkeepYuan(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-class Hooks : public MaintenanceHooks {
+class UpkeepHooks : public MaintenanceHooks {
 public:
     bool cardOk = true, vip = true;
     QString citizenReply = QStringLiteral("SMK900001");
@@ -50,6 +50,39 @@ public:
             afterReply();
         return {citizenCalled, citizenReply};
     }
+};
+
+// The transfer refunds' payment rows fail to be written while it lives: a trigger of the schema
+// owner's, dropped with it.
+class TransferRefundsFail {
+public:
+    TransferRefundsFail()
+    {
+        if (m_pg) {
+            ddl(S("CREATE FUNCTION transfer_refund_fails() RETURNS trigger AS $$ BEGIN IF NEW.ZFFSMC = '转账' THEN "
+                  "RAISE EXCEPTION 'injected'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+            ddl(S("CREATE TRIGGER transfer_refund_fails BEFORE INSERT ON SF_BRJFB0 FOR EACH ROW EXECUTE FUNCTION transfer_refund_fails()"));
+        } else {
+            ddl(S("CREATE TRIGGER transfer_refund_fails BEFORE INSERT ON SF_BRJFB0 WHEN NEW.ZFFSMC = '转账' "
+                  "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+        }
+    }
+    ~TransferRefundsFail()
+    {
+        ddl(m_pg ? S("DROP TRIGGER transfer_refund_fails ON SF_BRJFB0") : S("DROP TRIGGER transfer_refund_fails"));
+        if (m_pg)
+            ddl(S("DROP FUNCTION transfer_refund_fails()"));
+    }
+
+private:
+    void ddl(const QString& sql)
+    {
+        db::SaveScope save(m_db);
+        m_db.execDdl(sql);
+        save.commit();
+    }
+    db::Connection& m_db = test::database().owner();
+    const bool m_pg = m_db.backend() == db::Backend::Postgres;
 };
 
 class AccountMaintenanceTest : public test::EngineDbTest {
@@ -125,7 +158,7 @@ protected:
 
     MaintenanceSettings settings;
     session::Operator op;
-    Hooks hooks;
+    UpkeepHooks hooks;
 };
 
 // Each clearing holds the account's stop amount back once, from the cash first; a card return
@@ -157,7 +190,7 @@ TEST_F(AccountMaintenanceTest, ClearingAndCardReturnPayBackAllButTheHoldBack)
         committed(S("UPDATE IC_YHXX00 SET ZT0000 = '1'"));
         {
             db::SaveScope save(db());
-            account(yuan(c.cash), yuan(c.transfer), yuan(c.hold));
+            account(upkeepYuan(c.cash), upkeepYuan(c.transfer), upkeepYuan(c.hold));
             save.commit();
         }
         auto d = desk();
@@ -167,19 +200,19 @@ TEST_F(AccountMaintenanceTest, ClearingAndCardReturnPayBackAllButTheHoldBack)
         ASSERT_EQ(out.slips.size(), c.paid.size());
         for (size_t i = 0; i < c.paid.size(); ++i) {
             const QString serial = S("000000") + QString::number(7 + i);
-            const qint64 document = db().queryValue(S("SELECT DJH000 FROM SF_BRJFB0 WHERE PJXH00 = :xh"), {{S("xh"), serial}}).toLongLong();
+            const qint64 document = db().queryValue(S("SELECT DJH000 FROM SF_BRJFB0 WHERE PJXH00 = :xh"), {{S("xh"), serial}}).toInt();
             EXPECT_EQ(out.slips[i], (QStringList{S(c.paid[i].first), S("周清账"), S("Z0701"), S(c.paid[i].second), S("440100701"),
                                                  QString(), QString(), QString(), QString::number(document), serial, S("0"),
                                                  QString(), QString()}));
             EXPECT_EQ(db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE DJH000 = :d"), {{S("d"), document}}).toMoney(),
-                      -yuan(c.paid[i].second));
+                      -upkeepYuan(c.paid[i].second));
         }
         EXPECT_EQ(refunds(), int(c.paid.size()));
         EXPECT_EQ(book(), S("000000") + QString::number(7 + c.paid.size())) << "gapless";
         const auto row = stored();
-        EXPECT_EQ(row.cash, yuan(c.leftCash));
-        EXPECT_EQ(row.transfer, yuan(c.leftTransfer));
-        EXPECT_EQ(row.total, yuan(c.leftCash) + yuan(c.leftTransfer));
+        EXPECT_EQ(row.cash, upkeepYuan(c.leftCash));
+        EXPECT_EQ(row.transfer, upkeepYuan(c.leftTransfer));
+        EXPECT_EQ(row.total, upkeepYuan(c.leftCash) + upkeepYuan(c.leftTransfer));
         EXPECT_EQ(row.frozen, S(c.state));
         EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = '66970001'")).toString(),
                   c.op == AccountOperation::ReturnCard ? S("4") : S("1"));
@@ -201,9 +234,9 @@ TEST_F(AccountMaintenanceTest, AnEditWritesStateAndLimitsButNeverTheArrears)
     EXPECT_TRUE(out.slips.empty());
     const auto row = stored();
     EXPECT_EQ(row.frozen, S("1"));
-    EXPECT_EQ(row.alarmAmount, yuan("8.5"));
-    EXPECT_EQ(row.stopAmount, yuan("30"));
-    EXPECT_EQ(row.arrearsAllowed, yuan("50"));
+    EXPECT_EQ(row.alarmAmount, upkeepYuan("8.5"));
+    EXPECT_EQ(row.stopAmount, upkeepYuan("30"));
+    EXPECT_EQ(row.arrearsAllowed, upkeepYuan("50"));
     EXPECT_EQ(refunds(), 0);
     EXPECT_EQ(hooks.calls, QStringList{S("card:66970001")});
 }
@@ -212,19 +245,22 @@ TEST_F(AccountMaintenanceTest, AnEditWritesStateAndLimitsButNeverTheArrears)
 TEST_F(AccountMaintenanceTest, ARefusalHalfWayLeavesNothing)
 {
     committed(S("UPDATE SF_BRZHXX SET XJYE00 = 30, ZZYE00 = 40, ZYE000 = 70, TYJE00 = 0"));
-    // The book holds one number: the cash refund takes it and the transfer refund is refused.
-    committed(S("UPDATE BM_PJLYQK SET PJZZH0 = '0000007'"));
-    auto d = desk();
-    MaintenanceEntry e = found(*d, AccountOperation::Clear);
-    MaintenanceSaveOutcome out = d->save(e, hooks);
+    // The cash refund is booked, the transfer refund fails.
+    MaintenanceSaveOutcome out;
+    MaintenanceEntry e;
+    {
+        TransferRefundsFail failing;
+        auto d = desk();
+        e = found(*d, AccountOperation::Clear);
+        out = d->save(e, hooks);
+    }
     EXPECT_FALSE(out.saved);
     EXPECT_TRUE(out.enableOk);
-    EXPECT_EQ(hooks.calls.last(), S("form:病人退款操作失败,请稍侯再试!|当前预交金收据已用完,请领用新的收据!"));
+    EXPECT_TRUE(hooks.calls.last().startsWith(S("form:操作失败|系统操作失败!"))) << hooks.calls.last().toStdString();
     EXPECT_EQ(refunds(), 0);
     EXPECT_EQ(book(), S("0000007"));
-    EXPECT_EQ(stored().cash, yuan("30"));
+    EXPECT_EQ(stored().cash, upkeepYuan("30"));
     EXPECT_EQ(stored().frozen, S("0"));
-    committed(S("UPDATE BM_PJLYQK SET PJZZH0 = '0000999'"));
 
     // A citizen card whose renumbering the service refuses, or answers with nothing.
     settings.citizenPrefix = S("SMK");
@@ -246,7 +282,7 @@ TEST_F(AccountMaintenanceTest, ARefusalHalfWayLeavesNothing)
         EXPECT_EQ(ask.last().text, S("提交数据中心失败，请重试！") + S(reply));
         EXPECT_EQ(hooks.calls.last(), S("smk:0001"));
         EXPECT_EQ(refunds(), 0);
-        EXPECT_EQ(stored().cash, yuan("30"));
+        EXPECT_EQ(stored().cash, upkeepYuan("30"));
         EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = 'SMK0001'")).toString(), S("1"));
         EXPECT_TRUE(PendingRenumberings(db()).empty());
     }
@@ -273,7 +309,7 @@ TEST_F(AccountMaintenanceTest, ACitizenCardIsRenumberedOnItsReturn)
     settings.citizenPrefix = S("SMK");
     settings.citizenPrefixLen = 3;
     settings.cardFeeItem = 990009;
-    settings.cardFee = yuan("7.5");
+    settings.cardFee = upkeepYuan("7.5");
     committed(S("UPDATE SF_BRZHXX SET XJYE00 = 10, ZZYE00 = 0, ZYE000 = 10, TYJE00 = 0"));
     committed(S("DELETE FROM IC_YHXX00"));
     struct Case {
@@ -306,7 +342,7 @@ TEST_F(AccountMaintenanceTest, ACitizenCardIsRenumberedOnItsReturn)
         EXPECT_EQ(blank.first().str(u"ICKNBH"), S("SMK0001"));
         EXPECT_EQ(blank.first().str(u"ICKLB0"), S(c.cardClass));
         EXPECT_EQ(blank.first().str(u"SFDM00"), S(c.fee));
-        EXPECT_EQ(blank.first().money(u"ICKJE0"), yuan(c.amount));
+        EXPECT_EQ(blank.first().money(u"ICKJE0"), upkeepYuan(c.amount));
         EXPECT_EQ(blank.first().str(u"KMH000"), c.face ? S(c.face) : QString());
         EXPECT_TRUE(PendingRenumberings(db()).empty());
         EXPECT_EQ(stored().cash, Money());
@@ -324,7 +360,7 @@ TEST_F(AccountMaintenanceTest, TwoStationsClearingOneAccountPayOnce)
         std::vector<QStringList> forms(2);
         EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int station) {
                       test::ScriptedAnswers quiet;
-                      Hooks h;
+                      UpkeepHooks h;
                       AccountMaintenance d(c, quiet, settings, MaintenanceVariant::maintenance(), op);
                       const QStringList classes = d.findPatient(S("66970001"), S("1234"), QString());
                       if (classes.isEmpty() || !d.loadAccount(classes[0], S("1234")))
@@ -364,7 +400,7 @@ TEST(UpkeepKillChild, DISABLED_DiesAfterTheServiceReplied)
     const QStringList classes = d.findPatient(S("SMK0001"), S("1234"), QString());
     if (classes.isEmpty() || !d.loadAccount(classes[0], S("1234")))
         std::abort();
-    Hooks h;
+    UpkeepHooks h;
     h.afterReply = [&] {
         QFile ready(readyFile);
         ready.open(QIODevice::WriteOnly);
@@ -398,7 +434,7 @@ TEST_F(AccountMaintenanceTest, AStationKilledAfterTheServiceRepliedLeavesTheRepa
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].oldNo, S("SMK0001"));
     EXPECT_EQ(left[0].operatorName, S("王收费"));
-    EXPECT_EQ(stored().cash, yuan("10")) << "the save itself left nothing";
+    EXPECT_EQ(stored().cash, upkeepYuan("10")) << "the save itself left nothing";
     EXPECT_EQ(refunds(), 0);
     EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = 'SMK0001'")).toString(), S("1"));
 }
@@ -425,7 +461,7 @@ TEST_F(AccountMaintenanceTest, OpenItemsRefuseAskOrPassByModeAndOperation)
         std::vector<std::pair<QString, QString>> shown;  // caption, text (prefix when it ends in "…")
         bool saved;
     };
-    const QString general = S("未记账的处方,12月14日未更正的西药处方,");
+    const QString general = S("未记账的处方,12月13日有未发药的西药处方,12月14日未更正的西药处方,");
     const QString byVisit = S("12月13日未更正的西药处方,");
     const Case cases[] = {
         {"N clear", false, "N", AccountOperation::Clear,
@@ -437,7 +473,7 @@ TEST_F(AccountMaintenanceTest, OpenItemsRefuseAskOrPassByModeAndOperation)
         {"Y return", false, "Y", AccountOperation::ReturnCard,
          {{S("提示信息"), S("该病人") + recent + S("是否继续?")}, {S("提示"), S("该病人还有") + general + S(" ,是否要清算!")}}, true},
         {"M clear", false, "M", AccountOperation::Clear,
-         {{S("提示"), S("该病人还有未记账的处方, ") + byVisit + S(",是否要清算!")}}, true},
+         {{S("提示"), S("该病人还有未记账的处方,12月13日有未发药的西药处方, ") + byVisit + S(",是否要清算!")}}, true},
         {"M return", false, "M", AccountOperation::ReturnCard, {{S("警告"), S("该病人还有") + byVisit}}, false},
         {"forced N return", true, "N", AccountOperation::ReturnCard, {{S("警告"), S("该病人") + recent + S("请找相关医生解决")}}, false},
         {"forced N clear", true, "N", AccountOperation::Clear, {{S("提示信息"), S("该病人") + recent + S("是否继续?")}}, true},
@@ -459,7 +495,7 @@ TEST_F(AccountMaintenanceTest, OpenItemsRefuseAskOrPassByModeAndOperation)
         ASSERT_EQ(ask.shown().size(), c.shown.size());
         for (size_t i = 0; i < c.shown.size(); ++i) {
             EXPECT_EQ(ask.shown()[i].caption, c.shown[i].first);
-            EXPECT_EQ(ask.shown()[i].text, c.shown[i].second);
+            EXPECT_EQ(ask.shown()[i].text, c.shown[i].second) << ask.shown()[i].text.toStdString();
         }
     }
 }

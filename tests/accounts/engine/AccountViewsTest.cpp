@@ -11,7 +11,7 @@
 namespace his::accounts {
 namespace {
 
-Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money viewMoney(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 class AccountViewsTest : public test::EngineDbTest {
 protected:
@@ -64,20 +64,20 @@ TEST_F(AccountViewsTest, APatientsPagesListEverythingHeldAndOwed)
     for (const db::Row& r : payments)
         kinds << r.str(u"DJH000") + u':' + r.str(u"JFBZMC");
     EXPECT_EQ(kinds, (QStringList{S("5:未知"), S("3:作废"), S("2:退费"), S("1:交费")}));
-    EXPECT_EQ(ColumnSum(payments, S("JFJE00")), money("129"));
+    EXPECT_EQ(ColumnSum(payments, S("JFJE00")), viewMoney("129"));
 
     const db::ResultSet open = PatientDocumentRows(db(), 801, false);
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(open[0].integer(u"DJH000"), 12);
     EXPECT_EQ(open[0].str(u"MZZHMC"), S("门诊预交金"));
-    EXPECT_EQ(ColumnSum(open, S("HJJE00")), money("19.75"));
-    EXPECT_EQ(ColumnSum(open, S("JZJE00")), money("17.25"));
+    EXPECT_EQ(ColumnSum(open, S("HJJE00")), viewMoney("19.75"));
+    EXPECT_EQ(ColumnSum(open, S("JZJE00")), viewMoney("17.25"));
     const db::ResultSet settled = PatientDocumentRows(db(), 801, true);
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].integer(u"JZDH00"), 77);
     const db::ResultSet lines = DocumentLineRows(db(), 12);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(ColumnSum(lines, S("HJJE00")), money("7.25"));
+    EXPECT_EQ(ColumnSum(lines, S("HJJE00")), viewMoney("7.25"));
 
     // A patient with nothing: four empty pages.
     EXPECT_TRUE(PatientAccountRows(db(), 899).empty());
@@ -123,19 +123,19 @@ TEST_F(AccountViewsTest, TheBalanceQueryFiltersAndSumsTheOutpatientAccounts)
     const db::ResultSet rows = AccountBalanceRows(db(), {});
     ASSERT_EQ(rows.size(), 2u);
     const db::Row& a = rows[0];
-    EXPECT_EQ(a.money(u"BRJYJJ"), money("120"));   // 100 - 30 + 50 + 0 on the outpatient class
-    EXPECT_EQ(a.money(u"ZYE000"), money("70"));
-    EXPECT_EQ(a.money(u"BRZFLJ"), money("50"));
-    EXPECT_EQ(a.money(u"FYLJ00"), money("59.75"));
-    EXPECT_EQ(a.money(u"WJSJE0"), money("19.75"));
-    EXPECT_EQ(a.money(u"YBZF00"), money("47.25"));
-    EXPECT_EQ(a.money(u"YJZJE0"), money("167.25"));
+    EXPECT_EQ(a.money(u"BRJYJJ"), viewMoney("120"));   // 100 - 30 + 50 + 0 on the outpatient class
+    EXPECT_EQ(a.money(u"ZYE000"), viewMoney("70"));
+    EXPECT_EQ(a.money(u"BRZFLJ"), viewMoney("50"));
+    EXPECT_EQ(a.money(u"FYLJ00"), viewMoney("59.75"));
+    EXPECT_EQ(a.money(u"WJSJE0"), viewMoney("19.75"));
+    EXPECT_EQ(a.money(u"YBZF00"), viewMoney("47.25"));
+    EXPECT_EQ(a.money(u"YJZJE0"), viewMoney("167.25"));
     EXPECT_EQ(a.str(u"YBKH00"), S("0"));
     EXPECT_EQ(rows[1].str(u"YBKH00"), S("YB802"));
     EXPECT_EQ(rows[1].str(u"YBMC00"), S("市医保"));
-    EXPECT_EQ(rows[1].money(u"ZYE000"), money("-15"));
+    EXPECT_EQ(rows[1].money(u"ZYE000"), viewMoney("-15"));
     // The balance label sums the balances.
-    EXPECT_EQ(ColumnSum(rows, S("ZYE000")), money("55"));
+    EXPECT_EQ(ColumnSum(rows, S("ZYE000")), viewMoney("55"));
     EXPECT_EQ(FirstPaymentDay(db()), QDate(2026, 11, 30));
 }
 
