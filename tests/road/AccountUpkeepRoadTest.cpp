@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 namespace his::test {
@@ -67,7 +69,10 @@ TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
         EXPECT_EQ(child<QComboBox>(window, "edSFDJ00")->currentText(), S("正常"));
         EXPECT_FALSE(child<QLineEdit>(window, "edPJXH00")->isVisible());
         const int told = int(messages().size());
-        press(Qt::Key_K, Qt::AltModifier);
+        EXPECT_TRUE(child<QRadioButton>(window, "rbQZ0000")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(window, "btnOK")->isEnabled());
+        // Alt+K is the main menu's "就诊卡(&K)": the mode is chosen by mouse.
+        QTest::mouseClick(child<QRadioButton>(window, "rbQZ0000"), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(child<QRadioButton>(window, "rbQZ0000")->isChecked());
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
@@ -77,12 +82,12 @@ TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
         EXPECT_EQ(refunds(963001), 1);
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(test::findText(printed[0], S("吴清账")).size(), 1u);
-        EXPECT_FALSE(test::findText(printed[0], S("80.00")).empty());
+        EXPECT_EQ(test::findText(printed[0], S("捌拾元整(￥80.00)")).size(), 1u);
 
         // Card return: the whole transfer balance goes back and the card is taken.
         window = open(QString(), "frmMZSF_MZBRZH_EDIT00", "66963002", "郑转账");
         ASSERT_TRUE(window);
-        press(Qt::Key_T, Qt::AltModifier);
+        QTest::mouseClick(child<QRadioButton>(window, "rbTK0000"), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(child<QLineEdit>(window, "edPJXH00")->isVisible());
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
@@ -90,7 +95,7 @@ TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
         EXPECT_EQ(account(963002).frozen, S("3"));
         EXPECT_EQ(db().queryValue(S("SELECT ZT0000 FROM IC_YHXX00 WHERE ICKH00 = '66963002'")).toString(), S("4"));
         ASSERT_EQ(printed.size(), 2u);
-        EXPECT_FALSE(test::findText(printed[1], S("50.00")).empty());
+        EXPECT_EQ(test::findText(printed[1], S("伍拾元整(￥50.00)")).size(), 1u);
 
         // An edit: the frozen account made normal with a stop amount of 5.
         window = open(QString(), "frmMZSF_MZBRZH_EDIT00", "66963003", "冯冻结");
@@ -126,7 +131,53 @@ TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
         EXPECT_EQ(account(963003).cash, Money());
         EXPECT_EQ(account(963003).frozen, S("2"));
         ASSERT_EQ(printed.size(), 3u);
-        EXPECT_FALSE(test::findText(printed[2], S("30.00")).empty());
+        EXPECT_EQ(test::findText(printed[2], S("叁拾元整(￥30.00)")).size(), 1u);
+    });
+}
+
+// The balance query finds 吴清账's account by her whole name (not by a part of it) and sums it; the
+// fee query lists her payments by her record number.
+TEST_F(AccountUpkeepRoad, BalancesAndPaymentsAreListedByKeys)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_TJ_BRZHXXTJ"));
+        QWidget* query = activeChild();
+        ASSERT_TRUE(query && query->objectName() == S("frmZYSF_ZYBR00_ZHXXTJ"));
+        EXPECT_EQ(query->windowTitle(), S("门诊病人分户信息查询"));
+        auto* name = child<QLineEdit>(query, "edBRXM00");
+        QTest::mouseClick(name, Qt::LeftButton);
+        typeText(S("吴清"));
+        // Alt+U is the main menu's "系统维护(&U)": the query is run by mouse.
+        QTest::mouseClick(child<QPushButton>(query, "btnQuery"), Qt::LeftButton);
+        auto* list = child<QTableView>(query, "DBGridEh1");
+        EXPECT_EQ(list->model()->rowCount(), 0) << "a part of a name finds nothing";
+        QTest::mouseClick(name, Qt::LeftButton);
+        press(Qt::Key_End);
+        typeText(S("账"));
+        QTest::mouseClick(child<QPushButton>(query, "btnQuery"), Qt::LeftButton);
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("吴清账"));
+        EXPECT_EQ(list->model()->index(0, 9).data().toString(), S("100.00"));
+        EXPECT_TRUE(child<QLabel>(query, "lbFooter")->text().contains(S("帐户余额:100.00")));
+
+        // Her deposit refunded by a clearing shows among her payments in the fee query.
+        {
+            db::SaveScope save(db());
+            db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFSMC, CZYXM0, JFBZ00) "
+                        "VALUES (963901, 963001, 1, -80, :d, '10:00:00', '现金', '王收费', '1')"),
+                      {{S("d"), db().serverNow().toString(S("yyyyMMdd"))}});
+            save.commit();
+        }
+        click(S("Action_TJ_fycir"));
+        QWidget* fees = activeChild();
+        ASSERT_TRUE(fees && fees->objectName() == S("frmMZSF_FYCir0"));
+        QTest::mouseClick(child<QLineEdit>(fees, "edBRBLH0"), Qt::LeftButton);
+        typeText(S("ZH963001"));
+        press(Qt::Key_Return);
+        auto* payments = child<QTableView>(fees, "DBGridEh3");
+        ASSERT_EQ(payments->model()->rowCount(), 1);
+        EXPECT_EQ(payments->model()->index(0, 0).data().toString(), S("963901"));
+        EXPECT_EQ(child<QLabel>(fees, "lbJZRQ00")->text(), S("收费日期"));
     });
 }
 
