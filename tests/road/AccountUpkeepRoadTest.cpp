@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -178,6 +179,53 @@ TEST_F(AccountUpkeepRoad, BalancesAndPaymentsAreListedByKeys)
         ASSERT_EQ(payments->model()->rowCount(), 1);
         EXPECT_EQ(payments->model()->index(0, 0).data().toString(), S("963901"));
         EXPECT_EQ(child<QLabel>(fees, "lbJZRQ00")->text(), S("收费日期"));
+    });
+}
+
+// The registration query's "详细信息" opens 吴清账's account details on her settled fees, with her
+// account and deposit on their pages.
+TEST_F(AccountUpkeepRoad, ThePatientsAccountDetailsOpenFromTheRegistrationQuery)
+{
+    {
+        db::SaveScope save(db());
+        const QString today = db().serverNow().toString(S("yyyyMMdd"));
+        db().exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHSJ00, FBBH00, THBZ00) "
+                    "VALUES (963302, 'ZH963302', 963001, :d, '10:00:00', 1, '0')"),
+                  {{S("d"), today}});
+        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFSMC, CZYXM0, JFBZ00) "
+                    "VALUES (963902, 963001, 1, 100, :d, '09:00:00', '现金', '王收费', '0')"),
+                  {{S("d"), today}});
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_GH_GHCir"));
+        QWidget* query = activeChild();
+        ASSERT_TRUE(query && query->objectName() == S("frmMZSF_GuaHaoCir"));
+        QTest::mouseClick(child<QLineEdit>(query, "edBRBLH0"), Qt::LeftButton);
+        typeText(S("ZH963001"));
+        QTest::mouseClick(child<QPushButton>(query, "btnQuery"), Qt::LeftButton);
+        settle();
+        QWidget* result = activeChild();
+        ASSERT_TRUE(result && result->objectName() == S("frmMZSF_GuaHaoDetail")) << messages().join(u'\n').toStdString();
+        auto* grid = child<QTableView>(result, "DBGrid1");
+        ASSERT_GE(grid->model()->rowCount(), 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTest::mouseClick(child<QPushButton>(result, "btnDetail"), Qt::LeftButton);
+        settle();
+        QWidget* details = activeChild();
+        ASSERT_TRUE(details && details->objectName() == S("frmMZSF_BRXX00_ZHXX00")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(details->windowTitle(), S("病人详细信息"));
+        EXPECT_EQ(child<QLineEdit>(details, "edBRXM00")->text(), S("吴清账"));
+        EXPECT_EQ(child<QLineEdit>(details, "edBRBLH0")->text(), S("ZH963001"));
+        EXPECT_EQ(child<QTabWidget>(details, "PageControl1")->currentIndex(), 3);
+        auto* accounts = child<QTableView>(details, "DBGrid2");
+        ASSERT_EQ(accounts->model()->rowCount(), 1);
+        EXPECT_EQ(accounts->model()->index(0, 1).data().toString(), S("门诊预交金"));
+        auto* payments = child<QTableView>(details, "DBGridEh1");
+        ASSERT_EQ(payments->model()->rowCount(), 1);
+        EXPECT_EQ(payments->model()->index(0, 1).data().toString(), S("交费"));
+        EXPECT_EQ(payments->model()->index(0, 4).data().toString(), S("100.00"));
+        EXPECT_EQ(child<QLabel>(details, "lbJFJE00")->text(), S("合计  交费金额:100.00"));
     });
 }
 
