@@ -51,6 +51,7 @@ void registerSubsystem(Registry& r)
     registerReceiptBookProcedures(r);
     registerInvoiceMergeProcedures(r);
     registerAccountMaintenanceProcedures(r);
+    registerWorkloadProcedures(r);
 }
 
 } // namespace his::server

@@ -53,5 +53,6 @@ void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
 void registerAccountMaintenanceProcedures(Registry& r);
+void registerWorkloadProcedures(Registry& r);
 
 } // namespace his::server
