@@ -708,6 +708,7 @@ TfrmMZSF_TYDW00::TfrmMZSF_TYDW00(QWidget* parent) : QWidget(parent)
     DBGrid2 = unitGrid(patientPanel, "DBGrid2");
     m_patients = new UnitRowsModel(this);
     DBGrid2->setModel(m_patients);
+    // A double-click asks a condition for the patients' column under the cursor.
     DBGrid2Filter = new printing::TDbGridEhFilter(*DBGrid2);
     auto* search = new QHBoxLayout;
     for (auto [label, edit] : {std::pair{"单位编号", edDWBH00}, {"单位名称", edDWMC00}, {"银行账号", edYHZH00}}) {
@@ -753,7 +754,6 @@ TfrmMZSF_TYDW00::TfrmMZSF_TYDW00(QWidget* parent) : QWidget(parent)
     connect(btnEdit_1, &QPushButton::clicked, this, guarded([this] { openPatientDialog(S("修改")); }));
     connect(btnDel_1, &QPushButton::clicked, this, guarded([this] { openPatientDialog(S("删除")); }));
     connect(ckShowInUse, &QCheckBox::toggled, this, guarded([this] { LoadUnitPatients(); }));
-    connect(DBGrid2, &QTableView::doubleClicked, this, guarded([this] { DBGrid2Filter->ShowFilterDialog(); }));
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, guarded([this] {
                 LoadUnitPatients();
                 updateButtons();
