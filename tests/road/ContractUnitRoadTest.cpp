@@ -70,9 +70,11 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
             typeText(S("66962001"));
             press(Qt::Key_Return);
             EXPECT_EQ(child<QLineEdit>(&d, "edXM0000")->text(), S("林海生"));
-            ASSERT_EQ(focused(), child<QComboBox>(&d, "edZWXM00"));
-            typeText(S("周主任"));
+            ASSERT_EQ(focused(), child<QLineEdit>(&d, "edZWXM00"));
+            // The approver is looked up by his badge; his name comes from the look-up.
+            typeText(S("DB9610"));
             press(Qt::Key_Return);
+            EXPECT_EQ(child<QLineEdit>(&d, "edZWXM00")->text(), S("周主任"));
             EXPECT_EQ(child<QLineEdit>(&d, "edXKH000")->text(), S("DB9610"));
             // A wrong password first: refused, the dialog stays.
             typeText(S("8887"));
@@ -122,7 +124,7 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
             EXPECT_EQ(d.windowTitle(), S("添加新的病人欠费信息"));
             typeText(S("66962002"));
             press(Qt::Key_Return);
-            typeText(S("吴科长"));
+            typeText(S("QF9611"));
             press(Qt::Key_Return);
             typeText(S("8888"));
             press(Qt::Key_Return);

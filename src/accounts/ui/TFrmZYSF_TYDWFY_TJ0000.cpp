@@ -108,7 +108,7 @@ void TFrmZYSF_TYDWFY_TJ0000::showEvent(QShowEvent* event)
         edToDate->setDate(today);
         edFromTime->setTime(QTime::fromString(session::gStatStartTime, S("HH:mm:ss")));
         edToTime->setTime(QTime::fromString(session::gStatEndTime, S("HH:mm:ss")));
-        applyUnitLookupSettings(*edTYDWMC);
+        applyOperatorLookupSettings(*edTYDWMC);
     });
 }
 

@@ -121,7 +121,7 @@ void TfrmMZSF_TJBRPJDY::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         cards::SetupCardNoEdit(BitBtn1, edICKH00);
-        applyUnitLookupSettings(*edTYDWMC);
+        applyOperatorLookupSettings(*edTYDWMC);
         PageControl->setCurrentWidget(TabSheetCard);
         edICKH00->setFocus();
     });

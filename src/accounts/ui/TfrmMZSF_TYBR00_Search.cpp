@@ -151,7 +151,7 @@ void TfrmMZSF_TYBR00_Search::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         cards::SetupCardNoEdit(BitBtn1, edICKH00);
-        applyUnitLookupSettings(*edTYDWMC);
+        applyOperatorLookupSettings(*edTYDWMC);
         edGHH000->setFocus();
     });
 }

@@ -31,7 +31,7 @@ shell::TInputEditBDE* unitLookup(QWidget* parent, const char* name)
     return e;
 }
 
-void applyUnitLookupSettings(shell::TInputEditBDE& edit)
+void applyOperatorLookupSettings(shell::TInputEditBDE& edit)
 {
     edit.InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edit.QueryOption.RecordNumber = session::gLookupRecordCount;

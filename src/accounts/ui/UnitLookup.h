@@ -14,8 +14,9 @@ namespace his::accounts {
 // number, pinyin and wubi initials, bank account, the hidden DWID00), found by any of them. Its
 // text comes from a chosen row only.
 shell::TInputEditBDE* unitLookup(QWidget* parent, const char* name);
-// The operator's look-up settings, copied when the window shows.
-void applyUnitLookupSettings(shell::TInputEditBDE& edit);
+// The operator's look-up settings (field, rows, match mode), copied into any look-up edit when its
+// window shows.
+void applyOperatorLookupSettings(shell::TInputEditBDE& edit);
 // DWID00 of the chosen row while the edit still shows it; 0 otherwise.
 qint64 chosenUnitId(const shell::TInputEditBDE& edit);
 
