@@ -12,6 +12,7 @@
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/InsuredChargeDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
+#include "demo/DemoDatabase.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/AppointmentDemoData.h"
@@ -34,6 +35,10 @@ namespace his::demo {
 
 void registerSubsystem(Registry& r)
 {
+    // A workstation without a database of its own gets the demo database, seeded by the seeders below.
+    r.workstationPreparation(QStringLiteral("demo"), [](const QString& folder) {
+        prepareDemoDatabase(folder, [](db::Connection& c) { registry().seedDemo(c); });
+    });
     r.demoSeeder(QStringLiteral("shell"), shell::seedDemoData);
     r.demoSeeder(QStringLiteral("charge"), [](db::Connection& c) {
         charge::seedChargeDemoData(c);

@@ -50,6 +50,7 @@ void registerSubsystem(Registry& r)
     registerCardLifeProcedures(r);
     registerReceiptBookProcedures(r);
     registerInvoiceMergeProcedures(r);
+    registerAccountMaintenanceProcedures(r);
     registerWorkloadProcedures(r);
     registerCardSalesProcedures(r);
 }

@@ -22,12 +22,11 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_BRLBSRTJB", "TfrmMZSF_BRXXB0", "TfrmMZSF_BRXXZD", "TfrmMZSF_BRZFFS",
         "TfrmMZSF_BRZT00",
         "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FPPageSetup",
-        "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYCir0", "TfrmMZSF_FYJMSP",
+        "TfrmMZSF_FPZMPrint", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_FYJMSP",
         "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
         "TfrmMZSF_FYXX00_Search_gtmt", "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
         "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHTJ00", "TfrmMZSF_GYBRZTWH", "TfrmMZSF_GYJZDWH", "TfrmMZSF_GZSGYB_TJ0000",
         "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB", "TfrmMZSF_JZDGL0", "TfrmMZSF_KSGHLBDY",
-        "TfrmMZSF_MZBRQZTK", "TfrmMZSF_MZBRZH_EDIT00",
         "TfrmMZSF_MZCSSRBB", "TfrmMZSF_MZFPQingDanTSDY", "TfrmMZSF_MZGFBRHZJS", "TfrmMZSF_MZJZDCX",
         "TfrmMZSF_MZKSSRFCBB", "TfrmMZSF_MZPJQK_TJ0000",
         "TfrmMZSF_MZPJSYHXQK", "TfrmMZSF_MZRiQingDanCir", "TfrmMZSF_MZRiQingDanTSDY", "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSR00_RBB000", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
@@ -51,7 +50,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_SRCUBE_FX0000", "TfrmZYSF_SetupPrinters", "TfrmZYSF_TDXMTJ_JSBB000", "TfrmZYSF_XJSRRBB_KJPZ00",
         "TfrmZYSF_XMYB_TJ0000", "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBBRYJS", "TfrmZYSF_YBLBTJ",
         "TfrmZYSF_YBSFMX_SFYTJ0", "TfrmZYSF_YJJSRMX_BaoBiao", "TfrmZYSF_YJJYEHDB_TJ0000",
-        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBR00_ZHXXTJ", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
         "TfrmZYSF_ZYPJHS_RBB000", "TfrmZYSF_ZYPJQK_RBB000", "Tfrm_gtybdr"};
     return classes;
 }

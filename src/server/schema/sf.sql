@@ -21,6 +21,8 @@ CREATE TABLE SF_BRZHXX (
   -- the arrears allowed besides the guarantee and arrears rows (the insurer's limit); YXQFJE is
   -- this plus the account's valid SF_BRDB00 rows
   JCQFJE MONEY,
+  -- the account password's one-way form (as the card's); empty: no password
+  KL0000 TEXT,
   PRIMARY KEY (BRID00, JFLBID)
 );
 

@@ -984,6 +984,34 @@ CREATE VIEW VW_SF_PJSYQK AS
   LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = q.BRID00;
 
+-- A patient's accounts with his name and the class name, as the account details list them.
+CREATE VIEW VW_SF_BRZH00 AS
+  SELECT a.BRID00, b.BRXM00, c.JFLBMC, a.JFLBID, a.ZYE000, a.XJYE00, a.ZZYE00, a.YXQFJE, a.BJJE00, a.TYJE00, a.KHRQ00,
+         CAST(NULL AS TEXT) AS KHSJ00, CAST(NULL AS TEXT) AS CZYXM0, a.SFDJ00
+  FROM SF_BRZHXX a LEFT JOIN BM_BRXXB0 b ON a.BRID00 = b.BRID00 LEFT JOIN BM_BRJFLB c ON a.JFLBID = c.JFLBID;
+
+-- A patient's fee documents with the name of the account they were charged to.
+CREATE VIEW VW_SF_BRFYXX AS
+  SELECT a.DJH000, a.JZDH00, a.BRID00, a.JFLBID, c.JFLBMC AS MZZHMC, a.MZH000, a.HJJE00, a.ZFJE00, a.JZJE00, a.GFJE00,
+         CAST(NULL AS TEXT) AS BRYE00, a.CZYXM0, a.CZRQ00, a.CZSJ00, a.CXDJH0, a.CXPJR0, CAST(NULL AS TEXT) AS CXYY00
+  FROM SF_BRFY00 a LEFT JOIN BM_BRJFLB c ON a.JFLBID = c.JFLBID;
+
+-- One row per outpatient account for the balance query: the patient, his fee class, what he paid
+-- in (BRJYJJ), the fees charged (FYLJ00) and not yet settled (WJSJE0), the balance and limits.
+CREATE VIEW VW_SF_ZHXXTJ AS
+  SELECT b.BRBLH0, COALESCE(NULLIF(TRIM(b.YBKH00), ''), '0') AS YBKH00,
+         COALESCE((SELECT MIN(y.YBMC00) FROM IC_YBBRLB y WHERE y.FBBH00 = b.FBBH00), f.FBMC00) AS YBMC00, b.BRXM00, b.BRXB00, b.BRZJBH,
+         b.TYDWMC, a.JFLBID AS MZZHID, a.JFLBID, a.KHRQ00, CAST(NULL AS TEXT) AS KHSJ00, a.BRID00, a.SFDJ00,
+         COALESCE((SELECT SUM(y.JZJE00 + y.GFJE00) FROM SF_BRFY00 y WHERE y.BRID00 = a.BRID00 AND y.JFLBID = a.JFLBID), 0) AS YBZF00,
+         COALESCE((SELECT SUM(p.JFJE00) FROM SF_BRJFB0 p WHERE p.BRID00 = a.BRID00 AND p.JFLBID = a.JFLBID), 0) AS BRJYJJ,
+         a.XJYE00, a.ZZYE00,
+         COALESCE((SELECT SUM(s.HJJE00) FROM SF_BRFY00 s WHERE s.BRID00 = a.BRID00 AND s.JFLBID = a.JFLBID AND s.JZDH00 <> 0), 0) AS YJSJE0,
+         COALESCE((SELECT SUM(u.HJJE00) FROM SF_BRFY00 u WHERE u.BRID00 = a.BRID00 AND u.JFLBID = a.JFLBID AND u.JZDH00 = 0), 0) AS WJSJE0,
+         0 AS YYJ000, a.ZYE000, 0 AS YKZYE0, a.BJJE00, a.TYJE00, a.YXQFJE,
+         COALESCE((SELECT SUM(t.HJJE00) FROM SF_BRFY00 t WHERE t.BRID00 = a.BRID00 AND t.JFLBID = a.JFLBID), 0) AS FYLJ00
+  FROM SF_BRZHXX a JOIN BM_BRJFLB c ON a.JFLBID = c.JFLBID AND c.SFMZ00 = 'Y'
+  LEFT JOIN BM_BRXXB0 b ON a.BRID00 = b.BRID00 LEFT JOIN BM_BRFBB0 f ON b.FBBH00 = f.FBBH00;
+
 -- The charging staff's counted events: PJLX00 '0' a registration, '1' a settlement of charges,
 -- '2' a deposit taken, '3' a deposit refunded, '4' a card given out; CS0000 their count and
 -- JE0000 their amount, by operator CZY000 at CZRQ00 / CZSJ00.
