@@ -52,7 +52,9 @@ void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
+void registerAccountMaintenanceProcedures(Registry& r);
 void registerWorkloadProcedures(Registry& r);
+void registerCardSalesProcedures(Registry& r);
 void registerPatientListProcedures(Registry& r);
 
 } // namespace his::server
