@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
 #include "printing/TFormRpPreview.h"
+#include "server/tables/Accounts.h"
 #include "support/PageAssert.h"
 #include "support/Stations.h"
 
@@ -41,7 +42,7 @@ protected:
         }
         QTest::mouseClick(child<QLineEdit>(w, "edBRBLH0"), Qt::LeftButton);
         typeText(recordNo);
-        press(Qt::Key_U, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(w, "BtnQuery"), Qt::LeftButton);
         settle();
         return w;
     }
@@ -72,7 +73,7 @@ TEST_F(InvoiceListsRoad, ASelfServiceInvoiceIsPrintedTheFirstTimeUnderTheCashier
         ASSERT_EQ(rows(w), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(child<QLineEdit>(w, "edFPXH00")->text(), serial);
 
-        press(Qt::Key_P, Qt::AltModifier);   // 打印发票(&P)
+        QTest::mouseClick(child<QPushButton>(w, "BtnPrint"), Qt::LeftButton);   // 打印发票(&P)
         settle();
         ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
         EXPECT_FALSE(findText(printed[0], S("郑可欣")).empty());
@@ -83,7 +84,7 @@ TEST_F(InvoiceListsRoad, ASelfServiceInvoiceIsPrintedTheFirstTimeUnderTheCashier
 
         // Printed now: neither printed again here nor its statement reprinted.
         answer(ui::Answer::Ok);
-        press(Qt::Key_P, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
         settle();
         EXPECT_TRUE(messages().contains(S("提示|已打印过的发票，请进入发票补打进行打印"))) << messages().join(u'\n').toStdString();
         answer(ui::Answer::Ok);
@@ -109,7 +110,7 @@ TEST_F(InvoiceListsRoad, ACancelledSettlementsInvoiceReadsNegative)
             shown = previewText(preview);
             press(Qt::Key_Escape);
         });
-        press(Qt::Key_P, Qt::AltModifier);   // 打印(&P)
+        QTest::mouseClick(child<QPushButton>(w, "BitBtn2"), Qt::LeftButton);   // 打印(&P)
         settle();
         for (const char* t : {"负伍拾元整", "韩梦瑶", "西药费", "50.00"})
             EXPECT_TRUE(shown.contains(S(t))) << t << " in " << shown.toStdString();
@@ -203,7 +204,7 @@ TEST_F(InvoiceListsRoad, TheTemplateDayListGroupsTheSettlementsItems)
             shown = previewText(preview);
             press(Qt::Key_Escape);
         });
-        press(Qt::Key_Q, Qt::AltModifier);   // 日清单(&Q)
+        QTest::mouseClick(child<QPushButton>(w, "btnQDInfo"), Qt::LeftButton);   // 日清单(&Q)
         settle();
         EXPECT_TRUE(shown.contains(S("门诊费用日清单"))) << shown.toStdString() << messages().join(u'\n').toStdString();
         EXPECT_TRUE(shown.contains(S("周雨桐"))) << shown.toStdString();
@@ -228,6 +229,7 @@ TEST_F(InvoiceListsRoad, TheFeeSearchOffersTheUnprintedSelfServiceInvoice)
     {
         db::SaveScope save(db());
         save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('K958103', 'K958103', 958103, '1')"));
+        tables::Accounts::open(db(), 958103, tables::Accounts::DepositClass, Money(), Money(), {});
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {

@@ -240,6 +240,8 @@ TEST_F(FPPrintReprintTest, TheEBillModesDecideThePaperAndARefusedReissueKeepsThe
         EXPECT_EQ(one(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJH000 = 9951")), c.ok ? S("1") : S("0"));
         db::SaveScope save(db());
         save.exec(S("DELETE FROM SF_PJSYQK WHERE PJH000 <> 9951"));
+        // Each mode starts afresh: no e-bill of the invoice voided by an earlier one.
+        save.exec(S("DELETE FROM SF_PJFSXX"));
         save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '0', NEWPJH = 0"));
         save.exec(S("UPDATE SF_JZB000 SET PJH000 = 9951"));
         save.exec(S("UPDATE BM_PJLYQK SET PJDQH0 = '00099'"));
@@ -362,7 +364,9 @@ TEST_F(FPPrintReprintTest, TwoStationsOnOneInvoiceOneWinsAndOneNumberIsTaken)
         test::ScriptedAnswers quiet;
         quiet.answer(Answer::Ok);
         InvoiceReprint r(station, quiet, cashier());
-        if (r.reprint(row, S("00099"), {true, true, S("1")}))
+        ReprintSettings settings;
+        settings.bookSent = S("1");
+        if (r.reprint(row, S("00099"), settings))
             won++;
     });
     EXPECT_EQ(failures, 0);
