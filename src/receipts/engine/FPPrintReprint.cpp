@@ -198,9 +198,6 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
         if (!id)
             return std::nullopt;
         done.invoiceId = *id;
-        if (settings.firstPrint && done.invoiceId != oldId)
-            m_db.exec(S("UPDATE SF_PJSYQK SET FZPJH0 = :to WHERE FZPJH0 = :from AND PLBH00 = '11'"),
-                      {{S("to"), done.invoiceId}, {S("from"), oldId}});
         if (voidInInvoicing && !invoicing.VoidInvoiceInInvoicingSystem(settings.invoicingTypeCode, oldSerial, settlement)) {
             save.rollback();
             m_ask.tell(S("提示"), S("开票系统作废票据失败！"));

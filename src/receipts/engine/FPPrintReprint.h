@@ -41,8 +41,8 @@ struct ReprintSettings {
     bool ownerOnly = true;          // SF_MZFPPDSFXYBR "Y"
     bool voidFiscalBill = true;     // CBCXQQ checked
     QString bookSent;               // of the book in use
-    // The self-service window's first print: only unprinted invoices, one e-bill issue, the
-    // settlement statements follow the invoice.
+    // The self-service window's first print: only unprinted invoices, one e-bill issue (the
+    // registration carries the settlement statements over to a new invoice).
     bool firstPrint = false;
     // With the invoicing system in use (SF_SFQYCZPJKPJK and SF_QYKPXT "Y").
     bool invoicingSystem = false;

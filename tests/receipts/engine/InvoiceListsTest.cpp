@@ -256,6 +256,25 @@ TEST_F(InvoiceListsTest, EachWindowListsItsOwnInvoices)
         EXPECT_TRUE(listed(l).empty());
 }
 
+// The Guangzhou template invoice printed directly registers the reprint at once, under the book's
+// number; an invoice voided meanwhile is refused and nothing is kept.
+TEST_F(InvoiceListsTest, TheGuangzhouReprintIsRegisteredAtOnce)
+{
+    const db::Row row = listed(InvoiceList::Reprint).first();
+    QString taken;
+    const auto id = InvoiceReprint(db(), ask, cashier()).registerOnly(row, S("00099"), taken);
+    ASSERT_TRUE(id);
+    EXPECT_NE(*id, 9961);
+    EXPECT_EQ(taken, S("00099"));
+    EXPECT_EQ(one(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJH000 = 9961")), S("1"));
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 61")), S("00100"));
+
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(InvoiceReprint(db(), ask, cashier()).registerOnly(row, S("00100"), taken));
+    EXPECT_EQ(ask.last().caption, S("操作失败"));
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 61")), S("00100"));
+}
+
 class CancelledInvoiceTest : public InvoiceListsTest {
 protected:
     void SetUp() override
