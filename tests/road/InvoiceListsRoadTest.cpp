@@ -214,6 +214,30 @@ TEST_F(InvoiceListsRoad, TheTemplateDayListGroupsTheSettlementsItems)
     });
 }
 
+// In the Guangzhou format the reprint goes through the receipt window, marked as a reprint.
+TEST_F(InvoiceListsRoad, AGuangzhouReprintOpensTheReceiptWindowMarkedAsAReprint)
+{
+    setSystemParameter(db(), "SF_FPLXBZ0", "2");
+    setSystemParameter(db(), "SF_SFQYXFP_GZ", "N");
+    start(loginAs(S("1001"), S("1234")), [&] {
+        const QString serial = book();
+        QWidget* w = openAndSearch("Action_FY_FP", "frmMZSF_FPPrint", S("BL958101"));
+        ASSERT_TRUE(w);
+        ASSERT_EQ(rows(w), 1);
+        QString shownSerial;
+        answer(ui::Answer::Yes);   // 补打确认
+        nextModal([&](QDialog& split) {
+            EXPECT_EQ(split.windowTitle(), S("门诊票据信息"));
+            shownSerial = child<QLineEdit>(&split, "edFPXH")->text();
+            press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(child<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(shownSerial, S("[补打]") + serial) << messages().join(u'\n').toStdString();
+        w->close();
+    });
+}
+
 // The fee search reads the card of a patient whose self-service invoice is unprinted: asked, Yes
 // opens the reprint window on that patient's unprinted invoices of this month.
 TEST_F(InvoiceListsRoad, TheFeeSearchOffersTheUnprintedSelfServiceInvoice)

@@ -430,6 +430,22 @@ void TfrmMZSF_FPPrint::BtnPrintClick()
     SearchInvoices();
 }
 
+void TfrmMZSF_FPPrint::openSplitReprint(const db::Row& row)
+{
+    // The split window registers the reprinted invoice itself.
+    LoadCurrentReceiptNo();
+    const QString serial = edFPXH00->text().trimmed();
+    invoice::gInvoiceFormMode = S("1");
+    invoice::gCurrentInvoiceNo = row.integer(u"PJH000");
+    TfrmMZSF_FP0000_CF0000 split(this);
+    split.SetReprintFlag(S("Y"));
+    split.LoadOriginalInvoice(double(row.integer(u"JZDH00")));
+    split.pages[1].edFPXH->setText(S("[补打]") + serial);
+    split.pages[0].edFPXH->setText(serial);
+    ui::runModal(split);
+    LoadCurrentReceiptNo();
+}
+
 bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
 {
     ui::DialogAsk refusals(this);
@@ -439,16 +455,7 @@ bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
     LoadCurrentReceiptNo();
     const QString serial = edFPXH00->text().trimmed();
     if (session::gUseNewRegionalInvoice != u"Y") {
-        // The split window registers the reprinted invoice itself.
-        invoice::gInvoiceFormMode = S("1");
-        invoice::gCurrentInvoiceNo = row.integer(u"PJH000");
-        TfrmMZSF_FP0000_CF0000 split(this);
-        split.SetReprintFlag(S("Y"));
-        split.LoadOriginalInvoice(double(row.integer(u"JZDH00")));
-        split.pages[0].edFPXH->setText(S("[补打]") + serial);
-        split.pages[1].edFPXH->setText(serial);
-        ui::runModal(split);
-        LoadCurrentReceiptNo();
+        openSplitReprint(row);
         return true;
     }
     QString invoiceId = QString::number(row.integer(u"PJH000"));

@@ -65,6 +65,8 @@ protected:
     virtual void listChanged();
     // The print settings of the reprint window's setup (owner rule, e-bill box, invoicing system).
     ReprintSettings reprintSettings() const;
+    // The Guangzhou invoice of the row through the split window, as a reprint.
+    void openSplitReprint(const db::Row& row);
     // The paper of a registered invoice in the configured format.
     void printRegistered(const db::Row& row, const ReprintDone& done);
 

@@ -1,6 +1,7 @@
 #include "InvoiceListWindows.h"
 
 #include "ReceiptWidgets.h"
+#include "invoice/engine/SelfServiceOperators.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -79,14 +80,17 @@ void TfrmMZSF_Zzjsfpdy::BtnPrintClick()
         return;
     const db::Row row = *current;
     ui::DialogAsk ask(this);
-    if (session::gInvoiceTypeFlag.trimmed() == u"2") {
-        // The Guangzhou format goes through the split window, as the reprint does.
-        TfrmMZSF_FPPrint::BtnPrintClick();
-        return;
-    }
     ReprintSettings settings = reprintSettings();
     settings.firstPrint = true;
     InvoiceReprint print(hisDb(), ask, session::loggedInOperator());
+    if (session::gInvoiceTypeFlag.trimmed() == u"2") {
+        // The Guangzhou format goes through the split window, never printed directly here.
+        if (print.refused(row, invoice::IsSelfServiceOperator(hisDb(), row.integer(u"CZYBH0")), settings))
+            return;
+        openSplitReprint(row);
+        SearchInvoices();
+        return;
+    }
     const std::optional<ReprintDone> done = print.reprint(row, edFPXH00->text().trimmed(), settings);
     if (!done) {
         DBGrid1->setFocus();
