@@ -73,6 +73,21 @@ TEST_F(InvoiceListsRoad, ASelfServiceInvoiceIsPrintedTheFirstTimeUnderTheCashier
         ASSERT_EQ(rows(w), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(child<QLineEdit>(w, "edFPXH00")->text(), serial);
 
+        // The statement reprinted first, and its print log shown below the list.
+        QString statement;
+        nextModal([&](QDialog& preview) {
+            statement = previewText(preview);
+            press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(child<QPushButton>(w, "BitBtn2"), Qt::LeftButton);   // 结算单补打
+        settle();
+        EXPECT_TRUE(statement.contains(S("郑可欣"))) << statement.toStdString() << messages().join(u'\n').toStdString();
+        QTest::mouseClick(child<QCheckBox>(w, "CheckBox2"), Qt::LeftButton);   // 结 算 单(&U)
+        settle();
+        ASSERT_TRUE(child<QWidget>(w, "Panel1")->isVisible());
+        EXPECT_EQ(child<QTableView>(w, "DBGrid3")->model()->rowCount(), 1);
+        EXPECT_EQ(value(S("SELECT CZYXM0 FROM SF_PJSYQK WHERE PLBH00 = '11' AND FZPJH0 = 958103")), S("张敏"));
+
         QTest::mouseClick(child<QPushButton>(w, "BtnPrint"), Qt::LeftButton);   // 打印发票(&P)
         settle();
         ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
