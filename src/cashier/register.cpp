@@ -6,6 +6,7 @@
 #include "cashier/ui/TFormZYSF_JKJZSJSZ.h"
 #include "cashier/ui/TfrmMZSF_SFY000_Settle.h"
 #include "cashier/ui/TfrmMZSF_SFYJKQR.h"
+#include "cashier/ui/WorkloadReportWindows.h"
 #include "platform/registry/Registry.h"
 
 namespace his::cashier {
@@ -26,6 +27,10 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_SFYXJRJZ"), [](QWidget* parent) { return new TfrmMZSF_SFYXJRJZ(parent); });
     r.window(QStringLiteral("TfrmMZSF_SFYYLDZBB"), [](QWidget* parent) { return new TfrmMZSF_SFYYLDZBB(parent); });
     r.window(QStringLiteral("TfrmMZSF_GHQK00_BB"), [](QWidget* parent) { return new TfrmMZSF_GHQK00_BB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_SFYGZL_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_SFYGZL_TJ0000(parent); });
+    r.window(QStringLiteral("TFrmMZSF_BB_SFYGZLTJ"), [](QWidget* parent) { return new TFrmMZSF_BB_SFYGZLTJ(parent); });
+    r.window(QStringLiteral("TFrmBB_SFYXJGHTJ"), [](QWidget* parent) { return new TFrmBB_SFYXJGHTJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_KSGZL0_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_KSGZL0_TJ0000(parent); });
 }
 
 } // namespace his::cashier

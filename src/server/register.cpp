@@ -50,6 +50,7 @@ void registerSubsystem(Registry& r)
     registerCardLifeProcedures(r);
     registerReceiptBookProcedures(r);
     registerInvoiceMergeProcedures(r);
+    registerWorkloadProcedures(r);
 }
 
 } // namespace his::server

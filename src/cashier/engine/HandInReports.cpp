@@ -23,9 +23,7 @@ QString ReportPeriod::text(const QString& between) const
     return fromDate.toString(S("yyyy-MM-dd")) + u' ' + fromTime + between + toDate.toString(S("yyyy-MM-dd")) + u' ' + toTime;
 }
 
-namespace {
-
-void setPeriod(db::StoredProc& p, const ReportPeriod& period)
+void setReportPeriod(db::StoredProc& p, const ReportPeriod& period)
 {
     const HandIns::Period d = period.period();
     p.set(S("AS_KSRQ00"), d.fromDate);
@@ -34,9 +32,7 @@ void setPeriod(db::StoredProc& p, const ReportPeriod& period)
     p.set(S("AS_JSSJ00"), d.toTime);
 }
 
-// Runs the procedure in a save, reads its batch with `read` and rolls everything back.
-BatchRun runBatch(db::Connection& db, db::StoredProc& p, const QString& batchOut,
-                  const std::function<void(BatchRun&)>& read)
+BatchRun runReportBatch(db::Connection& db, db::StoredProc& p, const QString& batchOut, const std::function<void(BatchRun&)>& read)
 {
     BatchRun run;
     db::SaveScope save(db);
@@ -51,9 +47,11 @@ BatchRun runBatch(db::Connection& db, db::StoredProc& p, const QString& batchOut
     return run;
 }
 
+namespace {
+
 BatchRun readGhkstj(db::Connection& db, db::StoredProc& p, const QString& select)
 {
-    return runBatch(db, p, S("AD_ID0000"), [&](BatchRun& run) {
+    return runReportBatch(db, p, S("AD_ID0000"), [&](BatchRun& run) {
         run.rows = db.query(select, {{S("id"), run.batch}});
         for (const db::Row& r : db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :id"), {{S("id"), run.batch}}))
             run.captions[S("GHKS") + r.str(u"BH0000").trimmed()] = r.str(u"GHKSMC").trimmed();
@@ -181,7 +179,7 @@ SheetTemplateData sheetTemplateData(db::Connection& db, qint64 sheet, const QStr
 BatchRun confirmationStatistics(db::Connection& db, const ReportPeriod& p, bool byConfirmation)
 {
     db::StoredProc proc(db, S("SP_SF_SFJKQR_TJ0000"));
-    setPeriod(proc, p);
+    setReportPeriod(proc, p);
     proc.set(S("AS_SFY000"), 0);
     proc.set(S("AS_TJFS00"), byConfirmation ? S("1") : S("0"));
     return readGhkstj(db, proc,
@@ -261,12 +259,12 @@ BatchRun dailyReport(db::Connection& db, const ReportPeriod& p, const QString& c
                      const QString& operatorName)
 {
     db::StoredProc proc(db, S("SP_SF_SFYJK0_RBB000"));
-    setPeriod(proc, p);
+    setReportPeriod(proc, p);
     proc.set(S("AS_SFY000"), cashierText.trimmed().isEmpty() ? S("所有收费员") : cashierText.trimmed());
     proc.set(S("AS_SFASFY"), perCashier ? S("Y") : S("N"));
     proc.set(S("AD_CZY000"), operatorId);
     proc.set(S("AS_CZYXM0"), operatorName);
-    return runBatch(db, proc, S("AS_JKDH00"), [&](BatchRun& run) {
+    return runReportBatch(db, proc, S("AS_JKDH00"), [&](BatchRun& run) {
         run.rows = perCashier
                        ? db.query(S("SELECT * FROM VW_SF_SFYJKB WHERE JKDH00 = :jk AND (PJHJJE <> 0 OR HSZFJE <> 0 OR JKJE00 <> 0) "
                                     "ORDER BY CZYXM0"),
@@ -343,7 +341,7 @@ std::optional<QString> cutOffTimeOf(const QDate& day, bool fromTime)
 BatchRun handInSummary(db::Connection& db, const ReportPeriod& p, const QString& cashierName, const QString& branch)
 {
     db::StoredProc proc(db, S("SP_SF_MZSFYJK_HZBB00"));
-    setPeriod(proc, p);
+    setReportPeriod(proc, p);
     proc.set(S("AS_CZYXM0"), cashierName.trimmed().isEmpty() ? S("0") : cashierName.trimmed());
     proc.set(S("as_YYID00"), branch.trimmed().isEmpty() ? S("0") : branch.trimmed());
     return readGhkstj(db, proc,
@@ -354,7 +352,7 @@ BatchRun handInSummary(db::Connection& db, const ReportPeriod& p, const QString&
 BatchRun accountingStatistics(db::Connection& db, const ReportPeriod& p, qint64 cashier, bool byConfirmation)
 {
     db::StoredProc proc(db, S("SP_SF_SFYJK0_TJ0000"));
-    setPeriod(proc, p);
+    setReportPeriod(proc, p);
     proc.set(S("AS_SFY000"), cashier);
     proc.set(S("AS_TJLB00"), byConfirmation ? S("1") : S("0"));
     return readGhkstj(db, proc, S("SELECT * FROM BM_GHKSTJ WHERE ID0000 = :id ORDER BY DYID00"));

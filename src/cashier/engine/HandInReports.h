@@ -1,10 +1,12 @@
 #pragma once
 
 #include "HandIn.h"
+#include "platform/db/StoredProc.h"
 #include "server/tables/HandIns.h"
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -30,6 +32,12 @@ struct BatchRun {
     std::map<QString, QString> captions;   // numbered column ("GHKS01") -> caption
     bool ok() const { return message.trimmed().isEmpty(); }
 };
+
+// The four period texts of a statistics procedure.
+void setReportPeriod(db::StoredProc& p, const ReportPeriod& period);
+// Runs a statistics procedure in a save, reads its batch (the number in `batchOut`) with `read`
+// unless it refused, and rolls everything back.
+BatchRun runReportBatch(db::Connection& db, db::StoredProc& p, const QString& batchOut, const std::function<void(BatchRun&)>& read);
 
 // ---- The hand-in sheet query and reprint.
 struct SheetQuery {

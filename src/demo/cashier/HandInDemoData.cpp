@@ -61,6 +61,63 @@ void seedHandInMonth(db::Connection& c)
     }
 }
 
+// A month of 刘晓's (1031) charges and registrations for the workload counts, and of the physio
+// room's (8701) treatments and electrocardiograms for the labour fees: each day the room carries
+// out its own treatment and sends an electrocardiogram to the ECG room (8702).
+void seedWorkloadMonth(db::Connection& c)
+{
+    const auto q = [](const char* t) { return QString::fromUtf8(t); };
+    for (const auto& [id, name, order] : {std::tuple{8701, "理疗科", 87}, {8702, "心电图室", 88}})
+        c.exec(q("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00, YYID00, PXXH00) VALUES (:id, :name, '1', '100001', :px)"),
+               {{q("id"), id}, {q("name"), q(name)}, {q("px"), order}});
+    for (const auto& [id, name, invoiceItem, price, code] : {std::tuple{87001, "理疗", 12, "15", "LL"}, {87002, "心电图", 8, "25", "XDT"}})
+        c.exec(q("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, PYSM00, WBSM00, DW0000, BH0000, BMGZID) "
+                 "VALUES (:id, :name, :price, :fp, :code, :code, '次', :code, '1')"),
+               {{q("id"), id}, {q("name"), q(name)}, {q("price"), *Money::parse(q(price))}, {q("fp"), invoiceItem}, {q("code"), q(code)}});
+    c.exec(q("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, GHQXBZ, SFYX00) VALUES (77, '理疗挂号', 0, 'Y')"));
+    const QDate today = c.serverNow().date();
+    for (int back = 30; back >= 1; --back) {
+        const QString day = today.addDays(-back).toString(q("yyyyMMdd"));
+        const qint64 settlement = 8890000 + back, bill = 8880000 + back;
+        const bool insured = back % 3 == 0;
+        c.exec(q("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, HJJE00, ZFJE00, SFYB00, TCJJZF, GRZHZF, XJFKJE, "
+                 "JZY000, CZYXM0) VALUES (:jz, 0, 0, 0, :rq, '10:00:00', 55, 55, :yb, :tc, 0, 55, 1031, :xm)"),
+               {{q("jz"), settlement}, {q("rq"), day}, {q("yb"), insured ? q("Y") : q("N")}, {q("tc"), insured ? 20 : 0}, {q("xm"), q("刘晓")}});
+        c.exec(q("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZH000, CZRQ00, CZSJ00, CZY000, CZYXM0) VALUES (:djh, :jz, :mzh, :rq, '10:00:00', 1031, :xm)"),
+               {{q("djh"), bill}, {q("jz"), settlement}, {q("mzh"), q("WL") + day}, {q("rq"), day}, {q("xm"), q("刘晓")}});
+        for (const auto& [item, name, amount] : {std::tuple{87001, "理疗", 30}, {87002, "心电图", 25}})
+            c.exec(q("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, XMDW00, XMSL00, XMDJ00, HJJE00, KDKS00, ZXKS00, CZRQ00, CZSJ00) "
+                     "VALUES (:djh, :item, :name, '次', 1, :je, :je, 8701, 8701, :rq, '10:00:00')"),
+                   {{q("djh"), bill}, {q("item"), item}, {q("name"), q(name)}, {q("je"), amount}, {q("rq"), day}});
+        c.exec(q("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (:jz, 12, '治疗费', 55)"), {{q("jz"), settlement}});
+        c.exec(q("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, YPDLBH, DJH000) VALUES (:cf, 0, :lb, :djh)"),
+               {{q("cf"), q("WL") + day}, {q("lb"), QString::number(back % 3)}, {q("djh"), bill}});
+        // The treatment carried out by the room itself, the electrocardiogram by the ECG room.
+        for (const auto& [slot, item, quantity, price, executing, time] :
+             {std::tuple{1, 87001, 2, 15, 8701, "10:30:00"}, {2, 87002, 1, 25, 8702, "11:00:00"}}) {
+            const qint64 order = 8870000 + back * 10 + slot;
+            c.exec(q("INSERT INTO YJ_YW0000 (YJDJH0, ZYHGHH, MZZYBZ, SFDJH0, KDKSBH, SL0000, XMZT00, ZXRQ00) "
+                     "VALUES (:id, :gh, '0', :djh, 8701, :sl, '3', :rq)"),
+                   {{q("id"), order}, {q("gh"), q("WL") + day}, {q("djh"), bill}, {q("sl"), quantity}, {q("rq"), day}});
+            c.exec(q("INSERT INTO YJ_YWJJ00 (ID0000, YJDJH0, SFXMID, SFCS00, JJJE00, SL0000) VALUES (:id, :id, :item, 1, :price, :sl)"),
+                   {{q("id"), order}, {q("item"), item}, {q("price"), price}, {q("sl"), quantity}});
+            c.exec(q("INSERT INTO YJ_YWZXJL (YJDJH0, ZXRQ00, ZXSJ00, ZXKSBH, ZXR000, ZXCS00) VALUES (:id, :rq, :sj, :zx, 1031, 1)"),
+                   {{q("id"), order}, {q("rq"), day}, {q("sj"), q(time)}, {q("zx"), executing}});
+        }
+        // A cash registration each day, on the physio class every other day.
+        const qint64 regSettlement = 8895000 + back, regBill = 8885000 + back;
+        c.exec(q("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, THBZ00, DJH000, GHJE00, GHYXM0) "
+                 "VALUES (:id, :no, 0, :lb, :rq, '09:30:00', '1', :djh, 5, :xm)"),
+               {{q("id"), 8890000 + back}, {q("no"), q("WLGH") + day}, {q("lb"), back % 2 == 0 ? 77 : 1}, {q("rq"), day}, {q("djh"), regBill},
+                {q("xm"), q("刘晓")}});
+        c.exec(q("INSERT INTO SF_BRFY00 (DJH000, JZDH00, CZRQ00, CZSJ00, CZY000) VALUES (:djh, :jz, :rq, '09:30:00', 1031)"),
+               {{q("djh"), regBill}, {q("jz"), regSettlement}, {q("rq"), day}});
+        c.exec(q("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, HJJE00, XJFKJE, JZY000, CZYXM0) "
+                 "VALUES (:jz, 0, 0, 0, :rq, '09:30:00', 5, 5, 1031, :xm)"),
+               {{q("jz"), regSettlement}, {q("rq"), day}, {q("xm"), q("刘晓")}});
+    }
+}
+
 } // namespace
 
 void seedHandInDemoData(db::Connection& c)
@@ -93,6 +150,7 @@ void seedHandInDemoData(db::Connection& c)
            {{QStringLiteral("name"), u8("收费员缴款确认")}});
     c.exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', 'CW', '4JKQR0')"));
     seedHandInMonth(c);
+    seedWorkloadMonth(c);
 }
 
 } // namespace his::cashier

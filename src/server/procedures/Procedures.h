@@ -52,5 +52,6 @@ void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
+void registerWorkloadProcedures(Registry& r);
 
 } // namespace his::server

@@ -808,7 +808,7 @@ CREATE VIEW VW_YS_BSZLMX AS
 
 -- Departments a charge may be ordered from (the reversal window's department list).
 CREATE VIEW VW_SF_KSSRMC AS
-  SELECT d.BMBH00, d.BMMC00 FROM BM_BMBM00 d WHERE d.FLAG00 = '1';
+  SELECT d.BMBH00, d.BMMC00, d.YYID00 FROM BM_BMBM00 d WHERE d.FLAG00 = '1';
 
 -- The visits of a patient for the prescription refund request's header.
 CREATE VIEW VW_YF_MZBRZH AS
@@ -980,6 +980,27 @@ CREATE VIEW VW_SF_PJSYQK AS
   FROM SF_PJSYQK q
   LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = q.BRID00;
+
+-- The charging staff's counted events: PJLX00 '0' a registration, '1' a settlement of charges,
+-- '2' a deposit taken, '3' a deposit refunded, '4' a card given out; CS0000 their count and
+-- JE0000 their amount, by operator CZY000 at CZRQ00 / CZSJ00.
+CREATE VIEW VW_SF_SFYGZL_TJ0000 AS
+  SELECT '0' AS PJLX00, 1 AS CS0000, COALESCE(z.HJJE00, 0) AS JE0000, z.JZY000 AS CZY000, r.GHRQ00 AS CZRQ00, r.GHSJ00 AS CZSJ00
+  FROM SF_BRXXB0 r
+  JOIN SF_BRFY00 f ON f.DJH000 = r.DJH000
+  JOIN SF_JZB000 z ON z.JZDH00 = f.JZDH00
+  UNION ALL
+  SELECT '1', 1, COALESCE(z.HJJE00, 0), z.JZY000, z.JZRQ00, z.JZSJ00
+  FROM SF_JZB000 z
+  WHERE NOT EXISTS (SELECT 1 FROM SF_BRFY00 rf JOIN SF_BRXXB0 rr ON rr.DJH000 = rf.DJH000 WHERE rf.JZDH00 = z.JZDH00)
+  UNION ALL
+  SELECT CASE WHEN j.JFJE00 < 0 THEN '3' ELSE '2' END, 1, j.JFJE00, j.JFCZY0, j.JFRQ00, j.JFSJ00
+  FROM SF_BRJFB0 j
+  WHERE j.JFLBID = 1 AND j.JZDH00 = 0 AND j.JFJE00 <> 0
+  UNION ALL
+  SELECT '4', 1, COALESCE(c.FSJE00, 0), c.YGBH00, c.CZRQ00, c.CZSJ00
+  FROM IC_YWLS00 c
+  WHERE c.YWCZ00 = '1';
 
 -- Cancelled settlements, one row per cancelled invoice: the negated settlement (its number, date,
 -- canceller and amounts) with the invoice and the patient of the settlement it cancels.

@@ -40,7 +40,9 @@ CREATE TABLE YJ_YW0000 (
   CXSL00 QTY DEFAULT 0,
   -- what an order charged with its registration cost, and how it was charged ("3", "4": with it)
   ZJE000 MONEY,
-  FJDJBZ TEXT
+  FJDJBZ TEXT,
+  -- the day the order was first carried out; empty while it has not been
+  ZXRQ00 TEXT
 );
 CREATE INDEX IX_YJ_YW0000_BRID00 ON YJ_YW0000 (BRID00);
 
@@ -63,7 +65,9 @@ CREATE TABLE YJ_YWJJ00 (
   QZFJE0 MONEY,
   SFSX00 TEXT,
   YBBZ00 TEXT,
-  CXBZ00 TEXT DEFAULT '0'
+  CXBZ00 TEXT DEFAULT '0',
+  -- the quantity the line prices
+  SL0000 QTY DEFAULT 1
 );
 CREATE INDEX IX_YJ_YWJJ00_YJDJH0 ON YJ_YWJJ00 (YJDJH0);
 CREATE SEQUENCE SQ_YJ_YWJJ00_ID0000;
@@ -87,3 +91,14 @@ CREATE TABLE YJ_DJHJS0 (
   DJLX00 TEXT PRIMARY KEY,
   DQDJH0 BIGINT NOT NULL
 );
+
+-- Executions of an order: each carrying out by a department, ZXCS00 the times it was carried out.
+CREATE TABLE YJ_YWZXJL (
+  YJDJH0 BIGINT NOT NULL,
+  ZXRQ00 TEXT,
+  ZXSJ00 TEXT,
+  ZXKSBH INT,
+  ZXR000 INT,
+  ZXCS00 QTY DEFAULT 1
+);
+CREATE INDEX IX_YJ_YWZXJL_YJDJH0 ON YJ_YWZXJL (YJDJH0);
