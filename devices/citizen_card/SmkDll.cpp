@@ -4,6 +4,7 @@
 // [ANSWERS]      Register= Change= ChangeSSID= BuildTSID= GetFullBrxx=: the answer of each entry
 //                (default "ok"; an answer containing "error" is a refusal). ChangeSSID's default is
 //                the new card number: NewCardNo= of [ANSWERS], else "S" + the first id.
+//                Register:<card id>= and Change:<card id>= answer for that card alone.
 // [HOLDER]       F1= ... F15=: the fifteen texts PWebGetFullBrxx gives
 //
 // Each call appends "<entry>|<texts separated by |>" to "SMK_DLL.log" beside the library.
@@ -45,7 +46,10 @@ void holderCall(const char* entry, const char* answerKey, const unsigned char* c
         line += fromShort(texts ? texts[i] : nullptr);
     }
     log(line);
-    toShort(settings().get("ANSWERS", answerKey, "ok"), answer);
+    // A card of its own answer ("Change:<card id>=") before the entry's answer.
+    const ickdll::DeviceIni ini = settings();
+    const std::string card = fromShort(texts ? texts[0] : nullptr);
+    toShort(ini.get("ANSWERS", std::string(answerKey) + ":" + card, ini.get("ANSWERS", answerKey, "ok")), answer);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "accounts/ui/TfrmMZSF_MZYJJSK_BB.h"
 #include "accounts/ui/TfrmMZSF_MZYJJYE_SFY000.h"
 #include "accounts/ui/TfrmZYSF_YJJ000_TSCL00.h"
+#include "accounts/ui/TfrmMZSF_MZBRZH_EDIT00.h"
+#include "accounts/ui/AccountViewWindows.h"
 #include "platform/registry/Registry.h"
 
 namespace his::accounts {
@@ -31,6 +33,11 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_TJBRPJDY"), [](QWidget* parent) { return new TfrmMZSF_TJBRPJDY(parent); });
     r.window(QStringLiteral("TfrmMZSF_TYDW00"), [](QWidget* parent) { return new TfrmMZSF_TYDW00(parent); });
     r.window(QStringLiteral("TFRMMZSF_TYFPBLWH"), [](QWidget* parent) { return new TFRMMZSF_TYFPBLWH(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZBRZH_EDIT00"), [](QWidget* parent) { return new TfrmMZSF_MZBRZH_EDIT00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZBRQZTK"), [](QWidget* parent) { return new TfrmMZSF_MZBRQZTK(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"), [](QWidget* parent) { return new TfrmMZSF_BRXX00_ZHXX00(parent); });
+    r.window(QStringLiteral("TfrmZYSF_ZYBR00_ZHXXTJ"), [](QWidget* parent) { return new TfrmZYSF_ZYBR00_ZHXXTJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYCir0"), [](QWidget* parent) { return new TfrmMZSF_FYCir0(parent); });
 }
 
 } // namespace his::accounts

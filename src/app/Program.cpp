@@ -7,26 +7,19 @@
 #include "charge/register.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/ui/TfrmMZSF_FYXX00_Search.h"
-#include "common/Session.h"
 #include "common/register.h"
 #include "demo/DemoDatabase.h"
 #include "demo/register.h"
-#include "interfaces/engine/StaffCards.h"
-#include "interfaces/engine/StaffCards.h"
-#include "interfaces/engine/LedDisplay.h"
 #include "interfaces/register.h"
 #include "invoice/register.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "slips/ui/HandInReports.h"
 #include "platform/registry/Registry.h"
-#include "printing/PrintSettings.h"
 #include "slips/register.h"
 #include "templates/register.h"
 #include "printing/register.h"
 #include "server/procedures/Procedures.h"
 #include "server/register.h"
-#include "session/LoginValues.h"
-#include "shell/RequiredRows.h"
 #include "shell/TfrmMain.h"
 #include "session/register.h"
 #include "settle/register.h"
@@ -74,22 +67,12 @@ shell::StartupSteps setUpProgram(const QString& folder)
 {
     registerSubsystems(registry());
     using namespace his::shell;
-    InitSystemIdentity();
     StartupSteps steps;
+    // The default print templates; the demo database is the demo subsystem's preparation.
     steps.afterSettings = [folder] {
-        demo::prepareDemoDatabase(folder, seedDemoRows);
         invoice::InstallDefaultTemplates(folder);
         slips::InstallHandInTemplate(folder);
     };
-    common::installSessionSupport();
-    setSessionLoader([](db::Connection& c) {
-        const session::SessionSettings settings = common::PrepareSessionParameters(c);
-        printing::loadPrintSettingsFromParameters();
-        interfaces::ReadLedDisplayDir();
-        interfaces::ReadWalletLogDir();
-        return settings;
-    });
-    interfaces::installStaffCardReader();
     steps.login = RunLoginWindow;
     steps.mainWindow = [] { return std::make_unique<TfrmMain>(); };
     steps.runLoop = [] { return QApplication::exec(); };

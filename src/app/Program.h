@@ -17,8 +17,8 @@ namespace his::app {
 // Every subsystem's windows, procedures, demo rows and state reset, as main() has them.
 void registerSubsystems(Registry& r);
 
-// Everything main() sets up before the start-up runs: the subsystems, session loader, card
-// readers and the start-up steps. The road tests call the same function.
+// Everything main() sets up before the start-up runs: the subsystems (each installs its own hooks
+// of the start-up and the session) and the start-up steps. The road tests call the same function.
 shell::StartupSteps setUpProgram(const QString& folder);
 
 // The demo database's rows.

@@ -6,6 +6,9 @@
 #include "cards/ui/TfrmMZSF_BuyCardInfo.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo_GZ.h"
 #include "cards/ui/TfrmMZSF_BuyCardInfo_XMJKK.h"
+#include "cards/ui/TfrmMZSF_BuyCardInfo_SMK.h"
+#include "cards/ui/CitizenUploadWindow.h"
+#include "cards/ui/CardReportWindows.h"
 #include "cards/ui/TfrmMZSF_DZZDB0.h"
 #include "cards/ui/TfrmMZSF_SearchPerson.h"
 #include "cards/ui/TfrmMZSF_ShowPsnInfo.h"
@@ -53,6 +56,12 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMZSF_ICGL00_Edit00"), [](QWidget* parent) { return new TFrmMZSF_ICGL00_Edit00(parent); });
     r.window(QStringLiteral("TfrmMZSF_YGJK"), [](QWidget* parent) { return new TfrmMZSF_YGJK(parent); });
     r.window(QStringLiteral("TfrmMZSF_YGGICK"), [](QWidget* parent) { return new TfrmMZSF_YGGICK(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BuyCardInfo_SMK"), [](QWidget* parent) { return new TfrmMZSF_BuyCardInfo_SMK(parent); });
+    r.window(QStringLiteral("TFrmMZSF_SMKBTDJ"), [](QWidget* parent) { return new TFrmMZSF_SMKBTDJ(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ICKH00_HZTJ00"), [](QWidget* parent) { return new TfrmMZSF_ICKH00_HZTJ00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ICKH00_QKTJ00"), [](QWidget* parent) { return new TfrmMZSF_ICKH00_QKTJ00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRJZKGS_CX"), [](QWidget* parent) { return new TfrmMZSF_BRJZKGS_CX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ICKXSQK"), [](QWidget* parent) { return new TfrmMZSF_ICKXSQK(parent); });
     r.stateReset(QStringLiteral("cards"), [] {
         cards::resetCardStockValues();
     });

@@ -9,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QWidget>
 #include <stdexcept>
 
 namespace his::common {
@@ -57,15 +58,25 @@ void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeNa
     }
 }
 
-void SetMainStatusText(const QString& text)
+namespace {
+
+// The main window the widget sits in, when it sits in one.
+ui::MainWindowAccess* mainWindowOf(const QWidget* from)
 {
-    if (ui::MainWindowAccess* window = ui::mainWindowAccess())
+    return from ? dynamic_cast<ui::MainWindowAccess*>(from->window()) : nullptr;
+}
+
+} // namespace
+
+void SetMainStatusText(const QWidget* from, const QString& text)
+{
+    if (ui::MainWindowAccess* window = mainWindowOf(from))
         window->setStatusText(text);
 }
 
-bool IsMdiChildOpen(const QString& formName)
+bool IsMdiChildOpen(const QWidget* from, const QString& formName)
 {
-    const ui::MainWindowAccess* window = ui::mainWindowAccess();
+    const ui::MainWindowAccess* window = mainWindowOf(from);
     return window && window->isChildOpen(formName);
 }
 

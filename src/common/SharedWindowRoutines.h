@@ -28,11 +28,12 @@ QDateTime GetAutoHandInTime(const QWidget* control);
 // integration reads when the edit takes the focus. An empty name leaves them as they are.
 void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeName);
 
-// The fifth panel of the main window's status bar; nothing without a main window.
-void SetMainStatusText(const QString& text);
+// The fifth panel of the status bar of the main window that `from` sits in; nothing outside one.
+void SetMainStatusText(const QWidget* from, const QString& text);
 
-// True when a child window of the main window has that component name (without case).
-bool IsMdiChildOpen(const QString& formName);
+// True when a child window of the main window that `from` sits in has that component name
+// (without case).
+bool IsMdiChildOpen(const QWidget* from, const QString& formName);
 
 // Empties the list and fills it from "SELECT itemField, valueField FROM table [WHERE condition]":
 // shown texts from the first field, values from the second, an empty entry first when addBlank,

@@ -5,12 +5,14 @@
 
 #include "demo/cards/CardIssueDemoData.h"
 #include "demo/cards/CardLifeDemoData.h"
+#include "demo/cards/CitizenCardDemoData.h"
 #include "demo/cards/CardStockDemoData.h"
 #include "demo/cards/RegionalCardDemoData.h"
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/InsuredChargeDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
+#include "demo/DemoDatabase.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/AppointmentDemoData.h"
@@ -34,6 +36,10 @@ namespace his::demo {
 
 void registerSubsystem(Registry& r)
 {
+    // A workstation without a database of its own gets the demo database, seeded by the seeders below.
+    r.workstationPreparation(QStringLiteral("demo"), [](const QString& folder) {
+        prepareDemoDatabase(folder, [](db::Connection& c) { registry().seedDemo(c); });
+    });
     r.demoSeeder(QStringLiteral("shell"), shell::seedDemoData);
     r.demoSeeder(QStringLiteral("charge"), [](db::Connection& c) {
         charge::seedChargeDemoData(c);
@@ -60,6 +66,7 @@ void registerSubsystem(Registry& r)
         cards::seedCardStockDemoData(c);
         cards::seedRegionalCardDemoData(c);
         cards::seedCardLifeDemoData(c);
+        cards::seedCitizenCardDemoData(c);
     });
     r.demoSeeder(QStringLiteral("slips"), slips::seedReportDemoData);
     r.demoSeeder(QStringLiteral("cashier"), cashier::seedHandInDemoData);

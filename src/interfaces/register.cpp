@@ -10,6 +10,7 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "interfaces/engine/MagneticCardEntry.h"
+#include "interfaces/engine/StaffCards.h"
 #include "platform/registry/Registry.h"
 #include "session/IdCardReaderCheck.h"
 
@@ -18,6 +19,12 @@ namespace his::interfaces {
 void registerSubsystem(Registry& r)
 {
     session::setIdCardReaderCheck(&CheckIdCardReader);
+    // The login and lock windows read staff cards through the configured readers.
+    installStaffCardReader();
+    r.parametersLoaded(QStringLiteral("interfaces"), [] {
+        ReadLedDisplayDir();
+        ReadWalletLogDir();
+    });
     r.stateReset(QStringLiteral("interfaces"), [] {
         resetCardValues();
         resetMagneticCardValues();

@@ -4,7 +4,9 @@
 #include "invoice/engine/GuangzhouInvoice.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/InvoicingSystem.h"
+#include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
+#include "session/Operator.h"
 
 namespace his::invoice {
 
@@ -18,6 +20,15 @@ void registerSubsystem(Registry& r)
         setInvoicingLibrary(nullptr);
         setBillServiceLibrary(nullptr);
     });
+    // The main window's title tells the state of the link to the invoicing system, which is
+    // dropped when the session starts and when it ends.
+    r.sessionCaption(QStringLiteral("invoice"), [](Ask& ask) {
+        DisconnectInvoicingSystem();
+        if (!InvoicingSystemOn())
+            return QString();
+        return InvoicingSystem(hisDb(), ask, session::loggedInOperator()).ShowInvoicingSystemState(0);
+    });
+    r.sessionEnd(QStringLiteral("invoice"), [] { DisconnectInvoicingSystem(); });
 }
 
 } // namespace his::invoice

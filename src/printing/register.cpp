@@ -8,6 +8,7 @@ namespace his::printing {
 void registerSubsystem(Registry& r)
 {
     r.stateReset(QStringLiteral("printing"), [] { resetPrintSettings(); });
+    r.parametersLoaded(QStringLiteral("printing"), [] { loadPrintSettingsFromParameters(); });
 }
 
 } // namespace his::printing

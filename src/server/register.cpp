@@ -50,7 +50,9 @@ void registerSubsystem(Registry& r)
     registerCardLifeProcedures(r);
     registerReceiptBookProcedures(r);
     registerInvoiceMergeProcedures(r);
+    registerAccountMaintenanceProcedures(r);
     registerWorkloadProcedures(r);
+    registerCardSalesProcedures(r);
 }
 
 } // namespace his::server

@@ -7,6 +7,26 @@
 
 namespace his::session {
 
+namespace {
+
+SessionLoader& installedLoader()
+{
+    static SessionLoader loader;
+    return loader;
+}
+
+} // namespace
+
+void setSessionLoader(SessionLoader loader)
+{
+    installedLoader() = std::move(loader);
+}
+
+SessionSettings loadSessionSettings(db::Connection& c)
+{
+    return installedLoader() ? installedLoader()(c) : SessionSettings{};
+}
+
 void resetSession()
 {
     loginValues = {};

@@ -8,7 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "session/LoginValues.h"
 #include "settle/engine/PosPanel.h"
-#include "settle/engine/SettleRules.h"
+#include "settle/engine/FeeSettlement.h"
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
 #include "settle/ui/TFrmMZSF_LXYPCX.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
@@ -19,7 +19,8 @@ namespace his::settle {
 
 void registerSubsystem(Registry& r)
 {
-    registerSettleRules(r);
+    // The settlement procedure books the bills of the window's own selection.
+    installOpenBillSelector();
     r.window(QStringLiteral("TfrmMZSF_FYJS00"), [](QWidget* parent) { return new TfrmMZSF_FYJS00(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZZFBRFYJS"), [](QWidget* parent) { return new TfrmMZSF_MZZFBRFYJS(parent); });
     r.window(QStringLiteral("TFrmMZSF_LXYPCX"), [](QWidget* parent) { return new TFrmMZSF_LXYPCX(parent); });

@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ void InitSystemIdentity()
 
 int RunApplication(const StartupSteps& steps)
 {
+    InitSystemIdentity();
     const QString folder = workstation::folder();
     try {
         EraseTempFiles(QDir(folder).absolutePath() + u'/', QStringLiteral("*.DB;*.MB"));
@@ -73,6 +75,7 @@ int RunApplication(const StartupSteps& steps)
         gShortTimeFormat = QStringLiteral("HH:mm:ss");
         WarnWhenInstallationBuiltIn();
         session::ReadLoginIni();
+        registry().prepareWorkstation(folder);
         if (steps.afterSettings)
             steps.afterSettings();
         dataModule = std::make_unique<TfrmDB>();

@@ -26,7 +26,7 @@ struct StartupSteps {
     std::function<int()> runLoop;                      // the message loop
 };
 
-// Everything after the identity: settings, data module, one instance per workstation, login,
+// The identity, then the settings, what the subsystems put into the workstation folder, data module, one instance per workstation, login,
 // main window and the message loop. Returns the process's exit code.
 int RunApplication(const StartupSteps& steps);
 

@@ -20,7 +20,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
-#include "invoice/engine/InvoicingSystem.h"
 #include "server/tables/Reports.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/registry/Registry.h"
@@ -101,13 +100,6 @@ const QStringList CalculatorPrograms{QStringLiteral("gnome-calculator"), QString
                                      QStringLiteral("qalculate-gtk"), QStringLiteral("galculator"),
                                      QStringLiteral("mate-calc"), QStringLiteral("xcalc")};
 
-SessionLoader& sessionLoader()
-{
-    static SessionLoader loader;
-    return loader;
-}
-
-
 const QStringList TriggerNames{
     QStringLiteral("TR_SF_SF_BRFY00_INSERT"), QStringLiteral("TR_SF_SF_BRJFB0_INSERT"),
     QStringLiteral("TR_SF_SF_BRDB00_UPDATE"), QStringLiteral("TR_SF_SF_PJSYQK_INSERT"),
@@ -155,11 +147,6 @@ int numberAfterDollar(const QString& code)
 
 } // namespace
 
-void setSessionLoader(SessionLoader loader)
-{
-    sessionLoader() = std::move(loader);
-}
-
 void CopyLoginSnapshot()
 {
     gLoginSnapshot = {session::gOperatorName, session::gOperatorBadgeNo, session::gOperatorId, session::gHospitalFullName, session::gDepartmentName, session::gDepartmentId};
@@ -193,7 +180,6 @@ QStringList OperatorModules(db::Connection& db, const QString& systemCode, qint6
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
-    ui::setMainWindowAccess(this);
     setObjectName(QStringLiteral("frmMain"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -234,8 +220,6 @@ TfrmMain::~TfrmMain()
     delete m_background;
     if (frmMain == this)
         frmMain = nullptr;
-    if (ui::mainWindowAccess() == this)
-        ui::setMainWindowAccess(nullptr);
 }
 
 void TfrmMain::createMenus()
@@ -385,23 +369,6 @@ void TfrmMain::FormShow()
     }
 }
 
-namespace {
-
-// PDisConnect of the outside invoicing system; a failure is ignored.
-void disconnectInvoicingSystem()
-{
-    // Only where the link is in use: elsewhere the library need not be installed.
-    if (!invoice::InvoicingSystemOn())
-        return;
-    try {
-        invoice::invoicingLibrary().disconnect();
-    } catch (const std::exception& e) {
-        qCWarning(lcApp) << "invoicing system disconnect:" << e.what();
-    }
-}
-
-} // namespace
-
 bool TfrmMain::failSession()
 {
     m_sessionFailed = true;
@@ -457,7 +424,8 @@ bool TfrmMain::PrepareSession()
     }
     const QDate today = c.serverNow().date();
     // The charging parameters and the defaults derived from them.
-    m_settings = sessionLoader() ? sessionLoader()(c) : session::SessionSettings{};
+    m_settings = session::loadSessionSettings(c);
+    registry().loadParameters();
     for (const QString& warning : m_settings.warnings)
         ShowWarningBox(warning);
     if (!CheckDeptHospitalId())
@@ -480,11 +448,12 @@ bool TfrmMain::PrepareSession()
             return failSession();
     }
     gDefaultPrinterName = QPrinterInfo::defaultPrinterName();
-    disconnectInvoicingSystem();
-    if (invoice::InvoicingSystemOn()) {
+    {
+        // The outside systems' states (the invoicing system's link) follow the title.
         ui::DialogAsk ask(this);
-        setWindowTitle(session::gHospitalShortName + QStringLiteral("--") + session::appTitle() +
-                       invoice::InvoicingSystem(c, ask, session::loggedInOperator()).ShowInvoicingSystemState(0));
+        const QString states = registry().sessionCaptions(ask);
+        if (!states.isEmpty())
+            setWindowTitle(session::gHospitalShortName + QStringLiteral("--") + session::appTitle() + states);
     }
     if (m_settings.checkCurrentReceipt) {
         const qint64 open = c.queryValue(
@@ -1051,7 +1020,7 @@ void TfrmMain::FormClose()
     }
     delete m_background;
     m_background = nullptr;
-    disconnectInvoicingSystem();
+    registry().endSession();
     // The LED price display has no routine in this program yet.
 }
 

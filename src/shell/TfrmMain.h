@@ -50,11 +50,6 @@ struct Tallvar {
 extern Tallvar gLoginSnapshot;
 void CopyLoginSnapshot();
 
-// What the main window needs of the charging parameters, which load after the shell: the
-// start-up installs the loader of the charging subsystem.
-using SessionLoader = std::function<session::SessionSettings(db::Connection&)>;
-void setSessionLoader(SessionLoader loader);
-
 extern QString gTodayDashText;       // today as "Y-M-D", set when the main window opens
 extern QString gTodayText;           // today as "Y年M月D日", set when the main window opens
 extern QString gDefaultPrinterName;  // the workstation's default printer at start

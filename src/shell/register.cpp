@@ -11,8 +11,6 @@
 #include "MessageWindows.h"
 #include "PublicModules.h"
 #include "ShellWindows.h"
-#include "PasswordForms.h"
-#include "invoice/engine/InvoicingSystem.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,8 +23,6 @@ void registerSubsystem(Registry& r)
     // Rules without a window warn through the dialog service; the timed notice is the shell's.
     static ShellAsk programAsk;
     setProgramAsk(&programAsk);
-    // The invoicing accounts' passwords are stored in the legacy encoding.
-    invoice::setKpPasswordDecoder([](const QString& stored) { return LegacyDecodePassword(stored); });
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
     r.window(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
     r.window(QStringLiteral("TFrmCKZTSZ"), [](QWidget* parent) { return new TFrmCKZTSZ(parent); });

@@ -1,6 +1,7 @@
 #include "CommonFixture.h"
 #include "common/SharedWindowRoutines.h"
 #include "platform/ui/ExpandComboBox.h"
+#include "platform/ui/MainWindowAccess.h"
 #include "shell/TfrmMain.h"
 
 #include <QDateEdit>
@@ -97,26 +98,46 @@ TEST_F(SharedWindowRoutines, AutoHandInTimeOnlyForADatePickerWithATimeThatDay)
     EXPECT_GT(GetAutoHandInTime(&monday), ZeroDateTime());
 }
 
+// A main window as the routines see it: a status panel and the names of its child windows.
+class MainWindowStandIn : public QWidget, public ui::MainWindowAccess {
+public:
+    QString status;
+    QStringList children;
+    void setStatusText(const QString& text) override { status = text; }
+    bool isChildOpen(const QString& name) const override { return children.contains(name, Qt::CaseInsensitive); }
+};
+
 TEST_F(SharedWindowRoutines, MainWindowStatusTextAndChildWindows)
 {
-    // Without a main window nothing happens and nothing is open.
-    SetMainStatusText(QStringLiteral("请输入挂号号然后回车"));
-    EXPECT_FALSE(IsMdiChildOpen(QStringLiteral("frmMZSF_FYXX00_REG000")));
+    // A widget outside a main window changes nothing and finds nothing open.
+    QWidget alone;
+    SetMainStatusText(&alone, QStringLiteral("请输入挂号号然后回车"));
+    SetMainStatusText(nullptr, QStringLiteral("请输入挂号号然后回车"));
+    EXPECT_FALSE(IsMdiChildOpen(&alone, QStringLiteral("frmMZSF_FYXX00_REG000")));
+    EXPECT_FALSE(IsMdiChildOpen(nullptr, QStringLiteral("frmMZSF_FYXX00_REG000")));
 
+    // A widget inside one reaches that window.
+    MainWindowStandIn main;
+    auto* inside = new QLineEdit(new QWidget(&main));
+    SetMainStatusText(inside, QStringLiteral("请输入挂号号然后回车"));
+    EXPECT_EQ(main.status, QStringLiteral("请输入挂号号然后回车"));
+    EXPECT_FALSE(IsMdiChildOpen(inside, QStringLiteral("frmMZSF_FYXX00_REG000")));
+    main.children << QStringLiteral("frmMZSF_FYXX00_REG000");
+    EXPECT_TRUE(IsMdiChildOpen(inside, QStringLiteral("frmMZSF_FYXX00_REG000")));
+    EXPECT_TRUE(IsMdiChildOpen(inside, QStringLiteral("FRMMZSF_FYXX00_REG000")));
+    EXPECT_FALSE(IsMdiChildOpen(inside, QStringLiteral("frmMZSF_FYXX00")));
+    EXPECT_FALSE(IsMdiChildOpen(&alone, QStringLiteral("frmMZSF_FYXX00_REG000")));
+
+    // The program's main window, from a child window shown in it.
     auto window = std::make_unique<shell::TfrmMain>();
-    SetMainStatusText(QStringLiteral("请输入挂号号然后回车"));
-    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("请输入挂号号然后回车"));
-    EXPECT_EQ(window->statusPanel(3)->text(), QString());
-
-    EXPECT_FALSE(IsMdiChildOpen(QStringLiteral("frmMZSF_FYXX00_REG000")));
     auto* child = new QWidget;
     child->setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000"));
     window->showChild(child);
-    EXPECT_TRUE(IsMdiChildOpen(QStringLiteral("frmMZSF_FYXX00_REG000")));
-    EXPECT_TRUE(IsMdiChildOpen(QStringLiteral("FRMMZSF_FYXX00_REG000")));
-    EXPECT_FALSE(IsMdiChildOpen(QStringLiteral("frmMZSF_FYXX00")));
-    window.reset();
-    EXPECT_FALSE(IsMdiChildOpen(QStringLiteral("frmMZSF_FYXX00_REG000")));
+    SetMainStatusText(child, QStringLiteral("请输入挂号号然后回车"));
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("请输入挂号号然后回车"));
+    EXPECT_EQ(window->statusPanel(3)->text(), QString());
+    EXPECT_TRUE(IsMdiChildOpen(child, QStringLiteral("FRMMZSF_FYXX00_REG000")));
+    EXPECT_FALSE(IsMdiChildOpen(child, QStringLiteral("frmMZSF_FYXX00")));
 }
 
 } // namespace

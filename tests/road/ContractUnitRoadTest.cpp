@@ -2,8 +2,11 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
+#include "platform/report/Preview.h"
+#include "invoice/engine/InvoiceValues.h"
 #include "printing/GridData.h"
 #include "printing/GridSheet.h"
+#include "support/PageAssert.h"
 #include "support/Stations.h"
 #include "support/XlsxReader.h"
 
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace his::test {
@@ -66,9 +70,11 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
             typeText(S("66962001"));
             press(Qt::Key_Return);
             EXPECT_EQ(child<QLineEdit>(&d, "edXM0000")->text(), S("林海生"));
-            ASSERT_EQ(focused(), child<QComboBox>(&d, "edZWXM00"));
-            typeText(S("周主任"));
+            ASSERT_EQ(focused(), child<QLineEdit>(&d, "edZWXM00"));
+            // The approver is looked up by his badge; his name comes from the look-up.
+            typeText(S("DB9610"));
             press(Qt::Key_Return);
+            EXPECT_EQ(child<QLineEdit>(&d, "edZWXM00")->text(), S("周主任"));
             EXPECT_EQ(child<QLineEdit>(&d, "edXKH000")->text(), S("DB9610"));
             // A wrong password first: refused, the dialog stays.
             typeText(S("8887"));
@@ -118,7 +124,7 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
             EXPECT_EQ(d.windowTitle(), S("添加新的病人欠费信息"));
             typeText(S("66962002"));
             press(Qt::Key_Return);
-            typeText(S("吴科长"));
+            typeText(S("QF9611"));
             press(Qt::Key_Return);
             typeText(S("8888"));
             press(Qt::Key_Return);
@@ -170,6 +176,35 @@ TEST_F(ContractUnitRoad, TheUnitTopsUpItsMembersAndVoidsTheirBalances)
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE ZFFSMC = '转账' AND BRID00 IN (962001, 962002, 962003)"))
                       .toInt(),
                   3);
+
+        // "明细查询": the first member's transfers of the year, then those of the member clicked.
+        QTest::mouseClick(child<QCheckBox>(w, "CheckBox1"), Qt::LeftButton);
+        ASSERT_TRUE(child<QWidget>(w, "Panel4")->isVisible());
+        EXPECT_EQ(child<QLineEdit>(w, "Edit_kh00")->text(), S("66962001"));
+        auto* detail = child<QTableView>(w, "DBGridEh2");
+        ASSERT_EQ(detail->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(Money::parse(detail->model()->index(0, 3).data().toString()), Money::parse(u"50"));
+        const int su = rowOf(grid, 3, S("苏雅琴"));
+        ASSERT_GE(su, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(su, 3)).center());
+        EXPECT_EQ(child<QLineEdit>(w, "Edit_kh00")->text(), S("66962002"));
+        ASSERT_EQ(detail->model()->rowCount(), 1);
+        EXPECT_EQ(detail->model()->index(0, 1).data().toString(), S("苏雅琴"));
+        // Enter walks year, card and name to "查询"; without card or name the query asks for one.
+        auto* year = child<QLineEdit>(w, "Edit_nf00");
+        year->setFocus();
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "Edit_kh00"));
+        child<QLineEdit>(w, "Edit_kh00")->clear();
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "Edit_xm00"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QPushButton>(w, "BitBtn1"));
+        answer(ui::Answer::Ok);
+        press(Qt::Key_Space);
+        EXPECT_EQ(messages().last(), S("|请输入卡号或姓名!"));
+        QTest::mouseClick(child<QCheckBox>(w, "CheckBox1"), Qt::LeftButton);
+        EXPECT_FALSE(child<QWidget>(w, "Panel4")->isVisible());
 
         setSystemParameter(db(), "SF_SFDWJKXYYZ", "Y");
         QTest::mouseClick(child<QPushButton>(w, "BitBtn6"), Qt::LeftButton);
@@ -234,6 +269,8 @@ TEST_F(ContractUnitRoad, ACheckupUnitsInvoiceIsPaidPrintedAndReprintedByItsOpera
                   1);
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_FALSE(printed.empty());
+        EXPECT_EQ(invoice::gCheckupInvoiceMode, S("N")) << "the check-up marks end with the print";
+        EXPECT_EQ(invoice::gInvoiceFormMode, S("0"));
         w->close();
         settle();
 
@@ -247,9 +284,16 @@ TEST_F(ContractUnitRoad, ACheckupUnitsInvoiceIsPaidPrintedAndReprintedByItsOpera
         QWidget* again = activeChild();
         ASSERT_TRUE(again && again->objectName() == S("frmMZSF_TJBRPJDY"));
         EXPECT_EQ(again->windowTitle(), S("体检单位票据补打"));
-        typeText(S("66962009"));
+        // Found this time through the unit look-up: its code typed, the unit taken from the list.
+        child<QTabWidget>(again, "PageControl")->setCurrentIndex(1);
+        auto* unit = child<QLineEdit>(again, "edTYDWMC");
+        unit->setFocus();
+        settle();
+        typeText(S("TJ01"));
         press(Qt::Key_Return);
-        ASSERT_EQ(child<QTableView>(again, "DBGrid1")->model()->rowCount(), 1);
+        settle();
+        EXPECT_EQ(unit->text(), S("岚舟体检单位"));
+        ASSERT_EQ(child<QTableView>(again, "DBGrid1")->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
         answer(ui::Answer::Ok);
         QTest::mouseClick(child<QPushButton>(again, "btnSelect"), Qt::LeftButton);
         EXPECT_EQ(messages().last(), S("警告|该发票原打印操作员是李华,只能由该操作员才能进行补打"));
@@ -274,26 +318,44 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
             ASSERT_EQ(focused(), grid);
             press(Qt::Key_Return);
         });
-        // The settlement window loads his deposit account: today's fees only, and he has none open.
+        // The settlement window loads his deposit account with today's open blood test, and
+        // settles it: the bill carries its settlement and the account pays the 18.00.
+        const Money before = db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 962001 AND JFLBID = 1")).toMoney();
         answer(ui::Answer::Yes);
-        answer(ui::Answer::Ok);
         click(S("Action_FY_TYBRFYJS"));
         settle();
-        EXPECT_TRUE(messages().contains(S("病人费用已结算|该病人没有未结算的费用信息!"))) << messages().join(u'\n').toStdString();
-        if (QWidget* settleWindow = activeChild()) {
-            auto* preSettle = child<QPushButton>(settleWindow, "btnYJS000");
-            ASSERT_TRUE(preSettle);
-            EXPECT_FALSE(preSettle->isVisible());
+        QWidget* settleWindow = activeChild();
+        ASSERT_TRUE(settleWindow && settleWindow->objectName() == S("frmMZSF_FYJS00")) << messages().join(u'\n').toStdString();
+        auto* preSettle = child<QPushButton>(settleWindow, "btnYJS000");
+        ASSERT_TRUE(preSettle);
+        EXPECT_FALSE(preSettle->isVisible());
+        EXPECT_EQ(Money::parse(child<QLineEdit>(settleWindow, "edHJJE00")->text().trimmed()), Money::parse(u"18"))
+            << messages().join(u'\n').toStdString();
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        EXPECT_NE(db().queryValue(S("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = 962301")).toInt(), 0) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_JZB000 WHERE BRID00 = 962001")).toMoney(), *Money::parse(u"18"));
+        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 962001 AND JFLBID = 1")).toMoney(),
+                  before - *Money::parse(u"18"));
+        EXPECT_EQ(db().queryValue(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 962001 AND JFLBID = 1")).toMoney(), *Money::parse(u"32"));
+        EXPECT_FALSE(db().inSave());
+        if (activeChild() == settleWindow) {
             settleWindow->close();
             settle();
         }
 
+        // The invoice print of the settlement leaves the main window to be activated again.
+        mainWindow()->activateWindow();
+        settle();
         click(S("Action_XT_TYDW00"));
         QWidget* units = activeChild();
         ASSERT_TRUE(units && units->objectName() == S("frmMZSF_TYDW00"));
         auto* number = child<QLineEdit>(units, "edDWBH00");
-        number->setFocus();
+        QTest::mouseClick(number, Qt::LeftButton);
         settle();
+        ASSERT_EQ(focused(), number);
         typeText(S("TY02"));
         answer(ui::Answer::Ok);   // not among the units in use
         press(Qt::Key_Return);
@@ -302,6 +364,58 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         auto* list = child<QTableView>(units, "DBGrid1");
         ASSERT_EQ(list->model()->rowCount(), 1);
         EXPECT_TRUE(child<QPushButton>(units, "btnQY")->isEnabled()) << "a stopped unit may be taken in use again";
+
+        // The port group's account patients, narrowed by a condition on their name column.
+        number->clear();
+        number->setFocus();
+        typeText(S("TY01"));
+        press(Qt::Key_Return);
+        auto* patients = child<QTableView>(units, "DBGrid2");
+        ASSERT_EQ(patients->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
+        int nameColumn = -1;
+        for (int c = 0; c < patients->model()->columnCount(); ++c)
+            if (patients->model()->headerData(c, Qt::Horizontal).toString() == S("姓名"))
+                nameColumn = c;
+        ASSERT_GE(nameColumn, 0);
+        // The condition keeps the row under the cursor: the other patient is hidden.
+        const QString first = patients->model()->index(0, nameColumn).data().toString();
+        nextModal([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), S("FrmLookFor_GridEh"));
+            typeText(first.right(2));
+            press(Qt::Key_Return);
+        });
+        patients->scrollTo(patients->model()->index(0, nameColumn));
+        const QRect cell = patients->visualRect(patients->model()->index(0, nameColumn));
+        QTest::mouseClick(patients->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(patients->viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
+        int shown = 0;
+        for (int r = 0; r < patients->model()->rowCount(); ++r)
+            shown += patients->isRowHidden(r) ? 0 : 1;
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(patients->isRowHidden(0));
+
+        // A new account patient: the fee class brings its insurance and patient classes, Space in
+        // the guarantor field picks a member of staff.
+        nextModal([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), S("记账病人信息设置 [岚舟港务集团]"));
+            auto* fee = child<QComboBox>(&d, "edFBMC00");
+            ASSERT_GT(fee->count(), 0);
+            fee->setCurrentIndex(0);
+            auto* insurance = child<QComboBox>(&d, "edYBMC00");
+            EXPECT_EQ(insurance->count() > 0, !insurance->currentText().isEmpty());
+            nextModal([&](QDialog& staff) {
+                EXPECT_EQ(staff.objectName(), S("frmMZSF_ShowInput"));
+                press(Qt::Key_Return);
+            });
+            QTest::mouseClick(child<QLineEdit>(&d, "edDBRXM0"), Qt::LeftButton);
+            press(Qt::Key_Space);
+            settle();
+            EXPECT_FALSE(child<QLineEdit>(&d, "edDBRXM0")->text().isEmpty());
+            QTest::mouseClick(child<QPushButton>(&d, "BtnCancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(units, "btnAdd_1"), Qt::LeftButton);
+        settle();
         units->close();
         settle();
 
@@ -315,6 +429,18 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         ASSERT_GE(checkup, 0) << messages().join(u'\n').toStdString();
         EXPECT_EQ(Money::parse(rows->model()->index(checkup, 4).data().toString()), Money::parse(u"360"));
         EXPECT_GE(rowOf(rows, 0, S("合计")), 0);
+        // "打印(&P)": the visible columns on the band report under the hospital's title.
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            const report::Document& doc = p->view().document();
+            for (const char* t : {"岚舟一院特约单位病人统计(全部)", "BL962009", "合计"})
+                EXPECT_FALSE(findText(doc, S(t)).empty()) << t;
+            EXPECT_FALSE(findTextContaining(doc, S("统计时间:")).empty());
+            press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(child<QPushButton>(stats, "BtnPrint"), Qt::LeftButton);
+        settle();
         // The grid as the special print's sheet, saved as .xlsx and read back.
         printing::TGridData sheetData;
         sheetData.Title = S("特约单位病人统计");
@@ -328,6 +454,33 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         for (const auto& [ref, text] : back.cells)
             found = found || text == S("BL962009");
         EXPECT_TRUE(found);
+    });
+}
+
+// The invoice ratios of contracted patients: Enter walks a new row from the invoice item to the
+// ratio and the flag, then back to the item.
+TEST_F(ContractUnitRoad, EnterWalksARatioRowFromItemToFlag)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FPBLWH"));
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("FRMMZSF_TYFPBLWH"));
+        auto* grid = child<QTableWidget>(w, "DBGridEh1");
+        QTest::mouseClick(child<QPushButton>(w, "ToolButton1"), Qt::LeftButton);
+        settle();
+        const int row = grid->currentRow();
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(grid->currentColumn(), 0);
+        for (const int expected : {1, 2, 0}) {
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_EQ(grid->currentColumn(), expected);
+            EXPECT_EQ(grid->currentRow(), row);
+        }
+        QTest::mouseClick(child<QPushButton>(w, "ToolButton4"), Qt::LeftButton);
+        settle();
+        w->close();
+        settle();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
+#include "platform/report/Preview.h"
 #include "printing/TfrmPrintGrid.h"
 #include "shell/TInputEditBDE.h"
 #include "support/PageAssert.h"
@@ -219,6 +220,26 @@ TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
         answer(ui::Answer::Ok);
         pressButton(w, "btnEdit");
         EXPECT_TRUE(shown(S("该票据已停止使用,不能进行修改操作!")));
+
+        // Its special print saved as .xlsx and read back: title, period, the used-up book, footer.
+        const QString book = workstationDir.filePath(S("books.xlsx"));
+        nextModal([&](QDialog& sheetWindow) {
+            auto* sheet = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+            ASSERT_TRUE(sheet);
+            sheet->sheet().writeXlsx(book);
+            press(Qt::Key_Escape);
+        });
+        pressButton(w, "btnPrint");
+        const XlsxSheet sheet = readXlsx(book);
+        QStringList texts;
+        for (const auto& [ref, text] : sheet.cells)
+            texts << text;
+        const QString day = db().serverNow().date().toString(S("yyyy-MM-dd"));
+        EXPECT_TRUE(texts.contains(S("岚舟一院门诊票据领用管理"))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(S("6003001")));
+        EXPECT_FALSE(texts.contains(S("6001001"))) << "only the used-up books listed";
+        EXPECT_TRUE(texts.join(u'|').contains(S("制表人: 冯管票   制表时间:") + day));
+        EXPECT_TRUE(texts.join(u'|').contains(S("发放日期:"))) << texts.join(u'|').toStdString();
         w->close();
     });
 }
@@ -342,6 +363,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
 
 TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
 {
+    setParameters({S("SF_PJJHPJSFYZSFPQF"), S("Y")});
     seedDesk();
     recordPrinting();
     start(loginAs(S("6001"), S("6001")), [&] {
@@ -387,6 +409,56 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(findTextContaining(printed[0], S("(稽核)6005001")).size(), 1u);
         EXPECT_EQ(findTextContaining(printed[0], S("何七")).size(), 1u);
+        ASSERT_TRUE(hasPageCount(printed[0], 1));
+        EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("(稽核)6005001"), {109.5, 16.9}));
+        EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("何七"), {35.4, 25.6}));
+        EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("伍佰元整(￥500.00)"), {35.4, 35.7}));
+        EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("现金"), {110.5, 35.7}));
+
+        // The invoice, the registration slip and the hand-in receipt reopened in their previews.
+        const auto previewOf = [&](const char* serial) {
+            report::Document doc;
+            grid->selectRow(rowOf(grid, 2, S(serial)));
+            nextModal([&](QDialog& preview) {
+                auto* view = preview.findChild<report::PreviewWidget*>();
+                EXPECT_TRUE(view) << preview.objectName().toStdString();
+                if (view)
+                    doc = view->document();
+                preview.reject();
+            });
+            pressButton(w, "btnDetail");
+            return doc;
+        };
+        // The invoice on its form, marked "(稽核)" by SF_PJJHPJSFYZSFPQF, with its items.
+        const report::Document invoiceDoc = previewOf("6001001");
+        ASSERT_TRUE(hasPageCount(invoiceDoc, 1));
+        const report::Page& invoicePage = invoiceDoc.pages[0];
+        EXPECT_TRUE(hasTextAt(invoicePage, S("(稽核)NO:6001001"), {135.7, 19.5}));
+        EXPECT_TRUE(hasTextAt(invoicePage, S("何一"), {24.6, 20.1}));
+        EXPECT_TRUE(hasTextAt(invoicePage, S("西药费"), {14.2, 35.9}));
+        EXPECT_TRUE(hasTextAt(invoicePage, S("30.00"), {36.2, 35.9}));
+        EXPECT_TRUE(hasTextAt(invoicePage, S("挂号费"), {14.2, 41.5}));
+        EXPECT_TRUE(hasTextAt(invoicePage, S("叁拾伍元伍角整"), {46.5, 71.1}));
+        EXPECT_TRUE(hasTextAt(invoicePage, S("35.50"), {139.6, 71.4}));
+        // The registration slip of 何六's registration, its serial plain (SF_FPLXBZ0 is not "2").
+        const report::Document slipDoc = previewOf("6004001");
+        ASSERT_TRUE(hasPageCount(slipDoc, 1));
+        const report::Page& slipPage = slipDoc.pages[0];
+        EXPECT_TRUE(hasTextAt(slipPage, S("6004001"), {33.8, 15.6}));
+        EXPECT_TRUE(hasTextAt(slipPage, S("何六"), {17.7, 32.0}));
+        EXPECT_TRUE(hasTextAt(slipPage, S("B960006"), {55.3, 32.0}));
+        EXPECT_TRUE(hasTextAt(slipPage, S("林医生"), {55.3, 48.4}));
+        EXPECT_TRUE(hasTextAt(slipPage, S("6110001"), {55.3, 56.0}));
+        EXPECT_TRUE(hasTextAt(slipPage, S("5.00元"), {55.3, 62.7}));
+        EXPECT_TRUE(findTextContaining(slipDoc, S("稽核")).empty());
+        // The hand-in receipt: its sheet's daily report with the marked serial.
+        const report::Document handInDoc = previewOf("6006001");
+        ASSERT_GE(handInDoc.pageCount(), 1);
+        const report::Page& handInPage = handInDoc.pages[0];
+        EXPECT_TRUE(hasTextAt(handInPage, S("岚舟一院收费员日报表(门诊)"), {10.0, 10.0}));
+        EXPECT_TRUE(hasTextAt(handInPage, S("6200001"), {145.1, 11.0}));
+        EXPECT_TRUE(hasTextAt(handInPage, S("(稽核)   6006001"), {145.1, 19.0}));
+        EXPECT_TRUE(hasTextAt(handInPage, db().serverNow().date().toString(S("yyyy年MM月dd日 11:00:00")), {123.0, 104.5}));
 
         // The hand-in receipt audited from the pop-up: fuchsia, and the mark stored.
         grid->selectRow(rowOf(grid, 2, S("6006001")));

@@ -320,6 +320,20 @@ TEST_F(RegistrationChangeRoad, QueryRegistrationsKeepStaffDepartmentsAndEditAPat
         EXPECT_NE(child<QDateEdit>(editor, "edBRCSRQ")->date(), QDate(1980, 1, 1));
         nextModal([&](QDialog& units) {
             EXPECT_EQ(units.objectName(), S("frmMZSF_ShowTYDWMC"));
+            EXPECT_EQ(units.windowTitle(), S("特约单位名称列表"));
+            // By pinyin: the port group and the check-up unit, never the stopped mill.
+            auto* list = child<QTableView>(&units, "DBGrid1");
+            press(Qt::Key_P, Qt::AltModifier);
+            typeText(S("LZ"));
+            QStringList names;
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                names << list->model()->index(r, 3).data().toString();
+            EXPECT_TRUE(names.contains(S("岚舟港务集团"))) << names.join(u',').toStdString();
+            EXPECT_FALSE(names.contains(S("岚舟纺织厂")));
+            EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), S("编码"));
+            press(Qt::Key_Backspace);
+            press(Qt::Key_Backspace);
+            press(Qt::Key_B, Qt::AltModifier);
             typeText(S("002"));
             press(Qt::Key_Return);
         });

@@ -107,4 +107,26 @@ db::ResultSet PickerPatients(db::Connection& db, bool noUnit, bool insuredOnly, 
     return db.query(sql + S(" ORDER BY BRID00"), p);
 }
 
+QStringList InsuranceClassesOfFeeClass(db::Connection& db, const QString& feeClassName)
+{
+    QStringList names;
+    for (const db::Row& r : db.query(S("SELECT A.YBMC00 FROM IC_YBBRLB A, BM_BRFBB0 B WHERE A.FBBH00 = B.FBBH00 AND B.FBMC00 = :fb "
+                                       "ORDER BY A.PXH000, A.YBLB00"),
+                                     {{S("fb"), feeClassName}}))
+        names << r.str(u"YBMC00").trimmed();
+    return names;
+}
+
+QStringList AccountPatientClasses(db::Connection& db, const QString& feeClassName, const QString& insuranceClassName,
+                                  bool tiedToFeeClass)
+{
+    const QString tie = tiedToFeeClass ? S("A.FBBH00 = C.FBBH00") : S("B.FBBH00 = C.FBBH00");
+    QStringList names;
+    for (const db::Row& r : db.query(S("SELECT A.BRLBMC FROM BM_YBBRLB A, IC_YBBRLB B, BM_BRFBB0 C WHERE ") + tie
+                                         + S(" AND A.YBZXLB = B.YBLB00 AND B.YBMC00 = :yb AND C.FBMC00 = :fb ORDER BY A.YBZXLB, A.YBBRLB"),
+                                     {{S("yb"), insuranceClassName}, {S("fb"), feeClassName}}))
+        names << r.str(u"BRLBMC").trimmed();
+    return names;
+}
+
 } // namespace his::accounts

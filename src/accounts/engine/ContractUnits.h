@@ -3,6 +3,7 @@
 #include "platform/db/ResultSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 
 namespace his::db {
@@ -39,6 +40,14 @@ EditOutcome SaveAccountPatient(db::Connection& db, const std::map<QString, db::V
 // The patient of a valid card with fee-class and insurance names; nothing when none.
 db::ResultSet AccountPatientByCard(db::Connection& db, const QString& cardNo);
 db::ResultSet AccountPatientById(db::Connection& db, qint64 patientId);
+
+// The account-patient dialog's chained lists: the insurance classes (YBMC00) of a fee class by
+// name, and the patient classes (BRLBMC) of a fee class and insurance class. After a fee-class
+// change the patient classes are tied to the fee class (`tiedToFeeClass`), after an
+// insurance-class change the insurance class is.
+QStringList InsuranceClassesOfFeeClass(db::Connection& db, const QString& feeClassName);
+QStringList AccountPatientClasses(db::Connection& db, const QString& feeClassName, const QString& insuranceClassName,
+                                  bool tiedToFeeClass);
 
 // The patient picker's list: by record number (0), name (1) or case number (2) prefix, of
 // patients of no unit when `noUnit`, insured ones only when `insuredOnly`.

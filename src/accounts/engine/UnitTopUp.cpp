@@ -203,4 +203,26 @@ void DeleteUnitMembers(db::Connection& db, const std::vector<qint64>& patientIds
     save.commit();
 }
 
+MemberTopUpDetail MemberTopUps(db::Connection& db, const QString& year, const QString& cardNo, const QString& name)
+{
+    MemberTopUpDetail out;
+    if (cardNo.trimmed().isEmpty() && name.trimmed().isEmpty()) {
+        out.error = S("请输入卡号或姓名!");
+        return out;
+    }
+    // A card names one patient; a name may be shared, so it serves only without a card.
+    const db::ResultSet found =
+        !cardNo.trimmed().isEmpty()
+            ? db.query(S("SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :kh ORDER BY BRID00"), {{S("kh"), cardNo.trimmed()}})
+            : db.query(S("SELECT BRID00 FROM BM_BRXXB0 WHERE BRXM00 = :xm ORDER BY BRID00"), {{S("xm"), name.trimmed()}});
+    if (found.empty()) {
+        out.error = S("请输入卡号或姓名不正确!");
+        return out;
+    }
+    out.rows = db.query(S("SELECT ICKH00, BRXM00, JFRQ00, JFJE00 FROM vw_sf_dwbrjkmx WHERE SUBSTR(JFRQ00, 1, 4) = :nf AND BRID00 = :id "
+                          "ORDER BY JFRQ00"),
+                        {{S("nf"), year.trimmed()}, {S("id"), found[0].integer(u"BRID00")}});
+    return out;
+}
+
 } // namespace his::accounts

@@ -80,6 +80,15 @@ VerifierEntry ConfirmTopUpVerifier(db::Connection& db, const QString& badge, con
                                    const QString& systemCode,
                                    const std::function<int(const QString&, const QString&)>& verify);
 
+// One patient's transfers of a year (ICKH00, BRXM00, JFRQ00, JFJE00 in date order), the patient
+// found by card number, else by name (the first of that name); `error` the operator's message
+// when neither is given or nobody is found.
+struct MemberTopUpDetail {
+    QString error;
+    db::ResultSet rows;
+};
+MemberTopUpDetail MemberTopUps(db::Connection& db, const QString& year, const QString& cardNo, const QString& name);
+
 // Members moved into the unit, out of it, or marked deleted (each its own committed save).
 void AddUnitMember(db::Connection& db, qint64 patientId, qint64 unitId, const QString& unitName);
 void RemoveUnitMembers(db::Connection& db, const std::vector<qint64>& patientIds);

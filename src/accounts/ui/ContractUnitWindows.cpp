@@ -4,11 +4,13 @@
 #include "accounts/engine/ContractUnits.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "charge/ui/FeePickers.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "printing/GridFilter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 
@@ -222,6 +224,9 @@ TfrmMZSF_JZBRXX_EDIT00::TfrmMZSF_JZBRXX_EDIT00(QWidget* parent) : QDialog(parent
     edBEIZHU = unitLine(this, S("edBEIZHU"));
     edTYDWMC = unitLine(this, S("edTYDWMC"));
     edTYDWMC->setReadOnly(true);
+    // Taken only from the staff picker (Space), so number and name always belong together.
+    edDBRXM0 = unitLine(this, S("edDBRXM0"));
+    edDBRXM0->setReadOnly(true);
     BtnOK = printing::namedButton(this, "BtnOK", "确定(&Q)");
     BtnCancel = printing::namedButton(this, "BtnCancel", "取消(&C)");
     auto* card = new QHBoxLayout;
@@ -241,7 +246,7 @@ TfrmMZSF_JZBRXX_EDIT00::TfrmMZSF_JZBRXX_EDIT00(QWidget* parent) : QDialog(parent
     put("病 历 号", edBRBLH0), put("婚姻状况", edBRHYZK), put("职业/职务", edBRZY00), put("民    族", edBRMZ00);
     put("身份证号", edBRZJBH), put("职退", edBRZTQK), put("投保类别", edYBMC00), put("病人类别", edBRLBMC);
     put("家庭电话", edBRDH00), put("家庭地址", edBRJTDZ), put("邮    编", edBRYB00), put("联系电话", edBRLXDH);
-    put("籍贯", edBEIZHU), put("特约单位", edTYDWMC);
+    put("籍贯", edBEIZHU), put("特约单位", edTYDWMC), put("担保人", edDBRXM0);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(S("友情提示:请输入病人的就诊卡号查询已登记的记账病人的信息!"), this));
     buttons->addStretch();
@@ -265,7 +270,11 @@ TfrmMZSF_JZBRXX_EDIT00::TfrmMZSF_JZBRXX_EDIT00(QWidget* parent) : QDialog(parent
     // The check runs when a text field changes (the sex list alone does not run it).
     for (QLineEdit* e : {edBRGFZH, edJZSX00, edBRXM00})
         connect(e, &QLineEdit::textChanged, this, [this] { updateOk(); });
-    connect(edFBMC00, &QComboBox::currentTextChanged, this, [this] { updateOk(); });
+    connect(edFBMC00, &QComboBox::currentTextChanged, this, [this] {
+        ui::guard(this, [this] { feeClassChanged(); });
+        updateOk();
+    });
+    connect(edYBMC00, &QComboBox::currentTextChanged, this, [this] { ui::guard(this, [this] { insuranceClassChanged(); }); });
     edICKH00->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         if (w != edICKH00 && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w)))
@@ -297,6 +306,50 @@ void TfrmMZSF_JZBRXX_EDIT00::SetMode(const QString& mode)
             else if (qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w))
                 w->setEnabled(false);
     }
+}
+
+// A fee class brings its insurance classes and, through the first, the patient classes.
+void TfrmMZSF_JZBRXX_EDIT00::feeClassChanged()
+{
+    const QString fee = edFBMC00->currentText().trimmed();
+    if (fee.isEmpty() || m_chaining)
+        return;
+    m_chaining = true;
+    const QStringList insurance = InsuranceClassesOfFeeClass(hisDb(), fee);
+    edYBMC00->clear();
+    edYBMC00->addItems(insurance);
+    edYBMC00->setCurrentIndex(insurance.isEmpty() ? -1 : 0);
+    const QStringList classes = AccountPatientClasses(hisDb(), fee, edYBMC00->currentText().trimmed(), true);
+    edBRLBMC->clear();
+    edBRLBMC->addItems(classes);
+    edBRLBMC->setCurrentIndex(classes.isEmpty() ? -1 : 0);
+    m_chaining = false;
+}
+
+void TfrmMZSF_JZBRXX_EDIT00::insuranceClassChanged()
+{
+    const QString fee = edFBMC00->currentText().trimmed();
+    const QString insurance = edYBMC00->currentText().trimmed();
+    if (fee.isEmpty() || insurance.isEmpty() || m_chaining)
+        return;
+    const QStringList classes = AccountPatientClasses(hisDb(), fee, insurance, false);
+    edBRLBMC->clear();
+    edBRLBMC->addItems(classes);
+    edBRLBMC->setCurrentIndex(classes.isEmpty() ? -1 : 0);
+}
+
+void TfrmMZSF_JZBRXX_EDIT00::pickGuarantor()
+{
+    charge::TfrmMZSF_ShowInput picker(this);
+    picker.RefreshDoctors();
+    if (ui::runModal(picker) != QDialog::Accepted)
+        return;
+    const db::Row* row = picker.currentRow();
+    if (!row)
+        return;
+    m_hidden[S("DBRBH0")] = QString::number(row->integer(u"YGBH00"));
+    m_hidden[S("DBRXM0")] = row->str(u"ZWXM00").trimmed();
+    edDBRXM0->setText(m_hidden[S("DBRXM0")]);
 }
 
 void TfrmMZSF_JZBRXX_EDIT00::setUnit(qint64 unitId, const QString& unitName)
@@ -346,6 +399,7 @@ void TfrmMZSF_JZBRXX_EDIT00::fillFromRow(const db::Row& row)
     edJZSX00->setText(row.money(u"JZSX00").toString(2));
     for (const char* hidden : {"DBRBH0", "DBRXM0", "GX0000", "BZ0000"})
         m_hidden[S(hidden)] = row.str(S(hidden)).trimmed();
+    edDBRXM0->setText(m_hidden[S("DBRXM0")]);
     updateOk();
 }
 
@@ -466,6 +520,10 @@ bool TfrmMZSF_JZBRXX_EDIT00::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == edDBRXM0 && key == Qt::Key_Space && Flag != u"3") {
+        ui::guard(this, [this] { pickGuarantor(); });
+        return true;
+    }
     if (watched == edICKH00) {
         bool handled = false;
         ui::guard(this, [&] {
@@ -650,6 +708,8 @@ TfrmMZSF_TYDW00::TfrmMZSF_TYDW00(QWidget* parent) : QWidget(parent)
     DBGrid2 = unitGrid(patientPanel, "DBGrid2");
     m_patients = new UnitRowsModel(this);
     DBGrid2->setModel(m_patients);
+    // A double-click asks a condition for the patients' column under the cursor.
+    DBGrid2Filter = new printing::TDbGridEhFilter(*DBGrid2);
     auto* search = new QHBoxLayout;
     for (auto [label, edit] : {std::pair{"单位编号", edDWBH00}, {"单位名称", edDWMC00}, {"银行账号", edYHZH00}}) {
         search->addWidget(new QLabel(S(label), this));
@@ -715,6 +775,12 @@ void TfrmMZSF_TYDW00::showEvent(QShowEvent* event)
     edDWBH00->setFocus();
 }
 
+void TfrmMZSF_TYDW00::closeEvent(QCloseEvent* event)
+{
+    DBGrid2Filter->ClearFilter();
+    QWidget::closeEvent(event);
+}
+
 const db::Row* TfrmMZSF_TYDW00::currentUnit() const
 {
     const QModelIndex i = DBGrid1->currentIndex();
@@ -760,6 +826,8 @@ void TfrmMZSF_TYDW00::QueryUnits()
 
 void TfrmMZSF_TYDW00::LoadUnitPatients()
 {
+    // Another unit's patients start without the conditions set on this one's.
+    DBGrid2Filter->ClearFilter();
     const db::Row* u = currentUnit();
     if (!u)
         return;

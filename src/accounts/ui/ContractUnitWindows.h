@@ -17,6 +17,7 @@ class QTableView;
 
 namespace his::printing {
 class ResultSetModel;
+class TDbGridEhFilter;
 }
 
 namespace his::accounts {
@@ -65,7 +66,7 @@ public:
     qint64 AccountPatientId = 0, PatientId = 0, UnitId = 0;
     QString Flag = QStringLiteral("1");
     QLineEdit *edICKH00, *edBRGFZH, *edJZSX00, *edBRXM00, *edBRBLH0, *edBRZY00, *edBRMZ00, *edBRZJBH, *edBRDH00, *edBRJTDZ,
-        *edBRYB00, *edBRLXDH, *edBEIZHU, *edTYDWMC;
+        *edBRYB00, *edBRLXDH, *edBEIZHU, *edTYDWMC, *edDBRXM0;
     QComboBox *edFBMC00, *edBRXB00, *edBRHYZK, *edBRZTQK, *edYBMC00, *edBRLBMC;
     QDateEdit *edKSRQ00, *edJSRQ00, *edBRCSRQ;
     QPushButton *btnReadCard, *btnFind, *BtnOK, *BtnCancel;
@@ -76,7 +77,11 @@ protected:
 private:
     void fillPatient(const db::Row& row);
     void updateOk();
-    std::map<QString, QString> m_hidden;   // the values the dialog carries without showing them
+    void feeClassChanged();
+    void insuranceClassChanged();
+    void pickGuarantor();
+    std::map<QString, QString> m_hidden;
+    bool m_chaining = false;   // the values the dialog carries without showing them
 };
 
 // "特约单位管理": the units and, below, the account patients of the current unit.
@@ -94,9 +99,11 @@ public:
     QCheckBox *CKZY, *ckTY, *ckShowInUse;
     QTableView *DBGrid1, *DBGrid2;
     QWidget* patientPanel;
+    printing::TDbGridEhFilter* DBGrid2Filter;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

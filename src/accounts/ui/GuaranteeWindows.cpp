@@ -12,6 +12,8 @@
 #include "printing/GridData.h"
 #include "session/LoginValues.h"
 #include "shell/PasswordForms.h"
+#include "shell/TInputEditBDE.h"
+#include "UnitLookup.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -124,10 +126,14 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : QDialog(parent
     put(pf, 2, 0, "费  别", edFBMC00), put(pf, 2, 1, "特约单位", edTYDWMC);
 
     approverGroup = new QGroupBox(S("担保审核人信息"), this);
-    edZWXM00 = new QComboBox(approverGroup);
+    // The approver is taken from the look-up only: a typed name names nobody.
+    edZWXM00 = new shell::TInputEditBDE(approverGroup);
     edZWXM00->setObjectName(S("edZWXM00"));
-    edZWXM00->setEditable(true);
-    edZWXM00->setInsertPolicy(QComboBox::NoInsert);
+    edZWXM00->setDataBaseName(S("His_DB"));
+    edZWXM00->QueryOption = shell::StaffLookup(S("VW_ZY_DBQXB0"));
+    edZWXM00->QueryOption.FieldList << S("YGBH00") << S("员工编号") << S("0") << S("否");
+    edZWXM00->QueryOption.FieldNumber = int(edZWXM00->QueryOption.FieldList.size() / 4);
+    edZWXM00->EnterBh = true;
     edDBKL00 = grantLine(approverGroup, "edDBKL00");
     edDBKL00->setEchoMode(QLineEdit::Password);
     edXKH000 = grantLine(approverGroup, "edXKH000", true);
@@ -187,7 +193,12 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : QDialog(parent
                 LookupPatient();
         });
     });
-    connect(edZWXM00, &QComboBox::activated, this, [this] { approverChosen(); });
+    // Enter reaches the window only once the look-up has spoken (a found badge or a blank edit).
+    connect(edZWXM00, &QLineEdit::returnPressed, this, [this] {
+        approverChosen();
+        if (!edZWXM00->text().trimmed().isEmpty())
+            focusNextChild();
+    });
     connect(edICKH00, &QLineEdit::textChanged, this, [this] {
         if (edICKH00->text().size() == 1)
             charge::gCardNoFirstKeyTime = his::clock().now();
@@ -202,6 +213,8 @@ void TfrmZYSF_DanBao_ADD000::SetKind(const QString& kind)
     m_kind = kind == u"欠费" ? GrantKind::Arrears : GrantKind::Guarantee;
     const GrantKindTexts& t = grantTexts(m_kind);
     setWindowTitle(t.dialogCaption);
+    // Only approvers of this kind are offered (a fixed condition of the window, no typed text).
+    edZWXM00->QueryOption.FilterStr = S("BZ0000 = '") + t.code + S("'");
     approverGroup->setTitle(t.approverGroup);
     amountLabel->setText(t.amountLabel);
     const QDateTime now = hisDb().serverNow();
@@ -218,25 +231,30 @@ void TfrmZYSF_DanBao_ADD000::showEvent(QShowEvent* event)
     ui::guard(this, [this] {
         cards::SetupCardNoEdit(btnDK, edICKH00);
         m_approvers = GrantApprovers(hisDb(), m_kind);
+        applyOperatorLookupSettings(*edZWXM00);
         edZWXM00->clear();
-        for (const GrantApprover& a : m_approvers)
-            edZWXM00->addItem(a.name);
-        edZWXM00->setCurrentIndex(-1);
-        edZWXM00->setEditText(QString());
         edICKH00->setFocus();
     });
 }
 
+// The approver of the row the look-up took, while the edit still shows his name.
+std::optional<GrantApprover> TfrmZYSF_DanBao_ADD000::chosenApprover() const
+{
+    const QStringList& v = edZWXM00->ResultValues;
+    if (v.size() < 6 || v.value(0).trimmed() != edZWXM00->text().trimmed() || edZWXM00->text().trimmed().isEmpty())
+        return std::nullopt;
+    const qint64 id = v.value(5).trimmed().toLongLong();
+    for (const GrantApprover& a : m_approvers)
+        if (a.id == id)
+            return a;
+    return std::nullopt;
+}
+
 void TfrmZYSF_DanBao_ADD000::approverChosen()
 {
-    const int i = edZWXM00->currentIndex();
-    if (i < 0 || i >= int(m_approvers.size()) || edZWXM00->currentText() != m_approvers[size_t(i)].name) {
-        edXKH000->clear();
-        edBMMC00->clear();
-        return;
-    }
-    edXKH000->setText(m_approvers[size_t(i)].badge);
-    edBMMC00->setText(m_approvers[size_t(i)].department);
+    const std::optional<GrantApprover> a = chosenApprover();
+    edXKH000->setText(a ? a->badge : QString());
+    edBMMC00->setText(a ? a->department : QString());
 }
 
 void TfrmZYSF_DanBao_ADD000::LookupPatient()
@@ -267,9 +285,7 @@ void TfrmZYSF_DanBao_ADD000::BitBtn1Click()
     approverChosen();
     GrantEntry e;
     e.patient = m_patient;
-    const int i = edZWXM00->currentIndex();
-    if (i >= 0 && i < int(m_approvers.size()) && edZWXM00->currentText() == m_approvers[size_t(i)].name)
-        e.approver = m_approvers[size_t(i)];
+    e.approver = chosenApprover();
     e.approverLabel = approverNameLabel->text();
     e.password = edDBKL00->text();
     e.amountText = edDBJE00->text();
@@ -319,15 +335,11 @@ bool TfrmZYSF_DanBao_ADD000::eventFilter(QObject* watched, QEvent* event)
     if (!enter)
         return QDialog::eventFilter(watched, event);
     // Enter in a blank approver or amount keeps the focus there; elsewhere it moves on.
-    if ((watched == edZWXM00 && edZWXM00->currentText().trimmed().isEmpty())
-        || (watched == edDBJE00 && edDBJE00->text().trimmed().isEmpty()))
+    // The approver's look-up takes its own Enter first (returnPressed moves on).
+    if (watched == edZWXM00)
+        return false;
+    if (watched == edDBJE00 && edDBJE00->text().trimmed().isEmpty())
         return true;
-    if (watched == edZWXM00) {
-        const int i = edZWXM00->findText(edZWXM00->currentText());
-        if (i >= 0)
-            edZWXM00->setCurrentIndex(i);
-        approverChosen();
-    }
     focusNextChild();
     return true;
 }

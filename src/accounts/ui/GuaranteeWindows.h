@@ -18,6 +18,10 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
+namespace his::shell {
+class TInputEditBDE;
+}
+
 namespace his::accounts {
 
 class GrantRowsModel;
@@ -39,7 +43,7 @@ public:
     void BitBtn1Click();
 
     QLineEdit *edICKH00, *edZYH000, *edZYH000_1, *edMRN000, *edXM0000, *edXB0000, *edFBMC00, *edTYDWMC;
-    QComboBox* edZWXM00;
+    shell::TInputEditBDE* edZWXM00;
     QLineEdit *edDBKL00, *edXKH000, *edBMMC00, *edDBJE00, *edBEIZHU;
     QDateEdit* edEndDate;
     QTimeEdit* edEndTime;
@@ -56,6 +60,7 @@ private:
     GrantKind m_kind = GrantKind::Guarantee;
     std::optional<GrantPatient> m_patient;
     std::vector<GrantApprover> m_approvers;
+    std::optional<GrantApprover> chosenApprover() const;
     bool m_shown = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -94,7 +95,34 @@ TFRMMZSF_TYFPBLWH::TFRMMZSF_TYFPBLWH(QWidget* parent) : QWidget(parent)
                 fillPatientClasses();
                 CancelEdits();
             }));
+    DBGridEh1->installEventFilter(this);
     setState(State::Browse);
+}
+
+// Enter walks a row from the item to the ratio and the flag, then on to the next row's item.
+bool TFRMMZSF_TYFPBLWH::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != DBGridEh1 || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    // An open editor commits and closes itself after this key (queued by its delegate): the move
+    // waits for it, so the editor is never closed twice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int row = DBGridEh1->currentRow();
+            const int column = DBGridEh1->currentColumn();
+            if (row < 0)
+                return;
+            if (column < 2)
+                DBGridEh1->setCurrentCell(row, column + 1);
+            else
+                DBGridEh1->setCurrentCell(row + 1 < DBGridEh1->rowCount() ? row + 1 : row, 0);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void TFRMMZSF_TYFPBLWH::showEvent(QShowEvent* event)

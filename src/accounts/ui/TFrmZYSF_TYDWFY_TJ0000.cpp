@@ -7,9 +7,12 @@
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
 #include "printing/GridLayouts.h"
+#include "printing/GridReport.h"
 #include "printing/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "shell/TInputEditBDE.h"
+#include "UnitLookup.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -50,8 +53,7 @@ TFrmZYSF_TYDWFY_TJ0000::TFrmZYSF_TYDWFY_TJ0000(QWidget* parent) : QWidget(parent
     edFromTime = time("edFromTime");
     edToDate = date("edToDate");
     edToTime = time("edToTime");
-    edTYDWMC = new QLineEdit(this);
-    edTYDWMC->setObjectName(S("edTYDWMC"));
+    edTYDWMC = unitLookup(this, "edTYDWMC");
     BtnQuery = button("BtnQuery", "统计(&U)");
     BtnPrint = button("BtnPrint", "打印(&P)");
     BtnTSDY = button("BtnTSDY", "特殊打印(&T)");
@@ -82,7 +84,7 @@ TFrmZYSF_TYDWFY_TJ0000::TFrmZYSF_TYDWFY_TJ0000(QWidget* parent) : QWidget(parent
 
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     connect(BtnQuery, &QPushButton::clicked, this, guarded([this] { BtnQueryClick(); }));
-    connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnTSDYClick(); }));
+    connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnTSDY, &QPushButton::clicked, this, guarded([this] { BtnTSDYClick(); }));
     connect(btnshow, &QPushButton::clicked, this, [this] {
         // Errors of the column chooser are ignored.
@@ -106,6 +108,7 @@ void TFrmZYSF_TYDWFY_TJ0000::showEvent(QShowEvent* event)
         edToDate->setDate(today);
         edFromTime->setTime(QTime::fromString(session::gStatStartTime, S("HH:mm:ss")));
         edToTime->setTime(QTime::fromString(session::gStatEndTime, S("HH:mm:ss")));
+        applyOperatorLookupSettings(*edTYDWMC);
     });
 }
 
@@ -130,16 +133,27 @@ void TFrmZYSF_TYDWFY_TJ0000::BtnQueryClick()
     BtnTSDY->setEnabled(!run.rows.empty());
 }
 
-QString TFrmZYSF_TYDWFY_TJ0000::title() const
+QString TFrmZYSF_TYDWFY_TJ0000::caption() const
 {
     const QString unit = edTYDWMC->text().trimmed().isEmpty() ? S("全部") : edTYDWMC->text().trimmed();
-    return session::gHospitalShortName + S("特约单位病人统计") + S("(") + unit + S(")");
+    return S("特约单位病人统计") + S("(") + unit + S(")");
 }
+
+QString TFrmZYSF_TYDWFY_TJ0000::title() const { return session::gHospitalShortName + caption(); }
 
 QString TFrmZYSF_TYDWFY_TJ0000::period() const
 {
     return S("统计时间:") + edFromDate->date().toString(S("yyyy-MM-dd")) + S(" ") + edFromTime->time().toString(S("HH:mm:ss"))
            + S(" 至 ") + edToDate->date().toString(S("yyyy-MM-dd")) + S(" ") + edToTime->time().toString(S("HH:mm:ss"));
+}
+
+// The visible columns on the shared band report, the operator's paper, no total line.
+void TFrmZYSF_TYDWFY_TJ0000::BtnPrintClick()
+{
+    printing::TPrintParam p = printing::OperatorListParam(caption());
+    p.SubTitle = period();
+    p.Grid = printing::sourceOf(*DBGridEh1);
+    printing::PrintGridReport(p, this);
 }
 
 void TFrmZYSF_TYDWFY_TJ0000::BtnTSDYClick()

@@ -8,6 +8,10 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
+namespace his::shell {
+class TInputEditBDE;
+}
+
 namespace his::printing {
 class ResultSetModel;
 class TDBgridEhAgent;
@@ -22,11 +26,12 @@ class TFrmZYSF_TYDWFY_TJ0000 : public QWidget {
 public:
     explicit TFrmZYSF_TYDWFY_TJ0000(QWidget* parent = nullptr);
     void BtnQueryClick();
+    void BtnPrintClick();
     void BtnTSDYClick();
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    QLineEdit* edTYDWMC;
+    shell::TInputEditBDE* edTYDWMC;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSDY, *btnshow, *BtnExit;
     QTableView* DBGridEh1;
     printing::TDBgridEhAgent* DBgridEhAgent1;
@@ -35,6 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString caption() const;
     QString title() const;
     QString period() const;
     printing::ResultSetModel* m_model;

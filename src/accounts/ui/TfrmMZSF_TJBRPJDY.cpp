@@ -5,6 +5,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "common/MoneyConversions.h"
 #include "invoice/engine/InvoiceValues.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -13,7 +14,10 @@
 #include "printing/GridData.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "session/Operator.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
+#include "shell/TInputEditBDE.h"
+#include "UnitLookup.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,10 +29,6 @@
 #include <QVBoxLayout>
 
 namespace his::accounts {
-
-namespace {
-
-} // namespace
 
 TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
 {
@@ -49,8 +49,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
     l1->addWidget(BitBtn1);
     l1->addWidget(btnFindByICKH);
     TabSheetUnit = new QWidget;
-    edTYDWMC = new QLineEdit(TabSheetUnit);
-    edTYDWMC->setObjectName(S("edTYDWMC"));
+    edTYDWMC = unitLookup(TabSheetUnit, "edTYDWMC");
     btnFidnByThree = printing::namedButton(TabSheetUnit, "btnFidnByThree", "查找(&U)");
     auto* l2 = new QHBoxLayout(TabSheetUnit);
     l2->addWidget(new QLabel(S("特约单位"), TabSheetUnit));
@@ -122,6 +121,7 @@ void TfrmMZSF_TJBRPJDY::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         cards::SetupCardNoEdit(BitBtn1, edICKH00);
+        applyOperatorLookupSettings(*edTYDWMC);
         PageControl->setCurrentWidget(TabSheetCard);
         edICKH00->setFocus();
     });
@@ -147,12 +147,42 @@ void TfrmMZSF_TJBRPJDY::Search(bool quiet)
     DBGrid1->setFocus();
 }
 
+namespace {
+
+// The check-up marks the invoice routines read while this window prints, put back however the
+// print ends, so a later settlement never prints as a check-up invoice.
+class CheckupPrintMarks {
+public:
+    CheckupPrintMarks()
+    {
+        invoice::gCheckupInvoiceMode = S("Y");
+        invoice::gInvoiceFormMode = S("1");
+    }
+    ~CheckupPrintMarks()
+    {
+        invoice::gCheckupInvoiceMode = S("N");
+        invoice::gInvoiceFormMode = S("0");
+    }
+    CheckupPrintMarks(const CheckupPrintMarks&) = delete;
+    CheckupPrintMarks& operator=(const CheckupPrintMarks&) = delete;
+};
+
+} // namespace
+
 void TfrmMZSF_TJBRPJDY::printInvoice(const CheckupOutcome& out, qint64 patientId)
 {
+    const CheckupPrintMarks marks;
     invoice::gCurrentInvoiceNo = out.invoiceId;
     if (session::gInvoiceTypeFlag == u"2" && session::gUseNewRegionalInvoice == u"Y") {
         invoice::PrintGuangzhouInvoice(QString::number(out.settlementNo), QString::number(out.invoiceId),
                                        Mode == CheckupMode::Print ? QString::number(patientId) : S("0"), QString(), S("N"), S("N"));
+        return;
+    }
+    if (invoice::InvoicingSystemOn()) {
+        ui::DialogAsk ask(this);
+        invoice::InvoicingSystem kp(hisDb(), ask, session::loggedInOperator());
+        const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
+        kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current, int(session::gKpTransferPrintMode), out.settlementNo);
         return;
     }
     invoice::PrintOutpatientInvoice(out.serial, QString(), out.settlementNo);

@@ -14,6 +14,10 @@ namespace his::printing {
 class ResultSetModel;
 }
 
+namespace his::shell {
+class TInputEditBDE;
+}
+
 namespace his::accounts {
 
 // "体检单位票据打印" / "体检单位票据补打": a health-check unit's settled invoice paid and printed, or a
@@ -31,7 +35,8 @@ public:
     CheckupMode Mode = CheckupMode::Print;
     QTabWidget* PageControl;
     QWidget *TabSheetCard, *TabSheetUnit;
-    QLineEdit *edICKH00, *edTYDWMC;
+    QLineEdit* edICKH00;
+    shell::TInputEditBDE* edTYDWMC;
     QPushButton *BitBtn1, *btnFindByICKH, *btnFidnByThree, *btnSelect, *BitBtn4;
     QTableView* DBGrid1;
 

@@ -11,6 +11,8 @@
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
+#include "shell/TInputEditBDE.h"
+#include "UnitLookup.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,7 +66,7 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     l2->addWidget(edBRBLH0);
     l2->addWidget(btnFidnByTwo);
     TabSheetUnit = new QWidget;
-    edTYDWMC = searchLine(TabSheetUnit, "edTYDWMC");
+    edTYDWMC = unitLookup(TabSheetUnit, "edTYDWMC");
     edGFZH00 = searchLine(TabSheetUnit, "edGFZH00");
     btnFidnByThree = printing::namedButton(TabSheetUnit, "btnFidnByThree", "查找(&U)");
     auto* l3 = new QHBoxLayout(TabSheetUnit);
@@ -115,7 +117,7 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
                 if (btnSelect->isEnabled())
                     btnSelectClick();
             }));
-    for (QLineEdit* e : {edICKH00, edGHH000, edBRBLH0, edTYDWMC, edGFZH00}) {
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{edICKH00, edGHH000, edBRBLH0, edTYDWMC, edGFZH00}) {
         connect(e, &QLineEdit::textChanged, this, [this] { updateButtons(); });
         e->installEventFilter(this);
     }
@@ -149,6 +151,7 @@ void TfrmMZSF_TYBR00_Search::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         cards::SetupCardNoEdit(BitBtn1, edICKH00);
+        applyOperatorLookupSettings(*edTYDWMC);
         edGHH000->setFocus();
     });
 }

@@ -14,6 +14,10 @@ namespace his::printing {
 class ResultSetModel;
 }
 
+namespace his::shell {
+class TInputEditBDE;
+}
+
 namespace his::accounts {
 
 // "查询": a current registration of a contracted unit's account patient, opened in the fee window
@@ -31,7 +35,8 @@ public:
     QString Mode;
     QTabWidget* PageControl;
     QWidget *TabSheetCard, *TabSheetVisit, *TabSheetUnit;
-    QLineEdit *edICKH00, *edGHH000, *edBRBLH0, *edTYDWMC, *edGFZH00;
+    QLineEdit *edICKH00, *edGHH000, *edBRBLH0, *edGFZH00;
+    shell::TInputEditBDE* edTYDWMC;
     QPushButton *BitBtn1, *btnFindByICKH, *btnFidnByTwo, *btnFidnByThree, *btnSelect, *BitBtn4, *btnCFYJD0, *btnNewDJ;
     QTableView* DBGrid1;
 

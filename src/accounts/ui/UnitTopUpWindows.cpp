@@ -204,7 +204,6 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
     Bitn_ok = printing::namedButton(this, "Bitn_ok", "充值");
     CheckBox1 = new QCheckBox(S("明细查询"), this);
     CheckBox1->setObjectName(S("CheckBox1"));
-    CheckBox1->setEnabled(false);
     Edit_locate = topUpLine(this, "Edit_locate");
     BitBtn4 = printing::namedButton(this, "BitBtn4", "定位");
     auto* middle = new QHBoxLayout;
@@ -229,11 +228,39 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
     for (QPushButton* b : {BitBtn2, BitBtn5, BitBtn9, BitBtn3})
         panel->addWidget(b);
 
+    // One patient's transfers of a year, shown while "明细查询" is ticked.
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName(S("Panel4"));
+    Edit_nf00 = topUpLine(Panel4, "Edit_nf00");
+    Edit_kh00 = topUpLine(Panel4, "Edit_kh00");
+    Edit_xm00 = topUpLine(Panel4, "Edit_xm00");
+    BitBtn1 = printing::namedButton(Panel4, "BitBtn1", "查询");
+    auto* detailGroup = new QGroupBox(S("个人明细"), Panel4);
+    detailGroup->setObjectName(S("GroupBox2"));
+    DBGridEh2 = new QTableView(detailGroup);
+    DBGridEh2->setObjectName(S("DBGridEh2"));
+    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_detail = new printing::ResultSetModel(this);
+    DBGridEh2->setModel(m_detail);
+    (new QVBoxLayout(detailGroup))->addWidget(DBGridEh2);
+    auto* detailBar = new QHBoxLayout;
+    for (auto [label, edit] : {std::pair{"年份:", Edit_nf00}, {"卡号:", Edit_kh00}, {"姓名:", Edit_xm00}}) {
+        detailBar->addWidget(new QLabel(S(label), Panel4));
+        detailBar->addWidget(edit);
+    }
+    detailBar->addWidget(BitBtn1);
+    auto* detailLayout = new QVBoxLayout(Panel4);
+    detailLayout->addLayout(detailBar);
+    detailLayout->addWidget(detailGroup);
+    Panel4->setVisible(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(group);
     layout->addLayout(middle);
     layout->addWidget(Panel6);
+    layout->addWidget(Panel4);
 
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     connect(BitBtn_cx, &QPushButton::clicked, this, guarded([this] { BitBtn_cxClick(); }));
@@ -261,9 +288,21 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
     });
     connect(DBGridEh1, &QTableView::clicked, this, [this](const QModelIndex& index) {
         m_locateColumn = m_model->rows().columns().value(index.column(), S("ICKH00"));
+        if (Panel4->isVisible())
+            ui::guard(this, [&] { showDetailOf(index.row()); });
     });
+    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
+    connect(CheckBox1, &QCheckBox::toggled, this, guarded([this] {
+                Panel4->setVisible(CheckBox1->isChecked());
+                if (!CheckBox1->isChecked())
+                    return;
+                for (QLineEdit* e : {Edit_nf00, Edit_kh00, Edit_xm00})
+                    e->clear();
+                if (m_model->rowCount() > 0)
+                    showDetailOf(DBGridEh1->currentIndex().isValid() ? DBGridEh1->currentIndex().row() : 0);
+            }));
     for (QWidget* w : std::initializer_list<QWidget*>{Com_dwmc, Edit_qnl, Edit_znl, Edit_kh, Edit_xm, Edit_nf, EditKH,
-                                                      Edit_locate, DBGridEh1})
+                                                      Edit_locate, DBGridEh1, Edit_nf00, Edit_kh00, Edit_xm00})
         w->installEventFilter(this);
 }
 
@@ -333,7 +372,30 @@ void TFRMMZSF_DWJK00::BitBtn_cxClick(bool tickAll)
         DBGridEh1->setColumnHidden(int(m_model->rows().columns().indexOf(QString::fromLatin1(hidden))), true);
     if (m_model->rowCount() > 0)
         DBGridEh1->selectRow(0);
+    if (Panel4->isVisible())
+        showDetailOf(0);
     m_foundPatient = 0;
+}
+
+// The detail panel follows a member row: its card number, the year of the figures, no name.
+void TFRMMZSF_DWJK00::showDetailOf(int row)
+{
+    Edit_nf00->setText(Edit_nf->text());
+    Edit_xm00->clear();
+    Edit_kh00->setText(row >= 0 && row < m_model->rows().size() ? m_model->rows()[row].str(u"ICKH00").trimmed() : QString());
+    BitBtn1Click();
+}
+
+void TFRMMZSF_DWJK00::BitBtn1Click()
+{
+    const MemberTopUpDetail detail = MemberTopUps(hisDb(), Edit_nf00->text(), Edit_kh00->text(), Edit_xm00->text());
+    if (!detail.error.isEmpty()) {
+        m_detail->setRows(db::ResultSet());
+        ui::message(this, QString(), detail.error, ui::Icon::Information);
+        Edit_kh00->setFocus();
+        return;
+    }
+    m_detail->setRows(detail.rows, {S("卡号"), S("姓名"), S("充值时间"), S("充值额")});
 }
 
 std::vector<TopUpMember> TFRMMZSF_DWJK00::ticked() const
@@ -515,6 +577,11 @@ bool TFRMMZSF_DWJK00::eventFilter(QObject* watched, QEvent* event)
             }
             m_foundPatient = found[0].integer(u"BRID00");
             EditXM->setText(found[0].str(u"BRXM00"));
+            return;
+        }
+        if (watched == Edit_nf00 || watched == Edit_kh00 || watched == Edit_xm00) {
+            (watched == Edit_nf00 ? static_cast<QWidget*>(Edit_kh00) : watched == Edit_kh00 ? static_cast<QWidget*>(Edit_xm00) : BitBtn1)
+                ->setFocus();
             return;
         }
         QWidget* next = watched == Com_dwmc  ? static_cast<QWidget*>(Edit_qnl)

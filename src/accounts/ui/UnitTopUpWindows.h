@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace his::printing {
+class ResultSetModel;
+}
+
 namespace his::accounts {
 
 class MemberRowsModel;
@@ -47,6 +51,7 @@ public:
     void BitBtn9Click();
     void BitBtn3Click();
     void BitBtn4Click();
+    void BitBtn1Click();
 
     QComboBox *Com_dwmc, *com_sex;
     QLineEdit *Edit_qnl, *Edit_znl, *Edit_kh, *Edit_xm, *Edit_nf, *EditKH, *EditXM, *Edit_je, *Edit_locate;
@@ -55,6 +60,10 @@ public:
     QTableView* DBGridEh1;
     QWidget* Panel6;
     QCheckBox* CheckBox1;
+    QWidget* Panel4;
+    QLineEdit *Edit_nf00, *Edit_kh00, *Edit_xm00;
+    QPushButton* BitBtn1;
+    QTableView* DBGridEh2;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,8 +76,10 @@ private:
     void report(const TopUpRun& run);
     TopUpContext context() const;
     void yearChanged();
+    void showDetailOf(int row);
     std::vector<TopUpUnit> m_units;
     MemberRowsModel* m_model;
+    printing::ResultSetModel* m_detail;
     qint64 m_foundPatient = 0;
     QString m_locateColumn = QStringLiteral("ICKH00");
     bool m_shown = false;

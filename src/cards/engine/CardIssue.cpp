@@ -3,6 +3,7 @@
 #include "common/MoneyConversions.h"
 #include "common/SharedRoutines.h"
 #include "interfaces/engine/WalletPayment.h"
+#include "session/LoginIni.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -546,6 +547,99 @@ QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& f, co
     return {payKindName(f.payKind), f.name.trimmed(), f.recordNo.trimmed(), f.deposit.trimmed(), QString(), f.transferUnit, f.bank,
             f.accountNo, QString::number(out.depositDocNo), out.receiptNo.isEmpty() ? f.receiptSerial : out.receiptNo, balance,
             cardDeposit, cardFlag};
+}
+
+CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWindowDesk& desk,
+                                       const CardIssueSettings& settings, CardIssueForm& form, const CardIssueRun& run,
+                                       const session::Operator& op)
+{
+    CardIssueConfirmation result;
+    result.check = CheckCardIssue(db, ask, desk, settings, form);
+    desk.showChecked(form, result.check);
+    if (!result.check.passed)
+        return result;
+    const auto noCard = [&result] {
+        result.cardNo = S("0");
+        result.cardNoChanged = true;
+        result.passwordCleared = true;
+        return result;
+    };
+
+    CardIssueInput input;
+    if (form.useInsuranceCard && run.readInsuranceCardAtSave) {
+        QString card, inner;
+        if (!desk.readInsuranceCard(card, inner)) {
+            ask.message(S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), Icon::Question, Buttons::Ok, Answer::Ok);
+            return noCard();
+        }
+        card = card.trimmed();
+        const db::Row stock = db.query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"),
+                                       {{S("kh"), card}}).first();
+        // A card not in stock, or in it but not free, goes into the stock with the save.
+        if (stock.integer(u"num") == 0 || stock.str(u"ZT0000").trimmed() != u"0")
+            input.insuranceCard = InsuranceCardIntoStock{card, inner.trimmed(), session::gInsuranceCardType};
+        else if (!ask.yes(S("系统提示"), S("医保卡号:") + card + S("已入库登记,是否继续?")))
+            return result;
+        input.cardNo = card;
+    } else if (form.useInsuranceCard && !run.stockedInsuranceCardNo.isEmpty()) {
+        input.cardNo = run.stockedInsuranceCardNo;
+    }
+    if (form.buyCard) {
+        const std::optional<CardIssueWindowDesk::BoughtCard> bought = desk.buyCard();
+        if (!bought)
+            return noCard();
+        input.cardNo = bought->cardNo.trimmed();
+        input.password = bought->password;
+        if (settings.citizenCardRefused && !run.railway && settings.healthCardPrefixLen > 0
+            && input.cardNo.left(settings.healthCardPrefixLen) == settings.healthCardPrefix) {
+            ask.message(session::appTitle(), S("该卡类型为市民卡,不能在此处进行建卡登记！"), Icon::Warning, Buttons::Ok, Answer::Ok);
+            return result;
+        }
+    }
+    result.cardNo = input.cardNo;
+    result.cardNoChanged = true;
+    input.photo = run.photo;
+    try {
+        result.outcome = SaveCardIssue(db, ask, form, input, op);
+    } catch (const std::exception& e) {
+        desk.showDbError(S("非法操作"), S("病人首页登记出现未知的错误,请稍侯再试!"),
+                         S("执行存储过程SP_SF_BRXX00_REG000失败,") + QString::fromUtf8(e.what()));
+        return result;
+    }
+    if (!result.outcome.saved) {
+        if (!result.outcome.shown)
+            desk.showForm(S("操作失败"), result.outcome.message, result.outcome.detail);
+        return result;
+    }
+    result.saved = true;
+
+    const CardIssueOutcome& out = result.outcome;
+    const QString name = form.name.trimmed();
+    if (session::parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y" && form.blacklist)
+        desk.addToBlacklist(out.patientId, name, form.sex);
+    if (form.selfPayInsuredPending && !form.insuredKind) {
+        desk.addToSelfPayInsured(out.patientId, name, form.sex);
+        result.selfPayInsuredListed = true;
+    }
+    if (Money::parse(form.deposit.trimmed()).value_or(Money()) > Money())
+        desk.printDepositReceipt(CardIssueReceiptTexts(db, form, out, input.cardNo));
+    if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
+        const int templateId = session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt();
+        const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
+        if (templateId >= 1)
+            desk.printFirstPageTemplate(form.recordNo.trimmed());
+        else if (format == u"1") {
+            if (run.recordBookTicked)
+                desk.printFirstPageOverprint({form.recordNo.trimmed(), name, form.sex, form.years, form.marital,
+                                              form.occupation, form.unitName});
+        } else if (format != u"2")
+            desk.notBuiltYet(S("打印门诊病历本"));
+        else if (run.recordBookTicked)
+            desk.notBuiltYet(S("打印病历首页"));
+    }
+    if (session::parameterValue(S("SF_YBBRJKXXSFSC"), S("N")).trimmed() == u"Y" && form.insuredKind && input.cardNo != u"0")
+        desk.submitCitizenInfo(input.cardNo);
+    return result;
 }
 
 } // namespace his::cards

@@ -199,4 +199,63 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
 QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& form, const CardIssueOutcome& out,
                                   const QString& cardNo);
 
+// What "确定(&Q)" asks of the card issue window beyond the checks: the cards it reads, the dialogs
+// it opens, the lists and prints it makes. The rules decide when; the window shows and reads.
+class CardIssueWindowDesk : public CardIssueDesk {
+public:
+    // The form as the checks left it (their defaults filled in) and their outcome, before anything else.
+    virtual void showChecked(const CardIssueForm& form, const CheckOutcome& check) { (void)form, (void)check; }
+    // ReadIcCard of the insurance kind ("2"): the card's number and the chip's inner number; false
+    // when no card was read.
+    virtual bool readInsuranceCard(QString& cardNo, QString& innerNo) = 0;
+    struct BoughtCard {
+        QString cardNo, password;
+    };
+    // The card sale dialog "TfrmZYSF_CardBuy"; nothing when it was cancelled.
+    virtual std::optional<BoughtCard> buyCard() = 0;
+    // The error form ("操作失败") and the database error form.
+    virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
+    virtual void showDbError(const QString& caption, const QString& message, const QString& detail) = 0;
+    // The patient lists, each its own save after the card's.
+    virtual void addToBlacklist(qint64 patientId, const QString& name, const QString& sex) = 0;
+    virtual void addToSelfPayInsured(qint64 patientId, const QString& name, const QString& sex) = 0;
+    // The opening deposit's receipt; a failure is the desk's to tell.
+    virtual void printDepositReceipt(const QStringList& texts) = 0;
+    // The record book's first page: from its template, or overprinted in the book.
+    virtual void printFirstPageTemplate(const QString& recordNo) = 0;
+    virtual void printFirstPageOverprint(const QStringList& fields) = 0;
+    // A print a later part of the program builds.
+    virtual void notBuiltYet(const QString& what) = 0;
+    // SubmitCitizenInfo of the issued insured card (mode 0).
+    virtual void submitCitizenInfo(const QString& cardNo) = 0;
+};
+
+// What the window knows of this issue besides the form.
+struct CardIssueRun {
+    bool readInsuranceCardAtSave = true;  // SF_YBJKSFXDYNK is not "Y"
+    QString stockedInsuranceCardNo;        // read and stocked when the insured kind was chosen
+    bool railway = false;                  // the railway insurance exchange was chosen
+    QByteArray photo;                      // the identity card's photo of this read
+    bool recordBookTicked = false;         // the record book's print box as the window shows it
+};
+
+struct CardIssueConfirmation {
+    CheckOutcome check;                    // a failed check: its words (shown or not) and the focus
+    bool saved = false;
+    // What the card number edit shows now: "0" after a card read that failed or a cancelled sale.
+    QString cardNo;
+    bool cardNoChanged = false;
+    bool passwordCleared = false;
+    CardIssueOutcome outcome;
+    bool selfPayInsuredListed = false;     // the pending self-pay entry went into its list
+};
+
+// "确定(&Q)": the checks (the form's blank defaults filled in as CheckCardIssue does), the visit
+// card (the insurance card read at the save and its stock, or the card sold), the one save and what
+// follows it (the patient lists, the receipt, the record book, the citizen information). Questions
+// and messages go through the Ask, windows and prints through the desk.
+CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWindowDesk& desk,
+                                       const CardIssueSettings& settings, CardIssueForm& form, const CardIssueRun& run,
+                                       const session::Operator& op);
+
 } // namespace his::cards

@@ -406,8 +406,9 @@ StaffCardCheck CheckStaffCard(StaffCardForm& f, Money nonCashMinimum)
 
 db::ResultSet FindEmployee(db::Connection& db, const QString& badge, const QString& name, const QString& sex)
 {
-    QString sql = S(" select  A.*,B.YGBH00,C.FBMC00  from  BM_BRXXB0 A,BM_YGBM00 B,BM_BRFBB0 C where A.BRID00 = B.BRID00 and "
-                    "A.FBBH00 = C.FBBH00");
+    // The patient row has a YGBH00 of its own: the employee's number comes under a name of its own.
+    QString sql = S(" select  A.*,B.YGBH00 AS YGBH01,C.FBMC00  from  BM_BRXXB0 A,BM_YGBM00 B,BM_BRFBB0 C where A.BRID00 = B.BRID00 "
+                    "and A.FBBH00 = C.FBBH00");
     db::Params p;
     if (!badge.trimmed().isEmpty()) {
         sql += S(" and  B.XKH000 = :xkh");
@@ -453,6 +454,29 @@ CardProcOutcome SaveStaffCard(db::Connection& db, const StaffCardForm& f, const 
     if (out.done)
         out.number = proc.integer(S("AD_PJH000"));
     return out;
+}
+
+QStringList StaffCardReceiptTexts(db::Connection& db, const StaffCardForm& f, qint64 depositDocNo)
+{
+    const db::ResultSet card = db.query(S("SELECT A.ICKJE0, B.ZYE000 FROM IC_YHXX00 A, SF_BRZHXX B WHERE A.BRID00 = B.BRID00 "
+                                          "AND B.JFLBID = 1 AND A.ICKH00 = :kh"),
+                                        {{S("kh"), f.cardNo.trimmed()}});
+    const QString serial =
+        db.queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), depositDocNo}}).toString().trimmed();
+    const Money deposit = Money::parse(f.deposit.trimmed()).value_or(Money());
+    return {f.transfer ? S("转帐") : S("现金"),
+            f.name.trimmed(),
+            f.recordNo.trimmed(),
+            deposit.plainText(),
+            QString(),
+            f.transferUnit,
+            f.bank,
+            f.chequeNo,
+            QString::number(depositDocNo),
+            serial.isEmpty() ? f.receiptSerial : serial,
+            card.empty() ? QString() : card.first().money(u"ZYE000").plainText(),
+            card.empty() ? QString() : card.first().money(u"ICKJE0").plainText(),
+            S("1")};
 }
 
 // --- record-book fee ---

@@ -6,6 +6,7 @@
 #include "session/Operator.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -136,10 +137,13 @@ struct StaffCardCheck {
 };
 // The save's input checks in their order (names, deposit, the non-cash minimum).
 StaffCardCheck CheckStaffCard(StaffCardForm& form, Money nonCashMinimum);
-// FindEmployee's query, the values bound.
+// FindEmployee's query, the values bound; the employee's number is YGBH01.
 db::ResultSet FindEmployee(db::Connection& db, const QString& badge, const QString& name, const QString& sex);
 // SP_SF_YGICKH_REG000 in a save of its own.
 CardProcOutcome SaveStaffCard(db::Connection& db, const StaffCardForm& form, const session::Operator& op);
+// The opening deposit's receipt texts: the serial the save took, the card's deposit and the
+// account's balance as they now stand.
+QStringList StaffCardReceiptTexts(db::Connection& db, const StaffCardForm& form, qint64 depositDocNo);
 
 // --- record-book fee ---
 

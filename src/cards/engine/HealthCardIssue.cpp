@@ -23,22 +23,6 @@ CheckOutcome healthRefusal(const QString& text, const QString& focus, const QStr
     return {false, caption, text, icon, focus, false};
 }
 
-// A one-card answer kept from an earlier save that did not stand.
-struct KeptAnswer {
-    qint64 id = 0;
-    QString cardNo, issuer;
-};
-
-std::optional<KeptAnswer> keptAnswer(db::Connection& db, const QString& flag, const QString& name, const QString& certNo)
-{
-    const db::ResultSet rows = db.query(S("SELECT JLID00, ICKH00, FKJGDM FROM IC_YKTFK0 WHERE FLAG00 = :flag AND BRXM00 = :xm "
-                                          "AND COALESCE(BRZJBH, '') = :zj ORDER BY JLID00 LIMIT 1"),
-                                        {{S("flag"), flag}, {S("xm"), name}, {S("zj"), certNo.isEmpty() ? S(" ") : certNo}});
-    if (rows.empty())
-        return std::nullopt;
-    return KeptAnswer{rows.first().integer(u"JLID00"), rows.first().str(u"ICKH00").trimmed(), rows.first().str(u"FKJGDM").trimmed()};
-}
-
 } // namespace
 
 HealthCardSettings HealthCardSettings::load()
@@ -56,7 +40,41 @@ HealthCardSettings HealthCardSettings::load()
     return s;
 }
 
-CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& settings, HealthCardForm& form)
+std::optional<KeptOneCardAnswer> FindKeptOneCardAnswer(db::Connection& db, const QString& flag, const QString& name,
+                                                       const QString& certNo)
+{
+    const db::ResultSet rows = db.query(S("SELECT JLID00, ICKH00, FKJGDM FROM IC_YKTFK0 WHERE FLAG00 = :flag AND BRXM00 = :xm "
+                                          "AND COALESCE(BRZJBH, '') = :zj ORDER BY JLID00 LIMIT 1"),
+                                        {{S("flag"), flag}, {S("xm"), name}, {S("zj"), certNo.isEmpty() ? S(" ") : certNo}});
+    if (rows.empty())
+        return std::nullopt;
+    return KeptOneCardAnswer{rows.first().integer(u"JLID00"), rows.first().str(u"ICKH00").trimmed(),
+                             rows.first().str(u"FKJGDM").trimmed()};
+}
+
+qint64 KeepOneCardAnswer(db::Connection& db, const QString& flag, const QString& name, const QString& certNo,
+                         const QString& cardNo, const QString& issuer, qint64 operatorId)
+{
+    const QDateTime now = db.serverNow();
+    const qint64 id = db.nextValue(S("SQ_IC_YKTFK0_JLID00"));
+    db::SaveScope keep(db);
+    keep.exec(S("INSERT INTO IC_YKTFK0 (JLID00, FLAG00, BRXM00, BRZJBH, ICKH00, FKJGDM, CZY000, RQ0000, SJ0000) "
+                "VALUES (:id, :flag, :xm, :zj, :kh, :jg, :czy, :rq, :sj)"),
+              {{S("id"), id},
+               {S("flag"), flag},
+               {S("xm"), name},
+               {S("zj"), certNo.isEmpty() ? S(" ") : certNo},
+               {S("kh"), cardNo},
+               {S("jg"), issuer},
+               {S("czy"), operatorId},
+               {S("rq"), now.toString(S("yyyyMMdd"))},
+               {S("sj"), now.toString(S("HH:mm:ss"))}});
+    keep.commit();
+    return id;
+}
+
+CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& settings, HealthCardForm& form,
+                                  const CitizenCardChecks* citizen)
 {
     CardIssueForm& f = form.base;
     if (f.certKind.trimmed().isEmpty())
@@ -65,11 +83,24 @@ CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& 
         f.receiptSerial = S("0");
     if (!form.accountClasses.contains(f.accountClass.trimmed()) || f.accountClass.trimmed().isEmpty())
         return healthRefusal(S("请所输入的不是有效的账户类别,请重新输入!"), S("edJFLBMC"));
+    if (citizen && !citizen->requiredEmpty.trimmed().isEmpty())
+        return healthRefusal(citizen->requiredEmpty + S("  不能为空，请重新输入!"), QString());
+    if (citizen && citizen->addressRule.trimmed() == u"YN") {
+        const std::pair<const QString*, const char*> address[] = {
+            {&f.province, "edBRDZSF"}, {&f.detail, "edBRJTDZ"}, {&f.city, "edBRDZS0"}, {&f.town, "edBRDZZ0"}, {&f.homePhone, "edBRDH00"}};
+        for (const auto& [text, focus] : address)
+            if (text->trimmed().isEmpty())
+                return healthRefusal(S("病人详细地址和家庭电话不能为空！,请重新输入!"), S(focus), S("非法操作"));
+    }
     for (QString* limit : {&f.warningLimit, &f.stopLimit, &f.arrears})
         if (limit->trimmed().isEmpty())
             *limit = S("0");
     if (form.age.trimmed().toInt() < 0)
         return healthRefusal(S("年龄不能为负数，请重新输入"), S("edBRLL00_2"));
+    if (citizen && citizen->contactForMinors && f.contactName.trimmed().isEmpty() && form.age.trimmed().toInt() <= 14)
+        return healthRefusal(S("联系人姓名不能为空！请重新输入"), S("edBRLXXM"));
+    if (citizen && citizen->birthText.trimmed().isEmpty())
+        return healthRefusal(S("出生日期不能为空！请重新输入"), S("edBRCSRQ"));
     if (f.deposit.trimmed().isEmpty())
         f.deposit = S("0");
     const std::optional<Money> deposit = Money::parse(f.deposit.trimmed());
@@ -87,6 +118,8 @@ CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& 
         if (f.transferUnit.trimmed().isEmpty())
             return healthRefusal(S("请输入转账单位!"), S("edZZDW00"), S("提示"), Icon::Warning);
     }
+    if (f.payKind == PayKind::BankCard && f.accountNo.trimmed().isEmpty())
+        return healthRefusal(S("请输入银行交易单号"), S("edZPH000"), S("提示"), Icon::Warning);
     if (f.recordBookFee && *deposit + Money::parse(f.arrears.trimmed()).value_or(Money()) < Money::fromYuan(1))
         return healthRefusal(S("请先交足够的预交金额后,再进行本操作!"), S("edYJJE00"), S("系统提示"));
     const QString record = f.recordNo.trimmed();
@@ -158,7 +191,7 @@ HealthCardOutcome IssueHealthCard(db::Connection& db, Ask& ask, HealthCardDesk& 
     CardIssueInput input;
     if (form.kind != HealthCardKind::Outside) {
         const QString flag = form.kind == HealthCardKind::Formal ? S("1") : S("2");
-        if (const std::optional<KeptAnswer> kept = keptAnswer(db, flag, f.name.trimmed(), f.certNo.trimmed())) {
+        if (const std::optional<KeptOneCardAnswer> kept = FindKeptOneCardAnswer(db, flag, f.name.trimmed(), f.certNo.trimmed())) {
             // An earlier save did not stand after the service issued: that card is given out now.
             ask.tell(S("提示"), S("一卡通系统已为该病人发卡(卡号:") + kept->cardNo + S("),本次建卡登记使用该卡,不再重新发卡。"),
                      Icon::Information);
@@ -185,22 +218,8 @@ HealthCardOutcome IssueHealthCard(db::Connection& db, Ask& ask, HealthCardDesk& 
             issuer = holder.deptId.trimmed();
             // Kept before anything local is written: a save that fails or a station that dies
             // leaves the issued card to the next save instead of a second issue.
-            const QDateTime now = db.serverNow();
-            const qint64 id = db.nextValue(S("SQ_IC_YKTFK0_JLID00"));
-            db::SaveScope keep(db);
-            keep.exec(S("INSERT INTO IC_YKTFK0 (JLID00, FLAG00, BRXM00, BRZJBH, ICKH00, FKJGDM, CZY000, RQ0000, SJ0000) "
-                        "VALUES (:id, :flag, :xm, :zj, :kh, :jg, :czy, :rq, :sj)"),
-                      {{S("id"), id},
-                       {S("flag"), flag},
-                       {S("xm"), f.name.trimmed()},
-                       {S("zj"), f.certNo.trimmed().isEmpty() ? S(" ") : f.certNo.trimmed()},
-                       {S("kh"), form.healthCardNo},
-                       {S("jg"), issuer},
-                       {S("czy"), op.id},
-                       {S("rq"), now.toString(S("yyyyMMdd"))},
-                       {S("sj"), now.toString(S("HH:mm:ss"))}});
-            keep.commit();
-            input.oneCardRecord = id;
+            input.oneCardRecord =
+                KeepOneCardAnswer(db, flag, f.name.trimmed(), f.certNo.trimmed(), form.healthCardNo, issuer, op.id);
         }
         if (f.recordNo.trimmed().isEmpty())
             f.recordNo = form.healthCardNo;

@@ -33,8 +33,29 @@ struct HealthCardSettings {
     static HealthCardSettings load();
 };
 
+// What the citizen-card window checks besides: the required captions found empty, the address
+// rule, the contact person of a child and the birth-date text.
+struct CitizenCardChecks {
+    QString requiredEmpty;           // " caption1, caption2," of mzjksetfocus.INI EMPTY_SMK
+    QString addressRule;             // SF_BRJKSFYXXDZ
+    bool contactForMinors = false;   // SF_NLXDYSBSFXTLXR
+    QString birthText;               // the birth date as typed
+};
+
 // The checks of "确定(&Q)" in their order; on a pass the blank defaults are filled in.
-CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& settings, HealthCardForm& form);
+CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& settings, HealthCardForm& form,
+                                  const CitizenCardChecks* citizen = nullptr);
+
+// The one-card service's answer for a holder, kept durably (IC_YKTFK0) before anything local is
+// written, so a save that fails or a station that dies leaves the card to the next save.
+struct KeptOneCardAnswer {
+    qint64 id = 0;
+    QString cardNo, issuer;
+};
+std::optional<KeptOneCardAnswer> FindKeptOneCardAnswer(db::Connection& db, const QString& flag, const QString& name,
+                                                       const QString& certNo);
+qint64 KeepOneCardAnswer(db::Connection& db, const QString& flag, const QString& name, const QString& certNo,
+                         const QString& cardNo, const QString& issuer, qint64 operatorId);
 
 // A local temporary number: "B" + the institution code's last four characters + a six-digit
 // serial + "Z". The serial comes from a counter of that institution code (started one above the

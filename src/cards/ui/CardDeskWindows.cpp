@@ -18,6 +18,7 @@
 #include "session/Parameter.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
+#include "slips/ui/DepositSlipPrinting.h"
 #include "templates/ui/TemplatePrinting.h"
 
 #include <QComboBox>
@@ -599,6 +600,10 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent)
     setWindowTitle(S("本院员工购卡登记"));
     auto* search = new QGroupBox(S("查询员工信息(&S)"), this);
     edCZY000 = deskStaffLookup(search, "edCZY000", S("VW_SF_YGBM00"));
+    // The badge look-up lists and shows the badge first; the name follows.
+    QStringList& badgeFirst = edCZY000->QueryOption.FieldList;
+    for (int i = 0; i < 4; ++i)
+        badgeFirst.swapItemsAt(i, i + 4);
     edBRXM00_1 = printing::namedEdit(search, "edBRXM00_1");
     edBRXB00_1 = deskSexList(search, "edBRXB00_1");
     btnFind = printing::namedButton(search, "btnFind", "查询(&U)");
@@ -751,28 +756,29 @@ void TfrmMZSF_YGGICK::FindEmployee()
     }
     const db::ResultSet rows = cards::FindEmployee(hisDb(), edCZY000->text(), edBRXM00_1->text(), edBRXB00_1->currentText());
     m_form = StaffCardForm{};
-    const db::Row r = rows.empty() ? db::Row() : rows.first();
-    m_form.patientId = rows.empty() ? 0 : r.integer(u"BRID00");
-    m_form.staffId = rows.empty() ? 0 : r.integer(u"YGBH00");
-    edBRXM00->setText(r.str(u"BRXM00"));
-    edBRXB00->setCurrentText(r.str(u"BRXB00"));
-    edBRBLH0->setText(r.str(u"BRBLH0").trimmed());
-    edBRFBMC->setText(r.str(u"FBMC00"));
-    edBRZJBH->setText(r.str(u"BRZJBH"));
-    edBRJTDZ->setText(r.str(u"BRJTDZ"));
-    edBRDH00->setText(r.str(u"BRDH00"));
-    m_form.birthDate = r.str(u"BRCSRQ");
-    m_form.nation = r.str(u"BRMZ00");
-    m_form.nationality = r.str(u"BRGJ00");
-    m_form.certKind = r.str(u"BRZJLX");
-    m_form.caseNo = r.str(u"MRN000");
-    m_form.marital = r.str(u"BRHYZK");
-    m_form.occupation = r.str(u"BRZY00");
-    m_form.bloodType = r.str(u"BRXX00");
-    m_form.area = r.str(u"BRDYFW");
-    m_form.health = r.str(u"BRJKQK");
-    m_form.workState = r.str(u"BRZTQK");
-    m_form.postcode = r.str(u"BRYB00");
+    // Without a row every field is emptied.
+    const auto col = [&rows](const char16_t* column) { return rows.empty() ? QString() : rows.first().str(column); };
+    m_form.patientId = rows.empty() ? 0 : rows.first().integer(u"BRID00");
+    m_form.staffId = rows.empty() ? 0 : rows.first().integer(u"YGBH01");
+    edBRXM00->setText(col(u"BRXM00"));
+    edBRXB00->setCurrentText(col(u"BRXB00"));
+    edBRBLH0->setText(col(u"BRBLH0").trimmed());
+    edBRFBMC->setText(col(u"FBMC00"));
+    edBRZJBH->setText(col(u"BRZJBH"));
+    edBRJTDZ->setText(col(u"BRJTDZ"));
+    edBRDH00->setText(col(u"BRDH00"));
+    m_form.birthDate = col(u"BRCSRQ");
+    m_form.nation = col(u"BRMZ00");
+    m_form.nationality = col(u"BRGJ00");
+    m_form.certKind = col(u"BRZJLX");
+    m_form.caseNo = col(u"MRN000");
+    m_form.marital = col(u"BRHYZK");
+    m_form.occupation = col(u"BRZY00");
+    m_form.bloodType = col(u"BRXX00");
+    m_form.area = col(u"BRDYFW");
+    m_form.health = col(u"BRJKQK");
+    m_form.workState = col(u"BRZTQK");
+    m_form.postcode = col(u"BRYB00");
     if (rows.empty()) {
         ui::message(this, S("提示"), S("系统查找不到满足条件的信息！"), ui::Icon::Information);
         edCZY000->setFocus();
@@ -827,7 +833,19 @@ void TfrmMZSF_YGGICK::SaveStaffCard()
         common::ShowDbError(S("员工购卡操作失败"), out.message, out.detail);
         return;
     }
+    DepositDocNo = out.number;
+    if (Money::parse(f.deposit.trimmed()).value_or(Money()) > Money())
+        PrintDepositSlip(f);
     close();
+}
+
+void TfrmMZSF_YGGICK::PrintDepositSlip(const StaffCardForm& f)
+{
+    try {
+        slips::PrintDepositReceipt(StaffCardReceiptTexts(hisDb(), f, DepositDocNo));
+    } catch (const std::exception&) {
+        ui::message(this, S("系统提示"), S("打印预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
+    }
 }
 
 bool TfrmMZSF_YGGICK::eventFilter(QObject* watched, QEvent* event)

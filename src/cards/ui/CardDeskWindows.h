@@ -126,6 +126,9 @@ public:
     explicit TfrmMZSF_YGGICK(QWidget* parent = nullptr);
     void FindEmployee();
     void SaveStaffCard();
+    void PrintDepositSlip(const StaffCardForm& form);
+
+    qint64 DepositDocNo = 0;
 
     shell::TInputEditBDE* edCZY000;
     QLineEdit *edBRXM00_1, *edBRXM00, *edBRBLH0, *edBRFBMC, *edBRZJBH, *edBRJTDZ, *edBRDH00, *edYJJE00, *edZPH000, *edZPYH00,

@@ -136,15 +136,76 @@ const QStringList Nations = {S("汉族"),   S("蒙古族"), S("回族"),   S("�
                              S("乌孜别克族"), S("俄罗斯族"), S("鄂温克族"), S("德昂族"), S("保安族"), S("裕固族"), S("京族"),
                              S("塔塔尔族"), S("独龙族"), S("鄂伦春族"), S("赫哲族"), S("门巴族"), S("珞巴族"), S("基诺族")};
 
-// The window's part of the checks: the module right and the wallet's balance.
-class WindowDesk : public CardIssueDesk {
+// The window's part of "确定(&Q)": the module right, the wallet's balance, the cards it reads,
+// the dialogs it opens and the prints it makes.
+class BuyCardWindowDesk : public CardIssueWindowDesk {
 public:
-    explicit WindowDesk(std::function<std::optional<Money>()> wallet) : m_wallet(std::move(wallet)) {}
+    BuyCardWindowDesk(QWidget& window, std::function<std::optional<Money>()> wallet,
+                      std::function<void(const CardIssueForm&, const CheckOutcome&)> checked)
+        : m_window(window), m_wallet(std::move(wallet)), m_checked(std::move(checked)) {}
+    void showChecked(const CardIssueForm& form, const CheckOutcome& check) override { m_checked(form, check); }
     bool vipModuleRight(qint64 feeClassId) override { return shell::CheckVipModuleRight(QString::number(feeClassId), S("4VIPJK")) == 1; }
     std::optional<Money> walletBalance() override { return m_wallet(); }
+    bool readInsuranceCard(QString& cardNo, QString& innerNo) override
+    {
+        QString kind;
+        if (!interfaces::ReadIcCard(S("2"), kind))
+            return false;
+        cardNo = interfaces::gCardNo;
+        innerNo = interfaces::gCardNoCopy;
+        return true;
+    }
+    std::optional<BoughtCard> buyCard() override
+    {
+        TfrmZYSF_CardBuy dialog(&m_window);
+        if (ui::runModal(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return BoughtCard{dialog.edICKH00_1->text(), dialog.edKL0000_1->text()};
+    }
+    void showForm(const QString& caption, const QString& message, const QString& detail) override
+    {
+        ui::ShowMessageForm(caption, message, detail);
+    }
+    void showDbError(const QString& caption, const QString& message, const QString& detail) override
+    {
+        common::ShowDbError(caption, message, detail);
+    }
+    void addToBlacklist(qint64 patientId, const QString& name, const QString& sex) override
+    {
+        common::SaveBlacklistEntry(QString::number(patientId), name, sex, S("1"));
+    }
+    void addToSelfPayInsured(qint64 patientId, const QString& name, const QString& sex) override
+    {
+        common::SaveSelfPayInsuredEntry(QString::number(patientId), name, sex, S("1"), S("ADD"));
+    }
+    void printDepositReceipt(const QStringList& texts) override
+    {
+        try {
+            slips::PrintDepositReceipt(texts);
+        } catch (const std::exception& e) {
+            qCWarning(lcCardIssueWindow) << "deposit receipt of the card issue not printed:" << e.what();
+            ui::message(&m_window, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
+        }
+    }
+    void printFirstPageTemplate(const QString& recordNo) override
+    {
+        templates::PrintMedicalRecordFirstPageTemplate(recordNo, &m_window);
+    }
+    void printFirstPageOverprint(const QStringList& f) override
+    {
+        slips::PrintFirstPageOverprint({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), f.value(6)});
+    }
+    void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+    void submitCitizenInfo(const QString& cardNo) override
+    {
+        ui::DialogAsk ask(&m_window);
+        interfaces::SubmitCitizenInfo(ask, hisDb(), cardNo, 0);
+    }
 
 private:
+    QWidget& m_window;
     std::function<std::optional<Money>()> m_wallet;
+    std::function<void(const CardIssueForm&, const CheckOutcome&)> m_checked;
 };
 
 } // namespace
@@ -1359,17 +1420,60 @@ CardIssueForm TfrmMZSF_BuyCardInfo::form() const
 
 void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
 {
-    db::Connection& db = hisDb();
     ui::DialogAsk ask(this);
     interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->currentText());
     CardIssueForm f = form();
     common::CheckRequiredControls(this, S("0"), f.requiredEmpty);
-    WindowDesk desk([this]() -> std::optional<Money> {
+    BuyCardWindowDesk desk(*this, [this]() -> std::optional<Money> {
         if (!ReadWalletBalance(1))
             return std::nullopt;
         return Money::parse(edDZQBYE->text().trimmed());
+    }, [this](const CardIssueForm& checked, const CheckOutcome& check) {
+        showCheckedForm(checked);
+        if (check.passed) {
+            edBRBLH0->setText(checked.recordNo);
+            BtnConfirm->setEnabled(false);
+        }
     });
-    const CheckOutcome check = CheckCardIssue(db, ask, desk, m_settings, f);
+    CardIssueRun run;
+    run.readInsuranceCardAtSave = session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() != u"Y";
+    run.stockedInsuranceCardNo = m_insuranceCardNo;
+    run.railway = m_railway;
+    if (m_photo) {
+        m_photo->seek(0);
+        run.photo = m_photo->readAll();
+    }
+    run.recordBookTicked = ck_sfdyblb->isVisible() ? ck_sfdyblb->isChecked() : ckGetBLF000->isChecked();
+    const CardIssueConfirmation done = ConfirmCardIssue(hisDb(), ask, desk, m_settings, f, run, session::loggedInOperator());
+    if (!done.check.passed) {
+        if (!done.check.shown)
+            ui::message(this, done.check.caption, done.check.text, done.check.icon);
+        if (QWidget* w = control(done.check.focus))
+            w->setFocus();
+        return;
+    }
+    if (done.cardNoChanged)
+        edICKH00->setText(done.cardNo);
+    if (done.passwordCleared)
+        edKL0000->clear();
+    if (!done.saved) {
+        BtnConfirm->setEnabled(true);
+        return;
+    }
+    DepositDocNo = done.outcome.depositDocNo;
+    if (done.selfPayInsuredListed)
+        SelfPayInsuredPending = false;
+    Tag = -1;
+    m_photo.reset();
+    BtnConfirm->setEnabled(true);
+    BtnYDSBK->setEnabled(true);
+    close();
+}
+
+// The checks' defaults (certificate kind, receipt serial, ages, deposit and limits) in the edits
+// left blank.
+void TfrmMZSF_BuyCardInfo::showCheckedForm(const CardIssueForm& f)
+{
     if (f.payKind == PayKind::Wallet && !f.walletBalance.isEmpty() && edDZQBYE->text().isEmpty())
         edDZQBYE->setText(f.walletBalance);
     edBRZJLX->setCurrentText(f.certKind);
@@ -1382,122 +1486,6 @@ void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
             const QSignalBlocker b(edit);
             edit->setText(value);
         }
-    if (!check.passed) {
-        if (!check.shown)
-            ui::message(this, check.caption, check.text, check.icon);
-        if (QWidget* w = control(check.focus))
-            w->setFocus();
-        return;
-    }
-    edBRBLH0->setText(f.recordNo);
-
-    BtnConfirm->setEnabled(false);
-    CardIssueInput input;
-    const auto reopen = [this] { BtnConfirm->setEnabled(true); };
-    if (rbSYYBK->isChecked() && session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() != u"Y") {
-        QString kind;
-        if (!interfaces::ReadIcCard(S("2"), kind)) {
-            edICKH00->setText(S("0"));
-            edKL0000->clear();
-            ui::message(this, S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), ui::Icon::Question);
-            return reopen();
-        }
-        const QString card = interfaces::gCardNo.trimmed();
-        const db::Row stock = db.query(S("SELECT COUNT(*) AS num, MIN(ZT0000) AS ZT0000 FROM IC_YHXX00 WHERE ICKH00 = :kh"), {{S("kh"), card}}).first();
-        if (stock.integer(u"num") == 0 || stock.str(u"ZT0000").trimmed() != u"0") {
-            input.insuranceCard = InsuranceCardIntoStock{card, interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
-        } else if (!ask.yes(S("系统提示"), S("医保卡号:") + card + S("已入库登记,是否继续?"))) {
-            return reopen();
-        }
-        input.cardNo = card;
-        input.password.clear();
-    } else if (rbSYYBK->isChecked() && !m_insuranceCardNo.isEmpty()) {
-        input.cardNo = m_insuranceCardNo; // stocked when the insured kind was chosen
-    }
-    if (ckBuyCard->isChecked()) {
-        TfrmZYSF_CardBuy dialog(this);
-        if (ui::runModal(dialog) != QDialog::Accepted) {
-            edICKH00->setText(S("0"));
-            edKL0000->clear();
-            return reopen();
-        }
-        input.cardNo = dialog.edICKH00_1->text().trimmed();
-        input.password = dialog.edKL0000_1->text();
-        if (m_settings.citizenCardRefused && !m_railway && m_settings.healthCardPrefixLen > 0
-            && input.cardNo.left(m_settings.healthCardPrefixLen) == m_settings.healthCardPrefix) {
-            ui::message(this, session::appTitle(), S("该卡类型为市民卡,不能在此处进行建卡登记！"), ui::Icon::Warning);
-            return reopen();
-        }
-    }
-    edICKH00->setText(input.cardNo);
-    if (m_photo) {
-        m_photo->seek(0);
-        input.photo = m_photo->readAll();
-    }
-    CardIssueOutcome out;
-    try {
-        out = SaveCardIssue(db, ask, f, input, session::loggedInOperator());
-    } catch (const std::exception& e) {
-        common::ShowDbError(S("非法操作"), S("病人首页登记出现未知的错误,请稍侯再试!"),
-                            S("执行存储过程SP_SF_BRXX00_REG000失败,") + QString::fromUtf8(e.what()));
-        return reopen();
-    }
-    if (!out.saved) {
-        if (!out.shown)
-            ui::ShowMessageForm(S("操作失败"), out.message, out.detail);
-        return reopen();
-    }
-    afterSave(out, input);
-}
-
-// The opening deposit's receipt; with a card, its balance and the card deposit taken out of it.
-void TfrmMZSF_BuyCardInfo::printDepositReceipt(const CardIssueForm& f, const CardIssueOutcome& out, const CardIssueInput& input)
-{
-    try {
-        slips::PrintDepositReceipt(CardIssueReceiptTexts(hisDb(), f, out, input.cardNo));
-    } catch (const std::exception& e) {
-        qCWarning(lcCardIssueWindow) << "deposit receipt of the card issue not printed:" << e.what();
-        ui::message(this, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
-    }
-}
-
-void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueOutcome& out, const CardIssueInput& input)
-{
-    DepositDocNo = out.depositDocNo;
-    const CardIssueForm f = form();
-    // The lists are their own saves, after this one.
-    if (session::parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y" && CBHMDBR->isChecked())
-        common::SaveBlacklistEntry(QString::number(out.patientId), f.name.trimmed(), f.sex, S("1"));
-    if (SelfPayInsuredPending && !ckYBCZBR->isChecked()) {
-        common::SaveSelfPayInsuredEntry(QString::number(out.patientId), f.name.trimmed(), f.sex, S("1"), S("ADD"));
-        SelfPayInsuredPending = false;
-    }
-    Tag = -1;
-    if (Money::parse(f.deposit.trimmed()).value_or(Money()) > Money())
-        printDepositReceipt(f, out, input);
-    if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
-        const int templateId = session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt();
-        const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
-        const bool ticked = ck_sfdyblb->isVisible() ? ck_sfdyblb->isChecked() : ckGetBLF000->isChecked();
-        if (templateId >= 1) {
-            templates::PrintMedicalRecordFirstPageTemplate(f.recordNo.trimmed(), this);
-        } else if (format == u"1") {
-            if (ticked)
-                slips::PrintFirstPageOverprint({f.recordNo.trimmed(), f.name.trimmed(), f.sex, f.years, f.marital, f.occupation, f.unitName});
-        } else if (format != u"2") {
-            shell::ShowNotBuilt(S("打印门诊病历本"));
-        } else if (ticked) {
-            shell::ShowNotBuilt(S("打印病历首页"));
-        }
-    }
-    m_photo.reset();
-    if (session::parameterValue(S("SF_YBBRJKXXSFSC"), S("N")).trimmed() == u"Y" && ckYBCZBR->isChecked() && input.cardNo != u"0") {
-        ui::DialogAsk ask(this);
-        interfaces::SubmitCitizenInfo(ask, hisDb(), input.cardNo, 0);
-    }
-    BtnConfirm->setEnabled(true);
-    BtnYDSBK->setEnabled(true);
-    close();
 }
 
 } // namespace his::cards

@@ -112,8 +112,7 @@ private:
     QString InsuranceNameOfFeeClass(const QString& name);
     bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
-    void printDepositReceipt(const CardIssueForm& f, const CardIssueOutcome& out, const CardIssueInput& input);
-    void afterSave(const CardIssueOutcome& out, const CardIssueInput& input);
+    void showCheckedForm(const CardIssueForm& f);
     QWidget* control(const QString& name) const;
 
     QString Mode;

@@ -19,6 +19,7 @@
 #include "shell/Commands.h"
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
+#include "shell/TfrmdisplayinputBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
 #include "templates/ui/TemplatePrinting.h"

@@ -104,6 +104,24 @@ void seedContractUnitDemoData(db::Connection& c)
            {{QStringLiteral("no"), QStringLiteral("TY962101")},
             {QStringLiteral("rq"), today.toString(QStringLiteral("yyyyMMdd"))},
             {QStringLiteral("clerk"), text("收费员")}});
+    // 林海生 paid 50.00 in cash; his blood test of today's visit is charged to his deposit account
+    // and not yet settled.
+    c.exec(QStringLiteral("UPDATE SF_BRZHXX SET XJYE00 = 50, ZYE000 = ZZYE00 + 50 WHERE BRID00 = 962001 AND JFLBID = 1"));
+    const Money bloodTest = *Money::parse(QStringLiteral("18.00"));
+    c.exec(QStringLiteral("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, "
+                          "GFJE00, QZFJE0, ZFBL00, ZXKS00, CZRQ00, CZSJ00) VALUES (962301, 9623011, 100300, :mc, :dw, :dw, :je, 1, :je, :je, "
+                          "0, 0, 0, 1, 201, :rq, '10:00:00')"),
+           {{QStringLiteral("mc"), text("血常规")},
+            {QStringLiteral("dw"), text("次")},
+            {QStringLiteral("je"), bloodTest},
+            {QStringLiteral("rq"), today.toString(QStringLiteral("yyyyMMdd"))}});
+    c.exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, "
+                          "GFJE00, CZYXM0, CZY000, CZRQ00, CZSJ00) VALUES (962301, 0, 1, 'TY962101', 962101, 962001, :xm, 1, :je, :je, 0, "
+                          "0, :clerk, 1001, :rq, '10:00:00')"),
+           {{QStringLiteral("xm"), text("林海生")},
+            {QStringLiteral("je"), bloodTest},
+            {QStringLiteral("clerk"), text("收费员")},
+            {QStringLiteral("rq"), today.toString(QStringLiteral("yyyyMMdd"))}});
     // The check-up unit's settled check-ups of today, waiting for their invoice.
     c.exec(QStringLiteral("INSERT INTO SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, HJJE00, BRZJE0, ZFJE00, JZJE00, XJFKJE, "
                           "ZZFKJE, JZY000, CZYXM0, JFLBID) VALUES (962201, 0, 962009, :rq, '09:10:00', 360, 360, 360, 0, 0, 0, 1001, "

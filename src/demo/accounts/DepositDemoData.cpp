@@ -1,5 +1,6 @@
 #include "DepositDemoData.h"
 
+#include "AccountUpkeepDemoData.h"
 #include "ContractUnitDemoData.h"
 
 #include "platform/db/Connection.h"
@@ -25,6 +26,7 @@ void seedDepositDemoData(db::Connection& c)
                     {QStringLiteral("last"), QString::fromLatin1(prefix) + QString::fromLatin1(type) + QStringLiteral("9999")}});
         }
     seedContractUnitDemoData(c);
+    seedAccountUpkeepDemoData(c);
 }
 
 } // namespace his::accounts

@@ -70,6 +70,16 @@ void seedReceiptControlDemoData(db::Connection& c)
            {{QStringLiteral("rq"), today}});
     c.exec(QStringLiteral("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (6109001, 1, :a, 30.00), (6109001, 2, :b, 5.50)"),
            {{QStringLiteral("a"), controlText("西药费")}, {QStringLiteral("b"), controlText("挂号费")}});
+    c.exec(QStringLiteral("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) VALUES (6100001, 1, :a, 30.00, 1), "
+                          "(6100001, 2, :b, 5.50, 1)"),
+           {{QStringLiteral("a"), controlText("西药费")}, {QStringLiteral("b"), controlText("挂号费")}});
+    // 何六's registration of this morning, on the slip 6004001.
+    c.exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) VALUES (960006, 'B960006', :xm, :xb, "
+                          "'19820615', 1)"),
+           {{QStringLiteral("xm"), controlText("何六")}, {QStringLiteral("xb"), controlText("男")}});
+    c.exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, GHKS00, JZYSXM, GHYXM0, PJH000, GHJE00) "
+                          "VALUES (6110001, '6110001', 960006, 1, :rq, '09:17:00', 101, :ys, :czy, 6100008, 5.00)"),
+           {{QStringLiteral("rq"), today}, {QStringLiteral("ys"), controlText("林医生")}, {QStringLiteral("czy"), controlText("陈收款")}});
     c.exec(QStringLiteral("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJH000, ZFRQ00, ZFSJ00) VALUES ('1', '6002', '6001003', "
                           "6100003, :rq, '09:12:00')"),
            {{QStringLiteral("rq"), yesterday}});

@@ -7,6 +7,7 @@
 #include "platform/libs/Library.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
+#include "shell/PasswordForms.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -31,12 +32,6 @@ const QString ErrorCaption = QStringLiteral("错误");
 constexpr int NumberBuffer = 50;
 constexpr int TransferBuffer = 1800;
 constexpr int VoidBuffer = 1500;
-
-PasswordDecoder& decoder()
-{
-    static PasswordDecoder d;
-    return d;
-}
 
 class KpJk final : public InvoicingLibrary {
 public:
@@ -138,11 +133,20 @@ InvoicingLibrary& invoicingLibrary()
 
 void setInvoicingLibrary(std::unique_ptr<InvoicingLibrary> library) { invoicingInstalled() = std::move(library); }
 
-void setKpPasswordDecoder(PasswordDecoder d) { decoder() = std::move(d); }
-
 bool InvoicingSystemOn()
 {
     return session::gUseFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y";
+}
+
+void DisconnectInvoicingSystem()
+{
+    if (!InvoicingSystemOn())
+        return;
+    try {
+        invoicingLibrary().disconnect();
+    } catch (const std::exception& e) {
+        qCWarning(lcInvoicing) << "disconnect failed:" << e.what();
+    }
 }
 
 int InvoicingSystem::ConnectInvoicingSystem()
@@ -155,9 +159,8 @@ int InvoicingSystem::ConnectInvoicingSystem()
         if (!rows.empty()) {
             gKpUser = rows.first().str(u"USER00");
             gKpTaxNo = rows.first().str(u"TZH000");
-            if (!decoder())
-                throw std::runtime_error("no password decoder");
-            password = decoder()(rows.first().str(u"PWS000").trimmed());
+            // The accounts' passwords are stored in the legacy encoding.
+            password = shell::LegacyDecodePassword(rows.first().str(u"PWS000").trimmed());
         } else {
             // Another operator's account must never be used for this one.
             resetKpValues();

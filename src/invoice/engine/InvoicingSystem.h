@@ -37,11 +37,6 @@ std::unique_ptr<InvoicingLibrary> makeKpJkLibrary();
 InvoicingLibrary& invoicingLibrary();
 void setInvoicingLibrary(std::unique_ptr<InvoicingLibrary> library);
 
-// Decodes the stored invoicing password (the shell installs the legacy decoder). Without one no
-// account log-on is made.
-using PasswordDecoder = std::function<QString(const QString&)>;
-void setKpPasswordDecoder(PasswordDecoder decoder);
-
 // The mapping row last read: user and tax number stay for the run; the password never does.
 struct KpValues {
     QString gKpUser, gKpTaxNo;
@@ -54,6 +49,9 @@ void resetKpValues();
 
 // True when SF_SFQYCZPJKPJK and SF_QYKPXT are both "Y".
 bool InvoicingSystemOn();
+// PDisConnect where the link is in use (elsewhere the library need not be installed); a failure
+// is only logged.
+void DisconnectInvoicingSystem();
 
 class InvoicingSystem {
 public:

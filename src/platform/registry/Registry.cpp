@@ -108,6 +108,64 @@ void Registry::startSession(QWidget* mainWindow) const
         run(mainWindow);
 }
 
+void Registry::parametersLoaded(const QString& subsystem, std::function<void()> read)
+{
+    if (auto it = findNamed(m_parameterReads, subsystem); it != m_parameterReads.end())
+        it->second = std::move(read);
+    else
+        m_parameterReads.emplace_back(subsystem, std::move(read));
+}
+
+void Registry::loadParameters() const
+{
+    for (const auto& [name, read] : m_parameterReads)
+        read();
+}
+
+void Registry::workstationPreparation(const QString& subsystem, WorkstationPreparation prepare)
+{
+    if (auto it = findNamed(m_preparations, subsystem); it != m_preparations.end())
+        it->second = std::move(prepare);
+    else
+        m_preparations.emplace_back(subsystem, std::move(prepare));
+}
+
+void Registry::prepareWorkstation(const QString& folder) const
+{
+    for (const auto& [name, prepare] : m_preparations)
+        prepare(folder);
+}
+
+void Registry::sessionCaption(const QString& subsystem, SessionCaption caption)
+{
+    if (auto it = findNamed(m_sessionCaptions, subsystem); it != m_sessionCaptions.end())
+        it->second = std::move(caption);
+    else
+        m_sessionCaptions.emplace_back(subsystem, std::move(caption));
+}
+
+QString Registry::sessionCaptions(Ask& ask) const
+{
+    QString text;
+    for (const auto& [name, caption] : m_sessionCaptions)
+        text += caption(ask);
+    return text;
+}
+
+void Registry::sessionEnd(const QString& subsystem, std::function<void()> run)
+{
+    if (auto it = findNamed(m_sessionEnds, subsystem); it != m_sessionEnds.end())
+        it->second = std::move(run);
+    else
+        m_sessionEnds.emplace_back(subsystem, std::move(run));
+}
+
+void Registry::endSession() const
+{
+    for (const auto& [name, run] : m_sessionEnds)
+        run();
+}
+
 Registry& registry()
 {
     static Registry r;

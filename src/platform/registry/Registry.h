@@ -11,6 +11,8 @@ class QWidget;
 
 namespace his {
 
+class Ask;
+
 // What the subsystems plug into the program, each through its registerSubsystem(Registry&):
 // the windows by class name, the database side's procedures, the demo database's rows and the
 // reset of the process-wide values it owns. main and the test fixtures fill the same registry,
@@ -51,6 +53,27 @@ public:
     void sessionStart(const QString& subsystem, SessionStart run);
     void startSession(QWidget* mainWindow) const;
 
+    // What a subsystem reads of the charging parameters once they are loaded after the login,
+    // in registration order.
+    void parametersLoaded(const QString& subsystem, std::function<void()> read);
+    void loadParameters() const;
+
+    // What a subsystem puts into the workstation folder once its settings are read at start-up
+    // (the demo database, the default templates), in registration order.
+    using WorkstationPreparation = std::function<void(const QString& folder)>;
+    void workstationPreparation(const QString& subsystem, WorkstationPreparation prepare);
+    void prepareWorkstation(const QString& folder) const;
+
+    // The texts the subsystems add to the main window's title once the session's parameters are
+    // loaded, joined in registration order; their questions go through `ask`.
+    using SessionCaption = std::function<QString(Ask& ask)>;
+    void sessionCaption(const QString& subsystem, SessionCaption caption);
+    QString sessionCaptions(Ask& ask) const;
+
+    // What a subsystem does when the main window's session ends, in registration order.
+    void sessionEnd(const QString& subsystem, std::function<void()> run);
+    void endSession() const;
+
 private:
     struct Window {
         QString className;
@@ -61,6 +84,10 @@ private:
     std::vector<std::pair<QString, DemoSeeder>> m_seeders;
     std::vector<std::pair<QString, std::function<void()>>> m_resets;
     std::vector<std::pair<QString, SessionStart>> m_sessionStarts;
+    std::vector<std::pair<QString, SessionCaption>> m_sessionCaptions;
+    std::vector<std::pair<QString, std::function<void()>>> m_parameterReads;
+    std::vector<std::pair<QString, WorkstationPreparation>> m_preparations;
+    std::vector<std::pair<QString, std::function<void()>>> m_sessionEnds;
 };
 
 // The program's one registry.

@@ -4,8 +4,8 @@
 
 namespace his::ui {
 
-// What shared routines may ask of the program's main window without knowing its class. The main
-// window installs itself while it is open.
+// What shared routines may ask of the program's main window without knowing its class; they find
+// it as the window of the widget that asks.
 class MainWindowAccess {
 public:
     virtual ~MainWindowAccess() = default;
@@ -14,9 +14,5 @@ public:
     // A child window with that component name (without case) is open.
     virtual bool isChildOpen(const QString& componentName) const = 0;
 };
-
-// The open main window; nullptr without one.
-MainWindowAccess* mainWindowAccess();
-void setMainWindowAccess(MainWindowAccess* window);
 
 } // namespace his::ui

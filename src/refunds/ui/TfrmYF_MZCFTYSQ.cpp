@@ -209,7 +209,7 @@ void TfrmYF_MZCFTYSQ::lineChanged()
 {
     const int row = DBGridEh1->currentRow();
     if (row >= 0 && row < int(m_lines.size()))
-        common::SetMainStatusText(m_engine->drugAliasStatus(m_lines[size_t(row)]));
+        common::SetMainStatusText(this, m_engine->drugAliasStatus(m_lines[size_t(row)]));
 }
 
 void TfrmYF_MZCFTYSQ::TBtnReadCardClick()

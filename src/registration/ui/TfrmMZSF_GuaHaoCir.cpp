@@ -115,8 +115,22 @@ TfrmMZSF_GuaHaoDetail::TfrmMZSF_GuaHaoDetail(QWidget* parent) : QWidget(parent)
         });
     });
     connect(btnDetail, &QPushButton::clicked, this, [this] {
-        if (chosen())
-            shell::ShowNotBuilt(S("病人账户信息"));
+        ui::guard(this, [&] {
+            const db::Row* row = chosen();
+            if (!row)
+                return;
+            // The patient's account details, with the header as this list shows him.
+            QWidget* details = shell::createWindow(S("TfrmMZSF_BRXX00_ZHXX00"), shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+            for (const auto& [edit, field] : {std::pair{"edBRXM00", u"XM0000"}, {"edBRXB00", u"XB0000"}, {"edBRCSRQ", u"CSRQ00"},
+                                              {"edBRBLH0", u"BRBLH0"}})
+                if (auto* e = details->findChild<QLineEdit*>(S(edit)))
+                    e->setText(row->str(field));
+            QMetaObject::invokeMethod(details, "LoadPatient", Q_ARG(qint64, row->integer(u"BRID00")));
+            if (shell::frmMain)
+                static_cast<shell::ChildHost*>(shell::frmMain)->showChild(details);
+            else
+                details->show();
+        });
     });
     connect(btnSlipInfo, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { slipInfo(); }); });
     connect(btnReprint, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { reprint(); }); });

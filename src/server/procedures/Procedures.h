@@ -52,6 +52,8 @@ void registerContractUnitProcedures(Registry& r);
 void registerCardLifeProcedures(Registry& r);
 void registerReceiptBookProcedures(Registry& r);
 void registerInvoiceMergeProcedures(Registry& r);
+void registerAccountMaintenanceProcedures(Registry& r);
 void registerWorkloadProcedures(Registry& r);
+void registerCardSalesProcedures(Registry& r);
 
 } // namespace his::server

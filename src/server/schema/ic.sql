@@ -114,3 +114,18 @@ CREATE TABLE IC_ICYE00 (
   BQLICK INT DEFAULT 0,
   BQYE00 INT DEFAULT 0
 );
+
+-- A citizen card's renumbering begun at a card return: written in a save of its own before the
+-- card service is called and removed by the save that books the new number, so a row left behind
+-- is a renumbering whose outcome must be looked at (the service may have acted).
+CREATE TABLE IC_SMKHHJL (
+  JLID00 BIGINT PRIMARY KEY,
+  ICKH00 TEXT NOT NULL,
+  BRID00 BIGINT,
+  XICKH0 TEXT,
+  CZY000 BIGINT,
+  CZYXM0 TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);
+CREATE SEQUENCE SQ_IC_SMKHHJL_JLID00;

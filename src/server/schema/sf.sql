@@ -21,6 +21,8 @@ CREATE TABLE SF_BRZHXX (
   -- the arrears allowed besides the guarantee and arrears rows (the insurer's limit); YXQFJE is
   -- this plus the account's valid SF_BRDB00 rows
   JCQFJE MONEY,
+  -- the account password's one-way form (as the card's); empty: no password
+  KL0000 TEXT,
   PRIMARY KEY (BRID00, JFLBID)
 );
 
@@ -822,3 +824,16 @@ CREATE INDEX IX_SF_PJSYQK_FZPJH0 ON SF_PJSYQK (FZPJH0);
 CREATE INDEX IX_SF_PJSYQK_DYRQ00 ON SF_PJSYQK (DYRQ00);
 CREATE INDEX IX_SF_BRXXB0_GHH000 ON SF_BRXXB0 (GHH000);
 CREATE INDEX IX_BM_BRXXB0_BRBLH0 ON BM_BRXXB0 (BRBLH0);
+
+-- Card sales per cashier of one statistics run (SP_SF_ICKXSQK), in their order.
+CREATE TABLE SF_ICSYQK (
+  CXLSH0 BIGINT NOT NULL,
+  PXXH00 INT NOT NULL,
+  YGBH00 TEXT,
+  ZMCS00 INT DEFAULT 0,
+  ZTKS00 INT DEFAULT 0,
+  ZBFS00 INT DEFAULT 0,
+  ZYXS00 INT DEFAULT 0,
+  PRIMARY KEY (CXLSH0, PXXH00)
+);
+CREATE SEQUENCE SQ_SF_ICSYQK_CXLSH0;

@@ -182,6 +182,43 @@ QString Accounts::refund(db::Connection& db, qint64 patientId, qint64 classId, c
     return {};
 }
 
+QString Accounts::maintain(db::Connection& db, qint64 patientId, qint64 classId, const Maintenance& m, Row* after)
+{
+    auto row = lock(db, patientId, classId);
+    if (!row)
+        return u"系统查找不到该病人的账户的信息!"_s;
+    const QString stored = row->frozen.trimmed();
+    const Fragment where = byAccount(patientId, classId);
+    db::Params p = where.params;
+    switch (m.op) {
+    case Upkeep::Edit:
+        if (m.state != u"0" && m.state != u"1")
+            return u"请先选择正确的账户状态!"_s;
+        p.push_back({u"state"_s, m.state});
+        p.push_back({u"alarm"_s, m.alarm});
+        p.push_back({u"stop"_s, m.stop});
+        db.exec(u"UPDATE SF_BRZHXX SET SFDJ00 = :state, BJJE00 = :alarm, TYJE00 = :stop WHERE "_s + where.sql, p);
+        row->frozen = m.state;
+        row->alarmAmount = m.alarm;
+        row->stopAmount = m.stop;
+        break;
+    case Upkeep::Clear:
+        if (stored == ClearedState || stored == ReturnedState)
+            return u"该病人的账户已经清账,不能重复清账!"_s;
+        [[fallthrough]];
+    case Upkeep::ReturnCard:
+        if (stored == ReturnedState)
+            return u"该病人的账户已经退卡,不能重复退卡!"_s;
+        row->frozen = m.op == Upkeep::Clear ? QString(ClearedState) : QString(ReturnedState);
+        p.push_back({u"state"_s, row->frozen});
+        db.exec(u"UPDATE SF_BRZHXX SET SFDJ00 = :state WHERE "_s + where.sql, p);
+        break;
+    }
+    if (after)
+        *after = *row;
+    return {};
+}
+
 void Accounts::moveCashToTransfer(db::Connection& db, qint64 patientId, qint64 classId)
 {
     auto row = lock(db, patientId, classId);

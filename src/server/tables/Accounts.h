@@ -105,6 +105,22 @@ struct Accounts {
     // The pre-settlement figures of an insured patient on his deposit account.
     static void setInsuranceShares(db::Connection& db, qint64 patientId, Money insurerPart, Money insuredShare);
 
+    // The desk's upkeep of an account: its state and its alarm and stop limits changed (never
+    // the arrears allowed, which its guarantees own), or the account closed by a clearing or a
+    // card return, which then holds what is to be paid back.
+    enum class Upkeep { Edit, Clear, ReturnCard };
+    static constexpr QLatin1String ClearedState{"2"};
+    static constexpr QLatin1String ReturnedState{"3"};
+    struct Maintenance {
+        Upkeep op = Upkeep::Edit;
+        QString state;      // "0" or "1", for an edit
+        Money alarm, stop;  // for an edit
+    };
+    // Done under the row lock against the stored state: a second clearing, a card return of an
+    // account closed by one already, or a missing account is refused (nothing written). The
+    // refusal in the system's words, or empty with `after` holding the row as it now stands.
+    static QString maintain(db::Connection& db, qint64 patientId, qint64 classId, const Maintenance& m, Row* after);
+
     static Fragment byAccount(qint64 patientId, qint64 classId, QStringView alias = {});
 };
 

@@ -43,7 +43,26 @@ qint64 serialLockKey(const QString& name)
 struct LockedBook {
     qint64 id = 0;
     QString current, last;
+    QString type, holder;
 };
+
+// A number voided ahead of the book (SF_ZFFPXH) is passed over when the book reaches it: the
+// first number from `number` on that is not voided for the book's type and holder.
+QString pastVoidedNumbers(db::Connection& db, const LockedBook& b, QString number)
+{
+    while (!number.isEmpty()) {
+        const bool voided = db.queryValue(u"SELECT COUNT(*) FROM SF_ZFFPXH WHERE PLBH00 = :type AND PJSYR0 = :holder "
+                                          "AND PJXH00 = :number"_s,
+                                          {{u"type"_s, b.type}, {u"holder"_s, b.holder}, {u"number"_s, number}})
+                                .toInt()
+                            > 0;
+        const auto next = voided ? ReceiptBooks::nextNumber(number) : std::nullopt;
+        if (!next)
+            return number;
+        number = *next;
+    }
+    return number;
+}
 
 std::optional<LockedBook> lockBook(db::Connection& db, QLatin1String type, qint64 operatorId)
 {
@@ -56,7 +75,10 @@ std::optional<LockedBook> lockBook(db::Connection& db, QLatin1String type, qint6
     if (rows.empty())
         return std::nullopt;
     const db::Row& r = rows.first();
-    return LockedBook{r.integer(u"PJLYID"), r.str(u"PJDQH0").trimmed(), r.str(u"PJZZH0").trimmed()};
+    LockedBook book{r.integer(u"PJLYID"), r.str(u"PJDQH0").trimmed(), r.str(u"PJZZH0").trimmed(), QString(type).trimmed(),
+                    QString::number(operatorId)};
+    book.current = pastVoidedNumbers(db, book, book.current);
+    return book;
 }
 
 // The book's current number handed out and the next one written back; the book closes when
@@ -64,7 +86,9 @@ std::optional<LockedBook> lockBook(db::Connection& db, QLatin1String type, qint6
 ReceiptBooks::Take advanceLockedBook(db::Connection& db, const LockedBook& b, const QString& usedUp)
 {
     ReceiptBooks::Take out;
-    const auto next = ReceiptBooks::nextNumber(b.current);
+    auto next = ReceiptBooks::nextNumber(b.current);
+    if (next)
+        next = pastVoidedNumbers(db, b, *next);
     const bool endless = !allDigits(b.last);
     if (!next || withoutLeadingZeros(b.current) == u"0"
         || (!endless && ReceiptBooks::compareNumbers(b.current, b.last) > 0)) {

@@ -55,7 +55,7 @@ struct ReceiptBooks {
         bool refused() const { return !refusal.isEmpty(); }
     };
     // At the save: the operator's book locked, its current number taken, the next one written
-    // back and the book closed when used up. `usedUp` is the refusal when nothing is left.
+    // back and the book closed when used up. Numbers voided ahead (SF_ZFFPXH) are passed over. `usedUp` is the refusal when nothing is left.
     static Take take(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& usedUp);
     // A number the cashier typed: refused when the operator's book has moved past it; the book's
     // own number taken when they agree; kept as typed (the book untouched) otherwise.

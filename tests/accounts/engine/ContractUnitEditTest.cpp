@@ -1,5 +1,6 @@
 // The units and account patients as their dialogs save them: every refusal in the procedure's
 // words, a patient in one unit at most, typed values kept as values.
+#include "accounts/engine/ContractUnits.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -103,6 +104,31 @@ TEST_F(ContractUnitEditTest, AccountPatientsBelongToOneUnit)
     EXPECT_EQ(patient("3", account, 951, first, "GF002", "钟立"), QString());
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM VW_BM_JZBRXX WHERE SFYX00 = 'Y'")).toInt(), 1);
     EXPECT_TRUE(db().queryValue(S("SELECT TYDWID FROM BM_BRXXB0 WHERE BRID00 = 951")).isNull());
+}
+
+// The account-patient dialog's chained lists: a fee class gives its insurance classes, and the
+// patient classes follow the fee class or, after an insurance-class change, the insurance class.
+TEST_F(ContractUnitEditTest, FeeAndInsuranceClassesChainThePatientClasses)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, PXH000) VALUES "
+                    "('41', 4, '单位记账', '41', 1), ('42', 4, '单位统筹', '42', 2), ('11', 1, '普通自费', '11', 1)"));
+        // Patient classes of centre 41 under fee class 4, and one under fee class 1 on the same centre.
+        db().exec(S("INSERT INTO BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, BRLBMC) VALUES "
+                    "('41', '01', 4, '在职职工'), ('41', '02', 4, '退休职工'), ('41', '09', 1, '自费挂靠'), ('42', '01', 4, '统筹人员')"));
+        save.commit();
+    }
+    using accounts::AccountPatientClasses;
+    using accounts::InsuranceClassesOfFeeClass;
+    EXPECT_EQ(InsuranceClassesOfFeeClass(db(), S("记账")), (QStringList{S("单位记账"), S("单位统筹")}));
+    EXPECT_EQ(InsuranceClassesOfFeeClass(db(), S("自费")), (QStringList{S("普通自费")}));
+    EXPECT_TRUE(InsuranceClassesOfFeeClass(db(), S("记账' OR '1'='1")).isEmpty());
+    EXPECT_EQ(AccountPatientClasses(db(), S("记账"), S("单位记账"), true), (QStringList{S("在职职工"), S("退休职工")}));
+    EXPECT_EQ(AccountPatientClasses(db(), S("记账"), S("单位统筹"), true), (QStringList{S("统筹人员")}));
+    // Tied to the insurance class, every fee class's patient classes of its centre come along.
+    EXPECT_EQ(AccountPatientClasses(db(), S("记账"), S("单位记账"), false).size(), 3);
+    EXPECT_TRUE(AccountPatientClasses(db(), S("自费"), S("普通自费"), true).isEmpty());
 }
 
 } // namespace

@@ -186,5 +186,39 @@ TEST_F(UnitTopUpTest, MembersMoveInAndOut)
     EXPECT_EQ(UnitMembers(db(), {1, {}, {}, {}, S("全部"), {}, S("2026"), false}).size(), 3);
 }
 
+// One member's transfers of a year, found by card or, without one, by name.
+TEST_F(UnitTopUpTest, OneMembersTopUpsOfAYearAreListed)
+{
+    const std::vector<TopUpMember> members = all();
+    const std::vector<TopUpMember> lin{members[0]};
+    ASSERT_EQ(lin[0].patientId, 901);
+    ASSERT_TRUE(TopUpMembers(db(), lin, S("50"), ctx).bookings[0].booked);
+    ASSERT_TRUE(TopUpMembers(db(), lin, S("20"), ctx).bookings[0].booked);
+    const QString year = db().serverNow().toString(S("yyyy"));
+
+    const MemberTopUpDetail byCard = MemberTopUps(db(), year, S("66901"), {});
+    EXPECT_TRUE(byCard.error.isEmpty());
+    ASSERT_EQ(byCard.rows.size(), 2);
+    EXPECT_EQ(byCard.rows[0].money(u"JFJE00") + byCard.rows[1].money(u"JFJE00"), topUpYuan("70"));
+    EXPECT_EQ(byCard.rows[0].str(u"BRXM00"), S("林海生"));
+    EXPECT_EQ(MemberTopUps(db(), year, {}, S("林海生")).rows.size(), 2);
+    EXPECT_EQ(MemberTopUps(db(), QString::number(year.toInt() - 1), S("66901"), {}).rows.size(), 0);
+    const MemberTopUpDetail nothingBooked = MemberTopUps(db(), year, {}, S("苏雅琴"));
+    EXPECT_TRUE(nothingBooked.error.isEmpty());
+    EXPECT_EQ(nothingBooked.rows.size(), 0);
+
+    const struct {
+        const char* card;
+        const char* name;
+        const char* error;
+    } refused[] = {{"", "", "请输入卡号或姓名!"},
+                   {" ", " ", "请输入卡号或姓名!"},
+                   {"66999", "", "请输入卡号或姓名不正确!"},
+                   {"66901' OR '1'='1", "", "请输入卡号或姓名不正确!"},
+                   {"", "无此人", "请输入卡号或姓名不正确!"}};
+    for (const auto& r : refused)
+        EXPECT_EQ(MemberTopUps(db(), year, S(r.card), S(r.name)).error, S(r.error)) << r.card << "/" << r.name;
+}
+
 } // namespace
 } // namespace his::accounts

@@ -10,11 +10,13 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
+#include "session/Parameter.h"
 #include "support/EngineFixtures.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <tuple>
 
 namespace his::cards {
 namespace {
@@ -606,6 +608,280 @@ TEST_F(CardIssueTest, RecordNumbers)
     const QString plain = NewRecordNo(db(), S("N"), today);
     EXPECT_TRUE(plain.startsWith(u'*'));
     EXPECT_NE(plain, NewRecordNo(db(), S("N"), today));
+}
+
+// The window's side of "确定(&Q)" as the rules drive it: what it was asked to read, open and print.
+class WindowDeskFake : public CardIssueWindowDesk {
+public:
+    std::optional<std::pair<QString, QString>> insuranceCard; // what the reader gives; nothing: no card
+    std::optional<BoughtCard> bought;                          // what the sale dialog gives; nothing: cancelled
+    QStringList calls;
+    QStringList receipt, overprint;
+    bool vipModuleRight(qint64) override { return true; }
+    std::optional<Money> walletBalance() override { return std::nullopt; }
+    bool readInsuranceCard(QString& cardNo, QString& innerNo) override
+    {
+        calls << S("readInsuranceCard");
+        if (!insuranceCard)
+            return false;
+        std::tie(cardNo, innerNo) = *insuranceCard;
+        return true;
+    }
+    std::optional<BoughtCard> buyCard() override
+    {
+        calls << S("buyCard");
+        return bought;
+    }
+    void showForm(const QString& caption, const QString& message, const QString&) override { calls << caption + u':' + message; }
+    void showDbError(const QString& caption, const QString& message, const QString&) override { calls << caption + u':' + message; }
+    void addToBlacklist(qint64 patientId, const QString& name, const QString& sex) override
+    {
+        calls << S("blacklist:%1:%2:%3").arg(patientId).arg(name, sex);
+    }
+    void addToSelfPayInsured(qint64 patientId, const QString& name, const QString& sex) override
+    {
+        calls << S("selfPayInsured:%1:%2:%3").arg(patientId).arg(name, sex);
+    }
+    void printDepositReceipt(const QStringList& texts) override
+    {
+        calls << S("receipt");
+        receipt = texts;
+    }
+    void printFirstPageTemplate(const QString& recordNo) override { calls << S("firstPageTemplate:") + recordNo; }
+    void printFirstPageOverprint(const QStringList& fields) override
+    {
+        calls << S("firstPageOverprint");
+        overprint = fields;
+    }
+    void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
+    void submitCitizenInfo(const QString& cardNo) override { calls << S("citizenInfo:") + cardNo; }
+};
+
+class CardIssueConfirmTest : public CardIssueTest {
+protected:
+    CardIssueConfirmation confirm(CardIssueForm& f, const CardIssueRun& run = {})
+    {
+        return ConfirmCardIssue(db(), ask, window, settings, f, run, session::loggedInOperator());
+    }
+    qint64 patients(const QString& name = S("赵建国"))
+    {
+        return count(S("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRXM00 = :n"), {{S("n"), name}});
+    }
+    void parameters(const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        db::SaveScope save(db());
+        for (const auto& [name, value] : values)
+            db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), {{S("n"), S(name)}, {S("v"), S(value)}});
+        save.commit();
+        session::gParameter = std::make_unique<session::Tparameter>(db(), S("4"));
+    }
+    WindowDeskFake window;
+};
+
+// The insurance card read at the save: no card read stops with the reader's words and "0" for the
+// card; a card free in the stock is asked about (No stops before any row); a card not in stock
+// goes into it with the save and to the patient.
+TEST_F(CardIssueConfirmTest, TheInsuranceCardIsReadAtTheSave)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::pair<QString, QString>> card;
+        std::optional<Answer> answer;
+        bool saved;
+        const char* cardNo;   // what the card edit shows after; "" unchanged
+        const char* words;
+    };
+    const Case cases[] = {
+        {"no card read", std::nullopt, std::nullopt, false, "0", "请核对医保卡类是否设置正确后再重新读卡！"},
+        {"in stock, No", std::pair{S("66919001"), S("66919001")}, Answer::No, false, "", "医保卡号:66919001已入库登记,是否继续?"},
+        {"in stock, Yes", std::pair{S("66919001"), S("66919001")}, Answer::Yes, true, "66919001", "医保卡号:66919001已入库登记,是否继续?"},
+        {"not in stock", std::pair{S(" YB0054321 "), S("CHIP0054321")}, std::nullopt, true, "YB0054321", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ask.clear();
+        window.calls.clear();
+        window.insuranceCard = c.card;
+        if (c.answer)
+            ask.answer(*c.answer);
+        else if (*c.words)
+            ask.answer(Answer::Ok);
+        CardIssueForm f = insured();
+        f.name = S("钱医保%1").arg(++n);
+        f.recordNo = S("Y000%1").arg(n);
+        const CardIssueConfirmation done = confirm(f);
+        EXPECT_TRUE(done.check.passed);
+        EXPECT_EQ(done.saved, c.saved);
+        EXPECT_EQ(done.cardNoChanged, *c.cardNo != 0);
+        if (*c.cardNo) {
+            EXPECT_EQ(done.cardNo, S(c.cardNo));
+        }
+        EXPECT_EQ(done.passwordCleared, !c.card);
+        if (*c.words) {
+            ASSERT_FALSE(ask.shown().empty());
+            EXPECT_EQ(ask.shown().front().text, S(c.words));
+        } else {
+            EXPECT_TRUE(ask.shown().empty());
+        }
+        EXPECT_EQ(patients(f.name), c.saved ? 1 : 0);
+        EXPECT_FALSE(db().inSave());
+        if (c.saved) {
+            const QString card = done.cardNo;
+            const db::Row r = db().query(S("SELECT ZT0000, BRID00, ICKNBH FROM IC_YHXX00 WHERE ICKH00 = :kh"), {{S("kh"), card}}).first();
+            EXPECT_EQ(r.str(u"ZT0000"), S("1"));
+            EXPECT_EQ(r.integer(u"BRID00"), done.outcome.patientId);
+            EXPECT_EQ(r.str(u"ICKNBH").trimmed(), c.card->second.trimmed());
+        }
+    }
+    // A card the insured kind stocked already is given out without a second read.
+    window.calls.clear();
+    CardIssueForm f = insured();
+    CardIssueRun run;
+    run.readInsuranceCardAtSave = false;
+    run.stockedInsuranceCardNo = S("66919002");
+    const CardIssueConfirmation done = confirm(f, run);
+    ASSERT_TRUE(done.saved);
+    EXPECT_FALSE(window.calls.contains(S("readInsuranceCard")));
+    EXPECT_EQ(done.cardNo, S("66919002"));
+    EXPECT_EQ(db().queryValue(S("SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = '66919002'")).toInt(), done.outcome.patientId);
+}
+
+// A sold card: a cancelled sale stops with "0" for the card; a citizen card is refused where the
+// desk takes none (not with the railway exchange); a sold card goes to the patient.
+TEST_F(CardIssueConfirmTest, ASoldCardAndTheCitizenCardsRefusal)
+{
+    settings.citizenCardRefused = true;
+    settings.healthCardPrefix = S("6691");
+    settings.healthCardPrefixLen = 4;
+    struct Case {
+        const char* name;
+        std::optional<WindowDeskFake::BoughtCard> bought;
+        bool railway;
+        bool saved;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, false, false, ""},
+        {"citizen card", WindowDeskFake::BoughtCard{S("66919001"), S("1")}, false, false, "该卡类型为市民卡,不能在此处进行建卡登记！"},
+        {"citizen card, railway", WindowDeskFake::BoughtCard{S(" 66919001 "), S("123456")}, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ask.clear();
+        if (*c.words)
+            ask.answer(Answer::Ok);
+        window.bought = c.bought;
+        CardIssueForm f = selfPaying();
+        CardIssueRun run;
+        run.railway = c.railway;
+        const CardIssueConfirmation done = confirm(f, run);
+        EXPECT_EQ(done.saved, c.saved);
+        EXPECT_EQ(patients(), c.saved ? 1 : 0);
+        if (!c.bought) {
+            EXPECT_EQ(done.cardNo, S("0"));
+            EXPECT_TRUE(done.passwordCleared);
+        }
+        if (*c.words) {
+            ASSERT_EQ(ask.shown().size(), 1u);
+            EXPECT_EQ(ask.last().caption, session::appTitle());
+            EXPECT_EQ(ask.last().text, S(c.words));
+            EXPECT_EQ(ask.last().icon, Icon::Warning);
+            EXPECT_FALSE(done.cardNoChanged);
+        }
+        if (c.saved) {
+            EXPECT_EQ(done.cardNo, S("66919001"));
+            const db::Row card = db().query(S("SELECT BRID00, ICKMMH FROM IC_YHXX00 WHERE ICKH00 = '66919001'")).first();
+            EXPECT_EQ(card.integer(u"BRID00"), done.outcome.patientId);
+            EXPECT_TRUE(VerifyCardPassword(card.str(u"ICKMMH"), false, S("123456")));
+        }
+    }
+}
+
+// A failed check stops before any card is read or sold; a refused save shows the error form.
+TEST_F(CardIssueConfirmTest, AFailedCheckOrSaveStopsThere)
+{
+    CardIssueForm f = selfPaying();
+    f.deposit = S("-1");
+    window.bought = WindowDeskFake::BoughtCard{S("66919001"), QString()};
+    CardIssueConfirmation done = confirm(f);
+    EXPECT_FALSE(done.check.passed);
+    EXPECT_FALSE(done.saved);
+    EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join(u',').toStdString();
+
+    // A card sold twice: the procedure refuses the second patient.
+    f = selfPaying();
+    ASSERT_TRUE(confirm(f).saved);
+    window.calls.clear();
+    f = selfPaying();
+    f.name = S("孙二");
+    f.recordNo = S("A0002");
+    done = confirm(f);
+    EXPECT_TRUE(done.check.passed);
+    EXPECT_FALSE(done.saved);
+    ASSERT_EQ(window.calls.size(), 2) << window.calls.join(u',').toStdString();
+    EXPECT_TRUE(window.calls.at(1).startsWith(S("操作失败:"))) << window.calls.at(1).toStdString();
+    EXPECT_EQ(patients(S("孙二")), 0);
+}
+
+// After the save: the patient lists, the deposit's receipt, the record book and the citizen
+// information, each as its parameter and the form ask.
+TEST_F(CardIssueConfirmTest, WhatFollowsTheSave)
+{
+    parameters({{"SF_BRJKSFQYHMD", "Y"}, {"SF_MZBLH0", "1"}, {"SF_MZBLSYGS", "1"}, {"SF_YBBRJKXXSFSC", "Y"}});
+    window.bought = WindowDeskFake::BoughtCard{S("66919001"), QString()};
+    CardIssueForm f = selfPaying();
+    f.blacklist = true;
+    f.selfPayInsuredPending = true;
+    f.marital = S("已婚");
+    CardIssueRun run;
+    run.recordBookTicked = true;
+    const CardIssueConfirmation done = confirm(f, run);
+    ASSERT_TRUE(done.saved);
+    const QString id = QString::number(done.outcome.patientId);
+    EXPECT_EQ(window.calls, (QStringList{S("buyCard"), S("blacklist:") + id + S(":赵建国:男"),
+                                         S("selfPayInsured:") + id + S(":赵建国:男"), S("receipt"), S("firstPageOverprint")}));
+    EXPECT_TRUE(done.selfPayInsuredListed);
+    EXPECT_EQ(window.receipt, CardIssueReceiptTexts(db(), f, done.outcome, S("66919001")));
+    EXPECT_EQ(window.overprint, (QStringList{S("A0001"), S("赵建国"), S("男"), S("46"), S("已婚"), QString(), QString()}));
+
+    // An insured patient: no self-pay entry, his citizen information goes out; no box ticked, no
+    // record book; another format is a print still to come.
+    struct Case {
+        const char* format;
+        bool ticked;
+        const char* print;   // "" none
+    };
+    const Case cases[] = {{"1", false, ""}, {"0", true, "notBuilt:打印门诊病历本"}, {"2", true, "notBuilt:打印病历首页"}, {"2", false, ""}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        {
+            db::SaveScope save(db());
+            db().exec(S("UPDATE XT_XTCS00 SET VALUE0 = :v WHERE NAME00 = 'SF_MZBLSYGS'"), {{S("v"), S(c.format)}});
+            save.commit();
+            session::gParameter = std::make_unique<session::Tparameter>(db(), S("4"));
+        }
+        window.calls.clear();
+        ++n;
+        window.insuranceCard = std::pair{S("YB00777%1").arg(n), S("CHIP%1").arg(n)};
+        CardIssueForm g = insured();
+        g.name = S("周医保%1").arg(n);
+        g.recordNo = S("B000%1").arg(n);
+        g.selfPayInsuredPending = true;
+        g.deposit = S("0");
+        g.recordBookFee = false;   // no fee, so no deposit needed
+        CardIssueRun r;
+        r.recordBookTicked = c.ticked;
+        const CardIssueConfirmation d = confirm(g, r);
+        ASSERT_TRUE(d.saved) << d.outcome.message.toStdString() << d.outcome.detail.toStdString();
+        QStringList expected{S("readInsuranceCard")};
+        if (*c.print)
+            expected << S(c.print);
+        expected << S("citizenInfo:YB00777%1").arg(n);
+        EXPECT_EQ(window.calls, expected);
+        EXPECT_FALSE(d.selfPayInsuredListed);
+    }
 }
 
 } // namespace

@@ -418,7 +418,12 @@ TEST_F(CardLifeTest, StaffCardChecksAndSave)
         EXPECT_EQ(CheckStaffCard(f, *Money::parse(u"50")).text, S(c.text)) << c.deposit;
     }
     EXPECT_EQ(f.caseNo, S("0"));
-    ASSERT_EQ(FindEmployee(db(), S("G501"), QString(), QString()).size(), 1u);
+    // The patient row's own YGBH00 does not hide the employee's number.
+    exec(S("UPDATE BM_BRXXB0 SET YGBH00 = 77 WHERE BRID00 = 1"));
+    const db::ResultSet found = FindEmployee(db(), S("G501"), QString(), QString());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.first().integer(u"YGBH01"), 501);
+    EXPECT_EQ(found.first().integer(u"BRID00"), 1);
 
     card(S("S1"), "1", 2);
     card(S("S2"), "0");

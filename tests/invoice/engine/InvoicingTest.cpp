@@ -8,6 +8,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "shell/PasswordForms.h"
 #include "support/EngineFixtures.h"
 
 #include <QFile>
@@ -32,8 +33,10 @@ protected:
         db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, BRID00) VALUES (9101, 7001, 501)"));
         db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00) VALUES "
                     "(9101, 1, 11, '阿莫西林', 12.3, 2, 24.6, 1), (9101, 2, 12, '血常规', 75.9, 1, 75.9, 0.2)"));
+        // The account's password as the shell's password forms store it.
         db().exec(S("INSERT INTO BM_KPYHDY (XKH000, SYZT00, USER00, TZH000, PWS000) VALUES ('SFY01', '1', 'kpuser', "
-                    "'TAX001', 'terces')"));
+                    "'TAX001', :pw)"),
+                  {{S("pw"), shell::LegacyEncodePassword(S("secret"))}});
         s.commit();
         session::gOperatorBadgeNo = S("sfy01");
         session::gOperatorId = 1001;
@@ -41,18 +44,11 @@ protected:
         session::gKpInvoiceTypeCode = S("01");
         session::gUseFiscalBillInterface = S("Y");
         session::gUseInvoicingSystem = S("Y");
-        // A stand-in of the legacy encoding: the stored text reversed.
-        setKpPasswordDecoder([](const QString& stored) {
-            QString plain = stored;
-            std::reverse(plain.begin(), plain.end());
-            return plain;
-        });
         install(HIS_KPJK_LIB, S("KpJk.dll"));
         install(HIS_EBILL_LIB, S("HisCallBillPrint.dll"));
     }
     void TearDown() override
     {
-        setKpPasswordDecoder({});
         session::gParameter.reset();
         EngineDbTest::TearDown();
     }

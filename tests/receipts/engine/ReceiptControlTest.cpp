@@ -461,10 +461,79 @@ TEST_F(ReceiptControlTest, TwentyDigitSerialsAreComparedAsDigits)
     EXPECT_TRUE(voids.Void(S("7"), S("预交金收据"), S("90000000000000000011"), false).voided);
     ask.answer(Answer::Yes).answer(Answer::No);
     EXPECT_TRUE(voids.Void(S("7"), S("预交金收据"), S("90000000000000000010"), true).voided);
-    EXPECT_EQ(voids.CurrentSerial(S("7")), S("90000000000000000011"));
+    EXPECT_EQ(voids.CurrentSerial(S("7")), S("90000000000000000012")) << "the voided ...11 passed over";
     ask.answer(Answer::Ok);
     EXPECT_FALSE(voids.Void(S("7"), S("预交金收据"), S("90000000000000000011"), false).voided);
+    EXPECT_EQ(ask.last().text, S("发票序号不能小于当前序号,请重新输入要作废的发票序号!"));
+    ask.answer(Answer::Yes).answer(Answer::No);
+    EXPECT_TRUE(voids.Void(S("7"), S("预交金收据"), S("90000000000000000013"), false).voided);
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(voids.Void(S("7"), S("预交金收据"), S("90000000000000000013"), false).voided);
     EXPECT_EQ(ask.last().text, S("该发票序号已经作废,请重新输入要作废的发票序号!"));
+}
+
+// A number voided ahead of the book is never handed out: the book passes over it when it gets
+// there, also at its end, where passing over the last number closes the book.
+TEST_F(ReceiptControlTest, ANumberVoidedAheadIsPassedOverWhenTheBookReachesIt)
+{
+    const struct {
+        const char *first, *last, *current;
+        std::vector<const char*> voided;
+        QStringList taken;     // three takes; "-" none
+        const char* after;     // PJDQH0 then
+        const char* inUse;
+    } cases[] = {
+        {"00000001", "00000100", "00000010", {"00000012", "00000013"}, {S("00000010"), S("00000011"), S("00000014")}, "00000015", "Y"},
+        {"0097", "0100", "0097", {"0098"}, {S("0097"), S("0099"), S("0100")}, "0101", "N"},
+        {"0097", "0100", "0098", {"0100"}, {S("0098"), S("0099"), S("-")}, "0101", "N"},
+        {"7", "9", "7", {"7", "8"}, {S("9"), S("-"), S("-")}, "10", "N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        write(S("DELETE FROM BM_PJLYQK"));
+        write(S("DELETE FROM SF_ZFFPXH"));
+        issue("门诊发票", 61, c.first, c.last, c.current);
+        for (const char* v : c.voided)
+            write(S("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) VALUES ('1', '61', :xh)"), {{S("xh"), S(v)}});
+        // Another cashier's and another type's voids do not count.
+        write(S("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) VALUES ('1', '62', :xh), ('7', '61', :xh)"),
+              {{S("xh"), S(c.current)}});
+        QStringList taken;
+        for (int i = 0; i < 3; ++i) {
+            db::SaveScope save(db());
+            const auto take = ReceiptBooks::take(db(), ReceiptBooks::Invoices, 61, S("用完"));
+            save.commit();
+            taken << (take.taken ? take.taken->number : S("-"));
+        }
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(one(S("SELECT PJDQH0 || '|' || SYBZ00 FROM BM_PJLYQK")), S(c.after) + u'|' + S(c.inUse));
+    }
+}
+
+// Stations taking from one book with numbers voided ahead: none hands out a voided number and no
+// two share one.
+TEST_F(ReceiptControlTest, StationsPassOverNumbersVoidedAheadAndNeverShareOne)
+{
+    issue("门诊发票", 61, "00000001", "00000999");
+    for (const char* v : {"00000002", "00000005", "00000006", "00000011"})
+        write(S("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) VALUES ('1', '61', :xh)"), {{S("xh"), S(v)}});
+    constexpr int Stations = 3, Each = 4;
+    std::mutex lock;
+    QStringList numbers;
+    EXPECT_EQ(test::runStations(Stations, [&](db::Connection& c, int) {
+                  for (int i = 0; i < Each; ++i) {
+                      db::SaveScope save(c);
+                      const auto take = ReceiptBooks::take(c, ReceiptBooks::Invoices, 61, S("用完"));
+                      save.commit();
+                      std::lock_guard<std::mutex> g(lock);
+                      numbers << (take.taken ? take.taken->number : S("none"));
+                  }
+              }),
+              0);
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{S("00000001"), S("00000003"), S("00000004"), S("00000007"), S("00000008"), S("00000009"),
+                                    S("00000010"), S("00000012"), S("00000013"), S("00000014"), S("00000015"), S("00000016")}));
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK")), S("00000017"));
 }
 
 TEST_F(ReceiptControlTest, TheEBillServiceVoidsOnlyOutpatientInvoicesByItsMode)

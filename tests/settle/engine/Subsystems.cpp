@@ -2,7 +2,7 @@
 
 #include "interfaces/register.h"
 #include "session/register.h"
-#include "settle/engine/SettleRules.h"
+#include "settle/engine/FeeSettlement.h"
 
 namespace his::test {
 
@@ -10,7 +10,7 @@ void registerSubsystems(Registry& r)
 {
     session::registerSubsystem(r);
     interfaces::registerSubsystem(r);
-    settle::registerSettleRules(r);
+    settle::installOpenBillSelector();
 }
 
 } // namespace his::test
