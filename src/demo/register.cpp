@@ -31,6 +31,7 @@
 #include "demo/receipts/ReceiptDemoData.h"
 #include "demo/receipts/SplitDemoData.h"
 #include "demo/receipts/ReceiptControlDemoData.h"
+#include "demo/receipts/InvoiceListDemoData.h"
 
 namespace his::demo {
 
@@ -79,6 +80,7 @@ void registerSubsystem(Registry& r)
         receipts::seedReceiptDemoData(c);
         receipts::seedSplitDemoData(c);
         receipts::seedReceiptControlDemoData(c);
+        receipts::seedInvoiceListDemoData(c);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "receipts/ui/SplitGuangzhouWindow.h"
 #include "receipts/ui/SplitInvoiceWindow.h"
 #include "receipts/ui/FPPrintWindow.h"
+#include "receipts/ui/InvoiceListWindows.h"
 
 namespace his::receipts {
 
@@ -37,6 +38,9 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMZSF_PJSYQKCX"), [](QWidget* parent) { return new TFrmMZSF_PJSYQKCX(parent); });
     r.window(QStringLiteral("TfrmMZSF_PJ0000_JH0000"), [](QWidget* parent) { return new TfrmMZSF_PJ0000_JH0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_FPPrint"), [](QWidget* parent) { return new TfrmMZSF_FPPrint(parent); });
+    r.window(QStringLiteral("TfrmMZSF_Zzjsfpdy"), [](QWidget* parent) { return new TfrmMZSF_Zzjsfpdy(parent); });
+    r.window(QStringLiteral("TfrmMZSF_Qxjsfpdy"), [](QWidget* parent) { return new TfrmMZSF_Qxjsfpdy(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FPZMPrint"), [](QWidget* parent) { return new TfrmMZSF_FPZMPrint(parent); });
 }
 
 } // namespace his::receipts

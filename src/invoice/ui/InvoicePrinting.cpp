@@ -58,6 +58,8 @@ const Shipped ShippedTemplates[] = {
     {":/invoice/templates/statement.fr3", "门诊医疗费用结算单.fr3"},
     {":/invoice/templates/guangzhou.fr3", "琮溪中医院门诊发票.fr3"},
     {":/invoice/templates/xiamen_certificate.fr3", "厦门门诊发票证明.fr3"},
+    {":/invoice/templates/cancelled_settlement.fr3", "取消结算发票打印.fr3"},
+    {":/invoice/templates/day_list.fr3", "门诊发票日清单.fr3"},
 };
 
 InvoiceContent content(ui::DialogAsk& ask)
@@ -631,6 +633,22 @@ void PrintSettlementStatement(int kind, qint64 settlementNo)
         return;
     }
     TFormRpPreview window(document);
+    window.printerName = session::gInvoicePrinter;
+    window.setOverprint(false, false);
+    ui::runModal(window);
+}
+
+std::optional<report::Template> WorkstationTemplate(const QString& name) { return workstationTemplate(name); }
+
+report::Document TemplateItemPages(report::Template& t, const std::vector<InvoiceItem>& items,
+                                   const std::function<QString(const QString&)>& field, const QString& title)
+{
+    return templatePages(t, items, field, title);
+}
+
+void ShowTemplateDocument(const report::Document& document, QWidget* parent)
+{
+    TFormRpPreview window(document, parent);
     window.printerName = session::gInvoicePrinter;
     window.setOverprint(false, false);
     ui::runModal(window);

@@ -5,7 +5,11 @@
 #include "invoice/engine/GuangzhouInvoice.h"
 #include "invoice/engine/XiamenInvoice.h"
 
+#include "platform/report/Page.h"
+#include "platform/report/Template.h"
+
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -48,6 +52,13 @@ void PrintSplitInvoiceTemplate(const QString& invoiceIdText, QWidget* parent = n
 void PrintXiamenInvoiceCertificate(qint64 settlementNo);
 // The settlement statement from its template (kind 1 a reprint).
 void PrintSettlementStatement(int kind, qint64 settlementNo);
+// A template of the workstation folder; nothing when it is missing or unreadable.
+std::optional<report::Template> WorkstationTemplate(const QString& name);
+// The pages of a template with twelve item slots: items past the twelfth run on to further pages.
+report::Document TemplateItemPages(report::Template& t, const std::vector<InvoiceItem>& items,
+                                   const std::function<QString(const QString&)>& field, const QString& title);
+// A template's pages in the preview, printed from there to the invoice printer.
+void ShowTemplateDocument(const report::Document& document, QWidget* parent = nullptr);
 // The serial of a settlement's main invoice ("0" when it has none).
 QString SettlementInvoiceSerial(qint64 settlementNo);
 

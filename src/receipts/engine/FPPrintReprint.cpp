@@ -1,19 +1,40 @@
 #include "FPPrintReprint.h"
 
 #include "invoice/engine/EBillService.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
 #include "platform/core/Text.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"
 
+#include <QDateTime>
 #include <QSet>
 
 namespace his::receipts {
 
+namespace {
+
+struct ListSource {
+    InvoiceList list;
+    const char* from;
+};
+// Each window's view and the condition every search of it starts with.
+constexpr ListSource ListSources[] = {
+    {InvoiceList::Reprint, "SELECT * FROM VW_SF_FP0000 WHERE PJZT00 <> '1' AND BRZJE0 <> 0"},
+    {InvoiceList::SelfService, "SELECT * FROM VW_SF_FP0000 WHERE PJZT00 <> '1'"},
+    {InvoiceList::Cancelled, "SELECT * FROM VW_SF_QXJSFP WHERE 1 = 1"},
+    {InvoiceList::Certificate, "SELECT * FROM VW_SF_FP0000 WHERE PJZT00 <> '1' AND BRZJE0 > 0"},
+};
+
+} // namespace
+
 db::ResultSet SearchInvoices(db::Connection& db, const InvoiceSearch& s)
 {
-    QString sql = S("SELECT * FROM VW_SF_FP0000 WHERE PJZT00 <> '1' AND BRZJE0 <> 0");
+    QString sql;
+    for (const ListSource& l : ListSources)
+        if (l.list == s.list)
+            sql = S(l.from);
     db::Params params;
     if (!s.cardNo.trimmed().isEmpty()) {
         sql += S(" AND BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1')");
@@ -106,23 +127,38 @@ std::optional<qint64> InvoiceReprint::registerReprint(const db::Row& row, bool s
     return p.integer(S("AD_NEWPJH"));
 }
 
-std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings)
+bool InvoiceReprint::refused(const db::Row& row, bool selfService, const ReprintSettings& settings)
 {
-    const qint64 owner = row.integer(u"CZYBH0");
-    const QString oldSerial = row.str(u"FPBH00").trimmed();
-    const QString printed = row.str(u"DYBZ00").trimmed();
-    const bool selfService = invoice::IsSelfServiceOperator(m_db, owner);
-    if (row.money(u"BRZJE0") < Money()) {
+    const Money total = row.money(u"BRZJE0");
+    if (settings.firstPrint) {
+        if (row.str(u"DYBZ00").trimmed() == u"Y") {
+            m_ask.tell(S("提示"), S("已打印过的发票，请进入发票补打进行打印"), Icon::Warning);
+            return true;
+        }
+        if (total == Money()) {
+            m_ask.tell(S("系统提示"), S("发票的总金额为零,系统自动不打印该发票!"));
+            return true;
+        }
+        return false;
+    }
+    if (total < Money()) {
         m_ask.tell(S("系统提示"), S("发票的总金额为负数,系统自动不打印该发票!"));
-        return std::nullopt;
+        return true;
     }
     // The owner is known by number: two operators may share a name.
-    if (!selfService && settings.ownerOnly && owner != m_operator.id) {
+    if (!selfService && settings.ownerOnly && row.integer(u"CZYBH0") != m_operator.id) {
         m_ask.tell(S("非法操作"), S("发票补打应该由该发票的所有人补打,您的身份不合法!"), Icon::Warning);
-        return std::nullopt;
+        return true;
     }
-    if (printed == u"Y"
-        && !m_ask.yes(S("补打确认"), S(" 在补打发票之前,请确认已收回病人手中的旧发票! 确定要进行发票补打吗?"), Answer::No))
+    return row.str(u"DYBZ00").trimmed() == u"Y"
+        && !m_ask.yes(S("补打确认"), S(" 在补打发票之前,请确认已收回病人手中的旧发票! 确定要进行发票补打吗?"), Answer::No);
+}
+
+std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings)
+{
+    const QString oldSerial = row.str(u"FPBH00").trimmed();
+    const bool selfService = invoice::IsSelfServiceOperator(m_db, row.integer(u"CZYBH0"));
+    if (refused(row, selfService, settings))
         return std::nullopt;
     invoice::EBillService bill(m_db, m_ask, m_operator);
     const int mode = bill.GetBillServiceMode();
@@ -135,10 +171,25 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
                    Icon::Critical);
         return std::nullopt;
     }
+    invoice::InvoicingSystem invoicing(m_db, m_ask, m_operator);
+    if (settings.invoicingSystem && mode == -1 && invoicing.ConnectInvoicingSystem() == 0) {
+        m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
+        return std::nullopt;
+    }
 
     const qint64 patient = row.integer(u"BRID00");
     const qint64 settlement = row.integer(u"JZDH00");
     const qint64 oldId = row.integer(u"PJH000");
+    const int voidCode = mode == 0 ? 2 : 12;
+    // The first print issues the bill once; the reprint voids the old bill (unless the platform
+    // has already voided it for an earlier try) and reissues.
+    const bool sendVoid = !settings.firstPrint && (mode == 0 || mode == 1) && settings.voidFiscalBill
+        && !FiscalBillVoided(m_db, oldId);
+    // Paper follows unless the platform issues the bill itself.
+    const bool paper = mode != 0;
+    // The old invoice is voided in the invoicing system before anything is kept here: refused,
+    // nothing is registered and nothing is transferred.
+    const bool voidInInvoicing = settings.invoicingSystem && paper && (settings.firstPrint || !settings.voidFiscalBill);
     ReprintDone done;
     bool voidSent = false;
     {
@@ -147,31 +198,90 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
         if (!id)
             return std::nullopt;
         done.invoiceId = *id;
+        if (voidInInvoicing && !invoicing.VoidInvoiceInInvoicingSystem(settings.invoicingTypeCode, oldSerial, settlement)) {
+            save.rollback();
+            m_ask.tell(S("提示"), S("开票系统作废票据失败！"));
+            return std::nullopt;
+        }
         if (mode == 0 || mode == 1) {
-            if (settings.voidFiscalBill) {
-                if (bill.CallBillService(oldSerial, mode == 0 ? 2 : 12, patient, settlement, oldId, 0) != 0)
+            if (sendVoid) {
+                if (bill.CallBillService(oldSerial, voidCode, patient, settlement, oldId, 0) != 0) {
+                    save.rollback();
                     return std::nullopt;
+                }
                 voidSent = true;
             }
-            const int code = mode == 0 ? 10 : 1;
-            if (bill.CallBillService(done.serial, code, patient, settlement, bill.GetSettlementInvoiceId(patient, settlement), 0)
-                != 0) {
+            const int code = mode == 1 ? 1 : settings.firstPrint ? 0 : 10;
+            const qint64 billInvoice = settings.firstPrint ? done.invoiceId : bill.GetSettlementInvoiceId(patient, settlement);
+            if (bill.CallBillService(done.serial, code, patient, settlement, billInvoice, 0) != 0) {
                 save.rollback();
-                // The platform has voided the old bill: that is kept on record, the invoice stays as it was.
-                if (voidSent)
-                    bill.UpdateBillServiceFlags(oldSerial, mode == 0 ? 2 : 12, patient, settlement, oldId, 0);
-                m_ask.tell(S("提示"), S("打印发票操作失败，请稍侯再试!"));
+                if (voidSent) {
+                    // The platform keeps the old bill voided: that is recorded in a save of its own,
+                    // the invoice here stays as it was and a retry sends only the reissue.
+                    bill.UpdateBillServiceFlags(oldSerial, voidCode, patient, settlement, oldId, 0);
+                    m_ask.tell(S("提示"), S("财政电子票据已作废,重新开具失败,发票未补打;请稍后重新补打(不会再次作废电子票据)!"),
+                               Icon::Warning);
+                } else {
+                    m_ask.tell(S("提示"), S("打印发票操作失败，请稍侯再试!"));
+                }
                 return std::nullopt;
             }
-            done.printPaper = code == 1;
         }
         save.commit();
     }
+    done.printPaper = paper;
     if (voidSent)
-        bill.UpdateBillServiceFlags(oldSerial, mode == 0 ? 2 : 12, patient, settlement, oldId, 0);
-    if (mode == 0 || mode == 1)
-        bill.UpdateBillServiceFlags(done.serial, done.printPaper ? 1 : 10, patient, settlement, done.invoiceId, 0);
+        bill.UpdateBillServiceFlags(oldSerial, voidCode, patient, settlement, oldId, 0);
+    if (mode == 0 || mode == 1) {
+        const int code = mode == 1 ? 1 : settings.firstPrint ? 0 : 10;
+        bill.UpdateBillServiceFlags(done.serial, code, patient, settlement, done.invoiceId, 0);
+    }
+    if (paper && settings.invoicingSystem) {
+        done.transferred = true;
+        const QString number = invoicing.GetInvoicingCurrentNo(settings.invoicingTypeCode);
+        if (!number.isEmpty())
+            invoicing.TransferInvoiceToInvoicingSystem(settings.invoicingTypeCode, number, settings.invoicingPrintMode, settlement);
+    }
     return done;
+}
+
+std::optional<qint64> InvoiceReprint::registerOnly(const db::Row& row, const QString& serial, QString& taken)
+{
+    db::SaveScope save(m_db);
+    const std::optional<qint64> id = registerReprint(row, invoice::IsSelfServiceOperator(m_db, row.integer(u"CZYBH0")), serial, taken);
+    if (id)
+        save.commit();
+    return id;
+}
+
+bool FiscalBillVoided(db::Connection& db, qint64 invoiceId)
+{
+    return !db.query(S("SELECT 1 FROM SF_PJFSXX WHERE PJH000 = :pj AND JKLXBH IN (2, 12) AND FSZT00 = '1'"), {{S("pj"), invoiceId}})
+                .empty();
+}
+
+bool RecordStatementReprint(db::Connection& db, Ask& ask, const session::Operator& op, const db::Row& row)
+{
+    if (row.str(u"DYBZ00").trimmed() == u"Y") {
+        ask.tell(S("提示"), S("已打印过发票，不能进行结算单补打！"), Icon::Warning);
+        return false;
+    }
+    db::SaveScope save(db);
+    const QDateTime now = db.serverNow();
+    db.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, XJJE00, "
+              "ZZJE00, CZY000, CZYXM0) VALUES (:id, :fz, '0', '0', '11', 'Y', :rq, :sj, :xm, :br, 0, 0, :czy, :czyxm)"),
+            {{S("id"), db.nextValue(S("SQ_SF_PJSYQK_PJH000"))}, {S("fz"), row.integer(u"PJH000")},
+             {S("rq"), now.toString(S("yyyyMMdd"))}, {S("sj"), now.toString(S("HH:mm:ss"))}, {S("xm"), row.str(u"BRXM00").trimmed()},
+             {S("br"), row.integer(u"BRID00")}, {S("czy"), op.id}, {S("czyxm"), op.name}});
+    save.commit();
+    return true;
+}
+
+db::ResultSet StatementPrintLog(db::Connection& db, qint64 invoiceId)
+{
+    return db.query(S("SELECT DYRQ00, DYSJ00, CZYXM0, SFDY00, PJZT00 FROM SF_PJSYQK WHERE PLBH00 = '11' AND FZPJH0 = :pj "
+                      "ORDER BY DYRQ00 DESC, DYSJ00 DESC"),
+                    {{S("pj"), invoiceId}});
 }
 
 QString MergeCandidateText(const db::Row& row)

@@ -13,13 +13,20 @@
 // reprint itself (the refusals, the registration under a new number, the e-bill calls).
 namespace his::receipts {
 
+// Which window lists: the reprint, the self-service first print, the cancelled settlements or the
+// certificates. Each reads its own view and keeps its own rows; the conditions are shared.
+enum class InvoiceList { Reprint, SelfService, Cancelled, Certificate };
+
 struct InvoiceSearch {
+    InvoiceList list = InvoiceList::Reprint;
     QString cardNo, invoiceId, recordNo, registrationNo, operatorName, patientName;
     bool unprintedOnly = false;
     int selfServiceKind = 0;   // above 0: valid invoices only
     QDate from, to;
 };
-// Valid invoices with a total other than zero, newest first; every value bound.
+// The listed invoices newest first; every value bound. The reprint lists valid invoices with a
+// total other than zero, the certificates those above zero, the self-service window every valid
+// one, the cancelled list every cancelled settlement.
 db::ResultSet SearchInvoices(db::Connection& db, const InvoiceSearch& search);
 
 struct CurrentReceiptNo {
@@ -34,12 +41,21 @@ struct ReprintSettings {
     bool ownerOnly = true;          // SF_MZFPPDSFXYBR "Y"
     bool voidFiscalBill = true;     // CBCXQQ checked
     QString bookSent;               // of the book in use
+    // The self-service window's first print: only unprinted invoices, one e-bill issue (the
+    // registration carries the settlement statements over to a new invoice).
+    bool firstPrint = false;
+    // With the invoicing system in use (SF_SFQYCZPJKPJK and SF_QYKPXT "Y").
+    bool invoicingSystem = false;
+    QString invoicingTypeCode;      // SF_KP_MZFPDYPLBH
+    int invoicingPrintMode = 0;     // SF_KP_FPZRDYMS
 };
 
 struct ReprintDone {
     qint64 invoiceId = 0;   // the row to print
     QString serial;
     bool printPaper = true;
+    // Printed by the invoicing system (transferred) instead of on the program's layout.
+    bool transferred = false;
 };
 
 class InvoiceReprint {
@@ -49,6 +65,11 @@ public:
     // The reprint of a listed row under `serial`: nothing after a refusal (told to the operator),
     // the database untouched; the registration is committed only after the e-bill calls agree.
     std::optional<ReprintDone> reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings);
+    // The refusals and the question before a reprint or first print (true: refused, told).
+    bool refused(const db::Row& row, bool selfService, const ReprintSettings& settings);
+    // Only the registration, committed at once (the Guangzhou template invoice printed directly):
+    // the id of the invoice to print and the number it took; nothing after a refusal (told).
+    std::optional<qint64> registerOnly(const db::Row& row, const QString& serial, QString& taken);
 
 private:
     std::optional<qint64> registerReprint(const db::Row& row, bool selfService, const QString& serial, QString& taken);
@@ -57,6 +78,16 @@ private:
     Ask& m_ask;
     session::Operator m_operator;
 };
+
+// A voided e-bill of the invoice the platform already accepted (a reprint whose reissue failed):
+// a retry sends only the reissue.
+bool FiscalBillVoided(db::Connection& db, qint64 invoiceId);
+
+// The print log of a settlement statement: one receipt row of type 11 pointing to the invoice.
+// Refused (false, told) for an invoice already printed.
+bool RecordStatementReprint(db::Connection& db, Ask& ask, const session::Operator& op, const db::Row& row);
+// The statement print log of an invoice, newest first.
+db::ResultSet StatementPrintLog(db::Connection& db, qint64 invoiceId);
 
 // The merge's candidate line of a listed invoice: id_name_date_合计金额:total元.
 QString MergeCandidateText(const db::Row& row);

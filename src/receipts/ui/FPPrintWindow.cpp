@@ -13,6 +13,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "receipts/engine/FPPrintReprint.h"
+#include "receipts/engine/InvoiceListPrints.h"
+#include "receipts/ui/InvoiceListWindows.h"
+#include "receipts/ui/SplitInvoiceWindow.h"
+#include "invoice/engine/InvoicingSystem.h"
+#include "invoice/engine/SelfServiceOperators.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
@@ -73,7 +78,7 @@ bool fpprintIsActive(QWidget& w)
 
 } // namespace
 
-TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
+TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(InvoiceList list, QWidget* parent) : QWidget(parent), m_list(list)
 {
     setObjectName(S("frmMZSF_FPPrint"));
     setWindowTitle(S("门诊病人发票补打"));
@@ -117,7 +122,8 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
 
     auto* box = new QGroupBox(S("查询病人信息(&S)"), this);
     auto* f = new QGridLayout(box);
-    f->addWidget(new QLabel(S("票据号"), this), 0, 0);
+    lbJZDH00 = new QLabel(S("票据号"), this);
+    f->addWidget(lbJZDH00, 0, 0);
     f->addWidget(edJZDH00, 0, 1);
     f->addWidget(new QLabel(S("操作日期"), this), 0, 2);
     f->addWidget(edCZRQ00, 0, 3);
@@ -132,7 +138,8 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
     f->addWidget(BitBtn1, 1, 4);
     f->addWidget(new QLabel(S("病历号"), this), 1, 5);
     f->addWidget(edBRBLH0, 1, 6);
-    f->addWidget(new QLabel(S("病人姓名"), this), 1, 7);
+    lbbrxm = new QLabel(S("病人姓名"), this);
+    f->addWidget(lbbrxm, 1, 7);
     f->addWidget(edbrxm, 1, 8);
     f->addWidget(BtnQuery, 0, 9);
     f->addWidget(BitBtn3, 1, 9);
@@ -148,6 +155,8 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
     layout->addWidget(box);
     layout->addLayout(bar);
     layout->addWidget(split);
+    m_bar = bar;
+    m_split = split;
 
     const auto slot = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     connect(BtnQuery, &QPushButton::clicked, this, slot([this] { BtnQueryClick(); }));
@@ -155,7 +164,7 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
     connect(BitBtn1, &QPushButton::clicked, this, slot([this] { BitBtn1Click(); }));
     connect(BtnPrint, &QPushButton::clicked, this, slot([this] { BtnPrintClick(); }));
     connect(btnHBDY00, &QPushButton::clicked, this, slot([this] { btnHBDY00Click(); }));
-    connect(btnQDInfo, &QPushButton::clicked, this, [] { shell::ShowNotBuilt(S("日清单")); });
+    connect(btnQDInfo, &QPushButton::clicked, this, slot([this] { btnQDInfoClick(); }));
     connect(btnPrintCFQD, &QPushButton::clicked, this, [] { shell::ShowNotBuilt(S("处方清单")); });
     connect(CheckBox1, &QCheckBox::toggled, PLShowDetail, &QWidget::setVisible);
     connect(CB_WDYFP, &QCheckBox::clicked, this, slot([this] { SearchInvoices(); }));
@@ -164,6 +173,8 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
         e->installEventFilter(this);
 
     // The layouts print the listed invoice as voided while this window is the active one.
+    if (m_list != InvoiceList::Reprint)
+        return;
     QPointer<TfrmMZSF_FPPrint> self(this);
     invoice::SetReprintedSerialSource([self]() -> std::optional<QString> {
         if (!self || !fpprintIsActive(*self))
@@ -175,7 +186,11 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QWidget* parent) : QWidget(parent)
     });
 }
 
-TfrmMZSF_FPPrint::~TfrmMZSF_FPPrint() { invoice::SetReprintedSerialSource({}); }
+TfrmMZSF_FPPrint::~TfrmMZSF_FPPrint()
+{
+    if (m_list == InvoiceList::Reprint)
+        invoice::SetReprintedSerialSource({});
+}
 
 void TfrmMZSF_FPPrint::showEvent(QShowEvent* event)
 {
@@ -194,9 +209,19 @@ void TfrmMZSF_FPPrint::FormShow()
     edCZRQ00->setDate(today);
     edCZRQ00_End->setDate(today);
     widgets::applyLookupSettings(*edCZY000);
-    edCZY000->setText(session::gOperatorName.trimmed());
+    // The self-service and cancelled lists start with every operator's rows.
+    if (m_list == InvoiceList::Reprint || m_list == InvoiceList::Certificate)
+        edCZY000->setText(session::gOperatorName.trimmed());
+    if (m_list == InvoiceList::Cancelled)
+        return;
     LoadCurrentReceiptNo();
-    CBCXQQ->setVisible(false);
+    if (invoice::InvoicingSystemOn()) {
+        ui::DialogAsk ask(this);
+        setWindowTitle(windowTitle() + invoice::InvoicingSystem(hisDb(), ask, session::loggedInOperator()).ShowInvoicingSystemState(1));
+    }
+    if (m_list != InvoiceList::Reprint)
+        return;
+    CBCXQQ->setVisible(invoice::InvoicingSystemOn());
     if (session::gUseNewBillInterface != u"N") {
         CBCXQQ->setVisible(true);
         CBCXQQ->setText(S("是否作废财政发票"));
@@ -224,6 +249,7 @@ void TfrmMZSF_FPPrint::LoadCurrentReceiptNo()
 void TfrmMZSF_FPPrint::SearchInvoices()
 {
     InvoiceSearch s;
+    s.list = m_list;
     s.cardNo = edICKH00->text();
     s.unprintedOnly = CB_WDYFP->isChecked();
     s.selfServiceKind = SelfServiceReprintKind;
@@ -235,14 +261,27 @@ void TfrmMZSF_FPPrint::SearchInvoices()
     s.from = edCZRQ00->date();
     s.to = edCZRQ00_End->date();
     m_rows = receipts::SearchInvoices(hisDb(), s);
-    widgets::showColumns(*m_model, m_rows,
-                         {{"PJH000", "票据流水号"}, {"FPBH00", "票据序号"}, {"BRBLH0", "病历号"}, {"GHH000", "挂号号"},
-                          {"BRXM00", "姓名"}, {"BRXB00", "性别"}, {"BRZJE0", "发票金额"}, {"FPDYRQ", "操作日期"},
-                          {"CZYXM0", "操作员"}, {"DYBZ00", "打印标志"}, {"PJZT00", "票据状态"}, {"JFLBID", "结算方式"},
-                          {"JZDH00", "票据号"}});
+    if (m_list == InvoiceList::Cancelled)
+        widgets::showColumns(*m_model, m_rows,
+                             {{"PJH000", "票据流水号"}, {"FPBH00", "票据序号"}, {"BRBLH0", "病历号"}, {"GHH000", "挂号号"},
+                              {"BRXM00", "姓名"}, {"BRXB00", "性别"}, {"PJXJJE", "现金金额"}, {"PJZZJE", "其它金额"},
+                              {"FPDYRQ", "操作日期"}, {"FPDYSJ", "操作时间"}, {"CZYXM0", "操作员"}, {"JZDH00", "票据号"}});
+    else if (m_list == InvoiceList::Certificate)
+        widgets::showColumns(*m_model, m_rows,
+                             {{"PJH000", "票据流水号"}, {"FPBH00", "票据序号"}, {"BRBLH0", "病历号"}, {"GHH000", "挂号号"},
+                              {"BRXM00", "姓名"}, {"BRXB00", "性别"}, {"BRZJE0", "发票金额"}, {"FPDYRQ", "操作日期"},
+                              {"CZYXM0", "操作员"}, {"DYBZ00", "打印标志"}, {"JZDH00", "票据号"}});
+    else
+        widgets::showColumns(*m_model, m_rows,
+                             {{"PJH000", "票据流水号"}, {"FPBH00", "票据序号"}, {"BRBLH0", "病历号"}, {"GHH000", "挂号号"},
+                              {"BRXM00", "姓名"}, {"BRXB00", "性别"}, {"BRZJE0", "发票金额"}, {"FPDYRQ", "操作日期"},
+                              {"CZYXM0", "操作员"}, {"DYBZ00", "打印标志"}, {"PJZT00", "票据状态"}, {"JFLBID", "结算方式"},
+                              {"JZDH00", "票据号"}});
     if (!m_rows.empty())
         DBGrid1->setCurrentIndex(m_model->index(0, 0));
     listChanged();
+    if (m_rows.empty() && (m_list == InvoiceList::SelfService || m_list == InvoiceList::Cancelled))
+        ui::message(this, S("提示"), S("系统查找不到满足条件的发票记录！"), Icon::Information);
     if (m_rows.empty())
         edGHH000->setFocus();
     else
@@ -270,7 +309,11 @@ void TfrmMZSF_FPPrint::listChanged()
 void TfrmMZSF_FPPrint::BtnQueryClick()
 {
     SearchInvoices();
+    if (m_list == InvoiceList::Cancelled)
+        return;
     LoadCurrentReceiptNo();
+    if (m_list == InvoiceList::SelfService)
+        return;
     for (QLineEdit* e : {edbrxm, edICKH00, edJZDH00, edGHH000, edBRBLH0})
         e->clear();
 }
@@ -335,6 +378,29 @@ bool TfrmMZSF_FPPrint::eventFilter(QObject* watched, QEvent* event)
     return enter;
 }
 
+ReprintSettings TfrmMZSF_FPPrint::reprintSettings() const
+{
+    ReprintSettings settings;
+    settings.ownerOnly = session::gParamMzfppdsfxybr == u"Y";
+    settings.voidFiscalBill = CBCXQQ->isVisible() && CBCXQQ->isChecked();
+    settings.bookSent = m_bookSent;
+    settings.invoicingSystem = invoice::InvoicingSystemOn();
+    settings.invoicingTypeCode = session::gKpInvoiceTypeCode.trimmed();
+    settings.invoicingPrintMode = session::gKpTransferPrintMode;
+    return settings;
+}
+
+void TfrmMZSF_FPPrint::printRegistered(const db::Row& row, const ReprintDone& done)
+{
+    if (!done.printPaper || done.transferred)
+        return;
+    const QString settleKind = m_list == InvoiceList::SelfService ? QString() : QString::number(row.integer(u"JFLBID"));
+    if (session::gInvoiceTypeFlag.trimmed() == u"1")
+        invoice::PrintOutpatientInvoice(done.serial, settleKind, row.integer(u"JZDH00"));
+    else
+        invoice::PrintSingleInvoice(done.serial, settleKind, done.invoiceId);
+}
+
 void TfrmMZSF_FPPrint::BtnPrintClick()
 {
     const db::Row* current = currentRow();
@@ -343,25 +409,16 @@ void TfrmMZSF_FPPrint::BtnPrintClick()
     const db::Row row = *current;
     ui::DialogAsk ask(this);
     if (session::gInvoiceTypeFlag.trimmed() == u"2") {
-        shell::ShowNotBuilt(S("广州格式发票补打"));
-        return;
-    }
-    ReprintSettings settings;
-    settings.ownerOnly = session::gParamMzfppdsfxybr == u"Y";
-    settings.voidFiscalBill = CBCXQQ->isVisible() && CBCXQQ->isChecked();
-    settings.bookSent = m_bookSent;
-    InvoiceReprint reprint(hisDb(), ask, session::loggedInOperator());
-    const std::optional<ReprintDone> done = reprint.reprint(row, edFPXH00->text().trimmed(), settings);
-    if (!done) {
-        DBGrid1->setFocus();
-        return;
-    }
-    if (done->printPaper) {
-        const QString settleKind = QString::number(row.integer(u"JFLBID"));
-        if (session::gInvoiceTypeFlag.trimmed() == u"1")
-            invoice::PrintOutpatientInvoice(done->serial, settleKind, row.integer(u"JZDH00"));
-        else
-            invoice::PrintSingleInvoice(done->serial, settleKind, done->invoiceId);
+        if (!printGuangzhou(row))
+            return;
+    } else {
+        InvoiceReprint reprint(hisDb(), ask, session::loggedInOperator());
+        const std::optional<ReprintDone> done = reprint.reprint(row, edFPXH00->text().trimmed(), reprintSettings());
+        if (!done) {
+            DBGrid1->setFocus();
+            return;
+        }
+        printRegistered(row, *done);
     }
     if (interfaces::EvaluationEnabled(hisDb(), S("05"))) {
         const auto failure = interfaces::SaveEvaluationRecord(hisDb(), host::GetLocalIpAddress(), S("门诊发票补打"),
@@ -371,6 +428,70 @@ void TfrmMZSF_FPPrint::BtnPrintClick()
     }
     LoadCurrentReceiptNo();
     SearchInvoices();
+}
+
+void TfrmMZSF_FPPrint::openSplitReprint(const db::Row& row)
+{
+    // The split window registers the reprinted invoice itself.
+    LoadCurrentReceiptNo();
+    const QString serial = edFPXH00->text().trimmed();
+    invoice::gInvoiceFormMode = S("1");
+    invoice::gCurrentInvoiceNo = row.integer(u"PJH000");
+    TfrmMZSF_FP0000_CF0000 split(this);
+    split.SetReprintFlag(S("Y"));
+    split.LoadOriginalInvoice(double(row.integer(u"JZDH00")));
+    split.pages[1].edFPXH->setText(S("[补打]") + serial);
+    split.pages[0].edFPXH->setText(serial);
+    ui::runModal(split);
+    LoadCurrentReceiptNo();
+}
+
+bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
+{
+    ui::DialogAsk refusals(this);
+    InvoiceReprint checks(hisDb(), refusals, session::loggedInOperator());
+    if (checks.refused(row, invoice::IsSelfServiceOperator(hisDb(), row.integer(u"CZYBH0")), reprintSettings()))
+        return false;
+    LoadCurrentReceiptNo();
+    const QString serial = edFPXH00->text().trimmed();
+    if (session::gUseNewRegionalInvoice != u"Y") {
+        openSplitReprint(row);
+        return true;
+    }
+    QString invoiceId = QString::number(row.integer(u"PJH000"));
+    QString printedSerial = serial;
+    if (session::gPrintInvoiceDirect == u"Y") {
+        ui::DialogAsk ask(this);
+        const std::optional<qint64> id = InvoiceReprint(hisDb(), ask, session::loggedInOperator()).registerOnly(row, serial, printedSerial);
+        if (!id)
+            return false;
+        invoiceId = QString::number(*id);
+    }
+    invoice::PrintGuangzhouInvoice(QString::number(row.integer(u"JZDH00")), invoiceId, QString::number(row.integer(u"BRID00")),
+                                   session::gPrintInvoiceDirect, S("Y"), printedSerial);
+    return true;
+}
+
+void TfrmMZSF_FPPrint::btnQDInfoClick()
+{
+    const db::Row* current = currentRow();
+    if (!current)
+        return;
+    const db::Row row = *current;
+    if (!TemplateDayListChosen(session::gParamRqdzz0Setup0, session::gHospitalId)) {
+        // The band layouts of the day list.
+        shell::ShowNotBuilt(S("日清单"));
+        return;
+    }
+    if (!PrintTemplateDayList(this, row.integer(u"BRID00"), row.integer(u"JZDH00")))
+        return;
+    ui::DialogAsk ask(this);
+    if (interfaces::EvaluationEnabled(hisDb(), S("08"))) {
+        const auto failure = interfaces::SaveEvaluationRecord(hisDb(), host::GetLocalIpAddress(), S("门诊清单打印"),
+                                                              row.integer(u"BRID00"), session::gOperatorId, 0);
+        if (failure)
+            ask.tell(S("插入评价数据失败"), failure->message + S("\n") + failure->detail, Icon::Critical);
+    }
 }
 
 void TfrmMZSF_FPPrint::btnHBDY00Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
+#include "receipts/engine/FPPrintReprint.h"
 #include "shell/Commands.h"
 
 #include <QDialog>
@@ -8,6 +9,8 @@
 
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
+class QSplitter;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,7 +31,7 @@ class RowsModel;
 class TfrmMZSF_FPPrint : public QWidget, public shell::CommandWindow {
     Q_OBJECT
 public:
-    explicit TfrmMZSF_FPPrint(QWidget* parent = nullptr);
+    explicit TfrmMZSF_FPPrint(QWidget* parent = nullptr) : TfrmMZSF_FPPrint(InvoiceList::Reprint, parent) {}
     ~TfrmMZSF_FPPrint() override;
 
     void SetCardNo(const QString& cardNo) { PresetCardNo = cardNo; }
@@ -38,8 +41,9 @@ public:
     void SearchInvoices();
     void LoadCurrentReceiptNo();
     void BtnQueryClick();
-    void BtnPrintClick();
+    virtual void BtnPrintClick();
     void btnHBDY00Click();
+    void btnQDInfoClick();
     void BitBtn1Click();
     // The listed row under the cursor, if any.
     const db::Row* currentRow() const;
@@ -49,23 +53,41 @@ public:
     QDateEdit *edCZRQ00, *edCZRQ00_End;
     QPushButton *BitBtn1, *BtnQuery, *BitBtn3, *BtnPrint, *btnHBDY00, *btnQDInfo, *btnPrintCFQD;
     QCheckBox *CheckBox1, *CB_WDYFP, *CBCXQQ;
-    QLabel* Label9;
+    QLabel *Label9, *lbJZDH00, *lbbrxm;
     QWidget* PLShowDetail;
     QTableView *DBGrid1, *DBGrid2;
 
 protected:
+    // The sibling windows list through the same search and grid; `list` names their differences.
+    TfrmMZSF_FPPrint(InvoiceList list, QWidget* parent);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void listChanged();
+    // The print settings of the reprint window's setup (owner rule, e-bill box, invoicing system).
+    ReprintSettings reprintSettings() const;
+    // The Guangzhou invoice of the row through the split window, as a reprint.
+    void openSplitReprint(const db::Row& row);
+    // The paper of a registered invoice in the configured format.
+    void printRegistered(const db::Row& row, const ReprintDone& done);
+
+    const InvoiceList m_list;
+    // Where the sibling windows add their own buttons and panels.
+    QHBoxLayout* m_bar = nullptr;
+    QSplitter* m_split = nullptr;
 
 private:
     void FormShow();
-    void listChanged();
+    bool printGuangzhou(const db::Row& row);
 
     int SelfServiceReprintKind = 0;
     QString PresetCardNo;
     QString m_bookSent;
+
+protected:
     db::ResultSet m_rows;
     widgets::RowsModel *m_model, *m_detail;
+
+private:
     bool m_shown = false;
 };
 

@@ -2,6 +2,7 @@
 // self-service invoice never printed, the e-bill calls and two stations on one invoice.
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoiceContent.h"
+#include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -36,6 +37,18 @@ private:
     bool m_reachable;
     QStringList& m_calls;
     int m_refused;
+};
+
+// The invoicing system out of reach: every log-on fails.
+class ReprintInvoicingDown : public invoice::InvoicingLibrary {
+public:
+    int connect() override { return 0; }
+    int advConnect(const QString&, const QString&, const QString&) override { return 0; }
+    QString cardNo() override { return {}; }
+    QString currentNo(const QString&) override { return {}; }
+    QString transfer(const QString&, int, const QString&) override { return {}; }
+    QString voidInvoice(const QString&) override { return {}; }
+    void disconnect() override {}
 };
 
 class FPPrintReprintTest : public test::EngineDbTest {
@@ -141,6 +154,12 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
                   invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(true, calls, -1));
               },
               cashier(), "错误"},
+             {"link down",
+              [](db::Connection&) {
+                  session::gParamKpLjdlkpxtfs = 1;
+                  invoice::setInvoicingLibrary(std::make_unique<ReprintInvoicingDown>());
+              },
+              cashier(), "错误"},
              {"voided meanwhile", [](db::Connection& d) { d.exec(S("UPDATE SF_PJSYQK SET SFDY00 = 'N'")); }, cashier(), "操作失败"}}) {
         session::gUseNewBillInterface = S("N");
         const db::Row row = listed();
@@ -160,12 +179,14 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
             save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '1' WHERE PJH000 = 9951"));
             save.commit();
         }
-        const bool asked = QByteArray(c.name).startsWith("e-bill") || QByteArray(c.name) == "unsent book";
+        const bool asked =
+            QByteArray(c.name).startsWith("e-bill") || QByteArray(c.name) == "unsent book" || QByteArray(c.name) == "link down";
         if (asked)
             ask.answer(Answer::Yes);   // the old paper is back
         ask.answer(Answer::Ok);
         ReprintSettings settings;
         settings.bookSent = QByteArray(c.name) == "unsent book" ? S("0") : S("1");
+        settings.invoicingSystem = QByteArray(c.name) == "link down";
         InvoiceReprint r(db(), ask, c.op);
         EXPECT_FALSE(r.reprint(now, S("00099"), settings)) << c.name;
         EXPECT_EQ(ask.last().caption, S(c.caption)) << c.name;
@@ -177,6 +198,8 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
         save.exec(S("UPDATE BM_PJLYQK SET FSJKBZ = '1'"));
         save.commit();
         invoice::setBillServiceLibrary(nullptr);
+        invoice::setInvoicingLibrary(nullptr);
+        session::gParamKpLjdlkpxtfs = 0;
         Q_UNUSED(row);
     }
 }
@@ -240,6 +263,8 @@ TEST_F(FPPrintReprintTest, TheEBillModesDecideThePaperAndARefusedReissueKeepsThe
         EXPECT_EQ(one(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJH000 = 9951")), c.ok ? S("1") : S("0"));
         db::SaveScope save(db());
         save.exec(S("DELETE FROM SF_PJSYQK WHERE PJH000 <> 9951"));
+        // Each mode starts afresh: no e-bill of the invoice voided by an earlier one.
+        save.exec(S("DELETE FROM SF_PJFSXX"));
         save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '0', NEWPJH = 0"));
         save.exec(S("UPDATE SF_JZB000 SET PJH000 = 9951"));
         save.exec(S("UPDATE BM_PJLYQK SET PJDQH0 = '00099'"));
@@ -362,7 +387,9 @@ TEST_F(FPPrintReprintTest, TwoStationsOnOneInvoiceOneWinsAndOneNumberIsTaken)
         test::ScriptedAnswers quiet;
         quiet.answer(Answer::Ok);
         InvoiceReprint r(station, quiet, cashier());
-        if (r.reprint(row, S("00099"), {true, true, S("1")}))
+        ReprintSettings settings;
+        settings.bookSent = S("1");
+        if (r.reprint(row, S("00099"), settings))
             won++;
     });
     EXPECT_EQ(failures, 0);
