@@ -1,5 +1,6 @@
 #include "CardIssue.h"
 
+#include "common/DateConversions.h"
 #include "common/MoneyConversions.h"
 #include "common/SharedRoutines.h"
 #include "interfaces/engine/WalletPayment.h"
@@ -633,9 +634,10 @@ CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWi
                 desk.printFirstPageOverprint({form.recordNo.trimmed(), name, form.sex, form.years, form.marital,
                                               form.occupation, form.unitName});
         } else if (format != u"2")
-            desk.notBuiltYet(S("打印门诊病历本"));
+            desk.printRecordCover({name, form.sex, common::YmdToChineseDate(form.birthDate.toString(S("yyyyMMdd"))),
+                                   form.recordNo.trimmed(), form.marital, form.contactPhone});
         else if (run.recordBookTicked)
-            desk.notBuiltYet(S("打印病历首页"));
+            desk.printFirstPageFr3(form.recordNo.trimmed());
     }
     if (session::parameterValue(S("SF_YBBRJKXXSFSC"), S("N")).trimmed() == u"Y" && form.insuredKind && input.cardNo != u"0")
         desk.submitCitizenInfo(input.cardNo);

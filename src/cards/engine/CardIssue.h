@@ -224,8 +224,9 @@ public:
     // The record book's first page: from its template, or overprinted in the book.
     virtual void printFirstPageTemplate(const QString& recordNo) = 0;
     virtual void printFirstPageOverprint(const QStringList& fields) = 0;
-    // A print a later part of the program builds.
-    virtual void notBuiltYet(const QString& what) = 0;
+    // The record-book label (its cover) and the first page from "MZBLSY.fr3".
+    virtual void printRecordCover(const QStringList& fields) = 0;
+    virtual void printFirstPageFr3(const QString& recordNo) = 0;
     // SubmitCitizenInfo of the issued insured card (mode 0).
     virtual void submitCitizenInfo(const QString& cardNo) = 0;
 };

@@ -154,19 +154,7 @@ CitizenCardOutcome IssueCitizenCard(db::Connection& db, Ask& ask, HealthCardDesk
     }
     input.cardNo = out.cardNo.isEmpty() ? S("0") : out.cardNo;
     input.photo = form.photo;
-    CardIssueForm save = f;
-    save.feeClass = S("自费");
-    save.publicFeeNo.clear();
-    save.insCardNo.clear();
-    save.insPersonId.clear();
-    save.insuranceCategory.clear();
-    save.insuredFlag = S("N");
-    save.staffTag = -1;
-    save.commitFlag = S("Y");
-    save.insuranceExtras = {S("04"), {}, {}, {}, {}, {}};
-    save.priorityFlag.clear();
-    save.waiveCardFee = false;
-    out.save = SaveCardIssue(db, ask, save, input, op);
+    out.save = SaveCardIssue(db, ask, SelfPayingCardSave(f), input, op);
     if (!out.save.saved)
         unsaved();
     return out;

@@ -182,6 +182,25 @@ OutsideCardCheck CheckOutsideCard(db::Connection& db, const HealthCardSettings& 
     return {{}, card.mid(settings.healthCardPrefixLen)};
 }
 
+// Health and citizen cards are issued as self-paying, whatever the form held: the card's
+// save takes the patient as a plain hospital card holder.
+CardIssueForm SelfPayingCardSave(const CardIssueForm& f)
+{
+    CardIssueForm save = f;
+    save.feeClass = S("自费");
+    save.publicFeeNo.clear();
+    save.insCardNo.clear();
+    save.insPersonId.clear();
+    save.insuranceCategory.clear();
+    save.insuredFlag = S("N");
+    save.staffTag = -1;
+    save.commitFlag = S("Y");
+    save.insuranceExtras = {S("04"), {}, {}, {}, {}, {}};
+    save.priorityFlag.clear();
+    save.waiveCardFee = false;
+    return save;
+}
+
 HealthCardOutcome IssueHealthCard(db::Connection& db, Ask& ask, HealthCardDesk& desk, const HealthCardSettings& settings,
                                   HealthCardForm& form, const session::Operator& op)
 {
@@ -257,19 +276,7 @@ HealthCardOutcome IssueHealthCard(db::Connection& db, Ask& ask, HealthCardDesk& 
         return out;
     }
     input.cardNo = out.cardNo;
-    CardIssueForm save = f;
-    save.feeClass = S("自费");
-    save.publicFeeNo.clear();
-    save.insCardNo.clear();
-    save.insPersonId.clear();
-    save.insuranceCategory.clear();
-    save.insuredFlag = S("N");
-    save.staffTag = -1;
-    save.commitFlag = S("Y");
-    save.insuranceExtras = {S("04"), {}, {}, {}, {}, {}};
-    save.priorityFlag.clear();
-    save.waiveCardFee = false;
-    out.save = SaveCardIssue(db, ask, save, input, op);
+    out.save = SaveCardIssue(db, ask, SelfPayingCardSave(f), input, op);
     if (!out.save.saved)
         unsaved();
     return out;

@@ -93,6 +93,9 @@ struct HealthCardOutcome {
     QString warning;             // a warning to show (shown through the Ask already when empty)
 };
 
+// The card-issue form as a health or citizen card saves it: self-paying, committed by the save.
+CardIssueForm SelfPayingCardSave(const CardIssueForm& f);
+
 // The save: the one-card service first (formal and temporary cards; its answer kept in IC_YKTFK0
 // before anything else, and taken from there by the next save of the same holder instead of issuing
 // again), then the card read, its stock row and the patient, card, account and deposit in one save.

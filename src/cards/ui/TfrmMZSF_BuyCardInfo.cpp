@@ -42,6 +42,7 @@
 #include "shell/TfrmMain.h"
 #include "shell/TfrmdisplayinputBDE.h"
 #include "slips/ui/FirstPagePrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
 
 #include <QLoggingCategory>
 #include <QBuffer>
@@ -195,7 +196,11 @@ public:
     {
         slips::PrintFirstPageOverprint({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), f.value(6)});
     }
-    void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+    void printRecordCover(const QStringList& f) override
+    {
+        slips::PrintMedicalRecordCover(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), &m_window);
+    }
+    void printFirstPageFr3(const QString& recordNo) override { slips::PrintMedicalRecordFirstPageFr3(recordNo, &m_window); }
     void submitCitizenInfo(const QString& cardNo) override
     {
         ui::DialogAsk ask(&m_window);

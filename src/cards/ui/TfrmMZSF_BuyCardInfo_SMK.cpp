@@ -2,6 +2,7 @@
 
 #include "cards/engine/RegionalCardIssue.h"
 #include "cards/ui/CardLifeWindows.h"
+#include "common/DateConversions.h"
 #include "common/DbErrorDisplay.h"
 #include "common/FieldRules.h"
 #include "common/Lookups.h"
@@ -30,6 +31,7 @@
 #include "shell/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
 #include "templates/ui/TemplatePrinting.h"
 
 #include <QBuffer>
@@ -989,9 +991,11 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick()
                 slips::PrintFirstPageOverprint({f.card.base.recordNo.trimmed(), f.card.base.name.trimmed(), f.card.base.sex,
                                                 edBRLL00_2->text(), f.card.base.marital, f.card.base.occupation, f.card.base.unitName});
         } else if (format != u"2") {
-            shell::ShowNotBuilt(S("打印门诊病历本"));
+            slips::PrintMedicalRecordCover(f.card.base.name.trimmed(), f.card.base.sex,
+                                           common::YmdToChineseDate(f.card.base.birthDate.toString(S("yyyyMMdd"))),
+                                           f.card.base.recordNo.trimmed(), f.card.base.marital, f.card.base.contactPhone, this);
         } else if (ckGetBLF000->isChecked()) {
-            shell::ShowNotBuilt(S("打印病历首页"));
+            slips::PrintMedicalRecordFirstPageFr3(f.card.base.recordNo.trimmed(), this);
         }
     }
     if (m_kind != HealthCardKind::Outside)

@@ -19,6 +19,7 @@
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
 #include "session/ChargeParameters.h"
+#include "slips/ui/PatientSlipPrinting.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
 #include "shell/Messages.h"
@@ -165,7 +166,7 @@ TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(InvoiceList list, QWidget* parent) : QWidget(
     connect(BtnPrint, &QPushButton::clicked, this, slot([this] { BtnPrintClick(); }));
     connect(btnHBDY00, &QPushButton::clicked, this, slot([this] { btnHBDY00Click(); }));
     connect(btnQDInfo, &QPushButton::clicked, this, slot([this] { btnQDInfoClick(); }));
-    connect(btnPrintCFQD, &QPushButton::clicked, this, [] { shell::ShowNotBuilt(S("处方清单")); });
+    connect(btnPrintCFQD, &QPushButton::clicked, this, slot([this] { btnPrintCFQDClick(); }));
     connect(CheckBox1, &QCheckBox::toggled, PLShowDetail, &QWidget::setVisible);
     connect(CB_WDYFP, &QCheckBox::clicked, this, slot([this] { SearchInvoices(); }));
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, slot([this] { listChanged(); }));
@@ -470,6 +471,17 @@ bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
     invoice::PrintGuangzhouInvoice(QString::number(row.integer(u"JZDH00")), invoiceId, QString::number(row.integer(u"BRID00")),
                                    session::gPrintInvoiceDirect, S("Y"), printedSerial);
     return true;
+}
+
+void TfrmMZSF_FPPrint::btnPrintCFQDClick()
+{
+    const db::Row* current = currentRow();
+    if (!current)
+        return;
+    // The Guangzhou format marks the list as a reprint.
+    const QString registrationNo = current->str(u"GHH000").trimmed();
+    slips::PrintPrescriptionList(QString::number(current->integer(u"JZDH00")),
+                                 session::gInvoiceTypeFlag.trimmed() == u"2" ? S("补") + registrationNo : registrationNo, this);
 }
 
 void TfrmMZSF_FPPrint::btnQDInfoClick()

@@ -44,6 +44,7 @@ public:
     virtual void BtnPrintClick();
     void btnHBDY00Click();
     void btnQDInfoClick();
+    void btnPrintCFQDClick();
     void BitBtn1Click();
     // The listed row under the cursor, if any.
     const db::Row* currentRow() const;

@@ -653,7 +653,8 @@ public:
         calls << S("firstPageOverprint");
         overprint = fields;
     }
-    void notBuiltYet(const QString& what) override { calls << S("notBuilt:") + what; }
+    void printRecordCover(const QStringList& f) override { calls << S("cover:") + f.join(u'|'); }
+    void printFirstPageFr3(const QString& recordNo) override { calls << S("firstPageFr3:") + recordNo; }
     void submitCitizenInfo(const QString& cardNo) override { calls << S("citizenInfo:") + cardNo; }
 };
 
@@ -846,13 +847,13 @@ TEST_F(CardIssueConfirmTest, WhatFollowsTheSave)
     EXPECT_EQ(window.overprint, (QStringList{S("A0001"), S("赵建国"), S("男"), S("46"), S("已婚"), QString(), QString()}));
 
     // An insured patient: no self-pay entry, his citizen information goes out; no box ticked, no
-    // record book; another format is a print still to come.
+    // record book; format "2" prints the first page from its file, any other the record-book label.
     struct Case {
         const char* format;
         bool ticked;
         const char* print;   // "" none
     };
-    const Case cases[] = {{"1", false, ""}, {"0", true, "notBuilt:打印门诊病历本"}, {"2", true, "notBuilt:打印病历首页"}, {"2", false, ""}};
+    const Case cases[] = {{"1", false, ""}, {"0", true, "cover:周医保%1|男|1980年05月06日|B000%1||"}, {"2", true, "firstPageFr3:B000%1"}, {"2", false, ""}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -877,7 +878,7 @@ TEST_F(CardIssueConfirmTest, WhatFollowsTheSave)
         ASSERT_TRUE(d.saved) << d.outcome.message.toStdString() << d.outcome.detail.toStdString();
         QStringList expected{S("readInsuranceCard")};
         if (*c.print)
-            expected << S(c.print);
+            expected << S(c.print).arg(n);
         expected << S("citizenInfo:YB00777%1").arg(n);
         EXPECT_EQ(window.calls, expected);
         EXPECT_FALSE(d.selfPayInsuredListed);
