@@ -2,8 +2,10 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
+#include "printing/TfrmPrintGrid.h"
 #include "server/tables/Accounts.h"
 #include "support/PageAssert.h"
+#include "support/XlsxReader.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace his::test {
@@ -160,6 +163,27 @@ TEST_F(AccountUpkeepRoad, BalancesAndPaymentsAreListedByKeys)
         EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("吴清账"));
         EXPECT_EQ(list->model()->index(0, 9).data().toString(), S("100.00"));
         EXPECT_TRUE(child<QLabel>(query, "lbFooter")->text().contains(S("帐户余额:100.00")));
+
+        // The special print: the list on the spreadsheet print window, saved as a workbook and read back.
+        nextModal([&](QDialog& sheetWindow) {
+            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+            ASSERT_TRUE(w);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(S("zhxxtj.xlsx"));
+            w->sheet().writeXlsx(path);
+            const XlsxSheet book = readXlsx(path);
+            QStringList texts;
+            for (const auto& [ref, text] : book.cells)
+                texts << text;
+            const QString all = texts.join(u'|');
+            EXPECT_TRUE(all.contains(S("病人账户信息统计表"))) << all.toStdString();
+            EXPECT_TRUE(texts.contains(S("吴清账"))) << all.toStdString();
+            EXPECT_TRUE(texts.contains(S("100")) || texts.contains(S("100.00"))) << all.toStdString();
+            press(Qt::Key_Escape);
+        });
+        // Alt+T is the main menu's "统计(&T)": the special print is pressed by mouse.
+        QTest::mouseClick(child<QPushButton>(query, "btnSpecialPrint"), Qt::LeftButton);
+        settle();
 
         // Her deposit refunded by a clearing shows among her payments in the fee query.
         {
