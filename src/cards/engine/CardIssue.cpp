@@ -550,6 +550,20 @@ QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& f, co
             cardDeposit, cardFlag};
 }
 
+RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked)
+{
+    if (session::parameterValue(S("SF_MZBLH0")).trimmed() != u"1")
+        return RecordBookPrint::None;
+    if (session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt() >= 1)
+        return RecordBookPrint::Template;
+    const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
+    if (format == u"1")
+        return recordBookTicked ? RecordBookPrint::Overprint : RecordBookPrint::None;
+    if (format != u"2")
+        return RecordBookPrint::Cover;
+    return recordBookTicked ? RecordBookPrint::FirstPageFile : RecordBookPrint::None;
+}
+
 CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWindowDesk& desk,
                                        const CardIssueSettings& settings, CardIssueForm& form, const CardIssueRun& run,
                                        const session::Operator& op)
@@ -624,20 +638,22 @@ CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWi
     }
     if (Money::parse(form.deposit.trimmed()).value_or(Money()) > Money())
         desk.printDepositReceipt(CardIssueReceiptTexts(db, form, out, input.cardNo));
-    if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
-        const int templateId = session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt();
-        const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
-        if (templateId >= 1)
-            desk.printFirstPageTemplate(form.recordNo.trimmed());
-        else if (format == u"1") {
-            if (run.recordBookTicked)
-                desk.printFirstPageOverprint({form.recordNo.trimmed(), name, form.sex, form.years, form.marital,
-                                              form.occupation, form.unitName});
-        } else if (format != u"2")
-            desk.printRecordCover({name, form.sex, common::YmdToChineseDate(form.birthDate.toString(S("yyyyMMdd"))),
-                                   form.recordNo.trimmed(), form.marital, form.contactPhone});
-        else if (run.recordBookTicked)
-            desk.printFirstPageFr3(form.recordNo.trimmed());
+    switch (ChooseRecordBookPrint(run.recordBookTicked)) {
+    case RecordBookPrint::None:
+        break;
+    case RecordBookPrint::Template:
+        desk.printFirstPageTemplate(form.recordNo.trimmed());
+        break;
+    case RecordBookPrint::Overprint:
+        desk.printFirstPageOverprint({form.recordNo.trimmed(), name, form.sex, form.years, form.marital, form.occupation, form.unitName});
+        break;
+    case RecordBookPrint::Cover:
+        desk.printRecordCover({name, form.sex, common::YmdToChineseDate(form.birthDate.toString(S("yyyyMMdd"))),
+                               form.recordNo.trimmed(), form.marital, form.contactPhone});
+        break;
+    case RecordBookPrint::FirstPageFile:
+        desk.printFirstPageFr3(form.recordNo.trimmed());
+        break;
     }
     if (session::parameterValue(S("SF_YBBRJKXXSFSC"), S("N")).trimmed() == u"Y" && form.insuredKind && input.cardNo != u"0")
         desk.submitCitizenInfo(input.cardNo);

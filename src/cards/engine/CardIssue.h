@@ -251,6 +251,11 @@ struct CardIssueConfirmation {
     bool selfPayInsuredListed = false;     // the pending self-pay entry went into its list
 };
 
+// What a card issue prints of the record book after its save, by SF_MZBLH0, SF_PRINTBLSYZDY and
+// SF_MZBLSYGS; the overprint and the first-page file only when the record-book box is ticked.
+enum class RecordBookPrint { None, Template, Overprint, Cover, FirstPageFile };
+RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked);
+
 // "确定(&Q)": the checks (the form's blank defaults filled in as CheckCardIssue does), the visit
 // card (the insurance card read at the save and its stock, or the card sold), the one save and what
 // follows it (the patient lists, the receipt, the record book, the citizen information). Questions

@@ -982,21 +982,23 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick()
     BtnConfirm->setEnabled(false);
     if (Money::parse(f.card.base.deposit.trimmed()).value_or(Money()) > Money())
         printDepositSlip(f, out);
-    if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
-        const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
-        if (session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt() >= 1)
-            templates::PrintMedicalRecordFirstPageTemplate(f.card.base.recordNo.trimmed(), this);
-        else if (format == u"1") {
-            if (ckGetBLF000->isChecked())
-                slips::PrintFirstPageOverprint({f.card.base.recordNo.trimmed(), f.card.base.name.trimmed(), f.card.base.sex,
-                                                edBRLL00_2->text(), f.card.base.marital, f.card.base.occupation, f.card.base.unitName});
-        } else if (format != u"2") {
-            slips::PrintMedicalRecordCover(f.card.base.name.trimmed(), f.card.base.sex,
-                                           common::YmdToChineseDate(f.card.base.birthDate.toString(S("yyyyMMdd"))),
-                                           f.card.base.recordNo.trimmed(), f.card.base.marital, f.card.base.contactPhone, this);
-        } else if (ckGetBLF000->isChecked()) {
-            slips::PrintMedicalRecordFirstPageFr3(f.card.base.recordNo.trimmed(), this);
-        }
+    const CardIssueForm& b = f.card.base;
+    switch (ChooseRecordBookPrint(ckGetBLF000->isChecked())) {
+    case RecordBookPrint::None:
+        break;
+    case RecordBookPrint::Template:
+        templates::PrintMedicalRecordFirstPageTemplate(b.recordNo.trimmed(), this);
+        break;
+    case RecordBookPrint::Overprint:
+        slips::PrintFirstPageOverprint({b.recordNo.trimmed(), b.name.trimmed(), b.sex, edBRLL00_2->text(), b.marital, b.occupation, b.unitName});
+        break;
+    case RecordBookPrint::Cover:
+        slips::PrintMedicalRecordCover(b.name.trimmed(), b.sex, common::YmdToChineseDate(b.birthDate.toString(S("yyyyMMdd"))),
+                                       b.recordNo.trimmed(), b.marital, b.contactPhone, this);
+        break;
+    case RecordBookPrint::FirstPageFile:
+        slips::PrintMedicalRecordFirstPageFr3(b.recordNo.trimmed(), this);
+        break;
     }
     if (m_kind != HealthCardKind::Outside)
         interfaces::SubmitCitizenInfo(ask, db, out.cardNo, 0);

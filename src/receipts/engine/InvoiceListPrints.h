@@ -34,7 +34,7 @@ std::optional<CancelledInvoiceSheet> ReadCancelledSettlementInvoice(db::Connecti
                                                                     qint64 settlementNo);
 
 // The template day list ("FYQD") of a settlement: the master row (data set MZBRXX) and the item
-// lines grouped by code, name, specification, unit, price and ratio (lines whose quantities add to
+// lines grouped by code, name, strength (XMGG00), unit, price and ratio (lines whose quantities add to
 // zero left out), each fee category followed by its subtotal line (XJJE00 on that line only).
 struct DayList {
     db::ResultSet master;
