@@ -14,6 +14,10 @@
 #include "accounts/ui/TfrmZYSF_YJJ000_TSCL00.h"
 #include "accounts/ui/TfrmMZSF_MZBRZH_EDIT00.h"
 #include "accounts/ui/AccountViewWindows.h"
+#include "accounts/ui/PublicMedicalDictionaries.h"
+#include "accounts/ui/TfrmMZSF_JZDGL0.h"
+#include "accounts/ui/PublicMedicalStatistics.h"
+#include "accounts/ui/PublicExpenseWindows.h"
 #include "platform/registry/Registry.h"
 
 namespace his::accounts {
@@ -38,6 +42,16 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"), [](QWidget* parent) { return new TfrmMZSF_BRXX00_ZHXX00(parent); });
     r.window(QStringLiteral("TfrmZYSF_ZYBR00_ZHXXTJ"), [](QWidget* parent) { return new TfrmZYSF_ZYBR00_ZHXXTJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYCir0"), [](QWidget* parent) { return new TfrmMZSF_FYCir0(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GYJZDWH"), [](QWidget* parent) { return new TfrmMZSF_GYJZDWH(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GYBRZTWH"), [](QWidget* parent) { return new TfrmMZSF_GYBRZTWH(parent); });
+    r.window(QStringLiteral("TfrmMZSF_JZDGL0"), [](QWidget* parent) { return new TfrmMZSF_JZDGL0(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZJZDCX"), [](QWidget* parent) { return new TfrmMZSF_MZJZDCX(parent); });
+    r.window(QStringLiteral("TFrmMZSF_GYJZDTJZT"), [](QWidget* parent) { return new TFrmMZSF_GYJZDTJZT(parent); });
+    r.window(QStringLiteral("TFrmMZSF_GYJZDTJZB"), [](QWidget* parent) { return new TFrmMZSF_GYJZDTJZB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_SGYSBB_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_SGYSBB_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_GZSGYB_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_GZSGYB_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZGFBRHZJS"), [](QWidget* parent) { return new TfrmMZSF_MZGFBRHZJS(parent); });
+    r.window(QStringLiteral("TFrmMZSF_MZGYFYCF"), [](QWidget* parent) { return new TFrmMZSF_MZGYFYCF(parent); });
 }
 
 } // namespace his::accounts

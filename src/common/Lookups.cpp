@@ -180,13 +180,8 @@ PublicMedicalSerial PreparePublicMedicalSerial(qint64 patientId)
         return out;
     }
     const QString prefix = his::clock().now().toString(QStringLiteral("yyyyMMdd")) + session::gLoginUserName;
-    // A prefix compare instead of LIKE: the login name may hold "_" or "%".
-    const QString last = hisDb().queryValue(
-        QStringLiteral("SELECT COALESCE(MAX(SXH000), '0') FROM SF_GYBB00 WHERE SUBSTR(SXH000, 1, :len) = :prefix"),
-        {{QStringLiteral("len"), int(prefix.size())}, {QStringLiteral("prefix"), prefix}}).toString();
-    out.serial = last == QLatin1String("0")
-        ? prefix + QStringLiteral("001")
-        : prefix + PadLeft(QString::number(SafeStrToInt(last.mid(prefix.size(), 3)) + 1), 3, u'0');
+    // The save takes the serial under the serials' lock with the same routine; this is its preview.
+    out.serial = tables::ReceiptBooks::peekSerial(hisDb(), QStringLiteral("SF_GYBB00"), QStringLiteral("SXH000"), prefix, 3);
     out.isNew = QStringLiteral("1");
     return out;
 }

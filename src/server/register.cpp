@@ -54,6 +54,7 @@ void registerSubsystem(Registry& r)
     registerWorkloadProcedures(r);
     registerCardSalesProcedures(r);
     registerPatientListProcedures(r);
+    registerPublicMedicalProcedures(r);
 }
 
 } // namespace his::server

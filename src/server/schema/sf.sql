@@ -202,7 +202,9 @@ CREATE TABLE SF_PJSYQK (
   CFZS00 INT NOT NULL DEFAULT 0,
   -- a reissued invoice's fee class and public-medical reduction
   FBBH00 TEXT,
-  GFJE00 MONEY
+  GFJE00 MONEY,
+  -- the public-medical account slip the invoice is on; 0 while on none
+  GYJZD0 BIGINT NOT NULL DEFAULT 0
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
@@ -308,7 +310,10 @@ CREATE TABLE SF_GYBB00 (
   GFZFJE MONEY,
   GFJZJE MONEY,
   HJJE00 MONEY,
-  ZFBL00 QTY
+  ZFBL00 QTY,
+  -- a row split off another: the serial it came from; the reversal state ('Z' normal, '+' reversed)
+  YSXH00 TEXT,
+  CXBZ00 TEXT DEFAULT 'Z'
 );
 
 -- Guarantees and arrears of patient accounts.
@@ -837,3 +842,49 @@ CREATE TABLE SF_ICSYQK (
   PRIMARY KEY (CXLSH0, PXXH00)
 );
 CREATE SEQUENCE SQ_SF_ICSYQK_CXLSH0;
+
+-- Public-medical account slips: one header per slip (group ZH0000 counted per class JZDLB0 and
+-- merge month FPNY00), its item lines, and the invoices on it through SF_PJSYQK.GYJZD0.
+CREATE TABLE SF_GYJZDH (
+  GYJZD0 BIGINT PRIMARY KEY,
+  JZDLB0 BIGINT NOT NULL,
+  HBRQ00 TEXT,
+  HBSJ00 TEXT,
+  CZR000 INT,
+  DJZT00 TEXT,
+  DYBZ00 TEXT,
+  FPNY00 TEXT NOT NULL,
+  ZH0000 INT NOT NULL,
+  FPZS00 INT NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX UX_SF_GYJZDH_GROUP ON SF_GYJZDH (JZDLB0, FPNY00, ZH0000);
+CREATE SEQUENCE SQ_SF_PJSYQK_GYJZD0;
+CREATE TABLE SF_GYZDMX (
+  GYJZD0 BIGINT NOT NULL,
+  XMMC00 TEXT,
+  XMJE00 MONEY,
+  XMZFJE MONEY
+);
+CREATE INDEX IX_SF_GYZDMX_GYJZD0 ON SF_GYZDMX (GYJZD0);
+
+-- Summary settlements of a contracted unit's public-expense fees, and their invoice-item lines.
+CREATE TABLE SF_TYBRJZ (
+  TYJZDH BIGINT PRIMARY KEY,
+  TYDWID BIGINT,
+  HJJE00 MONEY,
+  ZFJE00 MONEY,
+  JZJE00 MONEY,
+  GFJE00 MONEY,
+  TYJZRQ TEXT,
+  TYJZSJ TEXT,
+  TYJZCZ INT,
+  FYQSRQ TEXT,
+  FYZZRQ TEXT
+);
+CREATE SEQUENCE SQ_SF_TYBRJZ_TYJZDH;
+CREATE TABLE SF_TYJZMX (
+  TYJZDH BIGINT NOT NULL,
+  TYXMBH INT,
+  TYXMMC TEXT,
+  TYXMJE MONEY
+);

@@ -328,6 +328,12 @@ QString ReceiptBooks::takeSerial(db::Connection& db, const QString& table, const
     // SQLite's save holds the write lock already.
     if (db.dialect().isPostgres())
         db.query(u"SELECT pg_advisory_xact_lock(:key)"_s, {{u"key"_s, serialLockKey(table + u'.' + column)}});
+    return peekSerial(db, table, column, prefix, width);
+}
+
+QString ReceiptBooks::peekSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,
+                                 int width)
+{
     // A prefix compare instead of LIKE: the prefix may hold "_" or "%". Serials of one prefix have one width.
     const QString last = db.queryValue(u"SELECT MAX(%1) FROM %2 WHERE SUBSTR(%1, 1, :len) = :prefix AND LENGTH(%1) = :width"_s
                                            .arg(column, table),

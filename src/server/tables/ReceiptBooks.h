@@ -95,6 +95,10 @@ struct ReceiptBooks {
     // ones, taken under a lock held to the end of the save, so two desks never take one serial.
     static QString takeSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,
                               int width);
+    // The serial takeSerial would hand out now, read without the lock: what a window shows before
+    // its save takes the serial.
+    static QString peekSerial(db::Connection& db, const QString& table, const QString& column, const QString& prefix,
+                              int width);
 };
 
 } // namespace his::tables
