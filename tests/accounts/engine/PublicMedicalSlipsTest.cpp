@@ -102,9 +102,9 @@ TEST_F(PublicMedicalSlipsTest, ASlipClassIsSavedInOneSaveOrNotAtAll)
     const SlipClassSave added = SaveSlipClass(db(), {S("1"), 0, S("自费单"), S("ZFD"), S("THU"), {{S("Z"), 1, S("自费")}}});
     ASSERT_TRUE(added.saved);
     EXPECT_EQ(SlipClassMembers(db(), added.id).size(), 1u);
-    // Editing 省公医 to also hold 市公医's class is refused by the second call: 省公医 keeps its row.
-    const SlipClassSave refused =
-        SaveSlipClass(db(), {S("2"), 101, S("省公医"), S("SGY"), S("ISA"), {{S("G1"), 2, S("省公医")}, {S("G2"), 2, S("市公医")}}});
+    // Editing 省公医 to hold 市公医's class instead is refused by the call: 省公医 keeps its row, the
+    // edit's delete of it included.
+    const SlipClassSave refused = SaveSlipClass(db(), {S("2"), 101, S("省公医"), S("SGY"), S("ISA"), {{S("G2"), 2, S("市公医")}}});
     EXPECT_FALSE(refused.saved);
     EXPECT_EQ(refused.message, S("该病人类别已属于记账单\"市公医\"!"));
     EXPECT_EQ(SlipClassMembers(db(), 101), (std::vector<std::pair<QString, int>>{{S("G1"), 2}}));
