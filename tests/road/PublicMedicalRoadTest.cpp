@@ -281,7 +281,7 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
     });
 }
 
-// 卓立行's unsettled fees of 岚舟港务集团 settled once and printed on the invoice paper.
+// 卓立行's unsettled fees of 岚舟船舶公司 settled once and printed on the invoice paper.
 TEST_F(PublicMedicalRoad, AUnitsPublicExpenseFeesAreSettledOnce)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -292,7 +292,7 @@ TEST_F(PublicMedicalRoad, AUnitsPublicExpenseFeesAreSettledOnce)
         clickButton(w, "btnQuery");
         EXPECT_TRUE(lastMessageIs(S("请先选择公费病人对应的一个特约单位！")));
         QTest::mouseClick(child<QComboBox>(w, "ExcTYDW")->lineEdit(), Qt::LeftButton);
-        typeText(S("岚舟港务集团"));
+        typeText(S("岚舟船舶公司"));
         clickButton(w, "btnQuery");
         EXPECT_EQ(child<QTableView>(w, "DBGridEh1")->model()->rowCount(), 3);
         EXPECT_EQ(child<QLabel>(w, "lbJE")->text(), S("自费金额:1.95 记帐金额:197.55 减免金额:0"));
@@ -302,7 +302,7 @@ TEST_F(PublicMedicalRoad, AUnitsPublicExpenseFeesAreSettledOnce)
             auto* p = qobject_cast<report::PreviewDialog*>(&d);
             ASSERT_TRUE(p);
             const report::Document& doc = p->view().document();
-            for (const char* t : {"岚舟港务集团", "199.50", "西药费", "检查费"})
+            for (const char* t : {"岚舟船舶公司", "199.50", "西药费", "检查费"})
                 EXPECT_FALSE(findText(doc, S(t)).empty()) << t;
             press(Qt::Key_Escape);
         });
@@ -335,7 +335,8 @@ TEST_F(PublicMedicalRoad, TheSummaryReceiptPrintsEveryLineAndMarksARefund)
     EXPECT_FALSE(findTextContaining(doc, S("(退款)")).empty());
 }
 
-// A cost row of 张敏's hand-in sheet split by keys: its Western and Chinese medicine moved whole.
+// A cost row of 张敏's split by keys: its Western and Chinese medicine moved whole. Her rows are not
+// handed in yet: the hand-in time is no condition.
 TEST_F(PublicMedicalRoad, ACostRowIsSplitIntoANewRow)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -345,6 +346,8 @@ TEST_F(PublicMedicalRoad, ACostRowIsSplitIntoANewRow)
         answer(ui::Answer::Ok);
         clickButton(w, "Button2");
         EXPECT_TRUE(lastMessageIs(S("统计完在进行拆分操作")));
+        QTest::mouseClick(child<QCheckBox>(w, "CheckBox1"), Qt::LeftButton);
+        EXPECT_FALSE(child<QWidget>(w, "edFromDate")->isEnabled());
         clickButton(w, "Button1");
         auto* grid = child<QTableView>(w, "DBGridEh1");
         ASSERT_EQ(grid->model()->rowCount(), 2) << messages().join(u'\n').toStdString();

@@ -60,9 +60,11 @@ void seedPublicMedicalDemoData(db::Connection& c)
                    {{S("id"), id}, {S("je"), check}});
     }
 
-    // 岚舟港务集团's public-expense patient 卓立行 with two unsettled bills (and a card fee).
+    // 岚舟船舶公司's public-expense patient 卓立行 with two unsettled bills.
+    c.exec(S("INSERT INTO BM_TYDWB0 (DWID00, DWBH00, DWMC00, DWQC00, PY0000, WB0000, DWZL00, SFYX00, JZXE00, JZKYJE) "
+             "VALUES (9671, 'TY67', '岚舟船舶公司', '岚舟船舶公司', 'LZCBGS', 'LZCBGS', '企业', 'Y', 0, 0)"));
     c.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, TYDWID, TYDWMC, SFYX00) "
-             "VALUES (967009, 'BL967009', '卓立行', '男', '19700505', 2, '0', 9601, '岚舟港务集团', 'Y')"));
+             "VALUES (967009, 'BL967009', '卓立行', '男', '19700505', 2, '0', 9671, '岚舟船舶公司', 'Y')"));
     c.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (967301, '复方甘草片', 6.5, 1, '盒'), "
              "(967302, '胸部CT', 180, 3, '次')"));
     const struct {
@@ -91,10 +93,7 @@ void seedPublicMedicalDemoData(db::Connection& c)
                 {S("rq"), day(l.back)}});
     }
 
-    // 张敏's hand-in sheet of today with two public-medical cost rows.
-    c.exec(S("INSERT INTO BM_JKB000 (JKDH00, PJBH00, CZY000, SFY000, JKRQ00, JKSJ00, CZYXM0, SFYXM0, MZBZ00) "
-             "VALUES (967401, '1', '1001', '1001', :rq, '16:30:00', '张敏', '张敏', '1')"),
-           {{S("rq"), day(0)}});
+    // 张敏's two public-medical cost rows of today, not handed in yet.
     const struct {
         const char* counter;
         const char* name;
@@ -105,7 +104,7 @@ void seedPublicMedicalDemoData(db::Connection& c)
     for (const auto& k : costs) {
         const Money zy = *Money::parse(S(k.chinese)), xy = *Money::parse(S(k.western));
         c.exec(S("INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, YYBH00, RQ0000, XM0000, YLZH00, ZYF000, XYF000, ZLF000, "
-                 "HJJE00, GRZFJE, ZFBL00, CXBZ00) VALUES (:sxh, NULL, 1001, 967401, '001', :rq, :xm, :gf, :zy, :xy, 10, :hj, :hj, 0.1, 'Z')"),
+                 "HJJE00, GRZFJE, ZFBL00, CXBZ00) VALUES (:sxh, NULL, 1001, 0, '001', :rq, :xm, :gf, :zy, :xy, 10, :hj, :hj, 0.1, 'Z')"),
                {{S("sxh"), day(0) + S("1001") + S(k.counter)}, {S("rq"), day(0)}, {S("xm"), S(k.name)}, {S("gf"), S(k.certificate)},
                 {S("zy"), zy}, {S("xy"), xy}, {S("hj"), zy + xy + Money::fromYuan(10)}});
     }
