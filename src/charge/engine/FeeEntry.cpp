@@ -54,6 +54,7 @@ const VisitPatient& FeeEntry::load(qint64 openerAccountClass)
     v.saved = v.current;
     m_bill.context.feeClassNo = v.current.feeClassNo;
     m_bill.context.feeClassName = v.current.feeClassName;
+    balances.wallet = his::Money();
     return p;
 }
 
@@ -61,6 +62,8 @@ VisitAccount FeeEntry::readAccount(qint64 accountClassId)
 {
     const VisitAccount account = loadVisitAccount(m_db, m_visit.PatientId, accountClassId, options.ybAsArrears);
     m_visit.InsAccountBalance = account.found ? insAccountBalanceFor(account, options.useInsBalance, options.ybAsArrears) : his::Money();
+    balances.account = account.found ? account.total : his::Money();
+    balances.arrearsAllowed = account.found ? account.allowedArrears : his::Money();
     return account;
 }
 
@@ -573,6 +576,8 @@ OpeningAccount FeeEntry::openAccount(qint64 accountClass, bool byOpener)
         m_visit.AccountClassId = 0;
     }
     out.account = readAccount(byOpener ? accountClass : m_visit.ProxyAccountClassId);
+    // The opening shows the cash and transfer parts, not the whole balance.
+    balances.account = out.account.balance;
     if (out.account.found && !(options.insuredKeepsClassList && p.insured()))
         out.shownClass = out.account.className;
     const bool cardHolder = p.feeClassNo == 3 && p.ownInsCard() && !p.rural() && p.isClassC != QLatin1String("Y");
@@ -611,13 +616,39 @@ std::optional<QString> FeeEntry::ceilingReminder()
 
 std::optional<his::Money> FeeEntry::cashVisitDeposit()
 {
+    // A cash visit is charged to no account: only the deposit shown counts.
+    balances.account = balances.arrearsAllowed = his::Money();
     if (!options.cashShowsDeposit)
         return std::nullopt;
     const VisitAccount deposit = loadVisitAccount(m_db, m_visit.PatientId, 1, false);
     if (!deposit.found)
         return std::nullopt;
+    balances.account = deposit.balance;
     return deposit.balance;
 }
+
+std::pair<qint64, qint64> FeeEntry::repricingDoctor(int row) const
+{
+    const FeeLine& line = m_bill.line(row);
+    return {VisitDeptId != 0 ? VisitDeptId : common::SafeStrToId(line.execDeptId),
+            VisitDoctorId != 0 ? VisitDoctorId : common::SafeStrToId(line.doctorId)};
+}
+
+std::optional<QString> FeeEntry::regKindRefusal(int regKindLimit, bool orders)
+{
+    if (regKindLimit != (orders ? 2 : 1) && regKindLimit != 3)
+        return std::nullopt;
+    return orders ? QStringLiteral("该号别不能开医技单！") : QStringLiteral("该号别不能开处方单！");
+}
+
+std::optional<QString> FeeEntry::patientNameRefusal(const QString& name)
+{
+    if (!name.trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("请选择病人姓名");
+}
+
+bool FeeEntry::sexAccepted(const QString& sex) { return sex == QStringLiteral("男") || sex == QStringLiteral("女"); }
 
 GridStep FeeEntry::enterStep(int row, int column)
 {

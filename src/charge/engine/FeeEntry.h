@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace his {
 class Ask;
@@ -195,6 +196,14 @@ struct GridStep {
     std::optional<QString> refusal;
 };
 
+// The balances a charge is checked against, as the entry loaded them: the window shows them and
+// hands these on, never the texts of the edits that show them.
+struct ChargeBalances {
+    his::Money account;        // edZHYE00
+    his::Money arrearsAllowed; // edYXQF00
+    his::Money wallet;         // edDZQB: the citizen card wallet as last read
+};
+
 class FeeEntry {
 public:
     explicit FeeEntry(db::Connection& db) : m_db(db) {}
@@ -316,6 +325,21 @@ public:
     // After documents came onto the bill: the row the cursor goes to at the first column, a line
     // added after a filled last one; nothing when the cursor stays.
     std::optional<int> rowAfterImport(int row);
+
+    // The balances of the account the bill is charged to, set by the load and the account reads.
+    ChargeBalances balances;
+    // The visit's department and doctor as the opener handed them (0: none).
+    qint64 VisitDeptId = 0, VisitDoctorId = 0;
+    // The department and doctor a discount re-pricing of line `row` goes to: the visit's, else
+    // the line's own.
+    std::pair<qint64, qint64> repricingDoctor(int row) const;
+
+    // The registration class forbids prescriptions (limit 1), orders (2) or both (3): the words
+    // that refuse adding them.
+    static std::optional<QString> regKindRefusal(int regKindLimit, bool orders);
+    // The special entry's patient: a name is chosen, the sex is "男" or "女".
+    static std::optional<QString> patientNameRefusal(const QString& name);
+    static bool sexAccepted(const QString& sex);
 
 private:
     void applyClass(const InsClass& c);
