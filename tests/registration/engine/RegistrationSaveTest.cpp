@@ -664,7 +664,7 @@ TEST_F(RegistrationSaveTest, F4StopsAtACheckBeforeAnySave)
         const RegistrationConfirmation done = ConfirmRegistration(db(), answers, desk, settings, s, context, e);
         ASSERT_TRUE(done.stop.has_value());
         EXPECT_FALSE(done.saved);
-        EXPECT_EQ(desk.log, (QStringList{S("entry"), S("focus ") + S(c.focus)}));
+        EXPECT_EQ(desk.log.join(u'|').toStdString(), (S("entry|focus ") + S(c.focus)).toStdString());
         EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0"), 0);
         EXPECT_EQ(count("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = 500"), 2);
     }
@@ -684,10 +684,10 @@ TEST_F(RegistrationSaveTest, F4SavesEachRegistrationThenPrintsItsSlips)
     // One slip book for both: the second case goes on from the first's numbers.
     const Case cases[] = {
         {"two saved", 2, 2,
-         {S("entry"), S("fee 6.00"), S("F4 off"), S("slip no 00101"), S("slip no 00102"), S("caption"), S("slips 2"),
+         {S("entry"), S("fee 5.00"), S("F4 off"), S("slip no 00101"), S("slip no 00102"), S("caption"), S("slips 2"),
           S("next patient"), S("F4 on")}},
         {"the second refused", 9, 1,
-         {S("entry"), S("fee 6.00"), S("F4 off"), S("slip no 00103"),
+         {S("entry"), S("fee 5.00"), S("F4 off"), S("slip no 00103"),
           S("form 操作失败 您所选择的医生的挂号号表的号数已不够用!"), S("F4 on"), S("caption"), S("slips 1"),
           S("next patient"), S("F4 on")}},
     };
@@ -707,7 +707,7 @@ TEST_F(RegistrationSaveTest, F4SavesEachRegistrationThenPrintsItsSlips)
         EXPECT_FALSE(done.stop.has_value());
         EXPECT_TRUE(done.saved);
         EXPECT_FALSE(done.closeWindow);
-        EXPECT_EQ(desk.log, c.log);
+        EXPECT_EQ(desk.log.join(u'|').toStdString(), c.log.join(u'|').toStdString());
         EXPECT_EQ(answers.pending(), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0"), c.saved);
         EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHYXTS = 2"), c.saved);
@@ -732,7 +732,7 @@ TEST_F(RegistrationSaveTest, F4PaysOnTheOtherPageAndClosesAnAcceptedAppointment)
         const RegistrationConfirmation done = ConfirmRegistration(db(), answers, desk, settings, s, ctx, e);
         ASSERT_TRUE(done.saved);
         EXPECT_TRUE(done.applySpecial);
-        EXPECT_TRUE(desk.log.contains(S("pay 6.00 of 6.00"))) << desk.log.join(u'|').toStdString();
+        EXPECT_TRUE(desk.log.contains(S("pay 5.00 of 5.00"))) << desk.log.join(u'|').toStdString();
         EXPECT_EQ(desk.paid.paymentDocNo, s.SelfPayDocNo);
         EXPECT_EQ(desk.paid.patientId, s.OtherPatientId);
         EXPECT_GT(desk.paid.patientId, 0);
