@@ -427,7 +427,18 @@ ImportResult FeeEntry::importDocument(int& currentRow, const QString& docNo, con
     c.orderReduction = options.orderReduction;
     m_bill.context.feeClassNo = c.feeClassNo;
     m_bill.context.feeClassName = c.feeClassName;
-    return FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+    ImportResult result = FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+    if (m_bill.context.schemeWhollyCash) {
+        m_bill.applyWhollyCash();
+        m_bill.recalcTotals();
+    }
+    return result;
+}
+
+void FeeEntry::setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName)
+{
+    m_policy = policy;
+    m_bill.context.schemeWhollyCash = !policy.whollyCashMark.isEmpty() && visitInsName.contains(policy.whollyCashMark);
 }
 
 RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId)

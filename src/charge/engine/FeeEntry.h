@@ -3,6 +3,7 @@
 #include "ChargeCatalog.h"
 #include "FeeBill.h"
 #include "FeeImport.h"
+#include "FeeSchemePolicy.h"
 #include "VisitLoading.h"
 #include "platform/core/Money.h"
 
@@ -211,6 +212,10 @@ public:
     QString InsClassChangeReason, RatioChangeReason, CertCheckMessage;
     QString PublicMedicalCertNo = QStringLiteral("0");
 
+    // A scheme's window: its policy, and whether the visit (by its insurance name) falls under it.
+    void setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName);
+    const FeeSchemePolicy& schemePolicy() const { return m_policy; }
+
     // LoadPatientAccounts: the patient's record and classes; the loaded class is the one kept
     // when a change is abandoned.
     const VisitPatient& load(qint64 openerAccountClass);
@@ -326,6 +331,7 @@ private:
     FeeVisit m_visit;
     ImportState m_import;
     VisitPatient m_patient;
+    FeeSchemePolicy m_policy;
 };
 
 } // namespace his::charge
