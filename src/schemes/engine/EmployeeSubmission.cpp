@@ -274,6 +274,18 @@ bool EmployeeSubmission::joinSettlement(db::Connection& db, qint64 settlementNo,
     return message.isEmpty();
 }
 
+bool EmployeeSubmission::standing()
+{
+    if (!m_settlement)
+        return false;
+    const int charged = m_db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PYYBDJ WHERE PYWLSH = :bill AND CXZT00 = '1'"),
+                                        {{QStringLiteral("bill"), QString::number(ChargeBillNo)}})
+                            .toInt();
+    if (charged > 0)
+        m_settlement.reset();
+    return m_settlement.has_value();
+}
+
 std::vector<SubmissionLine> submissionLinesOf(db::Connection& db, const charge::FeeBill& bill)
 {
     std::vector<SubmissionLine> out;

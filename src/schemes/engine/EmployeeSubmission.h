@@ -90,6 +90,9 @@ public:
                         QString& detail) const;
     // The charge was stored: nothing is left to withdraw.
     void charged() { m_settlement.reset(); }
+    // Whether the submission still waits for its charge (its row not yet joined to a settlement);
+    // a charge stored meanwhile makes it charged.
+    bool standing();
 
     bool submitted() const { return m_settlement.has_value(); }
     const std::optional<EmployeeSettlement>& settlement() const { return m_settlement; }

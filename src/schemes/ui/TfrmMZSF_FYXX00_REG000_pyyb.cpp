@@ -187,7 +187,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnOKClick()
 void TfrmMZSF_FYXX00_REG000_pyyb::closeEvent(QCloseEvent* event)
 {
     // A settlement the charge did not store is withdrawn before the window goes.
-    if (m_submission && m_submission->submitted())
+    if (m_submission && m_submission->standing())
         m_submission->withdraw();
     TfrmMZSF_FYXX00_REG000::closeEvent(event);
 }

@@ -282,3 +282,37 @@ TEST_F(EmployeeSchemeTest, TheNextLoginWithdrawsWhatWasLeftAndReportsWhatIsUnkno
 }
 
 } // namespace
+
+namespace {
+
+// The save's step: the standing submission joins its settlement, which keeps the self-paid part
+// as cash and books the fund's share; a withdrawn one refuses the save.
+TEST_F(EmployeeSchemeTest, TheSubmissionJoinsTheSettlementThatChargesIt)
+{
+    ASSERT_TRUE(prepare());
+    EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
+    writeSchemeRows(db(), S("INSERT INTO SF_JZB000 (JZDH00, HJJE00, ZFJE00, JZJE00) VALUES (9001, 20, 20, 0)"));
+    QString message, detail;
+    {
+        db::SaveScope save(db());
+        ASSERT_TRUE(s.joinSettlement(db(), 9001, 11, 12, message, detail)) << message.toStdString();
+        save.commit();
+    }
+    EXPECT_EQ(rows("CXZT00 = '1' AND JZDH00 = 9001"), 1);
+    const db::ResultSet j = db().query(S("SELECT ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = 9001"));
+    EXPECT_EQ(j.first().money(u"ZFJE00"), Money::fromYuan(8));
+    EXPECT_EQ(j.first().money(u"JZJE00"), Money::fromYuan(12));
+    EXPECT_FALSE(s.standing()) << "a charged submission is not withdrawn at close";
+
+    // A submission withdrawn meanwhile cannot be charged.
+    ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
+    EXPECT_TRUE(s.standing());
+    writeSchemeRows(db(), S("DELETE FROM SF_PYYBDJ WHERE CXZT00 = '0'"));
+    db::SaveScope save(db());
+    EXPECT_FALSE(s.joinSettlement(db(), 9002, 0, 0, message, detail));
+    EXPECT_EQ(message, S("番禺医保提交记录不存在或已撤消,不能收费!"));
+    save.rollback();
+}
+
+} // namespace
