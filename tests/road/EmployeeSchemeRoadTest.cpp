@@ -85,20 +85,20 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
         ASSERT_TRUE(fee);
         pickFirst(S("dt"));
         press(Qt::Key_X);
-        ASSERT_EQ(money(fee, "edHJJE00"), S("10.00"));
-        EXPECT_EQ(money(fee, "edZFJE00"), S("10.00")) << "wholly cash under the scheme";
+        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("20.00")) << "wholly cash under the scheme";
         EXPECT_EQ(money(fee, "edJZJE00"), S("0.00"));
 
         nextModal([&](QDialog& settled) {
             EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
             EXPECT_EQ(settled.windowTitle(), S("结算业务号:JS000001"));
-            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), S("10"));
-            EXPECT_EQ(child<QLineEdit>(&settled, "edtSBZFJE")->text(), S("6"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), S("20"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtSBZFJE")->text(), S("12"));
             press(Qt::Key_Q, Qt::AltModifier);
         });
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
-            EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), S("4.00"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), S("8.00"));
             settle();
             auto* ok = child<QPushButton>(&pay, "BtnConfirm");
             ASSERT_TRUE(ok && ok->isEnabled());
@@ -107,6 +107,8 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
         answer(ui::Answer::No);
+        const QString paidSql = S("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_BRZFMX");
+        const Money paidBefore = db().queryValue(paidSql).toMoney();
         press(Qt::Key_W, Qt::AltModifier);
         settle();
         EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
@@ -119,9 +121,12 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
         ASSERT_NE(settlement, 0);
         const db::ResultSet s = db().query(S("SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :j"), {{S("j"), settlement}});
         ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ(s.first().money(u"ZFJE00").toString(2), S("4.00"));
-        EXPECT_EQ(s.first().money(u"JZJE00").toString(2), S("6.00"));
-        EXPECT_EQ(db().queryValue(S("SELECT SUM(ZFJE00) FROM SF_BRZFMX WHERE BRID00 = 800681")).toMoney().toString(2), S("4.00"));
+        EXPECT_EQ(s.first().money(u"ZFJE00").toString(2), S("8.00"));
+        EXPECT_EQ(s.first().money(u"JZJE00").toString(2), S("12.00"));
+        EXPECT_EQ((db().queryValue(paidSql).toMoney() - paidBefore).toString(2), S("8.00")) << "the payment row takes the self-paid part";
+        // The invoice: the settlement holds the cashier's next receipt.
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK p JOIN SF_JZB000 j ON j.PJH000 = p.PJH000 WHERE j.JZDH00 = :j"),
+                                  {{S("j"), settlement}}).toInt(), 1);
         EXPECT_TRUE(employeeBridgeLedger(S("2005|")).isEmpty());
     });
 }
