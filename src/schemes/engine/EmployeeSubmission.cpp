@@ -313,6 +313,41 @@ std::vector<SubmissionLine> submissionLinesOf(db::Connection& db, const charge::
     return out;
 }
 
+std::optional<LineRefusal> checkSubmissionLines(charge::FeeBill& bill, bool doctorOptional)
+{
+    for (int i = 0; i < bill.lineCount(); ++i) {
+        charge::FeeLine& l = bill.line(i);
+        if (!l.hasItem())
+            continue;
+        if (l.execDeptName.trimmed().isEmpty())
+            return LineRefusal{i, charge::FeeColumns::Dept, QStringLiteral("请在第%1行输入科室名称！").arg(i + 1)};
+        if (l.doctorName.trimmed().isEmpty()) {
+            if (doctorOptional)
+                l.doctorId = QStringLiteral("0");
+            else if (l.docNo.trimmed().isEmpty())
+                return LineRefusal{i, charge::FeeColumns::Doctor, QStringLiteral("请在第%1行输入医生名称！").arg(i + 1)};
+        }
+    }
+    return std::nullopt;
+}
+
+bool pendingOrdersWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill)
+{
+    // The orders already on the bill are bound one by one, never pasted into the statement.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM VW_SF_YJYW00 WHERE CXDJH0 IS NULL AND COALESCE(SFDJH0, 0) = 0 AND XMZT00 = '1' "
+                                 "AND BRID00 = :patient AND GHH000 = :reg");
+    db::Params params{{QStringLiteral("patient"), patientId}, {QStringLiteral("reg"), registrationNo.trimmed()}};
+    int n = 0;
+    for (const QString& order : bill.orderNumbers()) {
+        if (order.trimmed().isEmpty())
+            continue;
+        const QString name = QStringLiteral("o%1").arg(++n);
+        sql += QStringLiteral(" AND YJDJH0 <> :") + name;
+        params.push_back({name, order.trimmed().toLongLong()});
+    }
+    return db.queryValue(sql, params).toInt() > 0;
+}
+
 void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
     const db::ResultSet left = db.query(

@@ -66,6 +66,17 @@ enum class SubmitOutcome {
 // drug category of their prescription.
 std::vector<SubmissionLine> submissionLinesOf(db::Connection& db, const charge::FeeBill& bill);
 
+// CheckBeforeSave's line checks: the first line without a department, or without a doctor where
+// one is needed (a keyed line while doctors are required), with the words and the cell to show.
+struct LineRefusal {
+    int row = 0, column = 0;
+    QString text;
+};
+std::optional<LineRefusal> checkSubmissionLines(charge::FeeBill& bill, bool doctorOptional);
+
+// AskPendingOrders: whether the visit has orders waiting that are not on the bill.
+bool pendingOrdersWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill);
+
 // The charge's prescription class by the lines' class sources; nothing with two classes.
 std::optional<QString> submissionRxClass(const std::vector<SubmissionLine>& lines, QString& days);
 

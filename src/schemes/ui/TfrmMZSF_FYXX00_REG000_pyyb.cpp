@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
 
@@ -105,6 +106,11 @@ bool TfrmMZSF_FYXX00_REG000_pyyb::checkBeforeSave()
         return true;
     }
     RecalcGridTotals();
+    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
+        m_ask->tell(QStringLiteral("输入不完整"), refusal->text);
+        SelectCell(refusal->row, refusal->column);
+        return true;
+    }
     if (bill().totals().amount.isZero()) {
         m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
         return true;
@@ -121,6 +127,9 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
             bill().removeLine(i);
     RecalcGridTotals();
     if (checkBeforeSave())
+        return;
+    if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
+        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
         return;
     SubmissionInput in;
     in.patientId = visit().PatientId;

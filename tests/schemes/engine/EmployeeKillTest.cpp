@@ -50,7 +50,9 @@ TEST(EmployeeKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
         GTEST_SKIP() << "run by EmployeeKillTest only";
     QTemporaryDir folder;
     workstation::setFolder(folder.path());
-    ASSERT_TRUE(test::installEmployeeBridge(sharedScript(qEnvironmentVariable(EmpKillLedgerEnv))));
+    const bool killedByTheBridge = qEnvironmentVariable(EmpKillModeEnv) == u"bridge";
+    ASSERT_TRUE(test::installEmployeeBridge(sharedScript(qEnvironmentVariable(EmpKillLedgerEnv)) +
+                                            (killedByTheBridge ? S("[2018]\nMode=kill\n") : QString())));
     auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(EmpKillDatabaseEnv)));
     test::ScriptedAnswers ask;
     ASSERT_TRUE(interfaces::PrepareHnHisBridge(ask, *c));
@@ -64,6 +66,15 @@ TEST(EmployeeKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     in.today = S("20261216");
     in.now = S("10:00:00");
     in.lines = {{S("检查费"), S("Y01"), S("05"), S("30.00"), S("1"), S("30.00"), S("4"), S("1")}};
+    if (killedByTheBridge) {
+        // The process ends inside the call, right after the centre settled.
+        QFile early(readyFile);
+        if (!early.open(QIODevice::WriteOnly))
+            std::abort();
+        early.close();
+        s.submit(in);
+        std::abort();
+    }
     ASSERT_EQ(s.submit(in), SubmitOutcome::Settled);
     if (qEnvironmentVariable(EmpKillModeEnv) == u"payment") {
         // The charge's save with the scheme's record in it, ended by a cancelled payment.
@@ -83,6 +94,13 @@ TEST(EmployeeKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
 }
 
 class EmployeeKillTest : public test::EngineDbTest {
+public:
+    static QStringList ledgerLines(const QString& ledger)
+    {
+        QFile f(ledger);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+
 protected:
     void TearDown() override
     {
@@ -126,6 +144,32 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
         EXPECT_EQ(lines.last(), S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")) << mode;
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0) << mode;
     }
+}
+
+// The bridge ends the process inside the settling call: the reply was never taken, so its numbers
+// are unknown; the next login tells the cashier to check that bill with the centre.
+TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallLeavesAMarkTheNextLoginReports)
+{
+    writeKillRows(db(), S("DELETE FROM SF_PYYBDJ"));
+    const QString ledger = workstationDir.filePath(S("centre-bridge.ledger"));
+    qputenv(EmpKillLedgerEnv, ledger.toUtf8());
+    qputenv(EmpKillModeEnv, "bridge");
+    test::ChildStation child("EmployeeKillChild.*", EmpKillReadyEnv, EmpKillDatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    for (int i = 0; i < 200 && ledgerLines(ledger).isEmpty(); ++i)
+        QThread::msleep(50);
+    child.kill(); // the bridge has ended it already
+    ASSERT_FALSE(ledgerLines(ledger).isEmpty()) << "the centre never settled";
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '9'")).toInt(), 1);
+
+    ASSERT_TRUE(test::installEmployeeBridge(sharedScript(ledger)));
+    interfaces::resetEmployeeBridge();
+    interfaces::LoadHnHisBridgeFunctions();
+    ask.answer(Answer::Ok);
+    RecoverEmployeeSubmissions(ask, db(), KillOperator);
+    EXPECT_TRUE(ask.last().text.endsWith(S("已提交番禺医保但未取得答复,请与医保中心核对!"))) << ask.last().text.toStdString();
+    EXPECT_TRUE(ledgerLines(ledger).filter(S("2005|")).isEmpty());
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '-9'")).toInt(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "schemes/engine/EmployeeDiseasePicker.h"
 #include "schemes/engine/EmployeeSubmission.h"
 #include "schemes/engine/EmployeeVisit.h"
+#include "charge/engine/FeeBill.h"
 #include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
@@ -313,6 +314,48 @@ TEST_F(EmployeeSchemeTest, TheSubmissionJoinsTheSettlementThatChargesIt)
     EXPECT_FALSE(s.joinSettlement(db(), 9002, 0, 0, message, detail));
     EXPECT_EQ(message, S("番禺医保提交记录不存在或已撤消,不能收费!"));
     save.rollback();
+}
+
+} // namespace
+
+namespace {
+
+// The lines' checks before a submission: a department always, a doctor on keyed lines unless
+// doctors are optional (then "0"); a document's line goes without one.
+TEST(EmployeeSubmissionLines, EveryLineNeedsADepartmentAndKeyedLinesADoctor)
+{
+    const auto lineOf = [](const char* dept, const char* doctor, const char* doc) {
+        charge::FeeLine l;
+        l.name = S("检查");
+        l.execDeptName = QString::fromUtf8(dept);
+        l.doctorName = QString::fromUtf8(doctor);
+        l.docNo = QString::fromLatin1(doc);
+        return l;
+    };
+    struct Case {
+        charge::FeeLine second;
+        bool doctorOptional;
+        const char* refusal;
+    } const cases[] = {
+        {lineOf("", "郑强", ""), false, "请在第2行输入科室名称！"},
+        {lineOf("内科", "", ""), false, "请在第2行输入医生名称！"},
+        {lineOf("内科", "", ""), true, ""},
+        {lineOf("内科", "", "R1"), false, ""},
+    };
+    for (const Case& c : cases) {
+        charge::FeeBill b;
+        b.line(0) = lineOf("内科", "郑强", "");
+        b.appendLine();
+        b.line(1) = c.second;
+        const auto refusal = checkSubmissionLines(b, c.doctorOptional);
+        EXPECT_EQ(refusal ? refusal->text : QString(), QString::fromUtf8(c.refusal));
+        if (refusal) {
+            EXPECT_EQ(refusal->row, 1);
+        }
+        if (c.doctorOptional) {
+            EXPECT_EQ(b.line(1).doctorId, S("0"));
+        }
+    }
 }
 
 } // namespace
