@@ -348,6 +348,27 @@ bool pendingOrdersWaiting(db::Connection& db, qint64 patientId, const QString& r
     return db.queryValue(sql, params).toInt() > 0;
 }
 
+QStringList itemsWithoutInsuranceCode(db::Connection& db, const charge::FeeBill& bill, const QString& schemeFeeClassName)
+{
+    QStringList missing;
+    for (const charge::FeeLine& l : bill.lines()) {
+        if (!l.hasItem())
+            continue;
+        const bool drug = l.rowKind == charge::RowKindRx;
+        const db::ResultSet rows = db.query(
+            drug ? QStringLiteral("SELECT NULLIF(TRIM(a.YBXMBH), '') AS YBXMBH, b.YPMC00 AS MC FROM BM_YBSFDY a, BM_YD0000 b, BM_BRFBB0 c "
+                                  "WHERE a.SFXMID = b.YPNM00 AND a.FBBH00 = c.FBBH00 AND a.SFYP00 = 'Y' AND c.FBMC00 = :scheme "
+                                  "AND b.YPNM00 = :item LIMIT 1")
+                 : QStringLiteral("SELECT NULLIF(TRIM(a.YBXMBH), '') AS YBXMBH, b.XMMC00 AS MC FROM BM_YBSFDY a, BM_YYSFXM b, BM_BRFBB0 c "
+                                  "WHERE a.SFXMID = b.SFXMID AND a.FBBH00 = c.FBBH00 AND a.SFYP00 = 'N' AND c.FBMC00 = :scheme "
+                                  "AND b.SFXMID = :item LIMIT 1"),
+            {{QStringLiteral("scheme"), schemeFeeClassName}, {QStringLiteral("item"), l.itemId.trimmed().toLongLong()}});
+        if (!rows.empty() && rows.first().str(u"YBXMBH").isEmpty())
+            missing << rows.first().str(u"MC");
+    }
+    return missing;
+}
+
 void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
     const db::ResultSet left = db.query(

@@ -77,6 +77,11 @@ std::optional<LineRefusal> checkSubmissionLines(charge::FeeBill& bill, bool doct
 // AskPendingOrders: whether the visit has orders waiting that are not on the bill.
 bool pendingOrdersWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill);
 
+// CheckInsuranceCodes: the names of the bill's items whose mapping under the scheme's fee class has
+// no insurance item code (prescription lines by their drug, the others by their item); an item
+// without mapping counts as coded.
+QStringList itemsWithoutInsuranceCode(db::Connection& db, const charge::FeeBill& bill, const QString& schemeFeeClassName);
+
 // The charge's prescription class by the lines' class sources; nothing with two classes.
 std::optional<QString> submissionRxClass(const std::vector<SubmissionLine>& lines, QString& days);
 

@@ -1,11 +1,13 @@
 #include "TfrmMZSF_FYXX00_REG000_pyyb.h"
 
 #include "EmployeeDialogs.h"
+#include "interfaces/engine/LedDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
+#include "session/Parameter.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
 
@@ -131,6 +133,16 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
     if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
         m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
         return;
+    if (session::parameterValue(QStringLiteral("SF_PYYBSFSFJYYBDY"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
+        const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), employeePolicy().mappingFeeClassName);
+        if (!missing.isEmpty()) {
+            QString text = QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r");
+            for (const QString& name : missing)
+                text += name + QStringLiteral("\n\r");
+            m_ask->tell(QStringLiteral("错误"), text, Icon::Critical);
+            return;
+        }
+    }
     SubmissionInput in;
     in.patientId = visit().PatientId;
     in.patientName = edBRXM00->text().trimmed();
@@ -146,6 +158,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
     if (outcome != SubmitOutcome::Settled)
         return;
     const EmployeeSettlement s = *m_submission->settlement();
+    interfaces::ShowLedDisplayIfUsed(*m_ask, s.selfPaid().toString(2));
     TfrmMZSF_PYYBSFXX dialog(this);
     dialog.VisitRecordNo = s.visitRecordNo;
     dialog.SettleBusinessNo = s.settleBusinessNo;

@@ -359,3 +359,33 @@ TEST(EmployeeSubmissionLines, EveryLineNeedsADepartmentAndKeyedLinesADoctor)
 }
 
 } // namespace
+
+namespace {
+
+// The code check: a mapped item without an insurance code is named, a coded or unmapped one is not;
+// a prescription line is looked up as a drug.
+TEST_F(EmployeeSchemeTest, ItemsMappedWithoutAnInsuranceCodeAreNamed)
+{
+    writeSchemeRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (81, '番禺医保'), (3, '医保')"));
+    writeSchemeRows(db(), S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00) VALUES (1, '心电图'), (2, '血常规'), (3, '胸片')"));
+    writeSchemeRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9, '阿莫西林')"));
+    writeSchemeRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, SFYP00) VALUES "
+                            "(1, 81, 'P', '0', ' ', 'N'), (2, 81, 'P', '0', 'Y002', 'N'), (3, 3, 'P', '0', NULL, 'N'), "
+                            "(9, 81, 'P', '0', NULL, 'Y')"));
+    charge::FeeBill b;
+    const auto add = [&b](const char* id, const char* name, const QString& kind) {
+        if (b.line(b.lineCount() - 1).hasItem())
+            b.appendLine();
+        charge::FeeLine& l = b.line(b.lineCount() - 1);
+        l.itemId = QString::fromLatin1(id);
+        l.name = QString::fromUtf8(name);
+        l.rowKind = kind;
+    };
+    add("1", "心电图", {});
+    add("2", "血常规", charge::RowKindOrder);
+    add("3", "胸片", {});
+    add("9", "阿莫西林", charge::RowKindRx);
+    EXPECT_EQ(itemsWithoutInsuranceCode(db(), b, S("番禺医保")), (QStringList{S("心电图"), S("阿莫西林")}));
+}
+
+} // namespace
