@@ -215,6 +215,10 @@ public:
     // A scheme's window: its policy, and whether the visit (by its insurance name) falls under it.
     void setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName);
     const FeeSchemePolicy& schemePolicy() const { return m_policy; }
+    // An imported line under the scheme's item mapping (by the scheme's fee class name and the
+    // visit's centre): its insurance code, attribute, invoice item and flag; unmapped lines keep
+    // their document's codes.
+    void mapSchemeLine(FeeLine& line);
 
     // LoadPatientAccounts: the patient's record and classes; the loaded class is the one kept
     // when a change is abandoned.

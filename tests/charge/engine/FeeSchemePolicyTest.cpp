@@ -1,5 +1,6 @@
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,61 @@ TEST_F(FeeSchemePolicyEntry, TheVisitsInsuranceNameDecidesWhetherThePolicyApplie
     FeeEntry none(db());
     none.setSchemePolicy({}, S("番禺医保"));
     EXPECT_FALSE(none.bill().context.schemeWhollyCash);
+}
+
+void writePolicyRows(db::Connection& c, const QString& sql)
+{
+    db::SaveScope save(c);
+    save.exec(sql);
+    save.commit();
+}
+
+// The scheme's item mapping of imported lines: by the scheme's fee class name and the visit's
+// centre, drugs apart; an unmapped line keeps its document's codes.
+TEST_F(FeeSchemePolicyEntry, ImportedLinesTakeTheSchemesMapping)
+{
+    writePolicyRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (81, '番禺医保'), (3, '医保')"));
+    writePolicyRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, YBFPMC, YBFPXM, SFYBXM, SFSX00, SFYP00) VALUES "
+                            "(100, 81, 'P', '0', 'Y100', '检查费', '05', 'Y', 'A', 'N'), "
+                            "(100, 3, 'P', '0', 'C100', '城镇检查', '99', 'N', 'B', 'N'), "
+                            "(900, 81, 'P', '0', 'D900', '西药费', '01', 'Y', 'A', 'Y')"));
+    FeeSchemePolicy p;
+    p.whollyCashMark = S("番禺医保");
+    p.mappingFeeClassName = S("番禺医保");
+    FeeEntry e(db());
+    e.setSchemePolicy(p, S("番禺医保"));
+    e.visit().current.centreClass = S("P");
+    const auto lineOf = [](const char* id, const QString& kind, const char* doc) {
+        FeeLine l;
+        l.name = S("项目");
+        l.itemId = QString::fromLatin1(id);
+        l.rowKind = kind;
+        l.docNo = QString::fromLatin1(doc);
+        l.insItemCode = S("OWN");
+        l.invoiceItemCode = S("00");
+        return l;
+    };
+    struct Case {
+        FeeLine line;
+        const char *code, *invoiceCode, *flag, *registerFlag;
+    } cases[] = {
+        {lineOf("100", RowKindOrder, "Y1"), "Y100", "05", "Y", "0"},
+        {lineOf("101", RowKindOrder, "Y1"), "OWN", "00", "", ""},
+        {lineOf("900", RowKindRx, "R1"), "D900", "01", "Y", "0"},
+        {lineOf("100", RowKindRegAccount, ""), "Y100", "05", "Y", "1"},
+    };
+    for (Case& c : cases) {
+        e.mapSchemeLine(c.line);
+        EXPECT_EQ(c.line.insItemCode, QString::fromLatin1(c.code)) << c.line.itemId.toStdString();
+        EXPECT_EQ(c.line.invoiceItemCode, QString::fromLatin1(c.invoiceCode));
+        EXPECT_EQ(c.line.insItemFlag, QString::fromLatin1(c.flag));
+        EXPECT_EQ(c.line.registerFlag, QString::fromLatin1(c.registerFlag));
+    }
+    // Another centre's visit finds no mapping.
+    e.visit().current.centreClass = S("Q");
+    FeeLine other = lineOf("100", RowKindOrder, "Y1");
+    e.mapSchemeLine(other);
+    EXPECT_EQ(other.insItemCode, S("OWN"));
 }
 
 } // namespace
