@@ -278,12 +278,19 @@ bool EmployeeSubmission::standing()
 {
     if (!m_settlement)
         return false;
-    const int charged = m_db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PYYBDJ WHERE PYWLSH = :bill AND CXZT00 = '1'"),
-                                        {{QStringLiteral("bill"), QString::number(ChargeBillNo)}})
-                            .toInt();
-    if (charged > 0)
+    if (billStored(m_db, ChargeBillNo))
         m_settlement.reset();
     return m_settlement.has_value();
+}
+
+bool billStored(db::Connection& db, qint64 billNo)
+{
+    // A cash charge joins its submission; an account charge stores the bill under the submitted number.
+    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PYYBDJ WHERE PYWLSH = :bill AND CXZT00 = '1'"),
+                         {{QStringLiteral("bill"), QString::number(billNo)}})
+                   .toInt() > 0 ||
+           db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), billNo}})
+                   .toInt() > 0;
 }
 
 std::vector<SubmissionLine> submissionLinesOf(db::Connection& db, const charge::FeeBill& bill)
@@ -388,6 +395,8 @@ void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
             told << QStringLiteral("病人%1的单据%2已提交番禺医保但未取得答复,请与医保中心核对!").arg(r.str(u"BRXM00"), bill);
             continue;
         }
+        if (billStored(db, bill.toLongLong()))
+            continue;
         if (!interfaces::PrepareHnHisBridge(ask, db)) {
             told << QStringLiteral("病人%1的单据%2未能撤消(医保接口未能登录),提交记录已保留!").arg(r.str(u"BRXM00"), bill);
             continue;
@@ -405,7 +414,8 @@ void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
                     : QStringLiteral("病人%1的单据%2(就医登记号%3)未完成收费,撤消番禺医保提交未成功,提交记录已保留!"))
                       .arg(r.str(u"BRXM00"), bill, r.str(u"PJZJLH"));
     }
-    ask.tell(QStringLiteral("提示"), QStringLiteral("上次未完成的番禺医保收费:\n") + told.join(QLatin1Char('\n')));
+    if (!told.isEmpty())
+        ask.tell(QStringLiteral("提示"), QStringLiteral("上次未完成的番禺医保收费:\n") + told.join(QLatin1Char('\n')));
 }
 
 } // namespace his::schemes

@@ -127,6 +127,9 @@ private:
     qint64 m_patientId = 0;
 };
 
+// Whether the bill submitted under that number was stored (its submission must then stand).
+bool billStored(db::Connection& db, qint64 billNo);
+
 // At login: the submissions this operator left behind are withdrawn ('0' rows not charged) or
 // reported ('9' marks, whose reply was never taken); the cashier is told what was found and done.
 void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId);

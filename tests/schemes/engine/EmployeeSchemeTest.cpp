@@ -389,3 +389,22 @@ TEST_F(EmployeeSchemeTest, ItemsMappedWithoutAnInsuranceCodeAreNamed)
 }
 
 } // namespace
+
+namespace {
+
+// A bill stored on an account class keeps its submission: neither the window's close nor the next
+// login withdraws it.
+TEST_F(EmployeeSchemeTest, ASubmissionWhoseBillWasStoredIsNeverWithdrawn)
+{
+    ASSERT_TRUE(prepare());
+    EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
+    EXPECT_TRUE(s.standing());
+    writeSchemeRows(db(), S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID) VALUES (%1, 0, 1)").arg(s.ChargeBillNo));
+    EXPECT_FALSE(s.standing());
+    RecoverEmployeeSubmissions(ask, db(), 7);
+    EXPECT_TRUE(test::employeeBridgeLedger(S("2005|")).isEmpty());
+    EXPECT_EQ(rows("CXZT00 = '0'"), 1);
+}
+
+} // namespace
