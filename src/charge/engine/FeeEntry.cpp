@@ -430,7 +430,56 @@ ImportResult FeeEntry::importDocument(int& currentRow, const QString& docNo, con
     c.orderReduction = options.orderReduction;
     m_bill.context.feeClassNo = c.feeClassNo;
     m_bill.context.feeClassName = c.feeClassName;
-    return FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+    std::vector<bool> held;
+    for (const FeeLine& l : m_bill.lines())
+        held.push_back(l.hasItem());
+    ImportResult result = FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+    if (m_bill.context.schemeWhollyCash) {
+        for (int i = 0; i < m_bill.lineCount(); ++i)
+            if ((size_t(i) >= held.size() || !held[size_t(i)]) && m_bill.line(i).hasItem())
+                mapSchemeLine(m_bill.line(i));
+        m_bill.applyWhollyCash();
+        m_bill.recalcTotals();
+    }
+    return result;
+}
+
+void FeeEntry::mapSchemeLine(FeeLine& l)
+{
+    if (m_policy.mappingFeeClassName.isEmpty())
+        return;
+    const bool drug = l.rowKind == RowKindRx && !l.docNo.trimmed().isEmpty();
+    const db::ResultSet rows = m_db.query(
+        QStringLiteral("SELECT A.* FROM VW_SF_YBSFDY A, BM_BRFBB0 C WHERE A.FBBH00 = C.FBBH00 AND A.SFXMID = :item "
+                       "AND A.YBZXLB = :centre AND A.SFYP00 = :drug AND C.FBMC00 = :scheme LIMIT 1"),
+        {{QStringLiteral("item"), l.itemId.trimmed().toLongLong()},
+         {QStringLiteral("centre"), m_visit.current.centreClass},
+         {QStringLiteral("drug"), drug ? QStringLiteral("Y") : QStringLiteral("N")},
+         {QStringLiteral("scheme"), m_policy.mappingFeeClassName}});
+    if (rows.empty())
+        return;
+    const db::Row& r = rows.first();
+    if (!drug)
+        l.otherRatio = Fixed4();
+    if (drug && r.str(u"SFXMID").trimmed().isEmpty()) {
+        l.insItemCode = l.itemId;
+    } else {
+        l.itemId = r.str(u"SFXMID").trimmed();
+        if (!(l.docNo.trimmed().isEmpty() && l.rowKind == RowKindRx))
+            l.insItemCode = r.str(u"YBXMBH");
+    }
+    if (!(l.docNo.trimmed().isEmpty() && l.rowKind == RowKindRx))
+        l.insChargeAttr = r.str(u"SFSX00");
+    l.invoiceItemName = r.str(u"YBFPMC");
+    l.insItemFlag = r.str(u"SFYBXM");
+    l.invoiceItemCode = r.str(u"YBFPXM");
+    l.registerFlag = (l.rowKind == RowKindOrder || drug) ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+void FeeEntry::setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName)
+{
+    m_policy = policy;
+    m_bill.context.schemeWhollyCash = !policy.whollyCashMark.isEmpty() && visitInsName.contains(policy.whollyCashMark);
 }
 
 RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId)

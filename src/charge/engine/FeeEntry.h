@@ -3,6 +3,7 @@
 #include "ChargeCatalog.h"
 #include "FeeBill.h"
 #include "FeeImport.h"
+#include "FeeSchemePolicy.h"
 #include "VisitLoading.h"
 #include "platform/core/Money.h"
 
@@ -220,6 +221,14 @@ public:
     QString InsClassChangeReason, RatioChangeReason, CertCheckMessage;
     QString PublicMedicalCertNo = QStringLiteral("0");
 
+    // A scheme's window: its policy, and whether the visit (by its insurance name) falls under it.
+    void setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName);
+    const FeeSchemePolicy& schemePolicy() const { return m_policy; }
+    // An imported line under the scheme's item mapping (by the scheme's fee class name and the
+    // visit's centre): its insurance code, attribute, invoice item and flag; unmapped lines keep
+    // their document's codes.
+    void mapSchemeLine(FeeLine& line);
+
     // LoadPatientAccounts: the patient's record and classes; the loaded class is the one kept
     // when a change is abandoned.
     const VisitPatient& load(qint64 openerAccountClass);
@@ -350,6 +359,7 @@ private:
     FeeVisit m_visit;
     ImportState m_import;
     VisitPatient m_patient;
+    FeeSchemePolicy m_policy;
 };
 
 } // namespace his::charge

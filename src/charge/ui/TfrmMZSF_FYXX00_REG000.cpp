@@ -568,6 +568,11 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
 
 void TfrmMZSF_FYXX00_REG000::btnOKClick()
 {
+    runChargeSave({});
+}
+
+ChargeOutcome TfrmMZSF_FYXX00_REG000::runChargeSave(const std::function<void(ChargeSave&)>& prepare)
+{
     fillEntryOptions();
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
@@ -575,8 +580,11 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick()
     desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
     ChargeSave save(m_entry, form, ask, desk);
     save.setInsuredState(m_insured);
+    if (prepare)
+        prepare(save);
     const ChargeOutcome outcome = save.confirm();
     showChargeOutcome(outcome, form);
+    return outcome;
 }
 
 void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
