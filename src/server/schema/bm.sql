@@ -1456,3 +1456,11 @@ CREATE TABLE BM_GYZTWH (
   SFYX00 TEXT,
   FBBH00 INT
 );
+
+-- The Panyu employee scheme's special diseases; JCXMLB "0" outside chemotherapy, radiotherapy
+-- and anti-rejection.
+CREATE TABLE BM_PYBZBM (
+  BZDM00 TEXT NOT NULL,
+  BZMC00 TEXT,
+  JCXMLB TEXT
+);
