@@ -7,6 +7,8 @@
 #include "refunds/ui/TfrmMZSF_FYXX00_TuiKuan.h"
 #include "refunds/ui/TfrmYF_MZCFTYSQ.h"
 #include "refunds/ui/TfrmYJ_Xmcx.h"
+#include "refunds/ui/TfrmZYSF_FYXX00_JianMian.h"
+#include "refunds/ui/TfrmMZSF_FYJMSP.h"
 #include "shell/ModuleRights.h"
 
 namespace his::refunds {
@@ -22,6 +24,10 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiFei(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiFei_Dialog"), [](QWidget* parent) { return createCorrectionDialog(parent); });
     r.window(QStringLiteral("TfrmMZSF_CANCEL_BRJS00"), [](QWidget* parent) { return new TfrmMZSF_CANCEL_BRJS00(parent); });
+    r.window(QStringLiteral("TfrmZYSF_FYXX00_JianMian"), [](QWidget* parent) { return new TfrmZYSF_FYXX00_JianMian(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYJMSP"), [](QWidget* parent) { return new TfrmMZSF_FYJMSP(parent); });
+    r.window(QStringLiteral("TfrmMZSF_WJZFYJMSP"), [](QWidget* parent) { return new TfrmMZSF_WJZFYJMSP(parent); });
+    r.window(QStringLiteral("TfrmMZSF_WJZFYJMTZ"), [](QWidget* parent) { return new TfrmMZSF_WJZFYJMTZ(parent); });
 }
 
 } // namespace his::refunds

@@ -1435,3 +1435,11 @@ CREATE TABLE BM_MZCFQD_TEMP00 (
   JE0000 TEXT
 );
 CREATE SEQUENCE SQ_BM_MZCFQD_TEMP00_ID0000;
+
+-- Reduction items: SFXMID a charge item that carries approved reductions of the invoice item
+-- FPXMID (0 the whole visit), listed in the order JMYXSX.
+CREATE TABLE BM_JMXMSX (
+  SFXMID BIGINT PRIMARY KEY,
+  FPXMID INT NOT NULL DEFAULT 0,
+  JMYXSX INT
+);

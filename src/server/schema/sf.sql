@@ -392,7 +392,10 @@ CREATE TABLE SF_FYMX00 (
   CZRQ00 TEXT,
   CZSJ00 TEXT,
   -- on a refund's negated line, the line it reverses
-  CXMXID BIGINT
+  CXMXID BIGINT,
+  -- the approver of the line's reduction (an employee) and the day it takes effect
+  JMSHID BIGINT,
+  JMRQ00 TEXT
 );
 CREATE INDEX IX_SF_FYMX00_DJH000 ON SF_FYMX00 (DJH000);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;
@@ -837,3 +840,18 @@ CREATE TABLE SF_ICSYQK (
   PRIMARY KEY (CXLSH0, PXXH00)
 );
 CREATE SEQUENCE SQ_SF_ICSYQK_CXLSH0;
+
+-- Prescribed ratios of a department's doctor: traditional, combined and bonus commission.
+CREATE TABLE SF_KSGDBL (
+  ID0000 BIGINT PRIMARY KEY,
+  KSBH00 INT,
+  KSMC00 TEXT,
+  YGBH00 INT,
+  YGXM00 TEXT,
+  YSLBMC TEXT,
+  YSLB00 TEXT,
+  ZYBL00 QTY,
+  ZXYBL0 QTY,
+  JJTCBL QTY
+);
+CREATE SEQUENCE SQ_SF_KSGDBL_ID0000;
