@@ -9,6 +9,7 @@
 #include "refunds/ui/TfrmYJ_Xmcx.h"
 #include "refunds/ui/TfrmZYSF_FYXX00_JianMian.h"
 #include "refunds/ui/TfrmMZSF_FYJMSP.h"
+#include "refunds/ui/TFrmMZSF_KSGDBL.h"
 #include "shell/ModuleRights.h"
 
 namespace his::refunds {
@@ -28,6 +29,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_FYJMSP"), [](QWidget* parent) { return new TfrmMZSF_FYJMSP(parent); });
     r.window(QStringLiteral("TfrmMZSF_WJZFYJMSP"), [](QWidget* parent) { return new TfrmMZSF_WJZFYJMSP(parent); });
     r.window(QStringLiteral("TfrmMZSF_WJZFYJMTZ"), [](QWidget* parent) { return new TfrmMZSF_WJZFYJMTZ(parent); });
+    r.window(QStringLiteral("TFrmMZSF_KSGDBL"), [](QWidget* parent) { return new TFrmMZSF_KSGDBL(parent); });
 }
 
 } // namespace his::refunds

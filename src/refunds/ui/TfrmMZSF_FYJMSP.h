@@ -20,6 +20,7 @@ class ReductionApprovalWindow : public QWidget, public shell::CommandWindow {
 public:
     ReductionApprovalWindow(QWidget* parent, ApprovalKind kind, const char* formName);
     ~ReductionApprovalWindow() override;
+    bool applySetup(const shell::SetupCall&) override { return false; }
 
     void FindPatientVisits();
     void LoadVisitFees();

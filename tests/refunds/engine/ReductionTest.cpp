@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
+#include "session/Parameter.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ constexpr qint64 CutVisit = 76;
 constexpr qint64 CutCashier = 61;
 constexpr qint64 CutApprover = 62;
 
-Money yuan(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
+Money cutYuan(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
 class CutHooks : public ReductionHooks, public ApprovalHooks {
 public:
@@ -72,7 +73,7 @@ protected:
         const qint64 djh = db().nextValue(S("SQ_SF_BRJFB0_DJH000"));
         Money total;
         for (const char* a : amounts) {
-            total += yuan(a);
+            total += cutYuan(a);
             db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, ZFBL00, "
                         "JMJE00, JMBZ00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00) VALUES (:djh, :id, :item, :name, :je, 1, :je, :je, 0, 0, 1, 0, "
                         "'0', 'Z', '1', '20261214', '09:00:00')"),
@@ -80,7 +81,7 @@ protected:
                        {S("id"), db().nextValue(S("SQ_SF_FYMX00_MXID00"))},
                        {S("item"), item},
                        {S("name"), item == 101 ? S("B超") : S("换药")},
-                       {S("je"), yuan(a)}});
+                       {S("je"), cutYuan(a)}});
         }
         db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, GFJE00, "
                     "YBDJH0, CZY000, CZYXM0, CZRQ00, CZSJ00) VALUES (:djh, 0, 1, 'R7601', 76, 7601, '周减免', 1, :hj, :hj, 0, 0, '0', 61, "
@@ -105,7 +106,7 @@ protected:
     LineReductionEntry byAmount(const char* amount)
     {
         LineReductionEntry e;
-        e.amount = yuan(amount);
+        e.amount = cutYuan(amount);
         e.approver = {CutApprover, S("李批准")};
         e.reason = S("减免");
         e.approvalDate = S("20261214");
@@ -125,7 +126,7 @@ TEST_F(ReductionTest, ARatioIsTakenToTheFenRoundingHalfUp)
         LineReductionEntry e;
         e.byRatio = true;
         e.percent = c.percent;
-        EXPECT_EQ(FeeReduction::lineReduction(yuan(c.total), e), yuan(c.sent)) << c.total << " " << c.percent;
+        EXPECT_EQ(FeeReduction::lineReduction(cutYuan(c.total), e), cutYuan(c.sent)) << c.total << " " << c.percent;
     }
     bill({"12.35"});
     FeeReduction r(db(), ask, cashier());
@@ -135,12 +136,12 @@ TEST_F(ReductionTest, ARatioIsTakenToTheFenRoundingHalfUp)
     e.byRatio = true;
     e.percent = 50;
     ASSERT_TRUE(r.runLineReduction({0}, e, hooks));
-    EXPECT_EQ(money("SELECT JMJE00 FROM SF_FYMX00 WHERE DJH000 IN (SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = 7601)"), yuan("6.18"));
-    EXPECT_EQ(visitSelfPaid(), yuan("6.17"));
+    EXPECT_EQ(money("SELECT JMJE00 FROM SF_FYMX00 WHERE DJH000 IN (SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = 7601)"), cutYuan("6.18"));
+    EXPECT_EQ(visitSelfPaid(), cutYuan("6.17"));
     // The approver is the employee, by his id, with his own name.
     EXPECT_EQ(db().queryValue(S("SELECT JMSHID FROM SF_FYMX00 WHERE JMBZ00 = '1'")).toInt(), CutApprover);
     EXPECT_EQ(db().queryValue(S("SELECT JMSHR0 FROM SF_FYMX00 WHERE JMBZ00 = '1'")).toString(), S("李批准"));
-    EXPECT_EQ(r.ReducibleTotal(), -yuan("6.17"));
+    EXPECT_EQ(r.ReducibleTotal(), -cutYuan("6.17"));
 }
 
 TEST_F(ReductionTest, ABatchIsAllLinesOrNone)
@@ -148,23 +149,25 @@ TEST_F(ReductionTest, ABatchIsAllLinesOrNone)
     bill({"3.00", "8.00", "9.00"});
     FeeReduction r(db(), ask, cashier());
     ASSERT_TRUE(r.LoadPatientFees(S("K7601"), {}));
-    EXPECT_EQ(r.SelfPayTotal(), yuan("20"));
+    EXPECT_EQ(r.SelfPayTotal(), cutYuan("20"));
     CutHooks hooks;
     // 5.00 on each line: the 3.00 line cannot carry it, so no line is reduced.
     EXPECT_FALSE(r.runLineReduction(all(r), byAmount("5.00"), hooks));
     EXPECT_EQ(hooks.calls, QStringList{S("form:操作失败|减免金额不能大于该费用明细未减免的金额!")});
     EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00"), Money());
-    EXPECT_EQ(visitSelfPaid(), yuan("20"));
+    EXPECT_EQ(visitSelfPaid(), cutYuan("20"));
     // 3.00 on each: every line reduced, the bill following its lines.
     hooks.calls.clear();
     EXPECT_TRUE(r.runLineReduction(all(r), byAmount("3.00"), hooks));
     EXPECT_TRUE(hooks.calls.isEmpty());
-    EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00"), yuan("9"));
-    EXPECT_EQ(visitSelfPaid(), yuan("11"));
+    EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00"), cutYuan("9"));
+    EXPECT_EQ(visitSelfPaid(), cutYuan("11"));
     for (const db::Row& l : r.lines())
         EXPECT_EQ(l.str(u"JMBZ00"), S("1"));
-    // The reduced lines are no longer offered for a reduction.
+    // Nothing is left to reduce.
+    ask.answer(Answer::Ok);
     EXPECT_FALSE(r.startLineReduction(0, {0}));
+    EXPECT_EQ(ask.last().text, S("病人没有必要进行免收操作!"));
 }
 
 TEST_F(ReductionTest, TheApproverIsAnotherEmployee)
@@ -189,12 +192,12 @@ TEST_F(ReductionTest, TheLineDialogChecksItsEntry)
     ASSERT_TRUE(r.LoadPatientFees(S("K7601"), {}));
     const std::optional<LineReductionSetup> one = r.startLineReduction(0, {0});
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->total, yuan("10"));
+    EXPECT_EQ(one->total, cutYuan("10"));
     EXPECT_EQ(one->kindFlag, S("1"));
     const std::optional<LineReductionSetup> both = r.startLineReduction(0, {0, 1});
     ASSERT_TRUE(both);
     EXPECT_EQ(both->itemName, S("批量减免"));
-    EXPECT_EQ(both->total, yuan("14"));
+    EXPECT_EQ(both->total, cutYuan("14"));
     struct Case {
         const char* typed;
         const char* said;
@@ -208,14 +211,15 @@ TEST_F(ReductionTest, TheLineDialogChecksItsEntry)
             ask.answer(Answer::Ok);
         const bool ok = r.checkLineEntry(*one, S("K7601"), S(c.typed), hooks);
         EXPECT_EQ(ok, !*c.said) << c.typed;
-        if (*c.said && c.said[0] == 'f')
+        if (*c.said && c.said[0] == 'f') {
             EXPECT_EQ(hooks.calls, QStringList{S(c.said)});
-        else if (*c.said)
+        } else if (*c.said) {
             EXPECT_EQ(ask.last().caption + u'|' + ask.last().text, S(c.said));
+        }
     }
     // Above what the patient pays in all: refused.
     LineReductionSetup limited = *one;
-    limited.selfPayLimit = yuan("9.99");
+    limited.selfPayLimit = cutYuan("9.99");
     CutHooks hooks;
     ask.answer(Answer::Ok);
     EXPECT_FALSE(r.checkLineEntry(limited, S("K7601"), S("10.00"), hooks));
@@ -230,17 +234,17 @@ TEST_F(ReductionTest, TheTotalReductionStopsAtTheAvailableTotal)
     CutHooks hooks;
     std::optional<TotalReductionSetup> s = r.startTotalReduction(0, true, hooks);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->available, yuan("20"));
+    EXPECT_EQ(s->available, cutYuan("20"));
     const QDateTime later = his::clock().now().addSecs(60);
     // 0.01 more than available: refused by the dialog, and by the procedure when the dialog's figure was stale.
     ask.answer(Answer::Ok);
     EXPECT_FALSE(r.confirmTotalReduction(*s, S("K7601"), S("20.01"), S("困难"), later, hooks));
     EXPECT_EQ(ask.last().text, S("您所输入的减免金额不能大于可减免的总额,请重新输入!"));
     TotalReductionSetup stale = *s;
-    stale.available = yuan("20.01");
+    stale.available = cutYuan("20.01");
     EXPECT_FALSE(r.confirmTotalReduction(stale, S("K7601"), S("20.01"), S("困难"), later, hooks));
     EXPECT_EQ(hooks.calls.last(), S("form:操作失败|您所输入的减免金额不能大于可减免的总额,请重新输入!"));
-    EXPECT_EQ(visitSelfPaid(), yuan("20"));
+    EXPECT_EQ(visitSelfPaid(), cutYuan("20"));
     // An approval time before now asks first; No ends it.
     ask.answer(Answer::No);
     EXPECT_FALSE(r.confirmTotalReduction(*s, S("K7601"), S("20.00"), S("困难"), his::clock().now().addSecs(-60), hooks));
@@ -248,7 +252,7 @@ TEST_F(ReductionTest, TheTotalReductionStopsAtTheAvailableTotal)
     EXPECT_TRUE(r.confirmTotalReduction(*s, S("K7601"), S("20.00"), S("困难"), later, hooks));
     EXPECT_EQ(visitSelfPaid(), Money());
     EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = 7601"), Money());
-    EXPECT_EQ(money("SELECT HJJE00 FROM SF_FYMX00 WHERE XMBH00 = 909"), -yuan("20"));
+    EXPECT_EQ(money("SELECT HJJE00 FROM SF_FYMX00 WHERE XMBH00 = 909"), -cutYuan("20"));
     r.reload();
     ask.answer(Answer::Ok);
     EXPECT_FALSE(r.startTotalReduction(0, true, hooks));
@@ -270,7 +274,9 @@ TEST_F(ReductionTest, PatientsAreFoundByModeAndTheTotalButtonByParameter)
     EXPECT_EQ(ask.last().text, S("该病人没有可以免收的费用!"));
     EXPECT_TRUE(r.LoadPatientFees({}, S("R7601")));
     run("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_FYYFNFAZEYF', 'Y', '999')");
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("999"));
     EXPECT_TRUE(r.totalButtonShown());
+    session::gParameter.reset();
 }
 
 // ---- approval by invoice item ----
@@ -290,10 +296,10 @@ protected:
         db().exec(S("INSERT INTO YJ_YW0000 (YJDJH0, YJFZH0, BRID00, ZYGHID, ZYHGHH, SFDJH0, KDKSBH, KDYSXM, KDRQ00, KDSJ00) VALUES "
                     "(:no, :no, 7601, 76, 'R7601', 0, 301, '钱医生', '20261214', '08:30:00')"),
                   {{S("no"), no}});
-        const Money amount = yuan(price).timesRatio(qint64(count) * 10000);
+        const Money amount = cutYuan(price).timesRatio(qint64(count) * 10000);
         db().exec(S("INSERT INTO YJ_YWJJ00 (ID0000, YJDJH0, YJFZH0, SFXMID, SFCS00, JJJE00, ZFBL00, ZFJE00, JZJE00, GFJE00, JMJE00, CXBZ00) "
                     "VALUES (:id, :no, :no, 101, :sl, :price, 1, :je, 0, 0, 0, '0')"),
-                  {{S("id"), no * 10}, {S("no"), no}, {S("sl"), count}, {S("price"), yuan(price)}, {S("je"), amount}});
+                  {{S("id"), no * 10}, {S("no"), no}, {S("sl"), count}, {S("price"), cutYuan(price)}, {S("je"), amount}});
         save.commit();
     }
 };
@@ -304,8 +310,8 @@ TEST_F(ApprovalTest, AChargedInvoiceItemIsReducedUpToItsAmount)
     bill({"15.00"}, 102);
     ReductionApproval a = approval(ApprovalKind::Charged);
     ASSERT_EQ(a.invoiceItems().size(), 2u);
-    EXPECT_EQ(a.VisitTotal(), yuan("65"));
-    EXPECT_EQ(a.itemDetail(0).at(0).money(u"HJJE00"), yuan("50"));
+    EXPECT_EQ(a.VisitTotal(), cutYuan("65"));
+    EXPECT_EQ(a.itemDetail(0).at(0).money(u"HJJE00"), cutYuan("50"));
     CutHooks hooks;
     // Ratio 1.01 refused; 1 reduces the whole item, by the approver's id.
     ask.type(S("1.01")).answer(Answer::Ok);
@@ -316,8 +322,8 @@ TEST_F(ApprovalTest, AChargedInvoiceItemIsReducedUpToItsAmount)
     EXPECT_EQ(ask.last().text, S("费用减免成功！"));
     EXPECT_EQ(hooks.calls, QStringList{S("approver")});
     ASSERT_EQ(a.reducedItems().size(), 1u);
-    EXPECT_EQ(a.reducedItems()[0].money(u"JE0000"), yuan("15"));
-    EXPECT_EQ(a.VisitTotal(), yuan("50"));
+    EXPECT_EQ(a.reducedItems()[0].money(u"JE0000"), cutYuan("15"));
+    EXPECT_EQ(a.VisitTotal(), cutYuan("50"));
     EXPECT_EQ(db().queryValue(S("SELECT JMSHID FROM SF_FYMX00 WHERE XMBH00 = 902")).toInt(), CutApprover);
     // The visit total plus 0.01 refused; a ratio of a third taken to the fen.
     ask.type(S("50.01")).answer(Answer::Ok);
@@ -325,19 +331,19 @@ TEST_F(ApprovalTest, AChargedInvoiceItemIsReducedUpToItsAmount)
     EXPECT_EQ(ask.last().text, S("总额减免金额不能大于该病人的总费用,请重新操作!"));
     ask.type(S("0.3333")).answer(Answer::Ok);
     EXPECT_TRUE(a.grant(GrantBasis::ItemRatio, 0, hooks));
-    EXPECT_EQ(money("SELECT HJJE00 FROM SF_FYMX00 WHERE XMBH00 = 901"), -yuan("16.67"));
-    EXPECT_EQ(a.VisitTotal(), yuan("33.33"));
-    EXPECT_EQ(a.reducedTotal(), yuan("31.67"));
+    EXPECT_EQ(money("SELECT HJJE00 FROM SF_FYMX00 WHERE XMBH00 = 901"), -cutYuan("16.67"));
+    EXPECT_EQ(a.VisitTotal(), cutYuan("33.33"));
+    EXPECT_EQ(a.reducedTotal(), cutYuan("31.67"));
     // Cancelling more than was reduced is refused; a part of it comes back.
     ask.type(S("16.68")).answer(Answer::Ok);
     EXPECT_FALSE(a.cancelReduction(0, hooks));
     EXPECT_EQ(ask.last().text, S("取消减免金额不能大于该发票项目已减免的金额,请重新操作!"));
     ask.type(S("6.67")).answer(Answer::Ok);
     EXPECT_TRUE(a.cancelReduction(0, hooks));
-    EXPECT_EQ(a.reducedItems()[0].money(u"JE0000"), yuan("10"));
-    EXPECT_EQ(a.VisitTotal(), yuan("40"));
-    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = 7601 AND JZDH00 = 0"), yuan("40"));
-    EXPECT_EQ(money("SELECT SUM(ZFJE00) FROM SF_FYMX00"), yuan("40"));
+    EXPECT_EQ(a.reducedItems()[0].money(u"JE0000"), cutYuan("10"));
+    EXPECT_EQ(a.VisitTotal(), cutYuan("40"));
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = 7601 AND JZDH00 = 0"), cutYuan("40"));
+    EXPECT_EQ(money("SELECT SUM(ZFJE00) FROM SF_FYMX00"), cutYuan("40"));
 }
 
 TEST_F(ApprovalTest, WithoutAnApproverNothingIsWritten)
@@ -361,7 +367,7 @@ TEST_F(ApprovalTest, UnchargedItemsAreReducedCancelledAndAdjusted)
     order(7701, "40.00", 1);
     ReductionApproval a = approval(ApprovalKind::Uncharged);
     ASSERT_EQ(a.invoiceItems().size(), 1u);
-    EXPECT_EQ(a.VisitTotal(), yuan("40"));
+    EXPECT_EQ(a.VisitTotal(), cutYuan("40"));
     CutHooks hooks;
     ask.type(S("40.01")).answer(Answer::Ok);
     EXPECT_FALSE(a.grant(GrantBasis::ItemAmount, 0, hooks));
@@ -369,13 +375,13 @@ TEST_F(ApprovalTest, UnchargedItemsAreReducedCancelledAndAdjusted)
     ask.type(S("10")).answer(Answer::Ok);
     EXPECT_TRUE(a.grant(GrantBasis::ItemAmount, 0, hooks));
     ASSERT_EQ(a.reducedItems().size(), 1u);
-    EXPECT_EQ(a.reducedItems()[0].money(u"JE0000"), yuan("10"));
-    EXPECT_EQ(a.reducedItems()[0].money(u"ZJE000"), yuan("30"));
+    EXPECT_EQ(a.reducedItems()[0].money(u"JE0000"), cutYuan("10"));
+    EXPECT_EQ(a.reducedItems()[0].money(u"ZJE000"), cutYuan("30"));
     // Cancel 4: the price takes it back and the reduction shrinks.
     ask.type(S("4")).answer(Answer::Ok);
     EXPECT_TRUE(a.cancelReduction(0, hooks));
-    EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), yuan("34"));
-    EXPECT_EQ(money("SELECT JMJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), yuan("6"));
+    EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("34"));
+    EXPECT_EQ(money("SELECT JMJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("6"));
 
     ReductionApproval adjust = approval(ApprovalKind::Adjust);
     ASSERT_EQ(adjust.reducedItems().size(), 1u);
@@ -389,12 +395,12 @@ TEST_F(ApprovalTest, UnchargedItemsAreReducedCancelledAndAdjusted)
     ask.type(S("2")).answer(Answer::Ok);
     EXPECT_TRUE(adjust.adjustReduction(0, hooks));
     EXPECT_EQ(ask.last().text, S("调整减免金额成功！"));
-    EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), yuan("38"));
-    EXPECT_EQ(money("SELECT JMJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), yuan("2"));
+    EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("38"));
+    EXPECT_EQ(money("SELECT JMJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("2"));
     // Raised within the allowed 5: accepted.
     ask.type(S("5")).answer(Answer::Ok);
     EXPECT_TRUE(adjust.adjustReduction(0, hooks));
-    EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), yuan("35"));
+    EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("35"));
 }
 
 } // namespace
