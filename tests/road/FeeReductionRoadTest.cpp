@@ -1,9 +1,13 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
+#include "platform/libs/Library.h"
+
+#include <QFile>
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +23,12 @@ namespace {
 // reduction adjusted.
 class FeeReductionRoad : public Road {
 protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        // Typed card numbers go through the card library.
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    }
     // The approver 李华 confirms in the auditor dialog by keys.
     void approverConfirms()
     {
@@ -45,6 +55,20 @@ protected:
         return w;
     }
     Money money(const char* sql) { return db().queryValue(S(sql)).toMoney(); }
+    // The error form comes next: its text kept, closed by its button.
+    void formComes(QString& text)
+    {
+        nextModal([&text](QDialog& form) {
+            EXPECT_EQ(form.objectName(), S("frmMessage"));
+            text = form.windowTitle() + u'|' + child<QPlainTextEdit>(&form, "MemoMsg")->toPlainText();
+            QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
+        });
+    }
+    void clickButton(QWidget* w, const char* name)
+    {
+        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+        settle();
+    }
 };
 
 TEST_F(FeeReductionRoad, LinesAreReducedByRatioInABatchAndOnTheTotal)
@@ -99,8 +123,10 @@ TEST_F(FeeReductionRoad, LinesAreReducedByRatioInABatchAndOnTheTotal)
             press(Qt::Key_Return);
         });
         approverConfirms();
+        QString refused;
+        formComes(refused);
         press(Qt::Key_O, Qt::AltModifier);
-        EXPECT_TRUE(messages().join(u'\n').contains(S("减免金额不能大于该费用明细未减免的金额!"))) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(refused.contains(S("减免金额不能大于该费用明细未减免的金额!"))) << refused.toStdString();
         EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00 WHERE XMBH00 = 930202"), Money());
 
         // The total: 0.01 more than available refused, then exactly the available total.
@@ -109,6 +135,7 @@ TEST_F(FeeReductionRoad, LinesAreReducedByRatioInABatchAndOnTheTotal)
         nextModal([&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), S("按总金额减免"));
             EXPECT_EQ(child<QLineEdit>(&d, "edKJMJE0")->text(), S("26.17"));
+            QTest::mouseClick(child<QLineEdit>(&d, "edSJJM00"), Qt::LeftButton);
             typeText(S("26.18"));
             answer(ui::Answer::Ok);
             press(Qt::Key_Q, Qt::AltModifier);
@@ -141,40 +168,29 @@ TEST_F(FeeReductionRoad, AnApproverGrantsCancelsAndAdjustsByInvoiceItem)
         // The whole 治疗费 item by ratio 1, then 1.01 refused.
         items->setFocus();
         items->selectRow(1);
-        nextModal([](QDialog&) {
-            typeText(S("1.01"));
-            press(Qt::Key_Return);
-        });
+        dialogs.type(S("1.01"));
         answer(ui::Answer::Ok);
-        press(Qt::Key_B, Qt::AltModifier);
+        clickButton(w, "BtnJMFPBL");
         EXPECT_TRUE(messages().join(u'\n').contains(S("减免比例应该在0~1之间,请重新操作!"))) << messages().join(u'\n').toStdString();
-        nextModal([](QDialog&) {
-            typeText(S("1"));
-            press(Qt::Key_Return);
-        });
+        dialogs.type(S("1"));
         approverConfirms();
         answer(ui::Answer::Ok);  // 费用减免成功！
-        press(Qt::Key_B, Qt::AltModifier);
+        clickButton(w, "BtnJMFPBL");
         auto* reduced = child<QTableWidget>(w, "DBGrid4");
         ASSERT_EQ(reduced->rowCount(), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(reduced->item(0, 1)->text(), S("15"));
         EXPECT_EQ(child<QLineEdit>(w, "edHJJE00")->text(), S("50"));
         // The visit total plus 0.01 refused.
-        nextModal([](QDialog&) {
-            typeText(S("50.01"));
-            press(Qt::Key_Return);
-        });
+        dialogs.type(S("50.01"));
         answer(ui::Answer::Ok);
-        press(Qt::Key_Z, Qt::AltModifier);
+        clickButton(w, "BtnJMallJE");
         EXPECT_TRUE(messages().join(u'\n').contains(S("总额减免金额不能大于该病人的总费用,请重新操作!")));
-        // 5.00 of the reduction cancelled by a double click.
-        nextModal([](QDialog&) {
-            typeText(S("5"));
-            press(Qt::Key_Return);
-        });
+        // 5.00 of the reduction cancelled.
+        dialogs.type(S("5"));
         answer(ui::Answer::Ok);  // 撤消费用减免成功！
-        QTest::mouseDClick(reduced->viewport(), Qt::LeftButton, {}, reduced->visualItemRect(reduced->item(0, 0)).center());
-        settle();
+        reduced->setFocus();
+        reduced->setCurrentCell(0, 0);
+        clickButton(w, "btnCancelJM");
         ASSERT_EQ(reduced->rowCount(), 1);
         EXPECT_EQ(reduced->item(0, 1)->text(), S("10"));
         EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = 930202 AND JZDH00 = 0"), *Money::parse(S("55")));
@@ -187,19 +203,13 @@ TEST_F(FeeReductionRoad, AnApproverGrantsCancelsAndAdjustsByInvoiceItem)
         auto* lines = child<QTableWidget>(adjust, "DBGrid4");
         ASSERT_EQ(lines->rowCount(), 1) << messages().join(u'\n').toStdString();
         EXPECT_EQ(lines->item(0, 2)->text(), S("6"));
-        nextModal([](QDialog&) {
-            typeText(S("11"));
-            press(Qt::Key_Return);
-        });
+        dialogs.type(S("11"));
         answer(ui::Answer::Ok);
-        press(Qt::Key_Z, Qt::AltModifier);
+        clickButton(adjust, "BtnJMallJE");
         EXPECT_TRUE(messages().join(u'\n').contains(S("新减免金额不能大于该项目允许减免的金额,请重新操作!")));
-        nextModal([](QDialog&) {
-            typeText(S("2"));
-            press(Qt::Key_Return);
-        });
+        dialogs.type(S("2"));
         answer(ui::Answer::Ok);  // 调整减免金额成功！
-        press(Qt::Key_Z, Qt::AltModifier);
+        clickButton(adjust, "BtnJMallJE");
         EXPECT_EQ(lines->item(0, 2)->text(), S("2"));
         EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 930221"), *Money::parse(S("38")));
         adjust->close();

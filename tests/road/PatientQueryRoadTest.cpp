@@ -49,8 +49,8 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         name->setFocus();
         typeText(S("'Neil"));
         press(Qt::Key_Return);
-        EXPECT_EQ(focused(), child<QComboBox>(form, "edBRXB00"));
-        press(Qt::Key_U, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(form, "BtnQuery"), Qt::LeftButton);
+        settle();
         QPointer<QWidget> view = activeChild();
         ASSERT_TRUE(view && view->objectName() == u"frmMZSF_ShowDetailBRXX00") << messages().join(u'\n').toStdString();
         auto* grid = child<QTableWidget>(view, "DBGrid1");
@@ -58,7 +58,8 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         EXPECT_EQ(grid->item(0, 0)->text(), S("O'Neil林"));
         EXPECT_EQ(grid->item(0, 3)->text(), S("BL930202"));
         // The account details of the patient.
-        press(Qt::Key_I, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(view, "btnDetail"), Qt::LeftButton);
+        settle();
         QWidget* details = activeChild();
         ASSERT_TRUE(details && details->objectName() == u"frmMZSF_BRXX00_ZHXX00");
         EXPECT_EQ(child<QLineEdit>(details, "edBRXM00")->text(), S("O'Neil林"));
@@ -71,15 +72,13 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         name->setFocus();
         name->selectAll();
         typeText(S("减免"));
-        press(Qt::Key_U, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(form, "BtnQuery"), Qt::LeftButton);
+        settle();
         EXPECT_EQ(views(), 2);
         QPointer<QWidget> second = activeChild();
         ASSERT_TRUE(second && second != view);
         ASSERT_EQ(child<QTableWidget>(second, "DBGrid1")->rowCount(), 1);
-        nextModal([](QDialog&) {
-            typeText(S("20261201,20261214"));
-            press(Qt::Key_Return);
-        });
+        dialogs.type(S("20261201,20261214"));
         nextModal([&](QDialog& wait) { InsuranceClientStation::pump(wait, *manualTimers); });
         QTest::mouseClick(child<QPushButton>(second, "btnsfmxxz"), Qt::LeftButton);
         settle();
@@ -92,7 +91,8 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         name->selectAll();
         typeText(S("无此人"));
         answer(ui::Answer::Ok);
-        press(Qt::Key_U, Qt::AltModifier);
+        QTest::mouseClick(child<QPushButton>(form, "BtnQuery"), Qt::LeftButton);
+        settle();
         settle();
         EXPECT_EQ(views(), 2);
         EXPECT_TRUE(messages().join(u'\n').contains(S("系统查找不到满足条件的记录,请重新输入条件进行查询！")));

@@ -2,6 +2,7 @@
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "charge/engine/ChargeGlobals.h"
 #include "common/DateConversions.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
@@ -258,6 +259,10 @@ TfrmMZSF_BRXXB0::TfrmMZSF_BRXXB0(QWidget* parent) : QWidget(parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
+    connect(edICKH00, &QLineEdit::textChanged, this, [this] {
+        if (edICKH00->text().size() == 1)
+            charge::gCardNoFirstKeyTime = his::clock().now();
+    });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         ui::guard(this, [this] { edICKH00->setText(cards::ReadAndCheckIcCard(S("1")).cardNo); });
     });

@@ -47,7 +47,7 @@ void seedReductionDemoData(db::Connection& c)
         c.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBBRLB, YBID00) "
                  "VALUES (:id, :record, :name, '女', '19760301', 1, '0', '0', '0')"),
                {{S("id"), id}, {S("record"), S("BL%1").arg(id)}, {S("name"), S(name)}});
-        c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES (:card, :id, '1')"), {{S("card"), S("%1%2").arg(id).arg(1, 2, 10, QChar(u'0'))}, {S("id"), id}});
+        c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES (:card, :card, :id, '1')"), {{S("card"), S("%1%2").arg(id).arg(1, 2, 10, QChar(u'0'))}, {S("id"), id}});
         c.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, SFYY00, YBGHH0, GHYXTS) "
                  "VALUES (:id, :no, :id, 1, :date, '08:30:00', 1, 'N', '0', 1)"),
                {{S("id"), id}, {S("no"), today + QString::number(id % 10000 + 9000)}, {S("date"), today}});

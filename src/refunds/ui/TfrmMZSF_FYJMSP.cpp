@@ -4,6 +4,7 @@
 #include "TfrmZYSF_FYXX00_JianMian.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "charge/engine/ChargeGlobals.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -148,6 +149,10 @@ ReductionApprovalWindow::ReductionApprovalWindow(QWidget* parent, ApprovalKind k
     layout->addLayout(buttons);
     cards::SetupCardNoEdit(SpeedButton1, edICKH00);
     edICKH00->installEventFilter(this);
+    connect(edICKH00, &QLineEdit::textChanged, this, [this] {
+        if (edICKH00->text().size() == 1)
+            charge::gCardNoFirstKeyTime = his::clock().now();
+    });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         ui::guard(this, [this] {
             const cards::ReadCard read = cards::ReadAndCheckIcCard(S("1"));
@@ -205,6 +210,7 @@ void ReductionApprovalWindow::showVisit()
     if (approving) {
         const QSignalBlocker block(DBGrid2);
         fillListGrid(DBGrid2, m_engine->invoiceItems(), ApprovalItemColumns);
+        showPlainAmounts(DBGrid2, m_engine->invoiceItems(), ApprovalItemColumns, {u"JE0000"});
         const db::Row& t = m_engine->visitTotals();
         edHJJE00->setText(t.has(u"HJJE00") ? t.money(u"HJJE00").plainText() : QString());
         edXJJE00->setText(t.has(u"ZFJE00") ? t.money(u"ZFJE00").plainText() : QString());
@@ -212,6 +218,7 @@ void ReductionApprovalWindow::showVisit()
         edGFJE00->setText(t.has(u"GFJE00") ? t.money(u"GFJE00").plainText() : QString());
     }
     fillListGrid(DBGrid4, m_engine->reducedItems(), approving ? ApprovalItemColumns : AdjustColumns);
+    showPlainAmounts(DBGrid4, m_engine->reducedItems(), approving ? ApprovalItemColumns : AdjustColumns, {u"JE0000", u"ZJE000"});
     edHJJMJE->setText(m_engine->reducedTotal().plainText());
     if (approving)
         showDetail();
@@ -220,8 +227,11 @@ void ReductionApprovalWindow::showVisit()
 
 void ReductionApprovalWindow::showDetail()
 {
-    if (DBGrid3)
-        fillListGrid(DBGrid3, m_engine->itemDetail(DBGrid2->currentRow()), ApprovalDetailColumns);
+    if (!DBGrid3)
+        return;
+    const std::vector<db::Row> detail = m_engine->itemDetail(DBGrid2->currentRow());
+    fillListGrid(DBGrid3, detail, ApprovalDetailColumns);
+    showPlainAmounts(DBGrid3, detail, ApprovalDetailColumns, {u"XMSL00", u"HJJE00"});
 }
 
 void ReductionApprovalWindow::enableButtons()

@@ -3,6 +3,7 @@
 #include "ReversalWidgets.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
+#include "charge/engine/ChargeGlobals.h"
 #include "common/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -322,6 +323,10 @@ TfrmZYSF_FYXX00_JianMian::TfrmZYSF_FYXX00_JianMian(QWidget* parent)
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
     edICKH00->installEventFilter(this);
     edGHH000->installEventFilter(this);
+    connect(edICKH00, &QLineEdit::textChanged, this, [this] {
+        if (edICKH00->text().size() == 1)
+            charge::gCardNoFirstKeyTime = his::clock().now();
+    });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         ui::guard(this, [this] {
             const cards::ReadCard read = cards::ReadAndCheckIcCard(S("1"));
@@ -374,6 +379,7 @@ void TfrmZYSF_FYXX00_JianMian::LoadPatientFees()
 void TfrmZYSF_FYXX00_JianMian::showLines()
 {
     fillListGrid(DBGrid1, m_engine->lines(), ReductionLineColumns);
+    showPlainAmounts(DBGrid1, m_engine->lines(), ReductionLineColumns, {u"HJJE00", u"ZFJE00", u"JMJE00"});
     for (int r = 0; r < DBGrid1->rowCount(); ++r) {
         const QString flag = m_engine->lines()[size_t(r)].str(u"JMBZ00").trimmed();
         if (flag != u"1" && flag != u"2")

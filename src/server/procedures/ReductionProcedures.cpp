@@ -259,11 +259,14 @@ void grantUncharged(db::ProcCall& call)
     if (!approverName(db, approver, call.integer(Utf8("AD_CZY000"))))
         return call.refuse(Utf8(ApproverRefusal), Utf8("AD_JMCZY0=%1").arg(approver));
     const bool gross = systemParameter(db, "SF_SFXYBFSJMJE", Utf8("Y")).trimmed() == u"Y";
+    // The visit's order lines are locked before they are read.
+    db.query(Utf8("SELECT ID0000 FROM YJ_YWJJ00 WHERE YJDJH0 IN (SELECT YJDJH0 FROM YJ_YW0000 WHERE BRID00 = :brid AND ZYGHID = :gh)") +
+                 db.dialect().forUpdate(),
+             Binds({{"brid", patient}, {"gh", visit}}));
     const db::ResultSet lines =
         db.query(Utf8("SELECT d.ID0000, d.JJJE00, d.SFCS00, d.ZFJE00, d.GFJE00, d.JMJE00 FROM YJ_YWJJ00 d JOIN YJ_YW0000 o ON o.YJDJH0 = d.YJDJH0 "
                       "LEFT JOIN BM_YYSFXM i ON i.SFXMID = d.SFXMID WHERE o.BRID00 = :brid AND o.ZYGHID = :gh AND COALESCE(o.SFDJH0, 0) = 0 "
-                      "AND COALESCE(d.CXBZ00, '0') = '0' AND (:fp = 0 OR COALESCE(i.MZFPID, 0) = :fp) ORDER BY d.ID0000") +
-                     db.dialect().forUpdate(),
+                      "AND COALESCE(d.CXBZ00, '0') = '0' AND (:fp = 0 OR COALESCE(i.MZFPID, 0) = :fp) ORDER BY d.ID0000"),
                  Binds({{"brid", patient}, {"gh", visit}, {"fp", invoiceItem}}));
     const auto capacity = [gross](const db::Row& l) {
         return gross ? l.money(u"JJJE00").timesRatio(l.money(u"SFCS00").units()).rounded(2) : l.money(u"ZFJE00");
