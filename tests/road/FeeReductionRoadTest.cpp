@@ -144,10 +144,11 @@ TEST_F(FeeReductionRoad, LinesAreReducedByRatioInABatchAndOnTheTotal)
             amount->setFocus();
             amount->selectAll();
             typeText(S("26.17"));
+            answer(ui::Answer::Yes);  // the approval time, taken when the dialog showed, is past
             approverConfirms();
             press(Qt::Key_Q, Qt::AltModifier);
         });
-        press(Qt::Key_T, Qt::AltModifier);
+        clickButton(w, "btnZJEJM0");
         EXPECT_TRUE(messages().join(u'\n').contains(S("您所输入的减免金额不能大于可减免的总额,请重新输入!")));
         EXPECT_EQ(money("SELECT SUM(ZFJE00) FROM SF_BRFY00 WHERE BRID00 = 930201"), Money());
         EXPECT_EQ(money("SELECT SUM(m.ZFJE00) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.BRID00 = 930201"), Money());

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,7 +31,7 @@ protected:
     {
         int n = 0;
         for (QMdiSubWindow* s : mdi()->subWindowList())
-            if (s->widget() && s->widget()->objectName() == u"frmMZSF_ShowDetailBRXX00")
+            if (s->widget() && s->widget()->objectName().startsWith(u"frmMZSF_ShowDetailBRXX00"))
                 ++n;
         return n;
     }
@@ -80,10 +81,15 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         ASSERT_EQ(child<QTableWidget>(second, "DBGrid1")->rowCount(), 1);
         dialogs.type(S("20261201,20261214"));
         nextModal([&](QDialog& wait) { InsuranceClientStation::pump(wait, *manualTimers); });
+        QString result;
+        nextModal([&result](QDialog& form) {
+            result = form.windowTitle() + u'|' + child<QPlainTextEdit>(&form, "MemoMsg")->toPlainText();
+            QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
+        });
         QTest::mouseClick(child<QPushButton>(second, "btnsfmxxz"), Qt::LeftButton);
         settle();
-        EXPECT_TRUE(messages().join(u'\n').contains(S("门诊收费下载结果:病人陈减免,本次查询日期(20261201-20261214)内总费用为：88.5元")))
-            << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(result.startsWith(S("门诊收费下查询成功|门诊收费下载结果:病人陈减免,本次查询日期(20261201-20261214)内总费用为：88.5元")))
+            << result.toStdString();
 
         // Nobody matches: the box, and the view closes.
         mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
