@@ -146,12 +146,13 @@ TEST_F(ReductionTest, ARatioIsTakenToTheFenRoundingHalfUp)
 
 TEST_F(ReductionTest, ABatchIsAllLinesOrNone)
 {
-    bill({"3.00", "8.00", "9.00"});
+    // The 8.00 line comes first: it would be reduced before the 3.00 line is refused.
+    bill({"8.00", "3.00", "9.00"});
     FeeReduction r(db(), ask, cashier());
     ASSERT_TRUE(r.LoadPatientFees(S("K7601"), {}));
     EXPECT_EQ(r.SelfPayTotal(), cutYuan("20"));
     CutHooks hooks;
-    // 5.00 on each line: the 3.00 line cannot carry it, so no line is reduced.
+    // 5.00 on each line: the 3.00 line cannot carry it, so no line is reduced, the 8.00 one neither.
     EXPECT_FALSE(r.runLineReduction(all(r), byAmount("5.00"), hooks));
     EXPECT_EQ(hooks.calls, QStringList{S("form:操作失败|减免金额不能大于该费用明细未减免的金额!")});
     EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00"), Money());
