@@ -19,7 +19,7 @@ protected:
         db().exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, PYSM00) VALUES (401, '中医科', 'ZYK'), (402, '内科', 'NK')"));
         db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, PYSM00) VALUES (91, '孙中医', 'SZY'), (92, '周西医', 'ZXY')"));
         db().exec(S("INSERT INTO SF_KSGDBL (ID0000, KSBH00, KSMC00, YGBH00, YGXM00, YSLBMC, YSLB00, ZYBL00) VALUES "
-                    "(1, 402, '内科', 92, '周西医', '西医师', '2', 0.1)"));
+                    "(901, 402, '内科', 92, '周西医', '西医师', '2', 0.1)"));
         save.commit();
     }
     int rows() { return db().queryValue(S("SELECT COUNT(*) FROM SF_KSGDBL")).toInt(); }
@@ -64,10 +64,11 @@ TEST_F(RatioSettingsTest, CachedChangesAreWrittenInOneSave)
     s.row(r).zxybl = S("0.2");
     s.row(0).jjtcbl = S("0.05");
     s.row(0).changed = true;
-    EXPECT_FALSE(s.save().has_value());
+    const std::optional<QString> failed = s.save();
+    EXPECT_FALSE(failed.has_value()) << failed.value_or(QString()).toStdString();
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(db().queryValue(S("SELECT YSLB00 FROM SF_KSGDBL WHERE YGBH00 = 91")).toString(), S("1"));
-    EXPECT_EQ(db().queryValue(S("SELECT JJTCBL FROM SF_KSGDBL WHERE ID0000 = 1")).toMoney(), *Money::parse(S("0.05")));
+    EXPECT_EQ(db().queryValue(S("SELECT JJTCBL FROM SF_KSGDBL WHERE ID0000 = 901")).toMoney(), *Money::parse(S("0.05")));
     // A row removed from the cache goes only at the save; cancel brings it back.
     s.removeCached(0);
     EXPECT_EQ(rows(), 2);
