@@ -1436,6 +1436,14 @@ CREATE TABLE BM_MZCFQD_TEMP00 (
 );
 CREATE SEQUENCE SQ_BM_MZCFQD_TEMP00_ID0000;
 
+-- The Panyu employee scheme's special diseases; JCXMLB "0" outside chemotherapy, radiotherapy
+-- and anti-rejection.
+CREATE TABLE BM_PYBZBM (
+  BZDM00 TEXT NOT NULL,
+  BZMC00 TEXT,
+  JCXMLB TEXT
+);
+
 -- Reduction items: SFXMID a charge item that carries approved reductions of the invoice item
 -- FPXMID (0 the whole visit), listed in the order JMYXSX.
 CREATE TABLE BM_JMXMSX (
