@@ -18,6 +18,7 @@
 #include "accounts/ui/TfrmMZSF_JZDGL0.h"
 #include "accounts/ui/PublicMedicalStatistics.h"
 #include "accounts/ui/PublicExpenseWindows.h"
+#include "accounts/ui/PatientQueryWindows.h"
 #include "platform/registry/Registry.h"
 
 namespace his::accounts {
@@ -27,6 +28,8 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Reg000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Reg000(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Cir000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Cir000(parent); });
     r.window(QStringLiteral("TfrmZYSF_YJJ000_TSCL00"), [](QWidget* parent) { return new TfrmZYSF_YJJ000_TSCL00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRXXB0"), [](QWidget* parent) { return new TfrmMZSF_BRXXB0(parent); });
+    r.window(QStringLiteral("TfrmMZSF_ShowDetailBRXX00"), [](QWidget* parent) { return new TfrmMZSF_ShowDetailBRXX00(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJSK_BB"), [](QWidget* parent) { return new TfrmMZSF_MZYJJSK_BB(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJYE_SFY000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJYE_SFY000(parent); });
     r.window(QStringLiteral("TfrmZYSF_DanBaoCir"), [](QWidget* parent) { return new TfrmZYSF_DanBaoCir(parent); });

@@ -7,6 +7,9 @@
 #include "refunds/ui/TfrmMZSF_FYXX00_TuiKuan.h"
 #include "refunds/ui/TfrmYF_MZCFTYSQ.h"
 #include "refunds/ui/TfrmYJ_Xmcx.h"
+#include "refunds/ui/TfrmZYSF_FYXX00_JianMian.h"
+#include "refunds/ui/TfrmMZSF_FYJMSP.h"
+#include "refunds/ui/TFrmMZSF_KSGDBL.h"
 #include "shell/ModuleRights.h"
 
 namespace his::refunds {
@@ -22,6 +25,11 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiFei(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiFei_Dialog"), [](QWidget* parent) { return createCorrectionDialog(parent); });
     r.window(QStringLiteral("TfrmMZSF_CANCEL_BRJS00"), [](QWidget* parent) { return new TfrmMZSF_CANCEL_BRJS00(parent); });
+    r.window(QStringLiteral("TfrmZYSF_FYXX00_JianMian"), [](QWidget* parent) { return new TfrmZYSF_FYXX00_JianMian(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYJMSP"), [](QWidget* parent) { return new TfrmMZSF_FYJMSP(parent); });
+    r.window(QStringLiteral("TfrmMZSF_WJZFYJMSP"), [](QWidget* parent) { return new TfrmMZSF_WJZFYJMSP(parent); });
+    r.window(QStringLiteral("TfrmMZSF_WJZFYJMTZ"), [](QWidget* parent) { return new TfrmMZSF_WJZFYJMTZ(parent); });
+    r.window(QStringLiteral("TFrmMZSF_KSGDBL"), [](QWidget* parent) { return new TFrmMZSF_KSGDBL(parent); });
 }
 
 } // namespace his::refunds

@@ -56,6 +56,7 @@ void registerSubsystem(Registry& r)
     registerCardSalesProcedures(r);
     registerPatientListProcedures(r);
     registerPublicMedicalProcedures(r);
+    registerReductionProcedures(r);
 }
 
 } // namespace his::server

@@ -106,7 +106,7 @@ bool CheckAuditorIfRequired(const QString& caption, const QString& label, const 
     }
 }
 
-bool VerifyAuditor(const QString& caption, const QString& label)
+bool VerifyAuditor(const QString& caption, const QString& label, qint64* employeeId, QString* employeeName)
 {
     const AuditorEntry entry = askAuditor(caption, label);
     if (!entry.confirmed)
@@ -125,6 +125,10 @@ bool VerifyAuditor(const QString& caption, const QString& label)
     }
     switch (CheckAuditor(db, entry.badge, entry.password)) {
     case AuditorRefusal::None:
+        if (employeeId)
+            *employeeId = staff.first().integer(u"YGBH00");
+        if (employeeName)
+            *employeeName = staff.first().str(u"ZWXM00").trimmed();
         return true;
     case AuditorRefusal::IsOperator:
         ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));

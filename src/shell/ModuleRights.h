@@ -30,7 +30,8 @@ AuditorRefusal CheckAuditor(db::Connection& db, const QString& badge, const QStr
 // `auditorName`, when given, gets the accepted auditor's name (empty when none was asked for).
 bool CheckAuditorIfRequired(const QString& caption, const QString& label, const QString& parameterName,
                             const QString& defaultValue, QString* auditorName = nullptr);
-// An auditor must confirm in the dialog; true when he is accepted.
-bool VerifyAuditor(const QString& caption, const QString& label);
+// An auditor must confirm in the dialog; true when he is accepted. `employeeId` and `employeeName`,
+// when given, get the accepted auditor's.
+bool VerifyAuditor(const QString& caption, const QString& label, qint64* employeeId = nullptr, QString* employeeName = nullptr);
 
 } // namespace his::shell

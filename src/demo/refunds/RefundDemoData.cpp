@@ -1,5 +1,6 @@
 #include "RefundDemoData.h"
 #include "ReversalDemoData.h"
+#include "ReductionDemoData.h"
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
@@ -90,6 +91,7 @@ void seedRefundDemoData(db::Connection& c)
              "ZZJE00) VALUES (:sheet, '1', '1001', '1001', :date, '17:00:00', :clerk, :clerk, '0', 0, 0, 100)"),
            {{S("sheet"), sheet}, {S("date"), yesterday}, {S("clerk"), S("张敏")}});
     seedReversalDemoData(c);
+    seedReductionDemoData(c);
 }
 
 } // namespace his::demo::refunds

@@ -1,5 +1,7 @@
 #include "SettlementCancel.h"
 
+#include "session/LoginValues.h"
+
 #include "invoice/engine/SelfServiceOperators.h"
 
 #include "interfaces/engine/InsuranceRules.h"

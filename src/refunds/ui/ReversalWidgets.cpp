@@ -64,6 +64,22 @@ void fillListGrid(QTableWidget* grid, const std::vector<db::Row>& rows, const st
         grid->setCurrentCell(0, 0);
 }
 
+void showPlainAmounts(QTableWidget* grid, const std::vector<db::Row>& rows, const std::vector<ListColumn>& columns,
+                      std::initializer_list<const char16_t*> fields)
+{
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const QStringView field(columns[size_t(c)].field);
+        bool wanted = false;
+        for (const char16_t* f : fields)
+            wanted = wanted || field == QStringView(f);
+        if (!wanted)
+            continue;
+        for (int r = 0; r < int(rows.size()) && r < grid->rowCount(); ++r)
+            if (rows[size_t(r)].has(field) && !rows[size_t(r)].isNull(field) && grid->item(r, c))
+                grid->item(r, c)->setText(rows[size_t(r)].money(field).plainText());
+    }
+}
+
 std::vector<int> selectedListRows(QTableWidget* grid)
 {
     std::set<int> rows;

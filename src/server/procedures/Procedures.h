@@ -58,5 +58,6 @@ void registerWorkloadProcedures(Registry& r);
 void registerCardSalesProcedures(Registry& r);
 void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
+void registerReductionProcedures(Registry& r);
 
 } // namespace his::server

@@ -1464,3 +1464,11 @@ CREATE TABLE BM_PYBZBM (
   BZMC00 TEXT,
   JCXMLB TEXT
 );
+
+-- Reduction items: SFXMID a charge item that carries approved reductions of the invoice item
+-- FPXMID (0 the whole visit), listed in the order JMYXSX.
+CREATE TABLE BM_JMXMSX (
+  SFXMID BIGINT PRIMARY KEY,
+  FPXMID INT NOT NULL DEFAULT 0,
+  JMYXSX INT
+);

@@ -397,7 +397,10 @@ CREATE TABLE SF_FYMX00 (
   CZRQ00 TEXT,
   CZSJ00 TEXT,
   -- on a refund's negated line, the line it reverses
-  CXMXID BIGINT
+  CXMXID BIGINT,
+  -- the approver of the line's reduction (an employee) and the day it takes effect
+  JMSHID BIGINT,
+  JMRQ00 TEXT
 );
 CREATE INDEX IX_SF_FYMX00_DJH000 ON SF_FYMX00 (DJH000);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;
@@ -918,3 +921,18 @@ CREATE TABLE SF_TYJZMX (
   TYXMMC TEXT,
   TYXMJE MONEY
 );
+
+-- Prescribed ratios of a department's doctor: traditional, combined and bonus commission.
+CREATE TABLE SF_KSGDBL (
+  ID0000 BIGINT PRIMARY KEY,
+  KSBH00 INT,
+  KSMC00 TEXT,
+  YGBH00 INT,
+  YGXM00 TEXT,
+  YSLBMC TEXT,
+  YSLB00 TEXT,
+  ZYBL00 QTY,
+  ZXYBL0 QTY,
+  JJTCBL QTY
+);
+CREATE SEQUENCE SQ_SF_KSGDBL_ID0000;
