@@ -242,7 +242,7 @@ void TfrmZYSF_YBBRYJS::pickPatient()
     if (ui::runModal(picker) != QDialog::Accepted)
         return;
     const db::Row row = picker.currentRow();
-    if (row.columns().isEmpty())
+    if (row.columnCount() == 0)
         return;
     found(ZeroFeePatientOfRow(hisDb(), row.integer(u"BRID00")));
 }

@@ -294,7 +294,15 @@ void TFrmMZSF_YSZJBC::BTEXECLClick()
         btplbc->setEnabled(false);
         return;
     }
-    const CheckListImport in = ImportCheckList(hisDb(), dialog.selectedFiles().first(), session::gOperatorId);
+    CheckListImport in;
+    try {
+        in = ImportCheckList(hisDb(), dialog.selectedFiles().first(), session::gOperatorId);
+    } catch (const std::exception& e) {
+        // The save rolled back: the operator's earlier list stands.
+        ui::ShowMessageForm(S("出错"), S("导入到临时表失败!"), QString::fromUtf8(e.what()));
+        Label6->setText(S("数据源记录数：0"));
+        return;
+    }
     if (!in.ok) {
         ask.message(in.caption, in.message, Icon::Critical);
         Label6->setText(S("数据源记录数：0"));
