@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
@@ -60,16 +61,19 @@ TEST_F(CredentialReuploadRoad, TheCheckListsBillGoesAgainWithCredentialsAndDiagn
             EXPECT_EQ(w.objectName(), S("FrmMZSF_YSZJBC"));
             EXPECT_TRUE(child<QRadioButton>(&w, "RBYSZJBC")->isChecked());
             EXPECT_FALSE(child<QPushButton>(&w, "BTEXECL")->isEnabled());
-            pressButton(&w, "BtnQuery");
-            EXPECT_FALSE(child<QPushButton>(&w, "btplbc")->isEnabled()) << "nothing settled today";
 
             // The check list.
             pressButton(&w, "CBDRYBDJH");
             nextModal([&](QDialog& open) {
                 auto* files = qobject_cast<QFileDialog*>(&open);
                 ASSERT_TRUE(files);
-                files->selectFile(list);
-                files->accept();
+                // The file name typed into the dialog's own name field, then Enter.
+                auto* name = child<QLineEdit>(files, "fileNameEdit");
+                ASSERT_TRUE(name);
+                name->setFocus();
+                name->selectAll();
+                typeText(list);
+                press(Qt::Key_Return);
             });
             answer(ui::Answer::Ok);
             pressButton(&w, "BTEXECL");

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         Road::SetUp();
-        today = QDate::currentDate().toString(S("yyyyMMdd"));
+        // The server's day, as the program reads it.
+        today = db().serverNow().date().toString(S("yyyyMMdd"));
         db::SaveScope save(db());
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_YBFSJK', 'Y', '999')"));
         save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, YBGHH0, THBZ00) "
@@ -64,10 +65,12 @@ TEST_F(InsuredPatientQueryRoad, TheCardQueryThenAZeroFeeRegistrationOncePerDay)
         QWidget* query = activeChild();
         ASSERT_TRUE(query && query->objectName() == S("frmMZSF_YBBRZH_CIR000")) << messages().join(u'\n').toStdString();
         answer(ui::Answer::Yes);
+        answer(ui::Answer::No);   // the request writer's question: not of the rural scheme
         nextModal(waitForTheClient());
         pressButton(query, "BtnQuery");
         const auto field = [&](const char* name) { return child<QLineEdit>(query, name)->text(); };
         EXPECT_EQ(field("edYBICKH"), S("YBK966001")) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(messages().join(u'\n').contains(S("读卡确认|确认已将医保病人的医保卡放入医保读卡器中,确认吗?")));
         EXPECT_EQ(field("edBRXM00"), S("郑保民"));
         EXPECT_EQ(field("edBRXB00"), S("男"));
         EXPECT_EQ(field("edBRNL00"), S("56"));
@@ -98,7 +101,7 @@ TEST_F(InsuredPatientQueryRoad, TheCardQueryThenAZeroFeeRegistrationOncePerDay)
         EXPECT_EQ(child<QLineEdit>(reg, "edBRXM00")->text(), S("郑保民"));
         nextModal([&](QDialog& dept) {
             EXPECT_EQ(dept.windowTitle(), S("请输入挂号科室名称"));
-            typeText(S("NKMZ"));
+            typeText(S("201"));
             press(Qt::Key_Return);
             settle();
             auto* ok = child<QPushButton>(&dept, "BtnConfirm");

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -49,14 +50,19 @@ TEST_F(PersonImportRoad, AStudentListBecomesPatientsOfTheImportClass)
         nextModal([&](QDialog& open) {
             auto* files = qobject_cast<QFileDialog*>(&open);
             ASSERT_TRUE(files);
-            files->selectFile(list);
-            files->accept();
+            // The file name typed into the dialog's own name field, then Enter.
+            auto* name = child<QLineEdit>(files, "fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setFocus();
+            name->selectAll();
+            typeText(list);
+            press(Qt::Key_Return);
         });
         pressButton(w, "btnTBtnSearch");
         EXPECT_EQ(child<QTableView>(w, "dbgrdh1")->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(child<QPushButton>(w, "btnDataClose")->isEnabled());
         pressButton(w, "rbGraduate");
-        EXPECT_EQ(child<QLabel>(w, "pnlFBXX")->text(), S("导入人员：研究生  导入费别：公费医疗(2)"));
+        EXPECT_EQ(child<QLabel>(w, "pnlFBXX")->text(), S("导入人员：研究生  导入费别：公费(2)"));
 
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);

@@ -80,7 +80,7 @@ TfrmMZSF_YBBRZH_CIR000::TfrmMZSF_YBBRZH_CIR000(QWidget* parent) : QWidget(parent
     connect(BtnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnQueryClick(); }); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnPrintClick(); }); });
     connect(btnTBKXX, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnTBKXXClick(); }); });
-    connect(BtnExit, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     BtnQuery->setFocus();
 }
 
@@ -208,7 +208,7 @@ TfrmZYSF_YBBRYJS::TfrmZYSF_YBBRYJS(QWidget* parent) : QWidget(parent)
     layout->addWidget(Memo1);
     edBRBLH0->installEventFilter(this);
     connect(btnYBBGH, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYBBGHClick(); }); });
-    connect(BtnExit, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     edBRBLH0->setFocus();
 }
 
