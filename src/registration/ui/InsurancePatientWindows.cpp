@@ -299,10 +299,11 @@ TfrmMZSF_GHKS00_INPUT0::TfrmMZSF_GHKS00_INPUT0(QWidget* parent) : QDialog(parent
     edGHKSMC->setDataBaseName(S("His_DB"));
     shell::TQueryOption& q = edGHKSMC->QueryOption;
     q.TableName = S("VW_SF_MZGHKS");
-    q.FieldList = {S("BMMC00"), S("名称"), S("80"), S("是"), S("BMBH00"), S("编码"), S("40"), S("是"),
+    // The department's code as text (BH0000): a look-up compares its fields as text on every database.
+    q.FieldList = {S("BMMC00"), S("名称"), S("80"), S("是"), S("BH0000"), S("编码"), S("40"), S("是"),
                    S("PYSM00"), S("拼音编码"), S("40"), S("是"), S("WBSM00"), S("五笔编码"), S("40"), S("是")};
     q.FieldNumber = 4;
-    q.InputFieldBM = S("BMBH00");
+    q.InputFieldBM = S("BH0000");
     q.InputFieldMC = S("BMMC00");
     q.InputFieldPYM = S("PYSM00");
     q.InputFieldWBM = S("WBSM00");
