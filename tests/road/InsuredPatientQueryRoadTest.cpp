@@ -2,6 +2,7 @@
 #include "Road.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
 #include "support/PageAssert.h"
 
@@ -126,6 +127,45 @@ TEST_F(InsuredPatientQueryRoad, TheCardQueryThenAZeroFeeRegistrationOncePerDay)
         pressButton(reg, "BtnExit");
         settle();
         EXPECT_TRUE(QFile::exists(QDir(workstationDir.path()).filePath(S("预结算情况.txt"))));
+        EXPECT_FALSE(db().inSave());
+    });
+}
+
+// His hospital card in the reader: the record takes the insurer's work state and patient class.
+TEST_F(InsuredPatientQueryRoad, TheHospitalRecordFollowsTheInsurerAfterAYes)
+{
+    QFile::remove(libs::libraryPath(S("ICK_DLL.dll")));
+    ASSERT_TRUE(QFile::copy(S(HIS_CARD_LIB), libs::libraryPath(S("ICK_DLL.dll"))));
+    const auto write = [&](const char* name, const QByteArray& text, QIODevice::OpenMode mode) {
+        QFile f(workstationDir.filePath(S(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | mode));
+        f.write(text);
+    };
+    write("ICK_DLL.ini", "[PORT1]\r\nCard=1\r\nKind=\r\nCardNo=9100001966\r\n", QIODevice::Truncate);
+    write("Login.INI", "[ICK]\r\nBRKL=SLE4442,YB-MMRK\r\nYBKL=YB-MMRK\r\n", QIODevice::Append);
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('9100001966', '9100001966', 966001, '1')"));
+        save.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00) VALUES (966001, 1, 0, 0, 0, 0, '0')"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_YB_BZZHYE"));
+        QWidget* query = activeChild();
+        ASSERT_TRUE(query && query->objectName() == S("frmMZSF_YBBRZH_CIR000")) << messages().join(u'\n').toStdString();
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::No);
+        nextModal(waitForTheClient());
+        pressButton(query, "BtnQuery");
+        ASSERT_EQ(child<QLineEdit>(query, "edBRZTQK")->text(), S("在职")) << messages().join(u'\n').toStdString();
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        pressButton(query, "btnTBKXX");
+        const QString shown = messages().join(u'\n');
+        EXPECT_TRUE(shown.contains(S("姓名:郑保民  医保卡号:YBK966001 医保病人类别:A966"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(S("数据同步成功！"))) << shown.toStdString();
+        EXPECT_EQ(value("SELECT BRZTQK FROM BM_BRXXB0 WHERE BRID00 = 966001"), S("在职"));
+        EXPECT_EQ(value("SELECT YBBRLB FROM BM_BRXXB0 WHERE BRID00 = 966001"), S("A966"));
         EXPECT_FALSE(db().inSave());
     });
 }
