@@ -19,6 +19,7 @@
 #include "demo/registration/AppointmentDemoData.h"
 #include "demo/registration/RegistrationDemoData.h"
 #include "demo/registration/RegistrationChangeDemoData.h"
+#include "demo/registration/InsuredQueryDemoData.h"
 #include "demo/charge/RxDeskDemoData.h"
 #include "demo/settle/InsuredSettlementDemoData.h"
 #include "demo/settle/SettleAccountDemoData.h"
@@ -61,6 +62,7 @@ void registerSubsystem(Registry& r)
         registration::seedRegistrationDemoData(c);
         registration::seedAppointmentDemoData(c);
         registration::seedRegistrationChangeDemoData(c);
+        registration::seedInsuredQueryDemoData(c);
     });
     r.demoSeeder(QStringLiteral("accounts"), accounts::seedDepositDemoData);
     r.demoSeeder(QStringLiteral("cards"), [](db::Connection& c) {

@@ -25,6 +25,9 @@
 #include "registration/ui/TfrmMZSF_YSTZQR.h"
 #include "registration/ui/TfrmMZSF_YYBRGL.h"
 #include "registration/ui/TfrmMZSF_YYGH00.h"
+#include "registration/ui/InsurancePatientWindows.h"
+#include "registration/ui/TFrmMZSF_YSZJBC.h"
+#include "registration/ui/TfrmMZYS_RYXXDRGL.h"
 
 namespace his::registration {
 
@@ -48,6 +51,10 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_SKYKS0_ZGLBGH"), [](QWidget* parent) { return new TfrmMZSF_SKYKS0_ZGLBGH(parent); });
     r.window(QStringLiteral("TfrmMZSF_GuaHaoCir"), [](QWidget* parent) { return new TfrmMZSF_GuaHaoCir(parent); });
     r.window(QStringLiteral("TfrmMZSF_GuaHaoDetail"), [](QWidget* parent) { return new TfrmMZSF_GuaHaoDetail(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YBBRZH_CIR000"), [](QWidget* parent) { return new TfrmMZSF_YBBRZH_CIR000(parent); });
+    r.window(QStringLiteral("TfrmZYSF_YBBRYJS"), [](QWidget* parent) { return new TfrmZYSF_YBBRYJS(parent); });
+    r.window(QStringLiteral("TFrmMZSF_YSZJBC"), [](QWidget* parent) { return new TFrmMZSF_YSZJBC(parent); });
+    r.window(QStringLiteral("TfrmMZYS_RYXXDRGL"), [](QWidget* parent) { return new TfrmMZYS_RYXXDRGL(parent); });
     // Insurer reversals and bank-card refunds of cancellations an earlier run left unfinished:
     // finished, or shown to the clerk, at once.
     r.sessionStart(QStringLiteral("registration"), [](QWidget* mainWindow) {

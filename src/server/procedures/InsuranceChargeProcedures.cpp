@@ -76,11 +76,11 @@ qint64 stageSettlementRows(db::Connection& db, qint64 patient, qint64 settlement
 {
     const qint64 id = db.nextValue(S("SQ_SF_TEMP00_ID0000"));
     db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, XMJE00, "
-              "YSXM00, ZFBL00, SFXMID, YPTS00) "
+              "YSXM00, ZFBL00, SFXMID, YPTS00, YSZJHM) "
               "SELECT :id, COALESCE(NULLIF(TRIM(b.GJBM00), ''), CAST(a.XMBH00 AS TEXT)), "
               "CASE WHEN COALESCE(a.ZFBL00, 0) >= 1 THEN 'N' ELSE 'Y' END, COALESCE(c.XMMC00, ''), a.XMMC00, a.XMGG00, "
               "a.XMDW00, a.XMDJ00, a.XMSL00, a.HJJE00, COALESCE(NULLIF(TRIM(y.ZWXM00), ''), '系统用户'), a.ZFBL00, "
-              "CAST(a.XMBH00 AS TEXT), '1' "
+              "CAST(a.XMBH00 AS TEXT), '1', y.YSZJHM "
               "FROM SF_FYMX00 a JOIN SF_BRFY00 d ON a.DJH000 = d.DJH000 LEFT JOIN BM_YYSFXM b ON a.XMBH00 = b.SFXMID "
               "LEFT JOIN BM_FPXM00 c ON b.MZFPID = c.FPXMID LEFT JOIN BM_YGBM00 y ON y.YGBH00 = a.KDYS00 "
               "WHERE d.JZDH00 = :jz AND d.BRID00 = :brid")

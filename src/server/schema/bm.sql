@@ -99,7 +99,10 @@ CREATE TABLE BM_BRXXB0 (
   CZY000 INT,
   CZYXM0 TEXT,
   -- 'N': the record was deleted from its contracted unit's members
-  SFYX00 TEXT
+  SFYX00 TEXT,
+  -- the date and time of the last import or fee-class change of the record
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
 );
 
 -- Photographs of patients, taken from the identity card at card issue (EPHOTO: the JPEG in base64).

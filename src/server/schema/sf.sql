@@ -936,3 +936,22 @@ CREATE TABLE SF_KSGDBL (
   JJTCBL QTY
 );
 CREATE SEQUENCE SQ_SF_KSGDBL_ID0000;
+
+-- The bills the insurance centre returned in its check list, imported for a re-upload of doctor
+-- credentials and diagnoses: the importing operator's rows, replaced at each import. JSRQ00 is
+-- "YYYYMMDD"; YSBZ00 carries the insurer's registration number matched against YBGHH0.
+CREATE TABLE SF_YSZJSC_TEMP00 (
+  CZY000 INT NOT NULL,
+  YBDJH0 TEXT,
+  FWWDMC TEXT,
+  WDJB00 TEXT,
+  JSFS00 TEXT,
+  YSXM00 TEXT,
+  YSZJ00 TEXT,
+  YSBZ00 TEXT,
+  JSRQ00 TEXT,
+  JYQK00 TEXT,
+  KSBM00 TEXT,
+  KSMC00 TEXT
+);
+CREATE INDEX SF_YSZJSC_TEMP00_CZY ON SF_YSZJSC_TEMP00 (CZY000);

@@ -1127,3 +1127,17 @@ CREATE VIEW VW_BM_EJHSXM AS
   SELECT BH0000 AS HSXMID, HXXMMC AS HSXMMC, BH0000 AS EJHSBH,
          CASE WHEN XMXLH0 < 10 THEN '0' || CAST(XMXLH0 AS TEXT) ELSE CAST(XMXLH0 AS TEXT) END AS XSXLH0
   FROM BM_YYHSXM;
+
+-- Settled insured bills for the re-upload of doctor credentials and diagnoses: one row per
+-- settlement, with the patient's insurance card, the visit's insurer registration number and the
+-- scheme and department names the requests carry.
+CREATE VIEW VW_SF_YSZJBC AS
+  SELECT (SELECT MIN(c.YBMC00) FROM IC_YBBRLB c WHERE c.YBLB00 = j.YBLB00 AND c.FBBH00 = j.FBBH00) AS YBMC00,
+         j.JZRQ00, j.JZSJ00, p.BRXM00, g.GHH000, g.YBGHH0, j.JZDH00, j.YBDJH0,
+         COALESCE(j.BRZJE0, 0) AS BRZJE0, COALESCE(j.TCJJZF, 0) AS TCJJZF, COALESCE(j.GRZHZF, 0) AS GRZHZF,
+         COALESCE(j.ZFJE00, 0) AS ZFJE00, COALESCE(j.GWYBZ0, 0) AS GWYBZ0,
+         p.YBKH00, p.YBID00, j.BRID00, d.BMMC00 AS YBKSMC, j.TSBZBH, j.JZY000, j.FBBH00, j.CXJZDH
+  FROM SF_JZB000 j
+  JOIN BM_BRXXB0 p ON p.BRID00 = j.BRID00
+  LEFT JOIN SF_BRXXB0 g ON g.GHID00 = j.MZID00
+  LEFT JOIN BM_BMBM00 d ON d.BMBH00 = g.GHKS00;
