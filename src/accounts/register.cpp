@@ -14,6 +14,7 @@
 #include "accounts/ui/TfrmZYSF_YJJ000_TSCL00.h"
 #include "accounts/ui/TfrmMZSF_MZBRZH_EDIT00.h"
 #include "accounts/ui/AccountViewWindows.h"
+#include "accounts/ui/DepositBalanceWindows.h"
 #include "platform/registry/Registry.h"
 
 namespace his::accounts {
@@ -38,6 +39,12 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_BRXX00_ZHXX00"), [](QWidget* parent) { return new TfrmMZSF_BRXX00_ZHXX00(parent); });
     r.window(QStringLiteral("TfrmZYSF_ZYBR00_ZHXXTJ"), [](QWidget* parent) { return new TfrmZYSF_ZYBR00_ZHXXTJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYCir0"), [](QWidget* parent) { return new TfrmMZSF_FYCir0(parent); });
+    r.window(QStringLiteral("TfrmZYSF_YJJYEHDB_TJ0000"), [](QWidget* parent) { return new TfrmZYSF_YJJYEHDB_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YJJYE0_MXBB00"), [](QWidget* parent) { return new TfrmMZSF_YJJYE0_MXBB00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YJJST0_HZ0000"), [](QWidget* parent) { return new TfrmMZSF_YJJST0_HZ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZYJJSRBB"), [](QWidget* parent) { return new TfrmMZSF_MZYJJSRBB(parent); });
+    r.window(QStringLiteral("TfrmZYSF_YJJSRMX_BaoBiao"), [](QWidget* parent) { return new TfrmZYSF_YJJSRMX_BaoBiao(parent); });
+    r.window(QStringLiteral("TfrmZYSF_BB_YJJFPRTJB"), [](QWidget* parent) { return new TfrmZYSF_BB_YJJFPRTJB(parent); });
 }
 
 } // namespace his::accounts

@@ -2,6 +2,7 @@
 
 #include "AccountUpkeepDemoData.h"
 #include "ContractUnitDemoData.h"
+#include "DepositBalanceDemoData.h"
 
 #include "platform/db/Connection.h"
 
@@ -27,6 +28,7 @@ void seedDepositDemoData(db::Connection& c)
         }
     seedContractUnitDemoData(c);
     seedAccountUpkeepDemoData(c);
+    seedDepositBalanceDemoData(c);
 }
 
 } // namespace his::accounts
