@@ -111,6 +111,8 @@ QTableView* depGrid(QWidget* parent, const char* name, printing::ResultSetModel*
     g->setModel(model);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A read-only list: Tab goes on to the next control.
+    g->setTabKeyNavigation(false);
     return g;
 }
 

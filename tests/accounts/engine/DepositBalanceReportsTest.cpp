@@ -282,6 +282,8 @@ TEST_F(DepositTakingsTest, ReceiptsAndRefundsGoByModeIntoTwoRows)
     EXPECT_EQ(out.integer(u"YBZS"), 1);
     EXPECT_EQ(out.money(u"HJ"), dm("-40"));
     EXPECT_EQ(out.money(u"KJE"), Money());
+    // The footer nets the two rows: received plus refunded.
+    EXPECT_EQ(in.money(u"HJ") + out.money(u"HJ"), dm("235"));
 
     const db::ResultSet one = DepositInOutSummary(db(), day14(), S("赵收"));
     EXPECT_EQ(one[0].money(u"HJ"), dm("175"));
