@@ -10,10 +10,13 @@ namespace his::accounts {
 
 namespace {
 
-// The deposit rule over payments C joined to their patients D.
-const char* const DepositSum =
-    "SELECT COALESCE(SUM(CASE WHEN TRIM(D.YBLB00) = 'Z' AND C.ZFFS00 IN (10, 11) THEN 0 ELSE C.JFJE00 END), 0) "
-    "FROM SF_BRJFB0 C JOIN BM_BRXXB0 D ON C.BRID00 = D.BRID00 WHERE C.JFLBID = 1 AND C.ZFFS00 NOT IN (14, 15)";
+// The deposit rule: every deposit-account payment but modes 14 and 15, less the payments in modes
+// 10 and 11 of patients of insurance class "Z". Summed apart, the whole history is read from the
+// payments' index alone and only the few rows of modes 10 and 11 look their patient up.
+const char* const DepositSum = "SELECT COALESCE(SUM(C.JFJE00), 0) FROM SF_BRJFB0 C WHERE C.JFLBID = 1 AND C.ZFFS00 NOT IN (14, 15)";
+const char* const ClassZSum =
+    "SELECT COALESCE(SUM(C.JFJE00), 0) FROM SF_BRJFB0 C JOIN BM_BRXXB0 D ON C.BRID00 = D.BRID00 "
+    "WHERE C.JFLBID = 1 AND C.ZFFS00 IN (10, 11) AND TRIM(D.YBLB00) = 'Z'";
 const char* const SettledSum = "SELECT COALESCE(SUM(A.ZFJE00), 0) FROM SF_BRFY00 A WHERE A.JFLBID = 1";
 
 // A moment's day first, so the day's index narrows the rows before the texts are compared.
@@ -59,12 +62,13 @@ const char* const DailySums =
 
 Money DepositsTaken(db::Connection& db, const QString& fromMoment, const QString& toMoment)
 {
-    return sumBetween(db, DepositSum, "C.JFRQ00", "C.JFSJ00", fromMoment, toMoment);
+    return sumBetween(db, DepositSum, "C.JFRQ00", "C.JFSJ00", fromMoment, toMoment)
+           - sumBetween(db, ClassZSum, "C.JFRQ00", "C.JFSJ00", fromMoment, toMoment);
 }
 
 Money DepositsTakenBefore(db::Connection& db, const QString& moment)
 {
-    return sumBefore(db, DepositSum, "C.JFRQ00", "C.JFSJ00", moment);
+    return sumBefore(db, DepositSum, "C.JFRQ00", "C.JFSJ00", moment) - sumBefore(db, ClassZSum, "C.JFRQ00", "C.JFSJ00", moment);
 }
 
 Money DepositsSettled(db::Connection& db, const QString& fromMoment, const QString& toMoment)

@@ -838,6 +838,7 @@ CREATE TABLE SF_ICSYQK (
 );
 CREATE SEQUENCE SQ_SF_ICSYQK_CXLSH0;
 
--- The deposit balance rolled forward reads payments and bills by account class and day.
-CREATE INDEX IX_SF_BRJFB0_JFLBID_JFRQ00 ON SF_BRJFB0 (JFLBID, JFRQ00);
-CREATE INDEX IX_SF_BRFY00_JFLBID_CZRQ00 ON SF_BRFY00 (JFLBID, CZRQ00);
+-- The deposit balance rolled forward sums payments and bills by account class and day over the
+-- whole history: the indexes hold every column the sums read.
+CREATE INDEX IX_SF_BRJFB0_JFLBID_JFRQ00 ON SF_BRJFB0 (JFLBID, JFRQ00, JFSJ00, ZFFS00, JFJE00, BRID00);
+CREATE INDEX IX_SF_BRFY00_JFLBID_CZRQ00 ON SF_BRFY00 (JFLBID, CZRQ00, CZSJ00, ZFJE00);
