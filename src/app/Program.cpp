@@ -29,6 +29,7 @@
 #include "cashier/register.h"
 #include "refunds/register.h"
 #include "receipts/register.h"
+#include "schemes/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ void registerSubsystems(Registry& r)
     refunds::registerSubsystem(r);
     receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
+    schemes::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

@@ -1436,6 +1436,14 @@ CREATE TABLE BM_MZCFQD_TEMP00 (
 );
 CREATE SEQUENCE SQ_BM_MZCFQD_TEMP00_ID0000;
 
+-- The Panyu employee scheme's special diseases; JCXMLB "0" outside chemotherapy, radiotherapy
+-- and anti-rejection.
+CREATE TABLE BM_PYBZBM (
+  BZDM00 TEXT NOT NULL,
+  BZMC00 TEXT,
+  JCXMLB TEXT
+);
+
 -- Report scratch rows of the receipt numbers per cashier: one run's rows share the text FLAG00
 -- and are read in XH0000 order; TEMP01..TEMP05 hold lists of receipt numbers.
 CREATE TABLE BM_ZHTJ00_TEMP00 (
