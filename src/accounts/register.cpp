@@ -19,6 +19,7 @@
 #include "accounts/ui/PublicMedicalStatistics.h"
 #include "accounts/ui/PublicExpenseWindows.h"
 #include "accounts/ui/PatientQueryWindows.h"
+#include "accounts/ui/DepositBalanceWindows.h"
 #include "platform/registry/Registry.h"
 
 namespace his::accounts {
@@ -55,6 +56,12 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_GZSGYB_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_GZSGYB_TJ0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZGFBRHZJS"), [](QWidget* parent) { return new TfrmMZSF_MZGFBRHZJS(parent); });
     r.window(QStringLiteral("TFrmMZSF_MZGYFYCF"), [](QWidget* parent) { return new TFrmMZSF_MZGYFYCF(parent); });
+    r.window(QStringLiteral("TfrmZYSF_YJJYEHDB_TJ0000"), [](QWidget* parent) { return new TfrmZYSF_YJJYEHDB_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YJJYE0_MXBB00"), [](QWidget* parent) { return new TfrmMZSF_YJJYE0_MXBB00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YJJST0_HZ0000"), [](QWidget* parent) { return new TfrmMZSF_YJJST0_HZ0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZYJJSRBB"), [](QWidget* parent) { return new TfrmMZSF_MZYJJSRBB(parent); });
+    r.window(QStringLiteral("TfrmZYSF_YJJSRMX_BaoBiao"), [](QWidget* parent) { return new TfrmZYSF_YJJSRMX_BaoBiao(parent); });
+    r.window(QStringLiteral("TfrmZYSF_BB_YJJFPRTJB"), [](QWidget* parent) { return new TfrmZYSF_BB_YJJFPRTJB(parent); });
 }
 
 } // namespace his::accounts

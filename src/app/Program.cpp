@@ -14,6 +14,7 @@
 #include "invoice/register.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "slips/ui/HandInReports.h"
+#include "accounts/ui/DepositBalanceWindows.h"
 #include "platform/registry/Registry.h"
 #include "slips/register.h"
 #include "templates/register.h"
@@ -74,6 +75,7 @@ shell::StartupSteps setUpProgram(const QString& folder)
     steps.afterSettings = [folder] {
         invoice::InstallDefaultTemplates(folder);
         slips::InstallHandInTemplate(folder);
+        accounts::InstallDepositInvoiceUsageTemplate(folder);
     };
     steps.login = RunLoginWindow;
     steps.mainWindow = [] { return std::make_unique<TfrmMain>(); };

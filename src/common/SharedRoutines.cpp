@@ -109,8 +109,8 @@ QString WeekdayName(const QDate& date)
 QTime HandInTimeOfDay(const QDate& date)
 {
     const db::ResultSet rows = hisDb().query(
-        QStringLiteral("SELECT MRJKSJ FROM XT_MRJKSJ WHERE TRIM(XQMC00) = :xqmc AND MZZYBZ = '0' LIMIT 1"),
-        {{QStringLiteral("xqmc"), WeekdayName(date)}});
+        QStringLiteral("SELECT MRJKSJ FROM XT_MRJKSJ WHERE XQXH00 = :xqxh AND MZZYBZ = '0' LIMIT 1"),
+        {{QStringLiteral("xqxh"), date.dayOfWeek()}});
     if (rows.empty())
         return {};
     const QString text = rows.first().str(u"MRJKSJ").trimmed();

@@ -36,7 +36,8 @@ QString GetSettlementDepositText(const QString& settlementNo, const QString& kin
 // The weekday as the hand-in times table stores it: "星期一" .. "星期日", the way a
 // Chinese-language database server writes a date's day name.
 QString WeekdayName(const QDate& date);
-// The outpatient automatic hand-in time of the date's weekday; a null time without a row.
+// The outpatient automatic hand-in time of the date's weekday, found by its number (1 Monday to
+// 7), whatever language the day's name was written in; a null time without a row.
 // Throws std::invalid_argument when the stored time is not "HH:MM:SS".
 QTime HandInTimeOfDay(const QDate& date);
 

@@ -1,5 +1,7 @@
 #include "DepositReports.h"
 
+#include "DepositBalanceReports.h"
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -162,17 +164,7 @@ QStringList DepositReportReceiptTypes(db::Connection& db)
 
 Money ComputedDepositBalanceBefore(db::Connection& db, const QString& date)
 {
-    const db::Params p{{S("lvJFJSRQ"), date}};
-    const Money deposits =
-        db.queryValue(S("SELECT COALESCE(SUM(CASE WHEN TRIM(D.YBLB00) = 'Z' AND C.ZFFS00 IN (10, 11) THEN 0 ELSE C.JFJE00 END), 0) "
-                        "FROM SF_BRJFB0 C JOIN BM_BRXXB0 D ON C.BRID00 = D.BRID00 "
-                        "WHERE C.ZFFS00 NOT IN (14, 15) AND C.JFRQ00 < :lvJFJSRQ AND C.JFLBID = 1"),
-                      p)
-            .toMoney();
-    const Money settled =
-        db.queryValue(S("SELECT COALESCE(SUM(A.ZFJE00), 0) FROM SF_BRFY00 A WHERE A.JFLBID = 1 AND A.CZRQ00 < :lvJFJSRQ"), p)
-            .toMoney();
-    return deposits - settled;
+    return DepositsTakenBefore(db, date) - DepositsSettledBefore(db, date);
 }
 
 DepositBalanceReport RunDepositBalanceReport(db::Connection& db, const DepositBalanceRequest& r)

@@ -3,6 +3,7 @@
 #include "AccountUpkeepDemoData.h"
 #include "ContractUnitDemoData.h"
 #include "PublicMedicalDemoData.h"
+#include "DepositBalanceDemoData.h"
 
 #include "platform/db/Connection.h"
 
@@ -29,6 +30,7 @@ void seedDepositDemoData(db::Connection& c)
     seedContractUnitDemoData(c);
     seedAccountUpkeepDemoData(c);
     seedPublicMedicalDemoData(c);
+    seedDepositBalanceDemoData(c);
 }
 
 } // namespace his::accounts

@@ -5,7 +5,10 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <array>
+#include <map>
 
 // SP_SF_YJJYE0_QKBB00: the deposit takings of a period per cashier, one scratch row each in
 // BM_GHKSTJ under a new batch number plus a row "合计" summing them. Only deposit-account payments
@@ -115,6 +118,72 @@ void depositBalancePerCashier(ProcCall& call)
     call.out(Utf8("AD_ID0000"), batch);
 }
 
+// SP_SF_PJRTJB: each cashier's receipt numbers printed between two moments, one scratch row per
+// cashier in BM_ZHTJ00_TEMP00 under a new batch flag: deposit receipts, deposit refund slips and
+// outpatient invoices in use, then the voided deposit receipts and invoices. Numbers in order, runs
+// of consecutive ones as "first-last"; a void's counter row is not a number used. Never commits:
+// the caller reads its rows and rolls them back.
+QString receiptNumberList(QStringList numbers)
+{
+    const auto digits = [](const QString& s) { return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); }); };
+    std::sort(numbers.begin(), numbers.end(), [&](const QString& a, const QString& b) {
+        if (digits(a) != digits(b))
+            return digits(a);
+        return digits(a) ? tables::ReceiptBooks::compareNumbers(a, b) < 0 || (tables::ReceiptBooks::compareNumbers(a, b) == 0 && a < b)
+                         : a < b;
+    });
+    numbers.removeDuplicates();
+    QStringList parts;
+    for (int i = 0; i < numbers.size();) {
+        int j = i;
+        while (j + 1 < numbers.size() && tables::ReceiptBooks::nextNumber(numbers[j]) == std::optional<QString>(numbers[j + 1]))
+            ++j;
+        parts << (j == i ? numbers[i] : numbers[i] + u'-' + numbers[j]);
+        i = j + 1;
+    }
+    return parts.join(u',');
+}
+
+void receiptNumbersPerCashier(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    call.out(Utf8("PZXJG00"), QString());
+    call.out(Utf8("PZXBZ00"), 0);
+    const QString from = call.str(Utf8("PQSRQ00")).trimmed() + call.str(Utf8("PQSSJ00")).trimmed();
+    const QString to = call.str(Utf8("PJZRQ00")).trimmed() + call.str(Utf8("PJZSJ00")).trimmed();
+    // Columns TEMP01..TEMP05 by receipt type and state.
+    std::map<QString, std::array<QStringList, 5>> cashiers;
+    for (const db::Row& r : db.query(Utf8("SELECT CZYXM0, PLBH00, PJZT00, PJXH00 FROM SF_PJSYQK WHERE PLBH00 IN ('1', '2', '7') "
+                                          "AND DYRQ00 >= :d1 AND DYRQ00 <= :d2 AND DYRQ00 || COALESCE(DYSJ00, '') >= :m1 "
+                                          "AND DYRQ00 || COALESCE(DYSJ00, '') <= :m2 AND SUBSTR(COALESCE(PJXH00, ''), 1, 1) <> '-'"),
+                                     Binds({{"d1", from.left(8)}, {"d2", to.left(8)}, {"m1", from}, {"m2", to}}))) {
+        const QString type = r.str(u"PLBH00").trimmed();
+        const bool voided = r.str(u"PJZT00").trimmed() == u"1";
+        int column = -1;
+        if (type == u"7")
+            column = voided ? 3 : 0;
+        else if (type == u"2")
+            column = voided ? -1 : 1;
+        else if (type == u"1")
+            column = voided ? 4 : 2;
+        const QString serial = r.str(u"PJXH00").trimmed();
+        if (column >= 0 && !serial.isEmpty())
+            cashiers[r.str(u"CZYXM0").trimmed()][size_t(column)] << serial;
+    }
+    const QString flag = QString::number(db.nextValue(Utf8("SQ_BM_ZHTJ00_TEMP00")));
+    int order = 0;
+    for (const auto& [name, columns] : cashiers) {
+        db::Params p = Binds({{"flag", flag}, {"xh", ++order}, {"name", name}});
+        for (int i = 0; i < 5; ++i)
+            p.push_back({Utf8("t%1").arg(i + 1), receiptNumberList(columns[size_t(i)])});
+        db.exec(Utf8("INSERT INTO BM_ZHTJ00_TEMP00 (FLAG00, XH0000, BMMC00, TEMP01, TEMP02, TEMP03, TEMP04, TEMP05) "
+                     "VALUES (:flag, :xh, :name, :t1, :t2, :t3, :t4, :t5)"),
+                p);
+    }
+    call.out(Utf8("PZXJG00"), flag);
+    call.out(Utf8("PZXBZ00"), order);
+}
+
 } // namespace
 
 void registerDepositReportProcedures(Registry& r)
@@ -123,6 +192,10 @@ void registerDepositReportProcedures(Registry& r)
                  withMessages({inParam("AS_KSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSRQ00"), inParam("AS_JSSJ00"),
                                inParam("AS_YYID00", Utf8("0")), inParam("AS_STFKTJ", Utf8("N")), outParam("AD_ID0000")}),
                  depositBalancePerCashier, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_PJRTJB"),
+                 {inParam("PQSRQ00"), inParam("PQSSJ00"), inParam("PJZRQ00"), inParam("PJZSJ00"), outParam("PZXJG00"),
+                  outParam("PZXBZ00"), inParam("PCOMMIT", Utf8("N"))},
+                 receiptNumbersPerCashier, db::ProcAccess::Writes});
 }
 
 } // namespace his::server

@@ -1475,3 +1475,17 @@ CREATE TABLE BM_JMXMSX (
   FPXMID INT NOT NULL DEFAULT 0,
   JMYXSX INT
 );
+
+-- Report scratch rows of the receipt numbers per cashier: one run's rows share the text FLAG00
+-- and are read in XH0000 order; TEMP01..TEMP05 hold lists of receipt numbers.
+CREATE TABLE BM_ZHTJ00_TEMP00 (
+  FLAG00 TEXT NOT NULL,
+  XH0000 INT,
+  BMMC00 TEXT,
+  TEMP01 TEXT,
+  TEMP02 TEXT,
+  TEMP03 TEXT,
+  TEMP04 TEXT,
+  TEMP05 TEXT
+);
+CREATE SEQUENCE SQ_BM_ZHTJ00_TEMP00;

@@ -955,3 +955,8 @@ CREATE TABLE SF_YSZJSC_TEMP00 (
   KSMC00 TEXT
 );
 CREATE INDEX SF_YSZJSC_TEMP00_CZY ON SF_YSZJSC_TEMP00 (CZY000);
+
+-- The deposit balance rolled forward sums payments and bills by account class and day over the
+-- whole history: the indexes hold every column the sums read.
+CREATE INDEX IX_SF_BRJFB0_JFLBID_JFRQ00 ON SF_BRJFB0 (JFLBID, JFRQ00, JFSJ00, ZFFS00, JFJE00, BRID00);
+CREATE INDEX IX_SF_BRFY00_JFLBID_CZRQ00 ON SF_BRFY00 (JFLBID, CZRQ00, CZSJ00, ZFJE00);

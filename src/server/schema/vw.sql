@@ -1141,3 +1141,13 @@ CREATE VIEW VW_SF_YSZJBC AS
   JOIN BM_BRXXB0 p ON p.BRID00 = j.BRID00
   LEFT JOIN SF_BRXXB0 g ON g.GHID00 = j.MZID00
   LEFT JOIN BM_BMBM00 d ON d.BMBH00 = g.GHKS00;
+
+-- Deposit takings per day and cashier: receipts (and their voids) received, refunds (and theirs)
+-- paid back as a positive amount; deposit-account payments in cash, transfer, bank card and wallet.
+CREATE VIEW VM_SFYYJJ AS
+  SELECT JFRQ00, CZYXM0,
+         SUM(CASE WHEN JFBZ00 IN ('0', '2') THEN JFJE00 ELSE 0 END) AS JFJE00,
+         SUM(CASE WHEN JFBZ00 IN ('1', '3') THEN -JFJE00 ELSE 0 END) AS TFJE00
+  FROM SF_BRJFB0
+  WHERE JFLBID = 1 AND ZFFS00 IN (1, 2, 8, 18)
+  GROUP BY JFRQ00, CZYXM0;

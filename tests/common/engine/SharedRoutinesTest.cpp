@@ -193,8 +193,11 @@ TEST_F(SharedRoutines, HandInTimeOfTheDatesWeekdayOutpatientRowOnly)
     EXPECT_EQ(HandInTimeOfDay(QDate(2026, 12, 21)), QTime(17, 30));
     EXPECT_EQ(HandInTimeOfDay(QDate(2026, 12, 15)), QTime(8, 5));
     EXPECT_FALSE(HandInTimeOfDay(QDate(2026, 12, 17)).isValid());   // an inpatient row only
-    EXPECT_FALSE(HandInTimeOfDay(QDate(2026, 12, 18)).isValid());   // no row
+    EXPECT_FALSE(HandInTimeOfDay(QDate(2026, 12, 18)).isValid());   // no row yet
     EXPECT_THROW(HandInTimeOfDay(QDate(2026, 12, 16)), std::invalid_argument);
+    // The weekday is its number: a name written otherwise still finds its row.
+    exec(QStringLiteral("INSERT INTO XT_MRJKSJ (XQXH00, XQMC00, MRJKSJ, MZZYBZ) VALUES (5, 'Friday', '16:45:00', '0')"));
+    EXPECT_EQ(HandInTimeOfDay(QDate(2026, 12, 18)), QTime(16, 45));
 }
 
 TEST_F(SharedRoutines, TheAccountsStopAmountAddsInsideTheCallersSave)
