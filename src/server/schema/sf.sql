@@ -202,7 +202,10 @@ CREATE TABLE SF_PJSYQK (
   CFZS00 INT NOT NULL DEFAULT 0,
   -- a reissued invoice's fee class and public-medical reduction
   FBBH00 TEXT,
-  GFJE00 MONEY
+  GFJE00 MONEY,
+  -- the receipt type's name and the patient's sex, on a statement print's log row
+  PLMC00 TEXT,
+  XB0000 TEXT
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 
