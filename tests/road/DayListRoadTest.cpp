@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
+#include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
 #include "session/ChargeParameters.h"
 #include "support/PageAssert.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -105,6 +107,32 @@ TEST_F(DayListRoad, TheDayListsAreFoundAndPrinted)
         ASSERT_EQ(printed.size(), 3u);
         EXPECT_EQ(findText(printed[2], S("头孢克肟")).size(), 1u);
         EXPECT_EQ(findText(printed[2], S("雾化")).size(), 1u);
+    });
+}
+
+// A card swiped into the card-number edit comes through the stripe reader's routine: the lists of
+// its holder are found without a press of "读卡(&R)".
+TEST_F(DayListRoad, ASwipedCardFindsItsHoldersLists)
+{
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('C963801', 'C963801', 963801, '1')"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_TJ_RQD"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_MZRiQingDanCir"));
+        child<QDateEdit>(window, "edFromCZRQ")->setDate(today.addDays(-2));
+        auto* card = child<QLineEdit>(window, "edICKH00");
+        card->setFocus();
+        typeText(S(";C963801?"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(card->text(), S("C963801"));
+        EXPECT_EQ(child<QTableWidget>(window, "DBGridEh1")->rowCount(), 2) << messages().join(u'\n').toStdString();
+        window->close();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/libs/Library.h"
 #include "printing/TFormRpPreview.h"
 #include "server/tables/Accounts.h"
+#include "session/ChargeParameters.h"
 #include "support/PageAssert.h"
 #include "support/Stations.h"
 
@@ -229,6 +230,45 @@ TEST_F(InvoiceListsRoad, TheTemplateDayListGroupsTheSettlementsItems)
     });
 }
 
+// The band layouts print from the reprint window too: the standard list of the settlement with
+// its self-pay line, then the "YNY" list with the print time of the invoice.
+TEST_F(InvoiceListsRoad, TheBandDayListsPrintFromTheReprintWindow)
+{
+    setSystemParameter(db(), "SF_RQDZZ0_SETUP0", "N");
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, BRID00, MZID00, CZRQ00) VALUES (958193, 958101, 958101, 0, '20261216')"));
+        save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, GJBM00) "
+                    "VALUES (958193, 9581931, 0, '阿莫西林胶囊', '0.25g', '盒', 12.35, 1, 12.35, 0.2, 'XA01')"));
+        save.exec(S("UPDATE SF_JZB000 SET FBBH00 = 2 WHERE JZDH00 = 958101"));   // insured: the self-pay line prints
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        session::gPrintDailyListDirect = QString();
+        QWidget* w = openAndSearch("Action_FY_FP", "frmMZSF_FPPrint", S("BL958101"));
+        ASSERT_TRUE(w);
+        ASSERT_EQ(rows(w), 1);
+        QTest::mouseClick(child<QPushButton>(w, "btnQDInfo"), Qt::LeftButton);   // 日清单(&Q)
+        settle();
+        ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
+        const report::Page& page = printed[0].pages[0];
+        EXPECT_TRUE(textNamed(page, S("QRLabel1"))->text.endsWith(S("门诊费用结算清单")));
+        EXPECT_EQ(textNamed(page, S("qrlbName"))->text, S("周雨桐"));
+        EXPECT_EQ(textNamed(page, S("QRLabel4"))->text, S("结算日期:"));
+        // 12.35 at a ratio of 0.20.
+        EXPECT_EQ(textNamed(page, S("qrlbzfje00"))->text, S("自付金额:2.47 元"));
+        EXPECT_EQ(findText(printed[0], S("阿莫西林胶囊")).size(), 1u);
+
+        setSystemParameter(db(), "SF_RQDZZ0_SETUP0", "YNY");
+        session::gParamRqdzz0Setup0 = S("YNY");
+        QTest::mouseClick(child<QPushButton>(w, "btnQDInfo"), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_TRUE(textNamed(printed[1].pages[0], S("qrlbYYMC"))->text.startsWith(S("结算日期:")));
+        w->close();
+    });
+}
+
 // In the Guangzhou format the reprint goes through the receipt window, marked as a reprint.
 TEST_F(InvoiceListsRoad, AGuangzhouReprintOpensTheReceiptWindowMarkedAsAReprint)
 {
@@ -249,6 +289,31 @@ TEST_F(InvoiceListsRoad, AGuangzhouReprintOpensTheReceiptWindowMarkedAsAReprint)
         QTest::mouseClick(child<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
         settle();
         EXPECT_EQ(shownSerial, S("[补打]") + serial) << messages().join(u'\n').toStdString();
+        w->close();
+    });
+}
+
+// The Guangzhou reprint is refused like any other when the e-bill platform must be reached and
+// cannot be: no receipt window opens and the book keeps its number.
+TEST_F(InvoiceListsRoad, AGuangzhouReprintIsRefusedWhenTheEBillPlatformIsOutOfReach)
+{
+    setSystemParameter(db(), "SF_FPLXBZ0", "2");
+    setSystemParameter(db(), "SF_SFQYXFP_GZ", "N");
+    setSystemParameter(db(), "SF_SFQYXPJJK", "M");
+    start(loginAs(S("1001"), S("1234")), [&] {
+        const QString serial = book();
+        QWidget* w = openAndSearch("Action_FY_FP", "frmMZSF_FPPrint", S("BL958101"));
+        ASSERT_TRUE(w);
+        ASSERT_EQ(rows(w), 1);
+        answer(ui::Answer::Yes);   // 补打确认
+        answer(ui::Answer::Ok);    // the platform's library is not there
+        answer(ui::Answer::Ok);
+        QTest::mouseClick(child<QPushButton>(w, "BtnPrint"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(dialogs.pending(), 0) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(messages().contains(S("错误|新财政发票远程连接失败,无法正常打印发票！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(book(), serial);
+        EXPECT_TRUE(messages().join(u'\n').count(S("新财政发票")) >= 1) << messages().join(u'\n').toStdString();
         w->close();
     });
 }

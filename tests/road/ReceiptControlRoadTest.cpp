@@ -416,7 +416,7 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
         EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("现金"), {110.5, 35.7}));
 
         // The invoice, the registration slip and the hand-in receipt reopened in their previews.
-        const auto previewOf = [&](const char* serial) {
+        const auto previewOf = [&](const char* serial, const char* button = "btnDetail") {
             report::Document doc;
             grid->selectRow(rowOf(grid, 2, S(serial)));
             nextModal([&](QDialog& preview) {
@@ -426,7 +426,7 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
                     doc = view->document();
                 preview.reject();
             });
-            pressButton(w, "btnDetail");
+            pressButton(w, button);
             return doc;
         };
         // The invoice on its form, marked "(稽核)" by SF_PJJHPJSFYZSFPQF, with its items.
@@ -487,6 +487,21 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
         EXPECT_EQ(child<QTableView>(shownSettlement, "DBGrid8")->model()->index(0, 1).data().toString(), S("6001001"));
         shownSettlement->close();
         settle();
+
+        // The first invoice's fee list on the day-list layout, headed by its serial; a merged
+        // invoice has none.
+        w->activateWindow();
+        grid->selectRow(rowOf(grid, 2, S("6001004")));
+        answer(ui::Answer::Ok);
+        pressButton(w, "btnFeeList");
+        EXPECT_TRUE(shown(S("该票据为合并的票据，系统不显示其清单明细!")));
+        const report::Document feeList = previewOf("6001001", "btnFeeList");
+        ASSERT_GE(feeList.pageCount(), 1);
+        const report::Page& feePage = feeList.pages[0];
+        EXPECT_EQ(textNamed(feePage, S("qrlbPJXH"))->text, S("票据序号:6001001"));
+        EXPECT_EQ(textNamed(feePage, S("qrlbName"))->text, S("何一"));
+        EXPECT_TRUE(textNamed(feePage, S("QRLabel1"))->text.endsWith(S("门诊费用清单")));
+        EXPECT_EQ(textNamed(feePage, S("QRLabel4"))->text, S("结算日期:"));
 
         // The special print saved as .xlsx and read back.
         const QString book = workstationDir.filePath(S("audit.xlsx"));

@@ -69,7 +69,7 @@ db::ResultSet SettlementViews::invoiceItems(qint64 settlementNo)
 
 db::ResultSet SettlementViews::receipt(qint64 usageId)
 {
-    return m_db.query(S("SELECT q.*, t.PLMC00, p.BRXB00 AS XB0000 FROM SF_PJSYQK q LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00 "
+    return m_db.query(S("SELECT t.PLMC00, p.BRXB00 AS XB0000, q.* FROM SF_PJSYQK q LEFT JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00 "
                         "LEFT JOIN BM_BRXXB0 p ON p.BRID00 = q.BRID00 WHERE q.PJH000 = :lvPJH000"),
                       {{S("lvPJH000"), usageId}});
 }

@@ -199,6 +199,14 @@ std::vector<Item> BandLayout::materialize(const Band& band, const Context& ctx, 
                 needed = std::max(needed, item.rect.bottom());
             }
             items.emplace_back(std::move(item));
+        } else if (const auto* bar = std::get_if<LineItem>(&element); bar && !bar->lengthColumn.isEmpty()) {
+            const double length = ctx.row >= 0 ? m_rows.value(ctx.row, bar->lengthColumn).toDouble() : 0.0;
+            if (length > 0) {
+                LineItem item = *bar;
+                item.to = QPointF(item.from.x() + length, item.from.y());
+                item.lengthColumn.clear();
+                items.emplace_back(std::move(item));
+            }
         } else {
             std::visit([&](const auto& other) {
                 using T = std::decay_t<decltype(other)>;

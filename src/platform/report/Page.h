@@ -50,6 +50,9 @@ struct LineItem {
     QPointF to;
     double widthMm = 0.2;
     PenStyle style = PenStyle::Solid;
+    // On a band: a bar from `from` to the right as long (mm) as the row's value of this column;
+    // no bar where it is 0.
+    QString lengthColumn = {};
 };
 
 // An outlined rectangle.

@@ -46,7 +46,7 @@ db::ResultSet BookIssue::QueryBooks(const Filter& f)
 db::ResultSet BookIssue::QueryUsage(const db::Row& book)
 {
     // Serials compared as texts (the same order as blank-padded ones).
-    return m_db.query(S("SELECT q.*, t.PLMC00 FROM SF_PJSYQK q JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00 WHERE t.PLMC00 = :lvPLMC00 "
+    return m_db.query(S("SELECT t.PLMC00, q.* FROM SF_PJSYQK q JOIN BM_PJLXB0 t ON t.PLBH00 = q.PLBH00 WHERE t.PLMC00 = :lvPLMC00 "
                         "AND q.CZY000 = :lvCZY000 AND q.DYRQ00 >= :lvDYRQ00 AND q.PJXH00 <= :lvPJXH00 "
                         "AND q.PJXH00 >= :lvPJXH01 ORDER BY q.PJXH00 DESC"),
                       {{S("lvPLMC00"), book.str(u"PJLXMC").trimmed()},

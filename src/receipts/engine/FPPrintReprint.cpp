@@ -3,6 +3,7 @@
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/StoredProc.h"
@@ -154,14 +155,11 @@ bool InvoiceReprint::refused(const db::Row& row, bool selfService, const Reprint
         && !m_ask.yes(S("补打确认"), S(" 在补打发票之前,请确认已收回病人手中的旧发票! 确定要进行发票补打吗?"), Answer::No);
 }
 
-std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings)
+std::optional<int> InvoiceReprint::checked(const db::Row& row, bool selfService, const QString& serial, const ReprintSettings& settings)
 {
-    const QString oldSerial = row.str(u"FPBH00").trimmed();
-    const bool selfService = invoice::IsSelfServiceOperator(m_db, row.integer(u"CZYBH0"));
     if (refused(row, selfService, settings))
         return std::nullopt;
-    invoice::EBillService bill(m_db, m_ask, m_operator);
-    const int mode = bill.GetBillServiceMode();
+    const int mode = invoice::EBillService(m_db, m_ask, m_operator).GetBillServiceMode();
     if (mode == 2) {
         m_ask.tell(S("错误"), S("新财政发票远程连接失败,无法正常打印发票！"), Icon::Critical);
         return std::nullopt;
@@ -171,11 +169,24 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
                    Icon::Critical);
         return std::nullopt;
     }
-    invoice::InvoicingSystem invoicing(m_db, m_ask, m_operator);
-    if (settings.invoicingSystem && mode == -1 && invoicing.ConnectInvoicingSystem() == 0) {
+    if (settings.invoicingSystem && mode == -1 && invoice::InvoicingSystem(m_db, m_ask, m_operator).ConnectInvoicingSystem() == 0) {
         m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
         return std::nullopt;
     }
+    interfaces::gInsAccountBalance.clear();
+    return mode;
+}
+
+std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings)
+{
+    const QString oldSerial = row.str(u"FPBH00").trimmed();
+    const bool selfService = invoice::IsSelfServiceOperator(m_db, row.integer(u"CZYBH0"));
+    const std::optional<int> allowed = checked(row, selfService, serial, settings);
+    if (!allowed)
+        return std::nullopt;
+    const int mode = *allowed;
+    invoice::EBillService bill(m_db, m_ask, m_operator);
+    invoice::InvoicingSystem invoicing(m_db, m_ask, m_operator);
 
     const qint64 patient = row.integer(u"BRID00");
     const qint64 settlement = row.integer(u"JZDH00");
@@ -268,18 +279,20 @@ bool RecordStatementReprint(db::Connection& db, Ask& ask, const session::Operato
     }
     db::SaveScope save(db);
     const QDateTime now = db.serverNow();
-    db.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, XJJE00, "
-              "ZZJE00, CZY000, CZYXM0) VALUES (:id, :fz, '0', '0', '11', 'Y', :rq, :sj, :xm, :br, 0, 0, :czy, :czyxm)"),
+    // The type's name is copied when the type is set up; the log row is written either way.
+    db.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, PLMC00, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, BRID00, "
+              "XJJE00, ZZJE00, CZY000, CZYXM0) VALUES (:id, :fz, '0', '0', '11', (SELECT MAX(PLMC00) FROM BM_PJLXB0 WHERE PLBH00 = '11'), "
+              "'Y', :rq, :sj, :xm, :xb, :br, 0, 0, :czy, :czyxm)"),
             {{S("id"), db.nextValue(S("SQ_SF_PJSYQK_PJH000"))}, {S("fz"), row.integer(u"PJH000")},
              {S("rq"), now.toString(S("yyyyMMdd"))}, {S("sj"), now.toString(S("HH:mm:ss"))}, {S("xm"), row.str(u"BRXM00").trimmed()},
-             {S("br"), row.integer(u"BRID00")}, {S("czy"), op.id}, {S("czyxm"), op.name}});
+             {S("xb"), row.str(u"BRXB00").trimmed()}, {S("br"), row.integer(u"BRID00")}, {S("czy"), op.id}, {S("czyxm"), op.name}});
     save.commit();
     return true;
 }
 
 db::ResultSet StatementPrintLog(db::Connection& db, qint64 invoiceId)
 {
-    return db.query(S("SELECT DYRQ00, DYSJ00, CZYXM0, SFDY00, PJZT00 FROM SF_PJSYQK WHERE PLBH00 = '11' AND FZPJH0 = :pj "
+    return db.query(S("SELECT DYRQ00, DYSJ00, CZYXM0, SFDY00, PJZT00, PLMC00, XB0000 FROM SF_PJSYQK WHERE PLBH00 = '11' AND FZPJH0 = :pj "
                       "ORDER BY DYRQ00 DESC, DYSJ00 DESC"),
                     {{S("pj"), invoiceId}});
 }

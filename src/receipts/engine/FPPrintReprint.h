@@ -67,6 +67,11 @@ public:
     std::optional<ReprintDone> reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings);
     // The refusals and the question before a reprint or first print (true: refused, told).
     bool refused(const db::Row& row, bool selfService, const ReprintSettings& settings);
+    // Every check before a reprint in any format: the refusals and question above, then the e-bill
+    // service mode (2 refused), the book not sent to the platform and the invoicing system out of
+    // reach. Clears the insurance balance text so that no stale balance prints. The service mode
+    // when it may go on; nothing after a refusal (told), the database untouched.
+    std::optional<int> checked(const db::Row& row, bool selfService, const QString& serial, const ReprintSettings& settings);
     // Only the registration, committed at once (the Guangzhou template invoice printed directly):
     // the id of the invoice to print and the number it took; nothing after a refusal (told).
     std::optional<qint64> registerOnly(const db::Row& row, const QString& serial, QString& taken);

@@ -1,5 +1,7 @@
 #include "InvoiceListPrints.h"
 
+#include "slips/engine/DayLists.h"
+
 #include "common/MoneyConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -97,7 +99,7 @@ DayList ReadTemplateDayList(db::Connection& db, qint64 patientId, qint64 settlem
 
 bool TemplateDayListChosen(const QString& layout, const QString& hospitalId)
 {
-    return layout.trimmed() == u"FYQD" && hospitalId.trimmed() != u"970683";
+    return !slips::ChooseDayListLayout(layout.trimmed(), slips::DayListButton::Invoice, hospitalId, {}).templateFile.isEmpty();
 }
 
 } // namespace his::receipts

@@ -19,6 +19,7 @@
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
 #include "session/ChargeParameters.h"
+#include "slips/ui/DayListPrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
@@ -451,7 +452,8 @@ bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
 {
     ui::DialogAsk refusals(this);
     InvoiceReprint checks(hisDb(), refusals, session::loggedInOperator());
-    if (checks.refused(row, invoice::IsSelfServiceOperator(hisDb(), row.integer(u"CZYBH0")), reprintSettings()))
+    if (!checks.checked(row, invoice::IsSelfServiceOperator(hisDb(), row.integer(u"CZYBH0")), edFPXH00->text().trimmed(),
+                        reprintSettings()))
         return false;
     LoadCurrentReceiptNo();
     const QString serial = edFPXH00->text().trimmed();
@@ -490,11 +492,9 @@ void TfrmMZSF_FPPrint::btnQDInfoClick()
     if (!current)
         return;
     const db::Row row = *current;
-    if (!TemplateDayListChosen(session::gParamRqdzz0Setup0, session::gHospitalId)) {
-        // The band layouts of the day list.
-        shell::ShowNotBuilt(S("日清单"));
+    // The band layouts print and record themselves; the template list is the invoice windows' own.
+    if (slips::PrintInvoiceDayList(row, this))
         return;
-    }
     if (!PrintTemplateDayList(this, row.integer(u"BRID00"), row.integer(u"JZDH00")))
         return;
     ui::DialogAsk ask(this);

@@ -23,6 +23,7 @@
 #include "shell/Messages.h"
 #include "shell/TInputEditBDE.h"
 #include "shell/TfrmMain.h"
+#include "slips/ui/DayListPrinting.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/HandInReports.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
@@ -422,11 +423,12 @@ void TfrmMZSF_PJ0000_JH0000::ShowFeeList()
     const auto row = current();
     if (!row)
         return;
-    if (auditRules().FeeListSettlement(*row) == 0) {
+    const qint64 settlement = auditRules().FeeListSettlement(*row);
+    if (settlement == 0) {
         DBGridEh1->setFocus();
         return;
     }
-    shell::ShowNotBuilt(S("门诊费用清单"));
+    slips::PreviewFeeList(*row, settlement, this);
 }
 
 void TfrmMZSF_PJ0000_JH0000::ShowSettlement()

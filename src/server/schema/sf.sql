@@ -204,7 +204,10 @@ CREATE TABLE SF_PJSYQK (
   FBBH00 TEXT,
   GFJE00 MONEY,
   -- the public-medical account slip the invoice is on; 0 while on none
-  GYJZD0 BIGINT NOT NULL DEFAULT 0
+  GYJZD0 BIGINT NOT NULL DEFAULT 0,
+  -- the receipt type's name and the patient's sex, on a statement print's log row
+  PLMC00 TEXT,
+  XB0000 TEXT
 );
 CREATE SEQUENCE SQ_SF_PJSYQK_PJH000;
 

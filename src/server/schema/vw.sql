@@ -717,9 +717,18 @@ CREATE VIEW VW_SF_PJFSXX AS
   FROM SF_PJFSXX x LEFT JOIN BM_BRXXB0 p ON p.BRID00 = x.BRID00;
 
 -- The item list of a settlement with the treatment items (the Xiamen receipt's memo).
+-- The day lists' "YN" items read it too, by list keys, with the item's insurance class: 甲 for no
+-- self-pay, 丙 for all of it, 乙 between.
 CREATE VIEW VW_SF_RQDMX4 AS
-  SELECT b.JZDH00, m.GJBM00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00
+  SELECT b.JZDH00, m.GJBM00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00,
+         b.CZRQ00 AS QDH000, b.BRID00 AS MZID00, p.BRXM00 AS XM0000, COALESCE(b.MZID00, 0) AS GHID00, m.MXID00,
+         COALESCE(m.GJBM00, CAST(m.XMBH00 AS TEXT)) AS GJBM01, COALESCE(m.ZFJE00, 0) AS ZFJE00,
+         COALESCE(m.GFJE00, 0) AS GFJE00, COALESCE(m.JZJE00, 0) AS JZJE00, f.BH0000,
+         CASE WHEN COALESCE(m.ZFBL00, 0) = 0 THEN '甲' WHEN m.ZFBL00 >= 1 THEN '丙' ELSE '乙' END AS YBLB00
   FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = b.BRID00
+  LEFT JOIN BM_YYSFXM s ON s.SFXMID = m.XMBH00
+  LEFT JOIN BM_FPXM00 f ON f.FPXMID = s.MZFPID
   WHERE b.JZDH00 <> 0;
 
 -- The items of a settlement for the Xiamen certificate; MZID00 is the settlement's patient.

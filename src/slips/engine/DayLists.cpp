@@ -1,5 +1,7 @@
 #include "DayLists.h"
 
+#include <algorithm>
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 
@@ -151,6 +153,21 @@ DayListLayout ChooseDayListLayout(const QString& setup, DayListButton button, co
                                   {S("TfrmMZSF_PreviewRQD"), S("QuickRep"), {}, S("N")},
                                   {S("TfrmBQ_PreviewRQD"), S("QuickRep"), {}, S("N")},
                                   {S("TfrmMZSF_HZFYMX_Preview"), S("QuickRep"), {}, S("N")}};
+    if (button == DayListButton::Invoice) {
+        // The invoice windows know no "NY"; "YNY" is theirs alone; "FYQD" is the settlement's
+        // template except at the site 970683.
+        static const std::pair<const char*, DayListLayout> invoiceTable[] = {
+            {"Y", {S("TfrmZYSF_PreviewZYRQD_DL"), S("QuickRep"), {}, S("Y")}},
+            {"YN", {S("TfrmMZSF_PreviewRQD_new"), S("QuickRep"), {}, S("YN")}},
+            {"RASKEN", {S("TfrmMZSF_PreviewRQD_new"), S("QuickRep1"), {}, S("RASKEN")}},
+            {"YNY", {S("TfrmMZSF_PreviewRQD_KOVA"), S("QuickRep"), {}, S("YNY")}},
+            {"FYQD", {{}, {}, S("门诊发票日清单.fr3"), S("FYQD")}},
+        };
+        for (const auto& [code, layout] : invoiceTable)
+            if (setup == QLatin1String(code) && !(setup == u"FYQD" && hospitalId.trimmed() == u"970683"))
+                return layout;
+        return otherwise.current;
+    }
     const Row* row = &otherwise;
     for (const Row& r : table)
         if (setup == QLatin1String(r.code))
@@ -165,6 +182,22 @@ DayListLayout ChooseDayListLayout(const QString& setup, DayListButton button, co
             l.report = siteHospitalId.trimmed() == u"970958" ? S("QuickRep_xp") : S("QuickRep");
     }
     return l;
+}
+
+std::vector<qint64> SettlementChain(db::Connection& db, qint64 settlementNo)
+{
+    const db::ResultSet rows = db.query(
+        S("WITH RECURSIVE CHAIN (JZDH00, CXJZDH, STEP) AS ("
+          " SELECT JZDH00, CXJZDH, 0 FROM SF_JZB000 WHERE JZDH00 = :jz"
+          " UNION SELECT j.JZDH00, j.CXJZDH, c.STEP + 1 FROM SF_JZB000 j JOIN CHAIN c ON j.JZDH00 = c.CXJZDH"
+          " WHERE c.CXJZDH <> 0 AND c.STEP < 100) "
+          "SELECT JZDH00 FROM CHAIN ORDER BY STEP"),
+        {{S("jz"), settlementNo}});
+    std::vector<qint64> out;
+    for (const db::Row& r : rows)
+        if (std::find(out.begin(), out.end(), r.integer(u"JZDH00")) == out.end())
+            out.push_back(r.integer(u"JZDH00"));
+    return out;
 }
 
 QString DayListDateText(const QString& d)

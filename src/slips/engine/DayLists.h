@@ -42,7 +42,8 @@ db::ResultSet DayListDetail(db::Connection& db, const db::Row& list);
 QString DayListQueryRefusal(const DayListCriteria& c, bool fromOperatorEdit);
 
 // Which layout prints for which button and value of SF_RQDZZ0_SETUP0.
-enum class DayListButton { Current, All, Summary };
+// Invoice: the day list of an issued invoice's settlement, from the invoice windows.
+enum class DayListButton { Current, All, Summary, Invoice };
 struct DayListLayout {
     QString form;       // layout form class, empty for a template
     QString report;     // its report (QuickRep, QuickRep1, QuickRep_xp)
@@ -51,6 +52,9 @@ struct DayListLayout {
 };
 DayListLayout ChooseDayListLayout(const QString& setup, DayListButton button, const QString& hospitalId,
                                   const QString& siteHospitalId);
+
+// The settlements a settlement reverses, followed along CXJZDH, the settlement itself first.
+std::vector<qint64> SettlementChain(db::Connection& db, qint64 settlementNo);
 
 // "YYYYMMDD" as "YYYY年MM月DD日"; a range as both joined by " 至 ".
 QString DayListDateText(const QString& yyyymmdd);

@@ -94,4 +94,12 @@ std::optional<std::pair<double, double>> CoverMarginsOf(const QString& setting)
     return std::pair{top, left};
 }
 
+int PrescriptionWindowBarUnits(const QString& windowText)
+{
+    if (windowText.trimmed().isEmpty())
+        return 0;
+    const qsizetype space = windowText.indexOf(u' ');
+    return space < 0 ? 0 : 10 * text::gbkLength(windowText.left(space + 1));
+}
+
 } // namespace his::slips

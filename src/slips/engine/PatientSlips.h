@@ -44,6 +44,11 @@ struct PrescriptionListLines {
 // rows stay behind.
 PrescriptionListLines CollectPrescriptionList(db::Connection& db, const QString& settlementNo, const QString& registrationNo);
 
+// The underline bar under a prescription list line's dispensing window, in screen units: 10 for
+// each GBK byte of the window text up to and including its first space; 0 (no bar) for a blank
+// text or one without a space.
+int PrescriptionWindowBarUnits(const QString& windowText);
+
 // The medical-record first page's row by record number (trimmed; codes are stored unpadded).
 db::ResultSet MedicalRecordFirstPageRows(db::Connection& db, const QString& recordNo);
 

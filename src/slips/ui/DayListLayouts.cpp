@@ -116,10 +116,23 @@ const char* const SlotKeys[] = {"MC", "GG", "DW", "DJ", "SL", "JE"};
 
 QString fromUtf(const char* text) { return QString::fromUtf8(text); }
 
+// The "%" column: the ratio fraction times 100, after the item's insurance class when the line has one.
+QString ratioCell(const db::Row& r)
+{
+    const QString ratio = r.has(u"ZFBL00") ? r.str(u"ZFBL00") : QString();
+    const std::optional<Money> fraction = Money::parse(ratio.trimmed());
+    if (!fraction)
+        return ratio;
+    if (r.has(u"YBLB00"))
+        return r.str(u"YBLB00").trimmed() + RatioPercentText(*fraction) + S("%");
+    return RatioPercentText(*fraction);
+}
+
 } // namespace
 
 DayListForm::DayListForm(const QString& form, const QString& reportName) : m_form(form), m_reportName(reportName)
 {
+    m_breaks = form == u"TfrmMZSF_PreviewRQD_new" && reportName == u"QuickRep";
     report::BandReport& r = report();
     r.documentName = S("病人费用日清单预览");
     const auto paper = [&r](double w, double l, double top, double bottom, double left, double right) {
@@ -153,6 +166,8 @@ DayListForm::DayListForm(const QString& form, const QString& reportName) : m_for
         else
             paper(208.23, 91.81, 10, 10, 10, 10);
         addTitle(ph, "QRLabel1", S("福建省医疗机构门诊费用日清单"), width());
+        if (!kova)   // the audit's fee list names the invoice's serial here
+            ph.addLabel(S("qrlbPJXH"), QRectF(width() * 0.75, 3, width() * 0.25, 5), {}, dayListFont(), Qt::AlignRight | Qt::AlignTop);
         if (kova)
             addHeads(ph, 9, {{"病历号:", "", "qrlbMZH"}, {"姓名:", "", "qrlbName"}, {"性别:", "", "qrlbBRXB"}, {"年龄:", "", "qrlbNL"}}, width(), false);
         else
@@ -401,6 +416,14 @@ void DayListForm::setPage(double widthMm, double lengthMm, bool portrait, double
         r.margins.rightMm = right;
 }
 
+void DayListForm::setWrapping(bool on)
+{
+    m_breaks = on && m_form == u"TfrmMZSF_PreviewRQD_new" && m_reportName == u"QuickRep";
+    for (const char* f : {"GJBM00", "XMMC00", "XMGG00"})
+        if (hasLabel(QString::fromLatin1(f)))
+            label(QString::fromLatin1(f)).wrap = on;
+}
+
 void DayListForm::setItems(const db::ResultSet& items)
 {
     if (m_twoUp) {
@@ -429,20 +452,18 @@ void DayListForm::setItems(const db::ResultSet& items)
         setRows(rows);
         return;
     }
-    const bool breaks = m_form == u"TfrmMZSF_PreviewRQD_new" && m_reportName == u"QuickRep";
+    const bool breaks = m_breaks;
     QStringList columns = {S("QDH000"), S("GJBM00"), S("FPXMMC"), S("XMMC00"), S("XMGG00"), S("XMDW00"),
                            S("XMDJ00"), S("XMSL00"), S("HJJE00"), S("ZFBL_PCT")};
     auto rows = std::make_shared<report::TableRows>(columns);
     for (const db::Row& r : items) {
-        const QString ratio = r.has(u"ZFBL00") ? r.str(u"ZFBL00") : QString();
-        const std::optional<Money> fraction = Money::parse(ratio.trimmed());
         rows->add({db::Value(r.has(u"QDH000") ? r.str(u"QDH000") : QString()),
                    db::Value(breaks ? BreakEvery(r.has(u"GJBM00") ? r.str(u"GJBM00") : QString(), 12) : (r.has(u"GJBM00") ? r.str(u"GJBM00") : QString())),
                    db::Value(r.has(u"FPXMMC") ? r.str(u"FPXMMC") : QString()),
                    db::Value(breaks ? BreakEvery(r.str(u"XMMC00"), 11) : r.str(u"XMMC00")),
                    db::Value(breaks ? BreakEvery(r.str(u"XMGG00"), 11) : r.str(u"XMGG00")), db::Value(r.str(u"XMDW00")),
                    r.value(u"XMDJ00"), db::Value(r.money(u"XMSL00").plainText()), db::Value(r.money(u"HJJE00")),
-                   db::Value(fraction ? RatioPercentText(*fraction) : ratio)});
+                   db::Value(ratioCell(r))});
     }
     setRows(rows);
 }
@@ -499,10 +520,9 @@ void DayListForm::setLists(const db::ResultSet& lists, const std::vector<db::Res
                     v.emplace_back(QString());
                 return v;
             }
-            const std::optional<Money> fraction = Money::parse(r->str(u"ZFBL00").trimmed());
             v = {db::Value(r->str(u"QDH000")), db::Value(r->str(u"GJBM00")), db::Value(r->str(u"XMMC00")), db::Value(r->str(u"XMGG00")),
                  db::Value(r->str(u"XMDW00")), r->value(u"XMDJ00"), db::Value(r->money(u"XMSL00").plainText()), db::Value(r->money(u"HJJE00")),
-                 db::Value(fraction ? RatioPercentText(*fraction) : r->str(u"ZFBL00"))};
+                 db::Value(ratioCell(*r))};
             return v;
         };
         const auto slot = [&lines](int index) {

@@ -25,7 +25,12 @@ public:
     void setPage(double widthMm, double lengthMm, bool portrait, double top = 0, double left = 0, double bottom = 0,
                  double right = 0);
 
-    // One-patient lists: the item lines (their order kept).
+    // The "YN" summary's switch: on (the default) the code, name and specification columns wrap and
+    // the layout breaks their long texts; off they print on one line, unbroken.
+    void setWrapping(bool on);
+
+    // One-patient lists: the item lines (their order kept). A line with an insurance class
+    // (YBLB00) prints it before its ratio ("乙20%").
     void setItems(const db::ResultSet& items);
     // Print-all lists: the lists and each list's items (same order).
     void setLists(const db::ResultSet& lists, const std::vector<db::ResultSet>& items);
@@ -36,6 +41,7 @@ private:
     bool m_printAll = false;
     bool m_twoUp = false;        // two items per line (the last ones on the summary line)
     bool m_twoColumn = false;    // the same per list, the last ones on the list's footer
+    bool m_breaks = false;       // long code, name and specification texts broken for wrapping
 };
 
 } // namespace his::slips

@@ -30,12 +30,20 @@ db::Params listKeysOf(const db::Row& list)
             {S("ghid"), list.integer(u"GHID00")}};
 }
 
+// The "YN" lists print each item's insurance class before its ratio.
+bool classedRatios()
+{
+    return session::gParamRqdzfblsftxnjyy.trimmed() != u"N";
+}
+
 // Item lines of one list for a layout code.
 db::ResultSet listItems(db::Connection& db, const QString& setup, const db::Row& list)
 {
     QString sql;
     if (setup == u"Y" && session::parameterValue(S("SF_FYRQDSFXSCXSJ"), S("N")) == u"Y")
         sql = S("SELECT * FROM VW_SF_RQDMX2 WHERE 1 = 1") + S(ListKeys) + S(" ORDER BY XMBH00, HJJE00 DESC");
+    else if (setup == u"YN" && classedRatios())
+        sql = S("SELECT * FROM VW_SF_RQDMX4 WHERE 1 = 1") + S(ListKeys) + S(" ORDER BY GJBM01, MXID00");
     else if (setup == u"YN" || setup == u"RASKEN")
         sql = S("SELECT * FROM VW_SF_RQDMX2 WHERE 1 = 1") + S(ListKeys) + S(" ORDER BY GJBM01, MXID00");
     else
@@ -256,7 +264,12 @@ void PrintSummaryDayList(const db::Row& list, const QDate& from, const QDate& to
     }
     db::ResultSet items;
     const bool xp = layout.report == u"QuickRep_xp";
-    if (layout.setup == u"YN" || layout.setup == u"RASKEN")
+    if (layout.setup == u"YN" && classedRatios())
+        items = db.query(S("SELECT GJBM00, GJBM01, XMMC00, XMGG00, XMDW00, XMDJ00, YBLB00, ZFBL00, SUM(XMSL00) AS XMSL00, "
+                           "SUM(HJJE00) AS HJJE00 FROM VW_SF_RQDMX4 WHERE 1 = 1") + common +
+                             S(" GROUP BY GJBM00, GJBM01, XMMC00, XMGG00, XMDW00, XMDJ00, YBLB00, ZFBL00 HAVING SUM(HJJE00) <> 0 ORDER BY GJBM01"),
+                         p);
+    else if (layout.setup == u"YN" || layout.setup == u"RASKEN")
         items = db.query(S("SELECT GJBM00, GJBM01, XMMC00, XMGG00, XMDW00, XMDJ00, MAX(ZFBL00) AS ZFBL00, SUM(XMSL00) AS XMSL00, "
                            "SUM(HJJE00) AS HJJE00 FROM VW_SF_RQDMX2 WHERE 1 = 1") + common +
                              S(" GROUP BY GJBM00, GJBM01, XMMC00, XMGG00, XMDW00, XMDJ00") +
@@ -273,6 +286,8 @@ void PrintSummaryDayList(const db::Row& list, const QDate& from, const QDate& to
                          p);
     DayListForm form(layout.form, layout.report);
     setPaper(form, false);
+    if (layout.setup == u"YN")
+        form.setWrapping(session::gParamZyQddysfgjnrcdzdhh.trimmed() == u"Y");
     form.setItems(items);
     const QString sfx = xp ? S("_xp") : QString();
     const QString n = layout.report == u"QuickRep1" ? S("1") : QString();
@@ -303,6 +318,153 @@ void PrintSummaryDayList(const db::Row& list, const QDate& from, const QDate& to
     }
     output(form, parent);
     afterPrint(S("门诊汇总清单打印"), list.integer(u"MZID00"));
+}
+
+
+namespace {
+
+// The invoice day list's lines and self-pay: with SF_SFCFFP "Y" only lines with a ratio.
+db::ResultSet invoiceListLines(db::Connection& db, const std::vector<qint64>& settlements)
+{
+    QString in;
+    db::Params p;
+    for (size_t i = 0; i < settlements.size(); ++i) {
+        in += (i ? S(", :jz") : S(":jz")) + QString::number(i);
+        p.push_back({S("jz") + QString::number(i), settlements[i]});
+    }
+    QString sql = S("SELECT * FROM VW_SF_RQDMX1 WHERE JZDH00 IN (") + in + S(")");
+    if (session::gSplitInvoices.trimmed().toUpper() == u"Y")
+        sql += S(" AND COALESCE(ZFBL00, 0) <> 0");
+    return db.query(sql + S(" ORDER BY JZDH00, MXID00"), p);
+}
+
+// The self-pay line of the invoice lists: none for fee class 1.
+void invoiceSelfPay(DayListForm& form, bool shows, Money selfPay, const QStringList& priceHeaders)
+{
+    form.setLabel(S("qrlbzfje00"), shows ? S("自付金额:") + selfPay.toString(2) + S(" 元") : QString());
+    for (const QString& h : priceHeaders)
+        form.setLabel(h, shows ? S("单价/自付") : S("单价"));
+}
+
+QString todayNoZeros()
+{
+    return hisDb().serverNow().date().toString(S("yyyy年M月d日"));
+}
+
+} // namespace
+
+bool PrintInvoiceDayList(const db::Row& invoice, QWidget* parent)
+{
+    db::Connection& db = hisDb();
+    const DayListLayout layout = ChooseDayListLayout(session::gParamRqdzz0Setup0.trimmed(), DayListButton::Invoice,
+                                                     session::gHospitalId, session::gSiteHospitalId);
+    if (!layout.templateFile.isEmpty())
+        return false;
+    const qint64 settlement = invoice.integer(u"JZDH00");
+    const QString hospital = session::gHospitalFullName;
+    const QString printed = invoice.str(u"FPDYRQ").trimmed();
+    DayListForm form(layout.form, layout.report);
+    setPaper(form, true);
+    const QString n = layout.report == u"QuickRep1" ? S("1") : QString();
+    const bool trimmedNames = layout.setup == u"YNY";
+    const auto text = [&](QStringView c) { return trimmedNames ? invoice.str(c).trimmed() : invoice.str(c); };
+    form.setLabel(S("qrlbCZYXM") + n, text(u"CZYXM0"));
+    form.setLabel(S("qrlbName") + n, text(u"BRXM00"));
+    form.setLabel(S("qrlbBRXB"), text(u"BRXB00"));
+    form.setLabel(S("qrlbMZH") + n, layout.setup == u"N" || trimmedNames ? invoice.str(u"BRBLH0").trimmed() : invoice.str(u"BRBLH0"));
+    form.setLabel(S("qrlbSumAmount") + n, DayListTotalText(layout.setup == u"YNY" ? invoice.money(u"HJJE00") : invoice.money(u"BRZJE0")));
+    const bool selfPay = invoice.str(u"FBBH00").trimmed() != u"1";
+    if (layout.setup == u"YN" || layout.setup == u"RASKEN") {
+        form.setItems(db.query(S("SELECT * FROM VW_SF_RQDMX1 WHERE JZDH00 = :jz ORDER BY GJBM00, MXID00"), {{S("jz"), settlement}}));
+        if (layout.setup == u"RASKEN") {
+            form.setLabel(S("QRLabel17"), S("福建省") + hospital.trimmed() + S("门诊费用日清单"));
+            form.setLabel(S("qrlbDate1"), todayNoZeros());
+        } else {
+            form.setLabel(S("QRLabel1"), hospital.trimmed() + S("门诊费用结算清单"));
+            if (session::parameterValue(S("SF_FPBDJSRQSFXSQSRQ"), S("N")).trimmed() != u"Y") {
+                form.setLabel(S("QRLabel4"), S("结算日期:"));
+                form.setLabel(S("qrlbDate"), DayListDateText(printed));
+            } else {
+                // The span from the first fee to the settlement; the date label is left blank.
+                form.label(S("QRLabel4")).rect.setWidth(240 * 25.4 / 96.0);
+                form.setLabel(S("qrlbDate"), {});
+                const QString first = db.queryValue(S("SELECT MIN(CZRQ00) FROM SF_BRFY00 WHERE JZDH00 = :jz"), {{S("jz"), settlement}}).toString();
+                QString caption = S("结算日期：") + DayListDateText(first.trimmed());
+                const db::ResultSet end = db.query(S("SELECT JZRQ00 FROM SF_JZB000 WHERE JZDH00 = :jz"), {{S("jz"), settlement}});
+                if (!end.empty())
+                    caption += S("--") + DayListDateText(end[0].str(u"JZRQ00").trimmed());
+                form.setLabel(S("QRLabel4"), caption);
+            }
+        }
+    } else {
+        const db::ResultSet lines = invoiceListLines(db, {settlement});
+        form.setItems(lines);
+        if (layout.setup == u"YNY") {
+            const QString birth = db.queryValue(S("SELECT BRCSRQ FROM BM_BRXXB0 WHERE BRID00 = :br"), {{S("br"), invoice.integer(u"BRID00")}})
+                                      .toString()
+                                      .trimmed();
+            form.setLabel(S("QRLabel1"), hospital.trimmed() + S("门诊费用结算清单"));
+            form.setLabel(S("qrlbDYRQ"), S("打印日期:") + db.serverNow().date().toString(S("yyyy-MM-dd")));
+            form.setLabel(S("qrlbYYMC"), S("结算日期:") + DayListDateText(printed) + S(" ") + invoice.str(u"FPDYSJ"));
+            // Calendar years only; blank without a birth date.
+            form.setLabel(S("qrlbNL"), birth.size() >= 4 ? QString::number(db.serverNow().date().year() - birth.left(4).toInt()) : QString());
+        } else {
+            form.setLabel(S("QRLabel1"), hospital.trimmed() + S("门诊费用结算清单"));
+            form.setLabel(S("qrlbYYMC"), hospital);
+            if (layout.setup == u"N" && session::gHospitalId.trimmed() == u"970809") {
+                form.setLabel(S("QRLabel4"), S("费用时间段:"));
+                const db::ResultSet span = db.query(S("SELECT MAX(CZRQ00 || CZSJ00) AS MAXRQ0, MIN(CZRQ00 || CZSJ00) AS MINRQ0 FROM SF_BRFY00 "
+                                                      "WHERE JZDH00 = :jz"),
+                                                    {{S("jz"), settlement}});
+                form.setLabel(S("qrlbDate"), span.empty() ? QString() : span[0].str(u"MINRQ0") + S("~") + span[0].str(u"MAXRQ0"));
+                form.setLabel(S("qrlbFYRQ00"), S("结算日期:") + DayListDateText(printed));
+            } else {
+                form.setLabel(S("QRLabel4"), S("结算日期:"));
+                form.setLabel(S("qrlbDate"), DayListDateText(printed));
+            }
+            invoiceSelfPay(form, selfPay, DayListTotalsOf(lines).selfPay, {S("QRLabel8"), S("QRLabel8_2")});
+        }
+    }
+    output(form, parent);
+    afterPrint(S("门诊清单打印"), invoice.integer(u"BRID00"));
+    return true;
+}
+
+void PreviewFeeList(const db::Row& usage, qint64 settlementNo, QWidget* parent)
+{
+    db::Connection& db = hisDb();
+    const std::vector<qint64> chain = SettlementChain(db, settlementNo);
+    DayListForm form(S("TfrmMZSF_PreviewRQD"));
+    setPaper(form, false);
+    QString in;
+    db::Params p;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        in += (i ? S(", :jz") : S(":jz")) + QString::number(i);
+        p.push_back({S("jz") + QString::number(i), chain[i]});
+    }
+    form.setItems(db.query(S("SELECT * FROM VW_SF_RQDMX8 WHERE JZDH00 IN (") + in + S(") ORDER BY JZDH00, XMBH00"), p));
+    const QString hospital = session::gHospitalFullName;
+    form.setLabel(S("QRLabel1"), hospital.trimmed() + S("门诊费用清单"));
+    form.setLabel(S("QRLabel4"), S("结算日期:"));
+    form.setLabel(S("qrlbPJXH"), S("票据序号:") + usage.str(u"PJXH00").trimmed());
+    form.setLabel(S("qrlbYYMC"), hospital);
+    form.setLabel(S("qrlbCZYXM"), usage.str(u"CZYXM0"));
+    form.setLabel(S("qrlbName"), usage.str(u"XM0000"));
+    form.setLabel(S("qrlbBRXB"), usage.str(u"XB0000"));
+    form.setLabel(S("qrlbMZH"), usage.str(u"BLH000"));
+    form.setLabel(S("qrlb1"), {});
+    form.setLabel(S("qrlbSJD"), {});
+    form.setLabel(S("qrlbDate"), DayListDateText(usage.str(u"DYRQ00").trimmed()));
+    form.setLabel(S("qrlbSumAmount"), DayListTotalText(usage.money(u"XJJE00") + usage.money(u"ZZJE00") + usage.money(u"YHKJE0")));
+    const QString insured = usage.str(u"SFYBBZ").trimmed();
+    const bool shows = !insured.isEmpty() && insured != u"0";
+    invoiceSelfPay(form, shows, shows ? DayListTotalsOf(invoiceListLines(db, chain)).selfPay : Money(), {S("QRLabel8")});
+    const db::ResultSet dates =
+        db.query(S("SELECT MIN(CZRQ00) AS QSRQ, MAX(CZRQ00) AS ZZRQ FROM SF_BRFY00 WHERE JZDH00 = :jz"), {{S("jz"), settlementNo}});
+    const auto dotted = [](const QString& d) { return d.left(4) + S(".") + d.mid(4, 2) + S(".") + d.mid(6, 2); };
+    if (!dates.empty())
+        form.setLabel(S("qrlbFYRQ00"), S("费用日期：") + dotted(dates[0].str(u"QSRQ").trimmed()) + S("--") + dotted(dates[0].str(u"ZZRQ").trimmed()));
+    form.preview(parent);
 }
 
 } // namespace his::slips

@@ -3,6 +3,7 @@
 #include "DayListLayouts.h"
 #include "DayListPrinting.h"
 #include "cards/engine/HospitalCardChecks.h"
+#include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -19,12 +20,50 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <functional>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace his::slips {
 
 namespace {
+
+// The card-number edit's keys: each goes through the magnetic card routine (state "1", output
+// "1"; a failure empties the edit), so a swiped card lands as a number; a blank edit keeps the
+// focus and Enter on a number runs the window's query.
+class DayListCardKeys : public QObject {
+public:
+    DayListCardKeys(QLineEdit* edit, QWidget* owner, std::function<void()> query)
+        : QObject(edit), m_edit(edit), m_owner(owner), m_query(std::move(query))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        try {
+            interfaces::MagneticCardKeyPress(S("1"), S("1"), m_edit, key);
+        } catch (...) {
+            m_edit->clear();
+        }
+        if (m_edit->text().trimmed().isEmpty())
+            m_edit->setFocus();
+        else if (enter)
+            ui::guard(m_owner, [this] { m_query(); });
+        return enter;
+    }
+
+private:
+    QLineEdit* m_edit;
+    QWidget* m_owner;
+    std::function<void()> m_query;
+};
+
 
 using ColumnList = std::vector<std::pair<const char*, const char*>>;
 
@@ -172,12 +211,7 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
         if (!edCZYXM->text().trimmed().isEmpty())
             ui::guard(this, [this] { runQuery(false, true); });
     });
-    connect(edICKH00, &QLineEdit::returnPressed, this, [this] {
-        if (edICKH00->text().trimmed().isEmpty())
-            edICKH00->setFocus();
-        else
-            ui::guard(this, [this] { QueryDayLists(); });
-    });
+    new DayListCardKeys(edICKH00, this, [this] { QueryDayLists(); });
     connect(BtnQuery, &QPushButton::clicked, this, on([this] {
                 edICKH00->clear();
                 runQuery(true, false);
@@ -362,12 +396,7 @@ TfrmMZSF_MZRiQingDanTSDY::TfrmMZSF_MZRiQingDanTSDY(QWidget* parent) : QWidget(pa
             if (!e->text().trimmed().isEmpty())
                 ui::guard(this, [this] { QueryDayLists(); });
         });
-    connect(edICKH00, &QLineEdit::returnPressed, this, [this] {
-        if (edICKH00->text().trimmed().isEmpty())
-            edICKH00->setFocus();
-        else
-            ui::guard(this, [this] { QueryDayLists(); });
-    });
+    new DayListCardKeys(edICKH00, this, [this] { QueryDayLists(); });
     connect(BtnQuery, &QPushButton::clicked, this, [this] {
         ui::guard(this, [this] {
             edICKH00->clear();
@@ -540,6 +569,7 @@ TfrmMZSF_MZFPQingDanTSDY::TfrmMZSF_MZFPQingDanTSDY(QWidget* parent) : QWidget(pa
             if (!e->text().trimmed().isEmpty())
                 ui::guard(this, [this] { QueryInvoices(); });
         });
+    new DayListCardKeys(edICKH00, this, [this] { QueryInvoices(); });
     connect(BtnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { QueryInvoices(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         ui::guard(this, [this] {

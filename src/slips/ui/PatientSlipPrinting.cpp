@@ -82,6 +82,9 @@ TfrmMZSF_CFQD00_Preview::TfrmMZSF_CFQD00_Preview(bool tolu)
     Band& d = r.band(BandKind::Detail);
     d.heightMm = 5.3;
     d.addField(S("FYCK00"), QRectF(0, 0, 40, 5.3), S("FYCK00"), {}, slipFont(15, true));
+    // QRShape3: the window's underline, as long as the row's bar column says.
+    d.addLine(QPointF(0, 5.0), QPointF(0, 5.0), 6 * ScreenUnitMm);
+    std::get<report::LineItem>(d.elements.back()).lengthColumn = S("QRSHAPE3");
     d.addField(S("BRXX00"), QRectF(40, 0, 10, 5.3), S("BRXX00"), {}, slipFont(9));
     d.addField(S("MC0000"), QRectF(50, 0, 41.3, 5.3), S("MC0000"), {}, slipFont(9));
     d.addField(S("SL0000"), QRectF(92, 0, 14, 5.3), S("SL0000"), {}, slipFont(9), Qt::AlignRight | Qt::AlignTop);
@@ -198,8 +201,18 @@ void PrintPrescriptionList(const QString& settlementNo, const QString& registrat
         form.label(S("qrlbZYJJ")).setText(common::GetSettlementDepositText(settlementNo.trimmed(), S("0")));
         form.label(S("qrlbZYE")).setText(common::GetSettlementDepositText(settlementNo.trimmed(), S("1")));
     }
-    // Rows in print order; the name keeps its own width on every line.
-    form.setRows(std::make_shared<report::ResultSetRows>(collected.lines));
+    // Rows in print order, each with its window's bar; the name keeps its own width on every line.
+    QStringList columns = collected.lines.columns();
+    columns << S("QRSHAPE3");
+    auto rows = std::make_shared<report::TableRows>(columns);
+    for (const db::Row& line : collected.lines) {
+        std::vector<db::Value> values;
+        for (const QString& c : collected.lines.columns())
+            values.push_back(line.value(c));
+        values.emplace_back(PrescriptionWindowBarUnits(line.str(u"FYCK00")) * ScreenUnitMm);
+        rows->add(std::move(values));
+    }
+    form.setRows(rows);
     form.printOrPreview({session::gPrintInvoiceDirect, session::gOtherPrinter, parent});
 }
 

@@ -4,6 +4,7 @@
 #include "invoice/engine/InvoiceContent.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
+#include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "receipts/engine/FPPrintReprint.h"
@@ -202,6 +203,41 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
         session::gParamKpLjdlkpxtfs = 0;
         Q_UNUSED(row);
     }
+}
+
+// The Guangzhou format prints through its own windows but passes the same checks first; a stale
+// insurance balance is cleared only when the reprint may go on.
+TEST_F(FPPrintReprintTest, TheChecksOfEveryFormatGiveTheServiceModeAndClearTheInsuranceBalance)
+{
+    QStringList calls;
+    struct Case {
+        const char* mode;
+        bool reachable;
+        const char* bookSent;
+        std::optional<int> result;
+    };
+    for (const Case& c : std::vector<Case>{{"N", true, "1", -1},
+                                           {"Y", true, "1", 0},
+                                           {"Y", false, "1", 1},
+                                           {"Y", true, "0", std::nullopt},
+                                           {"M", false, "1", std::nullopt}}) {
+        session::gUseNewBillInterface = S(c.mode);
+        invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(c.reachable, calls, -1));
+        interfaces::gInsAccountBalance = S("12.00");
+        ask.answer(Answer::Yes);
+        if (!c.result)
+            ask.answer(Answer::Ok);
+        ReprintSettings settings;
+        settings.bookSent = S(c.bookSent);
+        InvoiceReprint r(db(), ask, cashier());
+        EXPECT_EQ(r.checked(listed(), false, S("00099"), settings), c.result) << c.mode << c.reachable << c.bookSent;
+        EXPECT_EQ(interfaces::gInsAccountBalance, c.result ? QString() : S("12.00")) << c.mode << c.reachable << c.bookSent;
+        if (!c.result) {
+            EXPECT_EQ(ask.last().caption, S("错误")) << c.mode;
+        }
+    }
+    EXPECT_TRUE(calls.isEmpty()) << "the checks call no e-bill operation";
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 51")), S("00099"));
 }
 
 TEST_F(FPPrintReprintTest, ASelfServiceInvoiceNeverPrintedKeepsItsRowAndAnyOperatorMayPrintIt)

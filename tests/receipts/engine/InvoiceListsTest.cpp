@@ -219,12 +219,17 @@ TEST_F(InvoiceListsTest, TheSelfServiceFirstPrintKeepsOrMovesTheStatementsAndRef
 TEST_F(InvoiceListsTest, AStatementReprintIsLoggedOnlyForAnUnprintedInvoice)
 {
     exec(S("UPDATE SF_PJSYQK SET SFDY00 = 'N'"));
+    exec(S("UPDATE BM_BRXXB0 SET BRXB00 = '男' WHERE BRID00 = 761"));
+    exec(S("INSERT INTO BM_PJLXB0 (PLBH00, PLMC00) VALUES ('11', '结算单')"));
     const db::Row row = listed(InvoiceList::SelfService).first();
     EXPECT_TRUE(RecordStatementReprint(db(), ask, cashier(), row));
     const db::ResultSet log = StatementPrintLog(db(), 9961);
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log.first().str(u"CZYXM0").trimmed(), S("收费员甲"));
     EXPECT_EQ(log.first().str(u"SFDY00").trimmed(), S("Y"));
+    // The row names its type and the patient's sex.
+    EXPECT_EQ(log.first().str(u"PLMC00").trimmed(), S("结算单"));
+    EXPECT_EQ(log.first().str(u"XB0000").trimmed(), S("男"));
     EXPECT_EQ(one(S("SELECT PJXH00 || '/' || PJZT00 FROM SF_PJSYQK WHERE PLBH00 = '11'")), S("0/0"));
     // The statement rows are no invoices: the lists do not show them.
     EXPECT_EQ(listed(InvoiceList::SelfService).size(), 1);

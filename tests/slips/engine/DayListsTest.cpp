@@ -140,6 +140,15 @@ TEST(DayListLayoutChoice, EachCodeButtonAndSite)
         {"N", DayListButton::Current, "", "", "TfrmMZSF_PreviewRQD", "QuickRep", ""},
         {"y", DayListButton::All, "", "", "TfrmBQ_PreviewRQD", "QuickRep", ""},   // compared exactly
         {"YNY", DayListButton::All, "", "", "TfrmBQ_PreviewRQD", "QuickRep", ""},
+        // The invoice windows' own choice: "YNY" is theirs, "NY" is not, "FYQD" at 970683 is standard.
+        {"Y", DayListButton::Invoice, "", "", "TfrmZYSF_PreviewZYRQD_DL", "QuickRep", ""},
+        {"YN", DayListButton::Invoice, "", "", "TfrmMZSF_PreviewRQD_new", "QuickRep", ""},
+        {"RASKEN", DayListButton::Invoice, "", "", "TfrmMZSF_PreviewRQD_new", "QuickRep1", ""},
+        {"YNY", DayListButton::Invoice, "", "", "TfrmMZSF_PreviewRQD_KOVA", "QuickRep", ""},
+        {"FYQD", DayListButton::Invoice, "", "", "", "", "门诊发票日清单.fr3"},
+        {"FYQD", DayListButton::Invoice, "970683", "", "TfrmMZSF_PreviewRQD", "QuickRep", ""},
+        {"NY", DayListButton::Invoice, "", "", "TfrmMZSF_PreviewRQD", "QuickRep", ""},
+        {"N", DayListButton::Invoice, "", "", "TfrmMZSF_PreviewRQD", "QuickRep", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " " + std::to_string(int(c.button)) + " " + c.hospital + c.site);
@@ -204,6 +213,15 @@ TEST(PrescriptionBarcode, Code128COfARegistrationNumber)
         EXPECT_EQ(w[at] + w[at + 1] + w[at + 2] + w[at + 3] + w[at + 4] + w[at + 5], 11);
         EXPECT_EQ((w[at] + w[at + 2] + w[at + 4]) % 2, 0);
     }
+}
+
+TEST(PrescriptionListBar, TenUnitsPerByteUpToTheFirstSpace)
+{
+    EXPECT_EQ(PrescriptionWindowBarUnits(S("西药费 ")), 70);
+    EXPECT_EQ(PrescriptionWindowBarUnits(S("A1 窗口")), 30);
+    EXPECT_EQ(PrescriptionWindowBarUnits(S("西药房窗口")), 0);
+    EXPECT_EQ(PrescriptionWindowBarUnits(S("   ")), 0);
+    EXPECT_EQ(PrescriptionWindowBarUnits(QString()), 0);
 }
 
 TEST(PrescriptionListKeys, ReprintMarkAndEmptyNumber)

@@ -15,6 +15,8 @@
 #include "slips/ui/PatientSlipPrinting.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
+#include "support/Stations.h"
+#include "session/Parameter.h"
 
 #include <QDialog>
 #include <QFile>
@@ -70,6 +72,12 @@ protected:
             db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00) "
                         "VALUES (4002, :id, 303, :name, '次', 1, 1, 1, 0)"),
                       {{S("id"), 100 + i}, {S("name"), S("项目%1").arg(i)}});
+        s.commit();
+    }
+    void exec(const QString& sql)
+    {
+        db::SaveScope s(db());
+        db().exec(sql);
         s.commit();
     }
     report::Document preview()
@@ -301,6 +309,15 @@ TEST_F(DayListPrinting, ThePrescriptionListWithBarcodeAndReprintMark)
             if (line->from.x() == line->to.x() && line->from.y() == 5 + 6)
                 ++bars;
     EXPECT_EQ(bars, 8 * 3 + 4);
+    // Each fee group's heading line ("西药费 ", "治疗费 ") is underlined as far as its first space.
+    std::vector<double> underlines;
+    for (const report::Item& item : d.pages[0].items)
+        if (const auto* line = std::get_if<report::LineItem>(&item))
+            if (line->from.y() == line->to.y() && std::abs(line->widthMm - 6 * 25.4 / 96) < 1e-9)
+                underlines.push_back(line->to.x() - line->from.x());
+    ASSERT_EQ(underlines.size(), 2u);
+    for (double length : underlines)
+        EXPECT_NEAR(length, 70 * 25.4 / 96, 1e-6);
     EXPECT_EQ(findText(d, S("阿莫西林 0.25g")).size(), 1u);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_MZCFQD_TEMP00")).toInt(), 0);
 }
@@ -383,6 +400,168 @@ TEST_F(DayListPrinting, TheFeeListOfASettlement)
     EXPECT_EQ(textOf(printed[0], "QRLabel1"), S("岚舟医院门诊费用清单"));
     EXPECT_EQ(textOf(printed[0], "qrlbSumAmount"), S("42.35 元"));
     EXPECT_EQ(findText(printed[0], S("换药")).size(), 1u);
+}
+
+// The invoice windows' day list of 王五's settlement 5001 (42.35, 12.35 of it at a ratio of 0.20).
+class InvoiceDayListPrinting : public DayListPrinting {
+protected:
+    void SetUp() override
+    {
+        DayListPrinting::SetUp();
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, XJJE00, "
+                    "ZZJE00, YHKJE0, CZYXM0) VALUES (6001, 6001, '00601', '0', '1', 'Y', '20261214', '08:30:00', '王五', 801, 40, 2.35, 0, "
+                    "'收费甲')"));
+        db().exec(S("UPDATE SF_JZB000 SET CZYXM0 = '收费甲' WHERE JZDH00 = 5001"));
+        s.commit();
+        session::gUserPageWidth = S("210");
+        session::gUserPageHeight = S("140");
+        session::gSplitInvoices = S("N");
+    }
+    void TearDown() override
+    {
+        session::gParamRqdzz0Setup0 = S("N");
+        session::gHospitalId = QString();
+        DayListPrinting::TearDown();
+    }
+    db::Row invoice() { return db().query(S("SELECT * FROM VW_SF_FP0000 WHERE JZDH00 = 5001")).first(); }
+    db::Row usage() { return db().query(S("SELECT * FROM VW_SF_PJSYQK WHERE PJH000 = 6001")).first(); }
+};
+
+TEST_F(InvoiceDayListPrinting, EachLayoutSettingFillsItsLabels)
+{
+    struct Case {
+        const char* setup;
+        const char* hospital;
+        std::vector<std::pair<const char*, const char*>> texts;
+    };
+    const int age = db().serverNow().date().year() - 1980;
+    const Case cases[] = {
+        {"N", "", {{"QRLabel1", "岚舟医院门诊费用结算清单"}, {"qrlbYYMC", "岚舟医院"}, {"QRLabel4", "结算日期:"},
+                   {"qrlbDate", "2026年12月14日"}, {"qrlbSumAmount", "42.35 元"}, {"qrlbzfje00", "自付金额:2.47 元"},
+                   {"QRLabel8", "单价/自付"}, {"qrlbMZH", "BL801"}, {"qrlbBRXB", "男"}, {"qrlbCZYXM", "收费甲"}}},
+        {"FYQD", "970683", {{"QRLabel1", "岚舟医院门诊费用结算清单"}, {"qrlbzfje00", "自付金额:2.47 元"}}},
+        {"N", "970809", {{"QRLabel4", "费用时间段:"}, {"qrlbDate", "2026121208:00:00~2026121409:10:00"},
+                         {"qrlbFYRQ00", "结算日期:2026年12月14日"}}},
+        {"Y", "", {{"QRLabel1", "岚舟医院门诊费用结算清单"}, {"qrlbDate", "2026年12月14日"}, {"qrlbSumAmount", "42.35 元"},
+                   {"qrlbzfje00", "自付金额:2.47 元"}, {"QRLabel8", "单价/自付"}, {"QRLabel8_2", "单价/自付"}, {"L_MC", "换药"},
+                   {"R_MC", "阿莫西林"}}},
+        {"YN", "", {{"QRLabel1", "岚舟医院门诊费用结算清单"}, {"QRLabel4", "结算日期:"}, {"qrlbDate", "2026年12月14日"},
+                    {"qrlbName", "王五"}, {"qrlbSumAmount", "42.35 元"}}},
+        {"RASKEN", "", {{"QRLabel17", "福建省岚舟医院门诊费用日清单"}, {"qrlbName1", "王五"}, {"qrlbSumAmount1", "42.35 元"},
+                        {"qrlbCZYXM1", "收费甲"}}},
+        {"YNY", "", {{"QRLabel1", "岚舟医院门诊费用结算清单"}, {"qrlbYYMC", "结算日期:2026年12月14日 08:30:00"},
+                     {"qrlbSumAmount", "42.35 元"}, {"qrlbName", "王五"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setup) + " " + c.hospital);
+        session::gParamRqdzz0Setup0 = S(c.setup);
+        session::gHospitalId = S(c.hospital);
+        printed.clear();
+        EXPECT_TRUE(PrintInvoiceDayList(invoice()));
+        ASSERT_EQ(printed.size(), 1u);
+        for (const auto& [name, text] : c.texts)
+            EXPECT_EQ(textOf(printed[0], name), S(text)) << name;
+        if (QByteArray(c.setup) == "YNY") {
+            EXPECT_EQ(textOf(printed[0], "qrlbNL"), QString::number(age));
+        }
+    }
+    // The template list is the invoice windows' own: nothing prints here.
+    session::gParamRqdzz0Setup0 = S("FYQD");
+    session::gHospitalId = QString();
+    printed.clear();
+    EXPECT_FALSE(PrintInvoiceDayList(invoice()));
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(InvoiceDayListPrinting, FeeClassOneHasNoSelfPayAndTheSpanRunsFromTheFirstFee)
+{
+    session::gParamRqdzz0Setup0 = S("N");
+    exec(S("UPDATE SF_JZB000 SET FBBH00 = 1 WHERE JZDH00 = 5001"));
+    EXPECT_TRUE(PrintInvoiceDayList(invoice()));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(textOf(printed[0], "qrlbzfje00"), QString());
+    EXPECT_EQ(textOf(printed[0], "QRLabel8"), S("单价"));
+
+    session::gParamRqdzz0Setup0 = S("YN");
+    test::setSystemParameter(db(), "SF_FPBDJSRQSFXSQSRQ", "Y");
+    printed.clear();
+    EXPECT_TRUE(PrintInvoiceDayList(invoice()));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(textOf(printed[0], "QRLabel4"), S("结算日期：2026年12月12日--2026年12月14日"));
+    EXPECT_EQ(textOf(printed[0], "qrlbDate"), QString());
+    session::gParameter.reset();
+}
+
+TEST_F(InvoiceDayListPrinting, TheAuditsFeeListFollowsTheSettlementChain)
+{
+    // 5001 reverses 5002: the list holds the lines of both.
+    exec(S("UPDATE SF_JZB000 SET CXJZDH = 5002, TCJJZF = 10 WHERE JZDH00 = 5001"));
+    EXPECT_EQ(SettlementChain(db(), 5001), (std::vector<qint64>{5001, 5002}));
+    EXPECT_EQ(SettlementChain(db(), 5002), (std::vector<qint64>{5002}));
+    const report::Document insured = [&] {
+        auto shown = std::make_shared<report::Document>();
+        dialogs.drive([shown](QDialog& d) {
+            *shown = static_cast<report::PreviewDialog&>(d).view().document();
+            return int(QDialog::Rejected);
+        });
+        PreviewFeeList(usage(), 5001);
+        return *shown;
+    }();
+    ASSERT_GE(insured.pageCount(), 1);
+    EXPECT_EQ(textOf(insured, "QRLabel1"), S("岚舟医院门诊费用清单"));
+    EXPECT_EQ(textOf(insured, "qrlbPJXH"), S("票据序号:00601"));
+    EXPECT_EQ(textOf(insured, "qrlbSumAmount"), S("42.35 元"));
+    EXPECT_EQ(textOf(insured, "qrlbzfje00"), S("自付金额:2.47 元"));
+    EXPECT_EQ(textOf(insured, "QRLabel8"), S("单价/自付"));
+    EXPECT_EQ(textOf(insured, "qrlbFYRQ00"), S("费用日期：2026.12.12--2026.12.14"));
+    EXPECT_EQ(textOf(insured, "qrlbMZH"), S("BL801"));
+    EXPECT_EQ(textOf(insured, "qrlbDate"), S("2026年12月14日"));
+    for (const char* item : {"换药", "阿莫西林", "注射"})
+        EXPECT_EQ(findText(insured, S(item)).size(), 1u) << item;
+    EXPECT_TRUE(printed.empty()) << "previewed, never printed directly";
+
+    exec(S("UPDATE SF_JZB000 SET TCJJZF = 0 WHERE JZDH00 = 5001"));
+    report::Document plain;
+    dialogs.drive([&plain](QDialog& d) {
+        plain = static_cast<report::PreviewDialog&>(d).view().document();
+        return int(QDialog::Rejected);
+    });
+    PreviewFeeList(usage(), 5001);
+    EXPECT_EQ(textOf(plain, "qrlbzfje00"), QString());
+    EXPECT_EQ(textOf(plain, "QRLabel8"), S("单价"));
+}
+
+TEST_F(DayListPrinting, TheYNListsPrintTheItemsClassAndTheSummaryWrapsBySwitch)
+{
+    session::gParamRqdzz0Setup0 = S("YN");
+    session::gParamRqdzfblsftxnjyy = S("Y");
+    PrintCurrentDayList(list("20261214", 801));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(findText(printed[0], S("乙20%")).size(), 1u);
+    session::gParamRqdzfblsftxnjyy = S("N");
+    printed.clear();
+    PrintCurrentDayList(list("20261214", 801));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(findText(printed[0], S("乙20%")).empty());
+
+    exec(S("UPDATE SF_FYMX00 SET XMMC00 = '阿莫西林胶囊零点二五克每盒' WHERE MXID00 = 2"));
+    for (const char* wraps : {"Y", "N"}) {
+        SCOPED_TRACE(wraps);
+        session::gParamZyQddysfgjnrcdzdhh = S(wraps);
+        printed.clear();
+        PrintSummaryDayList(list("20261214", 801), QDate(2026, 12, 12), QDate(2026, 12, 14));
+        ASSERT_EQ(printed.size(), 1u);
+        const report::TextItem* name = nullptr;
+        for (const report::TextItem* t : printed[0].pages[0].texts())
+            if (QString(t->text).remove(u' ') == S("阿莫西林胶囊零点二五克每盒"))
+                name = t;
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->wrap, QByteArray(wraps) == "Y");
+        EXPECT_EQ(name->text.contains(u' '), QByteArray(wraps) == "Y") << name->text.toStdString();
+    }
+    session::gParamRqdzz0Setup0 = S("N");
+    session::gParamZyQddysfgjnrcdzdhh = S("N");
 }
 
 } // namespace
