@@ -32,6 +32,7 @@
 #include "demo/receipts/SplitDemoData.h"
 #include "demo/receipts/ReceiptControlDemoData.h"
 #include "demo/receipts/InvoiceListDemoData.h"
+#include "demo/receipts/ReceiptReportDemoData.h"
 
 namespace his::demo {
 
@@ -81,6 +82,7 @@ void registerSubsystem(Registry& r)
         receipts::seedSplitDemoData(c);
         receipts::seedReceiptControlDemoData(c);
         receipts::seedInvoiceListDemoData(c);
+        receipts::seedReceiptReportDemoData(c);
     });
 }
 

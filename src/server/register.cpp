@@ -54,6 +54,7 @@ void registerSubsystem(Registry& r)
     registerWorkloadProcedures(r);
     registerCardSalesProcedures(r);
     registerPatientListProcedures(r);
+    registerReceiptUsageProcedures(r);
 }
 
 } // namespace his::server

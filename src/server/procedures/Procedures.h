@@ -56,5 +56,6 @@ void registerAccountMaintenanceProcedures(Registry& r);
 void registerWorkloadProcedures(Registry& r);
 void registerCardSalesProcedures(Registry& r);
 void registerPatientListProcedures(Registry& r);
+void registerReceiptUsageProcedures(Registry& r);
 
 } // namespace his::server
