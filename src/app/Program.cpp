@@ -28,6 +28,7 @@
 #include "cashier/register.h"
 #include "refunds/register.h"
 #include "receipts/register.h"
+#include "schemes/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ void registerSubsystems(Registry& r)
     refunds::registerSubsystem(r);
     receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
+    schemes::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

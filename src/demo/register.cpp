@@ -11,6 +11,7 @@
 #include "demo/charge/ChargeDemoData.h"
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/InsuredChargeDemoData.h"
+#include "demo/schemes/SchemesDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "demo/DemoDatabase.h"
 #include "platform/registry/Registry.h"
@@ -84,6 +85,7 @@ void registerSubsystem(Registry& r)
         receipts::seedInvoiceListDemoData(c);
         receipts::seedReceiptReportDemoData(c);
     });
+    r.demoSeeder(QStringLiteral("schemes"), schemes::seedSchemesDemoData);
 }
 
 } // namespace his::demo

@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/CardReading.h"
+#include "interfaces/engine/EmployeeBridge.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -35,6 +36,7 @@ void registerSubsystem(Registry& r)
         resetInsuranceExchange();
         resetInsuranceClientCards();
         resetDisplayFolders();
+        resetEmployeeBridge();
     });
 }
 

@@ -12,6 +12,7 @@ void registerSubsystem(Registry& r)
     registerRegistrationFeeProcedures(r);
     registerRepricingProcedures(r);
     registerDiseaseChoiceProcedures(r);
+    registerEmployeeSchemeProcedures(r);
     registerOrderWindowProcedures(r);
     registerOrderMaintenanceProcedures(r);
     registerChargeSaveProcedures(r);

@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "EmployeeInsurance.h"
 #include "Session.h"
 #include "platform/registry/Registry.h"
 
@@ -8,6 +9,7 @@ namespace his::session {
 void registerSubsystem(Registry& r)
 {
     r.stateReset(QStringLiteral("session"), [] { resetSession(); });
+    r.stateReset(QStringLiteral("session.employeeInsurance"), [] { resetEmployeeInsurance(); });
 }
 
 } // namespace his::session

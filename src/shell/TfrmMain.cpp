@@ -1,5 +1,6 @@
 #include "server/tables/Accounts.h"
 #include "TfrmMain.h"
+#include "ChildMnemonics.h"
 
 #include "CashierWindow.h"
 #include "platform/db/Connection.h"
@@ -184,6 +185,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_mdi);
+    qApp->installEventFilter(new ChildMnemonics(m_mdi));
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);

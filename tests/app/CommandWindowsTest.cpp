@@ -66,7 +66,7 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
                                                        QStringLiteral("slips"), QStringLiteral("cashier"),
                                                        QStringLiteral("refunds"), QStringLiteral("templates"),
-                                                       QStringLiteral("receipts")}));
+                                                       QStringLiteral("receipts"), QStringLiteral("schemes")}));
 }
 
 } // namespace

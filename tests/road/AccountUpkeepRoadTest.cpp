@@ -75,8 +75,8 @@ TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
         const int told = int(messages().size());
         EXPECT_TRUE(child<QRadioButton>(window, "rbQZ0000")->isEnabled());
         EXPECT_TRUE(child<QPushButton>(window, "btnOK")->isEnabled());
-        // Alt+K is the main menu's "就诊卡(&K)": the mode is chosen by mouse.
-        QTest::mouseClick(child<QRadioButton>(window, "rbQZ0000"), Qt::LeftButton, {}, QPoint(5, 5));
+        // Alt+K is also the main menu's "就诊卡(&K)": the window the cashier works in takes it.
+        press(Qt::Key_K, Qt::AltModifier);
         EXPECT_TRUE(child<QRadioButton>(window, "rbQZ0000")->isChecked());
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
@@ -91,7 +91,8 @@ TEST_F(AccountUpkeepRoad, AccountsAreClearedReturnedAndEditedByKeys)
         // Card return: the whole transfer balance goes back and the card is taken.
         window = open(QString(), "frmMZSF_MZBRZH_EDIT00", "66963002", "郑转账");
         ASSERT_TRUE(window);
-        QTest::mouseClick(child<QRadioButton>(window, "rbTK0000"), Qt::LeftButton, {}, QPoint(5, 5));
+        press(Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(child<QRadioButton>(window, "rbTK0000")->isChecked());
         EXPECT_TRUE(child<QLineEdit>(window, "edPJXH00")->isVisible());
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
@@ -151,14 +152,14 @@ TEST_F(AccountUpkeepRoad, BalancesAndPaymentsAreListedByKeys)
         auto* name = child<QLineEdit>(query, "edBRXM00");
         QTest::mouseClick(name, Qt::LeftButton);
         typeText(S("吴清"));
-        // Alt+U is the main menu's "系统维护(&U)": the query is run by mouse.
-        QTest::mouseClick(child<QPushButton>(query, "btnQuery"), Qt::LeftButton);
+        // Alt+U is also the main menu's "系统维护(&U)": the query window takes it.
+        press(Qt::Key_U, Qt::AltModifier);
         auto* list = child<QTableView>(query, "DBGridEh1");
         EXPECT_EQ(list->model()->rowCount(), 0) << "a part of a name finds nothing";
         QTest::mouseClick(name, Qt::LeftButton);
         press(Qt::Key_End);
         typeText(S("账"));
-        QTest::mouseClick(child<QPushButton>(query, "btnQuery"), Qt::LeftButton);
+        press(Qt::Key_U, Qt::AltModifier);
         ASSERT_EQ(list->model()->rowCount(), 1);
         EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("吴清账"));
         EXPECT_EQ(list->model()->index(0, 9).data().toString(), S("100.00"));
@@ -181,8 +182,8 @@ TEST_F(AccountUpkeepRoad, BalancesAndPaymentsAreListedByKeys)
             EXPECT_TRUE(texts.contains(S("100")) || texts.contains(S("100.00"))) << all.toStdString();
             press(Qt::Key_Escape);
         });
-        // Alt+T is the main menu's "统计(&T)": the special print is pressed by mouse.
-        QTest::mouseClick(child<QPushButton>(query, "btnSpecialPrint"), Qt::LeftButton);
+        // Alt+T is also the main menu's "统计(&T)".
+        press(Qt::Key_T, Qt::AltModifier);
         settle();
 
         // Her deposit refunded by a clearing shows among her payments in the fee query.

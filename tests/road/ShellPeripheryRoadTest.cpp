@@ -7,6 +7,7 @@
 #include "shell/WindowTabBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -161,6 +162,37 @@ TEST_F(ShellPeripheryRoad, MessagesSkinAboutAndTheSwitchRefusal)
             publicSwitch->trigger();
             settle();
         });
+}
+
+// A child window shares the main window's keys: its own Alt+letter comes first, and a letter it has
+// no control for still opens the main menu.
+TEST_F(ShellPeripheryRoad, TheOpenWindowsMnemonicsComeBeforeTheMainMenus)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_BR_YYJ_Cir"));
+        QWidget* query = activeChild();
+        ASSERT_TRUE(query && query->objectName() == S("frmMZSF_MZYJJ0_Cir000"));
+        auto* grid = child<QTableView>(query, "DBGridEh1");
+        ASSERT_EQ(grid->model()->rowCount(), 0);
+        // "查询(&U)" against the main menu's "系统维护(&U)".
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_GE(grid->model()->rowCount(), 3);
+
+        // No control of the window answers to K: "就诊卡(&K)" opens.
+        press(Qt::Key_K, Qt::AltModifier);
+        settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->title(), S("就诊卡(&K)"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        settle();
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    });
 }
 
 TEST_F(ShellPeripheryRoad, TabsAndTheDepositQuerysColumnFilterAndChooser)

@@ -193,6 +193,12 @@ AccountOpenItems FindAccountOpenItems(db::Connection& db, qint64 patientId, qint
     q.kind = settle::SettleKind::ReturnCard;   // every item named with its day
     q.undispensed = undispensed;
     q.datesByRegistration = byRegistration;
+    if (undispensed) {
+        // The first check of this save already told the cashier of a missing day count.
+        QStringList missing;
+        const int days = upkeepDays(db, "YF_MZCFBLTS", missing);
+        q.undispensedSince = db.serverNow().date().addDays(-days).toString(S("yyyyMMdd"));
+    }
     const settle::PendingItems items = settle::FindPendingItems(db, q);
     out.general = items.pending;
     out.blocking = items.registrationDates;

@@ -550,7 +550,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     // Marks of the imported documents (cash flags, decoctions) belong to this save.
     m_entry.importState().marks.apply(db);
 
-    run.billNo = db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
+    run.billNo = m_scheme.billNo != 0 ? m_scheme.billNo : db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
     if (!registerLines(run) || !chargePrescriptions(run) || !chargeOrders(run) || !registerBill(run))
         return;
     out.billNo = run.billNo;
@@ -874,6 +874,8 @@ bool ChargeSave::settleCash(SaveRun& run)
         CashDue = CashDue.rounded(session::gInsMoneyRoundFormat == u"0.0" ? 1 : 2);
     if (!writeSettlement(run))
         return false;
+    if (m_scheme.record && !m_scheme.record(db, SettlementNo, run.docs.tjdjh, run.paymentDoc, LastUserMessage, LastSystemMessage))
+        return refused(scope, out);
     // The insurer's settlement joins the charge's save: it is committed with the payment, and
     // reversed when the payment fails.
     std::optional<InsuredCharge> insured;

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace his {
@@ -171,11 +172,21 @@ struct ChargeOutcome {
     std::optional<Totals> booked;
 };
 
+// A scheme's part of a cash save: the bill number the scheme settled it under, and its record
+// written inside the save after the settlement (a refusal in `message`, `detail` rolls it back).
+struct SchemeSaveStep {
+    qint64 billNo = 0;
+    std::function<bool(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo, QString& message,
+                       QString& detail)>
+        record;
+};
+
 class ChargeSave {
 public:
     ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk);
     // The window's insured values (kept between F1 and F12); the save keeps its own otherwise.
     void setInsuredState(InsuredState& state) { m_insured = &state; }
+    void setSchemeStep(SchemeSaveStep step) { m_scheme = std::move(step); }
 
     // btnOKClick: the checks, the save and what follows it.
     ChargeOutcome confirm();
@@ -241,6 +252,7 @@ private:
     InsuredState m_ownInsured;
     InsuredState* m_insured = &m_ownInsured;
     bool m_releaseReserve = false; // the deposit reserve is released in the save (step 18)
+    SchemeSaveStep m_scheme;
 };
 
 } // namespace his::charge

@@ -89,7 +89,7 @@ void FeeBill::priceLine(int index)
         l.cash = l.account = l.other = l.selfPaid = his::Money();
         return;
     }
-    const bool whollyCash = context.feeClassNo.trimmed() == QLatin1String("3") ||
+    const bool whollyCash = context.schemeWhollyCash || context.feeClassNo.trimmed() == QLatin1String("3") ||
                             (context.letteredSite && context.feeClassName.contains(QStringLiteral("医保")));
     if (whollyCash) {
         l.cash = l.amount;
@@ -102,6 +102,16 @@ void FeeBill::priceLine(int index)
     l.cash = (times(exact - l.selfPaid - l.otherAmount, l.selfPayRatio) + l.selfPaid).rounded(2);
     l.other = times(l.otherAmount, l.quantity).rounded(2);
     l.account = l.amount - l.cash - l.other;
+}
+
+void FeeBill::applyWhollyCash()
+{
+    for (FeeLine& l : m_lines) {
+        if (!l.hasItem())
+            continue;
+        l.cash = l.selfPaid = l.amount;
+        l.account = l.other = his::Money();
+    }
 }
 
 void FeeBill::repriceWithSelfPaid(FeeLine& l) const

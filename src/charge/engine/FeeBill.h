@@ -136,6 +136,7 @@ struct PricingContext {
     QString feeClassName;      // edFBMC00
     bool letteredSite = false; // the site identifier sorts at or after "A"
     int roundingMode = 0;      // YF_CFMXJE_CZFS
+    bool schemeWhollyCash = false; // a scheme that settles the bill itself: every line cash and self-paid
 };
 
 struct Totals {
@@ -175,6 +176,8 @@ public:
 
     // PriceCurrentRow.
     void priceLine(int index);
+    // Every priced line wholly cash and self-paid (a scheme that settles the bill itself).
+    void applyWhollyCash();
     // RecalcGridTotals without the cursor move.
     void recalcTotals();
     const Totals& totals() const { return m_totals; }

@@ -54,6 +54,7 @@ const VisitPatient& FeeEntry::load(qint64 openerAccountClass)
     v.saved = v.current;
     m_bill.context.feeClassNo = v.current.feeClassNo;
     m_bill.context.feeClassName = v.current.feeClassName;
+    balances.wallet = his::Money();
     return p;
 }
 
@@ -61,6 +62,8 @@ VisitAccount FeeEntry::readAccount(qint64 accountClassId)
 {
     const VisitAccount account = loadVisitAccount(m_db, m_visit.PatientId, accountClassId, options.ybAsArrears);
     m_visit.InsAccountBalance = account.found ? insAccountBalanceFor(account, options.useInsBalance, options.ybAsArrears) : his::Money();
+    balances.account = account.found ? account.total : his::Money();
+    balances.arrearsAllowed = account.found ? account.allowedArrears : his::Money();
     return account;
 }
 
@@ -427,7 +430,56 @@ ImportResult FeeEntry::importDocument(int& currentRow, const QString& docNo, con
     c.orderReduction = options.orderReduction;
     m_bill.context.feeClassNo = c.feeClassNo;
     m_bill.context.feeClassName = c.feeClassName;
-    return FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+    std::vector<bool> held;
+    for (const FeeLine& l : m_bill.lines())
+        held.push_back(l.hasItem());
+    ImportResult result = FeeImporter(m_db, m_bill, m_import).import(currentRow, c, docNo, kind);
+    if (m_bill.context.schemeWhollyCash) {
+        for (int i = 0; i < m_bill.lineCount(); ++i)
+            if ((size_t(i) >= held.size() || !held[size_t(i)]) && m_bill.line(i).hasItem())
+                mapSchemeLine(m_bill.line(i));
+        m_bill.applyWhollyCash();
+        m_bill.recalcTotals();
+    }
+    return result;
+}
+
+void FeeEntry::mapSchemeLine(FeeLine& l)
+{
+    if (m_policy.mappingFeeClassName.isEmpty())
+        return;
+    const bool drug = l.rowKind == RowKindRx && !l.docNo.trimmed().isEmpty();
+    const db::ResultSet rows = m_db.query(
+        QStringLiteral("SELECT A.* FROM VW_SF_YBSFDY A, BM_BRFBB0 C WHERE A.FBBH00 = C.FBBH00 AND A.SFXMID = :item "
+                       "AND A.YBZXLB = :centre AND A.SFYP00 = :drug AND C.FBMC00 = :scheme LIMIT 1"),
+        {{QStringLiteral("item"), l.itemId.trimmed().toLongLong()},
+         {QStringLiteral("centre"), m_visit.current.centreClass},
+         {QStringLiteral("drug"), drug ? QStringLiteral("Y") : QStringLiteral("N")},
+         {QStringLiteral("scheme"), m_policy.mappingFeeClassName}});
+    if (rows.empty())
+        return;
+    const db::Row& r = rows.first();
+    if (!drug)
+        l.otherRatio = Fixed4();
+    if (drug && r.str(u"SFXMID").trimmed().isEmpty()) {
+        l.insItemCode = l.itemId;
+    } else {
+        l.itemId = r.str(u"SFXMID").trimmed();
+        if (!(l.docNo.trimmed().isEmpty() && l.rowKind == RowKindRx))
+            l.insItemCode = r.str(u"YBXMBH");
+    }
+    if (!(l.docNo.trimmed().isEmpty() && l.rowKind == RowKindRx))
+        l.insChargeAttr = r.str(u"SFSX00");
+    l.invoiceItemName = r.str(u"YBFPMC");
+    l.insItemFlag = r.str(u"SFYBXM");
+    l.invoiceItemCode = r.str(u"YBFPXM");
+    l.registerFlag = (l.rowKind == RowKindOrder || drug) ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+void FeeEntry::setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName)
+{
+    m_policy = policy;
+    m_bill.context.schemeWhollyCash = !policy.whollyCashMark.isEmpty() && visitInsName.contains(policy.whollyCashMark);
 }
 
 RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId)
@@ -573,6 +625,8 @@ OpeningAccount FeeEntry::openAccount(qint64 accountClass, bool byOpener)
         m_visit.AccountClassId = 0;
     }
     out.account = readAccount(byOpener ? accountClass : m_visit.ProxyAccountClassId);
+    // The opening shows the cash and transfer parts, not the whole balance.
+    balances.account = out.account.balance;
     if (out.account.found && !(options.insuredKeepsClassList && p.insured()))
         out.shownClass = out.account.className;
     const bool cardHolder = p.feeClassNo == 3 && p.ownInsCard() && !p.rural() && p.isClassC != QLatin1String("Y");
@@ -611,13 +665,39 @@ std::optional<QString> FeeEntry::ceilingReminder()
 
 std::optional<his::Money> FeeEntry::cashVisitDeposit()
 {
+    // A cash visit is charged to no account: only the deposit shown counts.
+    balances.account = balances.arrearsAllowed = his::Money();
     if (!options.cashShowsDeposit)
         return std::nullopt;
     const VisitAccount deposit = loadVisitAccount(m_db, m_visit.PatientId, 1, false);
     if (!deposit.found)
         return std::nullopt;
+    balances.account = deposit.balance;
     return deposit.balance;
 }
+
+std::pair<qint64, qint64> FeeEntry::repricingDoctor(int row) const
+{
+    const FeeLine& line = m_bill.line(row);
+    return {VisitDeptId != 0 ? VisitDeptId : common::SafeStrToId(line.execDeptId),
+            VisitDoctorId != 0 ? VisitDoctorId : common::SafeStrToId(line.doctorId)};
+}
+
+std::optional<QString> FeeEntry::regKindRefusal(int regKindLimit, bool orders)
+{
+    if (regKindLimit != (orders ? 2 : 1) && regKindLimit != 3)
+        return std::nullopt;
+    return orders ? QStringLiteral("该号别不能开医技单！") : QStringLiteral("该号别不能开处方单！");
+}
+
+std::optional<QString> FeeEntry::patientNameRefusal(const QString& name)
+{
+    if (!name.trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("请选择病人姓名");
+}
+
+bool FeeEntry::sexAccepted(const QString& sex) { return sex == QStringLiteral("男") || sex == QStringLiteral("女"); }
 
 GridStep FeeEntry::enterStep(int row, int column)
 {

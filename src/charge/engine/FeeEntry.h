@@ -3,6 +3,7 @@
 #include "ChargeCatalog.h"
 #include "FeeBill.h"
 #include "FeeImport.h"
+#include "FeeSchemePolicy.h"
 #include "VisitLoading.h"
 #include "platform/core/Money.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace his {
 class Ask;
@@ -195,6 +197,14 @@ struct GridStep {
     std::optional<QString> refusal;
 };
 
+// The balances a charge is checked against, as the entry loaded them: the window shows them and
+// hands these on, never the texts of the edits that show them.
+struct ChargeBalances {
+    his::Money account;        // edZHYE00
+    his::Money arrearsAllowed; // edYXQF00
+    his::Money wallet;         // edDZQB: the citizen card wallet as last read
+};
+
 class FeeEntry {
 public:
     explicit FeeEntry(db::Connection& db) : m_db(db) {}
@@ -210,6 +220,14 @@ public:
     // The working values the routines leave for the save.
     QString InsClassChangeReason, RatioChangeReason, CertCheckMessage;
     QString PublicMedicalCertNo = QStringLiteral("0");
+
+    // A scheme's window: its policy, and whether the visit (by its insurance name) falls under it.
+    void setSchemePolicy(const FeeSchemePolicy& policy, const QString& visitInsName);
+    const FeeSchemePolicy& schemePolicy() const { return m_policy; }
+    // An imported line under the scheme's item mapping (by the scheme's fee class name and the
+    // visit's centre): its insurance code, attribute, invoice item and flag; unmapped lines keep
+    // their document's codes.
+    void mapSchemeLine(FeeLine& line);
 
     // LoadPatientAccounts: the patient's record and classes; the loaded class is the one kept
     // when a change is abandoned.
@@ -317,6 +335,21 @@ public:
     // added after a filled last one; nothing when the cursor stays.
     std::optional<int> rowAfterImport(int row);
 
+    // The balances of the account the bill is charged to, set by the load and the account reads.
+    ChargeBalances balances;
+    // The visit's department and doctor as the opener handed them (0: none).
+    qint64 VisitDeptId = 0, VisitDoctorId = 0;
+    // The department and doctor a discount re-pricing of line `row` goes to: the visit's, else
+    // the line's own.
+    std::pair<qint64, qint64> repricingDoctor(int row) const;
+
+    // The registration class forbids prescriptions (limit 1), orders (2) or both (3): the words
+    // that refuse adding them.
+    static std::optional<QString> regKindRefusal(int regKindLimit, bool orders);
+    // The special entry's patient: a name is chosen, the sex is "男" or "女".
+    static std::optional<QString> patientNameRefusal(const QString& name);
+    static bool sexAccepted(const QString& sex);
+
 private:
     void applyClass(const InsClass& c);
     RepricingOutcome takeDocumentsOff();
@@ -326,6 +359,7 @@ private:
     FeeVisit m_visit;
     ImportState m_import;
     VisitPatient m_patient;
+    FeeSchemePolicy m_policy;
 };
 
 } // namespace his::charge

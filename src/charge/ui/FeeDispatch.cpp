@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <map>
 #include <stdexcept>
 
 namespace his::charge {
@@ -29,6 +30,12 @@ namespace his::charge {
 namespace {
 
 shell::ChildHost* gHost = nullptr;
+
+std::map<QString, SchemeOpener>& schemeOpeners()
+{
+    static std::map<QString, SchemeOpener> openers;
+    return openers;
+}
 
 const QString ChargeMode = QStringLiteral("收费登记");
 const QString AgencyMode = QStringLiteral("代办费录入");
@@ -56,6 +63,8 @@ bool given(const QString& value)
 } // namespace
 
 void setChargeWindowHost(shell::ChildHost* host) { gHost = host; }
+
+void setSchemeOpener(const QString& className, SchemeOpener opener) { schemeOpeners()[className] = std::move(opener); }
 
 shell::ChildHost* chargeWindowHost()
 {
@@ -242,10 +251,8 @@ void setUpByCalls(QWidget* w, const FeeWindowSetup& s)
     setupChargeWindow(w, QStringLiteral("SetRegistrationBillNo"), QString::number(s.registrationBillNo));
 }
 
-QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regKindLimit,
-                           const InsuranceCardValues& card, QWidget* parent)
+FeeWindowSetup feeWindowSetup(const db::Row& row, const DispatchInput& in, int regKindLimit, const InsuranceCardValues& card)
 {
-    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000"), parent));
     FeeWindowSetup s;
     s.regKindLimit = regKindLimit;
     s.mode = in.mode;
@@ -277,6 +284,14 @@ QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regK
     s.visitDeptName = row.has(u"JZKSMC") ? row.str(u"JZKSMC") : QString();
     s.visitDoctorId = row.str(u"JZYS00");
     s.visitDoctorName = row.str(u"JZYSXM");
+    return s;
+}
+
+QWidget* openBaseFeeWindow(const db::Row& row, const DispatchInput& in, int regKindLimit,
+                           const InsuranceCardValues& card, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000"), parent));
+    const FeeWindowSetup s = feeWindowSetup(row, in, regKindLimit, card);
     auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w.get());
     if (fee)
         fee->setUp(s);
@@ -358,6 +373,11 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
 
     // 4-6. The scheme bridges: each scheme's own fee window (a placeholder until it is built).
     const auto openScheme = [&](const char* className) {
+        const auto own = schemeOpeners().find(QString::fromLatin1(className));
+        if (own != schemeOpeners().end() && own->second) {
+            result.opened = own->second(row, feeWindowSetup(row, in, result.regKindLimit, card), parent);
+            return result;
+        }
         std::unique_ptr<QWidget> w(createChargeWindow(QString::fromLatin1(className), parent));
         showChargeWindow(w.get());
         result.opened = w.release();

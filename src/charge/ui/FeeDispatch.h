@@ -3,6 +3,7 @@
 #include "platform/db/ResultSet.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -52,6 +53,12 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
 struct InsuranceCardValues {
     QString cardNo, name, visitSerialNo, regDeptName, accountBalance;
 };
+// A scheme's fee window opened its own way (its bridge's dialogue first): the visit's row and the
+// set-up the base window would get; the window shown, or nothing when the scheme stopped.
+struct FeeWindowSetup;
+using SchemeOpener = std::function<QWidget*(const db::Row& row, const FeeWindowSetup& setup, QWidget* parent)>;
+void setSchemeOpener(const QString& className, SchemeOpener opener);
+
 bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, const QString& insuranceClass,
                                  const QString& cardPatientId, InsuranceCardValues& values, QWidget* parent);
 

@@ -535,12 +535,12 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.refundMark = edTHBZ00->text();
     f.registrationDeptName = edGHKS00->text();
     f.accountClassName = edYJJZH0->currentText();
-    f.visitDeptId = common::SafeStrToId(edJZKS00->text());
-    f.visitDoctorId = common::SafeStrToId(edJZYS00->text());
+    f.visitDeptId = m_entry.VisitDeptId;
+    f.visitDoctorId = m_entry.VisitDoctorId;
     f.invoiceNo = edFPXH00->text();
-    f.walletBalance = money(edDZQB);
-    f.accountBalance = money(edZHYE00);
-    f.arrearsAllowed = money(edYXQF00);
+    f.walletBalance = m_entry.balances.wallet;
+    f.accountBalance = m_entry.balances.account;
+    f.arrearsAllowed = m_entry.balances.arrearsAllowed;
     f.notSendToInsurer = chkBFSYB->isChecked();
     f.maternity = CBSFSYJS->isChecked();
     f.looseRxFlag = m_state.LooseRxFlag;
@@ -568,6 +568,11 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
 
 void TfrmMZSF_FYXX00_REG000::btnOKClick()
 {
+    runChargeSave({});
+}
+
+ChargeOutcome TfrmMZSF_FYXX00_REG000::runChargeSave(const std::function<void(ChargeSave&)>& prepare)
+{
     fillEntryOptions();
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
@@ -575,8 +580,11 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick()
     desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
     ChargeSave save(m_entry, form, ask, desk);
     save.setInsuredState(m_insured);
+    if (prepare)
+        prepare(save);
     const ChargeOutcome outcome = save.confirm();
     showChargeOutcome(outcome, form);
+    return outcome;
 }
 
 void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
@@ -694,6 +702,7 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
         edJZKS00->clear();
         edJZKSMC->clear();
         edJZYS00->clear();
+        m_entry.VisitDeptId = m_entry.VisitDoctorId = 0;
     } else
         return false;
     return true;
@@ -729,6 +738,8 @@ void TfrmMZSF_FYXX00_REG000::setUp(const FeeWindowSetup& s)
     edJZKS00->setText(s.visitDeptId);
     edJZKSMC->setText(s.visitDeptName);
     edJZYS00->setText(s.visitDoctorId);
+    m_entry.VisitDeptId = common::SafeStrToId(s.visitDeptId);
+    m_entry.VisitDoctorId = common::SafeStrToId(s.visitDoctorId);
     edJZYSxm->setText(s.visitDoctorName);
     m_visit.RegistrationBillNo = s.registrationBillNo;
 }
@@ -924,17 +935,17 @@ bool TfrmMZSF_FYXX00_REG000::ShowWalletBalance()
     const std::optional<his::Money> balance = readWalletBalance(session::gHospitalId);
     if (!balance)
         return false;
+    m_entry.balances.wallet = *balance;
     edDZQB->setText(balance->toString(2));
     return true;
 }
 
 bool TfrmMZSF_FYXX00_REG000::refusedByRegKind(bool orders)
 {
-    // The registration class may forbid prescriptions (1), orders (2) or both (3).
-    if (m_state.RegKindLimit != (orders ? 2 : 1) && m_state.RegKindLimit != 3)
+    const std::optional<QString> refusal = FeeEntry::regKindRefusal(m_state.RegKindLimit, orders);
+    if (!refusal)
         return false;
-    ui::message(this, QStringLiteral("提示"), orders ? QStringLiteral("该号别不能开医技单！") : QStringLiteral("该号别不能开处方单！"),
-                ui::Icon::Question);
+    ui::message(this, QStringLiteral("提示"), *refusal, ui::Icon::Question);
     return true;
 }
 
@@ -1101,11 +1112,7 @@ void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
         ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择病种名称，不进行优惠单价处理！"), ui::Icon::Question);
         return;
     }
-    const FeeLine& current = m_bill.line(m_currentRow);
-    const QString deptText = edJZKS00->text().trimmed();
-    const QString doctorText = edJZYS00->text().trimmed();
-    const qint64 dept = common::SafeStrToId(deptText.isEmpty() ? current.execDeptId : deptText);
-    const qint64 doctor = common::SafeStrToId(doctorText.isEmpty() || doctorText == QLatin1String("0") ? current.doctorId : doctorText);
+    const auto [dept, doctor] = m_entry.repricingDoctor(m_currentRow);
     showRepricing(m_entry.repriceDiscount(disease, dept, doctor), QStringLiteral("优惠单价处理成功,请重新添加"));
 }
 
@@ -1518,8 +1525,8 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
 {
     if (session::gParamLsclsfxz == QLatin1String("Y"))
         m_bill.line(m_currentRow).nationalCodes.fill(QStringLiteral("-1"));
-    if (m_state.RegKindLimit == 2 || m_state.RegKindLimit == 3) {
-        ui::message(this, QStringLiteral("提示"), QStringLiteral("该号别不能开医技单！"), ui::Icon::Information);
+    if (const std::optional<QString> refusal = FeeEntry::regKindRefusal(m_state.RegKindLimit, true)) {
+        ui::message(this, QStringLiteral("提示"), *refusal, ui::Icon::Information);
         return;
     }
     const bool wordChar = c == u' ' || c.isDigit() || c.isLetter();
@@ -1773,8 +1780,8 @@ void TfrmMZSF_FYXX00_REG000::edBRXM00KeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
-    if (edBRXM00->text().trimmed().isEmpty())
-        ui::message(this, QStringLiteral("警告"), QStringLiteral("请选择病人姓名"), ui::Icon::Warning);
+    if (const std::optional<QString> refusal = FeeEntry::patientNameRefusal(edBRXM00->text()))
+        ui::message(this, QStringLiteral("警告"), *refusal, ui::Icon::Warning);
     edXB0000->setFocus();
 }
 
@@ -1793,8 +1800,7 @@ void TfrmMZSF_FYXX00_REG000::edXB0000KeyDown(int key)
             edXB0000->showPopup();
         return;
     }
-    const QString sex = edXB0000->currentText();
-    if (sex != QStringLiteral("男") && sex != QStringLiteral("女")) {
+    if (!FeeEntry::sexAccepted(edXB0000->currentText())) {
         edXB0000->setFocus();
         return;
     }

@@ -121,7 +121,7 @@ public:
     // A change of the account-class list: the bill's account class, its account and balances.
     void edYJJZH0Change();
     // F12: the charge confirmed, saved and followed up (payment, printing, the next window).
-    void btnOKClick();
+    virtual void btnOKClick();
     void btnYJS000Click();
     void BtLXJKCXClick();
     void sptZHLBMCClick();
@@ -216,6 +216,8 @@ public:
     QGroupBox* GroupBox1;
 
 protected:
+    // The charge's confirm and save, with what a scheme's window adds to the save first.
+    ChargeOutcome runChargeSave(const std::function<void(ChargeSave&)>& prepare);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;

@@ -54,6 +54,8 @@ struct RegistrationEntry {
     QString cardNo;
     // the checks' own text of the department look-up's chosen code (other page)
     QString chosenDeptNo;
+    // other page: the address look-up's chosen name (Edit_DZMC), printed before the typed address
+    QString addressName;
 };
 
 // The parts of the checks that only the window can do (reading the card again, the public-fee
@@ -92,6 +94,15 @@ struct RegistrationContext {
     QString regFromAppointment;                       // the window's set-up
     qint64 webAppointmentId = 0;                      // the appointment id of gWebAppointment
     Money insAccountBalance;                          // an insured card patient's, read before the save
+    // What F4 does after the checks.
+    bool insAllowArrears = false;                     // SF_YBSFYXQF: the insured card page reads the balance
+    bool sendDoctorCodes = false;                     // SF_YBSFFSGHKSBM "Y"
+    bool payAtRegistration = false;                   // SF_GHCKSFTSZFCK: the payment-modes dialog follows
+    bool autoReceiptNo = false;                       // SF_PJHSC0 "1": slip numbers from the books
+    QString slipPrintMode = QStringLiteral("0");      // SF_GHD000_PRINT0: other than "0" the hint window
+    bool slipsToPort = false;                         // MZGHD0 "Y": a batch goes to the printer port
+    bool firstPageOverprint = false;                  // SF_MZBLH0 "1" and SF_MZBLSYGS "1"
+    QString operatorBadgeNo;
 };
 
 // BitBtn2Click's checks of the active page, in their order, with the quota check and the

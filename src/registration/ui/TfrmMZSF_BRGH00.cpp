@@ -645,12 +645,8 @@ void TfrmMZSF_BRGH00::FormShow()
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
 
     // Departments offered: the listed numbers, else the departments of kind "1" (and "5" at one site).
-    const QString listed = session::parameterValue(S("SF_MZGHKSXS"), S("0")).trimmed();
-    QString filter = S(" BMXZ00 = '1'");
-    if (listed != QLatin1String("0") && QRegularExpression(S("^[0-9]+( *, *[0-9]+)*$")).match(listed).hasMatch())
-        filter = S("BMBH00  in (") + listed + S(")");
-    else if (session::gHospitalId.trimmed() == QLatin1String("970218"))
-        filter = S(" BMXZ00  in ( '1','5')");
+    const QString filter =
+        RegistrationDepartmentFilter(session::parameterValue(S("SF_MZGHKSXS"), S("0")), session::gHospitalId);
     edGHKSMC->QueryOption.FilterStr = filter;
     edGHKSMC_2->QueryOption.FilterStr = filter;
     const auto field = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
@@ -665,35 +661,23 @@ void TfrmMZSF_BRGH00::FormShow()
     edZHYE00->setText(S("0"));
     for (QComboBox* c : {edYXJB00, edYXJB00_2, edBRZY00_2, edBRMZ00_2, edBRFBMC_21})
         c->clear();
+    const RegistrationLists lists = LoadRegistrationLists(db, m_settings, m_regFromAppointment == QLatin1String("Y"));
     {
         const QSignalBlocker block(edYJJZH0);
         edYJJZH0->clear();
-        const QString sql = m_settings.regSlipType == QLatin1String("9")
-                                ? S("SELECT JFLBMC FROM BM_BRJFLB WHERE JFLBID = 0")
-                                : S("SELECT JFLBMC FROM BM_BRJFLB WHERE JFLBID IN (0, 1) ORDER BY JFLBID");
-        for (const db::Row& r : db.query(sql))
-            edYJJZH0->addItem(r.str(u"JFLBMC"));
+        edYJJZH0->addItems(lists.accountClasses);
         edYJJZH0->setCurrentIndex(edYJJZH0->count() > 0 ? 0 : -1);
     }
     edJFLBID->setText(S("0"));
-    for (const db::Row& r : db.query(S("SELECT FBMC00 FROM VW_BM_BRFBB0 ORDER BY FBBH00")))
-        edBRFBMC_21->addItem(r.str(u"FBMC00"));
-    const db::ResultSet priorities = db.query(S("SELECT HZLBMC FROM BM_HZLB00 ORDER BY HZLB00"));
-    for (const db::Row& r : priorities) {
-        const QString name = r.str(u"HZLBMC");
-        if (name != S("预约") || m_regFromAppointment == QLatin1String("Y")) {
-            edYXJB00->addItem(name);
-            edYXJB00_2->addItem(name);
-        }
+    edBRFBMC_21->addItems(lists.feeClasses);
+    edYXJB00->addItems(lists.priorities);
+    edYXJB00_2->addItems(lists.priorities);
+    if (!lists.firstPriority.isEmpty()) {
+        edYXJB00->setEditText(lists.firstPriority);
+        edYXJB00_2->setEditText(lists.firstPriority);
     }
-    if (!priorities.empty()) {
-        edYXJB00->setEditText(priorities.first().str(u"HZLBMC"));
-        edYXJB00_2->setEditText(priorities.first().str(u"HZLBMC"));
-    }
-    for (const db::Row& r : db.query(S("SELECT MC0000 FROM XT_ZY0000")))
-        edBRZY00_2->addItem(r.str(u"MC0000"));
-    for (const db::Row& r : db.query(S("SELECT MC0000 FROM XT_MZ0000")))
-        edBRMZ00_2->addItem(r.str(u"MC0000"));
+    edBRZY00_2->addItems(lists.occupations);
+    edBRMZ00_2->addItems(lists.nations);
 
     PageControl1->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheet1 : TabSheet2);
     if (session::gParamXtYbfsjk != QLatin1String("Y")) {
@@ -992,29 +976,21 @@ void TfrmMZSF_BRGH00::AcceptAppointment(qint64 regId)
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC, edGHKSMC, edYSXM00, edGHCS00})
         e->setReadOnly(true);
     ckGetBLF000->setEnabled(false);
-    db::Connection& db = hisDb();
-    const db::ResultSet cards = db.query(S("SELECT C.ICKH00 FROM SF_BRXXB0 B JOIN IC_YHXX00 C ON C.BRID00 = B.BRID00 "
-                                           "WHERE B.GHID00 = :id AND C.ZT0000 = '1'"),
-                                         {{S("id"), qint64(regId)}});
-    if (cards.empty()) {
+    const AppointmentToAccept booked = FindAppointmentToAccept(hisDb(), regId);
+    if (booked.cardNo.isEmpty()) {
         ui::message(this, S("提示"), S("系统没有找到该病人对应的就诊卡信息!"), ui::Icon::Question);
         close();
         return;
     }
-    edICKH00->setText(cards.first().str(u"ICKH00"));
-    const db::ResultSet rows = db.query(S("SELECT C.BMMC00, B.LBMC00, A.GHKS00, A.JZYS00, A.JZYSXM FROM SF_BRXXB0 A "
-                                          "JOIN BM_GHLBB0 B ON B.LBBH00 = A.GHLB00 JOIN BM_BMBM00 C ON C.BMBH00 = A.GHKS00 "
-                                          "WHERE A.GHID00 = :id"),
-                                        {{S("id"), qint64(regId)}});
-    if (!rows.empty()) {
-        const db::Row& r = rows.first();
+    edICKH00->setText(booked.cardNo);
+    if (booked.booked) {
         m_state.KeepDoctor = true;
-        edGHLBMC->setText(r.str(u"LBMC00"));
-        edGHKSBH->setText(r.str(u"GHKS00"));
-        edGHKSMC->setText(r.str(u"BMMC00"));
+        edGHLBMC->setText(booked.className);
+        edGHKSBH->setText(booked.deptNo);
+        edGHKSMC->setText(booked.deptName);
         m_state.KeepDoctor = false;
-        edYSXKH0->setText(r.str(u"JZYS00"));
-        edYSXM00->setText(r.str(u"JZYSXM"));
+        edYSXKH0->setText(booked.doctorNo);
+        edYSXM00->setText(booked.doctorName);
     }
     if (!edICKH00->text().trimmed().isEmpty())
         LoadPatientByCard();
@@ -1287,30 +1263,7 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
     }
 }
 
-FeeInput TfrmMZSF_BRGH00::feeInput(bool card) const
-{
-    FeeInput in;
-    in.specialMode = m_state.Mode == QLatin1String("1");
-    in.recordBook = ckGetBLF000->isChecked();
-    if (card) {
-        in.className = edGHLBMC->text();
-        in.departmentNo = edGHKSBH->text();
-        in.visitKind = edSFCZ00->text();
-        in.preferential = edLNYD00->currentText() == S("是");
-        in.excludeInsuredItem = m_settings.itemInsuranceChecks && isSet(m_state.InsCardNo) && isSet(m_state.InsPersonId);
-        in.insuredPerson = isSet(m_state.InsPersonId);
-    } else {
-        in.className = edGHLBMC_2->text();
-        in.departmentNo = edGHKSBH_2->text();
-        in.visitKind = edSFCZ00_2->currentText();
-        in.preferential = edLNYD00_2->currentText() == S("是");
-        in.excludeInsuredItem = m_settings.itemInsuranceChecks && rbYBBRGH->isChecked() && isSet(m_state.InsCardNo2);
-        in.insuredPerson = isSet(m_state.InsPersonId2);
-        in.addCardFee = ckBRBGK0->isChecked() && m_state.PatientHasCard == 1.0;
-        in.cardFee = m_state.CardFee;
-    }
-    return in;
-}
+FeeInput TfrmMZSF_BRGH00::feeInput(bool card) const { return RegistrationFeeInput(m_settings, m_state, entryOf(card)); }
 
 void TfrmMZSF_BRGH00::RecomputeFee()
 {
@@ -1477,24 +1430,17 @@ void TfrmMZSF_BRGH00::accountChanged()
     const QString text = edYJJZH0->currentText();
     if (m_filling || text.isEmpty())
         return;
-    db::Connection& db = hisDb();
-    const db::ResultSet classes = db.query(S("SELECT JFLBID FROM BM_BRJFLB WHERE JFLBMC = :name"), {{S("name"), text}});
-    if (classes.empty()) {
+    const qint64 patient = cardPage() ? m_state.CardPatientId : m_state.OtherPatientId;
+    const AccountOfClass account = FindAccountOfClass(hisDb(), text, patient);
+    if (!account.known) {
         ui::message(this, S("系统提示"), S("您所输入的账户类别不存在,请重新输入!"), ui::Icon::Question);
         edYJJZH0->setCurrentIndex(-1);
         edJFLBID->clear();
         edYJJZH0->setFocus();
         return;
     }
-    edJFLBID->setText(classes.first().str(u"JFLBID"));
-    const qint64 patient = cardPage() ? m_state.CardPatientId : m_state.OtherPatientId;
-    const auto account = tables::Accounts::find(db, patient, classes.first().integer(u"JFLBID"));
-    if (!account) {
-        edZHYE00->setText(S("0.00"));
-        return;
-    }
-    edJFLBID->setText(QString::number(account->classId));
-    edZHYE00->setText(account->total.toString(2));
+    edJFLBID->setText(QString::number(account.classId));
+    edZHYE00->setText(account.hasAccount ? account.balance.toString(2) : S("0.00"));
 }
 
 void TfrmMZSF_BRGH00::ageChanged()
@@ -1815,10 +1761,11 @@ QStringList comboItems(const QComboBox* c)
 }
 } // namespace
 
-RegistrationEntry TfrmMZSF_BRGH00::entry() const
+RegistrationEntry TfrmMZSF_BRGH00::entry() const { return entryOf(cardPage()); }
+
+RegistrationEntry TfrmMZSF_BRGH00::entryOf(bool card) const
 {
     RegistrationEntry e;
-    const bool card = cardPage();
     e.card = card;
     e.accountText = edYJJZH0->currentText();
     e.accountClass = edJFLBID->text();
@@ -1903,6 +1850,7 @@ RegistrationEntry TfrmMZSF_BRGH00::entry() const
     e.chargeCardFee = m_state.PatientHasCard == 1.0;
     e.cardFee = m_state.CardFee;
     e.cardChargeCode = m_state.CardChargeCode;
+    e.addressName = Edit_DZMC->text();
     return e;
 }
 
@@ -1918,10 +1866,7 @@ RegistrationContext TfrmMZSF_BRGH00::context() const
     c.lastDeptName = m_state.LastDeptName;
     c.insSendMark = session::gInsSendMarkEnabled;
     // The server's own check runs where public-fee accounts are kept.
-    c.serverCheck = m_settings.regSlipType == QLatin1String("9") &&
-                            hisDb().queryValue(S("SELECT COUNT(*) FROM BM_GYZHB0")).toInt() > 0
-                        ? S("Y")
-                        : S("N");
+    c.serverCheck = RegistrationServerCheck(hisDb(), m_settings);
     c.publicAccountCheck = session::gParamGyzhpdbz.trimmed();
     c.insuredCashRefused = session::gParamXtYbfsjk == QLatin1String("Y");
     c.doctorMayBeBlank = session::gParamGhsysxmsfyxwk;
@@ -1931,6 +1876,15 @@ RegistrationContext TfrmMZSF_BRGH00::context() const
     c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
     c.regFromAppointment = m_regFromAppointment;
     c.webAppointmentId = m_webAppointment.appointmentId;
+    c.insAllowArrears = session::gInsAllowArrears;
+    c.sendDoctorCodes = session::gInsSendRegDeptCode == QLatin1String("Y");
+    c.payAtRegistration = session::gParamGhcksftszfck;
+    c.autoReceiptNo = session::gAutoReceiptNo.trimmed() == QLatin1String("1");
+    c.slipPrintMode = session::gRegSlipPrintMode;
+    c.slipsToPort = session::gPrintRegSlipDirect == QLatin1String("Y");
+    c.firstPageOverprint = session::gPrintMedicalRecordPage == QLatin1String("1") &&
+                           session::gMedicalRecordPageFormat.trimmed() == QLatin1String("1");
+    c.operatorBadgeNo = session::gOperatorBadgeNo;
     return c;
 }
 
@@ -2004,248 +1958,110 @@ QString TfrmMZSF_BRGH00::ListEmptyRequiredFields()
     return list;
 }
 
-// With receipt numbers from the books, the slip number shown moves on after each save.
-void TfrmMZSF_BRGH00::refreshSlipNumber(RegistrationEntry& e)
-{
-    if (session::gAutoReceiptNo.trimmed() != QLatin1String("1") || (e.card && !m_settings.slipOnCardPage))
-        return;
-    const ReceiptNumbers n = registration::LoadReceiptNumbers(hisDb(), true, true, session::gOperatorId);
-    edGHDXH0->setText(n.slipNo);
-    e.slipNo = n.slipNo;
-}
+// The windows and prints of F4 at the registration window.
+class RegistrationWindowDesk : public RegistrationDesk {
+public:
+    explicit RegistrationWindowDesk(TfrmMZSF_BRGH00& window) : m_w(window) {}
 
-void TfrmMZSF_BRGH00::BitBtn2Click()
-{
-    db::Connection& db = hisDb();
-    ui::DialogAsk ask(this);
-    RegistrationEntry e = entry();
-    RegistrationContext c = context();
-    RegistrationCheckServices services;
-    services.cardMatchesPatient = [](const QString& no) { return cards::CheckCardMatchesPatient(no); };
-    services.publicFeeAccount = [](const QString& fee, const QString& account) { return common::CheckPublicFeeAccount(fee, account); };
-    services.insuranceSendMarkCleared = [&] {
-        return !interfaces::InsuranceSendMarkPending() || interfaces::CheckInsuranceSendMark(ask, db, session::gOperatorId);
-    };
-    if (!e.card)
-        e.emptyRequired = ListEmptyRequiredFields();
-    m_state.SavedFlag = S("0");
-    const auto stop = CheckRegistration(db, ask, m_settings, m_state, c, e, services);
-    showEntry(e);
-    if (stop) {
-        focusStop(*stop);
-        return;
+    bool cardMatchesPatient(const QString& cardNo) override { return cards::CheckCardMatchesPatient(cardNo); }
+    int publicFeeAccount(const QString& feeClass, const QString& account) override
+    {
+        return common::CheckPublicFeeAccount(feeClass, account);
     }
-    if (e.card && isSet(m_state.InsPersonId) && session::gInsAllowArrears) {
-        interfaces::gInsAccountBalance = S("0");
-        const std::optional<Money> balance =
-            ReadCardPageInsuranceBalance(ask, m_state.InsClassCode, edGHKSMC->text(), insuredDesk().wait);
-        if (!balance)
-            return;
-        c.insAccountBalance = *balance;
+    void showEntry(const RegistrationEntry& entry) override { m_w.showEntry(entry); }
+    void focus(const CheckStop& stop) override { m_w.focusStop(stop); }
+    void showFee(bool card, const PageFee& fee) override
+    {
+        (card ? m_w.edGHF000 : m_w.edGHF000_2)->setText(fee.totalText());
+        (card ? m_w.edGHFJF0 : m_w.edGHFJF0_2)->setText(fee.text());
     }
-    if (session::gInsSendRegDeptCode == QLatin1String("Y"))
-        LoadInsuranceDoctorCodes();
-    m_state.SavedFeeText = e.total;
-    m_state.SavedPatientName = e.name;
-    m_state.SavedClassName = e.className;
-    m_state.RegNoList = S("0");
-    m_state.SavedSettlements.clear();
-    m_state.SavedPaymentDocs.clear();
-    if (e.card)
-        RecomputeFee();
-    else
-        RecomputeFee2();
-    e.total = (e.card ? edGHF000 : edGHF000_2)->text();
-    m_state.InsRegNo = S("0");
-    m_state.SelfPayAmount = Money::parse(e.total.trimmed()).value_or(Money());
-    m_state.Count = qMax(1, e.count.trimmed().toInt());
-
-    BitBtn2->setEnabled(false);
-    const InsuredDesk desk = insuredDesk();
-    for (int i = 0; i < m_state.Count; ++i) {
-        RegistrationSaved saved;
-        try {
-            saved = SaveRegistration(db, ask, m_settings, m_state, c, e, &desk);
-        } catch (const db::DbError& error) {
-            common::ShowDbError(S("操作失败"), S("系统操作失败!"), error.text());
-            BitBtn2->setEnabled(true);
-            break;
-        }
-        if (!saved.ok) {
-            if (!saved.message.isEmpty())
-                shell::ShowMessageForm(saved.caption.isEmpty() ? S("操作失败") : saved.caption, saved.message,
-                                       saved.systemMessage);
-            if (saved.keepDisabled)
-                break;
-            BitBtn2->setEnabled(true);
-            continue;
-        }
-        m_state.SavedFlag = S("1");
-        m_state.InvoiceToPrint = saved.printInvoice ? S("1") : S("0");
-        if (saved.insured) {
-            m_state.SelfPayAmount = saved.selfPay;
-            m_state.InsRegNo = saved.insRegSerialNo;
-        }
-        m_state.RegNo = saved.regNo;
-        m_state.BillNo = saved.settlementNo;
-        m_state.SelfPayDocNo = saved.paymentDocNo;
-        m_state.SavedSettlements << saved.settlementNo;
-        m_state.SavedPaymentDocs << saved.paymentDocNo;
-        m_state.RegNoList += S(",") + saved.regNo;
-        // Further registrations of a new patient are his, not new patients again.
-        if (e.card)
-            m_state.CardPatientId = saved.patientId;
-        else
-            m_state.OtherPatientId = saved.patientId;
-        if (m_state.Count > 1)
-            refreshSlipNumber(e);
+    InsuredDesk insured() override { return m_w.insuredDesk(); }
+    void keepDoctorCodes(const InsuranceDoctorCodes& codes) override
+    {
+        m_w.m_insDeptCode = codes.deptCode;
+        m_w.m_insDoctorCertNo = codes.certNo;
     }
-    if (m_state.SavedFlag != QLatin1String("1"))
-        return;
-    if (m_state.Count == 1)
-        refreshSlipNumber(e);
-
-    // A cash registration the deposit helped to pay: the cash left is shown for the change.
-    if (e.card && m_settings.cashOnly && Money::parse(edZHYE00->text().trimmed()).value_or(Money()) > Money()) {
-        const Money cash = registrationCash(db, m_state.SavedSettlements);
-        settle::TfrmMZSF_CASH00 change(this);
+    void enableSave(bool enabled) override { m_w.BitBtn2->setEnabled(enabled); }
+    void showForm(const QString& caption, const QString& message, const QString& detail) override
+    {
+        shell::ShowMessageForm(caption, message, detail);
+    }
+    void showDbError(const QString& caption, const QString& message, const QString& detail) override
+    {
+        common::ShowDbError(caption, message, detail);
+    }
+    void showSlipNumber(const QString& slipNo) override { m_w.edGHDXH0->setText(slipNo); }
+    void showCashChange(Money cash) override
+    {
+        settle::TfrmMZSF_CASH00 change(&m_w);
         change.SetAmountDue(cash.toString(2));
         change.SetCashGiven(cash.toString(2), true);
         ui::runModal(change);
     }
-    if (!e.card && session::gParamGhcksftszfck)
-        TakeRegistrationPayment(e);
+    void pay(const RegistrationPayment& payment, db::SaveScope& scope) override
+    {
+        // A charge; no row is locked.
+        settle::TfrmMZSF_CASHZF dialog(scope, settle::PaymentTerms{0, Money(), 1}, &m_w);
+        dialog.SetPatient(payment.patientId);
+        dialog.SetAmounts(payment.total, payment.cash, payment.account);
+        dialog.AddPaymentRow(S("现金"), S("人民币"), payment.cash);
+        dialog.SetPaymentDocNo(payment.paymentDocNo);
+        dialog.adjustSize();
+        dialog.move(400 - dialog.width() / 2, 250);
+        ui::runModal(dialog);
+    }
+    void setCaption(const QString& caption) override { m_w.setWindowTitle(caption); }
+    void showSavedHint(const QString& regNo, const QString& name, const QString& className, const QString& feeText) override
+    {
+        TfrmMZSF_GHXS00_LIST00 hint(&m_w);
+        hint.lbGHH000->setText(regNo);
+        hint.lbBRXM00->setText(name);
+        hint.lbBRGHLB->setText(className);
+        hint.lbGHF000->setText(feeText);
+        ui::runModal(hint);
+    }
+    void printSlips(const std::vector<slips::RegistrationSlipValues>& slips, bool toPort) override
+    {
+        if (!toPort) {
+            for (slips::RegistrationSlipValues slip : slips)
+                slips::PrintRegistrationSlip(slip, slip.gRegSlipRegNo.trimmed());
+            return;
+        }
+        QStringList numbers;
+        for (const slips::RegistrationSlipValues& slip : slips)
+            numbers << slip.gRegSlipRegNo;
+        std::size_t next = 0;
+        slips::PrintRegistrationSlipsToPort(numbers, [&](const QString&) { return slips.at(next++); });
+    }
+    void printFirstPageOverprint(const QStringList& f) override
+    {
+        slips::PrintFirstPageOverprint({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), f.value(6)});
+    }
+    void printInvoice(const QString& receiptNo, qint64 settlementNo) override
+    {
+        invoice::PrintOutpatientInvoice(receiptNo, QString(), settlementNo);
+    }
+    void clearForNextPatient() override { m_w.ClearForNextPatient(); }
+    void runShowingErrors(const std::function<void()>& step) override { ui::guard(&m_w, step); }
 
-    const QStringList saved = registrationNumbers(m_state.RegNoList);
-    const int count = m_state.Count;
-    AfterRegistration(e);
-    ExtendValidity(db, saved, count);
-    if (m_state.AppointmentRegId > 0) {
-        MarkAppointmentTaken(db, m_state.AppointmentRegId);
+private:
+    TfrmMZSF_BRGH00& m_w;
+};
+
+void TfrmMZSF_BRGH00::BitBtn2Click()
+{
+    ui::DialogAsk ask(this);
+    RegistrationEntry e = entry();
+    if (!e.card)
+        e.emptyRequired = ListEmptyRequiredFields();
+    RegistrationWindowDesk desk(*this);
+    const RegistrationConfirmation done = ConfirmRegistration(hisDb(), ask, desk, m_settings, m_state, context(), e);
+    if (done.closeWindow) {
         close();
         return;
     }
-    BitBtn2->setEnabled(true);
-    m_state.numberTable.AppointmentNumbersLeft = 0;
-    m_state.numberTable.NumbersLeft = 0;
-    if (!e.card)
+    if (done.applySpecial)
         ApplySpecialRegistration();
-}
-
-void TfrmMZSF_BRGH00::AfterRegistration(const RegistrationEntry& e)
-{
-    m_state.LastPatientName = m_state.SavedPatientName;
-    m_state.LastDeptName = e.deptName;
-    setWindowTitle(RegistrationCaption(m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记"), m_state));
-    // The registrations are saved: an error from here on is shown and the window stays.
-    ui::guard(this, [&] {
-        if (!e.card)
-            printFirstPage(e);
-        if (session::gRegSlipPrintMode != QLatin1String("0")) {
-            TfrmMZSF_GHXS00_LIST00 hint(this);
-            hint.lbGHH000->setText(m_state.RegNo.trimmed());
-            hint.lbBRXM00->setText(m_state.SavedPatientName);
-            hint.lbBRGHLB->setText(m_state.SavedClassName);
-            const Money fee = Money::parse(m_state.SavedFeeText.trimmed()).value_or(Money());
-            hint.lbGHF000->setText(m_state.Count > 1 ? m_state.SavedFeeText + S("(累计:") + (fee * m_state.Count).plainText() + S("元)")
-                                                     : m_state.SavedFeeText);
-            ui::runModal(hint);
-        } else if (e.card) {
-            if (edYJJZH0->currentText() == S("现金结算") && session::gParamGhcksftszfck)
-                TakeRegistrationPayment(e);
-            if (AsksForSlipPaper(m_settings, m_state, true))
-                ui::message(this, S("确认"), S("请在打印机中放入挂号单!"), ui::Icon::Question);
-            if (!m_settings.slipOnCardPage)
-                ui::message(this, S("确认"), S("挂号成功!"), ui::Icon::Question);
-            else
-                PrintRegSlips(e);
-        } else {
-            if (AsksForSlipPaper(m_settings, m_state, false))
-                ui::message(this, S("确认"), S("请在打印机中放入挂号单!"), ui::Icon::Question);
-            PrintRegSlips(e);
-        }
-        if (m_state.InvoiceToPrint == QLatin1String("1") && m_state.BillNo > 0 && m_settings.insuredFeesSettled)
-            invoice::PrintOutpatientInvoice(edFPXH00->text(), QString(), m_state.BillNo);
-    });
-    ClearForNextPatient();
-}
-
-// The cash of the saved registrations through the payment-modes dialog, booked under the
-// payment document the last save wrote (never a document found by patient and amount).
-void TfrmMZSF_BRGH00::TakeRegistrationPayment(const RegistrationEntry& e)
-{
-    db::Connection& db = hisDb();
-    const Money cash = registrationCash(db, m_state.SavedSettlements);
-    if (cash.isZero() || m_state.SavedPaymentDocs.isEmpty())
-        return;
-    const Money total = Money::parse(e.total.trimmed()).value_or(Money()) * m_state.Count;
-    db::SaveScope scope(db);
-    // A charge; no row is locked.
-    settle::TfrmMZSF_CASHZF dialog(scope, settle::PaymentTerms{0, Money(), 1}, this);
-    dialog.SetPatient(e.card ? m_state.CardPatientId : m_state.OtherPatientId);
-    dialog.SetAmounts(total, cash, total - cash);
-    dialog.AddPaymentRow(S("现金"), S("人民币"), cash);
-    dialog.SetPaymentDocNo(m_state.SavedPaymentDocs.last());
-    dialog.adjustSize();
-    dialog.move(400 - dialog.width() / 2, 250);
-    ui::runModal(dialog);
-}
-
-void TfrmMZSF_BRGH00::printSlip(const RegistrationEntry& e, const QString& regNo, const QString& serialNo)
-{
-    slips::RegistrationSlipValues slip =
-        FillRegSlipValues(hisDb(), m_settings, m_state, e, regNo, session::gOperatorBadgeNo, clock().now().date());
-    const common::RegistrationQueue queue = common::GetRegistrationQueue(regNo);
-    slip.gRegSlipTime = queue.slot;
-    slip.gRegSlipQueueText = queue.queue;
-    if (!serialNo.isEmpty())
-        slip.gRegSlipSerialNo = serialNo;
-    slips::PrintRegistrationSlip(slip, regNo.trimmed());
-}
-
-void TfrmMZSF_BRGH00::PrintRegSlips(const RegistrationEntry& e)
-{
-    const QStringList numbers = registrationNumbers(m_state.RegNoList);
-    if (m_state.Count == 1) {
-        printSlip(e, m_state.RegNo, {});
-        return;
-    }
-    // Each slip of a batch carries its own serial, the first one the count below the book's.
-    bool ok = false;
-    const qint64 shown = edGHDXH0->text().trimmed().toLongLong(&ok);
-    qint64 serial = ok ? shown - m_state.Count : 0;
-    if (session::gPrintRegSlipDirect != QLatin1String("Y")) {
-        for (const QString& no : numbers)
-            printSlip(e, no, {});
-        return;
-    }
-    // The batch goes to the printer port as text, each slip with its own serial.
-    slips::PrintRegistrationSlipsToPort(numbers, [&](const QString& no) {
-        slips::RegistrationSlipValues slip =
-            FillRegSlipValues(hisDb(), m_settings, m_state, e, no, session::gOperatorBadgeNo, clock().now().date());
-        const common::RegistrationQueue queue = common::GetRegistrationQueue(no);
-        slip.gRegSlipTime = queue.slot;
-        slip.gRegSlipQueueText = queue.queue;
-        slip.gRegSlipRegNo = no;
-        slip.gRegSlipSerialNo = QString::number(serial++);
-        return slip;
-    });
-}
-
-void TfrmMZSF_BRGH00::printFirstPage(const RegistrationEntry& e)
-{
-    if (e.visitKind != S("初诊") || !e.recordBook || session::gPrintMedicalRecordPage != QLatin1String("1") ||
-        session::gMedicalRecordPageFormat.trimmed() != QLatin1String("1"))
-        return;
-    slips::FirstPageFields f;
-    f.recordNo = e.recordNo;
-    f.name = e.name;
-    f.sex = e.sex;
-    f.age = e.age;
-    f.maritalStatus = e.marital;
-    f.occupation = e.occupation;
-    f.unitOrAddress = Edit_DZMC->text().trimmed().isEmpty() ? e.address : Edit_DZMC->text();
-    slips::PrintFirstPageOverprint(f);
 }
 
 } // namespace his::registration

@@ -3,6 +3,7 @@
 #include "registration/engine/PatientRegistration.h"
 #include "registration/engine/WebBookings.h"
 #include "registration/engine/RegistrationCommit.h"
+#include "registration/engine/RegistrationDesk.h"
 #include "shell/Commands.h"
 
 #include <QWidget>
@@ -150,15 +151,11 @@ private:
     void emptyOtherPatient();
     InsuredDesk insuredDesk();
     RegistrationEntry entry() const;
+    RegistrationEntry entryOf(bool card) const;
+    friend class RegistrationWindowDesk;
     RegistrationContext context() const;
     void showEntry(const RegistrationEntry& e);
     void focusStop(const CheckStop& stop);
-    void refreshSlipNumber(RegistrationEntry& e);
-    void AfterRegistration(const RegistrationEntry& e);
-    void TakeRegistrationPayment(const RegistrationEntry& e);
-    void PrintRegSlips(const RegistrationEntry& e);
-    void printFirstPage(const RegistrationEntry& e);
-    void printSlip(const RegistrationEntry& e, const QString& regNo, const QString& serialNo);
 
     RegistrationSettings m_settings;
     RegistrationState m_state;

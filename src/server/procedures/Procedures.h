@@ -9,6 +9,7 @@ namespace his::server {
 // The database side's procedures and functions under their database names, so the program calls
 // them through StoredProc on either backend; one function per file, all called by registerSubsystem.
 void registerSystemProcedures(Registry& r);
+void registerEmployeeSchemeProcedures(Registry& r);
 void registerPatientListFunctions(Registry& r);
 void registerOrderLineProcedures(Registry& r);
 void registerRegistrationFeeProcedures(Registry& r);

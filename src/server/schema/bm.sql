@@ -1435,3 +1435,11 @@ CREATE TABLE BM_MZCFQD_TEMP00 (
   JE0000 TEXT
 );
 CREATE SEQUENCE SQ_BM_MZCFQD_TEMP00_ID0000;
+
+-- The Panyu employee scheme's special diseases; JCXMLB "0" outside chemotherapy, radiotherapy
+-- and anti-rejection.
+CREATE TABLE BM_PYBZBM (
+  BZDM00 TEXT NOT NULL,
+  BZMC00 TEXT,
+  JCXMLB TEXT
+);

@@ -757,11 +757,41 @@ CREATE TABLE SF_PJFPDY (
 );
 CREATE SEQUENCE SQ_SF_PJFPDY_ID0000;
 
--- Panyu insurance visits of a settlement (CXZT00 '1' valid); PJZJLH is the visit number.
+-- Panyu employee-scheme submissions: '9' sent to the centre with no reply taken yet (PYWLSH the
+-- bill), '0' settled by the centre and not yet charged (JZDH00 0), '1' charged. PJZJLH is the
+-- centre's visit number, YBKH00 the person's ZKBH.
 CREATE TABLE SF_PYYBDJ (
   JZDH00 BIGINT NOT NULL,
   PJZJLH TEXT,
-  CXZT00 TEXT
+  CXZT00 TEXT DEFAULT '0',
+  BRID00 BIGINT,
+  BRXM00 TEXT,
+  PYWLSH TEXT,
+  PTZSPH TEXT,
+  PBZDM0 TEXT,
+  PJSYWH TEXT,
+  PZJE00 MONEY,
+  SBZFJE MONEY,
+  ZFJE00 MONEY,
+  PYSGH0 TEXT,
+  TJRQ00 TEXT,
+  TJSJ00 TEXT,
+  JZLB00 TEXT,
+  GMSFZH TEXT,
+  ZDZFJE MONEY,
+  ZHZFJE MONEY,
+  QFJE MONEY,
+  GRZFJE1 MONEY,
+  GRZFJE2 MONEY,
+  GRZFJE3 MONEY,
+  CXZFJE MONEY,
+  BCZFJE MONEY,
+  BCYLZF MONEY,
+  SKR000 BIGINT,
+  SKRXM0 TEXT,
+  JCXMLB TEXT,
+  ZGLB00 TEXT,
+  YBKH00 TEXT
 );
 -- Railway insurance settlements with the account balance left after them.
 CREATE TABLE SF_GTYBDJ (

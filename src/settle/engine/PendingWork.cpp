@@ -148,11 +148,17 @@ PendingItems FindPendingItems(db::Connection& db, const PendingItemsQuery& q)
 
     // Charged and not dispensed.
     if (q.undispensed) {
+        const bool recent = !q.undispensedSince.isEmpty();
+        db::Params undispensedParams = params;
+        if (recent)
+            undispensedParams.push_back({S("since"), q.undispensedSince});
         const db::ResultSet rows =
             db.query(S("SELECT COUNT(*) AS SS, C.LBMC00, B.SRRQ00 FROM YF_MZCF00 B JOIN BM_YPLB00 C ON B.YPDLBH = C.LBBH00 "
-                       "WHERE B.CFZT00 = '1'%1 AND B.BRID00 = :lvBRID00 GROUP BY C.LBMC00, B.SRRQ00 ORDER BY B.SRRQ00, C.LBMC00")
-                         .arg(sql.reg("B.GHH000")),
-                     params);
+                       "WHERE B.CFZT00 = '1'%1 AND B.BRID00 = :lvBRID00%2 GROUP BY C.LBMC00, B.SRRQ00%3 ORDER BY B.SRRQ00%3, C.LBMC00")
+                         .arg(sql.reg("B.GHH000"),
+                              recent ? S(" AND B.SRRQ00 >= :since AND COALESCE(B.SFKSLY, 'N') <> 'Y'") : QString(),
+                              recent ? S(", B.GHH000") : QString()),
+                     undispensedParams);
         addFound(out.pending, rows, cardReturn, S("未发药的处方,"), u"SRRQ00", S("有未发药的"), u"LBMC00", S("处方,"));
     }
 

@@ -46,6 +46,10 @@ struct PendingItemsQuery {
     bool undispensed = true;         // the unbilled prescriptions count too
     bool correctionsOnSettle = false; // SF_SFFYGZTS "Y": a plain settlement looks for corrections too
     bool datesByRegistration = false; // SF_SFKYQZTKCZ "M"
+    // The account checks look back only to this day ("YYYYMMDD") for undispensed prescriptions,
+    // leave out those dispensed outside the pharmacy (SFKSLY 'Y') and name one per registration;
+    // empty: every one, as the settlement counts them.
+    QString undispensedSince;
 };
 
 PendingItems FindPendingItems(db::Connection& db, const PendingItemsQuery& q);

@@ -461,7 +461,8 @@ TEST_F(AccountMaintenanceTest, OpenItemsRefuseAskOrPassByModeAndOperation)
         std::vector<std::pair<QString, QString>> shown;  // caption, text (prefix when it ends in "…")
         bool saved;
     };
-    const QString general = S("未记账的处方,12月13日有未发药的西药处方,12月14日未更正的西药处方,");
+    // P0 went out of the pharmacy's hands (SFKSLY 'Y'): not waiting to be dispensed.
+    const QString general = S("未记账的处方,12月14日未更正的西药处方,");
     const QString byVisit = S("12月13日未更正的西药处方,");
     const Case cases[] = {
         {"N clear", false, "N", AccountOperation::Clear,
@@ -473,7 +474,7 @@ TEST_F(AccountMaintenanceTest, OpenItemsRefuseAskOrPassByModeAndOperation)
         {"Y return", false, "Y", AccountOperation::ReturnCard,
          {{S("提示信息"), S("该病人") + recent + S("是否继续?")}, {S("提示"), S("该病人还有") + general + S(" ,是否要清算!")}}, true},
         {"M clear", false, "M", AccountOperation::Clear,
-         {{S("提示"), S("该病人还有未记账的处方,12月13日有未发药的西药处方, ") + byVisit + S(",是否要清算!")}}, true},
+         {{S("提示"), S("该病人还有未记账的处方, ") + byVisit + S(",是否要清算!")}}, true},
         {"M return", false, "M", AccountOperation::ReturnCard, {{S("警告"), S("该病人还有") + byVisit}}, false},
         {"forced N return", true, "N", AccountOperation::ReturnCard, {{S("警告"), S("该病人") + recent + S("请找相关医生解决")}}, false},
         {"forced N clear", true, "N", AccountOperation::Clear, {{S("提示信息"), S("该病人") + recent + S("是否继续?")}}, true},
@@ -497,6 +498,33 @@ TEST_F(AccountMaintenanceTest, OpenItemsRefuseAskOrPassByModeAndOperation)
             EXPECT_EQ(ask.shown()[i].caption, c.shown[i].first);
             EXPECT_EQ(ask.shown()[i].text, c.shown[i].second) << ask.shown()[i].text.toStdString();
         }
+    }
+}
+
+// The account checks' undispensed list looks back YF_MZCFBLTS days (three here, to the 11th of the
+// fixed today, the 14th) and leaves out prescriptions dispensed outside the pharmacy.
+TEST_F(AccountMaintenanceTest, TheUndispensedListLooksBackAndSkipsThoseDispensedElsewhere)
+{
+    struct Case {
+        const char *day, *elsewhere;
+        bool listed;
+    };
+    const Case cases[] = {{"20261213", "N", true}, {"20261211", "N", true}, {"20261210", "N", false},
+                          {"20261213", "Y", false}, {"20261213", nullptr, true}};
+    committed(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) VALUES (602, 'R2', 701, '20261201')"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.day) + " " + (c.elsewhere ? c.elsewhere : "null"));
+        committed(S("DELETE FROM YF_MZCF00"));
+        db::SaveScope save(db());
+        w(S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, GHID00, GHH000, YPDLBH, SRRQ00, DJH000, SFKSLY) "
+            "VALUES ('Q1', '1', 701, 602, 'R2', '1', :day, 0, :sfksly)"),
+          {{S("day"), S(c.day)}, {S("sfksly"), c.elsewhere ? db::Value(S(c.elsewhere)) : db::Value()}});
+        save.commit();
+        const AccountOpenItems found = FindAccountOpenItems(db(), 701, 1, 0, true, false);
+        const QString entry = QString::fromUtf8(c.day).mid(4, 2) + S("月") + QString::fromUtf8(c.day).mid(6, 2) + S("日有未发药的西药处方,");
+        EXPECT_EQ(found.general, c.listed ? entry : QString()) << found.general.toStdString();
+        // Without the unbilled checks the list is not built at all.
+        EXPECT_EQ(FindAccountOpenItems(db(), 701, 1, 0, false, false).general, QString());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace his;
 using namespace his::charge;
 using namespace his::test;
@@ -361,4 +363,76 @@ TEST_F(FeeLoad, AfterAnImportTheCursorGoesToAnEmptyLine)
     fillBill(entry->bill(), MaxLines - 1);
     entry->bill().line(MaxLines - 1).name = QStringLiteral("尿常规");
     EXPECT_EQ(entry->rowAfterImport(MaxLines - 1), std::nullopt);
+}
+
+// What a charge is checked against is what the entry loaded: the opening's cash and transfer
+// parts, a class's whole balance after a change, nothing for a class without an account, only the
+// deposit on a cash visit, and a wallet balance that a new load forgets.
+TEST_F(FeeLoad, TheBalancesAChargeIsCheckedAgainstAreTheOnesTheEntryLoaded)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FeeEntry&)> step;
+        const char* account;
+        const char* arrears;
+    };
+    const Case cases[] = {
+        {"the opening", [](FeeEntry& e) { e.openAccount(4, true); }, "500.00", "100.00"},
+        {"a class change", [](FeeEntry& e) { e.readAccount(4); }, "500.00", "100.00"},
+        {"a class without an account", [](FeeEntry& e) { e.openAccount(4, true), e.readAccount(1); }, "0.00", "0.00"},
+        {"a cash visit without the deposit shown", [](FeeEntry& e) { e.openAccount(4, true), e.cashVisitDeposit(); }, "0.00",
+         "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeeEntry& e = load(ContractPatient, 4);
+        c.step(e);
+        EXPECT_EQ(e.balances.account.toString(2), QString::fromLatin1(c.account));
+        EXPECT_EQ(e.balances.arrearsAllowed.toString(2), QString::fromLatin1(c.arrears));
+    }
+    FeeEntryOptions deposit;
+    deposit.cashShowsDeposit = true;
+    FeeEntry& cash = load(CashPatient, 0, deposit);
+    cash.cashVisitDeposit();
+    EXPECT_EQ(cash.balances.account, Money::fromYuan(80));
+    cash.balances.wallet = Money::fromYuan(12);
+    cash.load(0);
+    EXPECT_EQ(cash.balances.wallet, Money());
+}
+
+// The fee window's field checks: the registration class's limits, the special entry's name and
+// sex, and the department and doctor a discount goes to.
+TEST_F(FeeLoad, TheFieldChecksOfTheFeeWindow)
+{
+    struct Limit {
+        int limit;
+        bool orders;
+        const char* refusal;
+    };
+    const Limit limits[] = {{0, false, ""},
+                            {1, false, "该号别不能开处方单！"},
+                            {1, true, ""},
+                            {2, true, "该号别不能开医技单！"},
+                            {2, false, ""},
+                            {3, false, "该号别不能开处方单！"},
+                            {3, true, "该号别不能开医技单！"}};
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.limit);
+        EXPECT_EQ(FeeEntry::regKindRefusal(l.limit, l.orders).value_or(QString()), QString::fromUtf8(l.refusal));
+    }
+    EXPECT_EQ(FeeEntry::patientNameRefusal(QStringLiteral("  ")), QStringLiteral("请选择病人姓名"));
+    EXPECT_FALSE(FeeEntry::patientNameRefusal(QStringLiteral("张三")));
+    EXPECT_TRUE(FeeEntry::sexAccepted(QStringLiteral("男")));
+    EXPECT_TRUE(FeeEntry::sexAccepted(QStringLiteral("女")));
+    EXPECT_FALSE(FeeEntry::sexAccepted(QStringLiteral("未知")));
+    EXPECT_FALSE(FeeEntry::sexAccepted(QString()));
+
+    FeeEntry& e = load(CashPatient);
+    FeeLine& line = e.bill().line(0);
+    line.execDeptId = QStringLiteral("21");
+    line.doctorId = QStringLiteral("301");
+    EXPECT_EQ(e.repricingDoctor(0), (std::pair<qint64, qint64>{21, 301}));
+    e.VisitDeptId = 11;
+    e.VisitDoctorId = 101;
+    EXPECT_EQ(e.repricingDoctor(0), (std::pair<qint64, qint64>{11, 101}));
 }

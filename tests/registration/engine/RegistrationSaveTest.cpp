@@ -4,6 +4,7 @@
 
 #include "interfaces/engine/WalletPayment.h"
 #include "registration/engine/RegistrationCommit.h"
+#include "registration/engine/RegistrationDesk.h"
 #include "support/EngineFixtures.h"
 
 #include <QSet>
@@ -588,6 +589,168 @@ TEST_F(RegistrationSaveTest, AnEntryThatPassesIsConfirmed)
     answers.answer(Answer::Yes);
     EXPECT_FALSE(CheckRegistration(db(), answers, settings, s, context, special, {}));
     EXPECT_EQ(answers.pending(), 0);
+}
+
+// The registration window's part of F4, as a log of what it was asked to show and print.
+class LoggingRegistrationDesk : public RegistrationDesk {
+public:
+    bool cardMatchesPatient(const QString&) override { return true; }
+    int publicFeeAccount(const QString&, const QString&) override { return 1; }
+    void showEntry(const RegistrationEntry&) override { log << S("entry"); }
+    void focus(const CheckStop& stop) override { log << S("focus ") + stop.focus; }
+    void showFee(bool, const PageFee& fee) override { log << S("fee ") + fee.totalText(); }
+    InsuredDesk insured() override { return {}; }
+    void enableSave(bool enabled) override { log << (enabled ? S("F4 on") : S("F4 off")); }
+    void showForm(const QString& caption, const QString& message, const QString&) override
+    {
+        log << S("form ") + caption + u' ' + message;
+    }
+    void showDbError(const QString& caption, const QString&, const QString&) override { log << S("db error ") + caption; }
+    void showSlipNumber(const QString& slipNo) override { log << S("slip no ") + slipNo; }
+    void showCashChange(Money cash) override { log << S("change ") + cash.toString(2); }
+    void pay(const RegistrationPayment& payment, db::SaveScope& scope) override
+    {
+        log << S("pay %1 of %2").arg(payment.cash.toString(2), payment.total.toString(2));
+        paid = payment;
+        scope.commit();
+    }
+    void setCaption(const QString&) override { log << S("caption"); }
+    void showSavedHint(const QString&, const QString& name, const QString&, const QString& fee) override
+    {
+        log << S("hint ") + name + u' ' + fee;
+    }
+    void printSlips(const std::vector<slips::RegistrationSlipValues>& printed, bool toPort) override
+    {
+        log << S("slips %1%2").arg(printed.size()).arg(toPort ? S(" to port") : QString());
+        for (const slips::RegistrationSlipValues& v : printed)
+            slipRegNos << v.gRegSlipRegNo;
+    }
+    void printFirstPageOverprint(const QStringList& fields) override { log << S("first page ") + fields.value(0); }
+    void printInvoice(const QString&, qint64) override { log << S("invoice"); }
+    void clearForNextPatient() override { log << S("next patient"); }
+
+    QStringList log, slipRegNos;
+    RegistrationPayment paid;
+};
+
+// F4 at the window: a check that stops it leaves no row and opens nothing beyond the check's own
+// words; the entries are shown back and the clerk is left in the check's field.
+TEST_F(RegistrationSaveTest, F4StopsAtACheckBeforeAnySave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RegistrationEntry&)> change;
+        const char* focus;
+        Answer answer = Answer::Ok;
+    };
+    const std::vector<Case> cases = {
+        {"other page without a name",
+         [](RegistrationEntry& e) {
+             e = otherEntry();
+             e.name.clear();
+         },
+         "edBRXM00_2"},
+        {"count not a number", [](RegistrationEntry& e) { e.count = S("x"); }, "edGHCS00"},
+        {"confirmation declined", [](RegistrationEntry&) {}, "edBRXM00", Answer::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistrationEntry e = cardEntry();
+        c.change(e);
+        RegistrationState s = cardState();
+        LoggingRegistrationDesk desk;
+        his::test::ScriptedAnswers answers;
+        answers.answer(c.answer);
+        const RegistrationConfirmation done = ConfirmRegistration(db(), answers, desk, settings, s, context, e);
+        ASSERT_TRUE(done.stop.has_value());
+        EXPECT_FALSE(done.saved);
+        EXPECT_EQ(desk.log.join(u'|').toStdString(), (S("entry|focus ") + S(c.focus)).toStdString());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0"), 0);
+        EXPECT_EQ(count("SELECT GHYGHS FROM SF_YSGHHB WHERE GHHBID = 500"), 2);
+    }
+}
+
+// Two registrations at once: each its own save and slip number from the clerk's book, then the
+// slips of both, the next patient, and both valid a day longer; a table that filled up behind
+// the window's back refuses the second, and only the first is printed.
+TEST_F(RegistrationSaveTest, F4SavesEachRegistrationThenPrintsItsSlips)
+{
+    struct Case {
+        const char* name;
+        int usedBehind;     // the table's numbers taken by other desks since the window looked
+        int saved;
+        QStringList log;
+    };
+    // One slip book for both: the second case goes on from the first's numbers.
+    const Case cases[] = {
+        {"two saved", 2, 2,
+         {S("entry"), S("fee 5.00"), S("F4 off"), S("slip no 00101"), S("slip no 00102"), S("caption"), S("slips 2"),
+          S("next patient"), S("F4 on")}},
+        {"the second refused", 9, 1,
+         {S("entry"), S("fee 5.00"), S("F4 off"), S("slip no 00103"),
+          S("form 操作失败 您所选择的医生的挂号号表的号数已不够用!"), S("F4 on"), S("caption"), S("slips 1"),
+          S("next patient"), S("F4 on")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(S("DELETE FROM SF_BRXXB0"));
+        write(S("UPDATE SF_YSGHHB SET GHYGHS = %1 WHERE GHHBID = 500").arg(c.usedBehind));
+        RegistrationEntry e = cardEntry();
+        e.count = S("2");
+        RegistrationState s = cardState();
+        RegistrationContext ctx = context;
+        ctx.autoReceiptNo = true;
+        LoggingRegistrationDesk desk;
+        his::test::ScriptedAnswers answers;
+        answers.answer(Answer::Yes);
+        const RegistrationConfirmation done = ConfirmRegistration(db(), answers, desk, settings, s, ctx, e);
+        EXPECT_FALSE(done.stop.has_value());
+        EXPECT_TRUE(done.saved);
+        EXPECT_FALSE(done.closeWindow);
+        EXPECT_EQ(desk.log.join(u'|').toStdString(), c.log.join(u'|').toStdString());
+        EXPECT_EQ(answers.pending(), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0"), c.saved);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRXXB0 WHERE GHYXTS = 2"), c.saved);
+        EXPECT_EQ(desk.slipRegNos, registrationNumbers(s.RegNoList));
+        EXPECT_EQ(s.SavedFlag, S("1"));
+        EXPECT_EQ(s.LastPatientName, S("张伟"));
+    }
+}
+
+// The other page takes the cash through the payment-modes dialog under the last save's payment
+// document; an accepted appointment is taken and the window closes.
+TEST_F(RegistrationSaveTest, F4PaysOnTheOtherPageAndClosesAnAcceptedAppointment)
+{
+    RegistrationContext ctx = context;
+    ctx.payAtRegistration = true;
+    {
+        RegistrationEntry e = otherEntry();
+        RegistrationState s = cardState(0);
+        LoggingRegistrationDesk desk;
+        his::test::ScriptedAnswers answers;
+        answers.answer(Answer::Yes);
+        const RegistrationConfirmation done = ConfirmRegistration(db(), answers, desk, settings, s, ctx, e);
+        ASSERT_TRUE(done.saved);
+        EXPECT_TRUE(done.applySpecial);
+        EXPECT_TRUE(desk.log.contains(S("pay 5.00 of 5.00"))) << desk.log.join(u'|').toStdString();
+        EXPECT_EQ(desk.paid.paymentDocNo, s.SelfPayDocNo);
+        EXPECT_EQ(desk.paid.patientId, s.OtherPatientId);
+        EXPECT_GT(desk.paid.patientId, 0);
+    }
+    {
+        write(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, THBZ00) VALUES (900, '202612140900', 1, '0')"));
+        RegistrationEntry e = cardEntry();
+        RegistrationState s = cardState();
+        s.AppointmentRegId = 900;
+        LoggingRegistrationDesk desk;
+        his::test::ScriptedAnswers answers;
+        answers.answer(Answer::Yes);
+        const RegistrationConfirmation done = ConfirmRegistration(db(), answers, desk, settings, s, ctx, e);
+        ASSERT_TRUE(done.saved);
+        EXPECT_TRUE(done.closeWindow);
+        EXPECT_EQ(desk.log.last(), S("next patient"));
+        EXPECT_EQ(text(S("SELECT THBZ00 FROM SF_BRXXB0 WHERE GHID00 = 900")), S("2"));
+    }
 }
 
 } // namespace

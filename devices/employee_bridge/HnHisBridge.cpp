@@ -1,0 +1,365 @@
+// Stand-in of the employee-insurance bridge library HNHISBridge.dll, scripted by "HNHISBridge.ini"
+// beside it. Texts are GBK, NUL-terminated; every output buffer holds 1024 bytes.
+//
+// [LOGIN]            Answer=   Initialize's answer (default 1)
+// [PERSON:<id no>]   the insured person's columns, returned by 4002 as one row of any dataset;
+//                    an unknown identity number is refused ("无此参保人")
+// [DISEASES:<id no>] Count=, Row1= ... : the special diseases 1001 returns, each row
+//                    "NAME=value|NAME=value|..."
+// [2018]             Mode= settle (default), refuse (the run answers 2), late (settled at the
+//                    centre, the run answers 0), kill (settled, then the calling process ends)
+//                    Offset= added to the items' sum for ZYZJE; Fund= SBZFJE (default 60% of it)
+// [2005]             Mode= accept (default), refuse (answers 2), timeout (answers 0, nothing done)
+//
+// The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
+// share one centre) keeps what the centre did, one line each:
+//   2018|<params by name>|rows=<n>|JZJLH=..|JSYWH=..|ZYZJE=..|SBZFJE=..      (a settlement)
+//   CFXMLR|<row>|<fields>                                                 (each item row of it)
+//   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
+// Every call is appended to "HNHISBridge.log" with its function and parameters.
+
+#include "DeviceIni.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#define HNHIS_EXPORT extern "C" __attribute__((visibility("default")))
+
+struct HNHISParameter {
+    const char* name;
+    const char* value;
+};
+struct HNHISFieldData {
+    int row;
+    const char* name;
+    const char* value;
+};
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct Instance {
+    Fields params;
+    std::map<std::string, std::vector<Fields>> rowsIn;
+    std::map<std::string, std::string> returns;
+    std::vector<std::map<std::string, std::string>> rowsOut;
+    std::string message;
+};
+
+std::map<int, Instance> gInstances;
+int gNextInstance = 1;
+bool gInitialized = false;
+
+std::string folder() { return ickdll::libraryFolder(); }
+ickdll::DeviceIni settings() { return ickdll::DeviceIni(folder() + "HNHISBridge.ini"); }
+
+std::string pathOf(const std::string& file)
+{
+    if (file == "HNHISBridge.ledger") {
+        const std::string shared = settings().get("LEDGER", "Path");
+        if (!shared.empty())
+            return shared;
+    }
+    return folder() + file;
+}
+
+void append(const char* file, const std::string& line)
+{
+    std::ofstream out(pathOf(file), std::ios::app | std::ios::binary);
+    out << line << "\n";
+    out.flush();
+}
+
+std::string param(const Instance& in, const std::string& name)
+{
+    for (const auto& [n, v] : in.params)
+        if (n == name)
+            return v;
+    return {};
+}
+
+void copyOut(const std::string& text, char* buffer, int size = 1024)
+{
+    if (!buffer || size <= 0)
+        return;
+    const size_t n = std::min<size_t>(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+// Amounts in fen: "12.5" 1250, "-3" -300; anything unreadable counts 0.
+long long fen(const std::string& text)
+{
+    long long whole = 0, part = 0;
+    int digits = 0;
+    bool negative = false, dot = false;
+    for (char c : text) {
+        if (c == '-' && whole == 0 && !dot)
+            negative = true;
+        else if (c == '.')
+            dot = true;
+        else if (c >= '0' && c <= '9') {
+            if (!dot)
+                whole = whole * 10 + (c - '0');
+            else if (digits < 2)
+                part = part * 10 + (c - '0'), ++digits;
+        } else if (c != ' ')
+            return 0;
+    }
+    if (digits == 1)
+        part *= 10;
+    const long long v = whole * 100 + part;
+    return negative ? -v : v;
+}
+
+std::string yuan(long long f)
+{
+    char buf[40];
+    const long long a = f < 0 ? -f : f;
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", f < 0 ? "-" : "", a / 100, a % 100);
+    return buf;
+}
+
+int countLedger(const char* prefix)
+{
+    std::ifstream in(pathOf("HNHISBridge.ledger"), std::ios::binary);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            ++n;
+    return n;
+}
+
+std::vector<std::string> split(const std::string& s, char sep)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        const size_t p = s.find(sep, start);
+        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos)
+            return out;
+        start = p + 1;
+    }
+}
+
+// The person's columns of 4002.
+int runPerson(Instance& in)
+{
+    const std::string id = param(in, "GMSFHM");
+    const ickdll::DeviceIni ini = settings();
+    const char* keys[] = {"GMSFHM", "ZKBH", "XM", "DWMC", "XB", "CSRQ", "JBYILCBRQ", "JBYILKBJE", "BCYLKBJE", "JBYILCBZT", "RYLB"};
+    std::map<std::string, std::string> row;
+    bool any = false;
+    for (const char* k : keys) {
+        row[k] = ini.get("PERSON:" + id, k);
+        any = any || !row[k].empty();
+    }
+    if (!any) {
+        in.message = ickdll::utf8ToGbk("无此参保人");
+        return 2;
+    }
+    in.rowsOut.push_back(row);
+    return 1;
+}
+
+int runDiseases(Instance& in)
+{
+    const std::string id = param(in, "GMSFHM");
+    const ickdll::DeviceIni ini = settings();
+    const int count = ini.getInt("DISEASES:" + id, "Count", 0);
+    for (int i = 1; i <= count; ++i) {
+        std::map<std::string, std::string> row;
+        for (const std::string& pair : split(ini.get("DISEASES:" + id, "Row" + std::to_string(i)), '|')) {
+            const size_t eq = pair.find('=');
+            if (eq != std::string::npos)
+                row[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+        in.rowsOut.push_back(row);
+    }
+    return 1;
+}
+
+int runSettle(Instance& in)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string mode = ini.get("2018", "Mode", "settle");
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝结算");
+        return 2;
+    }
+    long long total = 0;
+    const auto rows = in.rowsIn["CFXMLR"];
+    for (const Fields& row : rows)
+        for (const auto& [n, v] : row)
+            if (n == "JE")
+                total += fen(v);
+    total += fen(ini.get("2018", "Offset", "0"));
+    const std::string fundText = ini.get("2018", "Fund");
+    const long long fund = fundText.empty() ? total * 60 / 100 : fen(fundText);
+    const int n = countLedger("2018|") + 1;
+    char visit[32], business[32];
+    std::snprintf(visit, sizeof visit, "JZ%06d", n);
+    std::snprintf(business, sizeof business, "JS%06d", n);
+    in.returns = {{"JZJLH", visit},     {"JSYWH", business}, {"ZYZJE", yuan(total)}, {"SBZFJE", yuan(fund)},
+                  {"ZDZFJE", "0.00"},   {"ZHZFJE", "0.00"},  {"QFJE", "0.00"},       {"GRZFJE1", yuan(total - fund)},
+                  {"GRZFJE2", "0.00"},  {"GRZFJE3", "0.00"}, {"CXZFJE", "0.00"},     {"BCZFJE", "0.00"},
+                  {"BCYLZF", "0.00"}};
+    std::string line = "2018";
+    for (const auto& [name, value] : in.params)
+        line += "|" + name + "=" + value;
+    line += "|rows=" + std::to_string(rows.size()) + "|JZJLH=" + visit + "|JSYWH=" + business + "|ZYZJE=" + yuan(total) +
+            "|SBZFJE=" + yuan(fund);
+    append("HNHISBridge.ledger", line);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string item = "CFXMLR|" + std::to_string(r);
+        for (const auto& [name, value] : rows[r])
+            item += "|" + name + "=" + value;
+        append("HNHISBridge.ledger", item);
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    return 1;
+}
+
+int runWithdraw(Instance& in)
+{
+    const std::string mode = settings().get("2005", "Mode", "accept");
+    const std::string what = "2005|JZJLH=" + param(in, "JZJLH") + "|JSYWH=" + param(in, "JSYWH") + "|";
+    if (mode == "timeout") {
+        append("HNHISBridge.ledger", what + "timeout");
+        in.message = ickdll::utf8ToGbk("连接超时");
+        return 0;
+    }
+    if (mode == "refuse") {
+        append("HNHISBridge.ledger", what + "refused");
+        in.message = ickdll::utf8ToGbk("中心拒绝撤消");
+        return 2;
+    }
+    append("HNHISBridge.ledger", what + "accepted");
+    return 1;
+}
+
+} // namespace
+
+HNHIS_EXPORT int Initialize(const char* ip, int port, const char* user, const char* password)
+{
+    append("HNHISBridge.log", std::string("Initialize|") + (ip ? ip : "") + "|" + std::to_string(port) + "|" +
+                                  (user ? user : "") + "|" + (password && *password ? "***" : ""));
+    const int answer = settings().getInt("LOGIN", "Answer", 1);
+    gInitialized = answer > 0;
+    return answer;
+}
+
+HNHIS_EXPORT int Release()
+{
+    gInitialized = false;
+    return 1;
+}
+
+HNHIS_EXPORT int CreateInstace()
+{
+    if (!gInitialized)
+        return 0;
+    gInstances[gNextInstance] = Instance{};
+    return gNextInstance++;
+}
+
+HNHIS_EXPORT int PutParam(int instance, const HNHISParameter* params, int highest, int count)
+{
+    auto it = gInstances.find(instance);
+    if (it == gInstances.end() || !params)
+        return 0;
+    for (int i = 0; i < count && i <= highest; ++i)
+        it->second.params.emplace_back(params[i].name ? params[i].name : "", params[i].value ? params[i].value : "");
+    return 1;
+}
+
+HNHIS_EXPORT int PutRow(int instance, const char* dataset, const HNHISFieldData* fields, int highest, int count)
+{
+    auto it = gInstances.find(instance);
+    if (it == gInstances.end() || !fields || !dataset)
+        return 0;
+    Fields row;
+    for (int i = 0; i < count && i <= highest; ++i)
+        row.emplace_back(fields[i].name ? fields[i].name : "", fields[i].value ? fields[i].value : "");
+    it->second.rowsIn[dataset].push_back(row);
+    return 1;
+}
+
+HNHIS_EXPORT int RunInstance(int instance)
+{
+    auto it = gInstances.find(instance);
+    if (it == gInstances.end())
+        return 0;
+    Instance& in = it->second;
+    std::string line = "RunInstance";
+    for (const auto& [n, v] : in.params)
+        line += "|" + n + "=" + v;
+    append("HNHISBridge.log", line);
+    const std::string fn = param(in, "FUNCNO");
+    if (fn == "4002")
+        return runPerson(in);
+    if (fn == "1001")
+        return runDiseases(in);
+    if (fn == "2018")
+        return runSettle(in);
+    if (fn == "2005")
+        return runWithdraw(in);
+    in.message = ickdll::utf8ToGbk("未知功能号") + fn;
+    return 2;
+}
+
+HNHIS_EXPORT int GetParam(int instance, const char* name, char* buffer, int size)
+{
+    auto it = gInstances.find(instance);
+    const std::string key = name ? name : "";
+    copyOut(it == gInstances.end() || !it->second.returns.count(key) ? std::string() : it->second.returns[key], buffer, size);
+    return 1;
+}
+
+HNHIS_EXPORT int GetRowSize(int instance, const char* dataset)
+{
+    (void)dataset;
+    auto it = gInstances.find(instance);
+    return it == gInstances.end() ? 0 : int(it->second.rowsOut.size());
+}
+
+HNHIS_EXPORT int GetColData(int instance, const char* dataset, int row, const char* column, char* buffer)
+{
+    (void)dataset;
+    auto it = gInstances.find(instance);
+    std::string value;
+    if (it != gInstances.end() && row >= 1 && row <= int(it->second.rowsOut.size())) {
+        const auto& r = it->second.rowsOut[size_t(row - 1)];
+        const auto c = r.find(column ? column : "");
+        if (c != r.end())
+            value = c->second;
+    }
+    copyOut(value, buffer);
+    return 1;
+}
+
+HNHIS_EXPORT int GetSysMessage(int instance, char* buffer, int size)
+{
+    auto it = gInstances.find(instance);
+    copyOut(it == gInstances.end() ? std::string() : it->second.message, buffer, size);
+    return 1;
+}
+
+HNHIS_EXPORT int DestroyInstance(int instance)
+{
+    return gInstances.erase(instance) ? 1 : 0;
+}

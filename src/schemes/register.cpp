@@ -1,0 +1,69 @@
+#include "register.h"
+
+#include "charge/ui/FeeDispatch.h"
+#include "platform/core/Ask.h"
+#include "platform/db/Connection.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/EmployeeVisit.h"
+#include "schemes/ui/EmployeeDialogs.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyyb.h"
+#include "session/ChargeParameters.h"
+#include "session/EmployeeInsurance.h"
+#include "session/Operator.h"
+
+namespace his::schemes {
+
+namespace {
+
+// The employee scheme's way into its fee window: the bridge confirms the person, the cashier
+// picks his special disease, then the window opens for the visit.
+QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    ui::DialogAsk ask(parent);
+    QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
+    if (id.trimmed().isEmpty())
+        id = hisDb()
+                 .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"),
+                             {{QStringLiteral("patient"), setup.patientId}})
+                 .toString();
+    const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
+    const std::optional<EmployeePerson> person = CheckEmployeePerson(ask, hisDb(), id, today);
+    if (!person)
+        return nullptr;
+    session::EmployeeInsurance& e = session::employeeInsurance();
+    TfrmMZSF_pyyb_tsbz picker(EmployeeDiseasePicker(person->fields, person->diseases, e.gEmpInsMedicalCategory), parent);
+    picker.ShowInsuredInfo(person->summary);
+    if (ui::runModal(picker) == QDialog::Accepted) {
+        e.gEmpInsDiseaseCode = picker.DiseaseCode();
+        e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
+    }
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), parent));
+    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyyb*>(w.get());
+    if (!fee)
+        return nullptr;
+    fee->setUpScheme(setup);
+    fee->LoadPatientAccounts(setup.accountClass);
+    QWidget* shown = w.release();
+    charge::showChargeWindow(shown);
+    return shown;
+}
+
+} // namespace
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
+    // Submissions a workstation left behind are withdrawn when its cashier logs in again.
+    r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
+        if (session::gUseEmpInsBridge.trimmed() != QLatin1String("Y"))
+            return;
+        ui::DialogAsk ask(mainWindow);
+        RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+    });
+}
+
+} // namespace his::schemes

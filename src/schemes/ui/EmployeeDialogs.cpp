@@ -1,0 +1,171 @@
+#include "EmployeeDialogs.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace his::schemes {
+
+namespace {
+
+QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(EmployeeDiseasePicker picker, QWidget* parent)
+    : QDialog(parent), m_picker(std::move(picker))
+{
+    setObjectName(QStringLiteral("frmMZSF_pyyb_tsbz"));
+    setWindowTitle(QStringLiteral("选择病种"));
+    auto* grpbrxx = new QGroupBox(QStringLiteral(" 参保病人基本资料"), this);
+    grpbrxx->setObjectName(QStringLiteral("grpbrxx"));
+    auto* grid = new QGridLayout(grpbrxx);
+    const auto add = [&](QLineEdit*& edit, const char* name, const char* caption, int row, int col) {
+        edit = readOnlyEdit(grpbrxx, name);
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), grpbrxx), row, col * 2);
+        grid->addWidget(edit, row, col * 2 + 1);
+    };
+    add(edtbrxm, "edtbrxm", "姓    名", 0, 0);
+    add(edtGMSFZH, "edtGMSFZH", "身份证号", 0, 1);
+    add(edtGZDW, "edtGZDW", "工作单位", 0, 2);
+    add(edtXB, "edtXB", "性    别", 1, 0);
+    add(edtYBKH, "edtYBKH", "医疗保险卡号", 1, 1);
+    add(edtCBRQ, "edtCBRQ", "参保日期", 1, 2);
+    add(edtCSRQ, "edtCSRQ", "出生日期", 2, 0);
+    add(edtSBZFJE, "edtSBZFJE", "基本医疗记帐金额", 2, 1);
+    add(edtDBZFJE, "edtDBZFJE", "重大疾病补助可记帐金额", 2, 2);
+    redt1 = new QTextEdit(this);
+    redt1->setObjectName(QStringLiteral("redt1"));
+    redt1->hide();
+    ckTSBZ00 = new QListWidget(this);
+    ckTSBZ00->setObjectName(QStringLiteral("ckTSBZ00"));
+    btnSelect = dialogButton(this, "btnSelect", QStringLiteral("选定(&S)"));
+    BtnClock = dialogButton(this, "BtnClock", QStringLiteral("取消(&X)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(BtnClock);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grpbrxx);
+    layout->addWidget(new QLabel(QStringLiteral("请选择病人病种"), this));
+    layout->addWidget(ckTSBZ00, 1);
+    layout->addWidget(redt1);
+    layout->addLayout(buttons);
+    connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
+    connect(BtnClock, &QPushButton::clicked, this, [this] { BtnClockClick(); });
+    resize(760, 420);
+}
+
+void TfrmMZSF_pyyb_tsbz::ShowInsuredInfo(const QString& text)
+{
+    m_picker.ShowInsuredInfo(text);
+    redt1->setPlainText(text);
+    for (QLineEdit* e : {edtGMSFZH, edtYBKH, edtbrxm, edtGZDW, edtXB, edtCSRQ, edtCBRQ, edtSBZFJE, edtDBZFJE})
+        e->setText(m_picker.edit(e->objectName()));
+    ckTSBZ00->clear();
+    const QStringList& lines = m_picker.lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        auto* item = new QListWidgetItem(lines[i], ckTSBZ00);
+        if (i > 0) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        } else {
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+    }
+    if (ckTSBZ00->count() > 1)
+        ckTSBZ00->setCurrentRow(1);
+}
+
+std::vector<int> TfrmMZSF_pyyb_tsbz::ticked() const
+{
+    std::vector<int> out;
+    for (int i = 1; i < ckTSBZ00->count(); ++i)
+        if (ckTSBZ00->item(i)->checkState() == Qt::Checked)
+            out.push_back(i - 1);
+    return out;
+}
+
+void TfrmMZSF_pyyb_tsbz::btnSelectClick()
+{
+    ui::DialogAsk ask(this);
+    if (m_picker.select(ticked(), ask))
+        accept();
+}
+
+void TfrmMZSF_pyyb_tsbz::BtnClockClick()
+{
+    ui::DialogAsk ask(this);
+    if (m_picker.cancel(!ticked().empty(), ask))
+        QDialog::reject();
+}
+
+void TfrmMZSF_pyyb_tsbz::reject()
+{
+    BtnClockClick();
+}
+
+TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMZSF_PYYBSFXX"));
+    setWindowTitle(QStringLiteral("结算信息"));
+    auto* grid = new QGridLayout;
+    edtJZJLH = readOnlyEdit(this, "edtJZJLH");
+    edtZFY = readOnlyEdit(this, "edtZFY");
+    edtSBZFJE = readOnlyEdit(this, "edtSBZFJE");
+    edtZFJE00 = readOnlyEdit(this, "edtZFJE00");
+    const std::pair<const char*, QLineEdit*> rows[] = {
+        {"就医登记号", edtJZJLH}, {"总金额", edtZFY}, {"基本统筹金额", edtSBZFJE}, {"自付金额", edtZFJE00}};
+    int r = 0;
+    for (const auto& [caption, edit] : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
+        grid->addWidget(edit, r++, 1);
+    }
+    btnOK = dialogButton(this, "btnOK", QStringLiteral("确认结算(&Q)"));
+    btnCancel = dialogButton(this, "btnCancel", QStringLiteral("取消结算(&X)"));
+    btnOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this));
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmMZSF_PYYBSFXX::showEvent(QShowEvent* event)
+{
+    setWindowTitle(QStringLiteral("结算业务号:") + SettleBusinessNo);
+    edtJZJLH->setText(VisitRecordNo);
+    edtZFY->setText(TotalFee.plainText());
+    edtSBZFJE->setText(InsurancePaid.plainText());
+    edtZFJE00->setText(SelfPaid.plainText());
+    QDialog::showEvent(event);
+}
+
+} // namespace his::schemes

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "schemes/engine/EmployeeDiseasePicker.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+namespace his::schemes {
+
+// "选择病种": the insured person and his special diseases; at most one is chosen.
+class TfrmMZSF_pyyb_tsbz : public QDialog {
+    Q_OBJECT
+public:
+    TfrmMZSF_pyyb_tsbz(EmployeeDiseasePicker picker, QWidget* parent = nullptr);
+
+    void ShowInsuredInfo(const QString& text);
+    QString DiseaseCode() const { return m_picker.DiseaseCode; }
+    QString DiseaseApprovalNo() const { return m_picker.DiseaseApprovalNo; }
+    QString DiseaseFlag() const { return m_picker.DiseaseFlag; }
+
+    QLineEdit *edtbrxm, *edtGMSFZH, *edtGZDW, *edtSBZFJE, *edtXB, *edtYBKH, *edtCBRQ, *edtDBZFJE, *edtCSRQ;
+    QListWidget* ckTSBZ00;
+    QTextEdit* redt1;
+    QPushButton *btnSelect, *BtnClock;
+
+    void btnSelectClick();
+    void BtnClockClick();
+
+protected:
+    void reject() override;
+
+private:
+    std::vector<int> ticked() const;
+    EmployeeDiseasePicker m_picker;
+};
+
+// "结算信息": the centre's settlement, accepted or refused.
+class TfrmMZSF_PYYBSFXX : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_PYYBSFXX(QWidget* parent = nullptr);
+    QString VisitRecordNo, SettleBusinessNo;
+    his::Money TotalFee, InsurancePaid, SelfPaid;
+    QLineEdit *edtJZJLH, *edtZFY, *edtSBZFJE, *edtZFJE00;
+    QPushButton *btnOK, *btnCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace his::schemes

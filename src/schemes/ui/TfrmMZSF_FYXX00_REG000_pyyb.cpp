@@ -1,0 +1,217 @@
+#include "TfrmMZSF_FYXX00_REG000_pyyb.h"
+
+#include "EmployeeDialogs.h"
+#include "interfaces/engine/LedDisplay.h"
+#include "platform/core/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guard.h"
+#include "session/ChargeParameters.h"
+#include "session/Parameter.h"
+#include "session/LoginValues.h"
+#include "session/Operator.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace his::schemes {
+
+namespace {
+
+charge::FeeSchemePolicy employeePolicy()
+{
+    charge::FeeSchemePolicy p;
+    p.schemeName = QStringLiteral("番禺医保");
+    p.whollyCashMark = QStringLiteral("番禺医保");
+    p.mappingFeeClassName = QStringLiteral("番禺医保");
+    p.windowCaption = QStringLiteral("门诊病人费用登记(番禺限额项目登记)");
+    p.submitsBeforeSave = true;
+    return p;
+}
+
+} // namespace
+
+TfrmMZSF_FYXX00_REG000_pyyb::TfrmMZSF_FYXX00_REG000_pyyb(QWidget* parent)
+    : TfrmMZSF_FYXX00_REG000(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
+{
+    setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_pyyb"));
+    setWindowTitle(employeePolicy().windowCaption);
+    // The identity and disease the submission sends are this window's, as the search left them.
+    m_submission = std::make_unique<EmployeeSubmission>(hisDb(), *m_ask, EmployeeVisitCopy::fromSession(),
+                                                        session::loggedInOperator());
+    btnPYYB = new QPushButton(QStringLiteral("提交番禺医保(&W)"), btnOK->parentWidget());
+    btnPYYB->setObjectName(QStringLiteral("btnPYYB"));
+    btnPYYB->setEnabled(false);
+    btnCXTJ = new QPushButton(QStringLiteral("撤消提交"), btnOK->parentWidget());
+    btnCXTJ->setObjectName(QStringLiteral("btnCXTJ"));
+    btnCXTJ->setEnabled(false);
+    btnCXTJ->hide();
+    if (auto* bottom = qobject_cast<QHBoxLayout*>(btnOK->parentWidget()->layout())) {
+        bottom->insertWidget(bottom->indexOf(btnOK), btnPYYB);
+        bottom->insertWidget(bottom->indexOf(btnOK), btnCXTJ);
+    }
+    btnOK->setText(QStringLiteral("费用登记"));
+    btnOK->hide();
+    btnYJS000->hide();
+    for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edFPXH00, edZHYE00, edYXQF00})
+        connect(e, &QLineEdit::textChanged, this, [this] { totalsChanged(); });
+    connect(btnPYYB, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnPYYBClick(); }); });
+    connect(btnCXTJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXTJClick(); }); });
+}
+
+TfrmMZSF_FYXX00_REG000_pyyb::~TfrmMZSF_FYXX00_REG000_pyyb() = default;
+
+void TfrmMZSF_FYXX00_REG000_pyyb::setUpScheme(const charge::FeeWindowSetup& setup)
+{
+    entry().setSchemePolicy(employeePolicy(), setup.insClassName);
+    setUp(setup);
+    setWindowTitle(employeePolicy().windowCaption);
+    loadDoctorPermitNo();
+}
+
+void TfrmMZSF_FYXX00_REG000_pyyb::loadDoctorPermitNo()
+{
+    DoctorPermitNo = hisDb()
+                         .queryValue(QStringLiteral("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :doctor"),
+                                     {{QStringLiteral("doctor"), edJZYS00->text().trimmed().toLongLong()}})
+                         .toString()
+                         .trimmed();
+    if (DoctorPermitNo.isEmpty())
+        DoctorPermitNo = QStringLiteral("12345");
+}
+
+void TfrmMZSF_FYXX00_REG000_pyyb::totalsChanged()
+{
+    // One standing submission at a time: a second one would settle the bill twice at the centre.
+    const bool submitted = m_submission && m_submission->submitted();
+    btnPYYB->setEnabled(!submitted && !edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty());
+    btnOK->setEnabled(submitted);
+}
+
+bool TfrmMZSF_FYXX00_REG000_pyyb::checkBeforeSave()
+{
+    if (edBRXM00->text().trimmed().isEmpty()) {
+        m_ask->tell(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"));
+        edBRXM00->setFocus();
+        return true;
+    }
+    if (edXB0000->currentText().trimmed().isEmpty()) {
+        m_ask->tell(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"));
+        edXB0000->setFocus();
+        return true;
+    }
+    if (edYJJZH0->currentText().trimmed().isEmpty()) {
+        m_ask->tell(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"));
+        return true;
+    }
+    RecalcGridTotals();
+    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
+        m_ask->tell(QStringLiteral("输入不完整"), refusal->text);
+        SelectCell(refusal->row, refusal->column);
+        return true;
+    }
+    if (bill().totals().amount.isZero()) {
+        m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
+        return true;
+    }
+    return false;
+}
+
+void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
+{
+    if (m_submission->submitted())
+        return;
+    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
+        if (!bill().line(i).hasItem())
+            bill().removeLine(i);
+    RecalcGridTotals();
+    if (checkBeforeSave())
+        return;
+    if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
+        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
+        return;
+    if (session::parameterValue(QStringLiteral("SF_PYYBSFSFJYYBDY"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
+        const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), employeePolicy().mappingFeeClassName);
+        if (!missing.isEmpty()) {
+            QString text = QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r");
+            for (const QString& name : missing)
+                text += name + QStringLiteral("\n\r");
+            m_ask->tell(QStringLiteral("错误"), text, Icon::Critical);
+            return;
+        }
+    }
+    SubmissionInput in;
+    in.patientId = visit().PatientId;
+    in.patientName = edBRXM00->text().trimmed();
+    in.doctorPermitNo = DoctorPermitNo;
+    in.windowTotal = bill().totals().amount;
+    const QDateTime now = hisDb().serverNow();
+    in.today = now.toString(QStringLiteral("yyyyMMdd"));
+    in.now = now.toString(QStringLiteral("HH:mm:ss"));
+    in.lines = submissionLinesOf(hisDb(), bill());
+    const SubmitOutcome outcome = m_submission->submit(in);
+    totalsChanged();
+    btnCXTJ->setEnabled(m_submission->submitted());
+    if (outcome != SubmitOutcome::Settled)
+        return;
+    const EmployeeSettlement s = *m_submission->settlement();
+    interfaces::ShowLedDisplayIfUsed(*m_ask, s.selfPaid().toString(2));
+    TfrmMZSF_PYYBSFXX dialog(this);
+    dialog.VisitRecordNo = s.visitRecordNo;
+    dialog.SettleBusinessNo = s.settleBusinessNo;
+    dialog.TotalFee = s.ZYZJE;
+    dialog.InsurancePaid = s.SBZFJE;
+    dialog.SelfPaid = s.selfPaid();
+    if (ui::runModal(dialog) == QDialog::Accepted)
+        btnOKClick();
+    else
+        btnCXTJClick();
+}
+
+void TfrmMZSF_FYXX00_REG000_pyyb::btnCXTJClick()
+{
+    m_submission->withdraw();
+    totalsChanged();
+    btnCXTJ->setEnabled(m_submission->submitted());
+}
+
+void TfrmMZSF_FYXX00_REG000_pyyb::btnOKClick()
+{
+    if (!m_submission->submitted())
+        return;
+    // The bill stored must be the bill the centre settled.
+    const Money settled = m_submission->settlement()->ZYZJE;
+    const Money total = bill().totals().amount;
+    if ((settled > total ? settled - total : total - settled) >= Money::fromFen(5)) {
+        m_ask->tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + settled.plainText() + QStringLiteral(" 与本次收费金额：") +
+                                             total.plainText() + QStringLiteral(" 不一致，请撤消提交后重新提交!"),
+                    Icon::Critical);
+        return;
+    }
+    EmployeeSubmission* submission = m_submission.get();
+    const charge::ChargeOutcome outcome = runChargeSave([submission](charge::ChargeSave& save) {
+        charge::SchemeSaveStep step;
+        step.billNo = submission->ChargeBillNo;
+        step.record = [submission](db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+                                   QString& message, QString& detail) {
+            return submission->joinSettlement(db, settlementNo, fundDocNo, paymentDocNo, message, detail);
+        };
+        save.setSchemeStep(step);
+    });
+    if (outcome.saved)
+        m_submission->charged();
+    totalsChanged();
+}
+
+void TfrmMZSF_FYXX00_REG000_pyyb::closeEvent(QCloseEvent* event)
+{
+    // A settlement the charge did not store is withdrawn before the window goes.
+    if (m_submission && m_submission->standing())
+        m_submission->withdraw();
+    TfrmMZSF_FYXX00_REG000::closeEvent(event);
+}
+
+} // namespace his::schemes

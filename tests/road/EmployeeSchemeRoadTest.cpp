@@ -1,0 +1,161 @@
+#include "Road.h"
+
+#include "charge/ui/FeeGridModel.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "support/EmployeeBridgeStandIn.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+// The demo's Panyu employee-scheme patient (郭番禺) at F5: the bridge confirms him, the cashier
+// picks his special disease, keys an item, submits it with Alt+W, accepts the centre's
+// settlement and takes the self-paid part; the stand-in of the bridge plays the centre.
+class EmployeeSchemeRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPYYBJK', 'Y', '999')"));
+        save.commit();
+        ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(S("440126197001011234"))));
+    }
+
+    QWidget* openEmployeeVisit()
+    {
+        const QString visit = db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800681")).toString();
+        nextModal([&](QDialog& search) {
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
+            typeText(visit);
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+        answer(ui::Answer::Yes); // 该病人为番禺医保病人,是否连番禺医保接口？
+        nextModal([&](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), S("frmMZSF_pyyb_tsbz"));
+            auto* list = child<QListWidget>(&picker, "ckTSBZ00");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->count(), 3);
+            EXPECT_EQ(child<QLineEdit>(&picker, "edtbrxm")->text(), S("Zhang"));
+            list->setFocus();
+            list->setCurrentRow(1);
+            press(Qt::Key_Space);
+            EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+            press(Qt::Key_S, Qt::AltModifier);
+        });
+        answer(ui::Answer::Yes); // 您确认所选择的特殊病种为"恶性肿瘤放疗",确认吗?
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        EXPECT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyyb")) << messages().join(u'\n').toStdString();
+        return fee;
+    }
+    void pickFirst(const QString& more)
+    {
+        nextModal([more](QDialog& picker) {
+            typeText(more);
+            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
+            ASSERT_TRUE(rows);
+            ASSERT_GT(rows->rowCount(), 0) << "the picker offers nothing for what was typed";
+            press(Qt::Key_Return);
+        });
+    }
+    static QString money(QWidget* w, const char* name)
+    {
+        auto* e = child<QLineEdit>(w, name);
+        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
+        return m ? m->toString(2) : S("(not a number)");
+    }
+};
+
+TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openEmployeeVisit();
+        ASSERT_TRUE(fee);
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("20.00")) << "wholly cash under the scheme";
+        EXPECT_EQ(money(fee, "edJZJE00"), S("0.00"));
+
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
+            EXPECT_EQ(settled.windowTitle(), S("结算业务号:JS000001"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), S("20"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtSBZFJE")->text(), S("12"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), S("8.00"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        const QString paidSql = S("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_BRZFMX");
+        const Money paidBefore = db().queryValue(paidSql).toMoney();
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+
+        const db::ResultSet row = db().query(S("SELECT * FROM SF_PYYBDJ"));
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row.first().str(u"CXZT00"), S("1"));
+        EXPECT_EQ(row.first().str(u"PBZDM0"), S("B001"));
+        const qint64 settlement = row.first().integer(u"JZDH00");
+        ASSERT_NE(settlement, 0);
+        const db::ResultSet s = db().query(S("SELECT HJJE00, ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :j"), {{S("j"), settlement}});
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s.first().money(u"ZFJE00").toString(2), S("8.00"));
+        EXPECT_EQ(s.first().money(u"JZJE00").toString(2), S("12.00"));
+        EXPECT_EQ((db().queryValue(paidSql).toMoney() - paidBefore).toString(2), S("8.00")) << "the payment row takes the self-paid part";
+        // The invoice: the settlement holds the cashier's next receipt.
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK p JOIN SF_JZB000 j ON j.PJH000 = p.PJH000 WHERE j.JZDH00 = :j"),
+                                  {{S("j"), settlement}}).toInt(), 1);
+        EXPECT_TRUE(employeeBridgeLedger(S("2005|")).isEmpty());
+    });
+}
+
+TEST_F(EmployeeSchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openEmployeeVisit();
+        ASSERT_TRUE(fee);
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        answer(ui::Answer::Ok); // 撤消提交成功！
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().contains(S("提示|撤消提交成功！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
+        EXPECT_EQ(employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
+        auto* submit = child<QPushButton>(fee, "btnPYYB");
+        ASSERT_TRUE(submit);
+        EXPECT_TRUE(submit->isEnabled()) << "a withdrawn submission may be sent again";
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+    });
+}
+
+} // namespace
+} // namespace his::test

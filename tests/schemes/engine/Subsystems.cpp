@@ -1,0 +1,14 @@
+#include "support/Subsystems.h"
+
+#include "interfaces/register.h"
+#include "session/register.h"
+
+namespace his::test {
+
+void registerSubsystems(Registry& r)
+{
+    session::registerSubsystem(r);
+    interfaces::registerSubsystem(r);
+}
+
+} // namespace his::test
