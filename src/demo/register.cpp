@@ -34,6 +34,7 @@
 #include "demo/receipts/SplitDemoData.h"
 #include "demo/receipts/ReceiptControlDemoData.h"
 #include "demo/receipts/InvoiceListDemoData.h"
+#include "demo/receipts/ReceiptReportDemoData.h"
 
 namespace his::demo {
 
@@ -84,6 +85,7 @@ void registerSubsystem(Registry& r)
         receipts::seedSplitDemoData(c);
         receipts::seedReceiptControlDemoData(c);
         receipts::seedInvoiceListDemoData(c);
+        receipts::seedReceiptReportDemoData(c);
     });
     r.demoSeeder(QStringLiteral("schemes"), schemes::seedSchemesDemoData);
 }

@@ -13,6 +13,7 @@
 #include "receipts/ui/SplitInvoiceWindow.h"
 #include "receipts/ui/FPPrintWindow.h"
 #include "receipts/ui/InvoiceListWindows.h"
+#include "receipts/ui/ReceiptReportWindows.h"
 
 namespace his::receipts {
 
@@ -41,6 +42,10 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_Zzjsfpdy"), [](QWidget* parent) { return new TfrmMZSF_Zzjsfpdy(parent); });
     r.window(QStringLiteral("TfrmMZSF_Qxjsfpdy"), [](QWidget* parent) { return new TfrmMZSF_Qxjsfpdy(parent); });
     r.window(QStringLiteral("TfrmMZSF_FPZMPrint"), [](QWidget* parent) { return new TfrmMZSF_FPZMPrint(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZPJQK_TJ0000"), [](QWidget* parent) { return new TfrmMZSF_MZPJQK_TJ0000(parent); });
+    r.window(QStringLiteral("TfrmZYSF_ZYPJQK_RBB000"), [](QWidget* parent) { return new TfrmZYSF_ZYPJQK_RBB000(parent); });
+    r.window(QStringLiteral("TfrmZYSF_ZYPJHS_RBB000"), [](QWidget* parent) { return new TfrmZYSF_ZYPJHS_RBB000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_MZPJSYHXQK"), [](QWidget* parent) { return new TfrmMZSF_MZPJSYHXQK(parent); });
 }
 
 } // namespace his::receipts

@@ -57,6 +57,7 @@ void registerSubsystem(Registry& r)
     registerPatientListProcedures(r);
     registerPublicMedicalProcedures(r);
     registerReductionProcedures(r);
+    registerReceiptUsageProcedures(r);
 }
 
 } // namespace his::server

@@ -28,8 +28,8 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHTJ00",
         "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB", "TfrmMZSF_KSGHLBDY",
         "TfrmMZSF_MZCSSRBB",
-        "TfrmMZSF_MZKSSRFCBB", "TfrmMZSF_MZPJQK_TJ0000",
-        "TfrmMZSF_MZPJSYHXQK", "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSR00_RBB000", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
+        "TfrmMZSF_MZKSSRFCBB",
+        "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSR00_RBB000", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
         "TfrmMZSF_MZYNZJ_TJ0000",
         "TfrmMZSF_MZYSBFGZLTJ", "TfrmMZSF_MZYSSRJJBB", "TfrmMZSF_MZZKXM_BB", "TfrmMZSF_PJLX00",
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
@@ -50,7 +50,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_XMYB_TJ0000", "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBLBTJ",
         "TfrmZYSF_YBSFMX_SFYTJ0",
         "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
-        "TfrmZYSF_ZYPJHS_RBB000", "TfrmZYSF_ZYPJQK_RBB000", "Tfrm_gtybdr"};
+        "Tfrm_gtybdr"};
     return classes;
 }
 

@@ -59,5 +59,6 @@ void registerCardSalesProcedures(Registry& r);
 void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
+void registerReceiptUsageProcedures(Registry& r);
 
 } // namespace his::server

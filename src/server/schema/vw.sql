@@ -1160,3 +1160,14 @@ CREATE VIEW VM_SFYYJJ AS
   FROM SF_BRJFB0
   WHERE JFLBID = 1 AND ZFFS00 IN (1, 2, 8, 18)
   GROUP BY JFRQ00, CZYXM0;
+
+-- Used outpatient invoices, one row each (counter rows, whose serial begins with "-", left out):
+-- a valid one counts in the valid columns, any other state in the voided ones.
+CREATE VIEW vw_sf_fpsyqk_tj0000 AS
+  SELECT q.PJH000, q.PJXH00, q.DYRQ00, q.DYSJ00, q.CZYXM0, q.CZY000, q.PLBH00, q.PJLYID, q.CZYKS0, q.PJZT00,
+         CASE WHEN COALESCE(q.PJZT00, '0') = '0' THEN 1 ELSE 0 END AS YXPJS0,
+         CASE WHEN COALESCE(q.PJZT00, '0') = '0' THEN COALESCE(q.XJJE00, 0) + COALESCE(q.ZZJE00, 0) ELSE 0 END AS YXPJJE,
+         CASE WHEN COALESCE(q.PJZT00, '0') = '0' THEN 0 ELSE 1 END AS ZFPJS0,
+         CASE WHEN COALESCE(q.PJZT00, '0') = '0' THEN 0 ELSE COALESCE(q.XJJE00, 0) + COALESCE(q.ZZJE00, 0) END AS ZFPJJE
+  FROM SF_PJSYQK q
+  WHERE q.PLBH00 = '1' AND SUBSTR(COALESCE(q.PJXH00, ''), 1, 1) <> '-';
