@@ -34,7 +34,9 @@ CREATE TABLE YF_MZCF00 (
   GHKS00 INT,
   ZYTS00 INT DEFAULT 1,
   CZY000 INT,
-  CFXZ00 TEXT DEFAULT '0'
+  CFXZ00 TEXT DEFAULT '0',
+  -- a charge document attached to the prescription's own (its items get treatment slips with it)
+  FJFDJH BIGINT
 );
 -- A charge looks up the open prescriptions of its patient and of its visit.
 CREATE INDEX IX_YF_MZCF00_BRID00 ON YF_MZCF00 (BRID00);

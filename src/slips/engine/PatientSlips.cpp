@@ -6,10 +6,19 @@
 
 namespace his::slips {
 
+namespace {
+
+// The charge's own items and those of the charge documents attached to its prescriptions; a
+// document attached twice (or to itself) counts once.
+const QString ChargeWithAttached =
+    S("(SFDJH0 = :djh OR SFDJH0 IN (SELECT FJFDJH FROM YF_MZCF00 WHERE DJH000 = :djh AND FJFDJH IS NOT NULL))");
+
+} // namespace
+
 QStringList TreatmentSlipCodes(db::Connection& db, qint64 patientId, qint64 chargeDocNo)
 {
     const db::ResultSet rows = db.query(S("SELECT BH0000, MAX(XMID00) AS XMID00 FROM VW_SF_YYHSXM "
-                                          "WHERE BRID00 = :brid AND SFDJH0 = :djh GROUP BY BH0000 ORDER BY MAX(XMID00)"),
+                                          "WHERE BRID00 = :brid AND %1 GROUP BY BH0000 ORDER BY MAX(XMID00)").arg(ChargeWithAttached),
                                         {{S("brid"), patientId}, {S("djh"), chargeDocNo}});
     QStringList codes;
     for (const db::Row& r : rows)
@@ -22,8 +31,8 @@ std::optional<TreatmentSlip> TakeTreatmentSlip(db::Connection& db, qint64 patien
                                                const QString& code, const QString& today, const QString& badgeNo)
 {
     const db::ResultSet rows = db.query(S("SELECT HXXMMC, BRXM00, GHH000, SUM(JE0000) AS JE0000 FROM VW_SF_YYHSXM "
-                                          "WHERE BRID00 = :brid AND SFDJH0 = :djh AND BH0000 = :code "
-                                          "GROUP BY HXXMMC, BRXM00, GHH000"),
+                                          "WHERE BRID00 = :brid AND %1 AND BH0000 = :code "
+                                          "GROUP BY HXXMMC, BRXM00, GHH000").arg(ChargeWithAttached),
                                         {{S("brid"), patientId}, {S("djh"), chargeDocNo}, {S("code"), code}});
     if (rows.empty())
         return std::nullopt;

@@ -283,6 +283,30 @@ TEST_F(TreatmentSlipTest, SlipsOfTwoChargesCarryConsecutiveSerials)
     EXPECT_FALSE(TakeTreatmentSlip(db(), 801, 4001, S("Z2"), S("2026-12-14"), S("G01")).has_value());
 }
 
+// A charge's slips take the items of the charge documents attached to its prescriptions too, each
+// document once, even when a prescription names the charge itself.
+TEST_F(TreatmentSlipTest, AttachedChargeDocumentsPrintWithTheCharge)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZID00, BRID00, MZH000, HJJE00, ZFJE00, CZYXM0, CZRQ00, CZSJ00) "
+                    "VALUES (4009, 5001, 61, 801, 'MZ61', 5, 0, '收费甲', '20261214', '09:20:00')"));
+        db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, ZFBL00) "
+                    "VALUES (4009, 9, 303, '注射', '次', 5, 1, 5, 0, 0)"));
+        db().exec(S("INSERT INTO YF_MZCF00 (CFLSH0, CFZT00, BRID00, DJH000, FJFDJH) VALUES "
+                    "('A1', '1', 801, 4002, 4009), ('A2', '1', 801, 4002, 4009), ('A3', '1', 801, 4001, 4001), "
+                    "('A4', '1', 801, 4001, NULL)"));
+        s.commit();
+    }
+    EXPECT_EQ(TreatmentSlipCodes(db(), 801, 4002), QStringList{S("Z2")});
+    const auto attached = TakeTreatmentSlip(db(), 801, 4002, S("Z2"), S("2026-12-14"), S("G01"));
+    ASSERT_TRUE(attached.has_value());
+    EXPECT_EQ(attached->lines.at(5), S("金额:  5.00"));
+    const auto own = TakeTreatmentSlip(db(), 801, 4001, S("Z1"), S("2026-12-14"), S("G01"));
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->lines.at(5), S("金额:  30.00"));
+}
+
 // Stations printing slips of one item at once, each on its own connection, never print one serial.
 TEST_F(TreatmentSlipTest, StationsAtOnceNeverShareASerial)
 {
