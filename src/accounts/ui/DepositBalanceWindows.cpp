@@ -35,6 +35,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 static void initDepositTemplates() { Q_INIT_RESOURCE(deposit_templates); }
 
 namespace his::accounts {
@@ -102,6 +104,39 @@ QTimeEdit* depTime(QWidget* parent, const char* name, QTime initial)
     t->setObjectName(S(name));
     t->setDisplayFormat(S("HH:mm:ss"));
     return t;
+}
+
+// The period row of a report: its two labelled dates (with times where the report has them),
+// any further fields, then the buttons on the right.
+QHBoxLayout* depPeriodRow(QWidget* window, const char* fromLabel, QDateEdit* fromDate, QTimeEdit* fromTime,
+                          const char* toLabel, QDateEdit* toDate, QTimeEdit* toTime,
+                          std::initializer_list<QWidget*> fields, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(S(fromLabel), window));
+    row->addWidget(fromDate);
+    if (fromTime)
+        row->addWidget(fromTime);
+    row->addWidget(new QLabel(S(toLabel), window));
+    row->addWidget(toDate);
+    if (toTime)
+        row->addWidget(toTime);
+    for (QWidget* f : fields)
+        row->addWidget(f);
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
+// A changed period makes what is shown stale.
+void depOnPeriodChange(QWidget* window, std::initializer_list<QDateEdit*> dates, std::initializer_list<QTimeEdit*> times,
+                       const std::function<void()>& stale)
+{
+    for (QDateEdit* d : dates)
+        QObject::connect(d, &QDateEdit::dateChanged, window, stale);
+    for (QTimeEdit* t : times)
+        QObject::connect(t, &QTimeEdit::timeChanged, window, stale);
 }
 
 QTableView* depGrid(QWidget* parent, const char* name, printing::ResultSetModel* model)
@@ -220,16 +255,8 @@ TfrmZYSF_YJJYEHDB_TJ0000::TfrmZYSF_YJJYEHDB_TJ0000(QWidget* parent) : QWidget(pa
     m_model = new DepositFiguresModel(this, {S("QQJC00"), S("BQZJ00"), S("BQJS00"), S("BQJC00"), S("BQYE00")});
     DBGrid1 = depGrid(this, "DBGrid1", m_model);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("开始时间:"), this));
-    top->addWidget(edFromDate);
-    top->addWidget(edFromTime);
-    top->addWidget(new QLabel(S("截止时间:"), this));
-    top->addWidget(edToDate);
-    top->addWidget(edToTime);
-    top->addStretch();
-    for (QPushButton* b : {btnQuery, btnPrint, btnExit})
-        top->addWidget(b);
+    auto* top = depPeriodRow(this, "开始时间:", edFromDate, edFromTime, "截止时间:", edToDate, edToTime, {},
+                             {btnQuery, btnPrint, btnExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
@@ -239,10 +266,7 @@ TfrmZYSF_YJJYEHDB_TJ0000::TfrmZYSF_YJJYEHDB_TJ0000(QWidget* parent) : QWidget(pa
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     depFollowCutOff(this, edFromDate, edFromTime, true);
     depFollowCutOff(this, edToDate, edToTime, false);
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { btnPrint->setEnabled(false); });
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { btnPrint->setEnabled(false); });
+    depOnPeriodChange(this, {edFromDate, edToDate}, {edFromTime, edToTime}, [this] { btnPrint->setEnabled(false); });
     btnPrint->setEnabled(false);
 }
 
@@ -368,8 +392,7 @@ TfrmMZSF_YJJYE0_MXBB00::TfrmMZSF_YJJYE0_MXBB00(QWidget* parent) : QWidget(parent
             lbFooter->setVisible(rbByDay->isChecked());
             btnSpecialPrint->setEnabled(!rbByDay->isChecked());
         });
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeResults(); });
+    depOnPeriodChange(this, {edFromDate, edToDate}, {}, [this] { closeResults(); });
     btnPrint->setEnabled(false);
     btnSpecialPrint->setEnabled(false);
 }
@@ -507,18 +530,8 @@ TfrmMZSF_YJJST0_HZ0000::TfrmMZSF_YJJST0_HZ0000(QWidget* parent) : QWidget(parent
     lbFooter = new QLabel(this);
     lbFooter->setObjectName(S("lbFooter"));
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("操作日期"), this));
-    top->addWidget(edFromDate);
-    top->addWidget(edFromTime);
-    top->addWidget(new QLabel(S("至"), this));
-    top->addWidget(edToDate);
-    top->addWidget(edToTime);
-    top->addWidget(new QLabel(S("收费员"), this));
-    top->addWidget(edCZY000);
-    top->addStretch();
-    for (QPushButton* b : {btnQuery, btnPrint, btnSpecialPrint, btnExit})
-        top->addWidget(b);
+    auto* top = depPeriodRow(this, "操作日期", edFromDate, edFromTime, "至", edToDate, edToTime,
+                             {new QLabel(S("收费员"), this), edCZY000}, {btnQuery, btnPrint, btnSpecialPrint, btnExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGridEh1, 1);
@@ -527,10 +540,7 @@ TfrmMZSF_YJJST0_HZ0000::TfrmMZSF_YJJST0_HZ0000(QWidget* parent) : QWidget(parent
     connect(btnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Search(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Print(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeResult(); });
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { closeResult(); });
+    depOnPeriodChange(this, {edFromDate, edToDate}, {edFromTime, edToTime}, [this] { closeResult(); });
     btnPrint->setEnabled(false);
     btnSpecialPrint->setEnabled(false);
 }
@@ -611,22 +621,14 @@ TfrmMZSF_MZYJJSRBB::TfrmMZSF_MZYJJSRBB(QWidget* parent) : QWidget(parent)
     btnExit = depButton(this, "btnExit", "退出(&X)");
     m_model = new DepositFiguresModel(this, {S("JFJE00"), S("TFJE00"), S("YE0000")}, S("0.00"));
     DBGrid1 = depGrid(this, "DBGrid1", m_model);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("操作日期"), this));
-    top->addWidget(edFromDate);
-    top->addWidget(new QLabel(S("至"), this));
-    top->addWidget(edToDate);
-    top->addStretch();
-    for (QPushButton* b : {btnQuery, btnPrint, btnExit})
-        top->addWidget(b);
+    auto* top = depPeriodRow(this, "操作日期", edFromDate, nullptr, "至", edToDate, nullptr, {}, {btnQuery, btnPrint, btnExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
     connect(btnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Search(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Print(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeResult(); });
+    depOnPeriodChange(this, {edFromDate, edToDate}, {}, [this] { closeResult(); });
     btnPrint->setEnabled(false);
 }
 
@@ -761,10 +763,7 @@ TfrmZYSF_YJJSRMX_BaoBiao::TfrmZYSF_YJJSRMX_BaoBiao(QWidget* parent) : QWidget(pa
         agent.ShowColumnChooser();
     });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeResult(); });
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { closeResult(); });
+    depOnPeriodChange(this, {edFromDate, edToDate}, {edFromTime, edToTime}, [this] { closeResult(); });
     connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { closeResult(); });
     closeResult();
 }
@@ -896,16 +895,8 @@ TfrmZYSF_BB_YJJFPRTJB::TfrmZYSF_BB_YJJFPRTJB(QWidget* parent) : QWidget(parent)
     m_model = new DepositFiguresModel(this, {});
     DBGridEh1 = depGrid(this, "DBGridEh1", m_model);
     DBGridEh1->setWordWrap(true);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("操作日期:"), this));
-    top->addWidget(edFromDate);
-    top->addWidget(edFromTime);
-    top->addWidget(new QLabel(S("至"), this));
-    top->addWidget(edToDate);
-    top->addWidget(edToTime);
-    top->addStretch();
-    for (QPushButton* b : {btnQuery, btnPrint, btnExit})
-        top->addWidget(b);
+    auto* top = depPeriodRow(this, "操作日期:", edFromDate, edFromTime, "至", edToDate, edToTime, {},
+                             {btnQuery, btnPrint, btnExit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGridEh1, 1);
@@ -914,10 +905,7 @@ TfrmZYSF_BB_YJJFPRTJB::TfrmZYSF_BB_YJJFPRTJB(QWidget* parent) : QWidget(parent)
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     depFollowCutOff(this, edFromDate, edFromTime, true);
     depFollowCutOff(this, edToDate, edToTime, false);
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { btnPrint->setEnabled(false); });
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { btnPrint->setEnabled(false); });
+    depOnPeriodChange(this, {edFromDate, edToDate}, {edFromTime, edToTime}, [this] { btnPrint->setEnabled(false); });
     depShow(*m_model, {}, DepUsageColumns);
     btnPrint->setEnabled(false);
 }
