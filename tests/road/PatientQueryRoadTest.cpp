@@ -50,7 +50,7 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         name->setFocus();
         typeText(S("'Neil"));
         press(Qt::Key_Return);
-        QTest::mouseClick(child<QPushButton>(form, "BtnQuery"), Qt::LeftButton);
+        press(Qt::Key_U, Qt::AltModifier);   // 查询(&U)
         settle();
         QPointer<QWidget> view = activeChild();
         ASSERT_TRUE(view && view->objectName() == u"frmMZSF_ShowDetailBRXX00") << messages().join(u'\n').toStdString();
@@ -59,7 +59,7 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         EXPECT_EQ(grid->item(0, 0)->text(), S("O'Neil林"));
         EXPECT_EQ(grid->item(0, 3)->text(), S("BL930202"));
         // The account details of the patient.
-        QTest::mouseClick(child<QPushButton>(view, "btnDetail"), Qt::LeftButton);
+        press(Qt::Key_I, Qt::AltModifier);   // 详细(&I)...
         settle();
         QWidget* details = activeChild();
         ASSERT_TRUE(details && details->objectName() == u"frmMZSF_BRXX00_ZHXX00");
@@ -73,7 +73,7 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         name->setFocus();
         name->selectAll();
         typeText(S("减免"));
-        QTest::mouseClick(child<QPushButton>(form, "BtnQuery"), Qt::LeftButton);
+        press(Qt::Key_U, Qt::AltModifier);   // 查询(&U)
         settle();
         EXPECT_EQ(views(), 2);
         QPointer<QWidget> second = activeChild();
@@ -97,7 +97,7 @@ TEST_F(PatientQueryRoad, PatientsAreFoundByAnyFieldAndShownInDetail)
         name->selectAll();
         typeText(S("无此人"));
         answer(ui::Answer::Ok);
-        QTest::mouseClick(child<QPushButton>(form, "BtnQuery"), Qt::LeftButton);
+        press(Qt::Key_U, Qt::AltModifier);   // 查询(&U)
         settle();
         settle();
         EXPECT_EQ(views(), 2);
