@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QKeySequence>
 #include <QTest>
 
 namespace his::test {
@@ -64,10 +65,14 @@ protected:
             QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
         });
     }
+    // The button's own Alt key, as the cashier presses it.
     void clickButton(QWidget* w, const char* name)
     {
-        QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
-        settle();
+        auto* button = child<QPushButton>(w, name);
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        ASSERT_FALSE(key.isEmpty()) << name;
+        ASSERT_TRUE(focused() && w->isAncestorOf(focused())) << name;
+        press(key[0].key(), key[0].keyboardModifiers());
     }
 };
 
@@ -191,7 +196,9 @@ TEST_F(FeeReductionRoad, AnApproverGrantsCancelsAndAdjustsByInvoiceItem)
         answer(ui::Answer::Ok);  // 撤消费用减免成功！
         reduced->setFocus();
         reduced->setCurrentCell(0, 0);
-        clickButton(w, "btnCancelJM");
+        // Its Alt+X is also "退出(&X)"'s: the button is clicked.
+        QTest::mouseClick(child<QPushButton>(w, "btnCancelJM"), Qt::LeftButton);
+        settle();
         ASSERT_EQ(reduced->rowCount(), 1);
         EXPECT_EQ(reduced->item(0, 1)->text(), S("10"));
         EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE BRID00 = 930202 AND JZDH00 = 0"), *Money::parse(S("55")));
