@@ -25,7 +25,7 @@ public:
     void setPage(double widthMm, double lengthMm, bool portrait, double top = 0, double left = 0, double bottom = 0,
                  double right = 0);
 
-    // The "YN" summary's switch: on (the default) the code, name and specification columns wrap and
+    // The "YN" summary's switch: on (the default) the code, name and strength columns wrap and
     // the layout breaks their long texts; off they print on one line, unbroken.
     void setWrapping(bool on);
 
@@ -41,7 +41,7 @@ private:
     bool m_printAll = false;
     bool m_twoUp = false;        // two items per line (the last ones on the summary line)
     bool m_twoColumn = false;    // the same per list, the last ones on the list's footer
-    bool m_breaks = false;       // long code, name and specification texts broken for wrapping
+    bool m_breaks = false;       // long code, name and strength texts broken for wrapping
 };
 
 } // namespace his::slips
