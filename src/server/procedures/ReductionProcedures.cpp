@@ -30,20 +30,51 @@ std::optional<QString> approverName(db::Connection& db, qint64 approver, qint64 
 
 const char* const ApproverRefusal = "批准人必须是系统中的职工,且不能是操作员本人!";
 
+// What both reductions are called with, checked: the kind, an amount above zero and an approver
+// who is another employee. Nothing when the call was refused.
+struct ReductionInputs {
+    qint64 lineId = 0;
+    Money amount;
+    QString flag;
+    qint64 approver = 0;
+    QString approverName;
+};
+
+std::optional<ReductionInputs> checkedReduction(db::ProcCall& call)
+{
+    ReductionInputs in;
+    in.lineId = call.integer(Utf8("AD_MXID00"));
+    in.amount = call.money(Utf8("AD_JMJE00"));
+    in.flag = call.str(Utf8("AS_CZBZ00")).trimmed();
+    if (in.flag != u"1" && in.flag != u"2") {
+        call.refuse(Utf8("非法操作,系统无法判断您所操作的类型!"), Utf8("AS_CZBZ00=") + in.flag);
+        return std::nullopt;
+    }
+    if (in.amount <= Money()) {
+        call.refuse(Utf8("减免金额应为大于零的数值,请重新输入!"), Utf8("AD_JMJE00=") + in.amount.plainText());
+        return std::nullopt;
+    }
+    in.approver = call.integer(Utf8("AD_PZRID0"));
+    const std::optional<QString> name = approverName(call.db(), in.approver, call.integer(Utf8("AD_CZY000")));
+    if (!name) {
+        call.refuse(Utf8(ApproverRefusal), Utf8("AD_PZRID0=%1").arg(in.approver));
+        return std::nullopt;
+    }
+    in.approverName = *name;
+    return in;
+}
+
 void reduceLine(db::ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 lineId = call.integer(Utf8("AD_MXID00"));
-    const Money amount = call.money(Utf8("AD_JMJE00"));
-    const QString flag = call.str(Utf8("AS_CZBZ00")).trimmed();
-    if (flag != u"1" && flag != u"2")
-        return call.refuse(Utf8("非法操作,系统无法判断您所操作的类型!"), Utf8("AS_CZBZ00=") + flag);
-    if (amount <= Money())
-        return call.refuse(Utf8("减免金额应为大于零的数值,请重新输入!"), Utf8("AD_JMJE00=") + amount.plainText());
-    const qint64 approver = call.integer(Utf8("AD_PZRID0"));
-    const std::optional<QString> name = approverName(db, approver, call.integer(Utf8("AD_CZY000")));
-    if (!name)
-        return call.refuse(Utf8(ApproverRefusal), Utf8("AD_PZRID0=%1").arg(approver));
+    const std::optional<ReductionInputs> in = checkedReduction(call);
+    if (!in)
+        return;
+    const qint64 lineId = in->lineId;
+    const Money amount = in->amount;
+    const QString& flag = in->flag;
+    const qint64 approver = in->approver;
+    const std::optional<QString> name = in->approverName;
     const db::ResultSet rows = db.query(Utf8("SELECT m.DJH000, m.HJJE00, m.ZFJE00, m.JMJE00, m.ZFBL00, m.CXBZ00, b.JZDH00 FROM SF_FYMX00 m "
                                              "JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE m.MXID00 = :id") +
                                             db.dialect().forUpdate(),
@@ -105,17 +136,13 @@ void addAmountLine(db::Connection& db, qint64 bill, qint64 item, const QString& 
 void reduceTotal(db::ProcCall& call)
 {
     db::Connection& db = call.db();
-    const qint64 lineId = call.integer(Utf8("AD_MXID00"));
-    const Money amount = call.money(Utf8("AD_JMJE00"));
-    const QString flag = call.str(Utf8("AS_CZBZ00")).trimmed();
-    if (flag != u"1" && flag != u"2")
-        return call.refuse(Utf8("非法操作,系统无法判断您所操作的类型!"), Utf8("AS_CZBZ00=") + flag);
-    if (amount <= Money())
-        return call.refuse(Utf8("减免金额应为大于零的数值,请重新输入!"), Utf8("AD_JMJE00=") + amount.plainText());
-    const qint64 approver = call.integer(Utf8("AD_PZRID0"));
-    const std::optional<QString> name = approverName(db, approver, call.integer(Utf8("AD_CZY000")));
-    if (!name)
-        return call.refuse(Utf8(ApproverRefusal), Utf8("AD_PZRID0=%1").arg(approver));
+    const std::optional<ReductionInputs> in = checkedReduction(call);
+    if (!in)
+        return;
+    const qint64 lineId = in->lineId;
+    const Money amount = in->amount;
+    const qint64 approver = in->approver;
+    const std::optional<QString> name = in->approverName;
     const db::ResultSet items =
         db.query(Utf8("SELECT SFXMID, XMMC00 FROM BM_YYSFXM WHERE XMMC00 = '项目总额减免费' AND FLAG00 = '1' ORDER BY SFXMID"));
     if (items.empty())
