@@ -2,6 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 
 namespace his::accounts {
 
@@ -39,9 +40,7 @@ const QueryColumn* columnOf(const QString& control)
 // A LIKE pattern that finds the text itself, its % and _ included.
 QString containsPattern(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(u'\\', S("\\\\")).replace(u'%', S("\\%")).replace(u'_', S("\\_"));
-    return u'%' + escaped + u'%';
+    return u'%' + db::escapeLike(text) + u'%';
 }
 
 } // namespace

@@ -174,22 +174,23 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
     return r;
 }
 
+std::optional<PatientFieldRefusal> patientFieldsRefusal(const QString& name, const QString& sex, const QString& accountClassName)
+{
+    if (name.trimmed().isEmpty())
+        return PatientFieldRefusal{u"系统提示"_s, u"病人的姓名为空,请先输入病人的姓名后再进行费用登记!"_s, ChargeFocus::Name};
+    if (sex.trimmed().isEmpty())
+        return PatientFieldRefusal{u"系统提示"_s, u"病人的性别为空,请先输入病人的性别后再进行费用登记!"_s, ChargeFocus::Sex};
+    if (accountClassName.isEmpty())
+        return PatientFieldRefusal{u"提示"_s, u"请先选择病人账户类别"_s, ChargeFocus::None};
+    return std::nullopt;
+}
+
 // Steps 6 to 13 of the confirm: the entries themselves.
 bool ChargeSave::checkEntries(ChargeOutcome& out)
 {
-    const QString system = u"系统提示"_s;
-    if (m_form.patientName.trimmed().isEmpty()) {
-        tell(u"病人的姓名为空,请先输入病人的姓名后再进行费用登记!"_s, system);
-        out.focus = ChargeFocus::Name;
-        return false;
-    }
-    if (m_form.sex.trimmed().isEmpty()) {
-        tell(u"病人的性别为空,请先输入病人的性别后再进行费用登记!"_s, system);
-        out.focus = ChargeFocus::Sex;
-        return false;
-    }
-    if (m_form.accountClassName.isEmpty()) {
-        tell(u"请先选择病人账户类别"_s, u"提示"_s);
+    if (const auto refusal = patientFieldsRefusal(m_form.patientName, m_form.sex, m_form.accountClassName)) {
+        tell(refusal->text, refusal->caption);
+        out.focus = refusal->focus;
         return false;
     }
     if (session::gParamTsbrfydj == u"Y" && m_form.recordNo.trimmed().isEmpty())

@@ -69,6 +69,14 @@ struct ChargeForm {
 // Where the window puts the cursor after a refusal.
 enum class ChargeFocus { None, Name, Sex, AccountClass, Grid };
 
+// The patient fields every charge needs first (name, sex, account class): the refusal shown for the
+// first one missing, and where the focus goes.
+struct PatientFieldRefusal {
+    QString caption, text;
+    ChargeFocus focus = ChargeFocus::None;
+};
+std::optional<PatientFieldRefusal> patientFieldsRefusal(const QString& name, const QString& sex, const QString& accountClassName);
+
 // What the payment-modes dialog is opened with (the amounts are already rounded as shown).
 // Cash under a tenth of a fen is nothing to take or to give back.
 inline bool isDue(Money cash) { return cash > Money::fromUnits(10); }

@@ -1,4 +1,5 @@
 #include "InsuredCharge.h"
+#include "platform/core/GbkCut.h"
 
 #include "ChargeGlobals.h"
 #include "platform/core/Text.h"
@@ -62,7 +63,7 @@ void insertWorkRow(db::Connection& db, qint64 id, const FeeLine& l, const WorkRo
              {S("xmbh"), w.code},
              {S("sfyb"), w.sfyb},
              {S("fpxm"), session::gParamZyYbfpbh == u"Y" ? l.invoiceItemCode : l.invoiceItemName},
-             {S("xmmc"), interfaces::LeftGbkBytes(name, 50)},
+             {S("xmmc"), text::leftGbkBytes(name, 50)},
              {S("gg"), l.spec.trimmed().isEmpty() ? S("次") : l.spec},
              {S("dw"), l.unit.trimmed().isEmpty() ? S("次") : l.unit},
              {S("dj"), Money::parse(w.price).value_or(Money())},
@@ -894,7 +895,7 @@ bool InsuredCharge::WriteItemQueryRequest()
     lines << S("[xmsfcx]") << S("request=TRUE") << S("cardno=") + v.PatientInsCardNo << S("jsfsbh=01")
           << S("cfxms0=") + QString::number(m_state.DrugRowCount) << S("[xmsfmx]");
     for (const db::Row& r : drugs)
-        lines << r.str(u"XMBH00").trimmed() << LeftGbkBytes(r.str(u"XMMC00"), 50).trimmed();
+        lines << r.str(u"XMBH00").trimmed() << text::leftGbkBytes(r.str(u"XMMC00"), 50).trimmed();
     if (!SaveInsuranceRequest(m_ask, lines, session::gInsuranceExchangeDir))
         return false;
     m_state.RequestWritten = S("1");

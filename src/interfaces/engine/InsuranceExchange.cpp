@@ -1,4 +1,5 @@
 #include "InsuranceExchange.h"
+#include "platform/core/GbkCut.h"
 
 #include "InsuranceClientCards.h"
 #include "InsuranceReply.h"
@@ -291,7 +292,7 @@ void appendKeys(Ask& ask, QStringList& lines, const Operation& op, const Insuran
             lines << QStringLiteral("Yyksbm=") + request.deptCode;
         if (request.sendsDeptCode)
             lines << QStringLiteral("ksbm00=") + request.deptCode;
-        lines << QStringLiteral("ghksmc=") + LeftGbkBytes(request.regDeptName, 10);
+        lines << QStringLiteral("ghksmc=") + text::leftGbkBytes(request.regDeptName, 10);
         lines << QStringLiteral("ghfy00=") + request.regFee;
         const QString disease = request.specialDiseaseCode.trimmed();
         if (mark == u"1") {
@@ -581,23 +582,6 @@ QStringList DecodeReplyLines(const QByteArray& bytes)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-QString LeftGbkBytes(const QString& text, int maxBytes)
-{
-    QString out;
-    int bytes = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString ch = text.mid(i, n);
-        const int w = text::gbkLength(ch);
-        if (bytes + w > maxBytes)
-            break;
-        out += ch;
-        bytes += w;
-        i += n;
-    }
-    return out;
 }
 
 QString InsuranceRequestSection(const QString& operation)

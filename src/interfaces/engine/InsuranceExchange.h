@@ -57,8 +57,6 @@ QByteArray EncodeRequestLines(const QStringList& lines);
 // A reply's lines (CR LF or LF), decoded as the settings files are: UTF-8 when the bytes carry a
 // BOM or are valid UTF-8, else GBK.
 QStringList DecodeReplyLines(const QByteArray& bytes);
-// The first "maxBytes" GBK bytes of a text, never splitting a character.
-QString LeftGbkBytes(const QString& text, int maxBytes);
 
 // The request section the generic writer writes for an operation ("" for names it writes none),
 // and the reply section the reader accepts; the interface kind prefix is applied.

@@ -1,4 +1,5 @@
 #include "InsuranceRequestRows.h"
+#include "platform/core/GbkCut.h"
 
 #include "InsuranceExchange.h"
 #include "platform/core/Text.h"
@@ -48,7 +49,7 @@ QStringList RequestItemValues(db::Connection& db, const db::Row& r, bool invoice
     return {r.str(u"XMBH00").trimmed(),
             r.str(u"SFYB00").trimmed(),
             invoice,
-            LeftGbkBytes(r.str(u"XMMC00").trimmed(), 50),
+            text::leftGbkBytes(r.str(u"XMMC00").trimmed(), 50),
             size.isEmpty() ? S("次") : size,
             unit.isEmpty() ? S("次") : unit,
             RequestNumberText(r.money(u"XMDJ00")),

@@ -1,6 +1,7 @@
 // The insured side of a refund: the whole settlement reversed at the insurer before any write,
 // and what remains of it settled with the insurer again inside the refund's save.
 #include "InsurerReversal.h"
+#include "platform/core/GbkCut.h"
 #include "RefundDesk.h"
 
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -253,9 +254,9 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
             if (sendsDept) {
                 const QString freq = r.str(u"YPPL00").trimmed(), dose = r.str(u"YPYL00").trimmed(), days = r.str(u"YPTS00").trimmed();
                 if (itemChecks)
-                    lines << (freq.isEmpty() ? S("无") : freq) << LeftGbkBytes(dose, 12) << days;
+                    lines << (freq.isEmpty() ? S("无") : freq) << text::leftGbkBytes(dose, 12) << days;
                 else
-                    lines << (dose.isEmpty() ? S("*") : LeftGbkBytes(dose, 12)) << ((days.isEmpty() || days == u"0") ? S("1") : days)
+                    lines << (dose.isEmpty() ? S("*") : text::leftGbkBytes(dose, 12)) << ((days.isEmpty() || days == u"0") ? S("1") : days)
                           << (freq.isEmpty() ? S("*") : freq) << r.str(u"YSZJHM").trimmed();
             }
         }

@@ -1,4 +1,5 @@
 #include "InsuredRegistration.h"
+#include "platform/core/GbkCut.h"
 
 #include "common/Lookups.h"
 #include "platform/core/Text.h"
@@ -208,7 +209,7 @@ std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, cons
     for (const db::Row& r : detail) {
         const QString spec = r.str(u"XMGG00").trimmed(), unit = r.str(u"XMDW00").trimmed();
         lines << r.str(u"XMBH00").trimmed() << r.str(u"SFYB00").trimmed() << r.str(u"FPXMMC").trimmed()
-              << LeftGbkBytes(r.str(u"XMMC00").trimmed(), 50) << (spec.isEmpty() ? S("次") : spec)
+              << text::leftGbkBytes(r.str(u"XMMC00").trimmed(), 50) << (spec.isEmpty() ? S("次") : spec)
               << (unit.isEmpty() ? S("次") : unit) << r.money(u"XMDJ00").plainText() << r.money(u"XMSL00").plainText()
               << r.money(u"XMJE00").plainText() << r.str(u"YSXM00").trimmed();
     }

@@ -34,6 +34,20 @@ bool sameTotal(Money a, Money b)
 
 } // namespace
 
+QString doctorPermitNo(db::Connection& db, qint64 doctorId)
+{
+    const QString no =
+        db.queryValue(QStringLiteral("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :doctor"), {{QStringLiteral("doctor"), doctorId}})
+            .toString()
+            .trimmed();
+    return no.isEmpty() ? QStringLiteral("12345") : no;
+}
+
+bool EmployeeSubmission::settles(Money billTotal) const
+{
+    return m_settlement && sameTotal(m_settlement->ZYZJE, billTotal);
+}
+
 EmployeeVisitCopy EmployeeVisitCopy::fromSession()
 {
     const session::EmployeeInsurance& e = session::employeeInsurance();

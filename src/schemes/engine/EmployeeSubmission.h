@@ -82,6 +82,9 @@ bool pendingOrdersWaiting(db::Connection& db, qint64 patientId, const QString& r
 // without mapping counts as coded.
 QStringList itemsWithoutInsuranceCode(db::Connection& db, const charge::FeeBill& bill, const QString& schemeFeeClassName);
 
+// The doctor's permit number sent with a submission; a doctor without one sends "12345".
+QString doctorPermitNo(db::Connection& db, qint64 doctorId);
+
 // The charge's prescription class by the lines' class sources; nothing with two classes.
 std::optional<QString> submissionRxClass(const std::vector<SubmissionLine>& lines, QString& days);
 
@@ -111,6 +114,8 @@ public:
     bool standing();
 
     bool submitted() const { return m_settlement.has_value(); }
+    // Whether a bill of this total is the one the centre settled (under five fen apart).
+    bool settles(Money billTotal) const;
     const std::optional<EmployeeSettlement>& settlement() const { return m_settlement; }
     qint64 ChargeBillNo = 0;
     qint64 patientId() const { return m_patientId; }

@@ -74,13 +74,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::setUpScheme(const charge::FeeWindowSetup& setu
 
 void TfrmMZSF_FYXX00_REG000_pyyb::loadDoctorPermitNo()
 {
-    DoctorPermitNo = hisDb()
-                         .queryValue(QStringLiteral("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :doctor"),
-                                     {{QStringLiteral("doctor"), edJZYS00->text().trimmed().toLongLong()}})
-                         .toString()
-                         .trimmed();
-    if (DoctorPermitNo.isEmpty())
-        DoctorPermitNo = QStringLiteral("12345");
+    DoctorPermitNo = doctorPermitNo(hisDb(), edJZYS00->text().trimmed().toLongLong());
 }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::totalsChanged()
@@ -93,18 +87,13 @@ void TfrmMZSF_FYXX00_REG000_pyyb::totalsChanged()
 
 bool TfrmMZSF_FYXX00_REG000_pyyb::checkBeforeSave()
 {
-    if (edBRXM00->text().trimmed().isEmpty()) {
-        m_ask->tell(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"));
-        edBRXM00->setFocus();
-        return true;
-    }
-    if (edXB0000->currentText().trimmed().isEmpty()) {
-        m_ask->tell(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"));
-        edXB0000->setFocus();
-        return true;
-    }
-    if (edYJJZH0->currentText().trimmed().isEmpty()) {
-        m_ask->tell(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"));
+    if (const auto refusal =
+            charge::patientFieldsRefusal(edBRXM00->text(), edXB0000->currentText(), edYJJZH0->currentText().trimmed())) {
+        m_ask->tell(refusal->caption, refusal->text);
+        if (refusal->focus == charge::ChargeFocus::Name)
+            edBRXM00->setFocus();
+        else if (refusal->focus == charge::ChargeFocus::Sex)
+            edXB0000->setFocus();
         return true;
     }
     RecalcGridTotals();
@@ -185,7 +174,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnOKClick()
     // The bill stored must be the bill the centre settled.
     const Money settled = m_submission->settlement()->ZYZJE;
     const Money total = bill().totals().amount;
-    if ((settled > total ? settled - total : total - settled) >= Money::fromFen(5)) {
+    if (!m_submission->settles(total)) {
         m_ask->tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + settled.plainText() + QStringLiteral(" 与本次收费金额：") +
                                              total.plainText() + QStringLiteral(" 不一致，请撤消提交后重新提交!"),
                     Icon::Critical);

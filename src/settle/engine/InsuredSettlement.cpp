@@ -1,4 +1,5 @@
 #include "InsuredSettlement.h"
+#include "platform/core/GbkCut.h"
 
 #include "FeeSettlement.h"
 #include "platform/core/Text.h"
@@ -511,9 +512,9 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
             if (Request.sendsDeptCode) {
                 const QString freq = r.str(u"YPPL00").trimmed(), dose = r.str(u"YPYL00").trimmed(), days = r.str(u"YPTS00").trimmed();
                 if (session::gParamSfxmybjk)
-                    lines << (freq.isEmpty() ? S("无") : freq) << LeftGbkBytes(dose, 12) << days;
+                    lines << (freq.isEmpty() ? S("无") : freq) << text::leftGbkBytes(dose, 12) << days;
                 else
-                    lines << (dose.isEmpty() ? S("*") : LeftGbkBytes(dose, 12)) << ((days.isEmpty() || days == u"0") ? S("1") : days)
+                    lines << (dose.isEmpty() ? S("*") : text::leftGbkBytes(dose, 12)) << ((days.isEmpty() || days == u"0") ? S("1") : days)
                           << (freq.isEmpty() ? S("*") : freq) << r.str(u"YSZJHM").trimmed();
             }
         }

@@ -4,6 +4,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 
 namespace his::slips {
 
@@ -12,9 +13,7 @@ namespace {
 // The typed text as a literal LIKE prefix.
 QString dayListPrefix(const QString& text)
 {
-    QString t = text;
-    t.replace(u'\\', S("\\\\")).replace(u'%', S("\\%")).replace(u'_', S("\\_"));
-    return t + u'%';
+    return db::escapeLike(text) + u'%';
 }
 
 db::Params paramsOf(const DayListCondition& c)
