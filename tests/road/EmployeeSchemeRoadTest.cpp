@@ -166,7 +166,7 @@ TEST_F(EmployeeSchemeRoad, APrescriptionAddedByEndIsSubmittedAndItsRefusedSettle
         ASSERT_TRUE(g);
         const auto rxRow = [&]() {
             for (int row = 0; row < g->model()->rowCount(); ++row)
-                if (g->model()->index(row, FeeGridModel::DocNo).data().toString() == rx)
+                if (g->model()->index(row, charge::FeeGridModel::DocNo).data().toString() == rx)
                     return row;
             return -1;
         };
@@ -174,7 +174,7 @@ TEST_F(EmployeeSchemeRoad, APrescriptionAddedByEndIsSubmittedAndItsRefusedSettle
         EXPECT_EQ(money(fee, "edHJJE00"), S("25.20"));
         EXPECT_EQ(money(fee, "edZFJE00"), S("25.20")) << "wholly cash under the scheme";
 
-        const QModelIndex first = g->model()->index(0, FeeGridModel::Name);
+        const QModelIndex first = g->model()->index(0, charge::FeeGridModel::Name);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(first).center());
         settle();
         press(Qt::Key_Delete);
