@@ -1,0 +1,152 @@
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "schemes/engine/RailwayVisit.h"
+#include "session/RailwayInsurance.h"
+#include "support/EngineFixtures.h"
+#include "support/RailwayBridgeStandIn.h"
+
+#include <gtest/gtest.h>
+
+using namespace his;
+using namespace his::schemes;
+
+namespace {
+
+class RailwaySchemeTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        session::resetRailwayInsurance();
+        ASSERT_TRUE(test::installRailwayBridge(test::railwayPersonScript()));
+    }
+    void TearDown() override
+    {
+        interfaces::resetRailwayBridge();
+        session::resetRailwayInsurance();
+        EngineDbTest::TearDown();
+    }
+    void exec(const QString& sql)
+    {
+        db::SaveScope save(db());
+        save.exec(sql);
+        save.commit();
+    }
+};
+
+TEST_F(RailwaySchemeTest, TheFeeSearchConnectsOncePerRunAndTheRailwayWindowsAtEveryUse)
+{
+    ASSERT_TRUE(PrepareRailwayBridgeOnce(ask));
+    ASSERT_TRUE(PrepareRailwayBridgeOnce(ask));
+    EXPECT_EQ(test::railwayBridgeLog(S("login|")).size(), 1);
+    EXPECT_TRUE(session::railwayInsurance().gHgIntfReady);
+    ASSERT_TRUE(ConnectRailwayBridge(ask));
+    ASSERT_TRUE(ConnectRailwayBridge(ask));
+    EXPECT_EQ(test::railwayBridgeLog(S("login|")).size(), 3);
+
+    // A refused login leaves the fee search not ready.
+    session::resetRailwayInsurance();
+    test::scriptRailwayBridge(S("[LOGIN]\nAnswer=0\n"));
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(PrepareRailwayBridgeOnce(ask));
+    EXPECT_FALSE(session::railwayInsurance().gHgIntfReady);
+}
+
+TEST_F(RailwaySchemeTest, ThePersonQuerySendsTheKindAndReadsByItsAnswer)
+{
+    ASSERT_TRUE(ConnectRailwayBridge(ask));
+    const std::optional<RailwayPerson> p = QueryRailwayPerson(ask, *railwayKindRule(RailwayOrdinary));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->cardNo, S("GT0001"));
+    EXPECT_EQ(p->indiId, S("8800123"));
+    EXPECT_EQ(p->lastBalance, S("856.40"));
+    EXPECT_EQ(p->idCard, S("440102196505051234"));
+    EXPECT_EQ(p->insrCode, S("GTB0001"));
+    EXPECT_EQ(p->corpName, S("Railway Works"));
+    EXPECT_EQ(test::railwayBridgeLedger(S("1010|")),
+              QStringList{S("1010|iccardno=GT0001|hospital_id=440100601|busi_type=11|rows=0")});
+
+    // The run's answer decides: below "1" stops with no word of the dispatch's own (a failed run
+    // is told by the bridge's box), "2" reads the other layout.
+    struct Case {
+        const char* answer;
+        bool opens;
+        int boxes;
+    };
+    for (const Case c : {Case{"0", false, 0}, Case{"-1", false, 1}, Case{"2", true, 0}}) {
+        ask.clear();
+        for (int i = 0; i < c.boxes; ++i)
+            ask.answer(Answer::Ok);
+        test::scriptRailwayBridge(test::railwayPersonScript().replace(
+            S("[FUNC:1010]\nAnswer=1"), S("[FUNC:1010]\npersonother.Rows=1\npersonother.Row1=indi_id=OTHER\nAnswer=") +
+                                            QString::fromLatin1(c.answer)));
+        const std::optional<RailwayPerson> r = QueryRailwayPerson(ask, *railwayKindRule(RailwayOrdinary));
+        EXPECT_EQ(r.has_value(), c.opens) << c.answer;
+        if (r) {
+            EXPECT_EQ(r->indiId, S("OTHER")) << c.answer;
+        }
+        ASSERT_EQ(int(ask.shown().size()), c.boxes) << c.answer;
+        if (c.boxes) {
+            EXPECT_EQ(ask.last().text, S("操作失败!,运行实例时错误,详细信息:中心处理失败")) << c.answer;
+        }
+    }
+    EXPECT_EQ(test::railwayBridgeLedger(S("1010|")).size(), 4);
+    // An empty indi_id stops silently.
+    test::scriptRailwayBridge(test::railwayPersonScript(S("GT0001"), QString()));
+    EXPECT_FALSE(QueryRailwayPerson(ask, *railwayKindRule(RailwayOrdinary)));
+    EXPECT_TRUE(ask.shown().empty());
+}
+
+TEST_F(RailwaySchemeTest, TheChronicKindReadsItsDiseasesAndThePickerTakesAtMostOne)
+{
+    ASSERT_TRUE(ConnectRailwayBridge(ask));
+    const std::optional<RailwayPerson> p = QueryRailwayPerson(ask, *railwayKindRule(RailwayChronic));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(test::railwayBridgeLedger(S("1310|")),
+              QStringList{S("1310|iccardno=GT0001|hospital_id=440100601|busi_type=13|rows=0")});
+    ASSERT_EQ(p->diseases.size(), 2u);
+    RailwayDiseasePicker picker(p->diseases);
+    const QStringList lines = picker.lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], railwayDiseaseHeader());
+    // Each value with ten blanks, cut to 10 bytes (30 for the name); serial_apply is not shown.
+    EXPECT_EQ(lines[1], S("|M001      |高血压          |门慢      |20260101  |20261231  "));
+
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(picker.select({0, 1}, ask));
+    EXPECT_EQ(ask.last().text, S("只能选择一个特殊病种！"));
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(picker.select({1}, ask));
+    EXPECT_EQ(ask.last().text, S("您确认所选择的特殊病种为\"糖尿病\",确认吗?"));
+    EXPECT_EQ(picker.DiseaseCode, S("M002"));
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(picker.select({}, ask));
+    EXPECT_EQ(ask.last().text, S("您未选择一个特殊病种 ,确认吗?"));
+    EXPECT_TRUE(picker.DiseaseCode.isEmpty());
+    ask.answer(Answer::No);
+    EXPECT_FALSE(RailwayDiseasePicker::cancel(true, ask));
+    EXPECT_TRUE(RailwayDiseasePicker::cancel(false, ask));
+}
+
+TEST_F(RailwaySchemeTest, TheDiagnosisIsMappedOrEmptiedAndAnUnknownDoctorIs12345)
+{
+    exec(S("INSERT INTO XT_ICD900 (ICD900, JBMC00, GTICD9) VALUES ('I10', '原发性高血压', 'GT-I10')"));
+    exec(S("INSERT INTO XT_ICD900 (ICD900, JBMC00, GTICD9) VALUES ('K29', '胃炎', NULL)"));
+    exec(S("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, ICD900) VALUES (1, 7001, 'I10')"));
+    exec(S("INSERT INTO YS_BRZDXX (ZDXXID, GHID00, ICD900) VALUES (2, 7002, 'K29')"));
+    const RailwayDiagnosis mapped = railwayDiagnosis(db(), 7001);
+    EXPECT_TRUE(mapped.found);
+    EXPECT_EQ(mapped.code, S("GT-I10"));
+    EXPECT_EQ(mapped.name, S("原发性高血压"));
+    const RailwayDiagnosis unmapped = railwayDiagnosis(db(), 7002);
+    EXPECT_TRUE(unmapped.found);
+    EXPECT_TRUE(unmapped.code.isEmpty());
+    EXPECT_FALSE(railwayDiagnosis(db(), 7003).found);
+
+    const std::pair<QString, QString> unknown{S("12345"), S("12345")};
+    EXPECT_EQ(railwayDoctor(db(), S("0")), unknown);
+    EXPECT_EQ(railwayDoctor(db(), QString()), unknown);
+    EXPECT_EQ(railwayDoctor(db(), S("999999")), unknown);
+}
+
+} // namespace
