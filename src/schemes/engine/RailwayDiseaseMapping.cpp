@@ -16,7 +16,8 @@ db::ResultSet loadRailwayDiseaseMapping(db::Connection& db, RailwayMappingFilter
     return db.query(sql + QStringLiteral(" ORDER BY a.ICD900"));
 }
 
-bool saveRailwayDiseaseMapping(db::Connection& db, const std::vector<std::pair<QString, QString>>& changes)
+std::optional<QString> saveRailwayDiseaseMapping(db::Connection& db,
+                                                 const std::vector<std::pair<QString, QString>>& changes)
 {
     try {
         db::SaveScope save(db);
@@ -25,9 +26,9 @@ bool saveRailwayDiseaseMapping(db::Connection& db, const std::vector<std::pair<Q
                       {{QStringLiteral("GTICD9"), code},
                        {QStringLiteral("OLD_ICD900"), icd}});
         save.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
     }
 }
 

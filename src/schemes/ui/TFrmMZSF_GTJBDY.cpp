@@ -1,6 +1,7 @@
 #include "TFrmMZSF_GTJBDY.h"
 
 #include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridFilter.h"
 #include "schemes/ui/RailwayDialogs.h"
@@ -226,9 +227,15 @@ void TFrmMZSF_GTJBDY::btnSaveClick()
     std::vector<std::pair<QString, QString>> changes;
     for (const auto& [icd, choice] : m_changes)
         changes.emplace_back(icd, choice.first);
-    // A failed save is rolled back without a word; the edits stay in the list until a reload.
-    if (!saveRailwayDiseaseMapping(hisDb(), changes))
+    // A failed save is rolled back and told; the edits stay in the list, ready to be saved again.
+    if (const std::optional<QString> failure = saveRailwayDiseaseMapping(hisDb(), changes)) {
+        ui::DialogAsk(this).tell(QStringLiteral("错误"), QStringLiteral("保存失败!") + *failure, Icon::Critical);
+        m_editing = true;
+        btnSave->setEnabled(true);
+        btnCancel->setEnabled(true);
+        btnRefresh->setEnabled(false);
         return;
+    }
     const QString remembered = m_rememberedIcd;
     Refresh();
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)

@@ -1,6 +1,9 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "schemes/engine/RailwayDiseaseMapping.h"
+#include "schemes/engine/RailwayPersonQuery.h"
 #include "schemes/engine/RailwayVisit.h"
+#include "schemes/engine/SchemeVisitSearch.h"
 #include "session/RailwayInsurance.h"
 #include "support/EngineFixtures.h"
 #include "support/RailwayBridgeStandIn.h"
@@ -147,6 +150,104 @@ TEST_F(RailwaySchemeTest, TheDiagnosisIsMappedOrEmptiedAndAnUnknownDoctorIs12345
     EXPECT_EQ(railwayDoctor(db(), S("0")), unknown);
     EXPECT_EQ(railwayDoctor(db(), QString()), unknown);
     EXPECT_EQ(railwayDoctor(db(), S("999999")), unknown);
+}
+
+} // namespace
+
+namespace {
+
+class RailwayTablesTest : public test::EngineDbTest {
+protected:
+    void exec(const QString& sql, const db::Params& params = {})
+    {
+        db::SaveScope save(db());
+        save.exec(sql, params);
+        save.commit();
+    }
+    QStringList column(const db::ResultSet& rs, const char* name) const
+    {
+        QStringList out;
+        for (const db::Row& r : rs)
+            out << r.str(QString::fromLatin1(name));
+        return out;
+    }
+};
+
+TEST_F(RailwayTablesTest, TheMappingListsByFilterAndSavesOnlyTheRailwayCode)
+{
+    exec(S("INSERT INTO SF_GTICD9 (GTICD9, JBMC00, PYSM00) VALUES ('G1', '铁路高血压', 'TLGXY')"));
+    exec(S("INSERT INTO XT_ICD900 (ICD900, JBMC00, GTICD9) VALUES ('A01', '高血压', 'G1')"));
+    exec(S("INSERT INTO XT_ICD900 (ICD900, JBMC00, GTICD9) VALUES ('A02', '胃炎', NULL)"));
+    exec(S("INSERT INTO XT_ICD900 (ICD900, JBMC00, GTICD9) VALUES ('A03', '旧码', 'GX')"));
+    EXPECT_EQ(column(loadRailwayDiseaseMapping(db(), RailwayMappingFilter::All), "ICD900"),
+              (QStringList{S("A01"), S("A02"), S("A03")}));
+    const db::ResultSet mapped = loadRailwayDiseaseMapping(db(), RailwayMappingFilter::Mapped);
+    EXPECT_EQ(column(mapped, "ICD900"), (QStringList{S("A01"), S("A03")}));
+    // A code gone from the railway catalogue still counts as mapped, with no railway name.
+    EXPECT_EQ(column(mapped, "GTJBMC"), (QStringList{S("铁路高血压"), QString()}));
+    EXPECT_EQ(column(loadRailwayDiseaseMapping(db(), RailwayMappingFilter::Unmapped), "ICD900"), QStringList{S("A02")});
+
+    EXPECT_FALSE(saveRailwayDiseaseMapping(db(), {{S("A02"), S("G1")}, {S("A03"), QString()}}));
+    EXPECT_EQ(column(loadRailwayDiseaseMapping(db(), RailwayMappingFilter::Unmapped), "ICD900"), QStringList{S("A03")});
+    EXPECT_EQ(column(loadRailwayDiseaseMapping(db(), RailwayMappingFilter::All), "JBMC00"),
+              (QStringList{S("高血压"), S("胃炎"), S("旧码")}));
+}
+
+TEST_F(RailwayTablesTest, TheSchemeSearchFindsByCardOrLiteralPrefixWithTheLatestCheckUp)
+{
+    exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (61, '广铁医保')"));
+    exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (601, 'Li Tie', 61)"));
+    exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (602, 'Wang', 61)"));
+    exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C601', 601, '1')"));
+    const auto visit = [&](qint64 id, const char* no, qint64 patient, int cls, const char* date) {
+        exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, SFYY00, GHYXTS) "
+               "VALUES (:id, :no, :p, :cls, :date, 'N', 3)"),
+             {{S("id"), id}, {S("no"), QString::fromUtf8(no)}, {S("p"), patient}, {S("cls"), cls},
+              {S("date"), QString::fromUtf8(date)}});
+    };
+    visit(7101, "1201", 601, 1, "20261214");
+    visit(7102, "1202", 601, 1, "20261101"); // out of the range and expired
+    visit(7103, "1203", 601, 9, "20260101"); // the latest check-up, any date
+    visit(7104, "1%04", 602, 1, "20261214");
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 30));
+    SchemeSearchKey key;
+    key.from = QDate(2026, 12, 12);
+    key.to = QDate(2026, 12, 14);
+    key.checkupRegType = S("9");
+    key.byCard = true;
+    key.cardNo = S("C601");
+    EXPECT_EQ(column(searchSchemeVisits(db(), key, now), "GHH000"), (QStringList{S("1203"), S("1201")}));
+    key.byCard = false;
+    key.registrationNo = S("12");
+    EXPECT_EQ(column(searchSchemeVisits(db(), key, now), "GHH000"), (QStringList{S("1203"), S("1201")}));
+    // "%" is a character of the number, no wildcard.
+    key.registrationNo = S("1%");
+    EXPECT_EQ(column(searchSchemeVisits(db(), key, now), "GHH000"), QStringList{S("1%04")});
+    key.registrationNo = S("1%2");
+    EXPECT_TRUE(searchSchemeVisits(db(), key, now).empty());
+}
+
+TEST_F(RailwayTablesTest, ThePersonQueryAsksByIdentityElseInsuranceNumberElseTheCard)
+{
+    ASSERT_TRUE(test::installRailwayBridge(test::railwayPersonScript()));
+    // Both numbers: only the identity number goes.
+    ASSERT_TRUE(askRailwayPerson(ask, S(" 440102196505051234 "), S("GTB0001")));
+    ASSERT_TRUE(askRailwayPerson(ask, QString(), S("GTB0001")));
+    ASSERT_TRUE(askRailwayPersonByCard(ask));
+    EXPECT_EQ(test::railwayBridgeLedger(S("1010|")),
+              (QStringList{S("1010|idcard=440102196505051234|hospital_id=440100601|busi_type=11|rows=0"),
+                           S("1010|insr_code=GTB0001|hospital_id=440100601|busi_type=11|rows=0"),
+                           S("1010|iccardno=GT0001|hospital_id=440100601|busi_type=11|rows=0")}));
+    // The special diseases by the card when no number is given; an empty card sends an empty pair.
+    test::scriptRailwayBridge(test::railwayPersonScript(QString()));
+    const auto diseases = askRailwayDiseases(ask, QString(), QString());
+    ASSERT_TRUE(diseases);
+    EXPECT_EQ(diseases->size(), 2u);
+    EXPECT_EQ(test::railwayBridgeLedger(S("1310|")),
+              QStringList{S("1310|iccardno=|hospital_id=440100601|busi_type=13|rows=0")});
+    // Every query connects afresh.
+    EXPECT_EQ(test::railwayBridgeLog(S("login|")).size(), 4);
+    interfaces::resetRailwayBridge();
 }
 
 } // namespace
