@@ -8,6 +8,7 @@
 #include "shell/TInputEditBDE.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -185,12 +186,18 @@ void TFrmMZSF_GTJBDY::openLookup(const QString& text)
         return;
     DBGridEh1->item(r, RailNameColumn)->setText(QString());
     InpEdtJbzd->ResultValues.clear();
+    InpEdtJbzd->clear();
     InpEdtJbzd->setGeometry(DBGridEh1->visualItemRect(DBGridEh1->item(r, RailNameColumn)));
     InpEdtJbzd->show();
     InpEdtJbzd->setFocus();
-    InpEdtJbzd->setText(QString());
-    if (!text.isEmpty())
-        InpEdtJbzd->insert(text);
+    // The letter (or the space bar for an empty search) goes to the look-up as typed: its
+    // release opens the look-up's list.
+    const int key = text.isEmpty() ? int(Qt::Key_Space) : Qt::Key_A + (text.at(0).toUpper().unicode() - u'A');
+    const QString typedText = text.isEmpty() ? QStringLiteral(" ") : text;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, typedText);
+    QCoreApplication::sendEvent(InpEdtJbzd, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, typedText);
+    QCoreApplication::sendEvent(InpEdtJbzd, &up);
 }
 
 void TFrmMZSF_GTJBDY::lookupChosen(const QString& code, const QString& name)

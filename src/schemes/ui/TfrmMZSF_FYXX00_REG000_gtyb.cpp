@@ -132,6 +132,8 @@ void TfrmMZSF_FYXX00_REG000_gtyb::LoadRailwayAccounts(qint64 accountClass)
         return;
     }
     LoadPatientAccounts(accountClass);
+    // The base load writes its own caption; the railway kind's stands.
+    SetRailwayKind(RailwayKind);
     const auto [badge, name] = railwayDoctor(hisDb(), edJZYS00->text());
     DoctorBadgeNo = badge;
     DoctorName = name;

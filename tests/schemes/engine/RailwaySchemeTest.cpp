@@ -1,3 +1,4 @@
+#include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/RailwayDiseaseMapping.h"
@@ -248,6 +249,52 @@ TEST_F(RailwayTablesTest, ThePersonQueryAsksByIdentityElseInsuranceNumberElseThe
     // Every query connects afresh.
     EXPECT_EQ(test::railwayBridgeLog(S("login|")).size(), 4);
     interfaces::resetRailwayBridge();
+}
+
+} // namespace
+
+namespace {
+
+class RailwayPricingTest : public test::EngineDbTest {};
+
+// A railway category's lines are all cash; any other splits by ratio and other amount, the
+// self-paid total summing each row's amount times its ratio rounded to the cent.
+TEST_F(RailwayPricingTest, RailwayLinesAreAllCashAndOthersSplitByRatio)
+{
+    struct Case {
+        const char* insName;
+        const char *price, *ratio, *other;
+        int quantity;
+        const char *amount, *cash, *account, *otherPart, *selfPaid, *ratioTotal;
+    } const cases[] = {
+        {"市职工医保", "10", "0.2", "1", 2, "20.00", "3.80", "14.20", "2.00", "0.00", "4.00"},
+        {"广铁医保", "10", "0.2", "1", 2, "20.00", "20.00", "0.00", "0.00", "20.00", "4.00"},
+        // 0.25 x 0.5 = 0.125 counts 0.12 in the self-paid total, a half cent to the even cent.
+        {"广铁医保(门慢)", "0.25", "0.5", "0", 1, "0.25", "0.25", "0.00", "0.00", "0.25", "0.12"},
+        {"广铁医保", "0", "0.2", "1", 3, "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"},
+    };
+    charge::FeeSchemePolicy railway;
+    railway.whollyCashMark = S("广铁医保");
+    for (const Case& c : cases) {
+        charge::FeeEntry e(db());
+        e.setSchemePolicy(railway, QString::fromUtf8(c.insName));
+        charge::FeeBill& b = e.bill();
+        charge::FeeLine& l = b.line(0);
+        l.name = S("检查");
+        l.price = *Money::parse(QString::fromLatin1(c.price));
+        l.quantity = charge::Fixed4::whole(c.quantity);
+        l.selfPayRatio = *charge::Fixed4::parse(QString::fromLatin1(c.ratio));
+        l.otherAmount = *Money::parse(QString::fromLatin1(c.other));
+        b.priceLine(0);
+        b.recalcTotals();
+        const QString why = QString::fromUtf8(c.insName) + QLatin1Char(' ') + QString::fromLatin1(c.price);
+        EXPECT_EQ(l.amount.toString(2), QString::fromLatin1(c.amount)) << why.toStdString();
+        EXPECT_EQ(l.cash.toString(2), QString::fromLatin1(c.cash)) << why.toStdString();
+        EXPECT_EQ(l.account.toString(2), QString::fromLatin1(c.account)) << why.toStdString();
+        EXPECT_EQ(l.other.toString(2), QString::fromLatin1(c.otherPart)) << why.toStdString();
+        EXPECT_EQ(l.selfPaid.toString(2), QString::fromLatin1(c.selfPaid)) << why.toStdString();
+        EXPECT_EQ(b.totals().selfPay.toString(2), QString::fromLatin1(c.ratioTotal)) << why.toStdString();
+    }
 }
 
 } // namespace
