@@ -96,6 +96,12 @@ TEST_F(RailwaySchemeRoad, F5OnARailwayVisitReadsTheCardAndOpensTheRailwayWindow)
         EXPECT_NE(total, S("0"));
         EXPECT_EQ(text(fee, "edZFJE00"), total) << "wholly cash under the railway category";
         EXPECT_EQ(his::Money::parse(text(fee, "edJZJE00").trimmed()), std::optional<his::Money>(his::Money()));
+        // End: the visit's waiting prescriptions are offered (none for this visit).
+        nextModal([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), S("添加病人处方信息"));
+            press(Qt::Key_C, Qt::AltModifier);
+        });
+        press(Qt::Key_End);
 
         answer(ui::Answer::Yes);
         press(Qt::Key_Escape);
@@ -163,6 +169,49 @@ TEST_F(RailwaySchemeRoad, TheChronicMenuEntryPicksTheDiseaseAndOpensTheWindowInI
         EXPECT_EQ(text(fee, "edTSBZBM"), QString());
         // Each dispatch of the railway search logs in afresh.
         EXPECT_EQ(railwayBridgeLog(S("login|")).size(), 2);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+        search->close();
+        settle();
+    });
+}
+
+TEST_F(RailwaySchemeRoad, TheSpecialKindOpensOnlyForAConfirmedPerson)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_GTYBMT"));
+        settle();
+        QDialog* search = railwaySearch();
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->windowTitle(), S("查找(广铁门特)病人 -> 收费处理"));
+        QLineEdit* reg = clickSearchRegistrationField(*search);
+        ASSERT_TRUE(reg);
+        typeText(visitNo(800763));
+        press(Qt::Key_Return);
+        settle();
+        // The person not confirmed: nothing opens.
+        answer(ui::Answer::Yes); // 该病人为广铁医保病人,确定要进行“特治特检”费用登记？
+        nextModal([&](QDialog& person) {
+            EXPECT_EQ(person.objectName(), S("frmMZSF_gtyb_brxx"));
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+        // Confirmed: the window opens in the special kind.
+        answer(ui::Answer::Yes);
+        nextModal([&](QDialog& person) { press(Qt::Key_Q, Qt::AltModifier); });
+        search->activateWindow();
+        settle();
+        child<QTableWidget>(search, "DBGrid1")->setFocus();
+        press(Qt::Key_Return);
+        settle();
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(fee->windowTitle(), S("广铁门特 -- [账户余额:856.40 、保险号:GTB0001、身份证号码:440102196505051234、"
+                                        "单位:Railway Works]"));
+        EXPECT_EQ(railwayBridgeLedger(S("1610|")).size(), 2);
         answer(ui::Answer::Yes);
         press(Qt::Key_Escape);
         settle();
