@@ -9,6 +9,7 @@
 #include "shell/TfrmdisplayinputBDE.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QLineEdit>
@@ -99,7 +100,9 @@ TEST_F(RailwaySchemeRoad, F5OnARailwayVisitReadsTheCardAndOpensTheRailwayWindow)
         // End: the visit's waiting prescriptions are offered (none for this visit).
         nextModal([&](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), S("添加病人处方信息"));
-            press(Qt::Key_C, Qt::AltModifier);
+            auto* cancel = child<QPushButton>(&dialog, "BtnCancel");
+            ASSERT_TRUE(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
         });
         press(Qt::Key_End);
 
