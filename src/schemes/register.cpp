@@ -9,6 +9,12 @@
 #include "schemes/engine/EmployeeVisit.h"
 #include "schemes/ui/EmployeeDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyyb.h"
+#include "schemes/engine/RailwayVisit.h"
+#include "schemes/ui/RailwayDialogs.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_REG000_gtyb.h"
+#include "schemes/ui/TfrmMZSF_gtyb_brxxcx.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_Search_gtmt.h"
+#include "schemes/ui/TFrmMZSF_GTJBDY.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
 #include "session/Operator.h"
@@ -50,10 +56,42 @@ QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
     return shown;
 }
 
+// The fee search's way into the railway window: the bridge connected once per run, the card and
+// the person asked of the centre, the person confirmed, then the window opens as "广铁普通".
+QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    Q_UNUSED(row);
+    ui::DialogAsk ask(parent);
+    if (!PrepareRailwayBridgeOnce(ask))
+        return nullptr;
+    const std::optional<RailwayPerson> person = QueryRailwayPerson(ask, *railwayKindRule(RailwayOrdinary));
+    if (!person)
+        return nullptr;
+    TfrmMZSF_gtyb_brxx confirm(person->firstRow, parent);
+    if (ui::runModal(confirm) != QDialog::Accepted)
+        return nullptr;
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"), parent));
+    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_gtyb*>(w.get());
+    if (!fee)
+        return nullptr;
+    fee->setUpRailway(setup, RailwayWindowCopy{*person, {}, {}}, RailwayOrdinary);
+    fee->LoadRailwayAccounts(setup.accountClass);
+    QWidget* shown = w.release();
+    charge::showChargeWindow(shown);
+    return shown;
+}
+
 } // namespace
 
 void registerSubsystem(Registry& r)
 {
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_gtyb(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"), openRailwayFeeWindow);
+    r.window(QStringLiteral("TfrmMZSF_gtyb_brxxcx"), [](QWidget* parent) { return new TfrmMZSF_gtyb_brxxcx(parent); });
+    r.window(QStringLiteral("TFrmMZSF_GTJBDY"), [](QWidget* parent) { return new TFrmMZSF_GTJBDY(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gtmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gtmt(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);

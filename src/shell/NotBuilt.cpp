@@ -8,7 +8,7 @@ const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
         "TFormZYSF_SetParams",
-        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
+        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS",
         "TFrmMZSF_KJPZ00",
         "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
         "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",
@@ -24,7 +24,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FPPageSetup",
         "TfrmMZSF_FYBD00_RBB000",
         "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
-        "TfrmMZSF_FYXX00_Search_gtmt", "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
+        "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
         "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHTJ00",
         "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB", "TfrmMZSF_KSGHLBDY",
         "TfrmMZSF_MZCSSRBB",
@@ -42,7 +42,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_YBSFXM", "TfrmMZSF_YJJSK_TJ0000",
         "TfrmMZSF_YSGZL0",
         "TfrmMZSF_YSGZL0_TJ0000",
-        "TfrmMZSF_ZGJSYL_TJ0000", "TfrmMZSF_ZKMC00", "TfrmMZSF_gtyb_brxxcx",
+        "TfrmMZSF_ZGJSYL_TJ0000", "TfrmMZSF_ZKMC00",
         "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj",
         "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_FYYHTJ", "TfrmZYSF_KDBQ00_RBB000", "TfrmZYSF_PageSetup",

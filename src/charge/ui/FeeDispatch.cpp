@@ -398,4 +398,9 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
     return result;
 }
 
+FeeWindowSetup feeWindowSetupForRow(const db::Row& row, const DispatchInput& in, int regKindLimit)
+{
+    return feeWindowSetup(row, in, regKindLimit, InsuranceCardValues{});
+}
+
 } // namespace his::charge

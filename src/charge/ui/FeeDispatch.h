@@ -62,4 +62,7 @@ void setSchemeOpener(const QString& className, SchemeOpener opener);
 bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, const QString& insuranceClass,
                                  const QString& cardPatientId, InsuranceCardValues& values, QWidget* parent);
 
+// The set-up a fee window gets from a search row, without an insurance card read.
+FeeWindowSetup feeWindowSetupForRow(const db::Row& row, const DispatchInput& in, int regKindLimit);
+
 } // namespace his::charge

@@ -1,4 +1,5 @@
 #include "SchemesDemoData.h"
+#include "RailwayDemoData.h"
 
 #include "platform/db/Connection.h"
 
@@ -32,6 +33,7 @@ void seedSchemesDemoData(db::Connection& c)
             {QStringLiteral("fee"), DemoFeeClassPanyuEmployee}});
     c.exec(QStringLiteral("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('B001', '恶性肿瘤放疗', '1'), "
                           "('B002', '肾移植抗排异', '0'), ('B003', '高血压', '0')"));
+    seedRailwayDemoData(c);
 }
 
 } // namespace his::schemes

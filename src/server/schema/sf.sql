@@ -809,7 +809,12 @@ CREATE TABLE SF_GTYBDJ (
   BRID00 BIGINT NOT NULL,
   JZDH00 BIGINT NOT NULL,
   ZHYE00 MONEY,
-  CXZT00 TEXT
+  CXZT00 TEXT,
+  PGRBH0 TEXT,
+  PWYLX0 TEXT,
+  PWYXLH TEXT,
+  PGRZH0 MONEY,
+  PZJE00 MONEY
 );
 
 -- The difference bills of a registration's changes, which its cancellation reverses with its own.
@@ -963,3 +968,11 @@ CREATE INDEX SF_YSZJSC_TEMP00_CZY ON SF_YSZJSC_TEMP00 (CZY000);
 -- whole history: the indexes hold every column the sums read.
 CREATE INDEX IX_SF_BRJFB0_JFLBID_JFRQ00 ON SF_BRJFB0 (JFLBID, JFRQ00, JFSJ00, ZFFS00, JFJE00, BRID00);
 CREATE INDEX IX_SF_BRFY00_JFLBID_CZRQ00 ON SF_BRFY00 (JFLBID, CZRQ00, CZSJ00, ZFJE00);
+
+-- The railway scheme's disease catalogue, which the hospital's diagnoses are mapped to.
+CREATE TABLE SF_GTICD9 (
+  GTICD9 TEXT PRIMARY KEY,
+  JBMC00 TEXT,
+  PYSM00 TEXT,
+  WBSM00 TEXT
+);

@@ -165,7 +165,8 @@ CREATE TABLE XT_ICD900 (
   ICD900 TEXT PRIMARY KEY,
   JBMC00 TEXT,
   PYSM00 TEXT,
-  WBSM00 TEXT
+  WBSM00 TEXT,
+  GTICD9 TEXT
 );
 
 -- Automatic hand-in (cut-off) time per weekday: XQXH00 1 (Monday) to 7, XQMC00 the weekday as the

@@ -1,0 +1,308 @@
+#include "Road.h"
+
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "support/RailwayBridgeStandIn.h"
+
+#include "schemes/ui/TFrmMZSF_GTJBDY.h"
+#include "shell/TInputEditBDE.h"
+#include "shell/TfrmdisplayinputBDE.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QTableWidget>
+
+namespace his::test {
+namespace {
+
+// The demo's railway patients: 路普通 at F5 through the fee search, 路门慢 through the railway
+// search of the menu; the stand-in of the railway bridge plays the centre and its card reader.
+class RailwaySchemeRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYGTYBJK', 'Y', '999')"));
+        save.commit();
+        ASSERT_TRUE(installRailwayBridge(railwayPersonScript()));
+    }
+    QString visitNo(qint64 id)
+    {
+        return db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), id}}).toString();
+    }
+    void pickFirst(const QString& more)
+    {
+        nextModal([more](QDialog& picker) {
+            typeText(more);
+            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
+            ASSERT_TRUE(rows);
+            ASSERT_GT(rows->rowCount(), 0) << "the picker offers nothing for what was typed";
+            press(Qt::Key_Return);
+        });
+    }
+    static QString text(QWidget* w, const char* name)
+    {
+        auto* e = child<QLineEdit>(w, name);
+        return e ? e->text() : S("(no such edit)");
+    }
+    static QDialog* railwaySearch()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == S("frmMZSF_FYXX00_Search_gtmt") && w->isVisible())
+                return qobject_cast<QDialog*>(w);
+        return nullptr;
+    }
+};
+
+TEST_F(RailwaySchemeRoad, F5OnARailwayVisitReadsTheCardAndOpensTheRailwayWindow)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        const QString visit = visitNo(800761);
+        nextModal([&](QDialog& search) {
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
+            typeText(visit);
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+        answer(ui::Answer::Yes); // 该病人为广铁医保病人,是否连广铁医保接口？
+        nextModal([&](QDialog& person) {
+            EXPECT_EQ(person.objectName(), S("frmMZSF_gtyb_brxx"));
+            EXPECT_EQ(text(&person, "edtbrxm"), S("Li Tie"));
+            EXPECT_EQ(text(&person, "edtXB"), S("男"));
+            EXPECT_EQ(text(&person, "edtZHYE"), S("856.40"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(fee->windowTitle(), S("广铁普通 -- [账户余额:856.40 、保险号:GTB0001、身份证号码:440102196505051234、"
+                                        "单位:Railway Works]"));
+        EXPECT_EQ(text(fee, "edcardno"), S("8800123"));
+        // The visit's diagnosis in the railway catalogue's mapping.
+        EXPECT_EQ(text(fee, "InpEdtJbzd"), S("原发性高血压"));
+        EXPECT_EQ(railwayBridgeLedger(S("1010|")),
+                  QStringList{S("1010|iccardno=GT0001|hospital_id=440100601|busi_type=11|rows=0")});
+
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        const QString total = text(fee, "edHJJE00");
+        EXPECT_NE(total, S("0"));
+        EXPECT_EQ(text(fee, "edZFJE00"), total) << "wholly cash under the railway category";
+        EXPECT_EQ(his::Money::parse(text(fee, "edJZJE00").trimmed()), std::optional<his::Money>(his::Money()));
+        // End: the visit's waiting prescriptions are offered (none for this visit).
+        nextModal([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), S("添加病人处方信息"));
+            auto* cancel = child<QPushButton>(&dialog, "BtnCancel");
+            ASSERT_TRUE(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        press(Qt::Key_End);
+
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+    });
+}
+
+TEST_F(RailwaySchemeRoad, TheChronicMenuEntryPicksTheDiseaseAndOpensTheWindowInItsKind)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_GTYBMM"));
+        settle();
+        QDialog* search = railwaySearch();
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->windowTitle(), S("查找(广铁门慢)病人 -> 收费处理"));
+        QLineEdit* reg = clickSearchRegistrationField(*search);
+        ASSERT_TRUE(reg);
+        typeText(visitNo(800762));
+        press(Qt::Key_Return);
+        settle();
+        answer(ui::Answer::Yes); // 该病人为广铁医保病人,确定要进行“门诊特殊病”费用登记？
+        nextModal([&](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), S("frmMZSF_gtyb_tsbz"));
+            auto* list = child<QListWidget>(&picker, "ckTSBZ00");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->count(), 3);
+            EXPECT_EQ(text(&picker, "edtbrxm"), S("Li Tie"));
+            list->setFocus();
+            list->setCurrentRow(1);
+            press(Qt::Key_Space);
+            press(Qt::Key_S, Qt::AltModifier);
+        });
+        answer(ui::Answer::Yes); // 您确认所选择的特殊病种为"高血压",确认吗?
+        press(Qt::Key_Return);
+        settle();
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb"))
+            << messages().join(u'\n').toStdString() << railwayBridgeLog().join(u'\n').toStdString();
+        EXPECT_EQ(fee->windowTitle(), S("广铁门慢 -- [特殊病:高血压、个人账户余额:856.40 、保险号:GTB0001、"
+                                        "身份证号码:440102196505051234、单位:Railway Works]"));
+        EXPECT_EQ(text(fee, "edTSBZBM"), S("M001"));
+        EXPECT_EQ(railwayBridgeLedger(S("1310|")),
+                  QStringList{S("1310|iccardno=GT0001|hospital_id=440100601|busi_type=13|rows=0")});
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+
+        // The picker cancelled: the window still opens, without a disease, and says so.
+        search->activateWindow();
+        search->raise();
+        settle();
+        auto* grid = child<QTableWidget>(search, "DBGrid1");
+        ASSERT_TRUE(grid);
+        grid->setFocus();
+        answer(ui::Answer::Yes);
+        nextModal([&](QDialog& picker) { press(Qt::Key_X, Qt::AltModifier); });
+        answer(ui::Answer::Ok); // 没有选择特殊病种，不能进行广铁医保"门慢"费用登记!
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(messages().contains(S("错误|没有选择特殊病种，不能进行广铁医保\"门慢\"费用登记!")))
+            << messages().join(u'\n').toStdString();
+        fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb"));
+        EXPECT_EQ(text(fee, "edTSBZBM"), QString());
+        // Each dispatch of the railway search logs in afresh.
+        EXPECT_EQ(railwayBridgeLog(S("login|")).size(), 2);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+        search->close();
+        settle();
+    });
+}
+
+TEST_F(RailwaySchemeRoad, TheSpecialKindOpensOnlyForAConfirmedPerson)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_GTYBMT"));
+        settle();
+        QDialog* search = railwaySearch();
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->windowTitle(), S("查找(广铁门特)病人 -> 收费处理"));
+        QLineEdit* reg = clickSearchRegistrationField(*search);
+        ASSERT_TRUE(reg);
+        typeText(visitNo(800763));
+        press(Qt::Key_Return);
+        settle();
+        // The person not confirmed: nothing opens.
+        answer(ui::Answer::Yes); // 该病人为广铁医保病人,确定要进行“特治特检”费用登记？
+        nextModal([&](QDialog& person) {
+            EXPECT_EQ(person.objectName(), S("frmMZSF_gtyb_brxx"));
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+        // Confirmed: the window opens in the special kind.
+        answer(ui::Answer::Yes);
+        nextModal([&](QDialog& person) { press(Qt::Key_Q, Qt::AltModifier); });
+        search->activateWindow();
+        settle();
+        child<QTableWidget>(search, "DBGrid1")->setFocus();
+        press(Qt::Key_Return);
+        settle();
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(fee->windowTitle(), S("广铁门特 -- [账户余额:856.40 、保险号:GTB0001、身份证号码:440102196505051234、"
+                                        "单位:Railway Works]"));
+        EXPECT_EQ(railwayBridgeLedger(S("1610|")).size(), 2);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+        search->close();
+        settle();
+    });
+}
+
+TEST_F(RailwaySchemeRoad, TheInsuredPersonQueryAsksTheCentreThreeWays)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_CX_GTYBBRXXCX"));
+        settle();
+        QWidget* query = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == S("frmMZSF_gtyb_brxxcx") && w->isVisible())
+                query = w;
+        ASSERT_TRUE(query);
+        EXPECT_EQ(query->windowTitle(), S("广铁医保病人信息查询"));
+        query->activateWindow();
+        settle();
+        // No number: told, the cursor in the identity number.
+        answer(ui::Answer::Ok);
+        press(Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(messages().contains(S("错误|请输入身份证号或医保卡号查询条件!"))) << messages().join(u'\n').toStdString();
+        ASSERT_EQ(focused()->objectName(), S("edtBRZJBH"));
+        typeText(S("440102196505051234"));
+        press(Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(text(query, "edtbrxm"), S("Li Tie"));
+        EXPECT_EQ(text(query, "edtMZ"), S("汉族"));
+        press(Qt::Key_S, Qt::AltModifier);
+        auto* list = child<QListWidget>(query, "ckTSBZ00");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(text(query, "edtTSBZ"), S("糖尿病"));
+        press(Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(railwayBridgeLedger(S("1010|")),
+                  (QStringList{S("1010|idcard=440102196505051234|hospital_id=440100601|busi_type=11|rows=0"),
+                               S("1010|iccardno=GT0001|hospital_id=440100601|busi_type=11|rows=0")}));
+        EXPECT_EQ(railwayBridgeLedger(S("1310|")),
+                  QStringList{S("1310|idcard=440102196505051234|hospital_id=440100601|busi_type=13|rows=0")});
+        query->close();
+        settle();
+    });
+}
+
+TEST_F(RailwaySchemeRoad, TheDiseaseMappingMapsAnUnmappedDiagnosisAndSavesIt)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_GDYB_GTYBJBDY"));
+        settle();
+        auto* w = qobject_cast<schemes::TFrmMZSF_GTJBDY*>(activeChild());
+        ASSERT_TRUE(w) << messages().join(u'\n').toStdString();
+        QTest::mouseClick(w->rbUnmapped, Qt::LeftButton);
+        settle();
+        QStringList unmapped;
+        for (const db::Row& r : w->rows())
+            unmapped << r.str(u"ICD900");
+        ASSERT_TRUE(unmapped.contains(S("R50.901"))) << unmapped.join(u',').toStdString();
+        EXPECT_FALSE(unmapped.contains(S("I10.X01")));
+        w->DBGridEh1->setFocus();
+        const int row = int(unmapped.indexOf(S("R50.901")));
+        for (int i = 0; i < row; ++i)
+            press(Qt::Key_Down);
+        press(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(w->editing());
+        // Escape leaves the code unchanged.
+        press(Qt::Key_J);
+        ASSERT_TRUE(w->InpEdtJbzd->popup()->isVisible());
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(w->changedRows(), 0);
+        EXPECT_FALSE(w->InpEdtJbzd->isVisible());
+        // A railway disease chosen through the look-up's list by its pinyin initials.
+        press(Qt::Key_J);
+        typeText(S("x"));
+        press(Qt::Key_Return);
+        settle();
+        ASSERT_EQ(w->changedRows(), 1) << messages().join(u'\n').toStdString();
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(w->editing());
+        EXPECT_EQ(db().queryValue(S("SELECT GTICD9 FROM XT_ICD900 WHERE ICD900 = 'R50.901'")).toString(), S("GT003"));
+        for (const db::Row& r : w->rows())
+            EXPECT_NE(r.str(u"ICD900"), S("R50.901")) << "a mapped entry leaves the unmapped list";
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+} // namespace
+} // namespace his::test
