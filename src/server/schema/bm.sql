@@ -116,7 +116,9 @@ CREATE SEQUENCE SQ_BM_BRZPXX_JLID00;
 -- Work states of patients ("在职", "退休", "离休").
 CREATE TABLE BM_BRZTB0 (
   ZTBH00 INT PRIMARY KEY,
-  ZTMC00 TEXT
+  ZTMC00 TEXT,
+  PY0000 TEXT,
+  WB0000 TEXT
 );
 
 -- Number series the program counts itself (a yearly record-number series: "BRBLH0_" + two-digit

@@ -1,0 +1,228 @@
+#include "Road.h"
+
+#include "platform/core/Text.h"
+#include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
+#include "settings/ui/WorkstationLists.h"
+#include "shell/TInputEditBDE.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+namespace his::test {
+namespace {
+
+// "系统参数设置", the papers, the printers and "辅助工具..." from the main window's commands.
+class SettingsRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        settings::setInstalledInputMethods([] { return QStringList{S("搜狗拼音"), S("五笔输入法")}; });
+        settings::setInstalledPrinters([] { return QStringList{S("HP LaserJet"), S("Epson LQ")}; });
+    }
+    void TearDown() override
+    {
+        settings::setInstalledInputMethods({});
+        settings::setInstalledPrinters({});
+        Road::TearDown();
+    }
+    QString stored(const char* name)
+    {
+        return db().queryValue(S("SELECT VALUE0 FROM XT_YHCS00 WHERE NAME00 = :n AND YGBH00 = "
+                                 "(SELECT YGBH00 FROM BM_YGBM00 WHERE XKH000 = '1001')"),
+                               {{S("n"), S(name)}})
+            .toString();
+    }
+    // An action of the main window that no menu entry carries, triggered as its key or button would.
+    void trigger(const char* name)
+    {
+        for (QAction* a : mainWindow()->findChildren<QAction*>(S(name)))
+            if (a->isEnabled()) {
+                a->trigger();
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no enabled action " << name;
+    }
+    static void chooseText(QComboBox* box, const QString& text)
+    {
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        typeText(text);
+    }
+};
+
+TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_TJ_SFYJKCX"));
+        QPointer<QWidget> open = activeChild();
+        ASSERT_TRUE(open);
+        const auto lookups = open->findChildren<shell::TInputEditBDE*>();
+        ASSERT_FALSE(lookups.isEmpty());
+
+        nextModal([&](QDialog& w) {
+            EXPECT_EQ(w.windowTitle(), S("系统参数设置"));
+            // A method that is not installed is refused first.
+            chooseText(child<QComboBox>(&w, "edInputMethod"), S("微软拼音"));
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().contains(S("您所选择的汉字输入法不是有效的输入法,请重新输入!")));
+            EXPECT_TRUE(w.isVisible());
+            chooseText(child<QComboBox>(&w, "edInputMethod"), S(" 搜狗拼音 "));
+            chooseText(child<QComboBox>(&w, "edInputMethodType"), S("名称"));
+            chooseText(child<QComboBox>(&w, "edPPFX00"), S("完全模糊匹配"));
+            auto* count = child<QLineEdit>(&w, "edJLS000");
+            count->setFocus();
+            count->selectAll();
+            typeText(S("2x"));
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().contains(S("返回记录数只能是整数!")));
+            count->selectAll();
+            typeText(S("15"));
+            child<QCheckBox>(&w, "ckShowKJ")->setChecked(true);
+            QTest::mouseClick(child<QRadioButton>(&w, "ckFPPreview"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+        });
+        click(S("Action_XT_params"));
+        EXPECT_EQ(stored("HZSRF0"), S(" 搜狗拼音 "));
+        EXPECT_EQ(stored("FZSRF0"), S("名称"));
+        EXPECT_EQ(stored("IPTDRT"), S("X"));
+        EXPECT_EQ(stored("RTNRUM"), S("15"));
+        EXPECT_EQ(stored("MZFP00"), S("N"));
+        EXPECT_EQ(session::gLookupRecordCount, 15);
+        ASSERT_TRUE(open);
+        for (shell::TInputEditBDE* e : lookups) {
+            EXPECT_EQ(e->InputFieldIndex, shell::TSRMValue::svMC);
+            EXPECT_EQ(e->PPFX, shell::TPPFXValue::pvWQPP);
+            EXPECT_EQ(e->QueryOption.RecordNumber, 15);
+        }
+        auto* bar = mainWindow()->findChild<QToolBar*>(S("ToolBar1"));
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+        open->close();
+    });
+}
+
+TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& w) {
+            EXPECT_EQ(w.windowTitle(), S("报表纸张设置"));
+            auto* paper = child<QComboBox>(&w, "cmbpage");
+            paper->setFocus();
+            press(Qt::Key_Down);   // A4
+            EXPECT_EQ(child<QLineEdit>(&w, "edHeight")->text(), S("290.7"));
+            EXPECT_TRUE(child<QLineEdit>(&w, "edHeight")->isReadOnly());
+            QTest::mouseClick(child<QRadioButton>(&w, "ckHX"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+        });
+        trigger("Action_XT_BBPageSetup");
+        EXPECT_EQ(session::gUserPageHeight, S("290.7"));
+        EXPECT_EQ(session::gUserPageOrientation, S("1"));
+        EXPECT_EQ(stored("SF_USER_PageWidth"), S("210"));
+
+        nextModal([&](QDialog& w) {
+            EXPECT_EQ(w.windowTitle(), S("套打纸张设置"));
+            auto* width = child<QLineEdit>(&w, "edWidth");
+            width->setFocus();
+            width->selectAll();
+            typeText(S("abc"));
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().contains(S("请输入有效的数值!")));
+            width->selectAll();
+            typeText(S("181"));
+            auto* slip = child<QLineEdit>(&w, "edGHDWidth");
+            slip->setFocus();
+            slip->selectAll();
+            typeText(S("200"));
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+        });
+        click(S("Action_XT_FPPage"));
+        EXPECT_EQ(session::gInvoicePageWidth, 181);
+        EXPECT_EQ(session::gRegSlipPageWidth, 200);
+
+        nextModal([&](QDialog& w) {
+            EXPECT_EQ(w.windowTitle(), S("打印机设置"));
+            auto* other = child<QComboBox>(&w, "cbPrinters");
+            other->setFocus();
+            other->lineEdit()->selectAll();
+            typeText(S("Epson \"LQ\""));
+            QTest::mouseClick(child<QCheckBox>(&w, "ckFP"), Qt::LeftButton);
+            EXPECT_TRUE(child<QComboBox>(&w, "cbPrinters_FP")->isVisible());
+            auto* invoice = child<QComboBox>(&w, "cbPrinters_FP");
+            invoice->setFocus();
+            invoice->lineEdit()->selectAll();
+            typeText(S("HP LaserJet"));
+            auto* insurance = child<QComboBox>(&w, "cbPrinters_YB");
+            insurance->setFocus();
+            insurance->lineEdit()->selectAll();
+            press(Qt::Key_Delete);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
+        });
+        click(S("Action_XT_PrinterSetup"));
+        EXPECT_EQ(stored("SF_QTPrinterM"), S("Epson \"LQ\""));
+        EXPECT_EQ(stored("SF_FPPrinterM"), S("HP LaserJet"));
+        EXPECT_TRUE(stored("SF_YBPrinterM").isEmpty());
+        EXPECT_EQ(session::gInvoicePrinter, S("HP LaserJet"));
+    });
+}
+
+TEST_F(SettingsRoad, TheConsoleReadsOnlyAndOnlyForTheToolsRight)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& w) {
+            EXPECT_EQ(w.windowTitle(), S("查询条件"));
+            auto* memo = child<QPlainTextEdit>(&w, "Memo1");
+            memo->setFocus();
+            typeText(S("select XKH000, ZWXM00\nfrom BM_YGBM00\nwhere XKH000 = '1001'"));
+            nextModal([&](QDialog& result) {
+                EXPECT_EQ(result.windowTitle(), S("查询结果 -- 记录数:1"));
+                EXPECT_EQ(child<QTableView>(&result, "DBGrid1")->model()->rowCount(), 1);
+                QTest::mouseClick(child<QPushButton>(&result, "BtnExit"), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(&w, "BtnQuery"), Qt::LeftButton);
+
+            QTest::mouseClick(child<QPushButton>(&w, "BtnClear"), Qt::LeftButton);
+            memo->setFocus();
+            typeText(S("update BM_YGBM00 set ZWXM00 = 'x'"));
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnQuery"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().startsWith(S("SQL 执行错误!")));
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YGBM00 WHERE ZWXM00 = 'x'")).toInt(), 0);
+
+            // The right taken away while the console is open: the next run is refused.
+            {
+                db::SaveScope save(db());
+                save.exec(S("DELETE FROM XT_ZBQX00 WHERE MKDM00 IN (SELECT MKDM00 FROM XT_XTMK00 WHERE MKNBMC = 'Action_Help_tool')"));
+                save.commit();
+            }
+            QTest::mouseClick(child<QPushButton>(&w, "BtnClear"), Qt::LeftButton);
+            memo->setFocus();
+            typeText(S("select 1 as A"));
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnQuery"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().contains(S("您没有使用辅助工具的权限!")));
+
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnRegister"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().contains(S("未找到要注册文件TTF16.ocx!")));
+            QTest::mouseClick(child<QPushButton>(&w, "BtnExit"), Qt::LeftButton);
+        });
+        trigger("Action_Help_tool");
+    });
+}
+
+} // namespace
+} // namespace his::test
