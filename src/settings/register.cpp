@@ -1,6 +1,8 @@
 #include "register.h"
 
 #include "platform/registry/Registry.h"
+#include "settings/ui/CatalogueWindow.h"
+#include "settings/ui/ChangeLogWindows.h"
 #include "settings/ui/DictionaryWindows.h"
 #include "settings/ui/SettingsDialogs.h"
 #include "settings/ui/SqlConsoleWindows.h"
@@ -20,6 +22,9 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_BRZT00"), [](QWidget* parent) { return new TfrmMZSF_BRZT00(parent); });
     r.window(QStringLiteral("TfrmMZSF_PJLX00"), [](QWidget* parent) { return new TfrmMZSF_PJLX00(parent); });
     r.window(QStringLiteral("TfrmMZSF_ZKMC00"), [](QWidget* parent) { return new TfrmMZSF_ZKMC00(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRFBXG_CX"), [](QWidget* parent) { return new TfrmMZSF_BRFBXG_CX(parent); });
+    r.window(QStringLiteral("TFrmMzSf_BrXxCzRz"), [](QWidget* parent) { return new TFrmMzSf_BrXxCzRz(parent); });
+    r.window(QStringLiteral("TfrmMZSF_YBSFXM"), [](QWidget* parent) { return new TfrmMZSF_YBSFXM(parent); });
 }
 
 } // namespace his::settings

@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
+#include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "settings/ui/WorkstationLists.h"
@@ -221,6 +222,84 @@ TEST_F(SettingsRoad, TheConsoleReadsOnlyAndOnlyForTheToolsRight)
             QTest::mouseClick(child<QPushButton>(&w, "BtnExit"), Qt::LeftButton);
         });
         trigger("Action_Help_tool");
+    });
+}
+
+
+// "病人费别字典表": a fee class added by keys with its codes from Enter, a duplicate refused,
+// the class deleted; then the change logs and the insurance catalogue are looked up.
+TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_ZD_BRFBGL"));
+        QPointer<QWidget> w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"frmMZSF_BRFB00");
+        const int before = db().queryValue(S("SELECT COUNT(*) FROM BM_BRFBB0")).toInt();
+        auto* name = child<QLineEdit>(w, "edFBMC00");
+        press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_EQ(focused(), name);
+        typeText(S("测试费别"));
+        press(Qt::Key_Return);
+        EXPECT_FALSE(child<QLineEdit>(w, "edPY0000")->text().isEmpty());
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRFBB0")).toInt(), before + 1);
+        EXPECT_EQ(db().queryValue(S("SELECT SFDYFP FROM BM_BRFBB0 WHERE FBMC00 = '测试费别'")).toString(), S("Y"));
+
+        // The same name again is refused by the procedure.
+        press(Qt::Key_A, Qt::AltModifier);
+        typeText(S("测试费别"));
+        QString refusal;
+        nextModal([&](QDialog& m) {
+            refusal = m.windowTitle();
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(refusal, S("操作失败"));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRFBB0")).toInt(), before + 1);
+
+        // The new class is the last row: delete it without a question.
+        EXPECT_EQ(name->text(), S("测试费别"));
+        press(Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRFBB0")).toInt(), before);
+        w->close();
+
+        // A fee-class change of the day is listed; an empty period says so.
+        {
+            db::SaveScope save(db());
+            db::StoredProc proc(db(), S("SP_SF_BRFB00_EDIT00"));
+            const db::Row p = db().query(S("SELECT BRID00, FBBH00 FROM BM_BRXXB0 WHERE FBBH00 = 1 ORDER BY BRID00 LIMIT 1")).first();
+            proc.set(S("AD_BRID00"), p.integer(u"BRID00"));
+            proc.set(S("AS_FBMC00"), db().queryValue(S("SELECT FBMC00 FROM BM_BRFBB0 b WHERE FBBH00 <> 1 AND EXISTS "
+                                                       "(SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = b.FBBH00) ORDER BY FBBH00 LIMIT 1"))
+                                         .toString());
+            proc.set(S("AD_CZY000"), 1001);
+            proc.set(S("AS_CZYXM0"), S("收费员"));
+            proc.execProc();
+            ASSERT_TRUE(proc.str(S("AS_YHMSG0")).isEmpty()) << proc.str(S("AS_YHMSG0")).toStdString();
+            save.commit();
+        }
+        click(S("Action_CX_SF_BRFBXGCX"));
+        QPointer<QWidget> changes = activeChild();
+        ASSERT_TRUE(changes && changes->windowTitle() == S("门诊病人费别修改查询"));
+        press(Qt::Key_U, Qt::AltModifier);
+        auto* grid = child<QTableView>(changes, "DBGridEh1");
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_TRUE(child<QPushButton>(changes, "BtnSpecial")->isEnabled());
+        changes->close();
+
+        click(S("act_CX_XTCZRZ"));
+        QPointer<QWidget> log = activeChild();
+        ASSERT_TRUE(log && log->windowTitle() == S("操作日志查询"));
+        press(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_NE(child<QTableView>(log, "DBGridEhBrCzRz")->model(), nullptr);
+        log->close();
+
+        click(S("Action_CX_SFXMDY"));
+        QPointer<QWidget> catalogue = activeChild();
+        ASSERT_TRUE(catalogue && catalogue->windowTitle() == S("医保收费项目查询"));
+        press(Qt::Key_Q, Qt::AltModifier);
+        EXPECT_NE(child<QTableView>(catalogue, "dbgrideh1")->model(), nullptr);
+        catalogue->close();
     });
 }
 

@@ -3,13 +3,20 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
+#include "platform/db/StoredProc.h"
+#include "settings/engine/ChangeLogs.h"
 #include "settings/engine/DictionaryEditor.h"
+#include "settings/engine/InsuranceCatalogue.h"
 #include "settings/engine/PaperSetup.h"
 #include "settings/engine/SqlConsole.h"
+#include "settings/engine/StockTakingExchange.h"
 #include "settings/engine/SystemParams.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace his;
@@ -406,6 +413,199 @@ TEST_F(DictionaryTest, AnUnsavedChangeIsOfferedBeforeTheRowMoves)
     e.beforeRowMove(ask, feeClass("自费病人", "Y"));
     EXPECT_EQ(db().queryValue(S("SELECT FBMC00 FROM BM_BRFBB0 WHERE FBBH00 = 1")).toString(), S("自费病人"));
     EXPECT_EQ(ask.last().text, S("您刚才所做的修改未保存，是否要保存？"));
+}
+
+} // namespace
+
+namespace {
+
+class ChangeLogTest : public SettingsTest {};
+
+// A fee-class change through the change procedure is logged and listed for its day.
+TEST_F(ChangeLogTest, AFeeClassChangeIsListedForItsDay)
+{
+    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (3, '医保')"));
+    writeSettingsRows(db(), S("INSERT INTO IC_YBBRLB (YBLB00, YBMC00, YBZXLB, FBBH00) VALUES ('31', '市职工医保', '3', 3)"));
+    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (7002, 'BL7002', '李四', '男', 1)"));
+    {
+        db::SaveScope save(db());
+        db::StoredProc proc(db(), S("SP_SF_BRFB00_EDIT00"));
+        proc.set(S("AD_BRID00"), 7002);
+        proc.set(S("AS_FBMC00"), S("医保"));
+        proc.set(S("AS_YBLB00"), S("市职工医保"));
+        proc.set(S("AD_CZY000"), Clerk);
+        proc.set(S("AS_CZYXM0"), S("王丽"));
+        proc.execProc();
+        ASSERT_TRUE(proc.str(S("AS_YHMSG0")).isEmpty()) << proc.str(S("AS_YHMSG0")).toStdString();
+        save.commit();
+    }
+    const QDate day(2026, 12, 14);
+    const db::ResultSet rows = FeeClassChanges(db(), day, day);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].str(u"BRBLH0"), S("BL7002"));
+    EXPECT_EQ(rows[0].str(u"OLDXX0"), S("自费"));
+    EXPECT_EQ(rows[0].str(u"NEWXX0"), S("医保"));
+    EXPECT_EQ(rows[0].str(u"CZYXM0"), S("王丽"));
+    EXPECT_TRUE(FeeClassChanges(db(), day, day.addDays(-1)).empty());
+}
+
+// The table choice is an equality ("_" would match any character in LIKE), the content is bound
+// as typed, the period may be given backwards, and a table not in the list shows an empty name.
+TEST_F(ChangeLogTest, TheOperationLogIsFilteredByTheTypedValuesAsGiven)
+{
+    writeSettingsRows(db(), S("INSERT INTO XT_XTCZRZ (CZID00, CZTABLE, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00) VALUES "
+                              "(1, 'BM_BRXXB0', 1, 5101, '改姓名 O''Neil 100%', NULL, '20261214', '08:00:00'), "
+                              "(2, 'BMXBRXXB0', 0, 5101, '其它表', NULL, '20261214', '09:00:00'), "
+                              "(3, 'IC_YHXX00', 3, 5101, '换卡', 7003, '20261214', '10:00:00'), "
+                              "(4, 'BM_BRXXB0', 2, 5101, '删除', NULL, '20261212', '10:00:00')"));
+    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00) VALUES (7003, 'BL7003', '赵六')"));
+    OperationLogQuery q;
+    q.first = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59));
+    q.second = QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0));
+    db::ResultSet all = OperationLog(db(), q);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].str(u"表"), S("病人基本信息"));
+    EXPECT_EQ(all[0].str(u"操作类型"), S("修改"));
+    EXPECT_EQ(all[0].str(u"日期"), S("2026年12月14日"));
+    EXPECT_EQ(all[0].str(u"员工"), S("王丽"));
+    EXPECT_EQ(all[1].str(u"表"), QString());
+    EXPECT_EQ(all[2].str(u"操作内容"), S("换卡;病人病历号：BL7003"));
+    q.tableCode = S("BM_BRXXB0");
+    EXPECT_EQ(OperationLog(db(), q).size(), 1);
+    q.tableCode = S("%");
+    q.content = S("O'Neil 100%");
+    EXPECT_EQ(OperationLog(db(), q).size(), 1);
+    q.content = S("_");
+    EXPECT_EQ(OperationLog(db(), q).size(), 0);
+    q.content.clear();
+    q.type = 3;
+    EXPECT_EQ(OperationLog(db(), q).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class CatalogueTest : public SettingsTest {};
+
+TEST_F(CatalogueTest, FeeClassOneIsNeverListedAndBlanksDoNotNarrow)
+{
+    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (3, '医保'), (4, '公医')"));
+    writeSettingsRows(db(), S("INSERT INTO IC_YBBRLB (YBLB00, YBMC00, YBZXLB, FBBH00) VALUES ('31', '市职工医保', '3', 3), "
+                              "('32', '市居民医保', '4', 3), ('11', '自费类', '1', 1)"));
+    writeSettingsRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, PYSM00) VALUES (9001, '阿莫西林', 'AMXL')"));
+    writeSettingsRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYP00, ZFBL00, XMJE00) VALUES "
+                              "(9001, 3, '3', '31', 'Y', 0.1, 12.5), (9001, 3, '4', '32', 'Y', 0.2, 12.5), "
+                              "(9001, 1, '1', '11', 'Y', 1, 12.5)"));
+    const db::ResultSet classes = CatalogueFeeClasses(db());
+    ASSERT_EQ(classes.size(), 2);
+    EXPECT_EQ(classes[0].str(u"FBMC00"), S("医保"));
+    EXPECT_EQ(CatalogueInsuranceTypes(db(), S(" 医保 ")), (QStringList{S("市居民医保"), S("市职工医保")}));
+    EXPECT_TRUE(CatalogueInsuranceTypes(db(), S("公医")).isEmpty());
+    EXPECT_TRUE(CatalogueInsuranceTypes(db(), S("自费")).isEmpty());
+    EXPECT_EQ(CatalogueMappings(db(), true, QString(), QString()).size(), 2);
+    const db::ResultSet one = CatalogueMappings(db(), true, S("医保"), S("市职工医保"));
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].str(u"XMMC00"), S("阿莫西林"));
+    EXPECT_TRUE(CatalogueMappings(db(), false, QString(), QString()).empty());
+}
+
+} // namespace
+
+namespace {
+
+class StockTakingTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        writeSettingsRows(db(), S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '西药房', '2', '1'), (602, '中药房', '2', '1')"));
+        writeSettingsRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, YPBM00) VALUES (9001, '阿莫西林胶囊', '0.25g*24', 'YP001'), "
+                                  "(9002, '维生素C片', NULL, 'YP002')"));
+        writeSettingsRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYP00, YBXMBH, YBFPMC, SFYBXM) VALUES "
+                                  "(9001, 3, '3', '31', 'Y', 'X001', '西药费', 'Y')"));
+        writeSettingsRows(db(), S("INSERT INTO YF_YPPD00 (PDID00, PDRQ00, YFBMBH, YPNM00, PDDW00, YPLSJ0, PDSL00, KCSL00, BZ0000) VALUES "
+                                  "(1, '20261214', 601, 9001, '盒', 12.5, 10, 9.5, '盘亏\r\n半盒'), "
+                                  "(2, '20261214', 602, 9002, '瓶', 3, 20, 20, NULL), "
+                                  "(3, '20261213', 601, 9002, '瓶', 3, 5, 5, NULL)"));
+    }
+    QString flags(const char* date)
+    {
+        QStringList f;
+        for (const db::Row& r : db().query(S("SELECT COALESCE(YBFSBZ, '-') AS F FROM YF_YPPD00 WHERE PDRQ00 = :d ORDER BY PDID00"),
+                                           {{S("d"), S(date)}}))
+            f << r.str(u"F");
+        return f.join(u',');
+    }
+    bool exchange(StockTakingKind kind, const char* date, bool writes, bool accepts, QStringList* sent = nullptr)
+    {
+        return ExchangeStockTaking(
+            db(), ask, kind, S(date), -1, S("3"), S("20261216"),
+            [&](const QStringList& lines) {
+                if (sent)
+                    *sent = lines;
+                return writes;
+            },
+            [&] { return accepts; });
+    }
+};
+
+TEST_F(StockTakingTest, TheRequestMatchesTheGoldenFile)
+{
+    QFile golden(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(S("StockTakingRequest.golden")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList expected = QString::fromUtf8(golden.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(StockTakingRequest(db(), S("20261214"), -1, S("3")), expected);
+    EXPECT_EQ(StockTakingRequest(db(), S("20261212"), -1, S("3")).size(), 7);
+    EXPECT_EQ(StockTakingReversalRequest(S("20261214")).last(), S("pdyf00=202612"));
+    StockTakingFilter f{QDate(2026, 12, 13), QDate(2026, 12, 14), 601, S("3"), false};
+    const db::ResultSet rows = StockTakingLines(db(), f);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].str(u"YBXMBH"), S("无"));
+    EXPECT_EQ(rows[1].str(u"YBXMBH"), S("X001"));
+    EXPECT_EQ(rows[1].str(u"FSZT00"), S("未发送"));
+}
+
+// A refused reply leaves the lines unmarked; an accepted one marks them sent with the day; a
+// second send of the same date is refused before anything is written.
+TEST_F(StockTakingTest, RepliesSettleTheMarks)
+{
+    EXPECT_FALSE(exchange(StockTakingKind::Send, "20261214", true, false));
+    EXPECT_EQ(flags("20261214"), S("-,-"));
+    EXPECT_FALSE(exchange(StockTakingKind::Send, "20261214", false, true));
+    EXPECT_EQ(flags("20261214"), S("-,-"));
+    QStringList sent;
+    EXPECT_TRUE(exchange(StockTakingKind::Send, "20261214", true, true, &sent));
+    EXPECT_EQ(sent.first(), S("[ypkcpd]"));
+    EXPECT_EQ(flags("20261214"), S("1,1"));
+    EXPECT_EQ(db().queryValue(S("SELECT YBFSSJ FROM YF_YPPD00 WHERE PDID00 = 1")).toString(), S("20261216"));
+    bool written = false;
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(ExchangeStockTaking(db(), ask, StockTakingKind::Send, S("20261214"), -1, S("3"), S("20261216"),
+                                     [&](const QStringList&) { return written = true; }, [] { return true; }));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(flags("20261214"), S("1,1"));
+    // Reversed, the date is listed as not sent again and may be sent again.
+    EXPECT_TRUE(exchange(StockTakingKind::Reverse, "20261214", true, true, &sent));
+    EXPECT_EQ(sent.first(), S("[ypkcpdcx]"));
+    EXPECT_EQ(flags("20261214"), S("2,2"));
+    StockTakingFilter f{QDate(2026, 12, 14), QDate(2026, 12, 14), -1, S("3"), false};
+    EXPECT_EQ(StockTakingLines(db(), f).size(), 2);
+    EXPECT_TRUE(exchange(StockTakingKind::Send, "20261214", true, true));
+    EXPECT_EQ(flags("20261214"), S("1,1"));
+}
+
+// The program stops between the reply and the mark: the mark under way is settled as sent at the
+// next start and the cashier told, so the date is not sent twice.
+TEST_F(StockTakingTest, AStopBetweenReplyAndMarkIsSettledAtTheNextStart)
+{
+    ASSERT_TRUE(MarkStockTakingUnderWay(db(), StockTakingKind::Send, S("20261214"), -1));
+    EXPECT_EQ(flags("20261214"), S("S,S"));
+    ask.answer(Answer::Ok);
+    EXPECT_EQ(ReconcileStockTakingMarks(db(), ask, S("20261216")), QStringList{S("发送 20261214")});
+    EXPECT_TRUE(ask.last().text.contains(S("20261214")));
+    EXPECT_EQ(flags("20261214"), S("1,1"));
+    EXPECT_TRUE(ReconcileStockTakingMarks(db(), ask, S("20261216")).isEmpty());
 }
 
 } // namespace
