@@ -1,10 +1,16 @@
 #include "register.h"
 
+#include <QFile>
+
+#include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/engine/StockTakingExchange.h"
 #include "settings/ui/CatalogueWindow.h"
 #include "settings/ui/ChangeLogWindows.h"
 #include "settings/ui/DictionaryWindows.h"
 #include "settings/ui/SettingsDialogs.h"
+#include "settings/ui/StockTakingWindow.h"
 #include "settings/ui/SqlConsoleWindows.h"
 
 namespace his::settings {
@@ -25,6 +31,18 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_BRFBXG_CX"), [](QWidget* parent) { return new TfrmMZSF_BRFBXG_CX(parent); });
     r.window(QStringLiteral("TFrmMzSf_BrXxCzRz"), [](QWidget* parent) { return new TFrmMzSf_BrXxCzRz(parent); });
     r.window(QStringLiteral("TfrmMZSF_YBSFXM"), [](QWidget* parent) { return new TfrmMZSF_YBSFXM(parent); });
+    r.window(QStringLiteral("TFrmmzsf_YPPDFS"), [](QWidget* parent) { return new TFrmmzsf_YPPDFS(parent); });
+    // The workstation's input methods, as the settings window offers them.
+    r.workstationPreparation(QStringLiteral("settings"), [](const QString& folder) {
+        QFile list(folder + QStringLiteral("/InputMethods.txt"));
+        if (!list.exists() && list.open(QIODevice::WriteOnly | QIODevice::Text))
+            list.write(QStringLiteral("搜狗拼音输入法\n微软拼音输入法\n五笔输入法\n").toUtf8());
+    });
+    // A stock-taking send the program left under way is settled when a cashier logs in again.
+    r.sessionStart(QStringLiteral("settings"), [](QWidget* mainWindow) {
+        ui::DialogAsk ask(mainWindow);
+        ReconcileStockTakingMarks(hisDb(), ask, hisDb().serverNow().toString(QStringLiteral("yyyyMMdd")));
+    });
 }
 
 } // namespace his::settings
