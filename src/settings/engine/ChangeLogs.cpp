@@ -88,3 +88,34 @@ db::ResultSet OperationLog(db::Connection& db, const OperationLogQuery& q)
 }
 
 } // namespace his::settings
+
+namespace his::settings {
+
+db::ResultSet InsuranceExchangeLog(db::Connection& db, const ExchangeLogQuery& q)
+{
+    QString sql = QStringLiteral("SELECT * FROM BM_YBJKRZ WHERE CZRQ00 >= :from AND CZRQ00 <= :to "
+                                 "AND CZRQ00 || CZSJ00 >= :fromMoment AND CZRQ00 || CZSJ00 <= :toMoment");
+    const QString moment = QStringLiteral("yyyyMMddHH:mm:ss");
+    db::Params params{{QStringLiteral("from"), q.from.toString(QStringLiteral("yyyyMMdd"))},
+                      {QStringLiteral("to"), q.to.toString(QStringLiteral("yyyyMMdd"))},
+                      {QStringLiteral("fromMoment"), q.from.toString(moment)},
+                      {QStringLiteral("toMoment"), q.to.toString(moment)}};
+    if (!q.cardNo.trimmed().isEmpty()) {
+        const db::Value patient = db.queryValue(QStringLiteral("SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1'"),
+                                                {{QStringLiteral("card"), q.cardNo.trimmed()}});
+        sql += QStringLiteral(" AND BRID00 = :brid");
+        params.push_back({QStringLiteral("brid"), patient.isNull() ? QStringLiteral("0") : patient.toString()});
+    }
+    if (!q.name.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND BRXM00 = :name");
+        params.push_back({QStringLiteral("name"), q.name.trimmed()});
+    }
+    if (!q.regNo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND GHH000 = :ghh");
+        params.push_back({QStringLiteral("ghh"), q.regNo.trimmed()});
+    }
+    sql += QStringLiteral(" ORDER BY BRID00, CZRQ00, CZSJ00, ID0000");
+    return db.query(sql, params);
+}
+
+} // namespace his::settings

@@ -32,3 +32,15 @@ struct OperationLogQuery {
 db::ResultSet OperationLog(db::Connection& db, const OperationLogQuery& q);
 
 } // namespace his::settings
+
+namespace his::settings {
+
+// The insurance interface exchange log of a period; a card number finds its active holder (none:
+// patient 0), name and registration number narrow by equality. Blanks do not narrow.
+struct ExchangeLogQuery {
+    QDateTime from, to;
+    QString cardNo, name, regNo;
+};
+db::ResultSet InsuranceExchangeLog(db::Connection& db, const ExchangeLogQuery& q);
+
+} // namespace his::settings

@@ -1,16 +1,23 @@
 #include "StockTakingWindow.h"
 
+#include "cards/engine/HospitalCardChecks.h"
+#include "cards/ui/CardNoEntry.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "printing/TfrmPrintGrid.h"
 #include "session/LoginIni.h"
+#include "session/LoginValues.h"
+#include "settings/engine/ChangeLogs.h"
 #include "settings/engine/StockTakingExchange.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -153,6 +160,107 @@ void TFrmmzsf_YPPDFS::Bt_fsClick()
                                                      reply, this) == interfaces::mrOk;
         });
     QueryClick();
+}
+
+} // namespace his::settings
+
+namespace his::settings {
+
+TFrmMZSF_YBJKRZ::TFrmMZSF_YBJKRZ(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmMZSF_YBJKRZ"));
+    setWindowTitle(QStringLiteral("医保接口交换日志查询"));
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto edit = [this, row](const char* caption, const char* name) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), this));
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        row->addWidget(e);
+        return e;
+    };
+    edICKH00 = edit("就诊卡号", "edICKH00");
+    edICKH00->setReadOnly(true);
+    edBRXM00 = edit("姓名", "edBRXM00");
+    EDGHH000 = edit("挂号号", "EDGHH000");
+    const QDate today = hisDb().serverNow().date();
+    edFromDate = new QDateEdit(today, this);
+    edFromDate->setObjectName(QStringLiteral("edFromDate"));
+    edFromTime = new QDateTimeEdit(QDateTime(today, QTime(0, 0, 0)), this);
+    edFromTime->setObjectName(QStringLiteral("edFromTime"));
+    edToDate = new QDateEdit(today, this);
+    edToDate->setObjectName(QStringLiteral("edToDate"));
+    edToTime = new QDateTimeEdit(QDateTime(today, QTime(23, 59, 59)), this);
+    edToTime->setObjectName(QStringLiteral("edToTime"));
+    for (QDateEdit* d : {edFromDate, edToDate})
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QDateTimeEdit* t : {edFromTime, edToTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    row->addWidget(new QLabel(QStringLiteral("开始日期"), this));
+    row->addWidget(edFromDate);
+    row->addWidget(edFromTime);
+    row->addWidget(new QLabel(QStringLiteral("结束日期"), this));
+    row->addWidget(edToDate);
+    row->addWidget(edToTime);
+    auto* read = stockButton(this, "BtnReadCard", "读卡(&R)");
+    auto* query = stockButton(this, "BtnQuery", "查询(&U)");
+    auto* print = stockButton(this, "BtnPrint", "打印(&P)");
+    auto* close = stockButton(this, "BtnClose", "关闭(&C)");
+    for (QPushButton* b : {read, query, print, close})
+        row->addWidget(b);
+    layout->addLayout(row);
+    m_model = new printing::ResultSetModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_grid, 1);
+    connect(query, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { QueryClick(); }); });
+    connect(read, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { ReadCardClick(); }); });
+    connect(print, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { PrintClick(); }); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+}
+
+QString TFrmMZSF_YBJKRZ::period() const
+{
+    return edFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + edFromTime->time().toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral(" 至 ") + edToDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           edToTime->time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void TFrmMZSF_YBJKRZ::QueryClick()
+{
+    ExchangeLogQuery q{QDateTime(edFromDate->date(), edFromTime->time()), QDateTime(edToDate->date(), edToTime->time()),
+                       edICKH00->text(), edBRXM00->text(), EDGHH000->text()};
+    const db::ResultSet rows = InsuranceExchangeLog(hisDb(), q);
+    const QStringList columns{QStringLiteral("BRXM00"), QStringLiteral("GHH000"), QStringLiteral("CZLX00"), QStringLiteral("JKLX00"),
+                              QStringLiteral("CZZT00"), QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("CZYXM0")};
+    db::ResultSet shown(columns);
+    for (const db::Row& r : rows) {
+        std::vector<db::Value> values;
+        for (const QString& c : columns)
+            values.push_back(r.value(c));
+        shown.append(std::move(values));
+    }
+    m_model->setRows(std::move(shown), {QStringLiteral("病人姓名"), QStringLiteral("挂号号"), QStringLiteral("类型"), QStringLiteral("接口类型"),
+                                        QStringLiteral("状态"), QStringLiteral("操作日期"), QStringLiteral("操作时间"), QStringLiteral("操作员")});
+}
+
+void TFrmMZSF_YBJKRZ::ReadCardClick()
+{
+    cards::PromptInsertCard(1);
+    edICKH00->setText(cards::ReadAndCheckIcCard(QStringLiteral("1")).cardNo);
+    QueryClick();
+}
+
+void TFrmMZSF_YBJKRZ::PrintClick()
+{
+    printing::PrintGridSheet(printing::sourceOf(*m_grid, printing::GridKind::Extended),
+                             session::gHospitalShortName + QStringLiteral("医保接口交换日志查询"), QString(),
+                             QStringLiteral("审核人:_________    制表人: ") + session::gOperatorName + QStringLiteral("   制表时间:") +
+                                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                             {}, QStringLiteral("统计时间:") + period(), {}, this);
 }
 
 } // namespace his::settings

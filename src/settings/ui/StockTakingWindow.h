@@ -33,3 +33,28 @@ private:
 };
 
 } // namespace his::settings
+
+class QDateTimeEdit;
+class QLineEdit;
+
+namespace his::settings {
+
+// "医保接口交换日志查询": the insurance exchange log by period, card, name or registration number.
+class TFrmMZSF_YBJKRZ : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmMZSF_YBJKRZ(QWidget* parent = nullptr);
+    void QueryClick();
+    void ReadCardClick();
+    void PrintClick();
+
+private:
+    QString period() const;
+    QLineEdit *edICKH00, *edBRXM00, *EDGHH000;
+    QDateEdit *edFromDate, *edToDate;
+    QDateTimeEdit *edFromTime, *edToTime;
+    printing::ResultSetModel* m_model;
+    QTableView* m_grid;
+};
+
+} // namespace his::settings

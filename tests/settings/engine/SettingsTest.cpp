@@ -609,3 +609,30 @@ TEST_F(StockTakingTest, AStopBetweenReplyAndMarkIsSettledAtTheNextStart)
 }
 
 } // namespace
+
+namespace {
+
+class ExchangeLogTest : public SettingsTest {};
+
+// A card finds its active holder's rows only; an inactive card finds none; the moments bound both ends.
+TEST_F(ExchangeLogTest, TheLogIsReadByPeriodCardNameAndNumber)
+{
+    writeSettingsRows(db(), S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C1', 7101, '1'), ('C2', 7102, '2')"));
+    writeSettingsRows(db(), S("INSERT INTO BM_YBJKRZ (ID0000, BRID00, GHH000, BRXM00, CZRQ00, CZSJ00) VALUES "
+                              "(1, '7101', 'G1', '甲', '20261214', '08:00:00'), (2, '7102', 'G2', '乙', '20261214', '09:00:00'), "
+                              "(3, '7101', 'G3', '甲', '20261214', '23:59:59'), (4, '7101', 'G4', '甲', '20261215', '00:00:00')"));
+    ExchangeLogQuery q{QDateTime(QDate(2026, 12, 14), QTime(0, 0)), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)), {}, {}, {}};
+    EXPECT_EQ(InsuranceExchangeLog(db(), q).size(), 3);
+    q.cardNo = S("C1");
+    EXPECT_EQ(InsuranceExchangeLog(db(), q).size(), 2);
+    q.cardNo = S("C2");
+    EXPECT_EQ(InsuranceExchangeLog(db(), q).size(), 0);
+    q.cardNo.clear();
+    q.regNo = S(" G2 ");
+    EXPECT_EQ(InsuranceExchangeLog(db(), q).size(), 1);
+    q.regNo.clear();
+    q.name = S("甲");
+    EXPECT_EQ(InsuranceExchangeLog(db(), q).size(), 2);
+}
+
+} // namespace
