@@ -137,6 +137,58 @@ void editSmallDictionary(db::ProcCall& call, const SmallDictionary& d)
             values);
 }
 
+// SP_BM_BRXXZD_EDIT00: the address tree. A parent must be an entry of the level above (none for
+// a province); a name is unique under its parent; an entry with entries below stays.
+void editAddress(db::ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const QString mode = call.str(QStringLiteral("AS_CZBZ00")).trimmed();
+    const qint64 key = call.integer(QStringLiteral("AD_ZTBH00"));
+    const qint64 level = call.integer(QStringLiteral("AS_ZDLB00"));
+    const qint64 parent = call.integer(QStringLiteral("AS_FJDID0"));
+    const QString name = call.str(QStringLiteral("AS_ZTMC00")).trimmed();
+    const QString where = QStringLiteral("XXZDID=%1 CZBZ00=%2").arg(key).arg(mode);
+    const db::Params byKey{{QStringLiteral("key"), key}};
+    if (mode != u"1" && mode != u"2" && mode != u"3")
+        return call.refuse(QStringLiteral("操作标志[%1]不正确!").arg(mode), where);
+    if (mode != u"1" && db.query(QStringLiteral("SELECT 1 FROM BM_BRXXZD WHERE XXZDID = :key"), byKey).empty())
+        return call.refuse(QStringLiteral("要操作的地址不存在,请刷新后重试!"), where);
+    if (mode == u"3") {
+        if (!db.query(QStringLiteral("SELECT 1 FROM BM_BRXXZD WHERE FJDID0 = :key LIMIT 1"), byKey).empty())
+            return call.refuse(QStringLiteral("该地址下还有下级地址,不能删除!"), where);
+        db.exec(QStringLiteral("DELETE FROM BM_BRXXZD WHERE XXZDID = :key"), byKey);
+        return;
+    }
+    if (name.isEmpty())
+        return call.refuse(QStringLiteral("地址名称不能为空!"), where);
+    if (level < 1 || level > 4)
+        return call.refuse(QStringLiteral("地址类型不正确!"), where);
+    if (level == 1 ? parent != 0
+                   : db.query(QStringLiteral("SELECT 1 FROM BM_BRXXZD WHERE XXZDID = :p AND ZDLB00 = :l"),
+                              {{QStringLiteral("p"), parent}, {QStringLiteral("l"), QString::number(level - 1)}})
+                         .empty())
+        return call.refuse(QStringLiteral("请选择上一级的所属地方!"), where);
+    if (!db.query(QStringLiteral("SELECT 1 FROM BM_BRXXZD WHERE TRIM(MC0000) = :name AND COALESCE(FJDID0, 0) = :p "
+                                 "AND ZDLB00 = :l AND XXZDID <> :key"),
+                  {{QStringLiteral("name"), name}, {QStringLiteral("p"), parent}, {QStringLiteral("l"), QString::number(level)},
+                   {QStringLiteral("key"), mode == u"1" ? qint64(-1) : key}})
+             .empty())
+        return call.refuse(QStringLiteral("地址[%1]已经存在,不能重复!").arg(name), where);
+    const db::Params values{{QStringLiteral("name"), name},
+                            {QStringLiteral("py"), call.str(QStringLiteral("AS_PY0000")).trimmed()},
+                            {QStringLiteral("wb"), call.str(QStringLiteral("AS_WB0000")).trimmed()},
+                            {QStringLiteral("l"), QString::number(level)},
+                            {QStringLiteral("p"), parent},
+                            {QStringLiteral("d"), call.str(QStringLiteral("AS_SFMRZ0")).trimmed() == u"0" ? QStringLiteral("0") : QStringLiteral("1")},
+                            {QStringLiteral("key"), mode == u"1" ? db.queryValue(QStringLiteral("SELECT COALESCE(MAX(XXZDID), 0) + 1 FROM BM_BRXXZD")).toInt()
+                                                                  : key}};
+    db.exec(mode == u"1" ? QStringLiteral("INSERT INTO BM_BRXXZD (XXZDID, MC0000, PY0000, WB0000, ZDLB00, FJDID0, SFMRZ0, SFYX00) "
+                                          "VALUES (:key, :name, :py, :wb, :l, :p, :d, 'Y')")
+                         : QStringLiteral("UPDATE BM_BRXXZD SET MC0000 = :name, PY0000 = :py, WB0000 = :wb, ZDLB00 = :l, FJDID0 = :p, "
+                                          "SFMRZ0 = :d WHERE XXZDID = :key"),
+            values);
+}
+
 } // namespace
 
 void registerDictionaryProcedures(Registry& r)
@@ -150,6 +202,12 @@ void registerDictionaryProcedures(Registry& r)
         }
         r.procedure({dictText(d.procedure), params, [&d](db::ProcCall& call) { editSmallDictionary(call, d); }});
     }
+    std::vector<db::ProcParam> address;
+    for (const char* p : {"AD_ZTBH00", "AS_ZDLB00", "AS_ZTMC00", "AS_PY0000", "AS_WB0000", "AS_FJDID0", "AS_SFMRZ0", "AS_CZBZ00"})
+        address.push_back({dictText(p), db::ParamDir::In, {}});
+    address.push_back({QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}});
+    address.push_back({QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}});
+    r.procedure({QStringLiteral("SP_BM_BRXXZD_EDIT00"), address, editAddress});
 }
 
 } // namespace his::server

@@ -1188,3 +1188,12 @@ CREATE VIEW VW_SF_YPPDFS AS
   FROM YF_YPPD00 p
   LEFT JOIN BM_YD0000 d ON d.YPNM00 = p.YPNM00
   LEFT JOIN BM_BMBM00 b ON b.BMBH00 = p.YFBMBH;
+
+-- The address dictionary as its editor lists it: ZDLB00 the level (1 province to 4 street),
+-- FJDID0 the parent entry (0 for none), SFMRZ0 0 for the default place.
+CREATE VIEW VM_BM_BRXXZD AS
+  SELECT z.XXZDID, z.MC0000, z.PY0000, z.WB0000, CAST(z.ZDLB00 AS INTEGER) AS ZDLB00,
+         CASE z.ZDLB00 WHEN '1' THEN '省份' WHEN '2' THEN '市(县、区)' WHEN '3' THEN '镇（办事处）' WHEN '4' THEN '街（乡）' ELSE '' END AS ZDLBMC,
+         COALESCE(z.FJDID0, 0) AS FJDID0, CAST(COALESCE(z.SFMRZ0, '1') AS INTEGER) AS SFMRZ0
+  FROM BM_BRXXZD z
+  WHERE COALESCE(z.SFYX00, 'Y') <> 'N';

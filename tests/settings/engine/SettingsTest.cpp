@@ -4,6 +4,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "platform/db/StoredProc.h"
+#include "settings/engine/AddressDictionary.h"
 #include "settings/engine/ChangeLogs.h"
 #include "settings/engine/DictionaryEditor.h"
 #include "settings/engine/InsuranceCatalogue.h"
@@ -633,6 +634,62 @@ TEST_F(ExchangeLogTest, TheLogIsReadByPeriodCardNameAndNumber)
     q.regNo.clear();
     q.name = S("甲");
     EXPECT_EQ(InsuranceExchangeLog(db(), q).size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+class AddressTest : public SettingsTest {};
+
+TEST_F(AddressTest, EntriesHangUnderTheLevelAbove)
+{
+    AddressDictionary a(db());
+    a.reload(0);
+    a.add(ask, {});
+    ASSERT_TRUE(a.save(ask, {S("广东省"), S(""), S(""), 1, 0, true}));
+    EXPECT_FALSE(a.takeRefusal());
+    const qint64 province = a.rows()[a.current()].integer(u"XXZDID");
+    EXPECT_EQ(a.rows()[a.current()].integer(u"FJDID0"), 0);
+    EXPECT_EQ(a.parentsFor(1).size(), 1u);
+    const auto cities = a.parentsFor(2);
+    ASSERT_EQ(cities.size(), 2u);
+    EXPECT_EQ(cities[0].second, 0);
+    EXPECT_EQ(cities[1], (std::pair{S("广东省"), province}));
+
+    a.add(ask, {});
+    a.save(ask, {S("广州市"), S(""), S(""), 2, province, false});
+    const qint64 city = a.rows()[a.current()].integer(u"XXZDID");
+    EXPECT_EQ(a.entryOf(a.current()).parent, province);
+    EXPECT_FALSE(a.entryOf(a.current()).isDefault);
+    // A town placed under the province (a level too high) is refused.
+    a.add(ask, {});
+    a.save(ask, {S("石牌街"), S(""), S(""), 3, province, false});
+    auto refusal = a.takeRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->first, S("请选择上一级的所属地方!"));
+    a.add(ask, {});
+    a.save(ask, {S("石牌街"), S(""), S(""), 3, city, false});
+    EXPECT_FALSE(a.takeRefusal());
+    EXPECT_EQ(a.parentsFor(4).size(), 2u);
+    // Without a level nothing is called.
+    a.add(ask, {});
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(a.save(ask, {S("无级别"), S(""), S(""), 0, 0, false}));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRXXZD")).toInt(), 3);
+    // An entry with entries below stays.
+    a.reload(0);
+    ASSERT_EQ(a.entryOf(0).level, 1);
+    a.remove(a.entryOf(0));
+    EXPECT_TRUE(a.takeRefusal());
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRXXZD")).toInt(), 3);
+    // Unchecking the default place and moving asks about the change.
+    a.select(1);
+    AddressEntry changed = a.entryOf(1);
+    changed.isDefault = !changed.isDefault;
+    ask.answer(Answer::No);
+    a.beforeRowMove(ask, changed);
+    EXPECT_EQ(ask.last().caption, S("修改确认"));
 }
 
 } // namespace
