@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/engine/StockTakingExchange.h"
+#include "settings/ui/AddressWindow.h"
 #include "settings/ui/CatalogueWindow.h"
 #include "settings/ui/ChangeLogWindows.h"
 #include "settings/ui/DictionaryWindows.h"
@@ -32,6 +33,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMzSf_BrXxCzRz"), [](QWidget* parent) { return new TFrmMzSf_BrXxCzRz(parent); });
     r.window(QStringLiteral("TfrmMZSF_YBSFXM"), [](QWidget* parent) { return new TfrmMZSF_YBSFXM(parent); });
     r.window(QStringLiteral("TFrmmzsf_YPPDFS"), [](QWidget* parent) { return new TFrmmzsf_YPPDFS(parent); });
+    r.window(QStringLiteral("TfrmMZSF_BRXXZD"), [](QWidget* parent) { return new TfrmMZSF_BRXXZD(parent); });
     r.window(QStringLiteral("TFrmMZSF_YBJKRZ"), [](QWidget* parent) { return new TFrmMZSF_YBJKRZ(parent); });
     // The workstation's input methods, as the settings window offers them.
     r.workstationPreparation(QStringLiteral("settings"), [](const QString& folder) {

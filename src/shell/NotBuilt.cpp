@@ -18,7 +18,7 @@ const QStringList& notBuiltWindowClasses()
         "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
         "TFrmZYSF_YBBRJS_RBBNEW", "TFrm_GKSGZRBB", "TFrm_KJPZJSWH",
         "TfrmMZSF_BRJSCX",
-        "TfrmMZSF_BRLBSRTJB", "TfrmMZSF_BRXXZD",
+        "TfrmMZSF_BRLBSRTJB",
         "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX",
         "TfrmMZSF_FYBD00_RBB000",
         "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
