@@ -303,5 +303,38 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
     });
 }
 
+
+// "病人家庭地址字典": a province, then a city under it picked from the parents of the level above.
+TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_ZD_BRXXZD_DZ"));
+        QPointer<QWidget> w = activeChild();
+        ASSERT_TRUE(w && w->windowTitle() == S("病人家庭地址字典表"));
+        press(Qt::Key_A, Qt::AltModifier);
+        typeText(S("测试省"));
+        press(Qt::Key_Return);
+        EXPECT_FALSE(child<QLineEdit>(w, "edPY0000")->text().isEmpty());
+        press(Qt::Key_S, Qt::AltModifier);
+        const qint64 province = db().queryValue(S("SELECT XXZDID FROM BM_BRXXZD WHERE MC0000 = '测试省'")).toLongLong();
+        ASSERT_GT(province, 0);
+        EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE XXZDID = :id"), {{S("id"), province}}).toLongLong(), 0);
+
+        press(Qt::Key_A, Qt::AltModifier);
+        QTest::mouseClick(child<QRadioButton>(w, "RB_BRS000"), Qt::LeftButton);
+        auto* parents = child<QComboBox>(w, "ecb_ssmc");
+        const int at = parents->findText(S("测试省"));
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(parents->currentIndex(), 0);
+        parents->setCurrentIndex(at);
+        child<QLineEdit>(w, "edFBMC00")->setFocus();
+        typeText(S("测试市"));
+        press(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toLongLong(), province);
+        EXPECT_EQ(db().queryValue(S("SELECT ZDLB00 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toString(), S("2"));
+        w->close();
+    });
+}
+
 } // namespace
 } // namespace his::test

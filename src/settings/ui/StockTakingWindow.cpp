@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "printing/Widgets.h"
 #include "printing/TfrmPrintGrid.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
@@ -101,6 +102,8 @@ TFrmmzsf_YPPDFS::TFrmmzsf_YPPDFS(QWidget* parent) : QWidget(parent)
     connect(Bt_fs, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Bt_fsClick(); }); });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     Bt_fs->setEnabled(false);
+    // While this window lives, the wheel moves any grid's current row.
+    new printing::GridWheelRows(this);
 }
 
 qint64 TFrmmzsf_YPPDFS::pharmacy() const
