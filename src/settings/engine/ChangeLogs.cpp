@@ -3,6 +3,8 @@
 #include "platform/core/GbkCut.h"
 #include "platform/db/Dialect.h"
 
+#include <algorithm>
+
 namespace his::settings {
 
 db::ResultSet FeeClassChanges(db::Connection& db, const QDate& from, const QDate& to)

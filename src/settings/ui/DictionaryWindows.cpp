@@ -120,7 +120,7 @@ SmallDictionaryWindow::SmallDictionaryWindow(const QString& windowClass, QWidget
     connect(TBtnSave, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { TBtnSaveClick(); }); });
     connect(TBtnDelete, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { TBtnDeleteClick(); }); });
     connect(TBtnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { TBtnPrintClick(); }); });
-    connect(refresh, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { m_editor.reload(0); refresh(); }); });
+    connect(refresh, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { m_editor.reload(0); this->refresh(); }); });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (m_showing || !i.isValid())

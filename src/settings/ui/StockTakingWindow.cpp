@@ -260,10 +260,10 @@ void TFrmMZSF_YBJKRZ::ReadCardClick()
 void TFrmMZSF_YBJKRZ::PrintClick()
 {
     printing::PrintGridSheet(printing::sourceOf(*m_grid, printing::GridKind::Extended),
-                             session::gHospitalShortName + QStringLiteral("医保接口交换日志查询"), QString(),
+                             session::gHospitalShortName + QStringLiteral("医保接口交换日志查询"), QStringLiteral("统计时间:") + period(),
                              QStringLiteral("审核人:_________    制表人: ") + session::gOperatorName + QStringLiteral("   制表时间:") +
                                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
-                             {}, QStringLiteral("统计时间:") + period(), {}, this);
+                             {}, {}, {}, this);
 }
 
 } // namespace his::settings

@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QTextStream>
 #include <QWidget>
+#include <array>
 
 namespace his::settings {
 
