@@ -9,6 +9,7 @@
 #include "settings/ui/AddressWindow.h"
 #include "settings/ui/CatalogueWindow.h"
 #include "settings/ui/ChangeLogWindows.h"
+#include "settings/ui/DepartmentClassWindow.h"
 #include "settings/ui/DictionaryWindows.h"
 #include "settings/ui/SettingsDialogs.h"
 #include "settings/ui/StockTakingWindow.h"
@@ -33,6 +34,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMzSf_BrXxCzRz"), [](QWidget* parent) { return new TFrmMzSf_BrXxCzRz(parent); });
     r.window(QStringLiteral("TfrmMZSF_YBSFXM"), [](QWidget* parent) { return new TfrmMZSF_YBSFXM(parent); });
     r.window(QStringLiteral("TFrmmzsf_YPPDFS"), [](QWidget* parent) { return new TFrmmzsf_YPPDFS(parent); });
+    r.window(QStringLiteral("TfrmMZSF_KSGHLBDY"), [](QWidget* parent) { return new TfrmMZSF_KSGHLBDY(parent); });
     r.window(QStringLiteral("TfrmMZSF_BRXXZD"), [](QWidget* parent) { return new TfrmMZSF_BRXXZD(parent); });
     r.window(QStringLiteral("TFrmMZSF_YBJKRZ"), [](QWidget* parent) { return new TFrmMZSF_YBJKRZ(parent); });
     // The workstation's input methods, as the settings window offers them.

@@ -189,6 +189,46 @@ void editAddress(db::ProcCall& call)
             values);
 }
 
+// SP_SF_KSGHDY_EDIT00: the registration classes a department offers, one row per pair.
+void editDepartmentClass(db::ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const QString mode = call.str(QStringLiteral("AS_CZBZ00")).trimmed();
+    const qint64 key = call.integer(QStringLiteral("AD_KSGHID"));
+    const qint64 dept = call.integer(QStringLiteral("AD_BMBH00"));
+    const qint64 cls = call.integer(QStringLiteral("AD_LBBH00"));
+    const QString where = QStringLiteral("KSGHID=%1 BMBH00=%2 LBBH00=%3 CZBZ00=%4").arg(key).arg(dept).arg(cls).arg(mode);
+    if (mode != u"1" && mode != u"2" && mode != u"3")
+        return call.refuse(QStringLiteral("操作标志[%1]不正确!").arg(mode), where);
+    const db::Params byKey{{QStringLiteral("key"), key}};
+    if (mode != u"1" && db.query(QStringLiteral("SELECT 1 FROM BM_KSGHDY WHERE KSGHID = :key"), byKey).empty())
+        return call.refuse(QStringLiteral("要操作的科室挂号类别不存在,请刷新后重试!"), where);
+    if (mode == u"3") {
+        db.exec(QStringLiteral("DELETE FROM BM_KSGHDY WHERE KSGHID = :key"), byKey);
+        return;
+    }
+    if (db.query(QStringLiteral("SELECT 1 FROM BM_BMBM00 WHERE BMBH00 = :d"), {{QStringLiteral("d"), dept}}).empty())
+        return call.refuse(QStringLiteral("科室不存在,请从列表中选择科室!"), where);
+    if (db.query(QStringLiteral("SELECT 1 FROM BM_GHLBB0 WHERE LBBH00 = :c"), {{QStringLiteral("c"), cls}}).empty())
+        return call.refuse(QStringLiteral("挂号类别不存在!"), where);
+    if (!db.query(QStringLiteral("SELECT 1 FROM BM_KSGHDY WHERE BMBH00 = :d AND LBBH00 = :c AND KSGHID <> :key"),
+                  {{QStringLiteral("d"), dept}, {QStringLiteral("c"), cls}, {QStringLiteral("key"), mode == u"1" ? qint64(-1) : key}})
+             .empty())
+        return call.refuse(QStringLiteral("该科室已经对应了这个挂号类别,不能重复!"), where);
+    const db::Params values{
+        {QStringLiteral("key"), mode == u"1" ? db.queryValue(QStringLiteral("SELECT COALESCE(MAX(KSGHID), 0) + 1 FROM BM_KSGHDY")).toInt() : key},
+        {QStringLiteral("d"), dept},
+        {QStringLiteral("dn"), call.str(QStringLiteral("AS_BMMC00")).trimmed()},
+        {QStringLiteral("c"), cls},
+        {QStringLiteral("cn"), call.str(QStringLiteral("AS_LBMC00")).trimmed()},
+        {QStringLiteral("own"), call.str(QStringLiteral("as_BKSZY0")).trimmed() == u"Y" ? QStringLiteral("Y") : QStringLiteral("N")}};
+    db.exec(mode == u"1" ? QStringLiteral("INSERT INTO BM_KSGHDY (KSGHID, BMBH00, BMMC00, LBBH00, LBMC00, BKSZY0) "
+                                          "VALUES (:key, :d, :dn, :c, :cn, :own)")
+                         : QStringLiteral("UPDATE BM_KSGHDY SET BMBH00 = :d, BMMC00 = :dn, LBBH00 = :c, LBMC00 = :cn, BKSZY0 = :own "
+                                          "WHERE KSGHID = :key"),
+            values);
+}
+
 } // namespace
 
 void registerDictionaryProcedures(Registry& r)
@@ -208,6 +248,13 @@ void registerDictionaryProcedures(Registry& r)
     address.push_back({QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}});
     address.push_back({QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}});
     r.procedure({QStringLiteral("SP_BM_BRXXZD_EDIT00"), address, editAddress});
+    std::vector<db::ProcParam> mapping;
+    for (const char* p : {"AD_KSGHID", "AD_BMBH00", "AS_BMMC00", "AD_LBBH00", "AS_LBMC00", "AS_CZBZ00"})
+        mapping.push_back({dictText(p), db::ParamDir::In, {}});
+    mapping.push_back({QStringLiteral("AS_YHMSG0"), db::ParamDir::Out, {}});
+    mapping.push_back({QStringLiteral("AS_SYSMSG"), db::ParamDir::Out, {}});
+    mapping.push_back({QStringLiteral("as_BKSZY0"), db::ParamDir::In, {}});
+    r.procedure({QStringLiteral("SP_SF_KSGHDY_EDIT00"), mapping, editDepartmentClass});
 }
 
 } // namespace his::server

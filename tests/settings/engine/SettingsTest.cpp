@@ -7,6 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "settings/engine/AddressDictionary.h"
 #include "settings/engine/ChangeLogs.h"
+#include "settings/engine/DepartmentClasses.h"
 #include "settings/engine/DictionaryEditor.h"
 #include "settings/engine/InsuranceCatalogue.h"
 #include "settings/engine/PaperSetup.h"
@@ -691,6 +692,40 @@ TEST_F(AddressTest, EntriesHangUnderTheLevelAbove)
     ask.answer(Answer::No);
     a.beforeRowMove(ask, changed);
     EXPECT_EQ(ask.last().caption, S("修改确认"));
+}
+
+} // namespace
+
+namespace {
+
+class DepartmentClassTest : public SettingsTest {};
+
+// A department must be picked: a typed name alone is refused before the procedure; a pair is
+// stored once.
+TEST_F(DepartmentClassTest, ADepartmentTypedButNotPickedIsRefused)
+{
+    writeSettingsRows(db(), S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (205, '中医科', '1', '1')"));
+    writeSettingsRows(db(), S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, SFYX00) VALUES (1, '普通', 'Y'), (2, '专家', 'Y')"));
+    DepartmentClasses m(db());
+    m.reload(0);
+    ASSERT_EQ(m.classes().size(), 2);
+    m.add(ask, {});
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(m.save(ask, {0, S("中医"), 1, S("普通"), false}));
+    EXPECT_EQ(ask.last().text, S("请从科室列表中选择科室!"));
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(m.save(ask, {205, S(""), 1, S("普通"), false}));
+    EXPECT_EQ(ask.last().text, S("你所输入的数据不完整,请重新输入!"));
+    ASSERT_TRUE(m.save(ask, {205, S("中医科"), 2, S("专家"), true}));
+    EXPECT_FALSE(m.takeRefusal());
+    ASSERT_EQ(m.rows().size(), 1);
+    EXPECT_EQ(m.rows()[0].str(u"BKSZY0"), S("Y"));
+    m.add(ask, {});
+    m.save(ask, {205, S("中医科"), 2, S("专家"), false});
+    EXPECT_TRUE(m.takeRefusal());
+    EXPECT_EQ(m.rows().size(), 1);
+    m.remove(m.entryOf(0));
+    EXPECT_TRUE(m.rows().empty());
 }
 
 } // namespace
