@@ -71,8 +71,15 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
         const auto lookups = open->findChildren<shell::TInputEditBDE*>();
         ASSERT_FALSE(lookups.isEmpty());
 
+        session::gHandInSlipFormat = S("1");
+        session::gLookupMatchMode = S("X");
         nextModal([&](QDialog& w) {
             EXPECT_EQ(w.windowTitle(), S("系统参数设置"));
+            // A stored format "1" shows as the new format; clicking it gives "2" at once.
+            EXPECT_TRUE(child<QRadioButton>(&w, "ckNewGS")->isChecked());
+            QTest::mouseClick(child<QRadioButton>(&w, "ckNewGS"), Qt::LeftButton);
+            EXPECT_EQ(session::gHandInSlipFormat, S("2"));
+            EXPECT_EQ(child<QComboBox>(&w, "edPPFX00")->currentText(), S("完全模糊匹配"));
             // A method that is not installed is refused first.
             chooseText(child<QComboBox>(&w, "edInputMethod"), S("微软拼音"));
             answer(ui::Answer::Ok);
