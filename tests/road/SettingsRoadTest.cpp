@@ -96,6 +96,7 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
             EXPECT_TRUE(messages().last().contains(S("返回记录数只能是整数!")));
+            count->setFocus();
             count->selectAll();
             typeText(S("15"));
             child<QCheckBox>(&w, "ckShowKJ")->setChecked(true);
@@ -149,6 +150,7 @@ TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
             EXPECT_TRUE(messages().last().contains(S("请输入有效的数值!")));
+            width->setFocus();
             width->selectAll();
             typeText(S("181"));
             auto* slip = child<QLineEdit>(&w, "edGHDWidth");
@@ -274,11 +276,14 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
         {
             db::SaveScope save(db());
             db::StoredProc proc(db(), S("SP_SF_BRFB00_EDIT00"));
-            const db::Row p = db().query(S("SELECT BRID00, FBBH00 FROM BM_BRXXB0 WHERE FBBH00 = 1 ORDER BY BRID00 LIMIT 1")).first();
-            proc.set(S("AD_BRID00"), p.integer(u"BRID00"));
-            proc.set(S("AS_FBMC00"), db().queryValue(S("SELECT FBMC00 FROM BM_BRFBB0 b WHERE FBBH00 <> 1 AND EXISTS "
-                                                       "(SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = b.FBBH00) ORDER BY FBBH00 LIMIT 1"))
-                                         .toString());
+            const db::ResultSet patients = db().query(S("SELECT BRID00 FROM BM_BRXXB0 WHERE FBBH00 = 1 ORDER BY BRID00 LIMIT 1"));
+            ASSERT_FALSE(patients.empty());
+            const QString insured = db().queryValue(S("SELECT FBMC00 FROM BM_BRFBB0 b WHERE FBBH00 <> 1 AND EXISTS "
+                                                      "(SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = b.FBBH00) ORDER BY FBBH00 LIMIT 1"))
+                                        .toString();
+            ASSERT_FALSE(insured.isEmpty());
+            proc.set(S("AD_BRID00"), patients.first().integer(u"BRID00"));
+            proc.set(S("AS_FBMC00"), insured);
             proc.set(S("AD_CZY000"), 1001);
             proc.set(S("AS_CZYXM0"), S("收费员"));
             proc.execProc();
@@ -297,6 +302,7 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
         click(S("act_CX_XTCZRZ"));
         QPointer<QWidget> log = activeChild();
         ASSERT_TRUE(log && log->windowTitle() == S("操作日志查询"));
+        child<QLineEdit>(log, "edtCzNr")->setFocus();
         press(Qt::Key_F, Qt::ControlModifier);
         EXPECT_NE(child<QTableView>(log, "DBGridEhBrCzRz")->model(), nullptr);
         log->close();

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <QDateEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -35,6 +36,9 @@ TEST_F(StockTakingRoad, TheStockTakingIsSentOnceAndReversed)
         click(S("Action_CX_YPPDYBFS"));
         QPointer<QWidget> w = activeChild();
         ASSERT_TRUE(w && w->windowTitle() == S("药品盘点医保发送查询"));
+        // The demo's stock-taking lies on the day the demo was seeded.
+        child<QDateEdit>(w, "StartDate")->setDate(QDate(2000, 1, 1));
+        child<QDateEdit>(w, "EndDate")->setDate(QDate(2100, 1, 1));
         QTest::mouseClick(child<QPushButton>(w, "BtnQuery"), Qt::LeftButton);
         auto* grid = child<QTableView>(w, "DBGridEh1");
         ASSERT_GT(grid->model()->rowCount(), 0);
