@@ -165,7 +165,7 @@ void TfrmMZSF_SqlInput::BtnRegisterClick()
     if (suffix != u"OCX" && suffix != u"DLL") {
         ui::message(this, QStringLiteral("提示"), QStringLiteral("系统注册不成功!"), Icon::Question);
     } else if (control.load()) {
-        using Register = long (*)();
+        using Register = qint32 (*)();   // an HRESULT: negative on failure
         if (auto entry = control.entry<Register>("DllRegisterServer"))
             registered = entry() >= 0;
         control.unload();
