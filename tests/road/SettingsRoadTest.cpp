@@ -2,6 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
+#include "platform/libs/Library.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "settings/ui/WorkstationLists.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -228,6 +230,11 @@ TEST_F(SettingsRoad, TheConsoleReadsOnlyAndOnlyForTheToolsRight)
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnRegister"), Qt::LeftButton);
             EXPECT_TRUE(messages().last().contains(S("未找到要注册文件TTF16.ocx!")));
+            // With the control in the workstation folder it registers itself.
+            ASSERT_TRUE(QFile::copy(S(HIS_TTF16_LIB), libs::libraryPath(S("TTF16.ocx"))));
+            answer(ui::Answer::Ok);
+            QTest::mouseClick(child<QPushButton>(&w, "BtnRegister"), Qt::LeftButton);
+            EXPECT_TRUE(messages().last().contains(S("恭喜,注册成功!"))) << messages().last().toStdString();
             QTest::mouseClick(child<QPushButton>(&w, "BtnExit"), Qt::LeftButton);
         });
         trigger("Action_Help_tool");
