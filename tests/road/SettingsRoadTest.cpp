@@ -230,13 +230,11 @@ TEST_F(SettingsRoad, TheConsoleReadsOnlyAndOnlyForTheToolsRight)
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnRegister"), Qt::LeftButton);
             EXPECT_TRUE(messages().last().contains(S("未找到要注册文件TTF16.ocx!")));
-#ifdef HIS_TTF16_LIB
             // With the control in the workstation folder it registers itself.
             ASSERT_TRUE(QFile::copy(S(HIS_TTF16_LIB), libs::libraryPath(S("TTF16.ocx"))));
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnRegister"), Qt::LeftButton);
             EXPECT_TRUE(messages().last().contains(S("恭喜,注册成功!"))) << messages().last().toStdString();
-#endif
             QTest::mouseClick(child<QPushButton>(&w, "BtnExit"), Qt::LeftButton);
         });
         trigger("Action_Help_tool");

@@ -62,7 +62,7 @@ TfrmMZSF_YBSFXM::TfrmMZSF_YBSFXM(QWidget* parent) : QWidget(parent)
     cmbFB->setObjectName(QStringLiteral("cmbFB"));
     cmbFB->setEditable(true);
     for (const db::Row& r : CatalogueFeeClasses(hisDb()))
-        cmbFB->addItem(r.str(u"FBMC00"), r.value(u"FBBH00").toInt());
+        cmbFB->addItem(r.str(u"FBMC00"), qlonglong(r.value(u"FBBH00").toInt()));
     cmbFB->setCurrentIndex(-1);
     bar->addWidget(cmbFB);
     bar->addWidget(new QLabel(QStringLiteral("医保类别："), this));

@@ -129,7 +129,7 @@ SmallDictionaryWindow::SmallDictionaryWindow(const QString& windowClass, QWidget
         show(i.row());
     });
     m_editor.reload(0);
-    refresh();
+    this->refresh();
 }
 
 DictionaryValues SmallDictionaryWindow::typed() const
