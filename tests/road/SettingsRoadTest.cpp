@@ -336,9 +336,9 @@ TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
         press(Qt::Key_Return);
         EXPECT_FALSE(child<QLineEdit>(w, "edPY0000")->text().isEmpty());
         press(Qt::Key_S, Qt::AltModifier);
-        const qint64 province = db().queryValue(S("SELECT XXZDID FROM BM_BRXXZD WHERE MC0000 = '测试省'")).toLongLong();
+        const qint64 province = db().queryValue(S("SELECT XXZDID FROM BM_BRXXZD WHERE MC0000 = '测试省'")).toInt();
         ASSERT_GT(province, 0);
-        EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE XXZDID = :id"), {{S("id"), province}}).toLongLong(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE XXZDID = :id"), {{S("id"), province}}).toInt(), 0);
 
         press(Qt::Key_A, Qt::AltModifier);
         QTest::mouseClick(child<QRadioButton>(w, "RB_BRS000"), Qt::LeftButton);
@@ -350,7 +350,7 @@ TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
         child<QLineEdit>(w, "edFBMC00")->setFocus();
         typeText(S("测试市"));
         press(Qt::Key_S, Qt::AltModifier);
-        EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toLongLong(), province);
+        EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toInt(), province);
         EXPECT_EQ(db().queryValue(S("SELECT ZDLB00 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toString(), S("2"));
         w->close();
     });
