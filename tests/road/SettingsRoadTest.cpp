@@ -8,6 +8,7 @@
 #include "settings/ui/WorkstationLists.h"
 #include "shell/TInputEditBDE.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,6 +57,12 @@ protected:
             }
         ADD_FAILURE() << "no enabled action " << name;
     }
+    // A check box or radio button clicked on its box, as the operator's mouse would.
+    static void tick(QAbstractButton* b)
+    {
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
     static void chooseText(QComboBox* box, const QString& text)
     {
         box->setFocus();
@@ -79,10 +86,11 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
             EXPECT_EQ(w.windowTitle(), S("系统参数设置"));
             // A stored format "1" shows as the new format; clicking it gives "2" at once.
             EXPECT_TRUE(child<QRadioButton>(&w, "ckNewGS")->isChecked());
-            QTest::mouseClick(child<QRadioButton>(&w, "ckNewGS"), Qt::LeftButton);
+            tick(child<QRadioButton>(&w, "ckNewGS"));
             EXPECT_EQ(session::gHandInSlipFormat, S("2"));
             EXPECT_EQ(child<QComboBox>(&w, "edPPFX00")->currentText(), S("完全模糊匹配"));
-            // A method that is not installed is refused first.
+            // A method that is not installed is refused.
+            chooseText(child<QComboBox>(&w, "edInputMethodType"), S("名称"));
             chooseText(child<QComboBox>(&w, "edInputMethod"), S("微软拼音"));
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
@@ -102,7 +110,7 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
             count->selectAll();
             typeText(S("15"));
             child<QCheckBox>(&w, "ckShowKJ")->setChecked(true);
-            QTest::mouseClick(child<QRadioButton>(&w, "ckFPPreview"), Qt::LeftButton);
+            tick(child<QRadioButton>(&w, "ckFPPreview"));
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         });
         click(S("Action_XT_params"));
@@ -135,7 +143,7 @@ TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
             press(Qt::Key_Down);   // A4
             EXPECT_EQ(child<QLineEdit>(&w, "edHeight")->text(), S("290.7"));
             EXPECT_TRUE(child<QLineEdit>(&w, "edHeight")->isReadOnly());
-            QTest::mouseClick(child<QRadioButton>(&w, "ckHX"), Qt::LeftButton);
+            tick(child<QRadioButton>(&w, "ckHX"));
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         });
         trigger("Action_XT_BBPageSetup");
@@ -171,7 +179,7 @@ TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
             other->setFocus();
             other->lineEdit()->selectAll();
             typeText(S("Epson \"LQ\""));
-            QTest::mouseClick(child<QCheckBox>(&w, "ckFP"), Qt::LeftButton);
+            tick(child<QCheckBox>(&w, "ckFP"));
             EXPECT_TRUE(child<QComboBox>(&w, "cbPrinters_FP")->isVisible());
             auto* invoice = child<QComboBox>(&w, "cbPrinters_FP");
             invoice->setFocus();
@@ -198,7 +206,11 @@ TEST_F(SettingsRoad, TheConsoleReadsOnlyAndOnlyForTheToolsRight)
             EXPECT_EQ(w.windowTitle(), S("查询条件"));
             auto* memo = child<QPlainTextEdit>(&w, "Memo1");
             memo->setFocus();
-            typeText(S("select XKH000, ZWXM00\nfrom BM_YGBM00\nwhere XKH000 = '1001'"));
+            typeText(S("select XKH000, ZWXM00"));
+            press(Qt::Key_Return);
+            typeText(S("from BM_YGBM00"));
+            press(Qt::Key_Return);
+            typeText(S("where XKH000 = '1001'"));
             nextModal([&](QDialog& result) {
                 EXPECT_EQ(result.windowTitle(), S("查询结果 -- 记录数:1"));
                 EXPECT_EQ(child<QTableView>(&result, "DBGrid1")->model()->rowCount(), 1);
@@ -341,7 +353,7 @@ TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
         EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE XXZDID = :id"), {{S("id"), province}}).toInt(), 0);
 
         press(Qt::Key_A, Qt::AltModifier);
-        QTest::mouseClick(child<QRadioButton>(w, "RB_BRS000"), Qt::LeftButton);
+        tick(child<QRadioButton>(w, "RB_BRS000"));
         auto* parents = child<QComboBox>(w, "ecb_ssmc");
         const int at = parents->findText(S("测试省"));
         ASSERT_GT(at, 0);
