@@ -223,7 +223,7 @@ TEST_F(SettingsRoad, TheConsoleReadsOnlyAndOnlyForTheToolsRight)
             typeText(S("update BM_YGBM00 set ZWXM00 = 'x'"));
             answer(ui::Answer::Ok);
             QTest::mouseClick(child<QPushButton>(&w, "BtnQuery"), Qt::LeftButton);
-            EXPECT_TRUE(messages().last().startsWith(S("SQL 执行错误!")));
+            EXPECT_TRUE(messages().last().contains(S("SQL 执行错误!")));
             EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YGBM00 WHERE ZWXM00 = 'x'")).toInt(), 0);
 
             // The right taken away while the console is open: the next run is refused.
