@@ -27,6 +27,7 @@
 #include "refunds/register.h"
 #include "receipts/register.h"
 #include "schemes/register.h"
+#include "settings/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ void registerSubsystems(Registry& r)
     receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
     schemes::registerSubsystem(r);
+    settings::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

@@ -23,8 +23,9 @@ session::SessionSettings PrepareSessionParameters(db::Connection& db)
         session::gPrintReceiptToPort = QStringLiteral("N");
     static const QStringList fields{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音码"),
                                     QStringLiteral("五笔码")};
-    if (const int i = int(fields.indexOf(session::gLookupMethodName)); i >= 0)
-        gLookupFieldIndex = i;
+    // An operator without a stored method searches by code, whoever logged in before him.
+    const int field = int(fields.indexOf(session::gLookupMethodName));
+    gLookupFieldIndex = field >= 0 ? field : 0;
     gLookupMatchModeIndex = session::gLookupMatchMode == u"Y" ? 0 : 1;
 
     session::SessionSettings s;

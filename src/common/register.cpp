@@ -14,6 +14,8 @@ void registerSubsystem(Registry& r)
     session::setSessionLoader(&PrepareSessionParameters);
     r.stateReset(QStringLiteral("common"), [] {
         resetJobPrinter();
+        gLookupFieldIndex = 0;
+        gLookupMatchModeIndex = 1;
     });
 }
 

@@ -3,6 +3,10 @@
 #include "GridData.h"
 #include "platform/core/Text.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
 namespace his::printing {
 
 QPushButton* namedButton(QWidget* parent, const char* name, const char* caption)
@@ -31,6 +35,32 @@ QTableView* rowList(QWidget* parent, const char* name, ResultSetModel* model)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setTabKeyNavigation(false);
     return g;
+}
+
+GridWheelRows::GridWheelRows(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+GridWheelRows::~GridWheelRows()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool GridWheelRows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    QTableView* grid = nullptr;
+    for (; w && !grid; w = w->parentWidget())
+        grid = qobject_cast<QTableView*>(w);
+    if (!grid)
+        return false;
+    const int key = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? Qt::Key_Down : Qt::Key_Up;
+    QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    return true;
 }
 
 } // namespace his::printing

@@ -15,4 +15,13 @@ QLineEdit* namedEdit(QWidget* parent, const char* name, bool readOnly = false);
 // A read-only list chosen by rows; Tab leaves it for the buttons, the arrow keys move the rows.
 QTableView* rowList(QWidget* parent, const char* name, ResultSetModel* model);
 
+// While it lives, a turn of the mouse wheel over any grid of the program moves that grid's
+// current row by one, as Up and Down would, instead of scrolling it.
+class GridWheelRows : public QObject {
+public:
+    explicit GridWheelRows(QObject* parent = nullptr);
+    ~GridWheelRows() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 } // namespace his::printing

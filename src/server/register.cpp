@@ -58,6 +58,8 @@ void registerSubsystem(Registry& r)
     registerPublicMedicalProcedures(r);
     registerReductionProcedures(r);
     registerReceiptUsageProcedures(r);
+    registerSettingsProcedures(r);
+    registerDictionaryProcedures(r);
 }
 
 } // namespace his::server

@@ -16,6 +16,23 @@ bool OperatorHoldsModule(db::Connection& db, const QString& systemCode, qint64 o
     return !rows.empty();
 }
 
+db::ResultSet OperatorActionModules(db::Connection& db, const QString& systemCode, qint64 operatorId)
+{
+    return db.query(
+        QStringLiteral("SELECT MKDM00, MKNBMC, MKWBMC FROM XT_XTMK00 A WHERE XTDM00 = :xtdm AND ("
+                       "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(BZ0000, ' ') <> '0' AND EXISTS ("
+                       "SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = :xtdm)))"),
+        {{QStringLiteral("xtdm"), systemCode}, {QStringLiteral("ygbh"), operatorId}});
+}
+
+bool OperatorHoldsAction(db::Connection& db, const QString& systemCode, qint64 operatorId, const QString& actionName)
+{
+    for (const db::Row& r : OperatorActionModules(db, systemCode, operatorId))
+        if (r.str(u"MKNBMC").trimmed().compare(actionName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool HasModuleRight(const QString& moduleCode)
 {
     return OperatorHoldsModule(db::connection(QStringLiteral("His_DB")), gSystemCode, gOperatorId, moduleCode);

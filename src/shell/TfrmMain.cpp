@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "DataModule.h"
 #include "DbRoutines.h"
+#include "session/ChargeParameters.h"
+#include "session/ModuleRights.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 #include "Messages.h"
@@ -163,11 +165,7 @@ QString ActionRightName(const QString& componentName)
 
 db::ResultSet OperatorModuleRows(db::Connection& db, const QString& systemCode, qint64 operatorId)
 {
-    return db.query(
-        QStringLiteral("SELECT MKDM00, MKNBMC, MKWBMC FROM XT_XTMK00 A WHERE XTDM00 = :xtdm AND ("
-                       "CAST(:ygbh AS INTEGER) = 0 OR (COALESCE(BZ0000, ' ') <> '0' AND EXISTS ("
-                       "SELECT 1 FROM VW_XT_YHMKQX WHERE MKDM00 = A.MKDM00 AND YGBH00 = :ygbh AND XTDM00 = :xtdm)))"),
-        {{QStringLiteral("xtdm"), systemCode}, {QStringLiteral("ygbh"), operatorId}});
+    return session::OperatorActionModules(db, systemCode, operatorId);
 }
 
 QStringList OperatorModules(db::Connection& db, const QString& systemCode, qint64 operatorId)
@@ -830,6 +828,8 @@ void TfrmMain::runSpecial(const CommandDef& command)
     case Handler::SystemParams:
         runModalWindow(command.windowClass, command.setup, *this, command.caption);
         m_panels[2]->setText(session::gHospitalFullName);
+        // The tool bar follows the setting as the window left it, saved or not.
+        m_settings.showToolbar = session::gShowToolbar == u"Y";
         ToolBar1->setVisible(m_settings.showToolbar);
         if (QAction* toggle = action(QStringLiteral("Action_XT_toolbar"))) {
             toggle->setCheckable(true);

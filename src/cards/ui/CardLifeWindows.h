@@ -15,6 +15,7 @@ class QPushButton;
 class QTableView;
 
 namespace his::printing {
+class GridWheelRows;
 class ResultSetModel;
 }
 
@@ -80,8 +81,7 @@ private:
     const db::Row* currentRow() const;
     printing::ResultSetModel* m_model;
     bool m_shown = false;
-    class WheelHook;
-    WheelHook* m_hook;
+    printing::GridWheelRows* m_hook;
 };
 
 // "就诊卡口令修改" / "就诊卡口令删除".

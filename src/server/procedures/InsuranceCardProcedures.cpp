@@ -1,6 +1,7 @@
 #include "CardJournal.h"
 #include "InvoiceBook.h"
 #include "Procedures.h"
+#include "server/tables/Patients.h"
 
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
@@ -180,6 +181,10 @@ void changeFeeClass(ProcCall& call)
                                                 : classes;
     if (first.empty())
         return call.refuse(Utf8("该费别没有对应的投保类别!"), Utf8("FBMC00=%1").arg(feeName));
+    const qint64 oldFeeClass =
+        db.queryValue(Utf8("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :b"), {{Utf8("b"), patient}}).toInt();
+    tables::Patients::logFeeClassChange(db, patient, oldFeeClass, feeClass.toInt(), call.integer(Utf8("AD_CZY000")),
+                                        call.str(Utf8("AS_CZYXM0")).trimmed());
     db.exec(Utf8("UPDATE BM_BRXXB0 SET FBBH00 = :fb, YBLB00 = :lb, YBKH00 = :kh, YBID00 = :id, BRZTQK = :zt "
                  "WHERE BRID00 = :b"),
             {{Utf8("fb"), feeClass},

@@ -61,4 +61,6 @@ void registerPublicMedicalProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
 
+void registerSettingsProcedures(Registry& r);
+void registerDictionaryProcedures(Registry& r);
 } // namespace his::server

@@ -110,3 +110,24 @@ CREATE TABLE YF_CFDL00 (
 
 -- Numbers of the reversal prescriptions an item reversal or refund request writes.
 CREATE SEQUENCE SQ_YF_MZCF00_CFLSH0;
+
+-- The pharmacies' drug stock-taking lines and their sending to the insurer: YBFSBZ '1' sent,
+-- '2' reversed, 'S' a send and 'C' a reversal under way (committed before the exchange, settled
+-- after it or at the next start), with the flag it had before in FSZTBF.
+CREATE TABLE YF_YPPD00 (
+  PDID00 BIGINT PRIMARY KEY,
+  PDRQ00 TEXT NOT NULL,
+  YFBMBH INT,
+  YPNM00 BIGINT,
+  PDDW00 TEXT,
+  PDDJ00 MONEY4,
+  YPLSJ0 MONEY4,
+  PDSL00 QTY,
+  KCSL00 QTY,
+  BZ0000 TEXT,
+  YBFSBZ TEXT,
+  YBFSSJ TEXT,
+  FSCXSJ TEXT,
+  FSZTBF TEXT
+);
+CREATE INDEX IX_YF_YPPD00_PDRQ00 ON YF_YPPD00 (PDRQ00);

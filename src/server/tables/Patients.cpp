@@ -39,4 +39,27 @@ Fragment Patients::byId(qint64 id, QStringView alias)
     return {qualified(alias, Id) + QStringLiteral(" = :patient_id"), {{QStringLiteral("patient_id"), id}}};
 }
 
+void Patients::logFeeClassChange(db::Connection& db, qint64 patientId, qint64 oldFeeClass, qint64 newFeeClass,
+                                  qint64 operatorId, const QString& operatorName)
+{
+    if (oldFeeClass == newFeeClass)
+        return;
+    auto className = [&db](qint64 feeClass) {
+        return db.queryValue(QStringLiteral("SELECT FBMC00 FROM BM_BRFBB0 WHERE FBBH00 = :fb"), {{QStringLiteral("fb"), feeClass}})
+            .toString();
+    };
+    const QDateTime now = db.serverNow();
+    db.exec(QStringLiteral("INSERT INTO BM_BRCZRZ (CZID00, BRID00, BZ0000, CZRQ00, CZSJ00, CZY000, CZYXM0, NEWXX0, OLDXX0) "
+                           "VALUES (:id, :brid, :bz, :rq, :sj, :czy, :czyxm, :new, :old)"),
+            {{QStringLiteral("id"), db.nextValue(QStringLiteral("SQ_BM_BRCZRZ_CZID00"))},
+             {QStringLiteral("brid"), patientId},
+             {QStringLiteral("bz"), QStringLiteral("门诊费别修改")},
+             {QStringLiteral("rq"), now.toString(QStringLiteral("yyyyMMdd"))},
+             {QStringLiteral("sj"), now.toString(QStringLiteral("HH:mm:ss"))},
+             {QStringLiteral("czy"), operatorId},
+             {QStringLiteral("czyxm"), operatorName},
+             {QStringLiteral("new"), className(newFeeClass)},
+             {QStringLiteral("old"), className(oldFeeClass)}});
+}
+
 } // namespace his::tables

@@ -36,6 +36,11 @@ struct Patients {
     static bool exists(db::Connection& db, qint64 id);
 
     static Fragment byId(qint64 id, QStringView alias = {});
+
+    // Every change of a patient's fee class leaves its row in the patient operation log
+    // (BM_BRCZRZ, "门诊费别修改"), with the old and the new class by name.
+    static void logFeeClassChange(db::Connection& db, qint64 patientId, qint64 oldFeeClass, qint64 newFeeClass,
+                                  qint64 operatorId, const QString& operatorName);
 };
 
 } // namespace his::tables

@@ -344,4 +344,11 @@ QString ReceiptBooks::peekSerial(db::Connection& db, const QString& table, const
     return prefix + next.value_or(QString(width - 1, u'0') + u'1');
 }
 
+bool ReceiptBooks::typeInUse(db::Connection& db, const QString& type)
+{
+    const db::Params p{{QStringLiteral("type"), type.trimmed()}};
+    return !db.query(QStringLiteral("SELECT 1 FROM BM_PJLYQK WHERE TRIM(PJLXBM) = :type LIMIT 1"), p).empty() ||
+           !db.query(QStringLiteral("SELECT 1 FROM SF_PJSYQK WHERE TRIM(PLBH00) = :type LIMIT 1"), p).empty();
+}
+
 } // namespace his::tables

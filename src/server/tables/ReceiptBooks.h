@@ -90,6 +90,8 @@ struct ReceiptBooks {
     // has another of the type in use (also when another station did it first) or it is used up.
     static QString setInUse(db::Connection& db, qint64 id, bool inUse);
     static QString duplicateInUse();
+    // A receipt type is in use once a book of it was issued or a receipt of it was used.
+    static bool typeInUse(db::Connection& db, const QString& type);
 
     // The next serial of a day's prefix ("prefix" + `width` digits, from 1) among the existing
     // ones, taken under a lock held to the end of the save, so two desks never take one serial.

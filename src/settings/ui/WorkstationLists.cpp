@@ -1,0 +1,87 @@
+#include "WorkstationLists.h"
+
+#include "common/Session.h"
+#include "platform/core/Workstation.h"
+#include "session/ChargeParameters.h"
+#include "settings/engine/SystemParams.h"
+#include "shell/TInputEditBDE.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QTextStream>
+#include <QWidget>
+#include <array>
+
+namespace his::settings {
+
+namespace {
+
+std::function<QStringList()>& inputMethodList()
+{
+    static std::function<QStringList()> list;
+    return list;
+}
+
+std::function<QStringList()>& printerList()
+{
+    static std::function<QStringList()> list;
+    return list;
+}
+
+} // namespace
+
+QStringList InstalledInputMethods()
+{
+    if (inputMethodList())
+        return inputMethodList()();
+    QStringList names;
+    QFile file(workstation::folder() + QStringLiteral("/InputMethods.txt"));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&file);
+        while (!in.atEnd())
+            if (const QString line = in.readLine().trimmed(); !line.isEmpty())
+                names << line;
+    }
+    return names;
+}
+
+QStringList InstalledPrinters()
+{
+    if (printerList())
+        return printerList()();
+    return QPrinterInfo::availablePrinterNames();
+}
+
+void setInstalledInputMethods(std::function<QStringList()> list)
+{
+    inputMethodList() = std::move(list);
+}
+
+void setInstalledPrinters(std::function<QStringList()> list)
+{
+    printerList() = std::move(list);
+}
+
+void ApplyLookupSettingsToOpenWindows()
+{
+    const int field = LookupFieldIndex(session::gLookupMethodName);
+    if (field >= 0)
+        common::gLookupFieldIndex = field;
+    common::gLookupMatchModeIndex = MatchModeIndex(session::gLookupMatchMode);
+    const auto mode = std::array{shell::TPPFXValue::pvXHPP, shell::TPPFXValue::pvQHPP,
+                                 shell::TPPFXValue::pvWQPP}[common::gLookupMatchModeIndex];
+    const QString ime = session::gImeName.trimmed();
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* lookup = qobject_cast<shell::TInputEditBDE*>(w)) {
+            lookup->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+            lookup->PPFX = mode;
+            if (session::gLookupRecordCount > 0)
+                lookup->QueryOption.RecordNumber = session::gLookupRecordCount;
+        }
+        if (!ime.isEmpty() && w->property("imeName").isValid())
+            w->setProperty("imeName", ime);
+    }
+}
+
+} // namespace his::settings
