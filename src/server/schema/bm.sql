@@ -1250,6 +1250,8 @@ CREATE TABLE BM_GHKSTJ_KSDY00 (
   ID0000 BIGINT NOT NULL,
   BH0000 TEXT NOT NULL,
   GHKSMC TEXT,
+  -- the department a numbered column stands for, where the column is a department's
+  GHKSBH INT,
   PRIMARY KEY (ID0000, BH0000)
 );
 
@@ -1489,3 +1491,28 @@ CREATE TABLE BM_ZHTJ00_TEMP00 (
   TEMP05 TEXT
 );
 CREATE SEQUENCE SQ_BM_ZHTJ00_TEMP00;
+
+-- The income reports' lines of one batch ID0000, in ORDER0 order: up to two items side by side
+-- (number, name, amount); XMBH01 '-1' marks a line the windows leave out, XMBH02 holds a number.
+CREATE TABLE BM_MZSRTJ (
+  ID0000 BIGINT NOT NULL,
+  ORDER0 INT,
+  XMBH01 TEXT,
+  XMMC01 TEXT,
+  XMJE01 MONEY,
+  XMBH02 TEXT,
+  XMMC02 TEXT,
+  XMJE02 MONEY
+);
+CREATE INDEX IX_BM_MZSRTJ_ID0000 ON BM_MZSRTJ (ID0000);
+CREATE SEQUENCE SQ_BM_MZSRTJ_ID0000;
+
+-- The accounting statistic items in column order: XLH000 is the column number ("01" ...) of the
+-- accounting item BH0000 (XGBH00 its first two characters).
+CREATE TABLE BM_PARAMS (
+  ID0000 TEXT,
+  BH0000 TEXT,
+  XMMC00 TEXT,
+  XGBH00 TEXT,
+  XLH000 TEXT
+);
