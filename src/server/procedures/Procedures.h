@@ -60,5 +60,6 @@ void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
+void registerIncomeReportProcedures(Registry& r);
 
 } // namespace his::server
