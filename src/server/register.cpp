@@ -59,6 +59,7 @@ void registerSubsystem(Registry& r)
     registerReductionProcedures(r);
     registerReceiptUsageProcedures(r);
     registerIncomeReportProcedures(r);
+    registerIncomeStatisticsProcedures(r);
 }
 
 } // namespace his::server

@@ -155,8 +155,8 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
                  "('20', 2, '公费病人', '20')"));
         for (const AccountingItem& a : accountingItems()) {
             c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC) VALUES (:bh, :mc)"), {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}});
-            c.exec(S("INSERT INTO BM_PARAMS (ID0000, BH0000, XMMC00, XGBH00, XLH000) VALUES (:bh, :bh, :mc, :bh, :xl)"),
-                   {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("xl"), S(a.column)}});
+            c.exec(S("INSERT INTO BM_PARAMS (ID0000, BH0000, XMMC00, XGBH00, XLH000) VALUES (:id, :bh, :mc, :bh, :xl)"),
+                   {{S("id"), S(a.code).toLongLong()}, {S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("xl"), S(a.column)}});
         }
         c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC) VALUES ('05', '其它收入')"));
         for (qint64 item = 1; item <= size.items; ++item)

@@ -1419,7 +1419,11 @@ CREATE SEQUENCE SQ_BM_SFYGZL_TEMP00_ID0000;
 CREATE TABLE BM_YYHSXM (
   BH0000 TEXT PRIMARY KEY,
   HXXMMC TEXT,
-  XMXLH0 BIGINT NOT NULL DEFAULT 1
+  XMXLH0 BIGINT NOT NULL DEFAULT 1,
+  -- the accounting statistics' id, name and display order of the item
+  HSXMID BIGINT,
+  HSXMMC TEXT,
+  XSXLH0 INT
 );
 CREATE TABLE BM_YYHSXMMX (
   SFXMID BIGINT PRIMARY KEY,
@@ -1507,12 +1511,13 @@ CREATE TABLE BM_MZSRTJ (
 CREATE INDEX IX_BM_MZSRTJ_ID0000 ON BM_MZSRTJ (ID0000);
 CREATE SEQUENCE SQ_BM_MZSRTJ_ID0000;
 
--- The accounting statistic items in column order: XLH000 is the column number ("01" ...) of the
--- accounting item BH0000 (XGBH00 its first two characters).
+-- The accounting statistic items numbered for the income reports: XLH000 ("01" ... "09", "10",
+-- ...) is the column an item's amounts go to; rewritten whole in list order.
 CREATE TABLE BM_PARAMS (
-  ID0000 TEXT,
+  ID0000 BIGINT,
   BH0000 TEXT,
   XMMC00 TEXT,
   XGBH00 TEXT,
   XLH000 TEXT
 );
+CREATE INDEX IX_BM_YYSFTJ_ID0000 ON BM_YYSFTJ (ID0000);
