@@ -154,11 +154,12 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
         c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('10', 1, '普通病人', '10'), "
                  "('20', 2, '公费病人', '20')"));
         for (const AccountingItem& a : accountingItems()) {
-            c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC) VALUES (:bh, :mc)"), {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}});
+            c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES (:bh, :mc, :id, :mc)"),
+                   {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("id"), S(a.code).toLongLong()}});
             c.exec(S("INSERT INTO BM_PARAMS (ID0000, BH0000, XMMC00, XGBH00, XLH000) VALUES (:id, :bh, :mc, :bh, :xl)"),
                    {{S("id"), S(a.code).toLongLong()}, {S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("xl"), S(a.column)}});
         }
-        c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC) VALUES ('05', '其它收入')"));
+        c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES ('05', '其它收入', 5, '其它收入')"));
         for (qint64 item = 1; item <= size.items; ++item)
             c.exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (:id, :bh)"), {{S("id"), item}, {S("bh"), accountingCodeOf(item)}});
         for (const qint64 who : {CashierA, CashierB, Finance})

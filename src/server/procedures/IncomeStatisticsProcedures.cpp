@@ -61,7 +61,7 @@ QString bracketedCode(const QString& text)
 }
 
 // A numbered column's number as its name carries it: "01" ... "99", then "100" ...
-QString columnNumber(int n) { return QString::number(n).rightJustified(2, u'0'); }
+QString incomeColumnNumber(int n) { return QString::number(n).rightJustified(2, u'0'); }
 
 // The accounting items' columns: accounting code -> column number (BM_PARAMS.XLH000).
 std::map<QString, int> accountingColumns(db::Connection& db)
@@ -89,7 +89,7 @@ void writeItemRow(db::Connection& db, qint64 batch, qint64 key, const QString& l
     QString names = Utf8("ID0000, BMBH00, BMMC00, XMHJ00, YPHJ00"), values = Utf8(":id, :key, :label, :total, :price");
     db::Params binds = Binds({{"id", batch}, {"key", key}, {"label", label}, {"total", total}, {"price", price}});
     for (const auto& [n, amount] : columns) {
-        const QString column = Utf8("SFXM") + columnNumber(n);
+        const QString column = Utf8("SFXM") + incomeColumnNumber(n);
         names += Utf8(", ") + column;
         values += Utf8(", :") + column;
         binds.push_back({column, amount});
@@ -376,7 +376,7 @@ void deptItems(ProcCall& call, bool counts)
     for (auto& [ks, column] : columnOf) {
         column = ++n;
         db.exec(Utf8("INSERT INTO BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH) VALUES (:id, :bh, :mc, :ks)"),
-                Binds({{"id", batch}, {"bh", columnNumber(column)}, {"mc", departmentName(db, ks)}, {"ks", ks}}));
+                Binds({{"id", batch}, {"bh", incomeColumnNumber(column)}, {"mc", departmentName(db, ks)}, {"ks", ks}}));
     }
     struct ItemLine {
         std::map<int, Money> cells;

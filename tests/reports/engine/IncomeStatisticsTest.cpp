@@ -339,6 +339,63 @@ TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyHasADepartmentLinePerItemAndIt
         }
 }
 
+// The department income summary: a line per executing department, the line "合计" (key 1), by
+// charge time or by the time of the settlement that settled the bill.
+TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLines)
+{
+    std::map<qint64, std::pair<QString, QString>> settledAt;   // bill -> settlement date, time
+    for (const db::Row& r : db().query(S("SELECT b.DJH000, j.JZRQ00, j.JZSJ00 FROM SF_BRFY00 b JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00")))
+        settledAt[r.integer(u"DJH000")] = {r.str(u"JZRQ00"), r.str(u"JZSJ00")};
+    struct Case {
+        const char *timeBasis, *feeKind, *spread, *payClass;
+    };
+    const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"}};
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass;
+            QString select = S("SELECT BMBH00, XMHJ00");
+            for (int n = 1; n <= 20; ++n)
+                select += S(", SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+            const db::ResultSet rows = run("SP_SF_KSSRMX_RBB000", p,
+                                           {{"AS_TJLB00", S(c.payClass)}, {"AS_FYFSLB", S(c.feeKind)}, {"AS_SJLB00", S(c.timeBasis)},
+                                            {"AS_TJFS00", S(c.spread)}, {"AS_YJHSXM", S("00")}, {"AS_KSMC00", S("所有科室")},
+                                            {"AS_YYID00", S("0")}},
+                                           select + S(" FROM BM_YYSFTJ WHERE ID0000 = :id"));
+            const auto keep = [&](const Line& l) {
+                if (S(c.payClass) != u"0" && l.accountClass != (S(c.payClass) == u"1" ? 0 : 1))
+                    return false;
+                if (S(c.timeBasis) == u"0")
+                    return p.holds(l);
+                if (!settledAt.count(l.bill))
+                    return false;
+                Line at = l;
+                at.date = settledAt[l.bill].first;
+                at.time = settledAt[l.bill].second;
+                return p.holds(at);
+            };
+            const auto column = [&](const Line& l) { return S(c.spread) == u"2" ? accountingColumn(l.accountingCode) : l.invoiceCode; };
+            const auto value = [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); };
+            Cells got;
+            for (const db::Row& r : rows) {
+                const QString dept = QString::number(r.integer(u"BMBH00"));
+                got[dept + S(" total")] = r.money(u"XMHJ00");
+                for (int n = 1; n <= 20; ++n)
+                    if (const Money m = r.money(S("SFXM%1").arg(n, 2, 10, QLatin1Char('0'))); !(m == Money()))
+                        got[dept + S(" ") + S("%1").arg(n, 2, 10, QLatin1Char('0'))] = m;
+            }
+            // Lines of no ordered accounting item count in the totals only.
+            const auto inColumn = [&](const Line& l) { return keep(l) && column(l) != u"80"; };
+            Cells want = expected(inColumn, [&](const Line& l) { return QString::number(l.execDept) + S(" ") + column(l); }, value);
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return QString::number(l.execDept) + S(" total"); }, value))
+                want[k] = m;
+            for (const auto& [k, m] : expected(inColumn, [&](const Line& l) { return S("1 ") + column(l); }, value))
+                want[k] = m;
+            if (!rows.empty())
+                want[S("1 total")] = ReportMonth::sum(lines, keep, value);
+            expectCells(got, want, what);
+        }
+}
+
 TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirmedSheets)
 {
     for (const Period& p : Periods) {
