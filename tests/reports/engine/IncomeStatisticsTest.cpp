@@ -82,8 +82,9 @@ void expectCells(const Cells& got, const Cells& want, const std::string& what)
     for (const auto& [key, amount] : want)
         EXPECT_EQ(got.count(key) ? got.at(key) : Money(), amount) << what << " cell " << key.toStdString();
     for (const auto& [key, amount] : got)
-        if (!want.count(key))
+        if (!want.count(key)) {
             EXPECT_EQ(amount, Money()) << what << " extra cell " << key.toStdString();
+        }
 }
 
 QString accountingName(const QString& code)
@@ -159,8 +160,9 @@ TEST_F(IncomeStatisticsTest, TheOutpatientIncomeReportsItemsAreTheSumsOfTheirLin
             expectCells(got, want, what);
             EXPECT_EQ(total, ReportMonth::sum(lines, keep, [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); })) << what;
             const bool bothHalves = S(c.feeKind) == u"0" && !(S(c.payClass) != u"0" && oneItem);
-            if (!bothHalves)
+            if (!bothHalves) {
                 EXPECT_FALSE(halves) << what;
+            }
         }
 }
 
@@ -293,10 +295,12 @@ TEST_F(IncomeStatisticsTest, TheDepartmentItemStatisticsCountsAndIncomeAreTheSum
                 const QString item = QString::number(r.integer(u"BMBH00"));
                 got[item + S(" total")] = r.money(u"XMHJ00");
                 for (int n = 1; n <= 20; ++n)
-                    if (const Money m = r.money(S("SFXM%1").arg(n, 2, 10, QLatin1Char('0'))); !(m == Money()))
+                    if (const Money m = r.money(S("SFXM%1").arg(n, 2, 10, QLatin1Char('0'))); !(m == Money())) {
                         got[item + S(" ") + QString::number(deptOfColumn[n])] = m;
-                if (r.integer(u"BMBH00") != 999999999)
+                    }
+                if (r.integer(u"BMBH00") != 999999999) {
                     EXPECT_EQ(r.money(u"YPHJ00"), itemPrice(r.integer(u"BMBH00"))) << what;
+                }
             }
             Cells want = expected(keep, [&](const Line& l) { return QString::number(l.item) + S(" ") + QString::number(deptOf(l)); }, value);
             for (const auto& [k, m] : expected(keep, [&](const Line& l) { return QString::number(l.item) + S(" total"); }, value))
