@@ -42,13 +42,9 @@ TfrmMZSF_MZSRHZ_previewRBB::TfrmMZSF_MZSRHZ_previewRBB()
     label(QStringLiteral("QRLabel10")).setText(QStringLiteral("复核员签名:"));
 }
 
-void TfrmMZSF_MZSRHZ_previewRBB::openQuery1(db::Connection& db, qint64 batch)
+void TfrmMZSF_MZSRHZ_previewRBB::setQuery1(db::ResultSet rows)
 {
-    setRows(std::make_shared<report::ResultSetRows>(
-        db.query(QStringLiteral("SELECT CASE WHEN A.XMMC01 = ' 小计' THEN B.XMMC00 ELSE ' ' END AS XMMC00, A.XMMC01, A.XMJE01 "
-                                "FROM BM_MZSRTJ A LEFT JOIN BM_FPXM00 B ON A.XMBH01 = B.BH0000 WHERE A.ID0000 = :lvID0000 "
-                                "ORDER BY A.XMBH01, A.XMMC01"),
-                 {{QStringLiteral("lvID0000"), batch}})));
+    setRows(std::make_shared<report::ResultSetRows>(std::move(rows)));
 }
 
 } // namespace his::printing

@@ -2,6 +2,8 @@
 // every batch equals the test's own sum over the stored fee lines, option by option; the grand
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
 #include "platform/core/Text.h"
+#include "reports/engine/IncomeSummaryDaily.h"
+#include "reports/engine/StatisticRun.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/HandIns.h"
 #include "support/EngineFixtures.h"
@@ -468,6 +470,33 @@ TEST_F(IncomeStatisticsTest, AStatisticWithABadPeriodOrDepartmentNumberIsRefused
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_MZSRTJ")).toInt(), 0);
         save.rollback();
     }
+}
+
+// The income summary daily report's window runs on the frame: its batch is read whole in a scratch
+// run that leaves no row behind, the item's subtotal line first with the item's name.
+TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyRunsOnTheFrameAndLeavesNoBatch)
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.fromTime = QTime(0, 0, 0);
+    in.toDate = QDate(2026, 11, 30);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZFLBMC"), S("0")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S("0")}};
+    reports::StatisticRun run(db(), reports::incomeSummaryDaily());
+    const reports::StatisticResult r = run.run(in);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_EQ(r.rows.first().str(u"XMMC01"), S(" 小计"));
+    EXPECT_FALSE(r.rows.first().str(u"XMMC00").trimmed().isEmpty());
+    EXPECT_EQ(r.rows[1].str(u"XMMC00").trimmed(), QString());
+    Money subtotals, lines;
+    for (const db::Row& row : r.rows)
+        (row.str(u"XMMC01") == u" 小计" ? subtotals : lines) += row.money(u"XMJE01");
+    EXPECT_EQ(subtotals, lines);
+    const Period month = Month;
+    EXPECT_EQ(subtotals, ReportMonth::sum(this->lines, [&](const Line& l) { return month.holds(l); }, [](const Line& l) { return l.total; }));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_MZSRTJ")).toInt(), 0);
+    EXPECT_FALSE(db().inSave());
 }
 
 } // namespace
