@@ -28,6 +28,7 @@
 #include "receipts/register.h"
 #include "schemes/register.h"
 #include "settings/register.h"
+#include "reports/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ void registerSubsystems(Registry& r)
     charge::registerSubsystem(r);
     schemes::registerSubsystem(r);
     settings::registerSubsystem(r);
+    reports::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

@@ -60,6 +60,8 @@ void registerSubsystem(Registry& r)
     registerReceiptUsageProcedures(r);
     registerSettingsProcedures(r);
     registerDictionaryProcedures(r);
+    registerIncomeReportProcedures(r);
+    registerIncomeStatisticsProcedures(r);
 }
 
 } // namespace his::server

@@ -60,6 +60,8 @@ void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
+void registerIncomeReportProcedures(Registry& r);
+void registerIncomeStatisticsProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);

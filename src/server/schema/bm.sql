@@ -1253,6 +1253,8 @@ CREATE TABLE BM_GHKSTJ_KSDY00 (
   ID0000 BIGINT NOT NULL,
   BH0000 TEXT NOT NULL,
   GHKSMC TEXT,
+  -- the department a numbered column stands for, where the column is a department's
+  GHKSBH INT,
   PRIMARY KEY (ID0000, BH0000)
 );
 
@@ -1420,7 +1422,11 @@ CREATE SEQUENCE SQ_BM_SFYGZL_TEMP00_ID0000;
 CREATE TABLE BM_YYHSXM (
   BH0000 TEXT PRIMARY KEY,
   HXXMMC TEXT,
-  XMXLH0 BIGINT NOT NULL DEFAULT 1
+  XMXLH0 BIGINT NOT NULL DEFAULT 1,
+  -- the accounting statistics' id, name and display order of the item
+  HSXMID BIGINT,
+  HSXMMC TEXT,
+  XSXLH0 INT
 );
 CREATE TABLE BM_YYHSXMMX (
   SFXMID BIGINT PRIMARY KEY,
@@ -1507,3 +1513,29 @@ CREATE TABLE BM_BRCZRZ (
 );
 CREATE INDEX IX_BM_BRCZRZ_CZRQ00 ON BM_BRCZRZ (CZRQ00);
 CREATE SEQUENCE SQ_BM_BRCZRZ_CZID00;
+
+-- The income reports' lines of one batch ID0000, in ORDER0 order: up to two items side by side
+-- (number, name, amount); XMBH01 '-1' marks a line the windows leave out, XMBH02 holds a number.
+CREATE TABLE BM_MZSRTJ (
+  ID0000 BIGINT NOT NULL,
+  ORDER0 INT,
+  XMBH01 TEXT,
+  XMMC01 TEXT,
+  XMJE01 MONEY,
+  XMBH02 TEXT,
+  XMMC02 TEXT,
+  XMJE02 MONEY
+);
+CREATE INDEX IX_BM_MZSRTJ_ID0000 ON BM_MZSRTJ (ID0000);
+CREATE SEQUENCE SQ_BM_MZSRTJ_ID0000;
+
+-- The accounting statistic items numbered for the income reports: XLH000 ("01" ... "09", "10",
+-- ...) is the column an item's amounts go to; rewritten whole in list order.
+CREATE TABLE BM_PARAMS (
+  ID0000 BIGINT,
+  BH0000 TEXT,
+  XMMC00 TEXT,
+  XGBH00 TEXT,
+  XLH000 TEXT
+);
+CREATE INDEX IX_BM_YYSFTJ_ID0000 ON BM_YYSFTJ (ID0000);

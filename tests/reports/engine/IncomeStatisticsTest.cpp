@@ -1,0 +1,503 @@
+// The income statistics over a month saved through the charge save and the hand-in: every cell of
+// every batch equals the test's own sum over the stored fee lines, option by option; the grand
+// totals equal the period's bills, its settlements and the confirmed hand-in sheets.
+#include "platform/core/Text.h"
+#include "reports/engine/IncomeSummaryDaily.h"
+#include "reports/engine/StatisticRun.h"
+#include "platform/db/StoredProc.h"
+#include "server/tables/HandIns.h"
+#include "support/EngineFixtures.h"
+#include "support/ReportMonth.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace his::test {
+namespace {
+
+using Line = ReportMonth::Line;
+using Cells = std::map<QString, Money>;
+
+struct Period {
+    const char *fromDate, *fromTime, *toDate, *toTime;
+    bool holds(const Line& l) const
+    {
+        return l.date >= S(fromDate) && l.date <= S(toDate) && l.stamp() >= S(fromDate) + S(fromTime) && l.stamp() <= S(toDate) + S(toTime);
+    }
+};
+// The whole month, and a cut through two days' edges (a charge at 00:00:00 and ones at 23:59:59).
+const Period Month{"20261101", "00:00:00", "20261130", "23:59:59"};
+const Period Cut{"20261101", "00:00:01", "20261105", "23:59:59"};
+const Period Periods[] = {Month, Cut};
+
+Money feeKindOf(const Line& l, const QString& kind)
+{
+    return kind == u"1" ? l.selfPaid : kind == u"2" ? l.charged : kind == u"3" ? l.reduced : l.total;
+}
+
+class IncomeStatisticsTest : public EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        month = ReportMonth::standard();
+        month.build(db(), fixedClock);
+        lines = ReportMonth::lines(db());
+        ASSERT_GT(lines.size(), 40u);
+    }
+
+    // Runs the statistic in a save of its own, reads its batch with `select` and rolls back.
+    db::ResultSet run(const char* procedure, const Period& p, const std::vector<std::pair<const char*, QString>>& inputs,
+                      const QString& select)
+    {
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S(procedure));
+        sp.set(S("AS_KSRQ00"), S(p.fromDate));
+        sp.set(S("AS_KSSJ00"), S(p.fromTime));
+        sp.set(S("AS_JSRQ00"), S(p.toDate));
+        sp.set(S("AS_JSSJ00"), S(p.toTime));
+        for (const auto& [name, value] : inputs)
+            sp.set(S(name), value);
+        sp.execProc();
+        EXPECT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << procedure << " " << sp.str(S("AS_SYSMSG")).toStdString();
+        const db::ResultSet rows = db().query(select, {{S("id"), sp.integer(S("AD_ID0000"))}});
+        save.rollback();
+        return rows;
+    }
+
+    Cells expected(const std::function<bool(const Line&)>& keep, const std::function<QString(const Line&)>& key,
+                   const std::function<Money(const Line&)>& value)
+    {
+        Cells c;
+        for (const Line& l : lines)
+            if (keep(l))
+                c[key(l)] += value(l);
+        return c;
+    }
+
+    ReportMonth month;
+    std::vector<Line> lines;
+};
+
+void expectCells(const Cells& got, const Cells& want, const std::string& what)
+{
+    for (const auto& [key, amount] : want)
+        EXPECT_EQ(got.count(key) ? got.at(key) : Money(), amount) << what << " cell " << key.toStdString();
+    for (const auto& [key, amount] : got)
+        if (!want.count(key)) {
+            EXPECT_EQ(amount, Money()) << what << " extra cell " << key.toStdString();
+        }
+}
+
+QString accountingName(const QString& code)
+{
+    for (const auto& a : ReportMonth::accountingItems())
+        if (S(a.code) == code)
+            return S(a.name);
+    return S("其它");
+}
+
+QString accountingColumn(const QString& code)
+{
+    for (const auto& a : ReportMonth::accountingItems())
+        if (S(a.code) == code)
+            return S(a.column);
+    return S("80");
+}
+
+QString branchOf(qint64 dept) { return S(dept >= 200 ? ReportMonth::BranchSouth : ReportMonth::BranchMain); }
+
+TEST_F(IncomeStatisticsTest, TheOutpatientIncomeReportsItemsAreTheSumsOfTheirLines)
+{
+    struct Case {
+        const char *byAccounting, *payClass, *feeKind, *feeClass, *patientClass, *branch, *item;
+    };
+    const Case cases[] = {
+        {"0", "0", "0", "-1", "所有病人", "0", "所有项目"},  {"0", "1", "1", "-1", "所有病人", "0", "所有项目"},
+        {"0", "2", "0", "-1", "所有病人", "0", "所有项目"},  {"0", "0", "2", "2", "所有病人", "0", "所有项目"},
+        {"0", "0", "3", "-1", "所有病人", "0", "所有项目"},  {"0", "0", "0", "-1", "公费病人", "0", "所有项目"},
+        {"0", "0", "0", "-1", "所有病人", "南院", "所有项目"}, {"1", "0", "0", "-1", "所有病人", "0", "所有项目"},
+        {"1", "1", "1", "1", "普通病人", "本院", "所有项目"}, {"1", "0", "0", "-1", "所有病人", "0", "检查(02)"},
+        {"1", "1", "0", "-1", "所有病人", "0", "化验(04)"},
+    };
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(p.fromTime) + " " + c.byAccounting + c.payClass + c.feeKind + c.feeClass + " " +
+                                     c.patientClass + " " + c.branch + " " + c.item;
+            const db::ResultSet rows = run("SP_SF_MZFPSR_TJ0000", p,
+                                           {{"AS_HSXMMC", S(c.item)}, {"AS_XXLB00", S(c.byAccounting)}, {"AS_TJLB00", S(c.payClass)},
+                                            {"AS_FYFSLB", S(c.feeKind)}, {"AS_FBBH00", S(c.feeClass)}, {"AS_BRFBMC", S(c.patientClass)},
+                                            {"as_YYJC00", S(c.branch)}, {"AS_SFDZX0", S("N")}},
+                                           S("SELECT * FROM BM_MZSRTJ WHERE ID0000 = :id ORDER BY ORDER0"));
+            Cells got;
+            Money total;
+            bool halves = false;
+            for (const db::Row& r : rows) {
+                if (r.str(u"XMMC01").trimmed() == u"合计") {
+                    total = r.money(u"XMJE01");
+                    continue;
+                }
+                got[r.str(u"XMMC01").trimmed()] += r.money(u"XMJE01");
+                if (!r.str(u"XMMC02").trimmed().isEmpty()) {
+                    got[r.str(u"XMMC02").trimmed()] += r.money(u"XMJE02");
+                    halves = true;
+                }
+            }
+            const bool oneItem = S(c.item) != u"所有项目";
+            const QString code = oneItem ? S(c.item).mid(S(c.item).indexOf(u'(') + 1, 2) : QString();
+            const auto keep = [&](const Line& l) {
+                return p.holds(l) && (S(c.payClass) == u"0" || l.accountClass == (S(c.payClass) == u"1" ? 0 : 1)) &&
+                       (S(c.feeClass) == u"-1" || l.feeClass == S(c.feeClass).toLongLong()) &&
+                       (S(c.patientClass) == u"所有病人" || l.feeClass == (S(c.patientClass) == u"公费病人" ? 2 : 1)) &&
+                       (S(c.branch) == u"0" || branchOf(l.orderingDept) == (S(c.branch) == u"南院" ? S(ReportMonth::BranchSouth)
+                                                                                                   : S(ReportMonth::BranchMain))) &&
+                       (!oneItem || l.accountingCode == code);
+            };
+            const Cells want = expected(
+                keep,
+                [&](const Line& l) {
+                    return oneItem ? l.itemName : S(c.byAccounting) == u"1" ? accountingName(l.accountingCode) : l.invoiceName;
+                },
+                [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); });
+            expectCells(got, want, what);
+            EXPECT_EQ(total, ReportMonth::sum(lines, keep, [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); })) << what;
+            const bool bothHalves = S(c.feeKind) == u"0" && !(S(c.payClass) != u"0" && oneItem);
+            if (!bothHalves) {
+                EXPECT_FALSE(halves) << what;
+            }
+        }
+}
+
+TEST_F(IncomeStatisticsTest, TheDepartmentDailyReportsCellsAreTheSumsOfTheirLines)
+{
+    struct Case {
+        const char *procedure, *basis, *feeKind, *dept, *branch, *patientClass;
+    };
+    const Case cases[] = {
+        {"SP_SF_MZKSSR_RBB000", "0", "0", "所有科室", "0", "所有病人"}, {"SP_SF_MZKSSR_RBB000", "1", "1", "所有科室", "0", "所有病人"},
+        {"SP_SF_MZKSSR_RBB000", "0", "0", "外科", "0", "所有病人"},     {"SP_SF_MZKSSR_RBB000", "1", "0", "所有科室", "000002", "公费病人"},
+        {"SP_SF_MZHSSR_RBB000", "0", "0", "所有科室", "0", "所有病人"}, {"SP_SF_MZHSSR_RBB000", "1", "2", "所有科室", "000001", "所有病人"},
+    };
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.procedure) + " " + p.fromTime + " " + c.basis + c.feeKind + " " + c.dept + " " +
+                                     c.branch + " " + c.patientClass;
+            const bool accounting = S(c.procedure) == u"SP_SF_MZHSSR_RBB000";
+            QString select = S("SELECT BMBH00, XMHJ00");
+            for (int n = 1; n <= 99; ++n)
+                select += S(", SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+            const db::ResultSet rows = run(c.procedure, p,
+                                           {{"AS_KSMC00", S(c.dept)}, {"AS_SFYB00", S("0")}, {"AS_TJLB00", S(c.basis)},
+                                            {"AS_FYFSLB", S(c.feeKind)}, {"AS_YBMC00", S(c.patientClass)}, {"AS_YYID00", S(c.branch)}},
+                                           select + S(" FROM BM_YYSFTJ WHERE ID0000 = :id"));
+            const auto deptOf = [&](const Line& l) { return S(c.basis) == u"1" ? l.execDept : l.orderingDept; };
+            const auto keep = [&](const Line& l) {
+                return p.holds(l) && (S(c.dept) == u"所有科室" || ReportMonth::deptName(deptOf(l)) == S(c.dept)) &&
+                       (S(c.branch) == u"0" || branchOf(deptOf(l)) == S(c.branch)) &&
+                       (S(c.patientClass) == u"所有病人" || l.feeClass == 2);
+            };
+            const auto column = [&](const Line& l) { return accounting ? accountingColumn(l.accountingCode) : l.invoiceCode; };
+            const auto value = [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); };
+            Cells got;
+            for (const db::Row& r : rows) {
+                const QString dept = QString::number(r.integer(u"BMBH00"));
+                got[dept + S(" total")] = r.money(u"XMHJ00");
+                for (int n = 1; n <= 98; ++n)
+                    if (const Money m = r.money(S("SFXM%1").arg(n, 2, 10, QLatin1Char('0'))); !(m == Money()))
+                        got[dept + S(" ") + S("%1").arg(n, 2, 10, QLatin1Char('0'))] = m;
+            }
+            Cells want = expected(keep, [&](const Line& l) { return QString::number(deptOf(l)) + S(" ") + column(l); }, value);
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return QString::number(deptOf(l)) + S(" total"); }, value))
+                want[k] = m;
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return S("999999999 ") + column(l); }, value))
+                want[k] = m;
+            want[S("999999999 total")] = ReportMonth::sum(lines, keep, value);
+            expectCells(got, want, what);
+        }
+}
+
+TEST_F(IncomeStatisticsTest, TheItemByDepartmentLinesAreTheSumsOfTheirLines)
+{
+    struct Case {
+        const char *dept, *byAccounting, *basis, *feeKind;
+    };
+    const Case cases[] = {{"-1", "0", "0", "0"}, {"-1", "1", "1", "1"}, {"102", "0", "0", "0"}, {"103", "1", "1", "0"}};
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(p.fromTime) + " " + c.dept + " " + c.byAccounting + c.basis + c.feeKind;
+            const db::ResultSet rows = run("SP_SF_KSSRSX_RBB000", p,
+                                           {{"AS_KSBH00", S(c.dept)}, {"AS_TJLB00", S(c.byAccounting)}, {"AS_KSLB00", S(c.basis)},
+                                            {"AS_JZLB00", S(c.feeKind)}, {"AS_YBMC00", S("所有病人")}, {"AS_YYID00", S("0")}},
+                                           S("SELECT * FROM BM_MZSRTJ WHERE ID0000 = :id"));
+            Cells got;
+            for (const db::Row& r : rows)
+                got[r.str(u"XMBH01").trimmed() + S(" ") + r.str(u"XMBH02").trimmed()] += r.money(u"XMJE01");
+            const auto deptOf = [&](const Line& l) { return S(c.basis) == u"1" ? l.execDept : l.orderingDept; };
+            const Cells want = expected(
+                [&](const Line& l) { return p.holds(l) && (S(c.dept) == u"-1" || deptOf(l) == S(c.dept).toLongLong()); },
+                [&](const Line& l) {
+                    return (S(c.byAccounting) == u"1" ? l.accountingCode : l.invoiceCode) + S(" ") + QString::number(deptOf(l));
+                },
+                [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); });
+            expectCells(got, want, what);
+        }
+}
+
+TEST_F(IncomeStatisticsTest, TheDepartmentItemStatisticsCountsAndIncomeAreTheSumsOfTheirLines)
+{
+    struct Case {
+        const char *procedure, *basis, *feeClass, *dept;
+    };
+    const Case cases[] = {{"SP_SF_MZKSSR_XMSR00", "0", "所有病人", "所有科室"}, {"SP_SF_MZKSSR_XMSR00", "1", "公费", "所有科室"},
+                          {"SP_SF_MZKSSR_XMSR00", "2", "所有病人", "所有科室"}, {"SP_SF_MZKSSR_CSRBB0", "1", "所有病人", "检验科"},
+                          {"SP_SF_MZKSSR_CSRBB0", "0", "自费", "所有科室"}};
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.procedure) + " " + p.fromTime + " " + c.basis + " " + c.feeClass + " " + c.dept;
+            QString select = S("SELECT a.BMBH00, a.XMHJ00, a.YPHJ00");
+            for (int n = 1; n <= 20; ++n)
+                select += S(", a.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+            const db::ResultSet rows = run(c.procedure, p,
+                                           {{"AS_FBMC00", S(c.feeClass)}, {"AS_TJLB00", S(c.basis)}, {"AS_KSMC00", S(c.dept)},
+                                            {"AS_YYID00", S("0")}, {"as_TJXMLB", S("所有项目")}},
+                                           select + S(" FROM BM_YYSFTJ a WHERE a.ID0000 = :id"));
+            // The columns' departments, read in the same save as the batch.
+            std::map<int, qint64> deptOfColumn;
+            {
+                db::SaveScope save(db());
+                db::StoredProc sp(db(), S(c.procedure));
+                sp.set(S("AS_KSRQ00"), S(p.fromDate));
+                sp.set(S("AS_KSSJ00"), S(p.fromTime));
+                sp.set(S("AS_JSRQ00"), S(p.toDate));
+                sp.set(S("AS_JSSJ00"), S(p.toTime));
+                sp.set(S("AS_FBMC00"), S(c.feeClass));
+                sp.set(S("AS_TJLB00"), S(c.basis));
+                sp.set(S("AS_KSMC00"), S(c.dept));
+                sp.execProc();
+                for (const db::Row& r : db().query(S("SELECT BH0000, GHKSBH FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :id"),
+                                                   {{S("id"), sp.integer(S("AD_ID0000"))}}))
+                    deptOfColumn[r.str(u"BH0000").toInt()] = r.integer(u"GHKSBH");
+                save.rollback();
+            }
+            const bool counts = S(c.procedure) == u"SP_SF_MZKSSR_CSRBB0";
+            const auto deptOf = [&](const Line& l) {
+                if (S(c.basis) == u"1")
+                    return l.execDept;
+                if (S(c.basis) == u"2" && l.execDept == ReportMonth::DeptLab)
+                    return l.execDept;
+                return l.orderingDept;
+            };
+            const auto keep = [&](const Line& l) {
+                return p.holds(l) && (S(c.feeClass) == u"所有病人" || l.feeClass == (S(c.feeClass) == u"公费" ? 2 : 1)) &&
+                       (S(c.dept) == u"所有科室" || ReportMonth::deptName(deptOf(l)) == S(c.dept));
+            };
+            const auto value = [&](const Line& l) { return counts ? l.quantity : l.total; };
+            Cells got;
+            for (const db::Row& r : rows) {
+                const QString item = QString::number(r.integer(u"BMBH00"));
+                got[item + S(" total")] = r.money(u"XMHJ00");
+                for (int n = 1; n <= 20; ++n)
+                    if (const Money m = r.money(S("SFXM%1").arg(n, 2, 10, QLatin1Char('0'))); !(m == Money())) {
+                        got[item + S(" ") + QString::number(deptOfColumn[n])] = m;
+                    }
+                if (r.integer(u"BMBH00") != 999999999) {
+                    EXPECT_EQ(r.money(u"YPHJ00"), itemPrice(r.integer(u"BMBH00"))) << what;
+                }
+            }
+            Cells want = expected(keep, [&](const Line& l) { return QString::number(l.item) + S(" ") + QString::number(deptOf(l)); }, value);
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return QString::number(l.item) + S(" total"); }, value))
+                want[k] = m;
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return S("999999999 ") + QString::number(deptOf(l)); }, value))
+                want[k] = m;
+            want[S("999999999 total")] = ReportMonth::sum(lines, keep, value);
+            expectCells(got, want, what);
+        }
+}
+
+TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyHasADepartmentLinePerItemAndItsSubtotal)
+{
+    struct Case {
+        const char *payClass, *feeKind, *basis, *cashier, *dept;
+    };
+    const Case cases[] = {{"0", "0", "0", "0", "所有科室"}, {"1", "1", "1", "王收费", "所有科室"}, {"0", "0", "1", "0", "检验科"},
+                          {"2", "0", "0", "0", "所有科室"}};
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(p.fromTime) + " " + c.payClass + c.feeKind + c.basis + " " + c.cashier + " " + c.dept;
+            const db::ResultSet rows = run("SP_SF_KSSRHZ_RBB000", p,
+                                           {{"AS_TJLB00", S(c.payClass)}, {"AS_FYFSLB", S(c.feeKind)}, {"AS_KSLB00", S(c.basis)},
+                                            {"AS_CZYXM0", S(c.cashier)}, {"AS_KSMC00", S(c.dept)}},
+                                           S("SELECT XMBH01, XMMC01, XMJE01 FROM BM_MZSRTJ WHERE ID0000 = :id"));
+            const auto deptOf = [&](const Line& l) { return S(c.basis) == u"1" ? l.execDept : l.orderingDept; };
+            const auto keep = [&](const Line& l) {
+                return p.holds(l) && (S(c.payClass) == u"0" || l.accountClass == (S(c.payClass) == u"1" ? 0 : 1)) &&
+                       (S(c.cashier) == u"0" || l.cashierName == S(c.cashier)) &&
+                       (S(c.dept) == u"所有科室" || ReportMonth::deptName(deptOf(l)) == S(c.dept));
+            };
+            const auto value = [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); };
+            Cells got;
+            for (const db::Row& r : rows)
+                got[r.str(u"XMBH01").trimmed() + S(" ") + r.str(u"XMMC01")] += r.money(u"XMJE01");
+            Cells want = expected(keep, [&](const Line& l) { return l.invoiceCode + S(" ") + ReportMonth::deptName(deptOf(l)); }, value);
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return l.invoiceCode + S("  小计"); }, value))
+                want[k] = m;
+            expectCells(got, want, what);
+        }
+}
+
+// The department income summary: a line per executing department, the line "合计" (key 1), by
+// charge time or by the time of the settlement that settled the bill.
+TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLines)
+{
+    std::map<qint64, std::pair<QString, QString>> settledAt;   // bill -> settlement date, time
+    for (const db::Row& r : db().query(S("SELECT b.DJH000, j.JZRQ00, j.JZSJ00 FROM SF_BRFY00 b JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00")))
+        settledAt[r.integer(u"DJH000")] = {r.str(u"JZRQ00"), r.str(u"JZSJ00")};
+    struct Case {
+        const char *timeBasis, *feeKind, *spread, *payClass;
+    };
+    const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"}};
+    for (const Period& p : Periods)
+        for (const Case& c : cases) {
+            const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass;
+            QString select = S("SELECT BMBH00, XMHJ00");
+            for (int n = 1; n <= 20; ++n)
+                select += S(", SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
+            const db::ResultSet rows = run("SP_SF_KSSRMX_RBB000", p,
+                                           {{"AS_TJLB00", S(c.payClass)}, {"AS_FYFSLB", S(c.feeKind)}, {"AS_SJLB00", S(c.timeBasis)},
+                                            {"AS_TJFS00", S(c.spread)}, {"AS_YJHSXM", S("00")}, {"AS_KSMC00", S("所有科室")},
+                                            {"AS_YYID00", S("0")}},
+                                           select + S(" FROM BM_YYSFTJ WHERE ID0000 = :id"));
+            const auto keep = [&](const Line& l) {
+                if (S(c.payClass) != u"0" && l.accountClass != (S(c.payClass) == u"1" ? 0 : 1))
+                    return false;
+                if (S(c.timeBasis) == u"0")
+                    return p.holds(l);
+                if (!settledAt.count(l.bill))
+                    return false;
+                Line at = l;
+                at.date = settledAt[l.bill].first;
+                at.time = settledAt[l.bill].second;
+                return p.holds(at);
+            };
+            const auto column = [&](const Line& l) { return S(c.spread) == u"2" ? accountingColumn(l.accountingCode) : l.invoiceCode; };
+            const auto value = [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); };
+            Cells got;
+            for (const db::Row& r : rows) {
+                const QString dept = QString::number(r.integer(u"BMBH00"));
+                got[dept + S(" total")] = r.money(u"XMHJ00");
+                for (int n = 1; n <= 20; ++n)
+                    if (const Money m = r.money(S("SFXM%1").arg(n, 2, 10, QLatin1Char('0'))); !(m == Money()))
+                        got[dept + S(" ") + S("%1").arg(n, 2, 10, QLatin1Char('0'))] = m;
+            }
+            // Lines of no ordered accounting item count in the totals only.
+            const auto inColumn = [&](const Line& l) { return keep(l) && column(l) != u"80"; };
+            Cells want = expected(inColumn, [&](const Line& l) { return QString::number(l.execDept) + S(" ") + column(l); }, value);
+            for (const auto& [k, m] : expected(keep, [&](const Line& l) { return QString::number(l.execDept) + S(" total"); }, value))
+                want[k] = m;
+            for (const auto& [k, m] : expected(inColumn, [&](const Line& l) { return S("1 ") + column(l); }, value))
+                want[k] = m;
+            if (!rows.empty())
+                want[S("1 total")] = ReportMonth::sum(lines, keep, value);
+            expectCells(got, want, what);
+        }
+}
+
+TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirmedSheets)
+{
+    for (const Period& p : Periods) {
+        const tables::HandIns::Period hp{S(p.fromDate), S(p.fromTime), S(p.toDate), S(p.toTime)};
+        const db::ResultSet rows = run("SP_SF_MZFPSR_TJ0000", p, {},
+                                       S("SELECT XMJE01 FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = '合计'"));
+        ASSERT_EQ(rows.size(), 1);
+        const tables::Fragment bills = tables::HandIns::within(hp, S("CZRQ00"), S("CZSJ00"), S("b"));
+        EXPECT_EQ(rows.first().money(u"XMJE01"), db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_BRFY00 WHERE ") + bills.sql,
+                                                                bills.params).toMoney()) << p.fromTime;
+        // Cash charges were settled at once: their income is what the period's settlements hold.
+        const db::ResultSet cash = run("SP_SF_MZFPSR_TJ0000", p, {{"AS_TJLB00", S("1")}},
+                                       S("SELECT XMJE01 FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = '合计'"));
+        const tables::Fragment settled = tables::HandIns::within(hp, S("JZRQ00"), S("JZSJ00"), S("s"));
+        EXPECT_EQ(cash.first().money(u"XMJE01"), db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_JZB000 WHERE ") + settled.sql,
+                                                                settled.params).toMoney()) << p.fromTime;
+    }
+    // Over each confirmed sheet's cut-off period, the cashier's self-paid cash income is what the
+    // sheet took for its invoices.
+    int confirmed = 0;
+    for (size_t i = 0; i < month.handIns.size(); ++i) {
+        if (!month.handIns[i].confirmed)
+            continue;
+        ++confirmed;
+        // The cut-off period: from just after the cashier's previous cut-off (or the month's start).
+        QDateTime from(QDate(2026, 11, 1), QTime(0, 0, 0));
+        for (size_t j = 0; j < i; ++j)
+            if (month.handIns[j].cashier == month.handIns[i].cashier)
+                from = month.handIns[j].cutOff.addSecs(1);
+        const QDateTime to = month.handIns[i].cutOff;
+        const std::string fd = from.toString(S("yyyyMMdd")).toStdString(), ft = from.toString(S("HH:mm:ss")).toStdString(),
+                          td = to.toString(S("yyyyMMdd")).toStdString(), tt = to.toString(S("HH:mm:ss")).toStdString();
+        const Period cut{fd.c_str(), ft.c_str(), td.c_str(), tt.c_str()};
+        const db::ResultSet rows = run("SP_SF_KSSRHZ_RBB000", cut,
+                                       {{"AS_TJLB00", S("1")}, {"AS_FYFSLB", S("1")}, {"AS_CZYXM0", ReportMonth::cashierName(month.handIns[i].cashier)}},
+                                       S("SELECT COALESCE(SUM(XMJE01), 0) AS JE FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = ' 小计'"));
+        const Money sheet = db().queryValue(S("SELECT COALESCE(SUM(ZJJE00), 0) FROM BM_JKB000 WHERE JKDH00 = :jk AND PJBH00 = '1'"),
+                                            {{S("jk"), month.sheets[i]}})
+                                .toMoney();
+        EXPECT_GT(sheet, Money()) << i;
+        EXPECT_EQ(rows.first().money(u"JE"), sheet) << "sheet " << i << " " << fd << ft << "-" << td << tt;
+    }
+    EXPECT_EQ(confirmed, 3);
+}
+
+TEST_F(IncomeStatisticsTest, AStatisticWithABadPeriodOrDepartmentNumberIsRefused)
+{
+    const struct {
+        const char* procedure;
+        const char* date;
+        const char* dept;
+        const char* message;
+    } cases[] = {{"SP_SF_MZFPSR_TJ0000", "20261131", "-1", "统计时间不正确!"},
+                 {"SP_SF_KSSRSX_RBB000", "20261130", "1 OR 1=1", "科室编号不正确!"}};
+    for (const auto& c : cases) {
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S(c.procedure));
+        sp.set(S("AS_KSRQ00"), S("20261101"));
+        sp.set(S("AS_KSSJ00"), S("00:00:00"));
+        sp.set(S("AS_JSRQ00"), S(c.date));
+        sp.set(S("AS_JSSJ00"), S("23:59:59"));
+        if (S(c.procedure) == u"SP_SF_KSSRSX_RBB000")
+            sp.set(S("AS_KSBH00"), S(c.dept));
+        sp.execProc();
+        EXPECT_EQ(sp.str(S("AS_YHMSG0")), S(c.message));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_MZSRTJ")).toInt(), 0);
+        save.rollback();
+    }
+}
+
+// The income summary daily report's window runs on the frame: its batch is read whole in a scratch
+// run that leaves no row behind, the item's subtotal line first with the item's name.
+TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyRunsOnTheFrameAndLeavesNoBatch)
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.fromTime = QTime(0, 0, 0);
+    in.toDate = QDate(2026, 11, 30);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZFLBMC"), S("0")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S("0")}};
+    reports::StatisticRun run(db(), reports::incomeSummaryDaily());
+    const reports::StatisticResult r = run.run(in);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_EQ(r.rows.first().str(u"XMMC01"), S(" 小计"));
+    EXPECT_FALSE(r.rows.first().str(u"XMMC00").trimmed().isEmpty());
+    EXPECT_EQ(r.rows[1].str(u"XMMC00").trimmed(), QString());
+    Money subtotals, lines;
+    for (const db::Row& row : r.rows)
+        (row.str(u"XMMC01") == u" 小计" ? subtotals : lines) += row.money(u"XMJE01");
+    EXPECT_EQ(subtotals, lines);
+    const Period month = Month;
+    EXPECT_EQ(subtotals, ReportMonth::sum(this->lines, [&](const Line& l) { return month.holds(l); }, [](const Line& l) { return l.total; }));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_MZSRTJ")).toInt(), 0);
+    EXPECT_FALSE(db().inSave());
+}
+
+} // namespace
+} // namespace his::test

@@ -1,0 +1,246 @@
+#include "ReportMonth.h"
+
+#include "PayingDesk.h"
+#include "cashier/engine/HandIn.h"
+#include "charge/engine/ChargeSave.h"
+#include "charge/engine/FeeEntry.h"
+#include "platform/core/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace his::test {
+
+const char* const ReportMonth::BranchMain = "000001";
+const char* const ReportMonth::BranchSouth = "000002";
+
+namespace {
+
+const std::pair<qint64, const char*> MonthDepartments[] = {
+    {ReportMonth::DeptInternal, "内科"}, {ReportMonth::DeptSurgery, "外科"}, {ReportMonth::DeptLab, "检验科"},
+    {ReportMonth::DeptBranchClinic, "南院门诊"}};
+
+QString nameOfDept(qint64 dept)
+{
+    for (const auto& [id, name] : MonthDepartments)
+        if (id == dept)
+            return S(name);
+    return {};
+}
+
+// F12 on a cash bill of the charge's lines, by its cashier at a desk that pays as offered.
+void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Charge& ch)
+{
+    setUpCashDesk(ch.cashier);
+    const qint64 patient = patientOf(ch.visit, month);
+    charge::FeeEntry entry(c);
+    charge::FeeVisit& v = entry.visit();
+    v.PatientId = patient;
+    v.RegistrationId = ch.visit;
+    v.RegistrationNo = registrationNo(ch.visit);
+    v.FeeClassNo = ch.feeClass;
+    if (ch.deposit)
+        v.AccountClassId = 1;
+    v.current.feeClassNo = QString::number(ch.feeClass);
+    v.current.feeClassName = ch.feeClass == ReportMonth::FeeClassSelf ? S("自费") : S("公费");
+    v.saved = v.current;
+    charge::FeeBill& bill = entry.bill();
+    int row = 0;
+    for (const auto& [item, qty, execDept] : ch.lines) {
+        charge::FeeLine l;
+        l.itemId = QString::number(item);
+        l.name = S("项目") + l.itemId;
+        l.unit = S("次");
+        l.price = itemPrice(item);
+        l.quantity = charge::Fixed4::whole(qty);
+        l.execDeptName = nameOfDept(execDept);
+        l.execDeptId = QString::number(execDept);
+        l.doctorName = S("李医生");
+        l.doctorId = S("3");
+        bill.placeLine(row, l);
+    }
+    bill.recalcTotals();
+    charge::ChargeForm form;
+    form.patientName = patientName(patient);
+    form.sex = S("男");
+    form.recordNo = S("B%1").arg(patient);
+    form.registrationNo = v.RegistrationNo;
+    form.accountClassName = ch.deposit ? S("门诊预交金") : S("现金结算");
+    if (ch.deposit)
+        form.accountBalance = Money::fromFen(500000);
+    form.visitDeptId = ch.orderingDept;
+    form.invoiceNo = S("000001");
+    form.operatorId = ch.cashier;
+    form.operatorName = ReportMonth::cashierName(ch.cashier);
+    form.operatorDeptId = 30;
+    form.cashierWindowNo = S("1");
+    PayingDesk desk;
+    desk.cashier.operatorId = ch.cashier;
+    desk.cashier.name = ReportMonth::cashierName(ch.cashier);
+    charge::ChargeSave save(entry, form, desk.ask, desk);
+    const charge::ChargeOutcome out = save.confirm();
+    ASSERT_TRUE(out.saved && desk.payments.size() == (ch.deposit ? 0u : 1u))
+        << "charge of visit " << ch.visit << ": " << (desk.forms.empty() ? std::string() : desk.forms.front().message.toStdString());
+}
+
+} // namespace
+
+QString ReportMonth::cashierName(qint64 cashier)
+{
+    return cashier == CashierA ? S("王收费") : cashier == CashierB ? S("李收费") : S("赵财务");
+}
+
+QString ReportMonth::deptName(qint64 dept) { return nameOfDept(dept); }
+
+std::vector<ReportMonth::AccountingItem> ReportMonth::accountingItems()
+{
+    // Column order is not code order; code "05" is left out of the order table.
+    return {{"01", "西药", "02"}, {"02", "检查", "01"}, {"03", "治疗", "03"}, {"04", "化验", "10"}};
+}
+
+QString ReportMonth::accountingCodeOf(qint64 item)
+{
+    static const char* const codes[] = {"01", "02", "03", "04", "05"};
+    return S(codes[item % 5]);
+}
+
+ReportMonth ReportMonth::standard()
+{
+    ReportMonth m;
+    const qint64 depts[] = {DeptInternal, DeptSurgery, DeptBranchClinic};
+    const qint64 exec[] = {DeptInternal, DeptLab, DeptSurgery, DeptBranchClinic};
+    for (qint64 v = 1; v <= 24; ++v) {
+        Charge ch;
+        ch.visit = v;
+        // Two charges a day from the 1st on; every fifth at the day's last second, the first at its first.
+        const int day = int((v - 1) / 2) + 1;
+        const QTime t = v % 5 == 0 ? QTime(23, 59, 59) : v == 1 ? QTime(0, 0, 0) : QTime(8 + int(v % 9), int(v * 7 % 60), 0);
+        ch.at = QDateTime(QDate(2026, 11, day), t);
+        ch.cashier = v % 3 == 0 ? CashierB : CashierA;
+        ch.orderingDept = depts[v % 3];
+        ch.feeClass = v % 4 == 0 ? FeeClassPublic : FeeClassSelf;
+        ch.deposit = v % 6 == 2;
+        const int n = int(v % 3) + 1;
+        for (int j = 0; j < n; ++j)
+            ch.lines.emplace_back((v * 5 + j * 7) % m.size.items + 1, j % 2 + 1, exec[(v + j) % 4]);
+        m.charges.push_back(ch);
+    }
+    // Each cashier hands in twice (the 5th and the 10th, end of day); finance confirms all but
+    // cashier B's second sheet.
+    m.handIns = {{CashierA, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
+                 {CashierB, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
+                 {CashierA, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), true},
+                 {CashierB, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), false}};
+    return m;
+}
+
+void ReportMonth::build(db::Connection& c, FixedClock& clock)
+{
+    generateMonth(c, size);
+    {
+        db::SaveScope save(c);
+        c.exec(S("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00) VALUES (:a, '第一人民医院', '本院'), (:b, '第一人民医院南院', '南院')"),
+               {{S("a"), S(BranchMain)}, {S("b"), S(BranchSouth)}});
+        for (const auto& [id, name] : MonthDepartments)
+            c.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00, BMXZ00, YYID00, PXXH00) VALUES (:id, :mc, '1', :xz, :yy, :px)"),
+                   {{S("id"), id}, {S("mc"), S(name)}, {S("xz"), id == DeptLab ? S("3") : S("1")},
+                    {S("yy"), S(id >= 200 ? BranchSouth : BranchMain)}, {S("px"), 300 - id}});
+        c.exec(S("UPDATE BM_BMBM00 SET YYID00 = :yy WHERE BMBH00 IN (30, 41)"), {{S("yy"), S(BranchMain)}});
+        c.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (2, '公费')"));
+        // The deposit accounts of the patients whose charges go to their account.
+        for (const Charge& ch : charges)
+            if (ch.deposit)
+                c.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (:id, 1, 5000, 5000, 0, 0)"),
+                       {{S("id"), patientOf(ch.visit, size)}});
+        c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('10', 1, '普通病人', '10'), "
+                 "('20', 2, '公费病人', '20')"));
+        for (const AccountingItem& a : accountingItems()) {
+            c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES (:bh, :mc, :id, :mc)"),
+                   {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("id"), S(a.code).toLongLong()}});
+            c.exec(S("INSERT INTO BM_PARAMS (ID0000, BH0000, XMMC00, XGBH00, XLH000) VALUES (:id, :bh, :mc, :bh, :xl)"),
+                   {{S("id"), S(a.code).toLongLong()}, {S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("xl"), S(a.column)}});
+        }
+        c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES ('05', '其它收入', 5, '其它收入')"));
+        for (qint64 item = 1; item <= size.items; ++item)
+            c.exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (:id, :bh)"), {{S("id"), item}, {S("bh"), accountingCodeOf(item)}});
+        for (const qint64 who : {CashierA, CashierB, Finance})
+            c.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (:id, :xm, :xkh, 30, :xz)"),
+                   {{S("id"), who}, {S("xm"), cashierName(who)}, {S("xkh"), S("k%1").arg(who)}, {S("xz"), who == Finance ? S("2") : S("1")}});
+        for (const auto& [code, name] : {std::pair{"1", "门诊发票"}, {"2", "预交金退款单"}, {"5", "缴款单"}, {"7", "预交金收据"}})
+            c.exec(S("INSERT INTO BM_PJLXB0 (PLBH00, PLMC00) VALUES (:bh, :mc)"), {{S("bh"), S(code)}, {S("mc"), S(name)}});
+        c.exec(S("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES ('4', '4JKQR0', '缴款确认', '1')"));
+        c.exec(S("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', 'CW', '4JKQR0')"));
+        c.exec(S("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (:id, 'CW')"), {{S("id"), Finance}});
+        save.commit();
+    }
+    addInvoiceBook(c, 9101, CashierA, 1, 999);
+    addInvoiceBook(c, 9102, CashierB, 1001, 1999);
+
+    // Charges and hand-ins in time order.
+    size_t h = 0;
+    const auto handInsUpTo = [&](const QDateTime& t) {
+        for (; h < handIns.size() && handIns[h].cutOff < t; ++h) {
+            const HandIn& in = handIns[h];
+            clock.set(in.cutOff.addSecs(600));
+            const cashier::Registered r =
+                cashier::commitHandIn(c, cashier::HandInSettings{}, Finance, cashierName(Finance), cashier::cashierById(c, in.cashier),
+                                      in.cutOff.date(), in.cutOff.time().toString(S("HH:mm:ss")), S("J%1").arg(h + 1));
+            ASSERT_TRUE(r.ok()) << r.message.toStdString() << " " << r.detail.toStdString();
+            sheets.push_back(r.sheet.toLongLong());
+            if (in.confirmed) {
+                const cashier::Confirmed ok = cashier::confirmSheet(c, r.sheet.toLongLong(), Finance, cashierName(Finance), false);
+                ASSERT_TRUE(ok.ok()) << ok.message.toStdString();
+            }
+        }
+    };
+    for (const Charge& ch : charges) {
+        handInsUpTo(ch.at);
+        clock.set(ch.at);
+        saveCharge(c, size, ch);
+    }
+    handInsUpTo(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    clock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+}
+
+std::vector<ReportMonth::Line> ReportMonth::lines(db::Connection& c)
+{
+    std::vector<Line> out;
+    for (const db::Row& r : c.query(S("SELECT m.DJH000, m.XMBH00, m.XMMC00, m.KDKS00, m.ZXKS00, m.CZRQ00, m.CZSJ00, m.HJJE00, m.ZFJE00, "
+                                      "m.JZJE00, m.GFJE00, m.JMJE00, m.XMSL00, b.BRFB00, b.JFLBID, b.CZYXM0, f.BH0000 AS FPBH, "
+                                      "f.XMMC00 AS FPMC, h.BH0000 AS HSBH FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
+                                      "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
+                                      "LEFT JOIN BM_YYHSXMMX h ON h.SFXMID = m.XMBH00 ORDER BY m.MXID00"))) {
+        Line l;
+        l.bill = r.integer(u"DJH000");
+        l.item = r.integer(u"XMBH00");
+        l.itemName = r.str(u"XMMC00").trimmed();
+        l.orderingDept = r.integer(u"KDKS00");
+        l.execDept = r.integer(u"ZXKS00");
+        l.date = r.str(u"CZRQ00");
+        l.time = r.str(u"CZSJ00");
+        l.total = r.money(u"HJJE00");
+        l.selfPaid = r.money(u"ZFJE00");
+        l.charged = r.money(u"JZJE00") + r.money(u"GFJE00");
+        l.reduced = r.money(u"JMJE00");
+        l.quantity = r.money(u"XMSL00");
+        l.feeClass = r.integer(u"BRFB00");
+        l.accountClass = r.integer(u"JFLBID");
+        l.cashierName = r.str(u"CZYXM0").trimmed();
+        l.invoiceCode = r.str(u"FPBH").trimmed();
+        l.invoiceName = r.str(u"FPMC").trimmed();
+        l.accountingCode = r.str(u"HSBH").trimmed();
+        out.push_back(l);
+    }
+    return out;
+}
+
+Money ReportMonth::sum(const std::vector<Line>& lines, const std::function<bool(const Line&)>& keep,
+                       const std::function<Money(const Line&)>& value)
+{
+    Money s;
+    for (const Line& l : lines)
+        if (keep(l))
+            s += value(l);
+    return s;
+}
+
+} // namespace his::test
