@@ -3,6 +3,7 @@
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/EmployeeBridge.h"
+#include "interfaces/engine/ResidentBridge.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -37,6 +38,7 @@ void registerSubsystem(Registry& r)
         resetInsuranceClientCards();
         resetDisplayFolders();
         resetEmployeeBridge();
+        resetResidentBridge();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "register.h"
 
 #include "EmployeeInsurance.h"
+#include "ResidentInsurance.h"
 #include "Session.h"
 #include "platform/registry/Registry.h"
 
@@ -10,6 +11,7 @@ void registerSubsystem(Registry& r)
 {
     r.stateReset(QStringLiteral("session"), [] { resetSession(); });
     r.stateReset(QStringLiteral("session.employeeInsurance"), [] { resetEmployeeInsurance(); });
+    r.stateReset(QStringLiteral("session.residentInsurance"), [] { resetResidentInsurance(); });
 }
 
 } // namespace his::session

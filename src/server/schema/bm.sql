@@ -1489,3 +1489,11 @@ CREATE TABLE BM_ZHTJ00_TEMP00 (
   TEMP05 TEXT
 );
 CREATE SEQUENCE SQ_BM_ZHTJ00_TEMP00;
+
+-- The Panyu residents' scheme's special diseases (the bridge's codes): BZDM00 code, BZMC00 name,
+-- JCXMLB the check-item kind.
+CREATE TABLE BM_PYJMBZ (
+  BZDM00 TEXT NOT NULL,
+  BZMC00 TEXT,
+  JCXMLB TEXT
+);
