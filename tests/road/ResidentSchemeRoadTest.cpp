@@ -116,10 +116,8 @@ TEST_F(ResidentSchemeRoad, TheResidentsWindowOpensThroughTheBridgeAndPricesItsIt
         ASSERT_TRUE(fee);
         EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门慢项目登记) -- [医保账户余额: 、姓名:李居民、类别:居民")))
             << fee->windowTitle().toStdString();
-        // The window keeps the resident and the disease chosen at its opening.
-        const auto* pyjmyb = fee;
-        EXPECT_EQ(child<QPushButton>(pyjmyb, "btnPYYB")->text(), S("提交番禺居民(&W)"));
-        EXPECT_FALSE(child<QPushButton>(pyjmyb, "btnOK")->isVisible());
+        EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺居民(&W)"));
+        EXPECT_FALSE(child<QPushButton>(fee, "btnOK")->isVisible());
         // The unpaid registration fee stands on the bill as a registration line.
         QTableView* g = grid(fee);
         ASSERT_TRUE(g);
@@ -129,9 +127,14 @@ TEST_F(ResidentSchemeRoad, TheResidentsWindowOpensThroughTheBridgeAndPricesItsIt
         EXPECT_TRUE(child<QWidget>(fee, "Panel10")->isVisible()) << "the account limit applies to fee class 82";
         EXPECT_FALSE(child<QLineEdit>(fee, "edJZSX")->isReadOnly());
 
-        // Two items by pinyin; the Enter walk runs from the quantity to the next line.
-        const int first = g->model()->rowCount() - 1;
-        clickCell(fee, first, FeeGridModel::Name);
+        // Enter on the registration line's doctor opens the next line; two items by pinyin follow
+        // and the Enter walk runs from the quantity to the line after.
+        ASSERT_EQ(g->model()->rowCount(), 1);
+        clickCell(fee, 0, FeeGridModel::Doctor);
+        press(Qt::Key_Return);
+        const int first = 1;
+        ASSERT_EQ(g->model()->rowCount(), 2);
+        EXPECT_EQ(cursor(fee), QPoint(first, FeeGridModel::Name));
         pickFirst(S("dt"));
         press(Qt::Key_X);
         EXPECT_EQ(cell(fee, first, FeeGridModel::Name), S("心电图"));

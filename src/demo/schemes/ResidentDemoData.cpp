@@ -25,7 +25,7 @@ QString residentBridgeDemoScript()
 void seedResidentDemoData(db::Connection& c)
 {
     const QString today = c.serverNow().date().toString(QStringLiteral("yyyyMMdd"));
-    const QVariant fee = DemoFeeClassPanyuResident;
+    const int fee = DemoFeeClassPanyuResident;
     c.exec(QStringLiteral("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFDYFP, XH0000, SFYX00) VALUES (:id, '番禺居民医保', 'Y', :id, 'Y')"),
            {{QStringLiteral("id"), fee}});
     c.exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, MRZFBL) "
