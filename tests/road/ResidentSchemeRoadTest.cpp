@@ -4,6 +4,7 @@
 #include "demo/schemes/ResidentDemoData.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
 #include "support/ResidentBridgeStandIn.h"
 
 #include <QLineEdit>
@@ -116,6 +117,13 @@ TEST_F(ResidentSchemeRoad, TheResidentsWindowOpensThroughTheBridgeAndPricesItsIt
         ASSERT_TRUE(fee);
         EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门慢项目登记) -- [医保账户余额: 、姓名:李居民、类别:居民")))
             << fee->windowTitle().toStdString();
+        // The window keeps the resident and the disease chosen at its opening.
+        auto* own = qobject_cast<schemes::TfrmMZSF_FYXX00_REG000_pyjmyb*>(fee);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->insuredCopy().diseaseCode, S("M02"));
+        EXPECT_EQ(own->insuredCopy().diseaseApprovalNo, S("JSJM0691B"));
+        EXPECT_EQ(own->insuredCopy().idCardNo, QString::fromLatin1(schemes::DemoPanyuResidentIdNo));
+        EXPECT_EQ(own->insuredCopy().medicalCategory, S("12"));
         EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺居民(&W)"));
         EXPECT_FALSE(child<QPushButton>(fee, "btnOK")->isVisible());
         // The unpaid registration fee stands on the bill as a registration line.
@@ -161,10 +169,42 @@ TEST_F(ResidentSchemeRoad, TheResidentsWindowOpensThroughTheBridgeAndPricesItsIt
         press(Qt::Key_Delete);
         EXPECT_EQ(money(fee, "edHJJE00"), S("41.00"));
 
+        // Ctrl on the keyed line: a combination's members go on new lines at the end.
+        clickCell(fee, first, FeeGridModel::Name);
+        nextModal([](QDialog& package) {
+            EXPECT_EQ(package.windowTitle(), S("组合项目输入"));
+            typeText(S("jmsyt"));
+            press(Qt::Key_Return);
+            typeText(S("zq"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Space);
+        });
+        press(Qt::Key_Control);
+        ASSERT_EQ(g->model()->rowCount(), first + 4);
+        EXPECT_EQ(cell(fee, first + 1, FeeGridModel::Name), S("静脉输液"));
+        EXPECT_EQ(cell(fee, first + 3, FeeGridModel::Doctor), S("郑强"));
+        EXPECT_EQ(money(fee, "edHJJE00"), S("57.50"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("57.50"));
+        EXPECT_EQ(cursor(fee), QPoint(first + 3, FeeGridModel::Doctor));
+
+        // The account limit takes digits and a point only; Enter goes to the exit button, the
+        // save button of this window being hidden.
+        auto* limit = child<QLineEdit>(fee, "edJZSX");
+        limit->setFocus();
+        limit->selectAll();
+        typeText(S("a12.5"));
+        EXPECT_EQ(limit->text(), S("12.5"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), child<QPushButton>(fee, "BitBtn2"));
+
         // The submission and the document buttons wait for their step.
         answer(ui::Answer::Ok);
         press(Qt::Key_W, Qt::AltModifier);
         EXPECT_TRUE(messages().last().contains(S("提交番禺居民"))) << messages().join(u'\n').toStdString();
+
+        answer(ui::Answer::Ok);
+        press(Qt::Key_End);
+        EXPECT_TRUE(messages().last().contains(S("添加处方单"))) << messages().last().toStdString();
 
         // Esc asks; No keeps the window, Yes closes it.
         answer(ui::Answer::No);

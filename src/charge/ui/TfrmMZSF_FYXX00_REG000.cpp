@@ -1615,10 +1615,11 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (watched == edJZSX && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            (btnOK->isEnabled() ? btnOK : BitBtn2)->setFocus();
+            // A scheme window's save button is hidden: the exit button takes the focus then.
+            (btnOK->isEnabled() && btnOK->isVisibleTo(this) ? btnOK : BitBtn2)->setFocus();
             return true;
         } else if (watched == edFPXH00 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (!edFPXH00->text().trimmed().isEmpty() && btnOK->isEnabled())
+            if (!edFPXH00->text().trimmed().isEmpty() && btnOK->isEnabled() && btnOK->isVisibleTo(this))
                 btnOK->setFocus();
             return true;
         }
