@@ -12,6 +12,7 @@
 #include "demo/charge/FeeSearchDemoData.h"
 #include "demo/charge/InsuredChargeDemoData.h"
 #include "demo/schemes/SchemesDemoData.h"
+#include "demo/schemes/ResidentDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "demo/DemoDatabase.h"
 #include "platform/registry/Registry.h"
@@ -88,7 +89,10 @@ void registerSubsystem(Registry& r)
         receipts::seedInvoiceListDemoData(c);
         receipts::seedReceiptReportDemoData(c);
     });
-    r.demoSeeder(QStringLiteral("schemes"), schemes::seedSchemesDemoData);
+    r.demoSeeder(QStringLiteral("schemes"), [](db::Connection& c) {
+        schemes::seedSchemesDemoData(c);
+        schemes::seedResidentDemoData(c);
+    });
     r.demoSeeder(QStringLiteral("settings"), settings::seedSettingsDemoData);
 }
 

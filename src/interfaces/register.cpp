@@ -4,6 +4,7 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/EmployeeBridge.h"
 #include "interfaces/engine/RailwayBridge.h"
+#include "interfaces/engine/ResidentBridge.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -39,6 +40,7 @@ void registerSubsystem(Registry& r)
         resetDisplayFolders();
         resetEmployeeBridge();
         resetRailwayBridge();
+        resetResidentBridge();
     });
 }
 

@@ -15,6 +15,10 @@
 #include "schemes/ui/TfrmMZSF_gtyb_brxxcx.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_Search_gtmt.h"
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
+#include "schemes/engine/ResidentVisit.h"
+#include "schemes/ui/ResidentDialogs.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
 #include "session/Operator.h"
@@ -81,6 +85,41 @@ QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& 
     return shown;
 }
 
+// The residents' way into their fee window: the bridge confirms the resident and his approvals,
+// the cashier picks the special disease, then the window opens for the visit.
+QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    ui::DialogAsk ask(parent);
+    QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
+    if (!row.has(u"BRZJBH"))
+        id = hisDb()
+                 .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"),
+                             {{QStringLiteral("patient"), setup.patientId}})
+                 .toString();
+    const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
+    const std::optional<ResidentPerson> person = CheckResidentPerson(ask, hisDb(), id, today);
+    if (!person)
+        return nullptr;
+    session::ResidentInsurance& r = session::residentInsurance();
+    TfrmMZSF_pyjmyb_tsbz picker(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), parent);
+    picker.ShowInsuredInfo(person->summary);
+    r.gResInsDiseaseCode.clear();
+    r.gResInsDiseaseApprovalNo.clear();
+    if (ui::runModal(picker) == QDialog::Accepted) {
+        r.gResInsDiseaseCode = picker.DiseaseCode();
+        r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
+    }
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), parent));
+    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyjmyb*>(w.get());
+    if (!fee)
+        return nullptr;
+    fee->setUpScheme(setup);
+    fee->LoadPatientAccounts(setup.accountClass);
+    QWidget* shown = w.release();
+    charge::showChargeWindow(shown);
+    return shown;
+}
+
 } // namespace
 
 void registerSubsystem(Registry& r)
@@ -92,6 +131,9 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrmMZSF_GTJBDY"), [](QWidget* parent) { return new TFrmMZSF_GTJBDY(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gtmt"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gtmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmyb(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), openResidentFeeWindow);
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);

@@ -2,6 +2,7 @@
 
 #include "EmployeeInsurance.h"
 #include "RailwayInsurance.h"
+#include "ResidentInsurance.h"
 #include "Session.h"
 #include "platform/registry/Registry.h"
 
@@ -12,6 +13,7 @@ void registerSubsystem(Registry& r)
     r.stateReset(QStringLiteral("session"), [] { resetSession(); });
     r.stateReset(QStringLiteral("session.employeeInsurance"), [] { resetEmployeeInsurance(); });
     r.stateReset(QStringLiteral("session.railwayInsurance"), [] { resetRailwayInsurance(); });
+    r.stateReset(QStringLiteral("session.residentInsurance"), [] { resetResidentInsurance(); });
 }
 
 } // namespace his::session

@@ -89,8 +89,10 @@ void FeeBill::priceLine(int index)
         l.cash = l.account = l.other = l.selfPaid = his::Money();
         return;
     }
-    const bool whollyCash = context.schemeWhollyCash || context.feeClassNo.trimmed() == QLatin1String("3") ||
-                            (context.letteredSite && context.feeClassName.contains(QStringLiteral("医保")));
+    const bool whollyCash = context.schemeWhollyCash ||
+                            (context.feeClassCashRules &&
+                             (context.feeClassNo.trimmed() == QLatin1String("3") ||
+                              (context.letteredSite && context.feeClassName.contains(QStringLiteral("医保")))));
     if (whollyCash) {
         l.cash = l.amount;
         l.other = his::Money();
@@ -233,9 +235,9 @@ QString FeeBill::visitSequenceSummary(const VisitSequenceInput& in) const
         if (s.name != QLatin1String("00"))
             text += s.name + QLatin1Char(':') + s.amount.toString(2);
     if (!wholeSelfPayDrugs.isZero())
-        text += QStringLiteral("全自费药:") + wholeSelfPayDrugs.plainText();
+        text += QStringLiteral("全自费药:") + (in.drugTotalsInFen ? wholeSelfPayDrugs.toString(2) : wholeSelfPayDrugs.plainText());
     if (!otherRatioDrugs.isZero())
-        text += QStringLiteral("其它比例药:") + otherRatioDrugs.plainText();
+        text += QStringLiteral("其它比例药:") + (in.drugTotalsInFen ? otherRatioDrugs.toString(2) : otherRatioDrugs.plainText());
     return text;
 }
 

@@ -137,6 +137,7 @@ struct PricingContext {
     bool letteredSite = false; // the site identifier sorts at or after "A"
     int roundingMode = 0;      // YF_CFMXJE_CZFS
     bool schemeWhollyCash = false; // a scheme that settles the bill itself: every line cash and self-paid
+    bool feeClassCashRules = true; // fee class 3 and an insured lettered site price wholly cash (base window)
 };
 
 struct Totals {
@@ -155,6 +156,7 @@ struct CeilingResult {
 struct VisitSequenceInput {
     Fixed4 defaultSelfPayRatio;
     QString prefix; // " 顺序号:" + serial under the lettered site's public-medical class, else empty
+    bool drugTotalsInFen = false; // the scheme windows write the two drug totals as "0.00"
 };
 
 class FeeBill {

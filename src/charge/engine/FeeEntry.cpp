@@ -499,6 +499,35 @@ void FeeEntry::setSchemePolicy(const FeeSchemePolicy& policy, const QString& vis
 {
     m_policy = policy;
     m_bill.context.schemeWhollyCash = !policy.whollyCashMark.isEmpty() && visitInsName.contains(policy.whollyCashMark);
+    m_bill.context.feeClassCashRules = policy.feeClassCashRules;
+}
+
+ChargeModeSetup FeeEntry::initChargeMode(const QString& mode, bool cardHolder, const QString& feeClassNo,
+                                         qint64 noCardFeeClass, const QString& regSlipType)
+{
+    ChargeModeSetup out;
+    m_visit.AccountClassId = 0;
+    ChargeCatalog catalog(m_db);
+    if (mode == QStringLiteral("收费登记") || mode == QStringLiteral("特约病人费用登记")) {
+        out.known = true;
+        out.caption = mode == QStringLiteral("特约病人费用登记") ? mode
+                      : m_policy.chargeModeCaption.isEmpty() ? QStringLiteral("门诊病人费用登记")
+                                                             : m_policy.chargeModeCaption;
+        const QString slipType = m_policy.slipTypeNineCashOnly ? regSlipType : QString();
+        out.classes = catalog.accountClasses(chargeModeAccountClasses(mode, cardHolder, feeClassNo, noCardFeeClass, slipType));
+        if (!out.classes.empty())
+            m_visit.AccountClassId = out.classes.front().id;
+    } else if (mode == QStringLiteral("代办费录入")) {
+        out.known = true;
+        out.agency = true;
+        out.caption = QStringLiteral("门诊病人代办费登记");
+        out.classes = catalog.accountClassesWithoutDeposit();
+        if (!out.classes.empty())
+            m_visit.ProxyAccountClassId = out.classes.front().id;
+    }
+    out.accountClassId = m_visit.AccountClassId;
+    out.agencyAccountClassId = m_visit.ProxyAccountClassId;
+    return out;
 }
 
 RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId)
@@ -590,6 +619,14 @@ QString FeeEntry::chargeCaption(const QString& insBalanceText)
 {
     const FeeVisit& v = m_visit;
     const QString name = v.PatientName.trimmed();
+    if (!m_policy.loadCaptionHead.isEmpty()) {
+        // A scheme's window names every slot, empty or not.
+        QString head = m_policy.loadCaptionHead;
+        if (m_policy.loadCaptionShowsBalance)
+            head += QStringLiteral("医保账户余额:") + insBalanceText.trimmed() + QStringLiteral(" 、");
+        return head + QStringLiteral("姓名:") + name + QStringLiteral("、类别:") + v.PatientStatusText.trimmed() +
+               QStringLiteral("、单位:") + v.UnitName.trimmed() + u']';
+    }
     if (options.letteredSite && m_patient.feeClassNo == 3 && v.current.category == QLatin1String("1")) {
         db::StoredProc fn(m_db, QStringLiteral("SP_SF_PTYBBRZFJE"));
         fn.set(QStringLiteral("P_BRID00"), v.PatientId);

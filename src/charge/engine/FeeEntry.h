@@ -153,6 +153,16 @@ struct RepricingOutcome {
     QString doneText(const QString& done) const;
 };
 
+// What InitChargeMode sets up for a mode: the caption, the account classes the list offers (the
+// first selected) and whether the mode is the agency fees' (its document buttons are hidden).
+struct ChargeModeSetup {
+    bool known = false; // another mode text changes nothing but the mode and the class
+    bool agency = false;
+    QString caption;
+    std::vector<AccountClass> classes;
+    qint64 accountClassId = 0, agencyAccountClassId = 0;
+};
+
 // What the window shows of a loaded visit.
 struct LoadView {
     bool itemQueryButton = false;     // the item query interface's button
@@ -310,6 +320,10 @@ public:
     QString chargeCaption(const QString& insBalanceText);
     // The self-paid year of a lettered site's insured patient: the last one read stays.
     QString PtResultText;
+    // InitChargeMode: the mode's caption and account classes under the window's policy; the
+    // visit's account class becomes the first one offered (the agency class in "代办费录入").
+    ChargeModeSetup initChargeMode(const QString& mode, bool cardHolder, const QString& feeClassNo, qint64 noCardFeeClass,
+                                   const QString& regSlipType);
     // InitChargeMode's account classes: the ids the list offers for a mode ("收费登记": the cash
     // class, with the deposit account for a card holder or the no-card fee class unless the
     // registration slips are of type 9; "特约病人费用登记": cash, deposit and contract).

@@ -20,6 +20,23 @@ struct FeeSchemePolicy {
     bool plainImport = false;
     // The scheme's grid: Enter walks from the quantity to the self-paid cell and never into the ratio cells.
     bool plainGridWalk = false;
+
+    // The scheme fee windows' own entries (empty or default: the base window's behaviour).
+    QString chargeModeCaption;     // the caption mode "收费登记" sets
+    QString loadCaptionHead;       // the caption built at loading, up to its first label
+    bool loadCaptionShowsBalance = true;
+    bool slipTypeNineCashOnly = true;   // a type 9 registration slip offers the cash class only
+    bool feeClassCashRules = true;      // fee class 3 (and an insured lettered site) price wholly cash
+    bool whollyCashByInsuranceId = false; // an insured patient's lines are wholly cash (Guangzhou)
+    QString submitCaption;         // the scheme's submit button
+    bool pricesOnSelect = false;   // selecting a cell prices its line and rewrites the totals
+    bool coloursByRatio = false;   // a line of a self-pay ratio other than 1 is drawn red
+    bool countLabel = true;        // the "张处方单" count of the heading strip
+    bool feeClassSummary = false;  // the invoice-item summary the submission sends
+    bool readsDoctorLicence = true;
+    bool keepsAddress = false;     // the patient's address and telephone for the submission
+    bool locksAfterSubmit = false; // the grid takes no entry while its items stand submitted
+    bool isScheme() const { return !chargeModeCaption.isEmpty(); }
 };
 
 } // namespace his::charge

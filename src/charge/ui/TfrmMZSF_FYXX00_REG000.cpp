@@ -746,41 +746,26 @@ void TfrmMZSF_FYXX00_REG000::setUp(const FeeWindowSetup& s)
 void TfrmMZSF_FYXX00_REG000::InitChargeMode(const QString& mode)
 {
     m_state.ChargeMode = mode;
-    m_visit.AccountClassId = 0;
-    auto fill = [this](const std::vector<AccountClass>& classes) {
-        const QSignalBlocker block(edYJJZH0);
-        edYJJZH0->clear();
-        m_accountClassIds.clear();
-        for (const AccountClass& c : classes) {
-            edYJJZH0->addItem(c.name);
-            m_accountClassIds.push_back(c.id);
-        }
-        edYJJZH0->setCurrentIndex(classes.empty() ? -1 : 0);
-        m_visit.AccountClassName = edYJJZH0->currentText();
-    };
-    ChargeCatalog catalog(hisDb());
-    if (mode == QStringLiteral("收费登记") || mode == QStringLiteral("特约病人费用登记")) {
-        setWindowTitle(mode == QStringLiteral("收费登记") ? QStringLiteral("门诊病人费用登记") : QStringLiteral("特约病人费用登记"));
-        sptZHLBMC->setEnabled(true);
-        edYJJZH0->setEnabled(true);
-        const std::vector<int> ids = FeeEntry::chargeModeAccountClasses(mode, !edBRICKH->text().trimmed().isEmpty(), edFBBH00->text(),
-                                                                         session::gParamXtBrbykfb, session::gRegSlipType);
-        const std::vector<AccountClass> classes = catalog.accountClasses(ids);
-        if (!classes.empty())
-            m_visit.AccountClassId = classes.front().id;
-        fill(classes);
-    } else if (mode == QStringLiteral("代办费录入")) {
+    const ChargeModeSetup setup = m_entry.initChargeMode(mode, !edBRICKH->text().trimmed().isEmpty(), edFBBH00->text(),
+                                                         session::gParamXtBrbykfb, session::gRegSlipType);
+    if (!setup.known)
+        return;
+    if (setup.agency) {
         SpeedButton2->hide();
         SpeedButton1->hide();
-        setWindowTitle(QStringLiteral("门诊病人代办费登记"));
-        sptZHLBMC->setEnabled(true);
-        edYJJZH0->setEnabled(true);
-        const std::vector<AccountClass> classes = catalog.accountClassesWithoutDeposit();
-        if (!classes.empty())
-            m_visit.ProxyAccountClassId = classes.front().id;
-        fill(classes);
-        m_visit.AccountClassId = 0;
     }
+    setWindowTitle(setup.caption);
+    sptZHLBMC->setEnabled(true);
+    edYJJZH0->setEnabled(true);
+    const QSignalBlocker block(edYJJZH0);
+    edYJJZH0->clear();
+    m_accountClassIds.clear();
+    for (const AccountClass& c : setup.classes) {
+        edYJJZH0->addItem(c.name);
+        m_accountClassIds.push_back(c.id);
+    }
+    edYJJZH0->setCurrentIndex(setup.classes.empty() ? -1 : 0);
+    m_visit.AccountClassName = edYJJZH0->currentText();
 }
 
 void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
@@ -1384,6 +1369,7 @@ void TfrmMZSF_FYXX00_REG000::RecalcGridTotals()
         in.defaultSelfPayRatio = Fixed4::fromDouble(m_state.DefaultSelfPayRatio);
         if (m_bill.context.letteredSite && m_visit.current.feeClassName.contains(QStringLiteral("市公医")))
             in.prefix = QStringLiteral(" 顺序号:") + m_state.PublicMedical.serial;
+        in.drugTotalsInFen = m_entry.schemePolicy().isScheme();
         Edit1->setText(m_bill.visitSequenceSummary(in));
     }
     if (!m_bill.line(m_bill.lineCount() - 1).hasItem() && m_currentCol < 13)
@@ -1626,10 +1612,11 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (watched == edJZSX && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            (btnOK->isEnabled() ? btnOK : BitBtn2)->setFocus();
+            // A scheme window's save button is hidden: the exit button takes the focus then.
+            (btnOK->isEnabled() && btnOK->isVisibleTo(this) ? btnOK : BitBtn2)->setFocus();
             return true;
         } else if (watched == edFPXH00 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            if (!edFPXH00->text().trimmed().isEmpty() && btnOK->isEnabled())
+            if (!edFPXH00->text().trimmed().isEmpty() && btnOK->isEnabled() && btnOK->isVisibleTo(this))
                 btnOK->setFocus();
             return true;
         }

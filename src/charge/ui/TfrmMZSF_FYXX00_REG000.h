@@ -117,7 +117,7 @@ public:
     void LoadPatientAccounts(qint64 accountClass);
     // Imports the visit's unbilled prescriptions and orders; the type selects them by special
     // disease (0 all, 1 and 3 the chosen one, 2 the chosen one and those without, 4 those without).
-    void AutoImportVisitOrders(int type);
+    virtual void AutoImportVisitOrders(int type);
     // A change of the account-class list: the bill's account class, its account and balances.
     void edYJJZH0Change();
     // F12: the charge confirmed, saved and followed up (payment, printing, the next window).
@@ -129,8 +129,8 @@ public:
     bool ShowWalletBalance();
 
     // The buttons around the grid.
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    virtual void SpeedButton1Click();
+    virtual void SpeedButton2Click();
     void btnYJDLClick();
     void btnYJXGClick();
     // Leaving the insurance-class look-up, with its chosen row or none.

@@ -1539,3 +1539,11 @@ CREATE TABLE BM_PARAMS (
   XLH000 TEXT
 );
 CREATE INDEX IX_BM_YYSFTJ_ID0000 ON BM_YYSFTJ (ID0000);
+
+-- The Panyu residents' scheme's special diseases (the bridge's codes): BZDM00 code, BZMC00 name,
+-- JCXMLB the check-item kind.
+CREATE TABLE BM_PYJMBZ (
+  BZDM00 TEXT NOT NULL,
+  BZMC00 TEXT,
+  JCXMLB TEXT
+);

@@ -1,0 +1,339 @@
+// Stand-in of the residents' insurance bridge library HNBridge.dll, scripted by "HNBridge.ini"
+// beside it. Texts are GBK, NUL-terminated; output buffers hold 1024 bytes.
+//
+// [LOGIN]            Answer=  Initialize's answer (default 1); FHZ=, MSG= the login function's
+//                    answer (default FHZ=1); Run= the login's run answer (default 1)
+// [PERSON:<id no>]   the resident's columns, returned by 4002 as one row; Extra= the number of
+//                    trailing columns the centre adds to each row (default 2); an unknown
+//                    identity number answers FHZ "0" with "无此参保人"
+// [DISEASES:<id no>] Count=, Row1= ...: the approvals 1001 returns, "NAME=value|NAME=value|..."
+// [FN:<number>]      any function: Mode= ok (default), refuse (FHZ "0" with MSG=), late (the run
+//                    answers 0 after the centre recorded it), kill (recorded, then the calling
+//                    process ends); Return1=NAME=value ... the values it returns
+//
+// The ledger "HNBridge.ledger" beside the library keeps what the centre received, one line each:
+//   <FN>|<header and parameters by name>|rows=<n>|<dataset name>
+//   ROW|<n>|<fields by name>                  (each input row of it, numbered from 1)
+// "HNBridge.log" has one line per entry called: CreateInstace|<n>, DestroyInstance|<n>, Run|<FN>.
+// The login's password is never written anywhere.
+
+#include "DeviceIni.h"
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#define HNB_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct Instance {
+    Fields params;
+    bool inDataSet = false;
+    Fields row;
+    std::vector<Fields> rowsIn;
+    std::string dataName;
+    std::map<std::string, std::string> returns;
+    std::vector<Fields> rowsOut;
+    size_t current = 0;
+    std::string message;
+};
+
+std::map<int, Instance> gInstances;
+int gNextInstance = 1;
+bool gInitialized = false;
+
+std::string folder() { return ickdll::libraryFolder(); }
+ickdll::DeviceIni settings() { return ickdll::DeviceIni(folder() + "HNBridge.ini"); }
+
+void append(const char* file, const std::string& line)
+{
+    std::ofstream out(folder() + file, std::ios::app | std::ios::binary);
+    out << line << "\n";
+}
+
+std::string param(const Instance& in, const std::string& name)
+{
+    std::string value;
+    for (const auto& [n, v] : in.params)
+        if (n == name)
+            value = v;
+    return value;
+}
+
+void copyOut(const std::string& text, char* buffer, int size = 1024)
+{
+    if (!buffer || size <= 0)
+        return;
+    const size_t n = std::min<size_t>(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+std::vector<std::string> split(const std::string& s, char sep)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        const size_t p = s.find(sep, start);
+        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos)
+            return out;
+        start = p + 1;
+    }
+}
+
+Fields pairsOf(const std::string& text)
+{
+    Fields out;
+    for (const std::string& pair : split(text, '|')) {
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            out.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
+    return out;
+}
+
+Instance* find(int instance)
+{
+    auto it = gInstances.find(instance);
+    return it == gInstances.end() ? nullptr : &it->second;
+}
+
+void refuse(Instance& in, const std::string& message)
+{
+    in.returns["FHZ"] = std::string(1, '0');
+    in.returns["MSG"] = message;
+}
+
+void runPerson(Instance& in)
+{
+    const std::string id = param(in, "GMSFHM");
+    const ickdll::DeviceIni ini = settings();
+    const char* keys[] = {"GMSFHM", "ZKBH", "XM", "XB", "CSRQ", "RYLB", "ZYYILCBRQ", "ZYYILCBZT", "ZYYLKBJE",
+                          "JISFS", "DWMC", "JTDZ", "LXDH", "CBDQ", "YLLB", "BZ1", "BZ2", "BZ3"};
+    Fields row;
+    bool any = false;
+    for (const char* k : keys) {
+        const std::string v = ini.get("PERSON:" + id, k);
+        any = any || !v.empty();
+        row.emplace_back(k, v);
+    }
+    if (!any) {
+        refuse(in, ickdll::utf8ToGbk("无此参保人"));
+        return;
+    }
+    const int extra = ini.getInt("PERSON:" + id, "Extra", 2);
+    for (int i = 1; i <= extra; ++i)
+        row.emplace_back("EXTRA" + std::to_string(i), "x");
+    in.rowsOut.push_back(row);
+}
+
+void runDiseases(Instance& in)
+{
+    const std::string id = param(in, "GMSFHM");
+    const ickdll::DeviceIni ini = settings();
+    const int count = ini.getInt("DISEASES:" + id, "Count", 0);
+    for (int i = 1; i <= count; ++i)
+        in.rowsOut.push_back(pairsOf(ini.get("DISEASES:" + id, "Row" + std::to_string(i))));
+}
+
+} // namespace
+
+HNB_EXPORT int Initialize(const char* ip, int port, int sendSize, int recvSize)
+{
+    append("HNBridge.log", std::string("Initialize|") + (ip ? ip : "") + "|" + std::to_string(port) + "|" +
+                               std::to_string(sendSize) + "|" + std::to_string(recvSize));
+    const int answer = settings().getInt("LOGIN", "Answer", 1);
+    gInitialized = true;
+    return answer;
+}
+
+HNB_EXPORT int CreateInstace()
+{
+    if (!gInitialized)
+        return 0;
+    const int n = gNextInstance++;
+    gInstances[n] = Instance{};
+    append("HNBridge.log", "CreateInstace|" + std::to_string(n));
+    return n;
+}
+
+HNB_EXPORT int SetParam(int instance, const char* name, const char* value)
+{
+    Instance* in = find(instance);
+    if (!in || !name)
+        return -1;
+    in->params.emplace_back(name, value ? value : "");
+    return 1;
+}
+
+HNB_EXPORT int InsertDataSet(int instance)
+{
+    Instance* in = find(instance);
+    if (!in)
+        return -1;
+    in->inDataSet = true;
+    in->rowsIn.clear();
+    return 1;
+}
+
+HNB_EXPORT int InsertRow(int instance)
+{
+    Instance* in = find(instance);
+    if (!in || !in->inDataSet)
+        return -1;
+    in->row.clear();
+    return 1;
+}
+
+HNB_EXPORT int SetField(int instance, const char* name, const char* value)
+{
+    Instance* in = find(instance);
+    if (!in || !in->inDataSet || !name)
+        return -1;
+    in->row.emplace_back(name, value ? value : "");
+    return 1;
+}
+
+HNB_EXPORT int EndRow(int instance, int row)
+{
+    Instance* in = find(instance);
+    if (!in || !in->inDataSet || row != int(in->rowsIn.size()) + 1)
+        return -1;
+    in->rowsIn.push_back(in->row);
+    in->row.clear();
+    return 1;
+}
+
+HNB_EXPORT int EndDataSet(int instance, const char* name)
+{
+    Instance* in = find(instance);
+    if (!in || !in->inDataSet || !name || !*name)
+        return -1;
+    in->dataName = name;
+    in->inDataSet = false;
+    return 1;
+}
+
+HNB_EXPORT int Run(int instance)
+{
+    Instance* in = find(instance);
+    if (!in)
+        return 0;
+    const std::string fn = param(*in, "FN");
+    append("HNBridge.log", "Run|" + fn);
+    const ickdll::DeviceIni ini = settings();
+    in->returns["FHZ"] = std::string(1, '1');
+    if (fn == "1") {
+        in->returns["FHZ"] = ini.get("LOGIN", "FHZ", "1");
+        in->returns["MSG"] = ini.get("LOGIN", "MSG");
+        if (ini.getInt("LOGIN", "Run", 1) != 1) {
+            in->message = ickdll::utf8ToGbk("连接中心失败");
+            return 0;
+        }
+        return 1;
+    }
+    // What the centre received, before it answers.
+    std::string line = fn;
+    for (const auto& [name, value] : in->params)
+        if (name != "FN")
+            line += "|" + name + "=" + value;
+    line += "|rows=" + std::to_string(in->rowsIn.size()) + "|" + in->dataName;
+    append("HNBridge.ledger", line);
+    for (size_t r = 0; r < in->rowsIn.size(); ++r) {
+        std::string row = "ROW|" + std::to_string(r + 1);
+        for (const auto& [name, value] : in->rowsIn[r])
+            row += "|" + name + "=" + value;
+        append("HNBridge.ledger", row);
+    }
+    const std::string section = "FN:" + fn;
+    const std::string mode = ini.get(section, "Mode", "ok");
+    if (mode == "refuse") {
+        refuse(*in, ini.get(section, "MSG", ickdll::utf8ToGbk("中心拒绝")));
+        return 1;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in->message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    for (int k = 1; k <= 40; ++k)
+        for (const auto& [name, value] : pairsOf(ini.get(section, "Return" + std::to_string(k))))
+            in->returns[name] = value;
+    if (fn == "4002")
+        runPerson(*in);
+    else if (fn == "1001")
+        runDiseases(*in);
+    return 1;
+}
+
+HNB_EXPORT int GetParam(int instance, const char* name, char* buffer, int size)
+{
+    Instance* in = find(instance);
+    const std::string key = name ? name : "";
+    copyOut(!in || !in->returns.count(key) ? std::string() : in->returns[key], buffer, size);
+    return 1;
+}
+
+HNB_EXPORT int LocateDataSet(int instance, const char* name)
+{
+    (void)name;
+    Instance* in = find(instance);
+    if (!in)
+        return -1;
+    in->current = 0;
+    return 1;
+}
+
+HNB_EXPORT int GetRowSize(int instance)
+{
+    Instance* in = find(instance);
+    return in ? int(in->rowsOut.size()) : 0;
+}
+
+HNB_EXPORT int GetColSize(int instance)
+{
+    Instance* in = find(instance);
+    return in && in->current < in->rowsOut.size() ? int(in->rowsOut[in->current].size()) : 0;
+}
+
+HNB_EXPORT int GetFieldValue(int instance, const char* column, char* buffer, int size)
+{
+    Instance* in = find(instance);
+    std::string value;
+    if (in && in->current < in->rowsOut.size())
+        for (const auto& [name, v] : in->rowsOut[in->current])
+            if (column && name == column)
+                value = v;
+    copyOut(value, buffer, size);
+    return 1;
+}
+
+HNB_EXPORT int NextRow(int instance)
+{
+    Instance* in = find(instance);
+    if (!in)
+        return -1;
+    ++in->current;
+    return 1;
+}
+
+HNB_EXPORT int GetSysMessage(int instance, char* buffer, int size)
+{
+    Instance* in = find(instance);
+    copyOut(in ? in->message : std::string(), buffer, size);
+    return 1;
+}
+
+HNB_EXPORT int DestroyInstance(int instance)
+{
+    append("HNBridge.log", "DestroyInstance|" + std::to_string(instance));
+    return gInstances.erase(instance) ? 1 : 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace his::db {
+class Connection;
+}
+
+namespace his::schemes {
+
+// Panyu residents registered today for cash visits under the insurance "番禺居民医保": one paying
+// (with an unpaid registration-fee bill), one whose payment is paused, one whose insurance
+// stopped; their identity numbers are scripted for the residents' bridge stand-in beside the
+// scheme's disease dictionary.
+inline constexpr int DemoFeeClassPanyuResident = 82;
+inline constexpr qint64 DemoPanyuResidentPatient = 800691;
+inline constexpr qint64 DemoPanyuResidentPausedPatient = 800692;
+inline constexpr qint64 DemoPanyuResidentStoppedPatient = 800693;
+inline constexpr auto DemoPanyuResidentIdNo = "440126195001012222";
+inline constexpr auto DemoPanyuResidentPausedIdNo = "440126195201013333";
+inline constexpr auto DemoPanyuResidentStoppedIdNo = "440126195301014444";
+
+void seedResidentDemoData(db::Connection& c);
+// The stand-in's script for the demo residents (the HNBridge.ini of the workstation folder).
+QString residentBridgeDemoScript();
+
+} // namespace his::schemes

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "charge/engine/FeeSchemePolicy.h"
+
+// The five scheme fee windows share the fee entry's body; each differs from it only by its policy.
+namespace his::schemes {
+
+enum class SchemeWindow { pyjmyb, pyjmmt, pymtnew, gdyb, gdmt };
+
+charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window);
+
+} // namespace his::schemes

@@ -1,0 +1,248 @@
+#include "Road.h"
+
+#include "charge/ui/FeeGridModel.h"
+#include "demo/schemes/ResidentDemoData.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "support/ResidentBridgeStandIn.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace his::test {
+namespace {
+
+using charge::FeeGridModel;
+
+// The demo's Panyu residents at F5: the residents' bridge confirms the resident and lists his
+// approvals, the cashier ticks one disease and the residents' fee window opens on the visit with
+// its unpaid registration fee; items are keyed and priced wholly in cash under the scheme.
+class ResidentSchemeRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPYJMYBJK', 'Y', '999'), "
+                    "('SF_SFSYJZSX', 'Y', '999')"));
+        save.commit();
+        ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
+    }
+
+    void searchVisit(qint64 visitId)
+    {
+        const QString visit =
+            db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), visitId}}).toString();
+        nextModal([visit](QDialog& search) {
+            QLineEdit* reg = clickSearchRegistrationField(search);
+            ASSERT_TRUE(reg);
+            typeText(visit);
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+        answer(ui::Answer::Yes); // 该病人为番禺居民医保病人,是否连番禺居民医保接口？
+    }
+
+    QWidget* openResidentVisit()
+    {
+        searchVisit(schemes::DemoPanyuResidentPatient);
+        nextModal([&](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), S("frmMZSF_pyjmyb_tsbz"));
+            EXPECT_EQ(picker.windowTitle(), S("选择病种"));
+            auto* list = child<QListWidget>(&picker, "ckTSBZ00");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->count(), 3);
+            EXPECT_EQ(list->item(0)->text(), S("|特诊审批号|病种名称                      |开始时间  |终止时间  "));
+            EXPECT_TRUE(list->item(2)->text().startsWith(S("|JSJM0691B |糖尿病 "))) << list->item(2)->text().toStdString();
+            EXPECT_EQ(child<QLineEdit>(&picker, "edtbrxm")->text(), S("李居民"));
+            EXPECT_EQ(child<QLineEdit>(&picker, "edtCSRQ")->text(), S("参保缴费"));
+            EXPECT_EQ(child<QLineEdit>(&picker, "edtGZDW")->text(), S("老年居民"));
+            list->setFocus();
+            list->setCurrentRow(2);
+            press(Qt::Key_Space);
+            EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+            press(Qt::Key_S, Qt::AltModifier);
+        });
+        answer(ui::Answer::Yes); // 您确认所选择的特殊病种为"糖尿病",确认吗?
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        EXPECT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmyb")) << messages().join(u'\n').toStdString();
+        return fee;
+    }
+
+    static QTableView* grid(QWidget* fee) { return child<QTableView>(fee, "SGridSFXM00"); }
+    static QString cell(QWidget* fee, int row, int column) { return grid(fee)->model()->index(row, column).data().toString(); }
+    static QPoint cursor(QWidget* fee)
+    {
+        const QModelIndex i = grid(fee)->currentIndex();
+        return {i.row(), i.column()};
+    }
+    static QString money(QWidget* w, const char* name)
+    {
+        auto* e = child<QLineEdit>(w, name);
+        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
+        return m ? m->toString(2) : S("(not a number)");
+    }
+    void clickCell(QWidget* fee, int row, int column)
+    {
+        QTableView* g = grid(fee);
+        const QModelIndex i = g->model()->index(row, column);
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+        settle();
+    }
+    void pickFirst(const QString& more)
+    {
+        nextModal([more](QDialog& picker) {
+            typeText(more);
+            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
+            ASSERT_TRUE(rows);
+            ASSERT_GT(rows->rowCount(), 0) << "the picker offers nothing for what was typed";
+            press(Qt::Key_Return);
+        });
+    }
+};
+
+TEST_F(ResidentSchemeRoad, TheResidentsWindowOpensThroughTheBridgeAndPricesItsItems)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openResidentVisit();
+        ASSERT_TRUE(fee);
+        EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门慢项目登记) -- [医保账户余额: 、姓名:李居民、类别:居民")))
+            << fee->windowTitle().toStdString();
+        // The window keeps the resident and the disease chosen at its opening.
+        auto* own = qobject_cast<schemes::TfrmMZSF_FYXX00_REG000_pyjmyb*>(fee);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->insuredCopy().diseaseCode, S("M02"));
+        EXPECT_EQ(own->insuredCopy().diseaseApprovalNo, S("JSJM0691B"));
+        EXPECT_EQ(own->insuredCopy().idCardNo, QString::fromLatin1(schemes::DemoPanyuResidentIdNo));
+        EXPECT_EQ(own->insuredCopy().medicalCategory, S("12"));
+        EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺居民(&W)"));
+        EXPECT_FALSE(child<QPushButton>(fee, "btnOK")->isVisible());
+        // The unpaid registration fee stands on the bill as a registration line.
+        QTableView* g = grid(fee);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(cell(fee, 0, 0), S("挂号记账"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Name), S("挂号费"));
+        EXPECT_EQ(money(fee, "edHJJE00"), S("1.00"));
+        EXPECT_TRUE(child<QWidget>(fee, "Panel10")->isVisible()) << "the account limit applies to fee class 82";
+        EXPECT_FALSE(child<QLineEdit>(fee, "edJZSX")->isReadOnly());
+
+        // Enter on the registration line's doctor opens the next line; two items by pinyin follow
+        // and the Enter walk runs from the quantity to the line after.
+        ASSERT_EQ(g->model()->rowCount(), 1);
+        clickCell(fee, 0, FeeGridModel::Doctor);
+        press(Qt::Key_Return);
+        const int first = 1;
+        ASSERT_EQ(g->model()->rowCount(), 2);
+        EXPECT_EQ(cursor(fee), QPoint(first, FeeGridModel::Name));
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        EXPECT_EQ(cell(fee, first, FeeGridModel::Name), S("心电图"));
+        EXPECT_EQ(cell(fee, first, FeeGridModel::Cash), S("20.00")) << "wholly cash under the residents' scheme";
+        EXPECT_EQ(cell(fee, first, FeeGridModel::SelfPaid), S("20.00"));
+        EXPECT_EQ(money(fee, "edJZJE00"), S("0.00"));
+        clickCell(fee, first, FeeGridModel::Quantity);
+        typeText(S("2"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(cursor(fee), QPoint(first, FeeGridModel::SelfPaid));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        EXPECT_EQ(cursor(fee), QPoint(first, FeeGridModel::Doctor));
+        press(Qt::Key_Return);
+        EXPECT_EQ(cursor(fee), QPoint(first + 1, FeeGridModel::Name));
+        pickFirst(S("y"));
+        press(Qt::Key_H);
+        EXPECT_EQ(cell(fee, first + 1, FeeGridModel::Name), S("换药"));
+        EXPECT_EQ(money(fee, "edHJJE00"), S("53.50"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("53.50"));
+
+        // Del removes the keyed line; the registration line is the visit's.
+        clickCell(fee, first + 1, FeeGridModel::Name);
+        press(Qt::Key_Delete);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("41.00"));
+
+        // Ctrl on the keyed line: a combination's members go on new lines at the end.
+        clickCell(fee, first, FeeGridModel::Name);
+        nextModal([](QDialog& package) {
+            EXPECT_EQ(package.windowTitle(), S("组合项目输入"));
+            typeText(S("jmsyt"));
+            press(Qt::Key_Return);
+            typeText(S("zq"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Space);
+        });
+        press(Qt::Key_Control);
+        ASSERT_EQ(g->model()->rowCount(), first + 4);
+        EXPECT_EQ(cell(fee, first + 1, FeeGridModel::Name), S("静脉输液"));
+        EXPECT_EQ(cell(fee, first + 3, FeeGridModel::Doctor), S("郑强"));
+        EXPECT_EQ(money(fee, "edHJJE00"), S("57.50"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("57.50"));
+        EXPECT_EQ(cursor(fee), QPoint(first + 3, FeeGridModel::Doctor));
+
+        // The account limit takes digits and a point only; Enter goes to the exit button, the
+        // save button of this window being hidden.
+        auto* limit = child<QLineEdit>(fee, "edJZSX");
+        limit->setFocus();
+        limit->selectAll();
+        typeText(S("a12.5"));
+        EXPECT_EQ(limit->text(), S("12.5"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), child<QPushButton>(fee, "BitBtn2"));
+
+        // The submission and the document buttons wait for their step.
+        answer(ui::Answer::Ok);
+        press(Qt::Key_W, Qt::AltModifier);
+        EXPECT_TRUE(messages().last().contains(S("提交番禺居民"))) << messages().join(u'\n').toStdString();
+
+        answer(ui::Answer::Ok);
+        press(Qt::Key_End);
+        EXPECT_TRUE(messages().last().contains(S("添加处方单"))) << messages().last().toStdString();
+
+        // Esc asks; No keeps the window, Yes closes it.
+        answer(ui::Answer::No);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(activeChild(), fee);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(messages().last(), S("退出确认|确定放弃对病人进行费用登记吗?"));
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+        // The centre was asked for the person and his approvals, each call closed.
+        EXPECT_EQ(residentBridgeLines("HNBridge.log", S("CreateInstace|")).size(),
+                  residentBridgeLines("HNBridge.log", S("DestroyInstance|")).size());
+    });
+}
+
+TEST_F(ResidentSchemeRoad, AStoppedResidentIsRefusedAndAPausedOneIsCharged)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        searchVisit(schemes::DemoPanyuResidentStoppedPatient);
+        answer(ui::Answer::Ok);
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+        EXPECT_TRUE(messages().join(u'\n').contains(S("错误|该病人不是正常的“参保缴费”状态，不能进行医保收费!")))
+            << messages().join(u'\n').toStdString();
+
+        // A paused resident goes on; cancelling the picker without a tick opens the window without a disease.
+        searchVisit(schemes::DemoPanyuResidentPausedPatient);
+        nextModal([](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), S("frmMZSF_pyjmyb_tsbz"));
+            press(Qt::Key_Escape);
+        });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmyb")) << messages().join(u'\n').toStdString();
+    });
+}
+
+} // namespace
+} // namespace his::test
