@@ -167,10 +167,14 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
             ASSERT_TRUE(dialog);
             EXPECT_EQ(d.windowTitle(), S("核算项目次序设置"));
             QListWidget* list = dialog->ListBox2;
-            ASSERT_EQ(list->count(), 3);
+            // The demo's two slip items have no display order: they come last.
+            ASSERT_EQ(list->count(), 5);
             EXPECT_EQ(list->item(0)->text(), S("七院放射(Q2)"));
+            EXPECT_EQ(list->item(2)->text(), S("七院化验(Q1)"));
             list->setFocus();
-            press(Qt::Key_End);
+            press(Qt::Key_Home);
+            press(Qt::Key_Down);
+            press(Qt::Key_Down);
             EXPECT_EQ(list->currentRow(), 2);
             dialog->SpeedButton7->setFocus();
             press(Qt::Key_Space);
@@ -183,7 +187,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
         QStringList order;
         for (const db::Row& r : db().query(S("SELECT XLH000, BH0000 FROM BM_PARAMS ORDER BY XLH000")))
             order << r.str(u"XLH000") + u'=' + r.str(u"BH0000");
-        EXPECT_EQ(order, (QStringList{S("01=Q1"), S("02=Q2"), S("03=Q3")}));
+        EXPECT_EQ(order, (QStringList{S("01=Q1"), S("02=Q2"), S("03=Q3"), S("04=HY01"), S("05=ZS01")}));
 
         // Cancel after a move leaves the order.
         nextModal([&](QDialog& d) {
