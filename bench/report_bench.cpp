@@ -117,15 +117,21 @@ void runReport(benchmark::State& state, ReportTarget& t)
 
 void printPlan(ReportTarget& t)
 {
-    auto c = t.db->connect();
-    const QString sql = server::deptIncomeSummaryQuery(QStringLiteral("0"), QStringLiteral("m.HJJE00"), QStringLiteral("0"),
-                                                       QStringLiteral("0"), false, false);
-    const db::ResultSet plan = c->query(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql,
-                                        {{QStringLiteral("d1"), QStringLiteral("20261101")}, {QStringLiteral("d2"), QStringLiteral("20261130")},
-                                         {QStringLiteral("m1"), QStringLiteral("2026110100:00:00")},
-                                         {QStringLiteral("m2"), QStringLiteral("2026113023:59:59")}});
+    // The driver prepares every statement and PostgreSQL prepares no EXPLAIN: the plan comes from a
+    // function of the bench's own database, over the bench's fixed month.
+    QString sql = server::deptIncomeSummaryQuery(QStringLiteral("0"), QStringLiteral("m.HJJE00"), QStringLiteral("0"), QStringLiteral("0"),
+                                                 false, false);
+    sql.replace(QStringLiteral(":d1"), QStringLiteral("''20261101''")).replace(QStringLiteral(":d2"), QStringLiteral("''20261130''"));
+    sql.replace(QStringLiteral(":m1"), QStringLiteral("''2026110100:00:00''")).replace(QStringLiteral(":m2"), QStringLiteral("''2026113023:59:59''"));
+    db::Connection& owner = t.db->owner();
+    {
+        db::SaveScope save(owner);
+        owner.execDdl(QStringLiteral("CREATE OR REPLACE FUNCTION bench_plan() RETURNS SETOF text LANGUAGE plpgsql AS $$ BEGIN "
+                                     "RETURN QUERY EXECUTE 'EXPLAIN (ANALYZE, BUFFERS) ") + sql + QStringLiteral("'; END $$"));
+        save.commit();
+    }
     std::puts("postgres plan of the summary's aggregate:");
-    for (const db::Row& r : plan)
+    for (const db::Row& r : owner.query(QStringLiteral("SELECT * FROM bench_plan()")))
         std::printf("  %s\n", r.at(0).toString().toUtf8().constData());
 }
 

@@ -43,9 +43,9 @@ protected:
         qint64 id = 7600000;
         for (const auto& [bill, item, dept, total, self] : lines)
             save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, ZXKS00, HJJE00, ZFJE00, JZJE00, JMJE00, CZRQ00, CZSJ00) "
-                        "VALUES (:b, :id, :xm, :ks, :hj, :zf, :hj - :zf, 0, :d, '09:00:00')"),
+                        "VALUES (:b, :id, :xm, :ks, :hj, :zf, :jz, 0, :d, '09:00:00')"),
                       {{S("b"), bill}, {S("id"), ++id}, {S("xm"), item}, {S("ks"), dept}, {S("hj"), Money::fromYuan(total)},
-                       {S("zf"), Money::fromYuan(self)}, {S("d"), today}});
+                       {S("zf"), Money::fromYuan(self)}, {S("jz"), Money::fromYuan(total - self)}, {S("d"), today}});
         save.exec(S("DELETE FROM BM_PARAMS"));
         for (const auto& [code, name, order] : {std::tuple{"Q1", "七院化验", 3}, std::tuple{"Q2", "七院放射", 1}, std::tuple{"Q3", "七院理疗", 2}})
             save.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC, XSXLH0) VALUES (:c, :n, :o, :n, :o)"),
