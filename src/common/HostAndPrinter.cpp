@@ -39,11 +39,19 @@ QString GetLocalIp()
 
 bool SelectFromList(const QString& prompt, const db::ResultSet& rows, QString& choice)
 {
+    QStringList items;
+    for (const db::Row& r : rows)
+        items << r.at(0).toString();
+    return SelectFromList(prompt, items, choice);
+}
+
+bool SelectFromList(const QString& prompt, const QStringList& items, QString& choice)
+{
     TfrmSelectDialog dialog;
     dialog.edtInput->clear();
     dialog.edtInput->Values.clear();
-    for (const db::Row& r : rows)
-        dialog.edtInput->addItem(r.at(0).toString());
+    for (const QString& item : items)
+        dialog.edtInput->addItem(item);
     dialog.edtInput->setCurrentIndex(dialog.edtInput->count() > 0 ? 0 : -1);
     dialog.LblPrompt->setText(prompt);
     dialog.hint.clear();

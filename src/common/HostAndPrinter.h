@@ -3,6 +3,7 @@
 #include "platform/db/ResultSet.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace his::common {
 
@@ -22,5 +23,7 @@ QString GetLocalIp();
 
 // The choice dialog over the first column of the rows; true with the choice when confirmed.
 bool SelectFromList(const QString& prompt, const db::ResultSet& rows, QString& choice);
+// The same over names an engine read.
+bool SelectFromList(const QString& prompt, const QStringList& items, QString& choice);
 
 } // namespace his::common

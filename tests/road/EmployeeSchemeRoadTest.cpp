@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/EmployeeBridgeStandIn.h"
+#include "support/PageAssert.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,7 @@ protected:
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPYYBJK', 'Y', '999')"));
         save.commit();
         ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(S("440126197001011234"))));
+        recordPrinting();
     }
 
     QWidget* openEmployeeVisit()
@@ -128,18 +130,71 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK p JOIN SF_JZB000 j ON j.PJH000 = p.PJH000 WHERE j.JZDH00 = :j"),
                                   {{S("j"), settlement}}).toInt(), 1);
         EXPECT_TRUE(employeeBridgeLedger(S("2005|")).isEmpty());
+        // The invoice printed: the patient, the item's class, the total and the receipt number.
+        const QString invoiceNo = db().queryValue(S("SELECT p.PJXH00 FROM SF_PJSYQK p JOIN SF_JZB000 j ON j.PJH000 = p.PJH000 "
+                                                    "WHERE j.JZDH00 = :j"),
+                                                  {{S("j"), settlement}}).toString();
+        ASSERT_FALSE(printed.empty()) << messages().join(u'\n').toStdString();
+        ASSERT_TRUE(hasPageCount(printed[0], 1));
+        const QStringList page = pageTexts(printed[0].pages[0]);
+        for (const QString& shown : {S("郭番禺"), S("检查费"), S("20.00"), invoiceNo})
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.join(u'|').toStdString();
     });
 }
 
-TEST_F(EmployeeSchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
+// The doctor's prescription comes with the visit; the cashier takes it off, adds it again with End
+// and submits it; the settlement refused is withdrawn at the centre.
+TEST_F(EmployeeSchemeRoad, APrescriptionAddedByEndIsSubmittedAndItsRefusedSettlementWithdrawn)
 {
+    const QString rx = db().serverNow().date().toString(S("yyyyMMdd")) + S("681");
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, ZYDJS0, ZYMRCS, "
+                    "YPDLBH, YFBMBH, YSGZH0, YSXM00, SRRQ00, SRSJ00, ZYDJFY, THBZ00) SELECT :rx, '0', '0', BRID00, GHID00, "
+                    "GHH000, '郭番禺', '男', 0, 0, '0', 210, 3001, '陈立', GHRQ00, '08:30:00', 0, '0' FROM SF_BRXXB0 "
+                    "WHERE GHID00 = 800681"),
+                  {{S("rx"), rx}});
+        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
+                    "QZFJE0, THBZ00) VALUES (600681, :rx, 102400, '阿莫西林胶囊', '0.25g*24粒', '盒', 12.60, 2, 1, 0, 0, '0')"),
+                  {{S("rx"), rx}});
+        save.commit();
+    }
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* fee = openEmployeeVisit();
         ASSERT_TRUE(fee);
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
+        auto* g = child<QTableView>(fee, "SGridSFXM00");
+        ASSERT_TRUE(g);
+        const auto rxRow = [&]() {
+            for (int row = 0; row < g->model()->rowCount(); ++row)
+                if (g->model()->index(row, charge::FeeGridModel::DocNo).data().toString() == rx)
+                    return row;
+            return -1;
+        };
+        ASSERT_EQ(rxRow(), 0) << "the visit's prescription comes with the window";
+        EXPECT_EQ(money(fee, "edHJJE00"), S("25.20"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("25.20")) << "wholly cash under the scheme";
+
+        const QModelIndex first = g->model()->index(0, charge::FeeGridModel::Name);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(first).center());
+        settle();
+        press(Qt::Key_Delete);
+        EXPECT_EQ(rxRow(), -1);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("0.00"));
+        nextModal([&](QDialog& dialog) {
+            auto* list = child<QTableWidget>(&dialog, "DBGridEh1");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->rowCount(), 1);
+            auto* all = child<QPushButton>(&dialog, "btnAll");
+            ASSERT_TRUE(all && all->isEnabled());
+            QTest::mouseClick(all, Qt::LeftButton);
+        });
+        press(Qt::Key_End);
+        EXPECT_EQ(rxRow(), 0);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("25.20"));
+
         nextModal([&](QDialog& settled) {
             EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), S("25.2"));
             press(Qt::Key_X, Qt::AltModifier);
         });
         answer(ui::Answer::Ok); // 撤消提交成功！
@@ -147,6 +202,10 @@ TEST_F(EmployeeSchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
         settle();
         EXPECT_TRUE(messages().contains(S("提示|撤消提交成功！"))) << messages().join(u'\n').toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
+        const QStringList sent = employeeBridgeLedger(S("2018|"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_TRUE(sent[0].contains(S("|CFLB=3|"))) << sent[0].toStdString();
+        EXPECT_EQ(employeeBridgeLedger(S("CFXMLR|")).size(), 1);
         EXPECT_EQ(employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
         auto* submit = child<QPushButton>(fee, "btnPYYB");
         ASSERT_TRUE(submit);

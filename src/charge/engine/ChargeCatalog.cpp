@@ -170,6 +170,14 @@ IdName ChargeCatalog::packageDepartment(const QString& packageId)
     return {rows.first().str(u"BMBH00"), rows.first().str(u"BMMC00")};
 }
 
+QStringList ChargeCatalog::discountDiseases()
+{
+    QStringList names;
+    for (const db::Row& r : m_db.query(QStringLiteral("SELECT YHBZMC FROM SF_YHBZ00")))
+        names << r.str(u"YHBZMC");
+    return names;
+}
+
 std::optional<std::pair<QString, QString>> ChargeCatalog::currentInvoiceBook(int operatorId)
 {
     const auto book = tables::ReceiptBooks::currentBook(m_db, QString(tables::ReceiptBooks::Invoices), operatorId);

@@ -3,6 +3,7 @@
 #include "FeeBill.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     std::vector<PackageRow> packages(PackageSearch by, const QString& text, bool prefix, const QString& hospitalId);
     std::vector<PackageLine> packageLines(const QString& packageId, const PriceClasses& classes);
     IdName packageDepartment(const QString& packageId);
+
+    // The diseases with discounted prices (YHBZMC of SF_YHBZ00) the discount re-pricing offers.
+    QStringList discountDiseases();
 
     // PJDQH0 and FSJKBZ of the operator's current invoice book; nothing when he has none.
     std::optional<std::pair<QString, QString>> currentInvoiceBook(int operatorId);

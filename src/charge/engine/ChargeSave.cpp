@@ -474,7 +474,7 @@ ChargeOutcome ChargeSave::confirm()
 void ChargeSave::applyAccountCeiling()
 {
     m_entry.options.visitSequence = m_form.visitSequence;
-    if (const auto notices = m_entry.applyAccountCeiling(m_form.accountCeiling))
+    if (const auto notices = m_entry.applyAccountCeiling())
         for (const QString& notice : *notices)
             m_ask.tell(session::appTitle(), notice);
 }

@@ -47,7 +47,6 @@ struct ChargeForm {
     QString deptHospitalId;        // the login department's hospital
     QString publicMedicalSerial, publicMedicalSerialIsNew;
     bool visitSequence = false;    // the visit-sequence mode with its account ceiling
-    his::Money accountCeiling;     // edJZSX
     // Who charges and where: the login's operator (whose invoice book the bill draws on), the
     // operator's department and the cashier window ("0" when none is chosen).
     qint64 operatorId = 0;

@@ -192,7 +192,7 @@ void FeeEntry::applyRxCashFlags()
     const QString flag = m_visit.AccountClassId == 0 ? QStringLiteral("1") : QStringLiteral("0");
     for (const QString& rx : prescriptionsOnGrid(m_bill)) {
         recordCashFlag(m_import.marks, rx, flag);
-        refreshPrescriptionLines(m_db, m_bill, rx, m_visit.insured());
+        refreshPrescriptionLines(m_db, m_bill, rx, repricesWhollyCash());
     }
 }
 
@@ -285,7 +285,7 @@ VisitImportPlan FeeEntry::planVisitImport(int type, bool diseaseChosen, const QS
     VisitImportPlan plan;
     const QString disease = diseaseChosen ? chosenDisease : QString();
     const auto rx = unbilledVisitDocuments(m_db, m_visit.PatientId, m_visit.RegistrationNo, UnbilledRx, type, disease);
-    plan.rxAtOnce = !options.rxWaitForButton;
+    plan.rxAtOnce = m_policy.plainImport || !options.rxWaitForButton;
     if (!plan.rxAtOnce) {
         plan.rxWaiting = !rx.empty();
     } else {
@@ -359,6 +359,11 @@ std::optional<QStringList> FeeEntry::applyAccountCeiling(his::Money ceiling)
     return notices;
 }
 
+void FeeEntry::setAccountCeiling(const QString& typed)
+{
+    m_accountCeiling = his::Money::parse(typed).value_or(his::Money());
+}
+
 bool FeeEntry::changeSelfPayRatio(Ask& ask, const ReasonChooser& chooseReason, const PasswordCheck& checkPassword)
 {
     if (!m_bill.hasItems())
@@ -428,6 +433,14 @@ ImportResult FeeEntry::importDocument(int& currentRow, const QString& docNo, con
     c.firstDecoctionItem = options.firstDecoctionItem;
     c.decoctionSurcharge = options.decoctionSurcharge;
     c.orderReduction = options.orderReduction;
+    c.insuredMapping = m_policy.mappingFeeClassName.isEmpty();
+    if (m_policy.plainImport) {
+        c.skinTestNotChecked = QStringLiteral("N");
+        c.insuredNoDecoction = QStringLiteral("N");
+        c.firstDecoctionItem = QStringLiteral("0");
+        c.decoctionSurcharge = QStringLiteral("0");
+        c.plainDecoction = true;
+    }
     m_bill.context.feeClassNo = c.feeClassNo;
     m_bill.context.feeClassName = c.feeClassName;
     std::vector<bool> held;
@@ -444,10 +457,18 @@ ImportResult FeeEntry::importDocument(int& currentRow, const QString& docNo, con
     return result;
 }
 
+bool FeeEntry::repricesWhollyCash() const
+{
+    // A scheme decides by the visit's insurance name, the base window by the insurance number.
+    return m_policy.whollyCashMark.isEmpty() ? m_visit.insured() : m_bill.context.schemeWhollyCash;
+}
+
 void FeeEntry::mapSchemeLine(FeeLine& l)
 {
     if (m_policy.mappingFeeClassName.isEmpty())
         return;
+    // No line of the scheme's visit carries an other-pay ratio, mapped or not.
+    l.otherRatio = Fixed4();
     const bool drug = l.rowKind == RowKindRx && !l.docNo.trimmed().isEmpty();
     const db::ResultSet rows = m_db.query(
         QStringLiteral("SELECT A.* FROM VW_SF_YBSFDY A, BM_BRFBB0 C WHERE A.FBBH00 = C.FBBH00 AND A.SFXMID = :item "
@@ -459,8 +480,6 @@ void FeeEntry::mapSchemeLine(FeeLine& l)
     if (rows.empty())
         return;
     const db::Row& r = rows.first();
-    if (!drug)
-        l.otherRatio = Fixed4();
     if (drug && r.str(u"SFXMID").trimmed().isEmpty()) {
         l.insItemCode = l.itemId;
     } else {
@@ -703,14 +722,14 @@ GridStep FeeEntry::enterStep(int row, int column)
 {
     using C = FeeColumns;
     GridStep step{row, column, std::nullopt};
-    const int limit = options.ratioColumnsKeyed ? 14 : 12;
+    const int limit = options.ratioColumnsKeyed && !m_policy.plainGridWalk ? 14 : 12;
     const FeeLine& l = m_bill.line(row);
     if (column < limit) {
         if (column == C::Name) {
             if (l.hasItem())
                 step.column = l.price.isZero() ? C::Price : C::Quantity;
         } else if (column == C::Quantity) {
-            step.column = options.quantityWalksToDept ? C::Dept : C::SelfPaid;
+            step.column = options.quantityWalksToDept && !m_policy.plainGridWalk ? C::Dept : C::SelfPaid;
         } else if (column >= C::SelfPaid) {
             if (!C::cellText(l, column).trimmed().isEmpty())
                 step.column = std::min(column + 1, int(C::Ratio));

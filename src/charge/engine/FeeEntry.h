@@ -228,6 +228,8 @@ public:
     // visit's centre): its insurance code, attribute, invoice item and flag; unmapped lines keep
     // their document's codes.
     void mapSchemeLine(FeeLine& line);
+    // RepriceListedPrescriptions: whether the re-read prescription lines are wholly cash and self-paid.
+    bool repricesWhollyCash() const;
 
     // LoadPatientAccounts: the patient's record and classes; the loaded class is the one kept
     // when a change is abandoned.
@@ -282,6 +284,11 @@ public:
     // patient of neither fee class 1 nor 3 without insurance lowers the account part. Nothing when
     // it does not apply; otherwise the notices of the ratio groups that stay above it.
     std::optional<QStringList> applyAccountCeiling(his::Money ceiling);
+    // The cashier's ceiling ("记账上限") as typed: blank or not a number is no ceiling. The save and
+    // the window's own run of the ceiling both take this one.
+    void setAccountCeiling(const QString& typed);
+    his::Money accountCeiling() const { return m_accountCeiling; }
+    std::optional<QStringList> applyAccountCeiling() { return applyAccountCeiling(m_accountCeiling); }
 
     // btnXGGYZFBLClick: the self-pay ratio of the whole bill, asked, with its reason and the
     // operator's password. True when the bill took the new ratio.
@@ -360,6 +367,7 @@ private:
     ImportState m_import;
     VisitPatient m_patient;
     FeeSchemePolicy m_policy;
+    his::Money m_accountCeiling;
 };
 
 } // namespace his::charge

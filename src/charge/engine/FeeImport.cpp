@@ -229,7 +229,7 @@ bool FeeImporter::feeItemLine(const ImportContext& c, qint64 itemId, FeeLine& l)
     l.selfPaidAmount = r.money(u"SCZFJE");
     l.otherAmount = r.money(u"JMJE00");
     l.detailId = QStringLiteral("0");
-    if (c.insured()) {
+    if (c.mapsInsured()) {
         l.cash = l.amount;
         l.selfPaid = l.amount;
         // The mapping reads the item row's insurance code and attribute.
@@ -321,7 +321,7 @@ ImportResult FeeImporter::importRx(int& row, const ImportContext& c, const QStri
         l.otherAmount = r.money(u"GFJE00");
         l.detailId = r.str(u"CFID00");
         l.drugCode = r.str(u"YPNM00");
-        if (c.insured())
+        if (c.mapsInsured())
             mapDrug(c, l.drugCode, l);
         if (c.feeClassChanged) {
             remapRatio(c, true, l.drugCode, l);
@@ -340,8 +340,8 @@ ImportResult FeeImporter::importRx(int& row, const ImportContext& c, const QStri
     bool itemError = false;
     if (units > 0) {
         const qint64 firstItem = numberOrZero(c.firstDecoctionItem);
-        QString name = dailyTimes == 3 ? QStringLiteral("YF_ZYJYF_SFDM_SC") : QStringLiteral("YF_ZYJYF_SFDM");
-        if (dailyTimes != 3 && c.siteHospitalId.trimmed() == QLatin1String("970114")) {
+        QString name = dailyTimes == 3 && !c.plainDecoction ? QStringLiteral("YF_ZYJYF_SFDM_SC") : QStringLiteral("YF_ZYJYF_SFDM");
+        if (dailyTimes != 3 && !c.plainDecoction && c.siteHospitalId.trimmed() == QLatin1String("970114")) {
             const db::Value n = m_db.queryValue(
                 QStringLiteral("SELECT COUNT(*) FROM BM_BMBM00 WHERE YYID00 = 'B' AND BMBH00 IN "
                                "(SELECT YFBMBH FROM YF_MZCF00 WHERE CFLSH0 = :rx)"),
@@ -451,7 +451,7 @@ ImportResult FeeImporter::importOrder(int& row, const ImportContext& c, const QS
         l.linkedRxNo = r.str(u"ZLDCCF").trimmed();
         l.drugCode = r.str(u"SFDM00");
         l.rowDoctorName = r.str(u"KDYSXM");
-        if (c.insured())
+        if (c.mapsInsured())
             mapItem(c, l, true);
         if (c.feeClassChanged) {
             remapRatio(c, false, l.drugCode, l);
@@ -503,7 +503,7 @@ ImportResult FeeImporter::importBill(int& row, const ImportContext& c, const QSt
         l.selfPaidAmount = r.money(u"QZFJE0");
         l.otherAmount = r.money(u"GFJE00");
         l.drugCode = r.str(u"XMBH00");
-        if (c.insured())
+        if (c.mapsInsured())
             mapItem(c, l, false);
         lines.push_back(p);
     }

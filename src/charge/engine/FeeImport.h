@@ -39,8 +39,14 @@ struct ImportContext {
     QString firstDecoctionItem = QStringLiteral("0"); // YF_ZYJYF_SFDM_FIRST
     QString decoctionSurcharge = QStringLiteral("0"); // SF_ZYDJFJFBM
     QString orderReduction = QStringLiteral("Y");     // SF_SFXYBFSJMJE
+    // A scheme with a mapping of its own maps the lines itself: the insured mapping stays off.
+    bool insuredMapping = true;
+    // The decoction fee is YF_ZYJYF_SFDM alone, whatever the daily times or the site.
+    bool plainDecoction = false;
 
     bool insured() const;
+    // The lines take the insured mapping of the centre.
+    bool mapsInsured() const { return insuredMapping && insured(); }
     bool letteredSite() const;
 };
 

@@ -483,6 +483,7 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     });
     connect(edYJJZH0, &QComboBox::activated, this, [this] { ui::guard(this, [this] { edYJJZH0Change(); }); });
     edJZSX->installEventFilter(this);
+    connect(edJZSX, &QLineEdit::textChanged, this, [this](const QString& typed) { m_entry.setAccountCeiling(typed); });
     edFPXH00->installEventFilter(this);
 
     auto shortcut = [this](const QKeySequence& key, std::function<void()> run) {
@@ -525,7 +526,6 @@ void TfrmMZSF_FYXX00_REG000::sptZHLBMCClick()
 
 ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
 {
-    auto money = [](const QLineEdit* e) { return common::SafeStrToMoney(e->text()); };
     ChargeForm f;
     f.mode = m_state.ChargeMode.isEmpty() ? f.mode : m_state.ChargeMode;
     f.patientName = edBRXM00->text();
@@ -551,7 +551,6 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.publicMedicalSerial = m_state.PublicMedical.serial;
     f.publicMedicalSerialIsNew = m_state.PublicMedical.isNew;
     f.visitSequence = visitSequenceOn();
-    f.accountCeiling = money(edJZSX);
     f.operatorId = session::gOperatorId;
     f.operatorName = session::gOperatorName;
     f.operatorDeptId = session::gDepartmentId;
@@ -1105,9 +1104,8 @@ void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
     fillEntryOptions();
     if (!m_bill.hasItems())
         return;
-    db::Connection& c = hisDb();
     QString disease;
-    if (!common::SelectFromList(QStringLiteral("请选择病种名称!"), c.query(QStringLiteral("SELECT YHBZMC FROM SF_YHBZ00")), disease) ||
+    if (!common::SelectFromList(QStringLiteral("请选择病种名称!"), ChargeCatalog(hisDb()).discountDiseases(), disease) ||
         disease.trimmed().isEmpty()) {
         ui::message(this, QStringLiteral("提示"), QStringLiteral("未选择病种名称，不进行优惠单价处理！"), ui::Icon::Question);
         return;
@@ -1425,8 +1423,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp()
 void TfrmMZSF_FYXX00_REG000::ApplyAccountCeiling()
 {
     fillEntryOptions();
-    const his::Money ceiling = common::SafeStrToMoney(edJZSX->text());
-    const std::optional<QStringList> notices = m_entry.applyAccountCeiling(ceiling);
+    const std::optional<QStringList> notices = m_entry.applyAccountCeiling();
     if (!notices)
         return;
     if (!m_bill.line(m_bill.lineCount() - 1).hasItem())

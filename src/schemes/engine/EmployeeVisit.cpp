@@ -4,6 +4,19 @@
 
 namespace his::schemes {
 
+charge::FeeSchemePolicy employeeFeePolicy()
+{
+    charge::FeeSchemePolicy p;
+    p.schemeName = QStringLiteral("番禺医保");
+    p.whollyCashMark = QStringLiteral("番禺医保");
+    p.mappingFeeClassName = QStringLiteral("番禺医保");
+    p.windowCaption = QStringLiteral("门诊病人费用登记(番禺限额项目登记)");
+    p.submitsBeforeSave = true;
+    p.plainImport = true;
+    p.plainGridWalk = true;
+    return p;
+}
+
 QString employeeSummary(const interfaces::BridgeRow& person)
 {
     static const std::pair<const char*, const char*> labels[] = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charge/engine/FeeSchemePolicy.h"
 #include "interfaces/engine/EmployeeBridge.h"
 #include "platform/core/Ask.h"
 
@@ -27,6 +28,9 @@ struct EmployeePerson {
     QString summary;                         // the text the disease picker is shown with
     std::vector<interfaces::BridgeRow> diseases; // the rows of 1001
 };
+
+// What the employee scheme's quota-item window changes of the base fee entry.
+charge::FeeSchemePolicy employeeFeePolicy();
 
 // The person's summary, in the record's column order.
 QString employeeSummary(const interfaces::BridgeRow& person);

@@ -1,6 +1,7 @@
 #include "TfrmMZSF_FYXX00_REG000_pyyb.h"
 
 #include "EmployeeDialogs.h"
+#include "schemes/engine/EmployeeVisit.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Connection.h"
@@ -19,26 +20,11 @@
 
 namespace his::schemes {
 
-namespace {
-
-charge::FeeSchemePolicy employeePolicy()
-{
-    charge::FeeSchemePolicy p;
-    p.schemeName = QStringLiteral("番禺医保");
-    p.whollyCashMark = QStringLiteral("番禺医保");
-    p.mappingFeeClassName = QStringLiteral("番禺医保");
-    p.windowCaption = QStringLiteral("门诊病人费用登记(番禺限额项目登记)");
-    p.submitsBeforeSave = true;
-    return p;
-}
-
-} // namespace
-
 TfrmMZSF_FYXX00_REG000_pyyb::TfrmMZSF_FYXX00_REG000_pyyb(QWidget* parent)
     : TfrmMZSF_FYXX00_REG000(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
 {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_pyyb"));
-    setWindowTitle(employeePolicy().windowCaption);
+    setWindowTitle(employeeFeePolicy().windowCaption);
     // The identity and disease the submission sends are this window's, as the search left them.
     m_submission = std::make_unique<EmployeeSubmission>(hisDb(), *m_ask, EmployeeVisitCopy::fromSession(),
                                                         session::loggedInOperator());
@@ -66,9 +52,9 @@ TfrmMZSF_FYXX00_REG000_pyyb::~TfrmMZSF_FYXX00_REG000_pyyb() = default;
 
 void TfrmMZSF_FYXX00_REG000_pyyb::setUpScheme(const charge::FeeWindowSetup& setup)
 {
-    entry().setSchemePolicy(employeePolicy(), setup.insClassName);
+    entry().setSchemePolicy(employeeFeePolicy(), setup.insClassName);
     setUp(setup);
-    setWindowTitle(employeePolicy().windowCaption);
+    setWindowTitle(employeeFeePolicy().windowCaption);
     loadDoctorPermitNo();
 }
 
@@ -123,7 +109,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
         m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
         return;
     if (session::parameterValue(QStringLiteral("SF_PYYBSFSFJYYBDY"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
-        const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), employeePolicy().mappingFeeClassName);
+        const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), employeeFeePolicy().mappingFeeClassName);
         if (!missing.isEmpty()) {
             QString text = QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r");
             for (const QString& name : missing)

@@ -288,6 +288,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, ChargeEBillModes,
                                            EBillModeCase{"Y", false, 1, {S("invoice"), S("slips")}, "3"},
                                            EBillModeCase{"M", false, 2, {}, nullptr}));
 
+// The ceiling the cashier typed reaches the save through the entry: the account part above it is
+// charged as self-paid before the lines are written.
+TEST_F(ChargeSaveTest, TheSaveLowersTheAccountPartToTheCeilingTheEntryHolds)
+{
+    entry->visit().FeeClassNo = 2;
+    form.visitSequence = true;
+    keyItem();
+    FeeBill& b = entry->bill();
+    b.line(0).selfPayRatio = Fixed4::fromUnits(2000);
+    b.priceLine(0);
+    b.recalcTotals();
+    ASSERT_EQ(b.totals().account, m("48"));
+    entry->setAccountCeiling(S("30"));
+    ask.answer(Answer::No); // no further patient
+    const ChargeOutcome out = confirm();
+    ASSERT_TRUE(out.saved);
+    for (const FailureForm& f : desk.forms)
+        ADD_FAILURE() << f.message.toStdString();
+    EXPECT_EQ(db().queryValue(S("SELECT JZJE00 FROM SF_FYMX00")).toMoney(), m("30"));
+    EXPECT_EQ(db().queryValue(S("SELECT QZFJE0 FROM SF_FYMX00")).toMoney(), m("22.5"));
+}
+
 // The save charges as the operator the window names, whatever the process's login says: the bill,
 // the settlement and the invoice number are that operator's, at its cashier window.
 TEST_F(ChargeSaveTest, TheSaveChargesAsTheOperatorOfTheForm)

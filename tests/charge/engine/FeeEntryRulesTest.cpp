@@ -134,6 +134,9 @@ TEST_F(FeeEntryRules, TheAccountCeilingAppliesOnlyToUninsuredPatientsOfOtherFeeC
         {"fee class 1", true, "10", 1, "0", false},
         {"fee class 3", true, "10", 3, "0", false},
         {"insured", true, "10", 2, "Y123", false},
+        {"the ceiling as typed with blanks", true, " 10 ", 2, "0", true},
+        {"a blank ceiling", true, "", 2, "0", false},
+        {"a ceiling that is no number", true, "1.2.", 2, "0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +147,9 @@ TEST_F(FeeEntryRules, TheAccountCeilingAppliesOnlyToUninsuredPatientsOfOtherFeeC
         entry->options.visitSequence = c.visitSequence;
         entry->visit().FeeClassNo = c.feeClass;
         entry->visit().PatientInsId = QString::fromLatin1(c.insId);
-        const std::optional<QStringList> notices = entry->applyAccountCeiling(mx(c.ceiling));
+        // The cashier's text goes to the entry; the ceiling runs on what the entry holds.
+        entry->setAccountCeiling(QString::fromLatin1(c.ceiling));
+        const std::optional<QStringList> notices = entry->applyAccountCeiling();
         EXPECT_EQ(notices.has_value(), c.applies);
         EXPECT_EQ(entry->bill().totals().account, c.applies ? mx("10.00") : mx("18.00"));
         if (notices) {

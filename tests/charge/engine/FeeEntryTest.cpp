@@ -377,6 +377,12 @@ TEST_F(FeeEntryTest, AnAccountClassChangeReadsTheAccountAndRecordsTheCashFlags)
     EXPECT_EQ(e.importState().marks.cashFlags.back(), std::make_pair(rx, QStringLiteral("1")));
 }
 
+// The discount re-pricing offers the diseases with discounted prices, as the table lists them.
+TEST_F(FeeEntryTest, TheDiscountOffersTheDiseasesWithDiscountedPrices)
+{
+    EXPECT_EQ(ChargeCatalog(db()).discountDiseases(), (QStringList{QStringLiteral("慢性支气管炎"), QStringLiteral("2型糖尿病")}));
+}
+
 TEST_F(FeeEntryTest, RepricingTakesTheDocumentsOffOrRefusesWritingNothing)
 {
     const QString rx = db().serverNow().date().toString(QStringLiteral("yyyyMMdd")) + QString::fromLatin1(RxDrugs);
