@@ -43,9 +43,9 @@ protected:
         qint64 id = 7600000;
         for (const auto& [bill, item, dept, total, self] : lines)
             save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, ZXKS00, HJJE00, ZFJE00, JZJE00, JMJE00, CZRQ00, CZSJ00) "
-                        "VALUES (:b, :id, :xm, :ks, :hj, :zf, :hj - :zf, 0, :d, '09:00:00')"),
+                        "VALUES (:b, :id, :xm, :ks, :hj, :zf, :jz, 0, :d, '09:00:00')"),
                       {{S("b"), bill}, {S("id"), ++id}, {S("xm"), item}, {S("ks"), dept}, {S("hj"), Money::fromYuan(total)},
-                       {S("zf"), Money::fromYuan(self)}, {S("d"), today}});
+                       {S("zf"), Money::fromYuan(self)}, {S("jz"), Money::fromYuan(total - self)}, {S("d"), today}});
         save.exec(S("DELETE FROM BM_PARAMS"));
         for (const auto& [code, name, order] : {std::tuple{"Q1", "七院化验", 3}, std::tuple{"Q2", "七院放射", 1}, std::tuple{"Q3", "七院理疗", 2}})
             save.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC, XSXLH0) VALUES (:c, :n, :o, :n, :o)"),
@@ -167,10 +167,14 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
             ASSERT_TRUE(dialog);
             EXPECT_EQ(d.windowTitle(), S("核算项目次序设置"));
             QListWidget* list = dialog->ListBox2;
-            ASSERT_EQ(list->count(), 3);
+            // The demo's two slip items have no display order: they come last.
+            ASSERT_EQ(list->count(), 5);
             EXPECT_EQ(list->item(0)->text(), S("七院放射(Q2)"));
+            EXPECT_EQ(list->item(2)->text(), S("七院化验(Q1)"));
             list->setFocus();
-            press(Qt::Key_End);
+            press(Qt::Key_Home);
+            press(Qt::Key_Down);
+            press(Qt::Key_Down);
             EXPECT_EQ(list->currentRow(), 2);
             dialog->SpeedButton7->setFocus();
             press(Qt::Key_Space);
@@ -183,7 +187,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
         QStringList order;
         for (const db::Row& r : db().query(S("SELECT XLH000, BH0000 FROM BM_PARAMS ORDER BY XLH000")))
             order << r.str(u"XLH000") + u'=' + r.str(u"BH0000");
-        EXPECT_EQ(order, (QStringList{S("01=Q1"), S("02=Q2"), S("03=Q3")}));
+        EXPECT_EQ(order, (QStringList{S("01=Q1"), S("02=Q2"), S("03=Q3"), S("04=HY01"), S("05=ZS01")}));
 
         // Cancel after a move leaves the order.
         nextModal([&](QDialog& d) {

@@ -41,7 +41,7 @@ RebuildOutcome RebuildAccountingItemParams(db::Connection& db)
     try {
         db::SaveScope save(db);
         QStringList codes;
-        for (const db::Row& r : db.query(S("select  BH0000  from  BM_YYHSXM  order by  XSXLH0,BH0000 ")))
+        for (const db::Row& r : db.query(S("select  BH0000  from  BM_YYHSXM  order by  XSXLH0 NULLS LAST,BH0000 ")))
             codes << r.str(u"BH0000");
         writeAccountingItems(db, codes);
         save.commit();

@@ -1,4 +1,5 @@
 #include "InvoiceBook.h"
+#include "IncomeReports.h"
 #include "Procedures.h"
 
 #include "platform/db/Connection.h"
@@ -26,6 +27,38 @@
 // only. One row per department (BMBH00 the department, SJYSXM "0"; lines without a department
 // under the label row 0 "未指定科室") and the label row 1 "合计" (SJYSXM "9") over all of them.
 namespace his::server {
+
+QString deptIncomeSummaryQuery(const QString& paymentClass, const QString& amount, const QString& timeBasis, const QString& spread,
+                               bool byDepartment, bool byBranch)
+{
+    QString sql = Utf8("SELECT COALESCE(m.ZXKS00, 0) AS KS, ");
+    sql += spread == u"0" ? Utf8("i.MZFPID AS COL, ") : Utf8("pa.XLH000 AS COL, ");
+    sql += Utf8("SUM(CAST(ROUND(COALESCE(") + amount + Utf8(", 0) * 100) AS BIGINT)) AS FEN FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 ");
+    if (timeBasis == u"1")
+        sql += Utf8("JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 ");
+    if (spread == u"0")
+        sql += Utf8("LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 ");
+    else if (spread == u"1")
+        sql += Utf8("LEFT JOIN BM_YYHSXMMX x ON x.SFXMID = m.XMBH00 LEFT JOIN BM_PARAMS pa ON pa.BH0000 = SUBSTR(x.BH0000, 1, 2) ");
+    else
+        sql += Utf8("LEFT JOIN BM_YYHSXMMX x ON x.SFXMID = m.XMBH00 LEFT JOIN BM_PARAMS pa ON pa.BH0000 = x.BH0000 ");
+    if (byDepartment || byBranch)
+        sql += Utf8("LEFT JOIN BM_BMBM00 d ON d.BMBH00 = m.ZXKS00 ");
+    if (timeBasis == u"1")
+        sql += Utf8("WHERE b.JZDH00 <> 0 AND j.JZRQ00 BETWEEN :d1 AND :d2 AND j.JZRQ00 || j.JZSJ00 BETWEEN :m1 AND :m2 ");
+    else
+        sql += Utf8("WHERE b.CZRQ00 BETWEEN :d1 AND :d2 AND b.CZRQ00 || b.CZSJ00 BETWEEN :m1 AND :m2 ");
+    if (paymentClass == u"1")
+        sql += Utf8("AND b.JFLBID = 0 ");
+    else if (paymentClass == u"2")
+        sql += Utf8("AND b.JFLBID = 1 ");
+    if (byDepartment)
+        sql += Utf8("AND d.BMMC00 = :ksmc ");
+    if (byBranch)
+        sql += Utf8("AND d.YYID00 = :yyid ");
+    sql += Utf8("GROUP BY COALESCE(m.ZXKS00, 0), ") + Utf8(spread == u"0" ? "i.MZFPID" : "pa.XLH000");
+    return sql;
+}
 
 namespace {
 
@@ -69,42 +102,14 @@ void deptIncomeSummary(ProcCall& call)
         call.refuse(Utf8("统计参数不正确!"), Utf8("AS_FYFSLB=%1 AS_TJFS00=%2").arg(feeKind, spread));
         return;
     }
-    QString sql = Utf8("SELECT COALESCE(m.ZXKS00, 0) AS KS, ");
-    if (spread == u"0")
-        sql += Utf8("i.MZFPID AS COL, ");
-    else
-        sql += Utf8("pa.XLH000 AS COL, ");
-    sql += Utf8("SUM(CAST(ROUND(COALESCE(") + Utf8(amount->second) + Utf8(", 0) * 100) AS BIGINT)) AS FEN FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 ");
-    db::Params binds = Binds({{"d1", p.fromDate}, {"d2", p.toDate}, {"m1", p.fromDate + p.fromTime}, {"m2", p.toDate + p.toTime}});
-    if (timeBasis == u"1")
-        sql += Utf8("JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 ");
-    if (spread == u"0")
-        sql += Utf8("LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 ");
-    else if (spread == u"1")
-        sql += Utf8("LEFT JOIN BM_YYHSXMMX x ON x.SFXMID = m.XMBH00 LEFT JOIN BM_PARAMS pa ON pa.BH0000 = SUBSTR(x.BH0000, 1, 2) ");
-    else
-        sql += Utf8("LEFT JOIN BM_YYHSXMMX x ON x.SFXMID = m.XMBH00 LEFT JOIN BM_PARAMS pa ON pa.BH0000 = x.BH0000 ");
     const bool byDepartment = department != Utf8("所有科室") && !department.isEmpty();
     const bool byBranch = !branch.isEmpty() && branch != u"0";
-    if (byDepartment || byBranch)
-        sql += Utf8("LEFT JOIN BM_BMBM00 d ON d.BMBH00 = m.ZXKS00 ");
-    if (timeBasis == u"1")
-        sql += Utf8("WHERE b.JZDH00 <> 0 AND j.JZRQ00 BETWEEN :d1 AND :d2 AND j.JZRQ00 || j.JZSJ00 BETWEEN :m1 AND :m2 ");
-    else
-        sql += Utf8("WHERE b.CZRQ00 BETWEEN :d1 AND :d2 AND b.CZRQ00 || b.CZSJ00 BETWEEN :m1 AND :m2 ");
-    if (paymentClass == u"1")
-        sql += Utf8("AND b.JFLBID = 0 ");
-    else if (paymentClass == u"2")
-        sql += Utf8("AND b.JFLBID = 1 ");
-    if (byDepartment) {
-        sql += Utf8("AND d.BMMC00 = :ksmc ");
+    const QString sql = deptIncomeSummaryQuery(paymentClass, Utf8(amount->second), timeBasis, spread, byDepartment, byBranch);
+    db::Params binds = Binds({{"d1", p.fromDate}, {"d2", p.toDate}, {"m1", p.fromDate + p.fromTime}, {"m2", p.toDate + p.toTime}});
+    if (byDepartment)
         binds.push_back({Utf8("ksmc"), department});
-    }
-    if (byBranch) {
-        sql += Utf8("AND d.YYID00 = :yyid ");
+    if (byBranch)
         binds.push_back({Utf8("yyid"), branch});
-    }
-    sql += Utf8("GROUP BY COALESCE(m.ZXKS00, 0), ") + Utf8(spread == u"0" ? "i.MZFPID" : "pa.XLH000");
 
     std::map<qint64, IncomeRow> rows;
     IncomeRow total;

@@ -976,3 +976,7 @@ CREATE TABLE SF_GTICD9 (
   PYSM00 TEXT,
   WBSM00 TEXT
 );
+
+-- The income statistics find a period's bills by charge time and its settlements by settlement time.
+CREATE INDEX IX_SF_BRFY00_CZRQ00 ON SF_BRFY00 (CZRQ00, CZSJ00);
+CREATE INDEX IX_SF_JZB000_JZRQ00 ON SF_JZB000 (JZRQ00, JZSJ00);

@@ -168,5 +168,23 @@ TEST_F(ReportWindowTest, TheSplitPrintRefusesUnusableSettings)
     EXPECT_EQ(dialogs.last().text, S("拆分打印失败!"));
 }
 
+TEST_F(ReportWindowTest, AtSite950137TheStatisticRunsOnOpeningAndOnEveryAutoFitClick)
+{
+    EXPECT_FALSE(window->resultOpen());
+    session::gSiteHospitalId = S("950137");
+    std::unique_ptr<ReportWindow> site(qobject_cast<ReportWindow*>((*registry().findWindow(S("TfrmMZSF_MZSR00_RBB000")))(nullptr)));
+    site->setAttribute(Qt::WA_DeleteOnClose, false);
+    site->show();
+    EXPECT_TRUE(site->Cb_Auto->isChecked());
+    ASSERT_TRUE(site->resultOpen());
+    EXPECT_EQ(site->result().rows.size(), 3);
+    site->radio(S("Ra_jm"))->setChecked(true);
+    EXPECT_FALSE(site->resultOpen());
+    site->Cb_Auto->click();
+    EXPECT_FALSE(site->Cb_Auto->isChecked());
+    ASSERT_TRUE(site->resultOpen());
+    EXPECT_EQ(site->DBGridEh1->model()->index(2, 2).data().toString(), S("5.00"));
+}
+
 } // namespace
 } // namespace his::reports

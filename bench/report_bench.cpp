@@ -1,0 +1,176 @@
+// The department income summary over a month of a hospital's year: the charge bench's month
+// (1.67 million fee lines in 83,000 bills of 167,000 visits, settled, paid and invoiced) spread
+// over sixty departments and copied into the other eleven months, so the year holds 2 million
+// visits and 20 million fee lines with their settlements, payments and registrations. The
+// statistic runs as the window runs it (a scratch save, read and rolled back) over November by
+// charge time with the window's defaults, and must stay under 500 ms on PostgreSQL; the SQLite
+// figure and PostgreSQL's plan are printed beside it. HIS_REPORT_BENCH_MONTHS (1 to 12) makes a
+// smaller year for a quick look.
+#include "platform/registry/Registry.h"
+#include "reports/engine/DeptIncomeSummary.h"
+#include "reports/engine/StatisticRun.h"
+#include "server/procedures/IncomeReports.h"
+#include "server/register.h"
+#include "session/Session.h"
+#include "support/MonthData.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <thread>
+
+using namespace his;
+
+namespace {
+
+const test::MonthSize Month{50000, 166667, 1666660, 20};
+const qint64 Step = 100000000;   // id offset between copied months
+
+struct ReportTarget {
+    std::unique_ptr<test::TestDatabase> db;
+    double worstMs = 0;
+    int rows = 0;
+};
+ReportTarget g_repSqlite, g_repPg;
+
+int months()
+{
+    const int m = qEnvironmentVariableIntValue("HIS_REPORT_BENCH_MONTHS");
+    return m >= 1 && m <= 12 ? m : 12;
+}
+
+void prepareYear(ReportTarget& t, db::Backend backend)
+{
+    t.db = std::make_unique<test::TestDatabase>(backend, QStringLiteral("rb"));
+    db::Connection& owner = t.db->owner();
+    QElapsedTimer timer;
+    timer.start();
+    test::generateMonth(owner, Month);
+    {
+        db::SaveScope save(owner);
+        owner.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                                  "INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00, YYID00) SELECT 1000 + i, '科室' || i, '1', '1' FROM n"));
+        owner.exec(QStringLiteral("UPDATE SF_FYMX00 SET ZXKS00 = 1001 + MXID00 % 60"));
+        // November is the generated month; every other month of the year is a copy of it.
+        const int count = months();
+        const int others[] = {10, 12, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+        for (int k = 1; k < count; ++k) {
+            const QString mm = QStringLiteral("%1").arg(others[k - 1], 2, 10, QLatin1Char('0'));
+            const db::Params p{{QStringLiteral("off"), qint64(k) * Step}, {QStringLiteral("mm"), mm}};
+            const QString day = QStringLiteral("'2026' || :mm || SUBSTR(CZRQ00, 7, 2)");
+            owner.exec(QStringLiteral("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, JMJE00, "
+                                      "ZXKS00, KDKS00, CZRQ00, CZSJ00) SELECT DJH000 + :off, MXID00 + :off, XMBH00, XMMC00, HJJE00, "
+                                      "ZFJE00, JZJE00, JMJE00, ZXKS00, KDKS00, ") + day + QStringLiteral(", CZSJ00 FROM SF_FYMX00 "
+                                      "WHERE DJH000 < 100000000"), p);
+            owner.exec(QStringLiteral("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZID00, BRID00, HJJE00, ZFJE00, CZY000, CZRQ00, "
+                                      "CZSJ00) SELECT DJH000 + :off, JZDH00 + :off, JFLBID, MZID00 + :off, BRID00, HJJE00, ZFJE00, "
+                                      "CZY000, ") + day + QStringLiteral(", CZSJ00 FROM SF_BRFY00 WHERE DJH000 < 100000000"), p);
+            owner.exec(QStringLiteral("INSERT INTO SF_JZB000 (JZDH00, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, JFLBID, HJJE00, BRZJE0, "
+                                      "ZFJE00, XJFKJE, JZY000) SELECT JZDH00 + :off, 0, BRID00, '2026' || :mm || SUBSTR(JZRQ00, 7, 2), "
+                                      "JZSJ00, MZID00 + :off, JFLBID, HJJE00, BRZJE0, ZFJE00, XJFKJE, JZY000 FROM SF_JZB000 "
+                                      "WHERE JZDH00 < 100000000"), p);
+            owner.exec(QStringLiteral("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0) "
+                                      "SELECT DJH000 + :off, BRID00, JFLBID, JFJE00, '2026' || :mm || SUBSTR(JFRQ00, 7, 2), JFSJ00, "
+                                      "ZFFS00, JZDH00 + :off, JFCZY0 FROM SF_BRJFB0 WHERE DJH000 < 100000000"), p);
+            owner.exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHSJ00, FBBH00, GHKS00) SELECT GHID00 + :off, "
+                                      "GHH000, BRID00, '2026' || :mm || SUBSTR(GHRQ00, 7, 2), GHSJ00, FBBH00, GHKS00 FROM SF_BRXXB0 "
+                                      "WHERE GHID00 < 100000000"), p);
+        }
+        save.commit();
+    }
+    for (const char* table : {"SF_FYMX00", "SF_BRFY00", "SF_JZB000", "BM_YYSFXM", "BM_BMBM00"})
+        owner.execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+    if (backend == db::Backend::Sqlite)
+        owner.execStandalone(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 lines = owner.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_FYMX00")).toInt();
+    std::printf("%s: %d months, %lld fee lines, generated in %.1f s\n", backend == db::Backend::Postgres ? "postgres" : "sqlite",
+                months(), static_cast<long long>(lines), double(timer.elapsed()) / 1000.0);
+}
+
+reports::ReportInputs november()
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{QStringLiteral("edZXKSMC"), QStringLiteral("所有科室")}, {QStringLiteral("edZFLBMC"), QStringLiteral("0")},
+                 {QStringLiteral("Ra_all"), QStringLiteral("0")}, {QStringLiteral("ExpandComboBox1"), QStringLiteral("0")},
+                 {QStringLiteral("edYYJC00"), QStringLiteral("0")}, {QStringLiteral("ckJZSJ"), QStringLiteral("0")}};
+    return in;
+}
+
+void runReport(benchmark::State& state, ReportTarget& t)
+{
+    auto c = t.db->connect();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        reports::StatisticRun run(*c, reports::deptIncomeSummary());
+        const reports::StatisticResult r = run.run(november());
+        t.rows = r.rows.size();
+        benchmark::DoNotOptimize(r.batch);
+        t.worstMs = std::max(t.worstMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+}
+
+void printPlan(ReportTarget& t)
+{
+    // The driver prepares every statement and PostgreSQL prepares no EXPLAIN: the plan comes from a
+    // function of the bench's own database, over the bench's fixed month.
+    QString sql = server::deptIncomeSummaryQuery(QStringLiteral("0"), QStringLiteral("m.HJJE00"), QStringLiteral("0"), QStringLiteral("0"),
+                                                 false, false);
+    sql.replace(QStringLiteral(":d1"), QStringLiteral("''20261101''")).replace(QStringLiteral(":d2"), QStringLiteral("''20261130''"));
+    sql.replace(QStringLiteral(":m1"), QStringLiteral("''2026110100:00:00''")).replace(QStringLiteral(":m2"), QStringLiteral("''2026113023:59:59''"));
+    db::Connection& owner = t.db->owner();
+    {
+        db::SaveScope save(owner);
+        owner.execDdl(QStringLiteral("CREATE OR REPLACE FUNCTION bench_plan() RETURNS SETOF text LANGUAGE plpgsql AS $$ BEGIN "
+                                     "RETURN QUERY EXECUTE 'EXPLAIN (ANALYZE, BUFFERS) ") + sql + QStringLiteral("'; END $$"));
+        save.commit();
+    }
+    std::puts("postgres plan of the summary's aggregate:");
+    for (const db::Row& r : owner.query(QStringLiteral("SELECT * FROM bench_plan()")))
+        std::printf("  %s\n", r.at(0).toString().toUtf8().constData());
+}
+
+void BM_ReportSqlite(benchmark::State& state) { runReport(state, g_repSqlite); }
+void BM_ReportPostgres(benchmark::State& state) { runReport(state, g_repPg); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    server::registerSubsystem(registry());
+    session::resetSession();
+    registry().resetState();
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+
+    const bool pg = test::PgServer::fromEnvironment().has_value();
+    if (pg) {
+        prepareYear(g_repPg, db::Backend::Postgres);
+        benchmark::RegisterBenchmark("dept_income_month/postgres", BM_ReportPostgres)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    } else {
+        std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
+    }
+    if (qEnvironmentVariable("HIS_REPORT_BENCH_SQLITE") != QStringLiteral("0")) {
+        prepareYear(g_repSqlite, db::Backend::Sqlite);
+        benchmark::RegisterBenchmark("dept_income_month/sqlite", BM_ReportSqlite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    bool fast = true;
+    if (pg) {
+        printPlan(g_repPg);
+        fast = g_repPg.worstMs < 500;
+        std::printf("postgres: the slowest month took %.0f ms (%d rows): %s\n", g_repPg.worstMs, g_repPg.rows, fast ? "under 500 ms" : "OVER 500 ms");
+    }
+    if (g_repSqlite.db)
+        std::printf("sqlite: the slowest month took %.0f ms (%d rows)\n", g_repSqlite.worstMs, g_repSqlite.rows);
+    benchmark::Shutdown();
+    g_repPg.db.reset();
+    g_repSqlite.db.reset();
+    return fast ? 0 : 1;
+}
