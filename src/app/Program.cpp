@@ -31,6 +31,7 @@
 #include "receipts/register.h"
 #include "schemes/register.h"
 #include "shell/register.h"
+#include "closing/register.h"
 
 #include <QApplication>
 
@@ -57,6 +58,7 @@ void registerSubsystems(Registry& r)
     receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
     schemes::registerSubsystem(r);
+    closing::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

@@ -58,6 +58,8 @@ void registerSubsystem(Registry& r)
     registerPublicMedicalProcedures(r);
     registerReductionProcedures(r);
     registerReceiptUsageProcedures(r);
+    registerVoucherProcedures(r);
+    registerCashAuditProcedures(r);
 }
 
 } // namespace his::server

@@ -60,5 +60,7 @@ void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
+void registerVoucherProcedures(Registry& r);
+void registerCashAuditProcedures(Registry& r);
 
 } // namespace his::server

@@ -963,3 +963,32 @@ CREATE INDEX SF_YSZJSC_TEMP00_CZY ON SF_YSZJSC_TEMP00 (CZY000);
 -- whole history: the indexes hold every column the sums read.
 CREATE INDEX IX_SF_BRJFB0_JFLBID_JFRQ00 ON SF_BRJFB0 (JFLBID, JFRQ00, JFSJ00, ZFFS00, JFJE00, BRID00);
 CREATE INDEX IX_SF_BRFY00_JFLBID_CZRQ00 ON SF_BRFY00 (JFLBID, CZRQ00, CZSJ00, ZFJE00);
+
+-- Accounting voucher lines: per branch and side (0 outpatient, 1 inpatient) one line per statistic
+-- item with its subject, summary, order, side of the entry (0 debit, 1 credit) and the SELECT
+-- finance wrote for its amount.
+CREATE TABLE SF_KJPZWH (
+  PZXMID BIGINT PRIMARY KEY,
+  TJXM00 TEXT,
+  KJKM00 TEXT,
+  PZZY00 TEXT,
+  MZZYBZ INT,
+  YYID00 TEXT,
+  XH0000 INT,
+  JDBZ00 INT,
+  SQLSL0 TEXT
+);
+CREATE SEQUENCE SQ_SF_KJPZWH_PZXMID;
+
+-- The entries of one computed voucher, under its batch number; read once and deleted.
+CREATE TABLE SF_KJPZ00_TEMP (
+  ID0000 BIGINT NOT NULL,
+  XH0000 INT,
+  PZZY00 TEXT,
+  KJKM00 TEXT,
+  JFJE00 MONEY,
+  DFJE00 MONEY,
+  BMBH00 TEXT
+);
+CREATE INDEX IX_SF_KJPZ00_TEMP_ID0000 ON SF_KJPZ00_TEMP (ID0000);
+CREATE SEQUENCE SQ_SF_KJPZ00_TEMP_ID0000;
