@@ -30,6 +30,7 @@
 #include "refunds/register.h"
 #include "receipts/register.h"
 #include "schemes/register.h"
+#include "reports/register.h"
 #include "shell/register.h"
 #include "closing/register.h"
 
@@ -58,6 +59,7 @@ void registerSubsystems(Registry& r)
     receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
     schemes::registerSubsystem(r);
+    reports::registerSubsystem(r);
     closing::registerSubsystem(r);
     demo::registerSubsystem(r);
 }

@@ -60,6 +60,7 @@ void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
+void registerIncomeReportProcedures(Registry& r);
 void registerVoucherProcedures(Registry& r);
 void registerCashAuditProcedures(Registry& r);
 
