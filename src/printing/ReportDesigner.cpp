@@ -24,14 +24,12 @@ const char* const DesignerTitles[DesignerColumns] = {"名称", "区", "左(mm)",
 
 QString designerNumber(double mm) { return QString::number(mm, 'g', 10); }
 
-// A font as one cell: "宋体,9", then ",粗" and ",斜" when bold or italic.
+// A font as one cell: "宋体,9", then ",粗" when bold (the file keeps family, size and weight).
 QString designerFontText(const report::TextFont& f)
 {
     QString t = f.family + u',' + designerNumber(f.pointSize);
     if (f.bold)
         t += QStringLiteral(",粗");
-    if (f.italic)
-        t += QStringLiteral(",斜");
     return t;
 }
 
@@ -45,7 +43,6 @@ std::optional<report::TextFont> designerFontOf(const QString& text, report::Text
     f.family = parts[0].trimmed();
     f.pointSize = size;
     f.bold = parts.mid(2).contains(QStringLiteral("粗"));
-    f.italic = parts.mid(2).contains(QStringLiteral("斜"));
     return f;
 }
 
@@ -120,7 +117,7 @@ bool TReportDesigner::takeGrid(report::Template& out)
         }
         const std::optional<report::TextFont> font = designerFontOf(ObjectGrid->item(r, ColFont)->text(), o.font);
         if (!font) {
-            ui::message(this, windowTitle(), QStringLiteral("第%1行的字体应写作\"宋体,9\"(可加\",粗\"\",斜\")!").arg(r + 1), ui::Icon::Warning);
+            ui::message(this, windowTitle(), QStringLiteral("第%1行的字体应写作\"宋体,9\"(粗体加\",粗\")!").arg(r + 1), ui::Icon::Warning);
             ObjectGrid->setCurrentCell(r, ColFont);
             return false;
         }

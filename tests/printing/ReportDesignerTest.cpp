@@ -78,8 +78,8 @@ TEST_F(ReportDesigners, TheDesignerSavesWhatWasEditedAndRefusesABoxThatIsNoNumbe
     EXPECT_EQ(saved.objects()[0].text, S("项目执行单遗失声明单"));
 }
 
-// The font of an object is one cell: family, size and the bold and italic marks; a size that is no
-// number is refused and nothing is saved.
+// The font of an object is one cell: family, size and the bold mark; a size that is no number is
+// refused and nothing is saved.
 TEST_F(ReportDesigners, TheFontIsEditedAsFamilySizeAndMarks)
 {
     const QString path = write();
@@ -90,7 +90,7 @@ TEST_F(ReportDesigners, TheFontIsEditedAsFamilySizeAndMarks)
         dialogs.answer(ui::Answer::Ok);
         designer.BtnSave->click();
         EXPECT_TRUE(dialogs.last().text.startsWith(S("第2行的字体"))) << dialogs.last().text.toStdString();
-        designer.ObjectGrid->item(1, 8)->setText(S("黑体,10.5,斜"));
+        designer.ObjectGrid->item(1, 8)->setText(S("黑体,10.5,粗"));
         designer.ObjectGrid->item(0, 8)->setText(S("宋体,12"));
         dialogs.answer(ui::Answer::Ok);
         designer.BtnSave->click();
@@ -102,8 +102,7 @@ TEST_F(ReportDesigners, TheFontIsEditedAsFamilySizeAndMarks)
     ASSERT_EQ(saved.objects().size(), 2u);
     EXPECT_EQ(saved.objects()[1].font.family, S("黑体"));
     EXPECT_EQ(saved.objects()[1].font.pointSize, 10.5);
-    EXPECT_TRUE(saved.objects()[1].font.italic);
-    EXPECT_FALSE(saved.objects()[1].font.bold);
+    EXPECT_TRUE(saved.objects()[1].font.bold);
     EXPECT_EQ(saved.objects()[0].font.pointSize, 12);
     EXPECT_FALSE(saved.objects()[0].font.bold);
 }

@@ -147,24 +147,12 @@ QString VoucherExportTitle(const QString& branchText, bool inpatient, const QDat
            + to.toString(S("yyyyMMdd"));
 }
 
-report::Sheet VoucherSheet(const std::vector<VoucherEntry>& entries)
+std::vector<QStringList> VoucherSheetRows(const std::vector<VoucherEntry>& entries)
 {
-    report::Sheet sheet;
-    const QStringList fields{S("PZZY00"), S("KJKM00"), S("JFJE00"), S("DFJE00"), S("BMBH00")};
-    for (int c = 0; c < fields.size(); ++c)
-        sheet.setText(0, c, fields[c]);
-    report::CellStyle text;
-    text.numberFormat = S("@");
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const VoucherEntry& e = entries[i];
-        const int row = int(i) + 1;
-        sheet.setText(row, 0, e.summary);
-        sheet.setText(row, 1, e.subject);
-        sheet.setText(row, 2, e.debit.plainText(), text);
-        sheet.setText(row, 3, e.credit.plainText());
-        sheet.setText(row, 4, e.department);
-    }
-    return sheet;
+    std::vector<QStringList> rows{{S("PZZY00"), S("KJKM00"), S("JFJE00"), S("DFJE00"), S("BMBH00")}};
+    for (const VoucherEntry& e : entries)
+        rows.push_back({e.summary, e.subject, e.debit.plainText(), e.credit.plainText(), e.department});
+    return rows;
 }
 
 } // namespace his::closing

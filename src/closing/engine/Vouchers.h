@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/core/Money.h"
-#include "platform/report/SheetExport.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -73,8 +73,9 @@ std::vector<VoucherEntry> ComputeVoucher(db::Connection& db, const QString& bran
 
 // The export's proposed file name: branch, side and period.
 QString VoucherExportTitle(const QString& branchText, bool inpatient, const QDate& from, const QDate& to);
-// The sheet the books read: row 1 the field names, then one row per entry, every value as text
-// and the third column (the debit amounts) in the text format.
-report::Sheet VoucherSheet(const std::vector<VoucherEntry>& entries);
+// The sheet the books read: row 1 the field names, then one row per entry, every value as text;
+// the third column (the debit amounts) is written in the text format.
+std::vector<QStringList> VoucherSheetRows(const std::vector<VoucherEntry>& entries);
+inline constexpr int VoucherTextColumn = 2;
 
 } // namespace his::closing

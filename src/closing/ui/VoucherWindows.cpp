@@ -10,6 +10,7 @@
 #include "printing/GridData.h"
 #include "printing/GridFilter.h"
 #include "printing/Widgets.h"
+#include "platform/report/SheetExport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -412,7 +413,14 @@ bool TFrmMZSF_KJPZ00::ExportDBGrid(const QString& title)
     // An existing file of that name is replaced without a question.
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw std::runtime_error(S("文件%1不能覆盖").arg(path).toStdString());
-    report::writeXlsx(VoucherSheet(m_entries), path);
+    report::Sheet sheet;
+    report::CellStyle text;
+    text.numberFormat = S("@");
+    const std::vector<QStringList> rows = VoucherSheetRows(m_entries);
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c)
+            sheet.setText(r, c, rows[size_t(r)][c], r > 0 && c == VoucherTextColumn ? text : report::CellStyle{});
+    report::writeXlsx(sheet, path);
     return true;
 }
 

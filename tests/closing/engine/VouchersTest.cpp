@@ -169,21 +169,13 @@ TEST_F(VouchersTest, TheSheetHasTheFieldNamesAndTheDebitColumnAsText)
 {
     const std::vector<VoucherEntry> entries = {{S("门诊收入"), S("1001"), yuan("1234.5"), {}, {}},
                                                {S("门诊收入"), S("5001"), {}, yuan("1234.5"), S("11")}};
-    const report::Sheet sheet = VoucherSheet(entries);
-    const auto text = [&](int row, int column) {
-        const auto it = sheet.cells().find({row, column});
-        const QString* t = it == sheet.cells().end() ? nullptr : std::get_if<QString>(&it->second.value);
-        return t ? *t : S("<not text>");
-    };
-    const QStringList header{S("PZZY00"), S("KJKM00"), S("JFJE00"), S("DFJE00"), S("BMBH00")};
-    for (int c = 0; c < header.size(); ++c)
-        EXPECT_EQ(text(0, c), header[c]);
-    EXPECT_EQ(text(1, 2), S("1234.5"));
-    EXPECT_EQ(sheet.cells().at({1, 2}).style.numberFormat, S("@"));
-    EXPECT_EQ(text(2, 3), S("1234.5"));
-    EXPECT_EQ(text(2, 4), S("11"));
-    EXPECT_EQ(sheet.cells().size(), 15u);
-    EXPECT_EQ(VoucherSheet({}).cells().size(), 5u) << "no entries: the header row alone";
+    const std::vector<QStringList> rows = VoucherSheetRows(entries);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QStringList{S("PZZY00"), S("KJKM00"), S("JFJE00"), S("DFJE00"), S("BMBH00")}));
+    EXPECT_EQ(rows[1][VoucherTextColumn], S("1234.5"));
+    EXPECT_EQ(rows[2][3], S("1234.5"));
+    EXPECT_EQ(rows[2][4], S("11"));
+    EXPECT_EQ(VoucherSheetRows({}).size(), 1u) << "no entries: the header row alone";
     EXPECT_EQ(VoucherExportTitle(S(" 本院 "), false, QDate(2026, 3, 1), QDate(2026, 3, 31)), S("本院导出门诊凭证：20260301-20260331"));
     EXPECT_EQ(VoucherExportTitle(S("本院"), true, QDate(2026, 3, 1), QDate(2026, 3, 1)), S("本院导出住院凭证：20260301-20260301"));
 }
