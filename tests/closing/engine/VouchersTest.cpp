@@ -143,7 +143,7 @@ TEST_F(VouchersTest, TheVoucherOfAPeriodBalancesDebitsAndCredits)
 // with three columns are refused naming the line, and nothing of the run is left.
 TEST_F(VouchersTest, WritingOrMalformedStatementsAreRefusedNamingTheirLine)
 {
-    const char* const refused[] = {"DELETE FROM SF_JZB000", "UPDATE SF_JZB000 SET HJJE00 = 0", "SELECT 1; DELETE FROM SF_JZB000",
+    const char* const refused[] = {"DELETE FROM SF_JZB000 RETURNING HJJE00", "DELETE FROM SF_JZB000", "UPDATE SF_JZB000 SET HJJE00 = 0", "SELECT 1; DELETE FROM SF_JZB000",
                                    "SELEC 1", "SELECT 1, 2, 3", "SELECT 'abc'"};
     for (const char* sql : refused) {
         {
