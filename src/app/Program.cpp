@@ -30,6 +30,7 @@
 #include "settings/register.h"
 #include "reports/register.h"
 #include "shell/register.h"
+#include "closing/register.h"
 
 #include <QApplication>
 
@@ -57,6 +58,7 @@ void registerSubsystems(Registry& r)
     schemes::registerSubsystem(r);
     settings::registerSubsystem(r);
     reports::registerSubsystem(r);
+    closing::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

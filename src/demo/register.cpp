@@ -37,6 +37,7 @@
 #include "demo/receipts/InvoiceListDemoData.h"
 #include "demo/receipts/ReceiptReportDemoData.h"
 #include "demo/settings/SettingsDemoData.h"
+#include "demo/closing/VoucherDemoData.h"
 
 namespace his::demo {
 
@@ -94,6 +95,7 @@ void registerSubsystem(Registry& r)
         schemes::seedResidentDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settings"), settings::seedSettingsDemoData);
+    r.demoSeeder(QStringLiteral("closing"), closing::seedVoucherDemoData);
 }
 
 } // namespace his::demo

@@ -7,6 +7,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -17,11 +18,33 @@ namespace his::printing {
 
 namespace {
 
-enum DesignerColumn { ColName, ColBand, ColX, ColY, ColW, ColH, ColText, ColVisible, DesignerColumns };
+enum DesignerColumn { ColName, ColBand, ColX, ColY, ColW, ColH, ColText, ColVisible, ColFont, DesignerColumns };
 
-const char* const DesignerTitles[DesignerColumns] = {"名称", "区", "左(mm)", "上(mm)", "宽(mm)", "高(mm)", "文本", "显示"};
+const char* const DesignerTitles[DesignerColumns] = {"名称", "区", "左(mm)", "上(mm)", "宽(mm)", "高(mm)", "文本", "显示", "字体"};
 
 QString designerNumber(double mm) { return QString::number(mm, 'g', 10); }
+
+// A font as one cell: "宋体,9", then ",粗" when bold (the file keeps family, size and weight).
+QString designerFontText(const report::TextFont& f)
+{
+    QString t = f.family + u',' + designerNumber(f.pointSize);
+    if (f.bold)
+        t += QStringLiteral(",粗");
+    return t;
+}
+
+std::optional<report::TextFont> designerFontOf(const QString& text, report::TextFont f)
+{
+    const QStringList parts = text.split(u',');
+    bool ok = false;
+    const double size = parts.value(1).trimmed().toDouble(&ok);
+    if (parts.value(0).trimmed().isEmpty() || !ok || size <= 0)
+        return std::nullopt;
+    f.family = parts[0].trimmed();
+    f.pointSize = size;
+    f.bold = parts.mid(2).contains(QStringLiteral("粗"));
+    return f;
+}
 
 } // namespace
 
@@ -52,6 +75,7 @@ TReportDesigner::TReportDesigner(const QString& path, QWidget* parent)
         shown->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         shown->setCheckState(o.visible ? Qt::Checked : Qt::Unchecked);
         ObjectGrid->setItem(r, ColVisible, shown);
+        ObjectGrid->setItem(r, ColFont, new QTableWidgetItem(designerFontText(o.font)));
     }
     BtnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
@@ -91,6 +115,13 @@ bool TReportDesigner::takeGrid(report::Template& out)
                 return false;
             }
         }
+        const std::optional<report::TextFont> font = designerFontOf(ObjectGrid->item(r, ColFont)->text(), o.font);
+        if (!font) {
+            ui::message(this, windowTitle(), QStringLiteral("第%1行的字体应写作\"宋体,9\"(粗体加\",粗\")!").arg(r + 1), ui::Icon::Warning);
+            ObjectGrid->setCurrentCell(r, ColFont);
+            return false;
+        }
+        o.font = *font;
         o.name = ObjectGrid->item(r, ColName)->text().trimmed();
         o.band = ObjectGrid->item(r, ColBand)->text().trimmed().toLower();
         o.rect = QRectF(box[0], box[1], box[2], box[3]);

@@ -62,6 +62,8 @@ void registerSubsystem(Registry& r)
     registerDictionaryProcedures(r);
     registerIncomeReportProcedures(r);
     registerIncomeStatisticsProcedures(r);
+    registerVoucherProcedures(r);
+    registerCashAuditProcedures(r);
 }
 
 } // namespace his::server

@@ -67,7 +67,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("slips"), QStringLiteral("cashier"),
                                                        QStringLiteral("refunds"), QStringLiteral("templates"),
                                                        QStringLiteral("receipts"), QStringLiteral("schemes"),
-                                                       QStringLiteral("settings")}));
+                                                       QStringLiteral("settings"),
+                                                       QStringLiteral("closing")}));
 }
 
 } // namespace

@@ -78,6 +78,35 @@ TEST_F(ReportDesigners, TheDesignerSavesWhatWasEditedAndRefusesABoxThatIsNoNumbe
     EXPECT_EQ(saved.objects()[0].text, S("项目执行单遗失声明单"));
 }
 
+// The font of an object is one cell: family, size and the bold mark; a size that is no number is
+// refused and nothing is saved.
+TEST_F(ReportDesigners, TheFontIsEditedAsFamilySizeAndMarks)
+{
+    const QString path = write();
+    dialogs.drive([this](QDialog& d) {
+        auto& designer = static_cast<TReportDesigner&>(d);
+        EXPECT_EQ(designer.ObjectGrid->item(0, 8)->text(), S("宋体,14,粗"));
+        designer.ObjectGrid->item(1, 8)->setText(S("黑体,x"));
+        dialogs.answer(ui::Answer::Ok);
+        designer.BtnSave->click();
+        EXPECT_TRUE(dialogs.last().text.startsWith(S("第2行的字体"))) << dialogs.last().text.toStdString();
+        designer.ObjectGrid->item(1, 8)->setText(S("黑体,10.5,粗"));
+        designer.ObjectGrid->item(0, 8)->setText(S("宋体,12"));
+        dialogs.answer(ui::Answer::Ok);
+        designer.BtnSave->click();
+        designer.BtnClose->click();
+        return d.result();
+    });
+    EXPECT_TRUE(OpenReportDesigner(path, nullptr));
+    const report::Template saved = report::Template::load(path);
+    ASSERT_EQ(saved.objects().size(), 2u);
+    EXPECT_EQ(saved.objects()[1].font.family, S("黑体"));
+    EXPECT_EQ(saved.objects()[1].font.pointSize, 10.5);
+    EXPECT_TRUE(saved.objects()[1].font.bold);
+    EXPECT_EQ(saved.objects()[0].font.pointSize, 12);
+    EXPECT_FALSE(saved.objects()[0].font.bold);
+}
+
 TEST_F(ReportDesigners, ADamagedTemplateIsToldAndOpensNoDesigner)
 {
     const QString path = dir.filePath(S("坏模板.fr3"));

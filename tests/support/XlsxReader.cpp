@@ -93,6 +93,8 @@ XlsxSheet readXlsx(const QString& path)
         if (r.name() == u"c") {
             ref = a.value(QLatin1String("r")).toString();
             type = a.value(QLatin1String("t")).toString();
+            if (type == u"s" || type == u"inlineStr" || type == u"str")
+                sheet.textCells[ref] = true;
         } else if (r.name() == u"v") {
             const QString v = r.readElementText();
             if (type == u"s") {

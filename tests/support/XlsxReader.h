@@ -11,10 +11,12 @@ struct XlsxSheet {
     std::map<QString, QString> cells;      // "B3" -> shown text; numbers as stored ("12.5")
     QStringList merges;                    // "A1:D1"
     std::map<int, double> columnWidths;    // column from 1 -> width in characters
+    std::map<QString, bool> textCells;     // "B3" -> stored as a string (shared or inline)
 
     QString text(const QString& ref) const;
     double number(const QString& ref) const;
     bool has(const QString& ref) const { return cells.count(ref) > 0; }
+    bool isText(const QString& ref) const { return textCells.count(ref) > 0; }
 };
 
 // Throws std::runtime_error when the file is not a readable workbook.

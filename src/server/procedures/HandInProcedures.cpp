@@ -38,10 +38,6 @@ struct KindFigures {
 
 constexpr qint64 AdvanceClass = 5;
 
-// The receipt kind a payment is counted under: its receipt's, else its settlement's receipt's,
-// else deposits 7 and charges 1.
-const char* const PaymentKind =
-    "COALESCE(NULLIF(TRIM(q.PLBH00), ''), NULLIF(TRIM(qz.PLBH00), ''), CASE WHEN j.JFLBID = 1 THEN '7' ELSE '1' END)";
 
 // A refund row is flagged "1"; a void's counter row nets out in its own mode.
 void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refund, bool advance)
@@ -65,6 +61,12 @@ void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refun
 }
 
 } // namespace
+
+const char* const PaymentKind =
+    "COALESCE(NULLIF(TRIM(q.PLBH00), ''), NULLIF(TRIM(qz.PLBH00), ''), CASE WHEN j.JFLBID = 1 THEN '7' ELSE '1' END)";
+const char* const PaymentKindJoins = "LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000 "
+                                     "LEFT JOIN SF_JZB000 z ON z.JZDH00 = j.JZDH00 AND j.JZDH00 <> 0 "
+                                     "LEFT JOIN SF_PJSYQK qz ON qz.PJH000 = z.PJH000";
 
 // The sheet of a cashier's open payments up to the cut-off. A provisional sheet (the daily
 // report's, rolled back by its caller) skips the lead-time check and the paper book, and an empty
@@ -110,9 +112,7 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
 
     std::map<QString, KindFigures> kinds;
     for (const db::Row& r : db.query(Utf8("SELECT j.ZFFS00, j.JFJE00, j.JFLBID, j.JFBZ00, ") + Utf8(PaymentKind) +
-                                         Utf8(" AS KIND FROM SF_BRJFB0 j LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000 "
-                                              "LEFT JOIN SF_JZB000 z ON z.JZDH00 = j.JZDH00 AND j.JZDH00 <> 0 "
-                                              "LEFT JOIN SF_PJSYQK qz ON qz.PJH000 = z.PJH000 WHERE j.JKBID0 = :sheet"),
+                                         Utf8(" AS KIND FROM SF_BRJFB0 j ") + Utf8(PaymentKindJoins) + Utf8(" WHERE j.JKBID0 = :sheet"),
                                      Binds({{"sheet", sheet}})))
         addPayment(kinds[r.str(u"KIND").trimmed()], int(r.integer(u"ZFFS00")), r.money(u"JFJE00"), r.integer(u"JFLBID") == 1,
                    r.str(u"JFBZ00").trimmed() == u"1", r.integer(u"JFLBID") == AdvanceClass);

@@ -62,6 +62,8 @@ void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
 void registerIncomeReportProcedures(Registry& r);
 void registerIncomeStatisticsProcedures(Registry& r);
+void registerVoucherProcedures(Registry& r);
+void registerCashAuditProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);

@@ -980,3 +980,32 @@ CREATE TABLE SF_GTICD9 (
 -- The income statistics find a period's bills by charge time and its settlements by settlement time.
 CREATE INDEX IX_SF_BRFY00_CZRQ00 ON SF_BRFY00 (CZRQ00, CZSJ00);
 CREATE INDEX IX_SF_JZB000_JZRQ00 ON SF_JZB000 (JZRQ00, JZSJ00);
+
+-- Accounting voucher lines: per branch and side (0 outpatient, 1 inpatient) one line per statistic
+-- item with its subject, summary, order, side of the entry (0 debit, 1 credit) and the SELECT
+-- finance wrote for its amount.
+CREATE TABLE SF_KJPZWH (
+  PZXMID BIGINT PRIMARY KEY,
+  TJXM00 TEXT,
+  KJKM00 TEXT,
+  PZZY00 TEXT,
+  MZZYBZ INT,
+  YYID00 TEXT,
+  XH0000 INT,
+  JDBZ00 INT,
+  SQLSL0 TEXT
+);
+CREATE SEQUENCE SQ_SF_KJPZWH_PZXMID;
+
+-- The entries of one computed voucher, under its batch number; read once and deleted.
+CREATE TABLE SF_KJPZ00_TEMP (
+  ID0000 BIGINT NOT NULL,
+  XH0000 INT,
+  PZZY00 TEXT,
+  KJKM00 TEXT,
+  JFJE00 MONEY,
+  DFJE00 MONEY,
+  BMBH00 TEXT
+);
+CREATE INDEX IX_SF_KJPZ00_TEMP_ID0000 ON SF_KJPZ00_TEMP (ID0000);
+CREATE SEQUENCE SQ_SF_KJPZ00_TEMP_ID0000;

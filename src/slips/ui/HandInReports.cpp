@@ -14,7 +14,9 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "shell/Commands.h"
 #include "shell/Messages.h"
+#include "shell/TfrmMain.h"
 #include "slips/engine/HandInReportData.h"
 #include "slips/ui/HandInReportLayouts.h"
 
@@ -306,8 +308,10 @@ void dailyReport(const QString& sheetNo, const QString& caption, bool direct)
         return;
     }
     if (format == u"3") {
-        // The cash-income audit window of the reports is not on this workstation yet.
-        shell::ShowNotBuilt(S("收费员现金收入审核表"));
+        // The accounting format: the cash-income audit of the slip's period and cashier instead of a printout.
+        if (shell::frmMain)
+            shell::openWindow(S("TfrmZYSF_XJSRRBB_KJPZ00"), shell::OpenHow::Child, {S("ShowHandInSlip:") + sheetNo.trimmed()},
+                              *shell::frmMain, S("收费员现金收入审核表"));
         return;
     }
     db::Connection& db = hisDb();

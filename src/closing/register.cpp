@@ -1,0 +1,17 @@
+#include "register.h"
+
+#include "closing/ui/TfrmZYSF_XJSRRBB_KJPZ00.h"
+#include "closing/ui/VoucherWindows.h"
+#include "platform/registry/Registry.h"
+
+namespace his::closing {
+
+void registerSubsystem(Registry& r)
+{
+    r.window(QStringLiteral("TFrm_KJPZJSWH"), [](QWidget* parent) { return new TFrm_KJPZJSWH(parent); });
+    r.window(QStringLiteral("TFrmMZSF_KJPZ00"), [](QWidget* parent) { return new TFrmMZSF_KJPZ00(parent); });
+    r.window(QStringLiteral("TfrmZYSF_XJSRRBB_KJPZ00"), [](QWidget* parent) { return new TfrmZYSF_XJSRRBB_KJPZ00(parent); });
+    r.stateReset(QStringLiteral("closing"), [] { gUpdateErrorText.clear(); });
+}
+
+} // namespace his::closing

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace his {
+class Registry;
+}
+
+namespace his::closing {
+
+void registerSubsystem(Registry& r);
+
+} // namespace his::closing
