@@ -30,6 +30,7 @@
 #include "refunds/register.h"
 #include "receipts/register.h"
 #include "schemes/register.h"
+#include "reports/register.h"
 #include "shell/register.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ void registerSubsystems(Registry& r)
     receipts::registerSubsystem(r);
     charge::registerSubsystem(r);
     schemes::registerSubsystem(r);
+    reports::registerSubsystem(r);
     demo::registerSubsystem(r);
 }
 

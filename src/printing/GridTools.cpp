@@ -1,5 +1,10 @@
 #include "GridTools.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QWheelEvent>
+
 #include "platform/core/Text.h"
 #include "platform/ui/Guard.h"
 
@@ -157,6 +162,32 @@ void MoveGridEhCellByTab(QWidget& window, QTableView& grid, int& key, Qt::Keyboa
         ++column;
     }
     grid.setCurrentIndex(model->index(row, column));
+}
+
+GridWheelHook::GridWheelHook(QObject* owner) : QObject(owner)
+{
+    qApp->installEventFilter(this);
+}
+
+GridWheelHook::~GridWheelHook()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool GridWheelHook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    QTableView* grid = nullptr;
+    for (; w && !grid; w = w->parentWidget())
+        grid = qobject_cast<QTableView*>(w);
+    if (!grid)
+        return false;
+    const int key = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? Qt::Key_Down : Qt::Key_Up;
+    QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    return true;
 }
 
 } // namespace his::printing

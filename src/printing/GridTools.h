@@ -13,6 +13,15 @@ class QWidget;
 
 namespace his::printing {
 
+// While it lives, a wheel turn over any grid of the program moves that grid's current row by one,
+// as Down (towards the operator) and Up (away) would, instead of scrolling it.
+class GridWheelHook : public QObject {
+public:
+    explicit GridWheelHook(QObject* owner);
+    ~GridWheelHook() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // A sort marker on a grid's column title: the column (a field of the query's result) and its way.
 struct SortKey {
     QString column;

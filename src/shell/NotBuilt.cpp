@@ -8,7 +8,7 @@ const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
         "TFormZYSF_SetParams",
-        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS", "TFrmMZSF_GTJBDY",
+        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_GTJBDY",
         "TFrmMZSF_KJPZ00",
         "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
         "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",

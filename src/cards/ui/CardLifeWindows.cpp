@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "printing/GridTools.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -285,26 +286,6 @@ bool TfrmMZSF_ChangeCard::eventFilter(QObject* watched, QEvent* event)
 
 // --- the card operations window ---
 
-// While the window lives, a wheel turn over any grid moves its current row as Up and Down would.
-class TfrmMZSF_LostCardInfo::WheelHook : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Wheel)
-            return false;
-        QWidget* w = qobject_cast<QWidget*>(watched);
-        QTableView* grid = nullptr;
-        for (; w && !grid; w = w->parentWidget())
-            grid = qobject_cast<QTableView*>(w);
-        if (!grid)
-            return false;
-        const int key = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? Qt::Key_Down : Qt::Key_Up;
-        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-        return true;
-    }
-};
 
 TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent)
 {
@@ -377,14 +358,12 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent)
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
     for (QWidget* w : std::initializer_list<QWidget*>{edBRXM00, edBRXB00, edBRBLH0, edSFZH00, edKMH000, DBGrid1})
         w->installEventFilter(this);
-    m_hook = new WheelHook(this);
-    qApp->installEventFilter(m_hook);
+    m_hook = new printing::GridWheelHook(this);
     rowChanged();
 }
 
 TfrmMZSF_LostCardInfo::~TfrmMZSF_LostCardInfo()
 {
-    qApp->removeEventFilter(m_hook);
 }
 
 bool TfrmMZSF_LostCardInfo::applySetup(const shell::SetupCall& call)

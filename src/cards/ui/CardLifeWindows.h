@@ -80,8 +80,7 @@ private:
     const db::Row* currentRow() const;
     printing::ResultSetModel* m_model;
     bool m_shown = false;
-    class WheelHook;
-    WheelHook* m_hook;
+    QObject* m_hook;
 };
 
 // "就诊卡口令修改" / "就诊卡口令删除".

@@ -1171,3 +1171,7 @@ CREATE VIEW vw_sf_fpsyqk_tj0000 AS
          CASE WHEN COALESCE(q.PJZT00, '0') = '0' THEN 0 ELSE COALESCE(q.XJJE00, 0) + COALESCE(q.ZZJE00, 0) END AS ZFPJJE
   FROM SF_PJSYQK q
   WHERE q.PLBH00 = '1' AND SUBSTR(COALESCE(q.PJXH00, ''), 1, 1) <> '-';
+
+-- The monthly doctor rewards as the reward window reads them.
+CREATE VIEW VW_BM_GZJLTJ AS
+  SELECT g.* FROM BM_GZJLTJ g;
