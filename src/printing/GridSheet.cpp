@@ -302,7 +302,9 @@ report::Document GridSheet::toDocument(const QString& title) const
     const double width = left[size_t(MaxCol) + 1];
 
     report::Paper paper{210, 297, QPageLayout::Portrait};
-    if (width > 210 - 2 * Margin)
+    if (PrintPaperSize == 8)
+        paper = {297, 420, QPageLayout::Portrait};
+    if (PrintLandscape || width > paper.widthMm - 2 * Margin)
         paper.orientation = QPageLayout::Landscape;
     const QSizeF size = paper.sizeMm();
     const double scale = std::min(1.0, (size.width() - 2 * Margin) / std::max(width, 1.0));
@@ -314,7 +316,7 @@ report::Document GridSheet::toDocument(const QString& title) const
     report::Page* page = nullptr;
     for (int r = 1; r <= MaxRow; ++r) {
         const double h = rowHeight(r) * MmPerTwip;
-        if (!page || y + h > size.height() - Margin) {
+        if (!page || y + h > size.height() - Margin || (pageBreakBefore(r) && y > Margin)) {
             doc.pages.emplace_back();
             page = &doc.pages.back();
             page->paper = paper;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace his::printing {
@@ -92,6 +93,13 @@ public:
     QString PrintHeader;
     QString PrintFooter;
     QString DefaultFontName = QStringLiteral("宋体");
+    // Page setup: the Windows paper code (0 the default A4, 8 A3, 9 A4) and landscape pages.
+    int PrintPaperSize = 0;
+    bool PrintLandscape = false;
+    // Rows a new printed page begins with (a page break before each).
+    void addPageBreak(int row) { m_pageBreaks.insert(row); }
+    bool pageBreakBefore(int row) const { return m_pageBreaks.count(row) > 0; }
+    const std::set<int>& pageBreaks() const { return m_pageBreaks; }
 
     // Outline and inside lines of a range.
     void setOutline(const SheetRange& range, BorderLine line);
@@ -102,8 +110,9 @@ public:
     static GridSheet load(const QString& path);
     // The sheet up to MaxRow and MaxCol as an .xlsx workbook. Throws ReportError.
     void writeXlsx(const QString& path) const;
-    // Pages of the sheet up to MaxRow and MaxCol: on A4, turned when wider than a portrait page,
-    // scaled down when wider than a landscape one.
+    // Pages of the sheet up to MaxRow and MaxCol: on A4 (A3 with the paper code 8), turned when
+    // wider than a portrait page or set landscape, scaled down when wider than a landscape one;
+    // a new page at each page break.
     report::Document toDocument(const QString& title) const;
 
 private:
@@ -111,6 +120,7 @@ private:
     std::vector<SheetRange> m_merges;
     std::map<int, int> m_widths;
     std::map<int, int> m_heights;
+    std::set<int> m_pageBreaks;
 };
 
 // The texts PrintGridSheet hands to the window, with the grid they head.

@@ -148,8 +148,20 @@ void TfrmPrintGrid::FormShow()
 
 void TfrmPrintGrid::ToolBtnReplyClick() { fill(); }
 
+void TfrmPrintGrid::setPreparedSheet(GridSheet sheet, const QString& caption)
+{
+    m_sheet = std::move(sheet);
+    m_prepared = true;
+    setWindowTitle(caption);
+    refreshView();
+}
+
 void TfrmPrintGrid::fill()
 {
+    if (m_prepared) {
+        refreshView();
+        return;
+    }
     setWindowTitle(m_data.Title);
     m_fill = fillGridSheet(m_sheet, m_data, workstation::filePath(QStringLiteral("F1Book.vts")));
     refreshView();

@@ -21,6 +21,8 @@ public:
     explicit TfrmPrintGrid(QWidget* parent = nullptr);
 
     void setGridData(TGridData data) { m_data = std::move(data); }
+    // A sheet laid out by its caller (a split print): shown as it is, never filled from a grid.
+    void setPreparedSheet(GridSheet sheet, const QString& caption);
     const GridSheet& sheet() const { return m_sheet; }
     const FillResult& lastFill() const { return m_fill; }
     // The selected range of the sheet (the current cell when nothing is selected).
@@ -73,6 +75,7 @@ private:
     GridSheet m_sheet;
     FillResult m_fill;
     bool m_shown = false;
+    bool m_prepared = false;
     QPrinter m_printer{QPrinter::HighResolution};
     QComboBox* m_scale = nullptr;
     QTableWidget* m_book = nullptr;

@@ -1,12 +1,19 @@
 #include "register.h"
 
 #include "platform/registry/Registry.h"
+#include "reports/engine/DeptIncomeSummary.h"
+#include "reports/ui/ReportWindow.h"
+#include "reports/ui/TFormZYSF_SetParams.h"
+#include "reports/ui/TfrmMZSF_MZSR00_RBB000.h"
 #include "reports/ui/TFrmMZSF_CYJJHS.h"
 
 namespace his::reports {
 
 void registerSubsystem(Registry& r)
 {
+    registerReport(r, deptIncomeSummary(),
+                   [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZSR00_RBB000(d, parent); });
+    r.window(QStringLiteral("TFormZYSF_SetParams"), [](QWidget* parent) { return new TFormZYSF_SetParams(parent); });
     r.window(QStringLiteral("TFrmMZSF_CYJJHS"), [](QWidget* parent) { return new TFrmMZSF_CYJJHS(parent); });
 }
 

@@ -6,6 +6,7 @@ class Registry;
 
 namespace his::reports {
 
+// The report windows under their menu entries.
 void registerSubsystem(Registry& r);
 
 } // namespace his::reports

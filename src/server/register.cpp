@@ -58,6 +58,7 @@ void registerSubsystem(Registry& r)
     registerPublicMedicalProcedures(r);
     registerReductionProcedures(r);
     registerReceiptUsageProcedures(r);
+    registerIncomeReportProcedures(r);
     registerRewardProcedures(r);
 }
 

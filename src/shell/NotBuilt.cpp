@@ -7,7 +7,6 @@ namespace his::shell {
 const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
-        "TFormZYSF_SetParams",
         "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_GTJBDY",
         "TFrmMZSF_KJPZ00",
         "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
@@ -29,7 +28,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB", "TfrmMZSF_KSGHLBDY",
         "TfrmMZSF_MZCSSRBB",
         "TfrmMZSF_MZKSSRFCBB",
-        "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSR00_RBB000", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
+        "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZSRHZ_RBB000", "TfrmMZSF_MZYBSRBB",
         "TfrmMZSF_MZYNZJ_TJ0000",
         "TfrmMZSF_MZYSBFGZLTJ", "TfrmMZSF_MZYSSRJJBB", "TfrmMZSF_MZZKXM_BB", "TfrmMZSF_PJLX00",
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",

@@ -784,6 +784,10 @@ qint64 Connection::nextValue(const QString& sequence)
     if (m_dialect.isPostgres())
         return query(QStringLiteral("SELECT nextval(:seq)"), {{QStringLiteral("seq"), sequence.toLower()}}).first().integer(u"nextval");
     const QString upper = sequence.toUpper();
+    // A scratch save's ids number rows of its private copies only: drawing them from the shared
+    // counter would take the write lock.
+    if (m_scratch)
+        return ++m_scratchNext;
     if (m_depth > 0)
         return runValue(upper);
     // Outside a save only what is left of a committed run, else the sequence itself.
@@ -919,9 +923,9 @@ SessionInfo Connection::sessionInfo()
     return {rs.first().str(u"SID").trimmed(), rs.first().str(u"SERIAL").trimmed(), rs.first().str(u"PROGRAM").trimmed()};
 }
 
-void Connection::begin()
+void Connection::begin(bool deferred)
 {
-    const char* sql = m_dialect.isPostgres() ? "BEGIN" : "BEGIN IMMEDIATE";
+    const char* sql = m_dialect.isPostgres() || deferred ? "BEGIN" : "BEGIN IMMEDIATE";
     reopenIfLost();
     try {
         command(sql);
@@ -935,6 +939,37 @@ void Connection::begin()
     m_savepoints = 0;
     m_runTaken = false;
     endSave();
+}
+
+void Connection::shadowTables(const QStringList& tables)
+{
+    if (!m_scratch)
+        throw std::logic_error("tables are shadowed only inside a scratch save");
+    if (!m_sqlite)
+        return;
+    for (const QString& table : tables) {
+        const QString upper = table.toUpper();
+        if (m_shadowed.contains(upper))
+            continue;
+        const ResultSet rs = query(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND UPPER(name) = :name"),
+                                   {{QStringLiteral("name"), upper}});
+        if (rs.empty())
+            throw DbError(ora::NoSuchTable, QStringLiteral("表或视图不存在 (%1)").arg(table));
+        // The shared table's own definition, so the copy keeps its types and defaults.
+        static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"), QRegularExpression::CaseInsensitiveOption);
+        QString ddl = rs.first().str(u"sql");
+        ddl.replace(head, QStringLiteral("CREATE TEMP TABLE "));
+        // Run once, not kept among the prepared statements: the copy goes with the save.
+        const int rc = sqlite3_exec(m_sqlite, ddl.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw sqliteFailure(rc, ddl);
+        m_shadowed << upper;
+    }
+}
+
+bool Connection::holdsWriteLock() const
+{
+    return m_sqlite && sqlite3_txn_state(m_sqlite, "main") == SQLITE_TXN_WRITE;
 }
 
 void Connection::endSave()
@@ -967,10 +1002,17 @@ void Connection::rollbackTransaction()
     }
 }
 
-SaveScope::SaveScope(Connection& connection) : m_conn(connection), m_owner(connection.m_depth == 0)
+SaveScope::SaveScope(Connection& connection, SaveKind kind)
+    : m_conn(connection), m_owner(connection.m_depth == 0), m_kind(kind)
 {
-    if (m_owner)
-        m_conn.begin();
+    if (m_owner) {
+        m_conn.begin(kind == SaveKind::Scratch);
+        m_conn.m_scratch = kind == SaveKind::Scratch;
+        m_conn.m_shadowed.clear();
+    } else if (kind == SaveKind::Scratch) {
+        m_savepoint = "his_scratch" + QByteArray::number(++m_conn.m_savepoints);
+        m_conn.command(("SAVEPOINT " + m_savepoint).constData());
+    }
     ++m_conn.m_depth;
 }
 
@@ -989,6 +1031,8 @@ void SaveScope::commit()
 {
     if (m_finished)
         return;
+    if (m_kind == SaveKind::Scratch)
+        throw std::logic_error("a scratch save is never committed");
     m_finished = true;
     --m_conn.m_depth;
     if (!m_owner)
@@ -1013,6 +1057,15 @@ void SaveScope::rollback()
         return;
     m_finished = true;
     --m_conn.m_depth;
+    if (!m_savepoint.isEmpty()) {
+        m_conn.command(("ROLLBACK TO SAVEPOINT " + m_savepoint).constData());
+        m_conn.command(("RELEASE SAVEPOINT " + m_savepoint).constData());
+        return;
+    }
+    if (m_owner) {
+        m_conn.m_scratch = false;
+        m_conn.m_shadowed.clear();
+    }
     if (!m_owner) {
         m_conn.m_doomed = true;
         return;

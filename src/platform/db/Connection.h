@@ -93,6 +93,15 @@ public:
 
     bool inSave() const { return m_depth > 0; }
     int saveDepth() const { return m_depth; }
+    // The open save is a scratch save (a statistic's): it is only ever rolled back.
+    bool inScratch() const { return m_scratch; }
+    // Inside a scratch save on SQLite: private copies of the named tables for this connection,
+    // in the connection's temporary database, which shadow the shared ones until the save ends.
+    // Writing them takes no lock on the shared file. Nothing on PostgreSQL (its row writes block
+    // no other station). Tables already shadowed are left as they are.
+    void shadowTables(const QStringList& tables);
+    // SQLite: this connection holds the shared file's write lock (a write transaction on it).
+    bool holdsWriteLock() const;
     // A write that must not join or break the open save (a log, a mark): runs at once in its own
     // save when none is open, otherwise after the open save ends, whichever way it ends.
     void afterSave(const QString& name, std::function<void(Connection&)> write);
@@ -135,7 +144,7 @@ private:
     void setUpSession();
     void reopenIfLost();
     void command(const char* sql);
-    void begin();
+    void begin(bool deferred = false);
     void commitTransaction();
     void rollbackTransaction();
     void runQueue();
@@ -185,7 +194,16 @@ private:
     std::map<QString, Run> m_runs;
     quint64 m_runsEpoch = 0;
     bool m_runTaken = false;   // the open save took a run: undoing the save forgets the runs
+    bool m_scratch = false;    // the owning save is a scratch save
+    qint64 m_scratchNext = 0;  // SQLite: ids of shadowed rows, private to this connection
+    QStringList m_shadowed;    // SQLite: the tables shadowed in the open scratch save
 };
+
+// What a save is for: a business save that may commit, or a scratch save whose rows (a
+// statistic's batch) are read back and always rolled back. A scratch save on SQLite begins
+// deferred: it reads a snapshot and writes only the tables it shadows, so it never takes the
+// write lock a cashier's save needs. Opened inside another save it is a savepoint, undone alone.
+enum class SaveKind { Write, Scratch };
 
 // One business save: a transaction on the connection, begun at once (BEGIN IMMEDIATE on
 // SQLite) and ended once. commit() ends it; leaving the scope unfinished rolls it back.
@@ -193,7 +211,7 @@ private:
 // and leaving it unfinished dooms the whole save.
 class SaveScope {
 public:
-    explicit SaveScope(Connection& connection);
+    explicit SaveScope(Connection& connection, SaveKind kind = SaveKind::Write);
     ~SaveScope();
     SaveScope(const SaveScope&) = delete;
     SaveScope& operator=(const SaveScope&) = delete;
@@ -210,6 +228,8 @@ private:
     Connection& m_conn;
     bool m_owner;
     bool m_finished = false;
+    SaveKind m_kind = SaveKind::Write;
+    QByteArray m_savepoint;   // a scratch save inside another save
 };
 
 // The server clock the layer reports in place of the database's (tests); nullptr for the real one.

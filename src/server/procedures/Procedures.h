@@ -61,5 +61,6 @@ void registerPublicMedicalProcedures(Registry& r);
 void registerRewardProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
+void registerIncomeReportProcedures(Registry& r);
 
 } // namespace his::server

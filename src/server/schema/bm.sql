@@ -1417,7 +1417,11 @@ CREATE SEQUENCE SQ_BM_SFYGZL_TEMP00_ID0000;
 CREATE TABLE BM_YYHSXM (
   BH0000 TEXT PRIMARY KEY,
   HXXMMC TEXT,
-  XMXLH0 BIGINT NOT NULL DEFAULT 1
+  XMXLH0 BIGINT NOT NULL DEFAULT 1,
+  -- the accounting statistics' id, name and display order of the item
+  HSXMID BIGINT,
+  HSXMMC TEXT,
+  XSXLH0 INT
 );
 CREATE TABLE BM_YYHSXMMX (
   SFXMID BIGINT PRIMARY KEY,
@@ -1489,6 +1493,17 @@ CREATE TABLE BM_ZHTJ00_TEMP00 (
   TEMP05 TEXT
 );
 CREATE SEQUENCE SQ_BM_ZHTJ00_TEMP00;
+
+-- The accounting statistic items numbered for the income reports: XLH000 ("01" ... "09", "10",
+-- ...) is the column an item's amounts go to; rewritten whole in list order.
+CREATE TABLE BM_PARAMS (
+  ID0000 BIGINT,
+  BH0000 TEXT,
+  XMMC00 TEXT,
+  XGBH00 TEXT,
+  XLH000 TEXT
+);
+CREATE INDEX IX_BM_YYSFTJ_ID0000 ON BM_YYSFTJ (ID0000);
 
 -- The monthly doctor rewards, one month (TJRQ00 "YYYYMM") taken over from a statistic batch: doctor
 -- rows (SFXM201 0) and the total rows the month's recount writes (2 grand, 3 a branch's, 4 a

@@ -1,0 +1,51 @@
+#include "ReportDescription.h"
+
+#include "platform/core/Text.h"
+#include "session/LoginValues.h"
+
+namespace his::reports {
+
+FilterDef branchFilter(const QString& objectName, const QString& parameter)
+{
+    FilterDef f;
+    f.kind = FilterKind::ValueList;
+    f.objectName = objectName;
+    f.label = S("医院简称");
+    f.parameter = parameter;
+    f.entries = {{S("全部"), S("0")}};
+    f.listSql = S("select YYJC00, YYID00 from XT_YYXX00");
+    return f;
+}
+
+FilterDef departmentFilter(const QString& objectName, const QString& parameter)
+{
+    FilterDef f;
+    f.kind = FilterKind::TypedList;
+    f.objectName = objectName;
+    f.label = S("科室");
+    f.parameter = parameter;
+    f.entries = {{S("所有科室"), S("所有科室")}};
+    f.listSql = S("select BMMC00 from VW_SF_KSSRMC");
+    f.blankText = S("所有科室");
+    return f;
+}
+
+QString branchTitlePart(const ReportInputs& in, const QString& branchFilterName)
+{
+    if (in.indexes.value(branchFilterName, 0) == 0)
+        return session::gHospitalShortName + S("(全部)");
+    return in.text(branchFilterName).trimmed();
+}
+
+QString periodLine(const ReportInputs& in)
+{
+    return S("统计时间:") + in.fromDate.toString(S("yyyy-MM-dd")) + u' ' + in.fromTime.toString(S("HH:mm:ss")) + S(" 至 ")
+           + in.toDate.toString(S("yyyy-MM-dd")) + u' ' + in.toTime.toString(S("HH:mm:ss"));
+}
+
+QString signatureFooter(const QString& operatorName, const QDate& today)
+{
+    return S("审核人:_________    制表人: ") + operatorName + S("   制表时间:") + today.toString(S("yyyy-MM-dd"));
+}
+
+} // namespace his::reports

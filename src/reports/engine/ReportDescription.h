@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+#include <vector>
+
+namespace his::reports {
+
+// One choice of a filter: what the operator sees and what the statistic receives.
+struct FilterEntry {
+    QString text;
+    QString value;
+};
+
+enum class FilterKind {
+    ValueList,   // a drop-down list whose entries carry a hidden value (the value goes to the statistic)
+    TypedList,   // a combo box the operator may also type into (the text goes to the statistic)
+    Radio,       // a group of radio buttons, one per entry (the chosen entry's value)
+    Check,       // a check box: entries[0] unticked, entries[1] ticked
+};
+
+// One control of the query group (or, with inResultPanel, of the result panel).
+struct FilterDef {
+    FilterKind kind = FilterKind::ValueList;
+    QString objectName;          // the combo box or check box; radio buttons take entryNames
+    QString label;               // the caption beside it (a check box's own caption)
+    QString labelName;           // the label's objectName, when a Part names it
+    QString parameter;           // the procedure input it feeds; empty when none
+    std::vector<FilterEntry> entries;
+    QStringList entryNames;      // Radio: one objectName per entry
+    // Entries added after the fixed ones from a read: its first column the text (trimmed), its
+    // second the value (the text when there is no second column).
+    QString listSql;
+    int initial = 0;             // the entry chosen on opening
+    bool watched = true;         // a change closes the result
+    bool visible = true;
+    bool enabled = true;
+    bool inResultPanel = false;
+    // TypedList: a blank text at statistic time is set back to this first.
+    QString blankText;
+};
+
+// The frame's branch filter ("医院简称": "全部"/"0", then the branches) and department filter
+// ("所有科室", then the departments that take income).
+FilterDef branchFilter(const QString& objectName = QStringLiteral("edYYJC00"), const QString& parameter = QStringLiteral("AS_YYID00"));
+FilterDef departmentFilter(const QString& objectName, const QString& parameter = QStringLiteral("AS_KSMC00"));
+
+// How the period is preset when the window shows.
+enum class PeriodDefault {
+    StatisticHours,   // today, from gStatStartTime to gStatEndTime
+    CurrentMonth,     // first to last day of this month
+};
+
+// How a result field shows: caption, width in characters, hidden. Fields not listed show
+// under their own name; numbered fields (see numberedPrefix) take their caption from the batch.
+struct ColumnRule {
+    QString field;
+    QString caption;
+    int widthChars = 0;
+    bool hidden = false;
+};
+
+enum class ListPrint { None, GridEh, PlainGrid };
+enum class SpecialPrint { None, Sheet, Split, SplitOrFixed };
+// Where the numbered columns' captions come from.
+enum class CaptionSource { BatchCaptions /* BM_GHKSTJ_KSDY00 of the batch */, AccountingItems /* BM_PARAMS.XLH000 */ };
+
+// What the operator chose at statistic time: the period and each filter's value and text.
+struct ReportInputs {
+    QDate fromDate, toDate;
+    QTime fromTime, toTime;
+    QHash<QString, QString> values;   // by filter objectName (a radio group by its first entry's name)
+    QHash<QString, QString> texts;    // the shown text, by the same names
+    QHash<QString, int> indexes;      // the chosen entry's position, by the same names
+    QString suffix;                   // the title suffix taken at statistic time
+    QString value(const QString& name) const { return values.value(name); }
+    QString text(const QString& name) const { return texts.value(name); }
+};
+
+// One statistics window, as data: the frame builds, runs and prints it from this alone.
+struct ReportDescription {
+    QString className;        // the window class the menu entry opens ("TfrmMZSF_MZSR00_RBB000")
+    QString objectName;       // "frmMZSF_MZSR00_RBB000"
+    QString caption;          // window caption
+    QString failureText;      // caption of the error form when the statistic is refused
+    QString procedure;        // the statistic procedure
+    // Scratch tables the procedure writes: private to the run (see StatisticRun).
+    QStringList scratchTables = {QStringLiteral("BM_YYSFTJ"), QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")};
+    // Reads the batch back; binds :lvID0000 (the batch number) and nothing else.
+    QString resultSql;
+    QString numberedPrefix = QStringLiteral("SFXM");   // empty: no numbered columns
+    CaptionSource captionSource = CaptionSource::BatchCaptions;
+    std::vector<ColumnRule> columns;
+    PeriodDefault period = PeriodDefault::StatisticHours;
+    std::vector<FilterDef> filters;
+    QString queryCaption = QStringLiteral("统计(&U)");
+    QString printCaption = QStringLiteral("打印列表(&P)");
+    QString specialCaption = QStringLiteral("特殊打印(&V)");
+    ListPrint listPrint = ListPrint::GridEh;
+    SpecialPrint specialPrint = SpecialPrint::Sheet;
+    bool exportButton = true;
+    bool columnChooser = true;
+    bool gridFilter = false;
+    // The auto-fit check box "查询结果列自动缩进" (objectName Cb_Auto); when clickRuns, a click on it runs the statistic.
+    bool autoFit = false;
+    bool autoFitClickRuns = false;
+    // Split print: the fields whose texts, joined, label each record in sheet column 1.
+    QStringList splitLabelFields;
+    // The system parameter of the fixed-column split ("N" or "F,S[,X]").
+    QString fixedSplitParameter = QStringLiteral("SF_EJBBCFGDLSYJMXZTDX");
+    // The print title from the inputs (their suffix taken at statistic time).
+    std::function<QString(const ReportInputs&)> title;
+    // The title suffix, taken when the statistic runs.
+    std::function<QString(const ReportInputs&)> titleSuffix;
+    // Inputs the procedure receives besides the period, from the inputs (when the filters'
+    // own parameters are not enough).
+    std::function<void(const ReportInputs&, QHash<QString, QString>& params)> extraParams;
+    // Runs before the statistic on the same connection (a table rebuilt first); false stops the
+    // statistic quietly (the step has shown its own message).
+    std::function<bool(const ReportInputs&)> beforeStatistic;
+    // At this site (gSiteHospitalId) the auto-fit box is ticked at the end of the show, which
+    // runs the statistic at once; empty: never.
+    QString autoFitSite;
+};
+
+// The branch part of print titles: the chosen branch's text, or gHospitalShortName + "(全部)"
+// when the first entry ("全部") is chosen.
+QString branchTitlePart(const ReportInputs& in, const QString& branchFilterName = QStringLiteral("edYYJC00"));
+// "统计时间:" + "YYYY-MM-DD HH:NN:SS 至 YYYY-MM-DD HH:NN:SS".
+QString periodLine(const ReportInputs& in);
+// "审核人:_________    制表人: " + operator + "   制表时间:" + today.
+QString signatureFooter(const QString& operatorName, const QDate& today);
+
+} // namespace his::reports

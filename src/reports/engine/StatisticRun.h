@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ReportDescription.h"
+#include "platform/db/ResultSet.h"
+
+#include <QHash>
+#include <functional>
+#include <vector>
+
+namespace his::db {
+class Connection;
+}
+
+namespace his::reports {
+
+// What one statistic gave: its batch and captions read whole, or the procedure's refusal.
+struct StatisticResult {
+    bool ok = false;
+    QString message;   // as_YHMSG0 of a refusal
+    QString detail;    // as_SYSMSG
+    qint64 batch = 0;
+    db::ResultSet rows;
+    // Captions of the numbered columns by their number text ("01", "101"), first row of each.
+    QHash<QString, QString> captions;
+    bool empty() const { return rows.empty(); }
+};
+
+// One result field as the grid shows it.
+struct ResultColumn {
+    QString field;
+    QString caption;
+    int widthChars = 0;
+    bool visible = true;
+    bool amount = false;   // a floating-point field: "#,##0.00"
+};
+
+// Runs a report's statistic: the procedure called by name with the period and the filters'
+// inputs, its batch and captions read into the result, then everything it wrote undone.
+// The run is a scratch save of its own: nothing is committed, no window commits or rolls back
+// the shared connection, and no scratch row outlives the run. On SQLite the save begins
+// deferred and the scratch tables are private copies of this connection, so the run holds no
+// write lock while it works and a cashier's save on another station commits meanwhile.
+class StatisticRun {
+public:
+    StatisticRun(db::Connection& db, const ReportDescription& description);
+
+    // The procedure's inputs: AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00 from the period, then
+    // each filter's parameter, then the description's extras.
+    static QHash<QString, QString> procedureInputs(const ReportDescription& d, const ReportInputs& in);
+
+    StatisticResult run(const ReportInputs& in);
+    StatisticResult run(const QHash<QString, QString>& procedureInputs);
+
+    // Called while the run's save is open, after the batch was read (tests put a second
+    // station's work here).
+    std::function<void()> whileOpen;
+
+private:
+    db::Connection& m_db;
+    const ReportDescription& m_d;
+};
+
+// The caption of a numbered column (characters 5 to 7 of its name are its number): the batch's
+// caption of that number, or an empty text.
+QString LookupItemColumnCaption(const StatisticResult& result, const QString& columnName);
+
+// The grid's columns in field order: amounts formatted, the description's captions, widths and
+// hidden fields, numbered columns captioned from the batch and hidden without a caption.
+std::vector<ResultColumn> resultColumns(const ReportDescription& d, const StatisticResult& result);
+
+// "#,##0.00" of an amount's text.
+QString formatAmount(const db::Value& value);
+
+} // namespace his::reports
