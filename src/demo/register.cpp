@@ -35,6 +35,7 @@
 #include "demo/receipts/ReceiptControlDemoData.h"
 #include "demo/receipts/InvoiceListDemoData.h"
 #include "demo/receipts/ReceiptReportDemoData.h"
+#include "demo/reports/RewardDemoData.h"
 
 namespace his::demo {
 
@@ -88,6 +89,7 @@ void registerSubsystem(Registry& r)
         receipts::seedReceiptReportDemoData(c);
     });
     r.demoSeeder(QStringLiteral("schemes"), schemes::seedSchemesDemoData);
+    r.demoSeeder(QStringLiteral("reports"), reports::seedRewardDemoData);
 }
 
 } // namespace his::demo

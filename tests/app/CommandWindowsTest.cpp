@@ -66,7 +66,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("accounts"), QStringLiteral("cards"),
                                                        QStringLiteral("slips"), QStringLiteral("cashier"),
                                                        QStringLiteral("refunds"), QStringLiteral("templates"),
-                                                       QStringLiteral("receipts"), QStringLiteral("schemes")}));
+                                                       QStringLiteral("receipts"), QStringLiteral("schemes"),
+                                                       QStringLiteral("reports")}));
 }
 
 } // namespace

@@ -183,6 +183,7 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QWidget* parent) : QWidget(parent)
 {
     setObjectName(S("FrmMZSF_CYJJHS"));
     setWindowTitle(S("门诊医生工作量奖励统计(所有工作日)"));
+    setAttribute(Qt::WA_DeleteOnClose);
     m_ask = std::make_unique<ui::DialogAsk>(this);
     m_engine = std::make_unique<DoctorRewards>(hisDb(), *m_ask, session::gOperatorId);
     DateTime_begin = new QDateEdit(this);

@@ -319,12 +319,12 @@ TEST_F(DoctorRewardsTest, DeletionsAuditAndTheirRefusalsAsTransitions)
     // An unsaved new row is only dropped from the editing rows.
     ASSERT_EQ(e.beginEdit(inHouse).kind, RewardOutcome::Done);
     ASSERT_EQ(e.addRow(inHouse).kind, RewardOutcome::Done);
-    EXPECT_TRUE(e.setDoctor(int(e.rows().size()) - 1, 8102));
+    EXPECT_TRUE(e.setDoctor(int(e.rows().size()) - 1, 8201));
     const qint64 before = count(S("SELECT COUNT(*) FROM BM_GZJLTJ"));
     ask.answer(Answer::Yes);
     EXPECT_EQ(e.deleteDoctor(inHouse, nullptr, int(e.rows().size()) - 1).kind, RewardOutcome::Done);
     EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_GZJLTJ")), before);
-    EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_GZJLTJ WHERE BMBH00 = 8102")), 1) << "李医's stored row stays";
+    EXPECT_EQ(count(S("SELECT COUNT(*) FROM BM_GZJLTJ WHERE BMBH00 = 8201")), 1) << "钱医's stored row stays";
     e.endEdit();
 
     // The audit wants every class and department; a branch's audit is recorded on that branch's rows.
