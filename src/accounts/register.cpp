@@ -26,6 +26,7 @@ namespace his::accounts {
 
 void registerSubsystem(Registry& r)
 {
+    r.workstationPreparation(QStringLiteral("accounts"), [](const QString& folder) { InstallDepositInvoiceUsageTemplate(folder); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Reg000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Reg000(parent); });
     r.window(QStringLiteral("TfrmMZSF_MZYJJ0_Cir000"), [](QWidget* parent) { return new TfrmMZSF_MZYJJ0_Cir000(parent); });
     r.window(QStringLiteral("TfrmZYSF_YJJ000_TSCL00"), [](QWidget* parent) { return new TfrmZYSF_YJJ000_TSCL00(parent); });

@@ -12,9 +12,6 @@
 #include "demo/register.h"
 #include "interfaces/register.h"
 #include "invoice/register.h"
-#include "invoice/ui/InvoicePrinting.h"
-#include "slips/ui/HandInReports.h"
-#include "accounts/ui/DepositBalanceWindows.h"
 #include "platform/registry/Registry.h"
 #include "slips/register.h"
 #include "templates/register.h"
@@ -50,7 +47,6 @@ void registerSubsystems(Registry& r)
     invoice::registerSubsystem(r);
     slips::registerSubsystem(r);
     templates::registerSubsystem(r);
-    slips::registerWindows(r);
     registration::registerSubsystem(r);
     accounts::registerSubsystem(r);
     cashier::registerSubsystem(r);
@@ -68,17 +64,11 @@ void seedDemoRows(db::Connection& c)
     registry().seedDemo(c);
 }
 
-shell::StartupSteps setUpProgram(const QString& folder)
+shell::StartupSteps setUpProgram()
 {
     registerSubsystems(registry());
     using namespace his::shell;
     StartupSteps steps;
-    // The default print templates; the demo database is the demo subsystem's preparation.
-    steps.afterSettings = [folder] {
-        invoice::InstallDefaultTemplates(folder);
-        slips::InstallHandInTemplate(folder);
-        accounts::InstallDepositInvoiceUsageTemplate(folder);
-    };
     steps.login = RunLoginWindow;
     steps.mainWindow = [] { return std::make_unique<TfrmMain>(); };
     steps.runLoop = [] { return QApplication::exec(); };

@@ -19,7 +19,7 @@ void registerSubsystems(Registry& r);
 
 // Everything main() sets up before the start-up runs: the subsystems (each installs its own hooks
 // of the start-up and the session) and the start-up steps. The road tests call the same function.
-shell::StartupSteps setUpProgram(const QString& folder);
+shell::StartupSteps setUpProgram();
 
 // The demo database's rows.
 void seedDemoRows(db::Connection& c);

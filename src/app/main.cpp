@@ -70,5 +70,5 @@ int main(int argc, char* argv[])
     his::log::install(folder);
     if (!his::text::gbkAvailable())
         qCWarning(lcApp) << "this Qt cannot encode GBK: INI and exchange files will be wrong";
-    return his::shell::RunApplication(his::app::setUpProgram(folder));
+    return his::shell::RunApplication(his::app::setUpProgram());
 }

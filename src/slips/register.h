@@ -6,8 +6,9 @@ class Registry;
 
 namespace his::slips {
 
+// The rules' part: the slip values' resets (for engine-only programs).
+void registerRules(Registry& r);
+// All of the subsystem: the rules, the windows and the hand-in template put into the workstation folder.
 void registerSubsystem(Registry& r);
-// The subsystem's windows, from its window library (the rules' library knows no window).
-void registerWindows(Registry& r);
 
 } // namespace his::slips

@@ -87,7 +87,7 @@ void Road::TearDown()
 
 int Road::start(std::function<void(QDialog&)> login, std::function<void()> walk)
 {
-    shell::StartupSteps steps = app::setUpProgram(workstationDir.path());
+    shell::StartupSteps steps = app::setUpProgram();
     nextModal([this, login = std::move(login)](QDialog& d) {
         login(d);
         // The first showing asks for 800*600 on any other screen.

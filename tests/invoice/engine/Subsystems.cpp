@@ -10,7 +10,7 @@ void registerSubsystems(Registry& r)
 {
     session::registerSubsystem(r);
     interfaces::registerSubsystem(r);
-    invoice::registerSubsystem(r);
+    invoice::registerRules(r);
 }
 
 } // namespace his::test

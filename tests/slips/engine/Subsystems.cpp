@@ -11,8 +11,8 @@ void registerSubsystems(Registry& r)
 {
     session::registerSubsystem(r);
     interfaces::registerSubsystem(r);
-    invoice::registerSubsystem(r);
-    slips::registerSubsystem(r);
+    invoice::registerRules(r);
+    slips::registerRules(r);
 }
 
 } // namespace his::test

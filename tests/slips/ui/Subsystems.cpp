@@ -11,9 +11,8 @@ void registerSubsystems(Registry& r)
 {
     session::registerSubsystem(r);
     interfaces::registerSubsystem(r);
-    invoice::registerSubsystem(r);
+    invoice::registerRules(r);
     slips::registerSubsystem(r);
-    slips::registerWindows(r);
 }
 
 } // namespace his::test

@@ -9,7 +9,7 @@ namespace his::test {
 void registerSubsystems(Registry& r)
 {
     session::registerSubsystem(r);
-    slips::registerSubsystem(r);
+    slips::registerRules(r);
     templates::registerSubsystem(r);
 }
 

@@ -7,7 +7,7 @@
 
 namespace his::slips {
 
-void registerSubsystem(Registry& r)
+void registerRules(Registry& r)
 {
     r.stateReset(QStringLiteral("slips"), [] {
         resetRegistrationSlipValues();
