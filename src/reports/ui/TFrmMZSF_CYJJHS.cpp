@@ -336,12 +336,13 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QWidget* parent) : QWidget(parent)
             return;
         const int row = item->row();
         const QString field = m_editFields.value(item->column());
-        if (!m_engine->setFigure(row, field, item->text())) {
-            // The cell refuses what is not a number.
-            fillEditRow(row);
-            return;
-        }
-        fillEditRow(row);
+        // A text that is not a number is refused: the cell shows the row's figures again.
+        m_engine->setFigure(row, field, item->text());
+        // Not while the table is still handing on the changed item.
+        QMetaObject::invokeMethod(this, [this, row] {
+            if (row < int(m_engine->rows().size()))
+                fillEditRow(row);
+        }, Qt::QueuedConnection);
     });
     for (QTableView* g : {DBGridEh_ALL, static_cast<QTableView*>(DBGridEh1)})
         connect(g, &QTableView::doubleClicked, this, [this, g] {
