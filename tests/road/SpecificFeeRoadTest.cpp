@@ -69,8 +69,6 @@ TEST_F(SpecificFeeRoad, ASetIsKeptAndCrossTabulatedByExecutingAndOrderingDepartm
         typeText(S("QYTD"));
         press(Qt::Key_Return);
         settle();
-        press(Qt::Key_Return);
-        settle();
         ASSERT_EQ(grid->currentColumn(), 1);
         typeText(S("QYBC"));
         press(Qt::Key_Return);

@@ -156,7 +156,18 @@ QTableView* rewardGrid(QWidget* parent, const char* name, printing::ResultSetMod
     return g;
 }
 
-// Shows a grid's own columns of the shared result, titled, in order; the others hidden.
+// Each result column's title in one grid: its caption there, else its field.
+QStringList rewardTitles(const std::vector<RewardGridColumn>& columns, const db::ResultSet& rows)
+{
+    QStringList titles = rows.columns();
+    for (int i = 0; i < titles.size(); ++i)
+        for (const RewardGridColumn& c : columns)
+            if (titles[i].compare(c.field, Qt::CaseInsensitive) == 0)
+                titles[i] = c.title;
+    return titles;
+}
+
+// Shows a grid's own columns of the result, in order; the others hidden.
 void rewardLayGrid(QTableView* grid, const std::vector<RewardGridColumn>& columns, const db::ResultSet& rows)
 {
     const QStringList names = rows.columns();
@@ -171,7 +182,6 @@ void rewardLayGrid(QTableView* grid, const std::vector<RewardGridColumn>& column
                 logical = i;
         if (logical < 0)
             continue;
-        grid->model()->setHeaderData(logical, Qt::Horizontal, c.title, Qt::DisplayRole);
         grid->setColumnHidden(logical, c.hidden);
         h->moveSection(h->visualIndex(logical), visual++);
     }
@@ -240,8 +250,8 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QWidget* parent) : QWidget(parent)
 
     m_model = new printing::ResultSetModel(this);
     DBGridEh_ALL = rewardGrid(this, "DBGridEh_ALL", m_model);
-    DBGridEh_ZCGZR = rewardGrid(this, "DBGridEh_ZCGZR", m_model);
-    DBGridEh_JJR = rewardGrid(this, "DBGridEh_JJR", m_model);
+    DBGridEh_ZCGZR = rewardGrid(this, "DBGridEh_ZCGZR", new printing::ResultSetModel(this));
+    DBGridEh_JJR = rewardGrid(this, "DBGridEh_JJR", new printing::ResultSetModel(this));
     DBGridEh1 = new QTableWidget(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -437,8 +447,12 @@ void TFrmMZSF_CYJJHS::BtnTJClick()
     if (!s.takenOver)
         m_batch = s.batch;
     m_model->setRows(s.rows);
-    for (QTableView* g : {DBGridEh_ALL, DBGridEh_ZCGZR, DBGridEh_JJR})
-        rewardLayGrid(g, g == DBGridEh_ALL ? rewardAllColumns() : rewardShiftColumns(g == DBGridEh_JJR), s.rows);
+    for (QTableView* g : {DBGridEh_ALL, DBGridEh_ZCGZR, DBGridEh_JJR}) {
+        const std::vector<RewardGridColumn> columns = g == DBGridEh_ALL ? rewardAllColumns() : rewardShiftColumns(g == DBGridEh_JJR);
+        auto* model = qobject_cast<printing::ResultSetModel*>(g->model());
+        model->setRows(s.rows, rewardTitles(columns, s.rows));
+        rewardLayGrid(g, columns, s.rows);
+    }
     if (s.takenOver)
         setMonthButtons(true);
     if (m_model->rowCount() > 0)
