@@ -48,6 +48,8 @@ void seedRewardDemoData(db::Connection& c)
         take.set(S("as_CZY000"), 1);
         take.set(S("as_ID0000"), stat.integer(S("AD_ID0000")));
         take.execProc();
+        // The statistic's scratch batch is no demo data.
+        save.exec(S("DELETE FROM BM_YYSFTJ WHERE ID0000 = :id"), {{S("id"), stat.integer(S("AD_ID0000"))}});
         db::StoredProc recount(c, S("SP_SF_CWJJSHTJ_MODIFY"));
         recount.set(S("AS_KSRQ00"), m);
         recount.execProc();
