@@ -38,6 +38,7 @@
 #include "demo/receipts/ReceiptReportDemoData.h"
 #include "demo/settings/SettingsDemoData.h"
 #include "demo/closing/VoucherDemoData.h"
+#include "demo/reports/RewardDemoData.h"
 
 namespace his::demo {
 
@@ -96,6 +97,7 @@ void registerSubsystem(Registry& r)
     });
     r.demoSeeder(QStringLiteral("settings"), settings::seedSettingsDemoData);
     r.demoSeeder(QStringLiteral("closing"), closing::seedVoucherDemoData);
+    r.demoSeeder(QStringLiteral("reports"), reports::seedRewardDemoData);
 }
 
 } // namespace his::demo

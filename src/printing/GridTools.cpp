@@ -1,5 +1,10 @@
 #include "GridTools.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QWheelEvent>
+
 #include "platform/core/Text.h"
 #include "platform/ui/Guard.h"
 

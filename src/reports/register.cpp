@@ -7,6 +7,8 @@
 #include "reports/ui/TFormZYSF_SetParams.h"
 #include "reports/ui/TfrmMZSF_MZSR00_RBB000.h"
 #include "reports/ui/TfrmMZSF_MZSRHZ_RBB000.h"
+#include "reports/ui/SpecificFeeWindows.h"
+#include "reports/ui/TFrmMZSF_CYJJHS.h"
 
 namespace his::reports {
 
@@ -17,6 +19,10 @@ void registerSubsystem(Registry& r)
     registerReport(r, incomeSummaryDaily(),
                    [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZSRHZ_RBB000(d, parent); });
     r.window(QStringLiteral("TFormZYSF_SetParams"), [](QWidget* parent) { return new TFormZYSF_SetParams(parent); });
+    r.window(QStringLiteral("TFrmMZSF_CYJJHS"), [](QWidget* parent) { return new TFrmMZSF_CYJJHS(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TDFYBBXMWH"), [](QWidget* parent) { return new TfrmMZSF_TDFYBBXMWH(parent); });
+    r.window(QStringLiteral("TfrmMZSF_TDFYTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(false, parent); });
+    r.window(QStringLiteral("TFrmMZSF_TDFYKDTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(true, parent); });
 }
 
 } // namespace his::reports

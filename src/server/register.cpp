@@ -64,6 +64,7 @@ void registerSubsystem(Registry& r)
     registerIncomeStatisticsProcedures(r);
     registerVoucherProcedures(r);
     registerCashAuditProcedures(r);
+    registerRewardProcedures(r);
 }
 
 } // namespace his::server

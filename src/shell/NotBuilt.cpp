@@ -7,10 +7,10 @@ namespace his::shell {
 const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
-        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB", "TFrmMZSF_CYJJHS",
+        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
         "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
         "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",
-        "TFrmMZSF_TDFYKDTJ", "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
+        "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
         "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK", "TFrmMZSF_YLFYSBDJB",
         "TFrmMZSF_YYQKB", "TFrmMZSF_ZYTSSRBB",
         "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
@@ -32,7 +32,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_PYJMYB_BRXXCX", "TfrmMZSF_PYYB_BRXXCX",
         "TfrmMZSF_SFYMX0_BB", "TfrmMZSF_SHEYB0_BB0000", "TfrmMZSF_SRFH00_TJ0000",
         "TfrmMZSF_SRFLHZ_TJ0000",
-        "TfrmMZSF_TDFYBBXMWH", "TfrmMZSF_TDFYTJ", "TfrmMZSF_TSBZ00_TJ0000",
+        "TfrmMZSF_TSBZ00_TJ0000",
         "TfrmMZSF_TYDWFY_BB", "TfrmMZSF_TYDWFY_MXBB",
         "TfrmMZSF_XEXMFYHZXX",
         "TfrmMZSF_YJJSK_TJ0000",

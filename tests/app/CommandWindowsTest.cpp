@@ -68,7 +68,8 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("refunds"), QStringLiteral("templates"),
                                                        QStringLiteral("receipts"), QStringLiteral("schemes"),
                                                        QStringLiteral("settings"),
-                                                       QStringLiteral("closing")}));
+                                                       QStringLiteral("closing"),
+                                                       QStringLiteral("reports")}));
 }
 
 } // namespace

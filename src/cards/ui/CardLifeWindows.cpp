@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/GridData.h"
+#include "printing/GridTools.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -364,7 +365,6 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent)
 
 TfrmMZSF_LostCardInfo::~TfrmMZSF_LostCardInfo()
 {
-    qApp->removeEventFilter(m_hook);
 }
 
 bool TfrmMZSF_LostCardInfo::applySetup(const shell::SetupCall& call)

@@ -58,6 +58,7 @@ void registerWorkloadProcedures(Registry& r);
 void registerCardSalesProcedures(Registry& r);
 void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
+void registerRewardProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
 void registerIncomeReportProcedures(Registry& r);

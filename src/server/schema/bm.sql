@@ -1546,4 +1546,82 @@ CREATE TABLE BM_PYJMBZ (
   BZDM00 TEXT NOT NULL,
   BZMC00 TEXT,
   JCXMLB TEXT
+
+-- The monthly doctor rewards, one month (TJRQ00 "YYYYMM") taken over from a statistic batch: doctor
+-- rows (SFXM201 0) and the total rows the month's recount writes (2 grand, 3 a branch's, 4 a
+-- department's of one doctor class, 5 a department's, 6 a branch's of one class, 7 one class's).
+-- ZT0000 "0" open, "1" audited. Each category has four figures: normal-shift amount and reward,
+-- holiday amount and reward.
+CREATE TABLE BM_GZJLTJ (
+  TJRQ00 TEXT NOT NULL,
+  BMBH00 BIGINT NOT NULL,
+  SFXM200 BIGINT NOT NULL,
+  SFXM201 INT NOT NULL,
+  YSLB00 TEXT NOT NULL,
+  YYID00 TEXT NOT NULL,
+  ID0000 BIGINT,
+  ZT0000 TEXT DEFAULT '0',
+  SHRQ00 TEXT,
+  SHSJ00 TEXT,
+  SHR000 INT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  CZR000 INT,
+  LX0000 TEXT,
+  SFXM05 MONEY DEFAULT 0,
+  SFXM06 MONEY DEFAULT 0,
+  SFXM07 MONEY DEFAULT 0,
+  SFXM08 MONEY DEFAULT 0,
+  SFXM15 MONEY DEFAULT 0,
+  SFXM16 MONEY DEFAULT 0,
+  SFXM17 MONEY DEFAULT 0,
+  SFXM18 MONEY DEFAULT 0,
+  SFXM25 MONEY DEFAULT 0,
+  SFXM26 MONEY DEFAULT 0,
+  SFXM27 MONEY DEFAULT 0,
+  SFXM28 MONEY DEFAULT 0,
+  SFXM35 MONEY DEFAULT 0,
+  SFXM36 MONEY DEFAULT 0,
+  SFXM37 MONEY DEFAULT 0,
+  SFXM38 MONEY DEFAULT 0,
+  SFXM45 MONEY DEFAULT 0,
+  SFXM46 MONEY DEFAULT 0,
+  SFXM47 MONEY DEFAULT 0,
+  SFXM48 MONEY DEFAULT 0,
+  SFXM55 MONEY DEFAULT 0,
+  SFXM56 MONEY DEFAULT 0,
+  SFXM57 MONEY DEFAULT 0,
+  SFXM58 MONEY DEFAULT 0,
+  SFXM65 MONEY DEFAULT 0,
+  SFXM66 MONEY DEFAULT 0,
+  SFXM67 MONEY DEFAULT 0,
+  SFXM68 MONEY DEFAULT 0,
+  SFXM75 MONEY DEFAULT 0,
+  SFXM76 MONEY DEFAULT 0,
+  SFXM77 MONEY DEFAULT 0,
+  SFXM78 MONEY DEFAULT 0,
+  SFXM85 MONEY DEFAULT 0,
+  SFXM86 MONEY DEFAULT 0,
+  SFXM87 MONEY DEFAULT 0,
+  SFXM88 MONEY DEFAULT 0,
+  SFXM111 MONEY DEFAULT 0,
+  SFXM112 MONEY DEFAULT 0,
+  SFXM113 MONEY DEFAULT 0,
+  SFXM114 MONEY DEFAULT 0,
+  SFXM115 MONEY DEFAULT 0,
+  SFXM116 MONEY DEFAULT 0,
+  XMHJ00 MONEY DEFAULT 0
+);
+-- A month is taken over once: a second station's take-over of the same rows fails at its save.
+CREATE UNIQUE INDEX UX_BM_GZJLTJ ON BM_GZJLTJ (TJRQ00, BMBH00, SFXM200, SFXM201, YSLB00, YYID00);
+
+-- What the doctor reward statistic counts: the fee lines of an invoice item (FPXMID) fall into a
+-- category (LB0000 0 examinations, 10 treatments, 20 preparations, 30 consultations, 40 diagnosis
+-- and treatment, 50 TCM syndrome differentiation) and earn JLBL00 of their amount; the row with
+-- LB0000 60 gives JLJE00 for each afternoon a doctor saw patients.
+CREATE TABLE BM_GZJLXM (
+  LB0000 INT NOT NULL,
+  FPXMID INT,
+  JLBL00 QTY DEFAULT 0,
+  JLJE00 MONEY DEFAULT 0
 );

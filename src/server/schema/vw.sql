@@ -1197,3 +1197,7 @@ CREATE VIEW VM_BM_BRXXZD AS
          COALESCE(z.FJDID0, 0) AS FJDID0, CAST(COALESCE(z.SFMRZ0, '1') AS INTEGER) AS SFMRZ0
   FROM BM_BRXXZD z
   WHERE COALESCE(z.SFYX00, 'Y') <> 'N';
+
+-- The monthly doctor rewards as the reward window reads them.
+CREATE VIEW VW_BM_GZJLTJ AS
+  SELECT g.* FROM BM_GZJLTJ g;

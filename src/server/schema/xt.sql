@@ -244,3 +244,12 @@ CREATE SEQUENCE SQ_XT_YHXXRZ_ID0000;
 CREATE TABLE XT_SF0000 (
   MC0000 TEXT
 );
+
+-- The specific-fee reports: named sets of charge items, per statistic object (TJDX00 "0" this
+-- outpatient system, "1" any other); an item is in a set once.
+CREATE TABLE XT_TSTJXM (
+  BBMC00 TEXT NOT NULL,
+  SFXMID BIGINT NOT NULL,
+  TJDX00 TEXT NOT NULL,
+  UNIQUE (BBMC00, SFXMID, TJDX00)
+);
