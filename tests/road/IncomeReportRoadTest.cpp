@@ -31,15 +31,15 @@ protected:
         const QString today = db().serverNow().date().toString(S("yyyyMMdd"));
         db::SaveScope save(db());
         save.exec(S("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES ('760001', '岚舟第七医院', '岚舟七院', '1')"));
-        save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (7601, '七院内科', '7601', '1', '760001'), "
-                    "(7602, '七院外科', '7602', '1', '760001')"));
+        save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (7691, '七院内科', '7691', '1', '760001'), "
+                    "(7692, '七院外科', '7692', '1', '760001')"));
         save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (76, '七院检查费', '76'), (77, '七院治疗费', '77')"));
         save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7600001, '七院CT', 76), (7600002, '七院针灸', 77)"));
         save.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, CZRQ00, CZSJ00) VALUES (7600001, 0, 0, :d, '09:00:00'), "
                     "(7600002, 0, 1, :d, '10:00:00')"),
                   {{S("d"), today}});
         const std::tuple<qint64, qint64, int, int, int> lines[] = {
-            {7600001, 7600001, 7601, 120, 100}, {7600001, 7600002, 7602, 40, 40}, {7600002, 7600002, 7601, 60, 60}};
+            {7600001, 7600001, 7691, 120, 100}, {7600001, 7600002, 7692, 40, 40}, {7600002, 7600002, 7691, 60, 60}};
         qint64 id = 7600000;
         for (const auto& [bill, item, dept, total, self] : lines)
             save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, ZXKS00, HJJE00, ZFJE00, JZJE00, JMJE00, CZRQ00, CZSJ00) "

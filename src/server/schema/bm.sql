@@ -1546,6 +1546,7 @@ CREATE TABLE BM_PYJMBZ (
   BZDM00 TEXT NOT NULL,
   BZMC00 TEXT,
   JCXMLB TEXT
+);
 
 -- The monthly doctor rewards, one month (TJRQ00 "YYYYMM") taken over from a statistic batch: doctor
 -- rows (SFXM201 0) and the total rows the month's recount writes (2 grand, 3 a branch's, 4 a

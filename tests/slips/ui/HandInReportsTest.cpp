@@ -230,7 +230,7 @@ TEST_F(HandInReports, ReceiptKindFormatsUseOnePeriodOnBothPathsAndTheirTotals)
     }
 }
 
-TEST_F(HandInReports, TheFormatsWithoutADirectLayoutPreviewAndFormatThreeSaysItIsNotBuilt)
+TEST_F(HandInReports, TheFormatsWithoutADirectLayoutPreviewAndFormatThreePrintsNothing)
 {
     // Format 1 on the direct path: the preview instead of nothing.
     session::gHandInSlipFormat = S("1");
@@ -244,12 +244,11 @@ TEST_F(HandInReports, TheFormatsWithoutADirectLayoutPreviewAndFormatThreeSaysItI
     EXPECT_EQ(named(d, "qrlbZFZS"), S("1"));
     EXPECT_EQ(named(d, "qrlbDZQB"), S("50.00"));
     EXPECT_EQ(findText(d, S("1,200.00")).size(), 1u) << "detail amounts grouped";
-    // Format 3 opens the cash-income audit of the reports, which this workstation lacks yet.
+    // Format 3 opens the cash-income audit window instead of a printout (walked in the closing road).
     session::gHandInSlipFormat = S("3");
-    dialogs.answer(Answer::Ok);
     PrintCashierDailyReportDirect(S("501"), S("0012"));
-    EXPECT_TRUE(dialogs.last().text.contains(S("收费员现金收入审核表"))) << dialogs.last().text.toStdString();
     EXPECT_EQ(previewed.size(), 1u);
+    EXPECT_TRUE(printed.empty());
     // A sheet number that is no number is refused before any SQL.
     session::gHandInSlipFormat = S("2");
     EXPECT_THROW(PreviewCashierDailyReport(S("501 OR 1=1"), S("x")), std::exception);
