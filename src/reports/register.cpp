@@ -7,7 +7,7 @@
 #include "reports/ui/TFormZYSF_SetParams.h"
 #include "reports/ui/TfrmMZSF_MZSR00_RBB000.h"
 #include "reports/ui/TfrmMZSF_MZSRHZ_RBB000.h"
-#include "reports/ui/SpecificFeeWindows.h"
+#include "reports/ui/ParticularFeeWindows.h"
 #include "reports/ui/TFrmMZSF_CYJJHS.h"
 
 namespace his::reports {

@@ -88,7 +88,7 @@ Pivot buildPivot(const db::ResultSet& rows, const PivotSpec& spec)
     return p;
 }
 
-CrossSheet specificFeeSheet(const Pivot& pivot, const QString& title, const QString& periodLine)
+CrossSheet particularFeeSheet(const Pivot& pivot, const QString& title, const QString& periodLine)
 {
     CrossSheet s;
     s.columns = 1 + int(pivot.lines.size());

@@ -48,10 +48,10 @@ struct CrossSheet {
     }
 };
 
-// The specific-fee cross table: the pivot of (department, doctor) x item turned so that the items
+// The particular-fee cross table: the pivot of (department, doctor) x item turned so that the items
 // are the sheet's rows. Row 1 the title, row 2 the period line, both merged across; row 3 the
 // departments (each merged over its doctors and subtotal), row 4 the doctors with "小计" and "合计";
 // column 1 the items from row 5, "收费项目名称" above them and "合计" last.
-CrossSheet specificFeeSheet(const Pivot& pivot, const QString& title, const QString& periodLine);
+CrossSheet particularFeeSheet(const Pivot& pivot, const QString& title, const QString& periodLine);
 
 } // namespace his::reports

@@ -245,7 +245,7 @@ CREATE TABLE XT_SF0000 (
   MC0000 TEXT
 );
 
--- The specific-fee reports: named sets of charge items, per statistic object (TJDX00 "0" this
+-- The particular-fee reports: named sets of charge items, per statistic object (TJDX00 "0" this
 -- outpatient system, "1" any other); an item is in a set once.
 CREATE TABLE XT_TSTJXM (
   BBMC00 TEXT NOT NULL,

@@ -1,4 +1,4 @@
-#include "SpecificFeeWindows.h"
+#include "ParticularFeeWindows.h"
 
 #include "common/Session.h"
 #include "platform/core/Text.h"
@@ -103,7 +103,7 @@ void TfrmMZSF_TDFYTJ::showEvent(QShowEvent* event)
         edFromDate->setDate(today);
         edToDate->setDate(today);
         ComboBox1->addItem(S("医生项目统计报表"));
-        ComboBox1->addItems(SpecificFeeSets(hisDb(), feeSetObject()).reportNames());
+        ComboBox1->addItems(ParticularFeeSets(hisDb(), feeSetObject()).reportNames());
         ComboBox1->setCurrentIndex(0);
     });
 }
@@ -116,8 +116,8 @@ void TfrmMZSF_TDFYTJ::BtnQueryClick()
     m_sheet.cells.resize(size_t(m_sheet.rows));
     m_sheet.merges.clear();
     BtnPrint->setEnabled(false);
-    const SpecificFeeSets::Statistic s =
-        SpecificFeeSets(hisDb(), feeSetObject()).statistic(edFromDate->date(), edToDate->date(), ComboBox1->currentText(), m_ordering);
+    const ParticularFeeSets::Statistic s =
+        ParticularFeeSets(hisDb(), feeSetObject()).statistic(edFromDate->date(), edToDate->date(), ComboBox1->currentText(), m_ordering);
     if (!s.ok) {
         // A failed statistic is shown, not passed over.
         shell::ShowMessageForm(windowTitle(), s.error);
@@ -128,7 +128,7 @@ void TfrmMZSF_TDFYTJ::BtnQueryClick()
         showSheet();
         return;
     }
-    m_sheet = SpecificFeeSets::sheet(s.rows, edFromDate->date(), edToDate->date(), hisDb().serverNow().date(), session::gOperatorName);
+    m_sheet = ParticularFeeSets::sheet(s.rows, edFromDate->date(), edToDate->date(), hisDb().serverNow().date(), session::gOperatorName);
     showSheet();
     BtnPrint->setEnabled(true);
     F1Book1->setCurrentCell(0, 0);
@@ -161,7 +161,7 @@ TfrmMZSF_TDFYBBXMWH::TfrmMZSF_TDFYBBXMWH(QWidget* parent) : QWidget(parent)
     setObjectName(S("frmMZSF_TDFYBBXMWH"));
     setWindowTitle(S("特定费用报表费用统计项目维护"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_sets = std::make_unique<SpecificFeeSets>(hisDb(), feeSetObject());
+    m_sets = std::make_unique<ParticularFeeSets>(hisDb(), feeSetObject());
     TBtnAdd = printing::namedButton(this, "TBtnAdd", "增加(&A)");
     TBtnDel = printing::namedButton(this, "TBtnDel", "删除(&D)");
     TBtnEdit = printing::namedButton(this, "TBtnEdit", "修改(&E)");
@@ -315,7 +315,7 @@ void TfrmMZSF_TDFYBBXMWH::TBtnSaveClick()
 {
     DBGridEhTstjxm->setFocus();
     try {
-        const SpecificFeeSets::SaveResult r = m_sets->save(m_rows, m_removed);
+        const ParticularFeeSets::SaveResult r = m_sets->save(m_rows, m_removed);
         if (!r.saved) {
             shell::ShowWarningBox(r.message);
             DBGridEhTstjxm->setCurrentCell(r.row, r.message == S("收费项目必须！") ? 1 : 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/engine/SpecificFees.h"
+#include "reports/engine/ParticularFees.h"
 
 #include <QWidget>
 #include <memory>
@@ -66,7 +66,7 @@ private:
     void reload();
     void showRows();
     void takeItem();
-    std::unique_ptr<SpecificFeeSets> m_sets;
+    std::unique_ptr<ParticularFeeSets> m_sets;
     std::vector<FeeSetRow> m_rows, m_removed;
     QString m_mode;
     bool m_filling = false;

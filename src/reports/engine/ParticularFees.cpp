@@ -1,4 +1,4 @@
-#include "SpecificFees.h"
+#include "ParticularFees.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -11,7 +11,7 @@ QString statisticObject(const QString& systemCode)
     return systemCode.trimmed() == u"4" ? S("0") : S("1");
 }
 
-std::vector<FeeSetRow> SpecificFeeSets::list()
+std::vector<FeeSetRow> ParticularFeeSets::list()
 {
     std::vector<FeeSetRow> out;
     for (const db::Row& r : m_db.query(S("SELECT a.BBMC00, a.SFXMID, b.XMMC00, a.TJDX00 FROM XT_TSTJXM a JOIN BM_YYSFXM b ON a.SFXMID = b.SFXMID "
@@ -24,7 +24,7 @@ std::vector<FeeSetRow> SpecificFeeSets::list()
     return out;
 }
 
-QStringList SpecificFeeSets::reportNames()
+QStringList ParticularFeeSets::reportNames()
 {
     QStringList names;
     for (const db::Row& r : m_db.query(S("SELECT DISTINCT BBMC00 FROM XT_TSTJXM WHERE TJDX00 = :o ORDER BY BBMC00"), {{S("o"), m_object}}))
@@ -32,7 +32,7 @@ QStringList SpecificFeeSets::reportNames()
     return names;
 }
 
-SpecificFeeSets::SaveResult SpecificFeeSets::save(const std::vector<FeeSetRow>& rows, const std::vector<FeeSetRow>& removed)
+ParticularFeeSets::SaveResult ParticularFeeSets::save(const std::vector<FeeSetRow>& rows, const std::vector<FeeSetRow>& removed)
 {
     for (int i = 0; i < int(rows.size()); ++i) {
         // A blank name is refused, not taken as a deletion.
@@ -61,7 +61,7 @@ SpecificFeeSets::SaveResult SpecificFeeSets::save(const std::vector<FeeSetRow>& 
     return {true, {}, -1};
 }
 
-bool SpecificFeeSets::deleteRow(const FeeSetRow& row)
+bool ParticularFeeSets::deleteRow(const FeeSetRow& row)
 {
     if (!row.read)
         return false;
@@ -72,7 +72,7 @@ bool SpecificFeeSets::deleteRow(const FeeSetRow& row)
     return true;
 }
 
-SpecificFeeSets::Statistic SpecificFeeSets::statistic(const QDate& from, const QDate& to, const QString& name, bool ordering)
+ParticularFeeSets::Statistic ParticularFeeSets::statistic(const QDate& from, const QDate& to, const QString& name, bool ordering)
 {
     Statistic s;
     const QString dept = ordering ? S("A.KDKS00") : S("A.ZXKS00"), doctor = ordering ? S("A.KDYS00") : S("A.ZXYS00");
@@ -90,12 +90,12 @@ SpecificFeeSets::Statistic SpecificFeeSets::statistic(const QDate& from, const Q
     return s;
 }
 
-CrossSheet SpecificFeeSets::sheet(const db::ResultSet& rows, const QDate& from, const QDate& to, const QDate& today,
+CrossSheet ParticularFeeSets::sheet(const db::ResultSet& rows, const QDate& from, const QDate& to, const QDate& today,
                                   const QString& operatorName)
 {
     const Pivot p = buildPivot(rows, {{S("BMMC00"), S("ZWXM00")}, S("XMMC00"), S("HJJE00")});
     const QString dates = S("yyyy-MM-dd");
-    return specificFeeSheet(p, S("特定费用统计报表"),
+    return particularFeeSheet(p, S("特定费用统计报表"),
                             S("日期：") + from.toString(dates) + S("至") + to.toString(dates) + S("    打印日期：") + today.toString(dates)
                                 + S("    打印人：") + operatorName);
 }

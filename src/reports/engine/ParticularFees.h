@@ -13,7 +13,7 @@ namespace his::db {
 class Connection;
 }
 
-// The specific-fee reports: the named sets of charge items (XT_TSTJXM) and their cross tables of
+// The particular-fee reports: the named sets of charge items (XT_TSTJXM) and their cross tables of
 // a period's fee lines by department and doctor, executing or ordering.
 namespace his::reports {
 
@@ -29,9 +29,9 @@ struct FeeSetRow {
     bool operator==(const FeeSetRow&) const = default;
 };
 
-class SpecificFeeSets {
+class ParticularFeeSets {
 public:
-    SpecificFeeSets(db::Connection& db, QString object) : m_db(db), m_object(std::move(object)) {}
+    ParticularFeeSets(db::Connection& db, QString object) : m_db(db), m_object(std::move(object)) {}
 
     std::vector<FeeSetRow> list();
     QStringList reportNames();

@@ -1,7 +1,7 @@
-// The specific-fee sets and their cross tables, against the test's own fee lines; the pivot and
+// The particular-fee sets and their cross tables, against the test's own fee lines; the pivot and
 // the sheet against sums the test makes itself.
 #include "platform/core/Text.h"
-#include "reports/engine/SpecificFees.h"
+#include "reports/engine/ParticularFees.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace his::reports {
 namespace {
 
-class SpecificFeesTest : public test::EngineDbTest {
+class ParticularFeesTest : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
                        {S("zy"), zy}, {S("rq"), S(day)}});
         save.commit();
     }
-    SpecificFeeSets sets() { return SpecificFeeSets(db(), statisticObject(S("4"))); }
+    ParticularFeeSets sets() { return ParticularFeeSets(db(), statisticObject(S("4"))); }
     void keep(const char* name, std::initializer_list<qint64> items)
     {
         std::vector<FeeSetRow> rows = sets().list();
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(SpecificFeesTest, SetsAreSavedWithTheirKeyAndABlankNameIsRefused)
+TEST_F(ParticularFeesTest, SetsAreSavedWithTheirKeyAndABlankNameIsRefused)
 {
     EXPECT_EQ(statisticObject(S("4")), S("0"));
     EXPECT_EQ(statisticObject(S("2")), S("1"));
@@ -59,7 +59,7 @@ TEST_F(SpecificFeesTest, SetsAreSavedWithTheirKeyAndABlankNameIsRefused)
     for (const auto& [name, item, itemName, message] : refusals) {
         std::vector<FeeSetRow> edited = rows;
         edited.push_back({S(name), item, S(itemName), {}});
-        const SpecificFeeSets::SaveResult r = sets().save(edited, {});
+        const ParticularFeeSets::SaveResult r = sets().save(edited, {});
         EXPECT_FALSE(r.saved);
         EXPECT_EQ(r.message, S(message));
         EXPECT_EQ(r.row, 2);
@@ -84,18 +84,18 @@ TEST_F(SpecificFeesTest, SetsAreSavedWithTheirKeyAndABlankNameIsRefused)
     EXPECT_TRUE(sets().list().empty());
     EXPECT_FALSE(sets().deleteRow({S("影像"), 8301, S("B超"), {}})) << "a row never stored is not deleted";
     // Another system's rows are not seen.
-    SpecificFeeSets other(db(), S("1"));
+    ParticularFeeSets other(db(), S("1"));
     EXPECT_TRUE(other.list().empty());
 }
 
-TEST_F(SpecificFeesTest, TheCrossTableEqualsTheTestsOwnPivot)
+TEST_F(ParticularFeesTest, TheCrossTableEqualsTheTestsOwnPivot)
 {
     keep("影像", {8301, 8302});
     keep("心电", {8303});
     EXPECT_EQ(sets().reportNames(), (QStringList{S("影像"), S("心电")}));
     const QDate from(2026, 12, 1), to(2026, 12, 3);
     for (const bool ordering : {false, true}) {
-        const SpecificFeeSets::Statistic s = sets().statistic(from, to, S("影像"), ordering);
+        const ParticularFeeSets::Statistic s = sets().statistic(from, to, S("影像"), ordering);
         ASSERT_TRUE(s.ok) << s.error.toStdString();
         // The test's own sums: department -> doctor -> item, names in GBK order.
         struct Gbk {
@@ -113,7 +113,7 @@ TEST_F(SpecificFeesTest, TheCrossTableEqualsTheTestsOwnPivot)
             mine[S("甲科")][S("医甲")][S("CT")] += Money::fromYuan(300);
             mine[S("乙科")][S("医丙")][S("CT")] += Money::fromYuan(200);
         }
-        const CrossSheet sheet = SpecificFeeSets::sheet(s.rows, from, to, QDate(2026, 12, 14), S("张三"));
+        const CrossSheet sheet = ParticularFeeSets::sheet(s.rows, from, to, QDate(2026, 12, 14), S("张三"));
         EXPECT_EQ(sheet.text(1, 1), S("特定费用统计报表"));
         EXPECT_EQ(sheet.text(2, 1), S("日期：2026-12-01至2026-12-03    打印日期：2026-12-14    打印人：张三"));
         EXPECT_EQ(sheet.text(3, 1), QString());
@@ -157,7 +157,7 @@ TEST_F(SpecificFeesTest, TheCrossTableEqualsTheTestsOwnPivot)
         EXPECT_EQ(sheet.rows, 7);
     }
     // A set without fee lines in the period gives nothing.
-    const SpecificFeeSets::Statistic none = sets().statistic(QDate(2026, 11, 1), QDate(2026, 11, 30), S("影像"), false);
+    const ParticularFeeSets::Statistic none = sets().statistic(QDate(2026, 11, 1), QDate(2026, 11, 30), S("影像"), false);
     EXPECT_TRUE(none.ok);
     EXPECT_TRUE(buildPivot(none.rows, {{S("BMMC00"), S("ZWXM00")}, S("XMMC00"), S("HJJE00")}).empty());
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
-#include "reports/ui/SpecificFeeWindows.h"
+#include "reports/ui/ParticularFeeWindows.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -12,9 +12,9 @@
 namespace his::test {
 namespace {
 
-// A specific-fee report over the item 七院B超 (8721, code QYBC): 韩特 (8721) of 七院特定科 (8721)
+// A particular-fee report over the item 七院B超 (8721, code QYBC): 韩特 (8721) of 七院特定科 (8721)
 // ordered two and carried one out today.
-class SpecificFeeRoad : public Road {
+class ParticularFeeRoad : public Road {
 protected:
     void SetUp() override
     {
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(SpecificFeeRoad, ASetIsKeptAndCrossTabulatedByExecutingAndOrderingDepartment)
+TEST_F(ParticularFeeRoad, ASetIsKeptAndCrossTabulatedByExecutingAndOrderingDepartment)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         QWidget* editor = open("Action_XT_TDFYBBXMWH", "frmMZSF_TDFYBBXMWH");
