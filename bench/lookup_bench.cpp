@@ -6,8 +6,8 @@
 // 95th percentile under 5 ms.
 #include "charge/ui/FeePickers.h"
 #include "session/ChargeParameters.h"
-#include "shell/LoginLog.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include "printing/register.h"
 #include "server/procedures/Procedures.h"
 #include "server/register.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 #include "session/register.h"
 #include "settle/register.h"
 #include "registration/register.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Startup.h"
+#include "shell/ui/Startup.h"
 
 #include <QString>
 

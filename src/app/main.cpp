@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
-#include "shell/Startup.h"
+#include "shell/ui/Startup.h"
 
 #include <QApplication>
 #include <QPointer>

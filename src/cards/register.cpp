@@ -19,7 +19,7 @@
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/engine/InvoicingText.h"
-#include "shell/ShellRoutines.h"
+#include "shell/ui/ShellRoutines.h"
 #include "platform/registry/Registry.h"
 
 namespace his::cards {

@@ -1,7 +1,7 @@
 #include "register.h"
 
-#include "HostAndPrinter.h"
-#include "Session.h"
+#include "common/ui/HostAndPrinter.h"
+#include "common/ui/Session.h"
 #include "session/Session.h"
 #include "platform/registry/Registry.h"
 

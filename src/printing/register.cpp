@@ -1,6 +1,6 @@
 #include "register.h"
 
-#include "PrintSettings.h"
+#include "printing/engine/PrintSettings.h"
 #include "platform/registry/Registry.h"
 
 namespace his::printing {

@@ -10,7 +10,7 @@
 #include "refunds/ui/TfrmZYSF_FYXX00_JianMian.h"
 #include "refunds/ui/TfrmMZSF_FYJMSP.h"
 #include "refunds/ui/TFrmMZSF_KSGDBL.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/ModuleRights.h"
 
 namespace his::refunds {
 

@@ -1,6 +1,6 @@
 #include "register.h"
 
-#include "common/HostAndPrinter.h"
+#include "common/ui/HostAndPrinter.h"
 #include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"

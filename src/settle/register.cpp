@@ -1,6 +1,6 @@
 #include "register.h"
 
-#include "common/HostAndPrinter.h"
+#include "common/ui/HostAndPrinter.h"
 #include "interfaces/engine/PosJournal.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "platform/db/Connection.h"

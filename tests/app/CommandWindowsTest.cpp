@@ -1,5 +1,5 @@
 #include "platform/registry/Registry.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 #include "support/Fixtures.h"
 
 namespace his::test {

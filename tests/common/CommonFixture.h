@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/ChargeParameters.h"
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"

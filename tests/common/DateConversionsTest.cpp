@@ -1,5 +1,5 @@
-#include "common/DateConversions.h"
-#include "shell/ShellRoutines.h"
+#include "common/engine/DateConversions.h"
+#include "shell/ui/ShellRoutines.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

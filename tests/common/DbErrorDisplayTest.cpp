@@ -1,8 +1,8 @@
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
-#include "shell/DbRoutines.h"
-#include "shell/TfrmMessage.h"
+#include "shell/engine/DbRoutines.h"
+#include "shell/ui/TfrmMessage.h"
 #include "support/Fixtures.h"
 
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "common/FieldRules.h"
+#include "common/ui/FieldRules.h"
 #include "platform/core/Text.h"
 #include "support/Fixtures.h"
 

@@ -1,5 +1,5 @@
 #include "CommonFixture.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "session/ChargeParameters.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

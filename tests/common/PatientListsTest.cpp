@@ -1,5 +1,5 @@
-#include "common/PatientLists.h"
-#include "shell/TfrmMessage.h"
+#include "common/ui/PatientLists.h"
+#include "shell/ui/TfrmMessage.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

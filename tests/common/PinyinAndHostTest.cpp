@@ -1,7 +1,7 @@
 #include "CommonFixture.h"
-#include "common/HostAndPrinter.h"
-#include "common/Pinyin.h"
-#include "common/TfrmSelectDialog.h"
+#include "common/ui/HostAndPrinter.h"
+#include "common/engine/Pinyin.h"
+#include "common/ui/TfrmSelectDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "CommonFixture.h"
-#include "common/SharedWindowRoutines.h"
+#include "common/ui/SharedWindowRoutines.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/MainWindowAccess.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/GridLayouts.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/GridLayouts.h"
 #include "platform/core/Text.h"
 #include "support/Fixtures.h"
 

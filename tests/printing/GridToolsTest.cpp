@@ -1,4 +1,4 @@
-#include "printing/GridTools.h"
+#include "printing/ui/GridTools.h"
 #include "support/Fixtures.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 
 namespace his::test {
 

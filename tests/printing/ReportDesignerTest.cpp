@@ -1,4 +1,4 @@
-#include "printing/ReportDesigner.h"
+#include "printing/ui/ReportDesigner.h"
 #include "platform/core/Text.h"
 #include "support/Fixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "server/tables/Accounts.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"

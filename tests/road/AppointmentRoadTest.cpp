@@ -3,7 +3,7 @@
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "support/PageAssert.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "CardDesk.h"
 
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "platform/core/Text.h"
 #include "support/PageAssert.h"
 

@@ -6,7 +6,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/report/Format.h"
 #include "platform/report/Preview.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 

@@ -4,11 +4,11 @@
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
-#include "printing/LayoutForm.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/LayoutForm.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 #include "support/PdfTools.h"
-#include "shell/TFrmMsgBox.h"
+#include "shell/ui/TFrmMsgBox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
-#include "printing/GridData.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "support/XlsxReader.h"
 
 #include <QComboBox>

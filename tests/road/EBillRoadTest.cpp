@@ -2,7 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <QFile>
 #include <QLineEdit>

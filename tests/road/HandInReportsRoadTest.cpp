@@ -6,7 +6,7 @@
 #include "platform/report/Format.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "support/XlsxReader.h"
 #include "support/PageAssert.h"
 

@@ -2,8 +2,8 @@
 
 #include "cashier/engine/HandIn.h"
 #include "platform/core/Text.h"
-#include "shell/CashierWindow.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/CashierWindow.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/libs/Library.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 
 #include <QDir>
 #include <QFile>

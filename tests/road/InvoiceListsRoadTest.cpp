@@ -2,7 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
-#include "printing/TFormRpPreview.h"
+#include "printing/ui/TFormRpPreview.h"
 #include "server/tables/Accounts.h"
 #include "session/ChargeParameters.h"
 #include "support/PageAssert.h"

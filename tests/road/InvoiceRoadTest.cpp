@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "support/PageAssert.h"
 

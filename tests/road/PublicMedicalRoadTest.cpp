@@ -4,7 +4,7 @@
 #include "accounts/ui/PublicMedicalStatistics.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 

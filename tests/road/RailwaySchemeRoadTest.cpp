@@ -5,8 +5,8 @@
 #include "support/RailwayBridgeStandIn.h"
 
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
-#include "shell/TInputEditBDE.h"
-#include "shell/TfrmdisplayinputBDE.h"
+#include "shell/ui/TInputEditBDE.h"
+#include "shell/ui/TfrmdisplayinputBDE.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
-#include "printing/TfrmPrintGrid.h"
-#include "shell/TInputEditBDE.h"
+#include "printing/ui/TfrmPrintGrid.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "support/PageAssert.h"
 
 #include <QComboBox>

@@ -1,17 +1,17 @@
 #include "Road.h"
 
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include <QTabWidget>
 #include <QTabBar>
 #include <QLineEdit>
 
 #include "app/Program.h"
 #include "platform/core/Workstation.h"
-#include "shell/DataModule.h"
-#include "shell/Startup.h"
+#include "shell/ui/DataModule.h"
+#include "shell/ui/Startup.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "support/Fixtures.h"
 #include "platform/report/Page.h"
-#include "shell/Startup.h"
+#include "shell/ui/Startup.h"
 
 #include <QDialog>
 #include <QPointer>

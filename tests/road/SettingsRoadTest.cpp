@@ -6,7 +6,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "settings/ui/WorkstationLists.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QAbstractButton>
 #include <QAction>

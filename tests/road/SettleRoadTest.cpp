@@ -1,7 +1,7 @@
 #include "Road.h"
 
 #include "platform/db/Connection.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "support/PageAssert.h"
 
 #include <QDateEdit>

@@ -1,10 +1,10 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
-#include "shell/MessageWindows.h"
-#include "shell/ShellWindows.h"
-#include "shell/TfrmMain.h"
-#include "shell/WindowTabBar.h"
+#include "shell/ui/MessageWindows.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/TfrmMain.h"
+#include "shell/ui/WindowTabBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
-#include "printing/GridData.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 

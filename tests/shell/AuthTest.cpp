@@ -1,5 +1,5 @@
-#include "shell/Authentication.h"
-#include "shell/PasswordForms.h"
+#include "shell/ui/Authentication.h"
+#include "shell/engine/PasswordForms.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/Fixtures.h"
-#include "shell/CashierWindow.h"
-#include "shell/DataModule.h"
+#include "shell/ui/CashierWindow.h"
+#include "shell/ui/DataModule.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 

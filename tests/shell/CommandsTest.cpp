@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 #include "session/LoginValues.h"
 #include "session/StaffCard.h"
-#include "shell/TfrmPlaceholder.h"
+#include "shell/ui/TfrmPlaceholder.h"
 
 #include <QDialog>
 #include <QLabel>

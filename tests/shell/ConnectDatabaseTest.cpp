@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
-#include "shell/DataModule.h"
+#include "shell/ui/DataModule.h"
 #include "session/LoginIni.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
-#include "shell/DbRoutines.h"
+#include "shell/engine/DbRoutines.h"
+#include "shell/ui/Messages.h"
 
 #include <QPrinter>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/InputControls.h"
+#include "shell/ui/InputControls.h"
 
 #include <QCalendarWidget>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "shell/TInputEditBDE.h"
-#include "shell/TfrmdisplayinputBDE.h"
+#include "shell/ui/TInputEditBDE.h"
+#include "shell/ui/TfrmdisplayinputBDE.h"
 #include "support/Fixtures.h"
 
 #include <QLabel>

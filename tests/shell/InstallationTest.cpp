@@ -1,5 +1,5 @@
-#include "shell/Installation.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/Installation.h"
+#include "shell/engine/PasswordForms.h"
 #include "support/Fixtures.h"
 #include "platform/core/Workstation.h"
 

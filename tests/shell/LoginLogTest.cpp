@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
-#include "shell/CashierWindow.h"
+#include "shell/ui/CashierWindow.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/TfrmMessage.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/TfrmMessage.h"
 
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>

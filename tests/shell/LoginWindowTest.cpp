@@ -1,13 +1,13 @@
 #include "ShellFixture.h"
-#include "shell/Authentication.h"
-#include "shell/CashierWindow.h"
+#include "shell/ui/Authentication.h"
+#include "shell/ui/CashierWindow.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
+#include "shell/ui/LoginLog.h"
 #include "session/Parameter.h"
 #include "session/StaffCard.h"
-#include "shell/Startup.h"
-#include "shell/TfrmLogin.h"
-#include "shell/VersionCheck.h"
+#include "shell/ui/Startup.h"
+#include "shell/ui/TfrmLogin.h"
+#include "shell/ui/VersionCheck.h"
 
 #include <QApplication>
 #include <QComboBox>

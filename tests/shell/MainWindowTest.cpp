@@ -1,18 +1,18 @@
 #include "ShellFixture.h"
-#include "shell/CashierWindow.h"
+#include "shell/ui/CashierWindow.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
-#include "shell/RequiredRows.h"
+#include "shell/engine/RequiredRows.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/RequiredRows.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
-#include "shell/TfrmLogout.h"
+#include "shell/engine/RequiredRows.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/Startup.h"
+#include "shell/ui/TfrmLogout.h"
 #include "platform/db/StoredProc.h"
 #include "session/Parameter.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QAction>
 #include <QDialog>
@@ -30,7 +30,7 @@
 #include <QSet>
 #include <QToolBar>
 #include <QWidgetAction>
-#include "shell/TfrmPlaceholder.h"
+#include "shell/ui/TfrmPlaceholder.h"
 #include <functional>
 #include <QTest>
 

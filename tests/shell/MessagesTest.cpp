@@ -7,10 +7,10 @@
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/Messages.h"
-#include "shell/TFrmMsgBox.h"
-#include "shell/TfrmInputDialog.h"
-#include "shell/TfrmMessage.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TFrmMsgBox.h"
+#include "shell/ui/TfrmInputDialog.h"
+#include "shell/ui/TfrmMessage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 #include "session/LoginValues.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/ModuleRights.h"
 #include "session/Parameter.h"
-#include "shell/ShellRoutines.h"
+#include "shell/ui/ShellRoutines.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
-#include "shell/Authentication.h"
+#include "shell/ui/Authentication.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
-#include "shell/PasswordChange.h"
+#include "shell/ui/PasswordChange.h"
 
 #include <QLineEdit>
 #include <QPushButton>

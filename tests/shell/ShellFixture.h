@@ -1,9 +1,9 @@
 #pragma once
 
 #include "support/Fixtures.h"
-#include "shell/DataModule.h"
+#include "shell/ui/DataModule.h"
 #include "session/LoginIni.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 #include "session/StaffCard.h"
 
 #include <QAbstractButton>

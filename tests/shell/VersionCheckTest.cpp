@@ -1,10 +1,10 @@
 #include "support/Fixtures.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
-#include "shell/DataModule.h"
+#include "shell/ui/DataModule.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/VersionCheck.h"
+#include "shell/ui/VersionCheck.h"
 
 #include <QDir>
 #include <QFile>

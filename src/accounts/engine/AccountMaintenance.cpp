@@ -2,7 +2,7 @@
 
 #include "cards/engine/CardIssue.h"
 #include "cards/engine/CardLife.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "interfaces/engine/OneCardService.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"

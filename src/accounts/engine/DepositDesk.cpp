@@ -8,9 +8,9 @@
 #include "PendingVisits.h"
 #include "cards/engine/CardFeeItem.h"
 
-#include "common/DateConversions.h"
-#include "common/Lookups.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/DateConversions.h"
+#include "common/engine/Lookups.h"
+#include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/PosJournal.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "settle/engine/PosPanel.h"

@@ -1,6 +1,6 @@
 #include "DepositQuery.h"
 
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"

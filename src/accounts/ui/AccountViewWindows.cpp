@@ -9,14 +9,14 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/GridLayouts.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
-#include "printing/Widgets.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/GridLayouts.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
+#include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QAction>
 #include <QCheckBox>

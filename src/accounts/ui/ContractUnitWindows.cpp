@@ -1,5 +1,5 @@
 #include "ContractUnitWindows.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
 #include "accounts/engine/ContractUnits.h"
 #include "cards/engine/HospitalCardChecks.h"
@@ -9,8 +9,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 

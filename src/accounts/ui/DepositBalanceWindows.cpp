@@ -1,6 +1,6 @@
 #include "DepositBalanceWindows.h"
 
-#include "common/Session.h"
+#include "common/ui/Session.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -10,14 +10,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/GridLayouts.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/GridLayouts.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "slips/ui/ReportLayout.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "GuaranteeWindows.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -9,10 +9,10 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
-#include "shell/PasswordForms.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/engine/PasswordForms.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/PublicExpense.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 
 #include <QDialog>
 #include <QWidget>

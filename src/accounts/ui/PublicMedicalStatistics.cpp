@@ -1,17 +1,17 @@
 #include "PublicMedicalStatistics.h"
 
 #include "accounts/engine/PublicMedicalSlips.h"
-#include "common/SharedWindowRoutines.h"
+#include "common/ui/SharedWindowRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridReport.h"
-#include "printing/GridTools.h"
-#include "printing/TfrmPrintGrid.h"
-#include "printing/Widgets.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/GridTools.h"
+#include "printing/ui/TfrmPrintGrid.h"
+#include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
 
 #include <QComboBox>

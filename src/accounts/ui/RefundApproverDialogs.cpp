@@ -5,10 +5,10 @@
 #include "accounts/engine/RefundApprover.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
-#include "shell/Authentication.h"
-#include "shell/Messages.h"
+#include "shell/ui/Authentication.h"
+#include "shell/ui/Messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,17 +1,17 @@
 #include "SettlementDetailWindows.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -5,13 +5,13 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridLayouts.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridLayouts.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QDateEdit>

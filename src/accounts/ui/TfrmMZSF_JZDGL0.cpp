@@ -6,10 +6,10 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "slips/ui/PublicMedicalGroupSlip.h"
 
 #include <QComboBox>

@@ -7,10 +7,10 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 #include "session/Operator.h"
-#include "shell/Messages.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include <QButtonGroup>

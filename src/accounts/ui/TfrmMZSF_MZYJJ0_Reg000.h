@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/DepositDesk.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,18 +1,18 @@
 #include "TfrmMZSF_MZYJJSK_BB.h"
 
-#include "common/Session.h"
+#include "common/ui/Session.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Format.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QColor>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 

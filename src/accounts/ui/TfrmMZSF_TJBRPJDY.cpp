@@ -1,9 +1,9 @@
 #include "TfrmMZSF_TJBRPJDY.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/ui/InvoicePrinting.h"
@@ -11,12 +11,12 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QHBoxLayout>

@@ -1,17 +1,17 @@
 #include "TfrmMZSF_TYBR00_Search.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/ui/FeeDispatch.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/ContractDispatch.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #include "UnitLookup.h"
 
-#include "common/Session.h"
+#include "common/ui/Session.h"
 #include "platform/core/Text.h"
 #include "session/ChargeParameters.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 namespace his::accounts {
 

@@ -1,16 +1,16 @@
 #include "UnitTopUpWindows.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Authentication.h"
+#include "shell/ui/Authentication.h"
 
 #include <QCheckBox>
 #include <QComboBox>

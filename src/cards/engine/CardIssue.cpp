@@ -1,8 +1,8 @@
 #include "CardIssue.h"
 
-#include "common/DateConversions.h"
-#include "common/MoneyConversions.h"
-#include "common/SharedRoutines.h"
+#include "common/engine/DateConversions.h"
+#include "common/engine/MoneyConversions.h"
+#include "common/engine/SharedRoutines.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "session/LoginIni.h"
 #include "platform/core/Text.h"

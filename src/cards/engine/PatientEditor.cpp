@@ -1,6 +1,6 @@
 #include "PatientEditor.h"
 
-#include "common/DictionaryEntries.h"
+#include "common/engine/DictionaryEntries.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 

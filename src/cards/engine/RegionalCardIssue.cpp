@@ -1,6 +1,6 @@
 #include "RegionalCardIssue.h"
 
-#include "common/SharedRoutines.h"
+#include "common/engine/SharedRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"

@@ -1,9 +1,9 @@
 #include "CardLifeWindows.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/MagneticCardEntry.h"
@@ -13,15 +13,15 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridTools.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridTools.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
-#include "shell/ModuleRights.h"
-#include "shell/PasswordForms.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/ModuleRights.h"
+#include "shell/engine/PasswordForms.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "cards/engine/CardFeeItem.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "session/ChargeParameters.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cards/engine/CardReports.h"
-#include "printing/GridReport.h"
-#include "printing/LayoutForm.h"
-#include "shell/Commands.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/LayoutForm.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 

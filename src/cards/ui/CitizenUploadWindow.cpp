@@ -4,16 +4,16 @@
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardLifeWindows.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/SharedWindowRoutines.h"
+#include "common/ui/SharedWindowRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/Widgets.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "cards/engine/RegionalCardIssue.h"
 #include "interfaces/engine/InsuranceReply.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 

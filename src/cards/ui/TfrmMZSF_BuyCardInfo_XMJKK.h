@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/engine/HealthCardIssue.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 #include <array>

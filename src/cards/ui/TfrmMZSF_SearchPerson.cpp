@@ -1,5 +1,5 @@
 #include "TfrmMZSF_SearchPerson.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 #include "platform/db/Connection.h"
 
 #include "cards/engine/HospitalCardChecks.h"
@@ -9,10 +9,10 @@
 #include "cards/ui/TfrmMZSF_ShowPsnInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,17 +2,17 @@
 
 #include "CardNoEntry.h"
 #include "cards/engine/HospitalCardChecks.h"
-#include "common/DateConversions.h"
-#include "common/PatientLists.h"
+#include "common/engine/DateConversions.h"
+#include "common/ui/PatientLists.h"
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
-#include "common/Lookups.h"
-#include "common/SharedRoutines.h"
-#include "shell/Commands.h"
+#include "common/engine/Lookups.h"
+#include "common/engine/SharedRoutines.h"
+#include "shell/engine/Commands.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -22,8 +22,8 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/ModuleRights.h"
 
 #include <QBuffer>
 #include <QCheckBox>

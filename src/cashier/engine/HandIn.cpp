@@ -1,6 +1,6 @@
 #include "HandIn.h"
 
-#include "common/SharedRoutines.h"
+#include "common/engine/SharedRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/HandIns.h"

@@ -1,7 +1,7 @@
 #include "HandInReports.h"
 
-#include "common/MoneyConversions.h"
-#include "common/SharedRoutines.h"
+#include "common/engine/MoneyConversions.h"
+#include "common/engine/SharedRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"

@@ -5,14 +5,14 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QBrush>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

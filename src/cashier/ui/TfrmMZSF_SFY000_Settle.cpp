@@ -7,13 +7,13 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "server/tables/HandIns.h"
 #include "cashier/engine/SheetConfirmation.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
 #include "slips/ui/HandInReports.h"
 
 #include <QComboBox>

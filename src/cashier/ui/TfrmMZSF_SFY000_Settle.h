@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cashier/engine/HandIn.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 

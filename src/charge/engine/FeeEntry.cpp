@@ -3,7 +3,7 @@
 #include "ChargeCatalog.h"
 #include "FeeDocumentRules.h"
 #include "VisitDocuments.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"

@@ -15,7 +15,7 @@
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "interfaces/engine/InsuranceShare.h"
 #include "interfaces/engine/WalletPayment.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Ask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"

@@ -1,6 +1,6 @@
 #include "RxPricing.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "session/ChargeParameters.h"
 
 namespace his::charge {

@@ -1,8 +1,8 @@
 #include "ChargeDialogs.h"
 
 #include "session/ChargeParameters.h"
-#include "common/Session.h"
-#include "shell/LoginLog.h"
+#include "common/ui/Session.h"
+#include "shell/ui/LoginLog.h"
 #include "platform/db/Connection.h"
 
 #include <QGridLayout>

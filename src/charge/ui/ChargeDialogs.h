@@ -2,7 +2,7 @@
 
 #include "charge/engine/ChargeCatalog.h"
 #include "charge/engine/FeeBill.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QDialog>
 

@@ -4,8 +4,8 @@
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "interfaces/ui/TFrmMZSF_SFXMXZ.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "session/LoginValues.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/ui/Dialogs.h"
@@ -17,8 +17,8 @@
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "slips/ui/PatientSlipPrinting.h"
-#include "shell/Commands.h"
-#include "shell/Messages.h"
+#include "shell/engine/Commands.h"
+#include "shell/ui/Messages.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>

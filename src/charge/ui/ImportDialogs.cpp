@@ -8,7 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "server/tables/Orders.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,10 +2,10 @@
 
 #include "FeePickers.h"
 #include "charge/engine/OrderDesk.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "OrderWindowShared.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -8,8 +8,8 @@
 #include "platform/db/StoredProc.h"
 #include "server/tables/Orders.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
 
 #include <QApplication>
 #include <QDate>

@@ -3,7 +3,7 @@
 #include "charge/engine/OrderDesk.h"
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QList>
 #include <QString>

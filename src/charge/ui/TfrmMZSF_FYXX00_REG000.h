@@ -7,10 +7,10 @@
 #include "charge/engine/FeeImport.h"
 #include "FeeGridModel.h"
 #include "FeePickers.h"
-#include "common/Lookups.h"
-#include "shell/Commands.h"
-#include "shell/TfrmMain.h"
-#include "shell/TInputEditBDE.h"
+#include "common/engine/Lookups.h"
+#include "shell/engine/Commands.h"
+#include "shell/ui/TfrmMain.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QWidget>
 #include <functional>

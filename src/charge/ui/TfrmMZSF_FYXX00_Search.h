@@ -2,7 +2,7 @@
 
 #include "FeeDispatch.h"
 #include "platform/db/ResultSet.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 

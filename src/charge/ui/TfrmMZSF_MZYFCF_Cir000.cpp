@@ -5,8 +5,8 @@
 #include "charge/engine/RxQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
 #include "session/ChargeParameters.h"
 

@@ -3,8 +3,8 @@
 #include "OrderWindowShared.h"
 
 #include "session/ChargeParameters.h"
-#include "common/MoneyConversions.h"
-#include "common/Session.h"
+#include "common/engine/MoneyConversions.h"
+#include "common/ui/Session.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -15,11 +15,11 @@
 #include "server/tables/Patients.h"
 #include "server/tables/Registrations.h"
 #include "platform/ui/Guard.h"
-#include "shell/DbRoutines.h"
+#include "shell/engine/DbRoutines.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "interfaces/engine/CardReading.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -13,10 +13,10 @@
 #include "server/tables/Orders.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/DbRoutines.h"
+#include "shell/engine/DbRoutines.h"
 #include "session/LoginValues.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCheckBox>

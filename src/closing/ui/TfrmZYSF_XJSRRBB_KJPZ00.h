@@ -1,8 +1,8 @@
 #pragma once
 
 #include "closing/engine/CashAudit.h"
-#include "printing/GridReport.h"
-#include "shell/Commands.h"
+#include "printing/ui/GridReport.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 

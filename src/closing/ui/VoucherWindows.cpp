@@ -1,15 +1,15 @@
 #include "VoucherWindows.h"
 
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/Widgets.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/Widgets.h"
 #include "platform/report/SheetExport.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <tuple>
 

@@ -1,10 +1,10 @@
 #include "DemoData.h"
 
 #include "session/LoginIni.h"
-#include "shell/Commands.h"
-#include "shell/PasswordForms.h"
-#include "shell/RequiredRows.h"
-#include "shell/VersionCheck.h"
+#include "shell/engine/Commands.h"
+#include "shell/engine/PasswordForms.h"
+#include "shell/engine/RequiredRows.h"
+#include "shell/ui/VersionCheck.h"
 
 namespace his::shell {
 

@@ -2,7 +2,7 @@
 
 #include "CardLibrary.h"
 #include "InsuranceClientCards.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"

@@ -3,7 +3,7 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

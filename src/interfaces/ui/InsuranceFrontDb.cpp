@@ -5,8 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
-#include "shell/Messages.h"
-#include "shell/PasswordForms.h"
+#include "shell/ui/Messages.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <stdexcept>
 

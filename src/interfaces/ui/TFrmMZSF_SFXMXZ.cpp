@@ -2,7 +2,7 @@
 
 #include "TfrmMZSF_Splash.h"
 #include "platform/core/Text.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginIni.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 #include "session/Parameter.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "GuangzhouInvoice.h"
 
 #include "InvoiceValues.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 

@@ -1,7 +1,7 @@
 #include "InvoiceContent.h"
 
-#include "common/MoneyConversions.h"
-#include "common/Lookups.h"
+#include "common/engine/MoneyConversions.h"
+#include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"

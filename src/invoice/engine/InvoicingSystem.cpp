@@ -7,7 +7,7 @@
 #include "platform/libs/Library.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

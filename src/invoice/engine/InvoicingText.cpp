@@ -1,6 +1,6 @@
 #include "InvoicingText.h"
 
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 #include "PortInvoice.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"

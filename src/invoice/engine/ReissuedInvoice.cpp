@@ -1,8 +1,8 @@
 #include "ReissuedInvoice.h"
 
 #include "InvoiceValues.h"
-#include "common/Lookups.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/Lookups.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 #include "SettlementStatement.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"

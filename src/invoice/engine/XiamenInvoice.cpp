@@ -1,8 +1,8 @@
 #include "XiamenInvoice.h"
 
 #include "InvoiceContent.h"
-#include "common/Lookups.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/Lookups.h"
+#include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"

@@ -3,7 +3,7 @@
 #include "invoice/engine/GuangzhouInvoice.h"
 #include "invoice/engine/InvoiceContent.h"
 #include "invoice/engine/XiamenInvoice.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 
 namespace his::invoice {
 

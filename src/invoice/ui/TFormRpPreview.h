@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/TFormRpPreview.h"
+#include "printing/ui/TFormRpPreview.h"
 
 namespace his::invoice {
 

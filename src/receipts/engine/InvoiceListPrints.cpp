@@ -2,7 +2,7 @@
 
 #include "slips/engine/DayLists.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "server/tables/Accounts.h"

@@ -1,6 +1,6 @@
 #include "SplitInvoiceModel.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Text.h"
 #include "server/procedures/InvoiceSplitRules.h"
 

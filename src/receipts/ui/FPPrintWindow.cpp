@@ -23,8 +23,8 @@
 #include "slips/ui/PatientSlipPrinting.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 
 #include "platform/db/ResultSet.h"
 #include "receipts/engine/FPPrintReprint.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -7,13 +7,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridReport.h"
+#include "printing/ui/GridReport.h"
 #include "receipts/engine/BookUsage.h"
 #include "receipts/engine/InvoicingResend.h"
 #include "receipts/engine/ReceiptCorrections.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>

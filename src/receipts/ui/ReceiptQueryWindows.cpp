@@ -5,13 +5,13 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "receipts/engine/ReceiptQueries.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>

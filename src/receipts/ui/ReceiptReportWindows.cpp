@@ -9,15 +9,15 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridFilter.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/Parameter.h"
 #include "session/LoginValues.h"
-#include "shell/Commands.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/engine/Commands.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QDateEdit>

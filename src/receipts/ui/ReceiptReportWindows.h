@@ -2,7 +2,7 @@
 
 #include "cashier/ui/HandInReportWindows.h"
 #include "platform/db/ResultSet.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "receipts/engine/ReceiptReports.h"
 
 #include <QPointer>

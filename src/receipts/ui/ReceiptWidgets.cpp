@@ -3,7 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "session/ChargeParameters.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QHeaderView>
 #include <QTableView>

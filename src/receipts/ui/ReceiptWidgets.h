@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 
 #include <QColor>
 #include <QPushButton>

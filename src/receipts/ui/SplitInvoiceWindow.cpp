@@ -1,7 +1,7 @@
 #include "SplitInvoiceWindow.h"
 
 #include "ReceiptWidgets.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "platform/core/Text.h"

@@ -7,8 +7,8 @@
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -6,8 +6,8 @@
 #include "platform/ui/Guard.h"
 #include "receipts/engine/Requisitions.h"
 #include "session/LoginValues.h"
-#include "shell/LoginLog.h"
-#include "shell/Messages.h"
+#include "shell/ui/LoginLog.h"
+#include "shell/ui/Messages.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "PrescriptionRefundRequest.h"
 
-#include "common/DateConversions.h"
-#include "common/MoneyConversions.h"
+#include "common/engine/DateConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/CardReading.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"

@@ -13,7 +13,7 @@
 #include "session/Operator.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

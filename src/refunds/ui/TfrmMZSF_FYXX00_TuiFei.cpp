@@ -3,8 +3,8 @@
 #include "RefundDialogs.h"
 #include "ReversalWidgets.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/DateConversions.h"
-#include "common/DbErrorDisplay.h"
+#include "common/engine/DateConversions.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/Evaluation.h"
 #include "platform/core/Host.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/Operator.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/ModuleRights.h"
 
 #include <QDateEdit>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "RefundDialogs.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "interfaces/ui/DiseaseChoosers.h"
 #include "interfaces/ui/TFrmMZSF_SFXMXZ.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
@@ -14,8 +14,8 @@
 #include "session/Operator.h"
 #include "session/Parameter.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
-#include "shell/Messages.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include <QCheckBox>

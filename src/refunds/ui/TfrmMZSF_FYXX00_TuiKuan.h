@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refunds/engine/RefundDesk.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 #include <memory>

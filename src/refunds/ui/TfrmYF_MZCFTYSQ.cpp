@@ -1,7 +1,7 @@
 #include "TfrmYF_MZCFTYSQ.h"
 
 #include "ReversalWidgets.h"
-#include "common/SharedWindowRoutines.h"
+#include "common/ui/SharedWindowRoutines.h"
 #include "interfaces/engine/CardReading.h"
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"

@@ -4,14 +4,14 @@
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeGlobals.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/Operator.h"
-#include "shell/ModuleRights.h"
+#include "shell/ui/ModuleRights.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>

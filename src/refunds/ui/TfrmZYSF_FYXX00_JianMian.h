@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refunds/engine/FeeReduction.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 #include <QWidget>

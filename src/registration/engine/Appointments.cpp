@@ -1,6 +1,6 @@
 #include "Appointments.h"
 
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"

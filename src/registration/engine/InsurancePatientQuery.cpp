@@ -1,7 +1,7 @@
 #include "InsurancePatientQuery.h"
 
-#include "common/DateConversions.h"
-#include "common/Lookups.h"
+#include "common/engine/DateConversions.h"
+#include "common/engine/Lookups.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"

@@ -1,7 +1,7 @@
 #include "InsuredRegistration.h"
 #include "platform/core/GbkCut.h"
 
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"

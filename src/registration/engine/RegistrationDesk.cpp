@@ -1,6 +1,6 @@
 #include "RegistrationDesk.h"
 
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceSendMark.h"
 #include "platform/core/Text.h"

@@ -1,6 +1,6 @@
 #include "RegistrationQuery.h"
 
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 

@@ -2,17 +2,17 @@
 
 #include "accounts/ui/ContractUnitWindows.h"
 #include "cards/engine/HospitalCardChecks.h"
-#include "common/Session.h"
+#include "common/ui/Session.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

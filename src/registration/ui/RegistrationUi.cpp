@@ -3,11 +3,11 @@
 #include "charge/ui/FeePickers.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "printing/GridReport.h"
-#include "printing/PrintSettings.h"
+#include "printing/ui/GridReport.h"
+#include "printing/engine/PrintSettings.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/InputControls.h"
+#include "shell/ui/InputControls.h"
 
 #include <algorithm>
 #include <QBoxLayout>

@@ -4,7 +4,7 @@
 #include "registration/engine/WebBookings.h"
 #include "registration/engine/RegistrationCommit.h"
 #include "registration/engine/RegistrationDesk.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 

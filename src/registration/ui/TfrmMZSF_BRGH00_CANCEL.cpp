@@ -1,8 +1,8 @@
 #include "TfrmMZSF_BRGH00_CANCEL.h"
 
 #include "RegistrationUi.h"
-#include "common/HostAndPrinter.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/HostAndPrinter.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "session/ChargeParameters.h"
 #include "platform/core/Text.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "platform/core/Clock.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
 

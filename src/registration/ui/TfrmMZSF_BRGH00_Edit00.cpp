@@ -4,7 +4,7 @@
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "cards/ui/TfrmMZSF_SearchPerson.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -13,7 +13,7 @@
 #include "registration/engine/RegistrationChange.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QComboBox>
 #include <QDateEdit>

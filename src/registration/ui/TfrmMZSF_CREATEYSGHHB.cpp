@@ -3,13 +3,13 @@
 #include "RegistrationUi.h"
 #include "platform/core/Text.h"
 
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/NumberTables.h"
 #include "session/Parameter.h"
-#include "shell/LoginLog.h"
+#include "shell/ui/LoginLog.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

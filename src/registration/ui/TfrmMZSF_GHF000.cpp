@@ -4,7 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/core/Text.h"
 #include "registration/engine/SaveRun.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "TfrmMZSF_GHFJF0.h"
 
-#include "printing/GridFilter.h"
+#include "printing/ui/GridFilter.h"
 #include "platform/db/Connection.h"
 
 #include "charge/ui/FeePickers.h"

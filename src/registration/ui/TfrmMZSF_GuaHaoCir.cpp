@@ -8,13 +8,13 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridFilter.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/Commands.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
+#include "shell/engine/Commands.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
 
 #include <QComboBox>

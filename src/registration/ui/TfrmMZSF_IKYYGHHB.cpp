@@ -3,7 +3,7 @@
 
 #include "cards/ui/CardNoEntry.h"
 #include "platform/core/Text.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"

@@ -1,6 +1,6 @@
 #include "TfrmMZSF_YSGHHB.h"
 
-#include "printing/GridFilter.h"
+#include "printing/ui/GridFilter.h"
 #include "platform/db/Connection.h"
 
 #include "TfrmMZSF_CREATEYSGHHB.h"
@@ -10,7 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/NumberTables.h"
-#include "shell/LoginLog.h"
+#include "shell/ui/LoginLog.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

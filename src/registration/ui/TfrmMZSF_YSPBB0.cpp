@@ -1,18 +1,18 @@
 #include "TfrmMZSF_YSPBB0.h"
 
-#include "printing/GridFilter.h"
+#include "printing/ui/GridFilter.h"
 #include "platform/db/Connection.h"
 
 #include "TfrmMZSF_CREATEYSGHHB.h"
 #include "platform/core/Text.h"
 #include "TfrmMZSF_YSPBB0_Edit00.h"
 
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/Schedules.h"
 #include "session/Parameter.h"
-#include "shell/LoginLog.h"
+#include "shell/ui/LoginLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "printing/GridReport.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridReport.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "registration/engine/Attendance.h"
 #include "session/LoginValues.h"
 

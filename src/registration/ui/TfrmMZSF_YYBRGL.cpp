@@ -6,15 +6,15 @@
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "registration/engine/Appointments.h"
 #include "session/LoginValues.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 #include "platform/core/Text.h"
 #include "TfrmMZSF_ShowGHHB.h"
 
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -13,7 +13,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

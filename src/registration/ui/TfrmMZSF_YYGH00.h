@@ -1,8 +1,8 @@
 #pragma once
 
 #include "registration/engine/Appointments.h"
-#include "printing/LayoutForm.h"
-#include "shell/Commands.h"
+#include "printing/ui/LayoutForm.h"
+#include "shell/engine/Commands.h"
 
 #include <QWidget>
 

@@ -4,8 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/Widgets.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
 
 #include <QButtonGroup>

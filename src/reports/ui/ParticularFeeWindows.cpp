@@ -1,16 +1,16 @@
 #include "ParticularFeeWindows.h"
 
-#include "common/Session.h"
+#include "common/ui/Session.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridSheet.h"
-#include "printing/Widgets.h"
+#include "printing/ui/GridSheet.h"
+#include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QDateEdit>

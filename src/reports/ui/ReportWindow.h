@@ -3,7 +3,7 @@
 #include "SplitPrint.h"
 #include "reports/engine/ReportDescription.h"
 #include "reports/engine/StatisticRun.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/GridSheet.h"
+#include "printing/ui/GridSheet.h"
 #include "reports/engine/SplitSettings.h"
 
 #include <QStringList>

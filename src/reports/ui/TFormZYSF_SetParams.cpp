@@ -1,6 +1,6 @@
 #include "TFormZYSF_SetParams.h"
 
-#include "common/DbErrorDisplay.h"
+#include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"

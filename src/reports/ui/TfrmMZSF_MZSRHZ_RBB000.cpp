@@ -2,7 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/ui/Dialogs.h"
-#include "printing/TfrmMZSF_MZSRHZ_previewRBB.h"
+#include "printing/ui/TfrmMZSF_MZSRHZ_previewRBB.h"
 #include "session/LoginValues.h"
 
 #include <QHBoxLayout>

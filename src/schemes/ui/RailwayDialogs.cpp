@@ -1,7 +1,7 @@
 #include "RailwayDialogs.h"
 
 #include "platform/ui/Dialogs.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

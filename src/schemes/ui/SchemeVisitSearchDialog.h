@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 

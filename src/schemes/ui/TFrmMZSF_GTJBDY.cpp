@@ -3,9 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridFilter.h"
+#include "printing/ui/GridFilter.h"
 #include "schemes/ui/RailwayDialogs.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "schemes/ui/RailwayDialogs.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

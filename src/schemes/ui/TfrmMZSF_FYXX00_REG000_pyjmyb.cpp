@@ -4,7 +4,7 @@
 #include "platform/ui/Guard.h"
 #include "schemes/engine/EmployeeSubmission.h"
 #include "session/ResidentInsurance.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

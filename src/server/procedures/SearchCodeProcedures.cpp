@@ -1,6 +1,6 @@
 #include "Procedures.h"
 
-#include "common/Pinyin.h"
+#include "common/engine/Pinyin.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"

@@ -2,8 +2,8 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridReport.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

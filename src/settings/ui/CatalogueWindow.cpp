@@ -2,8 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
 #include "settings/engine/InsuranceCatalogue.h"
 
 #include <QComboBox>

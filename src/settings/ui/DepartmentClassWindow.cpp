@@ -4,10 +4,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridFilter.h"
-#include "printing/GridReport.h"
-#include "shell/TInputEditBDE.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridFilter.h"
+#include "printing/ui/GridReport.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/GridReport.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridReport.h"
 
 #include <QComboBox>
 #include <QGridLayout>

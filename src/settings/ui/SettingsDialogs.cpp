@@ -10,7 +10,7 @@
 #include "session/Parameter.h"
 #include "settings/engine/PaperSetup.h"
 #include "settings/engine/SystemParams.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

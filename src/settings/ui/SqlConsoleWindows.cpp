@@ -7,8 +7,8 @@
 #include "platform/libs/Library.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/GridData.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
 
 #include <QDate>

@@ -1,10 +1,10 @@
 #include "WorkstationLists.h"
 
-#include "common/Session.h"
+#include "common/ui/Session.h"
 #include "platform/core/Workstation.h"
 #include "session/ChargeParameters.h"
 #include "settings/engine/SystemParams.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QFile>

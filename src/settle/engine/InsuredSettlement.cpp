@@ -6,8 +6,8 @@
 #include "SettlementAccount.h"
 #include "SettlementServices.h"
 
-#include "common/MoneyConversions.h"
-#include "common/SharedRoutines.h"
+#include "common/engine/MoneyConversions.h"
+#include "common/engine/SharedRoutines.h"
 #include "interfaces/engine/InsuranceClientCards.h"
 #include "interfaces/engine/InsuranceDiagnoses.h"
 #include "interfaces/engine/InsuranceExchange.h"

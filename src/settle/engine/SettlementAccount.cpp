@@ -2,7 +2,7 @@
 #include "server/tables/ReceiptBooks.h"
 
 #include "platform/core/Text.h"
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 #include "SettlementServices.h"
 
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
 
 #include "SettlementAccount.h"

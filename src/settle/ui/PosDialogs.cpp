@@ -2,9 +2,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/core/Text.h"
-#include "printing/GridData.h"
+#include "printing/ui/GridData.h"
 #include "settle/engine/PaymentSheet.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "platform/ui/Dialogs.h"

@@ -4,7 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

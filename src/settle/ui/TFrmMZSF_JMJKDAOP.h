@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settle/engine/HealthRecordUpload.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "TfrmMZSF_CASHZF.h"
 
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QTimer>
 
-#include "common/HostAndPrinter.h"
+#include "common/ui/HostAndPrinter.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "interfaces/engine/Wallet.h"

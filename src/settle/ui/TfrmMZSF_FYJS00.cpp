@@ -5,12 +5,12 @@
 
 #include "SettleControls.h"
 #include "TfrmMZSF_MZZFBRFYJS.h"
-#include "common/PatientLists.h"
+#include "common/ui/PatientLists.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "settle/engine/FeeSettlement.h"
-#include "shell/ModuleRights.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/ModuleRights.h"
+#include "shell/ui/TfrmMain.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -21,7 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>

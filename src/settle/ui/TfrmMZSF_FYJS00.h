@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settle/engine/SettlementAccount.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -6,8 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

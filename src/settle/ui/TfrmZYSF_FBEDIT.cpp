@@ -2,8 +2,8 @@
 
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
-#include "common/DbErrorDisplay.h"
-#include "common/PatientLists.h"
+#include "common/ui/DbErrorDisplay.h"
+#include "common/ui/PatientLists.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"

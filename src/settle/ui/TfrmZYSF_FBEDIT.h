@@ -2,7 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "settle/engine/FeeClassChange.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 
 #include <QDialog>
 

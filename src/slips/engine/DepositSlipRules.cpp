@@ -1,9 +1,9 @@
 #include "DepositSlipRules.h"
 
-#include "common/MoneyConversions.h"
-#include "common/DateConversions.h"
-#include "common/Lookups.h"
-#include "common/Pinyin.h"
+#include "common/engine/MoneyConversions.h"
+#include "common/engine/DateConversions.h"
+#include "common/engine/Lookups.h"
+#include "common/engine/Pinyin.h"
 #include "invoice/engine/InvoiceContent.h"
 #include "platform/db/StoredProc.h"
 #include "platform/core/Text.h"

@@ -1,6 +1,6 @@
 #include "slips/engine/HandInReportData.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"

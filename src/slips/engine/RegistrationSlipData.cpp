@@ -1,6 +1,6 @@
 #include "slips/engine/RegistrationSlipData.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Text.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Money.h"

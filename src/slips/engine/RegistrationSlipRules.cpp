@@ -1,6 +1,6 @@
 #include "slips/engine/RegistrationSlipRules.h"
 
-#include "common/MoneyConversions.h"
+#include "common/engine/MoneyConversions.h"
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 

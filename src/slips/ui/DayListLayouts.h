@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 
 #include <QString>
 

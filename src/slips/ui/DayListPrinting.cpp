@@ -10,7 +10,7 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Template.h"
 #include "platform/ui/Dialogs.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "server/tables/Accounts.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"

@@ -8,11 +8,11 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/Widgets.h"
+#include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
+#include "shell/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

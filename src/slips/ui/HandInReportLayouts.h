@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "slips/ui/HandInReports.h"
 
-#include "common/DateConversions.h"
+#include "common/engine/DateConversions.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -14,9 +14,9 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Commands.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
+#include "shell/engine/Commands.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
 #include "slips/engine/HandInReportData.h"
 #include "slips/ui/HandInReportLayouts.h"
 

@@ -2,9 +2,9 @@
 
 #include "DayListLayouts.h"
 #include "DayListPrinting.h"
-#include "common/DateConversions.h"
-#include "common/HostAndPrinter.h"
-#include "common/SharedRoutines.h"
+#include "common/engine/DateConversions.h"
+#include "common/ui/HostAndPrinter.h"
+#include "common/engine/SharedRoutines.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
@@ -14,7 +14,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/TfrmMain.h"
 #include "slips/engine/DayLists.h"
 #include "slips/engine/PatientSlips.h"
 

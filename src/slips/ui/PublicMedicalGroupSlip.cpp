@@ -3,9 +3,9 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "printing/GridData.h"
-#include "printing/GridTools.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/GridData.h"
+#include "printing/ui/GridTools.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
 #include "slips/engine/PublicMedicalSlip.h"
 

@@ -2,7 +2,7 @@
 
 #include "templates/ui/TemplatePrinting.h"
 
-#include "common/HostAndPrinter.h"
+#include "common/ui/HostAndPrinter.h"
 #include "platform/core/Text.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "invoice/engine/InvoicingSystem.h"
@@ -14,8 +14,8 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/Messages.h"
-#include "shell/TfrmMain.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TfrmMain.h"
 #include "slips/engine/RegistrationSlipData.h"
 #include "slips/engine/RegistrationSlipRules.h"
 #include "slips/ui/RegistrationSlipLayouts.h"

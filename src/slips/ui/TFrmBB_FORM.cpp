@@ -1,6 +1,6 @@
 #include "TFrmBB_FORM.h"
 
-#include "shell/PublicModules.h"
+#include "shell/ui/PublicModules.h"
 
 #include "ReportLayout.h"
 #include "platform/core/Text.h"
@@ -8,8 +8,8 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
-#include "shell/Messages.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/Messages.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <algorithm>

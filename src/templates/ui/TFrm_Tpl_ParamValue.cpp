@@ -7,7 +7,7 @@
 #include "platform/ui/ExpandComboBox.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/InputControls.h"
+#include "shell/ui/InputControls.h"
 #include "templates/engine/TemplateRules.h"
 
 #include <QDateEdit>

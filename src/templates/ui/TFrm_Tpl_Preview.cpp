@@ -7,7 +7,7 @@
 #include "platform/report/SheetExport.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "session/LoginValues.h"
 #include "templates/engine/TemplateRules.h"
 #include "templates/ui/TFrm_Tpl_ParamValue.h"

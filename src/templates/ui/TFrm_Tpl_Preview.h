@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/report/Printing.h"
-#include "shell/Commands.h"
+#include "shell/engine/Commands.h"
 #include "templates/engine/PrintTemplate.h"
 #include "templates/ui/TemplateRenderer.h"
 

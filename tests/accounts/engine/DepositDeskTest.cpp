@@ -5,7 +5,7 @@
 #include "accounts/engine/DepositQuery.h"
 #include "accounts/engine/DepositVoid.h"
 #include "accounts/engine/RefundApprover.h"
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"

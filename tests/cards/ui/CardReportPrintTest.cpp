@@ -3,7 +3,7 @@
 #include "cards/ui/CardReportWindows.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
-#include "printing/GridReport.h"
+#include "printing/ui/GridReport.h"
 #include "session/LoginValues.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"

@@ -6,7 +6,7 @@
 #include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
-#include "shell/RequiredRows.h"
+#include "shell/engine/RequiredRows.h"
 #include "charge/rows/Amounts.h"
 #include "support/Fixtures.h"
 

@@ -9,8 +9,8 @@
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
-#include "shell/RequiredRows.h"
-#include "shell/RequiredRows.h"
+#include "shell/engine/RequiredRows.h"
+#include "shell/engine/RequiredRows.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 

@@ -2,7 +2,7 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/ui/FeePickers.h"
 #include "session/ChargeParameters.h"
-#include "shell/LoginLog.h"
+#include "shell/ui/LoginLog.h"
 #include "support/Fixtures.h"
 
 #include <QPointer>

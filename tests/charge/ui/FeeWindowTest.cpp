@@ -8,8 +8,8 @@
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
-#include "shell/Commands.h"
-#include "shell/RequiredRows.h"
+#include "shell/engine/Commands.h"
+#include "shell/engine/RequiredRows.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>

@@ -10,8 +10,8 @@
 #include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
-#include "shell/RequiredRows.h"
-#include "shell/TfrmMessage.h"
+#include "shell/engine/RequiredRows.h"
+#include "shell/ui/TfrmMessage.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 

@@ -3,7 +3,7 @@
 
 #include "charge/ui/TfrmMZSF_MZYFCF_Cir000.h"
 #include "platform/core/Text.h"
-#include "printing/TfrmPrintGrid.h"
+#include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
 
 #include <QDateEdit>

@@ -11,8 +11,8 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "common/TfrmSelectDialog.h"
-#include "shell/RequiredRows.h"
+#include "common/ui/TfrmSelectDialog.h"
+#include "shell/engine/RequiredRows.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 

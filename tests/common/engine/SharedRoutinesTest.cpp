@@ -1,4 +1,4 @@
-#include "common/SharedRoutines.h"
+#include "common/engine/SharedRoutines.h"
 #include "platform/db/Connection.h"
 #include "server/tables/Accounts.h"
 #include "session/ChargeParameters.h"

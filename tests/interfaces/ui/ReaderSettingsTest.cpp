@@ -10,7 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "session/LoginIni.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 
 #include <QComboBox>
 #include <QDir>

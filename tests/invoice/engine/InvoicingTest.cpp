@@ -8,7 +8,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/PasswordForms.h"
+#include "shell/engine/PasswordForms.h"
 #include "support/EngineFixtures.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Receipt administration: the type dictionary's cached save, requisitions and the start-up
 // check, write-offs, the finance office's queries, the e-bill field mapping and the upload of
 // the bills issued offline.
-#include "common/Lookups.h"
+#include "common/engine/Lookups.h"
 #include "invoice/engine/EBillService.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"

@@ -4,8 +4,8 @@
 #include "platform/core/Text.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ModuleRights.h"
-#include "shell/PasswordForms.h"
+#include "shell/ui/ModuleRights.h"
+#include "shell/engine/PasswordForms.h"
 #include "support/Fixtures.h"
 #include "support/Stations.h"
 

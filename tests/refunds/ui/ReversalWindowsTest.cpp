@@ -3,7 +3,7 @@
 #include "refunds/ui/TfrmYJ_Xmcx.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/TInputEditBDE.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include "platform/core/Text.h"
 #include "platform/report/Page.h"

@@ -1,7 +1,7 @@
 // The split print on the sheet: page blocks side by side repeating the label column, the fixed-
 // column variant with its page setup and page totals, the settings it refuses before any layout,
 // and the sheet read back from its .xlsx.
-#include "printing/GridSheet.h"
+#include "printing/ui/GridSheet.h"
 #include "platform/core/Text.h"
 #include "reports/ui/SplitPrint.h"
 #include "support/XlsxReader.h"

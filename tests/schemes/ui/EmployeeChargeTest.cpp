@@ -8,7 +8,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Printing.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "schemes/engine/EmployeeSubmission.h"
 #include "schemes/engine/EmployeeVisit.h"
 #include "session/ChargeParameters.h"

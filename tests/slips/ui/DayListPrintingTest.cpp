@@ -5,7 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Template.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "slips/DayListSeed.h"

@@ -6,7 +6,7 @@
 #include "platform/report/Preview.h"
 #include "slips/SlipSeed.h"
 #include "platform/db/Connection.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "slips/engine/DepositSlipRules.h"

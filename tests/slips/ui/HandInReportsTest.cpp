@@ -4,7 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/report/Preview.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "slips/engine/HandInReportData.h"

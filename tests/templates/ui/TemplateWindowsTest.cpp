@@ -5,7 +5,7 @@
 #include "templates/ui/TemplatePrinting.h"
 
 #include "platform/core/Text.h"
-#include "printing/LayoutForm.h"
+#include "printing/ui/LayoutForm.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "slips/ui/DepositSlipPrinting.h"

@@ -1,3 +1,0 @@
-#include "CommonLog.h"
-
-Q_LOGGING_CATEGORY(lcCommon, "his.common")

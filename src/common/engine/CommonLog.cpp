@@ -1,0 +1,3 @@
+#include "common/engine/CommonLog.h"
+
+Q_LOGGING_CATEGORY(lcCommon, "his.common")

@@ -1,0 +1,53 @@
+#include "shell/engine/Commands.h"
+
+namespace his::shell {
+
+// Kept in one place so a window that gets built leaves this list in the same change that
+// registers it; a test fails on a command whose window is neither registered nor listed here.
+const QStringList& notBuiltWindowClasses()
+{
+    static const QStringList classes = {
+        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
+        "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
+        "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",
+        "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
+        "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK", "TFrmMZSF_YLFYSBDJB",
+        "TFrmMZSF_YYQKB", "TFrmMZSF_ZYTSSRBB",
+        "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
+        "TFrmZYSF_YBBRJS_RBBNEW", "TFrm_GKSGZRBB",
+        "TfrmMZSF_BRJSCX",
+        "TfrmMZSF_BRLBSRTJB",
+        "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX",
+        "TfrmMZSF_FYBD00_RBB000",
+        "TfrmMZSF_FYXX00_Search_gdmt", "TfrmMZSF_FYXX00_Search_gdyb",
+        "TfrmMZSF_FYXX00_Search_pyjmmt", "TfrmMZSF_FYXX00_Search_pymt",
+        "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ", "TfrmMZSF_GHTJ00",
+        "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB",
+        "TfrmMZSF_MZCSSRBB",
+        "TfrmMZSF_MZKSSRFCBB",
+        "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZYBSRBB",
+        "TfrmMZSF_MZYNZJ_TJ0000",
+        "TfrmMZSF_MZYSBFGZLTJ", "TfrmMZSF_MZYSSRJJBB", "TfrmMZSF_MZZKXM_BB",
+        "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
+        "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_PYJMYB_BRXXCX", "TfrmMZSF_PYYB_BRXXCX",
+        "TfrmMZSF_SFYMX0_BB", "TfrmMZSF_SHEYB0_BB0000", "TfrmMZSF_SRFH00_TJ0000",
+        "TfrmMZSF_SRFLHZ_TJ0000",
+        "TfrmMZSF_TSBZ00_TJ0000",
+        "TfrmMZSF_TYDWFY_BB", "TfrmMZSF_TYDWFY_MXBB",
+        "TfrmMZSF_XEXMFYHZXX",
+        "TfrmMZSF_YJJSK_TJ0000",
+        "TfrmMZSF_YSGZL0",
+        "TfrmMZSF_YSGZL0_TJ0000",
+        "TfrmMZSF_ZGJSYL_TJ0000",
+        "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj",
+        "TfrmZYSF_BB_JSBRFY",
+        "TfrmZYSF_FYYHTJ", "TfrmZYSF_KDBQ00_RBB000",
+        "TfrmZYSF_SRCUBE_FX0000", "TfrmZYSF_TDXMTJ_JSBB000",
+        "TfrmZYSF_XMYB_TJ0000", "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBLBTJ",
+        "TfrmZYSF_YBSFMX_SFYTJ0",
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
+        "Tfrm_gtybdr"};
+    return classes;
+}
+
+} // namespace his::shell

@@ -1,0 +1,137 @@
+#include "shell/ui/Startup.h"
+
+#include "shell/ui/TfrmLogin.h"
+#include "shell/ui/TfrmMain.h"
+
+#include "shell/ui/Authentication.h"
+#include "shell/ui/DataModule.h"
+#include "session/LoginValues.h"
+#include "shell/engine/Installation.h"
+#include "session/LoginIni.h"
+#include "shell/ui/Messages.h"
+#include "session/ChargeParameters.h"
+#include "session/Parameter.h"
+#include "shell/ui/PasswordChange.h"
+#include "shell/ui/AutoUpdate.h"
+#include "shell/ui/MessageWindows.h"
+#include "shell/ui/PublicModules.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/WindowTabBar.h"
+#include "platform/core/Log.h"
+#include "platform/core/Workstation.h"
+#include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QWidget>
+
+namespace his::shell {
+
+bool gLoginSucceeded = false;
+QString gShortDateFormat = QStringLiteral("yyyy.MM.dd");
+QString gShortTimeFormat = QStringLiteral("HH:mm:ss");
+
+void LoadOperatorSkin()
+{
+    // A skin is a style sheet in skins/ of the workstation folder; "无" or a missing file leaves the windows plain.
+    ApplySkin(StoredSkin(db::connection(QStringLiteral("His_DB")), session::gOperatorId));
+}
+
+void InitSystemIdentity()
+{
+    session::gSystemCode = QStringLiteral("4");
+    session::gMoneyRoundFormat = QStringLiteral("0.00");
+    session::gParamZhbjje = Money();
+    session::gParamZhtyje = Money();
+    session::ReadChargeIniKeys();
+}
+
+int RunApplication(const StartupSteps& steps)
+{
+    InitSystemIdentity();
+    const QString folder = workstation::folder();
+    try {
+        EraseTempFiles(QDir(folder).absolutePath() + u'/', QStringLiteral("*.DB;*.MB"));
+    } catch (const std::exception& e) {
+        // Outside the start-up's error form: a plain box, and the start goes on.
+        ui::message(nullptr, QString(), QString::fromUtf8(e.what()), ui::Icon::Critical);
+    }
+    if (CheckAutoUpdate(session::gSystemCode, 1))
+        return 0;
+
+    std::unique_ptr<TfrmDB> dataModule;
+    std::unique_ptr<QLockFile> instance;
+    // The database switch may release the lock while this run lasts, never after.
+    struct ForgetLockRelease {
+        ~ForgetLockRelease() { setInstanceLockRelease({}); }
+    } forgetLockRelease;
+    std::unique_ptr<QWidget> mainWindow;
+    try {
+        gShortDateFormat = QStringLiteral("yyyy.MM.dd");
+        gShortTimeFormat = QStringLiteral("HH:mm:ss");
+        WarnWhenInstallationBuiltIn();
+        session::ReadLoginIni();
+        registry().prepareWorkstation(folder);
+        if (steps.afterSettings)
+            steps.afterSettings();
+        dataModule = std::make_unique<TfrmDB>();
+
+        instance = std::make_unique<QLockFile>(QDir(folder).filePath(session::appTitle() + QStringLiteral(".lock")));
+        instance->setStaleLockTime(0);
+        setInstanceLockRelease([&instance] {
+            if (instance)
+                instance->unlock();
+        });
+        if (!instance->tryLock(0)) {
+            instance.reset();
+            if (session::gAllowSecondInstance != u"Y") {
+                ui::message(nullptr, QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"), ui::Icon::Information);
+                return 0;
+            }
+        }
+
+        gLoginSucceeded = false;
+        if (steps.login)
+            steps.login();
+        if (!gLoginSucceeded || gTerminateRequested)
+            return 0;
+        LoadOperatorSkin();
+        if (session::gAutoLogin != u"Y") {
+            if (!CheckPasswordExpiry())
+                return 0;
+            CheckSystemMessages(session::gSystemCode);
+            StartMessagePolling();
+        }
+        CopyLoginSnapshot();
+        if (steps.mainWindow) {
+            mainWindow = steps.mainWindow();
+            if (auto* main = qobject_cast<TfrmMain*>(mainWindow.get()))
+                main->setWindowTabs(InstallWindowTabBar(*main, *main->mdiArea()));
+            mainWindow->show();
+            // The first showing refused (it has said why): the loop would not see an end asked
+            // for before it runs, so the program ends here, without the closing steps.
+            if (gTerminateRequested)
+                return 1;
+        }
+    } catch (const db::DbError& e) {
+        // The database's words, not the statement's text.
+        ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + e.text());
+        return 1;
+    } catch (const std::exception& e) {
+        ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return mainWindow && steps.runLoop ? steps.runLoop() : 0;
+}
+
+void RunLoginWindow()
+{
+    TfrmLogin login;
+    ui::runModal(login);
+}
+
+} // namespace his::shell
