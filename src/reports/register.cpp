@@ -9,6 +9,13 @@
 #include "reports/ui/TfrmMZSF_MZSRHZ_RBB000.h"
 #include "reports/ui/ParticularFeeWindows.h"
 #include "reports/ui/TFrmMZSF_CYJJHS.h"
+#include "reports/engine/ShareReports.h"
+#include "reports/ui/ShareWindows.h"
+#include "reports/ui/VisitCostWindows.h"
+#include "reports/ui/TFrmMZSF_ZYTSSRBB.h"
+#include "reports/ui/TFrm_GKSGZRBB.h"
+#include "reports/ui/TfrmMZSF_MZZKXM_BB.h"
+#include "reports/engine/SpecialtyItems.h"
 
 namespace his::reports {
 
@@ -23,6 +30,14 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_TDFYBBXMWH"), [](QWidget* parent) { return new TfrmMZSF_TDFYBBXMWH(parent); });
     r.window(QStringLiteral("TfrmMZSF_TDFYTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(false, parent); });
     r.window(QStringLiteral("TFrmMZSF_TDFYKDTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(true, parent); });
+    registerReport(r, deptIncomeShare(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZKSSRFCBB(d, parent); });
+    for (const VisitCostKind k : {VisitCostKind::DoctorYear, VisitCostKind::DoctorPrevious, VisitCostKind::DeptYear, VisitCostKind::DeptPrevious})
+        registerReport(r, visitCostReport(k), [k](const ReportDescription& d, QWidget* parent) { return new VisitCostWindow(k, d, parent); });
+    r.window(QStringLiteral("TFrmMZSF_ZYTSSRBB"), [](QWidget* parent) { return new TFrmMZSF_ZYTSSRBB(parent); });
+    registerReport(r, specialtyItems(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZZKXM_BB(d, parent); });
+    r.window(QStringLiteral("TFrm_GKSGZRBB"), [](QWidget* parent) { return new TFrm_GKSGZRBB(parent); });
+    r.workstationPreparation(QStringLiteral("reports"), [](const QString& folder) { InstallDayWorkTemplate(folder); });
+    registerReport(r, doctorBonusShare(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSSRJJBB(d, parent); });
 }
 
 } // namespace his::reports

@@ -65,6 +65,11 @@ void registerSubsystem(Registry& r)
     registerVoucherProcedures(r);
     registerCashAuditProcedures(r);
     registerRewardProcedures(r);
+    registerShareBonusProcedures(r);
+    registerVisitCostProcedures(r);
+    registerSpecialtyItemProcedures(r);
+    registerDayWorkProcedures(r);
+    registerParticularItemProcedures(r);
 }
 
 } // namespace his::server

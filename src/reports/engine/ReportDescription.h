@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+namespace his::db {
+class Row;
+}
+
 namespace his::reports {
 
 // One choice of a filter: what the operator sees and what the statistic receives.
@@ -90,8 +94,10 @@ struct ReportDescription {
     QString procedure;        // the statistic procedure
     // Scratch tables the procedure writes: private to the run (see StatisticRun).
     QStringList scratchTables = {QStringLiteral("BM_YYSFTJ"), QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")};
-    // Reads the batch back; binds :lvID0000 (the batch number) and nothing else.
+    // Reads the batch back; binds :lvID0000 (the batch number) and the procedure inputs named in
+    // resultBinds (under their own names).
     QString resultSql;
+    QStringList resultBinds;
     QString numberedPrefix = QStringLiteral("SFXM");   // empty: no numbered columns
     CaptionSource captionSource = CaptionSource::BatchCaptions;
     std::vector<ColumnRule> columns;
@@ -122,6 +128,13 @@ struct ReportDescription {
     // Runs before the statistic on the same connection (a table rebuilt first); false stops the
     // statistic quietly (the step has shown its own message).
     std::function<bool(const ReportInputs&)> beforeStatistic;
+    // The captions of the numbered columns, when not those of the caption source: a read binding
+    // :lvID0000 that gives BH0000 (the number the column name carries) and GHKSMC, chosen by the
+    // procedure's inputs.
+    std::function<QString(const QHash<QString, QString>& params)> captionSql;
+    // Which rows of the batch the grid shows under the current choices (re-applied without a new
+    // statistic when such a choice changes); empty: every row.
+    std::function<bool(const db::Row&, const ReportInputs&)> rowFilter;
     // At this site (gSiteHospitalId) the auto-fit box is ticked at the end of the show, which
     // runs the statistic at once; empty: never.
     QString autoFitSite;

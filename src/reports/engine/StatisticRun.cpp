@@ -51,10 +51,14 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
         return result;
     }
     result.batch = proc.integer(S("AD_ID0000"));
-    result.rows = m_db.query(m_d.resultSql, {{S("lvID0000"), result.batch}});
+    db::Params reads{{S("lvID0000"), result.batch}};
+    for (const QString& name : m_d.resultBinds)
+        reads.push_back({name, inputs.value(name)});
+    result.rows = m_db.query(m_d.resultSql, reads);
     if (!m_d.numberedPrefix.isEmpty()) {
         const db::ResultSet captions =
-            m_d.captionSource == CaptionSource::AccountingItems
+            m_d.captionSql ? m_db.query(m_d.captionSql(inputs), {{S("lvID0000"), result.batch}})
+            : m_d.captionSource == CaptionSource::AccountingItems
                 ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
                 : m_db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :lvID0000"), {{S("lvID0000"), result.batch}});
         for (const db::Row& r : captions) {
@@ -71,6 +75,21 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
         throw std::logic_error("the statistic " + m_d.procedure.toStdString() + " wrote a shared table");
     result.ok = true;
     return result;
+}
+
+StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep)
+{
+    StatisticResult out = all;
+    out.rows = db::ResultSet(all.rows.columns());
+    for (const db::Row& r : all.rows) {
+        if (!keep(r))
+            continue;
+        std::vector<db::Value> values;
+        for (int i = 0; i < r.columnCount(); ++i)
+            values.push_back(r.at(i));
+        out.rows.append(std::move(values));
+    }
+    return out;
 }
 
 QString LookupItemColumnCaption(const StatisticResult& result, const QString& columnName)

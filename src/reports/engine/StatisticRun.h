@@ -60,6 +60,9 @@ private:
     const ReportDescription& m_d;
 };
 
+// The result with only the rows `keep` keeps (batch, messages and captions as they were).
+StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep);
+
 // The caption of a numbered column (characters 5 to 7 of its name are its number): the batch's
 // caption of that number, or an empty text.
 QString LookupItemColumnCaption(const StatisticResult& result, const QString& columnName);

@@ -402,8 +402,21 @@ void ReportWindow::BtnQueryClick()
         ui::ShowMessageForm(m_d.failureText, r.message, r.detail);
         return;
     }
-    m_result = std::move(r);
+    m_all = std::move(r);
     m_statInputs = in;
+    reapplyRowFilter();
+}
+
+void ReportWindow::reapplyRowFilter()
+{
+    if (!m_all.ok)
+        return;
+    if (m_d.rowFilter) {
+        const ReportInputs now = inputs();
+        m_result = filteredResult(m_all, [&](const db::Row& row) { return m_d.rowFilter(row, now); });
+    } else {
+        m_result = m_all;
+    }
     showResult();
 }
 

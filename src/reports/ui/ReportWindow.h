@@ -115,6 +115,12 @@ protected:
     virtual void afterShow() {}
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.
     void closeResult();
+    // Shows again the last statistic's rows that the description's row filter keeps now.
+    void reapplyRowFilter();
+    // The description, for windows whose mode (set before the show) or options change it.
+    ReportDescription& mutableDescription() { return m_d; }
+    // The last statistic's rows before the row filter.
+    const StatisticResult& fullResult() const { return m_all; }
     QHBoxLayout* queryRow = nullptr;      // where the query group's controls sit
     QHBoxLayout* resultRow = nullptr;     // the result panel's row
 
@@ -128,6 +134,7 @@ private:
     ReportDescription m_d;
     ReportResultModel* m_model = nullptr;
     StatisticResult m_result;
+    StatisticResult m_all;
     ReportInputs m_statInputs;
     bool m_open = false;
     bool m_shown = false;

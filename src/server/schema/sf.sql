@@ -1009,3 +1009,16 @@ CREATE TABLE SF_KJPZ00_TEMP (
 );
 CREATE INDEX IX_SF_KJPZ00_TEMP_ID0000 ON SF_KJPZ00_TEMP (ID0000);
 CREATE SEQUENCE SQ_SF_KJPZ00_TEMP_ID0000;
+
+-- The TCM special income kept per branch ("0" all), kind (KDZXBZ '0' by ordering, '1' by executing
+-- department) and period: one row per department, recomputed only under the same key.
+CREATE TABLE SF_ZYTSLF (
+  YYID00 TEXT NOT NULL,
+  KSRQ00 TEXT NOT NULL,
+  JZRQ00 TEXT NOT NULL,
+  KSBH00 INT NOT NULL,
+  KSMC00 TEXT,
+  HJJE00 MONEY,
+  KDZXBZ TEXT NOT NULL,
+  PRIMARY KEY (YYID00, KDZXBZ, KSRQ00, JZRQ00, KSBH00)
+);

@@ -1201,3 +1201,7 @@ CREATE VIEW VM_BM_BRXXZD AS
 -- The monthly doctor rewards as the reward window reads them.
 CREATE VIEW VW_BM_GZJLTJ AS
   SELECT g.* FROM BM_GZJLTJ g;
+
+-- The surgery system's operations as the department day sheet counts them.
+CREATE VIEW VW_SS_YW0000 AS
+  SELECT s.BRID00, s.SSQSRQ, s.SSJSRQ, s.SSZT00, s.SSFYBZ, s.SSDJMC FROM SS_YW0000 s;

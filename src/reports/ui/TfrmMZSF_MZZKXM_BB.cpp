@@ -1,0 +1,26 @@
+#include "TfrmMZSF_MZZKXM_BB.h"
+
+#include "platform/core/Text.h"
+#include "reports/engine/SpecialtyItems.h"
+
+#include <QComboBox>
+
+namespace his::reports {
+
+void TfrmMZSF_MZZKXM_BB::afterShow()
+{
+    QComboBox* items = combo(S("edXMLB"));
+    const QSignalBlocker quiet(items);
+    items->addItem(S("所有项目"), S("所有项目"));
+    items->setMaxVisibleItems(20);
+}
+
+void TfrmMZSF_MZZKXM_BB::BtnQueryClick()
+{
+    const ReportDescription chosen = specialtyItemsFor(combo(S("edXMLB"))->currentText());
+    mutableDescription().resultSql = chosen.resultSql;
+    mutableDescription().resultBinds = chosen.resultBinds;
+    ReportWindow::BtnQueryClick();
+}
+
+} // namespace his::reports
