@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "printing/ui/GridData.h"
 #include "printing/ui/ReportDesigner.h"
+#include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/ui/TFrmMZSF_ZYTSSRBB.h"
 #include "reports/ui/TFrm_GKSGZRBB.h"

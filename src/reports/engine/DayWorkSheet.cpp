@@ -92,7 +92,8 @@ DayWorkSummary dayWorkSummary(db::Connection& db, const QDate& from, const QDate
         {" 大", " and ssdjmc in ('大', '大手术')"},
         {" 中", " and ssdjmc in ('中', '中手术')"},
         {" 小", " and ssdjmc in ('小', '小手术')"},
-        {" 其他", " and COALESCE(ssdjmc, '0') not in ('特大', '大', '大手术', '中', '小', '小手术')"}};
+        // Every grade counted above is left out here, "中手术" too, so no operation counts twice.
+        {" 其他", " and COALESCE(ssdjmc, '0') not in ('特大', '大', '大手术', '中', '中手术', '小', '小手术')"}};
     QString byGrade;
     for (const auto& [label, condition] : grades)
         byGrade += QString::fromUtf8(label) + db.queryValue(count + QString::fromUtf8(condition), dates).toString();

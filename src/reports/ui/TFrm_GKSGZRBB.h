@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/Page.h"
 #include "reports/engine/StatisticRun.h"
 #include "shell/engine/Commands.h"
 

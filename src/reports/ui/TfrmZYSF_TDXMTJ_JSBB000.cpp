@@ -4,7 +4,9 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "printing/engine/PrintSettings.h"
 #include "printing/ui/GridData.h"
+#include "printing/ui/GridTools.h"
 #include "printing/ui/GridReport.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "printing/ui/Widgets.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,14 +142,16 @@ void TfrmZYSF_TDXMTJ_JSBB000::BtnPrintClick()
 {
     const SplitTexts t = texts();
     printing::TPrintParam p;
-    const session::PrintSettings& s = session::printSettings();
+    const printing::PrintSettings& s = printing::printSettings();
     p.PageWidth = s.userPageWidth.trimmed().toDouble();
     p.PageLength = s.userPageHeight.trimmed().toDouble();
     p.Orientation = s.userPageOrientation;
     p.Title = t.title;
     p.SubTitle = t.period;
-    p.SignLine = S("分管院长:       科主任:       制单：       出纳：      会计：      复核：       ");
-    printing::PrintGridReport(printing::gridOf(*DBGridEh1, printing::GridKind::Extended), p, this);
+    // The signature line; the total, cashier, checker and the other signature labels stay empty.
+    p.PreparerCaption = S("分管院长:       科主任:       制单：       出纳：      会计：      复核：       ");
+    p.Grid = printing::sourceOf(*DBGridEh1, printing::GridKind::Extended);
+    printing::PrintGridReport(p, this);
 }
 
 void TfrmZYSF_TDXMTJ_JSBB000::btnTSPrintClick()

@@ -8,6 +8,7 @@
 #include "session/LoginValues.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

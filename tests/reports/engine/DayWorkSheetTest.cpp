@@ -66,7 +66,7 @@ TEST_F(DayWorkSheetTest, TheSummaryLineCountsAdmissionsCostsAndOperationsByGrade
 {
     const DayWorkSummary s = dayWorkSummary(db(), QDate(2024, 3, 1), QDate(2024, 3, 3));
     ASSERT_TRUE(s.ok) << s.error.toStdString();
-    EXPECT_EQ(s.text, S("入院人数：4 出院人数：2 住院平均费用：1234.5 门诊平均费用：150.50 手术例数：4 其中：特大1 大1 中1 小0 其他1"));
+    EXPECT_EQ(s.text.toStdString(), "入院人数：4 出院人数：2 住院平均费用：1234.5 门诊平均费用：150.50 手术例数：4 其中：特大1 大1 中1 小0 其他1");
     EXPECT_EQ(dayWorkPeriodText(QDate(2024, 3, 1), QDate(2024, 3, 3)), S("2024年03月01日--2024年03月03日"));
 }
 
@@ -75,8 +75,8 @@ TEST_F(DayWorkSheetTest, ADayWithoutFiguresGivesNoLine)
     const StatisticResult r = runDayWork(db(), QDate(2024, 4, 1), QDate(2024, 4, 1));
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.empty());
-    EXPECT_EQ(dayWorkSummary(db(), QDate(2024, 4, 1), QDate(2024, 4, 1)).text,
-              S("入院人数：0 出院人数：0 住院平均费用：0 门诊平均费用：0.00 手术例数：0 其中：特大0 大0 中0 小0 其他0"));
+    EXPECT_EQ(dayWorkSummary(db(), QDate(2024, 4, 1), QDate(2024, 4, 1)).text.toStdString(),
+              "入院人数：0 出院人数：0 住院平均费用：0 门诊平均费用：0.00 手术例数：0 其中：特大0 大0 中0 小0 其他0");
 }
 
 } // namespace

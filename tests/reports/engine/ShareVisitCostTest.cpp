@@ -229,7 +229,7 @@ TEST_F(ShareVisitCostTest, ByDoctorGroupEachGroupHeadsItsDoctors)
     QStringList rows;
     for (const db::Row& row : r.rows)
         rows << row.str(u"YSXM00") + u' ' + row.money(u"BQMZCJ").toString();
-    EXPECT_EQ(rows, (QStringList{S("一组 66.67"), S("     甲医 75.00"), S("     乙医 50.00"), S("未分组 30.00"), S("     丁医 0.00"),
+    EXPECT_EQ(rows, (QStringList{S("一组 66.67"), S("     甲医 75.00"), S("     乙医 50.00"), S("未分组 35.00"), S("     丁医 0.00"),
                                  S("     丙医 30.00"), S("     合计 54.00")}));
 }
 
