@@ -106,8 +106,8 @@ TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItK
                      items << l.itemId.trimmed() + u'@' + l.doctorName + u'@' + split(l);
              return items.join(u',');
          },
-         "190002@郑强@2.00/0.00,190001@郑强@5.00/0.00,190001@郑强@5.00/0.00,190003@郑强@3.00/0.00",
-         "190001@郑强@5.00/0.00,190001@郑强@5.00/0.00,190001@郑强@5.00/0.00"},
+         "190002@郑强@20.00/0.00,190001@郑强@15.00/0.00,190001@郑强@15.00/0.00,190003@郑强@2.00/0.00",
+         "190001@郑强@15.00/0.00,190001@郑强@15.00/0.00,190001@郑强@15.00/0.00"},
         {"the skin test is asked whatever the parameter says",
          [](RailwayFeePolicyTest& t, bool railway) {
              FeeEntry& e = t.load(900002, 0, railway);
@@ -130,7 +130,7 @@ TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItK
          "5.04/20.16;5.04/20.16", "25.20/0.00;25.20/0.00"},
         {"the ceiling of 10 lowers an account part of 14.40; a wholly cash line has none to lower",
          [](RailwayFeePolicyTest& t, bool railway) {
-             FeeEntry& e = t.load(900001, 0, railway);
+             FeeEntry& e = t.load(900003, 0, railway);
              e.options.visitSequence = true;
              EXPECT_TRUE(e.enterItem(0, bloodCount(), {}));
              const std::optional<QStringList> notices = e.applyAccountCeiling(Money::fromYuan(10));

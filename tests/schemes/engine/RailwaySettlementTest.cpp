@@ -127,8 +127,13 @@ TEST_F(RailwaySettlementTest, AnOrdinarySettlementSendsItsFourteenValuesAndRecor
 
     // The save joins it: the settlement number and '1'; a second join finds nothing standing.
     QString message, detail;
-    EXPECT_TRUE(s.joinSettlement(db(), 55001, 1, 2, 3, message, detail)) << message.toStdString();
+    {
+        db::SaveScope save(db());
+        EXPECT_TRUE(s.joinSettlement(db(), 55001, 1, 2, 3, message, detail)) << message.toStdString();
+        save.commit();
+    }
     EXPECT_EQ(rowStates(9001), S("1"));
+    db::SaveScope again(db());
     EXPECT_FALSE(s.joinSettlement(db(), 55002, 1, 2, 3, message, detail));
     EXPECT_EQ(message, S("广铁医保结算记录不存在或已撤消,不能收费!"));
 }
@@ -145,7 +150,7 @@ TEST_F(RailwaySettlementTest, TheOutcomesByTheCentresAnswer)
         RailwayOutcome outcome;
         const char *rows, *calls, *lastText;
     } const cases[] = {
-        {"0.049 off is the same total", railSettleScript(usual), "11", "120.049", true, RailwayOutcome::Settled, "0",
+        {"0.04 off is the same total (amounts are whole fen)", railSettleScript(usual), "11", "119.96", true, RailwayOutcome::Settled, "0",
          "130201", ""},
         {"0.05 off is withdrawn by function 7", railSettleScript(usual), "11", "120.05", true, RailwayOutcome::Withdrawn, "",
          "130201,130204", "撤消提交成功！"},
@@ -170,6 +175,8 @@ TEST_F(RailwaySettlementTest, TheOutcomesByTheCentresAnswer)
         test::scriptRailwayBridge(c.script);
         QFile::remove(workstation::filePath(S("HG_interface.ledger")));
         test::ScriptedAnswers a;
+        for (int i = 0; i < 4; ++i)
+            a.answer(Answer::Ok);
         RailwaySettlement s(db(), a, RailCashier);
         s.ChargeBillNo = ++bill;
         EXPECT_EQ(int(s.exchange(input(c.type, c.windowTotal), c.settle)), int(c.outcome));
@@ -178,6 +185,7 @@ TEST_F(RailwaySettlementTest, TheOutcomesByTheCentresAnswer)
         const QString last = a.shown().empty() ? QString() : a.shown().back().text;
         EXPECT_TRUE(QString::fromUtf8(c.lastText).isEmpty() ? a.shown().empty() : last.contains(QString::fromUtf8(c.lastText)))
             << last.toStdString();
+        EXPECT_EQ(a.unexpected(), 0);
     }
 }
 
@@ -214,6 +222,8 @@ TEST_F(RailwaySettlementTest, WhatAWorkstationLeftIsReversedOrReportedAtTheNextL
     interfaces::resetRailwayBridge();
     QFile::remove(workstation::filePath(S("HG_interface.ledger")));
     test::ScriptedAnswers login;
+    for (int i = 0; i < 4; ++i)
+        login.answer(Answer::Ok);
     RecoverRailwaySettlements(login, db(), RailCashier);
     EXPECT_EQ(rowStates(9301), QString());
     EXPECT_EQ(rowStates(9302), S("-9"));
