@@ -82,7 +82,8 @@ protected:
                                 "fundinfo.Row3=fund_id=999|fund_name=现金|real_pay=1.00|serial_no=\n"
                                 "acctinfo.Rows=1\nacctinfo.Row1=last_balance=855.40|acct_pay=1.00|cash_pay=1.00|total_pay=3\n")
                                   .arg((total - his::Money::fromYuan(2)).toString(2));
-        scriptRailwayBridge(railwayPersonScript() + S("[FUNC:130201]\nAnswer=1\n") + funds + S("[FUNC:130204]\nAnswer=1\n"));
+        scriptRailwayBridge(railwayPersonScript() + S("[FUNC:130201]\nAnswer=1\n") + funds + S("[FUNC:130504]\nAnswer=1\n") + funds +
+                            S("[FUNC:130204]\nAnswer=1\n"));
     }
     static QString money(QWidget* w, const char* name)
     {
@@ -419,6 +420,69 @@ TEST_F(RailwaySchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
         answer(ui::Answer::Yes);
         press(Qt::Key_Escape);
         settle();
+    });
+}
+
+
+// The chronic kind: the submission only tries the settlement (flag "0") and records nothing; the
+// confirmation settles (flag "1") with the chosen disease, and the save joins it.
+TEST_F(RailwaySchemeRoad, AChronicChargeIsTriedThenSettledOnceAtTheConfirmation)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_GTYBMM"));
+        settle();
+        QDialog* search = railwaySearch();
+        ASSERT_TRUE(search);
+        clickSearchRegistrationField(*search);
+        typeText(visitNo(800762));
+        press(Qt::Key_Return);
+        settle();
+        answer(ui::Answer::Yes);
+        nextModal([&](QDialog& picker) {
+            auto* list = child<QListWidget>(&picker, "ckTSBZ00");
+            ASSERT_TRUE(list);
+            list->setFocus();
+            list->setCurrentRow(1);
+            press(Qt::Key_Space);
+            press(Qt::Key_S, Qt::AltModifier);
+        });
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Return);
+        settle();
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb")) << messages().join(u'\n').toStdString();
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        const his::Money total = *his::Money::parse(money(fee, "edHJJE00"));
+        scriptSettlementOf(total);
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ")).toInt(), 0) << "the trial records nothing";
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        fee->activateWindow();
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        const QStringList sent = railwayBridgeLedger(S("130504|"));
+        ASSERT_EQ(sent.size(), 2) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(sent[0].contains(S("|icd=M001|settle_flag=0|"))) << sent[0].toStdString();
+        EXPECT_TRUE(sent[1].contains(S("|icd=M001|settle_flag=1|"))) << sent[1].toStdString();
+        const db::ResultSet row = db().query(S("SELECT * FROM SF_GTYBDJ"));
+        ASSERT_EQ(row.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(row.first().str(u"CXZT00"), S("1"));
+        EXPECT_EQ(row.first().str(u"PWYLX0"), S("13"));
+        EXPECT_EQ(row.first().str(u"TSBZBM"), S("M001"));
+        EXPECT_NE(row.first().integer(u"JZDH00"), 0);
     });
 }
 
