@@ -39,16 +39,26 @@ struct ReportMonth {
         bool deposit;   // charged to the patient's deposit account and left unsettled, else paid in cash
         std::vector<std::tuple<qint64, int, qint64>> lines;   // item, quantity, executing department
     };
-    // A hand-in: the cashier's open payments up to the cut-off become one sheet, confirmed or not.
+    // A hand-in: the cashier's open payments up to the cut-off become one sheet, confirmed or not;
+    // with settleFirst, every open account bill up to the cut-off is settled first (the day's
+    // settlement of the hand-in window), so those bills are settled later than charged.
     struct HandIn {
         qint64 cashier;
         QDateTime cutOff;
         bool confirmed;
+        bool settleFirst = false;
+    };
+    // A reduction of the first line of a visit's open account bill, granted by finance at the reduction window.
+    struct Reduction {
+        qint64 visit;
+        QDateTime at;
+        Money amount;
     };
 
     MonthSize size{.items = 24, .visits = 60, .feeLines = 0, .linesPerBill = 1};
     std::vector<Charge> charges;
     std::vector<HandIn> handIns;
+    std::vector<Reduction> reductions;
     std::vector<qint64> sheets;   // the sheets made, in handIns' order
 
     // The month's charges and hand-ins (deterministic).
