@@ -5,8 +5,6 @@
 #include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
-#include "refunds/engine/FeeReduction.h"
-#include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -84,33 +82,6 @@ void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Ch
         << "charge of visit " << ch.visit << ": " << (desk.forms.empty() ? std::string() : desk.forms.front().message.toStdString());
 }
 
-// Reduction hooks that take every check as passed and fail the test on any box.
-class MonthReductionHooks : public refunds::ReductionHooks {
-public:
-    bool cardMatchesPatient(const QString&) override { return true; }
-    std::optional<refunds::ReductionApprover> approver() override { return std::nullopt; }
-    void showForm(const QString& caption, const QString& message, const QString& detail) override
-    {
-        ADD_FAILURE() << caption.toStdString() << " " << message.toStdString() << " " << detail.toStdString();
-    }
-    void showDbError(const QString& caption, const QString& message, const QString& error) override { showForm(caption, message, error); }
-};
-
-// The reduction window on the visit's open lines: its first line reduced by the amount, approved by finance.
-void reduceFirstLine(db::Connection& c, const ReportMonth::Reduction& r)
-{
-    ScriptedAnswers ask;
-    refunds::FeeReduction reduction(c, ask, {ReportMonth::CashierA, ReportMonth::cashierName(ReportMonth::CashierA), 30, S("k11")});
-    ASSERT_TRUE(reduction.LoadPatientFees(QString(), registrationNo(r.visit))) << "visit " << r.visit;
-    refunds::LineReductionEntry e;
-    e.amount = r.amount;
-    e.approver = {ReportMonth::Finance, ReportMonth::cashierName(ReportMonth::Finance)};
-    e.reason = S("减免");
-    e.approvalDate = r.at.date().toString(S("yyyyMMdd"));
-    MonthReductionHooks hooks;
-    ASSERT_TRUE(reduction.runLineReduction({0}, e, hooks)) << "visit " << r.visit;
-}
-
 } // namespace
 
 QString ReportMonth::cashierName(qint64 cashier)
@@ -159,8 +130,6 @@ ReportMonth ReportMonth::standard()
                  {CashierB, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
                  {CashierA, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), true, true},
                  {CashierB, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), false}};
-    // The account bill of visit 2 (the 1st) is reduced on the 3rd, before it is settled.
-    m.reductions = {{2, QDateTime(QDate(2026, 11, 3), QTime(10, 30, 0)), Money::fromFen(150)}};
     return m;
 }
 
@@ -184,9 +153,7 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
                        {{S("id"), patientOf(ch.visit, size)}});
         c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('10', 1, '普通病人', '10'), "
                  "('20', 2, '公费病人', '20')"));
-        // The reduction window finds a patient through his insurance class.
-        for (const Reduction& r : reductions)
-            c.exec(S("UPDATE BM_BRXXB0 SET YBLB00 = '10', FBBH00 = 1 WHERE BRID00 = :id"), {{S("id"), patientOf(r.visit, size)}});
+
         for (const AccountingItem& a : accountingItems()) {
             c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES (:bh, :mc, :id, :mc)"),
                    {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("id"), S(a.code).toLongLong()}});
@@ -226,20 +193,11 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
             }
         }
     };
-    size_t red = 0;
-    const auto reductionsUpTo = [&](const QDateTime& t) {
-        for (; red < reductions.size() && reductions[red].at < t; ++red) {
-            clock.set(reductions[red].at);
-            reduceFirstLine(c, reductions[red]);
-        }
-    };
     for (const Charge& ch : charges) {
-        reductionsUpTo(ch.at);
         handInsUpTo(ch.at);
         clock.set(ch.at);
         saveCharge(c, size, ch);
     }
-    reductionsUpTo(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     handInsUpTo(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     clock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
 }

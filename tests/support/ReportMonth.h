@@ -48,17 +48,10 @@ struct ReportMonth {
         bool confirmed;
         bool settleFirst = false;
     };
-    // A reduction of the first line of a visit's open account bill, granted by finance at the reduction window.
-    struct Reduction {
-        qint64 visit;
-        QDateTime at;
-        Money amount;
-    };
 
     MonthSize size{.items = 24, .visits = 60, .feeLines = 0, .linesPerBill = 1};
     std::vector<Charge> charges;
     std::vector<HandIn> handIns;
-    std::vector<Reduction> reductions;
     std::vector<qint64> sheets;   // the sheets made, in handIns' order
 
     // The month's charges and hand-ins (deterministic).

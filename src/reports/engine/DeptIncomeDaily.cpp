@@ -53,7 +53,7 @@ ReportVariant dailyVariant(db::Connection& db, const ReportInputs& in)
     return v;
 }
 
-void setColumn(std::vector<ResultColumn>& columns, const char* field, const QString& caption, int width, bool visible)
+void dailySetColumn(std::vector<ResultColumn>& columns, const char* field, const QString& caption, int width, bool visible)
 {
     for (ResultColumn& c : columns)
         if (c.field.compare(S(field), Qt::CaseInsensitive) == 0) {
@@ -67,10 +67,10 @@ void dailyColumns(const ReportInputs& in, const StatisticResult& r, std::vector<
 {
     const bool numbers = in.value(S("CheckBox1")) == u"1";
     if (dailyByItem(in)) {
-        setColumn(columns, "XMMC01", S("项目"), 15, true);
-        setColumn(columns, "BMBH00", S("科室编号"), 10, numbers);
-        setColumn(columns, "XMMC02", S("科室"), 15, true);
-        setColumn(columns, "XMJE01", S("金额"), 15, true);
+        dailySetColumn(columns, "XMMC01", S("项目"), 15, true);
+        dailySetColumn(columns, "BMBH00", S("科室编号"), 10, numbers);
+        dailySetColumn(columns, "XMMC02", S("科室"), 15, true);
+        dailySetColumn(columns, "XMJE01", S("金额"), 15, true);
         for (ResultColumn& c : columns)
             c.plain = true;
         return;
@@ -92,12 +92,12 @@ void dailyColumns(const ReportInputs& in, const StatisticResult& r, std::vector<
         if (c.visible && !everyItem && (!total || total->money(c.field).isZero()))
             c.visible = false;
     }
-    setColumn(columns, "BMBH00", S("科室编号"), 10, numbers);
-    setColumn(columns, "BMMC00", S("科室名称"), 10, true);
-    setColumn(columns, "XMHJ00", S("合计"), 0, true);
-    setColumn(columns, "SFXM99", S("挂号人次"), 10, true);
+    dailySetColumn(columns, "BMBH00", S("科室编号"), 10, numbers);
+    dailySetColumn(columns, "BMMC00", S("科室名称"), 10, true);
+    dailySetColumn(columns, "XMHJ00", S("合计"), 0, true);
+    dailySetColumn(columns, "SFXM99", S("挂号人次"), 10, true);
     if (!accounting && session::parameterValue(S("SF_YFZXTJKD"), S("N")).trimmed() == u"Y" && in.value(S("ckCFKS00")) == u"1")
-        setColumn(columns, "SFXM98", S("卫 材"), 10, true);
+        dailySetColumn(columns, "SFXM98", S("卫 材"), 10, true);
 }
 
 ReportDescription makeDeptIncomeDaily()

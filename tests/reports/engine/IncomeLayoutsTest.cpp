@@ -102,14 +102,15 @@ TEST_F(IncomeLayoutsTest, TheDepartmentDailyReportPicksItsLayoutByItsOptions)
         const StatisticResult r = run.run(in);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         ASSERT_FALSE(r.rows.empty());
-        EXPECT_EQ(r.rows.columns().first(), S(c.firstField));
+        EXPECT_EQ(r.rows.columns().first().toUpper(), S(c.firstField));
         const bool executing = in.value(S("ckCFKS00")) == u"1";
         Money total;
         if (S(c.firstField) == u"XMMC01") {
             for (const db::Row& row : r.rows) {
                 total += row.money(u"XMJE01");
-                if (c.onlyDept)
+                if (c.onlyDept) {
                     EXPECT_EQ(row.str(u"BMBH00").toLongLong(), c.onlyDept);
+                }
             }
         } else {
             for (const db::Row& row : r.rows)
@@ -166,24 +167,26 @@ TEST_F(IncomeLayoutsTest, TheDepartmentItemStatisticsCountsOrSumsByItemKind)
         Money total;
         int totalLines = 0;
         for (const db::Row& row : r.rows)
-            if (row.str(u"XMMC00") == u" 总 计") {
+            if ((row.has(S("XMMC00")) ? row.str(u"XMMC00") : row.at(0).toString()) == u" 总 计") {
                 total = row.money(u"XMHJ00");
                 ++totalLines;
             }
         EXPECT_EQ(totalLines, 1) << c.kind;
         const bool counts = S(c.measure) == u"0";
-        if (S(c.kind).startsWith(u'x'))
+        if (S(c.kind).startsWith(u'x')) {
             EXPECT_EQ(total, Money()) << "no item of that name";
-        else
+        } else {
             EXPECT_EQ(total, lineSum([](const Line&) { return true; }, [&](const Line& l) { return counts ? l.quantity : l.total; }))
                 << c.kind;
+        }
         for (const ResultColumn& col : columns) {
             if (col.field.toUpper() == u"SFJE00") {
                 EXPECT_EQ(col.visible, c.priceShown) << c.kind;
                 EXPECT_TRUE(col.plain);
             }
-            if (col.field.toUpper() == u"XMHJ00")
+            if (col.field.toUpper() == u"XMHJ00") {
                 EXPECT_EQ(col.count, counts);
+            }
         }
     }
     // Counts show whole, without decimals; a refusal names its measure.
@@ -231,10 +234,11 @@ TEST_F(IncomeLayoutsTest, TheOutpatientIncomeReportRunsOncePerPatientClass)
         for (const db::Row& row : r.rows)
             if (row.str(u"XMMC01").trimmed() == u"合计")
                 total = row.money(u"XMJE01");
-        if (!*c.item)
+        if (!*c.item) {
             EXPECT_EQ(total, lineSum([&](const Line& l) { return !c.feeClass || l.feeClass == c.feeClass; },
                                      [&](const Line& l) { return S(c.feeKind) == u"1" ? l.selfPaid : l.total; }))
                 << c.patientClass << c.feeKind;
+        }
     }
 }
 

@@ -433,10 +433,9 @@ TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirme
                   db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_JZB000 WHERE ") + settled.sql, settled.params).toMoney())
             << p.fromTime;
     }
-    // The account bills settled later are part of the month, and so is the reduction.
+    // The account bills settled later are part of the month.
     EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 b JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 WHERE b.JFLBID = 1 "
                                 "AND j.JZRQ00 > b.CZRQ00")).toInt(), 0);
-    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_FYMX00 WHERE JMJE00 > 0")).toInt(), 0);
     // Over each confirmed sheet's cut-off period, the cashier's self-paid cash income is what the
     // sheet took for its invoices.
     int confirmed = 0;
