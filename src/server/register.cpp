@@ -70,6 +70,7 @@ void registerSubsystem(Registry& r)
     registerSpecialtyItemProcedures(r);
     registerDayWorkProcedures(r);
     registerParticularItemProcedures(r);
+    registerRailwaySchemeProcedures(r);
 }
 
 } // namespace his::server

@@ -108,6 +108,14 @@ ReportDescription deptIncomeShare(const QString& mode)
     d.failureText = d.caption + S("统计失败!");
     d.procedure = S("SP_SF_MZKSSRFCBB");
     d.resultSql = deptIncomeShareSql(false);
+    // With "按医生组统计" the read adds the doctor-group column.
+    d.variant = [failure = d.failureText](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.procedure = S("SP_SF_MZKSSRFCBB");
+        v.failureText = failure;
+        v.resultSql = deptIncomeShareSql(in.value(S("chbAYSZTJ")) == u"1");
+        return v;
+    };
     d.filters[2].parameter = S("AS_TJLB00");
     FilterDef groups;
     groups.kind = FilterKind::Check;

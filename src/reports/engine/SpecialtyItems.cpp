@@ -43,6 +43,17 @@ ReportDescription makeSpecialtyItems()
     d.failureText = S("门诊专科项目统计失败!");
     d.procedure = S("SP_SF_MZZKSR_TJRBB0");
     d.resultSql = specialtySql(S("发票项目"));
+    // The item class chooses the read of the batch; one invoice item is bound by its name.
+    d.variant = [](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.procedure = S("SP_SF_MZZKSR_TJRBB0");
+        v.failureText = S("门诊专科项目统计失败!");
+        const QString itemClass = in.value(S("edXMLB"));
+        v.resultSql = specialtySql(itemClass);
+        if (itemClass != u"所有项目" && itemClass != u"发票项目")
+            v.resultBinds.insert(S("AS_XMLB00"), itemClass);
+        return v;
+    };
     d.captionSql = [](const QHash<QString, QString>&) {
         return S("SELECT A.BH0000, TRIM(B.ZKMC00) AS GHKSMC FROM BM_GHKSTJ_KSDY00 A JOIN BM_ZKMC00 B ON A.GHKSBH = B.ZKBM00 "
                  "WHERE A.ID0000 = :lvID0000");
@@ -64,7 +75,6 @@ ReportDescription makeSpecialtyItems()
     FilterDef itemClass;
     itemClass.objectName = S("edXMLB");
     itemClass.label = S("项目类别");
-    itemClass.parameter = S("AS_XMLB00");
     itemClass.entries = {{S("发票项目"), S("发票项目")}};
     itemClass.listSql = S("select TRIM(XMMC00) from BM_FPXM00 order by BH0000");
     FilterDef kind;
@@ -97,13 +107,5 @@ const ReportDescription& specialtyItems()
     return d;
 }
 
-ReportDescription specialtyItemsFor(const QString& itemClass)
-{
-    ReportDescription d = specialtyItems();
-    d.resultSql = specialtySql(itemClass);
-    if (itemClass != u"所有项目" && itemClass != u"发票项目")
-        d.resultBinds = {S("AS_XMLB00")};
-    return d;
-}
 
 } // namespace his::reports

@@ -78,8 +78,18 @@ ReportDescription makeVisitCost(VisitCostKind k)
     d.numberedPrefix.clear();
     d.period = PeriodDefault::CurrentMonth;
     d.columns = visitColumns(k);
-    if (k == VisitCostKind::DoctorYear)
+    if (k == VisitCostKind::DoctorYear) {
         d.resultSql = doctorVisitCostSql(false);
+        // "按医生组分组显示" reads the groups above their doctors.
+        d.variant = [](db::Connection&, const ReportInputs& in) {
+            ReportVariant v;
+            v.procedure = S("SP_SF_MZYSFY");
+            v.failureText = S("门诊医生次均费用报表!");
+            v.numbered = false;
+            v.resultSql = doctorVisitCostSql(in.value(S("RBYS")) == u"1");
+            return v;
+        };
+    }
     else if (doctor)
         d.resultSql = S("SELECT A.SFXM99 YSBH00, CASE WHEN A.SFXM99 = 999999999 THEN '合计' ELSE c.ZWXM00 END YSXM00, "
                         "(SELECT BMMC00 FROM BM_BMBM00 WHERE BMBH00 = c.BMBH00) BMMC00, c.XKH000 YSGH00, ")

@@ -72,7 +72,6 @@ bool TfrmMZSF_MZKSSRFCBB::applySetup(const shell::SetupCall& call)
 
 void TfrmMZSF_MZKSSRFCBB::BtnQueryClick()
 {
-    mutableDescription().resultSql = deptIncomeShareSql(check(S("chbAYSZTJ"))->isChecked());
     ReportWindow::BtnQueryClick();
     btnDCExcel->setEnabled(BtnPrint->isEnabled());
 }

@@ -1,7 +1,6 @@
 #include "TfrmMZSF_MZZKXM_BB.h"
 
 #include "platform/core/Text.h"
-#include "reports/engine/SpecialtyItems.h"
 
 #include <QComboBox>
 
@@ -13,14 +12,6 @@ void TfrmMZSF_MZZKXM_BB::afterShow()
     const QSignalBlocker quiet(items);
     items->addItem(S("所有项目"), S("所有项目"));
     items->setMaxVisibleItems(20);
-}
-
-void TfrmMZSF_MZZKXM_BB::BtnQueryClick()
-{
-    const ReportDescription chosen = specialtyItemsFor(combo(S("edXMLB"))->currentText());
-    mutableDescription().resultSql = chosen.resultSql;
-    mutableDescription().resultBinds = chosen.resultBinds;
-    ReportWindow::BtnQueryClick();
 }
 
 } // namespace his::reports

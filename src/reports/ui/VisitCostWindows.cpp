@@ -69,8 +69,6 @@ void VisitCostWindow::refilter()
 
 void VisitCostWindow::BtnQueryClick()
 {
-    if (m_kind == VisitCostKind::DoctorYear)
-        mutableDescription().resultSql = doctorVisitCostSql(radio(S("RBYSZFZ"))->isChecked());
     ReportWindow::BtnQueryClick();
     if (radio(S("RBQT"))->isChecked() && !growthFloor(edbfb->text()))
         closeResult();

@@ -107,8 +107,6 @@ void registerSpecialtyItemProcedures(Registry& r)
                                  inParam("AS_JSSJ00"),          inParam("AS_TJLB00", Utf8("1")), inParam("AS_FBBH00", Utf8("-1")),
                                  inParam("AS_GHZKBH", Utf8("-1")), outParam("AD_ID0000")};
     p = withMessages(std::move(p));
-    // The item class the window reads the batch by; the statistic does not depend on it.
-    p.push_back(inParam("AS_XMLB00"));
     r.procedure({Utf8("SP_SF_MZZKSR_TJRBB0"), p, specialtyItems, db::ProcAccess::Writes});
 }
 

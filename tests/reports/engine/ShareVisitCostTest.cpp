@@ -79,7 +79,6 @@ TEST_F(ShareVisitCostTest, TheShareSpreadsEachDepartmentOverTheAccountingItemsOf
     };
     for (const Case& c : cases) {
         ReportDescription d = deptIncomeShare(S(c.mode));
-        d.resultSql = deptIncomeShareSql(c.groups);
         ReportInputs in = december();
         in.values[S("ExpandComboBox1")] = S(c.level);
         in.values[S("chbAYSZTJ")] = c.groups ? S("1") : S("0");
@@ -222,7 +221,6 @@ TEST_F(ShareVisitCostTest, TheGrowthFloorAndTheBranchFilterTheRowsOfTheBatch)
 TEST_F(ShareVisitCostTest, ByDoctorGroupEachGroupHeadsItsDoctors)
 {
     ReportDescription d = visitCostReport(VisitCostKind::DoctorYear);
-    d.resultSql = doctorVisitCostSql(true);
     ReportInputs in = december();
     in.values[S("RBYS")] = S("1");
     const StatisticResult r = run(d, in);

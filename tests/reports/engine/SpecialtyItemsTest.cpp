@@ -45,7 +45,7 @@ protected:
         in.fromTime = QTime(8, 0);
         in.toTime = QTime(17, 0);
         in.values = {{S("edZXKSMC"), S(specialty)}, {S("edFBMC00"), S(feeClass)}, {S("edXMLB"), S(itemClass)}, {S("ckSLTJ"), S(kind)}};
-        const ReportDescription d = specialtyItemsFor(S(itemClass));
+        const ReportDescription& d = specialtyItems();
         const StatisticResult r = StatisticRun(db(), d).run(in);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         QStringList out;
