@@ -15,6 +15,7 @@
 #include "schemes/ui/TfrmMZSF_gtyb_brxxcx.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_Search_gtmt.h"
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
+#include "schemes/engine/ResidentSubmission.h"
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
@@ -139,10 +140,11 @@ void registerSubsystem(Registry& r)
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
-        if (session::gUseEmpInsBridge.trimmed() != QLatin1String("Y"))
-            return;
         ui::DialogAsk ask(mainWindow);
-        RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
+            RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))
+            RecoverResidentSubmissions(ask, hisDb(), session::loggedInOperator().id);
     });
 }
 
