@@ -287,8 +287,10 @@ TEST_F(ResidentSchemeRoad, AChargeGoesThroughTheCentreToThePaymentAndTheInvoice)
         ASSERT_EQ(money(fee, "edHJJE00"), S("26.20"));
         // Home: the visit has no slips waiting; the slip picker lists none and adds nothing.
         nextModal([&](QDialog& slips) {
-            EXPECT_EQ(slips.objectName(), S("frmZYSF_YJDJXX_ADD000"));
-            press(Qt::Key_Escape);
+            EXPECT_EQ(slips.windowTitle(), S("添加病人医技单信息"));
+            auto* cancel = child<QPushButton>(&slips, "BtnCancel");
+            ASSERT_TRUE(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
         });
         press(Qt::Key_Home);
         EXPECT_EQ(money(fee, "edHJJE00"), S("26.20")) << messages().join(u'\n').toStdString();
