@@ -16,6 +16,7 @@
 #include "schemes/ui/TfrmMZSF_gtyb_brxxcx.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_Search_gtmt.h"
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
+#include "schemes/engine/ResidentSubmission.h"
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
@@ -144,6 +145,8 @@ void registerSubsystem(Registry& r)
         ui::DialogAsk ask(mainWindow);
         if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
             RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))
+            RecoverResidentSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseRailwayInsurance.trimmed() == QLatin1String("Y"))
             RecoverRailwaySettlements(ask, hisDb(), session::loggedInOperator());
     });

@@ -21,6 +21,7 @@ charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window)
         p.submitCaption = chronic ? QStringLiteral("提交番禺居民(&W)") : QStringLiteral("提交番禺居民");
         p.pricesOnSelect = p.coloursByRatio = p.keepsAddress = !chronic;
         p.countLabel = chronic;
+        p.plainImport = true;
         break;
     }
     case SchemeWindow::pymtnew:

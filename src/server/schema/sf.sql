@@ -1039,3 +1039,43 @@ CREATE TABLE SF_ZYTSLF (
   KDZXBZ TEXT NOT NULL,
   PRIMARY KEY (YYID00, KDZXBZ, KSRQ00, JZRQ00, KSBH00)
 );
+
+-- Panyu residents' submissions: '9' a submission under way (PYWLSH the bill; PJZJLH once the visit
+-- is registered), '0' settled by the centre and not yet charged (JZDH00 0), '1' charged. SKR000
+-- is the cashier whose workstation submitted it.
+CREATE TABLE SF_PYJMYB (
+  BRID00 BIGINT NOT NULL,
+  BRXM00 TEXT,
+  JZDH00 BIGINT NOT NULL DEFAULT 0,
+  PYWLSH TEXT,
+  PTZSPH TEXT,
+  PBZDM0 TEXT,
+  PJZJLH TEXT,
+  PJSYWH TEXT,
+  JZLB00 TEXT,
+  RYLB TEXT,
+  XM TEXT,
+  XB TEXT,
+  CSNY TEXT,
+  GMSFHM TEXT,
+  DWMC TEXT,
+  LXRDH TEXT,
+  ZKBH TEXT,
+  ZYH TEXT,
+  BQDM TEXT,
+  RYRQ TEXT,
+  CYRQ TEXT,
+  RYZD TEXT,
+  CYZD TEXT,
+  BZDM TEXT,
+  ZFYY TEXT,
+  YLFYZE MONEY,
+  SBZFJE MONEY,
+  QFJE MONEY,
+  GRZFJE1 MONEY,
+  GRZFJE2 MONEY,
+  CXZFJE MONEY,
+  DEJSBZ TEXT,
+  CXZT00 TEXT DEFAULT '0',
+  SKR000 BIGINT
+);
