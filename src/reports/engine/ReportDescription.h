@@ -62,12 +62,18 @@ struct ColumnRule {
     QString caption;
     int widthChars = 0;
     bool hidden = false;
+    // A count, shown as a plain number; a numbered field keeps its caption from the batch.
+    bool count = false;
 };
 
 enum class ListPrint { None, GridEh, PlainGrid };
 enum class SpecialPrint { None, Sheet, Split, SplitOrFixed };
 // Where the numbered columns' captions come from.
-enum class CaptionSource { BatchCaptions /* BM_GHKSTJ_KSDY00 of the batch */, AccountingItems /* BM_PARAMS.XLH000 */ };
+enum class CaptionSource {
+    BatchCaptions /* BM_GHKSTJ_KSDY00 of the batch */,
+    AccountingItems /* BM_PARAMS.XLH000 */,
+    InvoiceItems /* BM_FPXM00.BH0000 */
+};
 
 // What the operator chose at statistic time: the period and each filter's value and text.
 struct ReportInputs {
@@ -87,7 +93,7 @@ struct ReportDescription {
     QString objectName;       // "frmMZSF_MZSR00_RBB000"
     QString caption;          // window caption
     QString failureText;      // caption of the error form when the statistic is refused
-    QString procedure;        // the statistic procedure
+    QString procedure;        // the statistic procedure; empty: the result query reads the tables itself
     // Scratch tables the procedure writes: private to the run (see StatisticRun).
     QStringList scratchTables = {QStringLiteral("BM_YYSFTJ"), QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")};
     // Reads the batch back; binds :lvID0000 (the batch number) and nothing else.
@@ -125,6 +131,22 @@ struct ReportDescription {
     // At this site (gSiteHospitalId) the auto-fit box is ticked at the end of the show, which
     // runs the statistic at once; empty: never.
     QString autoFitSite;
+    // The column chooser's button caption.
+    QString chooserCaption = QStringLiteral("显示设置(&O)");
+    // Whether the period has times besides its dates.
+    bool periodTimes = true;
+    // Reads the batch back with conditions of the inputs (in place of resultSql): the SQL binds
+    // :lvID0000 and the names it puts into binds, each bound as a value.
+    std::function<QString(const ReportInputs&, QHash<QString, QString>& binds)> resultQuery;
+    // The period line of the prints, when not periodLine(); of the list print or the special
+    // print alone, when they differ.
+    std::function<QString(const ReportInputs&)> periodText;
+    std::function<QString(const ReportInputs&)> listPeriodText;
+    std::function<QString(const ReportInputs&)> specialPeriodText;
+    // The special print's title, when not the list print's.
+    std::function<QString(const ReportInputs&)> specialTitle;
+    // A row whose text in this field is not blank is drawn in red.
+    QString redRowField;
 };
 
 // The branch part of print titles: the chosen branch's text, or gHospitalShortName + "(全部)"

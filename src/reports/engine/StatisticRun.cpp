@@ -32,6 +32,7 @@ QHash<QString, QString> StatisticRun::procedureInputs(const ReportDescription& d
 
 StatisticResult StatisticRun::run(const ReportInputs& in)
 {
+    m_in = in;
     return run(procedureInputs(m_d, in));
 }
 
@@ -41,24 +42,36 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
     db::SaveScope scratch(m_db, db::SaveKind::Scratch);
     if (m_db.inScratch())
         m_db.shadowTables(m_d.scratchTables);
-    db::StoredProc proc(m_db, m_d.procedure);
-    for (auto it = inputs.begin(); it != inputs.end(); ++it)
-        proc.set(it.key(), it.value());
-    proc.execProc();
-    result.message = proc.str(S("AS_YHMSG0"));
-    if (!result.message.trimmed().isEmpty()) {
-        result.detail = proc.str(S("AS_SYSMSG"));
-        return result;
+    // A report without a procedure reads the shared tables with its own query alone.
+    if (!m_d.procedure.isEmpty()) {
+        db::StoredProc proc(m_db, m_d.procedure);
+        for (auto it = inputs.begin(); it != inputs.end(); ++it)
+            proc.set(it.key(), it.value());
+        proc.execProc();
+        result.message = proc.str(S("AS_YHMSG0"));
+        if (!result.message.trimmed().isEmpty()) {
+            result.detail = proc.str(S("AS_SYSMSG"));
+            return result;
+        }
+        result.batch = proc.integer(S("AD_ID0000"));
     }
-    result.batch = proc.integer(S("AD_ID0000"));
-    result.rows = m_db.query(m_d.resultSql, {{S("lvID0000"), result.batch}});
+    if (m_d.resultQuery) {
+        QHash<QString, QString> values;
+        const QString sql = m_d.resultQuery(m_in, values);
+        db::Params binds{{S("lvID0000"), result.batch}};
+        for (auto it = values.begin(); it != values.end(); ++it)
+            binds.push_back({it.key(), it.value()});
+        result.rows = m_db.query(sql, binds);
+    } else {
+        result.rows = m_db.query(m_d.resultSql, {{S("lvID0000"), result.batch}});
+    }
     if (!m_d.numberedPrefix.isEmpty()) {
         const db::ResultSet captions =
-            m_d.captionSource == CaptionSource::AccountingItems
-                ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
-                : m_db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :lvID0000"), {{S("lvID0000"), result.batch}});
+            m_d.captionSource == CaptionSource::AccountingItems ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
+            : m_d.captionSource == CaptionSource::InvoiceItems  ? m_db.query(S("SELECT BH0000, XMMC00 AS GHKSMC FROM BM_FPXM00"))
+                                                                : m_db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :lvID0000"), {{S("lvID0000"), result.batch}});
         for (const db::Row& r : captions) {
-            const QString number = r.str(u"BH0000");
+            const QString number = r.str(u"BH0000").trimmed();
             if (!result.captions.contains(number))
                 result.captions.insert(number, r.str(u"GHKSMC"));
         }
@@ -106,11 +119,12 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
             c.amount = std::holds_alternative<double>(v.variant()) || std::holds_alternative<Money>(v.variant());
             break;
         }
-        bool ruled = false;
+        bool ruled = false, count = false;
         for (const ColumnRule& rule : d.columns) {
             if (rule.field.compare(c.field, Qt::CaseInsensitive) != 0)
                 continue;
-            ruled = true;
+            ruled = !rule.count;
+            count = rule.count;
             if (!rule.caption.isEmpty())
                 c.caption = rule.caption;
             c.widthChars = rule.widthChars;
@@ -121,6 +135,8 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
             c.visible = !c.caption.isEmpty();
             c.amount = true;
         }
+        if (count)
+            c.amount = false;
         out.push_back(c);
     }
     return out;

@@ -58,6 +58,7 @@ public:
 private:
     db::Connection& m_db;
     const ReportDescription& m_d;
+    ReportInputs m_in;
 };
 
 // The caption of a numbered column (characters 5 to 7 of its name are its number): the batch's
