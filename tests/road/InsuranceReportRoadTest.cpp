@@ -11,6 +11,7 @@
 #include "support/XlsxReader.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,7 @@ protected:
         save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00) VALUES (7991, '岚舟内科', '1')"));
         save.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (7981, '岚舟收费员', '7981', 7991, '3'), "
                     "(7982, '岚舟医生', '7982', 7991, '4')"));
-        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (79, '岚舟检查费', '79')"));
+        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (79, '岚舟检查费', '46')"));
         save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7900001, '岚舟CT', 79)"));
         save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00, YBKH00, YBBRLB) VALUES "
                     "(7901, 'Y7901', '岚舟甲', 3, '79', 'K7901', 'A'), (7902, 'Y7902', '岚舟乙', 3, '78', 'K7902', '')"));
@@ -174,7 +175,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         EXPECT_EQ(cell(grid, 1, "XMHJ00"), S("120.00"));
         EXPECT_EQ(cell(grid, 1, "SFXM78"), S("20.00"));
         EXPECT_EQ(cell(grid, 1, "SFXM80"), S("100.00"));
-        EXPECT_EQ(cell(grid, 1, "SFXM79"), S("120.00"));
+        EXPECT_EQ(cell(grid, 1, "SFXM46"), S("120.00"));
         EXPECT_EQ(grid->model()->headerData(columnOf(grid, "SFXM80"), Qt::Horizontal).toString(), S("统筹支付"));
         const QString title = session::gHospitalShortName + S("岚舟医保医保收费分收费员统计表");
         EXPECT_FALSE(findText(listPrint(), title).empty());
@@ -197,7 +198,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         ASSERT_EQ(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
         EXPECT_EQ(cell(grid, 0, "TSBZBZ"), S("普通门诊"));
         EXPECT_EQ(cell(grid, 0, "SFXM99"), S("1"));
-        EXPECT_EQ(cell(grid, 0, "SFXM79"), S("120.00"));
+        EXPECT_EQ(cell(grid, 0, "SFXM46"), S("120.00"));
         EXPECT_EQ(cell(grid, 1, "TSBZBZ"), S("门诊特殊病种"));
         EXPECT_EQ(cell(grid, 1, "SFXM99"), S("0"));
         EXPECT_EQ(cell(grid, 1, "XMHJ00"), S("0.00"));

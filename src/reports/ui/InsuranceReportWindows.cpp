@@ -7,6 +7,7 @@
 #include "reports/engine/InsuranceReports.h"
 
 #include "shell/ui/TInputEditBDE.h"
+#include "shell/ui/TfrmdisplayinputBDE.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -129,7 +130,7 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(const ReportDescription& d, QWidget* pare
     declarerLookup->InputFieldIndex = shell::TSRMValue::svPYM;
     declarerLookup->hide();
     declarerLookup->installEventFilter(this);
-    connect(declarerLookup, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { takeDeclarer(); }); });
+    connect(declarerLookup, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { takeDeclarer(true); }); });
 
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(2, panel);
@@ -170,21 +171,22 @@ bool TFrmMZSF_YLFYSBDJB::eventFilter(QObject* watched, QEvent* event)
         declarerLookup->setFocus();
         return true;
     }
-    if (watched == declarerLookup && event->type() == QEvent::FocusOut && !declarerLookup->popup()) {
-        takeDeclarer();
+    if (watched == declarerLookup && event->type() == QEvent::FocusOut && !declarerLookup->popup()->isVisible()) {
+        takeDeclarer(false);
         return false;
     }
     return ReportWindow::eventFilter(watched, event);
 }
 
-void TFrmMZSF_YLFYSBDJB::takeDeclarer()
+void TFrmMZSF_YLFYSBDJB::takeDeclarer(bool backToBox)
 {
     if (!declarerLookup->isVisible())
         return;
     if (!declarerLookup->text().trimmed().isEmpty())
         Edit17->setText(declarerLookup->ResultValues.value(0, declarerLookup->text()).trimmed());
     declarerLookup->hide();
-    Edit17->setFocus();
+    if (backToBox)
+        Edit17->setFocus();
 }
 
 void registerInsuranceReports(Registry& r)

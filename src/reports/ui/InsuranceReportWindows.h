@@ -52,7 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void takeDeclarer();
+    // The chosen employee's name into the box, the look-up hidden (and the box focused after Enter).
+    void takeDeclarer(bool backToBox);
 };
 
 void registerInsuranceReports(Registry& r);

@@ -292,6 +292,25 @@ TEST_F(InsuranceReportsTest, SpecialDiseasesKeepReversalsUnlessAskedAndFilterByC
     }
 }
 
+TEST_F(InsuranceReportsTest, AMalformedPeriodIsRefusedAndNoScratchRowOutlivesARun)
+{
+    for (const reports::ReportDescription* d :
+         {&reports::insuredByCashier(), &reports::insuredIncome(), &reports::xiamenAverages(), &reports::specialDiseases()}) {
+        SCOPED_TRACE(d->procedure.toStdString());
+        ReportInputs in = wholeMonth();
+        in.values = {{S("RadioButton1"), S("1")}, {S("edYBZXMC"), S("*")}};
+        QHash<QString, QString> inputs = StatisticRun::procedureInputs(*d, in);
+        inputs.insert(S("AS_JSRQ00"), S("2026113"));
+        StatisticRun run(db(), *d);
+        const StatisticResult refused = run.run(inputs);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message, S("统计时间不正确!"));
+        EXPECT_TRUE(run.run(in).ok);
+    }
+    for (const char* table : {"BM_YYSFTJ", "BM_GHKSTJ", "BM_GHKSTJ_KSDY00", "BM_XMPJS0"})
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM ") + S(table)).toInt(), 0) << table;
+}
+
 TEST_F(InsuranceReportsTest, DeclarationSummaryCountsAccountPaymentsOncePerPatientWithinThePeriod)
 {
     struct Case {
