@@ -39,6 +39,7 @@
 #include "demo/settings/SettingsDemoData.h"
 #include "demo/closing/VoucherDemoData.h"
 #include "demo/reports/RewardDemoData.h"
+#include "demo/reports/IncomeDemoData.h"
 #include "demo/reports/InsuranceReportDemoData.h"
 
 namespace his::demo {
@@ -100,6 +101,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("closing"), closing::seedVoucherDemoData);
     r.demoSeeder(QStringLiteral("reports"), [](db::Connection& c) {
         reports::seedRewardDemoData(c);
+        reports::seedIncomeDemoData(c);
         reports::seedInsuranceReportDemoData(c);
     });
 }

@@ -191,8 +191,13 @@ ReportDescription makeSpecialDiseases()
     reversed.initial = 1;
     reversed.watched = false;
     d.filters = {centre, group, reversed};
-    d.resultQuery = [](const ReportInputs& in, QHash<QString, QString>& binds) {
-        return specialDiseaseQuery(in.indexes.value(S("CBYCX"), 1) == 1, in.text(S("edYBMC00")), in.text(S("CBTJLB")), binds);
+    d.variant = [](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.procedure = S("SP_SF_TSBZFP");
+        v.failureText = S("特殊病种病人报表统计失败!");
+        v.numbered = false;
+        v.resultSql = specialDiseaseQuery(in.indexes.value(S("CBYCX"), 1) == 1, in.text(S("edYBMC00")), in.text(S("CBTJLB")), v.resultBinds);
+        return v;
     };
     d.redRowField = S("CXJZDH");
     d.specialCaption = S("特殊打印(&T)");
@@ -221,8 +226,12 @@ ReportDescription makeDeclarationSummary()
     d.failureText = d.caption;
     d.scratchTables.clear();
     d.numberedPrefix.clear();
-    d.resultQuery = [](const ReportInputs& in, QHash<QString, QString>& binds) {
-        return declarationSummaryQuery(in.fromDate, in.toDate, binds);
+    d.variant = [](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.failureText = S("省医保门诊医疗费汇总申报表");
+        v.numbered = false;
+        v.resultSql = declarationSummaryQuery(in.fromDate, in.toDate, v.resultBinds);
+        return v;
     };
     d.columns = {{S("BRID00"), {}, 0, true}, {S("BRXM00"), S("病人姓名"), 17}, {S("SL"), S("门诊人次"), 16, false, true},
                  {S("JE"), S("门诊费用总金额"), 21}, {S("ZHZF"), S("个人账户支付金额"), 22}};
@@ -254,9 +263,13 @@ ReportDescription makeDeclarationRegister()
     cashier.listSql = S("select zwxm00, ygbh00 from bm_ygbm00 where ygxz00 like '%3%' order by ygbh00");
     cashier.watched = false;
     d.filters = {cashier};
-    d.resultQuery = [](const ReportInputs& in, QHash<QString, QString>& binds) {
+    d.variant = [](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.failureText = S("医疗费用申报登记表");
+        v.numbered = false;
         const QString who = in.text(S("CbSFY000")).trimmed().isEmpty() ? QString() : in.value(S("CbSFY000"));
-        return declarationRegisterQuery(session::gParamSfxmybjk, in.fromDate, in.toDate, who, binds);
+        v.resultSql = declarationRegisterQuery(session::gParamSfxmybjk, in.fromDate, in.toDate, who, v.resultBinds);
+        return v;
     };
     d.periodTimes = false;
     d.specialCaption = S("打印(&P)");

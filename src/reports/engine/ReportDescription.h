@@ -8,7 +8,14 @@
 #include <functional>
 #include <vector>
 
+namespace his::db {
+class Connection;
+}
+
 namespace his::reports {
+
+struct StatisticResult;
+struct ResultColumn;
 
 // One choice of a filter: what the operator sees and what the statistic receives.
 struct FilterEntry {
@@ -87,6 +94,18 @@ struct ReportInputs {
     QString text(const QString& name) const { return texts.value(name); }
 };
 
+// What one layout of a window with several runs: its procedure, result select, captions and
+// failure caption.
+struct ReportVariant {
+    QString procedure;
+    QString resultSql;
+    QString failureText;
+    CaptionSource captionSource = CaptionSource::BatchCaptions;
+    bool numbered = true;   // false: no numbered columns in this layout
+    QHash<QString, QString> params;   // this layout's procedure inputs, over the filters' own
+    QHash<QString, QString> resultBinds;   // values the result select binds besides :lvID0000
+};
+
 // One statistics window, as data: the frame builds, runs and prints it from this alone.
 struct ReportDescription {
     QString className;        // the window class the menu entry opens ("TfrmMZSF_MZSR00_RBB000")
@@ -131,13 +150,20 @@ struct ReportDescription {
     // At this site (gSiteHospitalId) the auto-fit box is ticked at the end of the show, which
     // runs the statistic at once; empty: never.
     QString autoFitSite;
+    // A window whose options pick the procedure and result select (several layouts); unset: the
+    // description's own procedure, resultSql, failureText and captionSource.
+    std::function<ReportVariant(db::Connection&, const ReportInputs&)> variant;
+    // A statistic run once per value of this list (read on the statistic's connection), the
+    // value going to repeatParameter; the runs' rows follow one another. Unset: one run.
+    std::function<QStringList(db::Connection&, const ReportInputs&)> repeatOver;
+    QString repeatParameter;
+    // The grid's columns after the frame's rules, for options a caption rule cannot express
+    // (a column shown by a check box, one hidden when its total is zero).
+    std::function<void(const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>&)> adjustColumns;
     // The column chooser's button caption.
     QString chooserCaption = QStringLiteral("显示设置(&O)");
     // Whether the period has times besides its dates.
     bool periodTimes = true;
-    // Reads the batch back with conditions of the inputs (in place of resultSql): the SQL binds
-    // :lvID0000 and the names it puts into binds, each bound as a value.
-    std::function<QString(const ReportInputs&, QHash<QString, QString>& binds)> resultQuery;
     // The period line of the prints, when not periodLine(); of the list print or the special
     // print alone, when they differ.
     std::function<QString(const ReportInputs&)> periodText;
