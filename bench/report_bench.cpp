@@ -12,6 +12,7 @@
 #include "reports/engine/DoctorRewards.h"
 #include "reports/engine/ParticularFees.h"
 #include "reports/engine/VisitCost.h"
+#include "reports/engine/InsuranceReports.h"
 #include "reports/engine/StatisticRun.h"
 #include "server/procedures/IncomeReports.h"
 #include "server/register.h"
@@ -220,6 +221,60 @@ void printStepTimes(const char* backend, const StepTimes& t)
     std::printf("%s: doctor rewards %.0f ms, cost per visit %.0f ms, particular-fee cross table %.0f ms (each under 500 ms on postgres: %s)\n",
                 backend, t.rewardsMs, t.visitCostMs, t.crossTableMs,
                 std::max({t.rewardsMs, t.visitCostMs, t.crossTableMs}) < 500 ? "yes" : "NO");
+// The insurance declaration summary over the same year: every fifth patient insured (fee class 3)
+// with an insurance-account payment for each of his settlements; November as the window reads it.
+ReportTarget g_declSqlite, g_declPg;
+
+void insureEveryFifthPatient(ReportTarget& t)
+{
+    db::Connection& owner = t.db->owner();
+    if (owner.queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_BRXXB0 WHERE FBBH00 = 3")).toInt() > 0)
+        return;
+    db::SaveScope save(owner);
+    owner.exec(QStringLiteral("UPDATE BM_BRXXB0 SET FBBH00 = 3 WHERE BRID00 % 5 = 0"));
+    owner.exec(QStringLiteral("UPDATE SF_BRJFB0 SET ZFFS00 = 8 WHERE BRID00 % 5 = 0"));
+    save.commit();
+    for (const char* table : {"BM_BRXXB0", "SF_BRJFB0"})
+        owner.execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+}
+
+void runDeclarationSummary(benchmark::State& state, ReportTarget& year, ReportTarget& t)
+{
+    insureEveryFifthPatient(year);
+    auto c = year.db->connect();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        reports::StatisticRun run(*c, reports::declarationSummary());
+        const reports::StatisticResult r = run.run(november());
+        t.rows = r.rows.size();
+        benchmark::DoNotOptimize(r.rows.size());
+        t.worstMs = std::max(t.worstMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+}
+
+void BM_DeclarationSqlite(benchmark::State& state) { runDeclarationSummary(state, g_repSqlite, g_declSqlite); }
+void BM_DeclarationPostgres(benchmark::State& state) { runDeclarationSummary(state, g_repPg, g_declPg); }
+
+// Registered after the department income summary, which runs first: the year's patients are
+// insured only when the declaration's own run begins.
+void registerDeclarationBenchmarks(bool pg)
+{
+    if (pg)
+        benchmark::RegisterBenchmark("declaration_summary_month/postgres", BM_DeclarationPostgres)
+            ->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (g_repSqlite.db)
+        benchmark::RegisterBenchmark("declaration_summary_month/sqlite", BM_DeclarationSqlite)
+            ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void printDeclarationFigures()
+{
+    if (g_repPg.db)
+        std::printf("postgres: the declaration summary's slowest month took %.0f ms (%d rows): %s\n", g_declPg.worstMs, g_declPg.rows,
+                    g_declPg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms");
+    if (g_repSqlite.db)
+        std::printf("sqlite: the declaration summary's slowest month took %.0f ms (%d rows)\n", g_declSqlite.worstMs, g_declSqlite.rows);
 }
 
 } // namespace
@@ -246,7 +301,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("dept_income_month/sqlite", BM_ReportSqlite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
     }
+    registerDeclarationBenchmarks(pg);
     benchmark::RunSpecifiedBenchmarks();
+    printDeclarationFigures();
     bool fast = true;
     if (pg) {
         printPlan(g_repPg);

@@ -40,6 +40,7 @@
 #include "demo/closing/VoucherDemoData.h"
 #include "demo/reports/RewardDemoData.h"
 #include "demo/reports/IncomeDemoData.h"
+#include "demo/reports/InsuranceReportDemoData.h"
 
 namespace his::demo {
 
@@ -101,6 +102,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("reports"), [](db::Connection& c) {
         reports::seedRewardDemoData(c);
         reports::seedIncomeDemoData(c);
+        reports::seedInsuranceReportDemoData(c);
     });
 }
 

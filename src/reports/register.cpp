@@ -22,6 +22,7 @@
 #include "reports/engine/SpecialtyItems.h"
 #include "reports/engine/ParticularItems.h"
 #include "reports/ui/TfrmZYSF_TDXMTJ_JSBB000.h"
+#include "reports/ui/InsuranceReportWindows.h"
 
 namespace his::reports {
 
@@ -53,6 +54,7 @@ void registerSubsystem(Registry& r)
     r.workstationPreparation(QStringLiteral("reports"), [](const QString& folder) { InstallDayWorkTemplate(folder); });
     registerReport(r, particularItems(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_TDXMTJ_JSBB000(d, parent); });
     registerReport(r, doctorBonusShare(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSSRJJBB(d, parent); });
+    registerInsuranceReports(r);
 }
 
 } // namespace his::reports

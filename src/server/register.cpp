@@ -71,6 +71,7 @@ void registerSubsystem(Registry& r)
     registerDayWorkProcedures(r);
     registerParticularItemProcedures(r);
     registerRailwaySchemeProcedures(r);
+    registerInsuranceReportProcedures(r);
 }
 
 } // namespace his::server

@@ -70,6 +70,8 @@ struct ColumnRule {
     QString caption;
     int widthChars = 0;
     bool hidden = false;
+    // A count, shown as a plain number; a numbered field keeps its caption from the batch.
+    bool count = false;
 };
 
 enum class ListPrint { None, GridEh, PlainGrid };
@@ -111,7 +113,7 @@ struct ReportDescription {
     QString objectName;       // "frmMZSF_MZSR00_RBB000"
     QString caption;          // window caption
     QString failureText;      // caption of the error form when the statistic is refused
-    QString procedure;        // the statistic procedure
+    QString procedure;        // the statistic procedure; empty: the result query reads the tables itself
     // Scratch tables the procedure writes: private to the run (see StatisticRun).
     QStringList scratchTables = {QStringLiteral("BM_YYSFTJ"), QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")};
     // Reads the batch back; binds :lvID0000 (the batch number) and nothing else.
@@ -166,6 +168,19 @@ struct ReportDescription {
     // The grid's columns after the frame's rules, for options a caption rule cannot express
     // (a column shown by a check box, one hidden when its total is zero).
     std::function<void(const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>&)> adjustColumns;
+    // The column chooser's button caption.
+    QString chooserCaption = QStringLiteral("显示设置(&O)");
+    // Whether the period has times besides its dates.
+    bool periodTimes = true;
+    // The period line of the prints, when not periodLine(); of the list print or the special
+    // print alone, when they differ.
+    std::function<QString(const ReportInputs&)> periodText;
+    std::function<QString(const ReportInputs&)> listPeriodText;
+    std::function<QString(const ReportInputs&)> specialPeriodText;
+    // The special print's title, when not the list print's.
+    std::function<QString(const ReportInputs&)> specialTitle;
+    // A row whose text in this field is not blank is drawn in red.
+    QString redRowField;
 };
 
 // The branch part of print titles: the chosen branch's text, or gHospitalShortName + "(全部)"

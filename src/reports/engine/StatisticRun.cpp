@@ -86,16 +86,19 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
     db::SaveScope scratch(m_db, db::SaveKind::Scratch);
     if (m_db.inScratch())
         m_db.shadowTables(m_d.scratchTables);
-    db::StoredProc proc(m_db, v.procedure);
-    for (auto it = inputs.begin(); it != inputs.end(); ++it)
-        proc.set(it.key(), it.value());
-    proc.execProc();
-    result.message = proc.str(S("AS_YHMSG0"));
-    if (!result.message.trimmed().isEmpty()) {
-        result.detail = proc.str(S("AS_SYSMSG"));
-        return result;
+    // A report without a procedure reads the shared tables with its own select alone.
+    if (!v.procedure.isEmpty()) {
+        db::StoredProc proc(m_db, v.procedure);
+        for (auto it = inputs.begin(); it != inputs.end(); ++it)
+            proc.set(it.key(), it.value());
+        proc.execProc();
+        result.message = proc.str(S("AS_YHMSG0"));
+        if (!result.message.trimmed().isEmpty()) {
+            result.detail = proc.str(S("AS_SYSMSG"));
+            return result;
+        }
+        result.batch = proc.integer(S("AD_ID0000"));
     }
-    result.batch = proc.integer(S("AD_ID0000"));
     db::Params binds{{S("lvID0000"), result.batch}};
     for (auto it = v.resultBinds.begin(); it != v.resultBinds.end(); ++it)
         binds.push_back({it.key(), it.value()});
@@ -193,11 +196,12 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
             c.amount = std::holds_alternative<double>(v.variant()) || std::holds_alternative<Money>(v.variant());
             break;
         }
-        bool ruled = false;
+        bool ruled = false, count = false;
         for (const ColumnRule& rule : d.columns) {
             if (rule.field.compare(c.field, Qt::CaseInsensitive) != 0)
                 continue;
-            ruled = true;
+            ruled = !rule.count;
+            count = rule.count;
             if (!rule.caption.isEmpty())
                 c.caption = rule.caption;
             c.widthChars = rule.widthChars;
@@ -208,6 +212,8 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
             c.visible = !c.caption.isEmpty();
             c.amount = true;
         }
+        if (count)
+            c.amount = false;
         out.push_back(c);
     }
     if (d.adjustColumns)

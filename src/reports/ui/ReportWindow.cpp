@@ -17,6 +17,7 @@
 #include "session/Parameter.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -76,6 +77,11 @@ QVariant ReportResultModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && c.amount)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole && !m_redField.isEmpty()) {
+        const db::Row& row = m_result->rows[index.row()];
+        if (row.has(m_redField) && !row.str(m_redField).trimmed().isEmpty())
+            return QColor(Qt::red);
+    }
     return {};
 }
 
@@ -150,7 +156,7 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
 
     resultRow->addStretch();
     if (m_d.columnChooser) {
-        btnShow = printing::namedButton(resultPanel, "btnShow", "显示设置(&O)");
+        btnShow = printing::namedButton(resultPanel, "btnShow", m_d.chooserCaption.toUtf8().constData());
         resultRow->addWidget(btnShow);
     }
     if (m_d.specialPrint != SpecialPrint::None) {
@@ -170,6 +176,9 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     enableButtons(false);
 
     m_model = new ReportResultModel(this);
+    m_model->setRedField(m_d.redRowField);
+    edFromTime->setVisible(m_d.periodTimes);
+    edToTime->setVisible(m_d.periodTimes);
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
     DBGridEh1->setModel(m_model);
@@ -460,11 +469,16 @@ QString ReportWindow::printTitle() const
     return m_d.title ? m_d.title(in) : m_d.caption;
 }
 
+QString ReportWindow::printPeriod() const
+{
+    return m_d.periodText ? m_d.periodText(inputs()) : periodLine(inputs());
+}
+
 std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> ReportWindow::listPrintForm()
 {
     auto form = std::make_unique<printing::TfrmMZSF_PreviewSFRBB>();
     form->applyUserPageSetup();
-    form->label(S("lblYY")).setText(periodLine(inputs()));
+    form->label(S("lblYY")).setText(m_d.listPeriodText ? m_d.listPeriodText(inputs()) : printPeriod());
     if (m_d.listPrint == ListPrint::PlainGrid)
         printing::PrintDBGrid(printing::gridOf(*DBGridEh1, printing::GridKind::Plain), *form, printTitle());
     else
@@ -488,7 +502,12 @@ SplitTexts ReportWindow::specialTexts() const
     const QDate today = hisDb().serverNow().date();
     SplitTexts t;
     t.title = printTitle();
-    t.period = periodLine(inputs());
+    if (m_d.specialTitle) {
+        ReportInputs in = inputs();
+        in.suffix = m_statInputs.suffix;
+        t.title = m_d.specialTitle(in);
+    }
+    t.period = m_d.specialPeriodText ? m_d.specialPeriodText(inputs()) : printPeriod();
     if (m_d.specialPrint == SpecialPrint::SplitOrFixed && m_fixed.valid) {
         t.period += S("   审核人:_________    ");
         t.footer = S("制表人: ") + session::gOperatorName + S("   制表时间:") + today.toString(S("yyyy-MM-dd"));
@@ -563,7 +582,7 @@ void ReportWindow::btnExcelClick()
 {
     const QDate today = hisDb().serverNow().date();
     printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended), printTitle(),
-                             periodLine(inputs()) + S("   审核人:_________    "),
+                             printPeriod() + S("   审核人:_________    "),
                              S("制表人: ") + session::gOperatorName + S("   制表时间:") + today.toString(S("yyyy-MM-dd")), {}, {}, {},
                              this);
 }

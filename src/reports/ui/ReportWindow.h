@@ -42,6 +42,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
     void setResult(const StatisticResult* result, std::vector<ResultColumn> columns);
     void clear();
+    // Rows whose text in this field is not blank are drawn in red.
+    void setRedField(const QString& field) { m_redField = field; }
     const std::vector<ResultColumn>& columns() const { return m_columns; }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -51,6 +53,7 @@ public:
 private:
     const StatisticResult* m_result = nullptr;
     std::vector<ResultColumn> m_columns;
+    QString m_redField;
 };
 
 // One statistics window built from its description: the query group (period, filters, the
@@ -81,6 +84,8 @@ public:
     bool resultOpen() const { return m_open; }
     // The print title of the last statistic.
     QString printTitle() const;
+    // The period line of the prints.
+    QString printPeriod() const;
 
     // The list print's band report, filled and counted (what "打印列表(&P)" previews).
     std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> listPrintForm();

@@ -71,6 +71,7 @@ void registerIncomeReportProcedures(Registry& r);
 void registerIncomeStatisticsProcedures(Registry& r);
 void registerVoucherProcedures(Registry& r);
 void registerCashAuditProcedures(Registry& r);
+void registerInsuranceReportProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);

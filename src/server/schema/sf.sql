@@ -132,7 +132,10 @@ CREATE TABLE SF_JZB000 (
   GWYBZ0 MONEY,
   BCKBCS INT,
   SYBXZF MONEY,
-  FYBJE0 MONEY
+  FYBJE0 MONEY,
+  -- the insurer's health account and mutual-aid account payments
+  YBYL11 MONEY,
+  YBYL13 MONEY
 );
 CREATE SEQUENCE SQ_SF_JZB000_JZDH00;
 

@@ -1,0 +1,340 @@
+#include "Road.h"
+
+#include "platform/core/Money.h"
+#include "platform/core/Text.h"
+#include "platform/report/Preview.h"
+#include "printing/ui/TfrmPrintGrid.h"
+#include "reports/engine/InsuranceReports.h"
+#include "reports/ui/InsuranceReportWindows.h"
+#include "session/LoginValues.h"
+#include "support/PageAssert.h"
+#include "support/XlsxReader.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace his::test {
+namespace {
+
+// The insurance office's statistics over today's insured settlements of a centre of its own
+// ("岚舟医保", types 79 and 78): per cashier, the income by visit kind, the Xiamen averages and
+// the special-disease list with a reversal.
+class InsuranceReportRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        today = db().serverNow().date().toString(S("yyyyMMdd"));
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) SELECT 3, '医保' WHERE NOT EXISTS (SELECT 1 FROM BM_BRFBB0 WHERE FBBH00 = 3)"));
+        save.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('79', 3, '岚舟医保', '79', '0'), "
+                    "('78', 3, '岚舟医保慢病', '79', '0')"));
+        save.exec(S("INSERT INTO BM_TSBZB0 (BH0000, MC0000, YBZXLB) VALUES ('T79', '岚舟慢病', '79')"));
+        save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, FLAG00) VALUES (7991, '岚舟内科', '1')"));
+        save.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (7981, '岚舟收费员', '7981', 7991, '3'), "
+                    "(7982, '岚舟医生', '7982', 7991, '4')"));
+        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (79, '岚舟检查费', '46')"));
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7900001, '岚舟CT', 79)"));
+        save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00, YBKH00, YBBRLB) VALUES "
+                    "(7901, 'Y7901', '岚舟甲', 3, '79', 'K7901', 'A'), (7902, 'Y7902', '岚舟乙', 3, '78', 'K7902', '')"));
+        // Two settlements, the second of a special disease and reversed.
+        const std::tuple<qint64, qint64, qint64, int, int, int, const char*> rows[] = {
+            {7901001, 7901, 0, 120, 20, 100, ""}, {7901002, 7902, 0, 50, 10, 40, "T79"}, {7901003, 7902, 7901002, -50, -10, -40, ""}};
+        for (const auto& [jz, patient, reverses, total, self, fund, disease] : rows) {
+            save.exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, HJJE00, BRZJE0, ZFJE00, TCJJZF, JZY000, "
+                        "CZYXM0, FBBH00, YBLB00, YBBRLB, TSBZBH) SELECT :jz, 0, :cx, :br, :rq, '09:00:00', :hj, :hj, :zf, :tc, 7981, "
+                        "'岚舟收费员', 3, p.YBLB00, p.YBBRLB, :bz FROM BM_BRXXB0 p WHERE p.BRID00 = :br"),
+                      {{S("jz"), jz}, {S("cx"), reverses}, {S("br"), patient}, {S("rq"), today}, {S("hj"), Money::fromYuan(total)},
+                       {S("zf"), Money::fromYuan(self)}, {S("tc"), Money::fromYuan(fund)}, {S("bz"), S(disease)}});
+            if (reverses != 0)
+                continue;
+            save.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, BRID00, HJJE00, CZRQ00, CZSJ00) VALUES (:jz, :jz, 0, "
+                        "'M' || :jz, :br, :hj, :rq, '09:00:00')"),
+                      {{S("jz"), jz}, {S("br"), patient}, {S("hj"), Money::fromYuan(total)}, {S("rq"), today}});
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMSL00, HJJE00, KDKS00, KDYS00, CZRQ00, CZSJ00) "
+                        "VALUES (:jz, :jz, 7900001, 1, :hj, 7991, 7982, :rq, '09:00:00')"),
+                      {{S("jz"), jz}, {S("hj"), Money::fromYuan(total)}, {S("rq"), today}});
+            save.exec(S("INSERT INTO SF_JZMX00 (JZDH00, XMBH00, XMMC00, XMJE00) VALUES (:jz, 79, '岚舟检查费', :hj)"),
+                      {{S("jz"), jz}, {S("hj"), Money::fromYuan(total)}});
+        }
+        // The city patient's account payments, today and the day before; an inpatient settlement with
+        // a family-ward line.
+        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00) VALUES (7901101, 7901, 0, 30, :rq, "
+                    "'09:00:00', 8), (7901102, 7901, 0, 99, :before, '09:00:00', 8)"),
+                  {{S("rq"), today}, {S("before"), db().serverNow().date().addDays(-1).toString(S("yyyyMMdd"))}});
+        save.exec(S("INSERT INTO ZY_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, JZY000, YBLB00, YBDJH0, HJJE00, BRZJE0, ZFJE00, TCJJZF) "
+                    "VALUES (7902001, 7901, :rq, '10:00:00', 7981, '79', 'Z7902001', 500, 500, 100, 400)"),
+                  {{S("rq"), today}});
+        save.exec(S("INSERT INTO ZY_FYMX00 (MXID00, BRID00, XMMC00, HJJE00) VALUES (7902101, 7901, '家庭病床', 80)"));
+        save.exec(S("INSERT INTO ZY_JZMXXM (JZDH00, MXID00, BZ0000) VALUES (7902001, 7902101, 1)"));
+        save.commit();
+    }
+    QWidget* open(const char* action, const char* objectName)
+    {
+        mainWindow()->activateWindow();
+        click(S(action));
+        settle();
+        QWidget* w = activeChild();
+        if (w && w->objectName() == S(objectName))
+            return w;
+        ADD_FAILURE() << action << " opened no " << objectName;
+        return nullptr;
+    }
+    static void pickByKeys(QComboBox* list, const QString& text)
+    {
+        list->setFocus();
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        if (list->currentIndex() < 0)
+            press(Qt::Key_Down);
+        while (list->currentIndex() > target)
+            press(Qt::Key_Up);
+        while (list->currentIndex() < target)
+            press(Qt::Key_Down);
+        settle();
+    }
+    static void typeInto(QComboBox* box, const QString& text)
+    {
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        press(Qt::Key_Delete);
+        typeText(text);
+        settle();
+    }
+    static int columnOf(QTableView* grid, const char* field)
+    {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(S(field), Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    static QString cell(QTableView* grid, int row, const char* field)
+    {
+        return grid->model()->index(row, columnOf(grid, field)).data().toString();
+    }
+    static int rowOf(QTableView* grid, const char* field, const QString& text)
+    {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (cell(grid, r, field).trimmed() == text)
+                return r;
+        return -1;
+    }
+    QStringList sheetTexts(const std::function<void()>& trigger)
+    {
+        QStringList cells;
+        nextModal([&](QDialog& d) {
+            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&d);
+            ASSERT_TRUE(w);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(S("sheet.xlsx"));
+            w->sheet().writeXlsx(path);
+            for (const auto& [ref, text] : readXlsx(path).cells)
+                cells << text;
+            press(Qt::Key_Escape);
+        });
+        trigger();
+        return cells;
+    }
+    report::Document listPrint()
+    {
+        report::Document listed;
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            listed = p->view().document();
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        return listed;
+    }
+    QString today;
+};
+
+TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        // Per cashier, the centre chosen by keys: the total row first, the reversal netted.
+        QWidget* w = open("Action_TJ_SFYYBSF", "frmZYSF_YBSFMX_SFYTJ0");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("医保收费分收费员统计"));
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        pickByKeys(child<QComboBox>(w, "edYBZXMC"), S("岚舟医保"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, "ZWXM00"), S(" 合计 "));
+        EXPECT_EQ(cell(grid, 1, "ZWXM00"), S("岚舟收费员"));
+        EXPECT_EQ(cell(grid, 1, "XMHJ00"), S("120.00"));
+        EXPECT_EQ(cell(grid, 1, "SFXM78"), S("20.00"));
+        EXPECT_EQ(cell(grid, 1, "SFXM80"), S("100.00"));
+        EXPECT_EQ(cell(grid, 1, "SFXM46"), S("120.00"));
+        EXPECT_EQ(grid->model()->headerData(columnOf(grid, "SFXM80"), Qt::Horizontal).toString(), S("统筹支付"));
+        const QString title = session::gHospitalShortName + S("岚舟医保医保收费分收费员统计表");
+        EXPECT_FALSE(findText(listPrint(), title).empty());
+        const QStringList special = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(special.contains(title)) << special.join(u'|').toStdString();
+        EXPECT_TRUE(special.contains(S("岚舟收费员")));
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The income by visit kind of the centre's type 78: one special-disease visit reversed.
+        w = open("Action_BB_YBSRBB", "frmMZSF_MZYBSRBB");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGridEh1");
+        pickByKeys(child<QComboBox>(w, "edYBZXMC"), S("岚舟医保慢病"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, "TSBZBZ"), S("普通门诊"));
+        EXPECT_EQ(cell(grid, 0, "SFXM99"), S("1"));
+        EXPECT_EQ(cell(grid, 0, "SFXM46"), S("120.00"));
+        EXPECT_EQ(cell(grid, 1, "TSBZBZ"), S("门诊特殊病种"));
+        EXPECT_EQ(cell(grid, 1, "SFXM99"), S("0"));
+        EXPECT_EQ(cell(grid, 1, "XMHJ00"), S("0.00"));
+        EXPECT_EQ(grid->model()->headerData(columnOf(grid, "SFXM99"), Qt::Horizontal).toString(), S("人次(人)"));
+        const report::Document income = listPrint();
+        EXPECT_FALSE(findText(income, session::gHospitalShortName + S("岚舟医保慢病门诊医保收入报表")).empty());
+        EXPECT_FALSE(findTextContaining(income, S("日期:")).empty());
+        const QStringList incomeSheet = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(incomeSheet.contains(session::gHospitalShortName + S("门诊医保收入报表"))) << incomeSheet.join(u'|').toStdString();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The Xiamen averages of card A: the department's doctor, then the total row.
+        w = open("Action_XMYBPJSTJ", "frmZYSF_XMYB_TJ0000");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGridEh1");
+        EXPECT_TRUE(child<QRadioButton>(w, "RadioButton2")->isChecked());
+        EXPECT_FALSE(child<QWidget>(w, "edFromTime")->isVisible());
+        child<QRadioButton>(w, "RadioButton1")->setFocus();
+        press(Qt::Key_Space);
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        const int dept = rowOf(grid, "BMMC00", S("岚舟内科"));
+        ASSERT_GE(dept, 0) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, dept, "ZWXM00"), S("岚舟医生"));
+        EXPECT_EQ(cell(grid, dept, "CFS000"), S("1"));
+        EXPECT_EQ(cell(grid, dept, "PJS000"), S("120.00"));
+        EXPECT_EQ(cell(grid, grid->model()->rowCount() - 1, "BMMC00"), S("合计"));
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The special diseases of the centre: the reversal in red, left out when unticked; a
+        // typed group reruns once the typing pauses.
+        w = open("Action_TJ_YBTSBZ", "frmMZSF_TSBZ00_TJ0000");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGridEh1");
+        auto* centre = child<QComboBox>(w, "edYBMC00");
+        typeInto(centre, S("岚舟医保慢病"));
+        manualTimers->advanceMs(reports::TfrmMZSF_TSBZ00_TJ0000::TypingPauseMs);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, "GHKS88"), S("7901002"));
+        EXPECT_EQ(cell(grid, 0, "TSBZMC"), S("岚舟慢病"));
+        EXPECT_EQ(cell(grid, 1, "CXJZDH"), S("7901002"));
+        EXPECT_EQ(grid->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_FALSE(grid->model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+        child<QCheckBox>(w, "CBYCX")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        auto* group = child<QComboBox>(w, "CBTJLB");
+        typeInto(group, S("农合"));
+        EXPECT_EQ(grid->model()->rowCount(), 1) << "no statistic while the typing goes on";
+        manualTimers->advanceMs(reports::TfrmMZSF_TSBZ00_TJ0000::TypingPauseMs);
+        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        typeInto(group, S("全部"));
+        manualTimers->advanceMs(reports::TfrmMZSF_TSBZ00_TJ0000::TypingPauseMs);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        const QStringList diseases = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(diseases.contains(session::gHospitalShortName + S("岚舟医保慢病门诊医保特殊病种统计表")))
+            << diseases.join(u'|').toStdString();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+TEST_F(InsuranceReportRoad, TheInsuranceOfficePreparesItsDeclarations)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        // Per patient of fee class 3: visits, fees and today's account payments, the total first.
+        QWidget* w = open("Action_BB_YBYLFHZ", "frmMZSF_SHEYB0_BB0000");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("省医保门诊医疗费汇总申报表"));
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_GE(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, "BRXM00"), S(" 合计"));
+        const int first = rowOf(grid, "BRXM00", S("岚舟甲"));
+        ASSERT_GE(first, 1);
+        EXPECT_EQ(cell(grid, first, "SL"), S("1"));
+        EXPECT_EQ(cell(grid, first, "JE"), S("120.00"));
+        EXPECT_EQ(cell(grid, first, "ZHZF"), S("30.00"));
+        EXPECT_EQ(grid->model()->headerData(columnOf(grid, "ZHZF"), Qt::Horizontal).toString(), S("个人账户支付金额"));
+        const report::Document listed = listPrint();
+        EXPECT_FALSE(findText(listed, session::gHospitalShortName + S("省医保门诊医疗费汇总申报表")).empty());
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The declaration register of one cashier: outpatient, inpatient and their sums.
+        w = open("Action_TJ_YLFYSQDJ", "FrmMZSF_YLFYSBDJB");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGrid1");
+        pickByKeys(child<QComboBox>(w, "CbSFY000"), S("岚舟收费员"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
+        const auto text = [&](const char* name) { return child<QLineEdit>(w, name)->text(); };
+        EXPECT_EQ(text("EdMZTCZC"), S("100"));
+        EXPECT_EQ(text("EDMZXJZC"), S("20"));
+        EXPECT_EQ(text("EDMZZCXJ"), S("120"));
+        EXPECT_EQ(text("EDZYTCZC"), S("400"));
+        EXPECT_EQ(text("EDZYXJ"), S("500"));
+        EXPECT_EQ(text("EDTCZC"), S("500"));
+        EXPECT_EQ(text("EDYLFYZJ"), S("620"));
+        // Every insured family-ward line of the day, whoever settled it (the demo's among them).
+        const std::optional<Money> ward = reports::familyWardFee(db(), db().serverNow().date(), db().serverNow().date());
+        ASSERT_TRUE(ward.has_value());
+        EXPECT_GE(*ward, Money::fromYuan(80));
+        EXPECT_EQ(text("EDJTBCFY"), ward->plainText());
+        // The declarer from the employee look-up, opened by the space bar.
+        child<QLineEdit>(w, "Edit17")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        auto* lookup = child<QLineEdit>(w, "InputEditBDE1");
+        EXPECT_TRUE(lookup->hasFocus());
+        const QStringList sheet = sheetTexts([&] {
+            child<QPushButton>(w, "Button2")->setFocus();
+            press(Qt::Key_Space);
+            settle();
+        });
+        EXPECT_FALSE(lookup->isVisible()) << "the look-up hides when it loses the focus";
+        EXPECT_TRUE(sheet.contains(session::gHospitalShortName + S("医疗费用申报登记统计"))) << sheet.join(u'|').toStdString();
+        EXPECT_TRUE(sheet.contains(S("住院支出")));
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+} // namespace
+} // namespace his::test

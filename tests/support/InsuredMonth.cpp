@@ -1,0 +1,171 @@
+#include "InsuredMonth.h"
+
+#include "platform/core/Text.h"
+#include "server/procedures/InvoiceBook.h"
+
+#include <gtest/gtest.h>
+
+namespace his::test {
+
+Money InsuredMonth::Settlement::total() const
+{
+    Money t;
+    for (const qint64 fen : parts)
+        t += Money::fromFen(fen);
+    return t;
+}
+
+int InsuredMonth::invoiceColumnOf(qint64 item)
+{
+    return int(item % 8 + 1);   // the month's catalogue: item i is billed under invoice item i % 8 + 1
+}
+
+InsuredMonth InsuredMonth::standard()
+{
+    using C = ReportMonth;
+    InsuredMonth m;
+    // Parts add up to the lines' total, so HJJE00 is both.
+    m.settlements = {
+        {9801, PatientCityA, "20261103", "09:00:00", C::CashierA, "31", "A", "", {1000, 1500, 2500, 0, 0, 0, 0, 0},
+         {{1, 3000, C::DeptInternal, DoctorLi}, {5, 2000, C::DeptInternal, DoctorLi}}},
+        {9802, PatientCityChronic, "20261105", "10:00:00", C::CashierB, "32", "", "T01", {500, 750, 3000, 500, 0, 0, 500, 0},
+         {{2, 4000, C::DeptSurgery, DoctorWang}, {9, 1250, C::DeptSurgery, DoctorWang}}, 0,
+         {{S("YBXJZF"), 300}, {S("YLZFJE"), 200}, {S("FYBJE0"), 100}, {S("YBYL11"), 50}, {S("YBYL13"), 25}, {S("JJZFE0"), 75}}},
+        // Without an insurance registration number.
+        {9803, PatientRural, "20261110", "23:59:59", C::CashierA, "41", "C", "", {1800, 0, 0, 0, 0, 0, 0, 0},
+         {{3, 1800, C::DeptInternal, DoctorWang}}, 0, {{S("YBXJZF"), 1800}}, "0"},
+        {9804, PatientCityA, "20261112", "08:00:00", C::CashierB, "31", "A", "T01", {2000, 0, 8000, 0, 0, 0, 0, 0},
+         {{1, 10000, C::DeptInternal, DoctorLi}}},
+        {9805, PatientCityA, "20261113", "09:00:00", C::CashierB, "31", "A", "", {-2000, 0, -8000, 0, 0, 0, 0, 0}, {}, 9804},
+        {9806, PatientRailway, "20261120", "14:00:00", C::CashierA, "Z1", "", "T02", {1000, 0, 4000, 0, 500, 500, 0, 0},
+         {{4, 6000, C::DeptLab, DoctorLi}}},
+        {9807, PatientSelf, "20261103", "11:00:00", C::CashierA, "0", "", "", {1500, 0, 0, 0, 0, 0, 0, 0},
+         {{6, 1500, C::DeptInternal, DoctorLi}}},
+    };
+    const auto money = [](std::initializer_list<std::pair<const char*, qint64>> cells) {
+        std::map<QString, qint64> out;
+        for (const auto& [column, fen] : cells)
+            out[S(column)] = fen;
+        return out;
+    };
+    m.inpatients = {
+        {9851, PatientCityA, "20261108", C::CashierA, "31", "Z9851",
+         money({{"HJJE00", 80000}, {"BRZJE0", 80000}, {"ZFJE00", 10000}, {"TCJJZF", 60000}, {"GRZHZF", 10000}, {"GWYBZ0", 5000},
+                {"YBXJZF", 6000}, {"SYBXZF", 1000}, {"YLZFJE", 3000}, {"YBYL11", 2000}, {"YBYL13", 1000}, {"FYBJE0", 4000},
+                {"SBGRZH", 0}, {"SBTCJJ", 0}, {"JJZFE0", 0}}),
+         {{985101, "家庭病床", 20000, 10000}, {985102, "床位费", 10000, 10000}}},
+        {9852, PatientCityChronic, "20261115", C::CashierB, "32", "0", money({{"HJJE00", 30000}, {"BRZJE0", 30000}, {"ZFJE00", 30000}}),
+         {{985201, "家庭病床", 5000, 5000}}},
+        {9853, PatientCityA, "20261202", C::CashierA, "31", "Z9853", money({{"HJJE00", 9900}, {"BRZJE0", 9900}, {"ZFJE00", 9900}}),
+         {{985301, "家庭病床", 9900, 10000}}},
+    };
+    return m;
+}
+
+const InsuredMonth::Settlement& InsuredMonth::original(const Settlement& s) const
+{
+    for (const Settlement& o : settlements)
+        if (s.reverses != 0 && o.number == s.reverses)
+            return o;
+    return s;
+}
+
+std::map<int, Money> InsuredMonth::items(const Settlement& s) const
+{
+    std::map<int, Money> out;
+    for (const FeeLine& l : original(s).lines)
+        out[invoiceColumnOf(l.item)] += Money::fromFen(l.fen * s.sign());
+    return out;
+}
+
+void InsuredMonth::build(db::Connection& c, FixedClock& clock)
+{
+    ReportMonth month = ReportMonth::standard();
+    month.build(c, clock);
+    db::SaveScope save(c);
+    c.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '医保')"));
+    c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('31', 3, '市医保', '31', '0'), "
+             "('32', 3, '市医保慢病', '31', '0'), ('41', 3, '新农合', '41', '1'), ('Z1', 3, '铁路医保', 'Z', '0')"));
+    c.exec(S("INSERT INTO BM_TSBZB0 (BH0000, MC0000, YBZXLB) VALUES ('T01', '糖尿病', '31'), ('T02', '高血压', 'Z')"));
+    for (const auto& [id, name] : {std::pair{DoctorLi, "李医生"}, {DoctorWang, "王医生"}})
+        c.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (:id, :xm, :id, 101, '4')"),
+               {{S("id"), id}, {S("xm"), S(name)}});
+    const std::tuple<qint64, const char*, const char*, const char*> patients[] = {
+        {PatientCityA, "城甲", "31", "A"}, {PatientCityChronic, "城乙", "32", ""}, {PatientRural, "农丙", "41", "C"},
+        {PatientRailway, "铁丁", "Z1", ""}, {PatientSelf, "自戊", "0", ""}};
+    for (const auto& [id, name, type, kind] : patients)
+        c.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00, YBKH00, YBBRLB, TYDWMC) "
+                 "VALUES (:id, :bl, :xm, :fb, :lb, :kh, :kind, '岚舟公司')"),
+               {{S("id"), id}, {S("bl"), S("Y%1").arg(id)}, {S("xm"), S(name)}, {S("fb"), S(type) == u"0" ? 1 : 3}, {S("lb"), S(type)},
+                {S("kh"), S("K%1").arg(id)}, {S("kind"), S(kind)}});
+    qint64 line = 980000;
+    for (const Settlement& s : settlements) {
+        const char* const partColumns[] = {"ZFJE00", "GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ", "BJZFE0", "GWYBZ0", "SYBXZF"};
+        QString columns = S("JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, YBDJH0, JFLBID, HJJE00, BRZJE0, JZY000, CZYXM0, FBBH00, "
+                            "YBLB00, YBBRLB, TSBZBH");
+        QString values = S(":jz, 0, :cx, :br, :rq, :sj, :dj, 0, :hj, :hj, :czy, :czyxm, :fb, :lb, :kind, :bz");
+        db::Params b{{S("jz"), s.number},      {S("cx"), s.reverses},  {S("br"), s.patient},   {S("rq"), S(s.date)},
+                     {S("sj"), S(s.time)},     {S("dj"), s.registration ? S(s.registration) : S("D%1").arg(s.number)},
+                     {S("hj"), s.total()},
+                     {S("czy"), s.cashier},    {S("czyxm"), ReportMonth::cashierName(s.cashier)},
+                     {S("fb"), insured(s) ? 3 : 1}, {S("lb"), S(s.type)}, {S("kind"), S(s.patientKind)}, {S("bz"), S(s.disease)}};
+        for (size_t i = 0; i < 8; ++i) {
+            columns += S(", ") + S(partColumns[i]);
+            values += S(", :p%1").arg(i);
+            b.push_back({S("p%1").arg(i), Money::fromFen(s.parts[i])});
+        }
+        for (const auto& [column, fen] : s.more) {
+            columns += S(", ") + column;
+            values += S(", :") + column;
+            b.push_back({column, Money::fromFen(fen)});
+        }
+        c.exec(S("INSERT INTO SF_JZB000 (") + columns + S(") VALUES (") + values + u')', b);
+        if (s.lines.empty())
+            continue;
+        c.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, BRID00, BRFB00, HJJE00, CZY000, CZRQ00, CZSJ00) "
+                 "VALUES (:djh, :jz, 0, 'M' || :jz, :br, :fb, :hj, :czy, :rq, :sj)"),
+               {{S("djh"), s.number}, {S("jz"), s.number}, {S("br"), s.patient}, {S("fb"), insured(s) ? 3 : 1}, {S("hj"), s.total()},
+                {S("czy"), s.cashier}, {S("rq"), S(s.date)}, {S("sj"), S(s.time)}});
+        for (const FeeLine& l : s.lines)
+            c.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMSL00, HJJE00, ZFJE00, KDKS00, KDYS00, ZXKS00, CZRQ00, CZSJ00) "
+                     "VALUES (:djh, :mx, :xm, 1, :hj, :hj, :ks, :ys, :ks, :rq, :sj)"),
+                   {{S("djh"), s.number}, {S("mx"), ++line}, {S("xm"), l.item}, {S("hj"), Money::fromFen(l.fen)}, {S("ks"), l.dept},
+                    {S("ys"), l.doctor}, {S("rq"), S(s.date)}, {S("sj"), S(s.time)}});
+        server::bookSettlementItems(c, s.number);
+    }
+    for (const Inpatient& z : inpatients) {
+        QString columns = S("JZDH00, BRID00, JZRQ00, JZSJ00, JZY000, YBLB00, YBDJH0"), values = S(":jz, :br, :rq, '10:00:00', :czy, :lb, :dj");
+        db::Params b{{S("jz"), z.number}, {S("br"), z.patient}, {S("rq"), S(z.date)}, {S("czy"), z.cashier}, {S("lb"), S(z.type)},
+                     {S("dj"), S(z.registration)}};
+        for (const auto& [column, fen] : z.fen) {
+            columns += S(", ") + column;
+            values += S(", :") + column;
+            b.push_back({column, Money::fromFen(fen)});
+        }
+        c.exec(S("INSERT INTO ZY_JZB000 (") + columns + S(") VALUES (") + values + u')', b);
+        for (const auto& [id, name, fen, share] : z.lines) {
+            c.exec(S("INSERT INTO ZY_FYMX00 (MXID00, BRID00, XMMC00, HJJE00) VALUES (:id, :br, :mc, :hj)"),
+                   {{S("id"), id}, {S("br"), z.patient}, {S("mc"), S(name)}, {S("hj"), Money::fromFen(fen)}});
+            c.exec(S("INSERT INTO ZY_JZMXXM (JZDH00, MXID00, BZ0000) VALUES (:jz, :id, :bz)"),
+                   {{S("jz"), z.number}, {S("id"), id}, {S("bz"), Money::fromUnits(share)}});
+        }
+    }
+    for (const AccountPayment& p : accountPayments())
+        c.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC) "
+                 "VALUES (:djh, :br, 0, :je, :rq, '10:00:00', :fs, :mc)"),
+               {{S("djh"), p.number}, {S("br"), p.patient}, {S("je"), Money::fromFen(p.fen)}, {S("rq"), S(p.date)}, {S("fs"), p.mode},
+                {S("mc"), p.mode == 8 ? S("医保账户") : S("现金")}});
+    save.commit();
+}
+
+std::vector<InsuredMonth::AccountPayment> InsuredMonth::accountPayments()
+{
+    // The city patient's insurance-account payments: two in the month, one the next month, and a
+    // cash payment that is not one.
+    return {{9811, PatientCityA, "20261103", 8, 1500},
+            {9812, PatientCityA, "20261112", 8, 500},
+            {9813, PatientCityA, "20261201", 8, 700},
+            {9814, PatientCityA, "20261105", 1, 900}};
+}
+
+} // namespace his::test

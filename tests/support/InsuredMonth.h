@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/core/Money.h"
+#include "platform/db/Connection.h"
+#include "support/ReportMonth.h"
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace his::test {
+
+// Insured settlements over the report month (ReportMonth): patients of fee class 3 of four
+// insurance types (two of one city centre, a rural one, a railway one), ordinary and
+// special-disease visits, a settlement reversed the next day, one at the last second of a day
+// and one settlement of a self-paying patient that no insurance report counts. Each settlement
+// has its bills (fee lines with ordering department and doctor) and its invoice items booked by
+// the program's own routine. The reports' tests sum `settlements` themselves.
+struct InsuredMonth {
+    static constexpr qint64 DoctorLi = 9101, DoctorWang = 9102;
+    static constexpr qint64 PatientCityA = 9001, PatientCityChronic = 9002, PatientRural = 9003, PatientRailway = 9004,
+                            PatientSelf = 9005;
+
+    struct FeeLine {
+        qint64 item;
+        qint64 fen;
+        qint64 dept, doctor;
+    };
+    struct Settlement {
+        qint64 number;
+        qint64 patient;
+        const char* date;
+        const char* time;
+        qint64 cashier;
+        const char* type;          // YBLB00 ("0" self-pay)
+        const char* patientKind;   // YBBRLB
+        const char* disease;       // TSBZBH, "" none
+        // ZFJE00, GRZHZF, TCJJZF, SBGRZH, SBTCJJ, BJZFE0, GWYBZ0, SYBXZF in fen
+        std::vector<qint64> parts;
+        std::vector<FeeLine> lines;   // one bill per settlement
+        qint64 reverses = 0;          // a reversal: the settlement it negates (no lines)
+        // Further settlement columns in fen (YBXJZF, YLZFJE, FYBJE0, YBYL11, YBYL13, JJZFE0).
+        std::map<QString, qint64> more = {};
+        const char* registration = nullptr;   // YBDJH0; "D" + number when not given
+        Money total() const;
+        int sign() const { return reverses != 0 ? -1 : 1; }
+    };
+    std::vector<Settlement> settlements;
+    // Payments (SF_BRJFB0) of a patient: mode 8 is the insurance account.
+    struct AccountPayment {
+        qint64 number, patient;
+        const char* date;
+        int mode;
+        qint64 fen;
+    };
+    static std::vector<AccountPayment> accountPayments();
+
+    // Inpatient settlements (ZY_JZB000) with their columns in fen, and the inpatient fee lines
+    // (ZY_FYMX00) each settled in a share (ZY_JZMXXM.BZ0000, in ten-thousandths).
+    struct Inpatient {
+        qint64 number, patient;
+        const char* date;
+        qint64 cashier;
+        const char* type;
+        const char* registration;
+        std::map<QString, qint64> fen;
+        std::vector<std::tuple<qint64, const char*, qint64, qint64>> lines;   // line id, item name, fen, share
+    };
+    std::vector<Inpatient> inpatients;
+
+    static InsuredMonth standard();
+    // The report month first, then the insured rows.
+    void build(db::Connection& c, FixedClock& clock);
+    // The settlement a reversal negates, or the settlement itself.
+    const Settlement& original(const Settlement& s) const;
+    // Amounts by invoice column (BM_FPXM00.BH0000 as a number), signed.
+    std::map<int, Money> items(const Settlement& s) const;
+    static int invoiceColumnOf(qint64 item);
+    static bool insured(const Settlement& s) { return QString::fromLatin1(s.type) != u"0"; }
+};
+
+} // namespace his::test
