@@ -221,6 +221,8 @@ void printStepTimes(const char* backend, const StepTimes& t)
     std::printf("%s: doctor rewards %.0f ms, cost per visit %.0f ms, particular-fee cross table %.0f ms (each under 500 ms on postgres: %s)\n",
                 backend, t.rewardsMs, t.visitCostMs, t.crossTableMs,
                 std::max({t.rewardsMs, t.visitCostMs, t.crossTableMs}) < 500 ? "yes" : "NO");
+}
+
 // The insurance declaration summary over the same year: every fifth patient insured (fee class 3)
 // with an insurance-account payment for each of his settlements; November as the window reads it.
 ReportTarget g_declSqlite, g_declPg;
