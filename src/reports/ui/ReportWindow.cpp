@@ -16,6 +16,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -242,8 +243,12 @@ void ReportWindow::buildFilter(const FilterDef& f)
         ui::guard(this, [&] { filterChanged(name); });
     };
     if (f.kind == FilterKind::Radio) {
+        // Each group is exclusive on its own: two groups on one panel do not clear each other.
+        auto* group = new QButtonGroup(parent);
+        group->setExclusive(true);
         for (size_t i = 0; i < f.entries.size(); ++i) {
             auto* b = new QRadioButton(f.entries[i].text, parent);
+            group->addButton(b);
             b->setObjectName(i < size_t(f.entryNames.size()) ? f.entryNames[int(i)] : QString());
             b->setProperty("hisGroup", f.objectName);
             b->setChecked(int(i) == f.initial);
