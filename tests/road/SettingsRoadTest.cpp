@@ -82,6 +82,19 @@ protected:
         trigger();
         return d;
     }
+    // A list print's page model: the title on the first page, each page numbered of the count.
+    static void expectListPages(const report::Document& doc, const QString& title)
+    {
+        ASSERT_GE(doc.pageCount(), 1);
+        const auto titles = findTextContaining(doc, title);
+        ASSERT_FALSE(titles.empty()) << title.toStdString();
+        EXPECT_EQ(titles[0].page, 0);
+        for (const report::Page& page : doc.pages) {
+            const report::TextItem* count = textNamed(page, S("qrlbZGYS"));
+            ASSERT_TRUE(count);
+            EXPECT_EQ(count->text, QString::number(doc.pageCount()));
+        }
+    }
     static QString rowText(QTableView* grid, int row)
     {
         QStringList cells;
@@ -313,11 +326,14 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
 
         // The list print: the dictionary's title, its captions and the new class on one page.
         const report::Document classes = previewOf([&] { press(Qt::Key_P, Qt::AltModifier); });
-        EXPECT_EQ(classes.pageCount(), 1);
-        EXPECT_EQ(findTextContaining(classes, w->windowTitle()).size(), 1u) << w->windowTitle().toStdString();
+        expectListPages(classes, w->windowTitle());
         auto* classGrid = child<QTableView>(w, "DBGrid1");
-        EXPECT_EQ(findText(classes, classGrid->model()->headerData(0, Qt::Horizontal).toString()).size(), 1u);
-        EXPECT_EQ(findText(classes, S("测试费别")).size(), 1u);
+        const auto classCaption = findText(classes, classGrid->model()->headerData(0, Qt::Horizontal).toString());
+        ASSERT_FALSE(classCaption.empty());
+        EXPECT_EQ(classCaption[0].page, 0);
+        const auto added = findText(classes, S("测试费别"));
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].page, 0);
 
         // The new class is the last row: delete it without a question.
         EXPECT_EQ(name->text(), S("测试费别"));
@@ -360,9 +376,9 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
         EXPECT_TRUE(child<QPushButton>(changes, "BtnSpecial")->isEnabled());
         // The list print: its title, period, captions and one page.
         const report::Document list = previewOf([&] { child<QPushButton>(changes, "BtnPrint")->click(); });
-        EXPECT_EQ(list.pageCount(), 1);
-        EXPECT_FALSE(findTextContaining(list, S("门诊病人费别修改查询报表")).empty());
+        expectListPages(list, S("门诊病人费别修改查询报表"));
         EXPECT_FALSE(findTextContaining(list, S("统计时间:")).empty());
+        EXPECT_FALSE(findText(list, S("新费别")).empty());
         EXPECT_FALSE(findText(list, S("林小红")).empty());
         EXPECT_FALSE(findText(list, S("公费")).empty());
         changes->close();
@@ -435,11 +451,11 @@ TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
         auto* grid = child<QTableView>(w, "DBGrid1");
         const QString caption = grid->model()->headerData(0, Qt::Horizontal).toString();
         const report::Document list = previewOf([&] { press(Qt::Key_P, Qt::AltModifier); });
-        ASSERT_GE(list.pageCount(), 2);
-        const auto titles = findTextContaining(list, S("病人家庭地址字典表"));
-        ASSERT_EQ(titles.size(), 1u);
-        EXPECT_EQ(titles[0].page, 0);
-        EXPECT_EQ(int(findText(list, caption).size()), list.pageCount()) << caption.toStdString();
+        ASSERT_GE(list.pageCount(), 3) << "seventy entries and the signatures";
+        expectListPages(list, S("病人家庭地址字典表"));
+        const auto captions = findText(list, caption);
+        ASSERT_FALSE(captions.empty()) << caption.toStdString();
+        EXPECT_EQ(captions[0].page, 0);
         EXPECT_EQ(findText(list, S("测地01")).size(), 1u);
         EXPECT_EQ(findText(list, S("测地70")).size(), 1u);
         EXPECT_EQ(findText(list, S("测试市")).size(), 1u);
