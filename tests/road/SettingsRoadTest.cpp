@@ -3,10 +3,12 @@
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "platform/libs/Library.h"
+#include "platform/report/Preview.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "settings/ui/WorkstationLists.h"
 #include "shell/ui/TInputEditBDE.h"
+#include "support/PageAssert.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,12 +16,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <functional>
 
 namespace his::test {
 namespace {
@@ -62,6 +68,39 @@ protected:
     {
         ASSERT_TRUE(b);
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    // The preview's pages of a list print.
+    report::Document previewOf(const std::function<void()>& trigger)
+    {
+        report::Document d;
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            d = p->view().document();
+            press(Qt::Key_Escape);
+        });
+        trigger();
+        return d;
+    }
+    // A list print's page model: the title on the first page, each page numbered of the count.
+    static void expectListPages(const report::Document& doc, const QString& title)
+    {
+        ASSERT_GE(doc.pageCount(), 1);
+        const auto titles = findTextContaining(doc, title);
+        ASSERT_FALSE(titles.empty()) << title.toStdString();
+        EXPECT_EQ(titles[0].page, 0);
+        for (const report::Page& page : doc.pages) {
+            const report::TextItem* count = textNamed(page, S("qrlbZGYS"));
+            ASSERT_TRUE(count);
+            EXPECT_EQ(count->text, QString::number(doc.pageCount()));
+        }
+    }
+    static QString rowText(QTableView* grid, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            cells << grid->model()->index(row, c).data().toString().trimmed();
+        return cells.join(u'|');
     }
     static void chooseText(QComboBox* box, const QString& text)
     {
@@ -285,37 +324,63 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
         EXPECT_EQ(refusal, S("操作失败"));
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRFBB0")).toInt(), before + 1);
 
+        // The list print: the dictionary's title, its captions and the new class on one page.
+        const report::Document classes = previewOf([&] { press(Qt::Key_P, Qt::AltModifier); });
+        expectListPages(classes, w->windowTitle());
+        auto* classGrid = child<QTableView>(w, "DBGrid1");
+        const auto classCaption = findText(classes, classGrid->model()->headerData(0, Qt::Horizontal).toString());
+        ASSERT_FALSE(classCaption.empty());
+        EXPECT_EQ(classCaption[0].page, 0);
+        const auto added = findText(classes, S("测试费别"));
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].page, 0);
+
         // The new class is the last row: delete it without a question.
         EXPECT_EQ(name->text(), S("测试费别"));
         press(Qt::Key_D, Qt::AltModifier);
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRFBB0")).toInt(), before);
         w->close();
 
-        // A fee-class change of the day is listed; an empty period says so.
-        {
-            db::SaveScope save(db());
-            db::StoredProc proc(db(), S("SP_SF_BRFB00_EDIT00"));
-            const db::ResultSet patients = db().query(S("SELECT BRID00 FROM BM_BRXXB0 WHERE FBBH00 = 1 ORDER BY BRID00 LIMIT 1"));
-            ASSERT_FALSE(patients.empty());
-            const QString insured = db().queryValue(S("SELECT FBMC00 FROM BM_BRFBB0 b WHERE FBBH00 <> 1 AND EXISTS "
-                                                      "(SELECT 1 FROM IC_YBBRLB y WHERE y.FBBH00 = b.FBBH00) ORDER BY FBBH00 LIMIT 1"))
-                                        .toString();
-            ASSERT_FALSE(insured.isEmpty());
-            proc.set(S("AD_BRID00"), patients.first().integer(u"BRID00"));
-            proc.set(S("AS_FBMC00"), insured);
-            proc.set(S("AD_CZY000"), 1001);
-            proc.set(S("AS_CZYXM0"), S("收费员"));
-            proc.execProc();
-            ASSERT_TRUE(proc.str(S("AS_YHMSG0")).isEmpty()) << proc.str(S("AS_YHMSG0")).toStdString();
-            save.commit();
-        }
+        // 林小红's fee class changed through the card menu's window by keys, then listed by the
+        // change query and the patient's change log.
+        nextModal([&](QDialog& window) {
+            EXPECT_EQ(window.objectName(), S("frmZYSF_FBEDIT"));
+            auto* record = child<QLineEdit>(&window, "edBRBLH0");
+            ASSERT_TRUE(record);
+            if (focused() != record) {
+                record->setFocus();
+                settle();
+            }
+            typeText(S("BL910005"));
+            press(Qt::Key_Return);
+            ASSERT_EQ(child<QTableWidget>(&window, "DBGrid1")->rowCount(), 1);
+            ASSERT_EQ(focused(), child<QComboBox>(&window, "edFBMC00_NEW"));
+            typeText(S("公费"));
+            press(Qt::Key_Return);
+            answer(ui::Answer::Yes);   // 确认要对该病人的费别进行修改吗?
+            press(Qt::Key_S, Qt::AltModifier);
+        });
+        click(S("Action_br_fb01"));
+        settle();
+        ASSERT_EQ(db().queryValue(S("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = 910005")).toInt(), 2)
+            << messages().join(u'\n').toStdString();
         click(S("Action_CX_SF_BRFBXGCX"));
         QPointer<QWidget> changes = activeChild();
         ASSERT_TRUE(changes && changes->windowTitle() == S("门诊病人费别修改查询"));
         press(Qt::Key_U, Qt::AltModifier);
         auto* grid = child<QTableView>(changes, "DBGridEh1");
-        EXPECT_EQ(grid->model()->rowCount(), 1);
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        const QString shownRow = rowText(grid, 0);
+        EXPECT_TRUE(shownRow.contains(S("林小红")) && shownRow.contains(S("无卡自费")) && shownRow.contains(S("公费")))
+            << shownRow.toStdString();
         EXPECT_TRUE(child<QPushButton>(changes, "BtnSpecial")->isEnabled());
+        // The list print: its title, period, captions and one page.
+        const report::Document list = previewOf([&] { child<QPushButton>(changes, "BtnPrint")->click(); });
+        expectListPages(list, S("门诊病人费别修改查询报表"));
+        EXPECT_FALSE(findTextContaining(list, S("统计时间:")).empty());
+        EXPECT_FALSE(findText(list, S("新费别")).empty());
+        EXPECT_FALSE(findText(list, S("林小红")).empty());
+        EXPECT_FALSE(findText(list, S("公费")).empty());
         changes->close();
 
         click(S("act_CX_XTCZRZ"));
@@ -324,11 +389,20 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
         child<QLineEdit>(log, "edtCzNr")->setFocus();
         press(Qt::Key_F, Qt::ControlModifier);
         EXPECT_NE(child<QTableView>(log, "DBGridEhBrCzRz")->model(), nullptr);
-        log->close();
+        // The log window maximized by its frame's button; the catalogue still opens in its own size.
+        auto* logFrame = qobject_cast<QMdiSubWindow*>(log->parentWidget());
+        ASSERT_TRUE(logFrame);
+        logFrame->showMaximized();
+        settle();
 
         click(S("Action_CX_SFXMDY"));
         QPointer<QWidget> catalogue = activeChild();
         ASSERT_TRUE(catalogue && catalogue->windowTitle() == S("医保收费项目查询"));
+        settle();
+        auto* catalogueFrame = qobject_cast<QMdiSubWindow*>(catalogue->parentWidget());
+        ASSERT_TRUE(catalogueFrame);
+        EXPECT_FALSE(catalogueFrame->isMaximized());
+        log->close();
         press(Qt::Key_Q, Qt::AltModifier);
         EXPECT_NE(child<QTableView>(catalogue, "dbgrideh1")->model(), nullptr);
         catalogue->close();
@@ -339,6 +413,14 @@ TEST_F(SettingsRoad, AFeeClassIsAddedRefusedAsDuplicateAndDeleted)
 // "病人家庭地址字典": a province, then a city under it picked from the parents of the level above.
 TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
 {
+    {
+        // Enough entries for the list print to run over more than one page.
+        db::SaveScope save(db());
+        for (int i = 1; i <= 70; ++i)
+            save.exec(S("INSERT INTO BM_BRXXZD (XXZDID, MC0000, PY0000, SFYX00, ZDLB00, FJDID0) VALUES (:id, :mc, 'CS', 'Y', '1', 0)"),
+                      {{S("id"), 880000 + i}, {S("mc"), S("测地%1").arg(i, 2, 10, QLatin1Char('0'))}});
+        save.commit();
+    }
     start(loginAs(S("1001"), S("1234")), [&] {
         click(S("Action_ZD_BRXXZD_DZ"));
         QPointer<QWidget> w = activeChild();
@@ -364,6 +446,19 @@ TEST_F(SettingsRoad, AddressesAreAddedUnderTheLevelAbove)
         press(Qt::Key_S, Qt::AltModifier);
         EXPECT_EQ(db().queryValue(S("SELECT FJDID0 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toInt(), province);
         EXPECT_EQ(db().queryValue(S("SELECT ZDLB00 FROM BM_BRXXZD WHERE MC0000 = '测试市'")).toString(), S("2"));
+
+        // The list print: the title once, the grid's captions on every page, every entry.
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        const QString caption = grid->model()->headerData(0, Qt::Horizontal).toString();
+        const report::Document list = previewOf([&] { press(Qt::Key_P, Qt::AltModifier); });
+        ASSERT_GE(list.pageCount(), 3) << "seventy entries and the signatures";
+        expectListPages(list, S("病人家庭地址字典表"));
+        const auto captions = findText(list, caption);
+        ASSERT_FALSE(captions.empty()) << caption.toStdString();
+        EXPECT_EQ(captions[0].page, 0);
+        EXPECT_EQ(findText(list, S("测地01")).size(), 1u);
+        EXPECT_EQ(findText(list, S("测地70")).size(), 1u);
+        EXPECT_EQ(findText(list, S("测试市")).size(), 1u);
         w->close();
     });
 }

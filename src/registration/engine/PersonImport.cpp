@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/sheet/XlsWorkbook.h"
+#include "server/tables/Patients.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
@@ -186,19 +187,24 @@ db::ResultSet ListImportedPatients(db::Connection& db, const PatientListFilter& 
 }
 
 int ChangeFeeClass(db::Connection& db, const QList<qint64>& patientIds, bool toImport, const ImportFeeClass& cls,
-                   qint64 operatorId)
+                   qint64 operatorId, const QString& operatorName)
 {
     if (toImport && !cls.usable)
         throw std::runtime_error("the import fee class is not set up");
     db::SaveScope save(db);
     const QDateTime now = db.serverNow();
+    const qint64 feeClass = toImport ? cls.feeClass.toInt() : 1;
     int changed = 0;
-    for (qint64 id : patientIds)
+    for (qint64 id : patientIds) {
+        const db::Value before = db.queryValue(S("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), id}});
+        if (!before.isNull())
+            tables::Patients::logFeeClassChange(db, id, before.toInt(), feeClass, operatorId, operatorName);
         changed += save.exec(S("UPDATE BM_BRXXB0 SET FBBH00 = :fb, YBLB00 = :yb, CZY000 = :czy, CZRQ00 = :rq, CZSJ00 = :sj "
                                "WHERE BRID00 = :id"),
-                             {{S("fb"), toImport ? cls.feeClass.toInt() : 1}, {S("yb"), toImport ? cls.insClass : S("0")},
+                             {{S("fb"), feeClass}, {S("yb"), toImport ? cls.insClass : S("0")},
                               {S("czy"), operatorId}, {S("rq"), now.date().toString(S("yyyyMMdd"))},
                               {S("sj"), now.time().toString(S("HH:mm:ss"))}, {S("id"), id}});
+    }
     save.commit();
     return changed;
 }

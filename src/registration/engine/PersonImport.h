@@ -59,8 +59,8 @@ struct PatientListFilter {
 db::ResultSet ListImportedPatients(db::Connection& db, const PatientListFilter& f, const ImportFeeClass& cls);
 
 // The listed patients set to the import class (toImport) or to self-pay ("1", insurance "0") in
-// one save; returns the rows changed.
+// one save, each change logged with the operator; returns the rows changed.
 int ChangeFeeClass(db::Connection& db, const QList<qint64>& patientIds, bool toImport, const ImportFeeClass& cls,
-                   qint64 operatorId);
+                   qint64 operatorId, const QString& operatorName = {});
 
 } // namespace his::registration

@@ -295,7 +295,7 @@ void TfrmMZYS_RYXXDRGL::btn6Click()
     for (const db::Row& r : m_patients->rows())
         ids << r.integer(u"BRID00");
     try {
-        ChangeFeeClass(hisDb(), ids, rbToImport->isChecked(), m_class, session::gOperatorId);
+        ChangeFeeClass(hisDb(), ids, rbToImport->isChecked(), m_class, session::gOperatorId, session::gOperatorName);
     } catch (const std::exception& e) {
         ui::ShowMessageForm(windowTitle(), QString::fromStdString(e.what()), S("更新出错"));
         return;

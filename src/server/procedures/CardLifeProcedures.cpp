@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Patients.h"
 #include "server/tables/Accounts.h"
 #include "server/tables/FeeLines.h"
 #include "server/tables/ReceiptBooks.h"
@@ -283,6 +284,8 @@ void staffCard(ProcCall& call)
     if (deposit < Money())
         return call.refuse(Utf8("预交金额不能小于零!"), Utf8("deposit=%1").arg(deposit.plainText()));
 
+    const qint64 oldFeeClass = db.queryValue(Utf8("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :b"), Binds({{"b", patient}})).toInt();
+    tables::Patients::logFeeClassChange(db, patient, oldFeeClass, feeClass.toInt(), op, call.str(Utf8("AS_CZYXM0")).trimmed());
     db.exec(Utf8("UPDATE BM_BRXXB0 SET BRXM00 = :xm, BRXB00 = :xb, FBBH00 = :fb, MRN000 = :mrn, BRXX00 = :xx, BRCSRQ = :csrq, "
                  "BRHYZK = :hyzk, BRZY00 = :zy, BRMZ00 = :mz, BRGJ00 = :gj, BRZJLX = :zjlx, BRZJBH = :zjbh, BRDYFW = :dyfw, "
                  "BRDH00 = :dh, BRJTDZ = :jtdz, BRYB00 = :yb, BRZTQK = :ztqk, BRJKQK = :jkqk, YGBH00 = :ygbh WHERE BRID00 = :b"),

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Patients.h"
 
 // Contracted units and their account patients, as the unit window and the account-patient
 // dialog save them.
@@ -115,6 +116,12 @@ void editAccountPatient(ProcCall& call)
                                    Utf8("BRID00=%1").arg(patient));
         }
         p.push_back({Utf8("brid"), patient});
+        if (!feeClass.isNull()) {
+            const db::Value before = db.queryValue(Utf8("SELECT FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :brid"), Binds({{"brid", patient}}));
+            if (!before.isNull())
+                tables::Patients::logFeeClassChange(db, patient, before.toInt(), feeClass.toInt(), call.integer(Utf8("AD_CZY000")),
+                                                    call.str(Utf8("AS_CZYXM0")).trimmed());
+        }
         db.exec(Utf8("UPDATE BM_BRXXB0 SET FBBH00 = COALESCE(:fb, FBBH00), TYDWID = :dw, TYDWMC = :dwmc, BRGFZH = :gf, JG0000 = :jg, ")
                     + sets.join(Utf8(", ")) + Utf8(" WHERE BRID00 = :brid"),
                 p);

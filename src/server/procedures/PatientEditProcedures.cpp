@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Patients.h"
 
 #include <stdexcept>
 
@@ -24,7 +25,7 @@ void editPatient(ProcCall& call)
         throw std::logic_error("procedure SP_SF_BRXXB0_EDIT00 writes and ran outside a save scope");
     const qint64 patient = call.integer(Utf8("AD_BRID00"));
     const db::ResultSet own =
-        db.query(Utf8("SELECT BRID00 FROM BM_BRXXB0 WHERE BRID00 = :brid") + db.dialect().forUpdate(), Binds({{"brid", patient}}));
+        db.query(Utf8("SELECT BRID00, FBBH00 FROM BM_BRXXB0 WHERE BRID00 = :brid") + db.dialect().forUpdate(), Binds({{"brid", patient}}));
     if (own.empty())
         return call.refuse(Utf8("病人信息不存在,不能修改!"), Utf8("BRID00=%1").arg(patient));
     const QString record = editText(call, "AS_BRBLH0");
@@ -64,6 +65,8 @@ void editPatient(ProcCall& call)
     params.push_back({Utf8("czyxm"), editText(call, "AS_CZYXM0")});
     params.push_back({Utf8("brid"), patient});
     db.exec(Utf8("UPDATE BM_BRXXB0 SET ") + sets + Utf8(" WHERE BRID00 = :brid"), params);
+    tables::Patients::logFeeClassChange(db, patient, own.first().integer(u"FBBH00"), feeClass.toInt(), call.integer(Utf8("AD_CZY000")),
+                                        editText(call, "AS_CZYXM0"));
 }
 
 std::vector<db::ProcParam> editPatientParams()

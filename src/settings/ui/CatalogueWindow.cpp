@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -128,6 +129,23 @@ void TfrmMZSF_YBSFXM::TBtnCXClick()
     }
     m_model->setRows(std::move(shown), {QStringLiteral("收费名称"), QStringLiteral("费别"), QStringLiteral("医保类别"), QStringLiteral("金额"),
                                         QStringLiteral("自付比例"), QStringLiteral("拼音首码"), QStringLiteral("五笔首码")});
+}
+
+void TfrmMZSF_YBSFXM::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // This window opens in its own size, also when the window it comes after was maximized (the
+    // child area hands that state on once the new frame is active, so it is undone after that).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->isMaximized())
+                frame->showNormal();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TfrmMZSF_YBSFXM::eventFilter(QObject* watched, QEvent* event)

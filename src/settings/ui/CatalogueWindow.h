@@ -24,6 +24,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void feeClassChanged();
@@ -33,6 +34,7 @@ private:
     printing::ResultSetModel* m_model;
     QTableView* dbgrideh1;
     std::unique_ptr<printing::TDbGridEhFilter> m_filter;
+    bool m_shown = false;
 };
 
 } // namespace his::settings

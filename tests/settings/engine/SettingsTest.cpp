@@ -5,6 +5,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "platform/db/StoredProc.h"
+#include "registration/engine/PersonImport.h"
 #include "settings/engine/AddressDictionary.h"
 #include "settings/engine/ChangeLogs.h"
 #include "settings/engine/DepartmentClasses.h"
@@ -16,16 +17,25 @@
 #include "settings/engine/SystemParams.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
+#include "support/Stations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
 
 using namespace his;
 using namespace his::settings;
 
 namespace {
+
+// The child workstation's orders: the file it writes once it waits, and the parent's database.
+const char* StockTakingReadyFileEnv = "HIS_STOCKTAKING_READY_FILE";
+const char* StockTakingDatabaseEnv = "HIS_STOCKTAKING_DATABASE";
 
 const qint64 Clerk = 5101;     // an operator without the tools right
 const qint64 Admin = 0;        // operator 0 holds every action
@@ -452,6 +462,82 @@ TEST_F(ChangeLogTest, AFeeClassChangeIsListedForItsDay)
     EXPECT_TRUE(FeeClassChanges(db(), day, day.addDays(-1)).empty());
 }
 
+// Every routine that changes a patient's fee class logs the change with the old and the new class
+// and the operator; a save that keeps the class logs nothing.
+TEST_F(ChangeLogTest, EveryRoutineThatChangesAFeeClassLogsIt)
+{
+    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (5, '记账'), (6, '公费学生')"));
+    writeSettingsRows(db(), S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC) VALUES (1, '预交金')"));
+    writeSettingsRows(db(), S("INSERT INTO BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00) VALUES (71, 'D71', '某单位', 'Y')"));
+    writeSettingsRows(db(), S("INSERT INTO IC_YHXX00 (ICKH00, ZT0000) VALUES ('C7104', '0')"));
+    writeSettingsRows(db(), S("UPDATE BM_YGBM00 SET BRID00 = 7104 WHERE YGBH00 = 5101"));
+    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES "
+                              "(7101, 'BL7101', '甲', '男', 1), (7102, 'BL7102', '乙', '女', 1), (7103, 'BL7103', '丙', '男', 1), "
+                              "(7104, 'BL7104', '丁', '女', 1), (7105, 'BL7105', '戊', '男', 5)"));
+    const auto call = [&](const char* name, std::initializer_list<std::pair<const char*, db::Value>> values) {
+        db::SaveScope save(db());
+        db::StoredProc proc(db(), S(name));
+        for (const auto& [param, value] : values)
+            proc.set(S(param), value);
+        proc.set(S("AD_CZY000"), Clerk);
+        proc.set(S("AS_CZYXM0"), S("王丽"));
+        proc.execProc();
+        const QString refusal = proc.str(S("AS_YHMSG0"));
+        if (refusal.isEmpty())
+            save.commit();
+        return refusal;
+    };
+    struct Case {
+        const char* routine;
+        qint64 patient;
+        std::function<QString()> change;
+        const char* oldClass;
+        const char* newClass;   // nullptr: nothing logged
+    };
+    const Case cases[] = {
+        {"patient edit", 7101,
+         [&] { return call("SP_SF_BRXXB0_EDIT00", {{"AD_BRID00", 7101}, {"AS_BRBLH0", S("BL7101")}, {"AS_FBMC00", S("记账")}}); },
+         "自费", "记账"},
+        {"account patient", 7102,
+         [&] {
+             return call("SP_SF_JZBRB0_EDIT00", {{"AD_JZBRID", 0}, {"AD_BRID00", 7102}, {"AS_BRBLH0", S("BL7102")}, {"AS_BRGFZH", S("G1")},
+                                                 {"AS_KSRQ00", S("20261201")}, {"AS_JSRQ00", S("20271231")}, {"AS_BRXM00", S("乙")},
+                                                 {"AS_FBMC00", S("记账")}, {"AD_TYDWID", 71}, {"AS_CZBZ00", S("1")}});
+         },
+         "自费", "记账"},
+        {"staff card", 7104,
+         [&] {
+             return call("SP_SF_YGICKH_REG000", {{"AD_YGBH00", 5101}, {"AD_BRID00", 7104}, {"AS_ICKH00", S("C7104")}, {"AS_BRXM00", S("丁")},
+                                                 {"AS_JFLBMC", S("预交金")}, {"AS_FBMC00", S("公费学生")}, {"AS_ZFFSMC", S("现金")}});
+         },
+         "自费", "公费学生"},
+        {"import list to self-pay", 7105,
+         [&] {
+             registration::ImportFeeClass cls;
+             return registration::ChangeFeeClass(db(), {7105}, false, cls, Clerk, S("王丽")) == 1 ? QString() : S("not changed");
+         },
+         "记账", "自费"},
+        {"patient edit keeping the class", 7103,
+         [&] { return call("SP_SF_BRXXB0_EDIT00", {{"AD_BRID00", 7103}, {"AS_BRBLH0", S("BL7103")}, {"AS_FBMC00", S("自费")}}); },
+         "自费", nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.change(), QString()) << c.routine;
+        const db::ResultSet rows = db().query(S("SELECT OLDXX0, NEWXX0, CZY000, CZYXM0, BZ0000 FROM BM_BRCZRZ WHERE BRID00 = :b"),
+                                              {{S("b"), c.patient}});
+        if (!c.newClass) {
+            EXPECT_TRUE(rows.empty()) << c.routine;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1) << c.routine;
+        EXPECT_EQ(rows[0].str(u"OLDXX0"), S(c.oldClass)) << c.routine;
+        EXPECT_EQ(rows[0].str(u"NEWXX0"), S(c.newClass)) << c.routine;
+        EXPECT_EQ(rows[0].integer(u"CZY000"), Clerk) << c.routine;
+        EXPECT_EQ(rows[0].str(u"CZYXM0"), S("王丽")) << c.routine;
+        EXPECT_EQ(rows[0].str(u"BZ0000"), S("门诊费别修改")) << c.routine;
+    }
+}
+
 // The table choice is an equality ("_" would match any character in LIKE), the content is bound
 // as typed, the period may be given backwards, and a table not in the list shows an empty name.
 TEST_F(ChangeLogTest, TheOperationLogIsFilteredByTheTypedValuesAsGiven)
@@ -609,6 +695,59 @@ TEST_F(StockTakingTest, AStopBetweenReplyAndMarkIsSettledAtTheNextStart)
     EXPECT_TRUE(ask.last().text.contains(S("20261214")));
     EXPECT_EQ(flags("20261214"), S("1,1"));
     EXPECT_TRUE(ReconcileStockTakingMarks(db(), ask, S("20261216")).isEmpty());
+}
+
+// The child workstation of the test below: it sends the stock-taking, and once the insurer has
+// accepted it, it waits to be killed before the lines are marked sent.
+TEST(StockTakingKillChild, DISABLED_SendsAndWaitsAfterTheReply)
+{
+    const QString readyFile = qEnvironmentVariable(StockTakingReadyFileEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by StockTakingTest only";
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(StockTakingDatabaseEnv)));
+    test::ScriptedAnswers childAsk;
+    ExchangeStockTaking(
+        *c, childAsk, StockTakingKind::Send, S("20261214"), -1, S("3"), S("20261216"), [](const QStringList&) { return true; },
+        [&] {
+            QFile ready(readyFile + S(".part"));
+            if (!ready.open(QIODevice::WriteOnly))
+                std::abort();
+            const QString marks =
+                c->queryValue(S("SELECT COUNT(*) FROM YF_YPPD00 WHERE PDRQ00 = '20261214' AND YBFSBZ = 'S'")).toString();
+            ready.write("accepted, under way " + marks.toUtf8());
+            ready.close();
+            QFile::rename(readyFile + S(".part"), readyFile);
+            QThread::sleep(120);
+            std::abort();
+            return true;
+        });
+    FAIL() << "the exchange ended instead of waiting";
+}
+
+// A workstation killed after the insurer accepted the stock-taking but before it marked the lines:
+// the marks under way stay committed, and the next start settles them as sent and tells the cashier,
+// so the date is not sent a second time.
+TEST_F(StockTakingTest, AWorkstationKilledBetweenReplyAndMarkIsSettledAtTheNextStart)
+{
+    test::ChildStation child("StockTakingKillChild.*", StockTakingReadyFileEnv, StockTakingDatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    EXPECT_TRUE(child.kill());
+    EXPECT_EQ(child.readyText(), S("accepted, under way 2"));
+
+    auto fresh = test::database().connect(S("Fresh"));
+    if (fresh->dialect().isPostgres())
+        fresh->query(S("SELECT set_config('lock_timeout', '10s', false)"));
+    EXPECT_EQ(flags("20261214"), S("S,S"));
+    ask.answer(Answer::Ok);
+    EXPECT_EQ(ReconcileStockTakingMarks(*fresh, ask, S("20261216")), QStringList{S("发送 20261214")});
+    EXPECT_TRUE(ask.last().text.contains(S("请与医保中心核对")));
+    EXPECT_EQ(flags("20261214"), S("1,1"));
+    // The date now counts as sent: a second send is refused before anything is written.
+    bool written = false;
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(ExchangeStockTaking(*fresh, ask, StockTakingKind::Send, S("20261214"), -1, S("3"), S("20261216"),
+                                     [&](const QStringList&) { return written = true; }, [] { return true; }));
+    EXPECT_FALSE(written);
 }
 
 } // namespace
