@@ -9,6 +9,7 @@
 #include "reports/ui/TfrmMZSF_MZSRHZ_RBB000.h"
 #include "reports/ui/ParticularFeeWindows.h"
 #include "reports/ui/TFrmMZSF_CYJJHS.h"
+#include "reports/ui/TfrmMZSF_GHTJ00.h"
 
 namespace his::reports {
 
@@ -23,6 +24,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_TDFYBBXMWH"), [](QWidget* parent) { return new TfrmMZSF_TDFYBBXMWH(parent); });
     r.window(QStringLiteral("TfrmMZSF_TDFYTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(false, parent); });
     r.window(QStringLiteral("TFrmMZSF_TDFYKDTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(true, parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHTJ00"), [](QWidget* parent) { return new TfrmMZSF_GHTJ00(parent); });
 }
 
 } // namespace his::reports
