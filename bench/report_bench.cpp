@@ -119,10 +119,13 @@ void printPlan(ReportTarget& t)
 {
     // The driver prepares every statement and PostgreSQL prepares no EXPLAIN: the plan comes from a
     // function of the bench's own database, over the bench's fixed month.
-    QString sql = server::deptIncomeSummaryQuery(QStringLiteral("0"), QStringLiteral("m.HJJE00"), QStringLiteral("0"), QStringLiteral("0"),
-                                                 false, false);
-    sql.replace(QStringLiteral(":d1"), QStringLiteral("''20261101''")).replace(QStringLiteral(":d2"), QStringLiteral("''20261130''"));
-    sql.replace(QStringLiteral(":m1"), QStringLiteral("''2026110100:00:00''")).replace(QStringLiteral(":m2"), QStringLiteral("''2026113023:59:59''"));
+    tables::IncomeLines::Filter f;
+    f.period = {QStringLiteral("20261101"), QStringLiteral("00:00:00"), QStringLiteral("20261130"), QStringLiteral("23:59:59")};
+    f.basis = tables::IncomeLines::DeptBasis::Executing;
+    const tables::Fragment query = server::deptIncomeSummaryQuery(f, tables::IncomeLines::FeeKind::All, QStringLiteral("0"));
+    QString sql = query.sql;
+    for (const auto& [name, value] : query.params)
+        sql.replace(u':' + name, QStringLiteral("''") + value.toString() + QStringLiteral("''"));
     db::Connection& owner = t.db->owner();
     {
         db::SaveScope save(owner);

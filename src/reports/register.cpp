@@ -9,6 +9,10 @@
 #include "reports/ui/TfrmMZSF_MZSRHZ_RBB000.h"
 #include "reports/ui/ParticularFeeWindows.h"
 #include "reports/ui/TFrmMZSF_CYJJHS.h"
+#include "reports/engine/DeptIncomeDaily.h"
+#include "reports/engine/DeptItemStatistics.h"
+#include "reports/engine/OutpatientIncome.h"
+#include "reports/ui/IncomeReportWindows.h"
 #include "reports/ui/TfrmMZSF_GHTJ00.h"
 
 namespace his::reports {
@@ -24,6 +28,14 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_TDFYBBXMWH"), [](QWidget* parent) { return new TfrmMZSF_TDFYBBXMWH(parent); });
     r.window(QStringLiteral("TfrmMZSF_TDFYTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(false, parent); });
     r.window(QStringLiteral("TFrmMZSF_TDFYKDTJ"), [](QWidget* parent) { return new TfrmMZSF_TDFYTJ(true, parent); });
+    // The accounting items' order is rebuilt first when stale, before a statistic by accounting item.
+    ReportDescription income = outpatientIncome();
+    income.beforeStatistic = [](const ReportInputs& in) { return in.value(QStringLiteral("ckFPXM")) != u"1" || RunAccountingItemRebuild(); };
+    registerReport(r, income, [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZSR00_BB(d, parent); });
+    ReportDescription daily = deptIncomeDaily();
+    daily.beforeStatistic = [](const ReportInputs& in) { return in.value(QStringLiteral("CB_TJLB")) != u"1" || RunAccountingItemRebuild(); };
+    registerReport(r, daily, [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_KDBQ00_RBB000(d, parent); });
+    registerReport(r, deptItemStatistics(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_ZYKSXM_BB(d, parent); });
     r.window(QStringLiteral("TfrmMZSF_GHTJ00"), [](QWidget* parent) { return new TfrmMZSF_GHTJ00(parent); });
 }
 

@@ -85,7 +85,7 @@ public:
     // The list print's band report, filled and counted (what "打印列表(&P)" previews).
     std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> listPrintForm();
     // The special print's texts and whether the fixed-column split applies; the split's source.
-    SplitTexts specialTexts() const;
+    virtual SplitTexts specialTexts() const;
     bool fixedSplitValid() const { return m_fixed.valid; }
     SplitSource splitSource() const;
     // The sheet the split print lays out (false: "拆分打印失败!").
@@ -113,6 +113,8 @@ protected:
     virtual void filterChanged(const QString& name) { Q_UNUSED(name) }
     // At the end of the show (site options).
     virtual void afterShow() {}
+    // The list print's band report after the frame filled it, before its pages are counted.
+    virtual void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) { Q_UNUSED(form) }
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.
     void closeResult();
     QHBoxLayout* queryRow = nullptr;      // where the query group's controls sit

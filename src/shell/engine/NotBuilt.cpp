@@ -25,7 +25,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_JKXXCX_PYJMYB", "TfrmMZSF_JKXXCX_PYYB",
         "TfrmMZSF_MZCSSRBB",
         "TfrmMZSF_MZKSSRFCBB",
-        "TfrmMZSF_MZSR00_BB", "TfrmMZSF_MZYBSRBB",
+        "TfrmMZSF_MZYBSRBB",
         "TfrmMZSF_MZYNZJ_TJ0000",
         "TfrmMZSF_MZYSBFGZLTJ", "TfrmMZSF_MZYSSRJJBB", "TfrmMZSF_MZZKXM_BB",
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
@@ -41,11 +41,11 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_ZGJSYL_TJ0000",
         "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj",
         "TfrmZYSF_BB_JSBRFY",
-        "TfrmZYSF_FYYHTJ", "TfrmZYSF_KDBQ00_RBB000",
+        "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000", "TfrmZYSF_TDXMTJ_JSBB000",
         "TfrmZYSF_XMYB_TJ0000", "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBLBTJ",
         "TfrmZYSF_YBSFMX_SFYTJ0",
-        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000", "TfrmZYSF_ZYKSXM_BB",
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000",
         "Tfrm_gtybdr"};
     return classes;
 }
