@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/EmployeeVisit.h"
 #include "schemes/ui/EmployeeDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyyb.h"
@@ -138,11 +139,13 @@ void registerSubsystem(Registry& r)
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
+    // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
-        if (session::gUseEmpInsBridge.trimmed() != QLatin1String("Y"))
-            return;
         ui::DialogAsk ask(mainWindow);
-        RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
+            RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseRailwayInsurance.trimmed() == QLatin1String("Y"))
+            RecoverRailwaySettlements(ask, hisDb(), session::loggedInOperator());
     });
 }
 

@@ -65,6 +65,7 @@ void registerSubsystem(Registry& r)
     registerVoucherProcedures(r);
     registerCashAuditProcedures(r);
     registerRewardProcedures(r);
+    registerRailwaySchemeProcedures(r);
 }
 
 } // namespace his::server

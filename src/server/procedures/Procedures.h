@@ -10,6 +10,7 @@ namespace his::server {
 // them through StoredProc on either backend; one function per file, all called by registerSubsystem.
 void registerSystemProcedures(Registry& r);
 void registerEmployeeSchemeProcedures(Registry& r);
+void registerRailwaySchemeProcedures(Registry& r);
 void registerPatientListFunctions(Registry& r);
 void registerOrderLineProcedures(Registry& r);
 void registerRegistrationFeeProcedures(Registry& r);
