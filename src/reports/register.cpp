@@ -23,6 +23,7 @@
 #include "reports/engine/ParticularItems.h"
 #include "reports/ui/TfrmZYSF_TDXMTJ_JSBB000.h"
 #include "reports/ui/InsuranceReportWindows.h"
+#include "reports/ui/TfrmMZSF_GHTJ00.h"
 
 namespace his::reports {
 
@@ -55,6 +56,7 @@ void registerSubsystem(Registry& r)
     registerReport(r, particularItems(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_TDXMTJ_JSBB000(d, parent); });
     registerReport(r, doctorBonusShare(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSSRJJBB(d, parent); });
     registerInsuranceReports(r);
+    r.window(QStringLiteral("TfrmMZSF_GHTJ00"), [](QWidget* parent) { return new TfrmMZSF_GHTJ00(parent); });
 }
 
 } // namespace his::reports

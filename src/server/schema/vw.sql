@@ -866,25 +866,40 @@ CREATE VIEW VW_SF_KSSRJH AS
   LEFT JOIN BM_BMBM00 e ON e.BMBH00 = m.ZXKS00;
 
 -- The registration daily report: one row per registration and one per cancellation (fee and count
--- negative, at the cancellation's time and clerk), grouped by registration class.
+-- negative, at the cancellation's time and clerk), grouped by registration class. A registration is
+-- cancelled when its state is "0" (as the cancellation writes it) with a cancellation day: a
+-- cancelled registration nets to nothing over a period holding both rows. The trailing columns are
+-- what the registration statistics group by (the branch is the registering department's).
 CREATE VIEW VW_SF_GHLSXX AS
   SELECT r.GHID00, r.GHH000, r.YBGHH0, i.YBMC00, p.BRXM00 AS XM0000, p.BRXB00 AS XB0000, k.BMMC00 AS GHKSMC, r.JZYSXM,
          l.LBMC00 AS GHLBMC, COALESCE(r.GHJE00, 0) AS GHF000, r.GHRQ00 AS CZRQ00, r.GHSJ00 AS CZSJ00, r.GHYXM0, 1 AS GHCS00,
-         COALESCE(l.LBMC00, '') AS BZ0000, i.YBZXLB
+         COALESCE(l.LBMC00, '') AS BZ0000, i.YBZXLB,
+         r.GHLB00, r.JZYS00, r.GHKS00, r.JZKS00, r.BRID00, COALESCE(r.FBBH00, p.FBBH00) AS FBBH00, f.FBMC00, j.JFLBMC,
+         COALESCE(NULLIF(TRIM(r.HZLB00), ''), '普通') AS HZLBMC, CASE WHEN r.SFNLYD = '1' THEN '是' ELSE '否' END AS NLYDMC,
+         CASE r.SFCZ00 WHEN '0' THEN '初诊' ELSE '复诊' END AS SFCZMC, k.YYID00, COALESCE(r.GHJE00, 0) AS GHJE00,
+         COALESCE(r.SFYY00, 'N') AS SFYY00
   FROM SF_BRXXB0 r
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
   LEFT JOIN IC_YBBRLB i ON i.YBLB00 = p.YBLB00 AND i.FBBH00 = r.FBBH00
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = r.GHKS00
   LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
+  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = COALESCE(r.FBBH00, p.FBBH00)
+  LEFT JOIN BM_BRJFLB j ON j.JFLBID = COALESCE(r.LBBH00, 0)
   UNION ALL
   SELECT r.GHID00, r.GHH000, r.YBGHH0, i.YBMC00, p.BRXM00, p.BRXB00, k.BMMC00, r.JZYSXM, l.LBMC00, -COALESCE(r.GHJE00, 0),
-         r.THRQ00, r.THSJ00, r.THYXM0, -1, COALESCE(l.LBMC00, ''), i.YBZXLB
+         r.THRQ00, r.THSJ00, r.THYXM0, -1, COALESCE(l.LBMC00, ''), i.YBZXLB,
+         r.GHLB00, r.JZYS00, r.GHKS00, r.JZKS00, r.BRID00, COALESCE(r.FBBH00, p.FBBH00), f.FBMC00, j.JFLBMC,
+         COALESCE(NULLIF(TRIM(r.HZLB00), ''), '普通'), CASE WHEN r.SFNLYD = '1' THEN '是' ELSE '否' END,
+         CASE r.SFCZ00 WHEN '0' THEN '初诊' ELSE '复诊' END, k.YYID00, -COALESCE(r.GHJE00, 0),
+         COALESCE(r.SFYY00, 'N')
   FROM SF_BRXXB0 r
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = r.BRID00
   LEFT JOIN IC_YBBRLB i ON i.YBLB00 = p.YBLB00 AND i.FBBH00 = r.FBBH00
   LEFT JOIN BM_BMBM00 k ON k.BMBH00 = r.GHKS00
   LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00
-  WHERE COALESCE(r.THBZ00, '0') <> '0' AND NULLIF(TRIM(r.THRQ00), '') IS NOT NULL;
+  LEFT JOIN BM_BRFBB0 f ON f.FBBH00 = COALESCE(r.FBBH00, p.FBBH00)
+  LEFT JOIN BM_BRJFLB j ON j.JFLBID = COALESCE(r.LBBH00, 0)
+  WHERE COALESCE(r.THBZ00, '0') = '0' AND NULLIF(TRIM(r.THRQ00), '') IS NOT NULL;
 
 -- Guarantees and allowed arrears with the patient, the account class, the approver and who
 -- cancelled them.

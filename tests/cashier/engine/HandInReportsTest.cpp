@@ -370,10 +370,10 @@ TEST_F(HandInReportsTest, TheRegistrationReportNetsCancellationsPerClassAndFilte
         db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, BRXB00, YBLB00) VALUES (61, '甲', '男', '1'), (62, '乙', '女', '2'), "
                     "(63, '丙', '男', '3')"));
         const char* const rows[] = {
-            "(71, 'G71', 61, 1, '20261214', '08:10:00', 1, 12, 5, 'clerk', '0', NULL, NULL, NULL)",
-            "(72, 'G72', 62, 1, '20261214', '08:20:00', 1, 12, 5, 'clerk', '1', '20261214', '09:00:00', 'clerk')",
-            "(73, 'G73', 63, 2, '20261214', '08:30:00', 1, 13, 20, 'clerk', '0', NULL, NULL, NULL)",
-            "(74, 'G74', 63, 2, '20261213', '08:30:00', 1, 13, 20, 'clerk', '0', NULL, NULL, NULL)"};
+            "(71, 'G71', 61, 1, '20261214', '08:10:00', 1, 12, 5, 'clerk', '1', NULL, NULL, NULL)",
+            "(72, 'G72', 62, 1, '20261214', '08:20:00', 1, 12, 5, 'clerk', '0', '20261214', '09:00:00', 'clerk')",
+            "(73, 'G73', 63, 2, '20261214', '08:30:00', 1, 13, 20, 'clerk', '1', NULL, NULL, NULL)",
+            "(74, 'G74', 63, 2, '20261213', '08:30:00', 1, 13, 20, 'clerk', '1', NULL, NULL, NULL)"};
         for (const char* r : rows)
             db().exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, GHKS00, GHJE00, GHYXM0, THBZ00, "
                         "THRQ00, THSJ00, THYXM0) VALUES ") + S(r));

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/core/Money.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+#include <vector>
+
+namespace his::reports {
+
+// A month (November 2026) of registrations for the registration statistics: two branches, three
+// departments, two classes, three doctors, two clerks, two fee classes, first and return visits,
+// some cancelled the same day. The tests count the month themselves (registrations()).
+struct RegistrationMonth {
+    struct Registration {
+        qint64 id;
+        QString date, time;
+        qint64 dept;
+        int regClass;
+        qint64 doctor;
+        QString clerk;
+        int feeClass;
+        bool firstVisit;
+        bool elderly;
+        int fen;          // the registration fee in fen
+        bool cancelled;   // cancelled at 23:00 of its day by the clerk
+    };
+    static constexpr qint64 DeptInternal = 7801, DeptSurgery = 7802, DeptSouth = 7803;
+
+    static QString deptName(qint64 dept)
+    {
+        return dept == DeptInternal ? S("挂号内科") : dept == DeptSurgery ? S("挂号外科") : S("南院门诊");
+    }
+    static QString className(int c) { return c == 37 ? S("挂号普通") : S("挂号专家"); }
+    static QString doctorName(qint64 d) { return d == 7811 ? S("甲医生") : d == 7812 ? S("乙医生") : S("丙医生"); }
+    static QString feeClassName(int f) { return f == 781 ? S("挂号自费") : S("挂号公费"); }
+
+    // Deterministic: on each day, a few registrations cycling through the attributes.
+    static std::vector<Registration> registrations()
+    {
+        std::vector<Registration> out;
+        qint64 id = 780000;
+        for (int day = 1; day <= 30; ++day) {
+            const QString date = QDate(2026, 11, day).toString(S("yyyyMMdd"));
+            const int n = 2 + day % 3;
+            for (int k = 0; k < n; ++k) {
+                ++id;
+                const int i = day * 7 + k;
+                const qint64 dept = i % 3 == 0 ? DeptInternal : i % 3 == 1 ? DeptSurgery : DeptSouth;
+                const int regClass = i % 4 == 0 ? 38 : 37;
+                out.push_back({id, date, QString(S("%1:%2:00")).arg(7 + k * 3, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                               dept, regClass, 7811 + i % 3, k % 2 ? S("挂号员乙") : S("挂号员甲"), i % 5 == 0 ? 782 : 781, i % 2 == 0,
+                               i % 7 == 0, regClass == 37 ? 500 : 1500, i % 9 == 4});
+            }
+        }
+        return out;
+    }
+
+    static void seed(db::Connection& db)
+    {
+        db::SaveScope save(db);
+        db.exec(S("INSERT INTO XT_YYXX00 (YYID00, YYJC00, FLAG00) VALUES ('7801', '北院', '1'), ('7802', '南院', '1')"));
+        db.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (7801, '挂号内科', '7801', '1', '7801'), "
+                  "(7802, '挂号外科', '7802', '1', '7801'), (7803, '南院门诊', '7803', '1', '7802')"));
+        db.exec(S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, SFYX00) VALUES (37, '挂号普通', 'Y'), (38, '挂号专家', 'Y')"));
+        db.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (781, '挂号自费'), (782, '挂号公费')"));
+        if (db.queryValue(S("SELECT COUNT(*) FROM BM_BRJFLB WHERE JFLBID = 0")).toInt() == 0)
+            db.exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC) VALUES (0, '现金')"));
+        db.exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00) VALUES (7811, '7811', '甲医生', '1', 7801), "
+                  "(7812, '7812', '乙医生', '1', 7802), (7813, '7813', '丙医生', '1', 7803)"));
+        for (const Registration& r : registrations())
+            db.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, FBBH00, LBBH00, GHKS00, JZKS00, JZYS00, "
+                      "JZYSXM, GHYXM0, SFCZ00, SFNLYD, GHJE00, THBZ00, THRQ00, THSJ00, THYXM0, SFYY00) VALUES (:id, :no, :id, :lb, :rq, :sj, "
+                      ":fb, 0, :ks, :ks, :ys, :ysxm, :czy, :cz, :ld, :je, :th, :thrq, :thsj, :thy, 'N')"),
+                    {{S("id"), r.id}, {S("no"), QString::number(r.id)}, {S("lb"), r.regClass}, {S("rq"), r.date}, {S("sj"), r.time},
+                     {S("fb"), r.feeClass}, {S("ks"), r.dept}, {S("ys"), r.doctor}, {S("ysxm"), doctorName(r.doctor)}, {S("czy"), r.clerk},
+                     {S("cz"), r.firstVisit ? S("0") : S("1")}, {S("ld"), r.elderly ? S("1") : S("0")}, {S("je"), Money::fromFen(r.fen)},
+                     {S("th"), r.cancelled ? S("0") : S("1")}, {S("thrq"), r.cancelled ? db::Value(r.date) : db::Value()},
+                     {S("thsj"), r.cancelled ? db::Value(S("23:00:00")) : db::Value()},
+                     {S("thy"), r.cancelled ? db::Value(r.clerk) : db::Value()}});
+        save.commit();
+    }
+};
+
+} // namespace his::reports
