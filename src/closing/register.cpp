@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "closing/ui/TFrmMZSF_MZRSRBB.h"
 #include "closing/ui/TfrmZYSF_XJSRRBB_KJPZ00.h"
 #include "closing/ui/VoucherWindows.h"
 #include "platform/registry/Registry.h"
@@ -11,6 +12,9 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrm_KJPZJSWH"), [](QWidget* parent) { return new TFrm_KJPZJSWH(parent); });
     r.window(QStringLiteral("TFrmMZSF_KJPZ00"), [](QWidget* parent) { return new TFrmMZSF_KJPZ00(parent); });
     r.window(QStringLiteral("TfrmZYSF_XJSRRBB_KJPZ00"), [](QWidget* parent) { return new TfrmZYSF_XJSRRBB_KJPZ00(parent); });
+    reports::registerReport(r, dailyIncomeReport(),
+                            [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmMZSF_MZRSRBB(d, parent); });
+    r.workstationPreparation(QStringLiteral("closing"), [](const QString& folder) { InstallDailyIncomeTemplate(folder); });
     r.stateReset(QStringLiteral("closing"), [] { gUpdateErrorText.clear(); });
 }
 

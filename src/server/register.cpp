@@ -65,6 +65,7 @@ void registerSubsystem(Registry& r)
     registerVoucherProcedures(r);
     registerCashAuditProcedures(r);
     registerRewardProcedures(r);
+    registerDailyIncomeProcedures(r);
 }
 
 } // namespace his::server

@@ -125,6 +125,8 @@ struct ReportDescription {
     // At this site (gSiteHospitalId) the auto-fit box is ticked at the end of the show, which
     // runs the statistic at once; empty: never.
     QString autoFitSite;
+    // The procedure chosen at each run (by a site option); empty: `procedure`.
+    std::function<QString()> chooseProcedure;
 };
 
 // The branch part of print titles: the chosen branch's text, or gHospitalShortName + "(全部)"

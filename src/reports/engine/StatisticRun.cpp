@@ -41,7 +41,7 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
     db::SaveScope scratch(m_db, db::SaveKind::Scratch);
     if (m_db.inScratch())
         m_db.shadowTables(m_d.scratchTables);
-    db::StoredProc proc(m_db, m_d.procedure);
+    db::StoredProc proc(m_db, m_d.chooseProcedure ? m_d.chooseProcedure() : m_d.procedure);
     for (auto it = inputs.begin(); it != inputs.end(); ++it)
         proc.set(it.key(), it.value());
     proc.execProc();

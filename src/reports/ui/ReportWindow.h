@@ -113,6 +113,8 @@ protected:
     virtual void filterChanged(const QString& name) { Q_UNUSED(name) }
     // At the end of the show (site options).
     virtual void afterShow() {}
+    // After a statistic's result is shown.
+    virtual void afterStatistic() {}
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.
     void closeResult();
     QHBoxLayout* queryRow = nullptr;      // where the query group's controls sit

@@ -65,6 +65,7 @@ void registerIncomeReportProcedures(Registry& r);
 void registerIncomeStatisticsProcedures(Registry& r);
 void registerVoucherProcedures(Registry& r);
 void registerCashAuditProcedures(Registry& r);
+void registerDailyIncomeProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);

@@ -1201,3 +1201,13 @@ CREATE VIEW VM_BM_BRXXZD AS
 -- The monthly doctor rewards as the reward window reads them.
 CREATE VIEW VW_BM_GZJLTJ AS
   SELECT g.* FROM BM_GZJLTJ g;
+
+-- Settlements for the day sheet's fund lines: the insurer's registration ('0' when none), the
+-- settlement moment, the account class, the fund and own parts and the insurance class's name.
+-- This site keeps no rural co-operative fund and no settlement difference apart: both read 0.
+CREATE VIEW VW_SF_JSBBXX AS
+  SELECT j.JZDH00, COALESCE(NULLIF(TRIM(j.YBDJH0), ''), '0') AS YBDJH0, j.JZRQ00, j.JZSJ00, j.BRID00, j.JFLBID,
+         COALESCE(j.GRZHZF, 0) AS GRZHZF, COALESCE(j.TCJJZF, 0) AS TCJJZF, 0 AS NHTCJJ, COALESCE(j.SBGRZH, 0) AS SBGRZH,
+         COALESCE(j.SBTCJJ, 0) AS SBTCJJ, COALESCE(j.GWYBZ0, 0) AS GWYBZ0, COALESCE(j.ZFJE00, 0) AS ZFJE00, 0 AS YBYL23,
+         (SELECT MIN(c.YBMC00) FROM IC_YBBRLB c WHERE c.YBLB00 = j.YBLB00 AND c.FBBH00 = j.FBBH00) AS YBFLMC
+  FROM SF_JZB000 j;
