@@ -1,5 +1,6 @@
 #include "register.h"
 
+#include "closing/ui/DeptItemIncomeWindows.h"
 #include "closing/ui/TFrmMZSF_MZRSRBB.h"
 #include "closing/ui/TfrmZYSF_XJSRRBB_KJPZ00.h"
 #include "closing/ui/VoucherWindows.h"
@@ -14,6 +15,10 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmZYSF_XJSRRBB_KJPZ00"), [](QWidget* parent) { return new TfrmZYSF_XJSRRBB_KJPZ00(parent); });
     reports::registerReport(r, dailyIncomeReport(),
                             [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmMZSF_MZRSRBB(d, parent); });
+    reports::registerReport(r, deptItemIncomeReport(),
+                            [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmZYSF_KSHSXMSR(d, parent); });
+    reports::registerReport(r, deptItemIncomeReportTD(),
+                            [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmMZSF_KSHSXMSR_TD(d, parent); });
     r.workstationPreparation(QStringLiteral("closing"), [](const QString& folder) { InstallDailyIncomeTemplate(folder); });
     r.stateReset(QStringLiteral("closing"), [] { gUpdateErrorText.clear(); });
 }

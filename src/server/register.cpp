@@ -66,6 +66,7 @@ void registerSubsystem(Registry& r)
     registerCashAuditProcedures(r);
     registerRewardProcedures(r);
     registerDailyIncomeProcedures(r);
+    registerDeptItemIncomeProcedures(r);
 }
 
 } // namespace his::server

@@ -29,9 +29,11 @@ protected:
         Road::SetUp();
         const QString today = db().serverNow().date().toString(S("yyyyMMdd"));
         db::SaveScope save(db());
-        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (78, '七八检验费', '78')"));
-        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7800001, '七八血常规', 78)"));
+        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (7868, '七八检验费', '68')"));
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7800001, '七八血常规', 7868)"));
         save.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (78, '岚舟协议')"));
+        save.exec(S("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES ('780001', '岚舟第七十八医院', '岚舟七八院', '1')"));
+        save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (7891, '七八化验室', '7891', '1', '780001')"));
         save.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('78', 3, '岚舟医保')"));
         save.exec(S("INSERT INTO BM_TYZD00 (NBBH00, ZDMC00, MC0000, YXBZ00, XSXH00) VALUES (7801, '医保分类', '岚舟医保', '1', 78)"));
         struct Bill {
@@ -52,8 +54,8 @@ protected:
                         "VALUES (:id, :id, :lb, 910078, :fb, :je, 0, :rq, '09:00:00')"),
                       {{S("id"), b.no}, {S("lb"), b.accountClass}, {S("fb"), b.feeClass}, {S("je"), *Money::parse(S(b.total))},
                        {S("rq"), today}});
-            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMSL00, HJJE00, ZFJE00, JMJE00, CZRQ00, CZSJ00) "
-                        "VALUES (:id, :id, 7800001, '七八血常规', 1, :je, 0, :jm, :rq, '09:00:00')"),
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMSL00, HJJE00, ZFJE00, JMJE00, KDKS00, ZXKS00, CZRQ00, CZSJ00) "
+                        "VALUES (:id, :id, 7800001, '七八血常规', 1, :je, 0, :jm, 7891, 7891, :rq, '09:00:00')"),
                       {{S("id"), b.no}, {S("je"), *Money::parse(S(b.total))}, {S("jm"), *Money::parse(S(b.reduced))}, {S("rq"), today}});
         }
         save.commit();
@@ -166,6 +168,79 @@ TEST_F(DailyIncomeRoad, FinancePrintsTheDaySheetWithItsFundLines)
         settle();
         EXPECT_TRUE(messages().join(u'\n').contains(S("【门诊收费日收入报表.fr3】  打印模板不存在，请和管理员联系！")))
             << messages().join(u'\n').toStdString();
+    });
+}
+
+// The department income by item of the seventy-eighth hospital: its one department under the
+// invoice item's column, the income line under the grid; the reduced window by its own level.
+TEST_F(DailyIncomeRoad, FinanceRunsTheDepartmentIncomeByItem)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_BB_KSHSXMSR"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"FrmZYSF_KSHSXMSR");
+        EXPECT_EQ(w->windowTitle(), S("门诊科室收入报表"));
+        EXPECT_FALSE(child<QComboBox>(w, "ExpandComboBox2")->isEnabled());
+        pickByKeys(child<QComboBox>(w, "edYYJC00"), S("岚舟七八院"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_EQ(grid->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
+        QAbstractItemModel* m = grid->model();
+        const auto column = [&](const QString& caption) {
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (!grid->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == caption)
+                    return c;
+            return -1;
+        };
+        ASSERT_GE(column(S("七八检验费")), 0);
+        EXPECT_EQ(m->index(0, column(S("科  室"))).data().toString(), S("七八化验室"));
+        EXPECT_EQ(m->index(0, column(S("七八检验费"))).data().toString(), S("200.00"));
+        EXPECT_EQ(m->index(1, column(S("科  室"))).data().toString(), S("总 计"));
+        EXPECT_EQ(m->index(1, column(S("合 计"))).data().toString(), S("200.00"));
+        EXPECT_TRUE(child<QLabel>(w, "P_ts")->text().startsWith(S("现金收入："))) << child<QLabel>(w, "P_ts")->text().toStdString();
+
+        // The special print: the hospital, the caption and the level in the title.
+        QStringList cells;
+        nextModal([&](QDialog& d) {
+            auto* sheet = qobject_cast<printing::TfrmPrintGrid*>(&d);
+            ASSERT_TRUE(sheet);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(S("sheet.xlsx"));
+            sheet->sheet().writeXlsx(path);
+            for (const auto& [ref, text] : readXlsx(path).cells)
+                cells << text;
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_T, Qt::AltModifier);
+        settle();
+        EXPECT_FALSE(cells.filter(S("岚舟七八院门诊科室收入报表(票据项目)")).isEmpty()) << cells.join(u'|').toStdString();
+
+        // The level picks the accounting item box.
+        pickByKeys(child<QComboBox>(w, "edJBMC00"), S("一级核算"));
+        EXPECT_TRUE(child<QComboBox>(w, "ExpandComboBox2")->isEnabled());
+        w->close();
+        settle();
+
+        click(S("Action_BB_KSHSXMSR_TD"));
+        settle();
+        w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"FrmMZSF_KSHSXMSR_TD");
+        EXPECT_FALSE(child<QComboBox>(w, "edhsxm00")->isVisible());
+        pickByKeys(child<QComboBox>(w, "edJBMC00"), S("一级核算"));
+        EXPECT_TRUE(child<QComboBox>(w, "edhsxm00")->isVisible());
+        pickByKeys(child<QComboBox>(w, "edJBMC00"), S("票据项目"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_GT(grid->model()->rowCount(), 0) << messages().join(u'\n').toStdString();
+        m = grid->model();
+        bool named = false;
+        for (int c = 0; c < m->columnCount(); ++c)
+            named = named || (!grid->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == S("七八检验费"));
+        EXPECT_TRUE(named) << "column 68 takes invoice item 68's name";
+        EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
     });
 }
 

@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+namespace his::db {
+class Connection;
+}
+
 namespace his::reports {
 
 // One choice of a filter: what the operator sees and what the statistic receives.
@@ -127,6 +131,9 @@ struct ReportDescription {
     QString autoFitSite;
     // The procedure chosen at each run (by a site option); empty: `procedure`.
     std::function<QString()> chooseProcedure;
+    // Names the numbered columns of a batch (inside the run, the procedure's inputs at hand);
+    // empty: the caption source above.
+    std::function<QHash<QString, QString>(db::Connection&, qint64 batch, const QHash<QString, QString>& inputs)> readCaptions;
 };
 
 // The branch part of print titles: the chosen branch's text, or gHospitalShortName + "(全部)"

@@ -52,7 +52,9 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
     }
     result.batch = proc.integer(S("AD_ID0000"));
     result.rows = m_db.query(m_d.resultSql, {{S("lvID0000"), result.batch}});
-    if (!m_d.numberedPrefix.isEmpty()) {
+    if (m_d.readCaptions) {
+        result.captions = m_d.readCaptions(m_db, result.batch, inputs);
+    } else if (!m_d.numberedPrefix.isEmpty()) {
         const db::ResultSet captions =
             m_d.captionSource == CaptionSource::AccountingItems
                 ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))

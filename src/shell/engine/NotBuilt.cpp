@@ -8,12 +8,12 @@ const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
         "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
-        "TFrmMZSF_KSHSXMSR_TD", "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
+        "TFrmMZSF_MZKSCJFY", "TFrmMZSF_MZKSCJFY_HB",
         "TFrmMZSF_MZYSFY", "TFrmMZSF_MZYSFY_HB", "TFrmMZSF_MZZKGH_TJ0000",
         "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
         "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK", "TFrmMZSF_YLFYSBDJB",
         "TFrmMZSF_YYQKB", "TFrmMZSF_ZYTSSRBB",
-        "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
+        "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
         "TFrmZYSF_YBBRJS_RBBNEW", "TFrm_GKSGZRBB",
         "TfrmMZSF_BRJSCX",
         "TfrmMZSF_BRLBSRTJB",
