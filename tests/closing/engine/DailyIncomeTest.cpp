@@ -33,6 +33,19 @@ const DayPeriod Cut{{2026, 11, 5}, {2026, 11, 14}, {0, 0, 1}, {23, 59, 58}};
 
 const char* const AmountFields[] = {"HJJE00", "XJJE00", "YJJJE0", "YBJE00", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "JMJE00", "YBYJJ0"};
 
+// Lists the cells that differ, one a line.
+void expectSameCells(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want, const std::string& what)
+{
+    std::string diff;
+    for (const auto& [k, v] : want)
+        if (!got.count(k) || got.at(k) != v)
+            diff += "\n  " + k + ": want " + v + ", got " + (got.count(k) ? got.at(k) : std::string("none"));
+    for (const auto& [k, v] : got)
+        if (!want.count(k))
+            diff += "\n  " + k + ": got " + v + ", want none";
+    EXPECT_TRUE(diff.empty()) << what << diff;
+}
+
 class DailyIncomeTest : public test::EngineDbTest {
 protected:
     void SetUp() override
@@ -128,7 +141,7 @@ TEST_F(DailyIncomeTest, EveryCellIsTheSumOfItsSettledLinesAndEachRowAddsUpToItsT
                 const reports::StatisticResult r = run.run(inputs(p, items));
                 ASSERT_TRUE(r.ok) << what << " " << r.message.toStdString() << " " << r.detail.toStdString();
                 const Cells want = expected(p, S(items), second), got = cellsOf(r);
-                EXPECT_EQ(got, want) << what;
+                expectSameCells(got, want, what);
                 ASSERT_FALSE(r.rows.empty());
                 EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"MC0000"), S("合  计")) << "the total row sorts last by its code";
                 for (const db::Row& row : r.rows) {

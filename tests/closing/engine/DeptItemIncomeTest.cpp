@@ -17,6 +17,19 @@ using test::ClosingMonth;
 using test::ReportMonth;
 using Cells = std::map<std::string, std::string>;
 
+// Lists the cells that differ, one a line.
+void expectSameDeptCells(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want, const std::string& what)
+{
+    std::string diff;
+    for (const auto& [k, v] : want)
+        if (!got.count(k) || got.at(k) != v)
+            diff += "\n  " + k + ": want " + v + ", got " + (got.count(k) ? got.at(k) : std::string("none"));
+    for (const auto& [k, v] : got)
+        if (!want.count(k))
+            diff += "\n  " + k + ": got " + v + ", want none";
+    EXPECT_TRUE(diff.empty()) << what << diff;
+}
+
 class DeptItemIncomeTest : public test::EngineDbTest {
 protected:
     void SetUp() override
@@ -82,7 +95,7 @@ protected:
         const std::vector<reports::ResultColumn> columns = reports::resultColumns(d, r);
         for (const db::Row& row : r.rows)
             for (size_t i = 0; i < columns.size(); ++i)
-                if (columns[i].visible && columns[i].amount && (columns[i].field.startsWith(u"SFXM") || columns[i].field == u"XMHJ00"))
+                if (columns[i].visible && (columns[i].field.startsWith(u"SFXM") || columns[i].field == u"XMHJ00"))
                     if (const Money m = row.at(int(i)).toMoney(); m != Money())
                         out[(row.str(u"BMMC00") + u'|' + columns[i].caption).toStdString()] = m.toString().toStdString();
         return out;
@@ -102,7 +115,7 @@ TEST_F(DeptItemIncomeTest, EveryDepartmentsCellIsTheSumOfItsLinesUnderTheColumns
             reports::StatisticRun run(db(), deptItemIncomeReport());
             const reports::StatisticResult r = run.run(inputs(level, branch));
             ASSERT_TRUE(r.ok) << what << r.message.toStdString() << r.detail.toStdString();
-            EXPECT_EQ(cellsOf(deptItemIncomeReport(), r), expected(S(level), S(branch))) << what;
+            expectSameDeptCells(cellsOf(deptItemIncomeReport(), r), expected(S(level), S(branch)), what);
             ASSERT_FALSE(r.rows.empty());
             EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"BMMC00"), S("总 计")) << what << ": the total row last on both databases";
         }
@@ -141,9 +154,11 @@ TEST_F(DeptItemIncomeTest, TheReducedWindowNamesInvoiceColumnsByTheirOwnNumber)
     reports::StatisticRun run(db(), deptItemIncomeReportTD());
     const reports::StatisticResult r = run.run(inputs("0"));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    for (const auto& [code, name] : invoiceNames)
-        if (code.size() == 2)
+    for (const auto& [code, name] : invoiceNames) {
+        if (code.size() == 2) {
             EXPECT_EQ(r.captions.value(code), name) << code.toStdString();
+        }
+    }
     EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"BMMC00"), S("合计"));
     const std::vector<bool> empty = emptyResultFields(r.rows);
     const QStringList& fields = r.rows.columns();
