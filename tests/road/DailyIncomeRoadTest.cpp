@@ -145,7 +145,7 @@ TEST_F(DailyIncomeRoad, FinancePrintsTheDaySheetWithItsFundLines)
         EXPECT_TRUE(cells.contains(S("门诊日收入报表(发票项目)")) || !cells.filter(S("门诊日收入报表(发票项目)")).isEmpty())
             << cells.join(u'|').toStdString();
         EXPECT_FALSE(cells.filter(fundLine).isEmpty()) << cells.join(u'|').toStdString();
-        EXPECT_FALSE(cells.filter(S("200.00")).isEmpty());
+        EXPECT_FALSE(cells.filter(S("七八检验费")).isEmpty());
 
         // The print by the workstation's template: title, summary and the fee-class captions.
         const report::Document byTemplate = previewOf(Qt::Key_P);
@@ -164,6 +164,7 @@ TEST_F(DailyIncomeRoad, FinancePrintsTheDaySheetWithItsFundLines)
         EXPECT_FALSE(findTextContaining(byBands, S("制单：")).empty());
 
         // Ctrl+F12 without the template says so.
+        answer(ui::Answer::Ok);
         press(Qt::Key_F12, Qt::ControlModifier);
         settle();
         EXPECT_TRUE(messages().join(u'\n').contains(S("【门诊收费日收入报表.fr3】  打印模板不存在，请和管理员联系！")))

@@ -177,7 +177,9 @@ void TFrmMZSF_MZRSRBB::BtnPrintClick()
         // The job names the workstation's printer; the default printer is left as it is.
         report::Document doc;
         if (templatePrint(doc)) {
-            report::showPreview(doc, {.printerName = shell::gDefaultPrinterName}, this);
+            report::PrintJob job;
+            job.printerName = shell::gDefaultPrinterName;
+            report::showPreview(doc, job, this);
             return;
         }
         bandPrintForm()->preview(this, shell::gDefaultPrinterName);
