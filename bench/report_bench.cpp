@@ -6,8 +6,12 @@
 // charge time with the window's defaults, and must stay under 500 ms on PostgreSQL; the SQLite
 // figure and PostgreSQL's plan are printed beside it. HIS_REPORT_BENCH_MONTHS (1 to 12) makes a
 // smaller year for a quick look.
+#include "platform/core/Ask.h"
 #include "platform/registry/Registry.h"
 #include "reports/engine/DeptIncomeSummary.h"
+#include "reports/engine/DoctorRewards.h"
+#include "reports/engine/ParticularFees.h"
+#include "reports/engine/VisitCost.h"
 #include "reports/engine/StatisticRun.h"
 #include "server/procedures/IncomeReports.h"
 #include "server/register.h"
@@ -119,10 +123,13 @@ void printPlan(ReportTarget& t)
 {
     // The driver prepares every statement and PostgreSQL prepares no EXPLAIN: the plan comes from a
     // function of the bench's own database, over the bench's fixed month.
-    QString sql = server::deptIncomeSummaryQuery(QStringLiteral("0"), QStringLiteral("m.HJJE00"), QStringLiteral("0"), QStringLiteral("0"),
-                                                 false, false);
-    sql.replace(QStringLiteral(":d1"), QStringLiteral("''20261101''")).replace(QStringLiteral(":d2"), QStringLiteral("''20261130''"));
-    sql.replace(QStringLiteral(":m1"), QStringLiteral("''2026110100:00:00''")).replace(QStringLiteral(":m2"), QStringLiteral("''2026113023:59:59''"));
+    tables::IncomeLines::Filter f;
+    f.period = {QStringLiteral("20261101"), QStringLiteral("00:00:00"), QStringLiteral("20261130"), QStringLiteral("23:59:59")};
+    f.basis = tables::IncomeLines::DeptBasis::Executing;
+    const tables::Fragment query = server::deptIncomeSummaryQuery(f, tables::IncomeLines::FeeKind::All, QStringLiteral("0"));
+    QString sql = query.sql;
+    for (const auto& [name, value] : query.params)
+        sql.replace(u':' + name, QStringLiteral("''") + value.toString() + QStringLiteral("''"));
     db::Connection& owner = t.db->owner();
     {
         db::SaveScope save(owner);
@@ -137,6 +144,83 @@ void printPlan(ReportTarget& t)
 
 void BM_ReportSqlite(benchmark::State& state) { runReport(state, g_repSqlite); }
 void BM_ReportPostgres(benchmark::State& state) { runReport(state, g_repPg); }
+
+// The doctor reward month, the doctors' cost per visit against a year earlier and the particular
+// fees' cross table, each over the same November; every doctor of sixty is set as the ordering
+// doctor of a sixtieth of the lines and a set of twenty items is kept.
+struct StepTimes {
+    double rewardsMs = 0, visitCostMs = 0, crossTableMs = 0;
+};
+StepTimes g_stepPg, g_stepSqlite;
+
+void prepareStepReports(ReportTarget& t)
+{
+    db::Connection& owner = t.db->owner();
+    db::SaveScope save(owner);
+    owner.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                              "INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00, YGXZ00) SELECT 9000 + i, 'B' || i, '医生' || i, 1000 + i, '1' FROM n"));
+    owner.exec(QStringLiteral("UPDATE SF_FYMX00 SET KDYS00 = 9001 + MXID00 % 60"));
+    owner.exec(QStringLiteral("INSERT INTO XT_TSTJXM (BBMC00, SFXMID, TJDX00) SELECT '基准', SFXMID, '0' FROM BM_YYSFXM WHERE SFXMID <= 20"));
+    save.commit();
+    owner.execStandalone(QStringLiteral("ANALYZE SF_FYMX00"));
+}
+
+template <class F>
+void timeStep(benchmark::State& state, ReportTarget& t, double& worst, F step)
+{
+    auto c = t.db->connect();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        step(*c);
+        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
+    }
+}
+
+void rewardMonth(db::Connection& c)
+{
+    reports::DoctorRewards rewards(c, operatorAsk(), 1);
+    reports::RewardFilter f;
+    f.day = QDate(2026, 11, 1);
+    benchmark::DoNotOptimize(rewards.statistic(f).batch);
+}
+
+void visitCostYear(db::Connection& c)
+{
+    reports::ReportInputs in = november();
+    in.values = {{QStringLiteral("edYBLB00"), QStringLiteral("-1")}, {QStringLiteral("edYYJC00"), QStringLiteral("0")},
+                 {QStringLiteral("edZXKSMC"), QStringLiteral("0")}, {QStringLiteral("CBLFBJ"), QStringLiteral("1")},
+                 {QStringLiteral("chkSFBHZJ"), QStringLiteral("1")}, {QStringLiteral("RBYS"), QStringLiteral("0")}};
+    reports::StatisticRun run(c, reports::visitCostReport(reports::VisitCostKind::DoctorYear));
+    benchmark::DoNotOptimize(run.run(in).batch);
+}
+
+void particularCross(db::Connection& c)
+{
+    reports::ParticularFeeSets sets(c, QStringLiteral("0"));
+    const auto s = sets.statistic(QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("基准"), false);
+    benchmark::DoNotOptimize(reports::ParticularFeeSets::sheet(s.rows, QDate(2026, 11, 1), QDate(2026, 11, 30), QDate(2026, 12, 1),
+                                                               QStringLiteral("bench")).columns);
+}
+
+void registerStepBenchmarks(ReportTarget& t, StepTimes& times, const char* backend)
+{
+    prepareStepReports(t);
+    const std::string b = backend;
+    benchmark::RegisterBenchmark(("doctor_reward_month/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.rewardsMs, rewardMonth); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("visit_cost_year/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.visitCostMs, visitCostYear); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("particular_fee_cross/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.crossTableMs, particularCross); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void printStepTimes(const char* backend, const StepTimes& t)
+{
+    std::printf("%s: doctor rewards %.0f ms, cost per visit %.0f ms, particular-fee cross table %.0f ms (each under 500 ms on postgres: %s)\n",
+                backend, t.rewardsMs, t.visitCostMs, t.crossTableMs,
+                std::max({t.rewardsMs, t.visitCostMs, t.crossTableMs}) < 500 ? "yes" : "NO");
+}
 
 } // namespace
 
@@ -153,12 +237,14 @@ int main(int argc, char** argv)
     if (pg) {
         prepareYear(g_repPg, db::Backend::Postgres);
         benchmark::RegisterBenchmark("dept_income_month/postgres", BM_ReportPostgres)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+        registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
     }
     if (qEnvironmentVariable("HIS_REPORT_BENCH_SQLITE") != QStringLiteral("0")) {
         prepareYear(g_repSqlite, db::Backend::Sqlite);
         benchmark::RegisterBenchmark("dept_income_month/sqlite", BM_ReportSqlite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+        registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
     }
     benchmark::RunSpecifiedBenchmarks();
     bool fast = true;
@@ -169,6 +255,10 @@ int main(int argc, char** argv)
     }
     if (g_repSqlite.db)
         std::printf("sqlite: the slowest month took %.0f ms (%d rows)\n", g_repSqlite.worstMs, g_repSqlite.rows);
+    if (pg)
+        printStepTimes("postgres", g_stepPg);
+    if (g_repSqlite.db)
+        printStepTimes("sqlite", g_stepSqlite);
     benchmark::Shutdown();
     g_repPg.db.reset();
     g_repSqlite.db.reset();

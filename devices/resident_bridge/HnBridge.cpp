@@ -9,7 +9,10 @@
 // [DISEASES:<id no>] Count=, Row1= ...: the approvals 1001 returns, "NAME=value|NAME=value|..."
 // [FN:<number>]      any function: Mode= ok (default), refuse (FHZ "0" with MSG=), late (the run
 //                    answers 0 after the centre recorded it), kill (recorded, then the calling
-//                    process ends); Return1=NAME=value ... the values it returns
+//                    process ends); Return1=NAME=value ... the values it returns, over the
+//                    centre's own: 2040 a visit number JZ1001.., 2004 a business number JS1001..,
+//                    YLFYZE the sum of the visit's 3001 rows' JE and SBZFJE FundPercent= (default
+//                    70) of it
 //
 // The ledger "HNBridge.ledger" beside the library keeps what the centre received, one line each:
 //   <FN>|<header and parameters by name>|rows=<n>|<dataset name>
@@ -45,6 +48,7 @@ struct Instance {
 };
 
 std::map<int, Instance> gInstances;
+std::map<std::string, long long> gUploadedFen; // the centre's sum of the 3001 rows, by visit
 int gNextInstance = 1;
 bool gInitialized = false;
 
@@ -141,6 +145,88 @@ void runDiseases(Instance& in)
     const int count = ini.getInt("DISEASES:" + id, "Count", 0);
     for (int i = 1; i <= count; ++i)
         in.rowsOut.push_back(pairsOf(ini.get("DISEASES:" + id, "Row" + std::to_string(i))));
+}
+
+// "12.34" as fen; anything else counts 0.
+long long fenOf(const std::string& text)
+{
+    long long whole = 0, part = 0;
+    int decimals = 0;
+    bool point = false, negative = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 0 && c == '-')
+            negative = true;
+        else if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9') {
+            if (!point)
+                whole = whole * 10 + (c - '0');
+            else if (decimals < 2) {
+                part = part * 10 + (c - '0');
+                ++decimals;
+            }
+        } else
+            return 0;
+    }
+    while (decimals++ < 2)
+        part *= 10;
+    return (negative ? -1 : 1) * (whole * 100 + part);
+}
+
+std::string yuanText(long long fen)
+{
+    const long long a = fen < 0 ? -fen : fen;
+    std::string cents = std::to_string(a % 100);
+    if (cents.size() < 2)
+        cents = "0" + cents;
+    return (fen < 0 ? "-" : "") + std::to_string(a / 100) + "." + cents;
+}
+
+int ledgerCount(const std::string& fn)
+{
+    std::ifstream in(folder() + "HNBridge.ledger", std::ios::binary);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        if (line.rfind(fn + "|", 0) == 0)
+            ++n;
+    return n;
+}
+
+// What the centre answers by itself before the script's values: 2040 a visit number, 3001 keeps
+// the rows' sum, 2004 a business number and the sum split by FundPercent (default 70).
+void centreDefaults(Instance& in, const std::string& fn, const ickdll::DeviceIni& ini)
+{
+    if (fn == "2040") {
+        in.returns["JZJLH"] = "JZ" + std::to_string(1000 + ledgerCount("2040"));
+    } else if (fn == "3001") {
+        std::map<std::string, long long> sums;
+        for (const Fields& row : in.rowsIn) {
+            std::string visit, amount;
+            for (const auto& [name, value] : row) {
+                if (name == "JZJLH")
+                    visit = value;
+                else if (name == "JE")
+                    amount = value;
+            }
+            if (!visit.empty())
+                sums[visit] += fenOf(amount);
+        }
+        for (const auto& [visit, fen] : sums)
+            gUploadedFen[visit] = fen;
+    } else if (fn == "2004") {
+        const long long total = gUploadedFen[param(in, "JZJLH")];
+        const long long fund = total * ini.getInt("FN:2004", "FundPercent", 70) / 100;
+        in.returns["JSYWH"] = "JS" + std::to_string(1000 + ledgerCount("2004"));
+        in.returns["YLFYZE"] = yuanText(total);
+        in.returns["SBZFJE"] = yuanText(fund);
+        in.returns["XM"] = ickdll::utf8ToGbk("Li Si");
+        in.returns["XB"] = "2";
+        in.returns["QFJE"] = "0.00";
+        in.returns["GRZFJE1"] = yuanText(total - fund);
+        in.returns["DEJSBZ"] = "0";
+    }
 }
 
 } // namespace
@@ -264,6 +350,7 @@ HNB_EXPORT int Run(int instance)
         in->message = ickdll::utf8ToGbk("网络超时");
         return 0;
     }
+    centreDefaults(*in, fn, ini);
     for (int k = 1; k <= 40; ++k)
         for (const auto& [name, value] : pairsOf(ini.get(section, "Return" + std::to_string(k))))
             in->returns[name] = value;

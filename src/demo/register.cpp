@@ -39,6 +39,7 @@
 #include "demo/settings/SettingsDemoData.h"
 #include "demo/closing/VoucherDemoData.h"
 #include "demo/reports/RewardDemoData.h"
+#include "demo/reports/IncomeDemoData.h"
 
 namespace his::demo {
 
@@ -97,7 +98,10 @@ void registerSubsystem(Registry& r)
     });
     r.demoSeeder(QStringLiteral("settings"), settings::seedSettingsDemoData);
     r.demoSeeder(QStringLiteral("closing"), closing::seedVoucherDemoData);
-    r.demoSeeder(QStringLiteral("reports"), reports::seedRewardDemoData);
+    r.demoSeeder(QStringLiteral("reports"), [](db::Connection& c) {
+        reports::seedRewardDemoData(c);
+        reports::seedIncomeDemoData(c);
+    });
 }
 
 } // namespace his::demo

@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/EmployeeVisit.h"
 #include "schemes/ui/EmployeeDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyyb.h"
@@ -15,6 +16,7 @@
 #include "schemes/ui/TfrmMZSF_gtyb_brxxcx.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_Search_gtmt.h"
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
+#include "schemes/engine/ResidentSubmission.h"
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
@@ -138,11 +140,15 @@ void registerSubsystem(Registry& r)
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
+    // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
-        if (session::gUseEmpInsBridge.trimmed() != QLatin1String("Y"))
-            return;
         ui::DialogAsk ask(mainWindow);
-        RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
+            RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))
+            RecoverResidentSubmissions(ask, hisDb(), session::loggedInOperator().id);
+        if (session::gUseRailwayInsurance.trimmed() == QLatin1String("Y"))
+            RecoverRailwaySettlements(ask, hisDb(), session::loggedInOperator());
     });
 }
 

@@ -65,6 +65,12 @@ void registerSubsystem(Registry& r)
     registerVoucherProcedures(r);
     registerCashAuditProcedures(r);
     registerRewardProcedures(r);
+    registerShareBonusProcedures(r);
+    registerVisitCostProcedures(r);
+    registerSpecialtyItemProcedures(r);
+    registerDayWorkProcedures(r);
+    registerParticularItemProcedures(r);
+    registerRailwaySchemeProcedures(r);
     registerDailyIncomeProcedures(r);
     registerDeptItemIncomeProcedures(r);
 }

@@ -26,9 +26,10 @@ inline void seedIncomeDay(db::Connection& db)
                  {81, 9999999991, 702, 7, 7, 0, 0},   // a drug line: the row total only
                  {82, 8002, 701, 30, 30, 0, 5},      {83, 8001, 701, 10, 10, 0, 0}};
     qint64 id = 0;
+    // Each line carries its bill's charge time, as a saved line does.
     for (const Line& l : lines)
-        db.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, ZXKS00, HJJE00, ZFJE00, JZJE00, JMJE00) "
-                  "VALUES (:djh, :id, :xm, :ks, :hj, :zf, :jz, :jm)"),
+        db.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, ZXKS00, HJJE00, ZFJE00, JZJE00, JMJE00, CZRQ00, CZSJ00) "
+                  "SELECT :djh, :id, :xm, :ks, :hj, :zf, :jz, :jm, CZRQ00, CZSJ00 FROM SF_BRFY00 WHERE DJH000 = :djh"),
                 {{S("djh"), l.bill}, {S("id"), ++id}, {S("xm"), l.item}, {S("ks"), l.dept}, {S("hj"), Money::fromYuan(l.total)},
                  {S("zf"), Money::fromYuan(l.self)}, {S("jz"), Money::fromYuan(l.account)}, {S("jm"), Money::fromYuan(l.reduction)}});
     save.commit();

@@ -6,10 +6,12 @@
 #include "printing/ui/GridLayouts.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/ui/TFormZYSF_SetParams.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,8 +44,8 @@ protected:
             {7600001, 7600001, 7691, 120, 100}, {7600001, 7600002, 7692, 40, 40}, {7600002, 7600002, 7691, 60, 60}};
         qint64 id = 7600000;
         for (const auto& [bill, item, dept, total, self] : lines)
-            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, ZXKS00, HJJE00, ZFJE00, JZJE00, JMJE00, CZRQ00, CZSJ00) "
-                        "VALUES (:b, :id, :xm, :ks, :hj, :zf, :jz, 0, :d, '09:00:00')"),
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, KDKS00, ZXKS00, XMSL00, HJJE00, ZFJE00, JZJE00, JMJE00, CZRQ00, CZSJ00) "
+                        "VALUES (:b, :id, :xm, :ks, :ks, 1, :hj, :zf, :jz, 0, :d, '09:00:00')"),
                       {{S("b"), bill}, {S("id"), ++id}, {S("xm"), item}, {S("ks"), dept}, {S("hj"), Money::fromYuan(total)},
                        {S("zf"), Money::fromYuan(self)}, {S("jz"), Money::fromYuan(total - self)}, {S("d"), today}});
         save.exec(S("DELETE FROM BM_PARAMS"));
@@ -75,6 +77,46 @@ protected:
         settle();
     }
     static QString cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+    // The row whose cell in `column` reads `text`; -1 when none.
+    static int rowOf(QTableView* grid, int column, const QString& text)
+    {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (cell(grid, r, column) == text)
+                return r;
+        return -1;
+    }
+    // The column whose header reads `caption` and is shown; -1 when none.
+    static int columnOf(QTableView* grid, const QString& caption)
+    {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c) && grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    }
+    static void pressButton(QWidget* w, const char* name)
+    {
+        child<QPushButton>(w, name)->setFocus();
+        press(Qt::Key_Space);
+        settle();
+    }
+    static void chooseRadio(QWidget* w, const char* name)
+    {
+        child<QRadioButton>(w, name)->setFocus();
+        press(Qt::Key_Space);
+        settle();
+    }
+    report::Document previewOf(const std::function<void()>& trigger)
+    {
+        report::Document shown;
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
+            ASSERT_TRUE(p);
+            shown = p->view().document();
+            press(Qt::Key_Escape);
+        });
+        trigger();
+        return shown;
+    }
     QStringList sheetTexts(const std::function<void()>& trigger)
     {
         QStringList cells;
@@ -203,6 +245,151 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
         click(S("Action_ZH_HSTJXM"));
         settle();
         EXPECT_EQ(db().queryValue(S("SELECT BH0000 FROM BM_PARAMS WHERE XLH000 = '01'")).toString(), S("Q1"));
+    });
+}
+
+TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositBlock)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        QWidget* w = open("Action_BB_MZSRBB", "frmMZSF_MZSR00_BB");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("门诊收入报表"));
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        EXPECT_FALSE(child<QComboBox>(w, "edHSXM00")->isVisible());
+        pickByKeys(child<QComboBox>(w, "edYYJC00"), S("岚舟七院"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        // Two items to a line, then the total.
+        ASSERT_EQ(grid->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, 2), S("七院检查费"));
+        EXPECT_EQ(cell(grid, 0, 3), S("120.00"));
+        EXPECT_EQ(cell(grid, 0, 5), S("七院治疗费"));
+        EXPECT_EQ(cell(grid, 0, 6), S("100.00"));
+        EXPECT_EQ(cell(grid, 1, 2), S("合计"));
+        EXPECT_EQ(cell(grid, 1, 3), S("220.00"));
+
+        // The self-paid part: one item to a line.
+        chooseRadio(w, "Ra_zf");
+        EXPECT_EQ(grid->model()->rowCount(), 0) << "a changed fee kind closes the result";
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(grid->model()->columnCount(), 5);
+        EXPECT_EQ(cell(grid, 2, 3), S("200.00"));
+        // The accounting items show with "按核算项目".
+        chooseRadio(w, "ckHSXM00");
+        EXPECT_TRUE(child<QComboBox>(w, "edHSXM00")->isVisible());
+        chooseRadio(w, "ckFPXM");
+        EXPECT_FALSE(child<QComboBox>(w, "edHSXM00")->isVisible());
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+
+        // The list print with the visit-card deposit of the card-fee item (七院针灸 here).
+        session::gParamMzrsrbbsfxsjzkyj = S("Y");
+        session::gCardFeeItemId = 7600002;
+        const report::Document listed = previewOf([&] {
+            press(Qt::Key_P, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_FALSE(findText(listed, S("岚舟七院门诊收入报表(自付)")).empty());
+        EXPECT_FALSE(findTextContaining(listed, S("    所有病人")).empty());
+        EXPECT_FALSE(findText(listed, S("就诊卡押金")).empty());
+        EXPECT_FALSE(findText(listed, S("前期结存")).empty());
+        EXPECT_FALSE(findText(listed, S(".00")).empty()) << "nothing before the period";
+        EXPECT_FALSE(findText(listed, S("100.00")).empty()) << "what the period added";
+        session::gParamMzrsrbbsfxsjzkyj = S("N");
+
+        const QStringList special = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(special.contains(S("岚舟七院门诊收入报表(自付)"))) << special.join(u'|').toStdString();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentDailyReportInBothLayouts)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        QWidget* w = open("Action_BB_KSSRBB", "frmZYSF_KDBQ00_RBB000");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("门诊科室收入日报表"));
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        pickByKeys(child<QComboBox>(w, "edYYJC00"), S("岚舟七院"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, 1), S("七院内科"));
+        EXPECT_EQ(cell(grid, 0, 2), S("180.00"));
+        EXPECT_EQ(cell(grid, 2, 1), S(" 总 计"));
+        EXPECT_EQ(cell(grid, 2, 2), S("220.00"));
+        EXPECT_GE(columnOf(grid, S("挂号人次")), 0);
+        EXPECT_LT(columnOf(grid, S("科室编号")), 0);
+
+        const QStringList special = sheetTexts([&] { pressButton(w, "btnTSPrint"); });
+        EXPECT_TRUE(special.contains(S("岚舟七院门诊科室收入日报表(所有病人,按开单科室统计)"))) << special.join(u'|').toStdString();
+
+        // One line per item and department, with the department numbers.
+        chooseRadio(w, "CK_XM");
+        child<QCheckBox>(w, "CheckBox1")->setFocus();
+        press(Qt::Key_Space);
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(cell(grid, 0, 0), S("七院检查费"));
+        EXPECT_EQ(cell(grid, 0, 2), S("七院内科"));
+        EXPECT_EQ(columnOf(grid, S("科室编号")), 1);
+        EXPECT_EQ(cell(grid, 0, 1), S("7691"));
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentItemStatisticsAsIncomeAndAsCounts)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        QWidget* w = open("Action_BB_ZYKSXMBB", "frmZYSF_ZYKSXM_BB");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("门诊科室项目统计"));
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        EXPECT_FALSE(child<QCheckBox>(w, "CheckBox1")->isEnabled());
+        pickByKeys(child<QComboBox>(w, "edYYJC00"), S("岚舟七院"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
+        const int internal = columnOf(grid, S("七院内科")), total = columnOf(grid, S("合计"));
+        ASSERT_GE(internal, 0);
+        ASSERT_GE(columnOf(grid, S("七院外科")), 0);
+        const int check = rowOf(grid, 0, S("七院检查费")), sum = rowOf(grid, 0, S(" 总 计"));
+        ASSERT_GE(check, 0);
+        ASSERT_GE(sum, 0);
+        EXPECT_EQ(cell(grid, check, internal), S("120.00"));
+        EXPECT_EQ(cell(grid, sum, total), S("220.00"));
+        EXPECT_LT(columnOf(grid, S("单价")), 0);
+
+        // By the ordering department "医技科室执行" may be ticked.
+        chooseRadio(w, "rbKDKS");
+        EXPECT_TRUE(child<QCheckBox>(w, "CheckBox1")->isEnabled());
+        chooseRadio(w, "ckSLTJ");
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(cell(grid, rowOf(grid, 0, S(" 总 计")), columnOf(grid, S("合计"))), S("3"));
+
+        const report::Document listed = previewOf([&] {
+            press(Qt::Key_P, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_FALSE(findText(listed, S("单位: 次")).empty());
+        EXPECT_FALSE(findText(listed, S("岚舟七院门诊科室项目报表")).empty());
+        const QStringList special = sheetTexts([&] {
+            press(Qt::Key_V, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(special.contains(S("岚舟七院门诊科室项目报表"))) << special.join(u'|').toStdString();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
     });
 }
 

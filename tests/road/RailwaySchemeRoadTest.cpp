@@ -51,6 +51,46 @@ protected:
         auto* e = child<QLineEdit>(w, name);
         return e ? e->text() : S("(no such edit)");
     }
+    // F5 on the ordinary railway visit up to its fee window, an item keyed by pinyin.
+    QWidget* openOrdinaryWithItem()
+    {
+        const QString visit = visitNo(800761);
+        nextModal([&](QDialog& search) {
+            clickSearchRegistrationField(search);
+            typeText(visit);
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+        });
+        answer(ui::Answer::Yes); // 该病人为广铁医保病人,是否连广铁医保接口？
+        nextModal([&](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
+        mainWindow()->activateWindow();
+        press(Qt::Key_F5);
+        QWidget* fee = activeChild();
+        if (!fee || fee->objectName() != S("frmMZSF_FYXX00_REG000_gtyb"))
+            return nullptr;
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        return fee;
+    }
+    // The centre settles the window's total: 1.00 from the personal account, 1.00 in cash, the
+    // rest from the pooled fund.
+    static void scriptSettlementOf(const his::Money& total)
+    {
+        const QString funds = S("fundinfo.Rows=3\n"
+                                "fundinfo.Row1=fund_id=001|fund_name=统筹|real_pay=%1|serial_no=GT-ROAD-1\n"
+                                "fundinfo.Row2=fund_id=003|fund_name=个人帐户|real_pay=1.00|serial_no=\n"
+                                "fundinfo.Row3=fund_id=999|fund_name=现金|real_pay=1.00|serial_no=\n"
+                                "acctinfo.Rows=1\nacctinfo.Row1=last_balance=855.40|acct_pay=1.00|cash_pay=1.00|total_pay=3\n")
+                                  .arg((total - his::Money::fromYuan(2)).toString(2));
+        scriptRailwayBridge(railwayPersonScript() + S("[FUNC:130201]\nAnswer=1\n") + funds + S("[FUNC:130504]\nAnswer=1\n") + funds +
+                            S("[FUNC:130204]\nAnswer=1\n"));
+    }
+    static QString money(QWidget* w, const char* name)
+    {
+        auto* e = child<QLineEdit>(w, name);
+        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
+        return m ? m->toString(2) : S("(not a number)");
+    }
     static QDialog* railwaySearch()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -301,6 +341,148 @@ TEST_F(RailwaySchemeRoad, TheDiseaseMappingMapsAnUnmappedDiagnosisAndSavesIt)
             EXPECT_NE(r.str(u"ICD900"), S("R50.901")) << "a mapped entry leaves the unmapped list";
         press(Qt::Key_X, Qt::AltModifier);
         settle();
+    });
+}
+
+
+// "提交广铁医保": the centre settles, the cashier confirms, the charge is saved with the railway
+// shares, the cash part paid and the settlement record joined to the charge.
+TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openOrdinaryWithItem();
+        ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
+        const his::Money total = *his::Money::parse(money(fee, "edHJJE00"));
+        ASSERT_GT(total, his::Money::fromYuan(2));
+        scriptSettlementOf(total);
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
+            EXPECT_EQ(settled.windowTitle(), S("业务序列号:GT-ROAD-1"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), total.plainText());
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtgrzhzf")->text(), S("1"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFJE00")->text(), S("1"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+
+        const db::ResultSet row = db().query(S("SELECT * FROM SF_GTYBDJ WHERE PWYXLH = 'GT-ROAD-1'"));
+        ASSERT_EQ(row.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(row.first().str(u"CXZT00"), S("1"));
+        EXPECT_EQ(row.first().money(u"PZJE00"), total);
+        const qint64 settlement = row.first().integer(u"JZDH00");
+        ASSERT_NE(settlement, 0);
+        const db::ResultSet s = db().query(S("SELECT ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :j"), {{S("j"), settlement}});
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s.first().money(u"ZFJE00").toString(2), S("1.00"));
+        EXPECT_EQ(s.first().money(u"JZJE00"), total - his::Money::fromYuan(1));
+        EXPECT_EQ(railwayBridgeLedger(S("130201|")).size(), 1);
+        EXPECT_TRUE(railwayBridgeLedger(S("130204|")).isEmpty());
+    });
+}
+
+// The cashier refuses the settlement: function 7 reverses it, its record goes and the charge may
+// be submitted again.
+TEST_F(RailwaySchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openOrdinaryWithItem();
+        ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
+        scriptSettlementOf(*his::Money::parse(money(fee, "edHJJE00")));
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        answer(ui::Answer::Ok); // 撤消提交成功！
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().contains(S("岚舟门诊收费管理台|撤消提交成功！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ")).toInt(), 0);
+        const QStringList reversal = railwayBridgeLedger(S("130204|"));
+        ASSERT_EQ(reversal.size(), 1);
+        EXPECT_TRUE(reversal.first().startsWith(
+            S("130204|hospital_id=440100601|serial_no=GT-ROAD-1|cancel_flag=1|busi_type=11|indi_id=8800123|operator=")))
+            << reversal.first().toStdString();
+        auto* submit = child<QPushButton>(fee, "btnPYYB");
+        ASSERT_TRUE(submit);
+        EXPECT_TRUE(submit->isEnabled()) << "a withdrawn submission may be sent again";
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+    });
+}
+
+
+// The chronic kind: the submission only tries the settlement (flag "0") and records nothing; the
+// confirmation settles (flag "1") with the chosen disease, and the save joins it.
+TEST_F(RailwaySchemeRoad, AChronicChargeIsTriedThenSettledOnceAtTheConfirmation)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_GTYBMM"));
+        settle();
+        QDialog* search = railwaySearch();
+        ASSERT_TRUE(search);
+        clickSearchRegistrationField(*search);
+        typeText(visitNo(800762));
+        press(Qt::Key_Return);
+        settle();
+        answer(ui::Answer::Yes);
+        nextModal([&](QDialog& picker) {
+            auto* list = child<QListWidget>(&picker, "ckTSBZ00");
+            ASSERT_TRUE(list);
+            list->setFocus();
+            list->setCurrentRow(1);
+            press(Qt::Key_Space);
+            press(Qt::Key_S, Qt::AltModifier);
+        });
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Return);
+        settle();
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_gtyb")) << messages().join(u'\n').toStdString();
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        const his::Money total = *his::Money::parse(money(fee, "edHJJE00"));
+        scriptSettlementOf(total);
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
+            EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ")).toInt(), 0) << "the trial records nothing";
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        fee->activateWindow();
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        const QStringList sent = railwayBridgeLedger(S("130504|"));
+        ASSERT_EQ(sent.size(), 2) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(sent[0].contains(S("|icd=M001|settle_flag=0|"))) << sent[0].toStdString();
+        EXPECT_TRUE(sent[1].contains(S("|icd=M001|settle_flag=1|"))) << sent[1].toStdString();
+        const db::ResultSet row = db().query(S("SELECT * FROM SF_GTYBDJ"));
+        ASSERT_EQ(row.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(row.first().str(u"CXZT00"), S("1"));
+        EXPECT_EQ(row.first().str(u"PWYLX0"), S("13"));
+        EXPECT_EQ(row.first().str(u"TSBZBM"), S("M001"));
+        EXPECT_NE(row.first().integer(u"JZDH00"), 0);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "support/PageAssert.h"
 #include "support/ResidentBridgeStandIn.h"
 
 #include <QLineEdit>
@@ -197,15 +198,6 @@ TEST_F(ResidentSchemeRoad, TheResidentsWindowOpensThroughTheBridgeAndPricesItsIt
         press(Qt::Key_Return);
         EXPECT_EQ(focused(), child<QPushButton>(fee, "BitBtn2"));
 
-        // The submission and the document buttons wait for their step.
-        answer(ui::Answer::Ok);
-        press(Qt::Key_W, Qt::AltModifier);
-        EXPECT_TRUE(messages().last().contains(S("提交番禺居民"))) << messages().join(u'\n').toStdString();
-
-        answer(ui::Answer::Ok);
-        press(Qt::Key_End);
-        EXPECT_TRUE(messages().last().contains(S("添加处方单"))) << messages().last().toStdString();
-
         // Esc asks; No keeps the window, Yes closes it.
         answer(ui::Answer::No);
         press(Qt::Key_Escape);
@@ -241,6 +233,141 @@ TEST_F(ResidentSchemeRoad, AStoppedResidentIsRefusedAndAPausedOneIsCharged)
         press(Qt::Key_F5);
         QWidget* fee = activeChild();
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmyb")) << messages().join(u'\n').toStdString();
+    });
+}
+
+// The resident's prescription comes with the visit; the cashier takes it off and adds it again
+// with End, looks at the slips with Home, and submits: the centre registers the visit, takes the
+// rows and settles; the cashier confirms, the self-paid part is paid and the invoice printed.
+TEST_F(ResidentSchemeRoad, AChargeGoesThroughTheCentreToThePaymentAndTheInvoice)
+{
+    recordPrinting();
+    const QString rx = db().serverNow().date().toString(S("yyyyMMdd")) + S("691");
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, ZYDJS0, ZYMRCS, "
+                    "YPDLBH, YFBMBH, YSGZH0, YSXM00, SRRQ00, SRSJ00, ZYDJFY, THBZ00) SELECT :rx, '0', '0', BRID00, GHID00, "
+                    "GHH000, '李居民', '女', 0, 0, '0', 210, 3001, '陈立', GHRQ00, '08:30:00', 0, '0' FROM SF_BRXXB0 "
+                    "WHERE GHID00 = :visit"),
+                  {{S("rx"), rx}, {S("visit"), schemes::DemoPanyuResidentPatient}});
+        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
+                    "QZFJE0, THBZ00) VALUES (600691, :rx, 102400, '阿莫西林胶囊', '0.25g*24粒', '盒', 12.60, 2, 1, 0, 0, '0')"),
+                  {{S("rx"), rx}});
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openResidentVisit();
+        ASSERT_TRUE(fee);
+        QTableView* g = grid(fee);
+        ASSERT_TRUE(g);
+        const auto rxRow = [&]() {
+            for (int row = 0; row < g->model()->rowCount(); ++row)
+                if (g->model()->index(row, FeeGridModel::DocNo).data().toString() == rx)
+                    return row;
+            return -1;
+        };
+        ASSERT_GE(rxRow(), 0) << "the visit's prescription comes with the window";
+        EXPECT_EQ(money(fee, "edHJJE00"), S("26.20"));
+        EXPECT_EQ(money(fee, "edZFJE00"), S("26.20")) << "wholly cash under the scheme";
+
+        clickCell(fee, rxRow(), FeeGridModel::Name);
+        press(Qt::Key_Delete);
+        EXPECT_EQ(rxRow(), -1);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("1.00"));
+        nextModal([&](QDialog& dialog) {
+            auto* list = child<QTableWidget>(&dialog, "DBGridEh1");
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->rowCount(), 1);
+            auto* all = child<QPushButton>(&dialog, "btnAll");
+            ASSERT_TRUE(all && all->isEnabled());
+            QTest::mouseClick(all, Qt::LeftButton);
+        });
+        press(Qt::Key_End);
+        EXPECT_GE(rxRow(), 0);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("26.20"));
+        // Home: the visit has no slips waiting; the slip picker lists none and adds nothing.
+        nextModal([&](QDialog& slips) {
+            EXPECT_EQ(slips.windowTitle(), S("添加病人医技单信息"));
+            auto* cancel = child<QPushButton>(&slips, "BtnCancel");
+            ASSERT_TRUE(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        press(Qt::Key_Home);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("26.20")) << messages().join(u'\n').toStdString();
+
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
+            EXPECT_EQ(settled.windowTitle(), S("结算业务号:JS1001"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), S("26.2"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtSBZFJE")->text(), S("18.34"));
+            EXPECT_EQ(child<QLineEdit>(&settled, "edtZFJE00")->text(), S("7.86"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), S("7.86"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No); // the next patient
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+
+        // The centre heard the visit, its two rows and the settlement, and nothing was reversed.
+        const QStringList visit = residentBridgeLines("HNBridge.ledger", S("2040|"));
+        ASSERT_EQ(visit.size(), 1);
+        EXPECT_TRUE(visit[0].contains(S("|YLLB=12|JZLB=1|"))) << visit[0].toStdString();
+        EXPECT_TRUE(visit[0].contains(S("|TZDXSPH=JSJM0691B|"))) << visit[0].toStdString();
+        EXPECT_EQ(residentBridgeLines("HNBridge.ledger", S("ROW|")).size(), 2);
+        EXPECT_EQ(residentBridgeLines("HNBridge.ledger", S("2004|")).size(), 1);
+        EXPECT_TRUE(residentBridgeLines("HNBridge.ledger", S("2005|")).isEmpty());
+        const db::ResultSet row = db().query(S("SELECT * FROM SF_PYJMYB"));
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row.first().str(u"CXZT00"), S("1"));
+        EXPECT_EQ(row.first().str(u"PBZDM0"), S("M02"));
+        const qint64 settlement = row.first().integer(u"JZDH00");
+        ASSERT_NE(settlement, 0);
+        const db::ResultSet j = db().query(S("SELECT ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = :j"), {{S("j"), settlement}});
+        ASSERT_EQ(j.size(), 1u);
+        EXPECT_EQ(j.first().money(u"ZFJE00").toString(2), S("7.86"));
+        EXPECT_EQ(j.first().money(u"JZJE00").toString(2), S("18.34"));
+        EXPECT_FALSE(printed.empty()) << "the invoice";
+    });
+}
+
+// The cashier declines the centre's settlement: it is reversed at the centre and may be sent again.
+TEST_F(ResidentSchemeRoad, ADeclinedSettlementIsReversedAtTheCentre)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openResidentVisit();
+        ASSERT_TRUE(fee);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("1.00"));
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        answer(ui::Answer::Ok); // 撤消提交成功！
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().contains(S("提示|撤消提交成功！"))) << messages().join(u'\n').toStdString();
+        QStringList cancelled;
+        for (const char* fn : {"2005|", "2010|", "2003|"})
+            cancelled << residentBridgeLines("HNBridge.ledger", QString::fromLatin1(fn));
+        ASSERT_EQ(cancelled.size(), 3);
+        EXPECT_TRUE(cancelled[0].endsWith(S("|JZJLH=JZ1001|JSYWH=JS1001|rows=0|"))) << cancelled[0].toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYJMYB")).toInt(), 0);
+        auto* submit = child<QPushButton>(fee, "btnPYYB");
+        ASSERT_TRUE(submit);
+        EXPECT_TRUE(submit->isEnabled()) << "a reversed submission may be sent again";
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty());
     });
 }
 

@@ -125,10 +125,10 @@ ReportMonth ReportMonth::standard()
         m.charges.push_back(ch);
     }
     // Each cashier hands in twice (the 5th and the 10th, end of day); finance confirms all but
-    // cashier B's second sheet.
+    // cashier B's second sheet. Cashier A's second hand-in settles the open account bills first.
     m.handIns = {{CashierA, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
                  {CashierB, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
-                 {CashierA, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), true},
+                 {CashierA, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), true, true},
                  {CashierB, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), false}};
     return m;
 }
@@ -153,6 +153,7 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
                        {{S("id"), patientOf(ch.visit, size)}});
         c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('10', 1, '普通病人', '10'), "
                  "('20', 2, '公费病人', '20')"));
+
         for (const AccountingItem& a : accountingItems()) {
             c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES (:bh, :mc, :id, :mc)"),
                    {{S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("id"), S(a.code).toLongLong()}});
@@ -183,7 +184,7 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
             clock.set(in.cutOff.addSecs(600));
             const cashier::Registered r =
                 cashier::commitHandIn(c, cashier::HandInSettings{}, Finance, cashierName(Finance), cashier::cashierById(c, in.cashier),
-                                      in.cutOff.date(), in.cutOff.time().toString(S("HH:mm:ss")), S("J%1").arg(h + 1));
+                                      in.cutOff.date(), in.cutOff.time().toString(S("HH:mm:ss")), S("J%1").arg(h + 1), in.settleFirst);
             ASSERT_TRUE(r.ok()) << r.message.toStdString() << " " << r.detail.toStdString();
             sheets.push_back(r.sheet.toLongLong());
             if (in.confirmed) {

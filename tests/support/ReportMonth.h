@@ -39,11 +39,14 @@ struct ReportMonth {
         bool deposit;   // charged to the patient's deposit account and left unsettled, else paid in cash
         std::vector<std::tuple<qint64, int, qint64>> lines;   // item, quantity, executing department
     };
-    // A hand-in: the cashier's open payments up to the cut-off become one sheet, confirmed or not.
+    // A hand-in: the cashier's open payments up to the cut-off become one sheet, confirmed or not;
+    // with settleFirst, every open account bill up to the cut-off is settled first (the day's
+    // settlement of the hand-in window), so those bills are settled later than charged.
     struct HandIn {
         qint64 cashier;
         QDateTime cutOff;
         bool confirmed;
+        bool settleFirst = false;
     };
 
     MonthSize size{.items = 24, .visits = 60, .feeLines = 0, .linesPerBill = 1};

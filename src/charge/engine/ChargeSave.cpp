@@ -877,6 +877,9 @@ bool ChargeSave::settleCash(SaveRun& run)
         return false;
     if (m_scheme.record && !m_scheme.record(db, SettlementNo, run.docs.tjdjh, run.paymentDoc, LastUserMessage, LastSystemMessage))
         return refused(scope, out);
+    if (m_scheme.recordWithAccount && !m_scheme.recordWithAccount(db, SettlementNo, run.docs.tjdjh, run.docs.gzdjh, run.paymentDoc,
+                                                                  LastUserMessage, LastSystemMessage))
+        return refused(scope, out);
     // The insurer's settlement joins the charge's save: it is committed with the payment, and
     // reversed when the payment fails.
     std::optional<InsuredCharge> insured;

@@ -186,6 +186,10 @@ struct SchemeSaveStep {
     std::function<bool(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo, QString& message,
                        QString& detail)>
         record;
+    // The same, for a scheme that books the personal-account document too.
+    std::function<bool(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo, qint64 paymentDocNo,
+                       QString& message, QString& detail)>
+        recordWithAccount;
 };
 
 class ChargeSave {

@@ -261,6 +261,25 @@ LineCheck FeeBill::checkLine(int index, const QString& reductionItemId)
     return LineCheck::Ok;
 }
 
+// The self-paid part that lowers a line's account part by `lower`: at self-pay ratio r only (1 - r)
+// of a self-paid yuan leaves the account, so the share is lower / (1 - r), rounded up to the fen so
+// the account drops by at least `lower` and the repetition ends within the limit. Never more than
+// what the line still has outside the self-paid part.
+namespace {
+his::Money selfPaidLowering(const FeeLine& l, his::Money lower)
+{
+    const his::Money open = times(l.price, l.quantity) - l.selfPaid - l.otherAmount;
+    const std::int64_t kept = Fixed4::whole(1).units() - l.selfPayRatio.units();
+    if (kept <= 0 || open <= his::Money())
+        return his::Money();
+    const __int128 units = __int128(lower.units()) * Fixed4::whole(1).units();
+    std::int64_t share = std::int64_t((units + kept - 1) / kept);
+    const std::int64_t fen = his::Money::fromFen(1).units();
+    share = (share + fen - 1) / fen * fen;
+    return his::Money::fromUnits(share) < open ? his::Money::fromUnits(share) : open;
+}
+} // namespace
+
 CeilingResult FeeBill::applyCeiling(his::Money ceiling)
 {
     CeilingResult result;
@@ -311,13 +330,9 @@ CeilingResult FeeBill::applyCeiling(his::Money ceiling)
                     l.docNo.trimmed() == RegFeeDocText)
                     continue;
                 const his::Money before = l.account;
-                if (l.account > excess) {
-                    l.selfPaid += excess;
-                    excess = his::Money();
-                } else {
-                    l.selfPaid += l.account;
-                    excess -= l.account;
-                }
+                const his::Money lower = l.account > excess ? excess : l.account;
+                l.selfPaid += selfPaidLowering(l, lower);
+                excess -= lower;
                 repriceWithSelfPaid(l);
                 if (l.account < before)
                     lowered = true;

@@ -56,6 +56,11 @@ void seedRewardDemoData(db::Connection& c)
     }
     save.exec(S("UPDATE BM_GZJLTJ SET ZT0000 = '1', SHRQ00 = :rq, SHSJ00 = '09:00:00', SHR000 = 1 WHERE TJRQ00 = :m"),
               {{S("rq"), open.toString(S("yyyyMMdd"))}, {S("m"), audited.toString(S("yyyyMM"))}});
+    // A particular-fee set over the example examination, and a TCM therapy with its charge item.
+    save.exec(S("INSERT INTO XT_TSTJXM (BBMC00, SFXMID, TJDX00) VALUES ('示例检查项目', 8901, '0')"));
+    save.exec(S("INSERT INTO BM_ZYTS (ID00, MC0000) VALUES ('ZYTS01', '示例艾灸疗法')"));
+    save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID, SFJE00, GJBM00) VALUES (8903, '示例艾灸', :fp, 30, 'ZYTS01')"),
+              {{S("fp"), invoiceItem}});
     save.commit();
 }
 

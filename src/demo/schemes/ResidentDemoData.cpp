@@ -68,6 +68,19 @@ void seedResidentDemoData(db::Connection& c)
            {{QStringLiteral("date"), today}});
     c.exec(QStringLiteral("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0'), ('M02', '糖尿病', '0'), "
                           "('M03', '慢性阻塞性肺疾病', '0')"));
+    // The paused resident's doctor wrote a herbal prescription of two decoctions, which comes into
+    // the residents' window with a decoction fee per decoction.
+    const QString rx = today + QStringLiteral("692");
+    c.exec(QStringLiteral("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, ZYDJS0, ZYMRCS, "
+                          "YPDLBH, YFBMBH, YSGZH0, YSXM00, SRRQ00, SRSJ00, ZYDJFY, THBZ00) VALUES (:rx, '0', '0', :patient, "
+                          ":patient, :reg, '周暂停', '男', 2, 2, '2', 210, 3006, '郑强', :today, '09:40:00', 0, '0')"),
+           {{QStringLiteral("rx"), rx},
+            {QStringLiteral("patient"), DemoPanyuResidentPausedPatient},
+            {QStringLiteral("reg"), today + QStringLiteral("0692")},
+            {QStringLiteral("today"), today}});
+    c.exec(QStringLiteral("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
+                          "QZFJE0, THBZ00) VALUES (600692, :rx, 102800, '板蓝根颗粒', '10g*20袋', '袋', 11.00, 2, 1, 0, 0, '0')"),
+           {{QStringLiteral("rx"), rx}});
 }
 
 } // namespace his::schemes

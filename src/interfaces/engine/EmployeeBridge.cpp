@@ -34,8 +34,6 @@ using RunFn = int (*)(int);
 using GetParamFn = int (*)(int, const char*, char*, int);
 using RowSizeFn = int (*)(int, const char*);
 using ColDataFn = int (*)(int, const char*, int, const char*, char*);
-using MessageFn = int (*)(int, char*, int);
-using DestroyFn = int (*)(int);
 
 struct BridgeState {
     std::unique_ptr<libs::Library> lib;
@@ -49,42 +47,15 @@ BridgeState& state()
     return s;
 }
 
-libs::Library* library()
-{
-    BridgeState& s = state();
-    if (!s.lib)
-        s.lib = std::make_unique<libs::Library>(QString::fromLatin1(EmployeeBridgeLibraryName));
-    if (!s.lib->isLoaded() && !s.lib->load())
-        return nullptr;
-    return s.lib.get();
-}
+libs::Library* library() { return bridge::loaded(state().lib, EmployeeBridgeLibraryName); }
 
 ini::IniFile siIni() { return ini::IniFile(workstation::filePath(QString::fromLatin1(EmployeeBridgeIniName))); }
 
-// A count of the table: a non-number is refused rather than read as 0.
-int countOf(const ini::IniFile& f, const QString& section, const QString& key)
-{
-    const QString text = f.readString(section, key, QStringLiteral("0"));
-    const std::optional<int> n = ini::parseInteger(text);
-    if (!n)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return *n;
-}
-
-QString sysMessage(libs::Library& lib, int instance)
-{
-    char buffer[1024] = {};
-    if (auto fn = lib.entry<MessageFn>("GetSysMessage"))
-        fn(instance, buffer, int(sizeof buffer));
-    buffer[sizeof buffer - 1] = '\0';
-    return text::fromGbk(QByteArray(buffer));
-}
+QString sysMessage(libs::Library& lib, int instance) { return bridge::sysMessage(lib, instance); }
 
 void destroy(Ask& ask, libs::Library& lib, int instance)
 {
-    auto fn = lib.entry<DestroyFn>("DestroyInstance");
-    if (!fn || fn(instance) != 1)
-        ask.tell(QStringLiteral("系统错误"), QStringLiteral("HNHISBridge释放调用实例操作异常！"), Icon::Critical);
+    bridge::destroyInstance(ask, lib, instance, QStringLiteral("HNHISBridge"));
 }
 
 // PutParam's count and the dataset of the functions that send rows.
@@ -128,17 +99,10 @@ std::optional<Money> BridgeReply::amount(const QString& name) const
 std::vector<BridgeFunction> LoadHnHisBridgeFunctions()
 {
     const ini::IniFile f = siIni();
-    const QString table = QStringLiteral("业务功能");
-    const int n = countOf(f, table, QStringLiteral("FUNCCOUNT"));
+    const int n = bridge::functionCount(f);
     std::vector<BridgeFunction> functions(size_t(std::max(n, 0)) + 1);
-    for (int i = 1; i <= n; ++i) {
-        BridgeFunction& fn = functions[size_t(i)];
-        fn.section = f.readString(table, QStringLiteral("FUNC") + QString::number(i), QStringLiteral("0"));
-        fn.funcNo = countOf(f, fn.section, QStringLiteral("FUNCNO"));
-        fn.paramCount = countOf(f, fn.section, QStringLiteral("PARAMCOUNT"));
-        fn.datasetCount = countOf(f, fn.section, QStringLiteral("DATASETCOUNT"));
-        fn.returnCount = countOf(f, fn.section, QStringLiteral("RETURNCOUNT"));
-    }
+    for (int i = 1; i <= n; ++i)
+        functions[size_t(i)] = bridge::readFunction(f, i);
     state().functions = functions;
     return functions;
 }
@@ -147,19 +111,10 @@ const std::vector<BridgeFunction>& hnHisBridgeFunctions() { return state().funct
 
 BridgeParamNames LoadHnHisBridgeParamNames(int position)
 {
-    BridgeParamNames out;
-    out.names << QStringLiteral("FUNCNO");
-    out.titles << QStringLiteral("功能号");
     const auto& fns = state().functions;
     if (position < 1 || size_t(position) >= fns.size())
-        return out;
-    const ini::IniFile f = siIni();
-    const BridgeFunction& fn = fns[size_t(position)];
-    for (int i = 1; i <= fn.paramCount; ++i) {
-        out.names << f.readString(fn.section, QStringLiteral("PARAM") + QString::number(i), QStringLiteral("0"));
-        out.titles << f.readString(fn.section, QStringLiteral("PARAMNAME") + QString::number(i), QStringLiteral("0"));
-    }
-    return out;
+        return bridge::paramNames(siIni(), BridgeFunction{}, QStringLiteral("FUNCNO"));
+    return bridge::paramNames(siIni(), fns[size_t(position)], QStringLiteral("FUNCNO"));
 }
 
 bool HnHisBridgeLogin(Ask& ask)
@@ -293,29 +248,21 @@ BridgeReply CallHnHisBridge(Ask& ask, int position, const QStringList& values, c
 
 void LoadHnHisBridgeDiseases(db::Connection& db)
 {
-    const db::ResultSet rows = db.query(QStringLiteral("SELECT BZDM00, BZMC00, JCXMLB FROM BM_PYBZBM"));
-    if (rows.empty())
-        return;
-    std::vector<BridgeDisease> diseases;
-    for (const db::Row& r : rows)
-        diseases.push_back({r.str(u"BZDM00").trimmed(), r.str(u"BZMC00").trimmed(), r.str(u"JCXMLB").trimmed()});
-    state().diseases = diseases;
+    std::vector<BridgeDisease> diseases = bridge::loadDiseases(db, QStringLiteral("BM_PYBZBM"));
+    if (!diseases.empty())
+        state().diseases = std::move(diseases);
 }
 
 QString GetHnHisBridgeDiseaseName(const QString& code)
 {
-    for (const BridgeDisease& d : state().diseases)
-        if (d.code == code)
-            return d.name;
-    return {};
+    const BridgeDisease* d = bridge::findDisease(state().diseases, code);
+    return d ? d->name : QString();
 }
 
 QString GetHnHisBridgeDiseaseItemKind(const QString& code)
 {
-    for (const BridgeDisease& d : state().diseases)
-        if (d.code == code)
-            return d.itemKind;
-    return {};
+    const BridgeDisease* d = bridge::findDisease(state().diseases, code);
+    return d ? d->itemKind : QString();
 }
 
 bool PrepareHnHisBridge(Ask& ask, db::Connection& db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BridgeLibrary.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 
@@ -20,17 +21,6 @@ namespace his::interfaces {
 inline constexpr auto EmployeeBridgeLibraryName = "HNHISBridge.dll";
 inline constexpr auto EmployeeBridgeIniName = "si.ini";
 
-// One function of the table (position 1 on; position 0 stays empty).
-struct BridgeFunction {
-    QString section;
-    int funcNo = 0, paramCount = 0, datasetCount = 0, returnCount = 0;
-};
-
-// LoadHnHisBridgeParamNames: "FUNCNO" then the PARAM keys; titles "功能号" then PARAMNAME.
-struct BridgeParamNames {
-    QStringList names, titles;
-};
-
 struct BridgeField {
     QString name, value;
 };
@@ -48,11 +38,6 @@ struct BridgeReply {
     // A return value as an amount: blank is 0; nothing for text that is no plain decimal (nan,
     // inf, "1e3") or beyond a yuan amount's range.
     std::optional<Money> amount(const QString& name) const;
-};
-
-// HISBZBMData: one entry of the disease dictionary bm_pybzbm.
-struct BridgeDisease {
-    QString code, name, itemKind;
 };
 
 // The function table as si.ini has it now; the process keeps the table last loaded.

@@ -22,7 +22,6 @@ using ResInstanceFn = int (*)(int);
 using ResEndRowFn = int (*)(int, int);
 using ResNamedFn = int (*)(int, const char*);
 using ResGetParamFn = int (*)(int, const char*, char*, int);
-using ResMessageFn = int (*)(int, char*, int);
 
 struct ResidentBridgeState {
     std::unique_ptr<libs::Library> lib;
@@ -36,35 +35,11 @@ ResidentBridgeState& resState()
     return s;
 }
 
-libs::Library* resLibrary()
-{
-    ResidentBridgeState& s = resState();
-    if (!s.lib)
-        s.lib = std::make_unique<libs::Library>(QString::fromLatin1(ResidentBridgeLibraryName));
-    if (!s.lib->isLoaded() && !s.lib->load())
-        return nullptr;
-    return s.lib.get();
-}
+libs::Library* resLibrary() { return bridge::loaded(resState().lib, ResidentBridgeLibraryName); }
 
 ini::IniFile siJmIni() { return ini::IniFile(workstation::filePath(QString::fromLatin1(ResidentBridgeIniName))); }
 
-int resCountOf(const ini::IniFile& f, const QString& section, const QString& key)
-{
-    const QString text = f.readString(section, key, QStringLiteral("0"));
-    const std::optional<int> n = ini::parseInteger(text);
-    if (!n)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return *n;
-}
-
-QString resMessage(libs::Library& lib, int instance)
-{
-    char buffer[1024] = {};
-    if (auto fn = lib.entry<ResMessageFn>("GetSysMessage"))
-        fn(instance, buffer, int(sizeof buffer));
-    buffer[sizeof buffer - 1] = '\0';
-    return text::fromGbk(QByteArray(buffer));
-}
+QString resMessage(libs::Library& lib, int instance) { return bridge::sysMessage(lib, instance); }
 
 QString resGetParam(libs::Library& lib, int instance, const char* name)
 {
@@ -78,9 +53,7 @@ QString resGetParam(libs::Library& lib, int instance, const char* name)
 // Every instance goes when its routine ends, so the library never keeps one per call.
 void resDestroy(Ask& ask, libs::Library& lib, int instance)
 {
-    auto fn = lib.entry<ResInstanceFn>("DestroyInstance");
-    if (!fn || fn(instance) != 1)
-        ask.tell(QStringLiteral("系统错误"), QStringLiteral("HNBridge释放调用实例操作异常！"), Icon::Critical);
+    bridge::destroyInstance(ask, lib, instance, QStringLiteral("HNBridge"));
 }
 
 int resSet(libs::Library& lib, int instance, const QString& name, const QString& value)
@@ -102,17 +75,12 @@ std::optional<QString> codeText(int code, std::initializer_list<std::pair<int, c
 std::vector<ResidentBridgeFunction> LoadHnBridgeFunctions()
 {
     const ini::IniFile f = siJmIni();
-    const QString table = QStringLiteral("业务功能");
-    const int n = resCountOf(f, table, QStringLiteral("FUNCCOUNT"));
+    const int n = bridge::functionCount(f);
     std::vector<ResidentBridgeFunction> functions(size_t(std::max(n, 0)) + 1);
     for (int i = 1; i <= n; ++i) {
         ResidentBridgeFunction& fn = functions[size_t(i)];
-        fn.section = f.readString(table, QStringLiteral("FUNC") + QString::number(i), QStringLiteral("0"));
-        fn.funcNo = resCountOf(f, fn.section, QStringLiteral("FUNCNO"));
-        fn.paramCount = resCountOf(f, fn.section, QStringLiteral("PARAMCOUNT"));
-        fn.datasetCount = resCountOf(f, fn.section, QStringLiteral("DATASETCOUNT"));
-        fn.returnCount = resCountOf(f, fn.section, QStringLiteral("RETURNCOUNT"));
-        fn.dataParamCount = resCountOf(f, fn.section, QStringLiteral("DATAPARAMCOUNT"));
+        static_cast<BridgeFunction&>(fn) = bridge::readFunction(f, i);
+        fn.dataParamCount = bridge::tableCount(f, fn.section, QStringLiteral("DATAPARAMCOUNT"));
         fn.dataName = f.readString(fn.section, QStringLiteral("DATANAME"));
     }
     resState().functions = functions;
@@ -123,19 +91,10 @@ const std::vector<ResidentBridgeFunction>& hnBridgeFunctions() { return resState
 
 BridgeParamNames LoadHnBridgeParamNames(int position)
 {
-    BridgeParamNames out;
-    out.names << QStringLiteral("FN");
-    out.titles << QStringLiteral("功能号");
     const auto& fns = resState().functions;
     if (position < 1 || size_t(position) >= fns.size())
-        return out;
-    const ini::IniFile f = siJmIni();
-    const ResidentBridgeFunction& fn = fns[size_t(position)];
-    for (int i = 1; i <= fn.paramCount; ++i) {
-        out.names << f.readString(fn.section, QStringLiteral("PARAM") + QString::number(i), QStringLiteral("0"));
-        out.titles << f.readString(fn.section, QStringLiteral("PARAMNAME") + QString::number(i), QStringLiteral("0"));
-    }
-    return out;
+        return bridge::paramNames(siJmIni(), BridgeFunction{}, QStringLiteral("FN"));
+    return bridge::paramNames(siJmIni(), fns[size_t(position)], QStringLiteral("FN"));
 }
 
 bool HnBridgeLogin(Ask& ask)
@@ -302,21 +261,15 @@ BridgeReply CallHnBridge(Ask& ask, int position, const QStringList& values, cons
 
 void LoadHnBridgeDiseases(db::Connection& db)
 {
-    const db::ResultSet rows = db.query(QStringLiteral("SELECT BZDM00, BZMC00, JCXMLB FROM BM_PYJMBZ"));
-    if (rows.empty())
-        return;
-    std::vector<BridgeDisease> diseases;
-    for (const db::Row& r : rows)
-        diseases.push_back({r.str(u"BZDM00").trimmed(), r.str(u"BZMC00").trimmed(), r.str(u"JCXMLB").trimmed()});
-    resState().diseases = diseases;
+    std::vector<BridgeDisease> diseases = bridge::loadDiseases(db, QStringLiteral("BM_PYJMBZ"));
+    if (!diseases.empty())
+        resState().diseases = std::move(diseases);
 }
 
 QString GetHnBridgeDiseaseName(const QString& code)
 {
-    for (const BridgeDisease& d : resState().diseases)
-        if (d.code == code)
-            return d.name;
-    return {};
+    const BridgeDisease* d = bridge::findDisease(resState().diseases, code);
+    return d ? d->name : QString();
 }
 
 std::optional<QString> GetHnBridgeSexText(int code) { return codeText(code, {{1, "男"}, {2, "女"}}); }

@@ -10,9 +10,13 @@
 
 namespace his::db {
 class Connection;
+class Row;
 }
 
 namespace his::reports {
+
+struct StatisticResult;
+struct ResultColumn;
 
 // One choice of a filter: what the operator sees and what the statistic receives.
 struct FilterEntry {
@@ -71,7 +75,11 @@ struct ColumnRule {
 enum class ListPrint { None, GridEh, PlainGrid };
 enum class SpecialPrint { None, Sheet, Split, SplitOrFixed };
 // Where the numbered columns' captions come from.
-enum class CaptionSource { BatchCaptions /* BM_GHKSTJ_KSDY00 of the batch */, AccountingItems /* BM_PARAMS.XLH000 */ };
+enum class CaptionSource {
+    BatchCaptions /* BM_GHKSTJ_KSDY00 of the batch */,
+    AccountingItems /* BM_PARAMS.XLH000 */,
+    InvoiceItems /* BM_FPXM00.BH0000 */
+};
 
 // What the operator chose at statistic time: the period and each filter's value and text.
 struct ReportInputs {
@@ -83,6 +91,18 @@ struct ReportInputs {
     QString suffix;                   // the title suffix taken at statistic time
     QString value(const QString& name) const { return values.value(name); }
     QString text(const QString& name) const { return texts.value(name); }
+};
+
+// What one layout of a window with several runs: its procedure, result select, captions and
+// failure caption.
+struct ReportVariant {
+    QString procedure;
+    QString resultSql;
+    QString failureText;
+    CaptionSource captionSource = CaptionSource::BatchCaptions;
+    bool numbered = true;   // false: no numbered columns in this layout
+    QHash<QString, QString> params;   // this layout's procedure inputs, over the filters' own
+    QHash<QString, QString> resultBinds;   // values the result select binds besides :lvID0000
 };
 
 // One statistics window, as data: the frame builds, runs and prints it from this alone.
@@ -126,9 +146,26 @@ struct ReportDescription {
     // Runs before the statistic on the same connection (a table rebuilt first); false stops the
     // statistic quietly (the step has shown its own message).
     std::function<bool(const ReportInputs&)> beforeStatistic;
+    // The captions of the numbered columns, when not those of the caption source: a read binding
+    // :lvID0000 that gives BH0000 (the number the column name carries) and GHKSMC, chosen by the
+    // procedure's inputs.
+    std::function<QString(const QHash<QString, QString>& params)> captionSql;
+    // Which rows of the batch the grid shows under the current choices (re-applied without a new
+    // statistic when such a choice changes); empty: every row.
+    std::function<bool(const db::Row&, const ReportInputs&)> rowFilter;
     // At this site (gSiteHospitalId) the auto-fit box is ticked at the end of the show, which
     // runs the statistic at once; empty: never.
     QString autoFitSite;
+    // A window whose options pick the procedure and result select (several layouts); unset: the
+    // description's own procedure, resultSql, failureText and captionSource.
+    std::function<ReportVariant(db::Connection&, const ReportInputs&)> variant;
+    // A statistic run once per value of this list (read on the statistic's connection), the
+    // value going to repeatParameter; the runs' rows follow one another. Unset: one run.
+    std::function<QStringList(db::Connection&, const ReportInputs&)> repeatOver;
+    QString repeatParameter;
+    // The grid's columns after the frame's rules, for options a caption rule cannot express
+    // (a column shown by a check box, one hidden when its total is zero).
+    std::function<void(const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>&)> adjustColumns;
     // The procedure chosen at each run (by a site option); empty: `procedure`.
     std::function<QString()> chooseProcedure;
     // Names the numbered columns of a batch (inside the run, the procedure's inputs at hand);

@@ -30,18 +30,63 @@ QHash<QString, QString> StatisticRun::procedureInputs(const ReportDescription& d
     return p;
 }
 
+ReportVariant StatisticRun::baseVariant() const
+{
+    ReportVariant v;
+    v.procedure = m_d.procedure;
+    v.resultSql = m_d.resultSql;
+    v.failureText = m_d.failureText;
+    v.captionSource = m_d.captionSource;
+    v.numbered = !m_d.numberedPrefix.isEmpty();
+    return v;
+}
+
 StatisticResult StatisticRun::run(const ReportInputs& in)
 {
-    return run(procedureInputs(m_d, in));
+    const ReportVariant v = m_d.variant ? m_d.variant(m_db, in) : baseVariant();
+    QHash<QString, QString> inputs = procedureInputs(m_d, in);
+    for (auto it = v.params.begin(); it != v.params.end(); ++it)
+        inputs.insert(it.key(), it.value());
+    StatisticResult result;
+    if (!m_d.repeatOver) {
+        result = runOnce(v, inputs);
+    } else {
+        result.ok = true;
+        for (const QString& value : m_d.repeatOver(m_db, in)) {
+            inputs.insert(m_d.repeatParameter, value);
+            StatisticResult one = runOnce(v, inputs);
+            if (!one.ok) {
+                result = std::move(one);
+                break;
+            }
+            if (result.rows.columns().isEmpty())
+                result.rows = one.rows;
+            else
+                result.rows.appendRows(one.rows);
+            result.batch = one.batch;
+            for (auto it = one.captions.begin(); it != one.captions.end(); ++it)
+                if (!result.captions.contains(it.key()))
+                    result.captions.insert(it.key(), it.value());
+        }
+    }
+    result.inputs = in;
+    result.failureText = v.failureText;
+    return result;
 }
 
 StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
 {
+    return runOnce(baseVariant(), inputs);
+}
+
+StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QString, QString>& inputs)
+{
     StatisticResult result;
+    result.failureText = v.failureText;
     db::SaveScope scratch(m_db, db::SaveKind::Scratch);
     if (m_db.inScratch())
         m_db.shadowTables(m_d.scratchTables);
-    db::StoredProc proc(m_db, m_d.chooseProcedure ? m_d.chooseProcedure() : m_d.procedure);
+    db::StoredProc proc(m_db, m_d.chooseProcedure ? m_d.chooseProcedure() : v.procedure);
     for (auto it = inputs.begin(); it != inputs.end(); ++it)
         proc.set(it.key(), it.value());
     proc.execProc();
@@ -51,18 +96,22 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
         return result;
     }
     result.batch = proc.integer(S("AD_ID0000"));
-    result.rows = m_db.query(m_d.resultSql, {{S("lvID0000"), result.batch}});
+    db::Params binds{{S("lvID0000"), result.batch}};
+    for (auto it = v.resultBinds.begin(); it != v.resultBinds.end(); ++it)
+        binds.push_back({it.key(), it.value()});
+    result.rows = m_db.query(v.resultSql, binds);
     if (m_d.readCaptions) {
         result.captions = m_d.readCaptions(m_db, result.batch, inputs);
-    } else if (!m_d.numberedPrefix.isEmpty()) {
+    } else if (v.numbered) {
         const db::ResultSet captions =
-            m_d.captionSource == CaptionSource::AccountingItems
-                ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
+            m_d.captionSql ? m_db.query(m_d.captionSql(inputs), {{S("lvID0000"), result.batch}})
+            : v.captionSource == CaptionSource::AccountingItems ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
+            : v.captionSource == CaptionSource::InvoiceItems  ? m_db.query(S("SELECT BH0000, XMMC00 AS GHKSMC FROM BM_FPXM00"))
                 : m_db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :lvID0000"), {{S("lvID0000"), result.batch}});
         for (const db::Row& r : captions) {
-            const QString number = r.str(u"BH0000");
+            const QString number = r.str(u"BH0000").trimmed();
             if (!result.captions.contains(number))
-                result.captions.insert(number, r.str(u"GHKSMC"));
+                result.captions.insert(number, r.str(u"GHKSMC").trimmed());
         }
     }
     if (whileOpen)
@@ -70,9 +119,24 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
     // A statistic reads and writes its own copies only; a write to a shared table would hold
     // the lock every cashier's save waits for.
     if (m_db.holdsWriteLock() && m_db.inScratch())
-        throw std::logic_error("the statistic " + m_d.procedure.toStdString() + " wrote a shared table");
+        throw std::logic_error("the statistic " + v.procedure.toStdString() + " wrote a shared table");
     result.ok = true;
     return result;
+}
+
+StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep)
+{
+    StatisticResult out = all;
+    out.rows = db::ResultSet(all.rows.columns());
+    for (const db::Row& r : all.rows) {
+        if (!keep(r))
+            continue;
+        std::vector<db::Value> values;
+        for (int i = 0; i < r.columnCount(); ++i)
+            values.push_back(r.at(i));
+        out.rows.append(std::move(values));
+    }
+    return out;
 }
 
 QString LookupItemColumnCaption(const StatisticResult& result, const QString& columnName)
@@ -91,6 +155,29 @@ QString formatAmount(const db::Value& value)
     for (int i = int(whole.size()) - 3; i > 0; i -= 3)
         whole.insert(i, u',');
     return (negative ? S("-") : QString()) + whole + decimals;
+}
+
+QString formatCount(const db::Value& value)
+{
+    if (value.isNull())
+        return {};
+    const Money m = value.toMoney().rounded(0);
+    if (m.isZero())
+        return {};
+    QString whole = m.toString(0);
+    const bool negative = whole.startsWith(u'-');
+    if (negative)
+        whole.remove(0, 1);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, u',');
+    return (negative ? S("-") : QString()) + whole;
+}
+
+QString cellText(const ResultColumn& column, const db::Value& value)
+{
+    if (column.plain || !column.amount)
+        return value.toString();
+    return column.count ? formatCount(value) : formatAmount(value);
 }
 
 std::vector<ResultColumn> resultColumns(const ReportDescription& d, const StatisticResult& result)
@@ -125,6 +212,8 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
         }
         out.push_back(c);
     }
+    if (d.adjustColumns)
+        d.adjustColumns(result.inputs, result, out);
     return out;
 }
 

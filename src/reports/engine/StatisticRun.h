@@ -22,6 +22,9 @@ struct StatisticResult {
     db::ResultSet rows;
     // Captions of the numbered columns by their number text ("01", "101"), first row of each.
     QHash<QString, QString> captions;
+    // What the run was asked with, and the failure caption of its layout.
+    ReportInputs inputs;
+    QString failureText;
     bool empty() const { return rows.empty(); }
 };
 
@@ -32,6 +35,8 @@ struct ResultColumn {
     int widthChars = 0;
     bool visible = true;
     bool amount = false;   // a floating-point field: "#,##0.00"
+    bool count = false;    // an amount shown as a whole count: "#,###"
+    bool plain = false;    // an amount shown as stored, without a display format
 };
 
 // Runs a report's statistic: the procedure called by name with the period and the filters'
@@ -56,9 +61,15 @@ public:
     std::function<void()> whileOpen;
 
 private:
+    StatisticResult runOnce(const ReportVariant& v, const QHash<QString, QString>& procedureInputs);
+    ReportVariant baseVariant() const;
+
     db::Connection& m_db;
     const ReportDescription& m_d;
 };
+
+// The result with only the rows `keep` keeps (batch, messages and captions as they were).
+StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep);
 
 // The caption of a numbered column (characters 5 to 7 of its name are its number): the batch's
 // caption of that number, or an empty text.
@@ -70,5 +81,9 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
 
 // "#,##0.00" of an amount's text.
 QString formatAmount(const db::Value& value);
+// "#,###" of a count (empty for zero or none).
+QString formatCount(const db::Value& value);
+// The text a cell shows under its column's format.
+QString cellText(const ResultColumn& column, const db::Value& value);
 
 } // namespace his::reports

@@ -66,7 +66,7 @@ QVariant ReportResultModel::data(const QModelIndex& index, int role) const
     const db::Value v = m_result->rows[index.row()].at(index.column());
     const ResultColumn& c = m_columns[size_t(index.column())];
     if (role == Qt::DisplayRole)
-        return c.amount ? formatAmount(v) : v.toString();
+        return cellText(c, v);
     if (role == Qt::EditRole) {
         if (v.isNull())
             return {};
@@ -399,11 +399,24 @@ void ReportWindow::BtnQueryClick()
     StatisticRun run(hisDb(), m_d);
     StatisticResult r = run.run(in);
     if (!r.ok) {
-        ui::ShowMessageForm(m_d.failureText, r.message, r.detail);
+        ui::ShowMessageForm(r.failureText.isEmpty() ? m_d.failureText : r.failureText, r.message, r.detail);
         return;
     }
-    m_result = std::move(r);
+    m_all = std::move(r);
     m_statInputs = in;
+    reapplyRowFilter();
+}
+
+void ReportWindow::reapplyRowFilter()
+{
+    if (!m_all.ok)
+        return;
+    if (m_d.rowFilter) {
+        const ReportInputs now = inputs();
+        m_result = filteredResult(m_all, [&](const db::Row& row) { return m_d.rowFilter(row, now); });
+    } else {
+        m_result = m_all;
+    }
     showResult();
 }
 
@@ -457,6 +470,7 @@ std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> ReportWindow::listPrintForm()
         printing::PrintDBGrid(printing::gridOf(*DBGridEh1, printing::GridKind::Plain), *form, printTitle());
     else
         printing::PrintDBGridEh(printing::gridOf(*DBGridEh1, printing::GridKind::Extended), *form, printTitle());
+    fillListPrint(*form);
     form->countPages();
     return form;
 }

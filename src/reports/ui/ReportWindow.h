@@ -85,7 +85,7 @@ public:
     // The list print's band report, filled and counted (what "打印列表(&P)" previews).
     std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> listPrintForm();
     // The special print's texts and whether the fixed-column split applies; the split's source.
-    SplitTexts specialTexts() const;
+    virtual SplitTexts specialTexts() const;
     bool fixedSplitValid() const { return m_fixed.valid; }
     SplitSource splitSource() const;
     // The sheet the split print lays out (false: "拆分打印失败!").
@@ -115,8 +115,16 @@ protected:
     virtual void afterShow() {}
     // After a statistic's result is shown.
     virtual void afterStatistic() {}
+    // The list print's band report after the frame filled it, before its pages are counted.
+    virtual void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) { Q_UNUSED(form) }
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.
     void closeResult();
+    // Shows again the last statistic's rows that the description's row filter keeps now.
+    void reapplyRowFilter();
+    // The description, for windows whose mode (set before the show) or options change it.
+    ReportDescription& mutableDescription() { return m_d; }
+    // The last statistic's rows before the row filter.
+    const StatisticResult& fullResult() const { return m_all; }
     QHBoxLayout* queryRow = nullptr;      // where the query group's controls sit
     QHBoxLayout* resultRow = nullptr;     // the result panel's row
 
@@ -130,6 +138,7 @@ private:
     ReportDescription m_d;
     ReportResultModel* m_model = nullptr;
     StatisticResult m_result;
+    StatisticResult m_all;
     ReportInputs m_statInputs;
     bool m_open = false;
     bool m_shown = false;

@@ -4,6 +4,13 @@
 
 namespace his::schemes {
 
+ResidentVisitCopy ResidentVisitCopy::fromSession()
+{
+    const session::ResidentInsurance& r = session::residentInsurance();
+    return {r.gResInsIdCardNo,        r.gResInsRefNo,       r.gResInsPersonCategory,    r.gResInsMedicalCategory,
+            r.gResInsDiseaseFlag,     r.gResInsDiseaseCode, r.gResInsDiseaseApprovalNo};
+}
+
 QString residentSummary(const interfaces::BridgeRow& person)
 {
     static const std::pair<const char*, const char*> labels[] = {

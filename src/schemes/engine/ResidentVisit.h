@@ -19,6 +19,13 @@ namespace his::schemes {
 inline constexpr int ResFnDiseases = 2; // 1001
 inline constexpr int ResFnPerson = 5;   // 4002
 
+// The insured resident and his disease as the dispatcher left them when the window opened; a
+// later dispatch for another patient does not change this window's.
+struct ResidentVisitCopy {
+    QString idCardNo, refNo, personCategory, medicalCategory, diseaseFlag, diseaseCode, diseaseApprovalNo;
+    static ResidentVisitCopy fromSession();
+};
+
 struct ResidentPerson {
     QString idCardNo;
     interfaces::BridgeRow fields;                 // gBridgeDatasetFields: the resident's record

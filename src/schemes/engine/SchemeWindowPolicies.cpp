@@ -21,6 +21,7 @@ charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window)
         p.submitCaption = chronic ? QStringLiteral("提交番禺居民(&W)") : QStringLiteral("提交番禺居民");
         p.pricesOnSelect = p.coloursByRatio = p.keepsAddress = !chronic;
         p.countLabel = chronic;
+        p.plainImport = true;
         break;
     }
     case SchemeWindow::pymtnew:
@@ -45,6 +46,16 @@ charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window)
         p.readsDoctorLicence = false;
         p.locksAfterSubmit = true;
         p.countLabel = window == SchemeWindow::gdyb;
+        break;
+    case SchemeWindow::gtyb:
+        // The railway window: every line of a "广铁医保" visit wholly cash, its items mapped under the
+        // railway fee class; its import brings the visit's prescriptions at the opening, always asks
+        // the skin test and adds one decoction item per decoction and nothing else.
+        p.schemeName = p.whollyCashMark = p.mappingFeeClassName = QStringLiteral("广铁医保");
+        p.windowCaption = QStringLiteral("门诊病人费用登记(广铁医保)");
+        p.chargeModeCaption = QStringLiteral("门诊病人费用登记");
+        p.submitCaption = QStringLiteral("提交广铁医保(&W)");
+        p.plainImport = true;
         break;
     }
     return p;

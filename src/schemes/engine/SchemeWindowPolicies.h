@@ -2,10 +2,10 @@
 
 #include "charge/engine/FeeSchemePolicy.h"
 
-// The five scheme fee windows share the fee entry's body; each differs from it only by its policy.
+// The scheme fee windows share the fee entry's body; each differs from it only by its policy.
 namespace his::schemes {
 
-enum class SchemeWindow { pyjmyb, pyjmmt, pymtnew, gdyb, gdmt };
+enum class SchemeWindow { pyjmyb, pyjmmt, pymtnew, gdyb, gdmt, gtyb };
 
 charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window);
 

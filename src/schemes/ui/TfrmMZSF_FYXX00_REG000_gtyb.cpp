@@ -1,11 +1,21 @@
 #include "TfrmMZSF_FYXX00_REG000_gtyb.h"
 
+#include "TfrmMZSF_GTYBSFXX.h"
+#include "charge/engine/ChargeSave.h"
+#include "interfaces/engine/LedDisplay.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/SchemeWindowPolicies.h"
 #include "schemes/ui/RailwayDialogs.h"
 #include "shell/ui/Messages.h"
+#include "session/ChargeParameters.h"
+#include "session/Operator.h"
 #include "shell/ui/TInputEditBDE.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,17 +24,6 @@
 namespace his::schemes {
 
 namespace {
-
-charge::FeeSchemePolicy railwayPolicy()
-{
-    charge::FeeSchemePolicy p;
-    p.schemeName = QStringLiteral("广铁医保");
-    p.whollyCashMark = QStringLiteral("广铁医保");
-    p.mappingFeeClassName = QStringLiteral("广铁医保");
-    p.windowCaption = QStringLiteral("门诊病人费用登记(广铁医保)");
-    p.submitsBeforeSave = true;
-    return p;
-}
 
 QLineEdit* hiddenRailEdit(QWidget* parent, const char* name)
 {
@@ -37,10 +36,12 @@ QLineEdit* hiddenRailEdit(QWidget* parent, const char* name)
 
 } // namespace
 
-TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent) : TfrmMZSF_FYXX00_REG000(parent)
+TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent)
+    : TfrmMZSF_FYXX00_REG000(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
 {
+    m_settlement = std::make_unique<RailwaySettlement>(hisDb(), *m_ask, session::loggedInOperator());
     setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_gtyb"));
-    setWindowTitle(railwayPolicy().windowCaption);
+    setWindowTitle(schemeWindowPolicy(SchemeWindow::gtyb).windowCaption);
     edGRSFZH = hiddenRailEdit(this, "edGRSFZH");
     edGRBXH0 = hiddenRailEdit(this, "edGRBXH0");
     edCBDWMC = hiddenRailEdit(this, "edCBDWMC");
@@ -58,7 +59,7 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent) : Tfrm
             DiagnosisCode = InpEdtJbzd->ResultValues.value(1).trimmed();
     });
     edTHBZ00->hide();
-    btnPYYB = new QPushButton(QStringLiteral("提交广铁医保(&W)"), btnOK->parentWidget());
+    btnPYYB = new QPushButton(schemeWindowPolicy(SchemeWindow::gtyb).submitCaption, btnOK->parentWidget());
     btnPYYB->setObjectName(QStringLiteral("btnPYYB"));
     btnPYYB->setEnabled(false);
     btnCXTJ = new QPushButton(QStringLiteral("撤消提交"), btnOK->parentWidget());
@@ -75,21 +76,169 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent) : Tfrm
     btnYJS000->hide();
     for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edFPXH00, edZHYE00, edYXQF00})
         connect(e, &QLineEdit::textChanged, this, [this] { totalsChanged(); });
-    // The submission to the centre and the save after it come with the railway settlement.
-    connect(btnPYYB, &QPushButton::clicked, this,
-            [this] { ui::guard(this, [] { shell::ShowNotBuilt(QStringLiteral("提交广铁医保")); }); });
+    connect(btnPYYB, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnPYYBClick(); }); });
+    connect(btnCXTJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXTJClick(); }); });
 }
+
+TfrmMZSF_FYXX00_REG000_gtyb::~TfrmMZSF_FYXX00_REG000_gtyb() = default;
 
 void TfrmMZSF_FYXX00_REG000_gtyb::totalsChanged()
 {
-    btnPYYB->setEnabled(!edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty());
+    // One standing submission at a time: a second one would settle the bill twice at the centre.
+    btnPYYB->setEnabled(!m_submitted && !edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty());
+    btnOK->setEnabled(m_submitted);
+    btnCXTJ->setEnabled(m_submitted);
+}
+
+bool TfrmMZSF_FYXX00_REG000_gtyb::checkBeforeSubmit()
+{
+    if (const auto refusal =
+            charge::patientFieldsRefusal(edBRXM00->text(), edXB0000->currentText(), edYJJZH0->currentText().trimmed())) {
+        m_ask->tell(refusal->caption, refusal->text);
+        if (refusal->focus == charge::ChargeFocus::Name)
+            edBRXM00->setFocus();
+        else if (refusal->focus == charge::ChargeFocus::Sex)
+            edXB0000->setFocus();
+        return true;
+    }
+    RecalcGridTotals();
+    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
+        m_ask->tell(QStringLiteral("输入不完整"), refusal->text);
+        SelectCell(refusal->row, refusal->column);
+        return true;
+    }
+    if (bill().totals().amount.isZero()) {
+        m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
+        return true;
+    }
+    return false;
+}
+
+RailwayExchangeInput TfrmMZSF_FYXX00_REG000_gtyb::exchangeInput()
+{
+    RailwayExchangeInput in;
+    in.patientId = visit().PatientId;
+    in.patientName = edBRXM00->text().trimmed();
+    in.cardNo = m_copy.person.indiId;
+    in.idCardNo = edGRSFZH->text().trimmed();
+    in.insuranceNo = edGRBXH0->text().trimmed();
+    in.kind = RailwayKind;
+    in.medicalType = MedicalTypeCode;
+    in.diagnosisCode = DiagnosisCode;
+    in.specialDisease = m_copy.diseaseCode;
+    in.balanceText = m_copy.person.lastBalance;
+    in.doctorBadgeNo = DoctorBadgeNo;
+    in.doctorName = DoctorName;
+    in.treatingDoctor = edJZYS00->text().trimmed().toLongLong();
+    in.windowTotal = bill().totals().amount;
+    in.now = hisDb().serverNow();
+    in.rows = m_rows;
+    return in;
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::btnPYYBClick()
+{
+    if (m_submitted)
+        return;
+    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
+        if (!bill().line(i).hasItem())
+            bill().removeLine(i);
+    RecalcGridTotals();
+    if (checkBeforeSubmit())
+        return;
+    if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
+        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
+        return;
+    if (DiagnosisCode.isEmpty() && RailwayKind != RailwayChronic) {
+        m_ask->tell(QString(), QStringLiteral("疾病诊断不能为空，请选择疾病诊断！"));
+        InpEdtJbzd->setFocus();
+        return;
+    }
+    m_settlement->ChargeBillNo = hisDb().nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+    m_rows = railwaySettlementRows(hisDb(), bill(), m_settlement->ChargeBillNo, hisDb().serverNow().date());
+    const bool ordinary = MedicalTypeCode == u"11";
+    const RailwayOutcome outcome = m_settlement->exchange(exchangeInput(), ordinary);
+    if (outcome != RailwayOutcome::Settled)
+        return;
+    m_submitted = true;
+    totalsChanged();
+    const RailwaySettled s = *m_settlement->settled();
+    interfaces::ShowLedDisplayIfUsed(*m_ask, s.funds.f999.toString(2));
+    TfrmMZSF_GTYBSFXX dialog(this);
+    dialog.BusinessSerialNo = s.serial;
+    dialog.TotalFee = s.funds.total();
+    dialog.InsurancePaid = s.funds.schemePaid();
+    dialog.AccountPaid = s.funds.f003;
+    dialog.SelfPaid = s.funds.f999;
+    if (ui::runModal(dialog) == QDialog::Accepted)
+        btnOKClick();
+    else
+        btnCXTJClick();
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::afterWithdrawal(bool done)
+{
+    if (done)
+        m_submitted = false;
+    totalsChanged();
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::btnCXTJClick()
+{
+    afterWithdrawal(m_settlement->withdraw());
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::btnOKClick()
+{
+    if (!m_submitted)
+        return;
+    const Money total = bill().totals().amount;
+    // The chronic and special kinds settle now; a settlement a refused save left stands and is
+    // not made again.
+    if (MedicalTypeCode != u"11" && !m_settlement->recorded()) {
+        const RailwayOutcome outcome = m_settlement->exchange(exchangeInput(), true);
+        if (outcome == RailwayOutcome::Withdrawn || outcome == RailwayOutcome::Refused)
+            afterWithdrawal(true);
+        if (outcome != RailwayOutcome::Settled)
+            return;
+    }
+    // The bill stored must be the bill the centre settled.
+    const Money settled = m_settlement->settled() ? m_settlement->settled()->funds.total() : Money();
+    if (!railwaySameTotal(settled, total)) {
+        m_ask->tell(QStringLiteral("错误"), QStringLiteral("广铁医保返回的总费用：") + settled.plainText() +
+                                             QStringLiteral(" 与本次收费金额：") + total.plainText() +
+                                             QStringLiteral(" 不一致，请撤消提交后重新提交!"),
+                    Icon::Critical);
+        return;
+    }
+    RailwaySettlement* railway = m_settlement.get();
+    const charge::ChargeOutcome outcome = runChargeSave([railway](charge::ChargeSave& save) {
+        charge::SchemeSaveStep step;
+        step.billNo = railway->ChargeBillNo;
+        step.recordWithAccount = [railway](db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo,
+                                           qint64 paymentDocNo, QString& message, QString& detail) {
+            return railway->joinSettlement(db, settlementNo, fundDocNo, accountDocNo, paymentDocNo, message, detail);
+        };
+        save.setSchemeStep(step);
+    });
+    if (outcome.saved)
+        m_settlement->charged();
+    totalsChanged();
+}
+
+void TfrmMZSF_FYXX00_REG000_gtyb::closeEvent(QCloseEvent* event)
+{
+    // A settlement the charge did not store is reversed before the window goes.
+    if (m_settlement && m_settlement->standing())
+        m_settlement->withdraw();
+    TfrmMZSF_FYXX00_REG000::closeEvent(event);
 }
 
 void TfrmMZSF_FYXX00_REG000_gtyb::setUpRailway(const charge::FeeWindowSetup& setup, const RailwayWindowCopy& copy,
                                                const QString& kind)
 {
     m_copy = copy;
-    entry().setSchemePolicy(railwayPolicy(), setup.insClassName);
+    entry().setSchemePolicy(schemeWindowPolicy(SchemeWindow::gtyb), setup.insClassName);
     charge::FeeWindowSetup s = setup;
     s.insCardNo = copy.person.indiId;
     s.insAccountBalance = copy.person.lastBalance;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/RailwayVisit.h"
+
+#include <memory>
 
 class QPushButton;
 
@@ -19,6 +22,7 @@ class TfrmMZSF_FYXX00_REG000_gtyb : public charge::TfrmMZSF_FYXX00_REG000 {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent = nullptr);
+    ~TfrmMZSF_FYXX00_REG000_gtyb() override;
 
     // The opener's set-up in its order: card values, visit, InitChargeMode, SetRailwayKind.
     void setUpRailway(const charge::FeeWindowSetup& setup, const RailwayWindowCopy& copy, const QString& kind);
@@ -34,9 +38,25 @@ public:
     shell::TInputEditBDE* InpEdtJbzd;
     QPushButton *btnPYYB, *btnCXTJ;
 
+    // "提交广铁医保(&W)", "撤消提交" and "费用登记".
+    void btnPYYBClick();
+    void btnCXTJClick();
+    void btnOKClick() override;
+    RailwaySettlement& settlement() { return *m_settlement; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void totalsChanged();
+    bool checkBeforeSubmit();
+    RailwayExchangeInput exchangeInput();
+    void afterWithdrawal(bool done);
     RailwayWindowCopy m_copy;
+    std::unique_ptr<Ask> m_ask;
+    std::unique_ptr<RailwaySettlement> m_settlement;
+    std::vector<QStringList> m_rows; // the dataset the submission built; the save sends it again
+    bool m_submitted = false;
 };
 
 } // namespace his::schemes

@@ -21,7 +21,7 @@
 namespace his::schemes {
 
 TfrmMZSF_FYXX00_REG000_pyyb::TfrmMZSF_FYXX00_REG000_pyyb(QWidget* parent)
-    : TfrmMZSF_FYXX00_REG000(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
+    : SchemeFeeWindow(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
 {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_pyyb"));
     setWindowTitle(employeeFeePolicy().windowCaption);
@@ -71,30 +71,6 @@ void TfrmMZSF_FYXX00_REG000_pyyb::totalsChanged()
     btnOK->setEnabled(submitted);
 }
 
-bool TfrmMZSF_FYXX00_REG000_pyyb::checkBeforeSave()
-{
-    if (const auto refusal =
-            charge::patientFieldsRefusal(edBRXM00->text(), edXB0000->currentText(), edYJJZH0->currentText().trimmed())) {
-        m_ask->tell(refusal->caption, refusal->text);
-        if (refusal->focus == charge::ChargeFocus::Name)
-            edBRXM00->setFocus();
-        else if (refusal->focus == charge::ChargeFocus::Sex)
-            edXB0000->setFocus();
-        return true;
-    }
-    RecalcGridTotals();
-    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
-        m_ask->tell(QStringLiteral("输入不完整"), refusal->text);
-        SelectCell(refusal->row, refusal->column);
-        return true;
-    }
-    if (bill().totals().amount.isZero()) {
-        m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
-        return true;
-    }
-    return false;
-}
-
 void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
 {
     if (m_submission->submitted())
@@ -103,7 +79,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick()
         if (!bill().line(i).hasItem())
             bill().removeLine(i);
     RecalcGridTotals();
-    if (checkBeforeSave())
+    if (CheckChargeEntries(*m_ask))
         return;
     if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
         m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
@@ -186,7 +162,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::closeEvent(QCloseEvent* event)
     // A settlement the charge did not store is withdrawn before the window goes.
     if (m_submission && m_submission->standing())
         m_submission->withdraw();
-    TfrmMZSF_FYXX00_REG000::closeEvent(event);
+    SchemeFeeWindow::closeEvent(event);
 }
 
 } // namespace his::schemes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "SchemeFeeWindow.h"
 #include "schemes/engine/EmployeeSubmission.h"
 
 #include <memory>
@@ -11,7 +11,7 @@ namespace his::schemes {
 
 // "门诊病人费用登记(番禺限额项目登记)": the base fee window under the employee scheme's policy,
 // with the submission to the scheme's bridge before the charge is stored.
-class TfrmMZSF_FYXX00_REG000_pyyb : public charge::TfrmMZSF_FYXX00_REG000 {
+class TfrmMZSF_FYXX00_REG000_pyyb : public SchemeFeeWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_pyyb(QWidget* parent = nullptr);
@@ -32,7 +32,6 @@ protected:
 
 private:
     void totalsChanged();
-    bool checkBeforeSave();
     void loadDoctorPermitNo();
 
     std::unique_ptr<EmployeeSubmission> m_submission;

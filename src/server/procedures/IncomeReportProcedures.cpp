@@ -13,51 +13,32 @@
 // The income statistics of the report frame. Each writes its batch into the scratch tables under
 // a new batch number and changes nothing else; its caller reads the batch and undoes it.
 //
-// SP_SF_KSSRMX_RBB000, the department income summary. Which lines: every fee line (SF_FYMX00) of
-// a bill (SF_BRFY00), refunds' negated lines included, drug lines too. Which time: AS_SJLB00 "0"
-// the bill's charge time (SF_BRFY00.CZRQ00/CZSJ00), "1" the time of the settlement that settled
-// the bill (SF_JZB000.JZRQ00/JZSJ00; unsettled bills do not count); both ends included.
-// Department: the line's executing department (ZXKS00), its branch the department's YYID00.
-// Payment class AS_TJLB00: "1" cash bills (JFLBID 0), "2" deposit bills (JFLBID 1), "0" all.
-// Fee kind AS_FYFSLB: "0" the line's amount, "1" its self-paid part, "2" its account part,
-// "3" its reduction. Columns AS_TJFS00: "0" the item's invoice item (SFXM + FPXMID), "1" its
-// first-level accounting item, "2" its accounting item, both numbered by BM_PARAMS.XLH000
-// (the first level by the row whose code is the item code's first two characters). A line
-// whose item has no column (a drug line, an item outside BM_PARAMS) counts in the row total
-// only. One row per department (BMBH00 the department, SJYSXM "0"; lines without a department
-// under the label row 0 "未指定科室") and the label row 1 "合计" (SJYSXM "9") over all of them.
+// SP_SF_KSSRMX_RBB000, the department income summary. Which lines, at which time, under which
+// department, payment class and fee kind is tables::IncomeLines: the lines of the period's charges
+// (AS_SJLB00 "0") or of the bills the period's settlements settled ("1"), by executing department.
+// Columns AS_TJFS00: "0" the item's invoice item (SFXM + FPXMID), "1" its first-level accounting
+// item, "2" its accounting item, both numbered by BM_PARAMS.XLH000 (the first level by the row
+// whose code is the item code's first two characters). A line whose item has no column (a drug
+// line, an item outside BM_PARAMS) counts in the row total only. One row per department (BMBH00
+// the department, SJYSXM "0"; lines without a department under the label row 0 "未指定科室") and
+// the label row 1 "合计" (SJYSXM "9") over all of them.
 namespace his::server {
 
-QString deptIncomeSummaryQuery(const QString& paymentClass, const QString& amount, const QString& timeBasis, const QString& spread,
-                               bool byDepartment, bool byBranch)
+using tables::IncomeLines;
+
+tables::Fragment deptIncomeSummaryQuery(const IncomeLines::Filter& f, IncomeLines::FeeKind kind, const QString& spread)
 {
-    QString sql = Utf8("SELECT COALESCE(m.ZXKS00, 0) AS KS, ");
-    sql += spread == u"0" ? Utf8("i.MZFPID AS COL, ") : Utf8("pa.XLH000 AS COL, ");
-    sql += Utf8("SUM(CAST(ROUND(COALESCE(") + amount + Utf8(", 0) * 100) AS BIGINT)) AS FEN FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 ");
-    if (timeBasis == u"1")
-        sql += Utf8("JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 ");
-    if (spread == u"0")
-        sql += Utf8("LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 ");
-    else if (spread == u"1")
-        sql += Utf8("LEFT JOIN BM_YYHSXMMX x ON x.SFXMID = m.XMBH00 LEFT JOIN BM_PARAMS pa ON pa.BH0000 = SUBSTR(x.BH0000, 1, 2) ");
-    else
-        sql += Utf8("LEFT JOIN BM_YYHSXMMX x ON x.SFXMID = m.XMBH00 LEFT JOIN BM_PARAMS pa ON pa.BH0000 = x.BH0000 ");
-    if (byDepartment || byBranch)
-        sql += Utf8("LEFT JOIN BM_BMBM00 d ON d.BMBH00 = m.ZXKS00 ");
-    if (timeBasis == u"1")
-        sql += Utf8("WHERE b.JZDH00 <> 0 AND j.JZRQ00 BETWEEN :d1 AND :d2 AND j.JZRQ00 || j.JZSJ00 BETWEEN :m1 AND :m2 ");
-    else
-        sql += Utf8("WHERE b.CZRQ00 BETWEEN :d1 AND :d2 AND b.CZRQ00 || b.CZSJ00 BETWEEN :m1 AND :m2 ");
-    if (paymentClass == u"1")
-        sql += Utf8("AND b.JFLBID = 0 ");
-    else if (paymentClass == u"2")
-        sql += Utf8("AND b.JFLBID = 1 ");
-    if (byDepartment)
-        sql += Utf8("AND d.BMMC00 = :ksmc ");
-    if (byBranch)
-        sql += Utf8("AND d.YYID00 = :yyid ");
-    sql += Utf8("GROUP BY COALESCE(m.ZXKS00, 0), ") + Utf8(spread == u"0" ? "i.MZFPID" : "pa.XLH000");
-    return sql;
+    const tables::Fragment w = IncomeLines::where(f);
+    QString sql = Utf8("SELECT ") + IncomeLines::department(f.basis) + Utf8(" AS KS, ");
+    sql += spread == u"0" ? Utf8("it.MZFPID AS COL, ") : Utf8("pa.XLH000 AS COL, ");
+    sql += Utf8("SUM(") + IncomeLines::amount(kind) + Utf8(") AS JE FROM ") + IncomeLines::from();
+    if (spread == u"1")
+        sql += Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = SUBSTR(hs.BH0000, 1, 2)");
+    else if (spread != u"0")
+        sql += Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = hs.BH0000");
+    sql += Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY ") + IncomeLines::department(f.basis) + Utf8(", ") +
+           Utf8(spread == u"0" ? "it.MZFPID" : "pa.XLH000");
+    return {sql, w.params};
 }
 
 namespace {
@@ -87,36 +68,32 @@ void deptIncomeSummary(ProcCall& call)
         call.refuse(Utf8("统计时间不正确!"), Utf8("%1 %2 %3 %4").arg(p.fromDate, p.fromTime, p.toDate, p.toTime));
         return;
     }
-    const QString paymentClass = call.str(Utf8("AS_TJLB00")).trimmed();
     const QString feeKind = call.str(Utf8("AS_FYFSLB")).trimmed();
-    const QString timeBasis = call.str(Utf8("AS_SJLB00")).trimmed();
     const QString spread = call.str(Utf8("AS_TJFS00")).trimmed();
     const QString department = call.str(Utf8("AS_KSMC00")).trimmed();
     const QString branch = call.str(Utf8("AS_YYID00")).trimmed();
-
-    // The amount in fen, summed exactly on both databases.
-    static const std::map<QString, const char*> amounts = {
-        {Utf8("0"), "m.HJJE00"}, {Utf8("1"), "m.ZFJE00"}, {Utf8("2"), "m.JZJE00"}, {Utf8("3"), "m.JMJE00"}};
-    const auto amount = amounts.find(feeKind);
-    if (amount == amounts.end() || (spread != u"0" && spread != u"1" && spread != u"2")) {
+    const bool knownKind = feeKind == u"0" || feeKind == u"1" || feeKind == u"2" || feeKind == u"3";
+    if (!knownKind || (spread != u"0" && spread != u"1" && spread != u"2")) {
         call.refuse(Utf8("统计参数不正确!"), Utf8("AS_FYFSLB=%1 AS_TJFS00=%2").arg(feeKind, spread));
         return;
     }
-    const bool byDepartment = department != Utf8("所有科室") && !department.isEmpty();
-    const bool byBranch = !branch.isEmpty() && branch != u"0";
-    const QString sql = deptIncomeSummaryQuery(paymentClass, Utf8(amount->second), timeBasis, spread, byDepartment, byBranch);
-    db::Params binds = Binds({{"d1", p.fromDate}, {"d2", p.toDate}, {"m1", p.fromDate + p.fromTime}, {"m2", p.toDate + p.toTime}});
-    if (byDepartment)
-        binds.push_back({Utf8("ksmc"), department});
-    if (byBranch)
-        binds.push_back({Utf8("yyid"), branch});
+    IncomeLines::Filter f;
+    f.period = p;
+    f.pay = IncomeLines::payClass(call.str(Utf8("AS_TJLB00")));
+    f.basis = IncomeLines::DeptBasis::Executing;
+    f.bySettlement = call.str(Utf8("AS_SJLB00")).trimmed() == u"1";
+    if (department != Utf8("所有科室"))
+        f.deptName = department;
+    if (branch != u"0")
+        f.branch = branch;
+    const tables::Fragment query = deptIncomeSummaryQuery(f, IncomeLines::feeKind(feeKind), spread);
 
     std::map<qint64, IncomeRow> rows;
     IncomeRow total;
     total.label = Utf8("合计");
     std::set<int> used;
-    for (const db::Row& r : db.query(sql, binds)) {
-        const Money m = Money::fromFen(r.integer(u"FEN"));
+    for (const db::Row& r : db.query(query.sql, query.params)) {
+        const Money m = r.money(u"JE");
         IncomeRow& row = rows[r.integer(u"KS")];
         row.total += m;
         total.total += m;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "server/tables/IncomeLines.h"
 
 namespace his::server {
 
-// The department income summary's one aggregate over the period's fee lines: its department
-// (KS), column number (COL) and amount in fen (FEN); binds :d1, :d2, :m1, :m2 and, when asked,
-// :ksmc and :yyid. `amount` is one of the line's amount columns (m.HJJE00, m.ZFJE00, ...).
-QString deptIncomeSummaryQuery(const QString& paymentClass, const QString& amount, const QString& timeBasis, const QString& spread,
-                               bool byDepartment, bool byBranch);
+// The department income summary's one aggregate over the lines tables::IncomeLines counts: their
+// department (KS), column number (COL) and amount (JE), with the values it binds.
+tables::Fragment deptIncomeSummaryQuery(const tables::IncomeLines::Filter& f, tables::IncomeLines::FeeKind kind, const QString& spread);
 
 } // namespace his::server

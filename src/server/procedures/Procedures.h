@@ -10,6 +10,7 @@ namespace his::server {
 // them through StoredProc on either backend; one function per file, all called by registerSubsystem.
 void registerSystemProcedures(Registry& r);
 void registerEmployeeSchemeProcedures(Registry& r);
+void registerRailwaySchemeProcedures(Registry& r);
 void registerPatientListFunctions(Registry& r);
 void registerOrderLineProcedures(Registry& r);
 void registerRegistrationFeeProcedures(Registry& r);
@@ -59,6 +60,11 @@ void registerCardSalesProcedures(Registry& r);
 void registerPatientListProcedures(Registry& r);
 void registerPublicMedicalProcedures(Registry& r);
 void registerRewardProcedures(Registry& r);
+void registerShareBonusProcedures(Registry& r);
+void registerVisitCostProcedures(Registry& r);
+void registerSpecialtyItemProcedures(Registry& r);
+void registerDayWorkProcedures(Registry& r);
+void registerParticularItemProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);
 void registerIncomeReportProcedures(Registry& r);

@@ -1626,3 +1626,21 @@ CREATE TABLE BM_GZJLXM (
   JLBL00 QTY DEFAULT 0,
   JLJE00 MONEY DEFAULT 0
 );
+
+-- Doctor groups of the income share report, and which doctors (staff numbers) belong to each.
+CREATE TABLE ZS_YSZ000 (
+  YSZID0 INT PRIMARY KEY,
+  YSZMC0 TEXT
+);
+CREATE TABLE ZS_YSZMX0 (
+  YSZID0 INT NOT NULL,
+  YGBH00 INT NOT NULL,
+  PRIMARY KEY (YSZID0, YGBH00)
+);
+
+-- The traditional Chinese medicine special therapies: a charge item whose GJBM00 is one of these
+-- ids is such a therapy.
+CREATE TABLE BM_ZYTS (
+  ID00 TEXT PRIMARY KEY,
+  MC0000 TEXT
+);

@@ -814,8 +814,25 @@ CREATE TABLE SF_GTYBDJ (
   PWYLX0 TEXT,
   PWYXLH TEXT,
   PGRZH0 MONEY,
-  PZJE00 MONEY
+  PZJE00 MONEY,
+  BRXM00 TEXT,
+  PYWLSH TEXT,
+  PBZDM0 TEXT,
+  PSFZH0 TEXT,
+  PBXH00 TEXT,
+  PTCJJ0 MONEY,
+  PZDJB0 MONEY,
+  PLXBX0 MONEY,
+  PWYBZ0 MONEY,
+  PQYBZ0 MONEY,
+  PJSZY0 MONEY,
+  PSYBZ0 MONEY,
+  PXJZF0 MONEY,
+  PJZYS0 BIGINT,
+  SKY000 BIGINT,
+  TSBZBM TEXT
 );
+CREATE INDEX IX_SF_GTYBDJ_PYWLSH ON SF_GTYBDJ (PYWLSH);
 
 -- The difference bills of a registration's changes, which its cancellation reverses with its own.
 CREATE TABLE SF_GHXGFY (
@@ -1009,3 +1026,56 @@ CREATE TABLE SF_KJPZ00_TEMP (
 );
 CREATE INDEX IX_SF_KJPZ00_TEMP_ID0000 ON SF_KJPZ00_TEMP (ID0000);
 CREATE SEQUENCE SQ_SF_KJPZ00_TEMP_ID0000;
+
+-- The TCM special income kept per branch ("0" all), kind (KDZXBZ '0' by ordering, '1' by executing
+-- department) and period: one row per department, recomputed only under the same key.
+CREATE TABLE SF_ZYTSLF (
+  YYID00 TEXT NOT NULL,
+  KSRQ00 TEXT NOT NULL,
+  JZRQ00 TEXT NOT NULL,
+  KSBH00 INT NOT NULL,
+  KSMC00 TEXT,
+  HJJE00 MONEY,
+  KDZXBZ TEXT NOT NULL,
+  PRIMARY KEY (YYID00, KDZXBZ, KSRQ00, JZRQ00, KSBH00)
+);
+
+-- Panyu residents' submissions: '9' a submission under way (PYWLSH the bill; PJZJLH once the visit
+-- is registered), '0' settled by the centre and not yet charged (JZDH00 0), '1' charged. SKR000
+-- is the cashier whose workstation submitted it.
+CREATE TABLE SF_PYJMYB (
+  BRID00 BIGINT NOT NULL,
+  BRXM00 TEXT,
+  JZDH00 BIGINT NOT NULL DEFAULT 0,
+  PYWLSH TEXT,
+  PTZSPH TEXT,
+  PBZDM0 TEXT,
+  PJZJLH TEXT,
+  PJSYWH TEXT,
+  JZLB00 TEXT,
+  RYLB TEXT,
+  XM TEXT,
+  XB TEXT,
+  CSNY TEXT,
+  GMSFHM TEXT,
+  DWMC TEXT,
+  LXRDH TEXT,
+  ZKBH TEXT,
+  ZYH TEXT,
+  BQDM TEXT,
+  RYRQ TEXT,
+  CYRQ TEXT,
+  RYZD TEXT,
+  CYZD TEXT,
+  BZDM TEXT,
+  ZFYY TEXT,
+  YLFYZE MONEY,
+  SBZFJE MONEY,
+  QFJE MONEY,
+  GRZFJE1 MONEY,
+  GRZFJE2 MONEY,
+  CXZFJE MONEY,
+  DEJSBZ TEXT,
+  CXZT00 TEXT DEFAULT '0',
+  SKR000 BIGINT
+);

@@ -1202,6 +1202,10 @@ CREATE VIEW VM_BM_BRXXZD AS
 CREATE VIEW VW_BM_GZJLTJ AS
   SELECT g.* FROM BM_GZJLTJ g;
 
+-- The surgery system's operations as the department day sheet counts them.
+CREATE VIEW VW_SS_YW0000 AS
+  SELECT s.BRID00, s.SSQSRQ, s.SSJSRQ, s.SSZT00, s.SSFYBZ, s.SSDJMC FROM SS_YW0000 s;
+
 -- Settlements for the day sheet's fund lines: the insurer's registration ('0' when none), the
 -- settlement moment, the account class, the fund and own parts and the insurance class's name.
 -- This site keeps no rural co-operative fund and no settlement difference apart: both read 0.

@@ -61,6 +61,11 @@ QString IncomeLines::from()
 Fragment IncomeLines::where(const Filter& f)
 {
     Fragment w = HandIns::within(f.period, QStringLiteral("m.CZRQ00"), QStringLiteral("m.CZSJ00"), QStringLiteral("inc"));
+    if (f.bySettlement) {
+        const Fragment settled = HandIns::within(f.period, QStringLiteral("j.JZRQ00"), QStringLiteral("j.JZSJ00"), QStringLiteral("inc"));
+        w = {QStringLiteral("b.JZDH00 <> 0 AND EXISTS (SELECT 1 FROM SF_JZB000 j WHERE j.JZDH00 = b.JZDH00 AND ") + settled.sql + u')',
+             settled.params};
+    }
     const auto add = [&w](const QString& sql, db::Params p = {}) { w = w && Fragment{sql, std::move(p)}; };
     if (f.pay == PayClass::Cash)
         add(QStringLiteral("COALESCE(b.JFLBID, 0) = 0"));

@@ -11,7 +11,8 @@ namespace his::tables {
 // so a refund's negated lines and a reduction's lines fall into the period they were made in and
 // a bill settled later counts when it was charged. A registration's fee counts through the fee
 // lines of its cash document; the visit row (SF_BRXXB0) is never summed, so an insured
-// registration's fee is counted once.
+// registration's fee is counted once. Asked by settlement time, a line counts when the settlement
+// (SF_JZB000) that settled its bill falls in the period; a bill not settled yet does not count.
 struct IncomeLines {
     // "0" all, "1" self-paid (ZFJE00), "2" charged to a payer (JZJE00 + GFJE00), "3" reduced (JMJE00).
     enum class FeeKind { All, SelfPaid, Charged, Reduced };
@@ -46,6 +47,7 @@ struct IncomeLines {
         QString branch;                     // the department's hospital YYID00
         QString cashierName;                // the bill's cashier by name
         bool drugsLeftOut = false;          // item numbers from 9999999990 up left out
+        bool bySettlement = false;          // the period holds the bill's settlement, not the line's charge
     };
     static Fragment where(const Filter& f);
 

@@ -269,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Ratio 1: moving self-paid lowers no account part, so the pass ends above the ceiling.
         CeilingCase{"ratio 1 with an other amount", {item("甲", "100", "2", "1", "0", "-60")}, "50", "60", true},
         CeilingCase{"zero amounts", {item("零", "0", "1", "0"), item("甲", "80", "1", "0")}, "30", "30", false},
-        // The 0.5 group closes in to 20.01, where a cent moved into self-paid no longer changes the cash cent.
-        CeilingCase{"two groups", {item("甲", "100", "1", "0"), item("乙", "100", "1", "0.5")}, "20", "40.01", true}),
+        // Each group is brought to the ceiling: the 0.5 group moves twice its excess into self-paid and
+        // ends at 20.00, not a cent above.
+        CeilingCase{"two groups", {item("甲", "100", "1", "0"), item("乙", "100", "1", "0.5")}, "20", "40", false}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // ---- removing lines ----

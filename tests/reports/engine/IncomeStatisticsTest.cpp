@@ -355,7 +355,10 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
     struct Case {
         const char *timeBasis, *feeKind, *spread, *payClass;
     };
-    const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"}};
+    // Every time basis, fee kind, column spread and payment class at least once.
+    const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"},
+                          {"0", "2", "0", "0"}, {"0", "3", "2", "0"}, {"1", "3", "0", "2"}, {"0", "0", "1", "1"}, {"1", "1", "1", "2"},
+                          {"1", "2", "2", "1"}};
     for (const Period& p : Periods)
         for (const Case& c : cases) {
             const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass;
@@ -379,7 +382,9 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
                 at.time = settledAt[l.bill].second;
                 return p.holds(at);
             };
-            const auto column = [&](const Line& l) { return S(c.spread) == u"2" ? accountingColumn(l.accountingCode) : l.invoiceCode; };
+            const auto column = [&](const Line& l) {
+                return S(c.spread) == u"0" ? l.invoiceCode : accountingColumn(S(c.spread) == u"1" ? l.accountingCode.left(2) : l.accountingCode);
+            };
             const auto value = [&](const Line& l) { return feeKindOf(l, S(c.feeKind)); };
             Cells got;
             for (const db::Row& r : rows) {
@@ -416,9 +421,21 @@ TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirme
         const db::ResultSet cash = run("SP_SF_MZFPSR_TJ0000", p, {{"AS_TJLB00", S("1")}},
                                        S("SELECT XMJE01 FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = '合计'"));
         const tables::Fragment settled = tables::HandIns::within(hp, S("JZRQ00"), S("JZSJ00"), S("s"));
-        EXPECT_EQ(cash.first().money(u"XMJE01"), db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_JZB000 WHERE ") + settled.sql,
-                                                                settled.params).toMoney()) << p.fromTime;
+        EXPECT_EQ(cash.first().money(u"XMJE01"),
+                  db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_JZB000 WHERE JFLBID = 0 AND ") + settled.sql, settled.params)
+                      .toMoney()) << p.fromTime;
+        // By settlement time, the department summary's grand total is what the period's
+        // settlements settled, account bills settled days after their charge included.
+        const db::ResultSet bySettlement =
+            run("SP_SF_KSSRMX_RBB000", p, {{"AS_SJLB00", S("1")}}, S("SELECT XMHJ00 FROM BM_YYSFTJ WHERE ID0000 = :id AND SJYSXM = '9'"));
+        ASSERT_EQ(bySettlement.size(), 1) << p.fromTime;
+        EXPECT_EQ(bySettlement.first().money(u"XMHJ00"),
+                  db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_JZB000 WHERE ") + settled.sql, settled.params).toMoney())
+            << p.fromTime;
     }
+    // The account bills settled later are part of the month.
+    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 b JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 WHERE b.JFLBID = 1 "
+                                "AND j.JZRQ00 > b.CZRQ00")).toInt(), 0);
     // Over each confirmed sheet's cut-off period, the cashier's self-paid cash income is what the
     // sheet took for its invoices.
     int confirmed = 0;

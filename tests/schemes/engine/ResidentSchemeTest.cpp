@@ -348,15 +348,19 @@ TEST(ResidentPricing, RoundingSelfPayTotalAndTheCategorySummary)
 
 TEST(ResidentPricing, TheAccountLimitEndsOnEveryGroup)
 {
-    // The ratio 0.5 group closes in by halves until a moved fen no longer changes the cash fen; a
-    // limit in tenths of a fen is met by the fen below it.
+    // At ratio r a self-paid yuan lowers the account by only 1 - r, so the self-paid share is the
+    // excess over 1 - r rounded up to the fen; a limit in tenths of a fen is met by the fen below it.
     struct Case {
         const char* what;
         std::vector<FeeLine> lines;
         const char *limit, *accountAfter, *firstSelfPaid;
     } const cases[] = {
         {"ratio 0 moves 30", {keyed("80", "1", "0"), keyed("50", "1", "0")}, "100", "100.00", "30.00"},
-        {"ratio 0.5 closes in", {keyed("160", "1", "0.5"), keyed("100", "1", "0.5")}, "100", "100.01", "59.98"},
+        {"ratio 0.5 ends within", {keyed("160", "1", "0.5"), keyed("100", "1", "0.5")}, "100", "100.00", "60.00"},
+        {"ratio 0.5 one fen over", {keyed("160", "1", "0.5"), keyed("40.02", "1", "0.5")}, "100", "100.00", "0.02"},
+        {"ratio 0.5 at the limit", {keyed("160", "1", "0.5"), keyed("40", "1", "0.5")}, "100", "100.00", "0.00"},
+        {"ratio 0.5 limit zero", {keyed("160", "1", "0.5"), keyed("100", "1", "0.5")}, "0", "0.00", "160.00"},
+        {"ratio 0.3 rounds the share up", {keyed("100", "1", "0.3"), keyed("50", "1", "0.3")}, "100", "99.99", "7.15"},
         {"a limit in tenths of a fen", {keyed("80", "1", "0"), keyed("50", "1", "0")}, "100.001", "100.00", "30.00"},
         {"at the limit nothing moves", {keyed("60", "1", "0"), keyed("40", "1", "0")}, "100", "100.00", "0.00"},
     };
@@ -372,7 +376,7 @@ TEST(ResidentPricing, TheAccountLimitEndsOnEveryGroup)
             b.priceLine(i);
         b.recalcTotals();
         b.applyCeiling(*Money::parse(QString::fromLatin1(c.limit)));
-        EXPECT_LE(b.totals().account, *Money::parse(QString::fromLatin1(c.limit)) + Money::fromFen(1)) << c.what;
+        EXPECT_LE(b.totals().account, *Money::parse(QString::fromLatin1(c.limit))) << c.what;
         EXPECT_EQ(b.totals().account.toString(2), QString::fromLatin1(c.accountAfter)) << c.what;
         EXPECT_EQ(b.line(0).selfPaid.toString(2), QString::fromLatin1(c.firstSelfPaid)) << c.what;
         for (const FeeLine& l : b.lines())

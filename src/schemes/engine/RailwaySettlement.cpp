@@ -1,0 +1,418 @@
+#include "RailwaySettlement.h"
+
+#include "EmployeeSubmission.h"
+#include "RailwayVisit.h"
+#include "charge/engine/FeeBill.h"
+#include "interfaces/engine/RailwayBridge.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+#include "session/LoginValues.h"
+
+namespace his::schemes {
+
+namespace {
+
+// A bridge answer compared as a number, as the callers compare it.
+double railAnswerNumber(const QString& result)
+{
+    bool ok = false;
+    const double v = result.trimmed().toDouble(&ok);
+    return ok ? v : -1;
+}
+
+QString railCatalogueCode(db::Connection& db, const charge::FeeLine& l)
+{
+    const bool drug = l.rowKind == charge::RowKindRx && !l.docNo.trimmed().isEmpty();
+    return db
+        .queryValue(drug ? QStringLiteral("SELECT YPBM00 FROM BM_YD0000 WHERE YPNM00 = :item")
+                         : QStringLiteral("SELECT WBSM00 FROM BM_YYSFXM WHERE SFXMID = :item"),
+                    {{QStringLiteral("item"), l.itemId.trimmed().toLongLong()}})
+        .toString()
+        .trimmed();
+}
+
+} // namespace
+
+his::Money* RailwayFunds::slot(const QString& code)
+{
+    const QString c = code.trimmed();
+    if (c == u"001")
+        return &f001;
+    if (c == u"003")
+        return &f003;
+    if (c == u"201")
+        return &f201;
+    if (c == u"202")
+        return &f202;
+    if (c == u"301")
+        return &f301;
+    if (c == u"302")
+        return &f302;
+    if (c == u"304")
+        return &f304;
+    if (c == u"701")
+        return &f701;
+    if (c == u"999")
+        return &f999;
+    return nullptr;
+}
+
+QString railwayItemClass(const QString& drugClass, const QString& before)
+{
+    const QString c = drugClass.trimmed();
+    if (c == u"4")
+        return QStringLiteral("0");
+    if (c == u"0")
+        return QStringLiteral("1");
+    if (c == u"1")
+        return QStringLiteral("2");
+    if (c == u"2")
+        return QStringLiteral("3");
+    return before;
+}
+
+bool railwaySameTotal(his::Money a, his::Money b)
+{
+    const his::Money d = a > b ? a - b : b - a;
+    return d < his::Money::fromFen(5);
+}
+
+std::vector<QStringList> railwaySettlementRows(db::Connection& db, const charge::FeeBill& bill, qint64 billNo,
+                                               const QDate& today)
+{
+    // The lines' drug classes as the employee scheme reads them: prescriptions by their category.
+    const std::vector<SubmissionLine> lines = submissionLinesOf(db, bill);
+    std::vector<QStringList> rows;
+    QString itemClass;
+    size_t n = 0;
+    for (const charge::FeeLine& l : bill.lines()) {
+        if (!l.hasItem())
+            continue;
+        const SubmissionLine& s = lines[n++];
+        itemClass = railwayItemClass(s.rxClassSource, itemClass);
+        QStringList row(16);
+        row[0] = itemClass;
+        row[1] = railCatalogueCode(db, l);
+        row[2] = l.name;
+        row[6] = today.toString(QStringLiteral("yyyy-MM-dd"));
+        row[8] = s.price;
+        row[9] = QStringLiteral("0");
+        row[10] = s.amount;
+        row[11] = QStringLiteral("0");
+        row[12] = QString::number(billNo);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+RailwaySettlement::RailwaySettlement(db::Connection& db, Ask& ask, session::Operator cashier)
+    : m_db(db), m_ask(ask), m_cashier(std::move(cashier))
+{
+}
+
+RailwayOutcome RailwaySettlement::exchange(const RailwayExchangeInput& in, bool settle)
+{
+    m_in = in;
+    m_settled.reset();
+    m_recorded = false;
+    const bool chronic = in.medicalType == u"13";
+    const QStringList params{interfaces::railwaySettings().hospitalNo,
+                             in.cardNo,
+                             in.medicalType,
+                             QStringLiteral("1"),
+                             m_cashier.badgeNo,
+                             m_cashier.name,
+                             in.now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                             chronic ? in.specialDisease : in.diagnosisCode,
+                             settle ? QStringLiteral("1") : QStringLiteral("0"),
+                             his::Money::parse(in.balanceText.trimmed()).value_or(his::Money()).toString(2),
+                             QString(),
+                             in.doctorBadgeNo,
+                             in.doctorName,
+                             QString()};
+    const int funcNo = chronic ? 130504 : in.medicalType == u"16" ? 160104 : 0;
+
+    // A real settlement is marked before the centre hears of it.
+    if (settle) {
+        db::SaveScope mark(m_db);
+        mark.exec(QStringLiteral("INSERT INTO SF_GTYBDJ (BRID00, BRXM00, JZDH00, PYWLSH, PGRBH0, PWYLX0, SKY000, CXZT00) "
+                                 "VALUES (:patient, :name, 0, :bill, :card, :type, :op, '9')"),
+                  {{QStringLiteral("patient"), in.patientId},
+                   {QStringLiteral("name"), in.patientName},
+                   {QStringLiteral("bill"), QString::number(ChargeBillNo)},
+                   {QStringLiteral("card"), in.cardNo},
+                   {QStringLiteral("type"), in.medicalType},
+                   {QStringLiteral("op"), m_cashier.id}});
+        mark.commit();
+    }
+    const interfaces::RailwayCall call = interfaces::CallHgInterface(m_ask, RailFnSettle, params, in.rows, funcNo);
+    if (!call.ran || railAnswerNumber(call.result) < 0) {
+        if (settle)
+            dropMark();
+        return RailwayOutcome::BridgeFailed;
+    }
+
+    const interfaces::RailwayReply funds = interfaces::FetchHgInterfaceResults(m_ask, RailFnFunds);
+    RailwaySettled s;
+    for (const interfaces::BridgeRow& row : funds.rows) {
+        if (s.serial.isEmpty())
+            s.serial = row.size() > 3 ? row[3].value.trimmed() : QString();
+        if (row.size() > 2)
+            if (his::Money* m = s.funds.slot(row[0].value))
+                *m = his::Money::parse(row[2].value.trimmed()).value_or(his::Money());
+    }
+    if (funds.rows.empty() || !interfaces::railwayAnswered(funds.result)) {
+        // The centre settled and the serial to reverse it was not given: the mark stays for the
+        // next login to report.
+        if (settle)
+            m_ask.tell(QStringLiteral("错误"),
+                       QStringLiteral("广铁医保已结算但未能取得结算结果,结算标记已保留,请与医保中心核对!"), Icon::Critical);
+        return RailwayOutcome::BridgeFailed;
+    }
+    m_settled = s;
+    const interfaces::RailwayReply account = interfaces::FetchHgInterfaceResults(m_ask, RailFnAccount);
+    if (account.rows.empty() || !interfaces::railwayAnswered(account.result)) {
+        if (!settle) {
+            m_settled.reset();
+            return RailwayOutcome::BridgeFailed;
+        }
+        // Settled without its account answer: reversed.
+        m_recorded = record();
+        return withdraw() ? RailwayOutcome::Withdrawn : RailwayOutcome::Stranded;
+    }
+    const interfaces::BridgeRow& last = account.rows.back();
+    m_settled->balance = his::Money::parse(last.empty() ? QString() : last[0].value.trimmed()).value_or(his::Money());
+
+    const bool recorded = settle && record();
+    m_recorded = recorded;
+    const his::Money total = m_settled->funds.total();
+    if (!railwaySameTotal(total, in.windowTotal) && total > his::Money()) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("广铁医保返回的总费用：") + total.plainText() + QStringLiteral(" 与本次收费金额：") +
+                                             in.windowTotal.plainText() +
+                                             QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
+                   Icon::Critical);
+        if (!settle) {
+            m_settled.reset();
+            return RailwayOutcome::Refused;
+        }
+        return withdraw() ? RailwayOutcome::Withdrawn : RailwayOutcome::Stranded;
+    }
+    if (total <= his::Money()) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("广铁医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), Icon::Critical);
+        if (!settle) {
+            m_settled.reset();
+            return RailwayOutcome::Refused;
+        }
+        return withdraw() ? RailwayOutcome::Withdrawn : RailwayOutcome::Stranded;
+    }
+    if (settle && !recorded)
+        return withdraw() ? RailwayOutcome::Withdrawn : RailwayOutcome::Stranded;
+    return RailwayOutcome::Settled;
+}
+
+bool RailwaySettlement::record()
+{
+    const RailwaySettled& s = *m_settled;
+    const RailwayFunds& f = s.funds;
+    try {
+        db::SaveScope save(m_db);
+        const int n = save.exec(
+            QStringLiteral("UPDATE SF_GTYBDJ SET CXZT00 = '0', BRXM00 = :BRXM00, PBZDM0 = :PBZDM0, PGRBH0 = :PGRBH0, "
+                           "PSFZH0 = :PSFZH0, PBXH00 = :PBXH00, PWYXLH = :PWYXLH, PZJE00 = :PZJE00, PTCJJ0 = :PTCJJ0, "
+                           "PGRZH0 = :PGRZH0, PZDJB0 = :PZDJB0, PLXBX0 = :PLXBX0, PWYBZ0 = :PWYBZ0, PQYBZ0 = :PQYBZ0, "
+                           "PJSZY0 = :PJSZY0, PSYBZ0 = :PSYBZ0, PXJZF0 = :PXJZF0, PJZYS0 = :PJZYS0, SKY000 = :SKY000, "
+                           "PWYLX0 = :PWYLX0, TSBZBM = :TSBZBM, ZHYE00 = :ZHYE00 "
+                           "WHERE PYWLSH = :PYWLSH AND BRID00 = :BRID00 AND CXZT00 = '9'"),
+            {{QStringLiteral("BRXM00"), m_in.patientName},
+             {QStringLiteral("PBZDM0"), m_in.diagnosisCode},
+             {QStringLiteral("PGRBH0"), m_in.cardNo},
+             {QStringLiteral("PSFZH0"), m_in.idCardNo},
+             {QStringLiteral("PBXH00"), m_in.insuranceNo},
+             {QStringLiteral("PWYXLH"), s.serial},
+             {QStringLiteral("PZJE00"), f.total()},
+             {QStringLiteral("PTCJJ0"), f.f001},
+             {QStringLiteral("PGRZH0"), f.f003},
+             {QStringLiteral("PZDJB0"), f.f201},
+             {QStringLiteral("PLXBX0"), f.f202},
+             {QStringLiteral("PWYBZ0"), f.f301},
+             {QStringLiteral("PQYBZ0"), f.f302},
+             {QStringLiteral("PJSZY0"), f.f304},
+             {QStringLiteral("PSYBZ0"), f.f701},
+             {QStringLiteral("PXJZF0"), f.f999},
+             {QStringLiteral("PJZYS0"), m_in.treatingDoctor},
+             {QStringLiteral("SKY000"), m_cashier.id},
+             {QStringLiteral("PWYLX0"), m_in.medicalType},
+             {QStringLiteral("TSBZBM"), m_in.medicalType == u"13" ? m_in.specialDisease : QString()},
+             {QStringLiteral("ZHYE00"), s.balance},
+             {QStringLiteral("PYWLSH"), QString::number(ChargeBillNo)},
+             {QStringLiteral("BRID00"), m_in.patientId}});
+        if (n != 1)
+            throw db::DbError::refusal(QStringLiteral("提交标记已不存在"));
+        save.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录提交广铁医保信息时发生错误:") + e.text(), Icon::Critical);
+        return false;
+    }
+}
+
+void RailwaySettlement::dropMark()
+{
+    db::SaveScope save(m_db);
+    save.exec(QStringLiteral("DELETE FROM SF_GTYBDJ WHERE PYWLSH = :bill AND BRID00 = :patient AND CXZT00 = '9'"),
+              {{QStringLiteral("bill"), QString::number(ChargeBillNo)}, {QStringLiteral("patient"), m_in.patientId}});
+    save.commit();
+}
+
+bool RailwaySettlement::deleteRow()
+{
+    try {
+        db::SaveScope save(m_db);
+        save.exec(QStringLiteral("DELETE FROM SF_GTYBDJ WHERE PWYXLH = :PWYXLH AND BRID00 = :BRID00 AND CXZT00 = '0' "
+                                 "AND PWYLX0 = :PWYLX0"),
+                  {{QStringLiteral("PWYXLH"), m_settled ? m_settled->serial : QString()},
+                   {QStringLiteral("BRID00"), m_in.patientId},
+                   {QStringLiteral("PWYLX0"), m_in.medicalType}});
+        save.exec(QStringLiteral("DELETE FROM SF_GTYBDJ WHERE PYWLSH = :bill AND BRID00 = :patient AND CXZT00 = '9'"),
+                  {{QStringLiteral("bill"), QString::number(ChargeBillNo)}, {QStringLiteral("patient"), m_in.patientId}});
+        save.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + e.text(), Icon::Critical);
+        return false;
+    }
+}
+
+bool RailwaySettlement::reverseChronic()
+{
+    if (!m_settled)
+        return false;
+    return interfaces::CancelHgInterfaceSettlement(m_ask, m_db, m_settled->serial, m_in.medicalType, m_in.patientId,
+                                                   m_cashier.badgeNo, m_cashier.name, m_db.serverNow()) == u"1";
+}
+
+bool RailwaySettlement::withdraw()
+{
+    const bool ordinary = m_in.medicalType == u"11";
+    if (ordinary && m_settled) {
+        QStringList params{interfaces::railwaySettings().hospitalNo, m_settled->serial, QStringLiteral("1"), m_in.medicalType,
+                           m_in.cardNo, m_cashier.badgeNo, m_cashier.name};
+        const int count = int(interfaces::LoadHgInterfaceParamNames(RailFnWithdraw).params.size());
+        while (params.size() < count)
+            params << m_cashier.name;
+        const interfaces::RailwayCall call = interfaces::CallHgInterface(m_ask, RailFnWithdraw, params);
+        if (!call.ran || !(railAnswerNumber(call.result) > 0)) {
+            if (m_recorded)
+                m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消广铁医保结算未成功,结算记录已保留,请重新撤消!"), Icon::Critical);
+            return false;
+        }
+    } else if (!ordinary && m_recorded) {
+        // A real chronic or special settlement made by the save is reversed at the centre too.
+        if (!reverseChronic()) {
+            m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消广铁医保结算未成功,结算记录已保留,请重新撤消!"), Icon::Critical);
+            return false;
+        }
+    }
+    m_ask.tell(session::appTitle(), QStringLiteral("撤消提交成功！"));
+    const bool hadRow = m_recorded || ordinary;
+    m_recorded = false;
+    if (hadRow)
+        deleteRow();
+    m_settled.reset();
+    return true;
+}
+
+bool RailwaySettlement::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo,
+                                       qint64 paymentDocNo, QString& message, QString& detail) const
+{
+    if (!m_settled) {
+        message = QStringLiteral("广铁医保结算记录不存在或已撤消,不能收费!");
+        return false;
+    }
+    const RailwayFunds& f = m_settled->funds;
+    db::StoredProc p(db, QStringLiteral("SP_SF_GTYBSF00_BCREG0"));
+    p.set(QStringLiteral("AD_BRID00"), m_in.patientId);
+    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
+    p.set(QStringLiteral("AS_PWYXLH"), m_settled->serial);
+    p.set(QStringLiteral("AD_SBDJH0"), fundDocNo);
+    p.set(QStringLiteral("AD_SBZFJE"), f.schemePaid());
+    p.set(QStringLiteral("AD_GRDJH0"), accountDocNo);
+    p.set(QStringLiteral("AD_GRZHJE"), f.f003);
+    p.set(QStringLiteral("AD_ZFDJH0"), paymentDocNo);
+    p.set(QStringLiteral("AD_ZFJE00"), f.f999);
+    p.execProc();
+    message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
+    detail = p.str(QStringLiteral("AS_SYSMSG"));
+    return message.isEmpty();
+}
+
+bool RailwaySettlement::standing()
+{
+    if (!m_recorded)
+        return false;
+    const bool stored =
+        m_db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_GTYBDJ WHERE PYWLSH = :bill AND CXZT00 = '1'"),
+                        {{QStringLiteral("bill"), QString::number(ChargeBillNo)}})
+                .toInt() > 0 ||
+        m_db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), ChargeBillNo}})
+                .toInt() > 0;
+    if (stored)
+        m_recorded = false;
+    return m_recorded;
+}
+
+bool RailwaySettlement::withdrawLeft(const RailwayExchangeInput& in, const RailwaySettled& settled, qint64 billNo)
+{
+    m_in = in;
+    m_settled = settled;
+    m_recorded = true;
+    ChargeBillNo = billNo;
+    return withdraw();
+}
+
+void RecoverRailwaySettlements(Ask& ask, db::Connection& db, const session::Operator& cashier)
+{
+    const db::ResultSet left = db.query(
+        QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PWYXLH, PWYLX0, PGRBH0, PZJE00, CXZT00 FROM SF_GTYBDJ "
+                       "WHERE SKY000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') ORDER BY PYWLSH"),
+        {{QStringLiteral("op"), cashier.id}});
+    if (left.empty())
+        return;
+    QStringList told;
+    for (const db::Row& r : left) {
+        const QString bill = r.str(u"PYWLSH");
+        if (r.str(u"CXZT00") == u"9") {
+            db::SaveScope save(db);
+            save.exec(QStringLiteral("UPDATE SF_GTYBDJ SET CXZT00 = '-9' WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+                      {{QStringLiteral("bill"), bill}});
+            save.commit();
+            told << QStringLiteral("病人%1的单据%2已提交广铁医保但未取得答复,请与医保中心核对!").arg(r.str(u"BRXM00"), bill);
+            continue;
+        }
+        if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), bill.toLongLong()}})
+                .toInt() > 0)
+            continue;
+        if (!PrepareRailwayBridgeOnce(ask)) {
+            told << QStringLiteral("病人%1的单据%2未能撤消(广铁医保接口未能登录),结算记录已保留!").arg(r.str(u"BRXM00"), bill);
+            continue;
+        }
+        RailwayExchangeInput in;
+        in.patientId = r.integer(u"BRID00");
+        in.patientName = r.str(u"BRXM00");
+        in.cardNo = r.str(u"PGRBH0").trimmed();
+        in.medicalType = r.str(u"PWYLX0").trimmed();
+        RailwaySettled settled;
+        settled.serial = r.str(u"PWYXLH").trimmed();
+        settled.funds.f999 = r.money(u"PZJE00");
+        RailwaySettlement s(db, ask, cashier);
+        const bool ok = s.withdrawLeft(in, settled, bill.toLongLong());
+        told << (ok ? QStringLiteral("病人%1的单据%2(业务序列号%3)未完成收费,已撤消广铁医保结算。")
+                    : QStringLiteral("病人%1的单据%2(业务序列号%3)未完成收费,撤消广铁医保结算未成功,结算记录已保留!"))
+                      .arg(r.str(u"BRXM00"), bill, r.str(u"PWYXLH"));
+    }
+    if (!told.isEmpty())
+        ask.tell(QStringLiteral("提示"), QStringLiteral("上次未完成的广铁医保收费:\n") + told.join(QLatin1Char('\n')));
+}
+
+} // namespace his::schemes

@@ -1,0 +1,375 @@
+#include "ResidentSubmission.h"
+
+#include "charge/engine/FeeBill.h"
+#include "interfaces/engine/ResidentBridge.h"
+#include "platform/core/GbkCut.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
+
+namespace his::schemes {
+
+namespace {
+
+// The reply's text values stored with the settlement, with the bytes each column keeps.
+const std::pair<const char*, int> ResidentReplyTexts[] = {
+    {"XM", 20},  {"XB", 3},   {"CSNY", 8}, {"GMSFHM", 20}, {"DWMC", 40}, {"LXRDH", 20}, {"ZKBH", 20}, {"ZYH", 12},
+    {"BQDM", 3}, {"RYRQ", 8}, {"CYRQ", 8}, {"RYZD", 40},   {"CYZD", 40}, {"BZDM", 3},   {"ZFYY", 100}, {"DEJSBZ", 3}};
+
+// The mismatch test in whole fen: a difference under five fen is the same total.
+bool residentSameTotal(Money a, Money b)
+{
+    const Money d = a > b ? a - b : b - a;
+    return d < Money::fromFen(5);
+}
+
+const QString ResidentRowSaveFailed = QStringLiteral("记录提交番禺居民医保信息时发生错误:");
+
+} // namespace
+
+QString hospitalItemCode(db::Connection& db, const QString& itemId, bool drug)
+{
+    const QString id = itemId.trimmed();
+    bool number = false;
+    const qint64 n = id.toLongLong(&number);
+    if (!number)
+        return {};
+    return db.queryValue(drug ? QStringLiteral("SELECT YPBM00 FROM BM_YD0000 WHERE YPNM00 = :id")
+                              : QStringLiteral("SELECT WBSM00 FROM BM_YYSFXM WHERE SFXMID = :id"),
+                         {{QStringLiteral("id"), n}})
+        .toString()
+        .trimmed();
+}
+
+std::vector<ResidentLine> residentLinesOf(db::Connection& db, const charge::FeeBill& bill)
+{
+    std::vector<ResidentLine> out;
+    for (const charge::FeeLine& l : bill.lines()) {
+        ResidentLine r;
+        if (l.hasItem()) {
+            r.name = l.name;
+            r.insItemCode = l.insItemCode;
+            r.hospitalCode = hospitalItemCode(db, l.itemId, l.rowKind == charge::RowKindRx);
+            r.invoiceItemCode = l.invoiceItemCode;
+            r.selfPayRatio = l.selfPayRatio.text();
+            r.price = charge::FeeColumns::cellText(l, charge::FeeColumns::Price);
+            r.quantity = charge::FeeColumns::cellText(l, charge::FeeColumns::Quantity);
+            r.amount = charge::FeeColumns::cellText(l, charge::FeeColumns::Amount);
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+bool residentSlipsWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill)
+{
+    // The slips already on the bill are bound one by one, never pasted into the statement.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM VW_SF_YJYW00 WHERE CXDJH0 IS NULL AND COALESCE(SFDJH0, 0) = 0 AND XMZT00 = '1' "
+                                 "AND BRID00 = :patient AND GHH000 = :reg");
+    db::Params params{{QStringLiteral("patient"), patientId}, {QStringLiteral("reg"), registrationNo}};
+    int n = 0;
+    for (const QString& slip : bill.orderNumbers()) {
+        if (slip.trimmed().isEmpty())
+            continue;
+        const QString name = QStringLiteral("s%1").arg(++n);
+        sql += QStringLiteral(" AND YJDJH0 <> :") + name;
+        params.push_back({name, slip.trimmed().toLongLong()});
+    }
+    return db.queryValue(sql, params).toInt() > 0;
+}
+
+ResidentSubmission::ResidentSubmission(db::Connection& db, Ask& ask, ResidentVisitCopy visit, session::Operator cashier)
+    : m_db(db), m_ask(ask), m_visit(std::move(visit)), m_cashier(std::move(cashier))
+{
+}
+
+bool ResidentSubmission::settles(Money billTotal) const
+{
+    return m_settlement && residentSameTotal(m_settlement->YLFYZE, billTotal);
+}
+
+ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
+{
+    // Nothing of an earlier submission is sent with this one.
+    m_settlement.reset();
+    m_registered = false;
+    m_visitRecordNo.clear();
+    m_settleBusinessNo.clear();
+    m_patientId = in.patientId;
+
+    // The pending mark, committed before the centre hears of the visit.
+    {
+        db::SaveScope mark(m_db);
+        ChargeBillNo = m_db.nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+        mark.exec(QStringLiteral("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, JZLB00, RYLB, CXZT00, SKR000) "
+                                 "VALUES (:patient, :name, 0, :bill, :approval, :disease, '12', :category, '9', :op)"),
+                  {{QStringLiteral("patient"), in.patientId},
+                   {QStringLiteral("name"), in.patientName},
+                   {QStringLiteral("bill"), QString::number(ChargeBillNo)},
+                   {QStringLiteral("approval"), m_visit.diseaseApprovalNo.trimmed()},
+                   {QStringLiteral("disease"), m_visit.diseaseCode.trimmed()},
+                   {QStringLiteral("category"), m_visit.personCategory.trimmed()},
+                   {QStringLiteral("op"), m_cashier.id}});
+        mark.commit();
+    }
+
+    // 2040: the visit, by the positions of the installation's parameter names.
+    const QString diseaseName =
+        m_visit.diseaseCode.isEmpty() ? QString() : interfaces::GetHnBridgeDiseaseName(m_visit.diseaseCode);
+    const QStringList visit{QStringLiteral("2040"), m_visit.idCardNo, QString(), QStringLiteral("12"), QStringLiteral("1"),
+                            in.registrationNo.trimmed(), in.today, in.today, diseaseName, QString(), QString(), QString(),
+                            in.doctorLicenceNo, m_visit.diseaseApprovalNo};
+    const interfaces::BridgeReply registered = interfaces::CallHnBridge(m_ask, ResFnRegisterVisit, visit);
+    if (!registered.ok()) {
+        dropMark();
+        return ResidentOutcome::NotRegistered;
+    }
+    m_registered = true;
+    m_visitRecordNo = registered.value(QStringLiteral("JZJLH"));
+    {
+        db::SaveScope save(m_db);
+        save.exec(QStringLiteral("UPDATE SF_PYJMYB SET PJZJLH = :visit WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+                  {{QStringLiteral("visit"), m_visitRecordNo.trimmed()}, {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
+        save.commit();
+    }
+
+    // 3001: one dataset row per grid row, numbered by the grid.
+    std::vector<interfaces::BridgeRow> rows;
+    for (size_t r = 0; r < in.lines.size(); ++r) {
+        const ResidentLine& l = in.lines[r];
+        if (l.name.trimmed().isEmpty()) {
+            rows.emplace_back();
+            continue;
+        }
+        rows.push_back({{QStringLiteral("JZJLH"), m_visitRecordNo}, {QStringLiteral("XMXH"), QString::number(r + 1)},
+                        {QStringLiteral("FYRQ"), in.today},        {QStringLiteral("XMBH"), l.insItemCode},
+                        {QStringLiteral("YYXMBH"), l.hospitalCode}, {QStringLiteral("XMMC"), l.name},
+                        {QStringLiteral("SPMC"), {}},              {QStringLiteral("FLDM"), l.invoiceItemCode},
+                        {QStringLiteral("YPGG"), {}},              {QStringLiteral("YPJX"), {}},
+                        {QStringLiteral("YPYF"), {}},              {QStringLiteral("YPJL"), {}},
+                        {QStringLiteral("JG"), l.price},           {QStringLiteral("MCYL"), l.quantity},
+                        {QStringLiteral("ZFBL"), l.selfPayRatio},  {QStringLiteral("JE"), l.amount},
+                        {QStringLiteral("BZ"), {}}});
+    }
+    if (!interfaces::CallHnBridge(m_ask, ResFnUpload, {QStringLiteral("3001")}, rows).ok())
+        return reverseAfterFailure();
+
+    // 2004: the settlement.
+    const interfaces::BridgeReply reply = interfaces::CallHnBridge(
+        m_ask, ResFnSettle, {QStringLiteral("2004"), m_visitRecordNo, QStringLiteral("1"), QString()});
+    if (!reply.ok())
+        return reverseAfterFailure();
+
+    ResidentSettlement s;
+    s.visitRecordNo = m_visitRecordNo;
+    s.settleBusinessNo = m_settleBusinessNo = reply.value(QStringLiteral("JSYWH"));
+    bool readable = true;
+    const auto take = [&](const char* name, Money& into) {
+        const std::optional<Money> m = reply.amount(QString::fromLatin1(name));
+        readable = readable && m.has_value();
+        into = m.value_or(Money());
+    };
+    take("YLFYZE", s.YLFYZE);
+    take("SBZFJE", s.SBZFJE);
+    take("QFJE", s.QFJE);
+    take("GRZFJE1", s.GRZFJE1);
+    take("GRZFJE2", s.GRZFJE2);
+    take("CXZFJE", s.CXZFJE);
+    for (const auto& [name, bytes] : ResidentReplyTexts)
+        s.texts.emplace_back(QString::fromLatin1(name),
+                             text::leftGbkBytes(reply.value(QString::fromLatin1(name)), bytes).trimmed());
+    m_settlement = s;
+
+    // The reply is taken: the submission row in its own short save, whatever follows.
+    const bool recorded = record();
+    if (!readable) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), Icon::Critical);
+        return reverseAfterFailure();
+    }
+    if (s.YLFYZE <= Money()) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), Icon::Critical);
+        return reverseAfterFailure();
+    }
+    if (!residentSameTotal(s.YLFYZE, in.windowTotal)) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + s.YLFYZE.plainText() + QStringLiteral(" 与本次收费金额：") +
+                                             in.windowTotalText +
+                                             QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
+                   Icon::Critical);
+        return reverseAfterFailure();
+    }
+    if (!recorded)
+        return reverseAfterFailure();
+    return ResidentOutcome::Settled;
+}
+
+ResidentOutcome ResidentSubmission::reverseAfterFailure()
+{
+    return reverse() ? ResidentOutcome::Reversed : ResidentOutcome::Stranded;
+}
+
+bool ResidentSubmission::record()
+{
+    const ResidentSettlement& s = *m_settlement;
+    try {
+        db::SaveScope save(m_db);
+        QString set = QStringLiteral("CXZT00 = '0', PJZJLH = :PJZJLH, PJSYWH = :PJSYWH, YLFYZE = :YLFYZE, SBZFJE = :SBZFJE, "
+                                     "QFJE = :QFJE, GRZFJE1 = :GRZFJE1, GRZFJE2 = :GRZFJE2, CXZFJE = :CXZFJE");
+        db::Params params{{QStringLiteral("PJZJLH"), s.visitRecordNo.trimmed()},
+                          {QStringLiteral("PJSYWH"), s.settleBusinessNo.trimmed()},
+                          {QStringLiteral("YLFYZE"), s.YLFYZE},
+                          {QStringLiteral("SBZFJE"), s.SBZFJE},
+                          {QStringLiteral("QFJE"), s.QFJE},
+                          {QStringLiteral("GRZFJE1"), s.GRZFJE1},
+                          {QStringLiteral("GRZFJE2"), s.GRZFJE2},
+                          {QStringLiteral("CXZFJE"), s.CXZFJE},
+                          {QStringLiteral("PYWLSH"), QString::number(ChargeBillNo)}};
+        for (const auto& [name, value] : s.texts) {
+            set += QStringLiteral(", %1 = :%1").arg(name);
+            params.push_back({name, value});
+        }
+        const int n = save.exec(QStringLiteral("UPDATE SF_PYJMYB SET ") + set + QStringLiteral(" WHERE PYWLSH = :PYWLSH AND CXZT00 = '9'"),
+                                params);
+        if (n != 1)
+            throw db::DbError::refusal(QStringLiteral("提交标记已不存在"));
+        save.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        m_ask.tell(QStringLiteral("错误!"), ResidentRowSaveFailed + e.text(), Icon::Critical);
+        return false;
+    }
+}
+
+void ResidentSubmission::dropMark()
+{
+    db::SaveScope save(m_db);
+    save.exec(QStringLiteral("DELETE FROM SF_PYJMYB WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+              {{QStringLiteral("bill"), QString::number(ChargeBillNo)}});
+    save.commit();
+}
+
+bool ResidentSubmission::reverse()
+{
+    if (!m_registered)
+        return false;
+    // All three are sent whatever each answers; the row goes only when the centre cancelled all.
+    QStringList first{QStringLiteral("2005"), m_visitRecordNo};
+    const int more = int(interfaces::LoadHnBridgeParamNames(ResFnReverseSettle).names.size()) - 2;
+    for (int i = 0; i < more; ++i)
+        first << m_settleBusinessNo;
+    bool all = interfaces::CallHnBridge(m_ask, ResFnReverseSettle, first).ok();
+    all = interfaces::CallHnBridge(m_ask, ResFnReverseVisit, {QStringLiteral("2010"), m_visitRecordNo, QString()}).ok() && all;
+    all = interfaces::CallHnBridge(m_ask, ResFnCancelVisit, {QStringLiteral("2003"), m_visitRecordNo, QString()}).ok() && all;
+    if (!all) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消番禺居民医保提交未成功,提交记录已保留,请重新撤消!"), Icon::Critical);
+        return false;
+    }
+    m_ask.tell(QStringLiteral("提示"), QStringLiteral("撤消提交成功！"));
+    m_registered = false;
+    m_settlement.reset();
+    try {
+        db::SaveScope save(m_db);
+        save.exec(QStringLiteral("DELETE FROM SF_PYJMYB WHERE BRID00 = :patient AND PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
+                  {{QStringLiteral("patient"), m_patientId}, {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
+        save.commit();
+    } catch (const db::DbError& e) {
+        m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录撤消番禺居民医保信息时发生错误:") + e.text(), Icon::Critical);
+    }
+    return true;
+}
+
+bool ResidentSubmission::reverseLeft(qint64 billNo, qint64 patientId, const QString& visitRecordNo,
+                                     const QString& settleBusinessNo)
+{
+    ChargeBillNo = billNo;
+    m_patientId = patientId;
+    m_visitRecordNo = visitRecordNo;
+    m_settleBusinessNo = settleBusinessNo;
+    m_registered = true;
+    return reverse();
+}
+
+bool ResidentSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+                                        QString& message, QString& detail) const
+{
+    if (!m_settlement) {
+        message = QStringLiteral("番禺居民医保提交记录不存在或已撤消,不能收费!");
+        return false;
+    }
+    const ResidentSettlement& s = *m_settlement;
+    db::StoredProc p(db, QStringLiteral("SP_SF_PYJMYBSF_BCREG0"));
+    p.set(QStringLiteral("AD_BRID00"), m_patientId);
+    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
+    p.set(QStringLiteral("AS_PYWLSH"), QString::number(ChargeBillNo));
+    p.set(QStringLiteral("AS_PJZJLH"), s.visitRecordNo);
+    p.set(QStringLiteral("AS_PJSYWH"), s.settleBusinessNo);
+    p.set(QStringLiteral("AD_SBDJH0"), fundDocNo);
+    p.set(QStringLiteral("AD_SBZFJE"), s.SBZFJE);
+    p.set(QStringLiteral("AD_ZFDJH0"), paymentDocNo);
+    p.set(QStringLiteral("AD_ZFJE00"), s.selfPaid());
+    p.execProc();
+    message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
+    detail = p.str(QStringLiteral("AS_SYSMSG"));
+    return message.isEmpty();
+}
+
+void ResidentSubmission::charged()
+{
+    m_settlement.reset();
+    m_registered = false;
+}
+
+bool ResidentSubmission::standing()
+{
+    if (!m_registered)
+        return false;
+    if (residentBillStored(m_db, ChargeBillNo))
+        charged();
+    return m_registered;
+}
+
+bool residentBillStored(db::Connection& db, qint64 billNo)
+{
+    // A cash charge joins its submission; an account charge stores the bill under the submitted number.
+    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PYJMYB WHERE PYWLSH = :bill AND CXZT00 = '1'"),
+                         {{QStringLiteral("bill"), QString::number(billNo)}})
+                   .toInt() > 0 ||
+           db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), billNo}})
+                   .toInt() > 0;
+}
+
+void RecoverResidentSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
+{
+    const db::ResultSet left = db.query(
+        QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXZT00 FROM SF_PYJMYB "
+                       "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') ORDER BY PYWLSH"),
+        {{QStringLiteral("op"), operatorId}});
+    if (left.empty())
+        return;
+    QStringList told;
+    for (const db::Row& r : left) {
+        const QString bill = r.str(u"PYWLSH");
+        if (residentBillStored(db, bill.toLongLong()))
+            continue;
+        if (r.str(u"PJZJLH").trimmed().isEmpty()) {
+            db::SaveScope save(db);
+            save.exec(QStringLiteral("UPDATE SF_PYJMYB SET CXZT00 = '-9' WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+                      {{QStringLiteral("bill"), bill}});
+            save.commit();
+            told << QStringLiteral("病人%1的单据%2已提交番禺居民医保但未取得答复,请与医保中心核对!").arg(r.str(u"BRXM00"), bill);
+            continue;
+        }
+        if (!interfaces::PrepareHnBridge(ask, db)) {
+            told << QStringLiteral("病人%1的单据%2未能撤消(医保接口未能登录),提交记录已保留!").arg(r.str(u"BRXM00"), bill);
+            continue;
+        }
+        ResidentSubmission s(db, ask, ResidentVisitCopy{}, {operatorId, {}, 0, {}});
+        const bool ok = s.reverseLeft(bill.toLongLong(), r.integer(u"BRID00"), r.str(u"PJZJLH"), r.str(u"PJSYWH"));
+        told << (ok ? QStringLiteral("病人%1的单据%2(就医登记号%3)未完成收费,已撤消番禺居民医保提交。")
+                    : QStringLiteral("病人%1的单据%2(就医登记号%3)未完成收费,撤消番禺居民医保提交未成功,提交记录已保留!"))
+                      .arg(r.str(u"BRXM00"), bill, r.str(u"PJZJLH"));
+    }
+    if (!told.isEmpty())
+        ask.tell(QStringLiteral("提示"), QStringLiteral("上次未完成的番禺居民医保收费:\n") + told.join(QLatin1Char('\n')));
+}
+
+} // namespace his::schemes

@@ -1,0 +1,186 @@
+#include "charge/engine/ChargeEngineDbTest.h"
+#include "charge/engine/FeeDocumentRules.h"
+#include "charge/engine/FeeEntry.h"
+#include "platform/core/Text.h"
+#include "schemes/engine/SchemeWindowPolicies.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace his;
+using namespace his::charge;
+
+namespace {
+
+// The railway window's entry against the base window's on the charge tests' visits: what the
+// railway policy changes (waiting prescriptions, decoctions, the class change, the ceiling and its
+// summary) and the base rules it keeps (order groups).
+class RailwayFeePolicyTest : public test::ChargeEngineDbTest {
+protected:
+    void TearDown() override
+    {
+        entry.reset();
+        ChargeEngineDbTest::TearDown();
+    }
+
+public:
+    using ChargeEngineDbTest::db;
+    using ChargeEngineDbTest::exec;
+    FeeEntry& load(qint64 patientId, qint64 openerAccountClass, bool railway)
+    {
+        const db::ResultSet visit =
+            db().query(S("SELECT V.GHID00, V.GHH000, P.BRXM00, P.FBBH00, F.FBMC00 FROM SF_BRXXB0 V "
+                         "JOIN BM_BRXXB0 P ON P.BRID00 = V.BRID00 JOIN BM_BRFBB0 F ON F.FBBH00 = P.FBBH00 WHERE V.BRID00 = :id"),
+                       {{S("id"), patientId}});
+        EXPECT_EQ(visit.size(), 1);
+        const db::Row& v = visit.first();
+        entry = std::make_unique<FeeEntry>(db());
+        if (railway)
+            entry->setSchemePolicy(schemes::schemeWindowPolicy(schemes::SchemeWindow::gtyb), S("广铁医保"));
+        FeeVisit& fv = entry->visit();
+        fv.PatientId = patientId;
+        fv.RegistrationId = v.integer(u"GHID00");
+        fv.RegistrationNo = v.str(u"GHH000");
+        fv.PatientName = v.str(u"BRXM00");
+        fv.current.insName = v.str(u"FBMC00");
+        fv.current.feeClassNo = v.str(u"FBBH00");
+        fv.current.feeClassName = v.str(u"FBMC00");
+        entry->load(openerAccountClass);
+        return *entry;
+    }
+    static QString rx(const char* suffix) { return S("20261214") + QString::fromLatin1(suffix); }
+    static QString split(const FeeLine& l) { return l.cash.toString(2) + u'/' + l.account.toString(2); }
+    static QString docs(const FeeBill& b)
+    {
+        QStringList out;
+        for (const FeeLine& l : b.lines())
+            if (l.hasItem())
+                out << l.docNo.trimmed();
+        return out.join(u',');
+    }
+    static PricedItem bloodCount()
+    {
+        PricedItem item;
+        item.itemId = S("100300");
+        item.name = S("血常规");
+        item.price = item.cashAmount = Money::fromYuan(18);
+        item.selfPayRatio = Fixed4::fromUnits(2000);
+        return item;
+    }
+
+    std::unique_ptr<FeeEntry> entry;
+};
+
+TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItKeeps)
+{
+    using Run = std::function<QString(RailwayFeePolicyTest&, bool railway)>;
+    struct Case {
+        const char* what;
+        Run run;
+        const char *base, *railway;
+    } const cases[] = {
+        {"a keyed line of ratio 0.2 is wholly cash and self-paid",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900001, 0, railway);
+             EXPECT_TRUE(e.enterItem(0, bloodCount(), {}));
+             return split(e.bill().line(0)) + u'/' + e.bill().line(0).selfPaid.toString(2);
+         },
+         "3.60/14.40/0.00", "18.00/0.00/18.00"},
+        {"the waiting prescriptions come at the opening even when they would wait for the button",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900001, 0, railway);
+             e.options.rxWaitForButton = true;
+             return QString::fromLatin1(e.planVisitImport(0, false, {}).rxAtOnce ? "at once" : "waiting");
+         },
+         "waiting", "at once"},
+        {"an herbal prescription's decoctions are one decoction item each, no first item or surcharge",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900001, 0, railway);
+             e.options.firstDecoctionItem = S("190002");
+             e.options.decoctionSurcharge = S("190003");
+             int row = 0;
+             EXPECT_EQ(e.importDocument(row, rx(RxHerbal), ImportKindRx).status, ImportStatus::Added);
+             QStringList items;
+             for (const FeeLine& l : e.bill().lines())
+                 if (l.hasItem() && l.docNo.trimmed().isEmpty())
+                     items << l.itemId.trimmed() + u'@' + l.doctorName + u'@' + split(l);
+             return items.join(u',');
+         },
+         "190002@郑强@20.00/0.00,190001@郑强@15.00/0.00,190001@郑强@15.00/0.00,190003@郑强@2.00/0.00",
+         "190001@郑强@15.00/0.00,190001@郑强@15.00/0.00,190001@郑强@15.00/0.00"},
+        {"the skin test is asked whatever the parameter says",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900002, 0, railway);
+             e.options.skinTestNotChecked = S("Y");
+             int row = 0;
+             return QString::number(int(e.importDocument(row, rx(RxNoTest), ImportKindRx).status));
+         },
+         "0", "3"},
+        {"the account class change re-prices the listed prescription wholly cash",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             t.exec(S("UPDATE YF_MZCFMX SET ZFBL00 = 0.2 WHERE CFLSH0 = :rx"), {{S("rx"), rx(RxDrugs)}});
+             FeeEntry& e = t.load(900001, 0, railway);
+             int row = 0;
+             EXPECT_EQ(e.importDocument(row, rx(RxDrugs), ImportKindRx).status, ImportStatus::Added);
+             EXPECT_FALSE(e.changeAccountClass(S("门诊预交金"), row).refusal);
+             const QString there = split(e.bill().line(0));
+             EXPECT_FALSE(e.changeAccountClass(S("现金结算"), row).refusal);
+             return there + u';' + split(e.bill().line(0));
+         },
+         "5.04/20.16;5.04/20.16", "25.20/0.00;25.20/0.00"},
+        {"the ceiling of 10 lowers an account part of 14.40; a wholly cash line has none to lower",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900003, 0, railway);
+             e.options.visitSequence = true;
+             EXPECT_TRUE(e.enterItem(0, bloodCount(), {}));
+             const std::optional<QStringList> notices = e.applyAccountCeiling(Money::fromYuan(10));
+             return QString::fromLatin1(notices ? "applied " : "left ") + split(e.bill().line(0));
+         },
+         "applied 8.00/10.00", "left 18.00/0.00"},
+        {"the ceiling summary writes the fully self-paid drugs in fen",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900001, 0, railway);
+             FeeLine& l = e.bill().line(0);
+             l.name = S("阿莫西林");
+             l.invoiceItemName = S("西药费");
+             l.price = Money::parse(S("12.5")).value();
+             l.quantity = Fixed4::whole(1);
+             l.selfPayRatio = Fixed4::whole(1);
+             e.bill().priceLine(0);
+             VisitSequenceInput in;
+             in.drugTotalsInFen = e.schemePolicy().isScheme();
+             return e.bill().visitSequenceSummary(in);
+         },
+         "西药费:0.00全自费药:12.5", "西药费:0.00全自费药:12.50"},
+        // The base rules the railway keeps.
+        {"deleting a line of an order group removes the group; an order's line takes its prescription",
+         [](RailwayFeePolicyTest& t, bool railway) {
+             FeeEntry& e = t.load(900001, 0, railway);
+             int row = 0;
+             for (const auto& [no, kind] : {std::pair{QString::number(OrderGroupA), ImportKindOrder},
+                                            std::pair{QString::number(OrderInfusion), ImportKindOrder},
+                                            std::pair{rx(RxInjection), ImportKindRx}})
+                 EXPECT_EQ(e.importDocument(row, no, kind).status, ImportStatus::Added);
+             QStringList after{docs(e.bill())};
+             for (const int order : {OrderGroupB, OrderInfusion}) {
+                 for (int i = 0; i < e.bill().lineCount(); ++i)
+                     if (e.bill().line(i).docNo.trimmed() == QString::number(order)) {
+                         EXPECT_TRUE(e.bill().deleteKey(i));
+                         break;
+                     }
+                 after << docs(e.bill());
+             }
+             return after.join(u';');
+         },
+         "700001,700002,700003,700003,20261214003;700003,700003,20261214003;",
+         "700001,700002,700003,700003,20261214003;700003,700003,20261214003;"},
+    };
+    for (const Case& c : cases) {
+        for (const bool railway : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (railway ? " (railway)" : " (base)"));
+            EXPECT_EQ(c.run(*this, railway).toStdString(), std::string(railway ? c.railway : c.base));
+        }
+    }
+}
+
+} // namespace

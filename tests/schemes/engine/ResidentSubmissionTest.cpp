@@ -1,0 +1,466 @@
+// The residents' submission at the centre's stand-in: the three legs and their golden lists, the
+// settlement's row, the reversal at every leg that fails, and what a workstation left behind.
+#include "charge/engine/FeeEntry.h"
+#include "charge/rows/ChargeRows.h"
+#include "interfaces/engine/ResidentBridge.h"
+#include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
+#include "platform/db/Connection.h"
+#include "schemes/engine/ResidentSubmission.h"
+#include "schemes/engine/SchemeWindowPolicies.h"
+#include "shell/engine/RequiredRows.h"
+#include "session/ResidentInsurance.h"
+#include "support/EngineFixtures.h"
+#include "support/ResidentBridgeStandIn.h"
+#include "support/ScriptedAnswers.h"
+#include "support/Stations.h"
+
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+using namespace his;
+using namespace his::schemes;
+
+namespace {
+
+void writeSubmissionRows(db::Connection& c, const QString& sql)
+{
+    db::SaveScope save(c);
+    save.exec(sql);
+    save.commit();
+}
+
+const QString SubmitterId = QStringLiteral("440126195001012222");
+const qint64 SubmitPatient = 802;
+const qint64 SubmitCashier = 7;
+
+ResidentVisitCopy residentCopy()
+{
+    ResidentVisitCopy v;
+    v.idCardNo = SubmitterId;
+    v.refNo = S("JM0001");
+    v.personCategory = S("6");
+    v.medicalCategory = S("12");
+    v.diseaseFlag = S("0");
+    v.diseaseCode = S("M01");
+    v.diseaseApprovalNo = S("JS01");
+    return v;
+}
+
+ResidentLine residentLine(const char* name, const char* amount)
+{
+    ResidentLine l;
+    l.name = QString::fromUtf8(name);
+    l.insItemCode = S("Y01");
+    l.hospitalCode = S("H01");
+    l.invoiceItemCode = S("05");
+    l.selfPayRatio = S("0.2");
+    l.price = l.amount = QString::fromLatin1(amount);
+    l.quantity = S("1");
+    return l;
+}
+
+ResidentSubmissionInput residentInput(std::vector<ResidentLine> lines, const char* total)
+{
+    ResidentSubmissionInput in;
+    in.patientId = SubmitPatient;
+    in.patientName = S("Li Si");
+    in.registrationNo = S("MZ0802");
+    in.doctorLicenceNo = S("D0001");
+    in.windowTotal = *Money::parse(QString::fromLatin1(total));
+    in.windowTotalText = QString::fromLatin1(total);
+    in.today = S("20261216");
+    in.lines = std::move(lines);
+    return in;
+}
+
+class ResidentSubmissionTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId)));
+        writeSubmissionRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0')"));
+        ASSERT_TRUE(interfaces::PrepareHnBridge(ask, db()));
+    }
+    void TearDown() override
+    {
+        interfaces::resetResidentBridge();
+        session::resetResidentInsurance();
+        EngineDbTest::TearDown();
+    }
+    int rows(const char* where)
+    {
+        return db().queryValue(S("SELECT COUNT(*) FROM SF_PYJMYB WHERE ") + S(where)).toInt();
+    }
+    static QStringList ledger(const char* prefix) { return test::residentBridgeLines("HNBridge.ledger", QString::fromLatin1(prefix)); }
+    static QStringList reversals()
+    {
+        QStringList out;
+        for (const QString& line : test::residentBridgeLines("HNBridge.ledger"))
+            if (line.startsWith(S("2005|")) || line.startsWith(S("2010|")) || line.startsWith(S("2003|")))
+                out << line.left(4);
+        return out;
+    }
+};
+
+// A charge end to end at the centre: 2040's positions, 3001's rows numbered by grid row (an empty
+// row stays empty and is counted), 2004, the settlement 70.00 / 30.00 of 100.00, the row '0', and
+// the save's procedure that joins it ('1') and books the fund's share.
+TEST_F(ResidentSubmissionTest, AChargeIsRegisteredUploadedSettledAndJoinedToItsSettlement)
+{
+    ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    const ResidentOutcome outcome =
+        s.submit(residentInput({residentLine("检查费", "60.00"), ResidentLine{}, residentLine("化验费", "40.00")}, "100.00"));
+    ASSERT_EQ(outcome, ResidentOutcome::Settled);
+
+    const QStringList visit = ledger("2040|");
+    ASSERT_EQ(visit.size(), 1);
+    EXPECT_TRUE(visit[0].endsWith(S("|CLIENTTYPE=1|GMSFHM=") + SubmitterId +
+                                  S("|ZYH=|YLLB=12|JZLB=1|MZH=MZ0802|RYRQ=20261216|JZRQ=20261216|RYZD=高血压|BZ1=|BZ2=|BZ3="
+                                    "|YSBH=D0001|TZDXSPH=JS01|rows=0|")))
+        << visit[0].toStdString();
+    const QStringList upload = ledger("3001|");
+    ASSERT_EQ(upload.size(), 1);
+    EXPECT_TRUE(upload[0].endsWith(S("|rows=3|CFMX"))) << upload[0].toStdString();
+    const QStringList rowsSent = ledger("ROW|");
+    ASSERT_EQ(rowsSent.size(), 3);
+    EXPECT_EQ(rowsSent[0], S("ROW|1|JZJLH=JZ1001|XMXH=1|FYRQ=20261216|XMBH=Y01|YYXMBH=H01|XMMC=检查费|SPMC=|FLDM=05|YPGG=|YPJX=|YPYF=|"
+                             "YPJL=|JG=60.00|MCYL=1|ZFBL=0.2|JE=60.00|BZ="));
+    EXPECT_EQ(rowsSent[1], S("ROW|2") + S("|=").repeated(17)) << "an empty row of empty names and values";
+    EXPECT_TRUE(rowsSent[2].startsWith(S("ROW|3|JZJLH=JZ1001|XMXH=3|"))) << rowsSent[2].toStdString();
+    const QStringList settle = ledger("2004|");
+    ASSERT_EQ(settle.size(), 1);
+    EXPECT_TRUE(settle[0].endsWith(S("|JZJLH=JZ1001|JSBZ=1|rows=0|"))) << settle[0].toStdString();
+
+    const ResidentSettlement& r = *s.settlement();
+    EXPECT_EQ(r.visitRecordNo, S("JZ1001"));
+    EXPECT_EQ(r.settleBusinessNo, S("JS1001"));
+    EXPECT_EQ(r.YLFYZE, Money::fromYuan(100));
+    EXPECT_EQ(r.SBZFJE, Money::fromYuan(70));
+    EXPECT_EQ(r.selfPaid(), Money::fromYuan(30));
+    const db::ResultSet row = db().query(S("SELECT * FROM SF_PYJMYB"));
+    ASSERT_EQ(row.size(), 1u);
+    const db::Row& w = row.first();
+    EXPECT_EQ(w.str(u"CXZT00"), S("0"));
+    EXPECT_EQ(w.integer(u"JZDH00"), 0);
+    EXPECT_EQ(w.str(u"PYWLSH"), QString::number(s.ChargeBillNo));
+    EXPECT_EQ(w.str(u"PJZJLH"), S("JZ1001"));
+    EXPECT_EQ(w.str(u"PJSYWH"), S("JS1001"));
+    EXPECT_EQ(w.str(u"PBZDM0"), S("M01"));
+    EXPECT_EQ(w.str(u"PTZSPH"), S("JS01"));
+    EXPECT_EQ(w.str(u"JZLB00"), S("12"));
+    EXPECT_EQ(w.str(u"RYLB"), S("6"));
+    EXPECT_EQ(w.str(u"XM"), S("Li Si"));
+    EXPECT_EQ(w.money(u"YLFYZE"), Money::fromYuan(100));
+    EXPECT_EQ(w.money(u"SBZFJE"), Money::fromYuan(70));
+    EXPECT_EQ(w.money(u"GRZFJE1"), Money::fromYuan(30));
+
+    writeSubmissionRows(db(), S("INSERT INTO SF_JZB000 (JZDH00, HJJE00, ZFJE00, JZJE00) VALUES (9101, 100, 100, 0)"));
+    QString message, detail;
+    {
+        db::SaveScope save(db());
+        ASSERT_TRUE(s.joinSettlement(db(), 9101, 11, 12, message, detail)) << message.toStdString();
+        save.commit();
+    }
+    EXPECT_EQ(rows("CXZT00 = '1' AND JZDH00 = 9101"), 1);
+    const db::ResultSet j = db().query(S("SELECT ZFJE00, JZJE00 FROM SF_JZB000 WHERE JZDH00 = 9101"));
+    EXPECT_EQ(j.first().money(u"ZFJE00"), Money::fromYuan(30));
+    EXPECT_EQ(j.first().money(u"JZJE00"), Money::fromYuan(70));
+    s.charged();
+    EXPECT_FALSE(s.standing()) << "a charged submission is never reversed";
+    EXPECT_TRUE(reversals().isEmpty());
+}
+
+// Every leg that fails after the visit was registered reverses it at the centre (all three
+// cancellations) and leaves no row; a cancellation refused keeps the row and says so.
+TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
+{
+    const QString reversed = S("撤消提交成功！");
+    const QString mismatch =
+        S("医保返回的总费用：100.05 与本次收费金额：100.00 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系");
+    struct Case {
+        const char* what;
+        const char* script;
+        ResidentOutcome outcome;
+        int rowsAfter;                 // standing rows of any state
+        std::vector<QString> told;     // the boxes in order
+        QStringList sent;              // the cancellations that reached the centre
+    } const cases[] = {
+        {"100.04 passes", "[FN:2004]\nReturn1=YLFYZE=100.04\n", ResidentOutcome::Settled, 1, {}, {}},
+        {"100.05 reverses", "[FN:2004]\nReturn1=YLFYZE=100.05\n", ResidentOutcome::Reversed, 0, {mismatch, reversed},
+         {S("2005"), S("2010"), S("2003")}},
+        {"no YLFYZE is a total of 0 and reverses", "[FN:2004]\nReturn1=YLFYZE=\n", ResidentOutcome::Reversed, 0,
+         {S("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"an amount that is no number reverses", "[FN:2004]\nReturn1=SBZFJE=7O.00\n", ResidentOutcome::Reversed, 0,
+         {S("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"the visit refused sends nothing back", "[FN:2040]\nMode=refuse\nMSG=该人员已转出\n", ResidentOutcome::NotRegistered, 0,
+         {S("操作失败!,登陆运行时错误,详细信息:该人员已转出")}, {}},
+        {"the upload refused", "[FN:3001]\nMode=refuse\nMSG=项目未对应\n", ResidentOutcome::Reversed, 0,
+         {S("操作失败!,登陆运行时错误,详细信息:项目未对应"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"the upload late", "[FN:3001]\nMode=late\n", ResidentOutcome::Reversed, 0,
+         {S("操作失败!,运行实例时错误,详细信息:网络超时"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"the settlement refused", "[FN:2004]\nMode=refuse\nMSG=超限\n", ResidentOutcome::Reversed, 0,
+         {S("操作失败!,登陆运行时错误,详细信息:超限"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"the settlement late", "[FN:2004]\nMode=late\n", ResidentOutcome::Reversed, 0,
+         {S("操作失败!,运行实例时错误,详细信息:网络超时"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"2010 refused keeps the row", "[FN:2004]\nReturn1=YLFYZE=100.05\n[FN:2010]\nMode=refuse\nMSG=已结算\n",
+         ResidentOutcome::Stranded, 1,
+         {mismatch, S("操作失败!,登陆运行时错误,详细信息:已结算"), S("撤消番禺居民医保提交未成功,提交记录已保留,请重新撤消!")},
+         {S("2005"), S("2010"), S("2003")}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) + QString::fromUtf8(c.script)));
+        writeSubmissionRows(db(), S("DELETE FROM SF_PYJMYB"));
+        ask.clear();
+        for (size_t i = 0; i < c.told.size(); ++i)
+            ask.answer(Answer::Ok);
+        ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+        EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "60.00"), residentLine("化验费", "40.00")}, "100.00")), c.outcome)
+            << c.what;
+        std::vector<QString> told;
+        for (const auto& shown : ask.shown())
+            told.push_back(shown.text);
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(reversals(), c.sent) << c.what;
+        EXPECT_EQ(rows("CXZT00 IN ('0', '9')"), c.rowsAfter) << c.what;
+        EXPECT_EQ(s.submitted(), c.outcome == ResidentOutcome::Settled || c.outcome == ResidentOutcome::Stranded) << c.what;
+    }
+}
+
+// The settlement's row cannot be written: the centre's settlement is reversed and nothing stays.
+TEST_F(ResidentSubmissionTest, AFailedLocalRecordReversesAndStoresNothing)
+{
+    // The schema owner's change, undone before the test ends (the database outlives it).
+    const auto renameColumn = [](const char* from, const char* to) {
+        db::Connection& owner = test::database().owner();
+        db::SaveScope save(owner);
+        owner.execDdl(S("ALTER TABLE SF_PYJMYB RENAME COLUMN %1 TO %2").arg(S(from), S(to)));
+        save.commit();
+    };
+    renameColumn("ZFYY", "ZFYY_AWAY");
+    ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    ask.answer(Answer::Ok).answer(Answer::Ok);
+    const ResidentOutcome outcome = s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00"));
+    renameColumn("ZFYY_AWAY", "ZFYY");
+    EXPECT_EQ(outcome, ResidentOutcome::Reversed);
+    ASSERT_EQ(ask.shown().size(), 2u);
+    EXPECT_TRUE(ask.shown()[0].text.startsWith(S("记录提交番禺居民医保信息时发生错误:"))) << ask.shown()[0].text.toStdString();
+    EXPECT_EQ(ask.shown()[1].text, S("撤消提交成功！"));
+    EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003")}));
+    EXPECT_EQ(rows("1 = 1"), 0);
+    EXPECT_FALSE(s.submitted());
+}
+
+// The cashier's refusal in the dialog (or a closed window) reverses a settled submission and its
+// row; a reversal after a failed upload sends no business number of an earlier settlement.
+TEST_F(ResidentSubmissionTest, ADeclinedSettlementIsReversedAndItsRowDeleted)
+{
+    ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Settled);
+    EXPECT_TRUE(s.standing());
+    ask.answer(Answer::Ok);
+    EXPECT_TRUE(s.reverse());
+    EXPECT_EQ(ask.last().text, S("撤消提交成功！"));
+    EXPECT_EQ(ledger("2005|").last().section(u'|', -4, -3), S("JZJLH=JZ1001|JSYWH=JS1001"));
+    EXPECT_EQ(rows("1 = 1"), 0);
+    EXPECT_FALSE(s.standing());
+
+    test::scriptResidentBridge(test::residentPersonScript(SubmitterId) + S("[FN:3001]\nMode=refuse\nMSG=x\n"));
+    ask.answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Reversed);
+    EXPECT_EQ(ledger("2005|").last().section(u'|', -4, -3), S("JZJLH=JZ1002|JSYWH="));
+}
+
+// The next login of the cashier reverses what his workstation left (a settled row, a mark the
+// centre numbered) and reports a mark it never numbered; a charged row is left alone, and so is
+// another cashier's.
+TEST_F(ResidentSubmissionTest, TheNextLoginReversesWhatWasLeftAndReportsWhatIsUnknown)
+{
+    writeSubmissionRows(db(), S("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PJZJLH, PJSYWH, CXZT00, SKR000) VALUES "
+                                "(802, 'A', 0, '501', 'JZ501', 'JS501', '0', 7), (802, 'B', 0, '502', 'JZ502', NULL, '9', 7), "
+                                "(802, 'C', 0, '503', NULL, NULL, '9', 7), (802, 'D', 9301, '504', 'JZ504', 'JS504', '1', 7), "
+                                "(802, 'E', 0, '505', 'JZ505', 'JS505', '0', 8)"));
+    // Three cancellation boxes, then the summary.
+    ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    RecoverResidentSubmissions(ask, db(), SubmitCashier);
+    EXPECT_EQ(ask.last().text, S("上次未完成的番禺居民医保收费:\n"
+                                 "病人A的单据501(就医登记号JZ501)未完成收费,已撤消番禺居民医保提交。\n"
+                                 "病人B的单据502(就医登记号JZ502)未完成收费,已撤消番禺居民医保提交。\n"
+                                 "病人C的单据503已提交番禺居民医保但未取得答复,请与医保中心核对!"));
+    EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003"), S("2005"), S("2010"), S("2003")}));
+    EXPECT_EQ(rows("PYWLSH IN ('501', '502')"), 0);
+    EXPECT_EQ(rows("PYWLSH = '503' AND CXZT00 = '-9'"), 1);
+    EXPECT_EQ(rows("PYWLSH = '504' AND CXZT00 = '1'"), 1);
+    EXPECT_EQ(rows("PYWLSH = '505' AND CXZT00 = '0'"), 1);
+}
+
+// ---- the visit's documents in the residents' window ----
+
+class ResidentImportTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        db::SaveScope save(db());
+        shell::seedRequiredDictionaries(db());
+        test::seedChargeRows(db());
+        save.commit();
+    }
+    // The residents' window's import for a visit of the charge rows (20261214 + visit).
+    std::unique_ptr<charge::FeeEntry> entryFor(qint64 patient, int visit)
+    {
+        auto e = std::make_unique<charge::FeeEntry>(db());
+        e->setSchemePolicy(schemeWindowPolicy(SchemeWindow::pyjmyb), S("番禺居民医保"));
+        e->visit().PatientId = patient;
+        e->visit().RegistrationNo = S("20261214") + QStringLiteral("%1").arg(visit, 4, 10, QChar(u'0'));
+        e->visit().current.feeClassNo = e->visit().saved.feeClassNo = S("1");
+        e->visit().current.feeClassName = S("自费");
+        e->visit().AccountClassName = S("现金结算");
+        return e;
+    }
+    static QString rxNo(const char* suffix) { return S("20261214") + QString::fromLatin1(suffix); }
+    static QStringList names(const charge::FeeBill& bill)
+    {
+        QStringList out;
+        for (const charge::FeeLine& l : bill.lines())
+            if (l.hasItem())
+                out << l.name;
+        return out;
+    }
+};
+
+// The residents' import: one plain decoction fee per decoction (no first-unit, three-times or
+// surcharge items), a prescription or an order group only once, the skin test always asked and a
+// refused prescription left unmarked, every imported line wholly cash; the cash flags follow the
+// account class (0 -> 1 -> 0) in the save's marks.
+TEST_F(ResidentImportTest, TheVisitsDocumentsComeInUnderTheResidentsRules)
+{
+    using charge::ImportKindOrder;
+    using charge::ImportKindRx;
+    using charge::ImportStatus;
+    auto e = entryFor(900001, 1);
+    int row = 0;
+    EXPECT_EQ(e->importDocument(row, rxNo(charge::RxHerbal), ImportKindRx).status, ImportStatus::Added);
+    EXPECT_EQ(names(e->bill()), (QStringList{S("板蓝根颗粒"), S("中药代煎费"), S("中药代煎费"), S("中药代煎费")}));
+    row = e->bill().lineCount() - 1;
+    EXPECT_EQ(e->importDocument(row, rxNo(charge::RxHerbal), ImportKindRx).status, ImportStatus::AlreadyOnBill);
+    EXPECT_EQ(e->bill().lineCount(), 4);
+    e->bill().appendLine();
+    row = e->bill().lineCount() - 1;
+    EXPECT_EQ(e->importDocument(row, QString::number(charge::OrderGroupA), ImportKindOrder).status, ImportStatus::Added);
+    const int withGroup = int(names(e->bill()).size());
+    EXPECT_GT(withGroup, 5) << "the order brings its whole group";
+    row = e->bill().lineCount() - 1;
+    EXPECT_EQ(e->importDocument(row, QString::number(charge::OrderGroupB), ImportKindOrder).status, ImportStatus::AlreadyOnBill);
+    EXPECT_EQ(int(names(e->bill()).size()), withGroup);
+    for (const charge::FeeLine& l : e->bill().lines()) {
+        if (l.hasItem()) {
+            EXPECT_EQ(l.cash, l.amount) << l.name.toStdString() << ": wholly cash under the scheme";
+        }
+    }
+    EXPECT_EQ(e->importState().marks.cashFlags, (std::vector<std::pair<QString, QString>>{{rxNo(charge::RxHerbal), S("1")}}));
+    EXPECT_TRUE(e->importState().marks.decoctionsCleared.isEmpty());
+
+    // The skin test refuses both kinds; the refused prescription keeps its flag as it was.
+    struct Case {
+        qint64 patient;
+        int visit;
+        const char* rx;
+        ImportStatus status;
+    } const cases[] = {{900002, 2, charge::RxNoTest, ImportStatus::SkinTestMissing},
+                       {900003, 3, charge::RxAllergic, ImportStatus::SkinTestAllergic}};
+    for (const Case& c : cases) {
+        auto refused = entryFor(c.patient, c.visit);
+        const QString flagBefore =
+            db().queryValue(S("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"), {{S("rx"), rxNo(c.rx)}}).toString();
+        int at = 0;
+        EXPECT_EQ(refused->importDocument(at, rxNo(c.rx), ImportKindRx).status, c.status) << c.rx;
+        EXPECT_TRUE(names(refused->bill()).isEmpty()) << c.rx;
+        EXPECT_TRUE(refused->importState().marks.empty()) << c.rx;
+        EXPECT_EQ(db().queryValue(S("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"), {{S("rx"), rxNo(c.rx)}}).toString(), flagBefore)
+            << c.rx;
+    }
+}
+
+// ---- a workstation that ends after the centre settled ----
+
+const char* ResKillReadyEnv = "HIS_RES_KILL_READY";
+const char* ResKillDatabaseEnv = "HIS_RES_KILL_DATABASE";
+const char* ResKillFolderEnv = "HIS_RES_KILL_FOLDER";
+const char* ResKillModeEnv = "HIS_RES_KILL_MODE";
+
+// The child workstation (run only by the test below), in the parent's station folder so that
+// both reach the same centre.
+TEST(ResidentKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
+{
+    const QString readyFile = qEnvironmentVariable(ResKillReadyEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by ResidentKillTest only";
+    workstation::setFolder(qEnvironmentVariable(ResKillFolderEnv));
+    const QString mode = qEnvironmentVariable(ResKillModeEnv);
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(ResKillDatabaseEnv)));
+    test::ScriptedAnswers ask;
+    ASSERT_TRUE(interfaces::PrepareHnBridge(ask, *c));
+    ResidentSubmission s(*c, ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    const ResidentSubmissionInput in = residentInput({residentLine("检查费", "100.00")}, "100.00");
+    if (mode == u"bridge") {
+        // The process ends inside 2004, right after the centre settled.
+        QFile early(readyFile);
+        if (!early.open(QIODevice::WriteOnly))
+            std::abort();
+        early.close();
+        s.submit(in);
+        std::abort();
+    }
+    ASSERT_EQ(s.submit(in), ResidentOutcome::Settled);
+    if (mode == u"payment") {
+        // The charge's save with the scheme's record in it, ended by a cancelled payment.
+        db::SaveScope save(*c);
+        QString message, detail;
+        ASSERT_TRUE(s.joinSettlement(*c, 9201, 0, 0, message, detail)) << message.toStdString();
+        save.rollback();
+    }
+    QFile ready(readyFile + S(".part"));
+    if (!ready.open(QIODevice::WriteOnly))
+        std::abort();
+    ready.write(QByteArray::number(s.ChargeBillNo));
+    ready.close();
+    QFile::rename(readyFile + S(".part"), readyFile);
+    QThread::sleep(120);
+    std::abort();
+}
+
+TEST_F(ResidentSubmissionTest, AWorkstationKilledAfterTheSettlementHasItReversedAtTheNextLogin)
+{
+    for (const char* mode : {"dialog", "payment", "bridge"}) {
+        const bool inside = QByteArray(mode) == "bridge";
+        ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) +
+                                                (inside ? S("[FN:2004]\nMode=kill\n") : QString())));
+        writeSubmissionRows(db(), S("DELETE FROM SF_PYJMYB"));
+        qputenv(ResKillFolderEnv, workstation::folder().toUtf8());
+        qputenv(ResKillModeEnv, mode);
+        test::ChildStation child("ResidentKillChild.*", ResKillReadyEnv, ResKillDatabaseEnv);
+        ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+        for (int i = 0; inside && i < 200 && ledger("2004|").isEmpty(); ++i)
+            QThread::msleep(50);
+        child.kill();
+        ASSERT_EQ(ledger("2004|").size(), 1) << mode << ": the centre never settled";
+        EXPECT_EQ(rows(inside ? "CXZT00 = '9' AND PJZJLH = 'JZ1001'" : "CXZT00 = '0' AND JZDH00 = 0"), 1) << mode;
+
+        // The cashier logs in again on this station.
+        test::scriptResidentBridge(test::residentPersonScript(SubmitterId));
+        interfaces::resetResidentBridge();
+        session::resetResidentInsurance();
+        ask.clear();
+        ask.answer(Answer::Ok).answer(Answer::Ok);
+        RecoverResidentSubmissions(ask, db(), SubmitCashier);
+        EXPECT_TRUE(ask.last().text.contains(S("未完成收费,已撤消番禺居民医保提交"))) << ask.last().text.toStdString();
+        EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003")})) << mode;
+        EXPECT_EQ(rows("1 = 1"), 0) << mode;
+    }
+}
+
+} // namespace
