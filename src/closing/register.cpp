@@ -1,5 +1,7 @@
 #include "register.h"
 
+#include "closing/ui/DeptItemIncomeWindows.h"
+#include "closing/ui/TFrmMZSF_MZRSRBB.h"
 #include "closing/ui/TfrmZYSF_XJSRRBB_KJPZ00.h"
 #include "closing/ui/VoucherWindows.h"
 #include "platform/registry/Registry.h"
@@ -11,6 +13,13 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TFrm_KJPZJSWH"), [](QWidget* parent) { return new TFrm_KJPZJSWH(parent); });
     r.window(QStringLiteral("TFrmMZSF_KJPZ00"), [](QWidget* parent) { return new TFrmMZSF_KJPZ00(parent); });
     r.window(QStringLiteral("TfrmZYSF_XJSRRBB_KJPZ00"), [](QWidget* parent) { return new TfrmZYSF_XJSRRBB_KJPZ00(parent); });
+    reports::registerReport(r, dailyIncomeReport(),
+                            [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmMZSF_MZRSRBB(d, parent); });
+    reports::registerReport(r, deptItemIncomeReport(),
+                            [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmZYSF_KSHSXMSR(d, parent); });
+    reports::registerReport(r, deptItemIncomeReportTD(),
+                            [](const reports::ReportDescription& d, QWidget* parent) { return new TFrmMZSF_KSHSXMSR_TD(d, parent); });
+    r.workstationPreparation(QStringLiteral("closing"), [](const QString& folder) { InstallDailyIncomeTemplate(folder); });
     r.stateReset(QStringLiteral("closing"), [] { gUpdateErrorText.clear(); });
 }
 

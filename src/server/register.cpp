@@ -72,6 +72,8 @@ void registerSubsystem(Registry& r)
     registerParticularItemProcedures(r);
     registerRailwaySchemeProcedures(r);
     registerInsuranceReportProcedures(r);
+    registerDailyIncomeProcedures(r);
+    registerDeptItemIncomeProcedures(r);
 }
 
 } // namespace his::server

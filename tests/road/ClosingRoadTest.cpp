@@ -254,5 +254,50 @@ TEST_F(ClosingRoad, TheCashAuditFromTheMenu)
     });
 }
 
+// Finance opens the information of 张敏's unconfirmed hand-in slip by keys; with slips of format
+// "3" it is her cash audit over the slip's period, the period and the cashier locked.
+TEST_F(ClosingRoad, TheCashAuditOpensFromAFormat3HandInSlip)
+{
+    QString sheet;
+    {
+        db::SaveScope save(db());
+        cashier::HandInSettings s;
+        const cashier::Registered r =
+            cashier::registerHandIn(db(), s, 1001, S("张敏"), cashier::cashierById(db(), 1001), today, S("09:25:00"), S("5001001"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        sheet = r.sheet;
+        save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_MZJKDGS0'"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('SF_MZJKDGS0', '3')"));
+        save.commit();
+    }
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_MZ_JKQR00"));
+        QWidget* confirm = activeChild();
+        ASSERT_TRUE(confirm && confirm->objectName() == u"frmMZSF_SFYJKQR");
+        child<QWidget>(confirm, "RadioButton2")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        auto* slips = child<QTableView>(confirm, "DBGrid1");
+        int row = -1;
+        for (int r = 0; r < slips->model()->rowCount(); ++r)
+            if (slips->model()->index(r, 0).data().toString() == sheet)
+                row = r;
+        ASSERT_GE(row, 0) << sheet.toStdString();
+        slips->setFocus();
+        slips->selectRow(row);
+        settle();
+        answer(ui::Answer::No);   // 是否要预览作废发票清单吗?
+        pressButton(confirm, "btnDetail");
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"frmZYSF_XJSRRBB_KJPZ00") << messages().join(u'\n').toStdString();
+        auto* cashier = child<QComboBox>(w, "edCZY000");
+        EXPECT_FALSE(cashier->isEnabled());
+        EXPECT_TRUE(cashier->currentText().contains(S("张敏"))) << cashier->currentText().toStdString();
+        for (const char* locked : {"edFromDate", "edFromTime", "edToDate", "edToTime"})
+            EXPECT_FALSE(child<QWidget>(w, locked)->isEnabled()) << locked;
+        EXPECT_FALSE(child<QPushButton>(w, "BtnQuery")->isVisible());
+    });
+}
+
 } // namespace
 } // namespace his::test

@@ -181,6 +181,11 @@ struct ReportDescription {
     std::function<QString(const ReportInputs&)> specialTitle;
     // A row whose text in this field is not blank is drawn in red.
     QString redRowField;
+    // The procedure chosen at each run (by a site option); empty: `procedure`.
+    std::function<QString()> chooseProcedure;
+    // Names the numbered columns of a batch (inside the run, the procedure's inputs at hand);
+    // empty: the caption source above.
+    std::function<QHash<QString, QString>(db::Connection&, qint64 batch, const QHash<QString, QString>& inputs)> readCaptions;
 };
 
 // The branch part of print titles: the chosen branch's text, or gHospitalShortName + "(全部)"

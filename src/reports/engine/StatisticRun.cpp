@@ -88,7 +88,7 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
         m_db.shadowTables(m_d.scratchTables);
     // A report without a procedure reads the shared tables with its own select alone.
     if (!v.procedure.isEmpty()) {
-        db::StoredProc proc(m_db, v.procedure);
+        db::StoredProc proc(m_db, m_d.chooseProcedure ? m_d.chooseProcedure() : v.procedure);
         for (auto it = inputs.begin(); it != inputs.end(); ++it)
             proc.set(it.key(), it.value());
         proc.execProc();
@@ -103,7 +103,9 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
     for (auto it = v.resultBinds.begin(); it != v.resultBinds.end(); ++it)
         binds.push_back({it.key(), it.value()});
     result.rows = m_db.query(v.resultSql, binds);
-    if (v.numbered) {
+    if (m_d.readCaptions) {
+        result.captions = m_d.readCaptions(m_db, result.batch, inputs);
+    } else if (v.numbered) {
         const db::ResultSet captions =
             m_d.captionSql ? m_db.query(m_d.captionSql(inputs), {{S("lvID0000"), result.batch}})
             : v.captionSource == CaptionSource::AccountingItems ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))

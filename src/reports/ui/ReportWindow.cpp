@@ -451,6 +451,7 @@ void ReportWindow::showResult()
     enableButtons(!m_result.empty());
     if (Cb_Auto && Cb_Auto->isChecked())
         printing::AutoFitGridColumns(*DBGridEh1);
+    afterStatistic();
 }
 
 void ReportWindow::closeResult()

@@ -118,6 +118,8 @@ protected:
     virtual void filterChanged(const QString& name) { Q_UNUSED(name) }
     // At the end of the show (site options).
     virtual void afterShow() {}
+    // After a statistic's result is shown.
+    virtual void afterStatistic() {}
     // The list print's band report after the frame filled it, before its pages are counted.
     virtual void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) { Q_UNUSED(form) }
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.

@@ -72,6 +72,8 @@ void registerIncomeStatisticsProcedures(Registry& r);
 void registerVoucherProcedures(Registry& r);
 void registerCashAuditProcedures(Registry& r);
 void registerInsuranceReportProcedures(Registry& r);
+void registerDailyIncomeProcedures(Registry& r);
+void registerDeptItemIncomeProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);

@@ -1220,3 +1220,13 @@ CREATE VIEW VW_BM_GZJLTJ AS
 -- The surgery system's operations as the department day sheet counts them.
 CREATE VIEW VW_SS_YW0000 AS
   SELECT s.BRID00, s.SSQSRQ, s.SSJSRQ, s.SSZT00, s.SSFYBZ, s.SSDJMC FROM SS_YW0000 s;
+
+-- Settlements for the day sheet's fund lines: the insurer's registration ('0' when none), the
+-- settlement moment, the account class, the fund and own parts and the insurance class's name.
+-- This site keeps no rural co-operative fund and no settlement difference apart: both read 0.
+CREATE VIEW VW_SF_JSBBXX AS
+  SELECT j.JZDH00, COALESCE(NULLIF(TRIM(j.YBDJH0), ''), '0') AS YBDJH0, j.JZRQ00, j.JZSJ00, j.BRID00, j.JFLBID,
+         COALESCE(j.GRZHZF, 0) AS GRZHZF, COALESCE(j.TCJJZF, 0) AS TCJJZF, 0 AS NHTCJJ, COALESCE(j.SBGRZH, 0) AS SBGRZH,
+         COALESCE(j.SBTCJJ, 0) AS SBTCJJ, COALESCE(j.GWYBZ0, 0) AS GWYBZ0, COALESCE(j.ZFJE00, 0) AS ZFJE00, 0 AS YBYL23,
+         (SELECT MIN(c.YBMC00) FROM IC_YBBRLB c WHERE c.YBLB00 = j.YBLB00 AND c.FBBH00 = j.FBBH00) AS YBFLMC
+  FROM SF_JZB000 j;

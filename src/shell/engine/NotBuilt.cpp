@@ -8,12 +8,11 @@ const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
         "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
-        "TFrmMZSF_KSHSXMSR_TD",
-        "TFrmMZSF_MZRSRBB", "TFrmMZSF_MZZKGH_TJ0000",
+        "TFrmMZSF_MZZKGH_TJ0000",
         "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
         "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK",
         "TFrmMZSF_YYQKB",
-        "TFrmZYSF_KSHSXMSR", "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
+        "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
         "TFrmZYSF_YBBRJS_RBBNEW",
         "TfrmMZSF_BRJSCX",
         "TfrmMZSF_BRLBSRTJB",

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ReportMonth.h"
+
+namespace his::test {
+
+// The report month with what the day sheet splits by besides cash: settlements an insurer
+// registered (one paid from the IC card), an IC-card settlement without insurance, fee classes
+// 4 and 5 (stored out of number order) and a reduced line; the insurance classes dictionary.
+// The insurer's settlements come from outside the charge desk, so they are stored as rows.
+struct ClosingMonth {
+    // Fund parts of the insured settlements: personal account, pooled fund, commercial account
+    // and fund, civil-servant subsidy, own payment; and the insurance class.
+    struct Insured {
+        qint64 settlement;
+        const char* date;
+        const char* time;
+        int accountClass;
+        const char* insuranceClass;
+        const char *personal, *pooled, *commercialAccount, *commercialFund, *civilServant, *own;
+    };
+    static std::vector<Insured> insured();
+    // After ReportMonth::build.
+    static void add(db::Connection& c);
+};
+
+} // namespace his::test
