@@ -17,7 +17,6 @@ reports::ReportDescription makeDailyIncomeReport()
     d.caption = S("门诊日收入报表");
     d.failureText = S("门诊日收入失败,请稍侯再试!");
     d.procedure = S("SP_SF_MZSRTJHSXM");
-    d.chooseProcedure = [] { return dailyIncomeProcedure(session::parameterValue(S("SF_MZRBBSFKCDWTJFY"), S("N"))); };
     d.scratchTables = {S("BM_GHKSTJ"), S("BM_GHKSTJ_KSDY00")};
     QString sql = S("select CASE WHEN A.GHKS01 = 99999 THEN '合  计' ELSE A.GHRQ00 END MC0000, A.GHKS02 HJJE00, A.GHKS03 XJJE00,"
                     " A.GHKS04 YJJJE0, A.GHKS05 YBJE00");
@@ -25,6 +24,14 @@ reports::ReportDescription makeDailyIncomeReport()
         sql += S(", A.GHKS%1").arg(n, 2, 10, QLatin1Char('0'));
     sql += S(", A.GHKS99 JMJE00, A.GHKS80 YBYJJ0 from BM_GHKSTJ A where A.ID0000 = :lvID0000 order by A.GHKS01");
     d.resultSql = sql;
+    // A site option picks the procedure at each run; the read of the batch stays the same.
+    d.variant = [sql, failure = d.failureText](db::Connection&, const ReportInputs&) {
+        ReportVariant v;
+        v.procedure = dailyIncomeProcedure(session::parameterValue(S("SF_MZRBBSFKCDWTJFY"), S("N")));
+        v.resultSql = sql;
+        v.failureText = failure;
+        return v;
+    };
     d.numberedPrefix = S("GHKS");
     d.columns = {{S("MC0000"), S("项    目"), 12, false}, {S("HJJE00"), S("合 计"), 14, false},
                  {S("XJJE00"), S("现金结算"), 12, false},  {S("YJJJE0"), S("IC卡结算"), 12, false},

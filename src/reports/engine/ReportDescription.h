@@ -148,10 +148,6 @@ struct ReportDescription {
     // Runs before the statistic on the same connection (a table rebuilt first); false stops the
     // statistic quietly (the step has shown its own message).
     std::function<bool(const ReportInputs&)> beforeStatistic;
-    // The captions of the numbered columns, when not those of the caption source: a read binding
-    // :lvID0000 that gives BH0000 (the number the column name carries) and GHKSMC, chosen by the
-    // procedure's inputs.
-    std::function<QString(const QHash<QString, QString>& params)> captionSql;
     // Which rows of the batch the grid shows under the current choices (re-applied without a new
     // statistic when such a choice changes); empty: every row.
     std::function<bool(const db::Row&, const ReportInputs&)> rowFilter;
@@ -181,8 +177,6 @@ struct ReportDescription {
     std::function<QString(const ReportInputs&)> specialTitle;
     // A row whose text in this field is not blank is drawn in red.
     QString redRowField;
-    // The procedure chosen at each run (by a site option); empty: `procedure`.
-    std::function<QString()> chooseProcedure;
     // Names the numbered columns of a batch (inside the run, the procedure's inputs at hand);
     // empty: the caption source above.
     std::function<QHash<QString, QString>(db::Connection&, qint64 batch, const QHash<QString, QString>& inputs)> readCaptions;

@@ -17,16 +17,6 @@ QString shareSlotColumns(int last)
     return sql;
 }
 
-// The accounting item names of the batch's slots, by level ("1" first, "2" second).
-QString shareCaptionSql(const QHash<QString, QString>& params)
-{
-    return params.value(S("AS_HSLB00")).trimmed() == u"2"
-               ? S("SELECT b.BH0000, a.HSXMMC AS GHKSMC FROM BM_GHKSTJ_KSDY00 b JOIN VW_BM_EJHSXM a ON a.EJHSBH = TRIM(b.GHKSMC) "
-                   "WHERE b.ID0000 = :lvID0000")
-               : S("SELECT b.BH0000, a.HSXMMC AS GHKSMC FROM BM_GHKSTJ_KSDY00 b JOIN VW_BM_YJHSXM a ON a.YJHSBH = TRIM(b.GHKSMC) "
-                   "WHERE b.ID0000 = :lvID0000");
-}
-
 const QString ShareDeptLabel =
     S("CASE WHEN A.BMBH00 = 999999999 THEN '总 计' WHEN A.BMBH00 = 0 THEN '其 它' ELSE COALESCE(B.BMMC00, '无对应科室') END AS BMMC00");
 
@@ -35,7 +25,10 @@ ReportDescription shareBase(const char* kinds)
 {
     ReportDescription d;
     d.numberedPrefix = S("SFXM");
-    d.captionSql = shareCaptionSql;
+    // The slots carry accounting item codes of the chosen level.
+    d.readCaptions = [](db::Connection& db, qint64 batch, const QHash<QString, QString>& params) {
+        return numberedCaptions(db.query(accountingItemCaptionSql(params.value(S("AS_HSLB00"))), {{S("lvID0000"), batch}}));
+    };
     FilterDef dept;
     dept.objectName = S("edKDKSMC");
     dept.label = S("科室");

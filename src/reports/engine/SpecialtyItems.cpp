@@ -54,9 +54,10 @@ ReportDescription makeSpecialtyItems()
             v.resultBinds.insert(S("AS_XMLB00"), itemClass);
         return v;
     };
-    d.captionSql = [](const QHash<QString, QString>&) {
-        return S("SELECT A.BH0000, TRIM(B.ZKMC00) AS GHKSMC FROM BM_GHKSTJ_KSDY00 A JOIN BM_ZKMC00 B ON A.GHKSBH = B.ZKBM00 "
-                 "WHERE A.ID0000 = :lvID0000");
+    d.readCaptions = [](db::Connection& db, qint64 batch, const QHash<QString, QString>&) {
+        return numberedCaptions(db.query(S("SELECT A.BH0000, TRIM(B.ZKMC00) AS GHKSMC FROM BM_GHKSTJ_KSDY00 A JOIN BM_ZKMC00 B ON A.GHKSBH = B.ZKBM00 "
+                                           "WHERE A.ID0000 = :lvID0000"),
+                                         {{S("lvID0000"), batch}}));
     };
     d.columns = {{S("BMBH00"), {}, 0, true}, {S("ID0000"), {}, 0, true}, {S("XMMC00"), S("项目名称"), 20, false},
                  {S("SFJE00"), S("单价"), 8, true}, {S("XMHJ00"), S("合计"), 0, false}};

@@ -88,7 +88,7 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
         m_db.shadowTables(m_d.scratchTables);
     // A report without a procedure reads the shared tables with its own select alone.
     if (!v.procedure.isEmpty()) {
-        db::StoredProc proc(m_db, m_d.chooseProcedure ? m_d.chooseProcedure() : v.procedure);
+        db::StoredProc proc(m_db, v.procedure);
         for (auto it = inputs.begin(); it != inputs.end(); ++it)
             proc.set(it.key(), it.value());
         proc.execProc();
@@ -106,16 +106,10 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
     if (m_d.readCaptions) {
         result.captions = m_d.readCaptions(m_db, result.batch, inputs);
     } else if (v.numbered) {
-        const db::ResultSet captions =
-            m_d.captionSql ? m_db.query(m_d.captionSql(inputs), {{S("lvID0000"), result.batch}})
-            : v.captionSource == CaptionSource::AccountingItems ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
+        result.captions = numberedCaptions(
+              v.captionSource == CaptionSource::AccountingItems ? m_db.query(S("SELECT XLH000 AS BH0000, XMMC00 AS GHKSMC FROM BM_PARAMS"))
             : v.captionSource == CaptionSource::InvoiceItems  ? m_db.query(S("SELECT BH0000, XMMC00 AS GHKSMC FROM BM_FPXM00"))
-                : m_db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :lvID0000"), {{S("lvID0000"), result.batch}});
-        for (const db::Row& r : captions) {
-            const QString number = r.str(u"BH0000").trimmed();
-            if (!result.captions.contains(number))
-                result.captions.insert(number, r.str(u"GHKSMC").trimmed());
-        }
+                : m_db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :lvID0000"), {{S("lvID0000"), result.batch}}));
     }
     if (whileOpen)
         whileOpen();
@@ -125,6 +119,26 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
         throw std::logic_error("the statistic " + v.procedure.toStdString() + " wrote a shared table");
     result.ok = true;
     return result;
+}
+
+QHash<QString, QString> numberedCaptions(const db::ResultSet& rows)
+{
+    QHash<QString, QString> out;
+    for (const db::Row& r : rows) {
+        const QString number = r.str(u"BH0000").trimmed();
+        if (!out.contains(number))
+            out.insert(number, r.str(u"GHKSMC").trimmed());
+    }
+    return out;
+}
+
+QString accountingItemCaptionSql(const QString& level)
+{
+    return level.trimmed() == u"2"
+               ? S("SELECT b.BH0000, a.HSXMMC AS GHKSMC FROM BM_GHKSTJ_KSDY00 b JOIN VW_BM_EJHSXM a ON a.EJHSBH = TRIM(b.GHKSMC) "
+                   "WHERE b.ID0000 = :lvID0000")
+               : S("SELECT b.BH0000, a.HSXMMC AS GHKSMC FROM BM_GHKSTJ_KSDY00 b JOIN VW_BM_YJHSXM a ON a.YJHSBH = TRIM(b.GHKSMC) "
+                   "WHERE b.ID0000 = :lvID0000");
 }
 
 StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep)

@@ -68,6 +68,14 @@ private:
     const ReportDescription& m_d;
 };
 
+// The captions a read gives for the numbered columns: BH0000 (the number the column name carries)
+// to GHKSMC, both trimmed, the first of a number kept.
+QHash<QString, QString> numberedCaptions(const db::ResultSet& rows);
+
+// The read of a batch's slot captions named by accounting item of level "1" or "2" (the slots
+// carry the item's code); binds :lvID0000.
+QString accountingItemCaptionSql(const QString& level);
+
 // The result with only the rows `keep` keeps (batch, messages and captions as they were).
 StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep);
 

@@ -133,7 +133,11 @@ TEST_F(DailyIncomeTest, EveryCellIsTheSumOfItsSettledLinesAndEachRowAddsUpToItsT
             for (const char* items : {"0", "1", "2"}) {
                 reports::ReportDescription d = dailyIncomeReport();
                 if (second) {
-                    d.chooseProcedure = [] { return dailyIncomeProcedure(S("Y")); };
+                    d.variant = [site = d.variant](db::Connection& c, const reports::ReportInputs& in) {
+                        reports::ReportVariant v = site(c, in);
+                        v.procedure = dailyIncomeProcedure(S("Y"));
+                        return v;
+                    };
                 }
                 const std::string what = std::string(second ? "SP_SF_KCDWFY" : "SP_SF_MZSRTJHSXM") + " items " + items + " " +
                                          p.from.toString(S("yyyyMMdd")).toStdString();
