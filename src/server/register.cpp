@@ -67,7 +67,7 @@ void registerSubsystem(Registry& r)
     registerRewardProcedures(r);
     registerShareBonusProcedures(r);
     registerVisitCostProcedures(r);
-    registerSpecialtyItemProcedures(r);
+    registerClinicSpecialtyProcedures(r);
     registerDayWorkProcedures(r);
     registerParticularItemProcedures(r);
     registerRailwaySchemeProcedures(r);

@@ -1,6 +1,7 @@
-#include "SpecialtyItems.h"
+#include "ClinicSpecialtyItems.h"
 
 #include "platform/core/Text.h"
+#include "reports/engine/StatisticRun.h"
 #include "session/LoginValues.h"
 
 namespace his::reports {
@@ -102,7 +103,7 @@ ReportDescription makeSpecialtyItems()
 
 } // namespace
 
-const ReportDescription& specialtyItems()
+const ReportDescription& clinicSpecialtyItems()
 {
     static const ReportDescription d = makeSpecialtyItems();
     return d;

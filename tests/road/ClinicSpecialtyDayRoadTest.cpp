@@ -25,7 +25,7 @@ namespace {
 // 七院中医科 (8741): today at 10:00 a TCM therapy 七院灸 (8741, therapy Q7) of 33.00, ordered and
 // carried out there, for a visit under the specialty 七院专科 (8741); yesterday its ward had 9
 // patients and the hospital 2 admissions.
-class SpecialtyDayRoad : public Road {
+class ClinicSpecialtyDayRoad : public Road {
 protected:
     void SetUp() override
     {
@@ -101,7 +101,7 @@ protected:
     }
 };
 
-TEST_F(SpecialtyDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverSpecialties)
+TEST_F(ClinicSpecialtyDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverSpecialties)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         auto* tcm = qobject_cast<reports::TFrmMZSF_ZYTSSRBB*>(open("Action_BB_ZYTSSRBB", "FrmMZSF_ZYTSSRBB"));
@@ -145,7 +145,7 @@ TEST_F(SpecialtyDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverSpecial
     });
 }
 
-TEST_F(SpecialtyDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets)
+TEST_F(ClinicSpecialtyDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         auto* day = qobject_cast<reports::TFrm_GKSGZRBB*>(open("Action_TJ_GKSGZRBB", "Frm_GKSGZRBB"));

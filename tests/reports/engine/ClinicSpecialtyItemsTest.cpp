@@ -2,7 +2,7 @@
 // it was charged for, read by invoice item, by charge item or within one invoice item.
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
-#include "reports/engine/SpecialtyItems.h"
+#include "reports/engine/ClinicSpecialtyItems.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
@@ -12,7 +12,7 @@
 namespace his::reports {
 namespace {
 
-class SpecialtyItemsTest : public test::EngineDbTest {
+class ClinicSpecialtyItemsTest : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
@@ -45,7 +45,7 @@ protected:
         in.fromTime = QTime(8, 0);
         in.toTime = QTime(17, 0);
         in.values = {{S("edZXKSMC"), S(specialty)}, {S("edFBMC00"), S(feeClass)}, {S("edXMLB"), S(itemClass)}, {S("ckSLTJ"), S(kind)}};
-        const ReportDescription& d = specialtyItems();
+        const ReportDescription& d = clinicSpecialtyItems();
         const StatisticResult r = StatisticRun(db(), d).run(in);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         QStringList out;
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(SpecialtyItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
+TEST_F(ClinicSpecialtyItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
 {
     // The visit without a specialty counts nowhere.
     EXPECT_EQ(run("所有项目"), (QStringList{S("艾灸:60.00 针灸专科=40.00 推拿专科=20.00"), S("拔罐:45.00 推拿专科=45.00"),
@@ -80,14 +80,14 @@ TEST_F(SpecialtyItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
                                                         S(" 总 计:90.00 针灸专科=90.00")}));
 }
 
-TEST_F(SpecialtyItemsTest, TheTitleCarriesTheFeeClassWhenOneIsChosen)
+TEST_F(ClinicSpecialtyItemsTest, TheTitleCarriesTheFeeClassWhenOneIsChosen)
 {
     session::gHospitalShortName = S("柚城");
     ReportInputs in;
     in.texts = {{S("edFBMC00"), S("公费 ")}};
-    EXPECT_EQ(specialtyItems().title(in), S("柚城门诊专科(公费)项目报表"));
+    EXPECT_EQ(clinicSpecialtyItems().title(in), S("柚城门诊专科(公费)项目报表"));
     in.texts = {{S("edFBMC00"), S(" ")}};
-    EXPECT_EQ(specialtyItems().title(in), S("柚城门诊专科项目报表"));
+    EXPECT_EQ(clinicSpecialtyItems().title(in), S("柚城门诊专科项目报表"));
 }
 
 } // namespace
