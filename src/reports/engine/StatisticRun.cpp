@@ -144,7 +144,7 @@ QString accountingItemCaptionSql(const QString& level)
 StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep)
 {
     StatisticResult out = all;
-    out.rows = db::ResultSet(all.rows.columns());
+    out.rows = all.rows.withoutRows();
     for (const db::Row& r : all.rows) {
         if (!keep(r))
             continue;
@@ -205,13 +205,7 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
         ResultColumn c;
         c.field = fields[i];
         c.caption = c.field;
-        for (const db::Row& r : result.rows) {
-            const db::Value v = r.at(i);
-            if (v.isNull())
-                continue;
-            c.amount = std::holds_alternative<double>(v.variant()) || std::holds_alternative<Money>(v.variant());
-            break;
-        }
+        c.amount = result.rows.decimalColumn(i);
         bool ruled = false, count = false;
         for (const ColumnRule& rule : d.columns) {
             if (rule.field.compare(c.field, Qt::CaseInsensitive) != 0)
