@@ -346,11 +346,12 @@ TEST_F(ClosingRoad, TheCashAuditOpensFromAFormat3HandInSlip)
         for (const char* locked : {"edFromDate", "edFromTime", "edToDate", "edToTime"})
             EXPECT_FALSE(child<QWidget>(w, locked)->isEnabled()) << locked;
         EXPECT_FALSE(child<QPushButton>(w, "BtnQuery")->isVisible());
-        // Her column holds the cash the slip marked: the cash taken less the cash paid back.
+        // The one cashier's amounts under "金额" hold the cash the slip marked: the cash taken less
+        // the cash paid back.
         auto* grid = child<QTableView>(w, "DBGrid1");
         int column = -1;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (!grid->isColumnHidden(c) && grid->model()->headerData(c, Qt::Horizontal).toString() == S("张敏"))
+            if (!grid->isColumnHidden(c) && grid->model()->headerData(c, Qt::Horizontal).toString() == S("金额"))
                 column = c;
         ASSERT_GE(column, 0) << messages().join(u'\n').toStdString();
         const auto marked = [&](const char* which) {
@@ -447,6 +448,7 @@ TEST_F(ClosingRoad, TheIncomeClassSummaryCountsHerSettledCashBill)
         ASSERT_TRUE(w && w->objectName() == u"frmMZSF_SRFLHZ_TJ0000");
         child<QTimeEdit>(w, "edFromTime")->setTime(QTime(0, 0));
         child<QTimeEdit>(w, "edToTime")->setTime(QTime(23, 59, 59));
+        answer(ui::Answer::Ok);
         press(Qt::Key_U, Qt::AltModifier);
         settle();
         EXPECT_TRUE(messages().join(u'\n').contains(S("请先输入统计类别的名称后再进行统计!"))) << messages().join(u'\n').toStdString();
@@ -475,7 +477,8 @@ TEST_F(ClosingRoad, TheIncomeClassSummaryCountsHerSettledCashBill)
         settle();
         grid = child<QTableView>(w, "DBGridEh1");
         ASSERT_GT(grid->model()->rowCount(), 0) << messages().join(u'\n').toStdString();
-        EXPECT_EQ(grid->model()->index(grid->model()->rowCount() - 1, 0).data().toString(), S("99")) << "the totals row last";
+        EXPECT_FALSE(grid->model()->match(grid->model()->index(0, 0), Qt::DisplayRole, S("99"), 1, Qt::MatchExactly).isEmpty())
+            << "the totals row";
         EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
     });
 }

@@ -170,13 +170,14 @@ QHash<QString, QString> deptItemCaptions(db::Connection& db, qint64 batch, const
         return numberedCaptions(db.query(accountingItemCaptionSql(lv), {{S("lvID0000"), batch}}));
     QHash<QString, QString> out;
     if (reduced) {
-        for (const db::Row& r : db.query(S("SELECT BH0000, XMMC00 FROM BM_FPXM00")))
-            if (const QString code = r.str(u"BH0000").trimmed(); code.size() == 2)
+        for (const db::Row& r : db.query(S("SELECT BH0000, XMMC00 FROM BM_FPXM00 ORDER BY FPXMID")))
+            if (const QString code = r.str(u"BH0000").trimmed(); code.size() == 2 && !out.contains(code))
                 out.insert(code, r.str(u"XMMC00").trimmed());
         return out;
     }
+    // Two invoice items of one code: the first by id names the column.
     return numberedCaptions(db.query(S("SELECT b.BH0000, a.XMMC00 AS GHKSMC FROM BM_GHKSTJ_KSDY00 b JOIN BM_FPXM00 a ON a.BH0000 = TRIM(b.GHKSMC) "
-                                       "WHERE b.ID0000 = :lvID0000"),
+                                       "WHERE b.ID0000 = :lvID0000 ORDER BY a.FPXMID"),
                                      {{S("lvID0000"), batch}}));
 }
 
