@@ -11,6 +11,7 @@
 #include "session/LoginValues.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
+#include "CellDiff.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -22,18 +23,6 @@ namespace {
 using test::ClosingMonth;
 using test::ReportMonth;
 using Cells = std::map<std::string, std::string>;
-
-std::string diffOf(const Cells& got, const Cells& want)
-{
-    std::string diff;
-    for (const auto& [k, v] : want)
-        if (!got.count(k) || got.at(k) != v)
-            diff += "\n  " + k + ": want " + v + ", got " + (got.count(k) ? got.at(k) : std::string("none"));
-    for (const auto& [k, v] : got)
-        if (!want.count(k))
-            diff += "\n  " + k + ": got " + v + ", want none";
-    return diff;
-}
 
 Cells cellsOf(const std::map<QString, Money>& sums)
 {
@@ -141,7 +130,7 @@ TEST_F(ClosingReportsTest, EachCashiersRowByChargeDateIsTheSumOfHisLinesAndPayme
         }
         const reports::StatisticResult r = reports::StatisticRun(db(), chargeSpreadReport()).run(spreadInputs("0", display));
         ASSERT_TRUE(r.ok) << r.message.toStdString() << r.detail.toStdString();
-        EXPECT_EQ(diffOf(resultCells(chargeSpreadReport(), r, S("ZWXM00"), {S("XMHJ00"), S("SFXM97"), S("SFXM98"), S("SFXM99")}),
+        EXPECT_EQ(cellDiff(resultCells(chargeSpreadReport(), r, S("ZWXM00"), {S("XMHJ00"), S("SFXM97"), S("SFXM98"), S("SFXM99")}),
                          cellsOf(want)),
                   "")
             << "display " << display;
@@ -201,7 +190,7 @@ TEST_F(ClosingReportsTest, EachCashiersRowByHandInIsWhatHisConfirmedSheetsMarked
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         const Cells want = expected(c.fromStamp, c.toStamp);
         EXPECT_FALSE(want.empty()) << c.fromStamp.toStdString();
-        EXPECT_EQ(diffOf(resultCells(chargeSpreadReport(), r, S("ZWXM00"), {S("XMHJ00"), S("SFXM97"), S("SFXM98"), S("SFXM99")}), want), "")
+        EXPECT_EQ(cellDiff(resultCells(chargeSpreadReport(), r, S("ZWXM00"), {S("XMHJ00"), S("SFXM97"), S("SFXM98"), S("SFXM99")}), want), "")
             << c.fromStamp.toStdString();
     }
     // Cashier B's second sheet is not confirmed: none of its payments count.
@@ -294,7 +283,7 @@ TEST_F(ClosingReportsTest, TheFeesUnsettledAtAMomentAreTheLinesChargedAndNotYetS
                             row.at(int(i)).toMoney();
         got = cellsOf(sums);
     }
-    EXPECT_EQ(diffOf(got, cellsOf(want)), "");
+    EXPECT_EQ(cellDiff(got, cellsOf(want)), "");
     EXPECT_EQ(q.rows[q.rows.size() - 1].str(u"GHRQ00"), S("合计"));
 
     // The summary: one row per fee class and the totals row first, equal to the query's total.
@@ -370,7 +359,7 @@ TEST_F(ClosingReportsTest, TheClassificationSummaryIsTheSettledLinesPerCashierAn
         const reports::StatisticResult r = reports::StatisticRun(db(), incomeClassSummary()).run(in);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         EXPECT_FALSE(want.empty()) << category;
-        EXPECT_EQ(diffOf(resultCells(incomeClassSummary(), r, S("GHRQ00"), {S("XMHJ00")}), cellsOf(want)), "") << category;
+        EXPECT_EQ(cellDiff(resultCells(incomeClassSummary(), r, S("GHRQ00"), {S("XMHJ00")}), cellsOf(want)), "") << category;
         for (const reports::ResultColumn& c : reports::resultColumns(incomeClassSummary(), r)) {
             if (c.field.startsWith(u"BEIZH") || c.field.startsWith(u"DYID") || c.field == u"ID0000") {
                 EXPECT_FALSE(c.visible) << c.field.toStdString();
@@ -412,7 +401,7 @@ TEST_F(ClosingReportsTest, TheIncomeByPatientClassSplitsEachClassAndState)
         in.values = {{S("exbBRFB"), S("-1")}, {S("exbBRLB"), S("-1")}, {S("exbSFY"), S("-1")}, {S("ckYJS"), S(state)}};
         const reports::StatisticResult r = reports::StatisticRun(db(), incomeByPatientClass()).run(in);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
-        EXPECT_EQ(diffOf(resultCells(incomeByPatientClass(), r, S("GHRQ00"), {S("XMHJ00"), S("GHKS01"), S("GHKS02")}), cellsOf(want)), "")
+        EXPECT_EQ(cellDiff(resultCells(incomeByPatientClass(), r, S("GHRQ00"), {S("XMHJ00"), S("GHKS01"), S("GHKS02")}), cellsOf(want)), "")
             << "state " << state;
         EXPECT_EQ(patientClassTotal(r), want[S("99|XMHJ00")]) << state;
     }
