@@ -397,6 +397,14 @@ TEST_F(ClosingRoad, TheChargeDistributionSpreadsEachCashiersTakings)
         EXPECT_FALSE(child<QRadioButton>(w, "ckHSXM")->isEnabled());
         EXPECT_EQ(child<QComboBox>(w, "edZFLBMC")->itemText(2), S("记账"));
         EXPECT_EQ(grid->model()->rowCount(), 0) << "the mode closes the result";
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        // Enter on a cashier takes her department into the department box.
+        typeInto(child<QComboBox>(w, "edCZY000")->lineEdit(), S("张敏"));
+        press(Qt::Key_Return);
+        settle();
+        const QString dept = db().queryValue(S("SELECT BMMC00 FROM VW_SF_YGBM00 WHERE YGBH00 = 1001")).toString().trimmed();
+        ASSERT_FALSE(dept.isEmpty());
+        EXPECT_EQ(child<QComboBox>(w, "edZXKSMC")->currentText(), dept);
     });
 }
 

@@ -16,9 +16,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +40,24 @@ void refill(QComboBox* c, const std::vector<reports::FilterEntry>& entries)
     c->setCurrentIndex(0);
 }
 
+// The print buttons go off with the result, as a changed criterion leaves nothing to print.
+void disablePrints(reports::ReportWindow& w)
+{
+    for (QPushButton* b : {w.BtnPrint, w.btnTSPrint})
+        if (b)
+            b->setEnabled(false);
+}
+
+// A change of the period's pickers turns the print buttons off.
+void printsFollowPeriod(reports::ReportWindow& w)
+{
+    const auto off = [&w] { disablePrints(w); };
+    QObject::connect(w.edFromDate, &QDateEdit::dateChanged, &w, off);
+    QObject::connect(w.edToDate, &QDateEdit::dateChanged, &w, off);
+    QObject::connect(w.edFromTime, &QTimeEdit::timeChanged, &w, off);
+    QObject::connect(w.edToTime, &QTimeEdit::timeChanged, &w, off);
+}
+
 } // namespace
 
 // ---- the charge distribution
@@ -49,7 +65,8 @@ void refill(QComboBox* c, const std::vector<reports::FilterEntry>& entries)
 TfrmMZSF_SFYMX0_BB::TfrmMZSF_SFYMX0_BB(const reports::ReportDescription& d, QWidget* parent) : ReportWindow(d, parent)
 {
     if (QComboBox* cashier = combo(S("edCZY000")); cashier && cashier->lineEdit())
-        cashier->lineEdit()->installEventFilter(this);
+        connect(cashier->lineEdit(), &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { takeCashiersDepartment(); }); });
+    printsFollowPeriod(*this);
 }
 
 void TfrmMZSF_SFYMX0_BB::afterShow()
@@ -59,6 +76,8 @@ void TfrmMZSF_SFYMX0_BB::afterShow()
 
 void TfrmMZSF_SFYMX0_BB::filterChanged(const QString& name)
 {
+    if (name == u"edCZY000" || name == u"edZFLBMC" || name == u"edZXKSMC" || name == u"ckSFRQ00")
+        disablePrints(*this);
     if (name == u"ckSFRQ00" || name == u"RadioButton2") {
         const bool byHandIn = radio(S("RadioButton2"))->isChecked();
         if (byHandIn)
@@ -83,21 +102,14 @@ void TfrmMZSF_SFYMX0_BB::filterChanged(const QString& name)
     }
 }
 
-bool TfrmMZSF_SFYMX0_BB::eventFilter(QObject* watched, QEvent* event)
+void TfrmMZSF_SFYMX0_BB::takeCashiersDepartment()
 {
-    QComboBox* cashier = combo(S("edCZY000"));
-    if (cashier && watched == cashier->lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString who = cashier->currentText().trimmed();
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !who.isEmpty()) {
-            ui::guard(this, [&] {
-                const db::ResultSet r = hisDb().query(S("SELECT BMMC00 FROM VW_SF_YGBM00 WHERE ZWXM00 = :xm ORDER BY XKH000"), {{S("xm"), who}});
-                if (!r.empty())
-                    combo(S("edZXKSMC"))->setEditText(r.first().str(u"BMMC00").trimmed());
-            });
-        }
-    }
-    return ReportWindow::eventFilter(watched, event);
+    const QString who = combo(S("edCZY000"))->currentText().trimmed();
+    if (who.isEmpty())
+        return;
+    const db::ResultSet r = hisDb().query(S("SELECT BMMC00 FROM VW_SF_YGBM00 WHERE ZWXM00 = :xm ORDER BY XKH000"), {{S("xm"), who}});
+    if (!r.empty())
+        combo(S("edZXKSMC"))->setEditText(r.first().str(u"BMMC00").trimmed());
 }
 
 void TfrmMZSF_SFYMX0_BB::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)
@@ -118,8 +130,7 @@ UnsettledFeeWindow::UnsettledFeeWindow(const reports::ReportDescription& d, QWid
         connect(btnShowAll, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { DbGridEhFilter1->ClearFilter(); }); });
     }
     connect(edFromDate, &QDateEdit::dateChanged, this, [this] { ui::guard(this, [this] { takeCutOff(); }); });
-    connect(edFromDate, &QDateEdit::dateChanged, this, [this] { BtnPrint->setEnabled(false); });
-    connect(edFromTime, &QTimeEdit::timeChanged, this, [this] { BtnPrint->setEnabled(false); });
+    printsFollowPeriod(*this);
 }
 
 void UnsettledFeeWindow::takeCutOff()
@@ -146,6 +157,17 @@ void UnsettledFeeWindow::BtnPrintClick()
 }
 
 // ---- the income classification summary
+
+TfrmMZSF_SRFLHZ_TJ0000::TfrmMZSF_SRFLHZ_TJ0000(const reports::ReportDescription& d, QWidget* parent) : ReportWindow(d, parent)
+{
+    printsFollowPeriod(*this);
+}
+
+void TfrmMZSF_SRFLHZ_TJ0000::filterChanged(const QString& name)
+{
+    if (name == u"edCZY000" || name == u"edTJLBMC")
+        disablePrints(*this);
+}
 
 void TfrmMZSF_SRFLHZ_TJ0000::BtnQueryClick()
 {

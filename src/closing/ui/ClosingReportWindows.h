@@ -22,12 +22,13 @@ class TfrmMZSF_SFYMX0_BB : public reports::ReportWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_SFYMX0_BB(const reports::ReportDescription& d, QWidget* parent = nullptr);
+    // Enter on a cashier: his department into the department box.
+    void takeCashiersDepartment();
 
 protected:
     void filterChanged(const QString& name) override;
     void afterShow() override;
     void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // "门诊病人未结算费用查询" and "门诊病人未结算费用汇总报表": one moment whose time follows the day's
@@ -48,14 +49,15 @@ private:
     void takeCutOff();
 };
 
-// "门诊收入分类汇总统计": a category must be chosen first.
+// "门诊收入分类汇总统计": a category must be chosen first; a changed criterion turns the prints off.
 class TfrmMZSF_SRFLHZ_TJ0000 : public reports::ReportWindow {
     Q_OBJECT
 public:
-    using ReportWindow::ReportWindow;
+    explicit TfrmMZSF_SRFLHZ_TJ0000(const reports::ReportDescription& d, QWidget* parent = nullptr);
     void BtnQueryClick() override;
 
 protected:
+    void filterChanged(const QString& name) override;
     void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
 };
 
