@@ -9,6 +9,7 @@
 #include "printing/ui/GridData.h"
 #include "printing/ui/GridFilter.h"
 #include "printing/ui/GridReport.h"
+#include "printing/ui/GridTools.h"
 #include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "printing/ui/Widgets.h"
@@ -148,6 +149,11 @@ void UnsettledFeeWindow::afterShow()
     if (hisDb().queryValue(S("select count(*) from XT_MRJKSJ where mzzybz = '1'")).toInt() > 0)
         takeCutOff();
     BtnQuery->setFocus();
+}
+
+void UnsettledFeeWindow::afterStatistic()
+{
+    printing::AutoFitGridColumns(*DBGridEh1);
 }
 
 void UnsettledFeeWindow::BtnPrintClick()

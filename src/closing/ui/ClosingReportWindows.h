@@ -44,6 +44,7 @@ public:
 
 protected:
     void afterShow() override;
+    void afterStatistic() override;
 
 private:
     void takeCutOff();
