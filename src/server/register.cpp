@@ -74,6 +74,9 @@ void registerSubsystem(Registry& r)
     registerInsuranceReportProcedures(r);
     registerDailyIncomeProcedures(r);
     registerDeptItemIncomeProcedures(r);
+    registerChargeSpreadProcedures(r);
+    registerUnsettledFeeProcedures(r);
+    registerIncomeClassProcedures(r);
 }
 
 } // namespace his::server

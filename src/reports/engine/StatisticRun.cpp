@@ -13,10 +13,15 @@ StatisticRun::StatisticRun(db::Connection& db, const ReportDescription& descript
 QHash<QString, QString> StatisticRun::procedureInputs(const ReportDescription& d, const ReportInputs& in)
 {
     QHash<QString, QString> p;
-    p.insert(S("AS_KSRQ00"), in.fromDate.toString(S("yyyyMMdd")));
-    p.insert(S("AS_KSSJ00"), in.fromTime.toString(S("HH:mm:ss")));
-    p.insert(S("AS_JSRQ00"), in.toDate.toString(S("yyyyMMdd")));
-    p.insert(S("AS_JSSJ00"), in.toTime.toString(S("HH:mm:ss")));
+    if (d.singleMoment) {
+        p.insert(S("AS_TJRQ00"), in.fromDate.toString(S("yyyyMMdd")));
+        p.insert(S("AS_TJSJ00"), in.fromTime.toString(S("HH:mm:ss")));
+    } else {
+        p.insert(S("AS_KSRQ00"), in.fromDate.toString(S("yyyyMMdd")));
+        p.insert(S("AS_KSSJ00"), in.fromTime.toString(S("HH:mm:ss")));
+        p.insert(S("AS_JSRQ00"), in.toDate.toString(S("yyyyMMdd")));
+        p.insert(S("AS_JSSJ00"), in.toTime.toString(S("HH:mm:ss")));
+    }
     for (const FilterDef& f : d.filters) {
         if (f.parameter.isEmpty())
             continue;

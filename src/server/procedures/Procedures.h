@@ -74,6 +74,9 @@ void registerCashAuditProcedures(Registry& r);
 void registerInsuranceReportProcedures(Registry& r);
 void registerDailyIncomeProcedures(Registry& r);
 void registerDeptItemIncomeProcedures(Registry& r);
+void registerChargeSpreadProcedures(Registry& r);
+void registerUnsettledFeeProcedures(Registry& r);
+void registerIncomeClassProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);
