@@ -1,5 +1,6 @@
 #include "SchemeFeeWindow.h"
 
+#include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeSave.h"
 #include "schemes/engine/EmployeeSubmission.h"
 #include "session/ChargeParameters.h"
@@ -11,6 +12,9 @@ namespace his::schemes {
 
 bool SchemeFeeWindow::CheckChargeEntries(Ask& ask)
 {
+    // With the re-read on, the card in the reader must be this patient's; the check said why not.
+    if (!cards::CheckCardMatchesPatient(edBRICKH->text()))
+        return true;
     if (const auto refusal =
             charge::patientFieldsRefusal(edBRXM00->text(), edXB0000->currentText(), edYJJZH0->currentText().trimmed())) {
         ask.tell(refusal->caption, refusal->text);
