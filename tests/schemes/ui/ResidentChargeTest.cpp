@@ -3,6 +3,7 @@
 // over several invoices.
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/engine/ChargeSave.h"
+#include "charge/engine/FeeEntry.h"
 #include "interfaces/engine/ResidentBridge.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "platform/core/Text.h"
@@ -70,6 +71,9 @@ protected:
             "INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (5, '检查费', '05')",
             "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (30, '收费处')",
             "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (500, '心电图', 12.5, 5, '次')",
+            "INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (1, '西药费', '01')",
+            "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (41, '西药房')",
+            "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (9001, '阿莫西林', 2.5, 1, '粒')",
             "INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (8301, 'B8301', '黎居民', '女', 82)",
             "INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00) VALUES (8401, 'G8401', 8301, '20261214', 82)",
             "INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (8301, 1, 500, 500, 0, 0)",
@@ -96,22 +100,26 @@ protected:
         qint64 billNo = 0;
         bool standing = true;
     };
-    // The residents' window's charge of one examination at `price`: submitted to the centre,
-    // settled by the script's fund share, then saved with the submission joined.
-    Charged charge(const char* price, const char* script, qint64 accountClass, SplitDesk& desk)
+    // The residents' window's entry for the visit, empty, in the given account class.
+    std::unique_ptr<charge::FeeEntry> residentsEntry(qint64 accountClass)
     {
-        test::scriptResidentBridge(test::residentPersonScript(ResidentId) + QString::fromUtf8(script));
-        charge::FeeEntry entry(db());
-        entry.setSchemePolicy(schemeWindowPolicy(SchemeWindow::pyjmyb), S("番禺居民医保"));
-        charge::FeeVisit& v = entry.visit();
+        auto entry = std::make_unique<charge::FeeEntry>(db());
+        entry->setSchemePolicy(schemeWindowPolicy(SchemeWindow::pyjmyb), S("番禺居民医保"));
+        charge::FeeVisit& v = entry->visit();
         v.PatientId = Resident;
         v.RegistrationId = 8401;
         v.RegistrationNo = S("G8401");
         v.FeeClassNo = 82;
         v.AccountClassId = accountClass;
+        v.AccountClassName = accountClass == 0 ? S("现金结算") : S("门诊预交金");
         v.current.feeClassNo = S("82");
         v.current.feeClassName = S("番禺居民医保");
         v.saved = v.current;
+        return entry;
+    }
+    // One examination keyed at `price`.
+    static void keyExamination(charge::FeeEntry& entry, const char* price)
+    {
         charge::FeeLine l;
         l.itemId = S("500");
         l.name = S("心电图");
@@ -130,7 +138,12 @@ protected:
         EXPECT_TRUE(entry.bill().placeLine(row, l));
         entry.bill().priceLine(row);
         entry.bill().recalcTotals();
-
+    }
+    // The entry's bill submitted to the centre, settled by the script's fund share, then saved
+    // with the submission joined.
+    Charged submitAndSave(charge::FeeEntry& entry, const char* script, SplitDesk& desk)
+    {
+        test::scriptResidentBridge(test::residentPersonScript(ResidentId) + QString::fromUtf8(script));
         ResidentVisitCopy copy;
         copy.idCardNo = ResidentId;
         copy.personCategory = S("6");
@@ -147,6 +160,7 @@ protected:
         in.lines = residentLinesOf(db(), entry.bill());
         EXPECT_EQ(submission.submit(in), ResidentOutcome::Settled);
 
+        const qint64 accountClass = entry.visit().AccountClassId;
         charge::ChargeForm form;
         form.patientName = S("黎居民");
         form.sex = S("女");
@@ -175,6 +189,13 @@ protected:
         out.billNo = submission.ChargeBillNo;
         out.standing = submission.standing();
         return out;
+    }
+    // One examination at `price` charged in the given account class.
+    Charged charge(const char* price, const char* script, qint64 accountClass, SplitDesk& desk)
+    {
+        const std::unique_ptr<charge::FeeEntry> entry = residentsEntry(accountClass);
+        keyExamination(*entry, price);
+        return submitAndSave(*entry, script, desk);
     }
     Money money(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toMoney(); }
     QString recordState(qint64 billNo)
@@ -306,6 +327,55 @@ TEST_F(ResidentChargeTest, ASplitSettlementPrintsEachInvoiceAfterItsRatio)
         EXPECT_EQ(invoice::gInvoiceFormMode, S("1"));
     }
     session::gInvoiceTypeFlag = S("0");
+}
+
+// The prescription's cash flag follows the account class the bill ends in (0 -> 1 -> 0 sets it,
+// 0 -> 1 clears it), written by the save and not before.
+TEST_F(ResidentChargeTest, ThePrescriptionsCashFlagFollowsTheClassChangesIntoTheSave)
+{
+    struct Case {
+        const char* rx;
+        const char* flagBefore;
+        std::vector<const char*> classes; // chosen in turn after the import in class 0
+        const char* marked;               // the flag the save will write
+    } const cases[] = {
+        {"CF8301", "0", {"门诊预交金", "现金结算"}, "1"},
+        {"CF8302", "1", {"门诊预交金"}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rx);
+        {
+            db::SaveScope save(db());
+            save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, YFBMBH, YSGZH0, YPDLBH, ZYDJS0) "
+                        "VALUES (:rx, :flag, '0', 8301, 8401, 'G8401', 41, 3, '0', 0)"),
+                      {{S("rx"), QString::fromLatin1(c.rx)}, {S("flag"), QString::fromLatin1(c.flagBefore)}});
+            save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, LSDJ00, YPZSL0, ZFBL00) "
+                        "VALUES (:id, :rx, 9001, '阿莫西林', '粒', 2.5, 4, 1)"),
+                      {{S("id"), QString::fromLatin1(c.rx).right(1).toInt()}, {S("rx"), QString::fromLatin1(c.rx)}});
+            save.commit();
+        }
+        const auto flag = [&] {
+            return db().queryValue(S("SELECT SFXJJZ FROM YF_MZCF00 WHERE CFLSH0 = :rx"), {{S("rx"), QString::fromLatin1(c.rx)}}).toString();
+        };
+        const std::unique_ptr<charge::FeeEntry> entry = residentsEntry(0);
+        int row = 0;
+        ASSERT_EQ(entry->importDocument(row, QString::fromLatin1(c.rx), charge::ImportKindRx).status, charge::ImportStatus::Added);
+        for (const char* cls : c.classes) {
+            const charge::AccountClassOutcome changed = entry->changeAccountClass(QString::fromUtf8(cls), row);
+            ASSERT_FALSE(changed.refusal) << cls;
+        }
+        ASSERT_EQ(entry->importState().marks.cashFlags,
+                  (std::vector<std::pair<QString, QString>>{{QString::fromLatin1(c.rx), QString::fromLatin1(c.marked)}}));
+        EXPECT_EQ(flag(), QString::fromLatin1(c.flagBefore)) << "nothing written before the save";
+        for (const charge::FeeLine& l : entry->bill().lines())
+            if (l.hasItem())
+                EXPECT_EQ(l.cash, l.amount) << "wholly cash under the scheme";
+        SplitDesk desk;
+        const Charged out = submitAndSave(*entry, "", desk);
+        ASSERT_TRUE(out.outcome.saved);
+        EXPECT_EQ(flag(), QString::fromLatin1(c.marked));
+        EXPECT_FALSE(out.standing);
+    }
 }
 
 } // namespace
