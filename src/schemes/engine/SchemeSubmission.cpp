@@ -1,5 +1,6 @@
 #include "SchemeSubmission.h"
 
+#include "charge/engine/ChargeSave.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
@@ -71,6 +72,17 @@ db::Params panyuJoinValues(qint64 billNo, const QString& visitRecordNo, const QS
             {QStringLiteral("AD_SBZFJE"), fundPaid},
             {QStringLiteral("AD_ZFDJH0"), paymentDocNo},
             {QStringLiteral("AD_ZFJE00"), selfPaid}};
+}
+
+charge::SchemeSaveStep panyuSaveStep(PanyuSubmission& submission)
+{
+    charge::SchemeSaveStep step;
+    step.billNo = submission.ChargeBillNo;
+    step.record = [&submission](db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+                                QString& message, QString& detail) {
+        return submission.joinSettlement(db, settlementNo, fundDocNo, paymentDocNo, message, detail);
+    };
+    return step;
 }
 
 void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo)

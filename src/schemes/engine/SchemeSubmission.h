@@ -9,6 +9,9 @@
 namespace his::db {
 class Connection;
 }
+namespace his::charge {
+struct SchemeSaveStep;
+}
 
 // What the schemes that settle at their centre before the charge is stored (the Panyu residents',
 // the Panyu employees' and the railway scheme) keep alike: the table of their submission rows, the
@@ -79,5 +82,8 @@ public:
     }
     qint64 ChargeBillNo = 0;
 };
+
+// The charge's save under the number the centre settled, the submission joining its settlement.
+charge::SchemeSaveStep panyuSaveStep(PanyuSubmission& submission);
 
 } // namespace his::schemes

@@ -1,6 +1,7 @@
 #include "PanyuFeeWindow.h"
 
 #include "EmployeeDialogs.h"
+#include "charge/engine/ChargeSave.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -123,15 +124,8 @@ void PanyuFeeWindow::btnOKClick()
         return;
     }
     PanyuSubmission* submission = m_submission.get();
-    const charge::ChargeOutcome outcome = runChargeSave([submission](charge::ChargeSave& save) {
-        charge::SchemeSaveStep step;
-        step.billNo = submission->ChargeBillNo;
-        step.record = [submission](db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
-                                   QString& message, QString& detail) {
-            return submission->joinSettlement(db, settlementNo, fundDocNo, paymentDocNo, message, detail);
-        };
-        save.setSchemeStep(step);
-    });
+    const charge::ChargeOutcome outcome =
+        runChargeSave([submission](charge::ChargeSave& save) { save.setSchemeStep(panyuSaveStep(*submission)); });
     if (outcome.saved)
         m_submission->charged();
     totalsChanged();

@@ -12,6 +12,7 @@
 #include "schemes/engine/SchemeWindowPolicies.h"
 #include "session/ChargeParameters.h"
 #include "session/ResidentInsurance.h"
+#include "SchemeCharge.h"
 #include "support/Fixtures.h"
 #include "support/PayingDesk.h"
 #include "support/ResidentBridgeStandIn.h"
@@ -117,28 +118,6 @@ protected:
         v.saved = v.current;
         return entry;
     }
-    // One examination keyed at `price`.
-    static void keyExamination(charge::FeeEntry& entry, const char* price)
-    {
-        charge::FeeLine l;
-        l.itemId = S("500");
-        l.name = S("心电图");
-        l.unit = S("次");
-        l.price = *Money::parse(QString::fromLatin1(price));
-        l.quantity = charge::Fixed4::whole(1);
-        l.selfPayRatio = charge::Fixed4::fromUnits(2000);
-        l.insItemCode = S("Y500");
-        l.invoiceItemCode = S("05");
-        l.invoiceItemName = S("检查费");
-        l.execDeptName = S("收费处");
-        l.execDeptId = S("30");
-        l.doctorName = S("李医生");
-        l.doctorId = S("3");
-        int row = 0;
-        EXPECT_TRUE(entry.bill().placeLine(row, l));
-        entry.bill().priceLine(row);
-        entry.bill().recalcTotals();
-    }
     // The entry's bill submitted to the centre, settled by the script's fund share, then saved
     // with the submission joined.
     Charged submitAndSave(charge::FeeEntry& entry, const char* script, SplitDesk& desk)
@@ -160,28 +139,13 @@ protected:
         in.lines = residentLinesOf(db(), entry.bill());
         EXPECT_EQ(submission.submit(in), ResidentOutcome::Settled);
 
-        const qint64 accountClass = entry.visit().AccountClassId;
-        charge::ChargeForm form;
-        form.patientName = S("黎居民");
-        form.sex = S("女");
-        form.recordNo = S("B8301");
-        form.registrationNo = S("G8401");
-        form.accountClassName = accountClass == 0 ? S("现金结算") : S("门诊预交金");
-        form.accountBalance = accountClass == 0 ? Money() : Money::fromYuan(500);
-        form.invoiceNo = S("000120");
-        form.operatorId = ResidentCashier;
-        form.operatorName = S("收费员甲");
-        form.operatorDeptId = 30;
-        form.feeClassName = S("番禺居民医保");
+        const bool cash = entry.visit().AccountClassId == 0;
+        charge::ChargeForm form =
+            test::schemeChargeForm("黎居民", "女", "B8301", "G8401", cash ? S("现金结算") : S("门诊预交金"), "番禺居民医保", ResidentCashier);
+        form.accountBalance = cash ? Money() : Money::fromYuan(500);
         desk.cashier = test::Cashier::at(ResidentCashier);
         charge::ChargeSave save(entry, form, desk.ask, desk);
-        charge::SchemeSaveStep step;
-        step.billNo = submission.ChargeBillNo;
-        step.record = [&submission](db::Connection& c, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
-                                    QString& message, QString& detail) {
-            return submission.joinSettlement(c, settlementNo, fundDocNo, paymentDocNo, message, detail);
-        };
-        save.setSchemeStep(step);
+        save.setSchemeStep(panyuSaveStep(submission));
         Charged out;
         out.outcome = save.confirm();
         for (const charge::FailureForm& f : desk.forms)
@@ -194,7 +158,10 @@ protected:
     Charged charge(const char* price, const char* script, qint64 accountClass, SplitDesk& desk)
     {
         const std::unique_ptr<charge::FeeEntry> entry = residentsEntry(accountClass);
-        keyExamination(*entry, price);
+        int row = 0;
+        EXPECT_TRUE(entry->bill().placeLine(row, test::examinationLine("500", "心电图", price)));
+        entry->bill().priceLine(row);
+        entry->bill().recalcTotals();
         return submitAndSave(*entry, script, desk);
     }
     Money money(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toMoney(); }
@@ -367,9 +334,11 @@ TEST_F(ResidentChargeTest, ThePrescriptionsCashFlagFollowsTheClassChangesIntoThe
         ASSERT_EQ(entry->importState().marks.cashFlags,
                   (std::vector<std::pair<QString, QString>>{{QString::fromLatin1(c.rx), QString::fromLatin1(c.marked)}}));
         EXPECT_EQ(flag(), QString::fromLatin1(c.flagBefore)) << "nothing written before the save";
-        for (const charge::FeeLine& l : entry->bill().lines())
-            if (l.hasItem())
+        for (const charge::FeeLine& l : entry->bill().lines()) {
+            if (l.hasItem()) {
                 EXPECT_EQ(l.cash, l.amount) << "wholly cash under the scheme";
+            }
+        }
         SplitDesk desk;
         const Charged out = submitAndSave(*entry, "", desk);
         ASSERT_TRUE(out.outcome.saved);
