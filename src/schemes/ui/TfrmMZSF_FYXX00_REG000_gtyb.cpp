@@ -37,7 +37,7 @@ QLineEdit* hiddenRailEdit(QWidget* parent, const char* name)
 } // namespace
 
 TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent)
-    : TfrmMZSF_FYXX00_REG000(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
+    : SchemeFeeWindow(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
 {
     m_settlement = std::make_unique<RailwaySettlement>(hisDb(), *m_ask, session::loggedInOperator());
     setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_gtyb"));
@@ -92,26 +92,8 @@ void TfrmMZSF_FYXX00_REG000_gtyb::totalsChanged()
 
 bool TfrmMZSF_FYXX00_REG000_gtyb::checkBeforeSubmit()
 {
-    if (const auto refusal =
-            charge::patientFieldsRefusal(edBRXM00->text(), edXB0000->currentText(), edYJJZH0->currentText().trimmed())) {
-        m_ask->tell(refusal->caption, refusal->text);
-        if (refusal->focus == charge::ChargeFocus::Name)
-            edBRXM00->setFocus();
-        else if (refusal->focus == charge::ChargeFocus::Sex)
-            edXB0000->setFocus();
-        return true;
-    }
-    RecalcGridTotals();
-    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
-        m_ask->tell(QStringLiteral("输入不完整"), refusal->text);
-        SelectCell(refusal->row, refusal->column);
-        return true;
-    }
-    if (bill().totals().amount.isZero()) {
-        m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
-        return true;
-    }
-    return false;
+    // The scheme windows' entry checks: the card re-read, the patient, the lines and the total.
+    return CheckChargeEntries(*m_ask);
 }
 
 RailwayExchangeInput TfrmMZSF_FYXX00_REG000_gtyb::exchangeInput()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "SchemeFeeWindow.h"
 #include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/RailwayVisit.h"
 
@@ -18,7 +18,7 @@ struct RailwayWindowCopy {
 };
 
 // "门诊病人费用登记(广铁医保)": the base fee window under the railway scheme's policy.
-class TfrmMZSF_FYXX00_REG000_gtyb : public charge::TfrmMZSF_FYXX00_REG000 {
+class TfrmMZSF_FYXX00_REG000_gtyb : public SchemeFeeWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent = nullptr);
