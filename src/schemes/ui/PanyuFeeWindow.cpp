@@ -5,11 +5,9 @@
 #include "interfaces/engine/LedDisplay.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Guard.h"
 #include "schemes/engine/EmployeeSubmission.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,25 +18,8 @@ PanyuFeeWindow::PanyuFeeWindow(const charge::FeeSchemePolicy& policy, const char
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(policy.windowCaption);
-    btnPYYB = new QPushButton(policy.submitCaption, btnOK->parentWidget());
-    btnPYYB->setObjectName(QStringLiteral("btnPYYB"));
-    btnPYYB->setEnabled(false);
-    btnCXTJ = new QPushButton(QStringLiteral("撤消提交"), btnOK->parentWidget());
-    btnCXTJ->setObjectName(QStringLiteral("btnCXTJ"));
-    btnCXTJ->setEnabled(false);
-    btnCXTJ->hide();
-    if (auto* bottom = qobject_cast<QHBoxLayout*>(btnOK->parentWidget()->layout())) {
-        bottom->insertWidget(bottom->indexOf(btnOK), btnPYYB);
-        bottom->insertWidget(bottom->indexOf(btnOK), btnCXTJ);
-    }
-    btnOK->setText(QStringLiteral("费用登记"));
-    btnOK->setEnabled(false);
-    btnOK->hide();
-    btnYJS000->hide();
-    for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edFPXH00, edZHYE00, edYXQF00})
-        connect(e, &QLineEdit::textChanged, this, [this] { totalsChanged(); });
-    connect(btnPYYB, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnPYYBClick(); }); });
-    connect(btnCXTJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXTJClick(); }); });
+    addSubmitButtons(
+        policy.submitCaption, [this] { totalsChanged(); }, [this] { btnPYYBClick(); }, [this] { btnCXTJClick(); });
 }
 
 PanyuFeeWindow::~PanyuFeeWindow() = default;

@@ -23,7 +23,6 @@ public:
     // The opener's set-up, the policy applied for the visit's insurance name.
     void setUpScheme(const charge::FeeWindowSetup& setup);
 
-    QPushButton *btnPYYB, *btnCXTJ;
     void btnPYYBClick();
     void btnCXTJClick();
     void btnOKClick() override;

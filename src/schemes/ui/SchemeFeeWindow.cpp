@@ -3,10 +3,13 @@
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeSave.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace his::schemes {
 
@@ -41,6 +44,30 @@ bool SchemeFeeWindow::CheckChargeEntries(Ask& ask)
         return true;
     }
     return false;
+}
+
+void SchemeFeeWindow::addSubmitButtons(const QString& submitCaption, const std::function<void()>& totalsChanged,
+                                       const std::function<void()>& submit, const std::function<void()>& reverse)
+{
+    btnPYYB = new QPushButton(submitCaption, btnOK->parentWidget());
+    btnPYYB->setObjectName(QStringLiteral("btnPYYB"));
+    btnPYYB->setEnabled(false);
+    btnCXTJ = new QPushButton(QStringLiteral("撤消提交"), btnOK->parentWidget());
+    btnCXTJ->setObjectName(QStringLiteral("btnCXTJ"));
+    btnCXTJ->setEnabled(false);
+    btnCXTJ->hide();
+    if (auto* bottom = qobject_cast<QHBoxLayout*>(btnOK->parentWidget()->layout())) {
+        bottom->insertWidget(bottom->indexOf(btnOK), btnPYYB);
+        bottom->insertWidget(bottom->indexOf(btnOK), btnCXTJ);
+    }
+    btnOK->setText(QStringLiteral("费用登记"));
+    btnOK->setEnabled(false);
+    btnOK->hide();
+    btnYJS000->hide();
+    for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edFPXH00, edZHYE00, edYXQF00})
+        connect(e, &QLineEdit::textChanged, this, totalsChanged);
+    connect(btnPYYB, &QPushButton::clicked, this, [this, submit] { ui::guard(this, submit); });
+    connect(btnCXTJ, &QPushButton::clicked, this, [this, reverse] { ui::guard(this, reverse); });
 }
 
 } // namespace his::schemes

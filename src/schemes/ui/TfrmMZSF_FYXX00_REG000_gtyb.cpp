@@ -59,25 +59,9 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent)
             DiagnosisCode = InpEdtJbzd->ResultValues.value(1).trimmed();
     });
     edTHBZ00->hide();
-    btnPYYB = new QPushButton(schemeWindowPolicy(SchemeWindow::gtyb).submitCaption, btnOK->parentWidget());
-    btnPYYB->setObjectName(QStringLiteral("btnPYYB"));
-    btnPYYB->setEnabled(false);
-    btnCXTJ = new QPushButton(QStringLiteral("撤消提交"), btnOK->parentWidget());
-    btnCXTJ->setObjectName(QStringLiteral("btnCXTJ"));
-    btnCXTJ->setEnabled(false);
-    btnCXTJ->hide();
-    if (auto* bottom = qobject_cast<QHBoxLayout*>(btnOK->parentWidget()->layout())) {
-        bottom->insertWidget(bottom->indexOf(btnOK), btnPYYB);
-        bottom->insertWidget(bottom->indexOf(btnOK), btnCXTJ);
-    }
-    btnOK->setText(QStringLiteral("费用登记"));
-    btnOK->setEnabled(false);
-    btnOK->hide();
-    btnYJS000->hide();
-    for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edFPXH00, edZHYE00, edYXQF00})
-        connect(e, &QLineEdit::textChanged, this, [this] { totalsChanged(); });
-    connect(btnPYYB, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnPYYBClick(); }); });
-    connect(btnCXTJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXTJClick(); }); });
+    addSubmitButtons(
+        schemeWindowPolicy(SchemeWindow::gtyb).submitCaption, [this] { totalsChanged(); }, [this] { btnPYYBClick(); },
+        [this] { btnCXTJClick(); });
 }
 
 TfrmMZSF_FYXX00_REG000_gtyb::~TfrmMZSF_FYXX00_REG000_gtyb() = default;

@@ -36,7 +36,6 @@ public:
 
     QLineEdit *edGRSFZH, *edGRBXH0, *edCBDWMC, *edTSBZBM, *edTSBZMC;
     shell::TInputEditBDE* InpEdtJbzd;
-    QPushButton *btnPYYB, *btnCXTJ;
 
     // "提交广铁医保(&W)", "撤消提交" and "费用登记".
     void btnPYYBClick();
