@@ -46,16 +46,7 @@ void PanyuFeeWindow::totalsChanged()
 
 void PanyuFeeWindow::btnPYYBClick()
 {
-    if (m_submission->submitted())
-        return;
-    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
-        if (!bill().line(i).hasItem())
-            bill().removeLine(i);
-    RecalcGridTotals();
-    if (CheckChargeEntries(*m_ask))
-        return;
-    if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
-        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
+    if (m_submission->submitted() || !readyToSubmit(*m_ask))
         return;
     if (checksItemMapping()) {
         const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), m_policy.mappingFeeClassName);

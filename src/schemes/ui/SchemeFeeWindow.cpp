@@ -3,6 +3,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeSave.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
 
@@ -44,6 +45,18 @@ bool SchemeFeeWindow::CheckChargeEntries(Ask& ask)
         return true;
     }
     return false;
+}
+
+bool SchemeFeeWindow::readyToSubmit(Ask& ask)
+{
+    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
+        if (!bill().line(i).hasItem())
+            bill().removeLine(i);
+    RecalcGridTotals();
+    if (CheckChargeEntries(ask))
+        return false;
+    return !(pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
+             ask.yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")));
 }
 
 void SchemeFeeWindow::addSubmitButtons(const QString& submitCaption, const std::function<void()>& totalsChanged,

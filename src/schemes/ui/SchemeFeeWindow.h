@@ -23,6 +23,10 @@ public:
     QPushButton* btnCXTJ = nullptr;
 
 protected:
+    // The steps every submission starts with: the empty rows removed, the grid recalculated, the
+    // entry checks, and the question about slips of the visit not on the bill. False when the
+    // submission stops (the message shown or the cashier adds the slips first).
+    bool readyToSubmit(Ask& ask);
     // Puts the two buttons before the save button, which becomes "费用登记", hidden and disabled
     // (the settlement dialog's confirmation saves); the totals' changes and the buttons call the
     // window's handlers.

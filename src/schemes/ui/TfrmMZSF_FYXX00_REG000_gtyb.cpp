@@ -74,12 +74,6 @@ void TfrmMZSF_FYXX00_REG000_gtyb::totalsChanged()
     btnCXTJ->setEnabled(m_submitted);
 }
 
-bool TfrmMZSF_FYXX00_REG000_gtyb::checkBeforeSubmit()
-{
-    // The scheme windows' entry checks: the card re-read, the patient, the lines and the total.
-    return CheckChargeEntries(*m_ask);
-}
-
 RailwayExchangeInput TfrmMZSF_FYXX00_REG000_gtyb::exchangeInput()
 {
     RailwayExchangeInput in;
@@ -104,16 +98,7 @@ RailwayExchangeInput TfrmMZSF_FYXX00_REG000_gtyb::exchangeInput()
 
 void TfrmMZSF_FYXX00_REG000_gtyb::btnPYYBClick()
 {
-    if (m_submitted)
-        return;
-    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
-        if (!bill().line(i).hasItem())
-            bill().removeLine(i);
-    RecalcGridTotals();
-    if (checkBeforeSubmit())
-        return;
-    if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
-        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
+    if (m_submitted || !readyToSubmit(*m_ask))
         return;
     if (DiagnosisCode.isEmpty() && RailwayKind != RailwayChronic) {
         m_ask->tell(QString(), QStringLiteral("疾病诊断不能为空，请选择疾病诊断！"));

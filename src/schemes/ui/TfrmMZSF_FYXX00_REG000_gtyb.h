@@ -48,7 +48,6 @@ protected:
 
 private:
     void totalsChanged();
-    bool checkBeforeSubmit();
     RailwayExchangeInput exchangeInput();
     void afterWithdrawal(bool done);
     RailwayWindowCopy m_copy;
