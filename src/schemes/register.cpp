@@ -29,17 +29,38 @@ namespace his::schemes {
 
 namespace {
 
+// The identity-card number a Panyu scheme asks its centre about: the search row's, else the
+// patient's own.
+QString panyuIdCardNo(const db::Row& row, qint64 patientId)
+{
+    const QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
+    if (!id.trimmed().isEmpty())
+        return id;
+    return hisDb()
+        .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"), {{QStringLiteral("patient"), patientId}})
+        .toString();
+}
+
+// A Panyu fee window opened for the visit once its person and disease were taken.
+QWidget* openPanyuWindow(const QString& name, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(name, parent));
+    auto* fee = qobject_cast<PanyuFeeWindow*>(w.get());
+    if (!fee)
+        return nullptr;
+    fee->setUpScheme(setup);
+    fee->LoadPatientAccounts(setup.accountClass);
+    QWidget* shown = w.release();
+    charge::showChargeWindow(shown);
+    return shown;
+}
+
 // The employee scheme's way into its fee window: the bridge confirms the person, the cashier
 // picks his special disease, then the window opens for the visit.
 QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
-    QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
-    if (id.trimmed().isEmpty())
-        id = hisDb()
-                 .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"),
-                             {{QStringLiteral("patient"), setup.patientId}})
-                 .toString();
+    const QString id = panyuIdCardNo(row, setup.patientId);
     const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
     const std::optional<EmployeePerson> person = CheckEmployeePerson(ask, hisDb(), id, today);
     if (!person)
@@ -51,15 +72,7 @@ QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
         e.gEmpInsDiseaseCode = picker.DiseaseCode();
         e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
     }
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), parent));
-    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyyb*>(w.get());
-    if (!fee)
-        return nullptr;
-    fee->setUpScheme(setup);
-    fee->LoadPatientAccounts(setup.accountClass);
-    QWidget* shown = w.release();
-    charge::showChargeWindow(shown);
-    return shown;
+    return openPanyuWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), setup, parent);
 }
 
 // The fee search's way into the railway window: the bridge connected once per run, the card and
@@ -92,12 +105,7 @@ QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& 
 QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
-    QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
-    if (!row.has(u"BRZJBH"))
-        id = hisDb()
-                 .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"),
-                             {{QStringLiteral("patient"), setup.patientId}})
-                 .toString();
+    const QString id = panyuIdCardNo(row, setup.patientId);
     const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
     const std::optional<ResidentPerson> person = CheckResidentPerson(ask, hisDb(), id, today);
     if (!person)
@@ -111,15 +119,7 @@ QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
         r.gResInsDiseaseCode = picker.DiseaseCode();
         r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
     }
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), parent));
-    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyjmyb*>(w.get());
-    if (!fee)
-        return nullptr;
-    fee->setUpScheme(setup);
-    fee->LoadPatientAccounts(setup.accountClass);
-    QWidget* shown = w.release();
-    charge::showChargeWindow(shown);
-    return shown;
+    return openPanyuWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), setup, parent);
 }
 
 } // namespace

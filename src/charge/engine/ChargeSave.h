@@ -126,6 +126,8 @@ public:
     virtual void showCashChange(his::Money cash) = 0;
     // The invoice of a settlement, the settlement statement, the prescription and fee lists; may throw.
     virtual void printInvoices(qint64 settlementNo) = 0;
+    // The invoice row of a split settlement that the invoice values name as the current one.
+    virtual void printInvoiceRow(qint64 settlementNo) { (void)settlementNo; }
     virtual void printSettlementStatement(qint64 settlementNo) = 0;
     virtual void printPrescriptionList(qint64 settlementNo, const QString& registrationNo) = 0;
     virtual void printFeeList(qint64 settlementNo) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SchemeSettlementDialog.h"
 #include "schemes/engine/EmployeeDiseasePicker.h"
 
 #include <QDialog>
@@ -38,15 +39,14 @@ private:
     EmployeeDiseasePicker m_picker;
 };
 
-// "结算信息": the centre's settlement, accepted or refused.
-class TfrmMZSF_PYYBSFXX : public QDialog {
+// "结算信息": the Panyu centre's settlement, accepted or refused.
+class TfrmMZSF_PYYBSFXX : public SchemeSettlementDialog {
     Q_OBJECT
 public:
     explicit TfrmMZSF_PYYBSFXX(QWidget* parent = nullptr);
     QString VisitRecordNo, SettleBusinessNo;
     his::Money TotalFee, InsurancePaid, SelfPaid;
     QLineEdit *edtJZJLH, *edtZFY, *edtSBZFJE, *edtZFJE00;
-    QPushButton *btnOK, *btnCancel;
 
 protected:
     void showEvent(QShowEvent* event) override;
