@@ -20,6 +20,8 @@
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "schemes/engine/SpecialOutpatient.h"
+#include "schemes/ui/SpecialOutpatientWindows.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
@@ -29,9 +31,24 @@ namespace his::schemes {
 
 namespace {
 
-// The employee scheme's way into its fee window: the bridge confirms the person, the cashier
+// The scheme's window of that class set up for the visit and shown; nothing when it is not one.
+template <class Window>
+QWidget* showSchemeWindow(const QString& className, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(className, parent));
+    auto* fee = qobject_cast<Window*>(w.get());
+    if (!fee)
+        return nullptr;
+    fee->setUpScheme(setup);
+    fee->LoadPatientAccounts(setup.accountClass);
+    QWidget* shown = w.release();
+    charge::showChargeWindow(shown);
+    return shown;
+}
+
+// The employee scheme's way into its fee windows (pyyb, pymtnew): the bridge confirms the person, the cashier
 // picks his special disease, then the window opens for the visit.
-QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+QWidget* openEmployeeFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
     QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
@@ -51,15 +68,9 @@ QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
         e.gEmpInsDiseaseCode = picker.DiseaseCode();
         e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
     }
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), parent));
-    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyyb*>(w.get());
-    if (!fee)
-        return nullptr;
-    fee->setUpScheme(setup);
-    fee->LoadPatientAccounts(setup.accountClass);
-    QWidget* shown = w.release();
-    charge::showChargeWindow(shown);
-    return shown;
+    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
+        return showSchemeWindow<TfrmMZSF_FYXX00_REG000_pymtnew>(className, setup, parent);
+    return showSchemeWindow<TfrmMZSF_FYXX00_REG000_pyyb>(className, setup, parent);
 }
 
 // The fee search's way into the railway window: the bridge connected once per run, the card and
@@ -87,9 +98,9 @@ QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& 
     return shown;
 }
 
-// The residents' way into their fee window: the bridge confirms the resident and his approvals,
+// The residents' way into their fee windows (pyjmyb, pyjmmt): the bridge confirms the resident and his approvals,
 // the cashier picks the special disease, then the window opens for the visit.
-QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+QWidget* openResidentFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
     QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
@@ -111,18 +122,22 @@ QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
         r.gResInsDiseaseCode = picker.DiseaseCode();
         r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
     }
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), parent));
-    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyjmyb*>(w.get());
-    if (!fee)
-        return nullptr;
-    fee->setUpScheme(setup);
-    fee->LoadPatientAccounts(setup.accountClass);
-    QWidget* shown = w.release();
-    charge::showChargeWindow(shown);
-    return shown;
+    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
+        return showSchemeWindow<TfrmMZSF_FYXX00_REG000_pyjmmt>(className, setup, parent);
+    return showSchemeWindow<TfrmMZSF_FYXX00_REG000_pyjmyb>(className, setup, parent);
 }
 
 } // namespace
+
+QWidget* OpenSpecialOutpatientWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup,
+                                     QWidget* parent)
+{
+    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
+        return openResidentFeeWindow(className, row, setup, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
+        return openEmployeeFeeWindow(className, row, setup, parent);
+    return nullptr;
+}
 
 void registerSubsystem(Registry& r)
 {
@@ -135,14 +150,29 @@ void registerSubsystem(Registry& r)
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gtmt(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmyb(parent); });
-    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), openResidentFeeWindow);
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
-    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pymtnew(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
+                            [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openResidentFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), row, setup, parent);
+                            });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
+                            [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openEmployeeFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), row, setup, parent);
+                            });
+    for (const char* name : {"TfrmMZSF_FYXX00_REG000_pyjmmt", "TfrmMZSF_FYXX00_REG000_pymtnew"})
+        charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+            return OpenSpecialOutpatientWindow(QString::fromLatin1(name), row, setup, parent);
+        });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
         ui::DialogAsk ask(mainWindow);
+        RecoverSpecialSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
             RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))

@@ -74,6 +74,7 @@ void registerSubsystem(Registry& r)
     registerInsuranceReportProcedures(r);
     registerDailyIncomeProcedures(r);
     registerDeptItemIncomeProcedures(r);
+    registerSpecialOutpatientProcedures(r);
 }
 
 } // namespace his::server

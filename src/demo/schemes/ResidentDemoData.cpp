@@ -81,6 +81,16 @@ void seedResidentDemoData(db::Connection& c)
     c.exec(QStringLiteral("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
                           "QZFJE0, THBZ00) VALUES (600692, :rx, 102800, '板蓝根颗粒', '10g*20袋', '袋', 11.00, 2, 1, 0, 0, '0')"),
            {{QStringLiteral("rx"), rx}});
+    // A cabinet package of the western pharmacy that the residents' special outpatient uploads as
+    // its three parts (the pharmacy's amoxicillin, cefixime and ibuprofen).
+    c.exec(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, YPBM00, PYSM00, WBSM00, LBBH00, KCDW00, JLDW00, MZFYDW, "
+                          "ZYFYDW, K2J000, M2J000, Z2J000, LSJ000, GJJ000, MZDJ00, DPDJ00, SJDJ00) VALUES (:id, :name, '1套', "
+                          "'GMTC', 'GMTC', 'GMTC', '0', '套', '套', '套', '套', 1, 1, 1, 57.70, 43.60, '0', '0', '0')"),
+           {{QStringLiteral("id"), DemoCabinetPackageDrug}, {QStringLiteral("name"), QStringLiteral("感冒套餐")}});
+    c.exec(QStringLiteral("INSERT INTO YF_YPCF00 (YFBMBH, GZBH00, YPNM00, FLAG00, SFSCYB, SL0000, LSJ000) VALUES "
+                          "(211, 'GZ01', :pack, '1', '1', 1, NULL), (211, 'GZ01', 102400, '0', '0', 24, NULL), "
+                          "(211, 'GZ01', 102500, '0', '0', 6, NULL), (211, 'GZ01', 102600, '0', '0', 20, NULL)"),
+           {{QStringLiteral("pack"), DemoCabinetPackageDrug}});
 }
 
 } // namespace his::schemes

@@ -20,6 +20,10 @@ inline constexpr auto DemoPanyuResidentIdNo = "440126195001012222";
 inline constexpr auto DemoPanyuResidentPausedIdNo = "440126195201013333";
 inline constexpr auto DemoPanyuResidentStoppedIdNo = "440126195301014444";
 
+// The western pharmacy's cabinet package of three parts, uploaded by the residents' special
+// outpatient as its parts.
+inline constexpr qint64 DemoCabinetPackageDrug = 109701;
+
 void seedResidentDemoData(db::Connection& c);
 // The stand-in's script for the demo residents (the HNBridge.ini of the workstation folder).
 QString residentBridgeDemoScript();

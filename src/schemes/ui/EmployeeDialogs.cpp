@@ -151,7 +151,9 @@ TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this));
+    Label1 = new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(Label1);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -9,6 +9,8 @@ class QListWidget;
 class QPushButton;
 class QTextEdit;
 
+class QLabel;
+
 namespace his::schemes {
 
 // "选择病种": the insured person and his special diseases; at most one is chosen.
@@ -46,6 +48,7 @@ public:
     QString VisitRecordNo, SettleBusinessNo;
     his::Money TotalFee, InsurancePaid, SelfPaid;
     QLineEdit *edtJZJLH, *edtZFY, *edtSBZFJE, *edtZFJE00;
+    QLabel* Label1;
     QPushButton *btnOK, *btnCancel;
 
 protected:

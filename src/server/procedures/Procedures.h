@@ -77,4 +77,5 @@ void registerDeptItemIncomeProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);
+void registerSpecialOutpatientProcedures(Registry& r);
 } // namespace his::server
