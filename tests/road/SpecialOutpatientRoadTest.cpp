@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "charge/ui/FeeDispatch.h"
+#include "charge/ui/FeeGridModel.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "demo/schemes/ResidentDemoData.h"
 #include "demo/schemes/SchemesDemoData.h"
@@ -8,13 +9,18 @@
 #include "platform/db/Connection.h"
 #include "schemes/ui/SpecialOutpatientWindows.h"
 #include "support/EmployeeBridgeStandIn.h"
+#include "support/PageAssert.h"
 #include "support/ResidentBridgeStandIn.h"
+#include "templates/ui/TFrm_Tpl_Preview.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace his::test {
@@ -31,7 +37,7 @@ protected:
         Road::SetUp();
         db::SaveScope save(db());
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYPYJMYBJK', 'Y', '999'), "
-                    "('SF_SFQYPYYBJK', 'Y', '999')"));
+                    "('SF_SFQYPYYBJK', 'Y', '999'), ('SF_HFLJCYBJSDZDY', '105', '999')"));
         save.commit();
         recordPrinting();
     }
@@ -49,6 +55,19 @@ protected:
                                              charge::feeWindowSetupForRow(rows.first(), in, 0), mainWindow());
         settle();
         return activeChild();
+    }
+
+    // The first item the picker offers for the key and the text typed after it.
+    void keyItem(const QString& more, Qt::Key key)
+    {
+        nextModal([more](QDialog& picker) {
+            typeText(more);
+            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
+            ASSERT_TRUE(rows);
+            ASSERT_GT(rows->rowCount(), 0) << "the picker offers nothing for what was typed";
+            press(Qt::Key_Return);
+        });
+        press(key);
     }
 
     void tickDisease(const char* pickerName, int row)
@@ -91,7 +110,17 @@ protected:
             press(Qt::Key_Q, Qt::AltModifier);
         });
         nextModal([selfPaid](QDialog& pay) {
-            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            if (pay.objectName() != S("frmMZSF_CASHZF")) {
+                QStringList shown;
+                for (QWidget* w : pay.findChildren<QWidget*>())
+                    if (auto* l = qobject_cast<QLabel*>(w))
+                        shown << l->text();
+                    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+                        shown << e->toPlainText();
+                ADD_FAILURE() << pay.objectName().toStdString() << ": " << shown.join(u'|').toStdString();
+                press(Qt::Key_Escape);
+                return;
+            }
             EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), selfPaid);
             settle();
             auto* ok = child<QPushButton>(&pay, "BtnConfirm");
@@ -100,9 +129,23 @@ protected:
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
-        if (employees)
-            answer(ui::Answer::No); // 是否打印结算单?
-        answer(ui::Answer::No);     // the next patient
+        if (employees) {
+            // 是否打印结算单?: the slip's template shows the settlement, printed with Ctrl+P.
+            answer(ui::Answer::Yes);
+            nextModal([](QDialog& window) {
+                auto& preview = dynamic_cast<templates::TFrm_Tpl_Preview&>(window);
+                ASSERT_EQ(preview.document().pageCount(), 1);
+                EXPECT_EQ(findText(preview.document(), S("番禺医保门特结算单")).size(), 1u);
+                EXPECT_EQ(findText(preview.document(), S("MS000002")).size(), 1u);
+                press(Qt::Key_P, Qt::ControlModifier);
+                press(Qt::Key_Escape);
+            });
+            nextModal([](QDialog& range) {
+                EXPECT_EQ(range.windowTitle(), S("指定打印页码范围"));
+                press(Qt::Key_Return);
+            });
+        }
+        answer(ui::Answer::No); // the next patient
         auto* submit = child<QPushButton>(fee, "btnPYYB");
         ASSERT_TRUE(submit && submit->isEnabled()) << messages().join(u'\n').toStdString();
         QTest::mouseClick(submit, Qt::LeftButton);
@@ -123,8 +166,17 @@ TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCh
         EXPECT_EQ(own->insuredCopy().diseaseCode, S("M02"));
         EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺居民"));
         ASSERT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().toDouble(), 1.0);
+        // Enter on the registration line's doctor opens the next line for a keyed item.
+        auto* g = child<QTableView>(fee, "SGridSFXM00");
+        ASSERT_TRUE(g);
+        const QModelIndex doctor = g->model()->index(0, charge::FeeGridModel::Doctor);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(doctor).center());
+        settle();
+        press(Qt::Key_Return);
+        keyItem(S("dt"), Qt::Key_X);
+        ASSERT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().toDouble(), 21.0) << messages().join(u'\n').toStdString();
 
-        preEstimate(fee, S("1"));
+        preEstimate(fee, S("21"));
         QStringList calls;
         for (const QString& line : residentBridgeLines("HNBridge.ledger"))
             if (!line.startsWith(S("ROW|")) && !line.startsWith(S("4002|")) && !line.startsWith(S("1001|")))
@@ -133,7 +185,7 @@ TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCh
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYJMYB")).toInt(), 0);
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ")).toInt(), 0);
 
-        submitAndPay(fee, S("0.30"), false);
+        submitAndPay(fee, S("6.30"), false);
         EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
         const db::ResultSet row = db().query(S("SELECT * FROM SF_PYJMYB"));
         ASSERT_EQ(row.size(), 1u);
@@ -154,11 +206,7 @@ TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCh
         QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pymtnew", schemes::DemoPanyuEmployeeVisit);
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pymtnew")) << messages().join(u'\n').toStdString();
         EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺医保"));
-        nextModal([](QDialog& picker) {
-            typeText(S("dt"));
-            press(Qt::Key_Return);
-        });
-        press(Qt::Key_X);
+        keyItem(S("dt"), Qt::Key_X);
         ASSERT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().toDouble(), 20.0) << messages().join(u'\n').toStdString();
 
         preEstimate(fee, S("20"));
@@ -167,10 +215,9 @@ TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCh
             if (!line.startsWith(S("YBJS|")))
                 calls << line.left(4);
         EXPECT_EQ(calls, (QStringList{S("2001"), S("2006"), S("2004"), S("2010"), S("2005"), S("2003")}));
-        EXPECT_TRUE(employeeBridgeLedger(S("YBJS|")).value(0).endsWith(S("|FYZE=20.00|ZFZE=20.00|FLFY=") +
-                                                                        db().queryValue(S("SELECT BH0000 FROM BM_YYSFXM WHERE XMMC00 = '心电图'")).toString().trimmed() +
-                                                                        S(",20.00,20.00")))
-            << employeeBridgeLedger(S("YBJS|")).value(0).toStdString();
+        // One summary row: the month, the totals and the one invoice item (03) with its self-paid part.
+        EXPECT_EQ(employeeBridgeLedger(S("YBJS|")),
+                  QStringList{S("YBJS|NY=") + db().serverNow().toString(S("yyyyMM")) + S("|FYZE=20.00|ZFZE=20.00|FLFY=03,20.00,20.00")});
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
 
         submitAndPay(fee, S("8.00"), true);
@@ -181,7 +228,13 @@ TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCh
         EXPECT_EQ(row.first().str(u"JCXMLB"), S("9"));
         const qint64 settlement = row.first().integer(u"JZDH00");
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYMTMX WHERE JZDH00 = :j AND CZBZ00 = '1'"), {{S("j"), settlement}}).toInt(), 1);
-        EXPECT_FALSE(printed.empty()) << "the invoice";
+        // The invoice, then the slip with the scheme's figures.
+        ASSERT_GE(printed.size(), 2u) << messages().join(u'\n').toStdString();
+        const auto& slip = printed.back();
+        EXPECT_EQ(findText(slip, S("郭番禺")).size(), 1u);
+        EXPECT_EQ(findText(slip, S("MT000002")).size(), 1u);
+        EXPECT_EQ(findText(slip, S("12.0000")).size(), 1u) << "the fund's part: " << pageTexts(slip.pages[0]).join(u'|').toStdString();
+        EXPECT_EQ(findText(slip, S("8.0000")).size(), 1u) << "the self-paid part";
     });
 }
 

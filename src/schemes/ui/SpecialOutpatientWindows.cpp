@@ -196,6 +196,7 @@ void SpecialOutpatientWindow::btnOKClick()
         lines = chargedLinesOf(bill());
     const QString registrationNo = edMZH000->text().trimmed();
     const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
+    const QString idCardNo = m_insured.idCardNo;
     const charge::ChargeOutcome outcome = runChargeSave([=, this](charge::ChargeSave& save) {
         charge::SchemeSaveStep step;
         step.billNo = submission->ChargeBillNo;
@@ -205,7 +206,7 @@ void SpecialOutpatientWindow::btnOKClick()
                 return false;
             if (!employees)
                 return true;
-            ChargedLineReport report{interfaces::HnHisBridgeHospitalNo(), m_insured.idCardNo, registrationNo, today,
+            ChargedLineReport report{interfaces::HnHisBridgeHospitalNo(), idCardNo, registrationNo, today,
                                      submission->VisitRecordNo, settlementNo};
             return reportChargedLines(db, report, lines, message, detail);
         };
