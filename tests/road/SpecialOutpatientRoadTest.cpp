@@ -233,8 +233,9 @@ TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCh
         const auto& slip = printed.back();
         EXPECT_EQ(findText(slip, S("郭番禺")).size(), 1u);
         EXPECT_EQ(findText(slip, S("MT000002")).size(), 1u);
-        EXPECT_EQ(findText(slip, S("12.0000")).size(), 1u) << "the fund's part: " << pageTexts(slip.pages[0]).join(u'|').toStdString();
-        EXPECT_EQ(findText(slip, S("8.0000")).size(), 1u) << "the self-paid part";
+        // The template prints the amounts as the backend gives them (12.00 or 12.0000).
+        EXPECT_EQ(findTextContaining(slip, S("12.00")).size(), 1u) << "the fund's part: " << pageTexts(slip.pages[0]).join(u'|').toStdString();
+        EXPECT_EQ(findTextContaining(slip, S("8.00")).size(), 1u) << "the self-paid part";
     });
 }
 
