@@ -422,8 +422,8 @@ const char* SpecialKillReadyEnv = "HIS_SPECIAL_KILL_READY";
 const char* SpecialKillDatabaseEnv = "HIS_SPECIAL_KILL_DATABASE";
 const char* SpecialKillModeEnv = "HIS_SPECIAL_KILL_MODE";
 
-// The child workstation (run only by the test below): "residents-estimate" ends inside the
-// pre-estimate's settling call; "employees-charge" settles a charge and waits at the dialog.
+// The child workstation (run only by the test below), by its mode "<scheme>-<run>": a pre-estimate
+// ("estimate") ends inside its settling call, a charge ("charge") settles and waits at the dialog.
 TEST(SpecialKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
 {
     const QString readyFile = qEnvironmentVariable(SpecialKillReadyEnv);
@@ -432,19 +432,20 @@ TEST(SpecialKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     QTemporaryDir folder;
     workstation::setFolder(folder.path());
     const QString mode = qEnvironmentVariable(SpecialKillModeEnv);
-    const bool residentsRun = mode == u"residents-estimate";
+    const bool residentsRun = mode.startsWith(u"residents");
+    const bool estimate = mode.endsWith(u"estimate");
+    const QString killAtSettle = estimate ? S("[FN:2004]\nMode=kill\n") : QString();
     auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(SpecialKillDatabaseEnv)));
     test::ScriptedAnswers ask;
-    if (residentsRun) {
-        if (!test::installResidentBridge(test::residentPersonScript(SpecialId) + S("[FN:2004]\nMode=kill\n")) ||
-            !interfaces::PrepareHnBridge(ask, *c))
-            std::abort();
-    } else if (!test::installEmployeeBridge(test::employeeBridgePersonScript(SpecialId)) || !interfaces::PrepareHnHisBridge(ask, *c)) {
+    const bool prepared = residentsRun ? test::installResidentBridge(test::residentPersonScript(SpecialId) + killAtSettle) &&
+                                          interfaces::PrepareHnBridge(ask, *c)
+                                    : test::installEmployeeBridge(test::employeeBridgePersonScript(SpecialId) + killAtSettle) &&
+                                          interfaces::PrepareHnHisBridge(ask, *c);
+    if (!prepared)
         std::abort();
-    }
     SpecialSubmission s(*c, ask, residentsRun ? SpecialScheme::Residents : SpecialScheme::Employees, insured(),
                         {SpecialCashier, S("收费员"), 0, {}});
-    if (residentsRun) {
+    if (estimate) {
         QFile early(readyFile);
         if (!early.open(QIODevice::WriteOnly))
             std::abort();
@@ -464,41 +465,60 @@ TEST(SpecialKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     std::abort();
 }
 
-// A workstation killed inside a pre-estimate's settlement, or after a charge's settlement, is
-// reversed at its cashier's next login by the legs its journal holds, and the cashier is told.
+// A workstation killed inside a pre-estimate's settlement, or after a charge's settlement, in
+// either window, is reversed at its cashier's next login by the legs its journal holds (the
+// residents' 2005, 2010, 2003; the employees' 2010, 2005, 2003), and the cashier is told.
 TEST_F(SpecialOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin)
 {
-    {
-        qputenv(SpecialKillModeEnv, "residents-estimate");
+    const struct {
+        const char* mode;
+        QStringList legs;
+        const char* visit;
+        const char* scheme;
+    } cases[] = {
+        {"residents-estimate", {S("2005"), S("2010"), S("2003")}, "JZ1001", "番禺居民医保"},
+        {"residents-charge", {S("2005"), S("2010"), S("2003")}, "JZ1001", "番禺居民医保"},
+        {"employees-estimate", {S("2010"), S("2005"), S("2003")}, "MT000001", "番禺医保"},
+        {"employees-charge", {S("2010"), S("2005"), S("2003")}, "MT000001", "番禺医保"},
+    };
+    for (const auto& c : cases) {
+        const QString mode = QString::fromLatin1(c.mode);
+        const bool residentsRun = mode.startsWith(u"residents");
+        const bool estimate = mode.endsWith(u"estimate");
+        qputenv(SpecialKillModeEnv, c.mode);
         test::ChildStation child("SpecialKillChild.*", SpecialKillReadyEnv, SpecialKillDatabaseEnv);
         ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
-        for (int i = 0; i < 200 && db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ WHERE CXBZ00 = '2005,2010,2003'")).toInt() == 0; ++i)
-            QThread::msleep(50);
-        QThread::msleep(300);
-        child.kill();
-        EXPECT_EQ(db().queryValue(S("SELECT YGS000 || PJZJLH FROM SF_YBMTBJ")).toString(), S("YJZ1001"));
-        ASSERT_TRUE(residents());
+        if (estimate) {
+            // Ended by the bridge inside 2004, the journal owing the whole reversal.
+            for (int i = 0; i < 200 && count("SF_YBMTBJ", "CXBZ00 LIKE '%2005%'") == 0; ++i)
+                QThread::msleep(50);
+            QThread::msleep(300);
+            child.kill();
+        } else {
+            EXPECT_TRUE(child.kill()) << c.mode;
+        }
+        const QString what = estimate ? S("预估算") : S("单据") + child.readyText();
+        EXPECT_EQ(db().queryValue(S("SELECT YGS000 || PJZJLH FROM SF_YBMTBJ")).toString(),
+                  (estimate ? S("Y") : S("N")) + QString::fromLatin1(c.visit))
+            << c.mode;
+        EXPECT_EQ(count(residentsRun ? "SF_PYJMYB" : "SF_PYYBDJ", "CXZT00 = '0'"), estimate ? 0 : 1) << c.mode;
+
+        // The cashier's next login on this station, whose bridge reaches the same centre.
+        QFile::remove(workstation::filePath(S("HNBridge.ledger")));
+        QFile::remove(workstation::filePath(S("HNHISBridge.ledger")));
+        ASSERT_TRUE(residentsRun ? residents() : employees());
         ask.answer(Answer::Ok);
         RecoverSpecialSubmissions(ask, db(), SpecialCashier);
-        EXPECT_EQ(residentCalls(), (QStringList{S("2005"), S("2010"), S("2003")}));
-        EXPECT_TRUE(ask.last().text.contains(S("病人Wang Wu的预估算(就医登记号JZ1001)未完成,已撤消番禺居民医保门特提交。"))) << ask.last().text.toStdString();
-        EXPECT_EQ(count("SF_YBMTBJ"), 0);
-    }
-    {
-        qputenv(SpecialKillModeEnv, "employees-charge");
-        test::ChildStation child("SpecialKillChild.*", SpecialKillReadyEnv, SpecialKillDatabaseEnv);
-        ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
-        EXPECT_TRUE(child.kill());
-        const QString bill = child.readyText();
-        EXPECT_EQ(count("SF_PYYBDJ", "CXZT00 = '0'"), 1);
-        ASSERT_TRUE(employees());
-        ask.answer(Answer::Ok);
-        RecoverSpecialSubmissions(ask, db(), SpecialCashier);
-        EXPECT_EQ(employeeCalls(), (QStringList{S("2010"), S("2005"), S("2003")}));
-        EXPECT_TRUE(ask.last().text.contains(S("的单据") + bill + S("(就医登记号MT000001)未完成,已撤消番禺医保门特提交。")))
-            << ask.last().text.toStdString();
-        EXPECT_EQ(count("SF_PYYBDJ"), 0);
-        EXPECT_EQ(count("SF_YBMTBJ"), 0);
+        EXPECT_EQ(residentsRun ? residentCalls() : employeeCalls(), c.legs) << c.mode;
+        EXPECT_EQ(ask.last().text, S("上次未完成的医保门特收费:\n病人Wang Wu的%1(就医登记号%2)未完成,已撤消%3门特提交。")
+                                       .arg(what, QString::fromLatin1(c.visit), QString::fromUtf8(c.scheme)))
+            << c.mode;
+        EXPECT_EQ(count("SF_YBMTBJ"), 0) << c.mode;
+        EXPECT_EQ(count("SF_PYJMYB") + count("SF_PYYBDJ"), 0) << c.mode;
+        interfaces::resetResidentBridge();
+        interfaces::resetEmployeeBridge();
+        session::resetResidentInsurance();
+        session::resetEmployeeInsurance();
     }
 }
 
