@@ -368,7 +368,7 @@ SpecialOutcome SpecialSubmission::submit(const SpecialInput& in)
     };
     if (!accepted(SecondReturnFlag, QStringLiteral("医保返回该病人为二次返院，确定继续操作吗？")) ||
         !accepted(ReferralFlag, QStringLiteral("医保返回该病人为转诊转院，确定继续操作吗？"))) {
-        cancelVisit();
+        CancelInsuranceVisit();
         return SpecialOutcome::Declined;
     }
 
@@ -561,7 +561,7 @@ bool SpecialSubmission::reverse()
     return true;
 }
 
-bool SpecialSubmission::cancelVisit()
+bool SpecialSubmission::CancelInsuranceVisit()
 {
     m_undo = legsAfter(QStringLiteral("2001"));
     return reverse();

@@ -114,7 +114,7 @@ public:
     // were accepted (the local row and the journal are then gone).
     bool reverse();
     // CancelInsuranceVisit: 2003 alone.
-    bool cancelVisit();
+    bool CancelInsuranceVisit();
 
     // The scheme's record inside the charge's save (SP_SF_PYJMYBSF_BCREG0 or SP_SF_PYYBSF_BCREG0).
     bool joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo, QString& message,
