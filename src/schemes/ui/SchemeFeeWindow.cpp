@@ -2,6 +2,8 @@
 
 #include "charge/engine/ChargeSave.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/ResidentSubmission.h"
+#include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 
 #include <QComboBox>
@@ -36,6 +38,38 @@ bool SchemeFeeWindow::CheckChargeEntries(Ask& ask)
         ask.tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用小于零,请重新输入收费项目!"));
         return true;
     }
+    return false;
+}
+
+bool SchemeFeeWindow::ReadyToSubmit(Ask& ask, const QString& checkMapping, const QString& mappingFeeClassName)
+{
+    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
+        if (!bill().line(i).hasItem())
+            bill().removeLine(i);
+    RecalcGridTotals();
+    if (CheckChargeEntries(ask))
+        return false;
+    if (residentSlipsWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
+        ask.yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
+        return false;
+    if (checkMapping != QLatin1String("Y"))
+        return true;
+    const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), mappingFeeClassName);
+    if (missing.isEmpty())
+        return true;
+    ask.tell(QStringLiteral("错误"), QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r") + missing.join(QStringLiteral("\n\r")) +
+                                       QStringLiteral("\n\r"),
+             Icon::Critical);
+    return false;
+}
+
+bool SchemeFeeWindow::BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles)
+{
+    if (settles)
+        return true;
+    ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + settled.plainText() + QStringLiteral(" 与本次收费金额：") +
+                                       bill().totals().amount.plainText() + QStringLiteral(" 不一致，请撤消提交后重新提交!"),
+             Icon::Critical);
     return false;
 }
 

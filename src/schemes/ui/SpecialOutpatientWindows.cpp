@@ -93,26 +93,9 @@ void SpecialOutpatientWindow::SubmitToInsurance()
     if (m_submission->submitted())
         return;
     const bool residents = m_scheme == SpecialScheme::Residents;
-    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
-        if (!bill().line(i).hasItem())
-            bill().removeLine(i);
-    RecalcGridTotals();
-    if (CheckChargeEntries(*m_ask))
+    if (!ReadyToSubmit(*m_ask, residents ? session::gParamPyjmybsfsfjyybdy : session::gParamPyybsfsfjyybdy,
+                       schemeWindowPolicy(m_window).mappingFeeClassName))
         return;
-    if (residentSlipsWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
-        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
-        return;
-    const QString& checkMapping = residents ? session::gParamPyjmybsfsfjyybdy : session::gParamPyybsfsfjyybdy;
-    if (checkMapping == QLatin1String("Y")) {
-        const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), schemeWindowPolicy(m_window).mappingFeeClassName);
-        if (!missing.isEmpty()) {
-            QString text = QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r");
-            for (const QString& name : missing)
-                text += name + QStringLiteral("\n\r");
-            m_ask->tell(QStringLiteral("错误"), text, Icon::Critical);
-            return;
-        }
-    }
     if (residents) {
         const QString refused = unsplittablePackage(hisDb(), bill());
         if (!refused.isEmpty()) {
@@ -179,15 +162,8 @@ void SpecialOutpatientWindow::btnOKClick()
     if (!m_submission->submitted())
         return;
     SubmitMode = QStringLiteral("N");
-    // The bill stored must be the bill the centre settled.
-    const Money settled = m_submission->settlement()->total;
-    const Money total = bill().totals().amount;
-    if (!m_submission->settles(total)) {
-        m_ask->tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + settled.plainText() + QStringLiteral(" 与本次收费金额：") +
-                                             total.plainText() + QStringLiteral(" 不一致，请撤消提交后重新提交!"),
-                    Icon::Critical);
+    if (!BillIsTheSettledOne(*m_ask, m_submission->settlement()->total, m_submission->settles(bill().totals().amount)))
         return;
-    }
     SpecialSubmission* submission = m_submission.get();
     const bool employees = m_scheme == SpecialScheme::Employees;
     // The employees' charge reports every charged line to the scheme's item table inside the save.
