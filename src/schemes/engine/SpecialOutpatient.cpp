@@ -597,15 +597,12 @@ bool SpecialSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, 
     }
     const SpecialSettlement& s = *m_settlement;
     db::StoredProc p(db, residents ? QStringLiteral("SP_SF_PYJMYBSF_BCREG0") : QStringLiteral("SP_SF_PYYBSF_BCREG0"));
-    p.set(QStringLiteral("AD_BRID00"), m_patientId);
-    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
-    p.set(QStringLiteral("AS_PYWLSH"), QString::number(ChargeBillNo));
-    p.set(QStringLiteral("AS_PJZJLH"), VisitRecordNo);
-    p.set(QStringLiteral("AS_PJSYWH"), SettleBusinessNo);
-    p.set(QStringLiteral("AD_SBDJH0"), fundDocNo);
-    p.set(QStringLiteral("AD_SBZFJE"), s.paid);
-    p.set(QStringLiteral("AD_ZFDJH0"), paymentDocNo);
-    p.set(QStringLiteral("AD_ZFJE00"), s.selfPaid());
+    const std::pair<const char*, db::Value> values[] = {
+        {"AD_BRID00", m_patientId},    {"AD_JZDH00", settlementNo}, {"AS_PYWLSH", QString::number(ChargeBillNo)},
+        {"AS_PJZJLH", VisitRecordNo},  {"AS_PJSYWH", SettleBusinessNo}, {"AD_SBDJH0", fundDocNo},
+        {"AD_SBZFJE", s.paid},         {"AD_ZFDJH0", paymentDocNo}, {"AD_ZFJE00", s.selfPaid()}};
+    for (const auto& [name, value] : values)
+        p.set(QString::fromLatin1(name), value);
     p.execProc();
     message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
     detail = p.str(QStringLiteral("AS_SYSMSG"));
@@ -645,25 +642,16 @@ bool reportChargedLines(db::Connection& db, const ChargedLineReport& report, con
     int counter = 1;
     for (const ChargedLine& l : lines) {
         db::StoredProc p(db, QStringLiteral("SP_SF_GDPYMT_CFMX"));
-        p.set(QStringLiteral("AS_YYBH00"), report.hospitalNo);
-        p.set(QStringLiteral("AS_GMSFHM"), report.idCardNo);
-        p.set(QStringLiteral("AS_ZYH000"), report.registrationNo);
-        p.set(QStringLiteral("AS_RYRQ00"), report.today);
-        p.set(QStringLiteral("AS_FYRQ00"), report.today);
-        p.set(QStringLiteral("AS_XMXH00"), counter++);
-        p.set(QStringLiteral("AS_XMBH00"), l.insItemCode);
-        p.set(QStringLiteral("AS_XMMC00"), l.name);
-        p.set(QStringLiteral("AS_FLDM00"), l.invoiceItemCode);
-        p.set(QStringLiteral("AS_YPGG00"), l.spec);
-        p.set(QStringLiteral("AS_YPJX00"), QString());
-        p.set(QStringLiteral("AS_JG0000"), l.price);
-        p.set(QStringLiteral("AS_MCYL00"), l.quantity);
-        p.set(QStringLiteral("AS_JE0000"), l.amount);
-        p.set(QStringLiteral("AS_KJJE00"), l.account);
-        p.set(QStringLiteral("AS_ZFBL00"), l.selfPayRatio);
-        p.set(QStringLiteral("AS_JZJLH0"), report.visitRecordNo);
-        p.set(QStringLiteral("AS_JZDH00"), report.settlementNo);
-        p.set(QStringLiteral("AS_CZBZ00"), QStringLiteral("1"));
+        const std::pair<const char*, db::Value> values[] = {
+            {"AS_YYBH00", report.hospitalNo}, {"AS_GMSFHM", report.idCardNo}, {"AS_ZYH000", report.registrationNo},
+            {"AS_RYRQ00", report.today},      {"AS_FYRQ00", report.today},    {"AS_XMXH00", counter++},
+            {"AS_XMBH00", l.insItemCode},     {"AS_XMMC00", l.name},          {"AS_FLDM00", l.invoiceItemCode},
+            {"AS_YPGG00", l.spec},            {"AS_YPJX00", QString()},       {"AS_JG0000", l.price},
+            {"AS_MCYL00", l.quantity},        {"AS_JE0000", l.amount},        {"AS_KJJE00", l.account},
+            {"AS_ZFBL00", l.selfPayRatio},    {"AS_JZJLH0", report.visitRecordNo}, {"AS_JZDH00", report.settlementNo},
+            {"AS_CZBZ00", QStringLiteral("1")}};
+        for (const auto& [name, value] : values)
+            p.set(QString::fromLatin1(name), value);
         p.execProc();
         message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
         detail = p.str(QStringLiteral("AS_SYSMSG"));
