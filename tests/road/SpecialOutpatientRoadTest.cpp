@@ -198,6 +198,36 @@ TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCh
     });
 }
 
+// The resident's prescription of a cabinet package comes in as one line and goes up as its three
+// parts, numbered over the upload, each with its own price, quantity and amount.
+TEST_F(SpecialOutpatientRoad, ACabinetPackageGoesUpAsItsParts)
+{
+    ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
+    start(loginAs(S("1001"), S("1234")), [&] {
+        tickDisease("frmMZSF_pyjmyb_tsbz", 1);
+        QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pyjmmt", schemes::DemoPanyuResidentPackagePatient);
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmmt")) << messages().join(u'\n').toStdString();
+        auto* g = child<QTableView>(fee, "SGridSFXM00");
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->model()->index(0, charge::FeeGridModel::Name).data().toString(), S("感冒套餐"));
+        ASSERT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().toDouble(), 57.7);
+
+        preEstimate(fee, S("57.7"));
+        const QStringList rows = residentBridgeLines("HNBridge.ledger", S("ROW|"));
+        ASSERT_EQ(rows.size(), 3) << rows.join(u'\n').toStdString();
+        const char* parts[][2] = {{"阿莫西林胶囊", "|JG=0.525|MCYL=24|"}, {"头孢克肟片", "|JG=4.7167|MCYL=6|"}, {"布洛芬缓释胶囊", "|JG=0.84|MCYL=20|"}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(rows[i].contains(S("|XMXH=%1|").arg(i))) << rows[i].toStdString();
+            EXPECT_TRUE(rows[i].contains(S("|XMMC=") + QString::fromUtf8(parts[i][0]) + u'|')) << rows[i].toStdString();
+            EXPECT_TRUE(rows[i].contains(QString::fromLatin1(parts[i][1]))) << rows[i].toStdString();
+        }
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYJMYB")).toInt(), 0);
+        answer(ui::Answer::Yes);
+        press(Qt::Key_Escape);
+        settle();
+    });
+}
+
 TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCharges)
 {
     ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(QString::fromLatin1(schemes::DemoPanyuEmployeeIdNo))));
