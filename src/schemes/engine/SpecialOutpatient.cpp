@@ -573,7 +573,7 @@ bool SpecialSubmission::reverseLeft(qint64 journalId, qint64 patientId, const QS
     m_patientId = patientId;
     ChargeBillNo = bill.toLongLong();
     m_undo = legs.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    m_preEstimate = true; // no message of the window's own reversal
+    m_preEstimate = true; // the window's own message and row delete are not this one's
     const bool ok = reverse();
     if (ok && !bill.isEmpty()) {
         db::SaveScope save(m_db);
@@ -674,7 +674,7 @@ bool prepareSettlementSlip(db::Connection& db, qint64 settlementNo, qint64 billN
 
 void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
-    const db::ResultSet left = db.query(QStringLiteral("SELECT ID0000, YBLX00, BRID00, BRXM00, PYWLSH, PJZJLH, CXBZ00, YGS000 FROM SF_YBMTBJ "
+    const db::ResultSet left = db.query(QStringLiteral("SELECT ID0000, YBLX00, BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXBZ00, YGS000 FROM SF_YBMTBJ "
                                                        "WHERE SKR000 = :op ORDER BY ID0000"),
                                         {{QStringLiteral("op"), operatorId}});
     QStringList told;
@@ -707,8 +707,7 @@ void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
         }
         SpecialSubmission s(db, ask, scheme, {}, {operatorId, {}, 0, {}});
         s.VisitRecordNo = r.str(u"PJZJLH").trimmed();
-        const db::ResultSet business = db.query(QStringLiteral("SELECT PJSYWH FROM SF_YBMTBJ WHERE ID0000 = :id"), {{QStringLiteral("id"), id}});
-        s.SettleBusinessNo = business.empty() ? QString() : business.first().str(u"PJSYWH").trimmed();
+        s.SettleBusinessNo = r.str(u"PJSYWH").trimmed();
         const bool ok = s.reverseLeft(id, r.integer(u"BRID00"), bill, r.str(u"CXBZ00"));
         told << (ok ? QStringLiteral("病人%1的%2(就医登记号%3)未完成,已撤消%4门特提交。")
                     : QStringLiteral("病人%1的%2(就医登记号%3)未完成,撤消%4门特提交未成功,记录已保留!"))
