@@ -10,12 +10,17 @@
 //                    centre, the run answers 0), kill (settled, then the calling process ends)
 //                    Offset= added to the items' sum for ZYZJE; Fund= SBZFJE (default 60% of it)
 // [2005]             Mode= accept (default), refuse (answers 2), timeout (answers 0, nothing done)
+// [FN:<number>]      the special-outpatient functions 2001, 2006, 2004 (its YBJS rows kept), 2010
+//                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
+//                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
 //   2018|<params by name>|rows=<n>|JZJLH=..|JSYWH=..|ZYZJE=..|SBZFJE=..      (a settlement)
 //   CFXMLR|<row>|<fields>                                                 (each item row of it)
 //   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
+//   <fn>|<params by name>|rows=<n>                                        (2001, 2006, 2004, 2010, 2003)
+//   YBJS|<fields>                                                         (each row of such a call)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -252,6 +257,65 @@ int runWithdraw(Instance& in)
     return 1;
 }
 
+// The special-outpatient functions (2001, 2006, 2004, 2010, 2003), scripted by [FN:<number>]:
+// Mode= ok (default), refuse (answers 2), late (recorded, answers 0), kill (recorded, then the
+// calling process ends); Return1=NAME=value ... over the centre's own answers.
+int runSpecial(Instance& in, const std::string& fn)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "FN:" + fn;
+    const std::vector<Fields>& rows = in.rowsIn["YBJS"];
+    std::string line = fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO")
+            line += "|" + name + "=" + value;
+    line += "|rows=" + std::to_string(rows.size());
+    append("HNHISBridge.ledger", line);
+    for (const Fields& row : rows) {
+        std::string item = "YBJS";
+        for (const auto& [name, value] : row)
+            item += "|" + name + "=" + value;
+        append("HNHISBridge.ledger", item);
+    }
+    const std::string mode = ini.get(section, "Mode", "ok");
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝");
+        return 2;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    char number[32];
+    if (fn == "2001") {
+        std::snprintf(number, sizeof number, "MT%06d", countLedger("2001|"));
+        in.returns = {{"JZJLH", number}, {"SFECFY", "0"}, {"SFZZZY", "0"}};
+    } else if (fn == "2004") {
+        long long total = 0;
+        for (const Fields& row : rows)
+            for (const auto& [n, v] : row)
+                if (n == "FYZE")
+                    total += fen(v);
+        total += fen(ini.get(section, "Offset", "0"));
+        const std::string fundText = ini.get(section, "Fund");
+        const long long fund = fundText.empty() ? total * 60 / 100 : fen(fundText);
+        std::snprintf(number, sizeof number, "MS%06d", countLedger("2004|"));
+        in.returns = {{"JSYWH", number},   {"ZYZJE", yuan(total)}, {"SBZFJE", yuan(fund)}, {"ZDZFJE", "0.00"},
+                      {"ZHZFJE", "0.00"},  {"QFJE", "0.00"},       {"GRZFJE1", yuan(total - fund)},
+                      {"GRZFJE2", "0.00"}, {"GRZFJE3", "0.00"},    {"CXZFJE", "0.00"},     {"BCZFJE", "0.00"},
+                      {"BCYLZF", "0.00"}};
+    }
+    for (int k = 1; k <= 20; ++k) {
+        const std::string pair = ini.get(section, "Return" + std::to_string(k));
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            in.returns[pair.substr(0, eq)] = pair.substr(eq + 1);
+    }
+    return 1;
+}
+
 } // namespace
 
 HNHIS_EXPORT int Initialize(const char* ip, int port, const char* user, const char* password)
@@ -316,8 +380,12 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runDiseases(in);
     if (fn == "2018")
         return runSettle(in);
+    if (fn == "2005" && !settings().get("FN:2005", "Mode").empty())
+        return runSpecial(in, fn);
     if (fn == "2005")
         return runWithdraw(in);
+    if (fn == "2001" || fn == "2006" || fn == "2004" || fn == "2010" || fn == "2003")
+        return runSpecial(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }

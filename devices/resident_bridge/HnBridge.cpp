@@ -10,7 +10,8 @@
 // [FN:<number>]      any function: Mode= ok (default), refuse (FHZ "0" with MSG=), late (the run
 //                    answers 0 after the centre recorded it), kill (recorded, then the calling
 //                    process ends); Return1=NAME=value ... the values it returns, over the
-//                    centre's own: 2040 a visit number JZ1001.., 2004 a business number JS1001..,
+//                    centre's own: 2040 and 2001 a visit number JZ1001.. (2001 with ZYBZ and
+//                    ECFYSPBZ "0"), 2004 a business number JS1001..,
 //                    YLFYZE the sum of the visit's 3001 rows' JE and SBZFJE FundPercent= (default
 //                    70) of it
 //
@@ -198,8 +199,10 @@ int ledgerCount(const std::string& fn)
 // the rows' sum, 2004 a business number and the sum split by FundPercent (default 70).
 void centreDefaults(Instance& in, const std::string& fn, const ickdll::DeviceIni& ini)
 {
-    if (fn == "2040") {
-        in.returns["JZJLH"] = "JZ" + std::to_string(1000 + ledgerCount("2040"));
+    if (fn == "2040" || fn == "2001") {
+        in.returns["JZJLH"] = "JZ" + std::to_string(1000 + ledgerCount("2040") + ledgerCount("2001"));
+        if (fn == "2001")
+            in.returns["ZYBZ"] = in.returns["ECFYSPBZ"] = "0";
     } else if (fn == "3001") {
         std::map<std::string, long long> sums;
         for (const Fields& row : in.rowsIn) {

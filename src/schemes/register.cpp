@@ -20,6 +20,8 @@
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "schemes/engine/SpecialOutpatient.h"
+#include "schemes/ui/SpecialOutpatientWindows.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
@@ -41,11 +43,13 @@ QString panyuIdCardNo(const db::Row& row, qint64 patientId)
         .toString();
 }
 
-// A Panyu fee window opened for the visit once its person and disease were taken.
-QWidget* openPanyuWindow(const QString& name, const charge::FeeWindowSetup& setup, QWidget* parent)
+// A Panyu fee window of that class opened for the visit once its person and disease were taken;
+// nothing when the class is not a Window.
+template <class Window>
+QWidget* openPanyuWindow(const QString& className, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(name, parent));
-    auto* fee = qobject_cast<PanyuFeeWindow*>(w.get());
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(className, parent));
+    auto* fee = qobject_cast<Window*>(w.get());
     if (!fee)
         return nullptr;
     fee->setUpScheme(setup);
@@ -55,9 +59,9 @@ QWidget* openPanyuWindow(const QString& name, const charge::FeeWindowSetup& setu
     return shown;
 }
 
-// The employee scheme's way into its fee window: the bridge confirms the person, the cashier
+// The employee scheme's way into its fee windows (pyyb, pymtnew): the bridge confirms the person, the cashier
 // picks his special disease, then the window opens for the visit.
-QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+QWidget* openEmployeeFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
     const QString id = panyuIdCardNo(row, setup.patientId);
@@ -72,7 +76,9 @@ QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
         e.gEmpInsDiseaseCode = picker.DiseaseCode();
         e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
     }
-    return openPanyuWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), setup, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
+        return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
+    return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
 }
 
 // The fee search's way into the railway window: the bridge connected once per run, the card and
@@ -100,9 +106,9 @@ QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& 
     return shown;
 }
 
-// The residents' way into their fee window: the bridge confirms the resident and his approvals,
+// The residents' way into their fee windows (pyjmyb, pyjmmt): the bridge confirms the resident and his approvals,
 // the cashier picks the special disease, then the window opens for the visit.
-QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+QWidget* openResidentFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
     const QString id = panyuIdCardNo(row, setup.patientId);
@@ -119,10 +125,22 @@ QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
         r.gResInsDiseaseCode = picker.DiseaseCode();
         r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
     }
-    return openPanyuWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), setup, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
+        return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
+    return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
 }
 
 } // namespace
+
+QWidget* OpenSpecialOutpatientWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup,
+                                     QWidget* parent)
+{
+    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
+        return openResidentFeeWindow(className, row, setup, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
+        return openEmployeeFeeWindow(className, row, setup, parent);
+    return nullptr;
+}
 
 void registerSubsystem(Registry& r)
 {
@@ -135,14 +153,29 @@ void registerSubsystem(Registry& r)
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gtmt(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmyb(parent); });
-    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), openResidentFeeWindow);
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
-    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pymtnew(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
+                            [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openResidentFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), row, setup, parent);
+                            });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
+                            [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openEmployeeFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), row, setup, parent);
+                            });
+    for (const char* name : {"TfrmMZSF_FYXX00_REG000_pyjmmt", "TfrmMZSF_FYXX00_REG000_pymtnew"})
+        charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+            return OpenSpecialOutpatientWindow(QString::fromLatin1(name), row, setup, parent);
+        });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
         ui::DialogAsk ask(mainWindow);
+        RecoverSpecialSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
             RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))

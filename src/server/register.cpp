@@ -77,6 +77,7 @@ void registerSubsystem(Registry& r)
     registerChargeSpreadProcedures(r);
     registerUnsettledFeeProcedures(r);
     registerIncomeClassProcedures(r);
+    registerSpecialOutpatientProcedures(r);
 }
 
 } // namespace his::server

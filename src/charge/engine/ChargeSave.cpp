@@ -1078,6 +1078,8 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         }
     }
     m_desk.printTreatmentSlips(billNo, v.PatientId);
+    if (m_scheme.afterSlips && SettlementNo != 0 && !m_scheme.afterSlips(SettlementNo))
+        return;
     if (session::parameterValue(u"JK_MZZYSFXZSCXX"_s, u"N,N"_s).startsWith(u'Y') && SettlementNo != 0) {
         // The patient's valid hospital card tells a residents' health card holder.
         const QString card = db.queryValue(u"SELECT ICKH00 FROM IC_YHXX00 WHERE BRID00 = :lvBRID00 AND ZT0000 = '1'"_s,

@@ -192,6 +192,8 @@ struct SchemeSaveStep {
     std::function<bool(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo, qint64 paymentDocNo,
                        QString& message, QString& detail)>
         recordWithAccount;
+    // After the treatment slips of a settled save; false ends it there (the window stays open).
+    std::function<bool(qint64 settlementNo)> afterSlips;
 };
 
 class ChargeSave {

@@ -367,7 +367,8 @@ void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
     const db::ResultSet left = db.query(
         QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXZT00 FROM SF_PYYBDJ "
-                       "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') ORDER BY PYWLSH"),
+                       "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') "
+                       "AND PYWLSH NOT IN (SELECT PYWLSH FROM SF_YBMTBJ WHERE PYWLSH IS NOT NULL) ORDER BY PYWLSH"),
         {{QStringLiteral("op"), operatorId}});
     if (left.empty())
         return;

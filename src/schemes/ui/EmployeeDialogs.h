@@ -10,6 +10,8 @@ class QListWidget;
 class QPushButton;
 class QTextEdit;
 
+class QLabel;
+
 namespace his::schemes {
 
 // "选择病种": the insured person and his special diseases; at most one is chosen.

@@ -48,16 +48,8 @@ void PanyuFeeWindow::btnPYYBClick()
 {
     if (m_submission->submitted() || !readyToSubmit(*m_ask))
         return;
-    if (checksItemMapping()) {
-        const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), m_policy.mappingFeeClassName);
-        if (!missing.isEmpty()) {
-            QString text = QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r");
-            for (const QString& name : missing)
-                text += name + QStringLiteral("\n\r");
-            m_ask->tell(QStringLiteral("错误"), text, Icon::Critical);
-            return;
-        }
-    }
+    if (checksItemMapping() && !itemsMapped(*m_ask, m_policy.mappingFeeClassName))
+        return;
     const bool settled = submitToCentre();
     totalsChanged();
     if (!settled)

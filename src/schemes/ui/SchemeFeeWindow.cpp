@@ -83,4 +83,25 @@ void SchemeFeeWindow::addSubmitButtons(const QString& submitCaption, const std::
     connect(btnCXTJ, &QPushButton::clicked, this, [this, reverse] { ui::guard(this, reverse); });
 }
 
+bool SchemeFeeWindow::itemsMapped(Ask& ask, const QString& mappingFeeClassName)
+{
+    const QStringList missing = itemsWithoutInsuranceCode(hisDb(), bill(), mappingFeeClassName);
+    if (missing.isEmpty())
+        return true;
+    ask.tell(QStringLiteral("错误"), QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r") + missing.join(QStringLiteral("\n\r")) +
+                                       QStringLiteral("\n\r"),
+             Icon::Critical);
+    return false;
+}
+
+bool SchemeFeeWindow::BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles)
+{
+    if (settles)
+        return true;
+    ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + settled.plainText() + QStringLiteral(" 与本次收费金额：") +
+                                       bill().totals().amount.plainText() + QStringLiteral(" 不一致，请撤消提交后重新提交!"),
+             Icon::Critical);
+    return false;
+}
+
 } // namespace his::schemes

@@ -32,6 +32,11 @@ protected:
     // window's handlers.
     void addSubmitButtons(const QString& submitCaption, const std::function<void()>& totalsChanged,
                           const std::function<void()>& submit, const std::function<void()>& reverse);
+    // The items of the bill without an insurance code under the scheme's fee class, shown; true
+    // when there are none.
+    bool itemsMapped(Ask& ask, const QString& mappingFeeClassName);
+    // btnOKClick's guard: the bill stored must be the bill the centre settled (its message shown).
+    bool BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles);
 };
 
 } // namespace his::schemes

@@ -32,7 +32,9 @@ SchemeSettlementDialog::SchemeSettlementDialog(const char* objectName, const std
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this));
+    Label1 = new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(Label1);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -23,6 +24,8 @@ public:
     SchemeSettlementDialog(const char* objectName, const std::vector<Row>& rows, QWidget* parent);
 
     QPushButton *btnOK, *btnCancel;
+    // The heading over the figures (a pre-estimate says so there).
+    QLabel* Label1;
 
 protected:
     // The rows' edits in the order given.

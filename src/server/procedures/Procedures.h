@@ -80,4 +80,5 @@ void registerIncomeClassProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);
+void registerSpecialOutpatientProcedures(Registry& r);
 } // namespace his::server

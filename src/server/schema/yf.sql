@@ -131,3 +131,16 @@ CREATE TABLE YF_YPPD00 (
   FSZTBF TEXT
 );
 CREATE INDEX IX_YF_YPPD00_PDRQ00 ON YF_YPPD00 (PDRQ00);
+
+-- Drug cabinet packages per pharmacy and cabinet: one package row (FLAG00 '1', the drug shown,
+-- SL0000 its package quantity, SFSCYB '1' when the scheme takes it as its parts) and part rows
+-- (FLAG00 '0', SL0000 per package quantity, LSJ000 an optional price over the drug's own).
+CREATE TABLE YF_YPCF00 (
+  YFBMBH INT NOT NULL,
+  GZBH00 TEXT NOT NULL,
+  YPNM00 BIGINT NOT NULL,
+  FLAG00 TEXT NOT NULL DEFAULT '0',
+  SFSCYB TEXT DEFAULT '0',
+  SL0000 QTY,
+  LSJ000 MONEY4
+);

@@ -7,6 +7,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/ScriptedAnswers.h"
@@ -130,8 +131,10 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
             << mode;
 
         // The cashier logs in again on this station, which reaches the same centre.
+        // A new login: the library loaded afresh and logged in again.
         ASSERT_TRUE(test::installEmployeeBridge(sharedScript(ledger)));
         interfaces::resetEmployeeBridge();
+        session::resetEmployeeInsurance();
         interfaces::LoadHnHisBridgeFunctions();
         ask.answer(Answer::Ok).answer(Answer::Ok);
         RecoverEmployeeSubmissions(ask, db(), KillOperator);
