@@ -20,6 +20,8 @@
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "schemes/ui/PanyuQueryWindows.h"
+#include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
@@ -139,6 +141,17 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pyjmmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pyjmmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pymt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pymt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdyb(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYJMYB_BRXXCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYYB_BRXXCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYJMYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYJMYB(parent); });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {

@@ -16,9 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/Dialogs.h"
-#include "server/tables/FeeBills.h"
-#include "server/tables/Orders.h"
-#include "server/tables/Registrations.h"
+#include "charge/engine/VisitSearchFilters.h"
 #include "platform/ui/Guard.h"
 #include "session/Parameter.h"
 
@@ -59,20 +57,9 @@ QString param(const QString& name, const QString& def)
     return session::gParameter ? session::gParameter->GetCS(name, def) : def;
 }
 
-// The oldest registration date still valid: the charging day starts at 6 in the morning, and a
-// registration stays valid for its own GHYXTS days (plus `extraDays`).
-QString validSinceSql(const QString& dayParam, int extraDays)
-{
-    const QString days = extraDays ? QStringLiteral("(A.GHYXTS + %1)").arg(extraDays) : QStringLiteral("A.GHYXTS");
-    if (hisDb().dialect().isPostgres())
-        return QStringLiteral("TO_CHAR(CAST(:%1 AS DATE) - CAST(%2 AS INT), 'YYYYMMDD')").arg(dayParam, days);
-    return QStringLiteral("STRFTIME('%Y%m%d', DATE(:%1, '-' || %2 || ' days'))").arg(dayParam, days);
-}
+QString chargingDay() { return visitChargingDay(hisDb().serverNow()); }
 
-QString chargingDay()
-{
-    return hisDb().serverNow().addSecs(-6 * 3600).date().toString(Qt::ISODate);
-}
+QString validSinceSql(const QString& dayParam, int extraDays) { return visitValidSinceSql(hisDb(), dayParam, extraDays); }
 
 const char* const GridColumns[][2] = {{"GHH000", "挂号号"}, {"GHRQ00", "挂号日期"}, {"GHKSMC", "挂号科室"},
                                       {"GHLBMC", "挂号类别"}, {"BRBLH0", "病历号"},   {"XM0000", "姓名"},
@@ -379,19 +366,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     // Correction and refund keep visits with open (correction) or settled (refund) documents
     // that were corrected, and visits without any document.
     const auto documentFilter = [&](bool settled) {
-        if (session::gParamSfglgzghd != QLatin1String("Y"))
-            return QString();
-        const QString state = settled ? tables::FeeBills::settled(u"E") : tables::FeeBills::unsettled(u"E");
-        return QStringLiteral(
-                   " AND %3 AND A.GHID00 IN ("
-                   " SELECT Y.ZYGHID FROM YJ_YW0000 Y, SF_BRFY00 E WHERE Y.BRID00 = A.BRID00 AND Y.SFDJH0 = E.DJH000 AND %1"
-                   " AND EXISTS (SELECT 1 FROM YJ_YW0000 Z WHERE Z.ZYGHID = Y.ZYGHID AND %2)"
-                   " UNION SELECT C.GHID00 FROM YF_MZCF00 C, SF_BRFY00 E WHERE C.BRID00 = A.BRID00 AND C.DJH000 = E.DJH000 AND %1"
-                   " AND EXISTS (SELECT 1 FROM YF_MZCF00 Z WHERE Z.GHID00 = C.GHID00 AND Z.BCCFH0 IS NOT NULL)"
-                   " UNION SELECT G.GHID00 FROM VW_SF_BRGH00 G WHERE G.BRID00 = A.BRID00"
-                   " AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 P WHERE P.GHID00 = G.GHID00 AND P.BRID00 = A.BRID00)"
-                   " AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 O WHERE O.ZYGHID = G.GHID00 AND O.BRID00 = A.BRID00))")
-            .arg(state, tables::Orders::aReversal(u"Z"), tables::Registrations::notCancelled(u"A"));
+        return session::gParamSfglgzghd == QLatin1String("Y") ? correctedVisitsFilter(settled) : QString();
     };
 
     QString sql;
@@ -492,51 +467,19 @@ void TfrmMZSF_FYXX00_Search::checkAccountPatient()
 
 bool TfrmMZSF_FYXX00_Search::correctionForCardOnly()
 {
-    const db::ResultSet rs = hisDb().query(
-        QStringLiteral("SELECT B.FBMC00, A.* FROM BM_BRXXB0 A, BM_BRFBB0 B WHERE A.FBBH00 = B.FBBH00"
-                       " AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card)"),
-        {{QStringLiteral("card"), edICKH00->text().trimmed()}});
+    const db::ResultSet rs = cardHolderForCorrection(edICKH00->text().trimmed());
     if (rs.empty()) {
         saySearch(this, QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"));
         return false;
     }
-    const db::Row& p = rs.first();
-    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), this));
-    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), QString::number(p.integer(u"BRID00")));
-    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edMZH000"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRXM00"), p.str(u"BRXM00"));
-    setChargeWindowText(w.get(), QStringLiteral("edXB0000"), p.str(u"BRXB00"));
-    setChargeWindowText(w.get(), QStringLiteral("edCSRQ00"), common::YmdToChineseDate(p.str(u"BRCSRQ")));
-    setChargeWindowText(w.get(), QStringLiteral("edFBBH00"), p.str(u"FBBH00"));
-    setChargeWindowText(w.get(), QStringLiteral("edFBMC00"), p.str(u"FBMC00"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRBLH0"), p.str(u"BRBLH0"));
-    setChargeWindowText(w.get(), QStringLiteral("edGHKS00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), QStringLiteral("门诊预交金"));
-    setupChargeWindow(w.get(), QStringLiteral("LoadUnsettledFees"), QString::number(p.integer(u"BRID00")));
-    showChargeWindow(w.release());
+    openCorrectionForCardHolder(rs.first(), this);
     done(QDialog::Accepted);
     return true;
 }
 
 void TfrmMZSF_FYXX00_Search::OpenRefundForWalkInBill(const db::Row& bill)
 {
-    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), this));
-    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), QString::number(bill.integer(u"BRID00")));
-    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edMZH000"), bill.str(u"MZH000"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRXM00"), bill.str(u"XM0000"));
-    setChargeWindowText(w.get(), QStringLiteral("edXB0000"), QStringLiteral(" "));
-    setChargeWindowText(w.get(), QStringLiteral("edCSRQ00"), QStringLiteral(" "));
-    setChargeWindowText(w.get(), QStringLiteral("edFBBH00"), QStringLiteral("1"));
-    setChargeWindowText(w.get(), QStringLiteral("edFBMC00"), QStringLiteral("自费"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRBLH0"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edGHKS00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), QStringLiteral("现金结算"));
-    setupChargeWindow(w.get(), QStringLiteral("LoadSettledFees"), QString::number(bill.integer(u"BRID00")));
-    showChargeWindow(w.release());
+    openRefundForWalkInBill(bill, this);
     done(QDialog::Accepted);
 }
 

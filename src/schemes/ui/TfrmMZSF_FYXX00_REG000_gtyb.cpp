@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 
 #include <QHBoxLayout>
 #include <QLineEdit>
