@@ -104,6 +104,8 @@ TEST_F(SchemeSearchRoad, TheResidentsSpecialOutpatientSearchChecksThePersonAndOp
 
         // The picker cancelled: the window still opens, with no disease.
         dialog->activateWindow();
+        dialog->raise();
+        settle();
         grid->setFocus();
         answer(ui::Answer::Yes);
         nextModal([&](QDialog&) { press(Qt::Key_X, Qt::AltModifier); });
