@@ -159,5 +159,38 @@ TEST_F(SchemeSearchRoad, TheSettlementQueryListsTheHospitalsRecordAndAsksTheSche
     });
 }
 
+TEST_F(SchemeSearchRoad, TheResidentsPersonQueryShowsThePersonAndHisApprovals)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_CX_PYJMYBBRXXCX"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_PYJMYB_BRXXCX")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(w->windowTitle(), S("番禺(居民)医保病人信息查询"));
+        // Nothing typed: the message and no call.
+        QTest::mouseClick(child<QLineEdit>(w, "edtBRZJBH"), Qt::LeftButton);
+        answer(ui::Answer::Ok);
+        press(Qt::Key_C, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().contains(S("错误|请输入身份证号或医保卡号查询条件!"))) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(residentBridgeLines("HNBridge.ledger", S("4002|")).isEmpty());
+        typeText(QString::fromLatin1(schemes::DemoPanyuResidentIdNo));
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), child<QLineEdit>(w, "edtZKBH"));
+        press(Qt::Key_Return);
+        press(Qt::Key_C, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(child<QLineEdit>(w, "edtbrxm")->text(), S("李居民"));
+        EXPECT_EQ(child<QLineEdit>(w, "edtCSRQ")->text(), S("参保缴费"));
+        EXPECT_EQ(child<QLineEdit>(w, "edtGZDW")->text(), S("老年居民"));
+        auto* list = child<QListWidget>(w, "ckTSBZ00");
+        ASSERT_EQ(list->count(), 3) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(list->item(0)->text(), S("|特诊审批号|病种名称                      |开始时间  |终止时间  "));
+        EXPECT_TRUE(list->item(2)->text().startsWith(S("|JSJM0691B |糖尿病 "))) << list->item(2)->text().toStdString();
+        w->close();
+        settle();
+    });
+}
+
 } // namespace
 } // namespace his::test
