@@ -1,10 +1,13 @@
 #include "Road.h"
 
 #include "demo/schemes/ResidentDemoData.h"
+#include "demo/schemes/SchemesDemoData.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
 #include "server/tables/Accounts.h"
+#include "session/EmployeeInsurance.h"
 #include "session/ResidentInsurance.h"
+#include "support/EmployeeBridgeStandIn.h"
 #include "support/ResidentBridgeStandIn.h"
 #include "support/Stations.h"
 
@@ -188,6 +191,48 @@ TEST_F(SchemeSearchRoad, TheResidentsPersonQueryShowsThePersonAndHisApprovals)
         EXPECT_EQ(list->item(0)->text(), S("|特诊审批号|病种名称                      |开始时间  |终止时间  "));
         EXPECT_TRUE(list->item(2)->text().startsWith(S("|JSJM0691B |糖尿病 "))) << list->item(2)->text().toStdString();
         w->close();
+        settle();
+    });
+}
+
+// The employees' special outpatient from its menu entry: the visit by its number, the person at
+// the employees' bridge, the picker left without a disease, and the window opened all the same.
+TEST_F(SchemeSearchRoad, TheEmployeesSpecialOutpatientSearchOpensItsWindowWithoutADisease)
+{
+    setSystemParameter(db(), "SF_SFQYPYYBJK", "Y");
+    ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(QString::fromLatin1(schemes::DemoPanyuEmployeeIdNo))));
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_PYMT"));
+        settle();
+        QDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == S("frmMZSF_FYXX00_Search_pymt") && w->isVisible())
+                dialog = qobject_cast<QDialog*>(w);
+        ASSERT_TRUE(dialog) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(dialog->windowTitle(), S("查找门诊病人 -> 收费处理[番禺门特]"));
+        ASSERT_TRUE(clickSearchRegistrationField(*dialog));
+        typeText(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), schemes::DemoPanyuEmployeeVisit}})
+                     .toString());
+        press(Qt::Key_Return);
+        settle();
+        auto* grid = child<QTableWidget>(dialog, "DBGrid1");
+        ASSERT_EQ(grid->rowCount(), 1) << messages().join(u'\n').toStdString();
+        answer(ui::Answer::Yes); // 该病人为番禺医保病人,确定要进行“门特”登记？
+        nextModal([&](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), S("frmMZSF_pyyb_tsbz"));
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        grid->setFocus();
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(messages().contains(S("提示|该病人为番禺医保病人,确定要进行“门特”登记？"))) << messages().join(u'\n').toStdString();
+        const session::EmployeeInsurance& e = session::employeeInsurance();
+        EXPECT_EQ(e.gEmpInsMedicalCategory, S("22"));
+        EXPECT_TRUE(e.gEmpInsDiseaseCode.isEmpty());
+        QWidget* fee = activeChild();
+        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pymtnew")) << messages().join(u'\n').toStdString();
+        fee->close();
+        dialog->close();
         settle();
     });
 }
