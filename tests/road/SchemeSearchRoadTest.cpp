@@ -181,7 +181,8 @@ TEST_F(SchemeSearchRoad, TheResidentsPersonQueryShowsThePersonAndHisApprovals)
         press(Qt::Key_Return);
         EXPECT_EQ(focused(), child<QLineEdit>(w, "edtZKBH"));
         press(Qt::Key_Return);
-        press(Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(focused(), child<QPushButton>(w, "btnQuery"));
+        press(Qt::Key_Return);
         settle();
         EXPECT_EQ(child<QLineEdit>(w, "edtbrxm")->text(), S("李居民"));
         EXPECT_EQ(child<QLineEdit>(w, "edtCSRQ")->text(), S("参保缴费"));

@@ -102,6 +102,7 @@ PanyuInsuredQueryWindow::PanyuInsuredQueryWindow(PanyuScheme scheme, QWidget* pa
 
     edtBRZJBH->installEventFilter(this);
     edtZKBH->installEventFilter(this);
+    btnQuery->installEventFilter(this);
     connect(btnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnQueryClick(); }); });
     connect(BtnClock, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -123,6 +124,11 @@ bool PanyuInsuredQueryWindow::eventFilter(QObject* watched, QEvent* event)
             }
             if (watched == edtZKBH) {
                 btnQuery->setFocus();
+                return true;
+            }
+            // The query is the form's default button.
+            if (watched == btnQuery) {
+                btnQuery->click();
                 return true;
             }
         } else if (key == Qt::Key_Escape) {
