@@ -205,7 +205,19 @@ TEST_F(PanyuIdentityTest, AFailedCallStopsTheQuery)
             ask.answer(Answer::Ok);
             EXPECT_FALSE(QueryInsuredPerson(ask, db(), PanyuScheme::Residents, ResidentNo, QString(), S("20261214")))
                 << fn << mode;
+            test::scriptEmployeeBridge(test::employeeBridgePersonScript(EmployeeNo) +
+                                       S("[%1]\nMode=%2\n").arg(QString::fromLatin1(fn), QString::fromLatin1(mode)));
+            ask.answer(Answer::Ok);
+            EXPECT_FALSE(QueryInsuredPerson(ask, db(), PanyuScheme::Employees, EmployeeNo, QString(), S("20261214")))
+                << fn << mode;
         }
+    // The employees' person found by his card alone.
+    test::scriptEmployeeBridge(test::employeeBridgePersonScript(EmployeeNo) + S("[CARD:PY0001]\nGMSFHM=") + EmployeeNo + S("\n"));
+    const std::optional<InsuredQueryAnswer> a =
+        QueryInsuredPerson(ask, db(), PanyuScheme::Employees, QString(), S("PY0001"), S("20261214"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->idNo, EmployeeNo);
+    EXPECT_EQ(a->approvals.size(), 2u);
 }
 
 // ---- the residents' settlements ----
