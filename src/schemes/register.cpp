@@ -46,13 +46,8 @@ QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
     const std::optional<EmployeePerson> person = CheckEmployeePerson(ask, hisDb(), id, today);
     if (!person)
         return nullptr;
-    session::EmployeeInsurance& e = session::employeeInsurance();
-    TfrmMZSF_pyyb_tsbz picker(EmployeeDiseasePicker(person->fields, person->diseases, e.gEmpInsMedicalCategory), parent);
-    picker.ShowInsuredInfo(person->summary);
-    if (ui::runModal(picker) == QDialog::Accepted) {
-        e.gEmpInsDiseaseCode = picker.DiseaseCode();
-        e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-    }
+    PickEmployeeDisease(EmployeeDiseasePicker(person->fields, person->diseases, session::employeeInsurance().gEmpInsMedicalCategory),
+                        person->summary, parent);
     std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), parent));
     auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyyb*>(w.get());
     if (!fee)
@@ -104,15 +99,7 @@ QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
     const std::optional<ResidentPerson> person = CheckResidentPerson(ask, hisDb(), id, today);
     if (!person)
         return nullptr;
-    session::ResidentInsurance& r = session::residentInsurance();
-    TfrmMZSF_pyjmyb_tsbz picker(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), parent);
-    picker.ShowInsuredInfo(person->summary);
-    r.gResInsDiseaseCode.clear();
-    r.gResInsDiseaseApprovalNo.clear();
-    if (ui::runModal(picker) == QDialog::Accepted) {
-        r.gResInsDiseaseCode = picker.DiseaseCode();
-        r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-    }
+    PickResidentDisease(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), person->summary, parent);
     std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), parent));
     auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyjmyb*>(w.get());
     if (!fee)

@@ -47,29 +47,11 @@ void PanyuVisitSearchDialog::dispatch(const db::Row& row)
     if (CheckPanyuIdentity(ask, hisDb(), member, row, today, person) != PanyuIdentityStep::Identified)
         return;
     // A cancelled picker still opens the window, with no disease.
-    if (m_scheme == PanyuScheme::Residents) {
-        session::ResidentInsurance& r = session::residentInsurance();
-        TfrmMZSF_pyjmyb_tsbz picker(ResidentDiseasePicker(person.person, person.diseases, person.diseaseColumns), this);
-        picker.ShowInsuredInfo(person.summary);
-        r.gResInsDiseaseCode.clear();
-        r.gResInsDiseaseApprovalNo.clear();
-        if (ui::runModal(picker) == QDialog::Accepted) {
-            r.gResInsDiseaseCode = picker.DiseaseCode();
-            r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-        }
-    } else {
-        session::EmployeeInsurance& e = session::employeeInsurance();
-        TfrmMZSF_pyyb_tsbz picker(EmployeeDiseasePicker(person.person, person.diseases, e.gEmpInsMedicalCategory), this);
-        picker.ShowInsuredInfo(person.summary);
-        e.gEmpInsDiseaseCode.clear();
-        e.gEmpInsDiseaseApprovalNo.clear();
-        if (ui::runModal(picker) == QDialog::Accepted) {
-            e.gEmpInsDiseaseCode = picker.DiseaseCode();
-            e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-            if (!picker.DiseaseFlag().isEmpty())
-                e.gEmpInsDiseaseFlag = picker.DiseaseFlag();
-        }
-    }
+    if (m_scheme == PanyuScheme::Residents)
+        PickResidentDisease(ResidentDiseasePicker(person.person, person.diseases, person.diseaseColumns), person.summary, this);
+    else
+        PickEmployeeDisease(EmployeeDiseasePicker(person.person, person.diseases, session::employeeInsurance().gEmpInsMedicalCategory),
+                            person.summary, this);
     openFeeWindow(*this, panyuFeeWindowClass(member), row);
 }
 
