@@ -6,6 +6,8 @@
 #include "server/tables/Orders.h"
 #include "server/tables/Registrations.h"
 
+#include <stdexcept>
+
 namespace his::charge {
 
 QString visitChargingDay(const QDateTime& now) { return now.addSecs(-6 * 3600).date().toString(Qt::ISODate); }
@@ -31,6 +33,20 @@ QString correctedVisitsFilter(bool settled)
                " AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 P WHERE P.GHID00 = G.GHID00 AND P.BRID00 = A.BRID00)"
                " AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 O WHERE O.ZYGHID = G.GHID00 AND O.BRID00 = A.BRID00))")
         .arg(state, tables::Orders::aReversal(u"Z"), tables::Registrations::notCancelled(u"A"));
+}
+
+std::optional<db::Row> findInvoiceBill(db::Connection& db, const QString& invoiceText)
+{
+    bool ok = false;
+    const qint64 invoice = invoiceText.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1'不是有效的整数值").arg(invoiceText.trimmed()).toStdString());
+    const db::ResultSet bills = db.query(
+        QStringLiteral("SELECT a.* FROM SF_BRFY00 a, SF_JZB000 b WHERE a.JZDH00 = b.JZDH00 AND b.PJH000 = :lvPJH000"),
+        {{QStringLiteral("lvPJH000"), invoice}});
+    if (bills.empty())
+        return std::nullopt;
+    return bills.first();
 }
 
 } // namespace his::charge

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/db/ResultSet.h"
+
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace his::db {
 class Connection;
@@ -23,5 +26,9 @@ QString visitValidSinceSql(db::Connection& db, const QString& dayParam, int extr
 // mode: visits not cancelled whose reversed slips or prescriptions are still unsettled (settled),
 // or that have no document at all.
 QString correctedVisitsFilter(bool settled);
+
+// The bill of an invoice number typed when refunding; nothing when there is none. Throws the
+// conversion error for a text that is no whole number.
+std::optional<db::Row> findInvoiceBill(db::Connection& db, const QString& invoiceText);
 
 } // namespace his::charge

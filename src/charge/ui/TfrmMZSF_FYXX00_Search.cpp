@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/Dialogs.h"
+#include "VisitSearchSteps.h"
 #include "charge/engine/VisitSearchFilters.h"
 #include "platform/ui/Guard.h"
 #include "session/Parameter.h"
@@ -45,11 +46,6 @@ const QString SearchRefundMode = QStringLiteral("退款");
 void saySearch(QWidget* parent, const QString& caption, const QString& text)
 {
     ui::message(parent, caption, text, ui::Icon::Question);
-}
-
-bool askSearch(QWidget* parent, const QString& caption, const QString& text)
-{
-    return ui::message(parent, caption, text, ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
 }
 
 QString param(const QString& name, const QString& def)
@@ -236,16 +232,11 @@ void TfrmMZSF_FYXX00_Search::SetMode(const QString& mode)
 {
     Mode = mode;
     SearchCardNo.clear();
-    if (mode == SearchChargeMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 收费处理"));
-    } else if (mode == SearchCorrectionMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 费用更正处理"));
-    } else if (mode == SearchRefundMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 费用退款处理"));
+    if (const QString caption = visitSearchCaption(mode); !caption.isEmpty())
+        setWindowTitle(caption);
+    if (mode == SearchRefundMode) {
         lbFPH000->setVisible(true);
         edFPH000->setVisible(true);
-    } else if (mode == SearchAgencyMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 代办费处理"));
     }
     btnCFYJD0->setVisible(mode == SearchChargeMode);
 }
@@ -297,25 +288,16 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     }
 
     if (!edFPH000->isHidden() && !edFPH000->text().trimmed().isEmpty()) {
-        bool ok = false;
-        const qint64 invoice = edFPH000->text().trimmed().toLongLong(&ok);
-        if (!ok)
-            throw std::runtime_error(QStringLiteral("'%1'不是有效的整数值").arg(edFPH000->text().trimmed()).toStdString());
-        const db::ResultSet bills = hisDb().query(
-            QStringLiteral("SELECT a.* FROM SF_BRFY00 a, SF_JZB000 b WHERE a.JZDH00 = b.JZDH00 AND b.PJH000 = :lvPJH000"),
-            {{QStringLiteral("lvPJH000"), invoice}});
-        if (bills.empty()) {
-            saySearch(this, QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"));
-            edFPH000->setFocus();
-            return;
-        }
-        const QString regNo = bills.first().str(u"MZH000").trimmed();
-        if (regNo == QLatin1String("0")) {
-            OpenRefundForWalkInBill(bills.first());
+        const InvoiceVisit invoice = lookUpInvoiceVisit(this, edFPH000->text());
+        if (invoice.refundOpened)
+            done(QDialog::Accepted);
+        if (invoice.registrationNo.isEmpty()) {
+            if (!invoice.refundOpened)
+                edFPH000->setFocus();
             return;
         }
         cond << QStringLiteral(" AND A.GHH000 = :fpghh%1");
-        values.append({QStringLiteral("fpghh"), regNo});
+        values.append({QStringLiteral("fpghh"), invoice.registrationNo});
     }
 
     if (!edGHH000->text().trimmed().isEmpty()) {
@@ -394,9 +376,8 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     if (m_result.empty()) {
         m_result = db::ResultSet();
         if (Mode == SearchCorrectionMode && PageControl->currentWidget() == TabSheetICKH && !card.isEmpty()) {
-            if (askSearch(this, QStringLiteral("继续确认"),
-                    QStringLiteral("系统未找到该病人的挂号信息,是否继续查找该病人的更正信息?")))
-                correctionForCardOnly();
+            if (offerCardHolderCorrection(this, card))
+                done(QDialog::Accepted);
             return;
         }
         saySearch(this, QStringLiteral("提示"), QStringLiteral("没有找到符合条件的记录！"));
@@ -444,37 +425,13 @@ bool TfrmMZSF_FYXX00_Search::rowFuchsia(int row) const
 
 void TfrmMZSF_FYXX00_Search::checkAccountPatient()
 {
-    const db::Row& first = m_result.first();
+    const db::Row first = m_result.first();
     ValidCardNo = cards::GetValidCardNo(first.integer(u"BRID00"));
-    if (first.integer(u"LBBH00") != 0 && SearchCardNo != ValidCardNo && !ValidCardNo.trimmed().isEmpty()
-        && Mode != SearchRefundMode) {
-        if (Mode == SearchChargeMode) {
-            if (!askSearch(this, QStringLiteral("退出确认"),
-                     QStringLiteral("该病人是持卡病人,由于没有输入正确的卡号,\n将不能使用就诊卡的预交金! 是否继续吗?"))) {
-                closeResult();
-                btnSelect->setEnabled(false);
-                return;
-            }
-        } else {
-            closeResult();
-            saySearch(this, QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"));
-            btnSelect->setEnabled(false);
-            return;
-        }
+    if (!acceptAccountCardHolder(this, Mode, first, SearchCardNo, ValidCardNo)) {
+        closeResult();
+        return;
     }
     DBGrid1->setFocus();
-}
-
-bool TfrmMZSF_FYXX00_Search::correctionForCardOnly()
-{
-    const db::ResultSet rs = cardHolderForCorrection(edICKH00->text().trimmed());
-    if (rs.empty()) {
-        saySearch(this, QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"));
-        return false;
-    }
-    openCorrectionForCardHolder(rs.first(), this);
-    done(QDialog::Accepted);
-    return true;
 }
 
 void TfrmMZSF_FYXX00_Search::OpenRefundForWalkInBill(const db::Row& bill)
@@ -599,12 +556,7 @@ bool TfrmMZSF_FYXX00_Search::eventFilter(QObject* watched, QEvent* event)
                 return false;
             auto* edit = static_cast<QLineEdit*>(watched);
             if (edit->text().trimmed().isEmpty()) {
-                if (edit == edGHH000)
-                    edBRBLH0->setFocus();
-                else if (edit == edBRBLH0)
-                    (!edFPH000->isHidden() ? edFPH000 : edGHH000)->setFocus();
-                else
-                    edGHH000->setFocus();
+                moveFromEmptyNumberEdit(edit, edGHH000, edBRBLH0, edFPH000);
             } else if (btnFidnByTwo->isEnabled()) {
                 ui::guard(this, [this] { SearchRegistrations(); });
             }

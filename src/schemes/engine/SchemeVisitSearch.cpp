@@ -4,8 +4,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 
-#include <stdexcept>
-
 namespace his::schemes {
 
 namespace {
@@ -75,20 +73,6 @@ db::ResultSet searchSchemeVisits(db::Connection& db, const SchemeSearchKey& key,
                        "WHERE W.BRID00 = Q.BRID00 AND W.GHH000 = Q.GHH000) THEN 1 ELSE 0 END AS WJZCF0 FROM (") +
         listed + QStringLiteral(") Q ORDER BY Q.GHH000 DESC");
     return db.query(sql, params);
-}
-
-std::optional<db::Row> findInvoiceBill(db::Connection& db, const QString& invoiceText)
-{
-    bool ok = false;
-    const qint64 invoice = invoiceText.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1'不是有效的整数值").arg(invoiceText.trimmed()).toStdString());
-    const db::ResultSet bills = db.query(
-        QStringLiteral("SELECT a.* FROM SF_BRFY00 a, SF_JZB000 b WHERE a.JZDH00 = b.JZDH00 AND b.PJH000 = :lvPJH000"),
-        {{QStringLiteral("lvPJH000"), invoice}});
-    if (bills.empty())
-        return std::nullopt;
-    return bills.first();
 }
 
 std::vector<SchemeRowColour> schemeListColours(const db::ResultSet& rows, SchemeListColours rule, bool markDocuments)

@@ -44,10 +44,6 @@ struct SchemeSearchKey {
 // waiting (read once with the search, for the list's colours).
 db::ResultSet searchSchemeVisits(db::Connection& db, const SchemeSearchKey& key, const QDateTime& now);
 
-// The bill of an invoice number typed in refund mode; nothing when there is none. Throws the
-// conversion error for a text that is no whole number.
-std::optional<db::Row> findInvoiceBill(db::Connection& db, const QString& invoiceText);
-
 // How a list is coloured: Panyu red for insured visits without waiting documents and fuchsia
 // (with the switch, from two rows) for visits with documents; Guangzhou red for insured visits
 // from two rows; railway the Guangzhou red and the Panyu fuchsia.

@@ -3,6 +3,7 @@
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/ui/FeeDispatch.h"
+#include "charge/ui/VisitSearchSteps.h"
 #include "interfaces/engine/LedDisplay.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
@@ -226,17 +227,12 @@ void SchemeVisitSearchDialog::SetMode(const QString& mode)
 {
     Mode = mode;
     SearchCardNo.clear();
+    if (const QString caption = charge::visitSearchCaption(mode); !caption.isEmpty())
+        setWindowTitle(caption);
     if (mode == SchemeRefundMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 费用退款处理"));
         lbFPH000->setVisible(true);
         edFPH000->setVisible(true);
     }
-    if (mode == SchemeCorrectionMode)
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 费用更正处理"));
-    if (mode == SchemeAgencyMode)
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 代办费处理"));
-    if (mode == SchemeChargeMode)
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 收费处理"));
     btnCFYJD0->setVisible(mode == SchemeChargeMode);
 }
 
@@ -280,20 +276,13 @@ bool SchemeVisitSearchDialog::searchInvoice(SchemeSearchKey& key)
 {
     if (edFPH000->isHidden() || edFPH000->text().trimmed().isEmpty())
         return true;
-    const std::optional<db::Row> bill = findInvoiceBill(hisDb(), edFPH000->text());
-    if (!bill) {
-        ui::DialogAsk(this).tell(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), Icon::Question);
-        (edFPH000->isVisible() ? edFPH000 : edGHH000)->setFocus();
-        return false;
-    }
-    const QString regNo = bill->str(u"MZH000").trimmed();
-    if (regNo == QLatin1String("0")) {
-        charge::openRefundForWalkInBill(*bill, this);
+    const charge::InvoiceVisit invoice = charge::lookUpInvoiceVisit(this, edFPH000->text());
+    if (invoice.refundOpened)
         finishChoice();
-        return false;
-    }
-    key.invoiceRegistrationNo = regNo;
-    return true;
+    else if (invoice.registrationNo.isEmpty())
+        edFPH000->setFocus();
+    key.invoiceRegistrationNo = invoice.registrationNo;
+    return !invoice.registrationNo.isEmpty();
 }
 
 void SchemeVisitSearchDialog::SearchRegistrations()
@@ -321,7 +310,8 @@ void SchemeVisitSearchDialog::SearchRegistrations()
     if (m_result.empty()) {
         m_result = db::ResultSet();
         if (Mode == SchemeCorrectionMode && key.byCard && !key.cardNo.trimmed().isEmpty()) {
-            offerCorrectionForCard();
+            if (charge::offerCardHolderCorrection(this, key.cardNo))
+                finishChoice();
             return;
         }
         ui::DialogAsk(this).tell(QStringLiteral("提示"), QStringLiteral("没有找到符合条件的记录！"), Icon::Question);
@@ -330,20 +320,6 @@ void SchemeVisitSearchDialog::SearchRegistrations()
     m_open = true;
     fillGrid();
     checkCardHolder();
-}
-
-void SchemeVisitSearchDialog::offerCorrectionForCard()
-{
-    ui::DialogAsk ask(this);
-    if (!ask.yes(QStringLiteral("继续确认"), QStringLiteral("系统未找到该病人的挂号信息,是否继续查找该病人的更正信息?"), Answer::No))
-        return;
-    const db::ResultSet holder = charge::cardHolderForCorrection(edICKH00->text());
-    if (holder.empty()) {
-        ask.tell(QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"), Icon::Question);
-        return;
-    }
-    charge::openCorrectionForCardHolder(holder.first(), this);
-    finishChoice();
 }
 
 void SchemeVisitSearchDialog::fillGrid()
@@ -379,21 +355,11 @@ bool SchemeVisitSearchDialog::rowFuchsia(int row) const
 
 void SchemeVisitSearchDialog::checkCardHolder()
 {
-    ui::DialogAsk ask(this);
     const db::Row first = m_result.first();
     ValidCardNo = cards::GetValidCardNo(first.integer(u"BRID00"));
-    if (first.integer(u"LBBH00") != 0 && !ValidCardNo.trimmed().isEmpty() && ValidCardNo != SearchCardNo
-        && Mode != SchemeRefundMode) {
-        if (Mode != SchemeChargeMode) {
-            closeResult();
-            ask.tell(QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"), Icon::Question);
-            return;
-        }
-        if (!ask.yes(QStringLiteral("退出确认"),
-                     QStringLiteral("该病人是持卡病人,由于没有输入正确的卡号,\r\n将不能使用就诊卡的预交金! 是否继续吗?"), Answer::No)) {
-            closeResult();
-            return;
-        }
+    if (!charge::acceptAccountCardHolder(this, Mode, first, SearchCardNo, ValidCardNo)) {
+        closeResult();
+        return;
     }
     if (m_family == SchemeSearchFamily::Panyu)
         DBGrid1->setFocus();
@@ -495,16 +461,10 @@ bool SchemeVisitSearchDialog::eventFilter(QObject* watched, QEvent* event)
         }
         if ((watched == edGHH000 || watched == edBRBLH0 || watched == edFPH000) && enter) {
             auto* edit = static_cast<QLineEdit*>(watched);
-            if (!edit->text().trimmed().isEmpty()) {
-                if (btnFidnByTwo->isEnabled())
-                    ui::guard(this, [this] { SearchRegistrations(); });
-            } else if (edit == edGHH000) {
-                edBRBLH0->setFocus();
-            } else if (edit == edBRBLH0) {
-                (edFPH000->isHidden() ? edGHH000 : edFPH000)->setFocus();
-            } else {
-                edGHH000->setFocus();
-            }
+            if (edit->text().trimmed().isEmpty())
+                charge::moveFromEmptyNumberEdit(edit, edGHH000, edBRBLH0, edFPH000);
+            else if (btnFidnByTwo->isEnabled())
+                ui::guard(this, [this] { SearchRegistrations(); });
             return true;
         }
         if (watched == DBGrid1 && enter) {

@@ -76,7 +76,6 @@ private:
     void updateSearchButtons();
     void followCurrentRow();
     bool searchInvoice(SchemeSearchKey& key);
-    void offerCorrectionForCard();
 
     const SchemeListColours m_colours;
     db::ResultSet m_result;

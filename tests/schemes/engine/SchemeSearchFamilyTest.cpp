@@ -1,3 +1,4 @@
+#include "charge/engine/VisitSearchFilters.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/SchemeVisitSearch.h"
 #include "support/EngineFixtures.h"
@@ -128,13 +129,13 @@ TEST_F(SchemeSearchFamilyTest, TypedValuesAreBoundAndTakenLiterally)
 
 TEST_F(SchemeSearchFamilyTest, AnInvoiceNumberIsANumberFirstAndNamesItsVisit)
 {
-    EXPECT_THROW(findInvoiceBill(db(), S("88000x")), std::runtime_error);
-    EXPECT_THROW(findInvoiceBill(db(), S("1 OR 1=1")), std::runtime_error);
-    EXPECT_FALSE(findInvoiceBill(db(), S("880009")));
-    const std::optional<db::Row> walkIn = findInvoiceBill(db(), S(" 880002 "));
+    EXPECT_THROW(charge::findInvoiceBill(db(), S("88000x")), std::runtime_error);
+    EXPECT_THROW(charge::findInvoiceBill(db(), S("1 OR 1=1")), std::runtime_error);
+    EXPECT_FALSE(charge::findInvoiceBill(db(), S("880009")));
+    const std::optional<db::Row> walkIn = charge::findInvoiceBill(db(), S(" 880002 "));
     ASSERT_TRUE(walkIn);
     EXPECT_EQ(walkIn->str(u"MZH000"), S("0"));
-    const std::optional<db::Row> bill = findInvoiceBill(db(), S("880001"));
+    const std::optional<db::Row> bill = charge::findInvoiceBill(db(), S("880001"));
     ASSERT_TRUE(bill);
     SchemeSearchKey k = key(SchemeSearchFamily::Panyu, SchemeRefundMode);
     k.byCard = false;
