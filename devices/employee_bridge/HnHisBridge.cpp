@@ -3,7 +3,8 @@
 //
 // [LOGIN]            Answer=   Initialize's answer (default 1)
 // [PERSON:<id no>]   the insured person's columns, returned by 4002 as one row of any dataset;
-//                    an unknown identity number is refused ("无此参保人")
+//                    an unknown identity number is refused ("无此参保人"); without an identity
+//                    number the person is found by the card number through [CARD:<ZKBH>] GMSFHM=
 // [DISEASES:<id no>] Count=, Row1= ... : the special diseases 1001 returns, each row
 //                    "NAME=value|NAME=value|..."
 // [2018]             Mode= settle (default), refuse (the run answers 2), late (settled at the
@@ -13,6 +14,7 @@
 // [FN:<number>]      the special-outpatient functions 2001, 2006, 2004 (its YBJS rows kept), 2010
 //                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
 //                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
+// [4002], [1001]     Mode= ok (default), refuse (answers 2 with MSG=), late (answers 0)
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
@@ -159,8 +161,10 @@ std::vector<std::string> split(const std::string& s, char sep)
 // The person's columns of 4002.
 int runPerson(Instance& in)
 {
-    const std::string id = param(in, "GMSFHM");
     const ickdll::DeviceIni ini = settings();
+    std::string id = param(in, "GMSFHM");
+    if (id.empty() && !param(in, "ZKBH").empty())
+        id = ini.get("CARD:" + param(in, "ZKBH"), "GMSFHM");
     const char* keys[] = {"GMSFHM", "ZKBH", "XM", "DWMC", "XB", "CSRQ", "JBYILCBRQ", "JBYILKBJE", "BCYLKBJE", "JBYILCBZT", "RYLB"};
     std::map<std::string, std::string> row;
     bool any = false;
@@ -374,6 +378,19 @@ HNHIS_EXPORT int RunInstance(int instance)
         line += "|" + n + "=" + v;
     append("HNHISBridge.log", line);
     const std::string fn = param(in, "FUNCNO");
+    // The person and approval queries fail as the centre's refusal or a lost answer.
+    if (fn == "4002" || fn == "1001") {
+        const ickdll::DeviceIni ini = settings();
+        const std::string mode = ini.get(fn, "Mode", "ok");
+        if (mode == "refuse") {
+            in.message = ini.get(fn, "MSG", ickdll::utf8ToGbk("中心拒绝"));
+            return 2;
+        }
+        if (mode == "late") {
+            in.message = ickdll::utf8ToGbk("网络超时");
+            return 0;
+        }
+    }
     if (fn == "4002")
         return runPerson(in);
     if (fn == "1001")

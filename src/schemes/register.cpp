@@ -22,6 +22,8 @@
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
 #include "schemes/engine/SpecialOutpatient.h"
 #include "schemes/ui/SpecialOutpatientWindows.h"
+#include "schemes/ui/PanyuQueryWindows.h"
+#include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
@@ -69,13 +71,8 @@ QWidget* openEmployeeFeeWindow(const QString& className, const db::Row& row, con
     const std::optional<EmployeePerson> person = CheckEmployeePerson(ask, hisDb(), id, today);
     if (!person)
         return nullptr;
-    session::EmployeeInsurance& e = session::employeeInsurance();
-    TfrmMZSF_pyyb_tsbz picker(EmployeeDiseasePicker(person->fields, person->diseases, e.gEmpInsMedicalCategory), parent);
-    picker.ShowInsuredInfo(person->summary);
-    if (ui::runModal(picker) == QDialog::Accepted) {
-        e.gEmpInsDiseaseCode = picker.DiseaseCode();
-        e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-    }
+    PickEmployeeDisease(EmployeeDiseasePicker(person->fields, person->diseases, session::employeeInsurance().gEmpInsMedicalCategory),
+                        person->summary, parent);
     if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
         return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
     return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
@@ -116,15 +113,7 @@ QWidget* openResidentFeeWindow(const QString& className, const db::Row& row, con
     const std::optional<ResidentPerson> person = CheckResidentPerson(ask, hisDb(), id, today);
     if (!person)
         return nullptr;
-    session::ResidentInsurance& r = session::residentInsurance();
-    TfrmMZSF_pyjmyb_tsbz picker(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), parent);
-    picker.ShowInsuredInfo(person->summary);
-    r.gResInsDiseaseCode.clear();
-    r.gResInsDiseaseApprovalNo.clear();
-    if (ui::runModal(picker) == QDialog::Accepted) {
-        r.gResInsDiseaseCode = picker.DiseaseCode();
-        r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-    }
+    PickResidentDisease(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), person->summary, parent);
     if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
         return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
     return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
@@ -171,6 +160,17 @@ void registerSubsystem(Registry& r)
         charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
             return OpenSpecialOutpatientWindow(QString::fromLatin1(name), row, setup, parent);
         });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pyjmmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pyjmmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pymt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pymt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdyb(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYJMYB_BRXXCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYYB_BRXXCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYJMYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYJMYB(parent); });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "printing/ui/Widgets.h"
+#include "session/EmployeeInsurance.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -127,6 +128,19 @@ void TfrmMZSF_PYYBSFXX::showEvent(QShowEvent* event)
     edtSBZFJE->setText(InsurancePaid.plainText());
     edtZFJE00->setText(SelfPaid.plainText());
     QDialog::showEvent(event);
+}
+
+void PickEmployeeDisease(const EmployeeDiseasePicker& picker, const QString& info, QWidget* parent)
+{
+    session::EmployeeInsurance& e = session::employeeInsurance();
+    TfrmMZSF_pyyb_tsbz dialog(picker, parent);
+    dialog.ShowInsuredInfo(info);
+    if (ui::runModal(dialog) != QDialog::Accepted)
+        return;
+    e.gEmpInsDiseaseCode = dialog.DiseaseCode();
+    e.gEmpInsDiseaseApprovalNo = dialog.DiseaseApprovalNo();
+    if (!dialog.DiseaseFlag().isEmpty())
+        e.gEmpInsDiseaseFlag = dialog.DiseaseFlag();
 }
 
 } // namespace his::schemes

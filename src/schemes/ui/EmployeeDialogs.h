@@ -41,6 +41,10 @@ private:
     EmployeeDiseasePicker m_picker;
 };
 
+// The picker run for a checked person: the disease chosen (and, for the special outpatient, its
+// flag) goes into the session's disease values; a cancelled picker leaves them as they were.
+void PickEmployeeDisease(const EmployeeDiseasePicker& picker, const QString& info, QWidget* parent);
+
 // "结算信息": the Panyu centre's settlement, accepted or refused.
 class TfrmMZSF_PYYBSFXX : public SchemeSettlementDialog {
     Q_OBJECT

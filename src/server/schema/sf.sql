@@ -1080,7 +1080,9 @@ CREATE TABLE SF_PYJMYB (
   CXZFJE MONEY,
   DEJSBZ TEXT,
   CXZT00 TEXT DEFAULT '0',
-  SKR000 BIGINT
+  SKR000 BIGINT,
+  TJRQ00 TEXT,
+  TJSJ00 TEXT
 );
 
 -- Special-outpatient submissions in flight (Panyu residents 'JM', employees 'YB'), committed before
