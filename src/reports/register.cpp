@@ -24,6 +24,10 @@
 #include "reports/ui/TfrmZYSF_TDXMTJ_JSBB000.h"
 #include "reports/ui/InsuranceReportWindows.h"
 #include "reports/ui/TfrmMZSF_GHTJ00.h"
+#include "reports/engine/RegistrationVolumes.h"
+#include "reports/ui/RegistrationVolumeWindows.h"
+#include "reports/engine/CardBusiness.h"
+#include "reports/ui/TfrmMZSF_CardTJ.h"
 
 namespace his::reports {
 
@@ -57,6 +61,9 @@ void registerSubsystem(Registry& r)
     registerReport(r, doctorBonusShare(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSSRJJBB(d, parent); });
     registerInsuranceReports(r);
     r.window(QStringLiteral("TfrmMZSF_GHTJ00"), [](QWidget* parent) { return new TfrmMZSF_GHTJ00(parent); });
+    registerReport(r, registrationsByDepartment(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHKS00_TJ0000(d, parent); });
+    registerReport(r, registrationsByClass(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHLBTJ(d, parent); });
+    registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
 }
 
 } // namespace his::reports

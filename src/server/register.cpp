@@ -74,6 +74,7 @@ void registerSubsystem(Registry& r)
     registerInsuranceReportProcedures(r);
     registerDailyIncomeProcedures(r);
     registerDeptItemIncomeProcedures(r);
+    registerRegistrationVolumeProcedures(r);
 }
 
 } // namespace his::server

@@ -1082,3 +1082,6 @@ CREATE TABLE SF_PYJMYB (
   CXZT00 TEXT DEFAULT '0',
   SKR000 BIGINT
 );
+
+-- The registration volumes count a period of registrations by their day.
+CREATE INDEX IX_SF_BRXXB0_GHRQ00 ON SF_BRXXB0 (GHRQ00);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ReportDescription.h"
+
+namespace his::reports {
+
+// "门诊挂号科室统计": registrations per day and department, with first and return visits.
+const ReportDescription& registrationsByDepartment();
+
+// "门诊挂号类别统计": registrations per department (and clerk, with "显示挂号医生") and class; with
+// "按月份" the month's calendar of outpatient volume from the first of the from date's month.
+const ReportDescription& registrationsByClass();
+
+// The class window's options: the check boxes and what the monthly layout is titled.
+inline constexpr const char* MonthlyOption = "chk_yf";
+inline constexpr const char* ClerkOption = "CBXSGHY";
+bool monthlyLayout(const ReportInputs& in);
+QString monthlyTitle(const QDate& fromDate);
+
+} // namespace his::reports

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ReportWindow.h"
+
+namespace his::cashier {
+struct RegistrationFilter;
+}
+
+namespace his::reports {
+
+// Opens the registration list ("门诊挂号日报表") on the registrations of a filter, as a child of
+// the main window.
+void openRegistrationList(const cashier::RegistrationFilter& filter);
+
+// "门诊挂号科室统计".
+class TfrmMZSF_GHKS00_TJ0000 : public ReportWindow {
+    Q_OBJECT
+public:
+    using ReportWindow::ReportWindow;
+
+protected:
+    void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
+};
+
+// "门诊挂号类别统计": "按月份" turns the period into one month; a double click on a department
+// row lists its registrations of the period's days.
+class TfrmMZSF_GHLBTJ : public ReportWindow {
+    Q_OBJECT
+public:
+    TfrmMZSF_GHLBTJ(const ReportDescription& description, QWidget* parent = nullptr);
+    void DBGridEh1DblClick();
+    SplitTexts specialTexts() const override;
+
+protected:
+    void filterChanged(const QString& name) override;
+    void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
+};
+
+} // namespace his::reports

@@ -1,0 +1,230 @@
+#include "Road.h"
+
+#include "platform/core/Text.h"
+#include "platform/libs/Library.h"
+#include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
+#include "reports/RegistrationMonth.h"
+#include "reports/ui/RegistrationVolumeWindows.h"
+#include "reports/ui/TfrmMZSF_CardTJ.h"
+#include "support/PageAssert.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+#include <map>
+
+namespace his::test {
+namespace {
+
+using reports::RegistrationMonth;
+
+// 陈会计 (5001) counts November's registrations by day and department, by department and class
+// (with the clerks, opening one department's registrations), as the month's calendar, and the card
+// desk's business of the month and of one card read from the reader.
+class RegistrationVolumeRoad : public Road {
+protected:
+    void SetUp() override
+    {
+        Road::SetUp();
+        RegistrationMonth::seed(db());
+        RegistrationMonth::seedCards(db());
+    }
+    static void setMonth(QWidget* w)
+    {
+        child<QDateEdit>(w, "edFromDate")->setDate(QDate(2026, 11, 1));
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(0, 0, 0));
+        child<QDateEdit>(w, "edToDate")->setDate(QDate(2026, 11, 30));
+        child<QTimeEdit>(w, "edToTime")->setTime(QTime(23, 59, 59));
+    }
+    // The text of the grid's cell under the column captioned `caption`, on `row`.
+    static QString cell(QTableView* grid, int row, const QString& caption)
+    {
+        QAbstractItemModel* m = grid->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!grid->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == caption)
+                return m->index(row, c).data().toString();
+        return S("<no column ") + caption + u'>';
+    }
+    static std::vector<RegistrationMonth::Registration> valid()
+    {
+        std::vector<RegistrationMonth::Registration> out;
+        for (const RegistrationMonth::Registration& r : RegistrationMonth::registrations())
+            if (!r.cancelled)
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(RegistrationVolumeRoad, RegistrationsAreCountedByDayDepartmentAndClassAndAsTheMonthsCalendar)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        // By day and department.
+        click(S("Action_TJ_GHKSTJ"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_GHKS00_TJ0000"));
+        EXPECT_EQ(w->windowTitle(), S("门诊挂号科室统计"));
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        setMonth(w);
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        std::map<QString, qint64> perDay, internal;
+        for (const RegistrationMonth::Registration& r : valid()) {
+            perDay[r.date] += 1;
+            if (r.dept == RegistrationMonth::DeptInternal)
+                internal[r.date] += 1;
+        }
+        ASSERT_EQ(grid->model()->rowCount(), int(perDay.size()));
+        EXPECT_EQ(cell(grid, 0, S("挂号日期")), S("20261101"));
+        EXPECT_EQ(cell(grid, 0, S("合计")), QString::number(perDay[S("20261101")]));
+        EXPECT_EQ(cell(grid, 0, S("挂号内科")), internal[S("20261101")] ? QString::number(internal[S("20261101")]) : QString());
+        ASSERT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        auto* byDept = qobject_cast<reports::TfrmMZSF_GHKS00_TJ0000*>(w);
+        ASSERT_TRUE(byDept);
+        const QString printed = pageTexts(byDept->listPrintForm()->prepare().pages[0]).join(u'|');
+        EXPECT_TRUE(printed.contains(S("挂号科室统计表"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("单位：个"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("统计时间:2026-11-01 00:00:00 至 2026-11-30 23:59:59"))) << printed.toStdString();
+        w->close();
+        settle();
+
+        // By department and class, each clerk apart.
+        click(S("Action_TJ_GHLBTJ"));
+        settle();
+        w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_GHLBTJ"));
+        setMonth(w);
+        auto* clerks = child<QCheckBox>(w, "CBXSGHY");
+        clerks->setFocus();
+        press(Qt::Key_Space);
+        ASSERT_TRUE(clerks->isChecked());
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        grid = child<QTableView>(w, "DBGridEh1");
+        std::map<std::pair<QString, QString>, qint64> lines;
+        for (const RegistrationMonth::Registration& r : valid())
+            lines[{RegistrationMonth::deptName(r.dept), r.clerk}] += 1;
+        ASSERT_EQ(grid->model()->rowCount(), int(lines.size()));
+        int row = 0;
+        for (const auto& [key, n] : lines) {
+            EXPECT_EQ(cell(grid, row, S("科室名称")), key.first);
+            EXPECT_EQ(cell(grid, row, S("挂号员")), key.second);
+            EXPECT_EQ(cell(grid, row, S("合计")), QString::number(n));
+            ++row;
+        }
+
+        // A double click on the surgery's first row lists its registrations of the month.
+        int surgery = 0;
+        while (cell(grid, surgery, S("科室名称")) != RegistrationMonth::deptName(RegistrationMonth::DeptSurgery))
+            ++surgery;
+        const QRect at = grid->visualRect(grid->model()->index(surgery, 0));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+        settle();
+        QWidget* list = activeChild();
+        ASSERT_TRUE(list && list->objectName() == S("frmMZSF_GHQK00_BB"));
+        qint64 surgeryCount = 0;
+        for (const RegistrationMonth::Registration& r : valid())
+            surgeryCount += r.dept == RegistrationMonth::DeptSurgery ? 1 : 0;
+        const QString status = child<QLabel>(list, "StatusBar1")->text();
+        EXPECT_TRUE(status.contains(S("[金额合计:]"))) << status.toStdString();
+        qint64 net = 0;
+        const QAbstractItemModel* rows = child<QTableView>(list, "DBGrid1")->model();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c < rows->columnCount(); ++c)
+                if (rows->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == u"GHCS00")
+                    net += rows->index(r, c).data(Qt::EditRole).toLongLong();
+        EXPECT_EQ(net, surgeryCount);
+        list->close();
+        settle();
+
+        // The month's calendar: the from date moves to the first, the clerks' box goes.
+        w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_GHLBTJ"));
+        child<QDateEdit>(w, "edFromDate")->setDate(QDate(2026, 11, 17));
+        auto* monthly = child<QCheckBox>(w, "chk_yf");
+        monthly->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_EQ(child<QDateEdit>(w, "edFromDate")->date(), QDate(2026, 11, 1));
+        EXPECT_FALSE(clerks->isVisible());
+        EXPECT_FALSE(clerks->isChecked());
+        EXPECT_FALSE(child<QDateEdit>(w, "edToDate")->isVisible());
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        grid = child<QTableView>(w, "DBGridEh1");
+        EXPECT_EQ(grid->model()->rowCount(), 13);
+        EXPECT_EQ(cell(grid, 0, S("星期日")), S("    1日     "));
+        EXPECT_EQ(cell(grid, 1, S("星期日")).trimmed(), QString::number(perDay[S("20261101")]));
+        auto* byClass = qobject_cast<reports::TfrmMZSF_GHLBTJ*>(w);
+        ASSERT_TRUE(byClass);
+        const report::Document doc = byClass->listPrintForm()->prepare();
+        const QString monthPage = pageTexts(doc.pages[0]).join(u'|');
+        EXPECT_TRUE(monthPage.contains(S("2026年11月门诊诊疗量情况表"))) << monthPage.toStdString();
+        EXPECT_TRUE(monthPage.contains(S("病案室"))) << monthPage.toStdString();
+        EXPECT_FALSE(monthPage.contains(S("制表人签名："))) << monthPage.toStdString();
+        const reports::SplitTexts special = byClass->specialTexts();
+        EXPECT_TRUE(special.footer.startsWith(QString(49, u' ') + S("病案室: "))) << special.footer.toStdString();
+        EXPECT_TRUE(special.period.isEmpty()) << special.period.toStdString();
+        w->close();
+    });
+}
+
+TEST_F(RegistrationVolumeRoad, TheCardDesksBusinessIsListedByOperationAndOneCardsHistoryIsReadFromTheReader)
+{
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    {
+        QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[PORT1]\r\nCard=1\r\nKind=\r\nCardNo=C78001\r\n");
+        db::SaveScope save(db());
+        save.exec(S("UPDATE IC_YHXX00 SET ICKNBH = ICKH00"));
+        save.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, SFDJ00) VALUES (78901, 1, '0')"));
+        save.commit();
+    }
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_TJ_STCard"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_CardTJ"));
+        EXPECT_EQ(w->windowTitle(), S("就诊卡业务信息统计"));
+        setMonth(w);
+        // The operation typed over the start text "售病人卡".
+        auto* operation = child<QComboBox>(w, "edCZLB00");
+        EXPECT_EQ(operation->currentText(), S("售病人卡"));
+        operation->setFocus();
+        operation->lineEdit()->selectAll();
+        typeText(S("退卡"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(cell(grid, 0, S("就诊卡号")), S("C78002"));
+        EXPECT_EQ(cell(grid, 0, S("操作员")), S("卡务员甲"));
+        EXPECT_EQ(child<QLabel>(w, "lblFooter")->text(), S("合计:  卡面号 1  金额 -10.00"));
+
+        // The card in the reader: its whole history, whatever the filters say.
+        press(Qt::Key_R, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 4) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, S("操作类别")), S("售病人卡"));
+        EXPECT_EQ(cell(grid, 3, S("操作类别")), S("退卡"));
+        EXPECT_EQ(cell(grid, 3, S("操作日期")), S("20261201"));
+        EXPECT_EQ(child<QLabel>(w, "lblFooter")->text(), S("合计:  卡面号 4  金额 0.00"));
+        auto* cardWindow = qobject_cast<reports::TfrmMZSF_CardTJ*>(w);
+        ASSERT_TRUE(cardWindow);
+        const QString printed = pageTexts(cardWindow->listPrintForm()->prepare().pages[0]).join(u'|');
+        EXPECT_TRUE(printed.contains(S("就诊卡业务信息统计表"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("单位：元"))) << printed.toStdString();
+        w->close();
+    });
+}
+
+} // namespace
+} // namespace his::test
