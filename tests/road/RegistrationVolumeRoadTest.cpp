@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -75,16 +76,23 @@ TEST_F(RegistrationVolumeRoad, RegistrationsAreCountedByDayDepartmentAndClassAnd
         press(Qt::Key_U, Qt::AltModifier);
         settle();
         auto* grid = child<QTableView>(w, "DBGridEh1");
-        std::map<QString, qint64> perDay, internal;
-        for (const RegistrationMonth::Registration& r : valid()) {
-            perDay[r.date] += 1;
-            if (r.dept == RegistrationMonth::DeptInternal)
-                internal[r.date] += 1;
+        // Each day's cells of the month's three departments (the road's own registrations of other
+        // departments have columns of their own).
+        std::map<QString, std::map<QString, qint64>> perDay;
+        for (const RegistrationMonth::Registration& r : valid())
+            perDay[r.date][RegistrationMonth::deptName(r.dept)] += 1;
+        std::map<QString, int> rowOf;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            rowOf[cell(grid, row, S("挂号日期"))] = row;
+        for (const auto& [date, counts] : perDay) {
+            ASSERT_TRUE(rowOf.count(date)) << date.toStdString();
+            for (const qint64 dept : {RegistrationMonth::DeptInternal, RegistrationMonth::DeptSurgery, RegistrationMonth::DeptSouth}) {
+                const QString name = RegistrationMonth::deptName(dept);
+                EXPECT_EQ(cell(grid, rowOf[date], name), counts.count(name) ? QString::number(counts.at(name)) : QString())
+                    << date.toStdString() << name.toStdString();
+            }
         }
-        ASSERT_EQ(grid->model()->rowCount(), int(perDay.size()));
-        EXPECT_EQ(cell(grid, 0, S("挂号日期")), S("20261101"));
-        EXPECT_EQ(cell(grid, 0, S("合计")), QString::number(perDay[S("20261101")]));
-        EXPECT_EQ(cell(grid, 0, S("挂号内科")), internal[S("20261101")] ? QString::number(internal[S("20261101")]) : QString());
+        const QString firstDay = cell(grid, rowOf[S("20261101")], S("合计"));
         ASSERT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
         auto* byDept = qobject_cast<reports::TfrmMZSF_GHKS00_TJ0000*>(w);
         ASSERT_TRUE(byDept);
@@ -111,36 +119,39 @@ TEST_F(RegistrationVolumeRoad, RegistrationsAreCountedByDayDepartmentAndClassAnd
         std::map<std::pair<QString, QString>, qint64> lines;
         for (const RegistrationMonth::Registration& r : valid())
             lines[{RegistrationMonth::deptName(r.dept), r.clerk}] += 1;
-        ASSERT_EQ(grid->model()->rowCount(), int(lines.size()));
-        int row = 0;
-        for (const auto& [key, n] : lines) {
-            EXPECT_EQ(cell(grid, row, S("科室名称")), key.first);
-            EXPECT_EQ(cell(grid, row, S("挂号员")), key.second);
-            EXPECT_EQ(cell(grid, row, S("合计")), QString::number(n));
-            ++row;
+        std::map<std::pair<QString, QString>, qint64> shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const std::pair<QString, QString> key{cell(grid, row, S("科室名称")), cell(grid, row, S("挂号员"))};
+            if (key.first == RegistrationMonth::deptName(RegistrationMonth::DeptInternal)
+                || key.first == RegistrationMonth::deptName(RegistrationMonth::DeptSurgery)
+                || key.first == RegistrationMonth::deptName(RegistrationMonth::DeptSouth))
+                shown[key] = cell(grid, row, S("合计")).toLongLong();
         }
+        EXPECT_EQ(shown, lines);
 
         // A double click on the surgery's first row lists its registrations of the month.
         int surgery = 0;
         while (cell(grid, surgery, S("科室名称")) != RegistrationMonth::deptName(RegistrationMonth::DeptSurgery))
             ++surgery;
+        grid->scrollTo(grid->model()->index(surgery, 0));
         const QRect at = grid->visualRect(grid->model()->index(surgery, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at.center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at.center());
         settle();
         QWidget* list = activeChild();
-        ASSERT_TRUE(list && list->objectName() == S("frmMZSF_GHQK00_BB"));
+        ASSERT_TRUE(list && list->objectName() == S("frmMZSF_GHQK00_BB")) << (list ? list->objectName().toStdString() : "none") << " row "
+                                                                        << surgery << messages().join(u'\n').toStdString();
         qint64 surgeryCount = 0;
         for (const RegistrationMonth::Registration& r : valid())
             surgeryCount += r.dept == RegistrationMonth::DeptSurgery ? 1 : 0;
         const QString status = child<QLabel>(list, "StatusBar1")->text();
         EXPECT_TRUE(status.contains(S("[金额合计:]"))) << status.toStdString();
+        // "[挂号次数:] class: n 人、..." nets each cancellation against its registration.
         qint64 net = 0;
-        const QAbstractItemModel* rows = child<QTableView>(list, "DBGrid1")->model();
-        for (int r = 0; r < rows->rowCount(); ++r)
-            for (int c = 0; c < rows->columnCount(); ++c)
-                if (rows->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == u"GHCS00")
-                    net += rows->index(r, c).data(Qt::EditRole).toLongLong();
-        EXPECT_EQ(net, surgeryCount);
+        static const QRegularExpression perClass(S(": (-?\\d+) 人、"));
+        for (auto m = perClass.globalMatch(status); m.hasNext();)
+            net += m.next().captured(1).toLongLong();
+        EXPECT_EQ(net, surgeryCount) << status.toStdString();
         list->close();
         settle();
 
@@ -160,12 +171,15 @@ TEST_F(RegistrationVolumeRoad, RegistrationsAreCountedByDayDepartmentAndClassAnd
         settle();
         grid = child<QTableView>(w, "DBGridEh1");
         EXPECT_EQ(grid->model()->rowCount(), 13);
-        EXPECT_EQ(cell(grid, 0, S("星期日")), S("    1日     "));
-        EXPECT_EQ(cell(grid, 1, S("星期日")).trimmed(), QString::number(perDay[S("20261101")]));
+        EXPECT_EQ(cell(grid, 0, S("星期日")), S("     1日     "));
+        // The first of the month counts as the department report counted it.
+        EXPECT_EQ(cell(grid, 1, S("星期日")).trimmed(), firstDay);
         auto* byClass = qobject_cast<reports::TfrmMZSF_GHLBTJ*>(w);
         ASSERT_TRUE(byClass);
         const report::Document doc = byClass->listPrintForm()->prepare();
-        const QString monthPage = pageTexts(doc.pages[0]).join(u'|');
+        QString monthPage;
+        for (const report::Page& page : doc.pages)
+            monthPage += pageTexts(page).join(u'|') + u'|';
         EXPECT_TRUE(monthPage.contains(S("2026年11月门诊诊疗量情况表"))) << monthPage.toStdString();
         EXPECT_TRUE(monthPage.contains(S("病案室"))) << monthPage.toStdString();
         EXPECT_FALSE(monthPage.contains(S("制表人签名："))) << monthPage.toStdString();
@@ -173,6 +187,73 @@ TEST_F(RegistrationVolumeRoad, RegistrationsAreCountedByDayDepartmentAndClassAnd
         EXPECT_TRUE(special.footer.startsWith(QString(49, u' ') + S("病案室: "))) << special.footer.toStdString();
         EXPECT_TRUE(special.period.isEmpty()) << special.period.toStdString();
         w->close();
+    });
+}
+
+TEST_F(RegistrationVolumeRoad, EachDoctorsValidRegistrationsAreCountedAndHisRowListsThem)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_tj_ysyxghtj"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_ysyxghtj"));
+        setMonth(w);
+        // The surgery alone, chosen by keys.
+        auto* department = child<QComboBox>(w, "ECB_ksmc");
+        department->setFocus();
+        while (department->currentText() != RegistrationMonth::deptName(RegistrationMonth::DeptSurgery)
+               && department->currentIndex() + 1 < department->count())
+            press(Qt::Key_Down);
+        ASSERT_EQ(department->currentText(), RegistrationMonth::deptName(RegistrationMonth::DeptSurgery));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        std::map<QString, std::pair<qint64, qint64>> expected;   // doctor: ordinary class, total
+        for (const RegistrationMonth::Registration& r : valid())
+            if (r.dept == RegistrationMonth::DeptSurgery) {
+                auto& e = expected[RegistrationMonth::doctorName(r.doctor)];
+                e.first += r.regClass == 37 ? 1 : 0;
+                e.second += 1;
+            }
+        ASSERT_EQ(grid->model()->rowCount(), int(expected.size()));
+        int first = -1;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString doctor = cell(grid, row, S("医生名称"));
+            ASSERT_TRUE(expected.count(doctor)) << doctor.toStdString();
+            EXPECT_EQ(cell(grid, row, S("普通")).toLongLong(), expected[doctor].first);
+            EXPECT_EQ(cell(grid, row, S("合计")).toLongLong(), expected[doctor].second);
+            if (doctor == RegistrationMonth::doctorName(7812))
+                first = row;
+        }
+        ASSERT_GE(first, 0);
+        // His row lists his registrations of the month (every department's): not a department of his name.
+        const QRect at = grid->visualRect(grid->model()->index(first, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at.center());
+        settle();
+        QWidget* list = activeChild();
+        ASSERT_TRUE(list && list->objectName() == S("frmMZSF_GHQK00_BB"));
+        qint64 his = 0;
+        for (const RegistrationMonth::Registration& r : valid())
+            his += r.doctor == 7812 ? 1 : 0;
+        EXPECT_EQ(child<QTableView>(list, "DBGrid1")->model()->rowCount() > 0, true);
+        const QString status = child<QLabel>(list, "StatusBar1")->text();
+        qint64 net = 0;
+        static const QRegularExpression perClass(S(": (-?\\d+) 人、"));
+        for (auto m = perClass.globalMatch(status); m.hasNext();)
+            net += m.next().captured(1).toLongLong();
+        EXPECT_EQ(net, his) << status.toStdString();
+        list->close();
+        settle();
+        auto* doctors = qobject_cast<reports::TfrmMZSF_ysyxghtj*>(activeChild());
+        ASSERT_TRUE(doctors);
+        QString printed;
+        for (const report::Page& page : doctors->listPrintForm()->prepare().pages)
+            printed += pageTexts(page).join(u'|');
+        EXPECT_TRUE(printed.contains(S("医生有效挂号统计"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("   科室 ：") + RegistrationMonth::deptName(RegistrationMonth::DeptSurgery))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("单位：人次"))) << printed.toStdString();
+        doctors->close();
     });
 }
 

@@ -168,6 +168,38 @@ ReportDescription makeByClass()
     return d;
 }
 
+ReportDescription makeByDoctor()
+{
+    ReportDescription d;
+    d.className = S("TfrmMZSF_ysyxghtj");
+    d.objectName = S("frmMZSF_ysyxghtj");
+    d.caption = S("医生有效挂号统计");
+    d.failureText = S("门诊挂号类别统计失败!");
+    d.procedure = S("SP_SF_YSYXGH_TJ");
+    d.resultSql = S("SELECT GHRQ00") + countsOf("GHKS", 4, 9) + countsOf("GHKS", 71, 71)
+                  + S(" FROM BM_GHKSTJ WHERE ID0000 = :lvID0000 ORDER BY GHKS70, GHKS72");
+    d.numberedPrefix.clear();
+    d.columns = {{S("GHRQ00"), S("医生名称")}, {S("GHKS04"), S("普通")}, {S("GHKS05"), S("副主任")}, {S("GHKS06"), S("主任")},
+                 {S("GHKS07"), S("急诊")},     {S("GHKS08"), S("专科号")},  {S("GHKS09"), S("其它")},   {S("GHKS71"), S("合计")}};
+    d.adjustColumns = showCountsPlain;
+    FilterDef department;
+    department.objectName = S(DoctorDepartmentFilter);
+    department.label = S("科室名称：");
+    department.parameter = S("AS_KSID00");
+    department.entries = {{S("所有科室"), S("-1")}};
+    department.listSql = S("select BMMC00, BMBH00 from BM_BMBM00");
+    department.inResultPanel = true;
+    d.filters = {department};
+    d.periodLabel = S("挂号时间");
+    d.listLabel = S("门诊挂号类别统计信息列表:");
+    d.printCaption = S("打印统计列表(&P)");
+    d.exportButton = false;
+    d.columnChooser = false;
+    d.title = [](const ReportInputs&) { return session::gHospitalShortName + S("医生有效挂号统计"); };
+    d.periodText = [](const ReportInputs& in) { return periodLine(in) + S("   科室 ：") + in.text(S(DoctorDepartmentFilter)); };
+    return d;
+}
+
 } // namespace
 
 bool monthlyLayout(const ReportInputs& in)
@@ -184,6 +216,12 @@ QString monthlyTitle(const QDate& fromDate)
 const ReportDescription& registrationsByDepartment()
 {
     static const ReportDescription d = makeByDepartment();
+    return d;
+}
+
+const ReportDescription& registrationsByDoctor()
+{
+    static const ReportDescription d = makeByDoctor();
     return d;
 }
 

@@ -11,6 +11,11 @@ const ReportDescription& registrationsByDepartment();
 // "按月份" the month's calendar of outpatient volume from the first of the from date's month.
 const ReportDescription& registrationsByClass();
 
+// "医生有效挂号统计": each seeing doctor's valid registrations by the kind of their class, of one
+// registering department or all.
+const ReportDescription& registrationsByDoctor();
+inline constexpr const char* DoctorDepartmentFilter = "ECB_ksmc";
+
 // The class window's options: the check boxes and what the monthly layout is titled.
 inline constexpr const char* MonthlyOption = "chk_yf";
 inline constexpr const char* ClerkOption = "CBXSGHY";

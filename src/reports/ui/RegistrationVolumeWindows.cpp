@@ -40,7 +40,23 @@ void openRegistrationList(const cashier::RegistrationFilter& filter)
     if (shell::frmMain)
         static_cast<shell::ChildHost*>(shell::frmMain)->showChild(list);
     else
-        list->show();
+        static_cast<QWidget*>(list)->show();
+}
+
+void openRowRegistrations(const ReportWindow& w, void (*fill)(cashier::RegistrationFilter& f, const QString& label))
+{
+    const QModelIndex at = w.DBGridEh1->currentIndex();
+    if (!w.resultOpen() || !at.isValid() || at.row() >= w.result().rows.size())
+        return;
+    const QString label = w.result().rows[at.row()].str(u"GHRQ00").trimmed();
+    if (label.isEmpty())
+        return;
+    // The times take no part: whole days.
+    cashier::RegistrationFilter f;
+    f.period.fromDate = w.statisticInputs().fromDate;
+    f.period.toDate = w.statisticInputs().toDate;
+    fill(f, label);
+    openRegistrationList(f);
 }
 
 // ---- 门诊挂号科室统计 ------------------------------------------------------------------------
@@ -88,18 +104,7 @@ void TfrmMZSF_GHLBTJ::filterChanged(const QString& name)
 
 void TfrmMZSF_GHLBTJ::DBGridEh1DblClick()
 {
-    const QModelIndex at = DBGridEh1->currentIndex();
-    if (!resultOpen() || !at.isValid() || at.row() >= result().rows.size())
-        return;
-    const QString department = result().rows[at.row()].str(u"GHRQ00").trimmed();
-    if (department.isEmpty())
-        return;
-    // The department's registrations of the period's days; the times take no part.
-    cashier::RegistrationFilter f;
-    f.period.fromDate = statisticInputs().fromDate;
-    f.period.toDate = statisticInputs().toDate;
-    f.department = department;
-    openRegistrationList(f);
+    openRowRegistrations(*this, [](cashier::RegistrationFilter& f, const QString& department) { f.department = department; });
 }
 
 void TfrmMZSF_GHLBTJ::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)
@@ -124,6 +129,33 @@ SplitTexts TfrmMZSF_GHLBTJ::specialTexts() const
     else if (session::gHospitalId.trimmed() == u"970712")
         t.footer = S("分管领导:       科主任:       审核人:       制表人: ") + session::gOperatorName + S("   制表时间:")
                    + today.toString(S("yyyy-MM-dd"));
+    return t;
+}
+
+// ---- 医生有效挂号统计 ------------------------------------------------------------------------
+
+TfrmMZSF_ysyxghtj::TfrmMZSF_ysyxghtj(const ReportDescription& description, QWidget* parent) : ReportWindow(description, parent)
+{
+    connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { ui::guard(this, [this] { DBGridEh1DblClick(); }); });
+}
+
+void TfrmMZSF_ysyxghtj::DBGridEh1DblClick()
+{
+    // The row is a doctor: his registrations, not a department of his name.
+    openRowRegistrations(*this, [](cashier::RegistrationFilter& f, const QString& doctor) { f.doctor = doctor; });
+}
+
+void TfrmMZSF_ysyxghtj::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)
+{
+    countPrintLabels(form);
+    form.label(S("QRLabel8")).setText(S("单位：人次"));
+    form.label(S("lblSFY")).setText(session::gOperatorName);
+}
+
+SplitTexts TfrmMZSF_ysyxghtj::specialTexts() const
+{
+    SplitTexts t = ReportWindow::specialTexts();
+    t.footer += S("单位：人次");
     return t;
 }
 

@@ -12,6 +12,10 @@ namespace his::reports {
 // the main window.
 void openRegistrationList(const cashier::RegistrationFilter& filter);
 
+// The registrations behind the current row of a registration statistic: its GHRQ00 (a
+// department or a doctor, as `fill` says) over the statistic's days; nothing for a blank one.
+void openRowRegistrations(const ReportWindow& w, void (*fill)(cashier::RegistrationFilter& f, const QString& label));
+
 // "门诊挂号科室统计".
 class TfrmMZSF_GHKS00_TJ0000 : public ReportWindow {
     Q_OBJECT
@@ -33,6 +37,18 @@ public:
 
 protected:
     void filterChanged(const QString& name) override;
+    void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
+};
+
+// "医生有效挂号统计": a double click on a doctor's row lists his registrations of the period's days.
+class TfrmMZSF_ysyxghtj : public ReportWindow {
+    Q_OBJECT
+public:
+    TfrmMZSF_ysyxghtj(const ReportDescription& description, QWidget* parent = nullptr);
+    void DBGridEh1DblClick();
+    SplitTexts specialTexts() const override;
+
+protected:
     void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
 };
 

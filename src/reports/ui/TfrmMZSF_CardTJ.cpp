@@ -10,6 +10,7 @@
 #include "shell/ui/LoginLog.h"
 #include "shell/ui/TInputEditBDE.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QScopeGuard>
 #include <QLabel>

@@ -28,6 +28,11 @@
 // line DYID00 1 the days of the month and line 2 their registrations in GHKS01 (Sunday) to
 // GHKS07 (Saturday); block 10 line 2 each weekday's total, block 11 line 2 its average per day;
 // block 13 in GHKS01 the three busiest weekdays as digits (1 Monday ... 7 Sunday), busiest first.
+// SP_SF_YSYXGH_TJ: BM_GHKSTJ, one row per seeing doctor (GHRQ00 his name, GHKS72 his number,
+// GHKS70 his department's), of the registering department AS_KSID00 ("-1" every one): the
+// registrations by the kind of their class, GHKS04 "普通", GHKS05 "副主任", GHKS06 "主任", GHKS07
+// emergencies (the visit's emergency mark or a class named so), GHKS08 specialty numbers, GHKS09 the
+// others, GHKS71 the total.
 namespace his::server {
 
 namespace {
@@ -128,15 +133,15 @@ void registrationsByClass(ProcCall& call)
         return;
     const bool byClerk = call.str(Utf8("AS_SFXSYS")).trimmed() == u"1";
     db::Connection& db = call.db();
-    const QString clerk = byClerk ? Utf8("COALESCE(r.GHYXM0, '')") : Utf8("''");
+    const QString keys = Utf8("COALESCE(k.BMMC00, ''), r.GHLB00") + (byClerk ? Utf8(", COALESCE(r.GHYXM0, '')") : QString());
     struct Line {
         std::map<int, qint64> counts;
         qint64 first = 0, total = 0;
     };
     // Department name, then clerk: the rows in the order the window lists them.
     std::map<std::pair<QString, QString>, Line> lines;
-    for (const db::Row& r : visitCounts(db, *p, Utf8("COALESCE(k.BMMC00, ''), r.GHLB00, ") + clerk)) {
-        Line& l = lines[{r.at(0).toString().trimmed(), r.at(2).toString().trimmed()}];
+    for (const db::Row& r : visitCounts(db, *p, keys)) {
+        Line& l = lines[{r.at(0).toString().trimmed(), byClerk ? r.at(2).toString().trimmed() : QString()}];
         const qint64 n = r.integer(u"N");
         const qint64 regClass = r.at(1).toInt();
         // A class numbered outside the columns is counted in the totals only.
@@ -225,6 +230,70 @@ void monthlyVolume(ProcCall& call)
     }
 }
 
+// The kind column of a registration: an emergency visit, else by its class's name.
+int doctorKindColumn(const QString& emergency, const QString& className)
+{
+    if (emergency.trimmed() == u"1" || className.contains(Utf8("急诊")))
+        return 7;
+    if (className.contains(Utf8("副主任")))
+        return 5;
+    if (className.contains(Utf8("主任")))
+        return 6;
+    if (className.contains(Utf8("专科")))
+        return 8;
+    if (className.contains(Utf8("普通")))
+        return 4;
+    return 9;
+}
+
+// SP_SF_YSYXGH_TJ
+void registrationsByDoctor(ProcCall& call)
+{
+    const std::optional<HandIns::Period> p = volumePeriod(call);
+    if (!p)
+        return;
+    const QString department = call.str(Utf8("AS_KSID00")).trimmed();
+    bool numbered = false;
+    const qint64 departmentId = department.toLongLong(&numbered);
+    if (!department.isEmpty() && !numbered)
+        return call.refuse(Utf8("科室不正确!"), Utf8("AS_KSID00=") + department);
+    db::Connection& db = call.db();
+    tables::Fragment w = HandIns::within(*p, Utf8("r.GHRQ00"), Utf8("r.GHSJ00"), Utf8("yd"));
+    if (numbered && departmentId != -1)
+        w = w && tables::Fragment{Utf8("r.GHKS00 = :ydks"), Binds({{"ydks", departmentId}})};
+    struct Doctor {
+        QString name;
+        qint64 department = 0;
+        std::map<int, qint64> counts;
+        qint64 total = 0;
+    };
+    std::map<qint64, Doctor> doctors;
+    for (const db::Row& r : db.query(Utf8("SELECT COALESCE(r.JZYS00, 0) AS YS, MAX(COALESCE(r.JZYSXM, y.ZWXM00, '')) AS XM, "
+                                          "MAX(COALESCE(y.BMBH00, 0)) AS KS, COALESCE(r.SFJZLB, '') AS JZ, COALESCE(l.LBMC00, '') AS LB, "
+                                          "COUNT(*) AS N FROM SF_BRXXB0 r LEFT JOIN BM_YGBM00 y ON y.YGBH00 = r.JZYS00 "
+                                          "LEFT JOIN BM_GHLBB0 l ON l.LBBH00 = r.GHLB00 WHERE ")
+                                         + w.sql + Utf8(" AND ") + tables::Registrations::countedVisit(u"r")
+                                         + Utf8(" GROUP BY COALESCE(r.JZYS00, 0), COALESCE(r.SFJZLB, ''), COALESCE(l.LBMC00, '')"),
+                                     w.params)) {
+        Doctor& d = doctors[r.integer(u"YS")];
+        d.name = r.str(u"XM").trimmed();
+        d.department = r.integer(u"KS");
+        const qint64 n = r.integer(u"N");
+        d.counts[doctorKindColumn(r.str(u"JZ"), r.str(u"LB"))] += n;
+        d.total += n;
+    }
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
+    call.out(Utf8("AD_ID0000"), batch);
+    for (const auto& [id, d] : doctors) {
+        std::vector<std::pair<QString, db::Value>> values{{Utf8("ID0000"), batch}, {Utf8("GHRQ00"), d.name},
+                                                          {Utf8("GHKS70"), Money::fromYuan(d.department)},
+                                                          {Utf8("GHKS72"), Money::fromYuan(id)}, {Utf8("GHKS71"), Money::fromYuan(d.total)}};
+        for (const auto& [column, count] : d.counts)
+            values.push_back({slot("GHKS", column), Money::fromYuan(count)});
+        writeRow(db, "BM_GHKSTJ", values);
+    }
+}
+
 } // namespace
 
 void registerRegistrationVolumeProcedures(Registry& r)
@@ -237,6 +306,10 @@ void registerRegistrationVolumeProcedures(Registry& r)
     byClass.push_back(inParam("AS_SFXSYS", Utf8("0")));
     byClass.push_back(outParam("AD_ID0000"));
     r.procedure({Utf8("SP_SF_GHLBTJ_RBB000"), withMessages(std::move(byClass)), registrationsByClass, db::ProcAccess::Writes});
+    std::vector<db::ProcParam> byDoctor = period();
+    byDoctor.push_back(inParam("AS_KSID00", Utf8("-1")));
+    byDoctor.push_back(outParam("AD_ID0000"));
+    r.procedure({Utf8("SP_SF_YSYXGH_TJ"), withMessages(std::move(byDoctor)), registrationsByDoctor, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_YFMZZLLQK"), withMessages({inParam("AD_GHRQ00"), outParam("AD_ID0000")}), monthlyVolume,
                  db::ProcAccess::Writes});
 }

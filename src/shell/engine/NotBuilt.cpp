@@ -35,7 +35,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_YSGZL0",
         "TfrmMZSF_YSGZL0_TJ0000",
         "TfrmMZSF_ZGJSYL_TJ0000",
-        "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj",
+        "TfrmMZSF_ysdnsyqktj",
         "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000",

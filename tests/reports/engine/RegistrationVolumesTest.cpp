@@ -251,6 +251,47 @@ TEST_F(RegistrationVolumesTest, TheMonthlyCalendarRunsFromTheFirstOfTheMonthInWe
     EXPECT_EQ(shown, (QStringList{S(" "), S("星期日"), S("星期一"), S("星期二"), S("星期三"), S("星期四"), S("星期五"), S("星期六")}));
 }
 
+TEST_F(RegistrationVolumesTest, EachDoctorCountsHisValidRegistrationsByTheKindOfTheirClassInOneDepartmentOrAll)
+{
+    // One visit of the month is an emergency, whatever its class.
+    const std::vector<Reg> regs = valid();
+    const Reg& emergency = regs[3];
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE SF_BRXXB0 SET SFJZLB = '1' WHERE GHID00 = :id"), {{S("id"), emergency.id}});
+        save.commit();
+    }
+    const ReportDescription& d = registrationsByDoctor();
+    for (const char* department : {"-1", "7802"}) {
+        SCOPED_TRACE(department);
+        ReportInputs in = month();
+        in.values.insert(S(DoctorDepartmentFilter), S(department));
+        const StatisticResult r = run(d, in);
+        std::map<qint64, std::map<QString, qint64>> expected;
+        for (const Reg& g : regs) {
+            if (S(department) != u"-1" && g.dept != S(department).toLongLong())
+                continue;
+            std::map<QString, qint64>& doctor = expected[g.doctor];
+            doctor[g.id == emergency.id ? S("急诊") : g.regClass == 37 ? S("普通") : S("其它")] += 1;
+            doctor[S("合计")] += 1;
+        }
+        QStringList want;
+        for (const auto& [doctor, counts] : expected) {
+            QString text = RegistrationMonth::doctorName(doctor);
+            for (const char* kind : {"普通", "急诊", "其它", "合计"})
+                if (counts.contains(S(kind)))
+                    text += u' ' + S(kind) + u'=' + QString::number(counts.at(S(kind)));
+            want << text;
+        }
+        EXPECT_EQ(cells(d, r, "GHRQ00"), want);
+    }
+    ReportInputs bad = month();
+    bad.values.insert(S(DoctorDepartmentFilter), S("7802 OR 1=1"));
+    const StatisticResult refused = StatisticRun(db(), d).run(bad);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, S("科室不正确!"));
+}
+
 // ---- the card desk's business ---------------------------------------------------------------
 
 class CardBusinessTest : public RegistrationVolumesTest {

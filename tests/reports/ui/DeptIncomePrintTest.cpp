@@ -12,6 +12,9 @@
 namespace his::reports {
 namespace {
 
+using test::pageTexts;
+using test::textNamed;
+
 TEST(DeptIncomePrint, TheGridPrintsUnderTheCallersTextsOnTheUsersPaper)
 {
     db::ResultSet rows({S("YSXM00"), S("GZL000")});
