@@ -64,6 +64,7 @@ void registerSubsystem(Registry& r)
     registerReport(r, registrationsByDepartment(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHKS00_TJ0000(d, parent); });
     registerReport(r, registrationsByClass(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHLBTJ(d, parent); });
     registerReport(r, registrationsByDoctor(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_ysyxghtj(d, parent); });
+    registerReport(r, registrationsByFeeClass(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_BB_ksghstj(d, parent); });
     registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
 }
 

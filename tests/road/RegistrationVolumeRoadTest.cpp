@@ -257,6 +257,46 @@ TEST_F(RegistrationVolumeRoad, EachDoctorsValidRegistrationsAreCountedAndHisRowL
     });
 }
 
+TEST_F(RegistrationVolumeRoad, EachDepartmentsSelfPayingAndInsuredRegistrationsAreCountedAndPrinted)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE SF_BRXXB0 SET FBBH00 = CASE WHEN FBBH00 = 781 THEN 1 ELSE 3 END WHERE GHID00 > 780000 AND GHID00 < 789000"));
+        save.commit();
+    }
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_BB_KSGHSTJBB"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("FrmMZSF_BB_ksghstj"));
+        EXPECT_EQ(w->windowTitle(), S("科室挂号数统计"));
+        setMonth(w);
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        std::map<QString, std::pair<qint64, qint64>> expected;
+        for (const RegistrationMonth::Registration& r : valid()) {
+            auto& e = expected[RegistrationMonth::deptName(r.dept)];
+            (r.feeClass == 781 ? e.first : e.second) += 1;
+        }
+        std::map<QString, std::pair<qint64, qint64>> shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (expected.count(cell(grid, row, S("科室名称"))))
+                shown[cell(grid, row, S("科室名称"))] = {cell(grid, row, S("自费病人")).toLongLong(), cell(grid, row, S("医保病人")).toLongLong()};
+        EXPECT_EQ(shown, expected);
+        ASSERT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        auto* window = qobject_cast<reports::ReportWindow*>(w);
+        ASSERT_TRUE(window);
+        QString printed;
+        for (const report::Page& page : window->listPrintForm()->prepare().pages)
+            printed += pageTexts(page).join(u'|');
+        EXPECT_TRUE(printed.contains(S("挂号科室统计表"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("单位：个"))) << printed.toStdString();
+        EXPECT_EQ(window->specialTexts().title.endsWith(S("门诊挂号科室统计表")), true);
+        w->close();
+    });
+}
+
 TEST_F(RegistrationVolumeRoad, TheCardDesksBusinessIsListedByOperationAndOneCardsHistoryIsReadFromTheReader)
 {
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));

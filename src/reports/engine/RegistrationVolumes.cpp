@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "reports/engine/StatisticRun.h"
+#include "server/tables/HandIns.h"
 #include "session/LoginValues.h"
 
 namespace his::reports {
@@ -200,6 +201,40 @@ ReportDescription makeByDoctor()
     return d;
 }
 
+// Registrations per registering department of self-paying (fee class 1) and insured (3) patients,
+// as the registration list view nets them.
+ReportDescription makeByFeeClass()
+{
+    ReportDescription d;
+    d.className = S("TFrmMZSF_BB_ksghstj");
+    d.objectName = S("FrmMZSF_BB_ksghstj");
+    d.caption = S("科室挂号数统计");
+    d.numberedPrefix.clear();
+    d.scratchTables.clear();
+    d.variant = [](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.numbered = false;
+        const tables::Fragment period = tables::HandIns::within({in.fromDate.toString(S("yyyyMMdd")), in.fromTime.toString(S("HH:mm:ss")),
+                                                                 in.toDate.toString(S("yyyyMMdd")), in.toTime.toString(S("HH:mm:ss"))},
+                                                                S("CZRQ00"), S("CZSJ00"), S("fb"));
+        v.resultSql = S("SELECT GHKSMC AS BMMC00, SUM(CASE WHEN FBBH00 = 1 THEN GHCS00 ELSE 0 END) AS NUM1, "
+                        "SUM(CASE WHEN FBBH00 = 3 THEN GHCS00 ELSE 0 END) AS NUM2 FROM VW_SF_GHLSXX WHERE ")
+                      + period.sql + S(" GROUP BY GHKSMC ORDER BY GHKSMC");
+        for (const auto& [name, value] : period.params)
+            v.resultBinds.insert(name, value.toString());
+        return v;
+    };
+    d.columns = {{S("BMMC00"), S("科室名称")}, {S("NUM1"), S("自费病人")}, {S("NUM2"), S("医保病人")}};
+    d.adjustColumns = showCountsPlain;
+    d.periodLabel = S("挂号时间");
+    d.printCaption = S("打 印(&P)");
+    d.exportButton = false;
+    d.columnChooser = false;
+    d.title = [](const ReportInputs&) { return session::gHospitalShortName + S("挂号科室统计表"); };
+    d.specialTitle = [](const ReportInputs&) { return session::gHospitalShortName + S("门诊挂号科室统计表"); };
+    return d;
+}
+
 } // namespace
 
 bool monthlyLayout(const ReportInputs& in)
@@ -216,6 +251,12 @@ QString monthlyTitle(const QDate& fromDate)
 const ReportDescription& registrationsByDepartment()
 {
     static const ReportDescription d = makeByDepartment();
+    return d;
+}
+
+const ReportDescription& registrationsByFeeClass()
+{
+    static const ReportDescription d = makeByFeeClass();
     return d;
 }
 

@@ -11,6 +11,9 @@ const ReportDescription& registrationsByDepartment();
 // "按月份" the month's calendar of outpatient volume from the first of the from date's month.
 const ReportDescription& registrationsByClass();
 
+// "科室挂号数统计": each registering department's self-paying and insured registrations.
+const ReportDescription& registrationsByFeeClass();
+
 // "医生有效挂号统计": each seeing doctor's valid registrations by the kind of their class, of one
 // registering department or all.
 const ReportDescription& registrationsByDoctor();

@@ -25,6 +25,8 @@ public:
 protected:
     void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
 };
+// "科室挂号数统计" prints its counts as the department statistic does.
+using TFrmMZSF_BB_ksghstj = TfrmMZSF_GHKS00_TJ0000;
 
 // "门诊挂号类别统计": "按月份" turns the period into one month; a double click on a department
 // row lists its registrations of the period's days.

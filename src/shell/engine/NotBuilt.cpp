@@ -7,7 +7,7 @@ namespace his::shell {
 const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
-        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
+        "TFrmMZSF_BJBRFYHZBB",
         "TFrmMZSF_MZZKGH_TJ0000",
         "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
         "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK",

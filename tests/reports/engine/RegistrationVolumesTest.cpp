@@ -292,6 +292,34 @@ TEST_F(RegistrationVolumesTest, EachDoctorCountsHisValidRegistrationsByTheKindOf
     EXPECT_EQ(refused.message, S("科室不正确!"));
 }
 
+TEST_F(RegistrationVolumesTest, EachDepartmentCountsItsSelfPayingAndInsuredRegistrationsAndListsOtherClassesWithZeros)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE SF_BRXXB0 SET FBBH00 = CASE WHEN FBBH00 = 781 THEN 1 ELSE 3 END WHERE GHID00 < 789000"));
+        save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (7804, '挂号眼科', '7804', '1', '7801')"));
+        save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, GHLB00, GHRQ00, GHSJ00, GHKS00, FBBH00, THBZ00, SFYY00) "
+                    "VALUES (789101, '789101', 37, '20261110', '10:00:00', 7804, 9, '1', 'N')"));
+        save.commit();
+    }
+    const ReportDescription& d = registrationsByFeeClass();
+    std::map<QString, std::pair<qint64, qint64>> expected{{S("挂号眼科"), {0, 0}}};
+    for (const Reg& g : valid()) {
+        auto& e = expected[RegistrationMonth::deptName(g.dept)];
+        (g.feeClass == 781 ? e.first : e.second) += 1;
+    }
+    QStringList want;
+    for (const auto& [name, counts] : expected)
+        want << name + S(" 自费病人=%1 医保病人=%2").arg(counts.first).arg(counts.second);
+    const StatisticResult r = run(d, month());
+    QStringList got;
+    for (const db::Row& row : r.rows)
+        got << row.str(u"BMMC00") + S(" 自费病人=%1 医保病人=%2").arg(row.integer(u"NUM1")).arg(row.integer(u"NUM2"));
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+}
+
 // ---- the card desk's business ---------------------------------------------------------------
 
 class CardBusinessTest : public RegistrationVolumesTest {
