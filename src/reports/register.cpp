@@ -28,6 +28,7 @@
 #include "reports/ui/RegistrationVolumeWindows.h"
 #include "reports/engine/CardBusiness.h"
 #include "reports/ui/TfrmMZSF_CardTJ.h"
+#include "reports/ui/TfrmMZSF_GHFYQKTJ.h"
 
 namespace his::reports {
 
@@ -65,6 +66,8 @@ void registerSubsystem(Registry& r)
     registerReport(r, registrationsByClass(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHLBTJ(d, parent); });
     registerReport(r, registrationsByDoctor(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_ysyxghtj(d, parent); });
     registerReport(r, registrationsByFeeClass(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_BB_ksghstj(d, parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHFYQKTJ"), [](QWidget* parent) { return new TfrmMZSF_GHFYQKTJ(parent); });
+    registerReport(r, doctorWorkload(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSBFGZLTJ(d, parent); });
     registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
 }
 

@@ -116,6 +116,33 @@ struct RegistrationMonth {
         save.commit();
     }
 
+    // Fee lines of two bills for the doctors' workload: by ordering department and doctor, items of
+    // three accounting items (one a herbal item), a drug line and a line of December.
+    static void seedWorkloadLines(db::Connection& db)
+    {
+        db::SaveScope save(db);
+        save.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC) VALUES ('01', '影像'), ('0101', 'CT'), ('02', '检验'), ('0201', '血常规'), "
+                    "('03', '中药费'), ('0301', '中药代煎')"));
+        save.exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (8801, '0101'), (8802, '0201'), (8803, '0301'), (9999999991, '0301')"));
+        save.exec(S("INSERT INTO SF_BRFY00 (DJH000, BRID00, HJJE00, CZRQ00, CZSJ00) VALUES (8931, 1, 0, '20261110', '09:00:00'), "
+                    "(8932, 2, 0, '20261112', '09:00:00')"));
+        struct Line {
+            qint64 bill, item;
+            int yuan;
+            qint64 dept, doctor;
+            const char* date;
+        } lines[] = {{8931, 8801, 100, 7801, 7811, "20261110"}, {8931, 8802, 30, 7801, 7811, "20261110"},
+                     {8931, 8803, 10, 7801, 7812, "20261110"},  {8931, 9999999991, 50, 7801, 7811, "20261110"},
+                     {8932, 8801, 100, 7802, 7812, "20261112"}, {8932, 8801, 70, 7802, 7812, "20261215"}};
+        qint64 id = 8940;
+        for (const Line& l : lines)
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, HJJE00, KDKS00, KDYS00, CZRQ00, CZSJ00) "
+                        "VALUES (:d, :id, :xm, :je, :ks, :ys, :rq, '09:00:00')"),
+                      {{S("d"), l.bill}, {S("id"), ++id}, {S("xm"), l.item}, {S("je"), Money::fromYuan(l.yuan)}, {S("ks"), l.dept},
+                       {S("ys"), l.doctor}, {S("rq"), S(l.date)}});
+        save.commit();
+    }
+
     static void seed(db::Connection& db)
     {
         db::SaveScope save(db);

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -293,6 +294,94 @@ TEST_F(RegistrationVolumeRoad, EachDepartmentsSelfPayingAndInsuredRegistrationsA
         EXPECT_TRUE(printed.contains(S("挂号科室统计表"))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(S("单位：个"))) << printed.toStdString();
         EXPECT_EQ(window->specialTexts().title.endsWith(S("门诊挂号科室统计表")), true);
+        w->close();
+    });
+}
+
+TEST_F(RegistrationVolumeRoad, APatientsRegistrationFeesAreListedWithinTheCountRangeAndHisRegistrationsBelow)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) VALUES (78990, 'B78990', '常来病人', 781)"));
+        save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, GHKS00, FBBH00, GHJE00, GHYXM0, THBZ00, SFYY00) VALUES "
+                    "(789201, '789201', 78990, 37, '20261103', '09:00:00', 7801, 781, 5, '挂号员甲', '1', 'N'), "
+                    "(789202, '789202', 78990, 38, '20261110', '09:00:00', 7801, 781, 15, '挂号员乙', '1', 'N')"));
+        save.commit();
+    }
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_TJ_GHFYQKTJ"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_GHFYQKTJ"));
+        setMonth(w);
+        // At least two registrations in the month.
+        child<QLineEdit>(w, "edtGHCS00")->setFocus();
+        typeText(S("2"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* patients = child<QTableView>(w, "DBGrid1");
+        int his = -1;
+        for (int row = 0; row < patients->model()->rowCount(); ++row)
+            if (patients->model()->index(row, 1).data().toString() == u"常来病人")
+                his = row;
+        ASSERT_GE(his, 0);
+        EXPECT_EQ(patients->model()->index(his, 5).data().toString(), S("2"));
+        // The cursor on his row: his two registrations below, the newest first.
+        patients->setFocus();
+        patients->setCurrentIndex(patients->model()->index(0, 1));
+        for (int row = 0; row < his; ++row)
+            press(Qt::Key_Down);
+        settle();
+        auto* registrations = child<QTableView>(w, "DBGrid2");
+        ASSERT_EQ(registrations->model()->rowCount(), 2);
+        EXPECT_EQ(registrations->model()->index(0, 1).data().toString(), S("20261110"));
+        EXPECT_EQ(registrations->model()->index(1, 1).data().toString(), S("20261103"));
+        // A count that is not a number is refused in the system's words.
+        child<QLineEdit>(w, "edtGHCS00")->setFocus();
+        child<QLineEdit>(w, "edtGHCS00")->selectAll();
+        typeText(S("两"));
+        answer(ui::Answer::Ok);
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_TRUE(messages().last().contains(S("挂号次数范围必须是整数!"))) << messages().last().toStdString();
+        w->close();
+    });
+}
+
+TEST_F(RegistrationVolumeRoad, TheDoctorsWorkloadWithoutDrugsIsSummedByAccountingItemAndPrintedWithItsLevel)
+{
+    RegistrationMonth::seedWorkloadLines(db());
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_TJ_MZYSBFGZLTJ"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_MZYSBFGZLTJ"));
+        setMonth(w);
+        // The second level, chosen by keys.
+        auto* level = child<QComboBox>(w, "ExpandComboBox1");
+        level->setFocus();
+        press(Qt::Key_Down);
+        ASSERT_EQ(level->currentText(), S("二级核算项目"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        int surgeon = -1;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (cell(grid, row, S("开单科室")) == RegistrationMonth::deptName(RegistrationMonth::DeptSurgery)
+                && cell(grid, row, S("开单医生")) == RegistrationMonth::doctorName(7812))
+                surgeon = row;
+        ASSERT_GE(surgeon, 0);
+        EXPECT_EQ(cell(grid, surgeon, S("CT")), S("100.00"));
+        EXPECT_TRUE(cell(grid, surgeon, S("中药代煎")).startsWith(S("<no column"))) << "a drug item never shows";
+        auto* window = qobject_cast<reports::TfrmMZSF_MZYSBFGZLTJ*>(w);
+        ASSERT_TRUE(window);
+        QString printed;
+        for (const report::Page& page : window->workloadPrintForm()->prepare().pages)
+            printed += pageTexts(page).join(u'|');
+        EXPECT_TRUE(printed.contains(S("门诊医生部分工作量统计(二级核算项目)"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("统计时间:2026-11-01 00:00:00 至 2026-11-30 23:59:59"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(S("统计人: "))) << printed.toStdString();
         w->close();
     });
 }

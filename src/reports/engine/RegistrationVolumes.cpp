@@ -235,6 +235,61 @@ ReportDescription makeByFeeClass()
     return d;
 }
 
+QString workloadSql()
+{
+    QString sql = S("SELECT A.BMBH00, CASE A.BMBH00 WHEN 999999999 THEN '总 计' WHEN 0 THEN '其 它' ELSE COALESCE(B.BMMC00, '无对应科室') END "
+                    "AS BMMC00, CASE WHEN A.SFXM99 = 0 THEN '  ' ELSE COALESCE(C.ZWXM00, '无对应医生') END AS ZWXM00, A.XMHJ00");
+    for (int n = 1; n <= 98; ++n)
+        if (n <= 75 || n >= 87)
+            sql += S(", A.SFXM") + QString::number(n).rightJustified(2, u'0');
+    return sql + S(" FROM BM_YYSFTJ A LEFT JOIN BM_BMBM00 B ON A.BMBH00 = B.BMBH00 LEFT JOIN BM_YGBM00 C ON A.SFXM99 = C.YGBH00 "
+                   "WHERE A.ID0000 = :lvID0000 ORDER BY A.BMBH00, CASE WHEN A.SFXM99 = 0 THEN 1 ELSE 0 END, C.XKH000");
+}
+
+ReportDescription makeDoctorWorkload()
+{
+    ReportDescription d;
+    d.className = S("TfrmMZSF_MZYSBFGZLTJ");
+    d.objectName = S("frmMZSF_MZYSBFGZLTJ");
+    d.caption = S("门诊医生部分工作量统计");
+    d.failureText = S("门诊医生部分工作量统计失败!");
+    d.procedure = S("SP_SF_MZYSBFGZLTJ");
+    d.resultSql = workloadSql();
+    FilterDef department;
+    department.objectName = S("edKDKSMC");
+    department.label = S("科   室");
+    department.parameter = S("AS_KSBH00");
+    department.entries = {{S("所有科室"), S("-1")}};
+    department.listSql = S("select BMMC00, BMBH00 from BM_BMBM00 where BMXZ00 IN ('0','1','2','3','5','7','9','a') AND FLAG00 = '1' "
+                           "AND COALESCE(CZBZ00, '0') <> '2' order by BMXZ00, BH0000");
+    FilterDef level;
+    level.objectName = S(WorkloadLevelFilter);
+    level.label = S("统计类别");
+    level.parameter = S("AS_HSLB00");
+    level.entries = {{S("一级核算项目"), S("1")}, {S("二级核算项目"), S("2")}};
+    d.filters = {department, level};
+    d.readCaptions = [](db::Connection& db, qint64 batch, const QHash<QString, QString>& inputs) {
+        return numberedCaptions(db.query(accountingItemCaptionSql(inputs.value(S("AS_HSLB00"))), {{S("lvID0000"), batch}}));
+    };
+    d.columns = {{S("BMBH00"), {}, 0, true}, {S("XMHJ00"), {}, 0, true}, {S("BMMC00"), S("开单科室"), 10}, {S("ZWXM00"), S("开单医生"), 10}};
+    // Drug items never show; the others are 14 characters wide.
+    d.adjustColumns = [](const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>& columns) {
+        for (ResultColumn& c : columns)
+            if (c.field.startsWith(S("SFXM"), Qt::CaseInsensitive)) {
+                c.visible = c.visible && !c.caption.contains(u'药');
+                c.widthChars = 14;
+            }
+    };
+    d.listLabel = S("统计结果列表:");
+    d.specialCaption = S("特殊打印(&T)");
+    d.exportButton = false;
+    d.title = [](const ReportInputs& in) {
+        return session::gHospitalShortName + S("门诊医生部分工作量统计(") + in.text(S(WorkloadLevelFilter)) + u')';
+    };
+    d.periodText = [](const ReportInputs& in) { return periodLine(in); };
+    return d;
+}
+
 } // namespace
 
 bool monthlyLayout(const ReportInputs& in)
@@ -257,6 +312,12 @@ const ReportDescription& registrationsByDepartment()
 const ReportDescription& registrationsByFeeClass()
 {
     static const ReportDescription d = makeByFeeClass();
+    return d;
+}
+
+const ReportDescription& doctorWorkload()
+{
+    static const ReportDescription d = makeDoctorWorkload();
     return d;
 }
 

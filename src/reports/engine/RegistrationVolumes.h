@@ -14,6 +14,11 @@ const ReportDescription& registrationsByClass();
 // "科室挂号数统计": each registering department's self-paying and insured registrations.
 const ReportDescription& registrationsByFeeClass();
 
+// "门诊医生部分工作量统计": the period's fee lines without drugs per ordering department and
+// doctor, by accounting item of the chosen level, with each department's total and the grand total.
+const ReportDescription& doctorWorkload();
+inline constexpr const char* WorkloadLevelFilter = "ExpandComboBox1";
+
 // "医生有效挂号统计": each seeing doctor's valid registrations by the kind of their class, of one
 // registering department or all.
 const ReportDescription& registrationsByDoctor();

@@ -1,5 +1,7 @@
 #include "RegistrationVolumeWindows.h"
 
+#include "DeptIncomePrint.h"
+
 #include "cashier/engine/RegistrationReport.h"
 #include "cashier/ui/RegistrationReportWindows.h"
 #include "platform/core/Text.h"
@@ -157,6 +159,27 @@ SplitTexts TfrmMZSF_ysyxghtj::specialTexts() const
     SplitTexts t = ReportWindow::specialTexts();
     t.footer += S("单位：人次");
     return t;
+}
+
+// ---- 门诊医生部分工作量统计 ------------------------------------------------------------------
+
+SplitTexts TfrmMZSF_MZYSBFGZLTJ::specialTexts() const
+{
+    SplitTexts t = ReportWindow::specialTexts();
+    t.footer = S("统计人: ") + session::gOperatorName + S("   打印日期:") + hisDb().serverNow().date().toString(S("yyyy-MM-dd"));
+    return t;
+}
+
+std::unique_ptr<printing::TfrmMZSF_MZKSSRFCBB_Print> TfrmMZSF_MZYSBFGZLTJ::workloadPrintForm() const
+{
+    const SplitTexts t = specialTexts();
+    return deptIncomeReport(*DBGridEh1, t.title, t.period, t.footer);
+}
+
+void TfrmMZSF_MZYSBFGZLTJ::BtnPrintClick()
+{
+    const SplitTexts t = specialTexts();
+    PrintDeptIncomeReport(*DBGridEh1, t.title, t.period, t.footer, this);
 }
 
 } // namespace his::reports

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportWindow.h"
+#include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 
 namespace his::cashier {
 struct RegistrationFilter;
@@ -52,6 +53,18 @@ public:
 
 protected:
     void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
+};
+
+// "门诊医生部分工作量统计": printed through PrintDeptIncomeReport with the accounting level in
+// the title and "统计人" in the footer.
+class TfrmMZSF_MZYSBFGZLTJ : public ReportWindow {
+    Q_OBJECT
+public:
+    using ReportWindow::ReportWindow;
+    void BtnPrintClick() override;
+    SplitTexts specialTexts() const override;
+    // The print form "打印列表(&P)" previews.
+    std::unique_ptr<printing::TfrmMZSF_MZKSSRFCBB_Print> workloadPrintForm() const;
 };
 
 } // namespace his::reports

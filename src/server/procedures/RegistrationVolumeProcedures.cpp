@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/IncomeLines.h"
 #include "server/tables/Registrations.h"
 
 #include <QDate>
@@ -33,6 +34,10 @@
 // registrations by the kind of their class, GHKS04 "普通", GHKS05 "副主任", GHKS06 "主任", GHKS07
 // emergencies (the visit's emergency mark or a class named so), GHKS08 specialty numbers, GHKS09 the
 // others, GHKS71 the total.
+// SP_SF_MZYSBFGZLTJ: BM_YYSFTJ, the period's fee lines without drugs by ordering department
+// (BMBH00) and ordering doctor (SFXM99; 0 on the department's total row), the accounting items of
+// level AS_HSLB00 in SFXM01 to SFXM75 and SFXM87 to SFXM98 (in code order; BM_GHKSTJ_KSDY00 maps the
+// column number GHKSBH to the item's code GHKSMC), XMHJ00 the row's total; 999999999 the grand total.
 namespace his::server {
 
 namespace {
@@ -294,6 +299,81 @@ void registrationsByDoctor(ProcCall& call)
     }
 }
 
+constexpr qint64 WorkloadTotalKey = 999999999;
+
+// SP_SF_MZYSBFGZLTJ
+void doctorItemWorkload(ProcCall& call)
+{
+    const std::optional<HandIns::Period> p = volumePeriod(call);
+    if (!p)
+        return;
+    const QString level = call.str(Utf8("AS_HSLB00")).trimmed();
+    if (level != u"1" && level != u"2")
+        return call.refuse(Utf8("核算级别不正确!"), Utf8("AS_HSLB00=") + level);
+    using tables::IncomeLines;
+    IncomeLines::Filter f;
+    f.period = *p;
+    f.drugsLeftOut = true;
+    const QString department = call.str(Utf8("AS_KSBH00")).trimmed();
+    bool numbered = false;
+    const qint64 departmentId = department.toLongLong(&numbered);
+    if (!department.isEmpty() && !numbered)
+        return call.refuse(Utf8("科室不正确!"), Utf8("AS_KSBH00=") + department);
+    if (!department.isEmpty() && departmentId != -1)
+        f.dept = departmentId;
+    const tables::Fragment w = IncomeLines::where(f);
+    const QString code = level == u"1" ? Utf8("SUBSTR(") + IncomeLines::accountingCode() + Utf8(", 1, 2)") : IncomeLines::accountingCode();
+    db::Connection& db = call.db();
+    const db::ResultSet lines = db.query(Utf8("SELECT COALESCE(m.KDKS00, 0) AS KS, COALESCE(m.KDYS00, 0) AS YS, ") + code + Utf8(" AS CODE, SUM(")
+                                             + IncomeLines::amount(IncomeLines::FeeKind::All) + Utf8(") AS JE FROM ") + IncomeLines::from()
+                                             + Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY COALESCE(m.KDKS00, 0), COALESCE(m.KDYS00, 0), ") + code,
+                                         w.params);
+    std::map<QString, int> columnOf;
+    for (const db::Row& r : lines)
+        if (const QString c = r.str(u"CODE").trimmed(); !c.isEmpty())
+            columnOf.emplace(c, 0);
+    int next = 0;
+    for (auto& [c, n] : columnOf) {
+        ++next;
+        n = next <= 75 ? next : next + 11;   // 76 to 86 are not read
+        if (n > 98)
+            n = 0;
+    }
+    struct WorkloadRow {
+        Money total;
+        std::map<int, Money> columns;
+    };
+    // (department, doctor): a doctor's row, his department's total (doctor 0) and the grand total.
+    std::map<std::pair<qint64, qint64>, WorkloadRow> rows;
+    for (const db::Row& r : lines) {
+        const Money amount = r.money(u"JE");
+        const int column = columnOf[r.str(u"CODE").trimmed()];
+        for (const std::pair<qint64, qint64>& key : {std::pair{r.integer(u"KS"), r.integer(u"YS")}, std::pair{r.integer(u"KS"), qint64(0)},
+                                                     std::pair{WorkloadTotalKey, qint64(0)}}) {
+            WorkloadRow& row = rows[key];
+            row.total += amount;
+            if (column > 0)
+                row.columns[column] += amount;
+        }
+    }
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
+    call.out(Utf8("AD_ID0000"), batch);
+    for (const auto& [c, n] : columnOf)
+        if (n > 0)
+            writeRow(db, "BM_GHKSTJ_KSDY00", {{Utf8("ID0000"), batch}, {Utf8("BH0000"), QString::number(n).rightJustified(2, u'0')},
+                                              {Utf8("GHKSMC"), c}, {Utf8("GHKSBH"), qint64(n)}});
+    for (const auto& [key, row] : rows) {
+        // A doctor whose lines sum to nothing is not listed.
+        if (row.total.isZero() && key.second != 0)
+            continue;
+        std::vector<std::pair<QString, db::Value>> values{{Utf8("ID0000"), batch}, {Utf8("BMBH00"), key.first},
+                                                          {Utf8("SFXM99"), Money::fromYuan(key.second)}, {Utf8("XMHJ00"), row.total}};
+        for (const auto& [n, amount] : row.columns)
+            values.push_back({slot("SFXM", n), amount});
+        writeRow(db, "BM_YYSFTJ", values);
+    }
+}
+
 } // namespace
 
 void registerRegistrationVolumeProcedures(Registry& r)
@@ -310,6 +390,11 @@ void registerRegistrationVolumeProcedures(Registry& r)
     byDoctor.push_back(inParam("AS_KSID00", Utf8("-1")));
     byDoctor.push_back(outParam("AD_ID0000"));
     r.procedure({Utf8("SP_SF_YSYXGH_TJ"), withMessages(std::move(byDoctor)), registrationsByDoctor, db::ProcAccess::Writes});
+    std::vector<db::ProcParam> workload = period();
+    workload.push_back(inParam("AS_KSBH00", Utf8("-1")));
+    workload.push_back(inParam("AS_HSLB00", Utf8("1")));
+    workload.push_back(outParam("AD_ID0000"));
+    r.procedure({Utf8("SP_SF_MZYSBFGZLTJ"), withMessages(std::move(workload)), doctorItemWorkload, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_YFMZZLLQK"), withMessages({inParam("AD_GHRQ00"), outParam("AD_ID0000")}), monthlyVolume,
                  db::ProcAccess::Writes});
 }

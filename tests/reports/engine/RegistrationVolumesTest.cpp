@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "reports/RegistrationMonth.h"
 #include "reports/engine/CardBusiness.h"
+#include "reports/engine/RegistrationFees.h"
 #include "reports/engine/RegistrationVolumes.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/LoginValues.h"
@@ -97,10 +98,12 @@ TEST_F(RegistrationVolumesTest, EachDayCountsItsValidRegistrationsPerDepartmentW
     EXPECT_EQ(cells(d, r, "BMMC00"), want);
     // A column beyond the departments has no caption and stays hidden; counts show as plain numbers.
     for (const ResultColumn& c : resultColumns(d, r)) {
-        if (c.field == u"SFXM04")
+        if (c.field == u"SFXM04") {
             EXPECT_FALSE(c.visible);
-        if (c.field == u"BMMC00")
+        }
+        if (c.field == u"BMMC00") {
             EXPECT_EQ(c.caption, S("挂号日期"));
+        }
         EXPECT_FALSE(c.amount) << c.field.toStdString();
     }
 }
@@ -195,9 +198,11 @@ TEST_F(RegistrationVolumesTest, EachDepartmentCountsItsClassesAndVisitsAndWithTh
         }
         EXPECT_EQ(got, want);
         // A class number without a class is hidden; the visit columns are never looked up.
-        for (const ResultColumn& c : columns)
-            if (c.field == u"GHKS01")
+        for (const ResultColumn& c : columns) {
+            if (c.field == u"GHKS01") {
                 EXPECT_FALSE(c.visible);
+            }
+        }
     }
 }
 
@@ -318,6 +323,91 @@ TEST_F(RegistrationVolumesTest, EachDepartmentCountsItsSelfPayingAndInsuredRegis
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want);
+}
+
+// ---- the doctors' workload without drugs ----------------------------------------------------
+
+TEST_F(RegistrationVolumesTest, EachOrderingDoctorsLinesWithoutDrugsAreSummedByAccountingItemWithDepartmentAndGrandTotals)
+{
+    RegistrationMonth::seedWorkloadLines(db());
+    const ReportDescription& d = doctorWorkload();
+    const auto shown = [&](const char* level, const char* department) {
+        ReportInputs in = month();
+        in.values = {{S(WorkloadLevelFilter), S(level)}, {S("edKDKSMC"), S(department)}};
+        const StatisticResult r = run(d, in);
+        QStringList out;
+        const std::vector<ResultColumn> columns = resultColumns(d, r);
+        for (const db::Row& row : r.rows) {
+            QString text = row.str(u"BMMC00").trimmed() + u'/' + row.str(u"ZWXM00").trimmed() + u':' + row.money(u"XMHJ00").toString(2);
+            for (const ResultColumn& c : columns)
+                if (c.visible && c.field.startsWith(S("SFXM")) && !row.isNull(c.field) && !row.money(c.field).isZero())
+                    text += u' ' + c.caption + u'=' + row.money(c.field).toString(2);
+            out << text;
+        }
+        return out;
+    };
+    // The drug line is left out; the herbal item's column never shows, but its amount is in the totals.
+    EXPECT_EQ(shown("1", "-1"), (QStringList{S("挂号内科/甲医生:130.00 影像=100.00 检验=30.00"), S("挂号内科/乙医生:10.00"),
+                                            S("挂号内科/:140.00 影像=100.00 检验=30.00"), S("挂号外科/乙医生:100.00 影像=100.00"),
+                                            S("挂号外科/:100.00 影像=100.00"), S("总 计/:240.00 影像=200.00 检验=30.00")}));
+    EXPECT_EQ(shown("2", "7802"), (QStringList{S("挂号外科/乙医生:100.00 CT=100.00"), S("挂号外科/:100.00 CT=100.00"),
+                                             S("总 计/:100.00 CT=100.00")}));
+    ReportInputs bad = month();
+    bad.values = {{S(WorkloadLevelFilter), S("3")}, {S("edKDKSMC"), S("-1")}};
+    EXPECT_FALSE(StatisticRun(db(), d).run(bad).ok);
+}
+
+// ---- registration fees per patient ----------------------------------------------------------
+
+TEST_F(RegistrationVolumesTest, EachPatientsValidRegistrationsAreCountedWithTheirFeesAndTheBillsOnThemWithinTheCountRange)
+{
+    // Patient 78990 registers four times in November (one cancelled), with a bill of 30.00 on the first.
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) VALUES (78990, 'B78990', '常来病人', 781)"));
+        save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, GHKS00, FBBH00, GHJE00, GHYXM0, THBZ00, THRQ00, SFYY00) VALUES "
+                    "(789201, '789201', 78990, 37, '20261103', '09:00:00', 7801, 781, 5, '挂号员甲', '1', NULL, 'N'), "
+                    "(789202, '789202', 78990, 38, '20261110', '09:00:00', 7801, 781, 15, '挂号员乙', '1', NULL, 'N'), "
+                    "(789203, '789203', 78990, 37, '20261120', '09:00:00', 7801, 781, 5, '挂号员甲', '1', NULL, 'N'), "
+                    "(789204, '789204', 78990, 37, '20261121', '09:00:00', 7801, 781, 5, '挂号员甲', '0', '20261121', 'N')"));
+        save.exec(S("INSERT INTO SF_BRFY00 (DJH000, MZID00, BRID00, HJJE00, CZRQ00, CZSJ00) VALUES (789301, 789201, 78990, 30, '20261103', '10:00:00')"));
+        save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, HJJE00, CZRQ00, CZSJ00) VALUES (789301, 789311, 1, 20, '20261103', '10:00:00'), "
+                    "(789301, 789312, 2, 10, '20261103', '10:00:00')"));
+        save.commit();
+    }
+    RegistrationFeeFilter f;
+    f.period = {S("20261101"), S("00:00:00"), S("20261130"), S("23:59:59")};
+    f.fewest = S("2");
+    PatientRegistrationFees found = patientRegistrationFees(db(), f);
+    ASSERT_TRUE(found.refusal.isEmpty());
+    ASSERT_EQ(found.rows.size(), 1u) << "every other patient registers once";
+    const db::Row& p = found.rows.first();
+    EXPECT_EQ(p.str(u"BRXM00"), S("常来病人"));
+    EXPECT_EQ(p.integer(u"GHS000"), 3);
+    EXPECT_EQ(p.money(u"GHFZJE"), Money::fromYuan(25));
+    EXPECT_EQ(p.money(u"ZJE000"), Money::fromYuan(30));
+    // His registrations over the same period and class, the newest first.
+    const db::ResultSet his = patientRegistrations(db(), 78990, f);
+    QStringList rows;
+    for (const db::Row& r : his)
+        rows << r.str(u"GHRQ00") + u' ' + r.money(u"GHFZJE").toString(2) + u' ' + (r.isNull(u"ZJE000") ? S("-") : r.money(u"ZJE000").toString(2)) + u' ' + r.str(u"GHYS00");
+    EXPECT_EQ(rows, (QStringList{S("20261120 5.00 - 挂号员甲"), S("20261110 15.00 - 挂号员乙"), S("20261103 5.00 30.00 挂号员甲")}));
+    // The range's ends are both in; a fee class narrows both reads.
+    f.fewest = S("3");
+    f.most = S("3");
+    EXPECT_EQ(patientRegistrationFees(db(), f).rows.size(), 1u);
+    f.most = S("2");
+    EXPECT_EQ(patientRegistrationFees(db(), f).rows.size(), 0u);
+    f.fewest = f.most = QString();
+    f.feeClass = S("782");
+    EXPECT_TRUE(patientRegistrations(db(), 78990, f).empty());
+    // A count range or class that is not a whole number is refused before any read.
+    for (const auto& [fewest, feeClass] : {std::pair{"2 OR 1=1", ""}, std::pair{"x", ""}, std::pair{"", "781 OR 1=1"}}) {
+        RegistrationFeeFilter bad = f;
+        bad.fewest = S(fewest);
+        bad.feeClass = S(feeClass);
+        EXPECT_FALSE(patientRegistrationFees(db(), bad).refusal.isEmpty()) << fewest << feeClass;
+    }
 }
 
 // ---- the card desk's business ---------------------------------------------------------------
