@@ -15,6 +15,7 @@
 #include "reports/engine/ParticularFees.h"
 #include "reports/engine/VisitCost.h"
 #include "reports/engine/InsuranceReports.h"
+#include "reports/engine/RegistrationVolumes.h"
 #include "reports/engine/StatisticRun.h"
 #include "server/procedures/IncomeReports.h"
 #include "server/register.h"
@@ -322,6 +323,29 @@ void printClosingTimes(const char* backend, const ClosingTimes& t)
 {
     std::printf("%s: day sheet %.0f ms, department income by invoice item %.0f ms, by accounting item %.0f ms (each under 500 ms on postgres: %s)\n",
                 backend, t.dailyMs, t.deptItemMs, t.deptAccountingMs, std::max({t.dailyMs, t.deptItemMs, t.deptAccountingMs}) < 500 ? "yes" : "NO");
+// The registrations by day and department (门诊挂号科室统计) over November, the year's November
+// registrations made valid visits (half of them first visits); the result read as the window reads it.
+double g_regDeptPg = 0, g_regDeptSqlite = 0;
+
+void registrationsByDepartmentMonth(db::Connection& c)
+{
+    reports::StatisticRun run(c, reports::registrationsByDepartment());
+    benchmark::DoNotOptimize(run.run(november()).rows.size());
+}
+
+void registerRegistrationVolumeBenchmark(ReportTarget& t, double& worst, const char* backend)
+{
+    db::Connection& owner = t.db->owner();
+    {
+        db::SaveScope save(owner);
+        owner.exec(QStringLiteral("UPDATE SF_BRXXB0 SET THBZ00 = '1', SFYY00 = 'N', SFCZ00 = CASE WHEN GHID00 % 2 = 0 THEN '0' ELSE '1' END "
+                                  "WHERE GHRQ00 >= '20261101' AND GHRQ00 <= '20261130'"));
+        save.commit();
+    }
+    owner.execStandalone(QStringLiteral("ANALYZE SF_BRXXB0"));
+    benchmark::RegisterBenchmark((std::string("registration_dept_month/") + backend).c_str(),
+                                 [&t, &worst](benchmark::State& s) { timeStep(s, t, worst, registrationsByDepartmentMonth); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -341,6 +365,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("dept_income_month/postgres", BM_ReportPostgres)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
         registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
         registerClosingBenchmarks(g_repPg, g_closingPg, "postgres");
+        registerRegistrationVolumeBenchmark(g_repPg, g_regDeptPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
     }
@@ -349,6 +374,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("dept_income_month/sqlite", BM_ReportSqlite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
         registerClosingBenchmarks(g_repSqlite, g_closingSqlite, "sqlite");
+        registerRegistrationVolumeBenchmark(g_repSqlite, g_regDeptSqlite, "sqlite");
     }
     registerDeclarationBenchmarks(pg);
     benchmark::RunSpecifiedBenchmarks();
@@ -369,6 +395,10 @@ int main(int argc, char** argv)
         printClosingTimes("postgres", g_closingPg);
     if (g_repSqlite.db)
         printClosingTimes("sqlite", g_closingSqlite);
+        std::printf("postgres: registrations by day and department over November %.0f ms (under 500 ms: %s)\n", g_regDeptPg,
+                    g_regDeptPg < 500 ? "yes" : "NO");
+    if (g_repSqlite.db)
+        std::printf("sqlite: registrations by day and department over November %.0f ms\n", g_regDeptSqlite);
     benchmark::Shutdown();
     g_repPg.db.reset();
     g_repSqlite.db.reset();

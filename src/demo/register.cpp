@@ -41,6 +41,7 @@
 #include "demo/reports/RewardDemoData.h"
 #include "demo/reports/IncomeDemoData.h"
 #include "demo/reports/InsuranceReportDemoData.h"
+#include "demo/reports/RegistrationVolumeDemoData.h"
 
 namespace his::demo {
 
@@ -103,6 +104,7 @@ void registerSubsystem(Registry& r)
         reports::seedRewardDemoData(c);
         reports::seedIncomeDemoData(c);
         reports::seedInsuranceReportDemoData(c);
+        reports::seedRegistrationVolumeDemoData(c);
     });
 }
 

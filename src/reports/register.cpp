@@ -24,6 +24,11 @@
 #include "reports/ui/TfrmZYSF_TDXMTJ_JSBB000.h"
 #include "reports/ui/InsuranceReportWindows.h"
 #include "reports/ui/TfrmMZSF_GHTJ00.h"
+#include "reports/engine/RegistrationVolumes.h"
+#include "reports/ui/RegistrationVolumeWindows.h"
+#include "reports/engine/CardBusiness.h"
+#include "reports/ui/TfrmMZSF_CardTJ.h"
+#include "reports/ui/TfrmMZSF_GHFYQKTJ.h"
 
 namespace his::reports {
 
@@ -57,6 +62,13 @@ void registerSubsystem(Registry& r)
     registerReport(r, doctorBonusShare(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSSRJJBB(d, parent); });
     registerInsuranceReports(r);
     r.window(QStringLiteral("TfrmMZSF_GHTJ00"), [](QWidget* parent) { return new TfrmMZSF_GHTJ00(parent); });
+    registerReport(r, registrationsByDepartment(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHKS00_TJ0000(d, parent); });
+    registerReport(r, registrationsByClass(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_GHLBTJ(d, parent); });
+    registerReport(r, registrationsByDoctor(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_ysyxghtj(d, parent); });
+    registerReport(r, registrationsByFeeClass(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_BB_ksghstj(d, parent); });
+    r.window(QStringLiteral("TfrmMZSF_GHFYQKTJ"), [](QWidget* parent) { return new TfrmMZSF_GHFYQKTJ(parent); });
+    registerReport(r, doctorWorkload(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSBFGZLTJ(d, parent); });
+    registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
 }
 
 } // namespace his::reports

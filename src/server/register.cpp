@@ -78,6 +78,7 @@ void registerSubsystem(Registry& r)
     registerUnsettledFeeProcedures(r);
     registerIncomeClassProcedures(r);
     registerSpecialOutpatientProcedures(r);
+    registerRegistrationVolumeProcedures(r);
 }
 
 } // namespace his::server

@@ -57,6 +57,92 @@ struct RegistrationMonth {
         return out;
     }
 
+    // The card desk's month: cards of two kinds held by patients of both fee classes and one by a
+    // staff member, given out, lost, restored, voided and returned by the two clerks.
+    struct CardOperation {
+        qint64 id;
+        QString card;
+        QString code;     // IC_YWLS00.YWCZ00
+        QString date, time;
+        qint64 clerk;     // 7821 or 7822
+        int fen;
+    };
+    struct Card {
+        QString card, face, kind;
+        qint64 patient;   // 0: a staff member's card
+        int feeClass;
+    };
+    static QString clerkName(qint64 clerk) { return clerk == 7821 ? S("卡务员甲") : S("卡务员乙"); }
+    static std::vector<Card> cards()
+    {
+        return {{S("C78001"), S("F001"), S("01"), 78901, 781}, {S("C78002"), S("F002"), S("01"), 78902, 782},
+                {S("C78003"), S("F003"), S("02"), 78903, 781}, {S("C78004"), S("F004"), S("02"), 0, 0}};
+    }
+    static std::vector<CardOperation> cardOperations()
+    {
+        return {{7891, S("C78001"), S("1"), S("20261102"), S("09:00:00"), 7821, 1000},
+                {7892, S("C78002"), S("1"), S("20261103"), S("10:00:00"), 7822, 1000},
+                {7893, S("C78003"), S("1"), S("20261105"), S("11:00:00"), 7821, 500},
+                {7894, S("C78004"), S("1"), S("20261105"), S("12:00:00"), 7822, 0},
+                {7895, S("C78001"), S("3"), S("20261110"), S("08:30:00"), 7821, 0},
+                {7896, S("C78001"), S("6"), S("20261111"), S("08:30:00"), 7822, 0},
+                {7897, S("C78002"), S("5"), S("20261120"), S("16:00:00"), 7821, -1000},
+                {7898, S("C78003"), S("4"), S("20261130"), S("23:59:59"), 7822, 0},
+                {7899, S("C78001"), S("5"), S("20261201"), S("00:00:00"), 7821, -1000}};
+    }
+    static void seedCards(db::Connection& db)
+    {
+        db::SaveScope save(db);
+        db.exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00) VALUES (7821, '7821', '卡务员甲', '1'), (7822, '7822', '卡务员乙', '1')"));
+        db.exec(S("INSERT INTO IC_KLDM00 (KLDH00, KLWBMC) VALUES ('01', '院内卡'), ('02', '联名卡')"));
+        for (const Card& c : cards()) {
+            if (c.patient > 0)
+                db.exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) VALUES (:id, :bl, :xm, :fb)"),
+                        {{S("id"), c.patient}, {S("bl"), S("B%1").arg(c.patient)}, {S("xm"), S("持卡人%1").arg(c.patient)}, {S("fb"), c.feeClass}});
+            db.exec(S("INSERT INTO IC_YHXX00 (ICKH00, KMH000, BRID00, YGBH00, KLDH00, ZT0000) VALUES (:kh, :km, :br, :yg, :kl, '1')"),
+                    {{S("kh"), c.card}, {S("km"), c.face}, {S("br"), c.patient > 0 ? db::Value(c.patient) : db::Value()},
+                     {S("yg"), c.patient > 0 ? db::Value() : db::Value(qint64(7811))}, {S("kl"), c.kind}});
+        }
+        for (const CardOperation& o : cardOperations()) {
+            qint64 holder = 0;
+            for (const Card& c : cards())
+                if (c.card == o.card)
+                    holder = c.patient;
+            db.exec(S("INSERT INTO IC_YWLS00 (YWID00, ICKH00, YWCZ00, FSJE00, YGBH00, BRID00, CZRQ00, CZSJ00) "
+                      "VALUES (:id, :kh, :cz, :je, :yg, :br, :rq, :sj)"),
+                    {{S("id"), o.id}, {S("kh"), o.card}, {S("cz"), o.code}, {S("je"), Money::fromFen(o.fen)}, {S("yg"), o.clerk},
+                     {S("br"), holder > 0 ? db::Value(holder) : db::Value()}, {S("rq"), o.date}, {S("sj"), o.time}});
+        }
+        save.commit();
+    }
+
+    // Fee lines of two bills for the doctors' workload: by ordering department and doctor, items of
+    // three accounting items (one a herbal item), a drug line and a line of December.
+    static void seedWorkloadLines(db::Connection& db)
+    {
+        db::SaveScope save(db);
+        save.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC) VALUES ('01', '影像'), ('0101', 'CT'), ('02', '检验'), ('0201', '血常规'), "
+                    "('03', '中药费'), ('0301', '中药代煎')"));
+        save.exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (8801, '0101'), (8802, '0201'), (8803, '0301'), (9999999991, '0301')"));
+        save.exec(S("INSERT INTO SF_BRFY00 (DJH000, BRID00, HJJE00, CZRQ00, CZSJ00) VALUES (8931, 1, 0, '20261110', '09:00:00'), "
+                    "(8932, 2, 0, '20261112', '09:00:00')"));
+        struct Line {
+            qint64 bill, item;
+            int yuan;
+            qint64 dept, doctor;
+            const char* date;
+        } lines[] = {{8931, 8801, 100, 7801, 7811, "20261110"}, {8931, 8802, 30, 7801, 7811, "20261110"},
+                     {8931, 8803, 10, 7801, 7812, "20261110"},  {8931, 9999999991, 50, 7801, 7811, "20261110"},
+                     {8932, 8801, 100, 7802, 7812, "20261112"}, {8932, 8801, 70, 7802, 7812, "20261215"}};
+        qint64 id = 8940;
+        for (const Line& l : lines)
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, HJJE00, KDKS00, KDYS00, CZRQ00, CZSJ00) "
+                        "VALUES (:d, :id, :xm, :je, :ks, :ys, :rq, '09:00:00')"),
+                      {{S("d"), l.bill}, {S("id"), ++id}, {S("xm"), l.item}, {S("je"), Money::fromYuan(l.yuan)}, {S("ks"), l.dept},
+                       {S("ys"), l.doctor}, {S("rq"), S(l.date)}});
+        save.commit();
+    }
+
     static void seed(db::Connection& db)
     {
         db::SaveScope save(db);

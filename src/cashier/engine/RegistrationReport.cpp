@@ -31,10 +31,11 @@ RegistrationList registrations(db::Connection& db, const RegistrationFilter& f, 
                              where.sql + S(" ORDER BY GHH000, CZRQ00, CZSJ00"),
                          where.params);
     list.status = S("[挂号次数:] ");
-    for (const db::Row& r : db.query(S("SELECT BZ0000, SUM(GHCS00) AS NUM, SUM(GHF000) AS JE0000 FROM VW_SF_GHLSXX WHERE ") + where.sql +
-                                         S(" GROUP BY BZ0000 ORDER BY BZ0000"),
+    // Counted per registration class (the view's BZ0000 is the cancellation mark).
+    for (const db::Row& r : db.query(S("SELECT COALESCE(GHLBMC, '') AS LBMC, SUM(GHCS00) AS NUM, SUM(GHF000) AS JE0000 FROM VW_SF_GHLSXX WHERE ") +
+                                         where.sql + S(" GROUP BY COALESCE(GHLBMC, '') ORDER BY COALESCE(GHLBMC, '')"),
                                      where.params)) {
-        list.status += r.str(u"BZ0000").trimmed() + S(": ") + QString::number(r.integer(u"NUM")) + S(" 人、");
+        list.status += r.str(u"LBMC").trimmed() + S(": ") + QString::number(r.integer(u"NUM")) + S(" 人、");
         list.total += r.money(u"JE0000");
     }
     list.status += (drillDown ? S("[金额合计:] ") : S("[合计:] ")) + (list.rows.empty() ? S("0") : list.total.toString(2)) + S("元");

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Registrations.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 
@@ -135,7 +136,7 @@ std::optional<CorrectionSearch> FeeCorrection::runSearch(const QString& fromDate
     m_subParams = all;
     QString sql = S("SELECT *") + base;
     if (correctionParameter("SF_SFGLGZGHD", "N") == u"Y")
-        sql += S(" AND THBZ00 <> '1' AND (GHID00 IN (SELECT o.ZYGHID FROM YJ_YW0000 o JOIN SF_BRFY00 b ON b.DJH000 = o.SFDJH0 "
+        sql += S(" AND ") + tables::Registrations::notCancelled() + S(" AND (GHID00 IN (SELECT o.ZYGHID FROM YJ_YW0000 o JOIN SF_BRFY00 b ON b.DJH000 = o.SFDJH0 "
                  "WHERE b.JZDH00 = 0 AND EXISTS (SELECT 1 FROM YJ_YW0000 x WHERE x.ZYGHID = o.ZYGHID AND x.CXDJH0 IS NOT NULL)) "
                  "OR GHID00 IN (SELECT c.GHID00 FROM YF_MZCF00 c JOIN SF_BRFY00 b ON b.DJH000 = c.DJH000 WHERE b.JZDH00 = 0 "
                  "AND EXISTS (SELECT 1 FROM YF_MZCF00 x WHERE x.GHID00 = c.GHID00 AND x.BCCFH0 IS NOT NULL)) "

@@ -3,6 +3,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Registrations.h"
 #include "interfaces/engine/InsuranceCall.h"
 #include "settle/engine/PosPanel.h"
 
@@ -173,7 +174,7 @@ std::pair<QString, db::Params> registrationListQuery(const RegistrationListCrite
         sql += S("  and  XB0000 = :lvXB0000");
         p.push_back({S("lvXB0000"), c.sex.trimmed()});
     }
-    sql += S(" and  THBZ00 <> '0' ORDER BY GHRQ00, GHSJ00, GHH000");
+    sql += S(" and  ") + tables::Registrations::notCancelled() + S(" ORDER BY GHRQ00, GHSJ00, GHH000");
     return {sql, p};
 }
 
@@ -612,7 +613,7 @@ QStringList FinishPendingReversals(db::Connection& db, Ask& ask, const Registrat
     for (const db::Row& mark : db.query(S("SELECT GHH000, ZT0000 FROM SF_GHCXBJ ORDER BY GHH000"))) {
         const QString no = mark.str(u"GHH000").trimmed();
         const QString head = S("挂号号 ") + no + S(": ");
-        const db::ResultSet reg = db.query(S("SELECT * FROM VW_SF_BRGH00 WHERE GHH000 = :no AND THBZ00 <> '0'"),
+        const db::ResultSet reg = db.query(S("SELECT * FROM VW_SF_BRGH00 WHERE GHH000 = :no AND ") + tables::Registrations::notCancelled(),
                                            {{S("no"), no}});
         if (reg.empty()) {
             db::SaveScope s(db);

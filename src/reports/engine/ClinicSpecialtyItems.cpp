@@ -1,6 +1,7 @@
 #include "ClinicSpecialtyItems.h"
 
 #include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/LoginValues.h"
 

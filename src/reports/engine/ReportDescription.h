@@ -105,6 +105,7 @@ struct ReportVariant {
     bool numbered = true;   // false: no numbered columns in this layout
     QHash<QString, QString> params;   // this layout's procedure inputs, over the filters' own
     QHash<QString, QString> resultBinds;   // values the result select binds besides :lvID0000
+    bool periodInputs = true;   // false: the procedure takes none of AS_KSRQ00 ... AS_JSSJ00
 };
 
 // One statistics window, as data: the frame builds, runs and prints it from this alone.
@@ -171,6 +172,9 @@ struct ReportDescription {
     // One moment instead of a period: the from-date and time go to AS_TJRQ00 and AS_TJSJ00, and
     // the to-pickers are hidden.
     bool singleMoment = false;
+    // The captions before the period and above the result grid.
+    QString periodLabel = QStringLiteral("统计时间");
+    QString listLabel = QStringLiteral("结果列表:");
     // The period line of the prints, when not periodLine(); of the list print or the special
     // print alone, when they differ.
     std::function<QString(const ReportInputs&)> periodText;

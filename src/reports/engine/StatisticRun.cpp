@@ -50,6 +50,9 @@ StatisticResult StatisticRun::run(const ReportInputs& in)
 {
     const ReportVariant v = m_d.variant ? m_d.variant(m_db, in) : baseVariant();
     QHash<QString, QString> inputs = procedureInputs(m_d, in);
+    if (!v.periodInputs)
+        for (const char* name : {"AS_KSRQ00", "AS_KSSJ00", "AS_JSRQ00", "AS_JSSJ00"})
+            inputs.remove(QString::fromLatin1(name));
     for (auto it = v.params.begin(); it != v.params.end(); ++it)
         inputs.insert(it.key(), it.value());
     StatisticResult result;

@@ -118,7 +118,9 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     GroupBox1 = new QGroupBox(S("查询(&S)"), this);
     GroupBox1->setObjectName(S("GroupBox1"));
     queryRow = new QHBoxLayout(GroupBox1);
-    queryRow->addWidget(new QLabel(S("统计时间"), GroupBox1));
+    auto* periodLabel = new QLabel(m_d.periodLabel, GroupBox1);
+    periodLabel->setObjectName(S("Label1"));
+    queryRow->addWidget(periodLabel);
     edFromDate = new QDateEdit(GroupBox1);
     edFromDate->setObjectName(S("edFromDate"));
     edFromTime = new QTimeEdit(GroupBox1);
@@ -145,7 +147,7 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     auto* resultPanel = new QWidget(this);
     resultPanel->setObjectName(S("Panel2"));
     resultRow = new QHBoxLayout(resultPanel);
-    resultRow->addWidget(new QLabel(S("结果列表:"), resultPanel));
+    resultRow->addWidget(new QLabel(m_d.listLabel, resultPanel));
 
     for (const FilterDef& f : m_d.filters)
         buildFilter(f);
@@ -397,6 +399,7 @@ ReportInputs ReportWindow::inputs() const
                 in.values.insert(f.objectName, c->currentIndex() >= 0 ? c->currentData().toString() : QString());
         }
     }
+    addInputs(in);
     return in;
 }
 

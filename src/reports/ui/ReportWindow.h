@@ -120,6 +120,8 @@ protected:
     virtual void afterShow() {}
     // After a statistic's result is shown.
     virtual void afterStatistic() {}
+    // What the window's own controls add to the inputs.
+    virtual void addInputs(ReportInputs& in) const { Q_UNUSED(in) }
     // The list print's band report after the frame filled it, before its pages are counted.
     virtual void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) { Q_UNUSED(form) }
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.

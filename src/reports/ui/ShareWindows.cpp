@@ -1,5 +1,7 @@
 #include "ShareWindows.h"
 
+#include "DeptIncomePrint.h"
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "printing/ui/GridData.h"
@@ -34,12 +36,8 @@ ShareReportWindow::ShareReportWindow(const ReportDescription& d, QWidget* parent
 std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> ShareReportWindow::sharePrintForm()
 {
     std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> form = makePrintForm();
-    form->applyUserPageSetup();
     const SplitTexts t = specialTexts();
-    form->label(S("lblYY")).setText(t.period);
-    form->label(S("QrlFooter")).setText(t.footer);
-    printing::PrintDBGridEh(printing::gridOf(*DBGridEh1, printing::GridKind::Extended), *form, t.title, S("QrbTitle"));
-    form->countPages();
+    layOutDeptIncomePrint(*form, *DBGridEh1, t.title, t.period, t.footer);
     return form;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/IncomeLines.h"
+#include "server/tables/Registrations.h"
 
 #include <map>
 #include <set>
@@ -256,7 +257,7 @@ void deptDaily(ProcCall& call, bool byAccounting)
     }
     // Registrations: the registration's department, its hospital and its fee class.
     tables::Fragment reg = tables::HandIns::within(f.period, Utf8("r.GHRQ00"), Utf8("r.GHSJ00"), Utf8("reg")) &&
-                           tables::Fragment{Utf8("COALESCE(r.THBZ00, '0') <> '0'"), {}};
+                           tables::Fragment{tables::Registrations::notCancelled(u"r"), {}};
     if (!f.deptName.isEmpty())
         reg = reg && tables::Fragment{Utf8("r.GHKS00 IN (SELECT BMBH00 FROM BM_BMBM00 WHERE BMMC00 = :regks)"),
                                       Binds({{"regks", f.deptName}})};

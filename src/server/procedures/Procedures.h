@@ -64,6 +64,7 @@ void registerShareBonusProcedures(Registry& r);
 void registerVisitCostProcedures(Registry& r);
 void registerClinicSpecialtyProcedures(Registry& r);
 void registerDayWorkProcedures(Registry& r);
+void registerRegistrationVolumeProcedures(Registry& r);
 void registerParticularItemProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);
 void registerReceiptUsageProcedures(Registry& r);

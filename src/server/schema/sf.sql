@@ -1127,3 +1127,6 @@ CREATE TABLE SF_PYMTMX (
   JZJLH0 TEXT,
   CZBZ00 TEXT
 );
+
+-- The registration volumes count a period of registrations by their day.
+CREATE INDEX IX_SF_BRXXB0_GHRQ00 ON SF_BRXXB0 (GHRQ00);

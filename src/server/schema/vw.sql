@@ -868,12 +868,13 @@ CREATE VIEW VW_SF_KSSRJH AS
 -- The registration daily report: one row per registration and one per cancellation (fee and count
 -- negative, at the cancellation's time and clerk), grouped by registration class. A registration is
 -- cancelled when its state is "0" (as the cancellation writes it) with a cancellation day: a
--- cancelled registration nets to nothing over a period holding both rows. The trailing columns are
+-- cancelled registration nets to nothing over a period holding both rows. BZ0000 tells the two
+-- apart ("正常", "已冲销"). The trailing columns are
 -- what the registration statistics group by (the branch is the registering department's).
 CREATE VIEW VW_SF_GHLSXX AS
   SELECT r.GHID00, r.GHH000, r.YBGHH0, i.YBMC00, p.BRXM00 AS XM0000, p.BRXB00 AS XB0000, k.BMMC00 AS GHKSMC, r.JZYSXM,
          l.LBMC00 AS GHLBMC, COALESCE(r.GHJE00, 0) AS GHF000, r.GHRQ00 AS CZRQ00, r.GHSJ00 AS CZSJ00, r.GHYXM0, 1 AS GHCS00,
-         COALESCE(l.LBMC00, '') AS BZ0000, i.YBZXLB,
+         '正常' AS BZ0000, i.YBZXLB,
          r.GHLB00, r.JZYS00, r.GHKS00, r.JZKS00, r.BRID00, COALESCE(r.FBBH00, p.FBBH00) AS FBBH00, f.FBMC00, j.JFLBMC,
          COALESCE(NULLIF(TRIM(r.HZLB00), ''), '普通') AS HZLBMC, CASE WHEN r.SFNLYD = '1' THEN '是' ELSE '否' END AS NLYDMC,
          CASE r.SFCZ00 WHEN '0' THEN '初诊' ELSE '复诊' END AS SFCZMC, k.YYID00, COALESCE(r.GHJE00, 0) AS GHJE00,
@@ -887,7 +888,7 @@ CREATE VIEW VW_SF_GHLSXX AS
   LEFT JOIN BM_BRJFLB j ON j.JFLBID = COALESCE(r.LBBH00, 0)
   UNION ALL
   SELECT r.GHID00, r.GHH000, r.YBGHH0, i.YBMC00, p.BRXM00, p.BRXB00, k.BMMC00, r.JZYSXM, l.LBMC00, -COALESCE(r.GHJE00, 0),
-         r.THRQ00, r.THSJ00, r.THYXM0, -1, COALESCE(l.LBMC00, ''), i.YBZXLB,
+         r.THRQ00, r.THSJ00, r.THYXM0, -1, '已冲销', i.YBZXLB,
          r.GHLB00, r.JZYS00, r.GHKS00, r.JZKS00, r.BRID00, COALESCE(r.FBBH00, p.FBBH00), f.FBMC00, j.JFLBMC,
          COALESCE(NULLIF(TRIM(r.HZLB00), ''), '普通'), CASE WHEN r.SFNLYD = '1' THEN '是' ELSE '否' END,
          CASE r.SFCZ00 WHEN '0' THEN '初诊' ELSE '复诊' END, k.YYID00, -COALESCE(r.GHJE00, 0),
@@ -1244,3 +1245,16 @@ CREATE VIEW VW_SF_PYYBDJ AS
          a.CXZFJE, a.BCZFJE, a.BCYLZF, a.SKRXM0, a.JCXMLB, a.ZGLB00, a.YBKH00, b.BRXB00, b.BRCSRQ
   FROM SF_PYYBDJ a LEFT JOIN BM_BRXXB0 b ON b.BRID00 = a.BRID00
   WHERE a.CXZT00 = '1';
+
+-- The card business journal as the card statistic lists it: the card and its face number, the
+-- holder, the operator and the operation's name (a card given to a staff member is "售员工卡").
+CREATE VIEW VW_SF_ICYWLS AS
+  SELECT l.YWID00, l.ICKH00, c.KMH000, p.BRBLH0, p.BRXM00 AS XM0000, l.CZRQ00, l.CZSJ00, y.ZWXM00, l.FSJE00,
+         CASE l.YWCZ00 WHEN '1' THEN CASE WHEN COALESCE(c.YGBH00, 0) > 0 THEN '售员工卡' ELSE '售病人卡' END
+           WHEN '3' THEN '挂失' WHEN '4' THEN '作废' WHEN '5' THEN '退卡' WHEN '6' THEN '取消挂失'
+           WHEN 'C' THEN '换卡退卡' WHEN 'D' THEN '失效卡回收' ELSE l.YWCZ00 END AS YWCZBZ,
+         l.YWCZ00, p.FBBH00, c.KLDH00, l.YGBH00, COALESCE(l.BRID00, c.BRID00) AS BRID00
+  FROM IC_YWLS00 l
+  LEFT JOIN IC_YHXX00 c ON c.ICKH00 = l.ICKH00
+  LEFT JOIN BM_BRXXB0 p ON p.BRID00 = COALESCE(l.BRID00, c.BRID00)
+  LEFT JOIN BM_YGBM00 y ON y.YGBH00 = l.YGBH00;

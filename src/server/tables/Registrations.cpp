@@ -13,6 +13,11 @@ QString Registrations::notCancelled(QStringView alias)
     return QStringLiteral("COALESCE(%1, '0') <> '0'").arg(qualified(alias, State));
 }
 
+QString Registrations::countedVisit(QStringView alias)
+{
+    return QStringLiteral("COALESCE(%1, 'N') <> 'Y' AND ").arg(qualified(alias, QLatin1String("SFYY00"))) + notCancelled(alias);
+}
+
 bool Registrations::validNumber(db::Connection& db, const QString& regNo)
 {
     return !db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :no AND ").arg(RegNo, Table) + notCancelled(),

@@ -19,6 +19,9 @@ struct Registrations {
     static bool isCancelled(QStringView stateMark);
     // SQL: the row is not cancelled.
     static QString notCancelled(QStringView alias = {});
+    // SQL: a visit the registration statistics count: not cancelled and not an appointment (an
+    // appointment taken over is counted by the registration made from it).
+    static QString countedVisit(QStringView alias = {});
     // A registration of that number that is not cancelled exists.
     static bool validNumber(db::Connection& db, const QString& regNo);
 };

@@ -7,7 +7,7 @@ namespace his::shell {
 const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
-        "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
+        "TFrmMZSF_BJBRFYHZBB",
         "TFrmMZSF_MZZKGH_TJ0000",
         "TFrmMZSF_YBBRFY",
         "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK",
@@ -15,13 +15,9 @@ const QStringList& notBuiltWindowClasses()
         "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
         "TFrmZYSF_YBBRJS_RBBNEW",
         "TfrmMZSF_BRJSCX",
-        "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX",
-        "TfrmMZSF_FYBD00_RBB000",
-        "TfrmMZSF_GHFYQKTJ", "TfrmMZSF_GHKS00_TJ0000", "TfrmMZSF_GHLBTJ",
-        "TfrmMZSF_JKXXCX_PYYB",
+        "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_JKXXCX_PYYB",
         "TfrmMZSF_MZCSSRBB",
         "TfrmMZSF_MZYNZJ_TJ0000",
-        "TfrmMZSF_MZYSBFGZLTJ",
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
         "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_SRFH00_TJ0000",
         "TfrmMZSF_TYDWFY_BB", "TfrmMZSF_TYDWFY_MXBB",
@@ -30,7 +26,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_YSGZL0",
         "TfrmMZSF_YSGZL0_TJ0000",
         "TfrmMZSF_ZGJSYL_TJ0000",
-        "TfrmMZSF_ysdnsyqktj", "TfrmMZSF_ysyxghtj",
+        "TfrmMZSF_ysdnsyqktj",
         "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000",

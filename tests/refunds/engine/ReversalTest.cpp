@@ -425,6 +425,24 @@ TEST_F(ReversalTest, TheCorrectionSearchNeedsAFieldAndClearsWhenNothingIsFound)
     EXPECT_EQ(c.list(CorrectionPage::FeeLines).size(), 1u);
 }
 
+TEST_F(ReversalTest, TheCorrectionSearchOfVisitsWithoutOrdersKeepsTheValidRegistrationAndDropsACancelledOne)
+{
+    test::setSystemParameter(db(), "SF_MZFYGZTFCL", "N");
+    test::setSystemParameter(db(), "SF_SFGLGZGHD", "Y");
+    // A valid registration of the day with neither a prescription nor an order is listed.
+    run("UPDATE SF_BRXXB0 SET THBZ00 = '1' WHERE GHID00 = 71");
+    FeeCorrection c(db(), ask, cashier());
+    std::optional<CorrectionSearch> found = c.searchByFields(S("20261214"), S("20261214"), S("R7101"), QString(), QString());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->found);
+    // Cancelled (state "0") it is not, even before its cancellation day is written.
+    run("UPDATE SF_BRXXB0 SET THBZ00 = '0' WHERE GHID00 = 71");
+    ask.answer(Answer::Ok);
+    found = c.searchByFields(S("20261214"), S("20261214"), S("R7101"), QString(), QString());
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->found);
+}
+
 TEST_F(ReversalTest, ARefundRequestIsFiledOnceForACharegedPrescription)
 {
     prescription("CF7102", true);

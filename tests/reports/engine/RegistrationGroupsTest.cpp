@@ -194,6 +194,26 @@ TEST_F(RegistrationGroupsTest, ACancelledRegistrationIsCountedByNoGroup)
                got, total);
 }
 
+TEST_F(RegistrationGroupsTest, TheCancellationMarkTellsRegistrationsFromTheirCancellations)
+{
+    qint64 registered = 0, cancelled = 0;
+    for (const Reg& r : RegistrationMonth::registrations()) {
+        ++registered;
+        cancelled += r.cancelled ? 1 : 0;
+    }
+    ASSERT_GT(cancelled, 0);
+    const RegistrationGroups g = registrationGroups(db(), only({S("BZ0000")}), month());
+    std::map<QString, qint64> got;
+    for (const db::Row& r : g.rows)
+        got[r.str(u"BZ0000")] = r.integer(u"SL0000");
+    EXPECT_EQ(got, (std::map<QString, qint64>{{S(" 合计"), registered - cancelled}, {S("正常"), registered}, {S("已冲销"), -cancelled}}));
+    // The filter "已冲销" keeps the cancellations alone.
+    RegistrationGroupFilter f = month();
+    f.cancelMark = S("已冲销");
+    const RegistrationGroups cancellations = registrationGroups(db(), only({S("GHKSMC")}), f);
+    EXPECT_EQ(cancellations.rows.first().integer(u"SL0000"), -cancelled);
+}
+
 TEST_F(RegistrationGroupsTest, OnlyTheListedAttributesAreColumns)
 {
     RegistrationGroupItem bad{S("x"), S("GHKSMC; DELETE FROM SF_BRXXB0"), S("x"), true};
