@@ -323,6 +323,8 @@ void printClosingTimes(const char* backend, const ClosingTimes& t)
 {
     std::printf("%s: day sheet %.0f ms, department income by invoice item %.0f ms, by accounting item %.0f ms (each under 500 ms on postgres: %s)\n",
                 backend, t.dailyMs, t.deptItemMs, t.deptAccountingMs, std::max({t.dailyMs, t.deptItemMs, t.deptAccountingMs}) < 500 ? "yes" : "NO");
+}
+
 // The registrations by day and department (门诊挂号科室统计) over November, the year's November
 // registrations made valid visits (half of them first visits); the result read as the window reads it.
 double g_regDeptPg = 0, g_regDeptSqlite = 0;
@@ -395,6 +397,7 @@ int main(int argc, char** argv)
         printClosingTimes("postgres", g_closingPg);
     if (g_repSqlite.db)
         printClosingTimes("sqlite", g_closingSqlite);
+    if (pg)
         std::printf("postgres: registrations by day and department over November %.0f ms (under 500 ms: %s)\n", g_regDeptPg,
                     g_regDeptPg < 500 ? "yes" : "NO");
     if (g_repSqlite.db)
