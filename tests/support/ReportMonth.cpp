@@ -84,6 +84,8 @@ void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Ch
 
 } // namespace
 
+void ReportMonth::save(db::Connection& c, const Charge& ch) const { saveCharge(c, size, ch); }
+
 QString ReportMonth::cashierName(qint64 cashier)
 {
     return cashier == CashierA ? S("王收费") : cashier == CashierB ? S("李收费") : S("赵财务");

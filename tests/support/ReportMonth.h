@@ -59,6 +59,8 @@ struct ReportMonth {
     // Seeds the reference rows, saves every charge and hand-in, each at its moment on `clock`
     // (left at the month's end). Fails the test (gtest) when a save is refused.
     void build(db::Connection& c, FixedClock& clock);
+    // One more charge saved as build() saves them, at the clock's moment (a test's late one).
+    void save(db::Connection& c, const Charge& ch) const;
 
     // A stored fee line with what the statistics group it by.
     struct Line {

@@ -111,11 +111,14 @@ ReportDescription makeDeptIncomeDaily()
     d.scratchTables << S("BM_MZSRTJ");
     d.resultSql = deptIncomeDailySql(false);
     d.captionSource = CaptionSource::InvoiceItems;
+    d.periodDisablesPrint = true;
 
     FilterDef department = departmentFilter(S("edZXKSMC"), QString());
     department.label = S("科室名称");
     department.listSql = S("select BMMC00 from VW_SF_KSSRMC order by BMBH00");
+    department.disablesPrint = true;
     FilterDef paymentClass;
+    paymentClass.disablesPrint = true;
     paymentClass.objectName = S("edZFLBMC");
     paymentClass.label = S("支付方式");
     paymentClass.entries = {{QString(), S("0")}, {S("现金"), S("1")}, {S("预交金"), S("2")}};

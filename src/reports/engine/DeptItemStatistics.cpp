@@ -115,7 +115,10 @@ ReportDescription makeDeptItemStatistics()
     measure.entries = {{S("数量(&S)"), S("0")}, {S("收入(&R)"), S("1")}};
     measure.entryNames = {S("ckSLTJ"), S("ckSRTJ")};
     measure.initial = 1;
+    for (FilterDef* f : {&department, &feeClass, &itemKind, &branch})
+        f->disablesPrint = true;
     d.filters = {department, feeClass, itemKind, branch, basis, medTech, measure};
+    d.periodDisablesPrint = true;
     d.variant = itemVariant;
     d.adjustColumns = itemColumns;
     d.printCaption = S("打印(&P)");
@@ -125,6 +128,7 @@ ReportDescription makeDeptItemStatistics()
     d.exportButton = false;
     d.columnChooser = false;
     d.gridFilter = true;
+    d.gridFilterFields = {S("XMMC00"), S("HSXMMC")};
     d.title = deptItemStatisticsTitle;
     return d;
 }

@@ -45,6 +45,7 @@ struct FilterDef {
     QString listSql;
     int initial = 0;             // the entry chosen on opening
     bool watched = true;         // a change closes the result
+    bool disablesPrint = false;  // a change also disables the print buttons until the next statistic
     bool visible = true;
     bool enabled = true;
     bool inResultPanel = false;
@@ -131,6 +132,10 @@ struct ReportDescription {
     bool exportButton = true;
     bool columnChooser = true;
     bool gridFilter = false;
+    // A change of the period pickers disables the print buttons until the next statistic.
+    bool periodDisablesPrint = false;
+    // The fields whose column opens the grid filter on a double-click; empty: every column.
+    QStringList gridFilterFields;
     // The auto-fit check box "查询结果列自动缩进" (objectName Cb_Auto); when clickRuns, a click on it runs the statistic.
     bool autoFit = false;
     bool autoFitClickRuns = false;
@@ -148,6 +153,10 @@ struct ReportDescription {
     // Runs before the statistic on the same connection (a table rebuilt first); false stops the
     // statistic quietly (the step has shown its own message).
     std::function<bool(const ReportInputs&)> beforeStatistic;
+    // A procedure that sums one closed day of the period the statistic reads from (AS_RQ0000
+    // the day it summed, empty when none was left); the run calls it with the period, each day in
+    // a save of its own, before its scratch save.
+    QString daySumProcedure;
     // Which rows of the batch the grid shows under the current choices (re-applied without a new
     // statistic when such a choice changes); empty: every row.
     std::function<bool(const db::Row&, const ReportInputs&)> rowFilter;

@@ -190,8 +190,11 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
         DBgridEhAgent1 = new printing::TDBgridEhAgent(*DBGridEh1, this);
     if (m_d.gridFilter) {
         DbGridEhFilter1 = new printing::TDbGridEhFilter(*DBGridEh1, m_rows);
-        connect(DBGridEh1, &QTableView::doubleClicked, this,
-                [this] { ui::guard(this, [this] { DbGridEhFilter1->ShowFilterDialog(); }); });
+        connect(DBGridEh1, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
+            const QString field = m_model->headerData(at.column(), Qt::Horizontal, Qt::UserRole).toString();
+            if (m_d.gridFilterFields.isEmpty() || m_d.gridFilterFields.contains(field))
+                ui::guard(this, [this] { DbGridEhFilter1->ShowFilterDialog(); });
+        });
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -215,8 +218,11 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     if (Cb_Auto && m_d.autoFitClickRuns)
         connect(Cb_Auto, &QCheckBox::clicked, this, guarded(&ReportWindow::BtnQueryClick));
     const auto closeOnChange = [this] {
-        if (m_shown)
-            closeResult();
+        if (!m_shown)
+            return;
+        closeResult();
+        if (m_d.periodDisablesPrint)
+            enableButtons(false);
     };
     connect(edFromDate, &QDateEdit::dateChanged, this, closeOnChange);
     connect(edToDate, &QDateEdit::dateChanged, this, closeOnChange);
@@ -235,11 +241,13 @@ void ReportWindow::buildFilter(const FilterDef& f)
 {
     QWidget* parent = f.inResultPanel ? resultRow->parentWidget() : GroupBox1;
     QHBoxLayout* row = f.inResultPanel ? resultRow : queryRow;
-    const auto changed = [this, name = f.objectName, watched = f.watched] {
+    const auto changed = [this, name = f.objectName, watched = f.watched, disables = f.disablesPrint] {
         if (!m_shown)
             return;
         if (watched)
             closeResult();
+        if (disables)
+            enableButtons(false);
         ui::guard(this, [&] { filterChanged(name); });
     };
     if (f.kind == FilterKind::Radio) {

@@ -65,6 +65,27 @@ protected:
         return rows;
     }
 
+    // Sums every closed day of the period through the statistic's own day-sum procedure, a save
+    // per day; the days summed.
+    int sumDays(const Period& p)
+    {
+        int days = 0;
+        for (;;) {
+            db::SaveScope save(db());
+            db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
+            sp.set(S("AS_KSRQ00"), S(p.fromDate));
+            sp.set(S("AS_KSSJ00"), S(p.fromTime));
+            sp.set(S("AS_JSRQ00"), S(p.toDate));
+            sp.set(S("AS_JSSJ00"), S(p.toTime));
+            sp.execProc();
+            save.commit();
+            if (sp.str(S("AS_RQ0000")).trimmed().isEmpty())
+                return days;
+            ++days;
+        }
+    }
+    qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
+
     Cells expected(const std::function<bool(const Line&)>& keep, const std::function<QString(const Line&)>& key,
                    const std::function<Money(const Line&)>& value)
     {
@@ -359,9 +380,15 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
     const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"},
                           {"0", "2", "0", "0"}, {"0", "3", "2", "0"}, {"1", "3", "0", "2"}, {"0", "0", "1", "1"}, {"1", "1", "1", "2"},
                           {"1", "2", "2", "1"}};
+    // Read from the lines, then with the month's closed days summed: the same cells.
+    for (const bool summed : {false, true}) {
+    if (summed) {
+        EXPECT_EQ(sumDays(Month), 30);
+        EXPECT_EQ(summedDays(), 30);
+    }
     for (const Period& p : Periods)
         for (const Case& c : cases) {
-            const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass;
+            const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass + (summed ? " summed" : "");
             QString select = S("SELECT BMBH00, XMHJ00");
             for (int n = 1; n <= 20; ++n)
                 select += S(", SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -405,6 +432,65 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
                 want[S("1 total")] = ReportMonth::sum(lines, keep, value);
             expectCells(got, want, what);
         }
+    }
+}
+
+TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
+{
+    // A deposit charge of the 20th left unsettled, the month summed on December 1st, then the
+    // line reduced that morning: the 20th's sums are dropped and read again.
+    ReportMonth::Charge late{.visit = 30, .at = QDateTime(QDate(2026, 11, 20), QTime(10, 0)), .cashier = ReportMonth::CashierA,
+                             .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = true,
+                             .lines = {{3, 2, ReportMonth::DeptSurgery}}};
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) SELECT :id, 1, 5000, 5000, 0, 0 "
+                    "WHERE NOT EXISTS (SELECT 1 FROM SF_BRZHXX WHERE BRID00 = :id)"),
+                  {{S("id"), patientOf(late.visit, month.size)}});
+        save.commit();
+    }
+    fixedClock.set(late.at);
+    month.save(db(), late);
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(sumDays(Month), 30);
+    const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = '20261120' AND XMBH00 = 3")).toInt();
+    {
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
+        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
+        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
+        sp.set(S("AD_MXID00"), line);
+        sp.set(S("AD_JMJE00"), S("1.50"));
+        sp.set(S("AS_JMYY00"), S("困难"));
+        sp.set(S("AS_JMRQ00"), S("20261201"));
+        sp.set(S("AS_CZBZ00"), S("1"));
+        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
+        sp.execProc();
+        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
+        save.commit();
+    }
+    EXPECT_EQ(summedDays(), 29);
+    lines = ReportMonth::lines(db());
+    for (const char* kind : {"0", "1", "3"}) {
+        const db::ResultSet rows = run("SP_SF_KSSRMX_RBB000", Month, {{"AS_FYFSLB", S(kind)}},
+                                       S("SELECT XMHJ00 FROM BM_YYSFTJ WHERE ID0000 = :id AND BMBH00 = %1 AND SJYSXM = '0'")
+                                           .arg(ReportMonth::DeptSurgery));
+        ASSERT_EQ(rows.size(), 1) << kind;
+        EXPECT_EQ(rows.first().money(u"XMHJ00"),
+                  ReportMonth::sum(lines, [&](const Line& l) { return Month.holds(l) && l.execDept == ReportMonth::DeptSurgery; },
+                                   [&](const Line& l) { return feeKindOf(l, S(kind)); }))
+            << kind;
+    }
+    EXPECT_EQ(ReportMonth::sum(lines, [](const Line& l) { return l.date == u"20261120"; }, [](const Line& l) { return l.reduced; }),
+              Money::fromFen(150));
+    // The next run's summing takes the day in again, with the reduction.
+    EXPECT_EQ(sumDays(Month), 1);
+    const db::ResultSet reduced = run("SP_SF_KSSRMX_RBB000", Month, {{"AS_FYFSLB", S("3")}},
+                                      S("SELECT XMHJ00 FROM BM_YYSFTJ WHERE ID0000 = :id AND SJYSXM = '9'"));
+    ASSERT_EQ(reduced.size(), 1);
+    EXPECT_EQ(reduced.first().money(u"XMHJ00"),
+              ReportMonth::sum(lines, [](const Line& l) { return Month.holds(l); }, [](const Line& l) { return l.reduced; }));
+    EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JMJE00), 0) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(), Money::fromFen(150));
 }
 
 TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirmedSheets)
