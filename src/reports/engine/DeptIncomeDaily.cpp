@@ -116,9 +116,7 @@ ReportDescription makeDeptIncomeDaily()
     FilterDef department = departmentFilter(S("edZXKSMC"), QString());
     department.label = S("科室名称");
     department.listSql = S("select BMMC00 from VW_SF_KSSRMC order by BMBH00");
-    department.disablesPrint = true;
     FilterDef paymentClass;
-    paymentClass.disablesPrint = true;
     paymentClass.objectName = S("edZFLBMC");
     paymentClass.label = S("支付方式");
     paymentClass.entries = {{QString(), S("0")}, {S("现金"), S("1")}, {S("预交金"), S("2")}};

@@ -115,8 +115,6 @@ ReportDescription makeDeptItemStatistics()
     measure.entries = {{S("数量(&S)"), S("0")}, {S("收入(&R)"), S("1")}};
     measure.entryNames = {S("ckSLTJ"), S("ckSRTJ")};
     measure.initial = 1;
-    for (FilterDef* f : {&department, &feeClass, &itemKind, &branch})
-        f->disablesPrint = true;
     d.filters = {department, feeClass, itemKind, branch, basis, medTech, measure};
     d.periodDisablesPrint = true;
     d.variant = itemVariant;

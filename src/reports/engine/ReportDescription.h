@@ -45,7 +45,6 @@ struct FilterDef {
     QString listSql;
     int initial = 0;             // the entry chosen on opening
     bool watched = true;         // a change closes the result
-    bool disablesPrint = false;  // a change also disables the print buttons until the next statistic
     bool visible = true;
     bool enabled = true;
     bool inResultPanel = false;

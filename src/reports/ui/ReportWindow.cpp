@@ -189,12 +189,9 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     if (m_d.columnChooser)
         DBgridEhAgent1 = new printing::TDBgridEhAgent(*DBGridEh1, this);
     if (m_d.gridFilter) {
+        // The filter opens itself on a double-click.
         DbGridEhFilter1 = new printing::TDbGridEhFilter(*DBGridEh1, m_rows);
-        connect(DBGridEh1, &QTableView::doubleClicked, this, [this](const QModelIndex& at) {
-            const QString field = m_model->headerData(at.column(), Qt::Horizontal, Qt::UserRole).toString();
-            if (m_d.gridFilterFields.isEmpty() || m_d.gridFilterFields.contains(field))
-                ui::guard(this, [this] { DbGridEhFilter1->ShowFilterDialog(); });
-        });
+        DbGridEhFilter1->setFilterFields(m_d.gridFilterFields);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -241,13 +238,11 @@ void ReportWindow::buildFilter(const FilterDef& f)
 {
     QWidget* parent = f.inResultPanel ? resultRow->parentWidget() : GroupBox1;
     QHBoxLayout* row = f.inResultPanel ? resultRow : queryRow;
-    const auto changed = [this, name = f.objectName, watched = f.watched, disables = f.disablesPrint] {
+    const auto changed = [this, name = f.objectName, watched = f.watched] {
         if (!m_shown)
             return;
         if (watched)
             closeResult();
-        if (disables)
-            enableButtons(false);
         ui::guard(this, [&] { filterChanged(name); });
     };
     if (f.kind == FilterKind::Radio) {

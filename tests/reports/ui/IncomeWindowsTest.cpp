@@ -85,14 +85,15 @@ TEST_F(IncomeWindowsTest, TheItemStatisticsOpensItsGridFilterOnTheItemNameOnly)
     runDay(*w);
     ASSERT_GT(w->DBGridEh1->model()->rowCount(), 0);
     int filters = 0;
+    dialogs.drive([&](QDialog& d) {
+        ++filters;
+        return int(d.result());
+    });
+    // A double-click makes the cell current, then says so.
     const auto doubleClick = [&](int column) {
-        dialogs.drive([&](QDialog& d) {
-            ++filters;
-            return int(d.result());
-        });
         const QModelIndex at = w->DBGridEh1->model()->index(0, column);
-        w->DBGridEh1->scrollTo(at);
-        QTest::mouseDClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, w->DBGridEh1->visualRect(at).center());
+        w->DBGridEh1->setCurrentIndex(at);
+        emit w->DBGridEh1->doubleClicked(at);
     };
     const int department = columnOf(*w, S("SFXM")), item = columnOf(*w, S("XMMC00"));
     ASSERT_GE(department, 0);
