@@ -376,10 +376,11 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
     struct Case {
         const char *timeBasis, *feeKind, *spread, *payClass;
     };
-    // Every time basis, fee kind, column spread and payment class at least once.
+    // Every time basis, fee kind, column spread and payment class at least once; self-paid over every
+    // class too, where the reduced deposit line makes it differ from the total.
     const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"},
                           {"0", "2", "0", "0"}, {"0", "3", "2", "0"}, {"1", "3", "0", "2"}, {"0", "0", "1", "1"}, {"1", "1", "1", "2"},
-                          {"1", "2", "2", "1"}};
+                          {"1", "2", "2", "1"}, {"0", "1", "0", "0"}};
     // Read from the lines, then with the month's closed days summed: the same cells.
     for (const bool summed : {false, true}) {
     if (summed) {
@@ -453,6 +454,8 @@ TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
     month.save(db(), late);
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
     ASSERT_EQ(sumDays(Month), 30);
+    const auto reducedOn20th = [](const Line& l) { return l.date == u"20261120"; };
+    const Money before = ReportMonth::sum(ReportMonth::lines(db()), reducedOn20th, [](const Line& l) { return l.reduced; });
     const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = '20261120' AND XMBH00 = 3")).toInt();
     {
         db::SaveScope save(db());
@@ -481,8 +484,7 @@ TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
                                    [&](const Line& l) { return feeKindOf(l, S(kind)); }))
             << kind;
     }
-    EXPECT_EQ(ReportMonth::sum(lines, [](const Line& l) { return l.date == u"20261120"; }, [](const Line& l) { return l.reduced; }),
-              Money::fromFen(150));
+    EXPECT_EQ(ReportMonth::sum(lines, reducedOn20th, [](const Line& l) { return l.reduced; }), before + Money::fromFen(150));
     // The next run's summing takes the day in again, with the reduction.
     EXPECT_EQ(sumDays(Month), 1);
     const db::ResultSet reduced = run("SP_SF_KSSRMX_RBB000", Month, {{"AS_FYFSLB", S("3")}},
@@ -490,7 +492,8 @@ TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
     ASSERT_EQ(reduced.size(), 1);
     EXPECT_EQ(reduced.first().money(u"XMHJ00"),
               ReportMonth::sum(lines, [](const Line& l) { return Month.holds(l); }, [](const Line& l) { return l.reduced; }));
-    EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JMJE00), 0) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(), Money::fromFen(150));
+    EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JMJE00), 0) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(),
+              before + Money::fromFen(150));
 }
 
 TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirmedSheets)
