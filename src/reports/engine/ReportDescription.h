@@ -105,6 +105,8 @@ struct ReportVariant {
     bool numbered = true;   // false: no numbered columns in this layout
     QHash<QString, QString> params;   // this layout's procedure inputs, over the filters' own
     QHash<QString, QString> resultBinds;   // values the result select binds besides :lvID0000
+    // A result select built from the batch the procedure wrote, in place of resultSql.
+    std::function<QString(db::Connection&, qint64 batch)> batchResultSql;
 };
 
 // One statistics window, as data: the frame builds, runs and prints it from this alone.

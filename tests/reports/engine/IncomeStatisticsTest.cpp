@@ -2,12 +2,14 @@
 // every batch equals the test's own sum over the stored fee lines, option by option; the grand
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
 #include "platform/core/Text.h"
+#include "reports/engine/DeptItemStatistics.h"
 #include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/HandIns.h"
 #include "support/EngineFixtures.h"
 #include "support/ReportMonth.h"
+#include "support/Stations.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -333,6 +335,58 @@ TEST_F(IncomeStatisticsTest, TheDepartmentItemStatisticsCountsAndIncomeAreTheSum
             want[S("999999999 total")] = ReportMonth::sum(lines, keep, value);
             expectCells(got, want, what);
         }
+}
+
+TEST_F(IncomeStatisticsTest, TheItemStatisticsKeepsTheNamedDepartmentsAndAddsTheRestIntoOutpatient)
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edYYJC00"), S("0")}, {S("rbKDKS"), S("1")}, {S("ckSLTJ"), S("1")}};
+    in.texts = {{S("edXMLB"), S("二级核算项目")}, {S("edZXKSMC"), S("所有科室")}};
+    const auto statistic = [&] {
+        reports::StatisticRun run(db(), reports::deptItemStatistics());
+        const reports::StatisticResult r = run.run(in);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r;
+    };
+    // Each line's amount by department name, from the plain statistic.
+    const reports::StatisticResult plain = statistic();
+    std::map<QString, std::map<QString, Money>> byDept;
+    for (const db::Row& r : plain.rows)
+        for (const QString& c : plain.rows.columns())
+            if (c.startsWith(S("SFXM")) && plain.captions.contains(c.mid(4)))
+                byDept[r.str(u"HSXMMC")][plain.captions.value(c.mid(4))] += r.money(c);
+    ASSERT_GE(byDept.size(), 3u);
+
+    // "5,12" kept: here the internal and the laboratory department; a word in the list is left out.
+    setSystemParameter(db(), "SF_MZKSXMTJBLKSBH", "101,x,103");
+    const reports::StatisticResult merged = statistic();
+    setSystemParameter(db(), "SF_MZKSXMTJBLKSBH", "");
+    ASSERT_EQ(merged.rows.size(), plain.rows.size());
+    QStringList shown;
+    for (const QString& c : merged.rows.columns())
+        if (c.startsWith(S("SFXM")))
+            shown << merged.captions.value(c.mid(4));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{S("内科"), S("检验科")}));
+    for (const db::Row& r : merged.rows) {
+        const auto& want = byDept[r.str(u"HSXMMC")];
+        Money rest;
+        for (const auto& [dept, amount] : want)
+            if (dept != S("内科") && dept != S("检验科"))
+                rest += amount;
+        EXPECT_EQ(r.money(u"MZ0000"), rest) << r.str(u"HSXMMC").toStdString();
+        for (const QString& c : merged.rows.columns())
+            if (c.startsWith(S("SFXM"))) {
+                EXPECT_EQ(r.money(c), want.count(merged.captions.value(c.mid(4))) ? want.at(merged.captions.value(c.mid(4))) : Money())
+                    << r.str(u"HSXMMC").toStdString() << " " << c.toStdString();
+            }
+    }
+    const std::vector<reports::ResultColumn> columns = reports::resultColumns(reports::deptItemStatistics(), merged);
+    EXPECT_TRUE(std::any_of(columns.begin(), columns.end(), [](const reports::ResultColumn& c) { return c.field == u"MZ0000" && c.caption == S("门诊") && c.visible; }));
 }
 
 TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyHasADepartmentLinePerItemAndItsSubtotal)
