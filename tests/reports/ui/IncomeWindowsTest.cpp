@@ -6,6 +6,9 @@
 #include "reports/ui/ReportWindow.h"
 #include "session/LoginValues.h"
 #include "support/Fixtures.h"
+#include "support/PageAssert.h"
+#include "support/Stations.h"
+#include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +105,24 @@ TEST_F(IncomeWindowsTest, TheItemStatisticsOpensItsGridFilterOnTheItemNameOnly)
     EXPECT_EQ(filters, 0);
     doubleClick(item);
     EXPECT_EQ(filters, 1);
+}
+
+TEST_F(IncomeWindowsTest, TheDailyReportsListPrintTakesTwoColumnsAPageWhereTheSiteAsks)
+{
+    const auto w = open("TfrmZYSF_KDBQ00_RBB000");
+    runDay(*w);
+    ASSERT_GT(w->DBGridEh1->model()->rowCount(), 0);
+    for (const auto& [value, columns] : {std::pair{"N", 1}, std::pair{"Y", 2}, std::pair{"", 1}}) {
+        test::setSystemParameter(db(), "SF_MZKSSRRBBSFSLDY", value);
+        const auto form = w->listPrintForm();
+        EXPECT_EQ(form->report().columns, columns) << value;
+        const report::Document doc = form->prepare();
+        ASSERT_FALSE(doc.pages.empty());
+        // The title once on the first page, whatever the columns.
+        EXPECT_EQ(test::pageTexts(doc.pages[0]).filter(S("门诊科室收入日报表")).size(), 1) << value;
+        // Each column as wide as half the band.
+        EXPECT_NEAR(form->report().columnWidthMm() * columns, form->report().bandWidthMm(), 1e-9) << value;
+    }
 }
 
 TEST_F(IncomeWindowsTest, APeriodChangeDisablesTheDailyReportsPrintButtons)
