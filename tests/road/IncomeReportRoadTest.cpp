@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QDateEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace his::test {
@@ -77,6 +79,16 @@ protected:
         settle();
     }
     static QString cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+    static void doubleClick(QTableView* grid, int row, int column)
+    {
+        const QModelIndex at = grid->model()->index(row, column);
+        grid->scrollTo(at);
+        settle();
+        const QPoint point = grid->visualRect(at).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, point);
+        settle();
+    }
     // The row whose cell in `column` reads `text`; -1 when none.
     static int rowOf(QTableView* grid, int column, const QString& text)
     {
@@ -324,6 +336,18 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentDailyReportInBothLayouts)
         EXPECT_EQ(cell(grid, 0, 2), S("180.00"));
         EXPECT_EQ(cell(grid, 2, 1), S(" 总 计"));
         EXPECT_EQ(cell(grid, 2, 2), S("220.00"));
+        // A new end date closes the result and both prints until the next statistic.
+        ASSERT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        child<QDateEdit>(w, "edToDate")->setFocus();
+        press(Qt::Key_Up);
+        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(w, "btnTSPrint")->isEnabled());
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_TRUE(child<QPushButton>(w, "btnTSPrint")->isEnabled());
         EXPECT_GE(columnOf(grid, S("挂号人次")), 0);
         EXPECT_LT(columnOf(grid, S("科室编号")), 0);
 
@@ -367,6 +391,16 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentItemStatisticsAsIncomeAndAsCoun
         EXPECT_EQ(cell(grid, check, internal), S("120.00"));
         EXPECT_EQ(cell(grid, sum, total), S("220.00"));
         EXPECT_LT(columnOf(grid, S("单价")), 0);
+        // The grid filter opens on the item name only: a department cell opens nothing.
+        doubleClick(grid, check, internal);
+        int filters = 0;
+        nextModal([&](QDialog&) {
+            ++filters;
+            press(Qt::Key_Escape);
+        });
+        doubleClick(grid, check, 0);
+        EXPECT_EQ(filters, 1);
+        EXPECT_EQ(grid->model()->rowCount(), 3);
 
         // By the ordering department "医技科室执行" may be ticked.
         chooseRadio(w, "rbKDKS");

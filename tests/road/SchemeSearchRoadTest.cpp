@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "ResidentCard.h"
 
 #include "demo/schemes/ResidentDemoData.h"
 #include "demo/schemes/SchemesDemoData.h"
@@ -32,18 +33,8 @@ protected:
     {
         Road::SetUp();
         setSystemParameter(db(), "SF_SFQYPYJMYBJK", "Y");
-        {
-            db::SaveScope save(db());
-            save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('K800691', 'K800691', :p, '1')"),
-                      {{S("p"), schemes::DemoPanyuResidentPatient}});
-            tables::Accounts::open(db(), schemes::DemoPanyuResidentPatient, tables::Accounts::DepositClass, Money(), Money(), {});
-            save.commit();
-        }
         ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
-        QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[PORT1]\r\nCard=1\r\nCardNo=K800691\r\nInnerNo=K800691\r\n");
+        ASSERT_TRUE(putResidentCardInReader(db(), workstationDir));
     }
     static QDialog* search()
     {

@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "ResidentCard.h"
 
 #include "charge/ui/FeeDispatch.h"
 #include "charge/ui/FeeGridModel.h"
@@ -13,6 +14,7 @@
 #include "support/ResidentBridgeStandIn.h"
 #include "templates/ui/TFrm_Tpl_Preview.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +58,31 @@ protected:
         settle();
         return activeChild();
     }
+
+    // The visit found from the menu entry: the card read on the scheme's search lists it, Enter has
+    // the person checked at the bridge (the question answered) and, after the picker, the window
+    // opens on the visit. The search stays open for the next patient.
+    QWidget* openFromMenu(const char* action, const char* searchName)
+    {
+        click(S(action));
+        settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::fromLatin1(searchName) && w->isVisible())
+                m_search = qobject_cast<QDialog*>(w);
+        if (!m_search)
+            return nullptr;
+        QTest::mouseClick(child<QPushButton>(m_search, "BitBtn1"), Qt::LeftButton);
+        settle();
+        auto* grid = child<QTableWidget>(m_search, "DBGrid1");
+        if (!grid || grid->rowCount() != 1)
+            return nullptr;
+        answer(ui::Answer::Yes); // 该病人为番禺居民医保病人,确定要进行门特项目登记？
+        grid->setFocus();
+        press(Qt::Key_Return);
+        settle();
+        return activeChild();
+    }
+    QDialog* m_search = nullptr;
 
     // The first item the picker offers for the key and the text typed after it.
     void keyItem(const QString& more, Qt::Key key)
@@ -156,9 +183,10 @@ protected:
 TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCharges)
 {
     ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
+    ASSERT_TRUE(putResidentCardInReader(db(), workstationDir));
     start(loginAs(S("1001"), S("1234")), [&] {
         tickDisease("frmMZSF_pyjmyb_tsbz", 2);
-        QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pyjmmt", schemes::DemoPanyuResidentPatient);
+        QWidget* fee = openFromMenu("Action_FY_PYJMMT", "frmMZSF_FYXX00_Search_pyjmmt");
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmmt")) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门特) -- ["))) << fee->windowTitle().toStdString();
         auto* own = qobject_cast<schemes::SpecialOutpatientWindow*>(fee);
@@ -195,6 +223,8 @@ TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCh
         EXPECT_NE(row.first().integer(u"JZDH00"), 0);
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ")).toInt(), 0);
         EXPECT_FALSE(printed.empty()) << "the invoice";
+        m_search->close();
+        settle();
     });
 }
 

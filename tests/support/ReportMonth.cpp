@@ -4,7 +4,9 @@
 #include "cashier/engine/HandIn.h"
 #include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeEntry.h"
+#include "platform/core/Ask.h"
 #include "platform/core/Text.h"
+#include "refunds/engine/FeeReduction.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +84,45 @@ void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Ch
         << "charge of visit " << ch.visit << ": " << (desk.forms.empty() ? std::string() : desk.forms.front().message.toStdString());
 }
 
+// The reduction window's hooks: finance approves; a box is a failure of the month.
+class ApprovingFinance : public refunds::ReductionHooks {
+public:
+    bool cardMatchesPatient(const QString&) override { return true; }
+    std::optional<refunds::ReductionApprover> approver() override
+    {
+        return refunds::ReductionApprover{ReportMonth::Finance, ReportMonth::cashierName(ReportMonth::Finance)};
+    }
+    void showForm(const QString& caption, const QString& message, const QString&) override
+    {
+        ADD_FAILURE() << caption.toStdString() << ": " << message.toStdString();
+    }
+    void showDbError(const QString& caption, const QString&, const QString& error) override
+    {
+        ADD_FAILURE() << caption.toStdString() << ": " << error.toStdString();
+    }
+};
+
+void reduce(db::Connection& c, const ReportMonth::Reduction& r)
+{
+    refunds::FeeReduction window(c, operatorAsk(), {ReportMonth::CashierA, ReportMonth::cashierName(ReportMonth::CashierA), 30, S("kA")});
+    ASSERT_TRUE(window.LoadPatientFees({}, registrationNo(r.visit)));
+    int row = -1;
+    for (size_t i = 0; i < window.lines().size(); ++i)
+        if (window.lines()[i].integer(u"XMBH00") == r.item)
+            row = int(i);
+    ASSERT_GE(row, 0) << "no open line of item " << r.item;
+    refunds::LineReductionEntry entry;
+    entry.amount = r.amount;
+    entry.approver = {ReportMonth::Finance, ReportMonth::cashierName(ReportMonth::Finance)};
+    entry.reason = S("困难减免");
+    entry.approvalDate = r.at.toString(S("yyyyMMdd"));
+    ApprovingFinance hooks;
+    ASSERT_TRUE(window.runLineReduction({row}, entry, hooks));
+}
+
 } // namespace
+
+void ReportMonth::save(db::Connection& c, const Charge& ch) const { saveCharge(c, size, ch); }
 
 QString ReportMonth::cashierName(qint64 cashier)
 {
@@ -126,6 +166,17 @@ ReportMonth ReportMonth::standard()
     }
     // Each cashier hands in twice (the 5th and the 10th, end of day); finance confirms all but
     // cashier B's second sheet. Cashier A's second hand-in settles the open account bills first.
+    // A deposit charge after the last settling hand-in, left unsettled and reduced the next day.
+    Charge late;
+    late.visit = 25;
+    late.at = QDateTime(QDate(2026, 11, 20), QTime(10, 15, 0));
+    late.cashier = CashierA;
+    late.orderingDept = DeptSurgery;
+    late.feeClass = FeeClassSelf;
+    late.deposit = true;
+    late.lines = {{7, 2, DeptSurgery}, {9, 1, DeptLab}};
+    m.charges.push_back(late);
+    m.reductions = {{25, QDateTime(QDate(2026, 11, 21), QTime(9, 0, 0)), 7, Money::fromFen(350)}};
     m.handIns = {{CashierA, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
                  {CashierB, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
                  {CashierA, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), true, true},
@@ -153,6 +204,9 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
                        {{S("id"), patientOf(ch.visit, size)}});
         c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('10', 1, '普通病人', '10'), "
                  "('20', 2, '公费病人', '20')"));
+        // The reduction window finds a patient through his insurance class.
+        for (const Reduction& r : reductions)
+            c.exec(S("UPDATE BM_BRXXB0 SET YBLB00 = '10', FBBH00 = 1 WHERE BRID00 = :id"), {{S("id"), patientOf(r.visit, size)}});
 
         for (const AccountingItem& a : accountingItems()) {
             c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES (:bh, :mc, :id, :mc)"),
@@ -197,6 +251,11 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
         handInsUpTo(ch.at);
         clock.set(ch.at);
         saveCharge(c, size, ch);
+    }
+    for (const Reduction& r : reductions) {
+        handInsUpTo(r.at);
+        clock.set(r.at);
+        reduce(c, r);
     }
     handInsUpTo(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     clock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));

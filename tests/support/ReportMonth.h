@@ -17,7 +17,8 @@ namespace his::test {
 // F12 through the fee window's save (ChargeSave, paid as offered at the payment-modes dialog) by
 // one of two cashiers at the moment the clock is set to, paid in cash or charged to the patient's
 // deposit account (left unsettled); then the cashiers' hand-ins over cut-off
-// periods and their confirmation by finance. The reports' tests sum the stored lines themselves
+// periods and their confirmation by finance; a deposit charge left unsettled and reduced the next
+// day (so its self-paid and reduced parts differ from its total). The reports' tests sum the stored lines themselves
 // (lines()) and compare every cell of a statistic with that sum.
 struct ReportMonth {
     static constexpr qint64 CashierA = 11, CashierB = 12, Finance = 21;
@@ -49,8 +50,18 @@ struct ReportMonth {
         bool settleFirst = false;
     };
 
+    // A reduction of one line of a charge's unsettled deposit bill through the reduction
+    // window's engine (FeeReduction), found by the visit's registration number, approved by finance.
+    struct Reduction {
+        qint64 visit;
+        QDateTime at;
+        qint64 item;     // the line's item
+        Money amount;
+    };
+
     MonthSize size{.items = 24, .visits = 60, .feeLines = 0, .linesPerBill = 1};
     std::vector<Charge> charges;
+    std::vector<Reduction> reductions;
     std::vector<HandIn> handIns;
     std::vector<qint64> sheets;   // the sheets made, in handIns' order
 
@@ -59,6 +70,8 @@ struct ReportMonth {
     // Seeds the reference rows, saves every charge and hand-in, each at its moment on `clock`
     // (left at the month's end). Fails the test (gtest) when a save is refused.
     void build(db::Connection& c, FixedClock& clock);
+    // One more charge saved as build() saves them, at the clock's moment (a test's late one).
+    void save(db::Connection& c, const Charge& ch) const;
 
     // A stored fee line with what the statistics group it by.
     struct Line {

@@ -117,6 +117,7 @@ void BandLayout::startPage(int row)
     m_doc.pages.push_back(std::move(page));
     m_y = m_report.margins.topMm;
     m_bodyUsed = false;
+    m_column = 0;
     const bool first = m_doc.pages.size() == 1;
     auto head = [&](const Band& band) {
         if (band.isEmpty())
@@ -129,11 +130,29 @@ void BandLayout::startPage(int row)
     head(m_report.band(BandKind::PageHeader));
     if (first)
         head(m_report.band(BandKind::Title));
+    m_bodyTop = m_y;
     head(m_report.band(BandKind::ColumnHeader));
+}
+
+bool BandLayout::nextColumn(int row)
+{
+    if (m_column + 1 >= m_report.columns)
+        return false;
+    ++m_column;
+    m_y = m_bodyTop;
+    const Band& header = m_report.band(BandKind::ColumnHeader);
+    if (!header.isEmpty()) {
+        double height = 0;
+        const auto items = materialize(header, {row, -1, m_lastRow}, &height);
+        place(items, m_y);
+        m_y += height;
+    }
+    return true;
 }
 
 void BandLayout::finishPage()
 {
+    m_column = 0;
     const Band& footer = m_report.band(BandKind::PageFooter);
     if (footer.isEmpty())
         return;
@@ -156,9 +175,12 @@ void BandLayout::print(const Band& band, Context ctx)
     // A band that does not fit moves to a new page, unless the page holds no body yet: a band
     // taller than a page is placed anyway rather than turning pages forever.
     const bool breakBefore = m_bodyUsed && (band.newPageBefore || m_y + height > bodyBottom() + 1e-9);
+    // With columns, a band that does not fit goes to the page's next column first.
     if (breakBefore) {
-        finishPage();
-        startPage(ctx.row);
+        if (band.newPageBefore || !nextColumn(ctx.row)) {
+            finishPage();
+            startPage(ctx.row);
+        }
         if (band.kind != BandKind::GroupHeader)
             repeatGroupHeaders(ctx);
         items = materialize(band, ctx, &height);   // the page number has changed
@@ -250,7 +272,8 @@ Money BandLayout::sum(const QString& column, const Context& ctx) const
 
 void BandLayout::place(const std::vector<Item>& items, double top)
 {
-    const QPointF origin(m_report.margins.leftMm, top);
+    // Only the body moves into a further column; the page's own bands keep their place.
+    const QPointF origin(m_report.margins.leftMm + m_column * m_report.columnWidthMm(), top);
     Page& page = m_doc.pages.back();
     for (Item item : items) {
         std::visit([&](auto& i) {

@@ -30,6 +30,8 @@ private:
 
     void startPage(int row);
     void finishPage();
+    // The next body column of the page under its own column header; false when the page has no more.
+    bool nextColumn(int row);
     void print(const Band& band, Context ctx);
     // The open groups' headers that repeat at the top of a new page.
     void repeatGroupHeaders(const Context& ctx);
@@ -52,6 +54,8 @@ private:
     Document m_doc;
     int m_pageCount = 0;
     double m_y = 0;
+    double m_bodyTop = 0;   // below the page's heads: where each further column starts
+    int m_column = 0;       // the body column being filled
     bool m_bodyUsed = false;
     int m_lastRow = -1;
     std::vector<Span> m_open;   // the current group of each level

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "Page.h"
 #include "RowSource.h"
 
@@ -98,6 +100,9 @@ public:
     QString documentName;
     Paper paper;
     Margins margins;
+    // The body in this many columns side by side, each columnWidthMm() wide: the rows run down
+    // the first column, then the next (each under its own column header), then a new page.
+    int columns = 1;
 
     Band& band(BandKind kind);   // not the group kinds: see addGroup
     const Band& band(BandKind kind) const;
@@ -108,6 +113,7 @@ public:
     // The text element of that name on any band; throws ReportError when there is none.
     TextElement& label(const QString& name);
     double bandWidthMm() const;
+    double columnWidthMm() const { return bandWidthMm() / std::max(columns, 1); }
 
     // Lays out every page before any is shown, so page counts are known. Throws ReportError when
     // a field, sum or group names a column the rows do not have.

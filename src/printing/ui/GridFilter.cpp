@@ -266,7 +266,7 @@ void TFrmLookFor_GridEh::keyPressEvent(QKeyEvent* event)
 TDbGridEhFilter::TDbGridEhFilter(QTableView& grid) : QObject(&grid), m_grid(grid)
 {
     setObjectName(grid.objectName() + QStringLiteral("Filter"));
-    connect(&grid, &QTableView::doubleClicked, this, [this] { ui::guard(&m_grid, [this] { ShowFilterDialog(); }); });
+    connect(&grid, &QTableView::doubleClicked, this, &TDbGridEhFilter::doubleClicked);
     // New rows of the same grid keep its conditions until they are cleared.
     if (QAbstractItemModel* model = grid.model())
         connect(model, &QAbstractItemModel::modelReset, this, [this] { applyFilter(); });
@@ -275,7 +275,7 @@ TDbGridEhFilter::TDbGridEhFilter(QTableView& grid) : QObject(&grid), m_grid(grid
 TDbGridEhFilter::TDbGridEhFilter(QTableView& grid, const std::vector<db::Row>& rows) : QObject(&grid), m_grid(grid), m_rows(&rows)
 {
     setObjectName(grid.objectName() + QStringLiteral("Filter"));
-    connect(&grid, &QTableView::doubleClicked, this, [this] { ui::guard(&m_grid, [this] { ShowFilterDialog(); }); });
+    connect(&grid, &QTableView::doubleClicked, this, &TDbGridEhFilter::doubleClicked);
 }
 
 namespace {
@@ -298,6 +298,13 @@ int TDbGridEhFilter::rowCount() const
 const db::Row& TDbGridEhFilter::rowAt(int row) const
 {
     return m_rows ? (*m_rows)[size_t(row)] : resultModel(m_grid)->rows()[row];
+}
+
+void TDbGridEhFilter::doubleClicked(const QModelIndex& at)
+{
+    const QString field = m_grid.model() ? m_grid.model()->headerData(at.column(), Qt::Horizontal, Qt::UserRole).toString() : QString();
+    if (m_fields.isEmpty() || m_fields.contains(field))
+        ui::guard(&m_grid, [this] { ShowFilterDialog(); });
 }
 
 void TDbGridEhFilter::ShowFilterDialog()

@@ -3,7 +3,9 @@
 #include "platform/db/ResultSet.h"
 
 #include <QDialog>
+#include <QModelIndex>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -80,6 +82,8 @@ public:
     TDbGridEhFilter(QTableView& grid, const std::vector<db::Row>& rows);
 
     void ShowFilterDialog();
+    // Only the columns of these fields open the dialog on a double-click; empty (the default): every column.
+    void setFilterFields(const QStringList& fields) { m_fields = fields; }
     // Adds a condition and filters (what the dialog's OK does).
     void addCondition(FilterCondition condition);
     void ClearFilter();
@@ -89,12 +93,14 @@ public:
     int visibleRows() const;
 
 private:
+    void doubleClicked(const QModelIndex& at);
     int rowCount() const;
     const db::Row& rowAt(int row) const;
 
     QTableView& m_grid;
     const std::vector<db::Row>* m_rows = nullptr;
     std::vector<FilterCondition> m_conditions;
+    QStringList m_fields;
 };
 
 } // namespace his::printing

@@ -111,6 +111,7 @@ ReportDescription makeDeptIncomeDaily()
     d.scratchTables << S("BM_MZSRTJ");
     d.resultSql = deptIncomeDailySql(false);
     d.captionSource = CaptionSource::InvoiceItems;
+    d.periodDisablesPrint = true;
 
     FilterDef department = departmentFilter(S("edZXKSMC"), QString());
     department.label = S("科室名称");

@@ -26,6 +26,7 @@ ReportDescription makeDeptIncomeSummary()
     d.caption = S("门诊科室收入汇总报表");
     d.failureText = S("门诊科室收入汇总报表统计失败!");
     d.procedure = S("SP_SF_KSSRMX_RBB000");
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
     d.resultSql = deptIncomeResultSql();
     d.columns = {{S("GHRQ"), S("项目"), 10, false}, {S("BMMC"), S("科室"), 0, false}, {S("XMHJ00"), S("合计"), 12, false},
                  {S("BMMC00"), {}, 0, true},        {S("BMBH00"), {}, 0, true},       {S("SJYSXM"), {}, 0, true}};

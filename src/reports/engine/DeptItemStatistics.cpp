@@ -3,6 +3,9 @@
 #include "StatisticRun.h"
 #include "platform/core/Text.h"
 #include "session/ChargeParameters.h"
+#include "session/Parameter.h"
+
+#include <set>
 
 namespace his::reports {
 
@@ -23,6 +26,41 @@ QString itemAmountColumns(bool summed, bool middleColumns)
     return sql;
 }
 
+// The department numbers of SF_MZKSXMTJBLKSBH ("5,12"): read as whole numbers, anything else left out.
+std::set<qint64> keptDepartments()
+{
+    std::set<qint64> kept;
+    for (const QString& part : session::parameterValue(S("SF_MZKSXMTJBLKSBH")).split(u',')) {
+        bool ok = false;
+        const qint64 dept = part.trimmed().toLongLong(&ok);
+        if (ok)
+            kept.insert(dept);
+    }
+    return kept;
+}
+
+// "二级核算项目" with departments kept: each kept department's column on its own, every other
+// department's amount added into one column MZ0000 ("门诊"), on the item lines and the total line.
+QString mergedSecondLevelSql(db::Connection& db, qint64 batch, const std::set<qint64>& kept, bool middleColumns)
+{
+    QString summed, plain, summedRest, plainRest;
+    for (const db::Row& r : db.query(S("SELECT BH0000, GHKSBH FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :id ORDER BY BH0000"), {{S("id"), batch}})) {
+        bool ok = false;
+        const int n = r.str(u"BH0000").trimmed().toInt(&ok);
+        if (!ok || n < 1 || n > 250 || (!middleColumns && n >= 141 && n <= 240))
+            continue;
+        const QString c = S("SFXM") + QString::number(n).rightJustified(2, u'0');
+        if (kept.count(r.integer(u"GHKSBH"))) {
+            summed += S(", sum(A.") + c + S(") ") + c;
+            plain += S(", A.") + c;
+        } else {
+            summedRest += S("COALESCE(sum(A.") + c + S("), 0) + ");
+            plainRest += S("COALESCE(A.") + c + S(", 0) + ");
+        }
+    }
+    return secondLevelSql(summed + S(", ") + summedRest + S("0 MZ0000"), plain + S(", ") + plainRest + S("0 MZ0000"), false);
+}
+
 ReportVariant itemVariant(db::Connection&, const ReportInputs& in)
 {
     ReportVariant v;
@@ -30,7 +68,10 @@ ReportVariant itemVariant(db::Connection&, const ReportInputs& in)
     v.procedure = counts ? S("SP_SF_MZKSSR_CSRBB0") : S("SP_SF_MZKSSR_XMSR00");
     v.failureText = counts ? S("门诊科室项目统计失败!") : S("门诊科室收入统计失败!");
     const QString kind = in.text(S("edXMLB")).trimmed();
-    v.resultSql = deptItemStatisticsSql(kind, session::gParamBbtjsfjqzds.trimmed() == u"N");
+    const bool middle = session::gParamBbtjsfjqzds.trimmed() == u"N";
+    v.resultSql = deptItemStatisticsSql(kind, middle);
+    if (const std::set<qint64> kept = keptDepartments(); kind == u"二级核算项目" && !kept.empty())
+        v.batchResultSql = [kept, middle](db::Connection& db, qint64 batch) { return mergedSecondLevelSql(db, batch, kept, middle); };
     if (v.resultSql.contains(S(":lvXMMC00")))
         v.resultBinds.insert(S("lvXMMC00"), kind);
     QString dept = in.text(S("edZXKSMC")).trimmed();
@@ -116,6 +157,7 @@ ReportDescription makeDeptItemStatistics()
     measure.entryNames = {S("ckSLTJ"), S("ckSRTJ")};
     measure.initial = 1;
     d.filters = {department, feeClass, itemKind, branch, basis, medTech, measure};
+    d.periodDisablesPrint = true;
     d.variant = itemVariant;
     d.adjustColumns = itemColumns;
     d.printCaption = S("打印(&P)");
@@ -125,6 +167,7 @@ ReportDescription makeDeptItemStatistics()
     d.exportButton = false;
     d.columnChooser = false;
     d.gridFilter = true;
+    d.gridFilterFields = {S("XMMC00"), S("HSXMMC")};
     d.title = deptItemStatisticsTitle;
     return d;
 }
@@ -143,6 +186,16 @@ QString deptItemStatisticsTitle(const ReportInputs& in)
     return branchTitlePart(in) + S("门诊科室") + (feeClass.isEmpty() ? QString() : S("(") + feeClass + S(")")) + S("项目报表");
 }
 
+QString secondLevelSql(const QString& summedColumns, const QString& plainColumns, bool firstLevel)
+{
+    // An item's accounting item is its row of BM_YYHSXMMX; the first level is its code's first two characters.
+    return S("select C.HSXMMC, sum(B.SFJE00) SFJE00, sum(A.XMHJ00) XMHJ00") + summedColumns +
+           S(" from BM_YYSFTJ A JOIN BM_YYSFXM B ON A.BMBH00 = B.SFXMID JOIN BM_YYHSXMMX H ON H.SFXMID = B.SFXMID ") +
+           (firstLevel ? S("JOIN VW_BM_YJHSXM C ON C.HSXMID = SUBSTR(H.BH0000, 1, 2) ") : S("JOIN VW_BM_EJHSXM C ON C.HSXMID = H.BH0000 ")) +
+           S("where A.ID0000 = :lvID0000 group by C.HSXMMC union all select ' 总 计' XMMC00, B.SFJE00, A.XMHJ00") + plainColumns +
+           S(" from BM_YYSFTJ A LEFT JOIN BM_YYSFXM B ON A.BMBH00 = B.SFXMID where A.BMBH00 = 999999999 and A.ID0000 = :lvID0000");
+}
+
 QString deptItemStatisticsSql(const QString& itemKind, bool middleColumns)
 {
     const QString summed = itemAmountColumns(true, middleColumns), plain = itemAmountColumns(false, middleColumns);
@@ -153,13 +206,8 @@ QString deptItemStatisticsSql(const QString& itemKind, bool middleColumns)
         return S("select C.XMMC00, sum(B.SFJE00) SFJE00, sum(A.XMHJ00) XMHJ00") + summed +
                S(" from BM_YYSFTJ A JOIN BM_YYSFXM B ON A.BMBH00 = B.SFXMID JOIN BM_FPXM00 C ON B.MZFPID = C.FPXMID "
                  "where A.ID0000 = :lvID0000 group by C.XMMC00") + totalLine;
-    // An item's accounting item is its row of BM_YYHSXMMX; the first level is its code's first two characters.
     if (itemKind == u"一级核算项目" || itemKind == u"二级核算项目")
-        return S("select C.HSXMMC, sum(B.SFJE00) SFJE00, sum(A.XMHJ00) XMHJ00") + summed +
-               S(" from BM_YYSFTJ A JOIN BM_YYSFXM B ON A.BMBH00 = B.SFXMID JOIN BM_YYHSXMMX H ON H.SFXMID = B.SFXMID ") +
-               (itemKind == u"一级核算项目" ? S("JOIN VW_BM_YJHSXM C ON C.HSXMID = SUBSTR(H.BH0000, 1, 2) ")
-                                            : S("JOIN VW_BM_EJHSXM C ON C.HSXMID = H.BH0000 ")) +
-               S("where A.ID0000 = :lvID0000 group by C.HSXMMC") + totalLine;
+        return secondLevelSql(summed, plain, itemKind == u"一级核算项目");
     if (itemKind == u"所有项目")
         return S("select A.BMBH00, COALESCE(B.XMMC00, ' 总 计') XMMC00, CASE WHEN A.YPHJ00 = 999999 THEN NULL ELSE A.YPHJ00 END SFJE00, "
                  "A.XMHJ00") + plain +

@@ -106,6 +106,8 @@ struct ReportVariant {
     QHash<QString, QString> params;   // this layout's procedure inputs, over the filters' own
     QHash<QString, QString> resultBinds;   // values the result select binds besides :lvID0000
     bool periodInputs = true;   // false: the procedure takes none of AS_KSRQ00 ... AS_JSSJ00
+    // A result select built from the batch the procedure wrote, in place of resultSql.
+    std::function<QString(db::Connection&, qint64 batch)> batchResultSql;
 };
 
 // One statistics window, as data: the frame builds, runs and prints it from this alone.
@@ -132,6 +134,10 @@ struct ReportDescription {
     bool exportButton = true;
     bool columnChooser = true;
     bool gridFilter = false;
+    // A change of the period pickers disables the print buttons until the next statistic.
+    bool periodDisablesPrint = false;
+    // The fields whose column opens the grid filter on a double-click; empty: every column.
+    QStringList gridFilterFields;
     // The auto-fit check box "查询结果列自动缩进" (objectName Cb_Auto); when clickRuns, a click on it runs the statistic.
     bool autoFit = false;
     bool autoFitClickRuns = false;
@@ -149,6 +155,10 @@ struct ReportDescription {
     // Runs before the statistic on the same connection (a table rebuilt first); false stops the
     // statistic quietly (the step has shown its own message).
     std::function<bool(const ReportInputs&)> beforeStatistic;
+    // A procedure that sums one closed day of the period the statistic reads from (AS_RQ0000
+    // the day it summed, empty when none was left); the run calls it with the period, each day in
+    // a save of its own, before its scratch save.
+    QString daySumProcedure;
     // Which rows of the batch the grid shows under the current choices (re-applied without a new
     // statistic when such a choice changes); empty: every row.
     std::function<bool(const db::Row&, const ReportInputs&)> rowFilter;

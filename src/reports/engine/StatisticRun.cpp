@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
+#include <QDate>
 #include <stdexcept>
 
 namespace his::reports {
@@ -55,6 +56,7 @@ StatisticResult StatisticRun::run(const ReportInputs& in)
             inputs.remove(QString::fromLatin1(name));
     for (auto it = v.params.begin(); it != v.params.end(); ++it)
         inputs.insert(it.key(), it.value());
+    sumClosedDays(inputs);
     StatisticResult result;
     if (!m_d.repeatOver) {
         result = runOnce(v, inputs);
@@ -87,6 +89,25 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
     return runOnce(baseVariant(), inputs);
 }
 
+void StatisticRun::sumClosedDays(const QHash<QString, QString>& inputs)
+{
+    if (m_d.daySumProcedure.isEmpty() || m_db.inSave())
+        return;
+    // Bounded by the period's days: each call sums one day or says none is left.
+    const qint64 days = QDate::fromString(inputs.value(S("AS_KSRQ00")), S("yyyyMMdd"))
+                            .daysTo(QDate::fromString(inputs.value(S("AS_JSRQ00")), S("yyyyMMdd")));
+    for (qint64 i = 0; i <= days; ++i) {
+        db::SaveScope save(m_db);
+        db::StoredProc proc(m_db, m_d.daySumProcedure);
+        for (const char* name : {"AS_KSRQ00", "AS_KSSJ00", "AS_JSRQ00", "AS_JSSJ00"})
+            proc.set(S(name), inputs.value(S(name)));
+        proc.execProc();
+        save.commit();
+        if (proc.str(S("AS_RQ0000")).trimmed().isEmpty())
+            break;
+    }
+}
+
 StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QString, QString>& inputs)
 {
     StatisticResult result;
@@ -110,7 +131,7 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
     db::Params binds{{S("lvID0000"), result.batch}};
     for (auto it = v.resultBinds.begin(); it != v.resultBinds.end(); ++it)
         binds.push_back({it.key(), it.value()});
-    result.rows = m_db.query(v.resultSql, binds);
+    result.rows = m_db.query(v.batchResultSql ? v.batchResultSql(m_db, result.batch) : v.resultSql, binds);
     if (m_d.readCaptions) {
         result.captions = m_d.readCaptions(m_db, result.batch, inputs);
     } else if (v.numbered) {

@@ -61,6 +61,8 @@ public:
     std::function<void()> whileOpen;
 
 private:
+    // The description's day sums for the period, before the scratch save.
+    void sumClosedDays(const QHash<QString, QString>& inputs);
     StatisticResult runOnce(const ReportVariant& v, const QHash<QString, QString>& procedureInputs);
     ReportVariant baseVariant() const;
 

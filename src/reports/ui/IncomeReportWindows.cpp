@@ -5,6 +5,7 @@
 #include "printing/ui/GridData.h"
 #include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "reports/engine/OutpatientIncome.h"
+#include "session/Parameter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 
@@ -132,6 +133,12 @@ void TfrmZYSF_KDBQ00_RBB000::filterChanged(const QString& name)
 {
     if (name == u"edZXKSMC" || name == u"edZFLBMC")
         disablePrints(BtnPrint, btnTSPrint);
+}
+
+void TfrmZYSF_KDBQ00_RBB000::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)
+{
+    if (session::parameterValue(S("SF_MZKSSRRBBSFSLDY"), S("N")).trimmed() == u"Y")
+        form.report().columns = 2;
 }
 
 void TfrmZYSF_KDBQ00_RBB000::BtnPrintClick()

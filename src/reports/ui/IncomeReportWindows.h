@@ -24,7 +24,8 @@ private:
     void fillPatientClasses();
 };
 
-// "门诊科室收入日报表": "显示全部项目" cleared at one site; a changed period or department disables the prints.
+// "门诊科室收入日报表": "显示全部项目" cleared at one site; a changed period or department disables the
+// prints; the list print in two columns a page where the site asks for it (SF_MZKSSRRBBSFSLDY "Y").
 class TfrmZYSF_KDBQ00_RBB000 : public ReportWindow {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
 protected:
     void afterShow() override;
     void filterChanged(const QString& name) override;
+    void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
 };
 
 // "门诊科室项目统计": the item kinds after the invoice items, "医技科室执行" only with "按处方科室(&K)",

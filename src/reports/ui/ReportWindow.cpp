@@ -194,9 +194,9 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     if (m_d.columnChooser)
         DBgridEhAgent1 = new printing::TDBgridEhAgent(*DBGridEh1, this);
     if (m_d.gridFilter) {
+        // The filter opens itself on a double-click.
         DbGridEhFilter1 = new printing::TDbGridEhFilter(*DBGridEh1, m_rows);
-        connect(DBGridEh1, &QTableView::doubleClicked, this,
-                [this] { ui::guard(this, [this] { DbGridEhFilter1->ShowFilterDialog(); }); });
+        DbGridEhFilter1->setFilterFields(m_d.gridFilterFields);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -220,8 +220,11 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     if (Cb_Auto && m_d.autoFitClickRuns)
         connect(Cb_Auto, &QCheckBox::clicked, this, guarded(&ReportWindow::BtnQueryClick));
     const auto closeOnChange = [this] {
-        if (m_shown)
-            closeResult();
+        if (!m_shown)
+            return;
+        closeResult();
+        if (m_d.periodDisablesPrint)
+            enableButtons(false);
     };
     connect(edFromDate, &QDateEdit::dateChanged, this, closeOnChange);
     connect(edToDate, &QDateEdit::dateChanged, this, closeOnChange);

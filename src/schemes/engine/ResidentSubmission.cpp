@@ -82,9 +82,13 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
     {
         db::SaveScope mark(m_db);
         ChargeBillNo = m_db.nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
-        mark.exec(QStringLiteral("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, JZLB00, RYLB, CXZT00, SKR000) "
-                                 "VALUES (:patient, :name, 0, :bill, :approval, :disease, '12', :category, '9', :op)"),
+        // The charge's day and time: the settlement query lists the residents' charges by them.
+        mark.exec(QStringLiteral("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, JZLB00, RYLB, CXZT00, SKR000, "
+                                 "TJRQ00, TJSJ00) VALUES (:patient, :name, 0, :bill, :approval, :disease, '12', :category, '9', :op, "
+                                 ":day, :time)"),
                   {{QStringLiteral("patient"), in.patientId},
+                   {QStringLiteral("day"), in.today},
+                   {QStringLiteral("time"), m_db.serverNow().time().toString(QStringLiteral("HH:mm:ss"))},
                    {QStringLiteral("name"), in.patientName},
                    {QStringLiteral("bill"), QString::number(ChargeBillNo)},
                    {QStringLiteral("approval"), m_visit.diseaseApprovalNo.trimmed()},

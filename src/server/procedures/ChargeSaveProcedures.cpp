@@ -1,5 +1,6 @@
 #include "Procedures.h"
 #include "InvoiceBook.h"
+#include "server/tables/IncomeDays.h"
 #include "platform/core/Text.h"
 
 #include "platform/db/DbError.h"
@@ -370,6 +371,7 @@ void settleRegistrationBill(ProcCall& call)
         return call.refuse(u"挂号费用单[%1]已结算!"_s.arg(bill), u"DJH000=%1"_s.arg(bill));
     db.exec(u"UPDATE SF_BRFY00 SET JZDH00 = :jz, JFLBID = 0 WHERE DJH000 = :djh"_s,
             db::Params({{u"jz"_s, call.integer(u"AD_JZDH00"_s)}, {u"djh"_s, bill}}));
+    tables::IncomeDays::forgetBill(db, bill);
 }
 
 // SP_SF_JZMX00_REG000: the bill joins the settlement, whose amounts must be those of its bills;

@@ -6,7 +6,9 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/IncomeDays.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -26,19 +28,42 @@ namespace his::server {
 
 using tables::IncomeLines;
 
-tables::Fragment deptIncomeSummaryQuery(const IncomeLines::Filter& f, IncomeLines::FeeKind kind, const QString& spread)
+tables::Fragment deptIncomeSummaryQuery(const IncomeLines::Filter& f, IncomeLines::FeeKind kind, const QString& spread,
+                                        const QStringList& summed)
 {
-    const tables::Fragment w = IncomeLines::where(f);
-    QString sql = Utf8("SELECT ") + IncomeLines::department(f.basis) + Utf8(" AS KS, ");
-    sql += spread == u"0" ? Utf8("it.MZFPID AS COL, ") : Utf8("pa.XLH000 AS COL, ");
-    sql += Utf8("SUM(") + IncomeLines::amount(kind) + Utf8(") AS JE FROM ") + IncomeLines::from();
-    if (spread == u"1")
-        sql += Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = SUBSTR(hs.BH0000, 1, 2)");
-    else if (spread != u"0")
-        sql += Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = hs.BH0000");
-    sql += Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY ") + IncomeLines::department(f.basis) + Utf8(", ") +
-           Utf8(spread == u"0" ? "it.MZFPID" : "pa.XLH000");
-    return {sql, w.params};
+    tables::IncomeDays::Runs runs = tables::IncomeDays::runs(f.period, tables::IncomeDays::covers(f) ? summed : QStringList());
+    if (runs.live.empty() && runs.summed.empty())
+        runs.live.push_back(f.period);   // a period that ends before it starts: no line, as the lines say
+    const QString paramsJoin = spread == u"1"   ? Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = SUBSTR(%1, 1, 2)")
+                               : spread != u"0" ? Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = %1")
+                                                : QString();
+    const auto part = [&](const QString& dept, const QString& column, const QString& amount, const QString& from,
+                          const QString& code, const tables::Fragment& w) {
+        const QString col = spread == u"0" ? column : Utf8("pa.XLH000");
+        return tables::Fragment{Utf8("SELECT ") + dept + Utf8(" AS KS, ") + col + Utf8(" AS COL, SUM(") + amount + Utf8(") AS JE FROM ") +
+                                    from + (paramsJoin.isEmpty() ? QString() : paramsJoin.arg(code)) + Utf8(" WHERE ") + w.sql +
+                                    Utf8(" GROUP BY ") + dept + Utf8(", ") + col,
+                                w.params};
+    };
+    std::vector<tables::Fragment> parts;
+    for (size_t i = 0; i < runs.live.size(); ++i) {
+        IncomeLines::Filter one = f;
+        one.period = runs.live[i];
+        parts.push_back(part(IncomeLines::department(f.basis), Utf8("it.MZFPID"), IncomeLines::amount(kind), IncomeLines::from(),
+                             IncomeLines::accountingCode(), IncomeLines::where(one, Utf8("inc%1").arg(i))));
+    }
+    for (size_t i = 0; i < runs.summed.size(); ++i)
+        parts.push_back(part(tables::IncomeDays::department(), Utf8("s.MZFPID"), tables::IncomeDays::amount(kind), Utf8("SF_SRRHZ0 s"),
+                             Utf8("s.HSBH00"), tables::IncomeDays::where(f, runs.summed[i], Utf8("day%1").arg(i))));
+    if (parts.size() == 1)
+        return parts.front();
+    tables::Fragment all{Utf8("SELECT KS, COL, SUM(JE) AS JE FROM ("), {}};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        all.sql += (i ? Utf8(" UNION ALL ") : QString()) + parts[i].sql;
+        all.params.insert(all.params.end(), parts[i].params.begin(), parts[i].params.end());
+    }
+    all.sql += Utf8(") u GROUP BY KS, COL");
+    return all;
 }
 
 namespace {
@@ -86,13 +111,23 @@ void deptIncomeSummary(ProcCall& call)
         f.deptName = department;
     if (branch != u"0")
         f.branch = branch;
-    const tables::Fragment query = deptIncomeSummaryQuery(f, IncomeLines::feeKind(feeKind), spread);
+    // Whole closed days come from their sums; a day dropped by a save between reading which days
+    // are summed and reading the sums is read again from its lines.
+    db::ResultSet found;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QStringList summed = attempt < 2 && tables::IncomeDays::covers(f) ? tables::IncomeDays::summedDays(db, p) : QStringList();
+        const tables::Fragment query = deptIncomeSummaryQuery(f, IncomeLines::feeKind(feeKind), spread, summed);
+        found = db.query(query.sql, query.params);
+        const QStringList still = tables::IncomeDays::summedDays(db, p);
+        if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
+            break;
+    }
 
     std::map<qint64, IncomeRow> rows;
     IncomeRow total;
     total.label = Utf8("合计");
     std::set<int> used;
-    for (const db::Row& r : db.query(query.sql, query.params)) {
+    for (const db::Row& r : found) {
         const Money m = r.money(u"JE");
         IncomeRow& row = rows[r.integer(u"KS")];
         row.total += m;
@@ -156,10 +191,32 @@ void accountingParamsCurrent(ProcCall& call)
     call.out(Utf8("RESULT"), missing == 0 && stale == 0 ? 1 : 0);
 }
 
+// SP_SF_SRRHZ0_ADD000: sums the first whole closed day of the period not summed yet
+// (tables::IncomeDays) and returns it in AS_RQ0000, empty when every such day is summed. Called
+// in a save of its own per day before a statistic, so one day's write is all a cashier waits for.
+void summariseIncomeDay(ProcCall& call)
+{
+    const tables::HandIns::Period p{call.str(Utf8("AS_KSRQ00")).trimmed(), call.str(Utf8("AS_KSSJ00")).trimmed(),
+                                    call.str(Utf8("AS_JSRQ00")).trimmed(), call.str(Utf8("AS_JSSJ00")).trimmed()};
+    QString day;
+    // A day another station summed meanwhile is passed over.
+    for (int tries = 0; tries < 3 && tables::HandIns::isDate(p.fromDate) && tables::HandIns::isDate(p.toDate); ++tries) {
+        day = tables::IncomeDays::firstMissing(call.db(), p);
+        if (day.isEmpty() || tables::IncomeDays::summarise(call.db(), day))
+            break;
+        day.clear();
+    }
+    call.out(Utf8("AS_RQ0000"), day);
+}
+
 } // namespace
 
 void registerIncomeReportProcedures(Registry& r)
 {
+    r.procedure({Utf8("SP_SF_SRRHZ0_ADD000"),
+                 {inParam("AS_KSRQ00"), inParam("AS_KSSJ00", Utf8("00:00:00")), inParam("AS_JSRQ00"), inParam("AS_JSSJ00", Utf8("23:59:59")),
+                  outParam("AS_RQ0000")},
+                 summariseIncomeDay, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_KSSRMX_RBB000"),
                  withMessages({inParam("AS_KSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSRQ00"), inParam("AS_JSSJ00"),
                                inParam("AS_TJLB00", Utf8("0")), inParam("AS_FYFSLB", Utf8("0")), inParam("AS_SJLB00", Utf8("0")),

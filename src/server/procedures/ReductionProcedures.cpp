@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
 #include "InvoiceBook.h"
+#include "server/tables/IncomeDays.h"
 #include "platform/registry/Registry.h"
 
 #include <vector>
@@ -105,6 +106,8 @@ void reduceLine(db::ProcCall& call)
                    {"day", call.str(Utf8("AS_JMRQ00")).trimmed()},
                    {"id", lineId}}));
     const qint64 bill = line.integer(u"DJH000");
+    // A reduction of an earlier day's line changes that day's income.
+    tables::IncomeDays::forgetBill(db, bill);
     const Money billSelf = db.queryValue(Utf8("SELECT ZFJE00 FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", bill}})).toMoney();
     db.exec(Utf8("UPDATE SF_BRFY00 SET ZFJE00 = :zf WHERE DJH000 = :djh"), Binds({{"zf", billSelf - cut}, {"djh", bill}}));
 }
@@ -128,6 +131,7 @@ void addAmountLine(db::Connection& db, qint64 bill, qint64 item, const QString& 
                    {"day", day},
                    {"rq", now.toString(Utf8("yyyyMMdd"))},
                    {"sj", now.toString(Utf8("HH:mm:ss"))}}));
+    tables::IncomeDays::forgetDay(db, now.toString(Utf8("yyyyMMdd")));
     const db::Row b = db.query(Utf8("SELECT HJJE00, ZFJE00 FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", bill}})).first();
     db.exec(Utf8("UPDATE SF_BRFY00 SET HJJE00 = :hj, ZFJE00 = :zf WHERE DJH000 = :djh"),
             Binds({{"hj", b.money(u"HJJE00") + amount}, {"zf", b.money(u"ZFJE00") + amount}, {"djh", bill}}));

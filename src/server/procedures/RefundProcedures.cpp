@@ -2,6 +2,7 @@
 #include "Procedures.h"
 #include "RefundPayout.h"
 
+#include "server/tables/IncomeDays.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
@@ -56,6 +57,7 @@ bool negateLine(db::Connection& db, qint64 bill, qint64 lineId, qint64 intoBill,
                  "AND MXID00 = :id"),
             Binds({{"djh", intoBill}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"rq", t.date}, {"sj", t.time},
                    {"bill", bill}, {"id", lineId}}));
+    tables::IncomeDays::forgetDay(db, t.date);
     return true;
 }
 
@@ -230,6 +232,7 @@ void reverseSettlement(ProcCall& call)
             if (!negateLine(db, bill, id, refundBill, "F"))
                 return call.refuse(alreadyRefunded(), Utf8("MXID00=%1").arg(id));
         }
+        tables::IncomeDays::forgetBill(db, carried);
         sumBill(db, carried);
         db.exec(Utf8("UPDATE YF_MZCF00 SET DJH000 = :carried WHERE DJH000 = :bill"), Binds({{"carried", carried}, {"bill", bill}}));
         db.exec(Utf8("UPDATE YJ_YW0000 SET SFDJH0 = :carried WHERE SFDJH0 = :bill"), Binds({{"carried", carried}, {"bill", bill}}));

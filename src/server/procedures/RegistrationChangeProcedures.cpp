@@ -1,6 +1,7 @@
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
+#include "server/tables/IncomeDays.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
@@ -60,6 +61,7 @@ qint64 negateRegistrationBill(ProcCall& call, qint64 bill, qint64 settlement, co
         db.exec(Utf8("UPDATE SF_FYMX00 SET CXBZ00 = 'T' WHERE DJH000 = :djh AND MXID00 = :id"),
                 Binds({{"djh", bill}, {"id", l.integer(u"MXID00")}}));
     }
+    tables::IncomeDays::forgetDay(db, t.date);
     if (settlement <= 0)
         return 0;
     const db::ResultSet old = db.query(Utf8("SELECT BRID00, COALESCE(JZJE00, 0) AS JZJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"),

@@ -1,5 +1,6 @@
 #include "Procedures.h"
 
+#include "server/tables/IncomeDays.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/FeeBills.h"
@@ -53,6 +54,7 @@ void registrationFeeAsCash(db::ProcCall& call)
         db.exec(QStringLiteral("UPDATE SF_FYMX00 SET ZFJE00 = ROUND(COALESCE(ZFJE00, 0) + COALESCE(JZJE00, 0), 2), JZJE00 = 0, "
                                "ZFBL00 = 1 WHERE DJH000 = :bill"),
                 params);
+        tables::IncomeDays::forgetBill(db, bill);
     }
     call.out(QStringLiteral("AD_DJH000"), bill);
 }

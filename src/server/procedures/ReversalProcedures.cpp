@@ -1,6 +1,7 @@
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
+#include "server/tables/IncomeDays.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -213,6 +214,7 @@ bool negateShare(db::Connection& db, qint64 bill, qint64 line, qint64 intoBill, 
             Binds({{"into", intoBill}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"sl", -l.money(u"XMSL00").timesRatio(ratio)},
                    {"hj", part(u"HJJE00")}, {"zf", part(u"ZFJE00")}, {"jz", part(u"JZJE00")}, {"gf", part(u"GFJE00")},
                    {"qzf", part(u"QZFJE0")}, {"rq", t.date}, {"sj", t.time}, {"djh", bill}, {"id", line}}));
+    tables::IncomeDays::forgetDay(db, t.date);
     if (ratio >= Money::Scale)
         db.exec(Utf8("UPDATE SF_FYMX00 SET CXBZ00 = 'T' WHERE DJH000 = :djh AND MXID00 = :id"), Binds({{"djh", bill}, {"id", line}}));
     return true;
@@ -364,6 +366,7 @@ void cancelSettlement(ProcCall& call)
                     Binds({{"djh", reopened}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"bill", bill}, {"id", id}}));
             negateShare(db, bill, id, back, Money::Scale);
         }
+        tables::IncomeDays::forgetBill(db, reopened);
         totalBill(db, back);
         totalBill(db, reopened);
         db.exec(Utf8("UPDATE YF_MZCF00 SET DJH000 = :to WHERE DJH000 = :bill"), Binds({{"to", reopened}, {"bill", bill}}));

@@ -1130,3 +1130,26 @@ CREATE TABLE SF_PYMTMX (
 
 -- The registration volumes count a period of registrations by their day.
 CREATE INDEX IX_SF_BRXXB0_GHRQ00 ON SF_BRXXB0 (GHRQ00);
+
+-- The outpatient income of a closed day (before the server's today), summed once from its fee
+-- lines by what the department income summary groups them by: the line's charge day, the bill's
+-- account class (0 cash, 1 deposit), the executing department, the item's invoice item and its
+-- accounting item code. Written only by tables::IncomeDays; a save that adds or changes a line of
+-- a summed day drops that day, which is then read from its lines again.
+CREATE TABLE SF_SRRHZ0 (
+  CZRQ00 TEXT NOT NULL,
+  JFLBID INT NOT NULL,
+  ZXKS00 INT NOT NULL,
+  MZFPID BIGINT,
+  HSBH00 TEXT,
+  HJJE00 MONEY,
+  ZFJE00 MONEY,
+  JZJE00 MONEY,
+  JMJE00 MONEY
+);
+CREATE INDEX IX_SF_SRRHZ0_CZRQ00 ON SF_SRRHZ0 (CZRQ00);
+-- The days SF_SRRHZ0 holds whole.
+CREATE TABLE SF_SRRHZT (
+  CZRQ00 TEXT PRIMARY KEY
+);
+CREATE INDEX IX_SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00, CZSJ00);

@@ -1,5 +1,7 @@
 #include "FeeLines.h"
 
+#include "IncomeDays.h"
+
 using namespace Qt::StringLiterals;
 
 namespace his::tables {
@@ -7,17 +9,18 @@ namespace his::tables {
 namespace {
 
 // The statements are literals, which the connection finds its prepared statements by; the two
-// forms share their columns and values.
+// forms share their columns and values. A new line is open ("Z"): the refund and reduction
+// windows list and accept only such lines.
 #define FEE_LINE_COLUMNS                                                                                               \
     u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "         \
-    "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) "
+    "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00, CXBZ00) "
 #define FEE_LINE_VALUES                                                                                                \
-    ":djh, :mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, :ydj, :rq, :sj"
+    ":djh, :mxid, :item, :mc, :gg, :dw, :dj, :sl, :hj, :zf, :jz, :gf, :qzf, :bl, :kdks, :kdys, :zxks, :zxys, :ydj, :rq, :sj, 'Z'"
 
 int write(db::Connection& db, const QString& sql, qint64 billNo, const FeeLines::New& l, const QString& date,
           const QString& time)
 {
-    return db.exec(sql, {{u"djh"_s, billNo},
+    const int written = db.exec(sql, {{u"djh"_s, billNo},
                          {u"mxid"_s, db.nextValue(u"SQ_SF_FYMX00_MXID00"_s)},
                          {u"item"_s, l.item},
                          {u"mc"_s, l.name},
@@ -38,6 +41,8 @@ int write(db::Connection& db, const QString& sql, qint64 billNo, const FeeLines:
                          {u"ydj"_s, l.priced},
                          {u"rq"_s, date},
                          {u"sj"_s, time}});
+    IncomeDays::forgetDay(db, date);
+    return written;
 }
 
 } // namespace

@@ -58,40 +58,48 @@ QString IncomeLines::from()
                           "LEFT JOIN BM_YYHSXMMX hs ON hs.SFXMID = m.XMBH00");
 }
 
-Fragment IncomeLines::where(const Filter& f)
+Fragment IncomeLines::keys(const Filter& f, const QString& accountClass, const QString& dept, const QString& tag)
 {
-    Fragment w = HandIns::within(f.period, QStringLiteral("m.CZRQ00"), QStringLiteral("m.CZSJ00"), QStringLiteral("inc"));
+    Fragment w{QStringLiteral("1 = 1"), {}};
+    const auto add = [&w](const QString& sql, db::Params p = {}) { w = w && Fragment{sql, std::move(p)}; };
+    if (f.pay == PayClass::Cash)
+        add(QStringLiteral("COALESCE(") + accountClass + QStringLiteral(", 0) = 0"));
+    else if (f.pay == PayClass::Deposit)
+        add(accountClass + QStringLiteral(" = 1"));
+    if (f.dept)
+        add(dept + QStringLiteral(" = :") + tag + QStringLiteral("_ks"), {{tag + QStringLiteral("_ks"), *f.dept}});
+    if (!f.deptName.isEmpty())
+        add(dept + QStringLiteral(" IN (SELECT BMBH00 FROM BM_BMBM00 WHERE BMMC00 = :") + tag + QStringLiteral("_ksmc)"),
+            {{tag + QStringLiteral("_ksmc"), f.deptName}});
+    if (!f.branch.isEmpty())
+        add(dept + QStringLiteral(" IN (SELECT BMBH00 FROM BM_BMBM00 WHERE YYID00 = :") + tag + QStringLiteral("_yy)"),
+            {{tag + QStringLiteral("_yy"), f.branch}});
+    return w;
+}
+
+Fragment IncomeLines::where(const Filter& f, const QString& tag)
+{
+    Fragment w = HandIns::within(f.period, QStringLiteral("m.CZRQ00"), QStringLiteral("m.CZSJ00"), tag);
     if (f.bySettlement) {
-        const Fragment settled = HandIns::within(f.period, QStringLiteral("j.JZRQ00"), QStringLiteral("j.JZSJ00"), QStringLiteral("inc"));
+        const Fragment settled = HandIns::within(f.period, QStringLiteral("j.JZRQ00"), QStringLiteral("j.JZSJ00"), tag);
         w = {QStringLiteral("b.JZDH00 <> 0 AND EXISTS (SELECT 1 FROM SF_JZB000 j WHERE j.JZDH00 = b.JZDH00 AND ") + settled.sql + u')',
              settled.params};
     }
     const auto add = [&w](const QString& sql, db::Params p = {}) { w = w && Fragment{sql, std::move(p)}; };
-    if (f.pay == PayClass::Cash)
-        add(QStringLiteral("COALESCE(b.JFLBID, 0) = 0"));
-    else if (f.pay == PayClass::Deposit)
-        add(QStringLiteral("b.JFLBID = 1"));
+    const auto name = [&tag](const char* suffix) { return tag + QLatin1String(suffix); };
+    w = w && keys(f, QStringLiteral("b.JFLBID"), department(f.basis), tag);
     if (f.feeClass)
-        add(QStringLiteral("b.BRFB00 = :inc_fb"), {{QStringLiteral("inc_fb"), *f.feeClass}});
+        add(QStringLiteral("b.BRFB00 = :") + name("_fb"), {{name("_fb"), *f.feeClass}});
     if (!f.feeClassName.isEmpty())
-        add(QStringLiteral("b.BRFB00 IN (SELECT FBBH00 FROM BM_BRFBB0 WHERE FBMC00 = :inc_fbmc)"),
-            {{QStringLiteral("inc_fbmc"), f.feeClassName}});
+        add(QStringLiteral("b.BRFB00 IN (SELECT FBBH00 FROM BM_BRFBB0 WHERE FBMC00 = :") + name("_fbmc") + u')',
+            {{name("_fbmc"), f.feeClassName}});
     if (!f.patientClass.isEmpty())
         add(f.mainCentre ? QStringLiteral("b.BRFB00 IN (SELECT s.FBBH00 FROM IC_YBBRLB s JOIN IC_YBBRLB c "
-                                          "ON s.YBZXLB = c.YBLB00 WHERE c.YBMC00 = :inc_yb)")
-                         : QStringLiteral("b.BRFB00 IN (SELECT FBBH00 FROM IC_YBBRLB WHERE YBMC00 = :inc_yb)"),
-            {{QStringLiteral("inc_yb"), f.patientClass}});
-    const QString dept = department(f.basis);
-    if (f.dept)
-        add(dept + QStringLiteral(" = :inc_ks"), {{QStringLiteral("inc_ks"), *f.dept}});
-    if (!f.deptName.isEmpty())
-        add(dept + QStringLiteral(" IN (SELECT BMBH00 FROM BM_BMBM00 WHERE BMMC00 = :inc_ksmc)"),
-            {{QStringLiteral("inc_ksmc"), f.deptName}});
-    if (!f.branch.isEmpty())
-        add(dept + QStringLiteral(" IN (SELECT BMBH00 FROM BM_BMBM00 WHERE YYID00 = :inc_yy)"),
-            {{QStringLiteral("inc_yy"), f.branch}});
+                                          "ON s.YBZXLB = c.YBLB00 WHERE c.YBMC00 = :") + name("_yb") + u')'
+                         : QStringLiteral("b.BRFB00 IN (SELECT FBBH00 FROM IC_YBBRLB WHERE YBMC00 = :") + name("_yb") + u')',
+            {{name("_yb"), f.patientClass}});
     if (!f.cashierName.isEmpty())
-        add(QStringLiteral("b.CZYXM0 = :inc_czy"), {{QStringLiteral("inc_czy"), f.cashierName}});
+        add(QStringLiteral("b.CZYXM0 = :") + name("_czy"), {{name("_czy"), f.cashierName}});
     if (f.drugsLeftOut)
         add(QStringLiteral("m.XMBH00 < 9999999990"));
     return w;

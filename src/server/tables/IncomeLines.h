@@ -49,7 +49,11 @@ struct IncomeLines {
         bool drugsLeftOut = false;          // item numbers from 9999999990 up left out
         bool bySettlement = false;          // the period holds the bill's settlement, not the line's charge
     };
-    static Fragment where(const Filter& f);
+    // Its values are bound under names starting with `tag`.
+    static Fragment where(const Filter& f, const QString& tag = QStringLiteral("inc"));
+    // The filter's conditions on the bill's account class and the department, over the given
+    // columns: the part of where() the per-day sums (IncomeDays) answer too; "1 = 1" when unset.
+    static Fragment keys(const Filter& f, const QString& accountClass, const QString& dept, const QString& tag);
 
     // The charge item's invoice item code (BM_FPXM00.BH0000, two digits) and its accounting item
     // code (BM_YYHSXMMX.BH0000); joined by from() as `fp` and `hs`.

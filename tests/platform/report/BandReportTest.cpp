@@ -105,6 +105,29 @@ TEST_F(BandReportTest, DetailRowsContinueBelowTheRepeatedColumnHeaderWithTheTota
     EXPECT_TRUE(hasTextAt(doc.pages[3], QStringLiteral("打印时间:2026-12-14 09:30:00"), {144.7, BodyTop + 5.8}));
 }
 
+TEST_F(BandReportTest, InTwoColumnsTheRowsRunDownTheLeftColumnThenTheRightUnderTheirOwnCaptions)
+{
+    BandReport r = listReport();
+    r.columns = 2;
+    const double right = 10 + r.columnWidthMm();
+    EXPECT_NEAR(r.columnWidthMm(), (210.08 - 20) / 2, 1e-9);
+    const Document doc = r.build(patients(25));
+
+    // Ten rows a column: 1-10 left and 11-20 right on page 1, 21-25 left on page 2, then the summary.
+    ASSERT_TRUE(hasPageCount(doc, 3));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], QStringLiteral("姓名"), {10, 10 + HeaderHeight + 0.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], QStringLiteral("姓名"), {right, 10 + HeaderHeight + 0.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], QStringLiteral("病人10"), {10, BodyTop + 9 * RowHeight + 0.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], QStringLiteral("病人11"), {right, BodyTop + 0.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[0], QStringLiteral("20.00"), {right + 40, BodyTop + 9 * RowHeight + 0.5}));
+    EXPECT_TRUE(hasTextAt(doc.pages[1], QStringLiteral("病人21"), {10, BodyTop + 0.5}));
+    EXPECT_EQ(patientNames(doc.pages[1]).size(), 5);
+    // The page's own bands stay where they are: the header once, the footer at the left margin.
+    EXPECT_EQ(test::pageTexts(doc.pages[0]).filter(QStringLiteral("门诊收费日报表")).size(), 1);
+    EXPECT_TRUE(hasTextAt(doc.pages[0], QStringLiteral("1/3"), {10, 110 - 10 - FooterHeight}));
+    EXPECT_TRUE(hasTextAt(doc.pages[2], QStringLiteral("合计：325.00"), {10, BodyTop + 1.1}));
+}
+
 TEST_F(BandReportTest, GroupFootersAndTheSummaryAddMoneyExactly)
 {
     BandReport r;

@@ -378,7 +378,7 @@ TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
         EXPECT_TRUE(error.contains(S("injected"))) << error.toStdString();
         EXPECT_FALSE(db().inSave());
         EXPECT_EQ(totals(), before);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 WHERE CXBZ00 IS NOT NULL"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 WHERE COALESCE(CXBZ00, 'Z') <> 'Z'"), 0);
     }
     // A refusal of the settlement procedure after the lines were reversed.
     {
@@ -390,7 +390,7 @@ TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
         Hooks h;
         EXPECT_EQ(d->btnOKClick(h), RefundResult::Failed);
         EXPECT_EQ(h.calls, QStringList{S("form:操作失败|该结算单已经退款,不能重复退款!")});
-        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 WHERE CXBZ00 IS NOT NULL"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 WHERE COALESCE(CXBZ00, 'Z') <> 'Z'"), 0);
         db::SaveScope undo(db());
         exec("DELETE FROM SF_JZB000 WHERE JZDH00 = 990001");
         undo.commit();

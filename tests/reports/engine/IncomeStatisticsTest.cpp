@@ -2,12 +2,14 @@
 // every batch equals the test's own sum over the stored fee lines, option by option; the grand
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
 #include "platform/core/Text.h"
+#include "reports/engine/DeptItemStatistics.h"
 #include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/HandIns.h"
 #include "support/EngineFixtures.h"
 #include "support/ReportMonth.h"
+#include "support/Stations.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -64,6 +66,27 @@ protected:
         save.rollback();
         return rows;
     }
+
+    // Sums every closed day of the period through the statistic's own day-sum procedure, a save
+    // per day; the days summed.
+    int sumDays(const Period& p)
+    {
+        int days = 0;
+        for (;;) {
+            db::SaveScope save(db());
+            db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
+            sp.set(S("AS_KSRQ00"), S(p.fromDate));
+            sp.set(S("AS_KSSJ00"), S(p.fromTime));
+            sp.set(S("AS_JSRQ00"), S(p.toDate));
+            sp.set(S("AS_JSSJ00"), S(p.toTime));
+            sp.execProc();
+            save.commit();
+            if (sp.str(S("AS_RQ0000")).trimmed().isEmpty())
+                return days;
+            ++days;
+        }
+    }
+    qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
 
     Cells expected(const std::function<bool(const Line&)>& keep, const std::function<QString(const Line&)>& key,
                    const std::function<Money(const Line&)>& value)
@@ -314,6 +337,58 @@ TEST_F(IncomeStatisticsTest, TheDepartmentItemStatisticsCountsAndIncomeAreTheSum
         }
 }
 
+TEST_F(IncomeStatisticsTest, TheItemStatisticsKeepsTheNamedDepartmentsAndAddsTheRestIntoOutpatient)
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edYYJC00"), S("0")}, {S("rbKDKS"), S("1")}, {S("ckSLTJ"), S("1")}};
+    in.texts = {{S("edXMLB"), S("二级核算项目")}, {S("edZXKSMC"), S("所有科室")}};
+    const auto statistic = [&] {
+        reports::StatisticRun run(db(), reports::deptItemStatistics());
+        const reports::StatisticResult r = run.run(in);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r;
+    };
+    // Each line's amount by department name, from the plain statistic.
+    const reports::StatisticResult plain = statistic();
+    std::map<QString, std::map<QString, Money>> byDept;
+    for (const db::Row& r : plain.rows)
+        for (const QString& c : plain.rows.columns())
+            if (c.startsWith(S("SFXM")) && plain.captions.contains(c.mid(4)))
+                byDept[r.str(u"HSXMMC")][plain.captions.value(c.mid(4))] += r.money(c);
+    ASSERT_GE(byDept.size(), 3u);
+
+    // "5,12" kept: here the internal and the laboratory department; a word in the list is left out.
+    setSystemParameter(db(), "SF_MZKSXMTJBLKSBH", "101,x,103");
+    const reports::StatisticResult merged = statistic();
+    setSystemParameter(db(), "SF_MZKSXMTJBLKSBH", "");
+    ASSERT_EQ(merged.rows.size(), plain.rows.size());
+    QStringList shown;
+    for (const QString& c : merged.rows.columns())
+        if (c.startsWith(S("SFXM")))
+            shown << merged.captions.value(c.mid(4));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{S("内科"), S("检验科")}));
+    for (const db::Row& r : merged.rows) {
+        const auto& want = byDept[r.str(u"HSXMMC")];
+        Money rest;
+        for (const auto& [dept, amount] : want)
+            if (dept != S("内科") && dept != S("检验科"))
+                rest += amount;
+        EXPECT_EQ(r.money(u"MZ0000"), rest) << r.str(u"HSXMMC").toStdString();
+        for (const QString& c : merged.rows.columns())
+            if (c.startsWith(S("SFXM"))) {
+                EXPECT_EQ(r.money(c), want.count(merged.captions.value(c.mid(4))) ? want.at(merged.captions.value(c.mid(4))) : Money())
+                    << r.str(u"HSXMMC").toStdString() << " " << c.toStdString();
+            }
+    }
+    const std::vector<reports::ResultColumn> columns = reports::resultColumns(reports::deptItemStatistics(), merged);
+    EXPECT_TRUE(std::any_of(columns.begin(), columns.end(), [](const reports::ResultColumn& c) { return c.field == u"MZ0000" && c.caption == S("门诊") && c.visible; }));
+}
+
 TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyHasADepartmentLinePerItemAndItsSubtotal)
 {
     struct Case {
@@ -355,13 +430,20 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
     struct Case {
         const char *timeBasis, *feeKind, *spread, *payClass;
     };
-    // Every time basis, fee kind, column spread and payment class at least once.
+    // Every time basis, fee kind, column spread and payment class at least once; self-paid over every
+    // class too, where the reduced deposit line makes it differ from the total.
     const Case cases[] = {{"0", "0", "0", "0"}, {"1", "0", "0", "0"}, {"0", "1", "2", "1"}, {"1", "0", "2", "0"}, {"0", "0", "0", "2"},
                           {"0", "2", "0", "0"}, {"0", "3", "2", "0"}, {"1", "3", "0", "2"}, {"0", "0", "1", "1"}, {"1", "1", "1", "2"},
-                          {"1", "2", "2", "1"}};
+                          {"1", "2", "2", "1"}, {"0", "1", "0", "0"}};
+    // Read from the lines, then with the month's closed days summed: the same cells.
+    for (const bool summed : {false, true}) {
+    if (summed) {
+        EXPECT_EQ(sumDays(Month), 30);
+        EXPECT_EQ(summedDays(), 30);
+    }
     for (const Period& p : Periods)
         for (const Case& c : cases) {
-            const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass;
+            const std::string what = std::string(p.fromTime) + " " + c.timeBasis + c.feeKind + c.spread + c.payClass + (summed ? " summed" : "");
             QString select = S("SELECT BMBH00, XMHJ00");
             for (int n = 1; n <= 20; ++n)
                 select += S(", SFXM%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -405,6 +487,67 @@ TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLi
                 want[S("1 total")] = ReportMonth::sum(lines, keep, value);
             expectCells(got, want, what);
         }
+    }
+}
+
+TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
+{
+    // A deposit charge of the 20th left unsettled, the month summed on December 1st, then the
+    // line reduced that morning: the 20th's sums are dropped and read again.
+    ReportMonth::Charge late{.visit = 30, .at = QDateTime(QDate(2026, 11, 20), QTime(10, 0)), .cashier = ReportMonth::CashierA,
+                             .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = true,
+                             .lines = {{3, 2, ReportMonth::DeptSurgery}}};
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) SELECT :id, 1, 5000, 5000, 0, 0 "
+                    "WHERE NOT EXISTS (SELECT 1 FROM SF_BRZHXX WHERE BRID00 = :id)"),
+                  {{S("id"), patientOf(late.visit, month.size)}});
+        save.commit();
+    }
+    fixedClock.set(late.at);
+    month.save(db(), late);
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(sumDays(Month), 30);
+    const auto reducedOn20th = [](const Line& l) { return l.date == u"20261120"; };
+    const Money before = ReportMonth::sum(ReportMonth::lines(db()), reducedOn20th, [](const Line& l) { return l.reduced; });
+    const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = '20261120' AND XMBH00 = 3")).toInt();
+    {
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
+        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
+        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
+        sp.set(S("AD_MXID00"), line);
+        sp.set(S("AD_JMJE00"), S("1.50"));
+        sp.set(S("AS_JMYY00"), S("困难"));
+        sp.set(S("AS_JMRQ00"), S("20261201"));
+        sp.set(S("AS_CZBZ00"), S("1"));
+        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
+        sp.execProc();
+        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
+        save.commit();
+    }
+    EXPECT_EQ(summedDays(), 29);
+    lines = ReportMonth::lines(db());
+    for (const char* kind : {"0", "1", "3"}) {
+        const db::ResultSet rows = run("SP_SF_KSSRMX_RBB000", Month, {{"AS_FYFSLB", S(kind)}},
+                                       S("SELECT XMHJ00 FROM BM_YYSFTJ WHERE ID0000 = :id AND BMBH00 = %1 AND SJYSXM = '0'")
+                                           .arg(ReportMonth::DeptSurgery));
+        ASSERT_EQ(rows.size(), 1) << kind;
+        EXPECT_EQ(rows.first().money(u"XMHJ00"),
+                  ReportMonth::sum(lines, [&](const Line& l) { return Month.holds(l) && l.execDept == ReportMonth::DeptSurgery; },
+                                   [&](const Line& l) { return feeKindOf(l, S(kind)); }))
+            << kind;
+    }
+    EXPECT_EQ(ReportMonth::sum(lines, reducedOn20th, [](const Line& l) { return l.reduced; }), before + Money::fromFen(150));
+    // The next run's summing takes the day in again, with the reduction.
+    EXPECT_EQ(sumDays(Month), 1);
+    const db::ResultSet reduced = run("SP_SF_KSSRMX_RBB000", Month, {{"AS_FYFSLB", S("3")}},
+                                      S("SELECT XMHJ00 FROM BM_YYSFTJ WHERE ID0000 = :id AND SJYSXM = '9'"));
+    ASSERT_EQ(reduced.size(), 1);
+    EXPECT_EQ(reduced.first().money(u"XMHJ00"),
+              ReportMonth::sum(lines, [](const Line& l) { return Month.holds(l); }, [](const Line& l) { return l.reduced; }));
+    EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JMJE00), 0) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(),
+              before + Money::fromFen(150));
 }
 
 TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirmedSheets)

@@ -6,9 +6,18 @@
 #include "reports/ui/ReportWindow.h"
 #include "session/LoginValues.h"
 #include "support/Fixtures.h"
+#include "support/PageAssert.h"
+#include "support/Stations.h"
+#include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
 #include <gtest/gtest.h>
 
 namespace his::reports {
@@ -30,6 +39,24 @@ protected:
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
+    }
+    // The statistic over the seeded day, run by the window's own button.
+    static void runDay(ReportWindow& w)
+    {
+        w.edFromDate->setDate(QDate(2026, 12, 14));
+        w.edToDate->setDate(QDate(2026, 12, 14));
+        w.edFromTime->setTime(QTime(0, 0));
+        w.edToTime->setTime(QTime(23, 59, 59));
+        w.BtnQuery->click();
+    }
+    // The first shown column whose field starts with `field`.
+    static int columnOf(const ReportWindow& w, const QString& field)
+    {
+        const QAbstractItemModel* m = w.DBGridEh1->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal, Qt::UserRole).toString().startsWith(field) && !w.DBGridEh1->isColumnHidden(c))
+                return c;
+        return -1;
     }
 };
 
@@ -53,6 +80,71 @@ TEST_F(IncomeWindowsTest, TheDepartmentDailyReportShowsEveryItemExceptAtItsSite)
         EXPECT_EQ(w->check(S("CBQBXM"))->isChecked(), every) << site;
     }
     session::gHospitalId.clear();
+}
+
+TEST_F(IncomeWindowsTest, TheItemStatisticsOpensItsGridFilterOnTheItemNameOnly)
+{
+    const auto w = open("TfrmZYSF_ZYKSXM_BB");
+    runDay(*w);
+    ASSERT_GT(w->DBGridEh1->model()->rowCount(), 0);
+    int filters = 0;
+    dialogs.drive([&](QDialog& d) {
+        ++filters;
+        return int(d.result());
+    });
+    // A double-click makes the cell current, then says so.
+    const auto doubleClick = [&](int column) {
+        const QModelIndex at = w->DBGridEh1->model()->index(0, column);
+        w->DBGridEh1->setCurrentIndex(at);
+        emit w->DBGridEh1->doubleClicked(at);
+    };
+    const int department = columnOf(*w, S("SFXM")), item = columnOf(*w, S("XMMC00"));
+    ASSERT_GE(department, 0);
+    ASSERT_GE(item, 0);
+    doubleClick(department);
+    EXPECT_EQ(filters, 0);
+    doubleClick(item);
+    EXPECT_EQ(filters, 1);
+}
+
+TEST_F(IncomeWindowsTest, TheDailyReportsListPrintTakesTwoColumnsAPageWhereTheSiteAsks)
+{
+    const auto w = open("TfrmZYSF_KDBQ00_RBB000");
+    runDay(*w);
+    ASSERT_GT(w->DBGridEh1->model()->rowCount(), 0);
+    for (const auto& [value, columns] : {std::pair{"N", 1}, std::pair{"Y", 2}, std::pair{"", 1}}) {
+        test::setSystemParameter(db(), "SF_MZKSSRRBBSFSLDY", value);
+        const auto form = w->listPrintForm();
+        EXPECT_EQ(form->report().columns, columns) << value;
+        const report::Document doc = form->prepare();
+        ASSERT_FALSE(doc.pages.empty());
+        // The title once on the first page, whatever the columns.
+        EXPECT_EQ(test::pageTexts(doc.pages[0]).filter(S("门诊科室收入日报表")).size(), 1) << value;
+        // Each column as wide as half the band.
+        EXPECT_NEAR(form->report().columnWidthMm() * columns, form->report().bandWidthMm(), 1e-9) << value;
+    }
+}
+
+TEST_F(IncomeWindowsTest, APeriodChangeDisablesTheDailyReportsPrintButtons)
+{
+    const auto w = open("TfrmZYSF_KDBQ00_RBB000");
+    runDay(*w);
+    ASSERT_GT(w->DBGridEh1->model()->rowCount(), 0);
+    ASSERT_TRUE(w->BtnPrint->isEnabled());
+    // A fee-kind click closes the result and leaves the buttons as they were.
+    QTest::mouseClick(w->radio(S("Ra_zf")), Qt::LeftButton);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
+    EXPECT_TRUE(w->BtnPrint->isEnabled());
+    EXPECT_TRUE(w->btnTSPrint->isEnabled());
+    runDay(*w);
+    w->edToDate->setDate(QDate(2026, 12, 15));
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
+    EXPECT_FALSE(w->BtnPrint->isEnabled());
+    EXPECT_FALSE(w->btnTSPrint->isEnabled());
+    runDay(*w);
+    ASSERT_TRUE(w->BtnPrint->isEnabled());
+    w->combo(S("edZXKSMC"))->setCurrentIndex(1);
+    EXPECT_FALSE(w->BtnPrint->isEnabled());
 }
 
 } // namespace

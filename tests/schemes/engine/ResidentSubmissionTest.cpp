@@ -154,6 +154,8 @@ TEST_F(ResidentSubmissionTest, AChargeIsRegisteredUploadedSettledAndJoinedToItsS
     EXPECT_EQ(w.str(u"PTZSPH"), S("JS01"));
     EXPECT_EQ(w.str(u"JZLB00"), S("12"));
     EXPECT_EQ(w.str(u"RYLB"), S("6"));
+    EXPECT_EQ(w.str(u"TJRQ00"), S("20261216")) << "the settlement query lists a charge by its day";
+    EXPECT_EQ(w.str(u"TJSJ00").size(), 8);
     EXPECT_EQ(w.str(u"XM"), S("Li Si"));
     EXPECT_EQ(w.money(u"YLFYZE"), Money::fromYuan(100));
     EXPECT_EQ(w.money(u"SBZFJE"), Money::fromYuan(70));

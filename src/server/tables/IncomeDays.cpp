@@ -1,0 +1,138 @@
+#include "IncomeDays.h"
+
+#include <QDate>
+
+namespace his::tables {
+
+namespace {
+
+const QString DayFormat = QStringLiteral("yyyyMMdd");
+
+QDate dayOf(const QString& text) { return QDate::fromString(text, DayFormat); }
+
+// The first and the last whole day of the period that is closed; an invalid pair when none.
+std::pair<QDate, QDate> wholeClosedDays(db::Connection& db, const HandIns::Period& p)
+{
+    QDate first = dayOf(p.fromDate), last = dayOf(p.toDate);
+    if (!first.isValid() || !last.isValid())
+        return {};
+    if (p.fromTime > QLatin1String("00:00:00"))
+        first = first.addDays(1);
+    if (p.toTime < QLatin1String("23:59:59"))
+        last = last.addDays(-1);
+    last = std::min(last, db.serverNow().date().addDays(-1));
+    return first <= last ? std::pair{first, last} : std::pair<QDate, QDate>{};
+}
+
+} // namespace
+
+void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
+{
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh)"),
+            {{QStringLiteral("djh"), bill}});
+}
+
+void IncomeDays::forgetDay(db::Connection& db, const QString& day)
+{
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{QStringLiteral("rq"), day}});
+}
+
+bool IncomeDays::summarise(db::Connection& db, const QString& day)
+{
+    const QDate d = dayOf(day);
+    if (!d.isValid() || d >= db.serverNow().date())
+        return false;
+    if (db.dialect().isPostgres())
+        db.execDdl(QStringLiteral("LOCK TABLE SF_SRRHZT IN SHARE ROW EXCLUSIVE MODE"));
+    const db::Params b{{QStringLiteral("rq"), day}};
+    if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = :rq"), b).toInt() > 0)
+        return false;
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZ0 WHERE CZRQ00 = :rq"), b);
+    const QString keys = QStringLiteral("m.CZRQ00, COALESCE(b.JFLBID, 0), ") + IncomeLines::department(IncomeLines::DeptBasis::Executing) +
+                         QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
+    QString sums;
+    for (const auto kind : {IncomeLines::FeeKind::All, IncomeLines::FeeKind::SelfPaid, IncomeLines::FeeKind::Charged,
+                            IncomeLines::FeeKind::Reduced})
+        sums += QStringLiteral(", SUM(") + IncomeLines::amount(kind) + u')';
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ0 (CZRQ00, JFLBID, ZXKS00, MZFPID, HSBH00, HJJE00, ZFJE00, JZJE00, JMJE00) SELECT ") +
+                keys + sums + QStringLiteral(" FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq GROUP BY ") + keys,
+            b);
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
+    return true;
+}
+
+QString IncomeDays::firstMissing(db::Connection& db, const HandIns::Period& p)
+{
+    const auto [first, last] = wholeClosedDays(db, p);
+    if (!first.isValid())
+        return {};
+    const QStringList summed = summedDays(db, p);
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        if (!summed.contains(d.toString(DayFormat)))
+            return d.toString(DayFormat);
+    return {};
+}
+
+QStringList IncomeDays::summedDays(db::Connection& db, const HandIns::Period& p)
+{
+    const auto [first, last] = wholeClosedDays(db, p);
+    QStringList out;
+    if (!first.isValid())
+        return out;
+    for (const db::Row& r : db.query(QStringLiteral("SELECT CZRQ00 FROM SF_SRRHZT WHERE CZRQ00 >= :a AND CZRQ00 <= :b ORDER BY CZRQ00"),
+                                     {{QStringLiteral("a"), first.toString(DayFormat)}, {QStringLiteral("b"), last.toString(DayFormat)}}))
+        out << r.str(u"CZRQ00").trimmed();
+    return out;
+}
+
+bool IncomeDays::covers(const IncomeLines::Filter& f)
+{
+    return !f.bySettlement && f.basis == IncomeLines::DeptBasis::Executing && !f.feeClass && f.feeClassName.isEmpty()
+           && f.patientClass.isEmpty() && f.cashierName.isEmpty() && !f.drugsLeftOut;
+}
+
+IncomeDays::Runs IncomeDays::runs(const HandIns::Period& p, const QStringList& summed)
+{
+    Runs out;
+    const QDate first = dayOf(p.fromDate), last = dayOf(p.toDate);
+    if (!first.isValid() || !last.isValid())
+        return out;
+    for (QDate d = first; d <= last;) {
+        const bool isSummed = summed.contains(d.toString(DayFormat));
+        QDate end = d;
+        while (end < last && summed.contains(end.addDays(1).toString(DayFormat)) == isSummed)
+            end = end.addDays(1);
+        HandIns::Period run{d.toString(DayFormat), QStringLiteral("00:00:00"), end.toString(DayFormat), QStringLiteral("23:59:59")};
+        if (d == first)
+            run.fromTime = p.fromTime;
+        if (end == last)
+            run.toTime = p.toTime;
+        (isSummed ? out.summed : out.live).push_back(run);
+        d = end.addDays(1);
+    }
+    return out;
+}
+
+QString IncomeDays::amount(IncomeLines::FeeKind kind)
+{
+    switch (kind) {
+    case IncomeLines::FeeKind::SelfPaid:
+        return QStringLiteral("s.ZFJE00");
+    case IncomeLines::FeeKind::Charged:
+        return QStringLiteral("s.JZJE00");
+    case IncomeLines::FeeKind::Reduced:
+        return QStringLiteral("s.JMJE00");
+    case IncomeLines::FeeKind::All:
+        break;
+    }
+    return QStringLiteral("s.HJJE00");
+}
+
+Fragment IncomeDays::where(const IncomeLines::Filter& f, const HandIns::Period& run, const QString& tag)
+{
+    const Fragment days{QStringLiteral("s.CZRQ00 >= :") + tag + QStringLiteral("_a AND s.CZRQ00 <= :") + tag + QStringLiteral("_b"),
+                        {{tag + QStringLiteral("_a"), run.fromDate}, {tag + QStringLiteral("_b"), run.toDate}}};
+    return days && IncomeLines::keys(f, QStringLiteral("s.JFLBID"), department(), tag);
+}
+
+} // namespace his::tables

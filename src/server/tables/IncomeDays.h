@@ -1,0 +1,46 @@
+#pragma once
+
+#include "IncomeLines.h"
+
+#include <QStringList>
+
+namespace his::tables {
+
+// The outpatient income of closed days (before the server's today), summed once per day into
+// SF_SRRHZ0 by the keys the department income summary groups by; SF_SRRHZT lists the days held.
+// Only this class writes the two tables. A summed day stays right because every save that adds
+// or changes a fee line, or a bill's account class, drops the days of that bill (forgetBill), and
+// the day is read from its lines until it is summed again. On PostgreSQL the summing locks
+// SF_SRRHZT against those drops, so a save that changes a day while it is summed waits for it
+// (or it for the save) and the sum never misses the change.
+struct IncomeDays {
+    // Drops every summed day that holds a line of the bill. Call it in the save, after the write.
+    // A dropped day's rows stay until the day is summed again and are never read meanwhile.
+    static void forgetBill(db::Connection& db, qint64 bill);
+    // Drops the summed day ("yyyyMMdd") a new line is stamped with.
+    static void forgetDay(db::Connection& db, const QString& day);
+    // Sums `day` ("yyyyMMdd") when it is closed and not summed yet; true when it did.
+    static bool summarise(db::Connection& db, const QString& day);
+    // The first day of the period that is whole, closed and not summed yet; empty when none.
+    static QString firstMissing(db::Connection& db, const HandIns::Period& p);
+    // The summed days among the period's whole days, in order.
+    static QStringList summedDays(db::Connection& db, const HandIns::Period& p);
+    // Whether lines chosen by `f` can be read from the sums (charge time, executing department,
+    // no filter on a key the sums do not keep).
+    static bool covers(const IncomeLines::Filter& f);
+
+    // The period cut into runs of consecutive days: those in `summed` and the rest (each keeping
+    // the period's own times on its first and last day).
+    struct Runs {
+        std::vector<HandIns::Period> summed, live;
+    };
+    static Runs runs(const HandIns::Period& p, const QStringList& summed);
+
+    // Over SF_SRRHZ0 as `s`: the sum of a kind, the department, and the filter's conditions on
+    // the summed rows of the days of `run`.
+    static QString amount(IncomeLines::FeeKind kind);
+    static QString department() { return QStringLiteral("s.ZXKS00"); }
+    static Fragment where(const IncomeLines::Filter& f, const HandIns::Period& run, const QString& tag);
+};
+
+} // namespace his::tables
