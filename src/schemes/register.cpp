@@ -61,7 +61,7 @@ QWidget* openPanyuWindow(const QString& className, const charge::FeeWindowSetup&
     return shown;
 }
 
-// The employee scheme's way into its fee windows (pyyb, pymtnew): the bridge confirms the person, the cashier
+// The employee scheme's way into its fee window: the bridge confirms the person, the cashier
 // picks his special disease, then the window opens for the visit.
 QWidget* openEmployeeFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
@@ -73,8 +73,6 @@ QWidget* openEmployeeFeeWindow(const QString& className, const db::Row& row, con
         return nullptr;
     PickEmployeeDisease(EmployeeDiseasePicker(person->fields, person->diseases, session::employeeInsurance().gEmpInsMedicalCategory),
                         person->summary, parent);
-    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
-        return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
     return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
 }
 
@@ -103,7 +101,7 @@ QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& 
     return shown;
 }
 
-// The residents' way into their fee windows (pyjmyb, pyjmmt): the bridge confirms the resident and his approvals,
+// The residents' way into their fee window: the bridge confirms the resident and his approvals,
 // the cashier picks the special disease, then the window opens for the visit.
 QWidget* openResidentFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
@@ -114,22 +112,10 @@ QWidget* openResidentFeeWindow(const QString& className, const db::Row& row, con
     if (!person)
         return nullptr;
     PickResidentDisease(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), person->summary, parent);
-    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
-        return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
     return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
 }
 
 } // namespace
-
-QWidget* OpenSpecialOutpatientWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup,
-                                     QWidget* parent)
-{
-    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
-        return openResidentFeeWindow(className, row, setup, parent);
-    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
-        return openEmployeeFeeWindow(className, row, setup, parent);
-    return nullptr;
-}
 
 void registerSubsystem(Registry& r)
 {
@@ -156,9 +142,10 @@ void registerSubsystem(Registry& r)
                             [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
                                 return openEmployeeFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), row, setup, parent);
                             });
+    // The special-outpatient searches have checked the person and taken the disease already.
     for (const char* name : {"TfrmMZSF_FYXX00_REG000_pyjmmt", "TfrmMZSF_FYXX00_REG000_pymtnew"})
-        charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
-            return OpenSpecialOutpatientWindow(QString::fromLatin1(name), row, setup, parent);
+        charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row&, const charge::FeeWindowSetup& setup, QWidget* parent) {
+            return openPanyuWindow<SpecialOutpatientWindow>(QString::fromLatin1(name), setup, parent);
         });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pyjmmt"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pyjmmt(parent); });

@@ -1,7 +1,6 @@
 #include "Road.h"
 #include "ResidentCard.h"
 
-#include "charge/ui/FeeDispatch.h"
 #include "charge/ui/FeeGridModel.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "demo/schemes/ResidentDemoData.h"
@@ -28,9 +27,9 @@
 namespace his::test {
 namespace {
 
-// The demo's Panyu resident and employee at their special-outpatient windows, opened as their
-// scheme search opens them: the bridge checks the person, the cashier ticks the disease, the window
-// shows the visit. "预估算" shows the centre's figures and leaves nothing; the submission settles,
+// The demo's Panyu resident and employee at their special-outpatient windows, found in their
+// scheme search from its menu entry: the bridge checks the person, the cashier ticks the disease,
+// the window shows the visit. "预估算" shows the centre's figures and leaves nothing; the submission settles,
 // the cashier confirms, pays the self-paid part and the invoice prints.
 class SpecialOutpatientRoad : public Road {
 protected:
@@ -44,43 +43,56 @@ protected:
         recordPrinting();
     }
 
-    // The search's row of the visit, opened through the window's own entry.
-    QWidget* openVisit(const char* className, qint64 visitId)
-    {
-        const db::ResultSet rows = db().query(S("SELECT * FROM VW_SF_BRGH00 WHERE GHID00 = :id"), {{S("id"), visitId}});
-        if (rows.empty())
-            return nullptr;
-        charge::DispatchInput in;
-        in.mode = S("收费登记");
-        in.cardPatientId = S("0");
-        schemes::OpenSpecialOutpatientWindow(QString::fromLatin1(className), rows.first(),
-                                             charge::feeWindowSetupForRow(rows.first(), in, 0), mainWindow());
-        settle();
-        return activeChild();
-    }
-
-    // The visit found from the menu entry: the card read on the scheme's search lists it, Enter has
-    // the person checked at the bridge (the question answered) and, after the picker, the window
-    // opens on the visit. The search stays open for the next patient.
-    QWidget* openFromMenu(const char* action, const char* searchName)
+    // The scheme's search from its menu entry (it stays open for the next patient).
+    QDialog* openSearch(const char* action, const char* searchName)
     {
         click(S(action));
         settle();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QString::fromLatin1(searchName) && w->isVisible())
                 m_search = qobject_cast<QDialog*>(w);
-        if (!m_search)
-            return nullptr;
-        QTest::mouseClick(child<QPushButton>(m_search, "BitBtn1"), Qt::LeftButton);
-        settle();
+        return m_search;
+    }
+    // The one listed visit chosen by Enter: the scheme's question answered, the person checked at
+    // the bridge, the picker (scripted by the test) and the window opened on the visit.
+    QWidget* chooseListedVisit()
+    {
         auto* grid = child<QTableWidget>(m_search, "DBGrid1");
         if (!grid || grid->rowCount() != 1)
             return nullptr;
-        answer(ui::Answer::Yes); // 该病人为番禺居民医保病人,确定要进行门特项目登记？
+        answer(ui::Answer::Yes); // 确定要进行门特项目登记？
         grid->setFocus();
         press(Qt::Key_Return);
         settle();
         return activeChild();
+    }
+    // The visit found by the card in the reader.
+    QWidget* openByCard(const char* action, const char* searchName)
+    {
+        if (!openSearch(action, searchName))
+            return nullptr;
+        QTest::mouseClick(child<QPushButton>(m_search, "BitBtn1"), Qt::LeftButton);
+        settle();
+        return chooseListedVisit();
+    }
+    // The visit found by its registration number in the window's scheme search.
+    QWidget* openVisit(const char* className, qint64 visitId)
+    {
+        const bool residents = QString::fromLatin1(className).endsWith(S("pyjmmt"));
+        if (!openSearch(residents ? "Action_FY_PYJMMT" : "Action_FY_PYMT",
+                        residents ? "frmMZSF_FYXX00_Search_pyjmmt" : "frmMZSF_FYXX00_Search_pymt") ||
+            !clickSearchRegistrationField(*m_search))
+            return nullptr;
+        typeText(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), visitId}}).toString());
+        press(Qt::Key_Return);
+        settle();
+        return chooseListedVisit();
+    }
+    void closeSearch()
+    {
+        if (m_search)
+            m_search->close();
+        settle();
     }
     QDialog* m_search = nullptr;
 
@@ -186,7 +198,7 @@ TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCh
     ASSERT_TRUE(putResidentCardInReader(db(), workstationDir));
     start(loginAs(S("1001"), S("1234")), [&] {
         tickDisease("frmMZSF_pyjmyb_tsbz", 2);
-        QWidget* fee = openFromMenu("Action_FY_PYJMMT", "frmMZSF_FYXX00_Search_pyjmmt");
+        QWidget* fee = openByCard("Action_FY_PYJMMT", "frmMZSF_FYXX00_Search_pyjmmt");
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmmt")) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门特) -- ["))) << fee->windowTitle().toStdString();
         auto* own = qobject_cast<schemes::SpecialOutpatientWindow*>(fee);
@@ -223,8 +235,7 @@ TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCh
         EXPECT_NE(row.first().integer(u"JZDH00"), 0);
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ")).toInt(), 0);
         EXPECT_FALSE(printed.empty()) << "the invoice";
-        m_search->close();
-        settle();
+        closeSearch();
     });
 }
 
@@ -255,6 +266,7 @@ TEST_F(SpecialOutpatientRoad, ACabinetPackageGoesUpAsItsParts)
         answer(ui::Answer::Yes);
         press(Qt::Key_Escape);
         settle();
+        closeSearch();
     });
 }
 
@@ -296,6 +308,7 @@ TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCh
         // The template prints the amounts as the backend gives them (12.00 or 12.0000).
         EXPECT_EQ(findTextContaining(slip, S("12.00")).size(), 1u) << "the fund's part: " << pageTexts(slip.pages[0]).join(u'|').toStdString();
         EXPECT_EQ(findTextContaining(slip, S("8.00")).size(), 1u) << "the self-paid part";
+        closeSearch();
     });
 }
 

@@ -63,10 +63,4 @@ public:
     explicit TfrmMZSF_FYXX00_REG000_pymtnew(QWidget* parent = nullptr) : SpecialOutpatientWindow(SchemeWindow::pymtnew, parent) {}
 };
 
-// The way the scheme search dialogs open these windows (their openers too): the bridge checks the
-// insured person, the cashier picks the disease, then the window opens on the visit; nothing when
-// the scheme stopped or the class is not one of the two.
-QWidget* OpenSpecialOutpatientWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup,
-                                     QWidget* parent);
-
 } // namespace his::schemes
