@@ -10,12 +10,14 @@
 //                    centre, the run answers 0), kill (settled, then the calling process ends)
 //                    Offset= added to the items' sum for ZYZJE; Fund= SBZFJE (default 60% of it)
 // [2005]             Mode= accept (default), refuse (answers 2), timeout (answers 0, nothing done)
+// [2010], [2003]     the visit's reversal and cancellation at refund: Mode= accept (default) or refuse
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
 //   2018|<params by name>|rows=<n>|JZJLH=..|JSYWH=..|ZYZJE=..|SBZFJE=..      (a settlement)
 //   CFXMLR|<row>|<fields>                                                 (each item row of it)
 //   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
+//   2010|JZJLH=..|accepted / refused, 2003|JZJLH=..|accepted / refused
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -252,6 +254,16 @@ int runWithdraw(Instance& in)
     return 1;
 }
 
+int runVisitCancel(Instance& in, const std::string& fn)
+{
+    const bool refuse = settings().get(fn, "Mode", "accept") == "refuse";
+    append("HNHISBridge.ledger", fn + "|JZJLH=" + param(in, "JZJLH") + "|" + (refuse ? "refused" : "accepted"));
+    if (!refuse)
+        return 1;
+    in.message = ickdll::utf8ToGbk("中心拒绝撤消");
+    return 2;
+}
+
 } // namespace
 
 HNHIS_EXPORT int Initialize(const char* ip, int port, const char* user, const char* password)
@@ -318,6 +330,8 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runSettle(in);
     if (fn == "2005")
         return runWithdraw(in);
+    if (fn == "2010" || fn == "2003")
+        return runVisitCancel(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/RailwayCabinets.h"
 #include "schemes/engine/SchemeWindowPolicies.h"
 #include "schemes/ui/RailwayDialogs.h"
 #include "shell/ui/Messages.h"
@@ -111,6 +112,10 @@ bool TfrmMZSF_FYXX00_REG000_gtyb::checkBeforeSubmit()
         m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
         return true;
     }
+    if (const auto refusal = railwaySubmissionRefusal(hisDb(), bill())) {
+        m_ask->tell(QStringLiteral("非法操作"), *refusal);
+        return true;
+    }
     return false;
 }
 
@@ -155,7 +160,8 @@ void TfrmMZSF_FYXX00_REG000_gtyb::btnPYYBClick()
         return;
     }
     m_settlement->ChargeBillNo = hisDb().nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
-    m_rows = railwaySettlementRows(hisDb(), bill(), m_settlement->ChargeBillNo, hisDb().serverNow().date());
+    m_rows = railwaySettlementRows(hisDb(), bill(), m_settlement->ChargeBillNo, hisDb().serverNow().date(),
+                                   visit().current.centreClass);
     const bool ordinary = MedicalTypeCode == u"11";
     const RailwayOutcome outcome = m_settlement->exchange(exchangeInput(), ordinary);
     if (outcome != RailwayOutcome::Settled)
