@@ -3,12 +3,15 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/RailwayBridgeStandIn.h"
+#include "interfaces/engine/LedDisplay.h"
 
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
 #include "shell/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmdisplayinputBDE.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -406,6 +409,11 @@ TEST_F(RailwaySchemeRoad, TheCatalogueWindowDownloadsTheCentresItemsAndUploadsAM
 // shares, the cash part paid and the settlement record joined to the charge.
 TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
 {
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_LEDDISPJK', 'Y', '999')"));
+        save.commit();
+    }
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* fee = openOrdinaryWithItem();
         ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
@@ -418,6 +426,10 @@ TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
             EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), total.plainText());
             EXPECT_EQ(child<QLineEdit>(&settled, "edtgrzhzf")->text(), S("1"));
             EXPECT_EQ(child<QLineEdit>(&settled, "edtZFJE00")->text(), S("1"));
+            // The customer's display shows the cash part while the cashier confirms.
+            QFile led(QDir(interfaces::gLedDisplayDir).filePath(QString::fromLatin1(interfaces::LedDisplayTextName)));
+            ASSERT_TRUE(led.open(QIODevice::ReadOnly)) << led.fileName().toStdString();
+            EXPECT_EQ(led.readAll(), QByteArray("1.00\r\n"));
             press(Qt::Key_Q, Qt::AltModifier);
         });
         nextModal([&](QDialog& pay) {

@@ -7,6 +7,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/ScriptedAnswers.h"
@@ -131,7 +132,9 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
 
         // The cashier logs in again on this station, which reaches the same centre.
         ASSERT_TRUE(test::installEmployeeBridge(sharedScript(ledger)));
+        // A fresh login: the library is loaded again, so no earlier login counts.
         interfaces::resetEmployeeBridge();
+        session::resetEmployeeInsurance();
         interfaces::LoadHnHisBridgeFunctions();
         ask.answer(Answer::Ok).answer(Answer::Ok);
         RecoverEmployeeSubmissions(ask, db(), KillOperator);
