@@ -460,38 +460,7 @@ TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
         EXPECT_TRUE(railwayBridgeLedger(S("130204|")).isEmpty());
 
         // The whole settlement refunded at F7: the centre reverses it by function 7 first.
-        const QString visit = visitNo(800761);
-        nextModal([&](QDialog& search) {
-            ASSERT_TRUE(clickSearchRegistrationField(search));
-            typeText(visit);
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F7);
-        settle();
-        QPointer<QWidget> refund = activeChild();
-        ASSERT_TRUE(refund && refund->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
-        auto* pages = child<QTabWidget>(refund, "PageControl1");
-        auto* lines = child<QTableWidget>(refund, "DBGridEh3");
-        ASSERT_TRUE(pages && lines);
-        press(Qt::Key_N, Qt::AltModifier);
-        ASSERT_EQ(pages->currentIndex(), 2);
-        ASSERT_GT(lines->rowCount(), 0);
-        while (lines->rowCount() > 0) {
-            const int before = lines->rowCount();
-            lines->setFocus();
-            lines->selectRow(0);
-            press(Qt::Key_P, Qt::AltModifier);
-            ASSERT_LT(lines->rowCount(), before) << messages().join(u'\n').toStdString();
-        }
-        pages->tabBar()->setFocus();
-        press(Qt::Key_Right);
-        ASSERT_EQ(pages->currentIndex(), 3);
-        nextModal([](QDialog& prompt) { press(Qt::Key_Q, Qt::AltModifier); });
-        answer(ui::Answer::Ok);
-        press(Qt::Key_Q, Qt::AltModifier);
-        settle();
+        refundWholeVisit(visitNo(800761));
         EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功"))) << messages().join(u'\n').toStdString();
         EXPECT_EQ(railwayBridgeLedger(S("130204|")),
                   QStringList{S("130204|hospital_id=440100601|serial_no=GT-ROAD-1|cancel_flag=1|busi_type=11|indi_id=8800123|"

@@ -3,6 +3,7 @@
 #include "printing/ui/LayoutForm.h"
 #include <QTabWidget>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QLineEdit>
 
 #include "app/Program.h"
@@ -168,6 +169,42 @@ QWidget* Road::focused()
     if (QWidget* w = QApplication::activeModalWidget())
         return w;
     return QApplication::activeWindow();
+}
+
+void Road::refundWholeVisit(const QString& visitNo)
+{
+    nextModal([&](QDialog& search) {
+        ASSERT_TRUE(clickSearchRegistrationField(search));
+        typeText(visitNo);
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    });
+    mainWindow()->activateWindow();
+    press(Qt::Key_F7);
+    settle();
+    QWidget* refund = activeChild();
+    ASSERT_TRUE(refund && refund->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
+    auto* pages = child<QTabWidget>(refund, "PageControl1");
+    auto* lines = child<QTableWidget>(refund, "DBGridEh3");
+    ASSERT_TRUE(pages && lines);
+    press(Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(pages->currentIndex(), 2);
+    ASSERT_GT(lines->rowCount(), 0);
+    while (lines->rowCount() > 0) {
+        const int before = lines->rowCount();
+        lines->setFocus();
+        lines->selectRow(0);
+        press(Qt::Key_P, Qt::AltModifier);
+        ASSERT_LT(lines->rowCount(), before) << messages().join(u'\n').toStdString();
+    }
+    // Alt+H is also the main window's help menu: the page is chosen on the tab bar by arrow.
+    pages->tabBar()->setFocus();
+    press(Qt::Key_Right);
+    ASSERT_EQ(pages->currentIndex(), 3);
+    nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
+    answer(ui::Answer::Ok);
+    press(Qt::Key_Q, Qt::AltModifier);
+    settle();
 }
 
 QLineEdit* Road::clickSearchRegistrationField(QDialog& search)
