@@ -123,6 +123,15 @@ bool BridgeSchemeRefund::reverse(qint64 patientId, qint64 settlementNo)
     return true;
 }
 
+QStringList BridgeSchemeRefund::cancelSettleParams(const Record& r, int names)
+{
+    // 2005: the function number, the visit record, the settlement's business number in the rest.
+    QStringList params{S("2005"), r.visitNo};
+    while (params.size() < names)
+        params << r.businessNo;
+    return params;
+}
+
 bool BridgeSchemeRefund::callScheme(const Record& r)
 {
     const auto refused = [&] {
@@ -134,10 +143,8 @@ bool BridgeSchemeRefund::callScheme(const Record& r)
         if (!interfaces::PrepareHnHisBridge(m_ask, m_db))
             return refused();
         interfaces::CallHnHisBridge(m_ask, EmployeeReverseVisit, {S("2010"), r.visitNo});
-        QStringList params{S("2005"), r.visitNo};
-        const int names = int(interfaces::LoadHnHisBridgeParamNames(PanyuCancelSettle).names.size());
-        while (params.size() < names)
-            params << r.businessNo;
+        const QStringList params =
+            cancelSettleParams(r, int(interfaces::LoadHnHisBridgeParamNames(PanyuCancelSettle).names.size()));
         if (interfaces::CallHnHisBridge(m_ask, PanyuCancelSettle, params).result.trimmed() != u"1")
             return refused();
         markCancelled(r);
@@ -148,11 +155,8 @@ bool BridgeSchemeRefund::callScheme(const Record& r)
     case BridgeScheme::Resident: {
         if (!interfaces::PrepareHnBridge(m_ask, m_db))
             return refused();
-        QStringList params{S("2005"), r.visitNo};
-        const int names = int(interfaces::LoadHnBridgeParamNames(PanyuCancelSettle).names.size());
-        while (params.size() < names)
-            params << r.businessNo;
-        interfaces::CallHnBridge(m_ask, PanyuCancelSettle, params);
+        interfaces::CallHnBridge(m_ask, PanyuCancelSettle,
+                                 cancelSettleParams(r, int(interfaces::LoadHnBridgeParamNames(PanyuCancelSettle).names.size())));
         interfaces::CallHnBridge(m_ask, ResidentReverseVisit, {S("2010"), r.visitNo});
         if (interfaces::CallHnBridge(m_ask, PanyuCancelVisit, {S("2003"), r.visitNo}).result.trimmed() != u"1")
             return refused();

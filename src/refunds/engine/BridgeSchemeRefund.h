@@ -5,6 +5,7 @@
 #include "session/Operator.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace his::db {
@@ -45,6 +46,7 @@ private:
         QString visitNo, businessNo, visitClass, serial, type, person;
     };
     bool callScheme(const Record& r);
+    static QStringList cancelSettleParams(const Record& r, int names);
     void markCancelled(const Record& r);
     db::Params keyParams(const Record& r) const;
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace his::schemes {
 
@@ -112,32 +113,32 @@ void Tfrm_gtybdr::finish(QLabel* progress, QLabel* result, const QString& text)
     result->show();
 }
 
-void Tfrm_gtybdr::download(RailwayCatalogueKind kind, const QString& progress, const QString& done)
+bool Tfrm_gtybdr::run(QLabel* progress, QLabel* result, const QString& progressText,
+                      const std::function<bool(RailwayCatalogue&)>& operation)
 {
-    lblDownResult->hide();
-    if (!connectShown(lblDownProgress))
-        return;
-    lblDownProgress->setText(progress);
+    result->hide();
+    if (!connectShown(progress))
+        return false;
+    progress->setText(progressText);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ui::DialogAsk ask(this);
-    if (RailwayCatalogue(hisDb(), ask, session::loggedInOperator()).download(kind))
+    RailwayCatalogue catalogue(hisDb(), ask, session::loggedInOperator());
+    const bool done = operation(catalogue);
+    progress->hide();
+    return done;
+}
+
+void Tfrm_gtybdr::download(RailwayCatalogueKind kind, const QString& progress, const QString& done)
+{
+    if (run(lblDownProgress, lblDownResult, progress, [kind](RailwayCatalogue& c) { return c.download(kind); }))
         finish(lblDownProgress, lblDownResult, done);
-    else
-        lblDownProgress->hide();
 }
 
 void Tfrm_gtybdr::upload(RailwayCatalogueKind kind, const QString& progress)
 {
-    lblUpResult->hide();
-    if (!connectShown(lblUpProgress))
-        return;
-    lblUpProgress->setText(progress);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ui::DialogAsk ask(this);
-    if (RailwayCatalogue(hisDb(), ask, session::loggedInOperator()).upload(kind) == RailwayCatalogue::Upload::Sent)
+    if (run(lblUpProgress, lblUpResult, progress,
+            [kind](RailwayCatalogue& c) { return c.upload(kind) == RailwayCatalogue::Upload::Sent; }))
         finish(lblUpProgress, lblUpResult, QStringLiteral("广铁医保数据上传成功！"));
-    else
-        lblUpProgress->hide();
 }
 
 void Tfrm_gtybdr::BitBtn1Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -9,6 +10,7 @@ class QTabWidget;
 namespace his::schemes {
 
 enum class RailwayCatalogueKind;
+class RailwayCatalogue;
 
 // "广铁医保数据下载上传": the railway centre's catalogue downloaded and the hospital's railway
 // item mappings uploaded for the centre's approval.
@@ -33,6 +35,10 @@ private:
     // Connecting shown on the page's progress line; false: "连接广铁医保失败".
     bool connectShown(QLabel* progress);
     void finish(QLabel* progress, QLabel* result, const QString& text);
+    // Connected, the page's progress line showing `progressText`, the operation run on the
+    // catalogue; true when it completed.
+    bool run(QLabel* progress, QLabel* result, const QString& progressText,
+             const std::function<bool(RailwayCatalogue&)>& operation);
 };
 
 } // namespace his::schemes
