@@ -185,17 +185,24 @@ void Road::refundWholeVisit(const QString& visitNo)
     QWidget* refund = activeChild();
     ASSERT_TRUE(refund && refund->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
     auto* pages = child<QTabWidget>(refund, "PageControl1");
-    auto* lines = child<QTableWidget>(refund, "DBGridEh3");
-    ASSERT_TRUE(pages && lines);
-    press(Qt::Key_N, Qt::AltModifier);
-    ASSERT_EQ(pages->currentIndex(), 2);
-    ASSERT_GT(lines->rowCount(), 0);
-    while (lines->rowCount() > 0) {
-        const int before = lines->rowCount();
-        lines->setFocus();
-        lines->selectRow(0);
-        press(Qt::Key_P, Qt::AltModifier);
-        ASSERT_LT(lines->rowCount(), before) << messages().join(u'\n').toStdString();
+    ASSERT_TRUE(pages);
+    // Prescriptions, then orders, then the other fee lines, each page emptied by "审批(&P)".
+    const struct {
+        Qt::Key key;
+        const char* grid;
+    } lists[] = {{Qt::Key_C, "DBGridEh1"}, {Qt::Key_F, "DBGridEh2"}, {Qt::Key_N, "DBGridEh3"}};
+    for (const auto& list : lists) {
+        auto* lines = child<QTableWidget>(refund, list.grid);
+        ASSERT_TRUE(lines);
+        press(list.key, Qt::AltModifier);
+        ASSERT_EQ(pages->currentWidget(), lines);
+        while (lines->rowCount() > 0) {
+            const int before = lines->rowCount();
+            lines->setFocus();
+            lines->selectRow(0);
+            press(Qt::Key_P, Qt::AltModifier);
+            ASSERT_LT(lines->rowCount(), before) << messages().join(u'\n').toStdString();
+        }
     }
     // Alt+H is also the main window's help menu: the page is chosen on the tab bar by arrow.
     pages->tabBar()->setFocus();
