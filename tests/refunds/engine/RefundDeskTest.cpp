@@ -699,6 +699,8 @@ TEST_F(BridgeRefundTest, EachSchemeCancelsItsSettlementAsTheTableSays)
          "[FUNC:1901]\nAnswer=1\nRows=1\nRow1=serial_fee=1|medi_item_type=1|his_item_code=X1|his_item_name=药|money=100\n"
          "[FUNC:110104]\nAnswer=1\n",
          "Y", RefundResult::Refunded, "G1901,G130504", "SF_GTYBDJ", "-,-1", "", 1},
+        {"railway 13 whose reversal the centre refuses", "railway", "广铁医保", "1", "13", "[FUNC:1901]\nAnswer=0\n", "Y",
+         RefundResult::Failed, "G1901", "SF_GTYBDJ", "1", "广铁医保撤消结算未成功", 1},
         {"railway 16 refunded at the scheme's client", "railway", "广铁医保", "1", "16", "", "N", RefundResult::Refunded, "",
          "SF_GTYBDJ", "-,-1", "该病人为门特病人，需要再到广铁客户断进行退费！切记！", 2},
         {"no valid record: no call, no copy", "railway", "广铁医保", "0", "11", "", "Y", RefundResult::Refunded, "", "SF_GTYBDJ",
