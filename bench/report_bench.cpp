@@ -6,6 +6,8 @@
 // charge time with the window's defaults, and must stay under 500 ms on PostgreSQL; the SQLite
 // figure and PostgreSQL's plan are printed beside it. HIS_REPORT_BENCH_MONTHS (1 to 12) makes a
 // smaller year for a quick look.
+#include "closing/engine/DailyIncome.h"
+#include "closing/engine/DeptItemIncome.h"
 #include "platform/core/Ask.h"
 #include "platform/registry/Registry.h"
 #include "reports/engine/DeptIncomeSummary.h"
@@ -279,6 +281,49 @@ void printDeclarationFigures()
         std::printf("sqlite: the declaration summary's slowest month took %.0f ms (%d rows)\n", g_declSqlite.worstMs, g_declSqlite.rows);
 }
 
+// The day sheet and the department income by item over the same November: the day sheet by
+// invoice item with every insurance class, the department income by invoice item and by
+// first-level accounting item for every patient and branch.
+struct ClosingTimes {
+    double dailyMs = 0, deptItemMs = 0, deptAccountingMs = 0;
+};
+ClosingTimes g_closingPg, g_closingSqlite;
+
+void dailyIncomeMonth(db::Connection& c)
+{
+    reports::ReportInputs in = november();
+    in.values = {{QStringLiteral("ComboBox1"), QStringLiteral("0")}, {QStringLiteral("EX_YBLB"), QStringLiteral("全部")}};
+    benchmark::DoNotOptimize(reports::StatisticRun(c, closing::dailyIncomeReport()).run(in).rows.size());
+}
+
+void deptItemMonth(db::Connection& c, const char* level)
+{
+    reports::ReportInputs in = november();
+    in.values = {{QStringLiteral("edJBMC00"), QString::fromLatin1(level)}, {QStringLiteral("ExpandComboBox2"), QStringLiteral("00")},
+                 {QStringLiteral("ECB_brlb"), QStringLiteral("-1")}, {QStringLiteral("edYYJC00"), QStringLiteral("0")},
+                 {QStringLiteral("RBQB"), QStringLiteral("1")}};
+    benchmark::DoNotOptimize(reports::StatisticRun(c, closing::deptItemIncomeReport()).run(in).rows.size());
+}
+
+void registerClosingBenchmarks(ReportTarget& t, ClosingTimes& times, const char* backend)
+{
+    const std::string b = backend;
+    benchmark::RegisterBenchmark(("daily_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.dailyMs, dailyIncomeMonth); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("dept_item_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
+        timeStep(s, t, times.deptItemMs, [](db::Connection& c) { deptItemMonth(c, "0"); });
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("dept_accounting_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
+        timeStep(s, t, times.deptAccountingMs, [](db::Connection& c) { deptItemMonth(c, "1"); });
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void printClosingTimes(const char* backend, const ClosingTimes& t)
+{
+    std::printf("%s: day sheet %.0f ms, department income by invoice item %.0f ms, by accounting item %.0f ms (each under 500 ms on postgres: %s)\n",
+                backend, t.dailyMs, t.deptItemMs, t.deptAccountingMs, std::max({t.dailyMs, t.deptItemMs, t.deptAccountingMs}) < 500 ? "yes" : "NO");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -295,6 +340,7 @@ int main(int argc, char** argv)
         prepareYear(g_repPg, db::Backend::Postgres);
         benchmark::RegisterBenchmark("dept_income_month/postgres", BM_ReportPostgres)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
         registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
+        registerClosingBenchmarks(g_repPg, g_closingPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
     }
@@ -302,6 +348,7 @@ int main(int argc, char** argv)
         prepareYear(g_repSqlite, db::Backend::Sqlite);
         benchmark::RegisterBenchmark("dept_income_month/sqlite", BM_ReportSqlite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
+        registerClosingBenchmarks(g_repSqlite, g_closingSqlite, "sqlite");
     }
     registerDeclarationBenchmarks(pg);
     benchmark::RunSpecifiedBenchmarks();
@@ -318,6 +365,10 @@ int main(int argc, char** argv)
         printStepTimes("postgres", g_stepPg);
     if (g_repSqlite.db)
         printStepTimes("sqlite", g_stepSqlite);
+    if (pg)
+        printClosingTimes("postgres", g_closingPg);
+    if (g_repSqlite.db)
+        printClosingTimes("sqlite", g_closingSqlite);
     benchmark::Shutdown();
     g_repPg.db.reset();
     g_repSqlite.db.reset();

@@ -3,21 +3,26 @@
 //
 // [LOGIN]            Answer=   Initialize's answer (default 1)
 // [PERSON:<id no>]   the insured person's columns, returned by 4002 as one row of any dataset;
-//                    an unknown identity number is refused ("无此参保人")
+//                    an unknown identity number is refused ("无此参保人"); without an identity
+//                    number the person is found by the card number through [CARD:<ZKBH>] GMSFHM=
 // [DISEASES:<id no>] Count=, Row1= ... : the special diseases 1001 returns, each row
 //                    "NAME=value|NAME=value|..."
 // [2018]             Mode= settle (default), refuse (the run answers 2), late (settled at the
 //                    centre, the run answers 0), kill (settled, then the calling process ends)
 //                    Offset= added to the items' sum for ZYZJE; Fund= SBZFJE (default 60% of it)
 // [2005]             Mode= accept (default), refuse (answers 2), timeout (answers 0, nothing done)
-// [2010], [2003]     the visit's reversal and cancellation at refund: Mode= accept (default) or refuse
+// [FN:<number>]      the special-outpatient functions 2001, 2006, 2004 (its YBJS rows kept), 2010
+//                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
+//                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
+// [4002], [1001]     Mode= ok (default), refuse (answers 2 with MSG=), late (answers 0)
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
 //   2018|<params by name>|rows=<n>|JZJLH=..|JSYWH=..|ZYZJE=..|SBZFJE=..      (a settlement)
 //   CFXMLR|<row>|<fields>                                                 (each item row of it)
 //   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
-//   2010|JZJLH=..|accepted / refused, 2003|JZJLH=..|accepted / refused
+//   <fn>|<params by name>|rows=<n>                                        (2001, 2006, 2004, 2010, 2003)
+//   YBJS|<fields>                                                         (each row of such a call)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -156,8 +161,10 @@ std::vector<std::string> split(const std::string& s, char sep)
 // The person's columns of 4002.
 int runPerson(Instance& in)
 {
-    const std::string id = param(in, "GMSFHM");
     const ickdll::DeviceIni ini = settings();
+    std::string id = param(in, "GMSFHM");
+    if (id.empty() && !param(in, "ZKBH").empty())
+        id = ini.get("CARD:" + param(in, "ZKBH"), "GMSFHM");
     const char* keys[] = {"GMSFHM", "ZKBH", "XM", "DWMC", "XB", "CSRQ", "JBYILCBRQ", "JBYILKBJE", "BCYLKBJE", "JBYILCBZT", "RYLB"};
     std::map<std::string, std::string> row;
     bool any = false;
@@ -254,14 +261,63 @@ int runWithdraw(Instance& in)
     return 1;
 }
 
-int runVisitCancel(Instance& in, const std::string& fn)
+// The special-outpatient functions (2001, 2006, 2004, 2010, 2003), scripted by [FN:<number>]:
+// Mode= ok (default), refuse (answers 2), late (recorded, answers 0), kill (recorded, then the
+// calling process ends); Return1=NAME=value ... over the centre's own answers.
+int runSpecial(Instance& in, const std::string& fn)
 {
-    const bool refuse = settings().get(fn, "Mode", "accept") == "refuse";
-    append("HNHISBridge.ledger", fn + "|JZJLH=" + param(in, "JZJLH") + "|" + (refuse ? "refused" : "accepted"));
-    if (!refuse)
-        return 1;
-    in.message = ickdll::utf8ToGbk("中心拒绝撤消");
-    return 2;
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "FN:" + fn;
+    const std::vector<Fields>& rows = in.rowsIn["YBJS"];
+    std::string line = fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO")
+            line += "|" + name + "=" + value;
+    line += "|rows=" + std::to_string(rows.size());
+    append("HNHISBridge.ledger", line);
+    for (const Fields& row : rows) {
+        std::string item = "YBJS";
+        for (const auto& [name, value] : row)
+            item += "|" + name + "=" + value;
+        append("HNHISBridge.ledger", item);
+    }
+    const std::string mode = ini.get(section, "Mode", "ok");
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝");
+        return 2;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    char number[32];
+    if (fn == "2001") {
+        std::snprintf(number, sizeof number, "MT%06d", countLedger("2001|"));
+        in.returns = {{"JZJLH", number}, {"SFECFY", "0"}, {"SFZZZY", "0"}};
+    } else if (fn == "2004") {
+        long long total = 0;
+        for (const Fields& row : rows)
+            for (const auto& [n, v] : row)
+                if (n == "FYZE")
+                    total += fen(v);
+        total += fen(ini.get(section, "Offset", "0"));
+        const std::string fundText = ini.get(section, "Fund");
+        const long long fund = fundText.empty() ? total * 60 / 100 : fen(fundText);
+        std::snprintf(number, sizeof number, "MS%06d", countLedger("2004|"));
+        in.returns = {{"JSYWH", number},   {"ZYZJE", yuan(total)}, {"SBZFJE", yuan(fund)}, {"ZDZFJE", "0.00"},
+                      {"ZHZFJE", "0.00"},  {"QFJE", "0.00"},       {"GRZFJE1", yuan(total - fund)},
+                      {"GRZFJE2", "0.00"}, {"GRZFJE3", "0.00"},    {"CXZFJE", "0.00"},     {"BCZFJE", "0.00"},
+                      {"BCYLZF", "0.00"}};
+    }
+    for (int k = 1; k <= 20; ++k) {
+        const std::string pair = ini.get(section, "Return" + std::to_string(k));
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            in.returns[pair.substr(0, eq)] = pair.substr(eq + 1);
+    }
+    return 1;
 }
 
 } // namespace
@@ -322,16 +378,31 @@ HNHIS_EXPORT int RunInstance(int instance)
         line += "|" + n + "=" + v;
     append("HNHISBridge.log", line);
     const std::string fn = param(in, "FUNCNO");
+    // The person and approval queries fail as the centre's refusal or a lost answer.
+    if (fn == "4002" || fn == "1001") {
+        const ickdll::DeviceIni ini = settings();
+        const std::string mode = ini.get(fn, "Mode", "ok");
+        if (mode == "refuse") {
+            in.message = ini.get(fn, "MSG", ickdll::utf8ToGbk("中心拒绝"));
+            return 2;
+        }
+        if (mode == "late") {
+            in.message = ickdll::utf8ToGbk("网络超时");
+            return 0;
+        }
+    }
     if (fn == "4002")
         return runPerson(in);
     if (fn == "1001")
         return runDiseases(in);
     if (fn == "2018")
         return runSettle(in);
+    if (fn == "2005" && !settings().get("FN:2005", "Mode").empty())
+        return runSpecial(in, fn);
     if (fn == "2005")
         return runWithdraw(in);
-    if (fn == "2010" || fn == "2003")
-        return runVisitCancel(in, fn);
+    if (fn == "2001" || fn == "2006" || fn == "2004" || fn == "2010" || fn == "2003")
+        return runSpecial(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }

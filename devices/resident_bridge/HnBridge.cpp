@@ -6,11 +6,16 @@
 // [PERSON:<id no>]   the resident's columns, returned by 4002 as one row; Extra= the number of
 //                    trailing columns the centre adds to each row (default 2); an unknown
 //                    identity number answers FHZ "0" with "无此参保人"
+//                    Rows= the rows 4002 returns (default 1): row k > 1 is the first with the
+//                    fields of RowK= ("NAME=value|..."); a 4002 without identity number finds the
+//                    person by its card number through [CARD:<ZKBH>] GMSFHM=
 // [DISEASES:<id no>] Count=, Row1= ...: the approvals 1001 returns, "NAME=value|NAME=value|..."
+// [SETTLEMENTS:<JZJLH>] Count=, Row1= ...: the settlement records 4006 returns, likewise
 // [FN:<number>]      any function: Mode= ok (default), refuse (FHZ "0" with MSG=), late (the run
 //                    answers 0 after the centre recorded it), kill (recorded, then the calling
 //                    process ends); Return1=NAME=value ... the values it returns, over the
-//                    centre's own: 2040 a visit number JZ1001.., 2004 a business number JS1001..,
+//                    centre's own: 2040 and 2001 a visit number JZ1001.. (2001 with ZYBZ and
+//                    ECFYSPBZ "0"), 2004 a business number JS1001..,
 //                    YLFYZE the sum of the visit's 3001 rows' JE and SBZFJE FundPercent= (default
 //                    70) of it
 //
@@ -117,8 +122,10 @@ void refuse(Instance& in, const std::string& message)
 
 void runPerson(Instance& in)
 {
-    const std::string id = param(in, "GMSFHM");
     const ickdll::DeviceIni ini = settings();
+    std::string id = param(in, "GMSFHM");
+    if (id.empty() && !param(in, "ZKBH").empty())
+        id = ini.get("CARD:" + param(in, "ZKBH"), "GMSFHM");
     const char* keys[] = {"GMSFHM", "ZKBH", "XM", "XB", "CSRQ", "RYLB", "ZYYILCBRQ", "ZYYILCBZT", "ZYYLKBJE",
                           "JISFS", "DWMC", "JTDZ", "LXDH", "CBDQ", "YLLB", "BZ1", "BZ2", "BZ3"};
     Fields row;
@@ -136,6 +143,24 @@ void runPerson(Instance& in)
     for (int i = 1; i <= extra; ++i)
         row.emplace_back("EXTRA" + std::to_string(i), "x");
     in.rowsOut.push_back(row);
+    const int rows = ini.getInt("PERSON:" + id, "Rows", 1);
+    for (int k = 2; k <= rows; ++k) {
+        Fields more = row;
+        for (const auto& [name, value] : pairsOf(ini.get("PERSON:" + id, "Row" + std::to_string(k))))
+            for (auto& field : more)
+                if (field.first == name)
+                    field.second = value;
+        in.rowsOut.push_back(more);
+    }
+}
+
+void runSettlements(Instance& in)
+{
+    const std::string visit = param(in, "JZJLH");
+    const ickdll::DeviceIni ini = settings();
+    const int count = ini.getInt("SETTLEMENTS:" + visit, "Count", 0);
+    for (int i = 1; i <= count; ++i)
+        in.rowsOut.push_back(pairsOf(ini.get("SETTLEMENTS:" + visit, "Row" + std::to_string(i))));
 }
 
 void runDiseases(Instance& in)
@@ -198,8 +223,10 @@ int ledgerCount(const std::string& fn)
 // the rows' sum, 2004 a business number and the sum split by FundPercent (default 70).
 void centreDefaults(Instance& in, const std::string& fn, const ickdll::DeviceIni& ini)
 {
-    if (fn == "2040") {
-        in.returns["JZJLH"] = "JZ" + std::to_string(1000 + ledgerCount("2040"));
+    if (fn == "2040" || fn == "2001") {
+        in.returns["JZJLH"] = "JZ" + std::to_string(1000 + ledgerCount("2040") + ledgerCount("2001"));
+        if (fn == "2001")
+            in.returns["ZYBZ"] = in.returns["ECFYSPBZ"] = "0";
     } else if (fn == "3001") {
         std::map<std::string, long long> sums;
         for (const Fields& row : in.rowsIn) {
@@ -358,6 +385,8 @@ HNB_EXPORT int Run(int instance)
         runPerson(*in);
     else if (fn == "1001")
         runDiseases(*in);
+    else if (fn == "4006")
+        runSettlements(*in);
     return 1;
 }
 

@@ -21,6 +21,10 @@
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "schemes/engine/SpecialOutpatient.h"
+#include "schemes/ui/SpecialOutpatientWindows.h"
+#include "schemes/ui/PanyuQueryWindows.h"
+#include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
@@ -30,30 +34,25 @@ namespace his::schemes {
 
 namespace {
 
-// The employee scheme's way into its fee window: the bridge confirms the person, the cashier
-// picks his special disease, then the window opens for the visit.
-QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+// The identity-card number a Panyu scheme asks its centre about: the search row's, else the
+// patient's own.
+QString panyuIdCardNo(const db::Row& row, qint64 patientId)
 {
-    ui::DialogAsk ask(parent);
-    QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
-    if (id.trimmed().isEmpty())
-        id = hisDb()
-                 .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"),
-                             {{QStringLiteral("patient"), setup.patientId}})
-                 .toString();
-    const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
-    const std::optional<EmployeePerson> person = CheckEmployeePerson(ask, hisDb(), id, today);
-    if (!person)
-        return nullptr;
-    session::EmployeeInsurance& e = session::employeeInsurance();
-    TfrmMZSF_pyyb_tsbz picker(EmployeeDiseasePicker(person->fields, person->diseases, e.gEmpInsMedicalCategory), parent);
-    picker.ShowInsuredInfo(person->summary);
-    if (ui::runModal(picker) == QDialog::Accepted) {
-        e.gEmpInsDiseaseCode = picker.DiseaseCode();
-        e.gEmpInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-    }
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), parent));
-    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyyb*>(w.get());
+    const QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
+    if (!id.trimmed().isEmpty())
+        return id;
+    return hisDb()
+        .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"), {{QStringLiteral("patient"), patientId}})
+        .toString();
+}
+
+// A Panyu fee window of that class opened for the visit once its person and disease were taken;
+// nothing when the class is not a Window.
+template <class Window>
+QWidget* openPanyuWindow(const QString& className, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(charge::createChargeWindow(className, parent));
+    auto* fee = qobject_cast<Window*>(w.get());
     if (!fee)
         return nullptr;
     fee->setUpScheme(setup);
@@ -61,6 +60,23 @@ QWidget* openEmployeeFeeWindow(const db::Row& row, const charge::FeeWindowSetup&
     QWidget* shown = w.release();
     charge::showChargeWindow(shown);
     return shown;
+}
+
+// The employee scheme's way into its fee windows (pyyb, pymtnew): the bridge confirms the person, the cashier
+// picks his special disease, then the window opens for the visit.
+QWidget* openEmployeeFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+{
+    ui::DialogAsk ask(parent);
+    const QString id = panyuIdCardNo(row, setup.patientId);
+    const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
+    const std::optional<EmployeePerson> person = CheckEmployeePerson(ask, hisDb(), id, today);
+    if (!person)
+        return nullptr;
+    PickEmployeeDisease(EmployeeDiseasePicker(person->fields, person->diseases, session::employeeInsurance().gEmpInsMedicalCategory),
+                        person->summary, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
+        return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
+    return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
 }
 
 // The fee search's way into the railway window: the bridge connected once per run, the card and
@@ -88,42 +104,33 @@ QWidget* openRailwayFeeWindow(const db::Row& row, const charge::FeeWindowSetup& 
     return shown;
 }
 
-// The residents' way into their fee window: the bridge confirms the resident and his approvals,
+// The residents' way into their fee windows (pyjmyb, pyjmmt): the bridge confirms the resident and his approvals,
 // the cashier picks the special disease, then the window opens for the visit.
-QWidget* openResidentFeeWindow(const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
+QWidget* openResidentFeeWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent)
 {
     ui::DialogAsk ask(parent);
-    QString id = row.has(u"BRZJBH") ? row.str(u"BRZJBH") : QString();
-    if (!row.has(u"BRZJBH"))
-        id = hisDb()
-                 .queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :patient"),
-                             {{QStringLiteral("patient"), setup.patientId}})
-                 .toString();
+    const QString id = panyuIdCardNo(row, setup.patientId);
     const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
     const std::optional<ResidentPerson> person = CheckResidentPerson(ask, hisDb(), id, today);
     if (!person)
         return nullptr;
-    session::ResidentInsurance& r = session::residentInsurance();
-    TfrmMZSF_pyjmyb_tsbz picker(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), parent);
-    picker.ShowInsuredInfo(person->summary);
-    r.gResInsDiseaseCode.clear();
-    r.gResInsDiseaseApprovalNo.clear();
-    if (ui::runModal(picker) == QDialog::Accepted) {
-        r.gResInsDiseaseCode = picker.DiseaseCode();
-        r.gResInsDiseaseApprovalNo = picker.DiseaseApprovalNo();
-    }
-    std::unique_ptr<QWidget> w(charge::createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), parent));
-    auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000_pyjmyb*>(w.get());
-    if (!fee)
-        return nullptr;
-    fee->setUpScheme(setup);
-    fee->LoadPatientAccounts(setup.accountClass);
-    QWidget* shown = w.release();
-    charge::showChargeWindow(shown);
-    return shown;
+    PickResidentDisease(ResidentDiseasePicker(person->fields, person->diseases, person->diseaseColumns), person->summary, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
+        return openPanyuWindow<SpecialOutpatientWindow>(className, setup, parent);
+    return openPanyuWindow<PanyuFeeWindow>(className, setup, parent);
 }
 
 } // namespace
+
+QWidget* OpenSpecialOutpatientWindow(const QString& className, const db::Row& row, const charge::FeeWindowSetup& setup,
+                                     QWidget* parent)
+{
+    if (className == u"TfrmMZSF_FYXX00_REG000_pyjmmt")
+        return openResidentFeeWindow(className, row, setup, parent);
+    if (className == u"TfrmMZSF_FYXX00_REG000_pymtnew")
+        return openEmployeeFeeWindow(className, row, setup, parent);
+    return nullptr;
+}
 
 void registerSubsystem(Registry& r)
 {
@@ -137,14 +144,40 @@ void registerSubsystem(Registry& r)
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gtmt(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmyb(parent); });
-    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), openResidentFeeWindow);
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyyb(parent); });
-    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), openEmployeeFeeWindow);
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pyjmmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymtnew"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pymtnew(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),
+                            [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openResidentFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"), row, setup, parent);
+                            });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"),
+                            [](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openEmployeeFeeWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyyb"), row, setup, parent);
+                            });
+    for (const char* name : {"TfrmMZSF_FYXX00_REG000_pyjmmt", "TfrmMZSF_FYXX00_REG000_pymtnew"})
+        charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row& row, const charge::FeeWindowSetup& setup, QWidget* parent) {
+            return OpenSpecialOutpatientWindow(QString::fromLatin1(name), row, setup, parent);
+        });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pyjmmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pyjmmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pymt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pymt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdyb(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdmt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYJMYB_BRXXCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYYB_BRXXCX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYJMYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYJMYB(parent); });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
         ui::DialogAsk ask(mainWindow);
+        RecoverSpecialSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
             RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))

@@ -74,6 +74,10 @@ void registerSubsystem(Registry& r)
     registerInsuranceReportProcedures(r);
     registerDailyIncomeProcedures(r);
     registerDeptItemIncomeProcedures(r);
+    registerChargeSpreadProcedures(r);
+    registerUnsettledFeeProcedures(r);
+    registerIncomeClassProcedures(r);
+    registerSpecialOutpatientProcedures(r);
 }
 
 } // namespace his::server

@@ -7,6 +7,7 @@
 #include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/ui/TFrmMZSF_ZYTSSRBB.h"
+#include "printing/ui/GridFooterRow.h"
 #include "reports/ui/TFrm_GKSGZRBB.h"
 #include "reports/ui/TfrmMZSF_MZZKXM_BB.h"
 #include "reports/ui/TfrmZYSF_TDXMTJ_JSBB000.h"
@@ -157,6 +158,11 @@ TEST_F(ClinicSpecialtyDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets)
         ASSERT_TRUE(ward);
         EXPECT_EQ(ward->money(u"ZYBRS0"), Money::fromYuan(9));
         EXPECT_TRUE(day->LblRYRS->text().startsWith(S("入院人数：")));
+        // The footer under the grid sums the wards once: it equals their total line.
+        const db::Row* wardTotal = rowOf(rows, "BMMC00", "合计");
+        ASSERT_TRUE(wardTotal);
+        EXPECT_EQ(day->DBGridEh1Footer->footerText(S("ZYBRS0")), wardTotal->money(u"ZYBRS0").toString(2));
+        EXPECT_TRUE(day->DBGridEh1Footer->isVisible());
         const QDate yesterday = db().serverNow().date().addDays(-1);
         const QString period = yesterday.toString(S("yyyy年MM月dd日")) + S("--") + yesterday.toString(S("yyyy年MM月dd日"));
         auto cells = sheetOfNextModal();

@@ -14,10 +14,12 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <map>
 
 namespace his::test {
 namespace {
@@ -52,6 +54,54 @@ protected:
         ASSERT_TRUE(b && b->isEnabled()) << name;
         b->setFocus();
         press(Qt::Key_Space);
+        settle();
+    }
+    // Today's two bills of 张敏's own invoice item: 100.00 settled in cash at 08:00 and 30.00 charged
+    // to the account at 08:10, still unsettled.
+    void addHerBills()
+    {
+        const QString day = today.toString(S("yyyyMMdd"));
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (7777, '七七化验费', '77')"));
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7700001, '七七血糖', 7777)"));
+        save.exec(S("INSERT INTO SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, YBDJH0, JFLBID, FBBH00) VALUES (7700001, 910002, :rq, '08:00:00', '0', 0, 1)"),
+                  {{S("rq"), day}});
+        save.exec(S("UPDATE SF_BRJFB0 SET JZDH00 = 7700001 WHERE DJH000 = 9301"));
+        for (const auto& [no, settlement, accountClass, amount, time] :
+             {std::tuple{7700001, 7700001, 0, 100, "08:00:00"}, std::tuple{7700002, 0, 1, 30, "08:10:00"}}) {
+            const db::Params p{{S("id"), no}, {S("jz"), settlement}, {S("lb"), accountClass}, {S("je"), Money::fromYuan(amount)},
+                               {S("rq"), day}, {S("sj"), S(time)}};
+            save.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, BRFB00, HJJE00, ZFJE00, CZYXM0, CZY000, CZRQ00, CZSJ00) "
+                        "VALUES (:id, :jz, :lb, 910002, 1, :je, :je, '张敏', 1001, :rq, :sj)"),
+                      p);
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMSL00, HJJE00, ZFJE00, JMJE00, KDKS00, ZXKS00, CZRQ00, CZSJ00) "
+                        "VALUES (:id, :id, 7700001, '七七血糖', 1, :je, :je, 0, 101, 101, :rq, :sj)"),
+                      p);
+        }
+        save.commit();
+    }
+    // The text of a grid cell: the row whose column `keyCaption` reads `key`, under `caption`.
+    static QString cellOf(QTableView* grid, const QString& keyCaption, const QString& key, const QString& caption)
+    {
+        QAbstractItemModel* m = grid->model();
+        int keyColumn = -1, column = -1;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            const QString title = m->headerData(c, Qt::Horizontal).toString();
+            keyColumn = title == keyCaption ? c : keyColumn;
+            column = title == caption ? c : column;
+        }
+        for (int r = 0; keyColumn >= 0 && column >= 0 && r < m->rowCount(); ++r)
+            if (m->index(r, keyColumn).data().toString().trimmed() == key)
+                return m->index(r, column).data().toString();
+        return S("(none)");
+    }
+    static void chooseByKeys(QComboBox* list, const QString& text)
+    {
+        list->setFocus();
+        for (int target = list->findText(text); target >= 0 && list->currentIndex() != target;)
+            press(list->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
         settle();
     }
     static void typeInto(QWidget* edit, const QString& text)
@@ -296,6 +346,148 @@ TEST_F(ClosingRoad, TheCashAuditOpensFromAFormat3HandInSlip)
         for (const char* locked : {"edFromDate", "edFromTime", "edToDate", "edToTime"})
             EXPECT_FALSE(child<QWidget>(w, locked)->isEnabled()) << locked;
         EXPECT_FALSE(child<QPushButton>(w, "BtnQuery")->isVisible());
+        // The one cashier's amounts under "金额" hold the cash the slip marked: the cash taken less
+        // the cash paid back.
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        int column = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c) && grid->model()->headerData(c, Qt::Horizontal).toString() == S("金额"))
+                column = c;
+        ASSERT_GE(column, 0) << messages().join(u'\n').toStdString();
+        const auto marked = [&](const char* which) {
+            return db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND ZFFS00 = 1 AND JFLBID <> 5") + S(which),
+                                   {{S("jk"), sheet.toLongLong()}})
+                .toMoney();
+        };
+        const Money cash = marked(""), refunds = marked(" AND JFBZ00 = '1'");
+        ASSERT_GT(cash, Money());
+        ASSERT_LT(refunds, Money()) << "the slip marked a refund";
+        std::map<QString, QString> shown;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            shown[grid->model()->index(r, 2).data().toString()] = grid->model()->index(r, column).data().toString();
+        EXPECT_EQ(shown[S("实交现金")], report::formatMoney(cash, S("#,##0.00")));
+        EXPECT_EQ(shown[S("票据退款")], report::formatMoney(refunds, S("#,##0.00")));
+    });
+}
+
+// Finance spreads the day's takings per cashier, by charge date and by hand-in, from the menu.
+TEST_F(ClosingRoad, TheChargeDistributionSpreadsEachCashiersTakings)
+{
+    addHerBills();
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_YB_SFYMXBB"));
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"frmMZSF_SFYMX0_BB");
+        EXPECT_EQ(w->windowTitle(), S("门诊收费分布日报表"));
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(0, 0));
+        child<QTimeEdit>(w, "edToTime")->setTime(QTime(23, 59, 59));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_GT(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), S(" 合计 ")) << "the total row first";
+        // Both her bills were charged today; the total row holds them too.
+        EXPECT_EQ(cellOf(grid, S("操作员"), S("张敏"), S("七七化验费")), S("130.00"));
+        EXPECT_EQ(cellOf(grid, S("操作员"), S("合计"), S("七七化验费")), S("130.00"));
+        EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        // By hand-in the accounting display is off and the class list offers "记账".
+        press(Qt::Key_B, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(child<QRadioButton>(w, "RadioButton2")->isChecked());
+        EXPECT_FALSE(child<QRadioButton>(w, "ckHSXM")->isEnabled());
+        EXPECT_EQ(child<QComboBox>(w, "edZFLBMC")->itemText(2), S("记账"));
+        EXPECT_EQ(grid->model()->rowCount(), 0) << "the mode closes the result";
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        // Enter on a cashier takes her department into the department box.
+        typeInto(child<QComboBox>(w, "edCZY000")->lineEdit(), S("张敏"));
+        press(Qt::Key_Return);
+        settle();
+        const QString dept = db().queryValue(S("SELECT BMMC00 FROM VW_SF_YGBM00 WHERE YGBH00 = 1001")).toString().trimmed();
+        ASSERT_FALSE(dept.isEmpty());
+        EXPECT_EQ(child<QComboBox>(w, "edZXKSMC")->currentText(), dept);
+    });
+}
+
+// The fees still open at a moment: the account bill is listed, the settled one is not; the
+// summary puts its totals row first.
+TEST_F(ClosingRoad, TheUnsettledFeesAtAMomentListTheOpenBill)
+{
+    addHerBills();
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_CX_WJSQKCX"));
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"FrmMZSF_WJSFYCX");
+        EXPECT_FALSE(child<QWidget>(w, "edToDate")->isVisible()) << "one moment";
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(8, 5));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_GT(grid->model()->rowCount(), 0) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cellOf(grid, S("日期"), S("合计"), S("七七化验费")), QString()) << "at 08:05 her account bill was not charged yet";
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(23, 59, 59));
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(cellOf(grid, S("日期"), S("合计"), S("七七化验费")), S("30.00"));
+        EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        w->close();
+        settle();
+
+        click(S("Action_CX_WJSFYHZ"));
+        w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"FrmMZSF_WJSFYHZ");
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(23, 59, 59));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_GT(grid->model()->rowCount(), 0) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), S("合计"));
+        EXPECT_EQ(cellOf(grid, S("费别名称"), S("合计"), S("七七化验费")), S("30.00"));
+    });
+}
+
+// The income by cashier and category asks for a category first; her cash bill counts under "现金".
+TEST_F(ClosingRoad, TheIncomeClassSummaryCountsHerSettledCashBill)
+{
+    addHerBills();
+    start(loginAs(S("5001"), S("5678")), [&] {
+        click(S("Action_TJ_SRFLHZ"));
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"frmMZSF_SRFLHZ_TJ0000");
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(0, 0));
+        child<QTimeEdit>(w, "edToTime")->setTime(QTime(23, 59, 59));
+        answer(ui::Answer::Ok);
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(messages().join(u'\n').contains(S("请先输入统计类别的名称后再进行统计!"))) << messages().join(u'\n').toStdString();
+        auto* category = child<QComboBox>(w, "edTJLBMC");
+        EXPECT_TRUE(category->hasFocus());
+        chooseByKeys(category, S("现金"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        EXPECT_EQ(cellOf(grid, S("操作员"), S("张敏"), S("七七化验费")), S("100.00")) << messages().join(u'\n').toStdString();
+        chooseByKeys(category, S("记账单"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        const QString account = cellOf(grid, S("操作员"), S("张敏"), S("七七化验费"));
+        EXPECT_TRUE(account.isEmpty() || account == u"(none)") << "the account bill is not settled: " << account.toStdString();
+        w->close();
+        settle();
+
+        click(S("Action_TJ_BRLBSRTJB"));
+        w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == u"frmMZSF_BRLBSRTJB");
+        EXPECT_TRUE(child<QRadioButton>(w, "ckALL")->isChecked());
+        child<QTimeEdit>(w, "edFromTime")->setTime(QTime(0, 0));
+        child<QTimeEdit>(w, "edToTime")->setTime(QTime(23, 59, 59));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        grid = child<QTableView>(w, "DBGridEh1");
+        ASSERT_GT(grid->model()->rowCount(), 0) << messages().join(u'\n').toStdString();
+        EXPECT_FALSE(grid->model()->match(grid->model()->index(0, 0), Qt::DisplayRole, S("99"), 1, Qt::MatchExactly).isEmpty())
+            << "the totals row";
+        EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
     });
 }
 

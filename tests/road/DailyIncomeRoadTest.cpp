@@ -29,7 +29,9 @@ protected:
         Road::SetUp();
         const QString today = db().serverNow().date().toString(S("yyyyMMdd"));
         db::SaveScope save(db());
-        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (7868, '七八检验费', '68')"));
+        // Code 58: the demo's invoice items hold 01-08 and 61-70, and the department income
+        // leaves columns 76-86 out.
+        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (7868, '七八检验费', '58')"));
         save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7800001, '七八血常规', 7868)"));
         save.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (78, '岚舟协议')"));
         save.exec(S("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES ('780001', '岚舟第七十八医院', '岚舟七八院', '1')"));
@@ -240,7 +242,7 @@ TEST_F(DailyIncomeRoad, FinanceRunsTheDepartmentIncomeByItem)
         bool named = false;
         for (int c = 0; c < m->columnCount(); ++c)
             named = named || (!grid->isColumnHidden(c) && m->headerData(c, Qt::Horizontal).toString() == S("七八检验费"));
-        EXPECT_TRUE(named) << "column 68 takes invoice item 68's name";
+        EXPECT_TRUE(named) << "column 58 takes invoice item 58's name";
         EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
     });
 }

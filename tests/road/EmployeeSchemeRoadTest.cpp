@@ -144,7 +144,7 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
         refundWholeVisit(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800681")).toString());
         EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功"))) << messages().join(u'\n').toStdString();
         const QString visitNo = row.first().str(u"PJZJLH").trimmed();
-        EXPECT_EQ(employeeBridgeLedger(S("2010|")), QStringList{S("2010|JZJLH=") + visitNo + S("|accepted")});
+        EXPECT_EQ(employeeBridgeLedger(S("2010|")), QStringList{S("2010|JZJLH=") + visitNo + S("|rows=0")});
         EXPECT_EQ(employeeBridgeLedger(S("2005|")),
                   QStringList{S("2005|JZJLH=") + visitNo + S("|JSYWH=") + row.first().str(u"PJSYWH").trimmed() + S("|accepted")});
         QStringList states;

@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
+#include "session/ChargeParameters.h"
 #include "support/PageAssert.h"
 #include "support/ResidentBridgeStandIn.h"
 
@@ -76,6 +77,41 @@ protected:
         QWidget* fee = activeChild();
         EXPECT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmyb")) << messages().join(u'\n').toStdString();
         return fee;
+    }
+
+    // A prescription of 25.20 for the visit, unpaid: with the registration fee the window holds 26.20.
+    QString addPrescription()
+    {
+        const QString rx = db().serverNow().date().toString(S("yyyyMMdd")) + S("691");
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, ZYDJS0, ZYMRCS, "
+                    "YPDLBH, YFBMBH, YSGZH0, YSXM00, SRRQ00, SRSJ00, ZYDJFY, THBZ00) SELECT :rx, '0', '0', BRID00, GHID00, "
+                    "GHH000, '李居民', '女', 0, 0, '0', 210, 3001, '陈立', GHRQ00, '08:30:00', 0, '0' FROM SF_BRXXB0 "
+                    "WHERE GHID00 = :visit"),
+                  {{S("rx"), rx}, {S("visit"), schemes::DemoPanyuResidentPatient}});
+        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
+                    "QZFJE0, THBZ00) VALUES (600691, :rx, 102400, '阿莫西林胶囊', '0.25g*24粒', '盒', 12.60, 2, 1, 0, 0, '0')"),
+                  {{S("rx"), rx}});
+        save.commit();
+        return rx;
+    }
+    // The settlement dialog to come, confirmed by Alt+Q.
+    void confirmSettlement()
+    {
+        nextModal([&](QDialog& settled) {
+            EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+    }
+    void submit()
+    {
+        press(Qt::Key_W, Qt::AltModifier);
+        settle();
+    }
+    QString recordState()
+    {
+        const db::ResultSet row = db().query(S("SELECT CXZT00 FROM SF_PYJMYB"));
+        return row.size() == 1 ? row.first().str(u"CXZT00") : S("%1 rows").arg(row.size());
     }
 
     static QTableView* grid(QWidget* fee) { return child<QTableView>(fee, "SGridSFXM00"); }
@@ -242,19 +278,7 @@ TEST_F(ResidentSchemeRoad, AStoppedResidentIsRefusedAndAPausedOneIsCharged)
 TEST_F(ResidentSchemeRoad, AChargeGoesThroughTheCentreToThePaymentAndTheInvoice)
 {
     recordPrinting();
-    const QString rx = db().serverNow().date().toString(S("yyyyMMdd")) + S("691");
-    {
-        db::SaveScope save(db());
-        save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, ZYDJS0, ZYMRCS, "
-                    "YPDLBH, YFBMBH, YSGZH0, YSXM00, SRRQ00, SRSJ00, ZYDJFY, THBZ00) SELECT :rx, '0', '0', BRID00, GHID00, "
-                    "GHH000, '李居民', '女', 0, 0, '0', 210, 3001, '陈立', GHRQ00, '08:30:00', 0, '0' FROM SF_BRXXB0 "
-                    "WHERE GHID00 = :visit"),
-                  {{S("rx"), rx}, {S("visit"), schemes::DemoPanyuResidentPatient}});
-        save.exec(S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
-                    "QZFJE0, THBZ00) VALUES (600691, :rx, 102400, '阿莫西林胶囊', '0.25g*24粒', '盒', 12.60, 2, 1, 0, 0, '0')"),
-                  {{S("rx"), rx}});
-        save.commit();
-    }
+    const QString rx = addPrescription();
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* fee = openResidentVisit();
         ASSERT_TRUE(fee);
@@ -368,6 +392,66 @@ TEST_F(ResidentSchemeRoad, ADeclinedSettlementIsReversedAtTheCentre)
         press(Qt::Key_Escape);
         settle();
         EXPECT_TRUE(mdi()->subWindowList().isEmpty());
+    });
+}
+
+// Under the half-up rounding with the raise to the jiao, the payment dialog's cash row offers
+// 7.86 as 7.9; the charge is paid, invoiced and joined to the submission.
+TEST_F(ResidentSchemeRoad, TheSelfPaidPartIsOfferedInJiao)
+{
+    addPrescription();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        session::gUseRoundHalfUp = S("Y");
+        session::gRoundUpToJiao = true;
+        QWidget* fee = openResidentVisit();
+        ASSERT_TRUE(fee);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("26.20"));
+        confirmSettlement();
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), S("7.86"));
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(rows->item(0, 1)->text(), S("现金"));
+            EXPECT_EQ(rows->item(0, 3)->text(), S("7.9"));
+            settle();
+            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+            ASSERT_TRUE(ok && ok->isEnabled());
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No); // the next patient
+        submit();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(recordState(), S("1"));
+        session::gUseRoundHalfUp = S("N");
+        session::gRoundUpToJiao = false;
+    });
+}
+
+// The centre pays it all: after the settlement's confirmation no payment dialog comes, the charge
+// is stored, its invoice printed, and the next-patient question closes the window.
+TEST_F(ResidentSchemeRoad, ASettlementTheCentrePaysWhollyNeedsNoPayment)
+{
+    ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript() + S("\n[FN:2004]\nFundPercent=100\n")));
+    addPrescription();
+    recordPrinting();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openResidentVisit();
+        ASSERT_TRUE(fee);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("26.20"));
+        confirmSettlement();
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No); // the next patient
+        submit();
+        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(recordState(), S("1"));
+        const db::ResultSet j = db().query(S("SELECT j.ZFJE00, j.JZJE00 FROM SF_JZB000 j JOIN SF_PYJMYB p ON p.JZDH00 = j.JZDH00"));
+        ASSERT_EQ(j.size(), 1u);
+        EXPECT_EQ(j.first().money(u"ZFJE00").toString(2), S("0.00"));
+        EXPECT_EQ(j.first().money(u"JZJE00").toString(2), S("26.20"));
+        EXPECT_FALSE(printed.empty()) << "the invoice";
     });
 }
 

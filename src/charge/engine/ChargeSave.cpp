@@ -9,6 +9,7 @@
 #include "common/engine/Lookups.h"
 #include "common/engine/MoneyConversions.h"
 #include "invoice/engine/EBillService.h"
+#include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "common/engine/SharedRoutines.h"
 #include "platform/core/Ask.h"
@@ -155,7 +156,11 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
     }
     if (cash > Money()) {
         PaymentRequest::Row row{u"现金"_s, u"人民币"_s, common::RoundMoneyIfSet(cash), 2};
-        if (session::gParamSswutscl == u"Y") {
+        // The scheme windows give the cash row in jiao under the half-up rounding, the base window
+        // under the one-decimal cash rows.
+        const bool jiao = m_entry.schemePolicy().cashRowInJiaoByHalfUp ? session::gUseRoundHalfUp == u"Y"
+                                                                        : session::gParamSswutscl == u"Y";
+        if (jiao) {
             row.amount = session::gRoundUpToJiao ? (cash + Money::fromUnits(490)).rounded(1) : cash.rounded(1);
             row.decimals = 1;
         }
@@ -949,6 +954,28 @@ bool ChargeSave::settleAccount(SaveRun& run, bool settlementAgreed)
 
 namespace {
 
+// A settlement split over invoices: each invoice row in turn, and where there are several the
+// self-pay ratio of each before it.
+void PrintSplitInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 settlementNo)
+{
+    invoice::gInvoiceFormMode = u"1"_s;
+    const db::ResultSet rows = db.query(u"SELECT A.PJH000, A.SFDY00 FROM SF_PJSYQK A, SF_JZB000 B "
+                                         "WHERE B.PJH000 = A.FZPJH0 AND B.JZDH00 = :lvJZDH00 ORDER BY A.PJH000"_s,
+                                        {{u"lvJZDH00"_s, settlementNo}});
+    invoice::gSettlementInvoiceCount = int(rows.size());
+    int k = 1;
+    for (const db::Row& r : rows) {
+        invoice::gCurrentInvoiceNo = r.integer(u"PJH000");
+        if (rows.size() > 1) {
+            const db::ResultSet lines = db.query(u"SELECT ZFBL00 FROM SF_PJSYMX WHERE PJH000 = :pjh"_s,
+                                                 {{u"pjh"_s, invoice::gCurrentInvoiceNo}});
+            const double ratio = lines.empty() ? 0.0 : lines.first().number(u"ZFBL00");
+            ask.tell(session::appTitle(), u"第"_s + QString::number(k++) + u"发票自付比率:"_s + QString::number(ratio * 100) + u"%"_s);
+        }
+        desk.printInvoiceRow(settlementNo);
+    }
+}
+
 // PrintSettlementInvoices: the e-bill, then the invoice on paper or through the invoicing system.
 void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int billServiceMode, qint64 patientId,
                              qint64 settlementNo, const QString& invoiceNo, const session::Operator& cashier)
@@ -959,7 +986,11 @@ void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int
         if (!bill.issued() || !bill.paperInvoiceFollows)
             return;
     }
-    if (session::gInvoiceTypeFlag != u"2" && invoice::InvoicingSystemOn()) {
+    if (session::gInvoiceTypeFlag == u"2") {
+        PrintSplitInvoices(db, ask, desk, settlementNo);
+        return;
+    }
+    if (invoice::InvoicingSystemOn()) {
         invoice::InvoicingSystem kp(db, ask, cashier);
         const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
         kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, kpInvoiceNo, int(session::gKpTransferPrintMode),
@@ -1047,6 +1078,8 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         }
     }
     m_desk.printTreatmentSlips(billNo, v.PatientId);
+    if (m_scheme.afterSlips && SettlementNo != 0 && !m_scheme.afterSlips(SettlementNo))
+        return;
     if (session::parameterValue(u"JK_MZZYSFXZSCXX"_s, u"N,N"_s).startsWith(u'Y') && SettlementNo != 0) {
         // The patient's valid hospital card tells a residents' health card holder.
         const QString card = db.queryValue(u"SELECT ICKH00 FROM IC_YHXX00 WHERE BRID00 = :lvBRID00 AND ZT0000 = '1'"_s,

@@ -126,6 +126,8 @@ public:
     virtual void showCashChange(his::Money cash) = 0;
     // The invoice of a settlement, the settlement statement, the prescription and fee lists; may throw.
     virtual void printInvoices(qint64 settlementNo) = 0;
+    // The invoice row of a split settlement that the invoice values name as the current one.
+    virtual void printInvoiceRow(qint64 settlementNo) { (void)settlementNo; }
     virtual void printSettlementStatement(qint64 settlementNo) = 0;
     virtual void printPrescriptionList(qint64 settlementNo, const QString& registrationNo) = 0;
     virtual void printFeeList(qint64 settlementNo) = 0;
@@ -190,6 +192,8 @@ struct SchemeSaveStep {
     std::function<bool(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo, qint64 paymentDocNo,
                        QString& message, QString& detail)>
         recordWithAccount;
+    // After the treatment slips of a settled save; false ends it there (the window stays open).
+    std::function<bool(qint64 settlementNo)> afterSlips;
 };
 
 class ChargeSave {

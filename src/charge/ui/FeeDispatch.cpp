@@ -373,14 +373,8 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
 
     // 4-6. The scheme bridges: each scheme's own fee window (a placeholder until it is built).
     const auto openScheme = [&](const char* className) {
-        const auto own = schemeOpeners().find(QString::fromLatin1(className));
-        if (own != schemeOpeners().end() && own->second) {
-            result.opened = own->second(row, feeWindowSetup(row, in, result.regKindLimit, card), parent);
-            return result;
-        }
-        std::unique_ptr<QWidget> w(createChargeWindow(QString::fromLatin1(className), parent));
-        showChargeWindow(w.get());
-        result.opened = w.release();
+        result.opened = openSchemeFeeWindow(QString::fromLatin1(className), row,
+                                            feeWindowSetup(row, in, result.regKindLimit, card), parent);
         return result;
     };
     if (session::gUseResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
@@ -396,6 +390,67 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
     // 7. The base fee window.
     result.opened = openBaseFeeWindow(row, in, result.regKindLimit, card, parent);
     return result;
+}
+
+db::ResultSet cardHolderForCorrection(const QString& cardNo)
+{
+    return hisDb().query(QStringLiteral("SELECT B.FBMC00, A.* FROM BM_BRXXB0 A, BM_BRFBB0 B WHERE A.FBBH00 = B.FBBH00"
+                                        " AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card)"),
+                         {{QStringLiteral("card"), cardNo.trimmed()}});
+}
+
+QWidget* openCorrectionForCardHolder(const db::Row& p, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), parent));
+    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), QString::number(p.integer(u"BRID00")));
+    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), QStringLiteral("0"));
+    setChargeWindowText(w.get(), QStringLiteral("edMZH000"), QStringLiteral("0"));
+    setChargeWindowText(w.get(), QStringLiteral("edBRXM00"), p.str(u"BRXM00"));
+    setChargeWindowText(w.get(), QStringLiteral("edXB0000"), p.str(u"BRXB00"));
+    setChargeWindowText(w.get(), QStringLiteral("edCSRQ00"), common::YmdToChineseDate(p.str(u"BRCSRQ")));
+    setChargeWindowText(w.get(), QStringLiteral("edFBBH00"), p.str(u"FBBH00"));
+    setChargeWindowText(w.get(), QStringLiteral("edFBMC00"), p.str(u"FBMC00"));
+    setChargeWindowText(w.get(), QStringLiteral("edBRBLH0"), p.str(u"BRBLH0"));
+    setChargeWindowText(w.get(), QStringLiteral("edGHKS00"), QString());
+    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), QString());
+    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), QStringLiteral("门诊预交金"));
+    setupChargeWindow(w.get(), QStringLiteral("LoadUnsettledFees"), QString::number(p.integer(u"BRID00")));
+    QWidget* shown = w.release();
+    showChargeWindow(shown);
+    return shown;
+}
+
+QWidget* openRefundForWalkInBill(const db::Row& bill, QWidget* parent)
+{
+    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), parent));
+    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), QString::number(bill.integer(u"BRID00")));
+    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), QStringLiteral("0"));
+    setChargeWindowText(w.get(), QStringLiteral("edMZH000"), bill.str(u"MZH000"));
+    setChargeWindowText(w.get(), QStringLiteral("edBRXM00"), bill.str(u"XM0000"));
+    setChargeWindowText(w.get(), QStringLiteral("edXB0000"), QStringLiteral(" "));
+    setChargeWindowText(w.get(), QStringLiteral("edCSRQ00"), QStringLiteral(" "));
+    setChargeWindowText(w.get(), QStringLiteral("edFBBH00"), QStringLiteral("1"));
+    setChargeWindowText(w.get(), QStringLiteral("edFBMC00"), QStringLiteral("自费"));
+    setChargeWindowText(w.get(), QStringLiteral("edBRBLH0"), QStringLiteral("0"));
+    setChargeWindowText(w.get(), QStringLiteral("edGHKS00"), QString());
+    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), QString());
+    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), QStringLiteral("现金结算"));
+    setupChargeWindow(w.get(), QStringLiteral("LoadSettledFees"), QString::number(bill.integer(u"BRID00")));
+    QWidget* shown = w.release();
+    showChargeWindow(shown);
+    return shown;
+}
+
+QWidget* openSchemeFeeWindow(const QString& className, const db::Row& row, const FeeWindowSetup& setup, QWidget* parent)
+{
+    const auto own = schemeOpeners().find(className);
+    if (own != schemeOpeners().end() && own->second)
+        return own->second(row, setup, parent);
+    // A scheme window of a later step: its placeholder says so.
+    std::unique_ptr<QWidget> w(createChargeWindow(className, parent));
+    QWidget* shown = w.release();
+    showChargeWindow(shown);
+    return shown;
 }
 
 FeeWindowSetup feeWindowSetupForRow(const db::Row& row, const DispatchInput& in, int regKindLimit)

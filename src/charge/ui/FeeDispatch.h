@@ -62,6 +62,15 @@ void setSchemeOpener(const QString& className, SchemeOpener opener);
 bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, const QString& insuranceClass,
                                  const QString& cardPatientId, InsuranceCardValues& values, QWidget* parent);
 
+// A scheme's fee window for a visit: its registered opener, else the placeholder of a later step.
+QWidget* openSchemeFeeWindow(const QString& className, const db::Row& row, const FeeWindowSetup& setup, QWidget* parent);
+
+// The correction window for a card holder found without a registration (`cardHolderForCorrection`'s
+// row), and the refund window for a bill charged without one; each shown modeless.
+db::ResultSet cardHolderForCorrection(const QString& cardNo);
+QWidget* openCorrectionForCardHolder(const db::Row& patient, QWidget* parent);
+QWidget* openRefundForWalkInBill(const db::Row& bill, QWidget* parent);
+
 // The set-up a fee window gets from a search row, without an insurance card read.
 FeeWindowSetup feeWindowSetupForRow(const db::Row& row, const DispatchInput& in, int regKindLimit);
 

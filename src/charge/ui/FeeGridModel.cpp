@@ -30,8 +30,11 @@ QVariant FeeGridModel::data(const QModelIndex& index, int role) const
     const FeeLine& l = m_bill.line(index.row());
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return cellText(l, index.column());
-    if (role == Qt::ForegroundRole && l.insItemFlag == QLatin1String("Y"))
-        return QBrush(Qt::red);
+    if (role == Qt::ForegroundRole) {
+        const bool red = m_coloursByRatio ? l.hasItem() && l.selfPayRatio != Fixed4::whole(1) : l.insItemFlag == QLatin1String("Y");
+        if (red)
+            return QBrush(Qt::red);
+    }
     return {};
 }
 

@@ -29,10 +29,13 @@ public:
     void refresh();
     // Runs after a typed cell was stored (the key-up checks).
     std::function<void(int row, int column)> afterEdit;
+    // A line is drawn red by its self-pay ratio other than 1 instead of its insurance-item flag.
+    void setColoursByRatio(bool on) { m_coloursByRatio = on; }
 
 private:
     FeeBill& m_bill;
     int m_rows = 0;
+    bool m_coloursByRatio = false;
 };
 
 } // namespace his::charge

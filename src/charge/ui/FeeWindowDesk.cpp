@@ -88,6 +88,11 @@ void FeeWindowDesk::printInvoices(qint64 settlementNo)
     invoice::PrintSettlementInvoices(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
 }
 
+void FeeWindowDesk::printInvoiceRow(qint64 settlementNo)
+{
+    invoice::PrintOutpatientInvoice(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
+}
+
 void FeeWindowDesk::printSettlementStatement(qint64 settlementNo)
 {
     invoice::PrintSettlementStatement(0, settlementNo);

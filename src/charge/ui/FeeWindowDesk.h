@@ -19,6 +19,7 @@ public:
     bool pay(const PaymentRequest& request, db::SaveScope& scope) override;
     void showCashChange(his::Money cash) override;
     void printInvoices(qint64 settlementNo) override;
+    void printInvoiceRow(qint64 settlementNo) override;
     void printSettlementStatement(qint64 settlementNo) override;
     void printPrescriptionList(qint64 settlementNo, const QString& registrationNo) override;
     void printFeeList(qint64 settlementNo) override;

@@ -709,6 +709,7 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
 
 void TfrmMZSF_FYXX00_REG000::setUp(const FeeWindowSetup& s)
 {
+    m_model->setColoursByRatio(entry().schemePolicy().coloursByRatio);
     m_state.RegKindLimit = s.regKindLimit;
     edcardno->setText(s.insCardNo);
     edXMING0->setText(s.insCardName);

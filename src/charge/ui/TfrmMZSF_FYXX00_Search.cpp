@@ -16,9 +16,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/Dialogs.h"
-#include "server/tables/FeeBills.h"
-#include "server/tables/Orders.h"
-#include "server/tables/Registrations.h"
+#include "VisitSearchSteps.h"
+#include "charge/engine/VisitSearchFilters.h"
 #include "platform/ui/Guard.h"
 #include "session/Parameter.h"
 
@@ -49,30 +48,14 @@ void saySearch(QWidget* parent, const QString& caption, const QString& text)
     ui::message(parent, caption, text, ui::Icon::Question);
 }
 
-bool askSearch(QWidget* parent, const QString& caption, const QString& text)
-{
-    return ui::message(parent, caption, text, ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
-}
-
 QString param(const QString& name, const QString& def)
 {
     return session::gParameter ? session::gParameter->GetCS(name, def) : def;
 }
 
-// The oldest registration date still valid: the charging day starts at 6 in the morning, and a
-// registration stays valid for its own GHYXTS days (plus `extraDays`).
-QString validSinceSql(const QString& dayParam, int extraDays)
-{
-    const QString days = extraDays ? QStringLiteral("(A.GHYXTS + %1)").arg(extraDays) : QStringLiteral("A.GHYXTS");
-    if (hisDb().dialect().isPostgres())
-        return QStringLiteral("TO_CHAR(CAST(:%1 AS DATE) - CAST(%2 AS INT), 'YYYYMMDD')").arg(dayParam, days);
-    return QStringLiteral("STRFTIME('%Y%m%d', DATE(:%1, '-' || %2 || ' days'))").arg(dayParam, days);
-}
+QString chargingDay() { return visitChargingDay(hisDb().serverNow()); }
 
-QString chargingDay()
-{
-    return hisDb().serverNow().addSecs(-6 * 3600).date().toString(Qt::ISODate);
-}
+QString validSinceSql(const QString& dayParam, int extraDays) { return visitValidSinceSql(hisDb(), dayParam, extraDays); }
 
 const char* const GridColumns[][2] = {{"GHH000", "挂号号"}, {"GHRQ00", "挂号日期"}, {"GHKSMC", "挂号科室"},
                                       {"GHLBMC", "挂号类别"}, {"BRBLH0", "病历号"},   {"XM0000", "姓名"},
@@ -249,16 +232,11 @@ void TfrmMZSF_FYXX00_Search::SetMode(const QString& mode)
 {
     Mode = mode;
     SearchCardNo.clear();
-    if (mode == SearchChargeMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 收费处理"));
-    } else if (mode == SearchCorrectionMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 费用更正处理"));
-    } else if (mode == SearchRefundMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 费用退款处理"));
+    if (const QString caption = visitSearchCaption(mode); !caption.isEmpty())
+        setWindowTitle(caption);
+    if (mode == SearchRefundMode) {
         lbFPH000->setVisible(true);
         edFPH000->setVisible(true);
-    } else if (mode == SearchAgencyMode) {
-        setWindowTitle(QStringLiteral("查找门诊病人 -> 代办费处理"));
     }
     btnCFYJD0->setVisible(mode == SearchChargeMode);
 }
@@ -310,25 +288,16 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     }
 
     if (!edFPH000->isHidden() && !edFPH000->text().trimmed().isEmpty()) {
-        bool ok = false;
-        const qint64 invoice = edFPH000->text().trimmed().toLongLong(&ok);
-        if (!ok)
-            throw std::runtime_error(QStringLiteral("'%1'不是有效的整数值").arg(edFPH000->text().trimmed()).toStdString());
-        const db::ResultSet bills = hisDb().query(
-            QStringLiteral("SELECT a.* FROM SF_BRFY00 a, SF_JZB000 b WHERE a.JZDH00 = b.JZDH00 AND b.PJH000 = :lvPJH000"),
-            {{QStringLiteral("lvPJH000"), invoice}});
-        if (bills.empty()) {
-            saySearch(this, QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"));
-            edFPH000->setFocus();
-            return;
-        }
-        const QString regNo = bills.first().str(u"MZH000").trimmed();
-        if (regNo == QLatin1String("0")) {
-            OpenRefundForWalkInBill(bills.first());
+        const InvoiceVisit invoice = lookUpInvoiceVisit(this, edFPH000->text());
+        if (invoice.refundOpened)
+            done(QDialog::Accepted);
+        if (invoice.registrationNo.isEmpty()) {
+            if (!invoice.refundOpened)
+                edFPH000->setFocus();
             return;
         }
         cond << QStringLiteral(" AND A.GHH000 = :fpghh%1");
-        values.append({QStringLiteral("fpghh"), regNo});
+        values.append({QStringLiteral("fpghh"), invoice.registrationNo});
     }
 
     if (!edGHH000->text().trimmed().isEmpty()) {
@@ -379,19 +348,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     // Correction and refund keep visits with open (correction) or settled (refund) documents
     // that were corrected, and visits without any document.
     const auto documentFilter = [&](bool settled) {
-        if (session::gParamSfglgzghd != QLatin1String("Y"))
-            return QString();
-        const QString state = settled ? tables::FeeBills::settled(u"E") : tables::FeeBills::unsettled(u"E");
-        return QStringLiteral(
-                   " AND %3 AND A.GHID00 IN ("
-                   " SELECT Y.ZYGHID FROM YJ_YW0000 Y, SF_BRFY00 E WHERE Y.BRID00 = A.BRID00 AND Y.SFDJH0 = E.DJH000 AND %1"
-                   " AND EXISTS (SELECT 1 FROM YJ_YW0000 Z WHERE Z.ZYGHID = Y.ZYGHID AND %2)"
-                   " UNION SELECT C.GHID00 FROM YF_MZCF00 C, SF_BRFY00 E WHERE C.BRID00 = A.BRID00 AND C.DJH000 = E.DJH000 AND %1"
-                   " AND EXISTS (SELECT 1 FROM YF_MZCF00 Z WHERE Z.GHID00 = C.GHID00 AND Z.BCCFH0 IS NOT NULL)"
-                   " UNION SELECT G.GHID00 FROM VW_SF_BRGH00 G WHERE G.BRID00 = A.BRID00"
-                   " AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 P WHERE P.GHID00 = G.GHID00 AND P.BRID00 = A.BRID00)"
-                   " AND NOT EXISTS (SELECT 1 FROM YJ_YW0000 O WHERE O.ZYGHID = G.GHID00 AND O.BRID00 = A.BRID00))")
-            .arg(state, tables::Orders::aReversal(u"Z"), tables::Registrations::notCancelled(u"A"));
+        return session::gParamSfglgzghd == QLatin1String("Y") ? correctedVisitsFilter(settled) : QString();
     };
 
     QString sql;
@@ -419,9 +376,8 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     if (m_result.empty()) {
         m_result = db::ResultSet();
         if (Mode == SearchCorrectionMode && PageControl->currentWidget() == TabSheetICKH && !card.isEmpty()) {
-            if (askSearch(this, QStringLiteral("继续确认"),
-                    QStringLiteral("系统未找到该病人的挂号信息,是否继续查找该病人的更正信息?")))
-                correctionForCardOnly();
+            if (offerCardHolderCorrection(this, card))
+                done(QDialog::Accepted);
             return;
         }
         saySearch(this, QStringLiteral("提示"), QStringLiteral("没有找到符合条件的记录！"));
@@ -469,74 +425,18 @@ bool TfrmMZSF_FYXX00_Search::rowFuchsia(int row) const
 
 void TfrmMZSF_FYXX00_Search::checkAccountPatient()
 {
-    const db::Row& first = m_result.first();
+    const db::Row first = m_result.first();
     ValidCardNo = cards::GetValidCardNo(first.integer(u"BRID00"));
-    if (first.integer(u"LBBH00") != 0 && SearchCardNo != ValidCardNo && !ValidCardNo.trimmed().isEmpty()
-        && Mode != SearchRefundMode) {
-        if (Mode == SearchChargeMode) {
-            if (!askSearch(this, QStringLiteral("退出确认"),
-                     QStringLiteral("该病人是持卡病人,由于没有输入正确的卡号,\n将不能使用就诊卡的预交金! 是否继续吗?"))) {
-                closeResult();
-                btnSelect->setEnabled(false);
-                return;
-            }
-        } else {
-            closeResult();
-            saySearch(this, QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"));
-            btnSelect->setEnabled(false);
-            return;
-        }
+    if (!acceptAccountCardHolder(this, Mode, first, SearchCardNo, ValidCardNo)) {
+        closeResult();
+        return;
     }
     DBGrid1->setFocus();
 }
 
-bool TfrmMZSF_FYXX00_Search::correctionForCardOnly()
-{
-    const db::ResultSet rs = hisDb().query(
-        QStringLiteral("SELECT B.FBMC00, A.* FROM BM_BRXXB0 A, BM_BRFBB0 B WHERE A.FBBH00 = B.FBBH00"
-                       " AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card)"),
-        {{QStringLiteral("card"), edICKH00->text().trimmed()}});
-    if (rs.empty()) {
-        saySearch(this, QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"));
-        return false;
-    }
-    const db::Row& p = rs.first();
-    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), this));
-    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), QString::number(p.integer(u"BRID00")));
-    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edMZH000"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRXM00"), p.str(u"BRXM00"));
-    setChargeWindowText(w.get(), QStringLiteral("edXB0000"), p.str(u"BRXB00"));
-    setChargeWindowText(w.get(), QStringLiteral("edCSRQ00"), common::YmdToChineseDate(p.str(u"BRCSRQ")));
-    setChargeWindowText(w.get(), QStringLiteral("edFBBH00"), p.str(u"FBBH00"));
-    setChargeWindowText(w.get(), QStringLiteral("edFBMC00"), p.str(u"FBMC00"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRBLH0"), p.str(u"BRBLH0"));
-    setChargeWindowText(w.get(), QStringLiteral("edGHKS00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), QStringLiteral("门诊预交金"));
-    setupChargeWindow(w.get(), QStringLiteral("LoadUnsettledFees"), QString::number(p.integer(u"BRID00")));
-    showChargeWindow(w.release());
-    done(QDialog::Accepted);
-    return true;
-}
-
 void TfrmMZSF_FYXX00_Search::OpenRefundForWalkInBill(const db::Row& bill)
 {
-    std::unique_ptr<QWidget> w(createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), this));
-    setupChargeWindow(w.get(), QStringLiteral("SetPatientId"), QString::number(bill.integer(u"BRID00")));
-    setupChargeWindow(w.get(), QStringLiteral("SetInsuranceRegNo"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edMZH000"), bill.str(u"MZH000"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRXM00"), bill.str(u"XM0000"));
-    setChargeWindowText(w.get(), QStringLiteral("edXB0000"), QStringLiteral(" "));
-    setChargeWindowText(w.get(), QStringLiteral("edCSRQ00"), QStringLiteral(" "));
-    setChargeWindowText(w.get(), QStringLiteral("edFBBH00"), QStringLiteral("1"));
-    setChargeWindowText(w.get(), QStringLiteral("edFBMC00"), QStringLiteral("自费"));
-    setChargeWindowText(w.get(), QStringLiteral("edBRBLH0"), QStringLiteral("0"));
-    setChargeWindowText(w.get(), QStringLiteral("edGHKS00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edGHLB00"), QString());
-    setChargeWindowText(w.get(), QStringLiteral("edBRLB00"), QStringLiteral("现金结算"));
-    setupChargeWindow(w.get(), QStringLiteral("LoadSettledFees"), QString::number(bill.integer(u"BRID00")));
-    showChargeWindow(w.release());
+    openRefundForWalkInBill(bill, this);
     done(QDialog::Accepted);
 }
 
@@ -656,12 +556,7 @@ bool TfrmMZSF_FYXX00_Search::eventFilter(QObject* watched, QEvent* event)
                 return false;
             auto* edit = static_cast<QLineEdit*>(watched);
             if (edit->text().trimmed().isEmpty()) {
-                if (edit == edGHH000)
-                    edBRBLH0->setFocus();
-                else if (edit == edBRBLH0)
-                    (!edFPH000->isHidden() ? edFPH000 : edGHH000)->setFocus();
-                else
-                    edGHH000->setFocus();
+                moveFromEmptyNumberEdit(edit, edGHH000, edBRBLH0, edFPH000);
             } else if (btnFidnByTwo->isEnabled()) {
                 ui::guard(this, [this] { SearchRegistrations(); });
             }

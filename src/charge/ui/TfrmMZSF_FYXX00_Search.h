@@ -70,7 +70,6 @@ private:
     void fillGrid();
     void checkAccountPatient();
     void updateSearchButtons();
-    bool correctionForCardOnly();
     void choose();
 
     db::ResultSet m_result;

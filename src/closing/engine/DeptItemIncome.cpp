@@ -1,5 +1,7 @@
 #include "DeptItemIncome.h"
 
+#include <algorithm>
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
@@ -161,24 +163,22 @@ const ReportDescription& deptItemIncomeReportTD()
 
 QHash<QString, QString> deptItemCaptions(db::Connection& db, qint64 batch, const QString& level, bool reduced)
 {
-    QHash<QString, QString> out;
     const QString lv = level.trimmed();
-    if (reduced && lv == u"0") {
-        for (const db::Row& r : db.query(S("SELECT BH0000, XMMC00 FROM BM_FPXM00")))
-            if (const QString code = r.str(u"BH0000").trimmed(); code.size() == 2)
+    // The shared read knows the accounting levels only (any other level reads as "1"), so the
+    // invoice items are read here.
+    if (lv == u"1" || lv == u"2")
+        return numberedCaptions(db.query(accountingItemCaptionSql(lv), {{S("lvID0000"), batch}}));
+    QHash<QString, QString> out;
+    if (reduced) {
+        for (const db::Row& r : db.query(S("SELECT BH0000, XMMC00 FROM BM_FPXM00 ORDER BY FPXMID")))
+            if (const QString code = r.str(u"BH0000").trimmed(); code.size() == 2 && !out.contains(code))
                 out.insert(code, r.str(u"XMMC00").trimmed());
         return out;
     }
-    const QString names = lv == u"1"   ? S("SELECT YJHSBH AS CODE, HSXMMC AS MC FROM VW_BM_YJHSXM")
-                          : lv == u"2" ? S("SELECT EJHSBH AS CODE, HSXMMC AS MC FROM VW_BM_EJHSXM")
-                                       : S("SELECT BH0000 AS CODE, XMMC00 AS MC FROM BM_FPXM00");
-    QHash<QString, QString> byCode;
-    for (const db::Row& r : db.query(names))
-        byCode.insert(r.str(u"CODE").trimmed(), r.str(u"MC").trimmed());
-    for (const db::Row& r : db.query(S("SELECT BH0000, GHKSMC FROM BM_GHKSTJ_KSDY00 WHERE ID0000 = :id"), {{S("id"), batch}}))
-        if (const auto it = byCode.find(r.str(u"GHKSMC").trimmed()); it != byCode.end())
-            out.insert(r.str(u"BH0000").trimmed(), it.value());
-    return out;
+    // Two invoice items of one code: the first by id names the column.
+    return numberedCaptions(db.query(S("SELECT b.BH0000, a.XMMC00 AS GHKSMC FROM BM_GHKSTJ_KSDY00 b JOIN BM_FPXM00 a ON a.BH0000 = TRIM(b.GHKSMC) "
+                                       "WHERE b.ID0000 = :lvID0000 ORDER BY a.FPXMID"),
+                                     {{S("lvID0000"), batch}}));
 }
 
 QString DeptIncomeLine::text() const
@@ -221,6 +221,14 @@ std::vector<bool> emptyResultFields(const db::ResultSet& rows)
     if (!empty.empty())
         empty[0] = false;
     return empty;
+}
+
+int deptSplitColumnGroups(int shownColumns, int columnsPerPage, bool reduced)
+{
+    const int columns = reduced ? shownColumns : shownColumns - 1;
+    if (columnsPerPage <= 0)
+        return 1;
+    return std::max(1, (columns + columnsPerPage - 1) / columnsPerPage);
 }
 
 QString deptItemPrintTitle(const ReportInputs& in, bool reduced)

@@ -35,6 +35,10 @@ DeptIncomeLine deptIncomeLine(db::Connection& db, const reports::ReportInputs& i
 // The reduced window hides every field after the first whose text is empty in all rows.
 std::vector<bool> emptyResultFields(const db::ResultSet& rows);
 
+// The split print's column groups: the full window's shown columns less the label column, the
+// reduced window's all of them, over the columns a page, rounded up (at least one).
+int deptSplitColumnGroups(int shownColumns, int columnsPerPage, bool reduced);
+
 // Print texts.
 QString deptItemPrintTitle(const reports::ReportInputs& in, bool reduced);
 QString deptItemPrintFooter(const QDate& today);

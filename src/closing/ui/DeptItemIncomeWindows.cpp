@@ -91,8 +91,9 @@ bool TFrmZYSF_KSHSXMSR::splits() const
 
 bool TFrmZYSF_KSHSXMSR::layOutDeptSplit(printing::GridSheet& sheet) const
 {
-    return reports::SplitPrintSheet(sheet, splitSource(), splitTexts(*this, false), session::gSubReportSplitRows,
-                                    session::gSubReportSplitColumns);
+    const reports::SplitSource source = splitSource();
+    return reports::SplitPrintSheet(sheet, source, splitTexts(*this, false), session::gSubReportSplitRows, session::gSubReportSplitColumns,
+                                    deptSplitColumnGroups(int(source.titles.size()), session::gSubReportSplitColumns, false));
 }
 
 void TFrmZYSF_KSHSXMSR::BtnPrintClick()
@@ -150,8 +151,9 @@ void TFrmMZSF_KSHSXMSR_TD::afterStatistic()
 
 bool TFrmMZSF_KSHSXMSR_TD::layOutDeptSplit(printing::GridSheet& sheet) const
 {
-    return reports::SplitPrintSheet(sheet, splitSource(), splitTexts(*this, true), session::gSubReportSplitRows,
-                                    session::gSubReportSplitColumns);
+    const reports::SplitSource source = splitSource();
+    return reports::SplitPrintSheet(sheet, source, splitTexts(*this, true), session::gSubReportSplitRows, session::gSubReportSplitColumns,
+                                    deptSplitColumnGroups(int(source.titles.size()), session::gSubReportSplitColumns, true));
 }
 
 void TFrmMZSF_KSHSXMSR_TD::BtnPrintClick()

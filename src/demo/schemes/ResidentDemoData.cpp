@@ -12,7 +12,8 @@ QString residentBridgeDemoScript()
     const std::tuple<const char*, const char*, const char*, const char*> people[] = {
         {DemoPanyuResidentIdNo, "JM0691", "1", "李居民"},
         {DemoPanyuResidentPausedIdNo, "JM0692", "2", "周暂停"},
-        {DemoPanyuResidentStoppedIdNo, "JM0693", "3", "吴终止"}};
+        {DemoPanyuResidentStoppedIdNo, "JM0693", "3", "吴终止"},
+        {DemoPanyuResidentPackageIdNo, "JM0694", "1", "陈门特"}};
     for (const auto& [id, card, state, name] : people)
         script += QStringLiteral("[PERSON:%1]\nGMSFHM=%1\nZKBH=%2\nXM=%4\nXB=1\nCSRQ=19500101\nRYLB=6\nZYYILCBRQ=20100101\n"
                                  "ZYYILCBZT=%3\nZYYLKBJE=800.00\nJISFS=1\n[DISEASES:%1]\nCount=2\n"
@@ -37,7 +38,8 @@ void seedResidentDemoData(db::Connection& c)
     const std::tuple<qint64, const char*, const char*, const char*> people[] = {
         {DemoPanyuResidentPatient, "李居民", DemoPanyuResidentIdNo, "0691"},
         {DemoPanyuResidentPausedPatient, "周暂停", DemoPanyuResidentPausedIdNo, "0692"},
-        {DemoPanyuResidentStoppedPatient, "吴终止", DemoPanyuResidentStoppedIdNo, "0693"}};
+        {DemoPanyuResidentStoppedPatient, "吴终止", DemoPanyuResidentStoppedIdNo, "0693"},
+        {DemoPanyuResidentPackagePatient, "陈门特", DemoPanyuResidentPackageIdNo, "0694"}};
     for (const auto& [id, name, idNo, no] : people) {
         c.exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBBRLB, BRZJBH, BRZTQK) "
                               "VALUES (:id, :record, :name, '男', '19500101', :fee, 'J', '0', :idNo, '居民')"),
@@ -81,6 +83,28 @@ void seedResidentDemoData(db::Connection& c)
     c.exec(QStringLiteral("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, GFJE00, "
                           "QZFJE0, THBZ00) VALUES (600692, :rx, 102800, '板蓝根颗粒', '10g*20袋', '袋', 11.00, 2, 1, 0, 0, '0')"),
            {{QStringLiteral("rx"), rx}});
+    // A cabinet package of the western pharmacy that the residents' special outpatient uploads as
+    // its three parts (the pharmacy's amoxicillin, cefixime and ibuprofen).
+    c.exec(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, YPBM00, PYSM00, WBSM00, LBBH00, KCDW00, JLDW00, MZFYDW, "
+                          "ZYFYDW, K2J000, M2J000, Z2J000, LSJ000, GJJ000, MZDJ00, DPDJ00, SJDJ00) VALUES (:id, :name, '1套', "
+                          "'GMTC', 'GMTC', 'GMTC', '0', '套', '套', '套', '套', 1, 1, 1, 57.70, 43.60, '0', '0', '0')"),
+           {{QStringLiteral("id"), DemoCabinetPackageDrug}, {QStringLiteral("name"), QStringLiteral("感冒套餐")}});
+    c.exec(QStringLiteral("INSERT INTO YF_YPCF00 (YFBMBH, GZBH00, YPNM00, FLAG00, SFSCYB, SL0000, LSJ000) VALUES "
+                          "(211, 'GZ01', :pack, '1', '1', 1, NULL), (211, 'GZ01', 102400, '0', '0', 1, NULL), "
+                          "(211, 'GZ01', 102500, '0', '0', 1, NULL), (211, 'GZ01', 102600, '0', '0', 1, NULL)"),
+           {{QStringLiteral("pack"), DemoCabinetPackageDrug}});
+    // The special-outpatient resident's prescription: one package.
+    const QString packRx = today + QStringLiteral("694");
+    c.exec(QStringLiteral("INSERT INTO YF_MZCF00 (CFLSH0, SFXJJZ, CFZT00, BRID00, GHID00, GHH000, BRXM00, XB0000, ZYDJS0, ZYMRCS, "
+                          "YPDLBH, YFBMBH, YSGZH0, YSXM00, SRRQ00, SRSJ00, ZYDJFY, THBZ00) VALUES (:rx, '0', '0', :patient, "
+                          ":patient, :reg, '陈门特', '男', 0, 0, '0', 211, 3001, '陈立', :today, '09:50:00', 0, '0')"),
+           {{QStringLiteral("rx"), packRx},
+            {QStringLiteral("patient"), DemoPanyuResidentPackagePatient},
+            {QStringLiteral("reg"), today + QStringLiteral("0694")},
+            {QStringLiteral("today"), today}});
+    c.exec(QStringLiteral("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZHL000, ZFBL00, "
+                          "GFJE00, QZFJE0, THBZ00) VALUES (600694, :rx, :pack, '感冒套餐', '1套', '套', 57.70, 1, 1, 1, 0, 0, '0')"),
+           {{QStringLiteral("rx"), packRx}, {QStringLiteral("pack"), DemoCabinetPackageDrug}});
 }
 
 } // namespace his::schemes

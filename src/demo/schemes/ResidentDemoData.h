@@ -19,6 +19,13 @@ inline constexpr qint64 DemoPanyuResidentStoppedPatient = 800693;
 inline constexpr auto DemoPanyuResidentIdNo = "440126195001012222";
 inline constexpr auto DemoPanyuResidentPausedIdNo = "440126195201013333";
 inline constexpr auto DemoPanyuResidentStoppedIdNo = "440126195301014444";
+// A resident at the special outpatient whose doctor prescribed the cabinet package below.
+inline constexpr qint64 DemoPanyuResidentPackagePatient = 800694;
+inline constexpr auto DemoPanyuResidentPackageIdNo = "440126195401015555";
+
+// The western pharmacy's cabinet package of three parts (a box of each), uploaded by the
+// residents' special outpatient as its parts.
+inline constexpr qint64 DemoCabinetPackageDrug = 109701;
 
 void seedResidentDemoData(db::Connection& c);
 // The stand-in's script for the demo residents (the HNBridge.ini of the workstation folder).

@@ -158,6 +158,21 @@ void seedTemplateDemoData(db::Connection& c)
     param(c, 104, 7, "YG", 6, 1, "SELECT ZWXM00, YGBH00, PYSM00, WBSM00 FROM BM_YGBM00 ORDER BY YGBH00");
     row(c, "T_SQLLIST", 104, {{S("F_SEQUENCE"), 1}, {S("F_NAMECN"), S("全部科室")}, {S("F_SQL"), S("SELECT BMMC00 FROM BM_BMBM00")}});
     menuEntry(c, 104, "参数示例");
+
+    // 105: the Panyu employees' special-outpatient settlement slip, fed from VW_SF_PYYBDJ
+    // (SF_HFLJCYBJSDZDY = 105 turns it on).
+    row(c, "T_CTLTEMP", 105,
+        {{S("F_TEMPTYPE"), 2}, {S("F_NAMECN"), S("番禺医保门特结算单")}, {S("F_WIDTH"), 210}, {S("F_HEIGHT"), 100},
+         {S("F_DATASRC"), S("1")}, {S("F_MODEL"), S("0")}, {S("F_MENUSHOW"), 0}});
+    row(c, "T_CTLLABEL", 105, text(1, "番禺医保门特结算单", "", 100, 80, 1900, 16, "10", 2));
+    const std::pair<const char*, const char*> slip[] = {{"姓名：", "BRXM00"},   {"就医登记号：", "PJZJLH"},
+                                                        {"结算业务号：", "PJSYWH"}, {"总金额：", "PZJE00"},
+                                                        {"统筹支付：", "SBZFJE"},   {"个人自付：", "ZFJE00"}};
+    for (int i = 0; i < 6; ++i) {
+        const int top = 200 + i / 2 * 120, left = i % 2 == 0 ? 150 : 1050;
+        row(c, "T_CTLLABEL", 105, text(2 + 2 * i, slip[i].first, "", left, top, 300));
+        row(c, "T_CTLEDIT", 105, edit(3 + 2 * i, slip[i].second, left + 300, top, 500));
+    }
 }
 
 } // namespace his::templates

@@ -265,6 +265,8 @@ QString GetHnHisBridgeDiseaseItemKind(const QString& code)
     return d ? d->itemKind : QString();
 }
 
+QString HnHisBridgeHospitalNo() { return siIni().readString(QStringLiteral("LOGIN"), QStringLiteral("YYBH")); }
+
 bool PrepareHnHisBridge(Ask& ask, db::Connection& db)
 {
     session::EmployeeInsurance& e = session::employeeInsurance();

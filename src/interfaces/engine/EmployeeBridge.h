@@ -58,6 +58,8 @@ void LoadHnHisBridgeDiseases(db::Connection& db);
 QString GetHnHisBridgeDiseaseName(const QString& code);
 QString GetHnHisBridgeDiseaseItemKind(const QString& code);
 
+// gHisBridgeHospitalNo: YYBH of si.ini's LOGIN, the hospital the settlement is sent for.
+QString HnHisBridgeHospitalNo();
 // Once per run: table, login and dictionary; true when the bridge is ready (gHisBridgeReady).
 bool PrepareHnHisBridge(Ask& ask, db::Connection& db);
 

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
 #include <atomic>
@@ -516,9 +517,13 @@ int Connection::runOnce(const QString& sql, const Params& params, ResultSet* row
     if (rows) {
         const QSqlRecord rec = q.record();
         QStringList columns;
-        for (int i = 0; i < rec.count(); ++i)
+        std::vector<bool> decimal;
+        for (int i = 0; i < rec.count(); ++i) {
             columns.append(rec.fieldName(i).toUpper());
+            decimal.push_back(rec.field(i).metaType().id() == QMetaType::Double);
+        }
         ResultSet rs(columns);
+        rs.setDecimalColumns(std::move(decimal));
         const int n = rec.count();
         while (q.next()) {
             std::vector<Value> row;

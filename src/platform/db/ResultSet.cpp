@@ -52,6 +52,18 @@ void ResultSet::append(std::vector<Value> values)
     m_rows.push_back(std::move(row));
 }
 
+bool ResultSet::decimalColumn(int column) const
+{
+    if (column >= 0 && size_t(column) < m_decimal.size())
+        return m_decimal[size_t(column)];
+    for (const Row& r : m_rows) {
+        const Value v = r.at(column);
+        if (!v.isNull())
+            return std::holds_alternative<double>(v.variant()) || std::holds_alternative<Money>(v.variant());
+    }
+    return false;
+}
+
 void ResultSet::appendRows(const ResultSet& more)
 {
     m_rows.insert(m_rows.end(), more.m_rows.begin(), more.m_rows.end());

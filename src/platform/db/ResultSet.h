@@ -54,9 +54,23 @@ public:
     // The rows of a later page of the same query.
     void appendRows(const ResultSet& more);
 
+    // Whether a column holds numbers with decimals (amounts, ratios): as the database typed it
+    // where the driver tells (PostgreSQL's NUMERIC arrives as exact text), else by its first
+    // non-NULL value.
+    bool decimalColumn(int column) const;
+    void setDecimalColumns(std::vector<bool> decimal) { m_decimal = std::move(decimal); }
+    // The same columns, and what is known of their types, without rows.
+    ResultSet withoutRows() const
+    {
+        ResultSet r(m_columns);
+        r.m_decimal = m_decimal;
+        return r;
+    }
+
 private:
     std::shared_ptr<const QStringList> m_columns;
     std::vector<Row> m_rows;
+    std::vector<bool> m_decimal;   // empty: not told
 };
 
 } // namespace his::db

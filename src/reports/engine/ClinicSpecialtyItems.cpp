@@ -62,6 +62,14 @@ ReportDescription makeSpecialtyItems()
     };
     d.columns = {{S("BMBH00"), {}, 0, true}, {S("ID0000"), {}, 0, true}, {S("XMMC00"), S("项目名称"), 20, false},
                  {S("SFJE00"), S("单价"), 8, true}, {S("XMHJ00"), S("合计"), 0, false}};
+    // Counted quantities show as whole numbers; the unit price stays an amount.
+    d.adjustColumns = [](const ReportInputs& in, const StatisticResult&, std::vector<ResultColumn>& columns) {
+        if (in.value(S("ckSLTJ")) != u"0")
+            return;
+        for (ResultColumn& c : columns)
+            if (c.amount && c.field.compare(S("SFJE00"), Qt::CaseInsensitive) != 0)
+                c.count = true;
+    };
     FilterDef specialty;
     specialty.objectName = S("edZXKSMC");
     specialty.label = S("专科");

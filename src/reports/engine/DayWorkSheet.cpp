@@ -102,6 +102,23 @@ DayWorkSummary dayWorkSummary(db::Connection& db, const QDate& from, const QDate
     return s;
 }
 
+QHash<QString, Money> dayWorkColumnSums(const db::ResultSet& rows)
+{
+    // Each count column and the name column of the list it belongs to.
+    static const std::pair<const char*, const char*> lists[] = {
+        {"ZYBRS0", "BMMC00"}, {"NICU00", "BMMC00"}, {"ZYYJBL", "BMMC00"}, {"ZYTJBL", "BMMC00"}, {"ZYWZBR", "BMMC00"},
+        {"ZYSWRS", "BMMC00"}, {"ZYZDCY", "BMMC00"}, {"MZGHS0", "BMMC01"}, {"JCSL00", "MZJCLB"}};
+    QHash<QString, Money> sums;
+    for (const auto& [column, name] : lists) {
+        Money sum;
+        for (const db::Row& r : rows)
+            if (r.str(QString::fromLatin1(name)).trimmed() != u"合计")
+                sum += r.money(QString::fromLatin1(column));
+        sums.insert(QString::fromLatin1(column), sum);
+    }
+    return sums;
+}
+
 QString dayWorkPeriodText(const QDate& from, const QDate& to)
 {
     return from.toString(S("yyyy年MM月dd日")) + S("--") + to.toString(S("yyyy年MM月dd日"));

@@ -3,7 +3,11 @@
 #include "ReportDescription.h"
 #include "StatisticRun.h"
 
+#include "platform/core/Money.h"
+#include "platform/db/ResultSet.h"
+
 #include <QDate>
+#include <QHash>
 
 namespace his::reports {
 
@@ -19,6 +23,10 @@ struct DayWorkSummary {
     QString error;
 };
 DayWorkSummary dayWorkSummary(db::Connection& db, const QDate& from, const QDate& to);
+
+// The grid's footer: each count column summed over its own list's department lines. A list's
+// "合计" line is left out, so the footer equals it rather than doubling it.
+QHash<QString, Money> dayWorkColumnSums(const db::ResultSet& rows);
 
 // "2024年03月01日--2024年03月03日".
 QString dayWorkPeriodText(const QDate& from, const QDate& to);

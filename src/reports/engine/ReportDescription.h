@@ -168,6 +168,9 @@ struct ReportDescription {
     QString chooserCaption = QStringLiteral("显示设置(&O)");
     // Whether the period has times besides its dates.
     bool periodTimes = true;
+    // One moment instead of a period: the from-date and time go to AS_TJRQ00 and AS_TJSJ00, and
+    // the to-pickers are hidden.
+    bool singleMoment = false;
     // The period line of the prints, when not periodLine(); of the list print or the special
     // print alone, when they differ.
     std::function<QString(const ReportInputs&)> periodText;

@@ -13,10 +13,15 @@ StatisticRun::StatisticRun(db::Connection& db, const ReportDescription& descript
 QHash<QString, QString> StatisticRun::procedureInputs(const ReportDescription& d, const ReportInputs& in)
 {
     QHash<QString, QString> p;
-    p.insert(S("AS_KSRQ00"), in.fromDate.toString(S("yyyyMMdd")));
-    p.insert(S("AS_KSSJ00"), in.fromTime.toString(S("HH:mm:ss")));
-    p.insert(S("AS_JSRQ00"), in.toDate.toString(S("yyyyMMdd")));
-    p.insert(S("AS_JSSJ00"), in.toTime.toString(S("HH:mm:ss")));
+    if (d.singleMoment) {
+        p.insert(S("AS_TJRQ00"), in.fromDate.toString(S("yyyyMMdd")));
+        p.insert(S("AS_TJSJ00"), in.fromTime.toString(S("HH:mm:ss")));
+    } else {
+        p.insert(S("AS_KSRQ00"), in.fromDate.toString(S("yyyyMMdd")));
+        p.insert(S("AS_KSSJ00"), in.fromTime.toString(S("HH:mm:ss")));
+        p.insert(S("AS_JSRQ00"), in.toDate.toString(S("yyyyMMdd")));
+        p.insert(S("AS_JSSJ00"), in.toTime.toString(S("HH:mm:ss")));
+    }
     for (const FilterDef& f : d.filters) {
         if (f.parameter.isEmpty())
             continue;
@@ -144,7 +149,7 @@ QString accountingItemCaptionSql(const QString& level)
 StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep)
 {
     StatisticResult out = all;
-    out.rows = db::ResultSet(all.rows.columns());
+    out.rows = all.rows.withoutRows();
     for (const db::Row& r : all.rows) {
         if (!keep(r))
             continue;
@@ -205,13 +210,7 @@ std::vector<ResultColumn> resultColumns(const ReportDescription& d, const Statis
         ResultColumn c;
         c.field = fields[i];
         c.caption = c.field;
-        for (const db::Row& r : result.rows) {
-            const db::Value v = r.at(i);
-            if (v.isNull())
-                continue;
-            c.amount = std::holds_alternative<double>(v.variant()) || std::holds_alternative<Money>(v.variant());
-            break;
-        }
+        c.amount = result.rows.decimalColumn(i);
         bool ruled = false, count = false;
         for (const ColumnRule& rule : d.columns) {
             if (rule.field.compare(c.field, Qt::CaseInsensitive) != 0)

@@ -135,9 +135,12 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
         t->setDisplayFormat(S("HH:mm:ss"));
     queryRow->addWidget(edFromDate);
     queryRow->addWidget(edFromTime);
-    queryRow->addWidget(new QLabel(S("至"), GroupBox1));
+    auto* until = new QLabel(S("至"), GroupBox1);
+    queryRow->addWidget(until);
     queryRow->addWidget(edToDate);
     queryRow->addWidget(edToTime);
+    for (QWidget* w : {static_cast<QWidget*>(until), static_cast<QWidget*>(edToDate), static_cast<QWidget*>(edToTime)})
+        w->setHidden(m_d.singleMoment);
 
     auto* resultPanel = new QWidget(this);
     resultPanel->setObjectName(S("Panel2"));
@@ -179,7 +182,7 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     m_model = new ReportResultModel(this);
     m_model->setRedField(m_d.redRowField);
     edFromTime->setVisible(m_d.periodTimes);
-    edToTime->setVisible(m_d.periodTimes);
+    edToTime->setVisible(m_d.periodTimes && !m_d.singleMoment);
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
     DBGridEh1->setModel(m_model);

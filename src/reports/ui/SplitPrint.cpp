@@ -41,14 +41,14 @@ QString valueAt(const SplitSource& s, int record, int column)
 
 } // namespace
 
-bool SplitPrintSheet(GridSheet& sheet, const SplitSource& s, const SplitTexts& t, int R, int C)
+bool SplitPrintSheet(GridSheet& sheet, const SplitSource& s, const SplitTexts& t, int R, int C, int columnGroups)
 {
     if (!splitSettingsUsable(R, C))
         return false;
     const int n = int(s.values.size());
     const int m = int(s.titles.size());
     const int P = (n + R - 1) / R;
-    const int G = m / C + 1;
+    const int G = columnGroups > 0 ? columnGroups : m / C + 1;
     sheet.MaxCol = C + 1;
     sheet.MaxRow = std::max(1, (R + 4) * P * G);
     bordersFromRow3(sheet);

@@ -24,9 +24,10 @@ struct SplitTexts {
 
 // A wide grid as page blocks side by side on the sheet, each repeating the label column, with
 // rowsPerPage records and columnsPerPage data columns a page. False (nothing laid out) when the
-// settings are unusable: the caller shows "拆分打印失败!".
+// settings are unusable: the caller shows "拆分打印失败!". The column groups are
+// columns / columnsPerPage + 1 unless the caller counts them (columnGroups above 0).
 bool SplitPrintSheet(printing::GridSheet& sheet, const SplitSource& source, const SplitTexts& texts, int rowsPerPage,
-                     int columnsPerPage);
+                     int columnsPerPage, int columnGroups = 0);
 // The same with the first F grid columns fixed on every page, the font size S and A3 pages
 // (landscape when the switch is on); page numbers read "第 n 页,共 t 页".
 bool SplitPrintSheetFixed(printing::GridSheet& sheet, const SplitSource& source, const SplitTexts& texts, int rowsPerPage,

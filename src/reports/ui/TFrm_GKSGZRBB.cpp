@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
+#include "printing/ui/GridFooterRow.h"
 #include "printing/ui/GridLayouts.h"
 #include "printing/ui/ReportDesigner.h"
 #include "printing/ui/TfrmPrintGrid.h"
@@ -95,7 +96,9 @@ TFrm_GKSGZRBB::TFrm_GKSGZRBB(QWidget* parent) : QWidget(parent)
     LblRYRS->setObjectName(S("LblRYRS"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    DBGridEh1Footer = new printing::GridFooterRow(*DBGridEh1, this);
     layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(DBGridEh1Footer);
     layout->addWidget(LblRYRS);
     closeData();
 
@@ -143,6 +146,7 @@ void TFrm_GKSGZRBB::closeData()
         titles << S(title);
     }
     m_model->setRows(db::ResultSet(fields), titles);
+    DBGridEh1Footer->clearFooters();
     LblRYRS->clear();
 }
 
@@ -170,6 +174,11 @@ void TFrm_GKSGZRBB::BtnQueryClick()
         rows.append(std::move(values));
     }
     m_model->setRows(rows, titles);
+    QHash<QString, printing::GridFooter> footers;
+    const QHash<QString, Money> sums = dayWorkColumnSums(rows);
+    for (auto it = sums.begin(); it != sums.end(); ++it)
+        footers.insert(it.key(), printing::footerSum(it.value()));
+    DBGridEh1Footer->setFooters(footers);
     const DayWorkSummary s = dayWorkSummary(hisDb(), from, to);
     if (!s.ok) {
         ui::ShowMessageForm(QString(), S("统计综合信息数据出错") + s.error);
@@ -201,7 +210,7 @@ QString TFrm_GKSGZRBB::printLine() const
 
 void TFrm_GKSGZRBB::BtnPrintClick()
 {
-    printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended), session::gHospitalShortName + S("各科工作日报表"),
+    printing::PrintGridSheet(DBGridEh1Footer->source(), session::gHospitalShortName + S("各科工作日报表"),
                              periodText(), printLine(), {}, {}, {}, this);
 }
 

@@ -12,6 +12,7 @@ class QPushButton;
 class QTableView;
 
 namespace his::printing {
+class GridFooterRow;
 class ResultSetModel;
 class TDBgridEhAgent;
 }
@@ -44,6 +45,8 @@ public:
     QPushButton *BtnQuery = nullptr, *BtnOption = nullptr, *BtnPrint = nullptr, *BtnFr3 = nullptr, *BtnExit = nullptr;
     QTableView* DBGridEh1 = nullptr;
     QLabel* LblRYRS = nullptr;
+    // The column sums under the grid.
+    printing::GridFooterRow* DBGridEh1Footer = nullptr;
     printing::TDBgridEhAgent* DBgridEhAgent1 = nullptr;
 
 protected:

@@ -1,8 +1,8 @@
 #include "EmployeeSubmission.h"
 
 #include "EmployeeVisit.h"
+#include "SchemeSubmission.h"
 #include "charge/engine/FeeBill.h"
-#include "platform/db/StoredProc.h"
 #include "interfaces/engine/EmployeeBridge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -25,13 +25,6 @@ QString rxClassOf(const QString& source, const QString& before)
     return before;
 }
 
-// The mismatch test in whole fen: a difference under five fen is the same total.
-bool sameTotal(Money a, Money b)
-{
-    const Money d = a > b ? a - b : b - a;
-    return d < Money::fromFen(5);
-}
-
 } // namespace
 
 QString doctorPermitNo(db::Connection& db, qint64 doctorId)
@@ -43,9 +36,11 @@ QString doctorPermitNo(db::Connection& db, qint64 doctorId)
     return no.isEmpty() ? QStringLiteral("12345") : no;
 }
 
-bool EmployeeSubmission::settles(Money billTotal) const
+std::optional<PanyuSettledSums> EmployeeSubmission::sums() const
 {
-    return m_settlement && sameTotal(m_settlement->ZYZJE, billTotal);
+    if (!m_settlement)
+        return std::nullopt;
+    return PanyuSettledSums{m_settlement->visitRecordNo, m_settlement->settleBusinessNo, m_settlement->ZYZJE, m_settlement->SBZFJE};
 }
 
 EmployeeVisitCopy EmployeeVisitCopy::fromSession()
@@ -171,7 +166,7 @@ SubmitOutcome EmployeeSubmission::submit(const SubmissionInput& in)
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), Icon::Critical);
         return withdraw() ? SubmitOutcome::Withdrawn : SubmitOutcome::Stranded;
     }
-    if (!sameTotal(s.ZYZJE, in.windowTotal)) {
+    if (!schemeSameTotal(s.ZYZJE, in.windowTotal)) {
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + s.ZYZJE.plainText() + QStringLiteral(" 与本次收费金额：") +
                                              in.windowTotal.plainText() +
                                              QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
@@ -227,10 +222,7 @@ bool EmployeeSubmission::record(const SubmissionInput& in)
 
 void EmployeeSubmission::dropMark()
 {
-    db::SaveScope save(m_db);
-    save.exec(QStringLiteral("DELETE FROM SF_PYYBDJ WHERE PYWLSH = :bill AND CXZT00 = '9'"),
-              {{QStringLiteral("bill"), QString::number(ChargeBillNo)}});
-    save.commit();
+    dropSchemeMark(m_db, employeeBook(), ChargeBillNo);
 }
 
 bool EmployeeSubmission::withdraw()
@@ -267,25 +259,11 @@ bool EmployeeSubmission::withdraw()
 bool EmployeeSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
                                         QString& message, QString& detail) const
 {
-    if (!m_settlement) {
-        message = QStringLiteral("番禺医保提交记录不存在或已撤消,不能收费!");
-        return false;
-    }
-    const EmployeeSettlement& s = *m_settlement;
-    db::StoredProc p(db, QStringLiteral("SP_SF_PYYBSF_BCREG0"));
-    p.set(QStringLiteral("AD_BRID00"), m_patientId);
-    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
-    p.set(QStringLiteral("AS_PYWLSH"), QString::number(ChargeBillNo));
-    p.set(QStringLiteral("AS_PJZJLH"), s.visitRecordNo);
-    p.set(QStringLiteral("AS_PJSYWH"), s.settleBusinessNo);
-    p.set(QStringLiteral("AD_SBDJH0"), fundDocNo);
-    p.set(QStringLiteral("AD_SBZFJE"), s.SBZFJE);
-    p.set(QStringLiteral("AD_ZFDJH0"), paymentDocNo);
-    p.set(QStringLiteral("AD_ZFJE00"), s.selfPaid());
-    p.execProc();
-    message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
-    detail = p.str(QStringLiteral("AS_SYSMSG"));
-    return message.isEmpty();
+    const EmployeeSettlement s = m_settlement.value_or(EmployeeSettlement{});
+    return joinSchemeSettlement(db, employeeBook(), m_settlement.has_value(), m_patientId, settlementNo,
+                                panyuJoinValues(ChargeBillNo, s.visitRecordNo, s.settleBusinessNo, fundDocNo, s.SBZFJE,
+                                                paymentDocNo, s.selfPaid()),
+                                message, detail);
 }
 
 bool EmployeeSubmission::standing()
@@ -299,12 +277,7 @@ bool EmployeeSubmission::standing()
 
 bool billStored(db::Connection& db, qint64 billNo)
 {
-    // A cash charge joins its submission; an account charge stores the bill under the submitted number.
-    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PYYBDJ WHERE PYWLSH = :bill AND CXZT00 = '1'"),
-                         {{QStringLiteral("bill"), QString::number(billNo)}})
-                   .toInt() > 0 ||
-           db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), billNo}})
-                   .toInt() > 0;
+    return schemeBillStored(db, employeeBook(), billNo);
 }
 
 std::vector<SubmissionLine> submissionLinesOf(db::Connection& db, const charge::FeeBill& bill)
@@ -394,7 +367,8 @@ void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
     const db::ResultSet left = db.query(
         QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXZT00 FROM SF_PYYBDJ "
-                       "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') ORDER BY PYWLSH"),
+                       "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') "
+                       "AND PYWLSH NOT IN (SELECT PYWLSH FROM SF_YBMTBJ WHERE PYWLSH IS NOT NULL) ORDER BY PYWLSH"),
         {{QStringLiteral("op"), operatorId}});
     if (left.empty())
         return;

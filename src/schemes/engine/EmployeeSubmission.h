@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SchemeSubmission.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "session/Operator.h"
@@ -74,7 +75,7 @@ struct LineRefusal {
 };
 std::optional<LineRefusal> checkSubmissionLines(charge::FeeBill& bill, bool doctorOptional);
 
-// AskPendingOrders: whether the visit has orders waiting that are not on the bill.
+// AskPendingOrders / CheckUnpostedSlips: whether the visit has slips waiting that are not on the bill.
 bool pendingOrdersWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill);
 
 // CheckInsuranceCodes: the names of the bill's items whose mapping under the scheme's fee class has
@@ -88,7 +89,7 @@ QString doctorPermitNo(db::Connection& db, qint64 doctorId);
 // The charge's prescription class by the lines' class sources; nothing with two classes.
 std::optional<QString> submissionRxClass(const std::vector<SubmissionLine>& lines, QString& days);
 
-class EmployeeSubmission {
+class EmployeeSubmission : public PanyuSubmission {
 public:
     EmployeeSubmission(db::Connection& db, Ask& ask, EmployeeVisitCopy visit, session::Operator cashier);
 
@@ -96,6 +97,7 @@ public:
     SubmitOutcome submit(const SubmissionInput& in);
     // btnCXTJClick: true when the centre confirmed and the row is gone.
     bool withdraw();
+    bool cancel() override { return withdraw(); }
     // The withdrawal of a submission a workstation left behind.
     bool withdrawLeft(const EmployeeSettlement& settled, qint64 patientId)
     {
@@ -106,18 +108,16 @@ public:
 
     // SP_SF_PYYBSF_BCREG0 inside the charge's save: the submission joins its settlement.
     bool joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo, QString& message,
-                        QString& detail) const;
+                        QString& detail) const override;
     // The charge was stored: nothing is left to withdraw.
-    void charged() { m_settlement.reset(); }
+    void charged() override { m_settlement.reset(); }
     // Whether the submission still waits for its charge (its row not yet joined to a settlement);
     // a charge stored meanwhile makes it charged.
-    bool standing();
+    bool standing() override;
 
-    bool submitted() const { return m_settlement.has_value(); }
-    // Whether a bill of this total is the one the centre settled (under five fen apart).
-    bool settles(Money billTotal) const;
+    bool submitted() const override { return m_settlement.has_value(); }
+    std::optional<PanyuSettledSums> sums() const override;
     const std::optional<EmployeeSettlement>& settlement() const { return m_settlement; }
-    qint64 ChargeBillNo = 0;
     qint64 patientId() const { return m_patientId; }
 
 private:

@@ -11,6 +11,7 @@ charge::FeeSchemePolicy employeeFeePolicy()
     p.whollyCashMark = QStringLiteral("番禺医保");
     p.mappingFeeClassName = QStringLiteral("番禺医保");
     p.windowCaption = QStringLiteral("门诊病人费用登记(番禺限额项目登记)");
+    p.submitCaption = QStringLiteral("提交番禺医保(&W)");
     p.submitsBeforeSave = true;
     p.plainImport = true;
     p.plainGridWalk = true;

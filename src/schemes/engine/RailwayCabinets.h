@@ -17,8 +17,7 @@ struct FeeLine;
 }
 
 // Drugs a pharmacy dispenses from a shared cabinet: the railway centre is sent the cabinet's
-// component drugs in place of the prescription line (YF_YPCF00: FLAG00 '1' the drug the cabinet
-// stands for, '0' its components, SL0000 their quantities).
+// component drugs in place of the prescription line, worked out as the other schemes' packages.
 namespace his::schemes {
 
 // GetDrugCabinetNo: the cabinet of a prescription line's drug in its pharmacy; empty for other
@@ -29,8 +28,8 @@ QString railwayCabinetNo(db::Connection& db, const charge::FeeLine& line);
 // components adds n - 1).
 int CountCabinetConflicts(db::Connection& db, const charge::FeeBill& bill);
 
-// The refusal of a bill whose cabinet cannot be expanded (a quantity or a package size of 0
-// would divide by zero), or of a negative total; nothing when it may be submitted.
+// The refusal of a negative total or of a bill whose cabinet cannot be expanded (a quantity or a
+// package size of 0 would divide by zero); nothing when it may be submitted.
 std::optional<QString> railwaySubmissionRefusal(db::Connection& db, const charge::FeeBill& bill);
 
 // The rows a cabinet line becomes: one per component, sixteen columns as the line's own row.

@@ -3,11 +3,11 @@
 #include "EmployeeSubmission.h"
 #include "RailwayCabinets.h"
 #include "RailwayVisit.h"
+#include "SchemeSubmission.h"
 #include "charge/engine/FeeBill.h"
 #include "interfaces/engine/RailwayBridge.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/StoredProc.h"
 #include "session/LoginValues.h"
 
 namespace his::schemes {
@@ -75,8 +75,7 @@ QString railwayItemClass(const QString& drugClass, const QString& before)
 
 bool railwaySameTotal(his::Money a, his::Money b)
 {
-    const his::Money d = a > b ? a - b : b - a;
-    return d < his::Money::fromFen(5);
+    return schemeSameTotal(a, b);
 }
 
 std::vector<QStringList> railwaySettlementRows(db::Connection& db, const charge::FeeBill& bill, qint64 billNo,
@@ -328,37 +327,23 @@ bool RailwaySettlement::withdraw()
 bool RailwaySettlement::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo,
                                        qint64 paymentDocNo, QString& message, QString& detail) const
 {
-    if (!m_settled) {
-        message = QStringLiteral("广铁医保结算记录不存在或已撤消,不能收费!");
-        return false;
-    }
-    const RailwayFunds& f = m_settled->funds;
-    db::StoredProc p(db, QStringLiteral("SP_SF_GTYBSF00_BCREG0"));
-    p.set(QStringLiteral("AD_BRID00"), m_in.patientId);
-    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
-    p.set(QStringLiteral("AS_PWYXLH"), m_settled->serial);
-    p.set(QStringLiteral("AD_SBDJH0"), fundDocNo);
-    p.set(QStringLiteral("AD_SBZFJE"), f.schemePaid());
-    p.set(QStringLiteral("AD_GRDJH0"), accountDocNo);
-    p.set(QStringLiteral("AD_GRZHJE"), f.f003);
-    p.set(QStringLiteral("AD_ZFDJH0"), paymentDocNo);
-    p.set(QStringLiteral("AD_ZFJE00"), f.f999);
-    p.execProc();
-    message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
-    detail = p.str(QStringLiteral("AS_SYSMSG"));
-    return message.isEmpty();
+    const RailwaySettled s = m_settled.value_or(RailwaySettled{});
+    return joinSchemeSettlement(db, railwayBook(), m_settled.has_value(), m_in.patientId, settlementNo,
+                                {{QStringLiteral("AS_PWYXLH"), s.serial},
+                                 {QStringLiteral("AD_SBDJH0"), fundDocNo},
+                                 {QStringLiteral("AD_SBZFJE"), s.funds.schemePaid()},
+                                 {QStringLiteral("AD_GRDJH0"), accountDocNo},
+                                 {QStringLiteral("AD_GRZHJE"), s.funds.f003},
+                                 {QStringLiteral("AD_ZFDJH0"), paymentDocNo},
+                                 {QStringLiteral("AD_ZFJE00"), s.funds.f999}},
+                                message, detail);
 }
 
 bool RailwaySettlement::standing()
 {
     if (!m_recorded)
         return false;
-    const bool stored =
-        m_db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_GTYBDJ WHERE PYWLSH = :bill AND CXZT00 = '1'"),
-                        {{QStringLiteral("bill"), QString::number(ChargeBillNo)}})
-                .toInt() > 0 ||
-        m_db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), ChargeBillNo}})
-                .toInt() > 0;
+    const bool stored = schemeBillStored(m_db, railwayBook(), ChargeBillNo);
     if (stored)
         m_recorded = false;
     return m_recorded;

@@ -1,11 +1,14 @@
 #include "ResidentSubmission.h"
 
+#include "SchemeSubmission.h"
+
 #include "charge/engine/FeeBill.h"
 #include "interfaces/engine/ResidentBridge.h"
 #include "platform/core/GbkCut.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/StoredProc.h"
+
+#include <exception>
 
 namespace his::schemes {
 
@@ -15,13 +18,6 @@ namespace {
 const std::pair<const char*, int> ResidentReplyTexts[] = {
     {"XM", 20},  {"XB", 3},   {"CSNY", 8}, {"GMSFHM", 20}, {"DWMC", 40}, {"LXRDH", 20}, {"ZKBH", 20}, {"ZYH", 12},
     {"BQDM", 3}, {"RYRQ", 8}, {"CYRQ", 8}, {"RYZD", 40},   {"CYZD", 40}, {"BZDM", 3},   {"ZFYY", 100}, {"DEJSBZ", 3}};
-
-// The mismatch test in whole fen: a difference under five fen is the same total.
-bool residentSameTotal(Money a, Money b)
-{
-    const Money d = a > b ? a - b : b - a;
-    return d < Money::fromFen(5);
-}
 
 const QString ResidentRowSaveFailed = QStringLiteral("记录提交番禺居民医保信息时发生错误:");
 
@@ -61,31 +57,16 @@ std::vector<ResidentLine> residentLinesOf(db::Connection& db, const charge::FeeB
     return out;
 }
 
-bool residentSlipsWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill)
-{
-    // The slips already on the bill are bound one by one, never pasted into the statement.
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM VW_SF_YJYW00 WHERE CXDJH0 IS NULL AND COALESCE(SFDJH0, 0) = 0 AND XMZT00 = '1' "
-                                 "AND BRID00 = :patient AND GHH000 = :reg");
-    db::Params params{{QStringLiteral("patient"), patientId}, {QStringLiteral("reg"), registrationNo}};
-    int n = 0;
-    for (const QString& slip : bill.orderNumbers()) {
-        if (slip.trimmed().isEmpty())
-            continue;
-        const QString name = QStringLiteral("s%1").arg(++n);
-        sql += QStringLiteral(" AND YJDJH0 <> :") + name;
-        params.push_back({name, slip.trimmed().toLongLong()});
-    }
-    return db.queryValue(sql, params).toInt() > 0;
-}
-
 ResidentSubmission::ResidentSubmission(db::Connection& db, Ask& ask, ResidentVisitCopy visit, session::Operator cashier)
     : m_db(db), m_ask(ask), m_visit(std::move(visit)), m_cashier(std::move(cashier))
 {
 }
 
-bool ResidentSubmission::settles(Money billTotal) const
+std::optional<PanyuSettledSums> ResidentSubmission::sums() const
 {
-    return m_settlement && residentSameTotal(m_settlement->YLFYZE, billTotal);
+    if (!m_settlement)
+        return std::nullopt;
+    return PanyuSettledSums{m_settlement->visitRecordNo, m_settlement->settleBusinessNo, m_settlement->YLFYZE, m_settlement->SBZFJE};
 }
 
 ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
@@ -190,7 +171,7 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), Icon::Critical);
         return reverseAfterFailure();
     }
-    if (!residentSameTotal(s.YLFYZE, in.windowTotal)) {
+    if (!schemeSameTotal(s.YLFYZE, in.windowTotal)) {
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的总费用：") + s.YLFYZE.plainText() + QStringLiteral(" 与本次收费金额：") +
                                              in.windowTotalText +
                                              QStringLiteral(" 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"),
@@ -204,7 +185,23 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
 
 ResidentOutcome ResidentSubmission::reverseAfterFailure()
 {
-    return reverse() ? ResidentOutcome::Reversed : ResidentOutcome::Stranded;
+    return cancel() ? ResidentOutcome::Reversed : ResidentOutcome::Stranded;
+}
+
+bool ResidentSubmission::cancel()
+{
+    // An error inside the reversal has its own box: the submission is left standing, to be
+    // reversed again, when the window closes or at the next login.
+    QString error;
+    try {
+        return reverse();
+    } catch (const db::DbError& e) {
+        error = e.text();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    m_ask.tell(QStringLiteral("错误"), QStringLiteral("取消结算时出错") + error, Icon::Critical);
+    return false;
 }
 
 bool ResidentSubmission::record()
@@ -241,10 +238,7 @@ bool ResidentSubmission::record()
 
 void ResidentSubmission::dropMark()
 {
-    db::SaveScope save(m_db);
-    save.exec(QStringLiteral("DELETE FROM SF_PYJMYB WHERE PYWLSH = :bill AND CXZT00 = '9'"),
-              {{QStringLiteral("bill"), QString::number(ChargeBillNo)}});
-    save.commit();
+    dropSchemeMark(m_db, residentBook(), ChargeBillNo);
 }
 
 bool ResidentSubmission::reverse()
@@ -291,25 +285,11 @@ bool ResidentSubmission::reverseLeft(qint64 billNo, qint64 patientId, const QStr
 bool ResidentSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
                                         QString& message, QString& detail) const
 {
-    if (!m_settlement) {
-        message = QStringLiteral("番禺居民医保提交记录不存在或已撤消,不能收费!");
-        return false;
-    }
-    const ResidentSettlement& s = *m_settlement;
-    db::StoredProc p(db, QStringLiteral("SP_SF_PYJMYBSF_BCREG0"));
-    p.set(QStringLiteral("AD_BRID00"), m_patientId);
-    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
-    p.set(QStringLiteral("AS_PYWLSH"), QString::number(ChargeBillNo));
-    p.set(QStringLiteral("AS_PJZJLH"), s.visitRecordNo);
-    p.set(QStringLiteral("AS_PJSYWH"), s.settleBusinessNo);
-    p.set(QStringLiteral("AD_SBDJH0"), fundDocNo);
-    p.set(QStringLiteral("AD_SBZFJE"), s.SBZFJE);
-    p.set(QStringLiteral("AD_ZFDJH0"), paymentDocNo);
-    p.set(QStringLiteral("AD_ZFJE00"), s.selfPaid());
-    p.execProc();
-    message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
-    detail = p.str(QStringLiteral("AS_SYSMSG"));
-    return message.isEmpty();
+    const ResidentSettlement s = m_settlement.value_or(ResidentSettlement{});
+    return joinSchemeSettlement(db, residentBook(), m_settlement.has_value(), m_patientId, settlementNo,
+                                panyuJoinValues(ChargeBillNo, s.visitRecordNo, s.settleBusinessNo, fundDocNo, s.SBZFJE,
+                                                paymentDocNo, s.selfPaid()),
+                                message, detail);
 }
 
 void ResidentSubmission::charged()
@@ -329,12 +309,7 @@ bool ResidentSubmission::standing()
 
 bool residentBillStored(db::Connection& db, qint64 billNo)
 {
-    // A cash charge joins its submission; an account charge stores the bill under the submitted number.
-    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_PYJMYB WHERE PYWLSH = :bill AND CXZT00 = '1'"),
-                         {{QStringLiteral("bill"), QString::number(billNo)}})
-                   .toInt() > 0 ||
-           db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), billNo}})
-                   .toInt() > 0;
+    return schemeBillStored(db, residentBook(), billNo);
 }
 
 void RecoverResidentSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResidentVisit.h"
+#include "SchemeSubmission.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "session/Operator.h"
@@ -46,9 +47,6 @@ std::vector<ResidentLine> residentLinesOf(db::Connection& db, const charge::FeeB
 // GetItemHospitalCode / GetDrugHospitalCode: the hospital's own code of an item or a drug.
 QString hospitalItemCode(db::Connection& db, const QString& itemId, bool drug);
 
-// CheckUnpostedSlips' query: whether the visit has slips waiting that are not on the bill.
-bool residentSlipsWaiting(db::Connection& db, qint64 patientId, const QString& registrationNo, const charge::FeeBill& bill);
-
 // The centre's settlement as the reply gave it, every amount checked.
 struct ResidentSettlement {
     QString visitRecordNo, settleBusinessNo; // JZJLH, JSYWH
@@ -75,30 +73,31 @@ enum class ResidentOutcome {
     Stranded,      // a reversal that failed: the row is kept
 };
 
-class ResidentSubmission {
+class ResidentSubmission : public PanyuSubmission {
 public:
     ResidentSubmission(db::Connection& db, Ask& ask, ResidentVisitCopy visit, session::Operator cashier);
 
     // btnPYYBClick from the bill number on (the window's checks came first).
     ResidentOutcome submit(const ResidentSubmissionInput& in);
-    // btnCXTJClick: true when the centre cancelled all three and the row is gone.
+    // The reversal: true when the centre cancelled all three and the row is gone.
     bool reverse();
+    // btnCXTJClick: the reversal, an error inside it shown as "取消结算时出错".
+    bool cancel() override;
     // The reversal of a submission a workstation left behind.
     bool reverseLeft(qint64 billNo, qint64 patientId, const QString& visitRecordNo, const QString& settleBusinessNo);
 
     // SP_SF_PYJMYBSF_BCREG0 inside the charge's save: the submission joins its settlement.
     bool joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo, QString& message,
-                        QString& detail) const;
+                        QString& detail) const override;
     // The charge was stored: nothing is left to reverse.
-    void charged();
+    void charged() override;
     // Whether a registered visit still waits for its charge or its reversal; a charge stored
     // meanwhile makes it charged.
-    bool standing();
+    bool standing() override;
 
-    bool submitted() const { return m_settlement.has_value(); }
-    bool settles(his::Money billTotal) const;
+    bool submitted() const override { return m_settlement.has_value(); }
+    std::optional<PanyuSettledSums> sums() const override;
     const std::optional<ResidentSettlement>& settlement() const { return m_settlement; }
-    qint64 ChargeBillNo = 0;
 
 private:
     bool record();

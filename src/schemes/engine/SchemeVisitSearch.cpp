@@ -1,5 +1,6 @@
 #include "SchemeVisitSearch.h"
 
+#include "charge/engine/VisitSearchFilters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 
@@ -7,27 +8,24 @@ namespace his::schemes {
 
 namespace {
 
-// The oldest registration date still valid: the day turns at 06:00 and a registration stays
-// valid for its class's GHYXTS days (plus `extraDays`).
-QString schemeValidSince(db::Connection& db, int extraDays)
-{
-    const QString days = extraDays ? QStringLiteral("(A.GHYXTS + %1)").arg(extraDays) : QStringLiteral("A.GHYXTS");
-    if (db.dialect().isPostgres())
-        return QStringLiteral("TO_CHAR(CAST(:chargeday AS DATE) - CAST(%1 AS INT), 'YYYYMMDD')").arg(days);
-    return QStringLiteral("STRFTIME('%Y%m%d', DATE(:chargeday, '-' || %1 || ' days'))").arg(days);
-}
-
-QString schemeChargingDay(const QDateTime& now) { return now.addSecs(-6 * 3600).date().toString(Qt::ISODate); }
+const QString CardCondition =
+    QStringLiteral(" AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1')");
 
 } // namespace
 
 db::ResultSet searchSchemeVisits(db::Connection& db, const SchemeSearchKey& key, const QDateTime& now)
 {
+    const bool panyu = key.family == SchemeSearchFamily::Panyu;
+    const bool charge = key.mode == SchemeChargeMode;
+    const bool agency = key.mode == SchemeAgencyMode;
+    const bool correction = key.mode == SchemeCorrectionMode;
+    const bool refund = key.mode == SchemeRefundMode;
     QString cond;
     db::Params params;
+    // Card numbers are stored and compared without their blank padding.
     if (key.byCard) {
         if (!key.cardNo.trimmed().isEmpty()) {
-            cond += QStringLiteral(" AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1')");
+            cond += CardCondition;
             params.emplace_back(QStringLiteral("card"), key.cardNo.trimmed());
         }
     } else {
@@ -40,23 +38,60 @@ db::ResultSet searchSchemeVisits(db::Connection& db, const SchemeSearchKey& key,
             params.emplace_back(QStringLiteral("blh"), db::escapeLike(key.recordNo.trimmed()) + QLatin1Char('%'));
         }
     }
+    if (!key.invoiceRegistrationNo.trimmed().isEmpty()) {
+        cond += QStringLiteral(" AND A.GHH000 = :fpghh");
+        params.emplace_back(QStringLiteral("fpghh"), key.invoiceRegistrationNo.trimmed());
+    }
     bool numeric = false;
     const qint64 checkup = key.checkupRegType.trimmed().toLongLong(&numeric);
-    params.emplace_back(QStringLiteral("tjlb"), numeric ? checkup : qint64(-1));
+    const bool checkupHalf = panyu && charge;
+    if (checkupHalf || (panyu && !correction && !refund))
+        params.emplace_back(QStringLiteral("tjlb"), numeric ? checkup : qint64(-1));
+
     const QString base = QStringLiteral(" SELECT * FROM VW_SF_BRGH00 A WHERE A.SFYY00 = 'N' AND A.THRQ00 IS NULL ") + cond;
-    QString second = base + QStringLiteral(" AND A.GHLB00 <> :tjlb");
-    if (!key.showExpired) {
-        second += QStringLiteral(" AND A.GHRQ00 > ") + schemeValidSince(db, 0);
-        params.emplace_back(QStringLiteral("chargeday"), schemeChargingDay(now));
+    QString listed = base;
+    if ((correction || refund) && key.correctedVisitsOnly)
+        listed += charge::correctedVisitsFilter(refund);
+    const bool valid = panyu ? (!correction && !refund && !key.showExpired) : (charge || agency);
+    if (panyu && !correction && !refund)
+        listed += QStringLiteral(" AND A.GHLB00 <> :tjlb");
+    if (valid) {
+        listed += QStringLiteral(" AND A.GHRQ00 > ") + charge::visitValidSinceSql(db, QStringLiteral("chargeday"), 0);
+        params.emplace_back(QStringLiteral("chargeday"), charge::visitChargingDay(now));
     }
-    second += QStringLiteral(" AND A.GHRQ00 >= :dfrom AND A.GHRQ00 <= :dto");
+    listed += QStringLiteral(" AND A.GHRQ00 >= :dfrom AND A.GHRQ00 <= :dto");
     params.emplace_back(QStringLiteral("dfrom"), key.from.toString(QStringLiteral("yyyyMMdd")));
     params.emplace_back(QStringLiteral("dto"), key.to.toString(QStringLiteral("yyyyMMdd")));
-    const QString sql = QStringLiteral(" SELECT * FROM (") + base +
-                        QStringLiteral(" AND A.GHID00 IN (SELECT MAX(GHID00) FROM VW_SF_BRGH00 WHERE GHLB00 = :tjlb "
-                                       "AND BRID00 = A.BRID00) UNION ALL ") +
-                        second + QStringLiteral(") Q ORDER BY GHH000 DESC");
+    if (checkupHalf)
+        listed = base +
+                 QStringLiteral(" AND A.GHID00 IN (SELECT MAX(GHID00) FROM VW_SF_BRGH00 WHERE GHLB00 = :tjlb "
+                                "AND BRID00 = A.BRID00) UNION ALL ") +
+                 listed;
+    // The waiting documents are read with the list, not per drawn row.
+    const QString sql =
+        QStringLiteral("SELECT Q.*, CASE WHEN Q.YBGHH0 <> '0' AND EXISTS (SELECT 1 FROM VW_SF_WJZCF W "
+                       "WHERE W.BRID00 = Q.BRID00 AND W.GHH000 = Q.GHH000) THEN 1 ELSE 0 END AS WJZCF0 FROM (") +
+        listed + QStringLiteral(") Q ORDER BY Q.GHH000 DESC");
     return db.query(sql, params);
+}
+
+std::vector<SchemeRowColour> schemeListColours(const db::ResultSet& rows, SchemeListColours rule, bool markDocuments)
+{
+    const bool many = rows.size() > 1;
+    std::vector<SchemeRowColour> out(size_t(rows.size()), SchemeRowColour::Plain);
+    for (int r = 0; r < rows.size(); ++r) {
+        const db::Row& row = rows[r];
+        const bool insured = row.str(u"YBGHH0").trimmed() != QLatin1String("0");
+        const bool red = rule == SchemeListColours::Panyu ? insured && row.integer(u"WJZCF0") == 0 : many && insured;
+        const bool fuchsia = rule != SchemeListColours::Guangzhou && markDocuments && many && row.integer(u"SFYJCF") != 0;
+        out[size_t(r)] = fuchsia ? SchemeRowColour::Fuchsia : red ? SchemeRowColour::Red : SchemeRowColour::Plain;
+    }
+    return out;
+}
+
+bool schemeRowSelectable(const db::Row& row, SchemeSearchFamily family)
+{
+    return family == SchemeSearchFamily::Panyu || row.str(u"YBGHH0").trimmed() != QLatin1String("0");
 }
 
 int schemeRegKindLimit(db::Connection& db, const QString& registrationNo)
@@ -71,9 +106,8 @@ QString latestUsableRegistrationDate(db::Connection& db, const QString& cardNo, 
 {
     const db::ResultSet rs = db.query(
         QStringLiteral("SELECT MAX(A.GHRQ00) GHRQ00 FROM VW_SF_BRGH00 A WHERE A.SFYY00 = 'N' AND A.THRQ00 IS NULL"
-                       " AND A.GHRQ00 > ") + schemeValidSince(db, 14) +
-            QStringLiteral(" AND A.BRID00 IN (SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :lvICKH00 AND ZT0000 = '1')"),
-        {{QStringLiteral("chargeday"), schemeChargingDay(now)}, {QStringLiteral("lvICKH00"), cardNo.trimmed()}});
+                       " AND A.GHRQ00 > ") + charge::visitValidSinceSql(db, QStringLiteral("chargeday"), 14) + CardCondition,
+        {{QStringLiteral("chargeday"), charge::visitChargingDay(now)}, {QStringLiteral("card"), cardNo.trimmed()}});
     return rs.empty() ? QString() : rs.first().str(u"GHRQ00").trimmed();
 }
 

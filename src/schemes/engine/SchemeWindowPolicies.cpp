@@ -10,6 +10,7 @@ charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window)
     p.slipTypeNineCashOnly = false;
     p.feeClassCashRules = false;
     p.submitsBeforeSave = true;
+    p.cashRowInJiaoByHalfUp = true;
     switch (window) {
     case SchemeWindow::pyjmyb:
     case SchemeWindow::pyjmmt: {

@@ -1,6 +1,8 @@
 #include "EmployeeDialogs.h"
 
 #include "platform/ui/Dialogs.h"
+#include "printing/ui/Widgets.h"
+#include "session/EmployeeInsurance.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,26 +16,6 @@
 
 namespace his::schemes {
 
-namespace {
-
-QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-QPushButton* dialogButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(EmployeeDiseasePicker picker, QWidget* parent)
     : QDialog(parent), m_picker(std::move(picker))
 {
@@ -43,7 +25,7 @@ TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(EmployeeDiseasePicker picker, QWidget* pa
     grpbrxx->setObjectName(QStringLiteral("grpbrxx"));
     auto* grid = new QGridLayout(grpbrxx);
     const auto add = [&](QLineEdit*& edit, const char* name, const char* caption, int row, int col) {
-        edit = readOnlyEdit(grpbrxx, name);
+        edit = printing::namedEdit(grpbrxx, name, true);
         grid->addWidget(new QLabel(QString::fromUtf8(caption), grpbrxx), row, col * 2);
         grid->addWidget(edit, row, col * 2 + 1);
     };
@@ -61,8 +43,8 @@ TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(EmployeeDiseasePicker picker, QWidget* pa
     redt1->hide();
     ckTSBZ00 = new QListWidget(this);
     ckTSBZ00->setObjectName(QStringLiteral("ckTSBZ00"));
-    btnSelect = dialogButton(this, "btnSelect", QStringLiteral("选定(&S)"));
-    BtnClock = dialogButton(this, "BtnClock", QStringLiteral("取消(&X)"));
+    btnSelect = printing::namedButton(this, "btnSelect", "选定(&S)");
+    BtnClock = printing::namedButton(this, "BtnClock", "取消(&X)");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnSelect);
@@ -127,35 +109,15 @@ void TfrmMZSF_pyyb_tsbz::reject()
     BtnClockClick();
 }
 
-TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent) : QDialog(parent)
+TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent)
+    : SchemeSettlementDialog("frmMZSF_PYYBSFXX",
+                             {{"就医登记号", "edtJZJLH"}, {"总金额", "edtZFY"}, {"基本统筹金额", "edtSBZFJE"}, {"自付金额", "edtZFJE00"}},
+                             parent)
 {
-    setObjectName(QStringLiteral("frmMZSF_PYYBSFXX"));
-    setWindowTitle(QStringLiteral("结算信息"));
-    auto* grid = new QGridLayout;
-    edtJZJLH = readOnlyEdit(this, "edtJZJLH");
-    edtZFY = readOnlyEdit(this, "edtZFY");
-    edtSBZFJE = readOnlyEdit(this, "edtSBZFJE");
-    edtZFJE00 = readOnlyEdit(this, "edtZFJE00");
-    const std::pair<const char*, QLineEdit*> rows[] = {
-        {"就医登记号", edtJZJLH}, {"总金额", edtZFY}, {"基本统筹金额", edtSBZFJE}, {"自付金额", edtZFJE00}};
-    int r = 0;
-    for (const auto& [caption, edit] : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), r, 0);
-        grid->addWidget(edit, r++, 1);
-    }
-    btnOK = dialogButton(this, "btnOK", QStringLiteral("确认结算(&Q)"));
-    btnCancel = dialogButton(this, "btnCancel", QStringLiteral("取消结算(&X)"));
-    btnOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this));
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    edtJZJLH = edit(0);
+    edtZFY = edit(1);
+    edtSBZFJE = edit(2);
+    edtZFJE00 = edit(3);
 }
 
 void TfrmMZSF_PYYBSFXX::showEvent(QShowEvent* event)
@@ -166,6 +128,19 @@ void TfrmMZSF_PYYBSFXX::showEvent(QShowEvent* event)
     edtSBZFJE->setText(InsurancePaid.plainText());
     edtZFJE00->setText(SelfPaid.plainText());
     QDialog::showEvent(event);
+}
+
+void PickEmployeeDisease(const EmployeeDiseasePicker& picker, const QString& info, QWidget* parent)
+{
+    session::EmployeeInsurance& e = session::employeeInsurance();
+    TfrmMZSF_pyyb_tsbz dialog(picker, parent);
+    dialog.ShowInsuredInfo(info);
+    if (ui::runModal(dialog) != QDialog::Accepted)
+        return;
+    e.gEmpInsDiseaseCode = dialog.DiseaseCode();
+    e.gEmpInsDiseaseApprovalNo = dialog.DiseaseApprovalNo();
+    if (!dialog.DiseaseFlag().isEmpty())
+        e.gEmpInsDiseaseFlag = dialog.DiseaseFlag();
 }
 
 } // namespace his::schemes

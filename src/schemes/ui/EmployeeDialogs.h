@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SchemeSettlementDialog.h"
 #include "schemes/engine/EmployeeDiseasePicker.h"
 
 #include <QDialog>
@@ -8,6 +9,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTextEdit;
+
+class QLabel;
 
 namespace his::schemes {
 
@@ -38,15 +41,18 @@ private:
     EmployeeDiseasePicker m_picker;
 };
 
-// "结算信息": the centre's settlement, accepted or refused.
-class TfrmMZSF_PYYBSFXX : public QDialog {
+// The picker run for a checked person: the disease chosen (and, for the special outpatient, its
+// flag) goes into the session's disease values; a cancelled picker leaves them as they were.
+void PickEmployeeDisease(const EmployeeDiseasePicker& picker, const QString& info, QWidget* parent);
+
+// "结算信息": the Panyu centre's settlement, accepted or refused.
+class TfrmMZSF_PYYBSFXX : public SchemeSettlementDialog {
     Q_OBJECT
 public:
     explicit TfrmMZSF_PYYBSFXX(QWidget* parent = nullptr);
     QString VisitRecordNo, SettleBusinessNo;
     his::Money TotalFee, InsurancePaid, SelfPaid;
     QLineEdit *edtJZJLH, *edtZFY, *edtSBZFJE, *edtZFJE00;
-    QPushButton *btnOK, *btnCancel;
 
 protected:
     void showEvent(QShowEvent* event) override;

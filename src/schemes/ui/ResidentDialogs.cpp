@@ -1,6 +1,7 @@
 #include "ResidentDialogs.h"
 
 #include "platform/ui/Dialogs.h"
+#include "session/ResidentInsurance.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -116,6 +117,19 @@ void TfrmMZSF_pyjmyb_tsbz::BtnClockClick()
 void TfrmMZSF_pyjmyb_tsbz::reject()
 {
     BtnClockClick();
+}
+
+void PickResidentDisease(const ResidentDiseasePicker& picker, const QString& summary, QWidget* parent)
+{
+    session::ResidentInsurance& r = session::residentInsurance();
+    TfrmMZSF_pyjmyb_tsbz dialog(picker, parent);
+    dialog.ShowInsuredInfo(summary);
+    r.gResInsDiseaseCode.clear();
+    r.gResInsDiseaseApprovalNo.clear();
+    if (ui::runModal(dialog) == QDialog::Accepted) {
+        r.gResInsDiseaseCode = dialog.DiseaseCode();
+        r.gResInsDiseaseApprovalNo = dialog.DiseaseApprovalNo();
+    }
 }
 
 } // namespace his::schemes

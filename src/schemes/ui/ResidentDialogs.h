@@ -38,4 +38,8 @@ private:
     ResidentDiseasePicker m_picker;
 };
 
+// The picker run for a checked resident: the disease chosen, or none when it was cancelled, goes
+// into the session's disease values, which the residents' fee windows take at their opening.
+void PickResidentDisease(const ResidentDiseasePicker& picker, const QString& summary, QWidget* parent);
+
 } // namespace his::schemes

@@ -2,6 +2,10 @@
 
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 
+#include <functional>
+
+class QPushButton;
+
 namespace his::schemes {
 
 // What the scheme fee windows that submit before they save share beyond the base fee window.
@@ -10,9 +14,29 @@ class SchemeFeeWindow : public charge::TfrmMZSF_FYXX00_REG000 {
 public:
     using charge::TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000;
 
-    // CheckChargeEntries: true when the charge must not go on (its message shown): the patient's
-    // name and sex, the account class, every line's department and doctor, and a total above 0.
+    // CheckChargeEntries: true when the charge must not go on (its message shown): the card in the
+    // reader when it is re-read, the patient's name and sex, the account class, every line's department and doctor, and a total above 0.
     bool CheckChargeEntries(Ask& ask);
+
+    // The scheme's submit button and the hidden reversal button ("撤消提交"), both disabled.
+    QPushButton* btnPYYB = nullptr;
+    QPushButton* btnCXTJ = nullptr;
+
+protected:
+    // The steps every submission starts with: the empty rows removed, the grid recalculated, the
+    // entry checks, and the question about slips of the visit not on the bill. False when the
+    // submission stops (the message shown or the cashier adds the slips first).
+    bool readyToSubmit(Ask& ask);
+    // Puts the two buttons before the save button, which becomes "费用登记", hidden and disabled
+    // (the settlement dialog's confirmation saves); the totals' changes and the buttons call the
+    // window's handlers.
+    void addSubmitButtons(const QString& submitCaption, const std::function<void()>& totalsChanged,
+                          const std::function<void()>& submit, const std::function<void()>& reverse);
+    // The items of the bill without an insurance code under the scheme's fee class, shown; true
+    // when there are none.
+    bool itemsMapped(Ask& ask, const QString& mappingFeeClassName);
+    // btnOKClick's guard: the bill stored must be the bill the centre settled (its message shown).
+    bool BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles);
 };
 
 } // namespace his::schemes

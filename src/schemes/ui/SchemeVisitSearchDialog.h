@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
+#include "schemes/engine/SchemeVisitSearch.h"
 #include "shell/engine/Commands.h"
 
 #include <QDialog>
@@ -14,12 +15,13 @@ class QTableWidget;
 
 namespace his::schemes {
 
-// The insurance schemes' visit search: a card page, a registration page, the list of visits and
-// the choice handed to the scheme's own dispatch. Each scheme's search derives from it.
+// The insurance schemes' visit search: a card page, a registration page (and, refunding, the
+// invoice number), the list of visits and the choice handed to the member's own dispatch. Each
+// scheme's search derives from it; the family decides the list's query, colours and choice.
 class SchemeVisitSearchDialog : public QDialog, public shell::CommandWindow {
     Q_OBJECT
 public:
-    explicit SchemeVisitSearchDialog(QWidget* parent = nullptr);
+    SchemeVisitSearchDialog(SchemeSearchFamily family, SchemeListColours colours, QWidget* parent = nullptr);
 
     // SetMode and SetInsuranceMode.
     bool applySetup(const shell::SetupCall& call) override;
@@ -30,7 +32,7 @@ public:
     void BitBtn1Click();
     void btnSelectClick();
     void btnCFYJD0Click();
-    // The current row dispatched.
+    // OpenChargeFormForPatient: the current row dispatched in the dispatching modes.
     void DispatchRegistration();
 
     const db::ResultSet& rows() const { return m_result; }
@@ -43,18 +45,28 @@ public:
 
     QTabWidget* PageControl;
     QWidget *TabSheetICKH, *TabSheet2;
-    QLineEdit *edICKH00, *edGHH000, *edBRBLH0;
+    QLineEdit *edICKH00, *edGHH000, *edBRBLH0, *edFPH000;
+    QLabel *lbFPH000, *Label6;
+    // BitBtn1 is the read button (SpeedButton1 in the Guangzhou dialogs); btnYBDY and btnXGDY only
+    // in the Guangzhou dialogs.
     QPushButton *BitBtn1, *btnFindByICKH, *btnFidnByTwo, *btnSelect, *BitBtn4, *btnCFYJD0;
-    QLabel* Label6;
+    QPushButton *btnYBDY = nullptr, *btnXGDY = nullptr;
     QDateEdit *edFromDate, *edToDate;
     QTableWidget* DBGrid1;
 
 protected:
-    // The scheme's caption for its kind, and its dispatch of a chosen row.
-    virtual QString kindCaption(const QString& kind) const = 0;
+    // The caption the dialog shows with its kind; empty keeps the mode's caption with "[kind]".
+    virtual QString kindCaption(const QString& kind) const;
+    // The member's step for a registration whose class may be charged: identity and fee window.
     virtual void dispatch(const db::Row& row) = 0;
+    // After a listed first row passed the card-holder check; false closes the list.
+    virtual bool acceptFirstRow(const db::Row& row);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The modal result OK: a modal dialog closes, a modeless one stays for the next patient.
+    void finishChoice();
+
+    const SchemeSearchFamily m_family;
 
 private:
     void buildControls();
@@ -62,11 +74,14 @@ private:
     void fillGrid();
     void checkCardHolder();
     void updateSearchButtons();
+    void followCurrentRow();
+    bool searchInvoice(SchemeSearchKey& key);
 
+    const SchemeListColours m_colours;
     db::ResultSet m_result;
     bool m_open = false;
     bool m_shownOnce = false;
-    std::vector<bool> m_red, m_fuchsia;
+    std::vector<SchemeRowColour> m_colour;
 };
 
 } // namespace his::schemes

@@ -17,7 +17,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +38,7 @@ QLineEdit* hiddenRailEdit(QWidget* parent, const char* name)
 } // namespace
 
 TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent)
-    : TfrmMZSF_FYXX00_REG000(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
+    : SchemeFeeWindow(parent), m_ask(std::make_unique<ui::DialogAsk>(this))
 {
     m_settlement = std::make_unique<RailwaySettlement>(hisDb(), *m_ask, session::loggedInOperator());
     setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_gtyb"));
@@ -60,25 +60,9 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent)
             DiagnosisCode = InpEdtJbzd->ResultValues.value(1).trimmed();
     });
     edTHBZ00->hide();
-    btnPYYB = new QPushButton(schemeWindowPolicy(SchemeWindow::gtyb).submitCaption, btnOK->parentWidget());
-    btnPYYB->setObjectName(QStringLiteral("btnPYYB"));
-    btnPYYB->setEnabled(false);
-    btnCXTJ = new QPushButton(QStringLiteral("撤消提交"), btnOK->parentWidget());
-    btnCXTJ->setObjectName(QStringLiteral("btnCXTJ"));
-    btnCXTJ->setEnabled(false);
-    btnCXTJ->hide();
-    if (auto* bottom = qobject_cast<QHBoxLayout*>(btnOK->parentWidget()->layout())) {
-        bottom->insertWidget(bottom->indexOf(btnOK), btnPYYB);
-        bottom->insertWidget(bottom->indexOf(btnOK), btnCXTJ);
-    }
-    btnOK->setText(QStringLiteral("费用登记"));
-    btnOK->setEnabled(false);
-    btnOK->hide();
-    btnYJS000->hide();
-    for (QLineEdit* e : {edHJJE00, edZFJE00, edJZJE00, edGFJE00, edFPXH00, edZHYE00, edYXQF00})
-        connect(e, &QLineEdit::textChanged, this, [this] { totalsChanged(); });
-    connect(btnPYYB, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnPYYBClick(); }); });
-    connect(btnCXTJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXTJClick(); }); });
+    addSubmitButtons(
+        schemeWindowPolicy(SchemeWindow::gtyb).submitCaption, [this] { totalsChanged(); }, [this] { btnPYYBClick(); },
+        [this] { btnCXTJClick(); });
 }
 
 TfrmMZSF_FYXX00_REG000_gtyb::~TfrmMZSF_FYXX00_REG000_gtyb() = default;
@@ -89,34 +73,6 @@ void TfrmMZSF_FYXX00_REG000_gtyb::totalsChanged()
     btnPYYB->setEnabled(!m_submitted && !edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty());
     btnOK->setEnabled(m_submitted);
     btnCXTJ->setEnabled(m_submitted);
-}
-
-bool TfrmMZSF_FYXX00_REG000_gtyb::checkBeforeSubmit()
-{
-    if (const auto refusal =
-            charge::patientFieldsRefusal(edBRXM00->text(), edXB0000->currentText(), edYJJZH0->currentText().trimmed())) {
-        m_ask->tell(refusal->caption, refusal->text);
-        if (refusal->focus == charge::ChargeFocus::Name)
-            edBRXM00->setFocus();
-        else if (refusal->focus == charge::ChargeFocus::Sex)
-            edXB0000->setFocus();
-        return true;
-    }
-    RecalcGridTotals();
-    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
-        m_ask->tell(QStringLiteral("输入不完整"), refusal->text);
-        SelectCell(refusal->row, refusal->column);
-        return true;
-    }
-    if (bill().totals().amount.isZero()) {
-        m_ask->tell(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"));
-        return true;
-    }
-    if (const auto refusal = railwaySubmissionRefusal(hisDb(), bill())) {
-        m_ask->tell(QStringLiteral("非法操作"), *refusal);
-        return true;
-    }
-    return false;
 }
 
 RailwayExchangeInput TfrmMZSF_FYXX00_REG000_gtyb::exchangeInput()
@@ -143,17 +99,12 @@ RailwayExchangeInput TfrmMZSF_FYXX00_REG000_gtyb::exchangeInput()
 
 void TfrmMZSF_FYXX00_REG000_gtyb::btnPYYBClick()
 {
-    if (m_submitted)
+    if (m_submitted || !readyToSubmit(*m_ask))
         return;
-    for (int i = bill().lineCount() - 1; i >= 0 && bill().lineCount() > 1; --i)
-        if (!bill().line(i).hasItem())
-            bill().removeLine(i);
-    RecalcGridTotals();
-    if (checkBeforeSubmit())
+    if (const auto refusal = railwaySubmissionRefusal(hisDb(), bill())) {
+        m_ask->tell(QStringLiteral("非法操作"), *refusal);
         return;
-    if (pendingOrdersWaiting(hisDb(), visit().PatientId, edMZH000->text(), bill()) &&
-        m_ask->yes(QStringLiteral("还有未记账的医技单"), QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?")))
-        return;
+    }
     if (DiagnosisCode.isEmpty() && RailwayKind != RailwayChronic) {
         m_ask->tell(QString(), QStringLiteral("疾病诊断不能为空，请选择疾病诊断！"));
         InpEdtJbzd->setFocus();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "SchemeFeeWindow.h"
 #include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/RailwayVisit.h"
 
@@ -18,7 +18,7 @@ struct RailwayWindowCopy {
 };
 
 // "门诊病人费用登记(广铁医保)": the base fee window under the railway scheme's policy.
-class TfrmMZSF_FYXX00_REG000_gtyb : public charge::TfrmMZSF_FYXX00_REG000 {
+class TfrmMZSF_FYXX00_REG000_gtyb : public SchemeFeeWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent = nullptr);
@@ -36,7 +36,6 @@ public:
 
     QLineEdit *edGRSFZH, *edGRBXH0, *edCBDWMC, *edTSBZBM, *edTSBZMC;
     shell::TInputEditBDE* InpEdtJbzd;
-    QPushButton *btnPYYB, *btnCXTJ;
 
     // "提交广铁医保(&W)", "撤消提交" and "费用登记".
     void btnPYYBClick();
@@ -49,7 +48,6 @@ protected:
 
 private:
     void totalsChanged();
-    bool checkBeforeSubmit();
     RailwayExchangeInput exchangeInput();
     void afterWithdrawal(bool done);
     RailwayWindowCopy m_copy;

@@ -1,41 +1,25 @@
 #pragma once
 
-#include "SchemeFeeWindow.h"
+#include "PanyuFeeWindow.h"
 #include "schemes/engine/EmployeeSubmission.h"
-
-#include <memory>
-
-class QPushButton;
 
 namespace his::schemes {
 
-// "门诊病人费用登记(番禺限额项目登记)": the base fee window under the employee scheme's policy,
-// with the submission to the scheme's bridge before the charge is stored.
-class TfrmMZSF_FYXX00_REG000_pyyb : public SchemeFeeWindow {
+// "门诊病人费用登记(番禺限额项目登记)": the Panyu fee window of the employees' scheme, its
+// submission settling the bill in one call (2018).
+class TfrmMZSF_FYXX00_REG000_pyyb : public PanyuFeeWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_pyyb(QWidget* parent = nullptr);
-    ~TfrmMZSF_FYXX00_REG000_pyyb() override;
 
-    // The opener's set-up, the policy applied for the visit's insurance name.
-    void setUpScheme(const charge::FeeWindowSetup& setup);
-
-    QPushButton *btnPYYB, *btnCXTJ;
-    void btnPYYBClick();
-    void btnCXTJClick();
-    void btnOKClick() override;
-    QString DoctorPermitNo;
     EmployeeSubmission& submission() { return *m_submission; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool submitToCentre() override;
+    bool checksItemMapping() const override;
 
 private:
-    void totalsChanged();
-    void loadDoctorPermitNo();
-
-    std::unique_ptr<EmployeeSubmission> m_submission;
-    std::unique_ptr<Ask> m_ask;
+    EmployeeSubmission* m_submission = nullptr; // owned by the base
 };
 
 } // namespace his::schemes

@@ -16,7 +16,8 @@
 
 namespace his::schemes {
 
-TfrmMZSF_FYXX00_Search_gtmt::TfrmMZSF_FYXX00_Search_gtmt(QWidget* parent) : SchemeVisitSearchDialog(parent)
+TfrmMZSF_FYXX00_Search_gtmt::TfrmMZSF_FYXX00_Search_gtmt(QWidget* parent)
+    : SchemeVisitSearchDialog(SchemeSearchFamily::Panyu, SchemeListColours::Railway, parent)
 {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_Search_gtmt"));
     setWindowTitle(QStringLiteral("查询--广铁医保"));
@@ -30,11 +31,6 @@ QString TfrmMZSF_FYXX00_Search_gtmt::kindCaption(const QString& kind) const
 void TfrmMZSF_FYXX00_Search_gtmt::dispatch(const db::Row& row)
 {
     ui::DialogAsk ask(this);
-    RegKindLimit = schemeRegKindLimit(hisDb(), row.str(u"GHH000"));
-    if (RegKindLimit == 3) {
-        ask.tell(QStringLiteral("提示"), QStringLiteral("挂的号别，不能进行收费！"));
-        return;
-    }
     const std::optional<RailwayKindRule> kind = railwayKindRule(InsuranceMode);
     if (session::gUseRailwayInsurance != QLatin1String("Y") || !row.str(u"FBMC00").contains(QStringLiteral("广铁医保"))
         || !kind || kind->kind == RailwayOrdinary) {

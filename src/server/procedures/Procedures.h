@@ -74,7 +74,11 @@ void registerCashAuditProcedures(Registry& r);
 void registerInsuranceReportProcedures(Registry& r);
 void registerDailyIncomeProcedures(Registry& r);
 void registerDeptItemIncomeProcedures(Registry& r);
+void registerChargeSpreadProcedures(Registry& r);
+void registerUnsettledFeeProcedures(Registry& r);
+void registerIncomeClassProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);
+void registerSpecialOutpatientProcedures(Registry& r);
 } // namespace his::server

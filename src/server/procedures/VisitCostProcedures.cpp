@@ -63,6 +63,7 @@ struct VisitOptions {
     QString lineKey;          // SQL of the row key over the lines
     QString visitKey;         // over the registrations `r`
     QString patientClass;     // IC_YBBRLB.YBZXLB, empty for all
+    QString insuranceClass;   // IC_YBBRLB.YBMC00 (the "医保分类" name), empty for all
     bool withHealthFees = true, withPreparations = true;
     std::optional<qint64> dept;
     IncomeLines::DeptBasis basis = IncomeLines::DeptBasis::Ordering;
@@ -80,6 +81,19 @@ tables::Fragment leftOutItems(const char* dictionary, const char* tag)
             {{Utf8(tag), Utf8(dictionary)}}};
 }
 
+// The fee classes of the chosen patient class and insurance class, over a fee-class column.
+tables::Fragment insuredClasses(const VisitOptions& o, const QString& column, const QString& tag)
+{
+    tables::Fragment w{QStringLiteral("1 = 1"), {}};
+    if (!o.patientClass.isEmpty())
+        w = w && tables::Fragment{column + QStringLiteral(" IN (SELECT FBBH00 FROM IC_YBBRLB WHERE TRIM(YBZXLB) = :") + tag + QStringLiteral("yb)"),
+                                  {{tag + QStringLiteral("yb"), o.patientClass}}};
+    if (!o.insuranceClass.isEmpty())
+        w = w && tables::Fragment{column + QStringLiteral(" IN (SELECT FBBH00 FROM IC_YBBRLB WHERE TRIM(YBMC00) = :") + tag + QStringLiteral("fl)"),
+                                  {{tag + QStringLiteral("fl"), o.insuranceClass}}};
+    return w;
+}
+
 std::map<qint64, VisitFigures> visitFigures(db::Connection& db, const VisitPeriod& p, const VisitOptions& o)
 {
     std::map<qint64, VisitFigures> out;
@@ -88,10 +102,7 @@ std::map<qint64, VisitFigures> visitFigures(db::Connection& db, const VisitPerio
     f.basis = o.basis;
     f.dept = o.dept;
     f.branch = o.branch;
-    tables::Fragment w = IncomeLines::where(f);
-    if (!o.patientClass.isEmpty())
-        w = w && tables::Fragment{QStringLiteral("b.BRFB00 IN (SELECT FBBH00 FROM IC_YBBRLB WHERE TRIM(YBZXLB) = :vc_yb)"),
-                                  {{QStringLiteral("vc_yb"), o.patientClass}}};
+    tables::Fragment w = IncomeLines::where(f) && insuredClasses(o, QStringLiteral("b.BRFB00"), QStringLiteral("vc_"));
     if (!o.withHealthFees)
         w = w && leftOutItems("两费保健费用", "vc_lf");
     if (!o.withPreparations)
@@ -111,9 +122,7 @@ std::map<qint64, VisitFigures> visitFigures(db::Connection& db, const VisitPerio
     }
     tables::Fragment rw{QStringLiteral("COALESCE(r.THBZ00, '0') = '0' AND r.GHRQ00 BETWEEN :vc_d1 AND :vc_d2"),
                         {{QStringLiteral("vc_d1"), p.from}, {QStringLiteral("vc_d2"), p.to}}};
-    if (!o.patientClass.isEmpty())
-        rw = rw && tables::Fragment{QStringLiteral("r.FBBH00 IN (SELECT FBBH00 FROM IC_YBBRLB WHERE TRIM(YBZXLB) = :vc_ryb)"),
-                                    {{QStringLiteral("vc_ryb"), o.patientClass}}};
+    rw = rw && insuredClasses(o, QStringLiteral("r.FBBH00"), QStringLiteral("vc_r"));
     if (o.dept)
         rw = rw && tables::Fragment{QStringLiteral("r.GHKS00 = :vc_ks"), {{QStringLiteral("vc_ks"), *o.dept}}};
     if (!o.branch.isEmpty())
@@ -227,6 +236,9 @@ void doctorVisitCost(ProcCall& call)
         c->options.dept = dept;
     if (const QString branch = call.str(Utf8("AS_YYID00")).trimmed(); !branch.isEmpty() && branch != u"0")
         c->options.branch = branch;
+    // "全部" (or a dictionary without classes) filters nothing.
+    if (const QString name = call.str(Utf8("AS_YBFLMC")).trimmed(); !name.isEmpty() && name != u"全部")
+        c->options.insuranceClass = name;
     c->options.lineKey = Utf8("COALESCE(m.KDYS00, 0)");
     c->options.visitKey = Utf8("COALESCE(r.JZYS00, 0)");
     const VisitPeriod now{c->from.toString(QStringLiteral("yyyyMMdd")), c->to.toString(QStringLiteral("yyyyMMdd"))};

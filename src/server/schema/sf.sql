@@ -1080,5 +1080,50 @@ CREATE TABLE SF_PYJMYB (
   CXZFJE MONEY,
   DEJSBZ TEXT,
   CXZT00 TEXT DEFAULT '0',
-  SKR000 BIGINT
+  SKR000 BIGINT,
+  TJRQ00 TEXT,
+  TJSJ00 TEXT
+);
+
+-- Special-outpatient submissions in flight (Panyu residents 'JM', employees 'YB'), committed before
+-- the centre hears of the visit: CXBZ00 lists the legs that undo what the centre was sent so far
+-- ("2005,2010,2003"), PYWLSH the bill number (empty for a pre-estimate, YGS000 'Y'). The row goes
+-- when the charge is stored or the reversal was accepted; a row left is reversed at the next login.
+CREATE TABLE SF_YBMTBJ (
+  ID0000 BIGINT PRIMARY KEY,
+  YBLX00 TEXT NOT NULL,
+  BRID00 BIGINT,
+  BRXM00 TEXT,
+  PYWLSH TEXT,
+  PJZJLH TEXT,
+  PJSYWH TEXT,
+  CXBZ00 TEXT,
+  YGS000 TEXT DEFAULT 'N',
+  SKR000 BIGINT,
+  TJRQ00 TEXT
+);
+CREATE SEQUENCE SQ_SF_YBMTBJ_ID0000;
+
+-- The charged lines of a Panyu special-outpatient settlement as the scheme's item returns take
+-- them (SP_SF_GDPYMT_CFMX): CZBZ00 '1' charged, '2' refunded; XMXH00 counts from 1 per settlement.
+CREATE TABLE SF_PYMTMX (
+  JZDH00 BIGINT NOT NULL,
+  XMXH00 INT NOT NULL,
+  YYBH00 TEXT,
+  GMSFHM TEXT,
+  ZYH000 TEXT,
+  RYRQ00 TEXT,
+  FYRQ00 TEXT,
+  XMBH00 TEXT,
+  XMMC00 TEXT,
+  FLDM00 TEXT,
+  YPGG00 TEXT,
+  YPJX00 TEXT,
+  JG0000 MONEY4,
+  MCYL00 QTY,
+  JE0000 MONEY,
+  KJJE00 MONEY,
+  ZFBL00 QTY,
+  JZJLH0 TEXT,
+  CZBZ00 TEXT
 );

@@ -1244,3 +1244,17 @@ CREATE VIEW VW_SF_JSBBXX AS
          COALESCE(j.SBTCJJ, 0) AS SBTCJJ, COALESCE(j.GWYBZ0, 0) AS GWYBZ0, COALESCE(j.ZFJE00, 0) AS ZFJE00, 0 AS YBYL23,
          (SELECT MIN(c.YBMC00) FROM IC_YBBRLB c WHERE c.YBLB00 = j.YBLB00 AND c.FBBH00 = j.FBBH00) AS YBFLMC
   FROM SF_JZB000 j;
+
+-- The insurance centre classes (a class that is its own centre) with their names, as the unsettled
+-- fee reports name a fee class.
+CREATE VIEW VW_SF_YBLB00 AS
+  SELECT TRIM(c.YBZXLB) AS YBZXLB, MIN(c.YBMC00) AS YBMC00
+  FROM IC_YBBRLB c WHERE TRIM(c.YBLB00) = TRIM(c.YBZXLB) GROUP BY TRIM(c.YBZXLB);
+
+-- The Panyu employees' settlement slip: the valid settlement row with its patient's record.
+CREATE VIEW VW_SF_PYYBDJ AS
+  SELECT a.JZDH00, a.BRID00, a.BRXM00, a.PYWLSH, a.PTZSPH, a.PBZDM0, a.PJZJLH, a.PJSYWH, a.PZJE00, a.SBZFJE, a.ZFJE00,
+         a.PYSGH0, a.TJRQ00, a.TJSJ00, a.JZLB00, a.GMSFZH, a.ZDZFJE, a.ZHZFJE, a.QFJE, a.GRZFJE1, a.GRZFJE2, a.GRZFJE3,
+         a.CXZFJE, a.BCZFJE, a.BCYLZF, a.SKRXM0, a.JCXMLB, a.ZGLB00, a.YBKH00, b.BRXB00, b.BRCSRQ
+  FROM SF_PYYBDJ a LEFT JOIN BM_BRXXB0 b ON b.BRID00 = a.BRID00
+  WHERE a.CXZT00 = '1';

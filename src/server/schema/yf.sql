@@ -84,20 +84,6 @@ CREATE TABLE YF_MZCFMX (
 CREATE SEQUENCE SQ_YS_CFMX00_CFID00;
 CREATE INDEX IX_YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);
 -- Other names of a drug, one row a name.
--- A pharmacy's shared drug cabinets: FLAG00 '1' the drug a cabinet GZBH00 stands for (SFSCYB '1'
--- when insurance is sent its components), '0' the component drugs with their quantities SL0000
--- and their own retail price LSJ000 when it differs from the drug's.
-CREATE TABLE YF_YPCF00 (
-  YFBMBH BIGINT NOT NULL,
-  GZBH00 TEXT NOT NULL,
-  YPNM00 BIGINT NOT NULL,
-  FLAG00 TEXT NOT NULL DEFAULT '0',
-  SFSCYB TEXT DEFAULT '0',
-  SL0000 QTY DEFAULT 0,
-  LSJ000 MONEY4,
-  PRIMARY KEY (YFBMBH, GZBH00, YPNM00, FLAG00)
-);
-
 CREATE TABLE BM_YPBM00 (
   YPNM00 BIGINT NOT NULL,
   BMMC00 TEXT NOT NULL
@@ -145,3 +131,16 @@ CREATE TABLE YF_YPPD00 (
   FSZTBF TEXT
 );
 CREATE INDEX IX_YF_YPPD00_PDRQ00 ON YF_YPPD00 (PDRQ00);
+
+-- Drug cabinet packages per pharmacy and cabinet: one package row (FLAG00 '1', the drug shown,
+-- SL0000 its package quantity, SFSCYB '1' when the scheme takes it as its parts) and part rows
+-- (FLAG00 '0', SL0000 per package quantity, LSJ000 an optional price over the drug's own).
+CREATE TABLE YF_YPCF00 (
+  YFBMBH INT NOT NULL,
+  GZBH00 TEXT NOT NULL,
+  YPNM00 BIGINT NOT NULL,
+  FLAG00 TEXT NOT NULL DEFAULT '0',
+  SFSCYB TEXT DEFAULT '0',
+  SL0000 QTY,
+  LSJ000 MONEY4
+);

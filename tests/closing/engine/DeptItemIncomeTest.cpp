@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
+#include "CellDiff.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -20,14 +21,7 @@ using Cells = std::map<std::string, std::string>;
 // Lists the cells that differ, one a line.
 void expectSameDeptCells(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want, const std::string& what)
 {
-    std::string diff;
-    for (const auto& [k, v] : want)
-        if (!got.count(k) || got.at(k) != v)
-            diff += "\n  " + k + ": want " + v + ", got " + (got.count(k) ? got.at(k) : std::string("none"));
-    for (const auto& [k, v] : got)
-        if (!want.count(k))
-            diff += "\n  " + k + ": got " + v + ", want none";
-    EXPECT_TRUE(diff.empty()) << what << diff;
+    EXPECT_EQ(cellDiff(got, want), "") << what;
 }
 
 class DeptItemIncomeTest : public test::EngineDbTest {

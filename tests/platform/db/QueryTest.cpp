@@ -35,6 +35,20 @@ TEST_F(Query, BindsNamedParametersWithoutCaseAndReadsProgramTypes)
               Money::parse(u"2.50").value());
 }
 
+TEST_F(Query, AmountColumnsAreKnownAsDecimalOnBothDatabases)
+{
+    insertAccount(QStringLiteral("12"), Money::parse(u"5.50").value());
+    const ResultSet rs = db().query(QStringLiteral("SELECT ACCTID, BALANCE, SUM(BALANCE) AS S, COUNT(*) AS N FROM TST_ACCOUNT GROUP BY ACCTID, BALANCE"));
+    ASSERT_EQ(rs.size(), 1);
+    // A text of digits is not an amount; a count is whole.
+    EXPECT_FALSE(rs.decimalColumn(0));
+    EXPECT_TRUE(rs.decimalColumn(1));
+    EXPECT_TRUE(rs.decimalColumn(2));
+    EXPECT_FALSE(rs.decimalColumn(3));
+    EXPECT_TRUE(rs.withoutRows().decimalColumn(1) || db().backend() == Backend::Sqlite)
+        << "the database's own typing survives a copy without rows";
+}
+
 TEST_F(Query, AnEmptyTextIsStoredAsNullAndReadsBackEmpty)
 {
     {

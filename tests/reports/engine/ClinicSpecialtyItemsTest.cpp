@@ -8,6 +8,7 @@
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace his::reports {
 namespace {
@@ -78,6 +79,29 @@ TEST_F(ClinicSpecialtyItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
                                                   S(" 总 计:65.00 推拿专科=65.00")}));
     EXPECT_EQ(run("所有项目", "1", "-1", "31"), (QStringList{S("艾灸:40.00 针灸专科=40.00"), S("B超:50.00 针灸专科=50.00"),
                                                         S(" 总 计:90.00 针灸专科=90.00")}));
+}
+
+TEST_F(ClinicSpecialtyItemsTest, QuantitiesShowAsWholeNumbersAndIncomeAsAmounts)
+{
+    const ReportDescription& d = clinicSpecialtyItems();
+    for (const auto& [kind, total, price] : {std::tuple{"0", "7", "20.00"}, std::tuple{"1", "155.00", "20.00"}}) {
+        ReportInputs in;
+        in.fromDate = in.toDate = QDate(2026, 12, 14);
+        in.fromTime = QTime(8, 0);
+        in.toTime = QTime(17, 0);
+        in.values = {{S("edZXKSMC"), S("-1")}, {S("edFBMC00"), S("-1")}, {S("edXMLB"), S("所有项目")}, {S("ckSLTJ"), S(kind)}};
+        const StatisticResult r = StatisticRun(db(), d).run(in);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const std::vector<ResultColumn> columns = resultColumns(d, r);
+        auto cell = [&](const char* field, int row) {
+            for (const ResultColumn& c : columns)
+                if (c.field.compare(S(field), Qt::CaseInsensitive) == 0)
+                    return cellText(c, r.rows[row].value(c.field));
+            return S("?");
+        };
+        EXPECT_EQ(cell("XMHJ00", r.rows.size() - 1), S(total)) << kind;
+        EXPECT_EQ(cell("SFJE00", 0), S(price)) << kind;
+    }
 }
 
 TEST_F(ClinicSpecialtyItemsTest, TheTitleCarriesTheFeeClassWhenOneIsChosen)

@@ -62,6 +62,18 @@ TEST_F(DayWorkSheetTest, TheThreeListsRunSideBySideWithTheirOwnTotalLines)
     EXPECT_TRUE(r.rows[2].isNull(u"MZJCLB"));
 }
 
+TEST_F(DayWorkSheetTest, TheFooterSumsEachListWithoutItsTotalLine)
+{
+    const StatisticResult r = runDayWork(db(), QDate(2024, 3, 1), QDate(2024, 3, 3));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QHash<QString, Money> sums = dayWorkColumnSums(r.rows);
+    EXPECT_EQ(sums.value(S("ZYBRS0")), Money::fromYuan(22));
+    EXPECT_EQ(sums.value(S("ZYYJBL")), Money::fromYuan(5));
+    EXPECT_EQ(sums.value(S("MZGHS0")), Money::fromYuan(3));
+    EXPECT_EQ(sums.value(S("JCSL00")), Money::fromYuan(3));
+    EXPECT_EQ(sums.value(S("NICU00")), Money::fromYuan(2));
+}
+
 TEST_F(DayWorkSheetTest, TheSummaryLineCountsAdmissionsCostsAndOperationsByGrade)
 {
     const DayWorkSummary s = dayWorkSummary(db(), QDate(2024, 3, 1), QDate(2024, 3, 3));

@@ -6,8 +6,10 @@
 #include "reports/engine/DoctorRewards.h"
 #include "server/tables/Rewards.h"
 #include "support/EngineFixtures.h"
+#include "support/ReportMonth.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <tuple>
 
 namespace his::reports {
@@ -380,6 +382,80 @@ TEST_F(DoctorRewardsTest, ThePrintTextsNameTheKindOfDayAndTheMonth)
     EXPECT_EQ(DoctorRewards::printTitle(S("一院"), -1), S("一院门诊医生工作量奖励统计"));
     EXPECT_EQ(DoctorRewards::printSubtitle(S("202611")), S("统计月份:2026-11"));
     EXPECT_EQ(DoctorRewards::printFooter(S("张三"), QDate(2026, 12, 14)), S("审核人:          制表人:张三 制表时间:2026-12-14"));
+}
+
+// The report month's rewards: every department's row of its doctor equals the test's own sums
+// over the stored fee lines, per category and kind of day (weekday or weekend).
+class DoctorRewardsMonthTest : public test::EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        test::ReportMonth month = test::ReportMonth::standard();
+        month.build(db(), fixedClock);
+        lines = test::ReportMonth::lines(db());
+        ASSERT_GT(lines.size(), 40u);
+        // The first two invoice items the month uses become the 检查 and 治疗 categories.
+        for (const auto& l : lines)
+            if (!l.invoiceCode.isEmpty() && !codes.contains(l.invoiceCode))
+                codes << l.invoiceCode;
+        codes.sort();
+        ASSERT_GE(codes.size(), 2);
+        codes = codes.mid(0, 2);
+        db::SaveScope save(db());
+        for (int i = 0; i < 2; ++i)
+            save.exec(S("INSERT INTO BM_GZJLXM (LB0000, FPXMID, JLBL00, JLJE00) SELECT :lb, FPXMID, :bl, 0 FROM BM_FPXM00 WHERE BH0000 = :bh"),
+                      {{S("lb"), i * 10}, {S("bl"), i == 0 ? S("0.05") : S("0.1")}, {S("bh"), codes[i]}});
+        if (db().queryValue(S("SELECT COUNT(*) FROM BM_YGBM00 WHERE YGBH00 = 3")).toInt() == 0)
+            save.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (3, '李医生', 'k3', 30, '1')"));
+        save.commit();
+    }
+    std::vector<test::ReportMonth::Line> lines;
+    QStringList codes;
+};
+
+TEST_F(DoctorRewardsMonthTest, EachDepartmentsFiguresEqualTheLinesOfItsCategoriesPerKindOfDay)
+{
+    // (department, category, weekend) -> amount per day
+    std::map<std::tuple<qint64, int, bool>, std::map<QString, Money>> days;
+    for (const auto& l : lines) {
+        const int cat = int(codes.indexOf(l.invoiceCode));
+        if (cat < 0 || !l.date.startsWith(S("202611")))
+            continue;
+        const bool weekend = QDate::fromString(l.date, S("yyyyMMdd")).dayOfWeek() >= 6;
+        days[{l.orderingDept, cat, weekend}][l.date] += l.total;
+    }
+    ASSERT_FALSE(days.empty());
+    const std::int64_t ratios[] = {500, 1000};   // ten-thousandths
+    const char* names[2][4] = {{"jcfy00", "jcfyjj", "jcfy00_1", "jcfyjj_1"}, {"zlfy00", "zlfyjj", "zlfy00_1", "zlfyjj_1"}};
+    DoctorRewards e(db(), ask, 1001);
+    RewardFilter f;
+    f.day = QDate(2026, 11, 20);
+    const DoctorRewards::Statistic s = e.statistic(f);
+    int checked = 0;
+    for (const qint64 dept : {test::ReportMonth::DeptInternal, test::ReportMonth::DeptSurgery, test::ReportMonth::DeptLab,
+                              test::ReportMonth::DeptBranchClinic}) {
+        const db::Row* row = nullptr;
+        for (const db::Row& r : s.rows)
+            if (r.str(u"BMMC00").trimmed() == test::ReportMonth::deptName(dept) && r.str(u"ysxm00").trimmed() == S("李医生"))
+                row = &r;
+        for (int cat = 0; cat < 2; ++cat)
+            for (const bool weekend : {false, true}) {
+                Money amount, reward;
+                for (const auto& [day, m] : days[{dept, cat, weekend}]) {
+                    amount += m;
+                    reward += m.timesRatio(ratios[cat]).rounded(2);
+                }
+                const int slot = weekend ? 2 : 0;
+                if (amount.isZero() && !row)
+                    continue;
+                ASSERT_TRUE(row) << test::ReportMonth::deptName(dept).toStdString();
+                EXPECT_EQ(row->money(S(names[cat][slot])), amount) << dept << names[cat][slot];
+                EXPECT_EQ(row->money(S(names[cat][slot + 1])), reward) << dept << names[cat][slot + 1];
+                checked += !amount.isZero();
+            }
+    }
+    EXPECT_GE(checked, 3);
 }
 
 } // namespace

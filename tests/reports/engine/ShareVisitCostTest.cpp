@@ -186,6 +186,23 @@ TEST_F(ShareVisitCostTest, TheCostPerVisitComparesEachDoctorAndDepartmentWithIts
     }
 }
 
+TEST_F(ShareVisitCostTest, TheInsuranceClassKeepsThePatientsOfItsFeeClasses)
+{
+    // 乙医's visit is the one whose fee class is insured as "医保".
+    for (const auto& [name, doctors] : {std::pair{"全部", 4}, std::pair{"医保", 1}, std::pair{"农合", 0}}) {
+        ReportInputs in = december();
+        in.texts[S("EX_YBLB")] = S(name);
+        const StatisticResult r = run(visitCostReport(VisitCostKind::DoctorYear), in);
+        QStringList rows;
+        for (const db::Row& row : r.rows)
+            rows << visitLine(row, "YSXM00");
+        EXPECT_EQ(rows.size(), doctors == 0 ? 0 : doctors + 1) << name << rows.join(u'|').toStdString();
+        if (doctors == 1) {
+            EXPECT_TRUE(rows.value(0).startsWith(S("乙医 1.00 50.00"))) << rows.join(u'|').toStdString();
+        }
+    }
+}
+
 TEST_F(ShareVisitCostTest, TheGrowthFloorAndTheBranchFilterTheRowsOfTheBatch)
 {
     struct Case {

@@ -76,6 +76,25 @@ TEST(SplitPrintSheet, SeventeenColumnsLeaveTheThirdGroupsDataEmpty)
     EXPECT_EQ(sheet.text(29 + 3, 9), S("列16"));
 }
 
+// The department income split: 26 rows at 25 a page make two row pages with the total row (the
+// last record) on the second; the caller's column groups replace the frame's count.
+TEST(SplitPrintSheet, TwentySixRowsAtTwentyFiveAPagePutTheTotalRowOnTheSecondPage)
+{
+    SplitSource grid = gridOf(26, 17);
+    grid.labels.back() = S("总 计");
+    printing::GridSheet sheet;
+    ASSERT_TRUE(SplitPrintSheet(sheet, grid, texts, 25, 8, 2));
+    EXPECT_EQ(sheet.MaxRow, 29 * 4) << "two row pages of two column groups";
+    for (int block = 0; block < 4; ++block)
+        EXPECT_EQ(sheet.text(29 * block + 2, 1), texts.period + S("  第%1页").arg(block + 1));
+    EXPECT_EQ(sheet.text(29 * 2 + 4, 1), S("总 计")) << "the third block starts the second row page";
+    EXPECT_TRUE(sheet.text(29 * 2 + 5, 1).isEmpty());
+    EXPECT_EQ(sheet.text(29 + 3, 9), S("列16")) << "the second group ends with the last column";
+    printing::GridSheet frame;
+    ASSERT_TRUE(SplitPrintSheet(frame, grid, texts, 25, 8));
+    EXPECT_EQ(frame.MaxRow, 29 * 6) << "without a count the frame's three groups";
+}
+
 TEST(SplitPrintSheet, FixedColumnsRepeatAndPagesCountTheTotal)
 {
     printing::GridSheet sheet;

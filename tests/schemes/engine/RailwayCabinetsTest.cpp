@@ -103,9 +103,9 @@ TEST_F(RailwayCabinetsTest, ABillThatCannotBeSubmittedIsRefused)
     } const cases[] = {
         {"a negative total", "UPDATE YF_YPCF00 SET SL0000 = SL0000 WHERE 1 = 0", -5, "病人登记的总费用为负数,请重新输入收费项目!"},
         {"a cabinet set of quantity 0", "UPDATE YF_YPCF00 SET SL0000 = 0 WHERE YPNM00 = 6201", 50,
-         "药品[复方套装]的药柜[G1]组成数量为零,不能提交广铁医保!"},
+         "药品[复方套装]的药柜组成数量为零,不能提交广铁医保!"},
         {"a component of package size 0", "UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 6302", 50,
-         "药品[复方套装]的药柜[G1]组成数量为零,不能提交广铁医保!"},
+         "药品[复方套装]的药柜组成数量为零,不能提交广铁医保!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <stdexcept>
 
 using namespace his;
 using namespace his::schemes;
@@ -272,6 +273,43 @@ TEST_F(ResidentSubmissionTest, ADeclinedSettlementIsReversedAndItsRowDeleted)
     ask.answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Reversed);
     EXPECT_EQ(ledger("2005|").last().section(u'|', -4, -3), S("JZJLH=JZ1002|JSYWH="));
+}
+
+// An error raised inside the reversal has its own box; the submission stays standing and the
+// window's close reverses it again. Here the box of a refused 2005 is the one that fails.
+TEST_F(ResidentSubmissionTest, AnErrorInsideTheReversalIsShownAsSuchAndLeavesTheSubmissionStanding)
+{
+    class FailingAsk : public test::ScriptedAnswers {
+    public:
+        Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer) override
+        {
+            const Answer a = ScriptedAnswers::message(caption, text, icon, buttons, defaultAnswer);
+            if (text.contains(S("网络中断")))
+                throw std::runtime_error("连接已断开");
+            return a;
+        }
+    } failing;
+    ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) +
+                                            S("[FN:2004]\nReturn1=YLFYZE=100.05\n[FN:2005]\nMode=refuse\nMSG=网络中断\n")));
+    for (int i = 0; i < 3; ++i)
+        failing.answer(Answer::Ok);
+    ResidentSubmission s(db(), failing, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Stranded);
+    ASSERT_EQ(failing.shown().size(), 3u);
+    EXPECT_EQ(failing.last().caption, S("错误"));
+    EXPECT_EQ(failing.last().text, S("取消结算时出错连接已断开"));
+    EXPECT_EQ(failing.unexpected(), 0);
+    EXPECT_EQ(reversals(), QStringList{S("2005")}) << "the reversal stopped where the error came";
+    EXPECT_EQ(rows("CXZT00 = '0'"), 1) << "the row stays for the next reversal";
+    EXPECT_TRUE(s.standing());
+
+    // The window's close reverses it with the centre answering again.
+    test::scriptResidentBridge(test::residentPersonScript(SubmitterId));
+    failing.answer(Answer::Ok);
+    EXPECT_TRUE(s.cancel());
+    EXPECT_EQ(failing.last().text, S("撤消提交成功！"));
+    EXPECT_EQ(rows("1 = 1"), 0);
+    EXPECT_FALSE(s.standing());
 }
 
 // The next login of the cashier reverses what his workstation left (a settled row, a mark the

@@ -14,6 +14,7 @@
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
 #include "session/LoginValues.h"
+#include "SchemeCharge.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
@@ -76,25 +77,6 @@ protected:
         charge::resetChargeEntryValues();
         DbTest::TearDown();
     }
-    // A keyed examination line.
-    static charge::FeeLine examination(const char* id, const char* name, const char* price)
-    {
-        charge::FeeLine l;
-        l.itemId = QString::fromLatin1(id);
-        l.name = QString::fromUtf8(name);
-        l.unit = S("次");
-        l.price = *Money::parse(QString::fromLatin1(price));
-        l.quantity = charge::Fixed4::whole(1);
-        l.selfPayRatio = charge::Fixed4::fromUnits(2000);
-        l.insItemCode = S("Y") + l.itemId;
-        l.invoiceItemCode = S("05");
-        l.invoiceItemName = S("检查费");
-        l.execDeptName = S("收费处");
-        l.execDeptId = S("30");
-        l.doctorName = S("李医生");
-        l.doctorId = S("3");
-        return l;
-    }
     QString text(const char* sql) { return db().queryValue(S(sql)).toString(); }
     Money money(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toMoney(); }
 
@@ -115,9 +97,9 @@ TEST_F(EmployeeChargeTest, AChargeGoesFromTheBridgeToThePaymentAndTheInvoice)
     v.saved = v.current;
     charge::FeeBill& bill = entry.bill();
     int row = 0;
-    ASSERT_TRUE(bill.placeLine(row, examination("500", "心电图", "12.50")));
+    ASSERT_TRUE(bill.placeLine(row, test::examinationLine("500", "心电图", "12.50")));
     bill.priceLine(row);
-    ASSERT_TRUE(bill.placeLine(row, examination("501", "胸透", "7.50")));
+    ASSERT_TRUE(bill.placeLine(row, test::examinationLine("501", "胸透", "7.50")));
     bill.priceLine(row);
     bill.recalcTotals();
     ASSERT_EQ(bill.totals().cash, Money::fromYuan(20)) << "wholly cash under the scheme";
@@ -151,27 +133,11 @@ TEST_F(EmployeeChargeTest, AChargeGoesFromTheBridgeToThePaymentAndTheInvoice)
                            S("CFXMLR|1|XMXH=1|XMBH=Y501|XMMC=胸透|FLDM=05|YPGG=|YPJX=|JG=7.5000|MCYL=1|JE=7.50|BZ1=|BZ2=|BZ3=|YPLY=|SYCS=|SYYL=")}));
 
     // The save with the scheme's step, the payment and the invoice.
-    charge::ChargeForm form;
-    form.patientName = S("郭番禺");
-    form.sex = S("男");
-    form.recordNo = S("B8101");
-    form.registrationNo = S("G8201");
-    form.accountClassName = S("现金结算");
-    form.invoiceNo = S("000120");
-    form.operatorId = EndToEndCashier;
-    form.operatorName = S("收费员甲");
-    form.operatorDeptId = 30;
-    form.feeClassName = S("番禺医保");
+    charge::ChargeForm form = test::schemeChargeForm("郭番禺", "男", "B8101", "G8201", S("现金结算"), "番禺医保", EndToEndCashier);
     PrintingDesk desk;
     desk.cashier = test::Cashier::at(EndToEndCashier);
     charge::ChargeSave save(entry, form, desk.ask, desk);
-    charge::SchemeSaveStep step;
-    step.billNo = billNo;
-    step.record = [&submission](db::Connection& c, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
-                                QString& message, QString& detail) {
-        return submission.joinSettlement(c, settlementNo, fundDocNo, paymentDocNo, message, detail);
-    };
-    save.setSchemeStep(step);
+    save.setSchemeStep(panyuSaveStep(submission));
     dialogs.answer(ui::Answer::Ok); // 请准备好发票，开始打印！
     const charge::ChargeOutcome out = save.confirm();
     for (const charge::FailureForm& f : desk.forms)

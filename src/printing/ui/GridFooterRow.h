@@ -1,0 +1,43 @@
+#pragma once
+
+#include "GridData.h"
+
+#include <QHash>
+#include <QTableView>
+
+class QStandardItemModel;
+
+namespace his::printing {
+
+// The fixed footer row under a grid (an extended grid's sum list): a text, sum or count per
+// field, kept under its column as the grid's columns are resized, moved, hidden or scrolled.
+// The prints read the same footers through source().
+class GridFooterRow : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridFooterRow(QTableView& grid, QWidget* parent = nullptr);
+
+    // The footers by field name (case ignored); fields not named show nothing.
+    void setFooters(const QHash<QString, GridFooter>& footers);
+    void clearFooters() { setFooters({}); }
+    // The shown text under a field; empty when none.
+    QString footerText(const QString& field) const;
+    // The grid as the prints see it, with these footers.
+    GridSource source() const;
+
+private:
+    void rebuild();
+    void followColumns();
+    int fieldColumn(const QString& field) const;
+
+    QTableView& m_grid;
+    QStandardItemModel* m_cells;
+    QHash<QString, GridFooter> m_footers;   // by upper-case field
+};
+
+// A footer of a sum.
+GridFooter footerSum(Money sum);
+// Its shown text: a sum or count as the grid shows amounts, a static footer's text.
+QString footerText(const GridFooter& footer);
+
+} // namespace his::printing

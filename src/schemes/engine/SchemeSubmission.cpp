@@ -1,0 +1,96 @@
+#include "SchemeSubmission.h"
+
+#include "charge/engine/ChargeSave.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+
+namespace his::schemes {
+
+const SchemeBook& residentBook()
+{
+    static const SchemeBook book{QStringLiteral("SF_PYJMYB"), QStringLiteral("SP_SF_PYJMYBSF_BCREG0"),
+                                 QStringLiteral("番禺居民医保提交记录不存在或已撤消,不能收费!")};
+    return book;
+}
+
+const SchemeBook& employeeBook()
+{
+    static const SchemeBook book{QStringLiteral("SF_PYYBDJ"), QStringLiteral("SP_SF_PYYBSF_BCREG0"),
+                                 QStringLiteral("番禺医保提交记录不存在或已撤消,不能收费!")};
+    return book;
+}
+
+const SchemeBook& railwayBook()
+{
+    static const SchemeBook book{QStringLiteral("SF_GTYBDJ"), QStringLiteral("SP_SF_GTYBSF00_BCREG0"),
+                                 QStringLiteral("广铁医保结算记录不存在或已撤消,不能收费!")};
+    return book;
+}
+
+bool schemeSameTotal(Money a, Money b)
+{
+    const Money d = a > b ? a - b : b - a;
+    return d < Money::fromFen(5);
+}
+
+bool schemeBillStored(db::Connection& db, const SchemeBook& book, qint64 billNo)
+{
+    // The table is one of the books above, never outside input.
+    return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM ") + book.table +
+                                 QStringLiteral(" WHERE PYWLSH = :bill AND CXZT00 = '1'"),
+                         {{QStringLiteral("bill"), QString::number(billNo)}})
+                   .toInt() > 0 ||
+           db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), billNo}})
+                   .toInt() > 0;
+}
+
+bool joinSchemeSettlement(db::Connection& db, const SchemeBook& book, bool submitted, qint64 patientId, qint64 settlementNo,
+                          const db::Params& values, QString& message, QString& detail)
+{
+    if (!submitted) {
+        message = book.missingText;
+        return false;
+    }
+    db::StoredProc p(db, book.joinProcedure);
+    p.set(QStringLiteral("AD_BRID00"), patientId);
+    p.set(QStringLiteral("AD_JZDH00"), settlementNo);
+    for (const auto& [name, value] : values)
+        p.set(name, value);
+    p.execProc();
+    message = p.str(QStringLiteral("AS_YHMSG0")).trimmed();
+    detail = p.str(QStringLiteral("AS_SYSMSG"));
+    return message.isEmpty();
+}
+
+db::Params panyuJoinValues(qint64 billNo, const QString& visitRecordNo, const QString& settleBusinessNo, qint64 fundDocNo,
+                           Money fundPaid, qint64 paymentDocNo, Money selfPaid)
+{
+    return {{QStringLiteral("AS_PYWLSH"), QString::number(billNo)},
+            {QStringLiteral("AS_PJZJLH"), visitRecordNo},
+            {QStringLiteral("AS_PJSYWH"), settleBusinessNo},
+            {QStringLiteral("AD_SBDJH0"), fundDocNo},
+            {QStringLiteral("AD_SBZFJE"), fundPaid},
+            {QStringLiteral("AD_ZFDJH0"), paymentDocNo},
+            {QStringLiteral("AD_ZFJE00"), selfPaid}};
+}
+
+charge::SchemeSaveStep panyuSaveStep(PanyuSubmission& submission)
+{
+    charge::SchemeSaveStep step;
+    step.billNo = submission.ChargeBillNo;
+    step.record = [&submission](db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+                                QString& message, QString& detail) {
+        return submission.joinSettlement(db, settlementNo, fundDocNo, paymentDocNo, message, detail);
+    };
+    return step;
+}
+
+void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo)
+{
+    db::SaveScope save(db);
+    save.exec(QStringLiteral("DELETE FROM ") + book.table + QStringLiteral(" WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+              {{QStringLiteral("bill"), QString::number(billNo)}});
+    save.commit();
+}
+
+} // namespace his::schemes

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/core/Money.h"
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <optional>
+
+namespace his::db {
+class Connection;
+}
+namespace his::charge {
+struct SchemeSaveStep;
+}
+
+// What the schemes that settle at their centre before the charge is stored (the Panyu residents',
+// the Panyu employees' and the railway scheme) keep alike: the table of their submission rows, the
+// procedure that joins a row to the charge's settlement, and when a centre's total is the bill's.
+// Each scheme differs only in the book it keeps.
+namespace his::schemes {
+
+struct SchemeBook {
+    QString table;         // the submission rows: PYWLSH the bill number, CXZT00 '9' mark, '0' row, '1' charged
+    QString joinProcedure; // called inside the charge's save
+    QString missingText;   // the refusal when nothing stands to be joined
+};
+
+const SchemeBook& residentBook();
+const SchemeBook& employeeBook();
+const SchemeBook& railwayBook();
+
+// A centre's total and the bill's are the same under five fen apart.
+bool schemeSameTotal(his::Money a, his::Money b);
+
+// Whether the bill submitted under that number was stored: a cash charge joined its row, an
+// account charge stored the bill under the submitted number.
+bool schemeBillStored(db::Connection& db, const SchemeBook& book, qint64 billNo);
+
+// The book's procedure inside the charge's save: AD_BRID00 and AD_JZDH00, then the scheme's own
+// values. Without a submission it refuses with the book's words. False with the procedure's
+// message when it refused.
+bool joinSchemeSettlement(db::Connection& db, const SchemeBook& book, bool submitted, qint64 patientId, qint64 settlementNo,
+                          const db::Params& values, QString& message, QString& detail);
+
+// The values both Panyu schemes join with: their bill, visit and settlement numbers and the
+// fund's and the patient's shares with their documents.
+db::Params panyuJoinValues(qint64 billNo, const QString& visitRecordNo, const QString& settleBusinessNo, qint64 fundDocNo,
+                           his::Money fundPaid, qint64 paymentDocNo, his::Money selfPaid);
+
+// The pending mark of a bill whose submission the centre refused.
+void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo);
+
+// A Panyu centre's settlement as the fee window shows it.
+struct PanyuSettledSums {
+    QString visitRecordNo, settleBusinessNo;
+    his::Money total, fundPaid;
+    his::Money selfPaid() const { return total - fundPaid; }
+};
+
+// What a Panyu fee window asks of its scheme's submission between the centre's settlement and
+// the charge's save.
+class PanyuSubmission {
+public:
+    virtual ~PanyuSubmission() = default;
+    virtual bool submitted() const = 0;
+    // Whether the settlement still waits for its charge or its reversal; a charge stored
+    // meanwhile ends it.
+    virtual bool standing() = 0;
+    // btnCXTJClick: the settlement reversed at the centre and its row deleted; true when done.
+    virtual bool cancel() = 0;
+    // The charge was stored: nothing is left to reverse.
+    virtual void charged() = 0;
+    // The book's procedure inside the charge's save: the submission joins its settlement.
+    virtual bool joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+                                QString& message, QString& detail) const = 0;
+    virtual std::optional<PanyuSettledSums> sums() const = 0;
+    // Whether a bill of this total is the one the centre settled.
+    bool settles(his::Money billTotal) const
+    {
+        const std::optional<PanyuSettledSums> s = sums();
+        return s && schemeSameTotal(s->total, billTotal);
+    }
+    qint64 ChargeBillNo = 0;
+};
+
+// The charge's save under the number the centre settled, the submission joining its settlement.
+charge::SchemeSaveStep panyuSaveStep(PanyuSubmission& submission);
+
+} // namespace his::schemes
