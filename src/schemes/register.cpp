@@ -16,6 +16,7 @@
 #include "schemes/ui/TfrmMZSF_gtyb_brxxcx.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_Search_gtmt.h"
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
+#include "schemes/ui/Tfrm_gtybdr.h"
 #include "schemes/engine/ResidentSubmission.h"
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
@@ -124,6 +125,7 @@ void registerSubsystem(Registry& r)
     charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_gtyb"), openRailwayFeeWindow);
     r.window(QStringLiteral("TfrmMZSF_gtyb_brxxcx"), [](QWidget* parent) { return new TfrmMZSF_gtyb_brxxcx(parent); });
     r.window(QStringLiteral("TFrmMZSF_GTJBDY"), [](QWidget* parent) { return new TFrmMZSF_GTJBDY(parent); });
+    r.window(QStringLiteral("Tfrm_gtybdr"), [](QWidget* parent) { return new Tfrm_gtybdr(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gtmt"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gtmt(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"),

@@ -139,6 +139,19 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
         const QStringList page = pageTexts(printed[0].pages[0]);
         for (const QString& shown : {S("郭番禺"), S("检查费"), S("20.00"), invoiceNo})
             EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.join(u'|').toStdString();
+
+        // The whole settlement refunded at F7: the centre cancels the visit and the settlement first.
+        refundWholeVisit(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800681")).toString());
+        EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功"))) << messages().join(u'\n').toStdString();
+        const QString visitNo = row.first().str(u"PJZJLH").trimmed();
+        EXPECT_EQ(employeeBridgeLedger(S("2010|")), QStringList{S("2010|JZJLH=") + visitNo + S("|rows=0")});
+        EXPECT_EQ(employeeBridgeLedger(S("2005|")),
+                  QStringList{S("2005|JZJLH=") + visitNo + S("|JSYWH=") + row.first().str(u"PJSYWH").trimmed() + S("|accepted")});
+        QStringList states;
+        for (const db::Row& r : db().query(S("SELECT CXZT00, PZJE00 FROM SF_PYYBDJ ORDER BY PZJE00")))
+            states << r.str(u"CXZT00") + u'/' + r.money(u"PZJE00").toString(2);
+        EXPECT_EQ(states, (QStringList{S("0/-20.00"), S("-1/20.00")}));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :j AND HJJE00 < 0"), {{S("j"), settlement}}).toInt(), 1);
     });
 }
 

@@ -3,12 +3,19 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/RailwayBridgeStandIn.h"
+#include "interfaces/engine/LedDisplay.h"
 
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
 #include "shell/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmdisplayinputBDE.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -344,11 +351,69 @@ TEST_F(RailwaySchemeRoad, TheDiseaseMappingMapsAnUnmappedDiagnosisAndSavesIt)
     });
 }
 
+// "广铁医保目录下载上传": the centre's treatment items downloaded twice (one copy kept), then a
+// railway mapping uploaded and approved.
+TEST_F(RailwaySchemeRoad, TheCatalogueWindowDownloadsTheCentresItemsAndUploadsAMapping)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, BH0000, GG0000) VALUES (975001, '路测检查', 18, 'H975001', '次')"));
+        save.exec(S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, YBXMMC, SFYP00, XMJE00) "
+                    "VALUES (975001, 3, '3', '0', 'GT-X001', '血常规', 'N', 18)"));
+        save.commit();
+    }
+    const QString script = railwayPersonScript() +
+                           S("[FUNC:1110:0]\nAnswer=1\nitemcatalog.Rows=2\n"
+                             "itemcatalog.Row1=item_code=GT-X001|item_name=血常规|price=18.00|code_wb=TAIA|code_py=XCG\n"
+                             "itemcatalog.Row2=item_code=GT-X003|item_name=门诊诊查费|price=10|code_wb=UYSS|code_py=MZZCF\n"
+                             "[FUNC:1120]\nAnswer=1\napproved.Rows=1\n"
+                             "approved.Row1=serial_match=AP-ROAD|hosp_code=H975001|match_type=0\nrejected.Rows=0\n");
+    scriptRailwayBridge(script);
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_GDYB_GTYBMLXZ"));
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frm_gtybdr")) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(w->windowTitle(), S("广铁医保数据下载上传"));
+        auto* downResult = child<QLabel>(w, "lblDownResult");
+        ASSERT_TRUE(downResult);
+        EXPECT_FALSE(downResult->isVisible());
+        press(Qt::Key_D, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(downResult->isVisible());
+        EXPECT_EQ(downResult->text(), S("广铁医保诊疗项目下载成功！"));
+        press(Qt::Key_D, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YBSFXM_GTYB WHERE SFYP00 = 'N'")).toInt(), 2);
+
+        auto* pages = child<QTabWidget>(w, "PageControl1");
+        ASSERT_TRUE(pages);
+        pages->tabBar()->setFocus();
+        press(Qt::Key_Right);
+        ASSERT_EQ(pages->currentIndex(), 1);
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        auto* upResult = child<QLabel>(w, "lblUpResult");
+        ASSERT_TRUE(upResult);
+        EXPECT_TRUE(upResult->isVisible());
+        EXPECT_EQ(upResult->text(), S("广铁医保数据上传成功！"));
+        EXPECT_EQ(railwayBridgeLedger(S("1120|")), QStringList{S("1120|rows=1")});
+        EXPECT_EQ(db().queryValue(S("SELECT serial_match FROM BM_PPXX00_GTYB WHERE hosp_sfxmid = 975001")).toString(), S("AP-ROAD"));
+        w->close();
+        settle();
+    });
+}
+
 
 // "提交广铁医保": the centre settles, the cashier confirms, the charge is saved with the railway
 // shares, the cash part paid and the settlement record joined to the charge.
 TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
 {
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_LEDDISPJK', 'Y', '999')"));
+        save.commit();
+    }
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* fee = openOrdinaryWithItem();
         ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
@@ -361,6 +426,10 @@ TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
             EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), total.plainText());
             EXPECT_EQ(child<QLineEdit>(&settled, "edtgrzhzf")->text(), S("1"));
             EXPECT_EQ(child<QLineEdit>(&settled, "edtZFJE00")->text(), S("1"));
+            // The customer's display shows the cash part while the cashier confirms.
+            QFile led(QDir(interfaces::gLedDisplayDir).filePath(QString::fromLatin1(interfaces::LedDisplayTextName)));
+            ASSERT_TRUE(led.open(QIODevice::ReadOnly)) << led.fileName().toStdString();
+            EXPECT_EQ(led.readAll(), QByteArray("1.00\r\n"));
             press(Qt::Key_Q, Qt::AltModifier);
         });
         nextModal([&](QDialog& pay) {
@@ -389,6 +458,22 @@ TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
         EXPECT_EQ(s.first().money(u"JZJE00"), total - his::Money::fromYuan(1));
         EXPECT_EQ(railwayBridgeLedger(S("130201|")).size(), 1);
         EXPECT_TRUE(railwayBridgeLedger(S("130204|")).isEmpty());
+
+        // The whole settlement refunded at F7: the centre reverses it by function 7 first.
+        refundWholeVisit(visitNo(800761));
+        EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(railwayBridgeLedger(S("130204|")),
+                  QStringList{S("130204|hospital_id=440100601|serial_no=GT-ROAD-1|cancel_flag=1|busi_type=11|indi_id=8800123|"
+                                "operator=1001|operator_name=") + db().queryValue(S("SELECT ZWXM00 FROM BM_YGBM00 WHERE XKH000 = '1001'"))
+                                                                      .toString()
+                                                                      .trimmed() +
+                              S("|rows=0")});
+        QStringList states;
+        for (const db::Row& r : db().query(S("SELECT COALESCE(CXZT00, '-') AS ST, PZJE00 FROM SF_GTYBDJ WHERE PWYXLH = 'GT-ROAD-1' "
+                                             "ORDER BY PZJE00")))
+            states << r.str(u"ST") + u'/' + r.money(u"PZJE00").toString(2);
+        EXPECT_EQ(states, (QStringList{S("-/-") + total.toString(2), S("-1/") + total.toString(2)}));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :j AND HJJE00 < 0"), {{S("j"), settlement}}).toInt(), 1);
     });
 }
 

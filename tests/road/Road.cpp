@@ -3,6 +3,7 @@
 #include "printing/ui/LayoutForm.h"
 #include <QTabWidget>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QLineEdit>
 
 #include "app/Program.h"
@@ -168,6 +169,49 @@ QWidget* Road::focused()
     if (QWidget* w = QApplication::activeModalWidget())
         return w;
     return QApplication::activeWindow();
+}
+
+void Road::refundWholeVisit(const QString& visitNo)
+{
+    nextModal([&](QDialog& search) {
+        ASSERT_TRUE(clickSearchRegistrationField(search));
+        typeText(visitNo);
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    });
+    mainWindow()->activateWindow();
+    press(Qt::Key_F7);
+    settle();
+    QWidget* refund = activeChild();
+    ASSERT_TRUE(refund && refund->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
+    auto* pages = child<QTabWidget>(refund, "PageControl1");
+    ASSERT_TRUE(pages);
+    // Prescriptions, then orders, then the other fee lines, each page emptied by "审批(&P)".
+    const struct {
+        Qt::Key key;
+        const char* grid;
+    } lists[] = {{Qt::Key_C, "DBGridEh1"}, {Qt::Key_F, "DBGridEh2"}, {Qt::Key_N, "DBGridEh3"}};
+    for (const auto& list : lists) {
+        auto* lines = child<QTableWidget>(refund, list.grid);
+        ASSERT_TRUE(lines);
+        press(list.key, Qt::AltModifier);
+        ASSERT_EQ(pages->currentWidget(), lines);
+        while (lines->rowCount() > 0) {
+            const int before = lines->rowCount();
+            lines->setFocus();
+            lines->selectRow(0);
+            press(Qt::Key_P, Qt::AltModifier);
+            ASSERT_LT(lines->rowCount(), before) << messages().join(u'\n').toStdString();
+        }
+    }
+    // Alt+H is also the main window's help menu: the page is chosen on the tab bar by arrow.
+    pages->tabBar()->setFocus();
+    press(Qt::Key_Right);
+    ASSERT_EQ(pages->currentIndex(), 3);
+    nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
+    answer(ui::Answer::Ok);
+    press(Qt::Key_Q, Qt::AltModifier);
+    settle();
 }
 
 QLineEdit* Road::clickSearchRegistrationField(QDialog& search)

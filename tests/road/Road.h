@@ -48,6 +48,9 @@ protected:
     static QWidget* focused();
     // In the fee search dialog: its registration-number page shown and that field clicked into.
     static QLineEdit* clickSearchRegistrationField(QDialog& search);
+    // F7 on the visit: every line of its settlements approved on the refund window's fee page and
+    // refunded by "退款(&Q)" through the approval prompt, the box after it answered.
+    void refundWholeVisit(const QString& visitNo);
 
     // The main window, its menu entry by action name (visible and enabled, as a click needs) and MDI area.
     QWidget* mainWindow() const;

@@ -1,11 +1,14 @@
 #include "RailwayBridge.h"
 
+#include "BridgeLibrary.h"
+
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/libs/Library.h"
+#include "session/RailwayInsurance.h"
 
 #include <memory>
 
@@ -44,27 +47,9 @@ RailwayState& railState()
     return s;
 }
 
-libs::Library* railLibrary()
-{
-    RailwayState& s = railState();
-    if (!s.lib)
-        s.lib = std::make_unique<libs::Library>(QString::fromLatin1(RailwayBridgeLibraryName));
-    if (!s.lib->isLoaded() && !s.lib->load())
-        return nullptr;
-    return s.lib.get();
-}
+libs::Library* railLibrary() { return bridge::loaded(railState().lib, RailwayBridgeLibraryName); }
 
 ini::IniFile gtybIni() { return ini::IniFile(workstation::filePath(QString::fromLatin1(RailwayBridgeIniName))); }
-
-// A count of the table: a non-number is refused rather than read as 0.
-int railCount(const ini::IniFile& f, const QString& section, const QString& key)
-{
-    const QString text = f.readString(section, key, QStringLiteral("0"));
-    const std::optional<int> n = ini::parseInteger(text);
-    if (!n)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return *n;
-}
 
 QString bufferText(char* buffer)
 {
@@ -153,12 +138,12 @@ RailwaySettings railwaySettings()
     const QString server = QStringLiteral("SERVER"), parameter = QStringLiteral("PARAMETER");
     s.server = f.readString(server, QStringLiteral("SERVER"));
     s.servlet = f.readString(server, QStringLiteral("SERVLET"));
-    s.port = railCount(f, server, QStringLiteral("PORT"));
+    s.port = bridge::tableCount(f, server, QStringLiteral("PORT"));
     s.staffId = f.readString(parameter, QStringLiteral("STAFF_ID"));
     s.staffPassword = f.readString(parameter, QStringLiteral("STAFF_PWD"));
     s.hospitalNo = f.readString(parameter, QStringLiteral("HOSPITALNO"));
     s.hospitalName = f.readString(parameter, QStringLiteral("HOSP_NAME"));
-    s.comPort = railCount(f, parameter, QStringLiteral("COM"));
+    s.comPort = bridge::tableCount(f, parameter, QStringLiteral("COM"));
     return s;
 }
 
@@ -166,14 +151,14 @@ std::vector<RailwayFunction> LoadHgInterfaceFunctions()
 {
     const ini::IniFile f = gtybIni();
     const QString table = QStringLiteral("业务功能");
-    const int n = railCount(f, table, QStringLiteral("FUNCCOUNT"));
+    const int n = bridge::functionCount(f);
     std::vector<RailwayFunction> functions(size_t(std::max(n, 0)) + 1);
     for (int i = 1; i <= n; ++i) {
         RailwayFunction& fn = functions[size_t(i)];
         fn.section = f.readString(table, QStringLiteral("FUNC") + QString::number(i));
-        fn.funcNo = railCount(f, fn.section, QStringLiteral("FUNCNO"));
-        fn.paramCount = railCount(f, fn.section, QStringLiteral("PARAMCOUNT"));
-        fn.datasetParamCount = railCount(f, fn.section, QStringLiteral("DSET_PARAMCOUNT"));
+        fn.funcNo = bridge::tableCount(f, fn.section, QStringLiteral("FUNCNO"));
+        fn.paramCount = bridge::tableCount(f, fn.section, QStringLiteral("PARAMCOUNT"));
+        fn.datasetParamCount = bridge::tableCount(f, fn.section, QStringLiteral("DSET_PARAMCOUNT"));
         fn.dataset = f.readString(fn.section, QStringLiteral("DATASET"));
     }
     railState().functions = functions;
@@ -386,6 +371,32 @@ RailwayReply FetchHgInterfaceResults(Ask& ask, int position)
     }
     reply.result = QString::number(last);
     return reply;
+}
+
+bool PrepareHgInterface(Ask& ask)
+{
+    session::RailwayInsurance& r = session::railwayInsurance();
+    if (r.gHgIntfReady && hgInterfaceOpen())
+        return true;
+    LoadHgInterfaceFunctions();
+    if (!HgInterfaceLogin(ask))
+        return false;
+    r.gHgIntfReady = true;
+    return true;
+}
+
+bool CancelHgInterfaceOrdinary(Ask& ask, const QString& serial, const QString& type, const QString& person,
+                               const QString& operatorBadgeNo, const QString& operatorName)
+{
+    QStringList params{railState().settings.hospitalNo, serial, QStringLiteral("1"), type, person, operatorBadgeNo,
+                       operatorName};
+    const int count = int(LoadHgInterfaceParamNames(RailFnCancelOrdinary).params.size());
+    while (params.size() < count)
+        params << operatorName;
+    const RailwayCall call = CallHgInterface(ask, RailFnCancelOrdinary, params);
+    bool ok = false;
+    const double answer = call.result.trimmed().toDouble(&ok);
+    return call.ran && ok && answer > 0;
 }
 
 QString CancelHgInterfaceSettlement(Ask& ask, db::Connection& db, const QString& serial, const QString& type,

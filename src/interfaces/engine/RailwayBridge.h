@@ -24,6 +24,13 @@ inline constexpr auto RailwayBridgeIniName = "gtyb.ini";
 
 // The function positions the railway windows call.
 inline constexpr int RailFnPerson = 1;          // person query of the ordinary kind
+inline constexpr int RailFnCancelOrdinary = 7;  // reversal of an ordinary settlement
+inline constexpr int RailFnCatalogueRequest = 8;
+inline constexpr int RailFnCatalogueItems = 9;
+inline constexpr int RailFnCatalogueDrugs = 10;
+inline constexpr int RailFnCatalogueUpload = 11;
+inline constexpr int RailFnCatalogueApproved = 12;
+inline constexpr int RailFnCatalogueRejected = 13;
 inline constexpr int RailFnPersonRead = 2;      // its answer when the query ran with 1
 inline constexpr int RailFnPersonReadOther = 3; // its answer otherwise
 inline constexpr int RailFnChronicPerson = 14;
@@ -101,6 +108,15 @@ RailwayCall CallHgInterface(Ask& ask, int position, const QStringList& values, c
 RailwayCall QueryHgInterface(Ask& ask, int position, const QStringList& values, const QStringList& names = {});
 // The answers of the last run read by the layout of `position`.
 RailwayReply FetchHgInterfaceResults(Ask& ask, int position);
+
+// Once per run: the table loaded and the interface logged in (gHgIntfReady); false after its box.
+bool PrepareHgInterface(Ask& ask);
+
+// Function 7, the reversal of an ordinary settlement: the hospital number, the serial, "1", the
+// business type, the person, the operator's badge and name (repeated into any further parameter).
+// Answered only when the run answered above 0, compared as a number.
+bool CancelHgInterfaceOrdinary(Ask& ask, const QString& serial, const QString& type, const QString& person,
+                               const QString& operatorBadgeNo, const QString& operatorName);
 
 // The reversal of a railway settlement at refund; "1" when the centre took it, else "0".
 QString CancelHgInterfaceSettlement(Ask& ask, db::Connection& db, const QString& serial, const QString& type,

@@ -1,5 +1,6 @@
 #include "RefundDesk.h"
 
+#include "BridgeSchemeRefund.h"
 #include "InsurerReversal.h"
 
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -8,12 +9,14 @@
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <exception>
 #include <algorithm>
@@ -33,6 +36,9 @@ bool refundGiven(const QString& value)
 const char* const CurrentInvoice = "CASE WHEN COALESCE(E.NEWPJH, 0) = 0 THEN E.PJH000 ELSE E.NEWPJH END = F.PJH000";
 
 QString moneyText(Money m) { return m.toString(); }
+
+// What the cashier learns when a refund fails after the insurer or scheme cancelled the settlement.
+QString ReversalStands() { return S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"); }
 
 // Hands the refund's hooks to a reversal of the insurer.
 class RefundInsurerHooks : public InsurerDesk {
@@ -383,14 +389,8 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
         m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
         return RefundResult::Refused;
     }
-    // Insured visits, the bridge schemes and the exchange-database installation are refused before
-    // anything is written.
-    const QString installation = parameter("SF_GHDLX0", "");
-    const QString scheme = feeClassName.trimmed();
-    const bool bridge = (parameter("SF_SFQYPYYBJK", "N") == u"Y" && scheme == S("番禺医保")) ||
-                        (parameter("SF_SFQYPYJMYBJK", "N") == u"Y" && scheme == S("番禺居民医保")) ||
-                        (parameter("SF_SFQYGTYBJK", "N") == u"Y" && scheme == S("广铁医保"));
-    if (bridge || installation == u"9") {
+    // The exchange-database installation takes the insurer's refund over: not built yet.
+    if (parameter("SF_GHDLX0", "") == u"9") {
         hooks.notBuilt(S("医保病人费用退款"));
         return RefundResult::Refused;
     }
@@ -408,6 +408,19 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
         invoice::InvoicingSystem(m_db, m_ask, m_op).ConnectInvoicingSystem() == 0) {
         m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"));
         return RefundResult::Refused;
+    }
+    // The bridge schemes cancel whole settlements only.
+    const BridgeScheme scheme = bridgeSchemeOf(feeClassName);
+    if (scheme != BridgeScheme::None) {
+        const Money settled = m_db.queryValue(S("SELECT BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"),
+                                              {{S("jzdh00"), ChosenSettlementNo}})
+                                  .toMoney();
+        const Money approved = total < Money() ? -total : total;
+        const Money gap = settled - approved;
+        if ((gap < Money() ? -gap : gap) > *Money::parse(S("0.01"))) {
+            m_ask.tell(S("错误"), partialRefundRefusal(scheme), Icon::Warning);
+            return RefundResult::Refused;
+        }
     }
     return PerformRefund(hooks);
 }
@@ -457,7 +470,11 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     const bool insured = insuredVisit();
     if (insured && !reverseAtInsurer(hooks, visit, reversalDoc))
         return RefundResult::Failed;
-    const bool reversedNow = insured && !visit.skipReversal && !noInsuranceReversal;
+    // A bridge scheme cancels its settlement before the save too, recorded the same way.
+    BridgeSchemeRefund bridge(m_db, m_ask, m_op, bridgeSchemeOf(feeClassName));
+    if (!bridge.reverse(PatientId, ChosenSettlementNo))
+        return RefundResult::Failed;
+    const bool reversedNow = (insured && !visit.skipReversal && !noInsuranceReversal) || bridge.cancelledAtScheme();
     QString settledDoc;
     // Whatever ends the save unfinished, the cashier learns the insurer's reversal stands (after
     // the rollback: it is declared before the save).
@@ -470,7 +487,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
             if (!armed || std::uncaught_exceptions() <= exceptions)
                 return;
             try {
-                ask.tell(S("提示"), S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"), Icon::Warning);
+                ask.tell(S("提示"), ReversalStands(), Icon::Warning);
             } catch (...) {
             }
         }
@@ -482,7 +499,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         if (!message.isEmpty())
             hooks.showForm(S("操作失败"), message, detail);
         if (reversedNow)
-            m_ask.tell(S("提示"), S("医保中心已冲销该结算,本地退款未完成,请重新退款(不会再次发送医保冲销)!"), Icon::Warning);
+            m_ask.tell(S("提示"), ReversalStands(), Icon::Warning);
         return RefundResult::Failed;
     };
     // An insurer's re-settlement the save then loses is reversed again.
@@ -539,6 +556,17 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         p.set(S("AD_DJH000"), bill);
         if (!run(p))
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
+    }
+    // The negated copy of the scheme's record goes with the refund: a failure rolls all back.
+    try {
+        const QDateTime now = m_db.serverNow();
+        bridge.writeReversal(now.date().toString(S("yyyyMMdd")), now.time().toString(S("hh:mm:ss")));
+    } catch (const db::DbError& e) {
+        save.rollback();
+        m_ask.tell(S("错误!"), bridge.recordErrorText() + e.text(), Icon::Critical);
+        if (reversedNow)
+            m_ask.tell(S("提示"), ReversalStands(), Icon::Warning);
+        return RefundResult::Failed;
     }
     const bool statement = parameter("SF_SFDYJSD_TK", "N") == u"Y";
     db::StoredProc settle(m_db, S("SP_SF_TKJZ00_REG000"));

@@ -1,6 +1,7 @@
 #include "RailwaySettlement.h"
 
 #include "EmployeeSubmission.h"
+#include "RailwayCabinets.h"
 #include "RailwayVisit.h"
 #include "SchemeSubmission.h"
 #include "charge/engine/FeeBill.h"
@@ -78,7 +79,7 @@ bool railwaySameTotal(his::Money a, his::Money b)
 }
 
 std::vector<QStringList> railwaySettlementRows(db::Connection& db, const charge::FeeBill& bill, qint64 billNo,
-                                               const QDate& today)
+                                               const QDate& today, const QString& centre)
 {
     // The lines' drug classes as the employee scheme reads them: prescriptions by their category.
     const std::vector<SubmissionLine> lines = submissionLinesOf(db, bill);
@@ -90,6 +91,12 @@ std::vector<QStringList> railwaySettlementRows(db::Connection& db, const charge:
             continue;
         const SubmissionLine& s = lines[n++];
         itemClass = railwayItemClass(s.rxClassSource, itemClass);
+        const QString cabinet = railwayCabinetNo(db, l);
+        if (!cabinet.isEmpty()) {
+            for (QStringList& row : railwayCabinetRows(db, l, cabinet, itemClass, billNo, today, centre))
+                rows.push_back(std::move(row));
+            continue;
+        }
         QStringList row(16);
         row[0] = itemClass;
         row[1] = railCatalogueCode(db, l);
@@ -295,13 +302,8 @@ bool RailwaySettlement::withdraw()
 {
     const bool ordinary = m_in.medicalType == u"11";
     if (ordinary && m_settled) {
-        QStringList params{interfaces::railwaySettings().hospitalNo, m_settled->serial, QStringLiteral("1"), m_in.medicalType,
-                           m_in.cardNo, m_cashier.badgeNo, m_cashier.name};
-        const int count = int(interfaces::LoadHgInterfaceParamNames(RailFnWithdraw).params.size());
-        while (params.size() < count)
-            params << m_cashier.name;
-        const interfaces::RailwayCall call = interfaces::CallHgInterface(m_ask, RailFnWithdraw, params);
-        if (!call.ran || !(railAnswerNumber(call.result) > 0)) {
+        if (!interfaces::CancelHgInterfaceOrdinary(m_ask, m_settled->serial, m_in.medicalType, m_in.cardNo, m_cashier.badgeNo,
+                                                   m_cashier.name)) {
             if (m_recorded)
                 m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消广铁医保结算未成功,结算记录已保留,请重新撤消!"), Icon::Critical);
             return false;

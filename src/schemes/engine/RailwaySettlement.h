@@ -72,9 +72,10 @@ enum class RailwayOutcome {
 // "1".."3"); any other keeps the class before.
 QString railwayItemClass(const QString& drugClass, const QString& before);
 
-// The dataset of function 4: one row of sixteen columns per line with an item name.
+// The dataset of function 4: one row of sixteen columns per line with an item name, a drug of a
+// shared cabinet one row per component (their codes those of the insurance centre `centre`).
 std::vector<QStringList> railwaySettlementRows(db::Connection& db, const charge::FeeBill& bill, qint64 billNo,
-                                               const QDate& today);
+                                               const QDate& today, const QString& centre = {});
 
 // Whether the centre's total is the window's (under five fen apart).
 bool railwaySameTotal(his::Money a, his::Money b);

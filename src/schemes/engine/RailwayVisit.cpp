@@ -22,17 +22,7 @@ std::optional<RailwayKindRule> railwayKindRule(const QString& kind)
     return std::nullopt;
 }
 
-bool PrepareRailwayBridgeOnce(Ask& ask)
-{
-    session::RailwayInsurance& r = session::railwayInsurance();
-    if (r.gHgIntfReady && interfaces::hgInterfaceOpen())
-        return true;
-    interfaces::LoadHgInterfaceFunctions();
-    if (!interfaces::HgInterfaceLogin(ask))
-        return false;
-    r.gHgIntfReady = true;
-    return true;
-}
+bool PrepareRailwayBridgeOnce(Ask& ask) { return interfaces::PrepareHgInterface(ask); }
 
 bool ConnectRailwayBridge(Ask& ask)
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/RailwayCabinets.h"
 #include "schemes/engine/SchemeWindowPolicies.h"
 #include "schemes/ui/RailwayDialogs.h"
 #include "shell/ui/Messages.h"
@@ -100,13 +101,18 @@ void TfrmMZSF_FYXX00_REG000_gtyb::btnPYYBClick()
 {
     if (m_submitted || !readyToSubmit(*m_ask))
         return;
+    if (const auto refusal = railwaySubmissionRefusal(hisDb(), bill())) {
+        m_ask->tell(QStringLiteral("非法操作"), *refusal);
+        return;
+    }
     if (DiagnosisCode.isEmpty() && RailwayKind != RailwayChronic) {
         m_ask->tell(QString(), QStringLiteral("疾病诊断不能为空，请选择疾病诊断！"));
         InpEdtJbzd->setFocus();
         return;
     }
     m_settlement->ChargeBillNo = hisDb().nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
-    m_rows = railwaySettlementRows(hisDb(), bill(), m_settlement->ChargeBillNo, hisDb().serverNow().date());
+    m_rows = railwaySettlementRows(hisDb(), bill(), m_settlement->ChargeBillNo, hisDb().serverNow().date(),
+                                   visit().current.centreClass);
     const bool ordinary = MedicalTypeCode == u"11";
     const RailwayOutcome outcome = m_settlement->exchange(exchangeInput(), ordinary);
     if (outcome != RailwayOutcome::Settled)

@@ -402,6 +402,48 @@ CREATE TABLE BM_YBSFDY (
   PRIMARY KEY (SFXMID, FBBH00, YBZXLB, YBBRLB)
 );
 
+-- The railway centre's catalogue as last downloaded: one row per centre item of a kind ('Y' drug,
+-- 'N' treatment item); a download replaces its kind whole.
+CREATE TABLE BM_YBSFXM_GTYB (
+  GXXLH0 BIGINT PRIMARY KEY,
+  SFYP00 TEXT NOT NULL,
+  XMBH00 TEXT NOT NULL,
+  XMMC00 TEXT,
+  XMDJ00 MONEY4 DEFAULT 0,
+  SCCJ00 TEXT,
+  YPGG00 TEXT,
+  YPDL00 TEXT,
+  YPDLMC TEXT,
+  YPJX00 TEXT,
+  XMDW00 TEXT,
+  YPYBLB TEXT,
+  PYSM00 TEXT,
+  WBSM00 TEXT
+);
+CREATE UNIQUE INDEX UX_BM_YBSFXM_GTYB ON BM_YBSFXM_GTYB (SFYP00, XMBH00);
+CREATE SEQUENCE SQ_BM_YBSFXM_GTYB_GXXLH0;
+
+-- The hospital's railway mappings sent to the centre: one row per item and kind, with the day
+-- the centre's approval was recorded (empty until then) or its reason for a rejection.
+CREATE TABLE BM_PPXX00_GTYB (
+  SFYP00 TEXT NOT NULL,
+  hosp_sfxmid BIGINT NOT NULL,
+  match_type TEXT,
+  hosp_code TEXT,
+  hosp_name TEXT,
+  hosp_model TEXT,
+  price MONEY4,
+  item_code TEXT,
+  item_name TEXT,
+  model_name TEXT,
+  edit_staff TEXT,
+  edit_man TEXT,
+  effect_date TEXT,
+  serial_match TEXT,
+  reason TEXT,
+  PRIMARY KEY (hosp_sfxmid, SFYP00)
+);
+
 -- Charge packages and their lines.
 CREATE TABLE BM_ZHSFXM (
   ZHXMID BIGINT PRIMARY KEY,

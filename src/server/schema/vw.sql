@@ -131,6 +131,20 @@ CREATE VIEW VW_SF_YBSFDY AS
 CREATE VIEW VW_BM_YBSFDY AS
   SELECT m.SFYP00, m.FBBH00, m.YBZXLB, m.YBBRLB, m.SFXMID, m.ZFBL00, m.SCZFJE, m.XMJE00 FROM BM_YBSFDY m;
 
+-- The insurance mappings with the hospital item's code, name, model and price, as the railway
+-- centre is sent them: PPLX00 the match type ('0' treatment item, '1' drug).
+CREATE VIEW VW_BM_YBSFDY_GTYB AS
+  SELECT m.SFXMID, m.SFYP00, m.FBBH00, m.YBZXLB, m.YBBRLB,
+         CASE WHEN m.SFYP00 = 'Y' THEN '1' ELSE '0' END AS PPLX00,
+         COALESCE(NULLIF(TRIM(CASE WHEN m.SFYP00 = 'Y' THEN d.YPBM00 ELSE i.BH0000 END), ''), CAST(m.SFXMID AS TEXT)) AS XMBH00,
+         CASE WHEN m.SFYP00 = 'Y' THEN d.YPMC00 ELSE i.XMMC00 END AS XMMC00,
+         CASE WHEN m.SFYP00 = 'Y' THEN d.YPGG00 ELSE i.GG0000 END AS JX0000,
+         COALESCE(m.XMJE00, CASE WHEN m.SFYP00 = 'Y' THEN d.LSJ000 ELSE i.SFJE00 END, 0) AS XMJE00,
+         m.YBXMBH, m.YBXMMC, CAST(NULL AS TEXT) AS YBJX00
+  FROM BM_YBSFDY m
+  LEFT JOIN BM_YD0000 d ON d.YPNM00 = m.SFXMID
+  LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.SFXMID;
+
 -- An order reverses nothing when CXDJH0 is NULL or 0, as tables::Orders::notAReversal() reads it.
 -- Unbilled prescriptions and medical-technology orders of a visit: DJLSH0 the document number,
 -- CFYJBZ '0' prescription / '1' order, ZLDCCF the prescription that goes with an order.

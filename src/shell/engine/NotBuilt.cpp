@@ -31,8 +31,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000",
         "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBLBTJ",
-        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000",
-        "Tfrm_gtybdr"};
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000"};
     return classes;
 }
 

@@ -13,6 +13,15 @@
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
+#include "support/EmployeeBridgeStandIn.h"
+#include "support/RailwayBridgeStandIn.h"
+#include "support/ResidentBridgeStandIn.h"
+#include "interfaces/engine/EmployeeBridge.h"
+#include "interfaces/engine/RailwayBridge.h"
+#include "interfaces/engine/ResidentBridge.h"
+#include "session/EmployeeInsurance.h"
+#include "session/RailwayInsurance.h"
+#include "session/ResidentInsurance.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -338,8 +347,9 @@ TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
         {"prompt", [](RefundDesk&, Hooks& h) { h.promptOk = false; }, RefundResult::Refused, 0},
         // A visit marked insured whose patient the insurer does not know: the rest cannot be settled again.
         {"insured", [](RefundDesk& d, Hooks&) { d.InsuranceRegNo = S("YB123"); }, RefundResult::Failed, 0},
+        // A bridge scheme refunds whole settlements only.
         {"bridge", [this](RefundDesk& d, Hooks&) { setParameter("SF_SFQYPYYBJK", "Y"); d.feeClassName = S("番禺医保"); },
-         RefundResult::Refused, 0},
+         RefundResult::Refused, 1},
         {"no settlement", [](RefundDesk& d, Hooks&) { d.ChosenSettlementNo = 0; }, RefundResult::Refused, 1},
         {"ebill mode 2", [](RefundDesk&, Hooks&) { session::gUseNewBillInterface = S("M"); }, RefundResult::Refused, 1},
     };
@@ -574,6 +584,214 @@ TEST_F(RefundDeskTest, TwoStationsRefundingOneSettlementCommitOnce)
     EXPECT_EQ(failed.load() + threw, 1);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT DJH000) FROM SF_FYMX00 WHERE CXBZ00 = 'C'"), 1);
     EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0"), yuan("70"));
+}
+
+// The bridge schemes' settlements: the scheme cancels the whole settlement before the refund
+// writes; the negated copy and '-1' go with the refund.
+class BridgeRefundTest : public RefundDeskTest {
+protected:
+    void SetUp() override
+    {
+        RefundDeskTest::SetUp();
+        resetBridges();
+        ASSERT_TRUE(test::installEmployeeBridge());
+        ASSERT_TRUE(test::installResidentBridge());
+        ASSERT_TRUE(test::installRailwayBridge());
+        for (const char* p : {"SF_SFQYPYYBJK", "SF_SFQYPYJMYBJK", "SF_SFQYGTYBJK"})
+            setParameter(p, "Y");
+    }
+    void TearDown() override
+    {
+        resetBridges();
+        RefundDeskTest::TearDown();
+    }
+    static void resetBridges()
+    {
+        interfaces::resetEmployeeBridge();
+        interfaces::resetResidentBridge();
+        interfaces::resetRailwayBridge();
+        session::resetEmployeeInsurance();
+        session::resetResidentInsurance();
+        session::resetRailwayInsurance();
+        for (const char* f : {"HNHISBridge.ledger", "HNBridge.ledger", "HG_interface.ledger"})
+            QFile::remove(workstation::filePath(QString::fromLatin1(f)));
+    }
+    // The scheme's record of the settlement.
+    void record(const char* scheme, qint64 settlement, const char* state, const char* visitClass)
+    {
+        db::SaveScope save(db());
+        const QString s = QString::fromLatin1(scheme);
+        const db::Params p{{S("jz"), settlement}, {S("st"), S(state)}, {S("cls"), S(visitClass)}};
+        if (s == u"employee")
+            db().exec(S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, PZJE00, SBZFJE, ZFJE00, JZLB00, "
+                        "TJRQ00, TJSJ00) VALUES (:jz, :st, 7001, '陈退款', '9001', 'JZ01', 'JS01', 100, 60, 40, :cls, '20261214', "
+                        "'09:00:00')"),
+                      p);
+        else if (s == u"resident")
+            db().exec(S("INSERT INTO SF_PYJMYB (JZDH00, CXZT00, BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, YLFYZE, SBZFJE, JZLB00) "
+                        "VALUES (:jz, :st, 7001, '陈退款', '9001', 'JZ01', 'JS01', 100, 70, :cls)"),
+                      p);
+        else
+            db().exec(S("INSERT INTO SF_GTYBDJ (JZDH00, CXZT00, BRID00, BRXM00, PYWLSH, PWYXLH, PWYLX0, PGRBH0, PZJE00, PTCJJ0, "
+                        "PGRZH0, PXJZF0) VALUES (:jz, :st, 7001, '陈退款', '9001', 'GT-SER-1', :cls, '8800123', 100, 60, 36, 4)"),
+                      p);
+        save.commit();
+    }
+    // The function numbers the three centres were sent, in order within each centre.
+    static QString calls()
+    {
+        QStringList out;
+        for (const QString& line : test::employeeBridgeLedger())
+            out << S("E") + line.section(u'|', 0, 0);
+        for (const QString& line : test::residentBridgeLines("HNBridge.ledger"))
+            if (!line.startsWith(u"ROW"))
+                out << S("R") + line.section(u'|', 0, 0);
+        for (const QString& line : test::railwayBridgeLedger())
+            if (!line.startsWith(u"ROW"))
+                out << S("G") + line.section(u'|', 0, 0);
+        return out.join(u',');
+    }
+    QString states(const char* table)
+    {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT COALESCE(CXZT00, '-') AS CXZT00 FROM ") + QString::fromLatin1(table) +
+                                           S(" ORDER BY CXZT00")))
+            out << r.str(u"CXZT00");
+        return out.join(u',');
+    }
+    RefundResult refundWhole(const char* feeClass, int boxes = 1)
+    {
+        auto d = open();
+        d->feeClassName = S(feeClass);
+        std::vector<int> rows;
+        for (int i = 0; i < int(d->pending(RefundPage::FeeLines).size()); ++i)
+            rows.push_back(i);
+        EXPECT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, rows));
+        for (int i = 0; i < boxes; ++i)
+            ask.answer(Answer::Ok);
+        return d->btnOKClick(hooks);
+    }
+};
+
+TEST_F(BridgeRefundTest, EachSchemeCancelsItsSettlementAsTheTableSays)
+{
+    struct Case {
+        const char *what, *scheme, *feeClass, *state, *visitClass, *script, *atClient;
+        RefundResult result;
+        const char *calls, *table, *states, *told;
+        int boxes;
+    } const cases[] = {
+        {"employee class 22: 2010, 2005, 2003", "employee", "番禺医保", "1", "22", "", "Y", RefundResult::Refunded,
+         "E2010,E2005,E2003", "SF_PYYBDJ", "-1,0", "", 1},
+        {"employee class 13: 2010, 2005", "employee", "番禺医保", "1", "13", "", "Y", RefundResult::Refunded, "E2010,E2005",
+         "SF_PYYBDJ", "-1,0", "", 1},
+        {"employee 2005 refused", "employee", "番禺医保", "1", "22", "[2005]\nMode=refuse\n", "Y", RefundResult::Failed,
+         "E2010,E2005", "SF_PYYBDJ", "1", "番禺医保撤消结算未成功", 2},
+        {"residents: 2005, 2010, 2003", "resident", "番禺居民医保", "1", "11", "", "Y", RefundResult::Refunded,
+         "R2005,R2010,R2003", "SF_PYJMYB", "-1,0", "", 1},
+        {"residents' 2003 refused", "resident", "番禺居民医保", "1", "11", "[FN:2003]\nMode=refuse\nMSG=拒绝\n", "Y",
+         RefundResult::Failed, "R2005,R2010,R2003", "SF_PYJMYB", "1", "撤消结算未成功", 2},
+        {"railway 11: function 7", "railway", "广铁医保", "1", "11", "", "Y", RefundResult::Refunded, "G130204", "SF_GTYBDJ",
+         "-,-1", "", 1},
+        {"railway 11 answering 0", "railway", "广铁医保", "1", "11", "[FUNC:130204]\nAnswer=0\n", "Y", RefundResult::Failed,
+         "G130204", "SF_GTYBDJ", "1", "广铁医保撤消结算未成功", 1},
+        {"railway 13: the reversal 18-20", "railway", "广铁医保", "1", "13",
+         "[FUNC:1901]\nAnswer=1\nRows=1\nRow1=serial_fee=1|medi_item_type=1|his_item_code=X1|his_item_name=药|money=100\n"
+         "[FUNC:110104]\nAnswer=1\n",
+         "Y", RefundResult::Refunded, "G1901,G130504", "SF_GTYBDJ", "-,-1", "", 1},
+        {"railway 13 whose reversal the centre refuses", "railway", "广铁医保", "1", "13", "[FUNC:1901]\nAnswer=0\n", "Y",
+         RefundResult::Failed, "G1901", "SF_GTYBDJ", "1", "广铁医保撤消结算未成功", 1},
+        {"railway 16 refunded at the scheme's client", "railway", "广铁医保", "1", "16", "", "N", RefundResult::Refunded, "",
+         "SF_GTYBDJ", "-,-1", "该病人为门特病人，需要再到广铁客户断进行退费！切记！", 2},
+        {"no valid record: no call, no copy", "railway", "广铁医保", "0", "11", "", "Y", RefundResult::Refunded, "", "SF_GTYBDJ",
+         "0", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetBridges();
+        test::scriptEmployeeBridge(QString::fromUtf8(c.script));
+        test::scriptResidentBridge(QString::fromUtf8(c.script));
+        test::scriptRailwayBridge(QString::fromUtf8(c.script));
+        setParameter("SF_GTYBBRTKSFDYJK", c.atClient);
+        db::SaveScope clean(db());
+        for (const char* t : {"SF_PYYBDJ", "SF_PYJMYB", "SF_GTYBDJ", "SF_FYMX00", "SF_BRFY00", "SF_PJSYQK", "SF_JZB000", "SF_BRJFB0"})
+            db().exec(S("DELETE FROM ") + QString::fromLatin1(t));
+        clean.commit();
+        const qint64 settlement = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+        record(c.scheme, settlement, c.state, c.visitClass);
+        const Totals before = totals();
+        const size_t shownBefore = ask.shown().size();
+        EXPECT_EQ(int(refundWhole(c.feeClass, c.boxes)), int(c.result));
+        EXPECT_EQ(calls().toStdString(), c.calls);
+        EXPECT_EQ(states(c.table).toStdString(), c.states);
+        if (c.result == RefundResult::Failed)
+            EXPECT_TRUE(totals() == before);
+        else
+            EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :o AND HJJE00 < 0", {{S("o"), settlement}}), 1);
+        bool told = QString::fromUtf8(c.told).isEmpty();
+        for (size_t i = shownBefore; i < ask.shown().size(); ++i)
+            told = told || ask.shown()[i].text.contains(QString::fromUtf8(c.told));
+        EXPECT_TRUE(told);
+    }
+}
+
+TEST_F(BridgeRefundTest, TheNegatedCopyCarriesEveryAmountNegated)
+{
+    const qint64 settlement = settle({{"检查费", "100.00"}}, {{1, "100.00"}});
+    record("employee", settlement, "1", "13");
+    ASSERT_EQ(refundWhole("番禺医保"), RefundResult::Refunded);
+    const db::Row copy = db().query(S("SELECT * FROM SF_PYYBDJ WHERE CXZT00 = '0'")).first();
+    EXPECT_EQ(copy.money(u"PZJE00"), yuan("-100"));
+    EXPECT_EQ(copy.money(u"SBZFJE"), yuan("-60"));
+    EXPECT_EQ(copy.money(u"ZFJE00"), yuan("-40"));
+    EXPECT_EQ(copy.str(u"PJZJLH"), S("JZ01"));
+    EXPECT_EQ(copy.integer(u"JZDH00"), settlement);
+    EXPECT_EQ(copy.str(u"TJRQ00"), db().serverNow().date().toString(S("yyyyMMdd")));
+}
+
+TEST_F(BridgeRefundTest, APartialRefundOfABridgeSchemeIsRefused)
+{
+    settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    auto d = open();
+    d->feeClassName = S("广铁医保");
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    const Totals before = totals();
+    ask.answer(Answer::Ok);
+    EXPECT_EQ(d->btnOKClick(hooks), RefundResult::Refused);
+    EXPECT_EQ(ask.last().text, S("广铁医保病人，不能部分退费，需要本次结算费用全部退掉!"));
+    EXPECT_TRUE(totals() == before);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(BridgeRefundTest, AFailureAfterTheAcceptedCancellationKeepsItAndTheRetrySendsNone)
+{
+    const qint64 settlement = settle({{"检查费", "100.00"}}, {{1, "100.00"}});
+    record("employee", settlement, "1", "13");
+    const Totals before = totals();
+    {
+        test::FailingInserts fails("SF_PYYBDJ");
+        EXPECT_EQ(refundWhole("番禺医保", 2), RefundResult::Failed);
+    }
+    EXPECT_TRUE(totals() == before);
+    EXPECT_EQ(states("SF_PYYBDJ"), S("2"));
+    bool told = false;
+    for (const auto& shown : ask.shown())
+        told = told || shown.text.startsWith(S("记录撤消番禺医保信息时发生错误:"));
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(ask.last().text.contains(S("不会再次发送医保冲销")));
+    EXPECT_EQ(calls(), S("E2010,E2005"));
+
+    ASSERT_EQ(refundWhole("番禺医保"), RefundResult::Refunded);
+    EXPECT_EQ(calls(), S("E2010,E2005"));
+    EXPECT_EQ(states("SF_PYYBDJ"), S("-1,0"));
+}
+
+TEST_F(BridgeRefundTest, TheExchangeDatabaseInstallationIsNotBuiltYet)
+{
+    setParameter("SF_GHDLX0", "9");
+    settle({{"检查费", "100.00"}}, {{1, "100.00"}});
+    EXPECT_EQ(refundWhole("自费", 0), RefundResult::Refused);
+    EXPECT_TRUE(hooks.calls.contains(S("notbuilt:医保病人费用退款")));
 }
 
 } // namespace

@@ -133,6 +133,7 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
         // The cashier logs in again on this station, which reaches the same centre.
         // A new login: the library loaded afresh and logged in again.
         ASSERT_TRUE(test::installEmployeeBridge(sharedScript(ledger)));
+        // A fresh login: the library is loaded again, so no earlier login counts.
         interfaces::resetEmployeeBridge();
         session::resetEmployeeInsurance();
         interfaces::LoadHnHisBridgeFunctions();
