@@ -14,8 +14,9 @@ namespace his::test {
 // The demo's Panyu resident at the card reader: his visit card "K800691" in the reader of the
 // workstation folder (the card library and its script) and his deposit account. False when a file
 // could not be put in place.
-inline bool putResidentCardInReader(db::Connection& db, const QDir& workstationDir)
+inline bool putResidentCardInReader(db::Connection& db, const QString& workstationFolder)
 {
+    const QDir workstationDir(workstationFolder);
     db::SaveScope save(db);
     save.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000) VALUES ('K800691', 'K800691', :p, '1')"),
               {{S("p"), schemes::DemoPanyuResidentPatient}});

@@ -34,7 +34,7 @@ protected:
         Road::SetUp();
         setSystemParameter(db(), "SF_SFQYPYJMYBJK", "Y");
         ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
-        ASSERT_TRUE(putResidentCardInReader(db(), workstationDir));
+        ASSERT_TRUE(putResidentCardInReader(db(), workstationDir.path()));
     }
     static QDialog* search()
     {

@@ -54,29 +54,30 @@ protected:
         return m_search;
     }
     // The one listed visit chosen by Enter: the scheme's question answered, the person checked at
-    // the bridge, the picker (scripted by the test) and the window opened on the visit.
-    QWidget* chooseListedVisit()
+    // the bridge, the disease ticked in the picker and the window opened on the visit.
+    QWidget* chooseListedVisit(const char* pickerName, int disease)
     {
         auto* grid = child<QTableWidget>(m_search, "DBGrid1");
         if (!grid || grid->rowCount() != 1)
             return nullptr;
         answer(ui::Answer::Yes); // 确定要进行门特项目登记？
+        tickDisease(pickerName, disease);
         grid->setFocus();
         press(Qt::Key_Return);
         settle();
         return activeChild();
     }
     // The visit found by the card in the reader.
-    QWidget* openByCard(const char* action, const char* searchName)
+    QWidget* openByCard(const char* action, const char* searchName, const char* pickerName, int disease)
     {
         if (!openSearch(action, searchName))
             return nullptr;
         QTest::mouseClick(child<QPushButton>(m_search, "BitBtn1"), Qt::LeftButton);
         settle();
-        return chooseListedVisit();
+        return chooseListedVisit(pickerName, disease);
     }
     // The visit found by its registration number in the window's scheme search.
-    QWidget* openVisit(const char* className, qint64 visitId)
+    QWidget* openVisit(const char* className, qint64 visitId, int disease)
     {
         const bool residents = QString::fromLatin1(className).endsWith(S("pyjmmt"));
         if (!openSearch(residents ? "Action_FY_PYJMMT" : "Action_FY_PYMT",
@@ -86,7 +87,7 @@ protected:
         typeText(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), visitId}}).toString());
         press(Qt::Key_Return);
         settle();
-        return chooseListedVisit();
+        return chooseListedVisit(residents ? "frmMZSF_pyjmyb_tsbz" : "frmMZSF_pyyb_tsbz", disease);
     }
     void closeSearch()
     {
@@ -195,10 +196,9 @@ protected:
 TEST_F(SpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCharges)
 {
     ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
-    ASSERT_TRUE(putResidentCardInReader(db(), workstationDir));
+    ASSERT_TRUE(putResidentCardInReader(db(), workstationDir.path()));
     start(loginAs(S("1001"), S("1234")), [&] {
-        tickDisease("frmMZSF_pyjmyb_tsbz", 2);
-        QWidget* fee = openByCard("Action_FY_PYJMMT", "frmMZSF_FYXX00_Search_pyjmmt");
+        QWidget* fee = openByCard("Action_FY_PYJMMT", "frmMZSF_FYXX00_Search_pyjmmt", "frmMZSF_pyjmyb_tsbz", 2);
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmmt")) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门特) -- ["))) << fee->windowTitle().toStdString();
         auto* own = qobject_cast<schemes::SpecialOutpatientWindow*>(fee);
@@ -245,8 +245,7 @@ TEST_F(SpecialOutpatientRoad, ACabinetPackageGoesUpAsItsParts)
 {
     ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
     start(loginAs(S("1001"), S("1234")), [&] {
-        tickDisease("frmMZSF_pyjmyb_tsbz", 1);
-        QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pyjmmt", schemes::DemoPanyuResidentPackagePatient);
+        QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pyjmmt", schemes::DemoPanyuResidentPackagePatient, 1);
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmmt")) << messages().join(u'\n').toStdString();
         auto* g = child<QTableView>(fee, "SGridSFXM00");
         ASSERT_TRUE(g);
@@ -274,8 +273,7 @@ TEST_F(SpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCh
 {
     ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(QString::fromLatin1(schemes::DemoPanyuEmployeeIdNo))));
     start(loginAs(S("1001"), S("1234")), [&] {
-        tickDisease("frmMZSF_pyyb_tsbz", 1);
-        QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pymtnew", schemes::DemoPanyuEmployeeVisit);
+        QWidget* fee = openVisit("TfrmMZSF_FYXX00_REG000_pymtnew", schemes::DemoPanyuEmployeeVisit, 1);
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pymtnew")) << messages().join(u'\n').toStdString();
         EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺医保"));
         keyItem(S("dt"), Qt::Key_X);
