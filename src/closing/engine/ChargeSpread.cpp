@@ -68,12 +68,7 @@ ReportDescription makeChargeSpread()
                  {S("BMMC00"), S("所属科室"), 0, false}, {S("YPHJ00"), S("四舍五入"), 0, false}, {S("SFXM97"), S("现金"), 0, false},
                  {S("SFXM98"), S("银行卡"), 0, false},   {S("SFXM99"), S("转帐"), 0, false}};
 
-    FilterDef cashier;
-    cashier.kind = FilterKind::TypedList;
-    cashier.objectName = S("edCZY000");
-    cashier.label = S("收费员");
-    cashier.entries = {{QString(), QString()}};
-    cashier.listSql = S("select ZWXM00 from VW_SF_YGBM00 order by XKH000");
+    FilterDef cashier = cashierFilter();
     FilterDef payClass;
     payClass.objectName = S("edZFLBMC");
     payClass.label = S("统计类别");

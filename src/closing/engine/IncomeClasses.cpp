@@ -27,12 +27,7 @@ ReportDescription makeClassSummary()
             if (c.field.startsWith(S("BEIZH"), Qt::CaseInsensitive) || c.field.startsWith(S("DYID"), Qt::CaseInsensitive))
                 c.visible = false;
     };
-    FilterDef cashier;
-    cashier.kind = FilterKind::TypedList;
-    cashier.objectName = S("edCZY000");
-    cashier.label = S("收费员");
-    cashier.entries = {{QString(), QString()}};
-    cashier.listSql = S("select ZWXM00 from VW_SF_YGBM00 order by XKH000");
+    FilterDef cashier = cashierFilter();
     FilterDef category;
     category.objectName = S("edTJLBMC");
     category.label = S("统计类别");

@@ -30,6 +30,17 @@ FilterDef departmentFilter(const QString& objectName, const QString& parameter)
     return f;
 }
 
+FilterDef cashierFilter()
+{
+    FilterDef f;
+    f.kind = FilterKind::TypedList;
+    f.objectName = S("edCZY000");
+    f.label = S("收费员");
+    f.entries = {{QString(), QString()}};
+    f.listSql = S("select ZWXM00 from VW_SF_YGBM00 order by XKH000");
+    return f;
+}
+
 QString branchTitlePart(const ReportInputs& in, const QString& branchFilterName)
 {
     if (in.indexes.value(branchFilterName, 0) == 0)

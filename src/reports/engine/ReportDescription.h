@@ -56,6 +56,8 @@ struct FilterDef {
 // ("所有科室", then the departments that take income).
 FilterDef branchFilter(const QString& objectName = QStringLiteral("edYYJC00"), const QString& parameter = QStringLiteral("AS_YYID00"));
 FilterDef departmentFilter(const QString& objectName, const QString& parameter = QStringLiteral("AS_KSMC00"));
+// The cashier typed or chosen by name ("收费员", edCZY000; blank: every cashier); no procedure input.
+FilterDef cashierFilter();
 
 // How the period is preset when the window shows.
 enum class PeriodDefault {

@@ -22,21 +22,6 @@
 
 namespace his::reports {
 
-namespace {
-
-QTableView* patientGrid(QWidget* parent, const char* name, printing::ResultSetModel* model)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(S(name));
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    return grid;
-}
-
-} // namespace
-
 TfrmMZSF_GHFYQKTJ::TfrmMZSF_GHFYQKTJ(QWidget* parent) : QWidget(parent)
 {
     setObjectName(S("frmMZSF_GHFYQKTJ"));
@@ -70,8 +55,8 @@ TfrmMZSF_GHFYQKTJ::TfrmMZSF_GHFYQKTJ(QWidget* parent) : QWidget(parent)
     m_patients = new printing::ResultSetModel(this);
     m_registrations = new printing::ResultSetModel(this);
     auto* split = new QSplitter(Qt::Vertical, this);
-    DBGrid1 = patientGrid(split, "DBGrid1", m_patients);
-    DBGrid2 = patientGrid(split, "DBGrid2", m_registrations);
+    DBGrid1 = printing::rowList(split, "DBGrid1", m_patients);
+    DBGrid2 = printing::rowList(split, "DBGrid2", m_registrations);
     auto* v = new QVBoxLayout(this);
     v->addLayout(row);
     v->addWidget(split, 1);
