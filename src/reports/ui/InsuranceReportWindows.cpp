@@ -4,7 +4,10 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
+#include "reports/engine/InsurancePayments.h"
 #include "reports/engine/InsuranceReports.h"
+#include "reports/ui/InsuredPatientWindows.h"
+#include "reports/ui/TfrmZYSF_YBLBTJ.h"
 
 #include "shell/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmdisplayinputBDE.h"
@@ -27,22 +30,28 @@
 
 namespace his::reports {
 
-TfrmMZSF_TSBZ00_TJ0000::TfrmMZSF_TSBZ00_TJ0000(const ReportDescription& d, QWidget* parent) : ReportWindow(d, parent)
+RerunningReportWindow::RerunningReportWindow(const ReportDescription& d, QStringList clicked, QWidget* parent)
+    : ReportWindow(d, parent), m_clicked(std::move(clicked))
 {
     m_rerun = timers().create(this);
     m_rerun->setSingleShot(true);
     connect(m_rerun, &Timer::timeout, this, [this] { ui::guard(this, [this] { BtnQueryClick(); }); });
 }
 
-void TfrmMZSF_TSBZ00_TJ0000::filterChanged(const QString& name)
+void RerunningReportWindow::filterChanged(const QString& name)
 {
-    // A click on the box runs at once; typed texts wait until the typing pauses.
-    if (name == u"CBYCX") {
+    // A click runs at once; typed texts wait until the typing pauses.
+    if (m_clicked.contains(name)) {
         m_rerun->stop();
         BtnQueryClick();
         return;
     }
     m_rerun->start(TypingPauseMs);
+}
+
+TfrmMZSF_TSBZ00_TJ0000::TfrmMZSF_TSBZ00_TJ0000(const ReportDescription& d, QWidget* parent)
+    : RerunningReportWindow(d, {S("CBYCX")}, parent)
+{
 }
 
 namespace {
@@ -199,6 +208,8 @@ void registerInsuranceReports(Registry& r)
     registerReport(r, xiamenAverages());
     registerReport(r, specialDiseases(),
                    [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_TSBZ00_TJ0000(d, parent); });
+    registerReport(r, insurancePayments(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_YBLBTJ(d, parent); });
+    registerInsuredPatientReports(r);
 }
 
 } // namespace his::reports

@@ -9,11 +9,10 @@ const QStringList& notBuiltWindowClasses()
     static const QStringList classes = {
         "TFrmMZSF_BB_ksghstj", "TFrmMZSF_BJBRFYHZBB",
         "TFrmMZSF_MZZKGH_TJ0000",
-        "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ", "TFrmMZSF_YBBRFY",
-        "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK",
+        "TFrmMZSF_WJSFYCX", "TFrmMZSF_WJSFYHZ",
+        "TFrmMZSF_YLFYKZQK",
         "TFrmMZSF_YYQKB",
         "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
-        "TFrmZYSF_YBBRJS_RBBNEW",
         "TfrmMZSF_BRJSCX",
         "TfrmMZSF_BRLBSRTJB",
         "TfrmMZSF_CardTJ", "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX",
@@ -39,7 +38,6 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000",
-        "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBLBTJ",
         "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000",
         "Tfrm_gtybdr"};
     return classes;

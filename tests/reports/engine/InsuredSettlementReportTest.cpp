@@ -1,0 +1,193 @@
+// The insured settlement report over the insured month: its pages by centre and sub-centre, by
+// operator, by patient and by settlement, and its departments, each equal to the test's own sums
+// of the fixture's settlements, with the total as stored ("Y") or less the commercial parts ("N").
+#include "platform/core/Text.h"
+#include "reports/engine/InsuredSettlementReport.h"
+#include "reports/engine/StatisticRun.h"
+#include "support/EngineFixtures.h"
+#include "support/InsuredMonth.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace his::test {
+namespace {
+
+using reports::ReportInputs;
+using reports::SettlementReportOptions;
+using reports::StatisticResult;
+using Settlement = InsuredMonth::Settlement;
+
+class InsuredSettlementReportTest : public EngineDbTest {
+protected:
+    void SetUp() override
+    {
+        EngineDbTest::SetUp();
+        month = InsuredMonth::standard();
+        month.build(db(), fixedClock);
+    }
+    static ReportInputs november()
+    {
+        ReportInputs in;
+        in.fromDate = QDate(2026, 11, 1);
+        in.toDate = QDate(2026, 11, 30);
+        in.fromTime = QTime(0, 0);
+        in.toTime = QTime(23, 59, 59);
+        in.values.insert(S("edYYJC00"), S("0"));
+        in.values.insert(S("edbrlbmc"), S("-1"));
+        in.values.insert(S("CBGFBR"), S("0"));
+        return in;
+    }
+    StatisticResult run(const reports::ReportDescription& d, const ReportInputs& in)
+    {
+        reports::StatisticRun r(db(), d);
+        StatisticResult result = r.run(in);
+        EXPECT_TRUE(result.ok) << result.message.toStdString() << " " << result.detail.toStdString();
+        return result;
+    }
+    static std::pair<QString, QString> centreOf(const Settlement& s)
+    {
+        static const std::map<QString, std::pair<QString, QString>> names = {{S("31"), {S("市医保"), S("市医保")}},
+                                                                             {S("32"), {S("市医保"), S("市医保慢病")}},
+                                                                             {S("41"), {S("新农合"), S("新农合")}},
+                                                                             {S("Z1"), {S("铁路医保"), S("铁路医保")}}};
+        return names.at(S(s.type));
+    }
+    static Money total(const Settlement& s, bool gross)
+    {
+        return gross ? s.total() : s.total() - Money::fromFen(s.parts[3]) - Money::fromFen(s.parts[4]);
+    }
+    // Total, self-paid and pooled fund of each key's settlements.
+    using Cells = std::map<QString, std::tuple<Money, Money, Money>>;
+    Cells expected(bool gross, const std::function<QString(const Settlement&)>& key) const
+    {
+        Cells out;
+        for (const Settlement& s : month.settlements) {
+            if (!InsuredMonth::insured(s))
+                continue;
+            for (const QString& k : {key(s), S("合计")}) {
+                auto& [t, self, fund] = out[k];
+                t += total(s, gross);
+                self += Money::fromFen(s.parts[0]);
+                fund += Money::fromFen(s.parts[2]);
+            }
+        }
+        return out;
+    }
+    static Cells got(const StatisticResult& r, int page, const std::function<QString(const db::Row&)>& key)
+    {
+        Cells out;
+        for (const db::Row& row : r.rows) {
+            if (row.integer(u"PAGE") != page)
+                continue;
+            const QString k = row.str(u"GHRQ00").trimmed() == u"合计" ? S("合计") : key(row);
+            auto& [t, self, fund] = out[k];
+            t += row.money(u"XMHJ00");
+            self += row.money(u"GHKS03");
+            fund += row.money(u"GHKS05");
+        }
+        return out;
+    }
+    InsuredMonth month;
+};
+
+TEST_F(InsuredSettlementReportTest, PagesSumTheSettlementsByCentreOperatorAndPatientUnderEitherTotal)
+{
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross ? "Y" : "N");
+        SettlementReportOptions o;
+        o.grossTotal = gross;
+        const StatisticResult r = run(reports::insuredSettlementReport(o), november());
+        const auto centre = [](const Settlement& s) { return centreOf(s).first + u'/' + centreOf(s).second; };
+        const auto rowCentre = [](const db::Row& row) { return row.str(u"GHRQ00").trimmed() + u'/' + row.str(u"FZXMC0").trimmed(); };
+        EXPECT_EQ(got(r, 2, rowCentre), expected(gross, centre));
+        const auto byOperator = [&](const Settlement& s) { return centre(s) + u'/' + ReportMonth::cashierName(s.cashier); };
+        EXPECT_EQ(got(r, 0, [&](const db::Row& row) { return rowCentre(row) + u'/' + row.str(u"ZWXM00").trimmed(); }),
+                  expected(gross, byOperator));
+        const auto byPatient = [&](const Settlement& s) { return centre(s) + S("/Y%1").arg(s.patient); };
+        EXPECT_EQ(got(r, 3, [&](const db::Row& row) { return rowCentre(row) + u'/' + row.str(u"BRBLH0").trimmed(); }),
+                  expected(gross, byPatient));
+        // The insurance subtotal is the total less the self-paid part; the medical fee uses the raw total.
+        for (const db::Row& row : r.rows)
+            if (row.integer(u"PAGE") == 2) {
+                EXPECT_EQ(row.money(u"YBFY00"), row.money(u"XMHJ00") - row.money(u"GHKS03"));
+            }
+        // The total row ends each page.
+        for (const int page : {0, 1, 2, 3}) {
+            QString last;
+            for (const db::Row& row : r.rows)
+                if (row.integer(u"PAGE") == page)
+                    last = row.str(u"GHRQ00").trimmed();
+            EXPECT_EQ(last, S("合计")) << page;
+        }
+    }
+}
+
+TEST_F(InsuredSettlementReportTest, TheSettlementListHasEachSettlementAndItsDepartments)
+{
+    SettlementReportOptions o;
+    o.grossTotal = false;
+    const StatisticResult r = run(reports::insuredSettlementList(o), november());
+    std::map<qint64, Money> settlements, expectedSettlements;
+    std::map<QString, std::pair<Money, Money>> departments;   // total, visits
+    std::set<qint64> patients;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s)) {
+            expectedSettlements[s.number] = total(s, false);
+            patients.insert(s.patient);
+        }
+    for (const db::Row& row : r.rows) {
+        if (row.integer(u"PAGE") == 5) {
+            settlements[row.integer(u"JZDH00")] = row.money(u"XMHJ00");
+            if (row.integer(u"JZDH00") == 9802) {
+                EXPECT_EQ(row.str(u"TSBZMC"), S("糖尿病"));
+            }
+        } else {
+            ASSERT_EQ(row.integer(u"PAGE"), 7);
+            departments[row.str(u"FZXMC0").trimmed()] = {row.money(u"XMHJ00"), row.money(u"GHKS54")};
+        }
+    }
+    EXPECT_EQ(settlements, expectedSettlements);
+    EXPECT_EQ(reports::settlementListFooter(r), S("合 计(共%1人)").arg(patients.size()));
+    // Departments count the stored totals; a reversal takes its visit back.
+    std::map<qint64, std::pair<Money, Money>> byDept;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s)) {
+            auto& [t, visits] = byDept[month.original(s).lines.front().dept];
+            t += s.total();
+            visits += Money::fromFen(100 * s.sign());
+        }
+    ASSERT_EQ(departments.size(), byDept.size());
+    for (const auto& [dept, cells] : byDept) {
+        const QString name = db().queryValue(S("SELECT BMMC00 FROM BM_BMBM00 WHERE BMBH00 = :id"), {{S("id"), dept}}).toString().trimmed();
+        EXPECT_EQ(departments[name], cells) << name.toStdString();
+    }
+}
+
+TEST_F(InsuredSettlementReportTest, TheChoicesNarrowTheSettlementsAndAMalformedPeriodIsRefused)
+{
+    ReportInputs in = november();
+    in.texts.insert(S("edCZY000"), ReportMonth::cashierName(ReportMonth::CashierB));
+    const StatisticResult r = run(reports::insuredSettlementList(SettlementReportOptions{}), in);
+    std::set<qint64> listed;
+    for (const db::Row& row : r.rows)
+        if (row.integer(u"PAGE") == 5)
+            listed.insert(row.integer(u"JZDH00"));
+    EXPECT_EQ(listed, (std::set<qint64>{9802, 9804, 9805}));
+    in = november();
+    in.values.insert(S("edbrlbmc"), S("C"));
+    listed.clear();
+    for (const db::Row& row : run(reports::insuredSettlementList(SettlementReportOptions{}), in).rows)
+        if (row.integer(u"PAGE") == 5)
+            listed.insert(row.integer(u"JZDH00"));
+    EXPECT_EQ(listed, (std::set<qint64>{9803}));
+    in = november();
+    in.fromDate = QDate();
+    const reports::ReportDescription d = reports::insuredSettlementReport(SettlementReportOptions{});
+    reports::StatisticRun bad(db(), d);
+    EXPECT_FALSE(bad.run(in).ok);
+}
+
+} // namespace
+} // namespace his::test
