@@ -3,6 +3,7 @@
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
+#include "printing/ui/TFormRpPreview.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/engine/InsuranceReports.h"
 #include "reports/ui/InsuranceReportWindows.h"
@@ -514,6 +515,74 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         press(Qt::Key_Space);
         settle();
         EXPECT_FALSE(findText(patients, session::gHospitalShortName + S("(全部)岚舟医保门诊医保病人结算统计表")).empty());
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+TEST_F(InsuranceReportRoad, TheInsuranceOfficeReportsTheCentresSettlements)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        QWidget* w = open("Action_BB_YBSRMX", "frmZYSF_YBBRJS_RBB000");
+        ASSERT_TRUE(w);
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        auto* pages = child<QTabBar>(w, "PageControl1");
+        EXPECT_EQ(pages->currentIndex(), 0);
+        pickByKeys(child<QComboBox>(w, "edYBZXMC"), S("岚舟医保"));
+        EXPECT_EQ(child<QComboBox>(w, "edbrlbmc")->itemText(0), S("全部"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        // By centre, sub-centre and operator: the reversed sub-centre nets to nothing; the total last.
+        ASSERT_EQ(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
+        const int own = rowOf(grid, "FZXMC0", S("岚舟医保"));
+        ASSERT_GE(own, 0);
+        EXPECT_EQ(cell(grid, own, "XMHJ00"), S("120.00"));
+        EXPECT_EQ(cell(grid, own, "GHKS03"), S("20.00"));
+        EXPECT_EQ(cell(grid, own, "ZWXM00"), S("岚舟收费员"));
+        EXPECT_EQ(cell(grid, rowOf(grid, "FZXMC0", S("岚舟医保慢病")), "XMHJ00"), S("0.00"));
+        EXPECT_EQ(cell(grid, 2, "GHRQ00"), S("合计"));
+        EXPECT_EQ(cell(grid, 2, "XMHJ00"), S("120.00"));
+        // The settlement list: each settlement, the patients counted under it.
+        pages->setFocus();
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Right);
+        settle();
+        EXPECT_EQ(pages->tabText(pages->currentIndex()), S("病人结算汇总表")) << "the maternity page has no tab";
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_GE(rowOf(grid, "JZDH00", S("7901003")), 0);
+        EXPECT_EQ(cell(grid, rowOf(grid, "JZDH00", S("7901002")), "TSBZMC"), S("岚舟慢病"));
+        EXPECT_EQ(child<QLabel>(w, "listFooter")->text(), S("合 计(共2人)"));
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        // The first settlement's day list from the workstation's template.
+        QString dayList;
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<printing::TFormRpPreview*>(&preview);
+            ASSERT_TRUE(p);
+            dayList = findTextContaining(p->document(), S("门诊费用日清单")).empty() ? QString() : S("shown");
+            press(Qt::Key_Escape);
+        });
+        child<QPushButton>(w, "Btn_DYQD")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_EQ(dayList, S("shown"));
+        pages->setFocus();
+        // By invoice item: the same settlements under the item page's titles.
+        press(Qt::Key_Right);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(grid->model()->headerData(columnOf(grid, "BRXM00"), Qt::Horizontal).toString(), S("病人姓名"));
+        // By registration department: one visit left of the three settlements.
+        press(Qt::Key_Right);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(cell(grid, 0, "FZXMC0"), S("岚舟内科"));
+        EXPECT_EQ(cell(grid, 0, "GHKS54"), S("1"));
+        EXPECT_EQ(cell(grid, 0, "XMHJ00"), S("120.00"));
+        const QStringList sheet = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(sheet.contains(S("岚舟内科"))) << sheet.join(u'|').toStdString();
         press(Qt::Key_X, Qt::AltModifier);
         settle();
     });

@@ -67,12 +67,13 @@ QString settlementPagesSql(const SettlementReportOptions& o)
     const QString where = S(" where A.ID0000 = :lvID0000 ");
     const auto blank = [](const char* field) { return S("CASE WHEN TRIM(A.GHRQ00) = '合计' THEN '' ELSE ") + S(field) + S(" END"); };
     const QString items = numbered("GHKS", 17, 37, ", SUM(A.%1) AS %1");
-    const QString noItems = numbered("GHKS", 17, 37, ", NULL AS %1");
+    // PostgreSQL types a union's columns branch by branch: the first one names the numbers' type.
+    const QString noItems = numbered("GHKS", 17, 37, ", CAST(NULL AS NUMERIC) AS %1");
     const QString department = o.withDepartment ? S("D.BMMC00") : S("''");
     const QString date = o.byDoctor ? S("A.GHKS99") : S("NULL");
     QString sql = S("select 0 AS PAGE, A.GHRQ00, A.BEIZHU AS FZXMC0, C.ZWXM00, NULL AS BRBLH0, NULL AS YBKH00, NULL AS BRXM00, "
-                    "NULL AS BRXB00, NULL AS BRZTQK, NULL AS TYDWMC, NULL AS BMMC00, NULL AS GHKS99")
-                  + sums(o) + S(", NULL AS YBFY00") + noItems + from + where
+                    "NULL AS BRXB00, NULL AS BRZTQK, NULL AS TYDWMC, NULL AS BMMC00, CAST(NULL AS NUMERIC) AS GHKS99")
+                  + sums(o) + S(", CAST(NULL AS NUMERIC) AS YBFY00") + noItems + from + where
                   + S(" and A.XMHJ00 <> 0 group by A.GHRQ00, C.ZWXM00, A.BEIZHU");
     sql += S(" union all select 1, A.GHRQ00, A.BEIZHU, ") + blank("C.ZWXM00") + S(", ") + blank("B.BRBLH0") + S(", B.YBKH00, ")
            + blank("B.BRXM00") + S(", ") + blank("B.BRXB00") + S(", B.BRZTQK, B.TYDWMC, ") + department + S(", ") + date + sums(o)

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/ui/Widgets.h"
+#include "receipts/ui/InvoiceListWindows.h"
 #include "reports/engine/InsuredPatientReports.h"
 #include "reports/engine/InsuredSettlementReport.h"
 #include "session/ChargeParameters.h"
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimeEdit>
+#include <algorithm>
 
 static void initInsuredFeeTemplates() { Q_INIT_RESOURCE(report_templates); }
 
@@ -181,18 +183,31 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidg
     };
     PageControl1 = new QTabBar(this);
     PageControl1->setObjectName(S("PageControl1"));
-    for (const char* caption : {"显示汇总信息(&H)", "显示明细信息(&M)", "显示医保分中心信息(&Y)", "按病人信息显示(&B)", "其中:工伤生育信息(&G)",
-                                "病人结算汇总表", "病人结算按发票项目统计", "按挂号科室汇总"})
+    // The maternity and work-injury page (4) belongs to one site's installation and has no tab here.
+    for (const char* caption : {"显示汇总信息(&H)", "显示明细信息(&M)", "显示医保分中心信息(&Y)", "按病人信息显示(&B)", "病人结算汇总表",
+                                "病人结算按发票项目统计", "按挂号科室汇总"})
         PageControl1->addTab(S(caption));
-    // The maternity and work-injury page belongs to one site's installation.
-    PageControl1->setTabVisible(4, false);
     listFooter = new QLabel(this);
     listFooter->setObjectName(S("listFooter"));
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
         column->insertWidget(column->indexOf(DBGridEh1), PageControl1);
         column->insertWidget(column->indexOf(DBGridEh1) + 1, listFooter);
     }
-    connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) { ui::guard(this, [&] { PageControl1Change(i); }); });
+    connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) { ui::guard(this, [&] { PageControl1Change(i < 4 ? i : i + 1); }); });
+    Btn_DYQD = printing::namedButton(BtnExit->parentWidget(), "Btn_DYQD", "打印清单");
+    Btn_DYQD->setEnabled(false);
+    if (auto* row = qobject_cast<QHBoxLayout*>(BtnExit->parentWidget()->layout()))
+        row->insertWidget(row->indexOf(BtnExit), Btn_DYQD);
+    connect(Btn_DYQD, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Btn_DYQDClick(); }); });
+}
+
+void TfrmZYSF_YBBRJS_RBB000::Btn_DYQDClick()
+{
+    if (m_page != 5 || m_shownList.rows.empty())
+        return;
+    const int at = std::max(DBGridEh1->currentIndex().row(), 0);
+    const db::Row& row = m_shownList.rows[at];
+    receipts::PrintTemplateDayList(this, row.integer(u"BRID00"), row.integer(u"JZDH00"));
 }
 
 void TfrmZYSF_YBBRJS_RBB000::BtnQueryClick()
@@ -255,6 +270,7 @@ void TfrmZYSF_YBBRJS_RBB000::PageControl1Change(int page)
     m_page = page;
     if (BtnPrint)
         BtnPrint->setEnabled(page <= 4 && resultOpen() && !result().empty());
+    Btn_DYQD->setEnabled(page == 5);
     if (page <= 4)
         reapplyRowFilter();
     else

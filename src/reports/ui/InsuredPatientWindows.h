@@ -41,12 +41,15 @@ public:
     TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidget* parent = nullptr);
     void BtnQueryClick() override;
     void PageControl1Change(int page);
+    // "打印清单": the day list of the settlement list's current row.
+    void Btn_DYQDClick();
     const StatisticResult& settlementList() const { return m_list; }
     // LoadPatientCategoryChoices: the chosen centre's categories.
     void LoadPatientCategoryChoices();
 
     QTabBar* PageControl1 = nullptr;
     QLabel* listFooter = nullptr;
+    QPushButton* Btn_DYQD = nullptr;
 
 protected:
     void afterShow() override;

@@ -4,6 +4,7 @@
 #include "platform/report/Printing.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "printing/ui/LayoutForm.h"
 
 #include <QAreaSeries>
 #include <algorithm>
@@ -270,7 +271,9 @@ void TFrmMZSF_Chart::btnPrintClick()
 {
     report::PrintJob job;
     job.printerName = currentPrinter().printerName();
-    report::print(printDocument(), job);
+    const report::PrintOutcome out = printing::printJob(printDocument(), job);
+    if (out.toPdf())
+        ui::message(this, QString(), printing::NoPrinterText.arg(out.pdfPath), ui::Icon::Information);
 }
 
 void TFrmMZSF_Chart::btnSaveClick()
