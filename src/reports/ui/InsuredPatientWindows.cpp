@@ -156,7 +156,11 @@ void applyPageColumns(const std::vector<ColumnRule>& rules, std::vector<ResultCo
                 c.visible = true;
                 c.caption = r.caption;
                 c.widthChars = r.widthChars;
-                c.count = c.count || r.count;
+                if (r.count) {
+                    // A whole count, whatever type the database gave the figure.
+                    c.amount = true;
+                    c.count = true;
+                }
             }
     }
 }
