@@ -161,18 +161,23 @@ protected:
         trigger();
         return cells;
     }
-    report::Document listPrint()
+    // The pages the preview that `trigger` opens shows.
+    report::Document previewed(const std::function<void()>& trigger)
     {
-        report::Document listed;
+        report::Document shown;
         nextModal([&](QDialog& preview) {
             auto* p = qobject_cast<report::PreviewDialog*>(&preview);
             ASSERT_TRUE(p);
-            listed = p->view().document();
+            shown = p->view().document();
             press(Qt::Key_Escape);
         });
-        press(Qt::Key_P, Qt::AltModifier);
+        trigger();
         settle();
-        return listed;
+        return shown;
+    }
+    report::Document listPrint()
+    {
+        return previewed([] { press(Qt::Key_P, Qt::AltModifier); });
     }
     QString today;
 };
@@ -439,15 +444,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         const QString totalLine = child<QLabel>(w, "LBzjedx")->text();
         EXPECT_TRUE(totalLine.startsWith(S(" 总金额："))) << totalLine.toStdString();
         EXPECT_TRUE(totalLine.endsWith(S(" ￥:620"))) << totalLine.toStdString();
-        report::Document fees;
-        nextModal([&](QDialog& preview) {
-            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
-            ASSERT_TRUE(p);
-            fees = p->view().document();
-            press(Qt::Key_Escape);
-        });
-        press(Qt::Key_T, Qt::AltModifier);
-        settle();
+        const report::Document fees = previewed([] { press(Qt::Key_T, Qt::AltModifier); });
         EXPECT_FALSE(findText(fees, S("岚舟医保")).empty());
         EXPECT_FALSE(findText(fees, totalLine).empty());
         EXPECT_FALSE(findText(fees, S("门诊费用")).empty());
@@ -504,16 +501,10 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         ASSERT_GE(patient, 0);
         EXPECT_EQ(cell(grid, patient, "XMHJ00"), S("120.00"));
         EXPECT_EQ(cell(grid, patient, "ZWXM00"), S("岚舟收费员"));
-        report::Document patients;
-        nextModal([&](QDialog& preview) {
-            auto* p = qobject_cast<report::PreviewDialog*>(&preview);
-            ASSERT_TRUE(p);
-            patients = p->view().document();
-            press(Qt::Key_Escape);
+        const report::Document patients = previewed([&] {
+            child<QPushButton>(w, "btn2")->setFocus();
+            press(Qt::Key_Space);
         });
-        child<QPushButton>(w, "btn2")->setFocus();
-        press(Qt::Key_Space);
-        settle();
         EXPECT_FALSE(findText(patients, session::gHospitalShortName + S("(全部)岚舟医保门诊医保病人结算统计表")).empty());
         press(Qt::Key_X, Qt::AltModifier);
         settle();

@@ -1,5 +1,6 @@
 #include "InsuredPatientReports.h"
 
+#include "InsuredSettlementReport.h"
 #include "StatisticRun.h"
 #include "platform/core/Text.h"
 #include "session/LoginValues.h"
@@ -71,13 +72,7 @@ ReportDescription makePatientReport()
     branch.label = S("分院简称");
     branch.entries = {{S("全 部"), S("0")}};
     branch.listSql = S(" select YYJC00, YYID00 from XT_YYXX00 where 1=1");
-    FilterDef cashier;
-    cashier.kind = FilterKind::TypedList;
-    cashier.objectName = S("edCZY000");
-    cashier.label = S("操作员");
-    cashier.listSql = S("SELECT ZWXM00 FROM VW_SF_YGBM00 ORDER BY YGBH00");
-    cashier.initial = -1;
-    d.filters = {centre, ward, branch, cashier};
+    d.filters = {centre, ward, branch, operatorFilter()};
     d.extraParams = [](const ReportInputs& in, QHash<QString, QString>& p) {
         const QString who = in.text(S("edCZY000")), type = in.text(S("edYBZXMC"));
         p.insert(S("AS_CZYXM0"), who.trimmed().isEmpty() ? S("0") : who);

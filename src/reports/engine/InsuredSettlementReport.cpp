@@ -51,6 +51,17 @@ ReportDescription baseDescription()
 
 } // namespace
 
+FilterDef operatorFilter()
+{
+    FilterDef f;
+    f.kind = FilterKind::TypedList;
+    f.objectName = S("edCZY000");
+    f.label = S("操作员");
+    f.listSql = S("SELECT ZWXM00 FROM VW_SF_YGBM00 ORDER BY YGBH00");
+    f.initial = -1;
+    return f;
+}
+
 SettlementReportOptions SettlementReportOptions::fromParameters()
 {
     SettlementReportOptions o;
@@ -206,12 +217,7 @@ ReportDescription insuredSettlementReport(const SettlementReportOptions& o)
     ReportDescription d = baseDescription();
     d.procedure = S("SP_SF_MZSRYB_RBB000");
     d.resultSql = settlementPagesSql(o);
-    FilterDef cashier;
-    cashier.kind = FilterKind::TypedList;
-    cashier.objectName = S("edCZY000");
-    cashier.label = S("操作员");
-    cashier.listSql = S("SELECT ZWXM00 FROM VW_SF_YGBM00 ORDER BY YGBH00");
-    cashier.initial = -1;
+    FilterDef cashier = operatorFilter();
     FilterDef branch = branchFilter(S("edYYJC00"), S("as_YYID00"));
     FilterDef centre;
     centre.objectName = S("edYBZXMC");

@@ -13,6 +13,9 @@ namespace his::reports {
 
 struct StatisticResult;
 
+// The operator's typed name ("操作员", edCZY000) over the employees' names.
+FilterDef operatorFilter();
+
 // What the system parameters make of the insured settlement report.
 struct SettlementReportOptions {
     bool grossTotal = true;        // SF_GRZFSFBHSB "Y": the total as stored; else less the commercial parts

@@ -512,6 +512,27 @@ void insuredMonthlyAverages(ProcCall& call)
     call.out(Utf8("AD_ID0000"), batch);
 }
 
+// The settlements of a cashier (by name), of a centre's types (by the centre's name) and of the
+// cashiers of a branch; "0" or blank leaves a choice out.
+QString narrowedSettlements(const QString& cashierName, const QString& centreName, const QString& branch, db::Params& binds)
+{
+    const QString cashier = cashierName.trimmed(), centre = centreName.trimmed(), yy = branch.trimmed();
+    QString condition;
+    if (!cashier.isEmpty() && cashier != u"0") {
+        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y WHERE TRIM(y.ZWXM00) = :czy) ");
+        binds.push_back({Utf8("czy"), cashier});
+    }
+    if (!centre.isEmpty() && centre != u"0") {
+        condition += centreCondition(Utf8("TRIM(c.YBMC00) = :zx"));
+        binds.push_back({Utf8("zx"), centre});
+    }
+    if (!yy.isEmpty() && yy != u"0") {
+        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y JOIN BM_BMBM00 d ON d.BMBH00 = y.BMBH00 WHERE TRIM(d.YYID00) = :yy) ");
+        binds.push_back({Utf8("yy"), yy});
+    }
+    return condition;
+}
+
 // The registration department of each settlement of the period: the department that ordered the
 // first fee line of its bills (of the settlement it reverses, for a reversal).
 std::map<qint64, qint64> settlementDepartments(db::Connection& db, const InsuredPeriod& p)
@@ -542,22 +563,8 @@ void insuredPatientSettlements(ProcCall& call)
     InsuredPeriod p;
     if (!readPeriod(call, p, true))
         return;
-    const QString cashier = call.str(Utf8("AS_CZYXM0")).trimmed(), centre = call.str(Utf8("AS_YBZXMC")).trimmed();
-    const QString branch = call.str(Utf8("AS_YYID00")).trimmed();
-    QString condition;
     db::Params binds;
-    if (!cashier.isEmpty() && cashier != u"0") {
-        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y WHERE TRIM(y.ZWXM00) = :czy) ");
-        binds.push_back({Utf8("czy"), cashier});
-    }
-    if (!centre.isEmpty() && centre != u"0") {
-        condition += centreCondition(Utf8("TRIM(c.YBMC00) = :zx"));
-        binds.push_back({Utf8("zx"), centre});
-    }
-    if (!branch.isEmpty() && branch != u"0") {
-        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y JOIN BM_BMBM00 d ON d.BMBH00 = y.BMBH00 WHERE TRIM(d.YYID00) = :yy) ");
-        binds.push_back({Utf8("yy"), branch});
-    }
+    const QString condition = narrowedSettlements(call.str(Utf8("AS_CZYXM0")), call.str(Utf8("AS_YBZXMC")), call.str(Utf8("AS_YYID00")), binds);
     struct TypeInfo {
         int kind = 1;
         QString category, name;
@@ -616,25 +623,12 @@ void insuredPatientSettlements(ProcCall& call)
 // (ZY_SFBKGFBR names it).
 std::vector<InsuredSettlement> settlementReportRows(ProcCall& call, const InsuredPeriod& p)
 {
-    const QString cashier = call.str(Utf8("AS_CZYXM0")).trimmed(), centre = call.str(Utf8("AS_YBZXMC")).trimmed();
-    const QString category = call.str(Utf8("as_BRYBZX")).trimmed(), branch = call.str(Utf8("as_YYID00")).trimmed();
-    QString condition;
     db::Params binds;
-    if (!cashier.isEmpty() && cashier != u"0") {
-        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y WHERE TRIM(y.ZWXM00) = :czy) ");
-        binds.push_back({Utf8("czy"), cashier});
-    }
-    if (!centre.isEmpty() && centre != u"0") {
-        condition += centreCondition(Utf8("TRIM(c.YBMC00) = :zx"));
-        binds.push_back({Utf8("zx"), centre});
-    }
+    QString condition = narrowedSettlements(call.str(Utf8("AS_CZYXM0")), call.str(Utf8("AS_YBZXMC")), call.str(Utf8("as_YYID00")), binds);
+    const QString category = call.str(Utf8("as_BRYBZX")).trimmed();
     if (!category.isEmpty() && category != u"-1") {
         condition += Utf8("AND TRIM(s.YBBRLB) = :lb ");
         binds.push_back({Utf8("lb"), category});
-    }
-    if (!branch.isEmpty() && branch != u"0") {
-        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y JOIN BM_BMBM00 d ON d.BMBH00 = y.BMBH00 WHERE TRIM(d.YYID00) = :yy) ");
-        binds.push_back({Utf8("yy"), branch});
     }
     if (call.str(Utf8("as_TJFS00")).trimmed() == u"1") {
         const QString publicClass = call.db().queryValue(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'ZY_SFBKGFBR'")).toString().trimmed();
