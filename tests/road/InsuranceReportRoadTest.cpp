@@ -244,6 +244,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         EXPECT_TRUE(child<QRadioButton>(w, "RadioButton2")->isChecked());
+        EXPECT_EQ(child<QStatusBar>(w, "StatusBar1")->findChild<QLabel*>()->text(), S("提示"));
         EXPECT_FALSE(child<QWidget>(w, "edFromTime")->isVisible());
         child<QRadioButton>(w, "RadioButton1")->setFocus();
         press(Qt::Key_Space);

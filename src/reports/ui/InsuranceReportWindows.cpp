@@ -23,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <array>
@@ -205,7 +206,16 @@ void registerInsuranceReports(Registry& r)
                    [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_YLFYSBDJB(d, parent); });
     registerReport(r, insuredByCashier());
     registerReport(r, insuredIncome());
-    registerReport(r, xiamenAverages());
+    registerReport(r, xiamenAverages(), [](const ReportDescription& d, QWidget* parent) {
+        // A status bar whose first panel reads "提示".
+        auto* w = new ReportWindow(d, parent);
+        auto* bar = new QStatusBar(w);
+        bar->setObjectName(S("StatusBar1"));
+        bar->addWidget(new QLabel(S("提示"), bar));
+        if (auto* column = qobject_cast<QVBoxLayout*>(w->layout()))
+            column->addWidget(bar);
+        return w;
+    });
     registerReport(r, specialDiseases(),
                    [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_TSBZ00_TJ0000(d, parent); });
     registerReport(r, insurancePayments(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_YBLBTJ(d, parent); });
