@@ -8,6 +8,7 @@
 #include "support/InsuredMonth.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -187,6 +188,34 @@ TEST_F(InsuredSettlementReportTest, TheChoicesNarrowTheSettlementsAndAMalformedP
     const reports::ReportDescription d = reports::insuredSettlementReport(SettlementReportOptions{});
     reports::StatisticRun bad(db(), d);
     EXPECT_FALSE(bad.run(in).ok);
+}
+
+TEST_F(InsuredSettlementReportTest, ByDoctorTheDetailsCarryTheSettlementDateAndTheDepartment)
+{
+    SettlementReportOptions o;
+    o.byDoctor = true;
+    o.withDepartment = true;
+    const StatisticResult r = run(reports::insuredSettlementReport(o), november());
+    std::set<std::pair<QString, QString>> dated;   // patient, date
+    for (const db::Row& row : r.rows)
+        if (row.integer(u"PAGE") == 1 && row.str(u"GHRQ00").trimmed() != u"合计") {
+            dated.insert({row.str(u"BRBLH0").trimmed(), QString::number(row.integer(u"GHKS99"))});
+            EXPECT_FALSE(row.str(u"BMMC00").trimmed().isEmpty()) << "the registration department named";
+        }
+    std::set<std::pair<QString, QString>> expectedDates;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s))
+            expectedDates.insert({S("Y%1").arg(s.patient), S(s.date)});
+    EXPECT_EQ(dated, expectedDates);
+    const auto columns = reports::settlementPageColumns(1, o);
+    const auto has = [&](const char* field, const char* caption) {
+        return std::any_of(columns.begin(), columns.end(), [&](const reports::ColumnRule& c) { return c.field == S(field) && c.caption == S(caption); });
+    };
+    EXPECT_TRUE(has("ZWXM00", "就诊医生"));
+    EXPECT_TRUE(has("GHKS99", "结算日期"));
+    EXPECT_TRUE(has("BMMC00", "挂号科室"));
+    const auto plain = reports::settlementPageColumns(1, SettlementReportOptions{});
+    EXPECT_FALSE(std::any_of(plain.begin(), plain.end(), [](const reports::ColumnRule& c) { return c.field == u"GHKS99"; }));
 }
 
 } // namespace
