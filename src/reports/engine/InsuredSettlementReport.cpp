@@ -7,6 +7,7 @@
 #include "session/Parameter.h"
 #include "platform/db/Connection.h"
 
+#include <algorithm>
 #include <set>
 
 namespace his::reports {
@@ -68,6 +69,8 @@ SettlementReportOptions SettlementReportOptions::fromParameters()
     o.grossTotal = session::gParamGrzfsfbhsb.trimmed() == u"Y";
     o.byDoctor = session::gParamYbjsrbbzjys == u"Y";
     o.withDepartment = session::parameterValue(S("SF_YBJSRBBGHKS"), S("N")).trimmed() == u"Y";
+    o.itemColumns = session::parameterValue(S("SF_YBJSBBXSFPMX"), S("N")).trimmed() == u"Y";
+    o.patientItemColumns = session::parameterValue(S("SF_YBJSBBBRXXXSFPMX"), S("N")).trimmed() == u"Y";
     return o;
 }
 
@@ -175,10 +178,35 @@ std::vector<ColumnRule> settlementPageColumns(int page, const SettlementReportOp
     default:
         break;
     }
+    if ((page == 1 || page == 3) && o.itemColumns)
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [](const P& f) { return QLatin1String(f.first) == QLatin1String("GHKS15") || QLatin1String(f.first) == QLatin1String("GHKS16"); }),
+                     fields.end());
     std::vector<ColumnRule> out;
     for (const auto& [field, caption] : fields)
         out.push_back({S(field), S(caption), QLatin1String(field) == QLatin1String("BRBLH0") ? 10 : 0, false,
                        QLatin1String(field) == QLatin1String("GHKS54")});
+    return out;
+}
+
+std::vector<ColumnRule> settlementItemColumns(const StatisticResult& pages, int page, const SettlementReportOptions& o,
+                                              const std::map<int, QString>& names)
+{
+    std::vector<ColumnRule> out;
+    if (!((page == 1 && o.itemColumns) || (page == 3 && (o.itemColumns || o.patientItemColumns))))
+        return out;
+    // From the whole page, not its first row: an item of a later row has its column too.
+    for (int nn = 17; nn <= 37; ++nn) {
+        const QString field = QStringLiteral("GHKS%1").arg(nn);
+        const auto name = names.find(nn - 15);
+        if (name == names.end() || name->second.isEmpty())
+            continue;
+        for (const db::Row& r : pages.rows)
+            if (r.integer(u"PAGE") == page && !r.money(field).isZero()) {
+                out.push_back({field, name->second});
+                break;
+            }
+    }
     return out;
 }
 

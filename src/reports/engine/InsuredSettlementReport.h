@@ -21,6 +21,8 @@ struct SettlementReportOptions {
     bool grossTotal = true;        // SF_GRZFSFBHSB "Y": the total as stored; else less the commercial parts
     bool byDoctor = false;         // SF_YBJSRBBZJYS "Y": the details by settlement date, the operator as the doctor
     bool withDepartment = false;   // SF_YBJSRBBGHKS "Y": the registration department's name in the details
+    bool itemColumns = false;      // SF_YBJSBBXSFPMX "Y": the details and patients by invoice item, without the two subsidies
+    bool patientItemColumns = false;   // SF_YBJSBBBRXXXSFPMX "Y" (the former not): the patients by invoice item
     static SettlementReportOptions fromParameters();
 };
 
@@ -38,6 +40,10 @@ QString settlementListSql(const SettlementReportOptions& o);
 
 // The fields and titles a page shows, in its order (numbered invoice items not among them).
 std::vector<ColumnRule> settlementPageColumns(int page, const SettlementReportOptions& o);
+// The invoice items a page shows after its own columns: each item (GHKS17-37, item nn - 15) with
+// an amount on any row of the page, under the item's name; none where the options give none.
+std::vector<ColumnRule> settlementItemColumns(const StatisticResult& pages, int page, const SettlementReportOptions& o,
+                                              const std::map<int, QString>& names);
 // The invoice items' names by their number (BM_FPXM00.FPXMID): the settlement list's GHKS(20 + n).
 std::map<int, QString> invoiceItemCaptions(db::Connection& db);
 // The patient categories of a centre (its YBZXLB; "-1" all): "全部" ("-1") alone for all centres,

@@ -183,7 +183,7 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidg
     m.resultSql = settlementPagesSql(m_options);
     m.rowFilter = [this](const db::Row& row, const ReportInputs&) { return row.integer(u"PAGE") == m_page; };
     m.adjustColumns = [this](const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>& columns) {
-        applyPageColumns(settlementPageColumns(m_page, m_options), columns);
+        applyPageColumns(pageRules(fullResult()), columns);
     };
     PageControl1 = new QTabBar(this);
     PageControl1->setObjectName(S("PageControl1"));
@@ -214,8 +214,17 @@ void TfrmZYSF_YBBRJS_RBB000::Btn_DYQDClick()
     receipts::PrintTemplateDayList(this, row.integer(u"BRID00"), row.integer(u"JZDH00"));
 }
 
+std::vector<ColumnRule> TfrmZYSF_YBBRJS_RBB000::pageRules(const StatisticResult& rows) const
+{
+    std::vector<ColumnRule> rules = settlementPageColumns(m_page, m_options);
+    for (ColumnRule& item : settlementItemColumns(rows, m_page, m_options, m_itemNames))
+        rules.push_back(std::move(item));
+    return rules;
+}
+
 void TfrmZYSF_YBBRJS_RBB000::BtnQueryClick()
 {
+    m_itemNames = invoiceItemCaptions(hisDb());
     m_fresh = true;
     ReportWindow::BtnQueryClick();
     m_fresh = false;
@@ -237,7 +246,7 @@ void TfrmZYSF_YBBRJS_RBB000::afterStatistic()
             ui::ShowMessageForm(list.failureText, r.message, r.detail);
         listFooter->setText(m_list.ok ? settlementListFooter(m_list) : QString());
     }
-    arrangePageColumns(*DBGridEh1, settlementPageColumns(m_page, m_options));
+    arrangePageColumns(*DBGridEh1, pageRules(fullResult()));
 }
 
 void TfrmZYSF_YBBRJS_RBB000::afterShow()
@@ -291,12 +300,12 @@ void TfrmZYSF_YBBRJS_RBB000::showListPage()
     applyPageColumns(settlementPageColumns(m_page, m_options), columns);
     if (m_page == 6) {
         // The invoice items by their names; an item without a name stays hidden.
-        const std::map<int, QString> names = invoiceItemCaptions(hisDb());
         for (ResultColumn& c : columns) {
             const int n = c.field.mid(4).toInt();
-            if (c.field.startsWith(u"GHKS") && n >= 21 && n <= 49 && names.count(n - 20) && !names.at(n - 20).isEmpty()) {
+            if (c.field.startsWith(u"GHKS", Qt::CaseInsensitive) && n >= 21 && n <= 49 && m_itemNames.count(n - 20)
+                && !m_itemNames.at(n - 20).isEmpty()) {
                 c.visible = true;
-                c.caption = names.at(n - 20);
+                c.caption = m_itemNames.at(n - 20);
             }
         }
     }

@@ -58,8 +58,11 @@ protected:
 
 private:
     void showListPage();
+    // The page's own columns, then its invoice items.
+    std::vector<ColumnRule> pageRules(const StatisticResult& rows) const;
 
     SettlementReportOptions m_options;
+    std::map<int, QString> m_itemNames;
     int m_page = 0;
     bool m_fresh = false;
     StatisticResult m_list;

@@ -218,5 +218,43 @@ TEST_F(InsuredSettlementReportTest, ByDoctorTheDetailsCarryTheSettlementDateAndT
     EXPECT_FALSE(std::any_of(plain.begin(), plain.end(), [](const reports::ColumnRule& c) { return c.field == u"GHKS99"; }));
 }
 
+TEST_F(InsuredSettlementReportTest, InvoiceItemColumnsComeFromTheWholePageAfterTheOwnColumns)
+{
+    SettlementReportOptions o;
+    o.itemColumns = true;
+    const StatisticResult r = run(reports::insuredSettlementReport(o), november());
+    const std::map<int, QString> names = reports::invoiceItemCaptions(db());
+    // The items the fixture's insured settlements carry, by invoice item number.
+    std::set<int> used;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s))
+            for (const auto& [column, amount] : month.items(s))
+                if (!amount.isZero())
+                    used.insert(column);
+    for (const int page : {1, 3}) {
+        const auto own = reports::settlementPageColumns(page, o);
+        EXPECT_TRUE(std::none_of(own.begin(), own.end(), [](const reports::ColumnRule& c) { return c.field == u"GHKS15" || c.field == u"GHKS16"; }))
+            << "the two subsidies give way to the items";
+        std::set<int> shown;
+        for (const reports::ColumnRule& c : reports::settlementItemColumns(r, page, o, names)) {
+            const int item = c.field.mid(4).toInt() - 15;
+            shown.insert(item);
+            EXPECT_EQ(c.caption, names.at(item));
+        }
+        std::set<int> expected;
+        for (const int item : used)
+            if (item >= 2)
+                expected.insert(item);
+        EXPECT_EQ(shown, expected) << page;
+        EXPECT_TRUE(shown.count(5)) << "the railway patient's item, on a later row only";
+    }
+    // The patients alone by their own option; none without either.
+    SettlementReportOptions patients;
+    patients.patientItemColumns = true;
+    EXPECT_TRUE(reports::settlementItemColumns(r, 1, patients, names).empty());
+    EXPECT_FALSE(reports::settlementItemColumns(r, 3, patients, names).empty());
+    EXPECT_TRUE(reports::settlementItemColumns(r, 3, SettlementReportOptions{}, names).empty());
+}
+
 } // namespace
 } // namespace his::test
