@@ -575,6 +575,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeReportsTheCentresSettlements)
             settle();
         });
         EXPECT_TRUE(sheet.contains(S("岚舟内科"))) << sheet.join(u'|').toStdString();
+        EXPECT_TRUE(sheet.contains(session::gHospitalShortName + S("(全部)门诊病人结算按挂号科室统计"))) << sheet.join(u'|').toStdString();
         press(Qt::Key_X, Qt::AltModifier);
         settle();
     });

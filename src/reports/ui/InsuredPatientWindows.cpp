@@ -205,6 +205,19 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidg
     connect(Btn_DYQD, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { Btn_DYQDClick(); }); });
 }
 
+SplitTexts TfrmZYSF_YBBRJS_RBB000::specialTexts() const
+{
+    static const char* const names[] = {"门诊医保病人结算汇总统计表", "门诊医保病人结算明细统计表", "门诊医保病人结算医保分中心统计表",
+                                        "门诊医保病人结算病人信息统计表", "门诊医保病人结算工伤生育统计表", "门诊医保病人结算结账明细表",
+                                        "门诊病人结算明细按发票项目统计", "门诊病人结算按挂号科室统计"};
+    static const char* const preparers[] = {"制单:______   审核:______   制表时间:", "制单:______    审核:______   制表时间:",
+                                            "制单:______  审核:______   制表时间:"};
+    SplitTexts t = ReportWindow::specialTexts();
+    t.title = branchTitlePart(resultOpen() ? statisticInputs() : inputs()) + S(names[std::clamp(m_page, 0, 7)]);
+    t.footer = S(preparers[m_page == 1 || m_page == 2 ? m_page : 0]) + hisDb().serverNow().date().toString(S("yyyy-MM-dd"));
+    return t;
+}
+
 void TfrmZYSF_YBBRJS_RBB000::Btn_DYQDClick()
 {
     if (m_page != 5 || m_shownList.rows.empty())

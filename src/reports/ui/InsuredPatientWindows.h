@@ -44,6 +44,8 @@ public:
     // "打印清单": the day list of the settlement list's current row.
     void Btn_DYQDClick();
     const StatisticResult& settlementList() const { return m_list; }
+    // The special print names the page's report and its preparer's line.
+    SplitTexts specialTexts() const override;
     // LoadPatientCategoryChoices: the chosen centre's categories.
     void LoadPatientCategoryChoices();
 
