@@ -1,13 +1,8 @@
 // The insurance payments of a period: the list keeps the insurance modes' non-zero payments of the
 // period whose type is an insurance type (ZPZH00 trimmed), the typed type and mode narrow it with
 // their texts bound, and the sums by mode equal the test's own sums of the fixture's payments.
-#include "platform/core/Text.h"
+#include "InsuredFixture.h"
 #include "reports/engine/InsurancePayments.h"
-#include "reports/engine/StatisticRun.h"
-#include "support/EngineFixtures.h"
-#include "support/InsuredMonth.h"
-
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -16,14 +11,8 @@ namespace {
 
 using reports::ReportInputs;
 
-class InsurancePaymentsTest : public EngineDbTest {
+class InsurancePaymentsTest : public InsuredMonthTest {
 protected:
-    void SetUp() override
-    {
-        EngineDbTest::SetUp();
-        month = InsuredMonth::standard();
-        month.build(db(), fixedClock);
-    }
     static ReportInputs inputs(const QString& type, const QString& mode, QDate from = QDate(2026, 11, 1), QDate to = QDate(2026, 11, 30))
     {
         ReportInputs in;
@@ -73,7 +62,6 @@ protected:
             sums[row.str(u"ZFFSMC").trimmed()] = row.money(u"JFJE00");
         EXPECT_EQ(sums, e.byMode);
     }
-    InsuredMonth month;
 };
 
 TEST_F(InsurancePaymentsTest, ListAndModeSumsFollowTheTypeAndModeTyped)

@@ -1,13 +1,9 @@
 // The insured fee report by fee kind and the monthly averages over the insured month: every cell
 // equals the test's own sum of the fixture's settlements (a reversal with its sign), the total
 // line leaves the total row out, and a type or centre narrows the rows to its settlements.
-#include "platform/core/Text.h"
+#include "InsuredFixture.h"
 #include "reports/engine/InsuredPatientReports.h"
-#include "reports/engine/StatisticRun.h"
-#include "support/EngineFixtures.h"
-#include "support/InsuredMonth.h"
 
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -18,30 +14,8 @@ using reports::ReportInputs;
 using reports::StatisticResult;
 using Settlement = InsuredMonth::Settlement;
 
-class InsuredPatientReportsTest : public EngineDbTest {
+class InsuredPatientReportsTest : public InsuredMonthTest {
 protected:
-    void SetUp() override
-    {
-        EngineDbTest::SetUp();
-        month = InsuredMonth::standard();
-        month.build(db(), fixedClock);
-    }
-    StatisticResult run(const reports::ReportDescription& d, const ReportInputs& in)
-    {
-        reports::StatisticRun r(db(), d);
-        StatisticResult result = r.run(in);
-        EXPECT_TRUE(result.ok) << result.message.toStdString() << " " << result.detail.toStdString();
-        return result;
-    }
-    static ReportInputs november()
-    {
-        ReportInputs in;
-        in.fromDate = QDate(2026, 11, 1);
-        in.toDate = QDate(2026, 11, 30);
-        in.fromTime = QTime(0, 0);
-        in.toTime = QTime(23, 59, 59);
-        return in;
-    }
     static ReportInputs feeInputs(const char* text, const char* value)
     {
         ReportInputs in = november();
@@ -78,7 +52,6 @@ protected:
                 return &row;
         return nullptr;
     }
-    InsuredMonth month;
 };
 
 TEST_F(InsuredPatientReportsTest, FeeReportSplitsOutpatientSpecialAndInpatientFeesByKind)

@@ -1,13 +1,8 @@
 // The insured settlement report over the insured month: its pages by centre and sub-centre, by
 // operator, by patient and by settlement, and its departments, each equal to the test's own sums
 // of the fixture's settlements, with the total as stored ("Y") or less the commercial parts ("N").
-#include "platform/core/Text.h"
+#include "InsuredFixture.h"
 #include "reports/engine/InsuredSettlementReport.h"
-#include "reports/engine/StatisticRun.h"
-#include "support/EngineFixtures.h"
-#include "support/InsuredMonth.h"
-
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -20,32 +15,15 @@ using reports::SettlementReportOptions;
 using reports::StatisticResult;
 using Settlement = InsuredMonth::Settlement;
 
-class InsuredSettlementReportTest : public EngineDbTest {
+class InsuredSettlementReportTest : public InsuredMonthTest {
 protected:
-    void SetUp() override
-    {
-        EngineDbTest::SetUp();
-        month = InsuredMonth::standard();
-        month.build(db(), fixedClock);
-    }
     static ReportInputs november()
     {
-        ReportInputs in;
-        in.fromDate = QDate(2026, 11, 1);
-        in.toDate = QDate(2026, 11, 30);
-        in.fromTime = QTime(0, 0);
-        in.toTime = QTime(23, 59, 59);
+        ReportInputs in = InsuredMonthTest::november();
         in.values.insert(S("edYYJC00"), S("0"));
         in.values.insert(S("edbrlbmc"), S("-1"));
         in.values.insert(S("CBGFBR"), S("0"));
         return in;
-    }
-    StatisticResult run(const reports::ReportDescription& d, const ReportInputs& in)
-    {
-        reports::StatisticRun r(db(), d);
-        StatisticResult result = r.run(in);
-        EXPECT_TRUE(result.ok) << result.message.toStdString() << " " << result.detail.toStdString();
-        return result;
     }
     static std::pair<QString, QString> centreOf(const Settlement& s)
     {
@@ -90,7 +68,6 @@ protected:
         }
         return out;
     }
-    InsuredMonth month;
 };
 
 TEST_F(InsuredSettlementReportTest, PagesSumTheSettlementsByCentreOperatorAndPatientUnderEitherTotal)
