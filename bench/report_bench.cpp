@@ -17,6 +17,7 @@
 #include "reports/engine/VisitCost.h"
 #include "reports/engine/InsuranceReports.h"
 #include "reports/engine/RegistrationVolumes.h"
+#include "reports/engine/InsuredSettlementReport.h"
 #include "reports/engine/StatisticRun.h"
 #include "server/procedures/IncomeReports.h"
 #include "server/tables/IncomeDays.h"
@@ -249,8 +250,11 @@ void insureEveryFifthPatient(ReportTarget& t)
     db::SaveScope save(owner);
     owner.exec(QStringLiteral("UPDATE BM_BRXXB0 SET FBBH00 = 3 WHERE BRID00 % 5 = 0"));
     owner.exec(QStringLiteral("UPDATE SF_BRJFB0 SET ZFFS00 = 8 WHERE BRID00 % 5 = 0"));
+    // Their settlements are of one insurance type, for the settlement report.
+    owner.exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('B1', 3, '基准医保', 'B1', '0')"));
+    owner.exec(QStringLiteral("UPDATE SF_JZB000 SET YBLB00 = 'B1', FBBH00 = 3 WHERE BRID00 % 5 = 0"));
     save.commit();
-    for (const char* table : {"BM_BRXXB0", "SF_BRJFB0"})
+    for (const char* table : {"BM_BRXXB0", "SF_BRJFB0", "SF_JZB000"})
         owner.execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
 }
 
@@ -272,6 +276,28 @@ void runDeclarationSummary(benchmark::State& state, ReportTarget& year, ReportTa
 void BM_DeclarationSqlite(benchmark::State& state) { runDeclarationSummary(state, g_repSqlite, g_declSqlite); }
 void BM_DeclarationPostgres(benchmark::State& state) { runDeclarationSummary(state, g_repPg, g_declPg); }
 
+// The insured settlement report's first batch and its pages over the same month.
+ReportTarget g_settleSqlite, g_settlePg;
+
+void runSettlementReport(benchmark::State& state, ReportTarget& year, ReportTarget& t)
+{
+    insureEveryFifthPatient(year);
+    auto c = year.db->connect();
+    const reports::ReportDescription d = reports::insuredSettlementReport(reports::SettlementReportOptions{});
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        reports::StatisticRun run(*c, d);
+        const reports::StatisticResult r = run.run(november());
+        t.rows = r.rows.size();
+        benchmark::DoNotOptimize(r.rows.size());
+        t.worstMs = std::max(t.worstMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+}
+
+void BM_SettlementSqlite(benchmark::State& state) { runSettlementReport(state, g_repSqlite, g_settleSqlite); }
+void BM_SettlementPostgres(benchmark::State& state) { runSettlementReport(state, g_repPg, g_settlePg); }
+
 // Registered after the department income summary, which runs first: the year's patients are
 // insured only when the declaration's own run begins.
 void registerDeclarationBenchmarks(bool pg)
@@ -282,6 +308,12 @@ void registerDeclarationBenchmarks(bool pg)
     if (g_repSqlite.db)
         benchmark::RegisterBenchmark("declaration_summary_month/sqlite", BM_DeclarationSqlite)
             ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (pg)
+        benchmark::RegisterBenchmark("insured_settlement_month/postgres", BM_SettlementPostgres)
+            ->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (g_repSqlite.db)
+        benchmark::RegisterBenchmark("insured_settlement_month/sqlite", BM_SettlementSqlite)
+            ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void printDeclarationFigures()
@@ -291,6 +323,11 @@ void printDeclarationFigures()
                     g_declPg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms");
     if (g_repSqlite.db)
         std::printf("sqlite: the declaration summary's slowest month took %.0f ms (%d rows)\n", g_declSqlite.worstMs, g_declSqlite.rows);
+    if (g_repPg.db)
+        std::printf("postgres: the insured settlement report's slowest month took %.0f ms (%d rows): %s\n", g_settlePg.worstMs, g_settlePg.rows,
+                    g_settlePg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms");
+    if (g_repSqlite.db)
+        std::printf("sqlite: the insured settlement report's slowest month took %.0f ms (%d rows)\n", g_settleSqlite.worstMs, g_settleSqlite.rows);
 }
 
 // The day sheet and the department income by item over the same November: the day sheet by

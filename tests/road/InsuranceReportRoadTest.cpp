@@ -3,9 +3,12 @@
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
+#include "printing/ui/TFormRpPreview.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/engine/InsuranceReports.h"
 #include "reports/ui/InsuranceReportWindows.h"
+#include "reports/ui/InsuredPatientWindows.h"
+#include "reports/ui/TFrmMZSF_Chart.h"
 #include "session/LoginValues.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
@@ -17,7 +20,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace his::test {
 namespace {
@@ -73,6 +85,14 @@ protected:
                   {{S("rq"), today}});
         save.exec(S("INSERT INTO ZY_FYMX00 (MXID00, BRID00, XMMC00, HJJE00) VALUES (7902101, 7901, '家庭病床', 80)"));
         save.exec(S("INSERT INTO ZY_JZMXXM (JZDH00, MXID00, BZ0000) VALUES (7902001, 7902101, 1)"));
+        // Today's payments through two insurance modes, the type in the card-number column.
+        for (const auto& [mode, name] : {std::pair{3, "医保卡支付"}, {4, "统筹支付"}})
+            save.exec(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) SELECT :id, :mc WHERE NOT EXISTS (SELECT 1 FROM BM_BRZFFS WHERE ZFFSBH = :id)"),
+                      {{S("id"), mode}, {S("mc"), S(name)}});
+        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, ZPZH00, CZYXM0) VALUES "
+                    "(7901201, 7901, 0, 25, :rq, '09:10:00', 3, '医保卡支付', '79', '岚舟收费员'), "
+                    "(7901202, 7902, 0, 40, :rq, '09:20:00', 4, '统筹支付', '78 ', '岚舟收费员')"),
+                  {{S("rq"), today}});
         save.commit();
     }
     QWidget* open(const char* action, const char* objectName)
@@ -141,18 +161,23 @@ protected:
         trigger();
         return cells;
     }
-    report::Document listPrint()
+    // The pages the preview that `trigger` opens shows.
+    report::Document previewed(const std::function<void()>& trigger)
     {
-        report::Document listed;
+        report::Document shown;
         nextModal([&](QDialog& preview) {
             auto* p = qobject_cast<report::PreviewDialog*>(&preview);
             ASSERT_TRUE(p);
-            listed = p->view().document();
+            shown = p->view().document();
             press(Qt::Key_Escape);
         });
-        press(Qt::Key_P, Qt::AltModifier);
+        trigger();
         settle();
-        return listed;
+        return shown;
+    }
+    report::Document listPrint()
+    {
+        return previewed([] { press(Qt::Key_P, Qt::AltModifier); });
     }
     QString today;
 };
@@ -219,6 +244,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         EXPECT_TRUE(child<QRadioButton>(w, "RadioButton2")->isChecked());
+        EXPECT_EQ(child<QStatusBar>(w, "StatusBar1")->findChild<QLabel*>()->text(), S("提示"));
         EXPECT_FALSE(child<QWidget>(w, "edFromTime")->isVisible());
         child<QRadioButton>(w, "RadioButton1")->setFocus();
         press(Qt::Key_Space);
@@ -331,6 +357,225 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficePreparesItsDeclarations)
         EXPECT_FALSE(lookup->isVisible()) << "the look-up hides when it loses the focus";
         EXPECT_TRUE(sheet.contains(session::gHospitalShortName + S("医疗费用申报登记统计"))) << sheet.join(u'|').toStdString();
         EXPECT_TRUE(sheet.contains(S("住院支出")));
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        // The payments of the centre's type typed in: listed once the typing pauses, summed by mode.
+        QWidget* w = open("Action_TJ_YBZH", "frmZYSF_YBLBTJ");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), S("医保支付情况查询"));
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        auto* graph = child<QToolButton>(w, "btnGraph");
+        EXPECT_FALSE(graph->isEnabled());
+        typeInto(child<QComboBox>(w, "edTJLB00"), S("岚舟医保"));
+        EXPECT_EQ(grid->model()->rowCount(), 0) << "no statistic while the typing goes on";
+        manualTimers->advanceMs(reports::RerunningReportWindow::TypingPauseMs);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, "DJH000"), S("7901201"));
+        EXPECT_EQ(cell(grid, 0, "JFJE00"), S("25.00"));
+        auto* status = child<QStatusBar>(w, "StatusBar1");
+        EXPECT_EQ(status->findChild<QLabel*>()->text(), S("医保卡支付:25 "));
+        EXPECT_TRUE(graph->isEnabled());
+        typeInto(child<QComboBox>(w, "edTJLB00"), S("岚舟医保慢病"));
+        manualTimers->advanceMs(reports::RerunningReportWindow::TypingPauseMs);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(cell(grid, 0, "ZFFSMC"), S("统筹支付"));
+        EXPECT_EQ(status->findChild<QLabel*>()->text(), S("统筹支付:40 "));
+        // The bars of the sums, saved as a bitmap and printed.
+        QTemporaryDir dir;
+        const QString bitmap = dir.filePath(S("chart.bmp"));
+        recordPrinting();
+        nextModal([&](QDialog& d) {
+            auto* chart = qobject_cast<reports::TFrmMZSF_Chart*>(&d);
+            ASSERT_TRUE(chart);
+            EXPECT_EQ(chart->windowTitle(), S("图表显示"));
+            auto* bars = qobject_cast<QBarSeries*>(chart->chart()->series().value(0));
+            ASSERT_TRUE(bars);
+            ASSERT_EQ(bars->barSets().value(0)->count(), 1);
+            EXPECT_DOUBLE_EQ(bars->barSets().value(0)->at(0), 40.0);
+            nextModal([&](QDialog& save) {
+                ASSERT_TRUE(qobject_cast<QFileDialog*>(&save));
+                typeText(bitmap);
+                press(Qt::Key_Return);
+            });
+            child<QPushButton>(chart, "btnSave")->setFocus();
+            press(Qt::Key_Space);
+            settle();
+            child<QPushButton>(chart, "btnPrint")->setFocus();
+            press(Qt::Key_Space);
+            settle();
+            press(Qt::Key_Escape);
+        });
+        graph->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_GT(QFileInfo(bitmap).size(), 0) << bitmap.toStdString();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].pageCount(), 1);
+        const report::Document listed = listPrint();
+        EXPECT_FALSE(findText(listed, session::gHospitalShortName + S("门诊医保支付情况统计表")).empty());
+        // A changed date closes the list: nothing left to print or draw.
+        child<QWidget>(w, "edFromDate")->setFocus();
+        press(Qt::Key_Down);
+        settle();
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_FALSE(graph->isEnabled());
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The fees of the centre's type by kind, the total in capitals, printed through the template.
+        w = open("Action_SF_YBBRYBB", "FrmMZSF_YBBRYBB");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGridEh1");
+        pickByKeys(child<QComboBox>(w, "edYBLB00"), S("岚舟医保"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 4) << messages().join(u'\n').toStdString();
+        const int outpatient = rowOf(grid, "BMBH00", S("门诊费用"));
+        ASSERT_GE(outpatient, 0);
+        EXPECT_EQ(cell(grid, outpatient, "SFXM08"), S("120.00"));
+        EXPECT_EQ(cell(grid, rowOf(grid, "BMBH00", S("住院费用")), "SFXM13"), S("500.00"));
+        const QString totalLine = child<QLabel>(w, "LBzjedx")->text();
+        EXPECT_TRUE(totalLine.startsWith(S(" 总金额："))) << totalLine.toStdString();
+        EXPECT_TRUE(totalLine.endsWith(S(" ￥:620"))) << totalLine.toStdString();
+        const report::Document fees = previewed([] { press(Qt::Key_T, Qt::AltModifier); });
+        EXPECT_FALSE(findText(fees, S("岚舟医保")).empty());
+        EXPECT_FALSE(findText(fees, totalLine).empty());
+        EXPECT_FALSE(findText(fees, S("门诊费用")).empty());
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The centre's month figures: one visit (a special-disease visit reversed), its fees.
+        w = open("Action_SF_YBBRCJFY", "FrmMZSF_YBBRFY");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGridEhCfmx");
+        EXPECT_FALSE(child<QPushButton>(w, "BtnTSDY")->isEnabled());
+        pickByKeys(child<QComboBox>(w, "edYBLB00"), S("岚舟医保"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 5) << messages().join(u'\n').toStdString();
+        const QByteArray monthField = QStringLiteral("SFXM%1").arg(db().serverNow().date().month(), 2, 10, QLatin1Char('0')).toLatin1();
+        EXPECT_EQ(cell(grid, 0, "YBMC00"), S("岚舟医保"));
+        EXPECT_EQ(cell(grid, 0, monthField.constData()), S("1.00"));
+        EXPECT_EQ(cell(grid, 1, monthField.constData()), S("120.00"));
+        const QStringList sheet = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(sheet.contains(session::gHospitalShortName + S("医保病人次均费用报表"))) << sheet.join(u'|').toStdString();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+
+        // The insured patients of the centre: its sub-centre first, then its own type and the patients.
+        w = open("Action_BB_MZYBJSBB_NEW", "FrmZYSF_YBBRJS_RBBNEW");
+        ASSERT_TRUE(w);
+        grid = child<QTableView>(w, "DBGridEh1");
+        auto* pages = child<QTabBar>(w, "pgc1");
+        EXPECT_EQ(pages->currentIndex(), 3);
+        EXPECT_FALSE(pages->isTabVisible(0));
+        pickByKeys(child<QComboBox>(w, "edYBZXMC"), S("岚舟医保"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(cell(grid, 0, "BEIZHU"), S("岚舟医保"));
+        EXPECT_EQ(cell(grid, 0, "GHRQ00"), S("岚舟医保慢病"));
+        EXPECT_EQ(cell(grid, 0, "XMHJ00"), S("0.00"));
+        pages->setFocus();
+        press(Qt::Key_Left);
+        settle();
+        EXPECT_EQ(pages->currentIndex(), 2);
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(cell(grid, 0, "GHRQ00"), S("岚舟医保"));
+        EXPECT_EQ(cell(grid, 0, "XMHJ00"), S("120.00"));
+        EXPECT_EQ(cell(grid, 0, "YBXJ00"), S("100.00"));
+        EXPECT_EQ(grid->model()->headerData(columnOf(grid, "BEIZHU"), Qt::Horizontal).toString(), S("中心类别"));
+        press(Qt::Key_Left);
+        settle();
+        const int patient = rowOf(grid, "BRXM00", S("岚舟甲"));
+        ASSERT_GE(patient, 0);
+        EXPECT_EQ(cell(grid, patient, "XMHJ00"), S("120.00"));
+        EXPECT_EQ(cell(grid, patient, "ZWXM00"), S("岚舟收费员"));
+        const report::Document patients = previewed([&] {
+            child<QPushButton>(w, "btn2")->setFocus();
+            press(Qt::Key_Space);
+        });
+        EXPECT_FALSE(findText(patients, session::gHospitalShortName + S("(全部)岚舟医保门诊医保病人结算统计表")).empty());
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+    });
+}
+
+TEST_F(InsuranceReportRoad, TheInsuranceOfficeReportsTheCentresSettlements)
+{
+    start(loginAs(S("5001"), S("5678")), [&] {
+        QWidget* w = open("Action_BB_YBSRMX", "frmZYSF_YBBRJS_RBB000");
+        ASSERT_TRUE(w);
+        auto* grid = child<QTableView>(w, "DBGridEh1");
+        auto* pages = child<QTabBar>(w, "PageControl1");
+        EXPECT_EQ(pages->currentIndex(), 0);
+        pickByKeys(child<QComboBox>(w, "edYBZXMC"), S("岚舟医保"));
+        EXPECT_EQ(child<QComboBox>(w, "edbrlbmc")->itemText(0), S("全部"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        // By centre, sub-centre and operator: the reversed sub-centre nets to nothing; the total last.
+        ASSERT_EQ(grid->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
+        const int own = rowOf(grid, "FZXMC0", S("岚舟医保"));
+        ASSERT_GE(own, 0);
+        EXPECT_EQ(cell(grid, own, "XMHJ00"), S("120.00"));
+        EXPECT_EQ(cell(grid, own, "GHKS03"), S("20.00"));
+        EXPECT_EQ(cell(grid, own, "ZWXM00"), S("岚舟收费员"));
+        EXPECT_EQ(cell(grid, rowOf(grid, "FZXMC0", S("岚舟医保慢病")), "XMHJ00"), S("0.00"));
+        EXPECT_EQ(cell(grid, 2, "GHRQ00"), S("合计"));
+        EXPECT_EQ(cell(grid, 2, "XMHJ00"), S("120.00"));
+        // The settlement list: each settlement, the patients counted under it.
+        pages->setFocus();
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Right);
+        settle();
+        EXPECT_EQ(pages->tabText(pages->currentIndex()), S("病人结算汇总表")) << "the maternity page has no tab";
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_GE(rowOf(grid, "JZDH00", S("7901003")), 0);
+        EXPECT_EQ(cell(grid, rowOf(grid, "JZDH00", S("7901002")), "TSBZMC"), S("岚舟慢病"));
+        EXPECT_EQ(child<QLabel>(w, "listFooter")->text(), S("合 计(共2人)"));
+        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        // The first settlement's day list from the workstation's template.
+        QString dayList;
+        nextModal([&](QDialog& preview) {
+            auto* p = qobject_cast<printing::TFormRpPreview*>(&preview);
+            ASSERT_TRUE(p);
+            dayList = findTextContaining(p->document(), S("门诊费用日清单")).empty() ? QString() : S("shown");
+            press(Qt::Key_Escape);
+        });
+        child<QPushButton>(w, "Btn_DYQD")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        EXPECT_EQ(dayList, S("shown"));
+        pages->setFocus();
+        // By invoice item: the same settlements under the item page's titles.
+        press(Qt::Key_Right);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(grid->model()->headerData(columnOf(grid, "BRXM00"), Qt::Horizontal).toString(), S("病人姓名"));
+        // By registration department: one visit left of the three settlements.
+        press(Qt::Key_Right);
+        settle();
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(cell(grid, 0, "FZXMC0"), S("岚舟内科"));
+        EXPECT_EQ(cell(grid, 0, "GHKS54"), S("1"));
+        EXPECT_EQ(cell(grid, 0, "XMHJ00"), S("120.00"));
+        const QStringList sheet = sheetTexts([&] {
+            press(Qt::Key_T, Qt::AltModifier);
+            settle();
+        });
+        EXPECT_TRUE(sheet.contains(S("岚舟内科"))) << sheet.join(u'|').toStdString();
+        EXPECT_TRUE(sheet.contains(session::gHospitalShortName + S("(全部)门诊病人结算按挂号科室统计"))) << sheet.join(u'|').toStdString();
         press(Qt::Key_X, Qt::AltModifier);
         settle();
     });

@@ -155,7 +155,29 @@ void InsuredMonth::build(db::Connection& c, FixedClock& clock)
                  "VALUES (:djh, :br, 0, :je, :rq, '10:00:00', :fs, :mc)"),
                {{S("djh"), p.number}, {S("br"), p.patient}, {S("je"), Money::fromFen(p.fen)}, {S("rq"), S(p.date)}, {S("fs"), p.mode},
                 {S("mc"), p.mode == 8 ? S("医保账户") : S("现金")}});
+    for (int mode = 3; mode <= 7; ++mode)
+        c.exec(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (:id, :mc)"), {{S("id"), mode}, {S("mc"), modeName(mode)}});
+    for (const InsurancePayment& p : insurancePayments())
+        c.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, ZPZH00, CZYXM0, PJH000) "
+                 "VALUES (:djh, :br, 0, :je, :rq, '11:00:00', :fs, :mc, :zp, '收费甲', :djh)"),
+               {{S("djh"), p.number}, {S("br"), p.patient}, {S("je"), Money::fromFen(p.fen)}, {S("rq"), S(p.date)}, {S("fs"), p.mode},
+                {S("mc"), modeName(p.mode)}, {S("zp"), S(p.type)}});
     save.commit();
+}
+
+QString InsuredMonth::modeName(int mode)
+{
+    static const char* const names[] = {"", "现金", "银行卡", "医保卡", "统筹支付", "商保支付", "补助支付", "支票"};
+    return mode >= 0 && mode <= 7 ? S(names[mode]) : QString();
+}
+
+std::vector<InsuredMonth::InsurancePayment> InsuredMonth::insurancePayments()
+{
+    return {{9821, PatientCityA, "20261103", 3, "31", 1500},        {9822, PatientCityChronic, "20261105", 4, "32  ", 3000},
+            {9823, PatientRural, "20261110", 3, "41", 700},         {9824, PatientCityA, "20261112", 5, "31", 0},
+            {9825, PatientRailway, "20261120", 6, "Z1", 500},       {9826, PatientCityA, "20261201", 3, "31", 900},
+            {9827, PatientCityA, "20261113", 3, "31", -400},        {9828, PatientCityA, "20261104", 1, "31", 300},
+            {9829, PatientCityChronic, "20261106", 7, "32", 200},   {9830, PatientCityChronic, "20261130", 5, "32", 250}};
 }
 
 std::vector<InsuredMonth::AccountPayment> InsuredMonth::accountPayments()

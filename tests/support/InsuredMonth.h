@@ -54,6 +54,17 @@ struct InsuredMonth {
         qint64 fen;
     };
     static std::vector<AccountPayment> accountPayments();
+    // Payments through the insurance modes 3 to 6 (BM_BRZFFS), the insurance type in ZPZH00 (some
+    // padded with blanks); a zero one, one of the next month and one in cash among them.
+    struct InsurancePayment {
+        qint64 number, patient;
+        const char* date;
+        int mode;
+        const char* type;   // ZPZH00 as stored
+        qint64 fen;
+    };
+    static std::vector<InsurancePayment> insurancePayments();
+    static QString modeName(int mode);
 
     // Inpatient settlements (ZY_JZB000) with their columns in fen, and the inpatient fee lines
     // (ZY_FYMX00) each settled in a share (ZY_JZMXXM.BZ0000, in ten-thousandths).

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <tuple>
+#include <utility>
 
 namespace his::reports {
 
@@ -56,6 +57,14 @@ void seedInsuranceReportDemoData(db::Connection& c)
     }
     save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC) "
                 "VALUES (7961101, 7961, 0, 50, :rq, '10:30:00', 8, '医保账户')"),
+              {{S("rq"), today}});
+    // Today's payments through two insurance modes ("医保支付情况查询"), the type in the card-number column.
+    for (const auto& [mode, name] : {std::pair{3, "医保卡支付"}, {4, "统筹支付"}})
+        save.exec(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) SELECT :id, :mc WHERE NOT EXISTS (SELECT 1 FROM BM_BRZFFS WHERE ZFFSBH = :id)"),
+                  {{S("id"), mode}, {S("mc"), S(name)}});
+    save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, ZPZH00, CZYXM0) VALUES "
+                "(7961102, 7961, 0, 30, :rq, '10:40:00', 3, '医保卡支付', '96', '医保示例收费员'), "
+                "(7961103, 7962, 0, 40, :rq, '10:50:00', 4, '统筹支付', '98', '医保示例收费员')"),
               {{S("rq"), today}});
     save.exec(S("INSERT INTO ZY_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, JZY000, YBLB00, YBDJH0, HJJE00, BRZJE0, ZFJE00, TCJJZF, GRZHZF) "
                 "VALUES (7961201, 7961, :rq, '11:00:00', 7961, '96', 'YBZY7961201', 1500, 1500, 300, 1000, 200)"),

@@ -4,7 +4,10 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
+#include "reports/engine/InsurancePayments.h"
 #include "reports/engine/InsuranceReports.h"
+#include "reports/ui/InsuredPatientWindows.h"
+#include "reports/ui/TfrmZYSF_YBLBTJ.h"
 
 #include "shell/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmdisplayinputBDE.h"
@@ -20,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <array>
@@ -27,22 +31,28 @@
 
 namespace his::reports {
 
-TfrmMZSF_TSBZ00_TJ0000::TfrmMZSF_TSBZ00_TJ0000(const ReportDescription& d, QWidget* parent) : ReportWindow(d, parent)
+RerunningReportWindow::RerunningReportWindow(const ReportDescription& d, QStringList clicked, QWidget* parent)
+    : ReportWindow(d, parent), m_clicked(std::move(clicked))
 {
     m_rerun = timers().create(this);
     m_rerun->setSingleShot(true);
     connect(m_rerun, &Timer::timeout, this, [this] { ui::guard(this, [this] { BtnQueryClick(); }); });
 }
 
-void TfrmMZSF_TSBZ00_TJ0000::filterChanged(const QString& name)
+void RerunningReportWindow::filterChanged(const QString& name)
 {
-    // A click on the box runs at once; typed texts wait until the typing pauses.
-    if (name == u"CBYCX") {
+    // A click runs at once; typed texts wait until the typing pauses.
+    if (m_clicked.contains(name)) {
         m_rerun->stop();
         BtnQueryClick();
         return;
     }
     m_rerun->start(TypingPauseMs);
+}
+
+TfrmMZSF_TSBZ00_TJ0000::TfrmMZSF_TSBZ00_TJ0000(const ReportDescription& d, QWidget* parent)
+    : RerunningReportWindow(d, {S("CBYCX")}, parent)
+{
 }
 
 namespace {
@@ -196,9 +206,20 @@ void registerInsuranceReports(Registry& r)
                    [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_YLFYSBDJB(d, parent); });
     registerReport(r, insuredByCashier());
     registerReport(r, insuredIncome());
-    registerReport(r, xiamenAverages());
+    registerReport(r, xiamenAverages(), [](const ReportDescription& d, QWidget* parent) {
+        // A status bar whose first panel reads "提示".
+        auto* w = new ReportWindow(d, parent);
+        auto* bar = new QStatusBar(w);
+        bar->setObjectName(S("StatusBar1"));
+        bar->addWidget(new QLabel(S("提示"), bar));
+        if (auto* column = qobject_cast<QVBoxLayout*>(w->layout()))
+            column->addWidget(bar);
+        return w;
+    });
     registerReport(r, specialDiseases(),
                    [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_TSBZ00_TJ0000(d, parent); });
+    registerReport(r, insurancePayments(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_YBLBTJ(d, parent); });
+    registerInsuredPatientReports(r);
 }
 
 } // namespace his::reports

@@ -16,19 +16,28 @@ class TInputEditBDE;
 
 namespace his::reports {
 
-// "门诊医保特殊病种统计": the statistic runs again when the centre or the group text changes or the
-// reversed settlements are shown or hidden; while the operator types it waits for a pause.
-class TfrmMZSF_TSBZ00_TJ0000 : public ReportWindow {
+// A window whose statistic runs again when a filter changes: at once for a click, after a pause
+// in the typing for a typed text.
+class RerunningReportWindow : public ReportWindow {
     Q_OBJECT
 public:
     static constexpr int TypingPauseMs = 600;
-    TfrmMZSF_TSBZ00_TJ0000(const ReportDescription& d, QWidget* parent = nullptr);
+    RerunningReportWindow(const ReportDescription& d, QStringList clicked, QWidget* parent = nullptr);
 
 protected:
     void filterChanged(const QString& name) override;
 
 private:
+    QStringList m_clicked;
     Timer* m_rerun = nullptr;
+};
+
+// "门诊医保特殊病种统计": the statistic runs again when the centre or the group text changes or the
+// reversed settlements are shown or hidden; while the operator types it waits for a pause.
+class TfrmMZSF_TSBZ00_TJ0000 : public RerunningReportWindow {
+    Q_OBJECT
+public:
+    TfrmMZSF_TSBZ00_TJ0000(const ReportDescription& d, QWidget* parent = nullptr);
 };
 
 // "医疗费用申报登记表": the statistic's two rows also fill the outpatient, inpatient and total

@@ -33,14 +33,16 @@ QString twoDigits(int n)
 }
 
 // The settlement columns read, as (column, payment part) in the order the reports use them.
-const char* const SettlementParts[] = {"ZFJE00", "GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ", "BJZFE0", "GWYBZ0", "SYBXZF", "HJJE00"};
+const char* const SettlementParts[] = {"ZFJE00", "GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ", "BJZFE0", "GWYBZ0", "SYBXZF",
+                                       "HJJE00", "FYBJE0", "JZJE00", "GFJE00", "JJZFE0", "SBZFE0"};
 
 struct InsuredSettlement {
     qint64 number = 0, reverses = 0, patient = 0, cashier = 0;
-    QString date, time, patientKind, specialDisease;
+    QString date, time, patientKind, specialDisease, typeCode;
     int sign = 1;   // -1 on a reversal
     std::map<QString, Money> parts;
     std::map<int, Money> items;   // by invoice column number
+    std::map<qint64, Money> itemsById;   // by invoice item (BM_FPXM00.FPXMID)
 };
 
 struct InsuredPeriod {
@@ -74,7 +76,7 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
     const QString where = Utf8(" WHERE COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') AND s.JZRQ00 BETWEEN :d1 AND :d2 "
                                "AND s.JZRQ00 || s.JZSJ00 BETWEEN :m1 AND :m2 ")
                           + condition;
-    QString sql = Utf8("SELECT s.JZDH00, s.CXJZDH, s.BRID00, s.JZY000, s.JZRQ00, s.JZSJ00, s.YBBRLB, "
+    QString sql = Utf8("SELECT s.JZDH00, s.CXJZDH, s.BRID00, s.JZY000, s.JZRQ00, s.JZSJ00, s.YBBRLB, s.YBLB00, "
                        "COALESCE(NULLIF(TRIM(s.TSBZBH), ''), o.TSBZBH) AS TSBZ");
     for (const char* part : SettlementParts)
         sql += Utf8(", s.") + Utf8(part);
@@ -91,6 +93,7 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
         s.date = r.str(u"JZRQ00").trimmed();
         s.time = r.str(u"JZSJ00").trimmed();
         s.patientKind = r.str(u"YBBRLB").trimmed();
+        s.typeCode = r.str(u"YBLB00").trimmed();
         s.specialDisease = r.str(u"TSBZ").trimmed();
         if (s.specialDisease == u"0")
             s.specialDisease.clear();
@@ -101,18 +104,20 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
     }
     if (out.empty())
         return out;
-    const QString items = Utf8("SELECT s.JZDH00, f.BH0000, x.XMJE00 FROM SF_JZB000 s JOIN SF_JZMX00 x ON x.JZDH00 = "
+    const QString items = Utf8("SELECT s.JZDH00, f.BH0000, x.XMBH00, x.XMJE00 FROM SF_JZB000 s JOIN SF_JZMX00 x ON x.JZDH00 = "
                                "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00")
                           + where;
     for (const db::Row& r : db.query(items, binds)) {
         const auto it = at.find(r.integer(u"JZDH00"));
-        bool ok = false;
-        const int column = r.str(u"BH0000").trimmed().toInt(&ok);
-        if (it == at.end() || !ok)
+        if (it == at.end())
             continue;
         InsuredSettlement& s = out[it->second];
-        const Money amount = r.money(u"XMJE00");
-        s.items[column] += s.sign < 0 ? -amount : amount;
+        const Money amount = s.sign < 0 ? -r.money(u"XMJE00") : r.money(u"XMJE00");
+        s.itemsById[r.integer(u"XMBH00")] += amount;
+        bool ok = false;
+        const int column = r.str(u"BH0000").trimmed().toInt(&ok);
+        if (ok)
+            s.items[column] += amount;
     }
     return out;
 }
@@ -346,10 +351,473 @@ void specialDiseaseSettlements(ProcCall& call)
     call.out(Utf8("AD_ID0000"), batch);
 }
 
+// The fee kind column of the insured fee report for an item's name.
+int feeKindColumn(const QString& name)
+{
+    static const std::pair<const char*, int> kinds[] = {{"西药", 1}, {"成药", 2}, {"草药", 3}, {"床位", 5}, {"检查", 8},
+                                                        {"化验", 9}, {"治疗", 10}, {"手术", 11}, {"抢救", 35}};
+    for (const auto& [word, column] : kinds)
+        if (name.contains(Utf8(word)))
+            return column;
+    return 13;
+}
+
+// SP_SF_YBBRFY_TJBB00: the insured fees of the period by fee kind in four rows of BM_YYSFTJ
+// (BMBH00): 66 ordinary outpatient settlements, 77 inpatient settlements (ZY_JZB000), 88
+// special-disease outpatient settlements, 99 their total. SFXM01/02/03 western, patent and herbal
+// drugs, 05 beds, 08 examinations, 09 laboratory, 10 treatment, 11 surgery, 35 rescue, 13 the rest
+// (an inpatient settlement's amount not named by its lines); SFXM16 the amounts outside the
+// insurance (FYBJE0); SFXM36 the inpatients; XMHJ00 the totals. AS_YBLB00 an insurance type, or
+// "所有医保" for all.
+void insuredFeeKinds(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    InsuredPeriod p;
+    if (!readPeriod(call, p, true))
+        return;
+    const QString type = call.str(Utf8("AS_YBLB00")).trimmed();
+    const bool allTypes = type.isEmpty() || type == u"所有医保" || type == u"-1";
+    std::map<int, int> kindOfColumn;
+    for (const db::Row& r : db.query(Utf8("SELECT BH0000, XMMC00 FROM BM_FPXM00 ORDER BY FPXMID"))) {
+        bool ok = false;
+        const int column = r.str(u"BH0000").trimmed().toInt(&ok);
+        if (ok && !kindOfColumn.count(column))
+            kindOfColumn[column] = feeKindColumn(r.str(u"XMMC00"));
+    }
+    std::map<qint64, AmountRow> rows;
+    const auto add = [&](qint64 key, int column, const Money& amount) {
+        for (const qint64 k : {key, qint64(99)})
+            rows[k].columns[column] += amount;
+    };
+    db::Params binds;
+    QString condition;
+    if (!allTypes) {
+        condition = Utf8("AND TRIM(s.YBLB00) = :lb ");
+        binds.push_back({Utf8("lb"), type});
+    }
+    for (const InsuredSettlement& s : insuredSettlements(db, p, Utf8("AND s.FBBH00 = 3 ") + condition, binds)) {
+        const qint64 key = s.specialDisease.isEmpty() ? 66 : 88;
+        for (const qint64 k : {key, qint64(99)})
+            rows[k].total += s.parts.at(Utf8("HJJE00"));
+        for (const auto& [column, amount] : s.items)
+            add(key, kindOfColumn.count(column) ? kindOfColumn[column] : 13, amount);
+        add(key, 16, s.parts.at(Utf8("FYBJE0")));
+    }
+    db::Params zyBinds = Binds({{"d1", p.fromDate}, {"d2", p.toDate}, {"m1", p.fromDate + p.fromTime}, {"m2", p.toDate + p.toTime}});
+    QString zy = Utf8("SELECT z.JZDH00, z.BRID00, z.HJJE00, z.FYBJE0 FROM ZY_JZB000 z WHERE COALESCE(TRIM(z.YBLB00), '') NOT IN ('', '0') "
+                      "AND z.JZRQ00 BETWEEN :d1 AND :d2 AND z.JZRQ00 || COALESCE(z.JZSJ00, '00:00:00') BETWEEN :m1 AND :m2 ");
+    if (!allTypes) {
+        zy += Utf8("AND TRIM(z.YBLB00) = :lb ");
+        zyBinds.push_back({Utf8("lb"), type});
+    }
+    std::set<qint64> inpatients;
+    for (const db::Row& r : db.query(zy + Utf8("ORDER BY z.JZDH00"), zyBinds)) {
+        Money named;
+        for (const db::Row& l : db.query(Utf8("SELECT c.XMMC00, c.HJJE00, b.BZ0000 FROM ZY_JZMXXM b JOIN ZY_FYMX00 c ON c.MXID00 = b.MXID00 "
+                                              "WHERE b.JZDH00 = :jz ORDER BY c.MXID00"),
+                                         Binds({{"jz", r.integer(u"JZDH00")}}))) {
+            const Money amount = l.money(u"HJJE00").timesRatio(l.money(u"BZ0000").units());
+            add(77, feeKindColumn(l.str(u"XMMC00")), amount);
+            named += amount;
+        }
+        add(77, 13, r.money(u"HJJE00") - named);
+        add(77, 16, r.money(u"FYBJE0"));
+        for (const qint64 k : {qint64(77), qint64(99)})
+            rows[k].total += r.money(u"HJJE00");
+        inpatients.insert(r.integer(u"BRID00"));
+    }
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
+    const Money count = Money::fromFen(100 * qint64(inpatients.size()));
+    rows[77].columns[36] = rows[99].columns[36] = count;
+    for (const qint64 key : {66, 77, 88, 99})
+        writeAmountRow(db, Utf8("BM_YYSFTJ"), batch, Utf8("BMBH00"), key, rows[key]);
+    call.out(Utf8("AD_ID0000"), batch);
+}
+
+// SP_SF_YBBRFY: per insurance centre (the class YBZXLB of the settlement's type, named by its own
+// type's YBMC00) five rows of month figures (SFXM01-12 = January to December of the settlement
+// date), SFXM99 = 99: BMBH00 1 "就诊人次" (a settlement 1, a reversal -1), 2 "医疗费用" (the totals),
+// 3 "次均费用" (fees over visits), 4 "统筹支付" (TCJJZF), 5 "次均统筹" (fund over visits), the
+// averages rounded to the fen and empty for a month without visits. AS_KSBH00 a department
+// ("-1" all) keeps the settlements with a fee line it ordered; AS_YBLB00 a centre ("-1" all).
+void insuredMonthlyAverages(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    InsuredPeriod p;
+    if (!readPeriod(call, p, false))
+        return;
+    const QString dept = call.str(Utf8("AS_KSBH00")).trimmed(), centre = call.str(Utf8("AS_YBLB00")).trimmed();
+    QString condition = Utf8("AND s.FBBH00 = 3 ");
+    db::Params binds;
+    if (!dept.isEmpty() && dept != u"-1") {
+        condition += Utf8("AND EXISTS (SELECT 1 FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 WHERE b.JZDH00 = "
+                          "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AND m.KDKS00 = :ks) ");
+        bool ok = false;
+        binds.push_back({Utf8("ks"), dept.toLongLong(&ok)});
+        if (!ok) {
+            call.refuse(Utf8("统计参数不正确!"), Utf8("AS_KSBH00=") + dept);
+            return;
+        }
+    }
+    if (!centre.isEmpty() && centre != u"-1") {
+        condition += Utf8("AND s.YBLB00 IN (SELECT k.YBLB00 FROM IC_YBBRLB k WHERE TRIM(k.YBZXLB) = :zx) ");
+        binds.push_back({Utf8("zx"), centre});
+    }
+    std::map<QString, QString> centreOf, names;
+    for (const db::Row& r : db.query(Utf8("SELECT YBLB00, YBZXLB, YBMC00 FROM IC_YBBRLB ORDER BY PXH000, YBLB00"))) {
+        const QString type = r.str(u"YBLB00").trimmed(), zx = r.str(u"YBZXLB").trimmed();
+        centreOf.emplace(type, zx);
+        if (type == zx || !names.count(zx))
+            names[zx] = r.str(u"YBMC00").trimmed();
+    }
+    struct Month {
+        qint64 visits = 0;
+        Money fees, fund;
+    };
+    std::map<QString, std::map<int, Month>> byCentre;
+    for (const InsuredSettlement& s : insuredSettlements(db, p, condition, binds)) {
+        Month& m = byCentre[centreOf[s.typeCode]][s.date.mid(4, 2).toInt()];
+        m.visits += s.sign;
+        m.fees += s.parts.at(Utf8("HJJE00"));
+        m.fund += s.parts.at(Utf8("TCJJZF"));
+    }
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
+    const char* const items[] = {"就诊人次", "医疗费用", "次均费用", "统筹支付", "次均统筹"};
+    for (const auto& [zx, months] : byCentre) {
+        for (int item = 0; item < 5; ++item) {
+            QString columns = Utf8("ID0000, BMBH00, BMMC00, SJYSXM, SFXM99"), values = Utf8(":id, :bh, :mc, :xm, 99");
+            db::Params b = Binds({{"id", batch}, {"bh", item + 1}, {"mc", names.count(zx) ? names[zx] : zx}, {"xm", Utf8(items[item])}});
+            for (const auto& [month, m] : months) {
+                if (month < 1 || month > 12)
+                    continue;
+                std::optional<Money> v;
+                if (item == 0)
+                    v = Money::fromFen(100 * m.visits);
+                else if (item == 1)
+                    v = m.fees;
+                else if (item == 3)
+                    v = m.fund;
+                else if (m.visits != 0)
+                    v = Money::fromUnits(roundedDiv((item == 2 ? m.fees : m.fund).units(), m.visits)).rounded(2);
+                if (!v)
+                    continue;
+                const QString name = Utf8("SFXM") + twoDigits(month);
+                columns += Utf8(", ") + name;
+                values += Utf8(", :") + name;
+                b.push_back({name, *v});
+            }
+            db.exec(Utf8("INSERT INTO BM_YYSFTJ (") + columns + Utf8(") VALUES (") + values + u')', b);
+        }
+    }
+    call.out(Utf8("AD_ID0000"), batch);
+}
+
+// The settlements of a cashier (by name), of a centre's types (by the centre's name) and of the
+// cashiers of a branch; "0" or blank leaves a choice out.
+QString narrowedSettlements(const QString& cashierName, const QString& centreName, const QString& branch, db::Params& binds)
+{
+    const QString cashier = cashierName.trimmed(), centre = centreName.trimmed(), yy = branch.trimmed();
+    QString condition;
+    if (!cashier.isEmpty() && cashier != u"0") {
+        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y WHERE TRIM(y.ZWXM00) = :czy) ");
+        binds.push_back({Utf8("czy"), cashier});
+    }
+    if (!centre.isEmpty() && centre != u"0") {
+        condition += centreCondition(Utf8("TRIM(c.YBMC00) = :zx"));
+        binds.push_back({Utf8("zx"), centre});
+    }
+    if (!yy.isEmpty() && yy != u"0") {
+        condition += Utf8("AND s.JZY000 IN (SELECT y.YGBH00 FROM BM_YGBM00 y JOIN BM_BMBM00 d ON d.BMBH00 = y.BMBH00 WHERE TRIM(d.YYID00) = :yy) ");
+        binds.push_back({Utf8("yy"), yy});
+    }
+    return condition;
+}
+
+// The registration department of each settlement of the period: the department that ordered the
+// first fee line of its bills (of the settlement it reverses, for a reversal).
+std::map<qint64, qint64> settlementDepartments(db::Connection& db, const InsuredPeriod& p)
+{
+    std::map<qint64, qint64> out;
+    for (const db::Row& r : db.query(Utf8("SELECT s.JZDH00, MIN(m.KDKS00) AS KS FROM SF_JZB000 s JOIN SF_BRFY00 b ON b.JZDH00 = "
+                                          "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                                          "WHERE s.JZRQ00 BETWEEN :d1 AND :d2 GROUP BY s.JZDH00"),
+                                     Binds({{"d1", p.fromDate}, {"d2", p.toDate}})))
+        out[r.integer(u"JZDH00")] = r.integer(u"KS");
+    return out;
+}
+
+// SP_SF_YBBRJS_BB0NEW: one BM_GHKSTJ row per insured settlement of the period. GHKS99 its kind by
+// its insurance type (IC_YBBRLB): 4 a rural cooperative type (SFXNH0 "1"), 5 an out-of-town one
+// ("3"), 1 a centre's own type (YBLB00 = YBZXLB), 6 a type of a centre not its own (an
+// independent sub-centre); BEIZHU the kind's name ("医保中心", "农合", "异地医保") or, for a
+// sub-centre, its centre's name; GHRQ00 the type's name. GHKS01 the patient (-1 a settlement of no
+// patient), GHKS02 the cashier, GHKS10 the department that ordered its first fee line; XMHJ00
+// the total, GHKS03 self-paid, 04 personal account, 05 pooled fund, 06/07 commercial account and
+// fund, 08 charged to account JZJE00, 09 reduction GFJE00, 13 health-care fund JJZFE0, 14
+// commercial insurance SYBXZF, 15 commercial pay SBZFE0, 16 health-care pay BJZFE0. A registration
+// counts through its settlement only. AS_CZYXM0 a cashier's name and AS_YBZXMC a centre's name
+// narrow it ("0" none); AS_YYID00 a branch ("0" all) keeps the settlements of its cashiers.
+void insuredPatientSettlements(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    InsuredPeriod p;
+    if (!readPeriod(call, p, true))
+        return;
+    db::Params binds;
+    const QString condition = narrowedSettlements(call.str(Utf8("AS_CZYXM0")), call.str(Utf8("AS_YBZXMC")), call.str(Utf8("AS_YYID00")), binds);
+    struct TypeInfo {
+        int kind = 1;
+        QString category, name;
+    };
+    std::map<QString, TypeInfo> types;
+    std::map<QString, QString> centreNames;
+    const db::ResultSet typeRows = db.query(Utf8("SELECT YBLB00, YBZXLB, YBMC00, SFXNH0 FROM IC_YBBRLB ORDER BY FBBH00 DESC, YBLB00"));
+    for (const db::Row& r : typeRows)
+        if (r.str(u"YBLB00").trimmed() == r.str(u"YBZXLB").trimmed())
+            centreNames.emplace(r.str(u"YBZXLB").trimmed(), r.str(u"YBMC00").trimmed());
+    for (const db::Row& r : typeRows) {
+        const QString type = r.str(u"YBLB00").trimmed(), zx = r.str(u"YBZXLB").trimmed(), rural = r.str(u"SFXNH0").trimmed();
+        TypeInfo t;
+        t.name = r.str(u"YBMC00").trimmed();
+        if (rural == u"1") {
+            t.kind = 4;
+            t.category = Utf8("农合");
+        } else if (rural == u"3") {
+            t.kind = 5;
+            t.category = Utf8("异地医保");
+        } else if (type == zx || !centreNames.count(zx)) {
+            t.category = Utf8("医保中心");
+        } else {
+            t.kind = 6;
+            t.category = centreNames[zx];
+        }
+        types.emplace(type, t);
+    }
+    const std::map<qint64, qint64> departments = settlementDepartments(db, p);
+    const std::pair<const char*, const char*> columns[] = {{"XMHJ00", "HJJE00"}, {"GHKS03", "ZFJE00"}, {"GHKS04", "GRZHZF"},
+                                                           {"GHKS05", "TCJJZF"}, {"GHKS06", "SBGRZH"}, {"GHKS07", "SBTCJJ"},
+                                                           {"GHKS08", "JZJE00"}, {"GHKS09", "GFJE00"}, {"GHKS13", "JJZFE0"},
+                                                           {"GHKS14", "SYBXZF"}, {"GHKS15", "SBZFE0"}, {"GHKS16", "BJZFE0"}};
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
+    int order = 0;
+    for (const InsuredSettlement& s : insuredSettlements(db, p, condition, binds)) {
+        const TypeInfo t = types.count(s.typeCode) ? types[s.typeCode] : TypeInfo{1, Utf8("医保中心"), s.typeCode};
+        QString names = Utf8("ID0000, XH0000, GHKS99, BEIZHU, GHRQ00, GHKS01, GHKS02, GHKS10"), values = Utf8(":id, :xh, :kind, :bz, :mc, :br, :czy, :ks");
+        db::Params b = Binds({{"id", batch}, {"xh", ++order}, {"kind", t.kind}, {"bz", t.category}, {"mc", t.name},
+                              {"br", s.patient > 0 ? s.patient : qint64(-1)}, {"czy", s.cashier},
+                              {"ks", departments.count(s.number) ? departments.at(s.number) : qint64(0)}});
+        for (const auto& [column, part] : columns) {
+            names += Utf8(", ") + Utf8(column);
+            values += Utf8(", :") + Utf8(column);
+            b.push_back({Utf8(column), s.parts.at(Utf8(part))});
+        }
+        db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + names + Utf8(") VALUES (") + values + u')', b);
+    }
+    call.out(Utf8("AD_ID0000"), batch);
+}
+
+// The insured settlement report's selection: the period's insured settlements narrowed by the
+// cashier's name (AS_CZYXM0), the centre's name (AS_YBZXMC, through its types), the patient
+// category (as_BRYBZX, the settlement's YBBRLB), the branch of the cashier's department
+// (as_YYID00) and, with as_TJFS00 "1", without the patients of the public-expense fee class
+// (ZY_SFBKGFBR names it).
+std::vector<InsuredSettlement> settlementReportRows(ProcCall& call, const InsuredPeriod& p)
+{
+    db::Params binds;
+    QString condition = narrowedSettlements(call.str(Utf8("AS_CZYXM0")), call.str(Utf8("AS_YBZXMC")), call.str(Utf8("as_YYID00")), binds);
+    const QString category = call.str(Utf8("as_BRYBZX")).trimmed();
+    if (!category.isEmpty() && category != u"-1") {
+        condition += Utf8("AND TRIM(s.YBBRLB) = :lb ");
+        binds.push_back({Utf8("lb"), category});
+    }
+    if (call.str(Utf8("as_TJFS00")).trimmed() == u"1") {
+        const QString publicClass = call.db().queryValue(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'ZY_SFBKGFBR'")).toString().trimmed();
+        bool ok = false;
+        const qint64 fb = publicClass.toLongLong(&ok);
+        if (ok && fb != -1) {
+            condition += Utf8("AND COALESCE(s.BRID00, 0) NOT IN (SELECT g.BRID00 FROM BM_BRXXB0 g WHERE g.FBBH00 = :gf) ");
+            binds.push_back({Utf8("gf"), fb});
+        }
+    }
+    return insuredSettlements(call.db(), p, condition, binds);
+}
+
+// Names of an insured settlement's centre (the centre type's YBMC00) and sub-centre (its own
+// type's YBMC00), by type.
+std::map<QString, std::pair<QString, QString>> centreNamesByType(db::Connection& db)
+{
+    std::map<QString, QString> own, centreOf;
+    for (const db::Row& r : db.query(Utf8("SELECT YBLB00, YBZXLB, YBMC00 FROM IC_YBBRLB ORDER BY FBBH00 DESC, YBLB00"))) {
+        own.emplace(r.str(u"YBLB00").trimmed(), r.str(u"YBMC00").trimmed());
+        centreOf.emplace(r.str(u"YBLB00").trimmed(), r.str(u"YBZXLB").trimmed());
+    }
+    std::map<QString, std::pair<QString, QString>> out;
+    for (const auto& [type, name] : own) {
+        const auto centre = own.find(centreOf[type]);
+        out[type] = {centre == own.end() ? name : centre->second, name};
+    }
+    return out;
+}
+
+// The settlement report's payment parts of a settlement by their BM_GHKSTJ column.
+std::map<QString, Money> settlementReportParts(const InsuredSettlement& s, const std::set<qint64>& drugItems, const std::map<QString, Money>& more)
+{
+    std::map<QString, Money> c;
+    const std::pair<const char*, const char*> parts[] = {{"GHKS03", "ZFJE00"}, {"GHKS04", "GRZHZF"}, {"GHKS05", "TCJJZF"},
+                                                         {"GHKS06", "SBGRZH"}, {"GHKS07", "SBTCJJ"}, {"GHKS08", "JZJE00"},
+                                                         {"GHKS09", "GFJE00"}, {"GHKS12", "SYBXZF"}, {"GHKS13", "SBZFE0"},
+                                                         {"GHKS14", "BJZFE0"}, {"GHKS15", "GWYBZ0"}, {"XMHJ00", "HJJE00"}};
+    for (const auto& [column, part] : parts)
+        c[Utf8(column)] = s.parts.at(Utf8(part));
+    for (const auto& [id, amount] : s.itemsById)
+        if (drugItems.count(id))
+            c[Utf8("GHKS10")] += amount;
+    for (const auto& [column, amount] : more)
+        c[column] = amount;
+    return c;
+}
+
+void writeGhkstjRow(db::Connection& db, qint64 batch, int order, const std::map<QString, db::Value>& texts, const std::map<QString, Money>& amounts)
+{
+    QString names = Utf8("ID0000, XH0000"), values = Utf8(":id, :xh");
+    db::Params b = Binds({{"id", batch}, {"xh", order}});
+    const auto add = [&](const QString& column, const db::Value& v) {
+        names += Utf8(", ") + column;
+        values += Utf8(", :") + column;
+        b.push_back({column, v});
+    };
+    for (const auto& [column, v] : texts)
+        add(column, v);
+    for (const auto& [column, amount] : amounts)
+        add(column, amount);
+    db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + names + Utf8(") VALUES (") + values + u')', b);
+}
+
+std::set<qint64> drugInvoiceItems(db::Connection& db)
+{
+    std::set<qint64> out;
+    for (const db::Row& r : db.query(Utf8("SELECT FPXMID, XMMC00 FROM BM_FPXM00")))
+        if (r.str(u"XMMC00").contains(Utf8("药")))
+            out.insert(r.integer(u"FPXMID"));
+    return out;
+}
+
+// The extra columns of the settlement report rows: health and mutual-aid accounts, and the
+// invoice items, item n at the column GHKS(offset + n) up to GHKS(last).
+std::map<QString, Money> settlementReportExtras(const InsuredSettlement& s, const std::map<QString, Money>& accounts, int offset, int last)
+{
+    std::map<QString, Money> more = accounts;
+    for (const auto& [id, amount] : s.itemsById)
+        if (id >= 1 && offset + id <= last)
+            more[Utf8("GHKS") + twoDigits(int(offset + id))] += amount;
+    return more;
+}
+
+// SP_SF_MZSRYB_RBB000: the first batch of the insured settlement report, one row per insured
+// settlement (see settlementReportRows): GHRQ00 the centre's name, BEIZHU the sub-centre's (its
+// own type's), GHKS01 the patient, GHKS02 the cashier, GHKS03-09 and 12-15 the payment parts
+// (self-paid, personal account, pooled fund, commercial account and fund, account charge,
+// reduction, commercial insurance, commercial fund, health-care fund, civil-servant subsidy),
+// GHKS10 the drug fee (invoice items named with "药"), GHKS17-37 the invoice items 2 to 22 (GHKS16
+// stays the civil-affairs subsidy, which no settlement carries here), GHKS51/52 the health and
+// mutual-aid accounts (YBYL11, YBYL13), GHKS98 the registration department, GHKS99 the settlement
+// date, XMHJ00 the total; then one row "合计" over all of them.
+// SP_SF_MZSRYB_JZBRMX: the second batch: DYID00 1 one row per settlement as above but GHKS99 the
+// settlement number and GHKS21-49 the invoice items 1 to 29; DYID00 2 one row per registration
+// department (BEIZHU its name, GHKS98 its number): the sums, GHKS53 the drug fee, GHKS54 the
+// visits (a settlement 1, a reversal -1), GHKS55 the drug share of the total and GHKS56 the total
+// per visit, both rounded to the fen.
+void insuredSettlementReport(ProcCall& call, bool secondBatch)
+{
+    db::Connection& db = call.db();
+    InsuredPeriod p;
+    if (!readPeriod(call, p, true))
+        return;
+    const std::vector<InsuredSettlement> rows = settlementReportRows(call, p);
+    const auto names = centreNamesByType(db);
+    const auto departments = settlementDepartments(db, p);
+    const std::set<qint64> drugs = drugInvoiceItems(db);
+    std::map<qint64, QString> departmentNames;
+    for (const db::Row& r : db.query(Utf8("SELECT BMBH00, BMMC00 FROM BM_BMBM00")))
+        departmentNames[r.integer(u"BMBH00")] = r.str(u"BMMC00").trimmed();
+    std::map<qint64, Money> accounts11, accounts13;
+    for (const db::Row& r : db.query(Utf8("SELECT JZDH00, YBYL11, YBYL13 FROM SF_JZB000 WHERE JZRQ00 BETWEEN :d1 AND :d2"),
+                                     Binds({{"d1", p.fromDate}, {"d2", p.toDate}}))) {
+        accounts11[r.integer(u"JZDH00")] = r.money(u"YBYL11");
+        accounts13[r.integer(u"JZDH00")] = r.money(u"YBYL13");
+    }
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
+    int order = 0;
+    std::map<QString, Money> total;
+    struct Dept {
+        std::map<QString, Money> sums;
+        qint64 visits = 0;
+    };
+    std::map<qint64, Dept> byDept;
+    for (const InsuredSettlement& s : rows) {
+        const auto n = names.find(s.typeCode);
+        const QString centre = n == names.end() ? s.typeCode : n->second.first, sub = n == names.end() ? s.typeCode : n->second.second;
+        const qint64 dept = departments.count(s.number) ? departments.at(s.number) : 0;
+        const std::map<QString, Money> accounts = {{Utf8("GHKS51"), accounts11[s.number]}, {Utf8("GHKS52"), accounts13[s.number]}};
+        const std::map<QString, Money> amounts =
+            settlementReportParts(s, drugs, secondBatch ? settlementReportExtras(s, accounts, 20, 49) : settlementReportExtras(s, accounts, 15, 37));
+        std::map<QString, db::Value> texts = {{Utf8("GHRQ00"), centre}, {Utf8("BEIZHU"), sub}, {Utf8("GHKS01"), s.patient},
+                                              {Utf8("GHKS02"), s.cashier}, {Utf8("GHKS98"), dept}};
+        if (secondBatch) {
+            texts[Utf8("DYID00")] = 1;
+            texts[Utf8("GHKS99")] = s.number;
+            Dept& d = byDept[dept];
+            d.visits += s.sign;
+            for (const auto& [column, amount] : amounts)
+                d.sums[column] += amount;
+        } else {
+            texts[Utf8("GHKS99")] = s.date.toLongLong();
+            for (const auto& [column, amount] : amounts)
+                total[column] += amount;
+        }
+        writeGhkstjRow(db, batch, ++order, texts, amounts);
+    }
+    if (!secondBatch && !rows.empty())
+        writeGhkstjRow(db, batch, ++order, {{Utf8("GHRQ00"), Utf8("合计")}, {Utf8("BEIZHU"), QString()}}, total);
+    for (const auto& [dept, d] : byDept) {
+        std::map<QString, Money> sums = d.sums;
+        const Money all = sums[Utf8("XMHJ00")], drug = sums[Utf8("GHKS10")];
+        sums[Utf8("GHKS53")] = drug;
+        sums[Utf8("GHKS54")] = Money::fromFen(100 * d.visits);
+        sums[Utf8("GHKS55")] = all.isZero() ? Money() : Money::fromUnits(roundedDiv(__int128(drug.units()) * Money::Scale, all.units())).rounded(2);
+        sums[Utf8("GHKS56")] = d.visits == 0 ? Money() : Money::fromUnits(roundedDiv(all.units(), d.visits)).rounded(2);
+        writeGhkstjRow(db, batch, ++order,
+                       {{Utf8("DYID00"), 2}, {Utf8("GHRQ00"), QString()}, {Utf8("BEIZHU"), departmentNames.count(dept) ? departmentNames[dept] : QString()},
+                        {Utf8("GHKS98"), dept}},
+                       sums);
+    }
+    call.out(Utf8("AD_ID0000"), batch);
+}
+
 } // namespace
 
 void registerInsuranceReportProcedures(Registry& r)
 {
+    for (const auto& [name, second] : {std::pair{"SP_SF_MZSRYB_RBB000", false}, {"SP_SF_MZSRYB_JZBRMX", true}})
+        r.procedure({Utf8(name),
+                     withMessages({inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSSJ00"),
+                                   inParam("AS_CZYXM0", Utf8("0")), inParam("AS_YBZXMC", Utf8("0")), inParam("AS_TJBZ00", Utf8("0")),
+                                   outParam("AD_ID0000"), inParam("AS_SFRQYS", Utf8("N")), inParam("as_BRYBZX", Utf8("-1")),
+                                   inParam("as_YYID00", Utf8("0")), inParam("as_TJFS00", Utf8("0"))}),
+                     [second = second](ProcCall& call) { insuredSettlementReport(call, second); }, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_YBBRJS_BB0NEW"),
+                 withMessages({inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSSJ00"),
+                               inParam("AS_CZYXM0", Utf8("0")), inParam("AS_YBZXMC", Utf8("0")), inParam("AS_YYID00", Utf8("0")),
+                               inParam("AS_ZTJS00"), outParam("AD_ID0000")}),
+                 insuredPatientSettlements, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_YBBRFY_TJBB00"),
+                 withMessages({inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSSJ00"),
+                               inParam("AS_YBLB00", Utf8("所有医保")), outParam("AD_ID0000")}),
+                 insuredFeeKinds, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_YBBRFY"),
+                 withMessages({inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_KSBH00", Utf8("-1")), inParam("AS_YBLB00", Utf8("-1")),
+                               inParam("AS_YBMC00"), outParam("AD_ID0000"), inParam("AS_KSSJ00"), inParam("AS_JSSJ00")}),
+                 insuredMonthlyAverages, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_YBSFMX_SFYTJ0"),
                  withMessages({inParam("AS_KSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSRQ00"), inParam("AS_JSSJ00"),
                                inParam("AS_CZYXM0", Utf8("0")), inParam("AS_YBZXMC", Utf8("0")), outParam("AD_ID0000")}),

@@ -9,11 +9,9 @@ const QStringList& notBuiltWindowClasses()
     static const QStringList classes = {
         "TFrmMZSF_BJBRFYHZBB",
         "TFrmMZSF_MZZKGH_TJ0000",
-        "TFrmMZSF_YBBRFY",
-        "TFrmMZSF_YBBRYBB", "TFrmMZSF_YLFYKZQK",
+        "TFrmMZSF_YLFYKZQK",
         "TFrmMZSF_YYQKB",
         "TFrmZYSF_TJ_BYLXBRTJBR", "TFrmZYSF_TJ_BYWSZLTJBR",
-        "TFrmZYSF_YBBRJS_RBBNEW",
         "TfrmMZSF_BRJSCX",
         "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX", "TfrmMZSF_FYBD00_RBB000", "TfrmMZSF_JKXXCX_PYYB",
         "TfrmMZSF_MZCSSRBB",
@@ -30,8 +28,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000",
-        "TfrmZYSF_YBBRJS_RBB000", "TfrmZYSF_YBLBTJ",
-        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000"};
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000",
     return classes;
 }
 

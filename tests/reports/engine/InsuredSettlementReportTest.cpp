@@ -1,0 +1,237 @@
+// The insured settlement report over the insured month: its pages by centre and sub-centre, by
+// operator, by patient and by settlement, and its departments, each equal to the test's own sums
+// of the fixture's settlements, with the total as stored ("Y") or less the commercial parts ("N").
+#include "InsuredFixture.h"
+#include "reports/engine/InsuredSettlementReport.h"
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace his::test {
+namespace {
+
+using reports::ReportInputs;
+using reports::SettlementReportOptions;
+using reports::StatisticResult;
+using Settlement = InsuredMonth::Settlement;
+
+class InsuredSettlementReportTest : public InsuredMonthTest {
+protected:
+    static ReportInputs november()
+    {
+        ReportInputs in = InsuredMonthTest::november();
+        in.values.insert(S("edYYJC00"), S("0"));
+        in.values.insert(S("edbrlbmc"), S("-1"));
+        in.values.insert(S("CBGFBR"), S("0"));
+        return in;
+    }
+    static std::pair<QString, QString> centreOf(const Settlement& s)
+    {
+        static const std::map<QString, std::pair<QString, QString>> names = {{S("31"), {S("市医保"), S("市医保")}},
+                                                                             {S("32"), {S("市医保"), S("市医保慢病")}},
+                                                                             {S("41"), {S("新农合"), S("新农合")}},
+                                                                             {S("Z1"), {S("铁路医保"), S("铁路医保")}}};
+        return names.at(S(s.type));
+    }
+    static Money total(const Settlement& s, bool gross)
+    {
+        return gross ? s.total() : s.total() - Money::fromFen(s.parts[3]) - Money::fromFen(s.parts[4]);
+    }
+    // Total, self-paid and pooled fund of each key's settlements.
+    using Cells = std::map<QString, std::tuple<Money, Money, Money>>;
+    Cells expected(bool gross, const std::function<QString(const Settlement&)>& key) const
+    {
+        Cells out;
+        for (const Settlement& s : month.settlements) {
+            if (!InsuredMonth::insured(s))
+                continue;
+            for (const QString& k : {key(s), S("合计")}) {
+                auto& [t, self, fund] = out[k];
+                t += total(s, gross);
+                self += Money::fromFen(s.parts[0]);
+                fund += Money::fromFen(s.parts[2]);
+            }
+        }
+        return out;
+    }
+    static Cells got(const StatisticResult& r, int page, const std::function<QString(const db::Row&)>& key)
+    {
+        Cells out;
+        for (const db::Row& row : r.rows) {
+            if (row.integer(u"PAGE") != page)
+                continue;
+            const QString k = row.str(u"GHRQ00").trimmed() == u"合计" ? S("合计") : key(row);
+            auto& [t, self, fund] = out[k];
+            t += row.money(u"XMHJ00");
+            self += row.money(u"GHKS03");
+            fund += row.money(u"GHKS05");
+        }
+        return out;
+    }
+};
+
+TEST_F(InsuredSettlementReportTest, PagesSumTheSettlementsByCentreOperatorAndPatientUnderEitherTotal)
+{
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross ? "Y" : "N");
+        SettlementReportOptions o;
+        o.grossTotal = gross;
+        const StatisticResult r = run(reports::insuredSettlementReport(o), november());
+        const auto centre = [](const Settlement& s) { return centreOf(s).first + u'/' + centreOf(s).second; };
+        const auto rowCentre = [](const db::Row& row) { return row.str(u"GHRQ00").trimmed() + u'/' + row.str(u"FZXMC0").trimmed(); };
+        EXPECT_EQ(got(r, 2, rowCentre), expected(gross, centre));
+        const auto byOperator = [&](const Settlement& s) { return centre(s) + u'/' + ReportMonth::cashierName(s.cashier); };
+        EXPECT_EQ(got(r, 0, [&](const db::Row& row) { return rowCentre(row) + u'/' + row.str(u"ZWXM00").trimmed(); }),
+                  expected(gross, byOperator));
+        const auto byPatient = [&](const Settlement& s) { return centre(s) + S("/Y%1").arg(s.patient); };
+        EXPECT_EQ(got(r, 3, [&](const db::Row& row) { return rowCentre(row) + u'/' + row.str(u"BRBLH0").trimmed(); }),
+                  expected(gross, byPatient));
+        // The insurance subtotal is the total less the self-paid part; the medical fee uses the raw total.
+        for (const db::Row& row : r.rows)
+            if (row.integer(u"PAGE") == 2) {
+                EXPECT_EQ(row.money(u"YBFY00"), row.money(u"XMHJ00") - row.money(u"GHKS03"));
+            }
+        // The total row ends each page.
+        for (const int page : {0, 1, 2, 3}) {
+            QString last;
+            for (const db::Row& row : r.rows)
+                if (row.integer(u"PAGE") == page)
+                    last = row.str(u"GHRQ00").trimmed();
+            EXPECT_EQ(last, S("合计")) << page;
+        }
+    }
+}
+
+TEST_F(InsuredSettlementReportTest, TheSettlementListHasEachSettlementAndItsDepartments)
+{
+    SettlementReportOptions o;
+    o.grossTotal = false;
+    const StatisticResult r = run(reports::insuredSettlementList(o), november());
+    std::map<qint64, Money> settlements, expectedSettlements;
+    std::map<QString, std::pair<Money, Money>> departments;   // total, visits
+    std::set<qint64> patients;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s)) {
+            expectedSettlements[s.number] = total(s, false);
+            patients.insert(s.patient);
+        }
+    for (const db::Row& row : r.rows) {
+        if (row.integer(u"PAGE") == 5) {
+            settlements[row.integer(u"JZDH00")] = row.money(u"XMHJ00");
+            if (row.integer(u"JZDH00") == 9802) {
+                EXPECT_EQ(row.str(u"TSBZMC"), S("糖尿病"));
+            }
+        } else {
+            ASSERT_EQ(row.integer(u"PAGE"), 7);
+            departments[row.str(u"FZXMC0").trimmed()] = {row.money(u"XMHJ00"), row.money(u"GHKS54")};
+        }
+    }
+    EXPECT_EQ(settlements, expectedSettlements);
+    EXPECT_EQ(reports::settlementListFooter(r), S("合 计(共%1人)").arg(patients.size()));
+    // Departments count the stored totals; a reversal takes its visit back.
+    std::map<qint64, std::pair<Money, Money>> byDept;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s)) {
+            auto& [t, visits] = byDept[month.original(s).lines.front().dept];
+            t += s.total();
+            visits += Money::fromFen(100 * s.sign());
+        }
+    ASSERT_EQ(departments.size(), byDept.size());
+    for (const auto& [dept, cells] : byDept) {
+        const QString name = db().queryValue(S("SELECT BMMC00 FROM BM_BMBM00 WHERE BMBH00 = :id"), {{S("id"), dept}}).toString().trimmed();
+        EXPECT_EQ(departments[name], cells) << name.toStdString();
+    }
+}
+
+TEST_F(InsuredSettlementReportTest, TheChoicesNarrowTheSettlementsAndAMalformedPeriodIsRefused)
+{
+    ReportInputs in = november();
+    in.texts.insert(S("edCZY000"), ReportMonth::cashierName(ReportMonth::CashierB));
+    const StatisticResult r = run(reports::insuredSettlementList(SettlementReportOptions{}), in);
+    std::set<qint64> listed;
+    for (const db::Row& row : r.rows)
+        if (row.integer(u"PAGE") == 5)
+            listed.insert(row.integer(u"JZDH00"));
+    EXPECT_EQ(listed, (std::set<qint64>{9802, 9804, 9805}));
+    in = november();
+    in.values.insert(S("edbrlbmc"), S("C"));
+    listed.clear();
+    for (const db::Row& row : run(reports::insuredSettlementList(SettlementReportOptions{}), in).rows)
+        if (row.integer(u"PAGE") == 5)
+            listed.insert(row.integer(u"JZDH00"));
+    EXPECT_EQ(listed, (std::set<qint64>{9803}));
+    in = november();
+    in.fromDate = QDate();
+    const reports::ReportDescription d = reports::insuredSettlementReport(SettlementReportOptions{});
+    reports::StatisticRun bad(db(), d);
+    EXPECT_FALSE(bad.run(in).ok);
+}
+
+TEST_F(InsuredSettlementReportTest, ByDoctorTheDetailsCarryTheSettlementDateAndTheDepartment)
+{
+    SettlementReportOptions o;
+    o.byDoctor = true;
+    o.withDepartment = true;
+    const StatisticResult r = run(reports::insuredSettlementReport(o), november());
+    std::set<std::pair<QString, QString>> dated;   // patient, date
+    for (const db::Row& row : r.rows)
+        if (row.integer(u"PAGE") == 1 && row.str(u"GHRQ00").trimmed() != u"合计") {
+            dated.insert({row.str(u"BRBLH0").trimmed(), QString::number(row.integer(u"GHKS99"))});
+            EXPECT_FALSE(row.str(u"BMMC00").trimmed().isEmpty()) << "the registration department named";
+        }
+    std::set<std::pair<QString, QString>> expectedDates;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s))
+            expectedDates.insert({S("Y%1").arg(s.patient), S(s.date)});
+    EXPECT_EQ(dated, expectedDates);
+    const auto columns = reports::settlementPageColumns(1, o);
+    const auto has = [&](const char* field, const char* caption) {
+        return std::any_of(columns.begin(), columns.end(), [&](const reports::ColumnRule& c) { return c.field == S(field) && c.caption == S(caption); });
+    };
+    EXPECT_TRUE(has("ZWXM00", "就诊医生"));
+    EXPECT_TRUE(has("GHKS99", "结算日期"));
+    EXPECT_TRUE(has("BMMC00", "挂号科室"));
+    const auto plain = reports::settlementPageColumns(1, SettlementReportOptions{});
+    EXPECT_FALSE(std::any_of(plain.begin(), plain.end(), [](const reports::ColumnRule& c) { return c.field == u"GHKS99"; }));
+}
+
+TEST_F(InsuredSettlementReportTest, InvoiceItemColumnsComeFromTheWholePageAfterTheOwnColumns)
+{
+    SettlementReportOptions o;
+    o.itemColumns = true;
+    const StatisticResult r = run(reports::insuredSettlementReport(o), november());
+    const std::map<int, QString> names = reports::invoiceItemCaptions(db());
+    // The items the fixture's insured settlements carry, by invoice item number.
+    std::set<int> used;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s))
+            for (const auto& [column, amount] : month.items(s))
+                if (!amount.isZero())
+                    used.insert(column);
+    for (const int page : {1, 3}) {
+        const auto own = reports::settlementPageColumns(page, o);
+        EXPECT_TRUE(std::none_of(own.begin(), own.end(), [](const reports::ColumnRule& c) { return c.field == u"GHKS15" || c.field == u"GHKS16"; }))
+            << "the two subsidies give way to the items";
+        std::set<int> shown;
+        for (const reports::ColumnRule& c : reports::settlementItemColumns(r, page, o, names)) {
+            const int item = c.field.mid(4).toInt() - 15;
+            shown.insert(item);
+            EXPECT_EQ(c.caption, names.at(item));
+        }
+        std::set<int> expected;
+        for (const int item : used)
+            if (item >= 2)
+                expected.insert(item);
+        EXPECT_EQ(shown, expected) << page;
+        EXPECT_TRUE(shown.count(5)) << "the railway patient's item, on a later row only";
+    }
+    // The patients alone by their own option; none without either.
+    SettlementReportOptions patients;
+    patients.patientItemColumns = true;
+    EXPECT_TRUE(reports::settlementItemColumns(r, 1, patients, names).empty());
+    EXPECT_FALSE(reports::settlementItemColumns(r, 3, patients, names).empty());
+    EXPECT_TRUE(reports::settlementItemColumns(r, 3, SettlementReportOptions{}, names).empty());
+}
+
+} // namespace
+} // namespace his::test
