@@ -200,6 +200,11 @@ ReportDescription makeSpecialDiseases()
         return v;
     };
     d.redRowField = S("CXJZDH");
+    d.footerTextField = S("GHRQ00");
+    d.footerText = S("合计");
+    d.footerSums = {S("XMHJ00"), S("ZFJE00"), S("GRZHZF"), S("TCJJZF")};
+    for (int i = 1; i <= 21; ++i)
+        d.footerSums << QStringLiteral("GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
     d.specialCaption = S("特殊打印(&T)");
     d.chooserCaption = S("选项(&O)");
     d.exportButton = false;

@@ -196,6 +196,10 @@ struct ReportDescription {
     std::function<QString(const ReportInputs&)> specialTitle;
     // A row whose text in this field is not blank is drawn in red.
     QString redRowField;
+    // The grid's footer row: footerText under footerTextField, and the sums of the fields named.
+    // No sums: no footer row.
+    QString footerTextField, footerText;
+    QStringList footerSums;
     // Names the numbered columns of a batch (inside the run, the procedure's inputs at hand);
     // empty: the caption source above.
     std::function<QHash<QString, QString>(db::Connection&, qint64 batch, const QHash<QString, QString>& inputs)> readCaptions;

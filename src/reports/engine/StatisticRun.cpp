@@ -226,6 +226,22 @@ QString cellText(const ResultColumn& column, const db::Value& value)
     return column.count ? formatCount(value) : formatAmount(value);
 }
 
+QHash<QString, Money> footerSums(const ReportDescription& d, const db::ResultSet& rows)
+{
+    QHash<QString, Money> sums;
+    const QStringList& fields = rows.columns();
+    for (const QString& name : d.footerSums) {
+        const qsizetype i = fields.indexOf(name.toUpper());
+        if (i < 0)
+            continue;
+        Money sum;
+        for (const db::Row& r : rows)
+            sum += r.at(int(i)).toMoney();
+        sums.insert(fields[i], sum);
+    }
+    return sums;
+}
+
 std::vector<ResultColumn> resultColumns(const ReportDescription& d, const StatisticResult& result)
 {
     std::vector<ResultColumn> out;

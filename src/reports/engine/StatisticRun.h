@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportDescription.h"
+#include "platform/core/Money.h"
 #include "platform/db/ResultSet.h"
 
 #include <QHash>
@@ -95,5 +96,7 @@ QString formatAmount(const db::Value& value);
 QString formatCount(const db::Value& value);
 // The text a cell shows under its column's format.
 QString cellText(const ResultColumn& column, const db::Value& value);
+// The footer row's sums of a result, by field (see ReportDescription::footerSums).
+QHash<QString, Money> footerSums(const ReportDescription& d, const db::ResultSet& rows);
 
 } // namespace his::reports

@@ -1,5 +1,7 @@
 #include "ReportWindow.h"
 
+#include "printing/ui/GridFooterRow.h"
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/registry/Registry.h"
@@ -203,6 +205,10 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     layout->addWidget(GroupBox1);
     layout->addWidget(resultPanel);
     layout->addWidget(DBGridEh1, 1);
+    if (!m_d.footerSums.isEmpty()) {
+        DBGridEh1Footer = new printing::GridFooterRow(*DBGridEh1, this);
+        layout->addWidget(DBGridEh1Footer);
+    }
 
     const auto guarded = [this](void (ReportWindow::*handler)()) {
         return [this, handler] { ui::guard(this, [this, handler] { (this->*handler)(); }); };
@@ -456,6 +462,15 @@ void ReportWindow::showResult()
         if (columns[size_t(i)].widthChars > 0)
             DBGridEh1->setColumnWidth(i, columns[size_t(i)].widthChars * charWidth + 8);
     }
+    if (DBGridEh1Footer) {
+        QHash<QString, printing::GridFooter> footers;
+        const QHash<QString, Money> sums = footerSums(m_d, m_result.rows);
+        for (auto it = sums.begin(); it != sums.end(); ++it)
+            footers.insert(it.key(), printing::footerSum(it.value()));
+        if (!m_d.footerTextField.isEmpty())
+            footers.insert(m_d.footerTextField, {printing::GridFooter::Kind::Static, std::nullopt, m_d.footerText});
+        DBGridEh1Footer->setFooters(footers);
+    }
     m_open = true;
     enableButtons(!m_result.empty());
     if (Cb_Auto && Cb_Auto->isChecked())
@@ -467,6 +482,8 @@ void ReportWindow::closeResult()
 {
     m_model->clear();
     m_rows.clear();
+    if (DBGridEh1Footer)
+        DBGridEh1Footer->clearFooters();
     m_open = false;
 }
 
@@ -497,7 +514,7 @@ std::unique_ptr<printing::TfrmMZSF_PreviewSFRBB> ReportWindow::listPrintForm()
     if (m_d.listPrint == ListPrint::PlainGrid)
         printing::PrintDBGrid(printing::gridOf(*DBGridEh1, printing::GridKind::Plain), *form, printTitle());
     else
-        printing::PrintDBGridEh(printing::gridOf(*DBGridEh1, printing::GridKind::Extended), *form, printTitle());
+        printing::PrintDBGridEh(gridSource()(), *form, printTitle());
     fillListPrint(*form);
     form->countPages();
     return form;
@@ -567,6 +584,11 @@ bool ReportWindow::layOutSplit(printing::GridSheet& sheet) const
     return SplitPrintSheet(sheet, splitSource(), specialTexts(), R, C);
 }
 
+printing::GridSource ReportWindow::gridSource() const
+{
+    return DBGridEh1Footer ? DBGridEh1Footer->source() : printing::sourceOf(*DBGridEh1, printing::GridKind::Extended);
+}
+
 void ReportWindow::btnTSPrintClick()
 {
     const SplitTexts t = specialTexts();
@@ -574,7 +596,7 @@ void ReportWindow::btnTSPrintClick()
     const bool split = m_d.specialPrint != SpecialPrint::Sheet && session::gSubReportSplit.trimmed() != u"N"
                        && columns >= session::gSubReportSplitColumns;
     if (!split) {
-        printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended), t.title, t.period, t.footer, {}, {},
+        printing::PrintGridSheet(gridSource(), t.title, t.period, t.footer, {}, {},
                                  {}, this);
         return;
     }
@@ -596,8 +618,7 @@ void ReportWindow::specialSheet()
 void ReportWindow::btnExcelClick()
 {
     const QDate today = hisDb().serverNow().date();
-    printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended), printTitle(),
-                             printPeriod() + S("   审核人:_________    "),
+    printing::PrintGridSheet(gridSource(), printTitle(), printPeriod() + S("   审核人:_________    "),
                              S("制表人: ") + session::gOperatorName + S("   制表时间:") + today.toString(S("yyyy-MM-dd")), {}, {}, {},
                              this);
 }

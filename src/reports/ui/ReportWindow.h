@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SplitPrint.h"
+#include "printing/ui/GridData.h"
 #include "reports/engine/ReportDescription.h"
 #include "reports/engine/StatisticRun.h"
 #include "shell/engine/Commands.h"
@@ -27,6 +28,7 @@ class Registry;
 }
 
 namespace his::printing {
+class GridFooterRow;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TfrmMZSF_PreviewSFRBB;
@@ -84,6 +86,8 @@ public:
     bool resultOpen() const { return m_open; }
     // The print title of the last statistic.
     QString printTitle() const;
+    // The grid as the prints see it, with its footer row when it has one.
+    printing::GridSource gridSource() const;
     // The period line of the prints.
     QString printPeriod() const;
 
@@ -109,6 +113,8 @@ public:
                 *BtnExit = nullptr;
     QCheckBox* Cb_Auto = nullptr;
     QTableView* DBGridEh1 = nullptr;
+    // The footer row of sums, when the report has one.
+    printing::GridFooterRow* DBGridEh1Footer = nullptr;
     printing::TDBgridEhAgent* DBgridEhAgent1 = nullptr;
     printing::TDbGridEhFilter* DbGridEhFilter1 = nullptr;
 

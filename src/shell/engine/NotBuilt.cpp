@@ -28,7 +28,7 @@ const QStringList& notBuiltWindowClasses()
         "TfrmZYSF_BB_JSBRFY",
         "TfrmZYSF_FYYHTJ",
         "TfrmZYSF_SRCUBE_FX0000",
-        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000",
+        "TfrmZYSF_YLXM00_JH0000", "TfrmZYSF_ZYBRFY_TJ0000"};
     return classes;
 }
 

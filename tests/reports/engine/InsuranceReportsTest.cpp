@@ -289,6 +289,18 @@ TEST_F(InsuranceReportsTest, SpecialDiseasesKeepReversalsUnlessAskedAndFilterByC
             EXPECT_EQ(row.str(u"TSBZMC"), S(*month.original(*s).disease && S(month.original(*s).disease) == u"T01" ? "糖尿病" : "高血压"));
         }
         EXPECT_EQ(got, c.settlements);
+        // The footer sums the listed settlements, reversals as listed.
+        Money total, fund;
+        for (const qint64 n : c.settlements) {
+            const auto s = std::find_if(month.settlements.begin(), month.settlements.end(), [&](const Settlement& x) { return x.number == n; });
+            total += s->total();
+            fund += Money::fromFen(s->parts[2]);
+        }
+        const QHash<QString, Money> sums = reports::footerSums(reports::specialDiseases(), r.rows);
+        EXPECT_EQ(sums.value(S("XMHJ00")), total);
+        EXPECT_EQ(sums.value(S("TCJJZF")), fund);
+        EXPECT_TRUE(c.settlements.empty() || sums.contains(S("GHKS21")));
+        EXPECT_FALSE(sums.contains(S("GHKS88"))) << "the settlement number is no amount";
     }
 }
 
