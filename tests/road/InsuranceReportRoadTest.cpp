@@ -3,6 +3,7 @@
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
+#include "printing/ui/GridFooterRow.h"
 #include "printing/ui/TFormRpPreview.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/engine/InsuranceReports.h"
@@ -278,6 +279,11 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         press(Qt::Key_Space);
         settle();
         ASSERT_EQ(grid->model()->rowCount(), 1);
+        // The footer row sums what the grid lists.
+        const printing::GridFooterRow* footer = qobject_cast<reports::ReportWindow*>(w)->DBGridEh1Footer;
+        ASSERT_TRUE(footer && footer->isVisible());
+        EXPECT_EQ(footer->footerText(S("GHRQ00")), S("合计"));
+        EXPECT_EQ(footer->footerText(S("XMHJ00")), cell(grid, 0, "XMHJ00").remove(u','));
         auto* group = child<QComboBox>(w, "CBTJLB");
         typeInto(group, S("农合"));
         EXPECT_EQ(grid->model()->rowCount(), 1) << "no statistic while the typing goes on";

@@ -1,5 +1,6 @@
 #include "EmployeeDialogs.h"
 
+#include "interfaces/engine/LedDisplay.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ui/Widgets.h"
 #include "session/EmployeeInsurance.h"
@@ -118,6 +119,24 @@ TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent)
     edtZFY = edit(1);
     edtSBZFJE = edit(2);
     edtZFJE00 = edit(3);
+}
+
+bool TfrmMZSF_PYYBSFXX::confirm(QWidget* parent, Ask& ask, const QString& visitRecordNo, const QString& settleBusinessNo, his::Money total,
+                                his::Money paid, his::Money selfPaid, bool estimate)
+{
+    interfaces::ShowLedDisplayIfUsed(ask, selfPaid.toString(2));
+    TfrmMZSF_PYYBSFXX dialog(parent);
+    dialog.VisitRecordNo = visitRecordNo;
+    dialog.SettleBusinessNo = settleBusinessNo;
+    dialog.TotalFee = total;
+    dialog.InsurancePaid = paid;
+    dialog.SelfPaid = selfPaid;
+    if (estimate) {
+        dialog.Label1->setText(QStringLiteral("预估算:"));
+        dialog.btnOK->hide();
+        dialog.btnCancel->setText(QStringLiteral("退出(&X)"));
+    }
+    return ui::runModal(dialog) == QDialog::Accepted && !estimate;
 }
 
 void TfrmMZSF_PYYBSFXX::showEvent(QShowEvent* event)

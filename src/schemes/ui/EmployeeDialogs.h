@@ -12,6 +12,10 @@ class QTextEdit;
 
 class QLabel;
 
+namespace his {
+class Ask;
+}
+
 namespace his::schemes {
 
 // "选择病种": the insured person and his special diseases; at most one is chosen.
@@ -50,6 +54,10 @@ class TfrmMZSF_PYYBSFXX : public SchemeSettlementDialog {
     Q_OBJECT
 public:
     explicit TfrmMZSF_PYYBSFXX(QWidget* parent = nullptr);
+    // The centre's settlement on the customer display and in the dialog; true when the cashier
+    // confirmed it. A pre-estimate (estimate) can only be left.
+    static bool confirm(QWidget* parent, Ask& ask, const QString& visitRecordNo, const QString& settleBusinessNo, his::Money total,
+                        his::Money paid, his::Money selfPaid, bool estimate = false);
     QString VisitRecordNo, SettleBusinessNo;
     his::Money TotalFee, InsurancePaid, SelfPaid;
     QLineEdit *edtJZJLH, *edtZFY, *edtSBZFJE, *edtZFJE00;

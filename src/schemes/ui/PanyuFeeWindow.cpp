@@ -55,14 +55,7 @@ void PanyuFeeWindow::btnPYYBClick()
     if (!settled)
         return;
     const PanyuSettledSums s = *m_submission->sums();
-    interfaces::ShowLedDisplayIfUsed(*m_ask, s.selfPaid().toString(2));
-    TfrmMZSF_PYYBSFXX dialog(this);
-    dialog.VisitRecordNo = s.visitRecordNo;
-    dialog.SettleBusinessNo = s.settleBusinessNo;
-    dialog.TotalFee = s.total;
-    dialog.InsurancePaid = s.fundPaid;
-    dialog.SelfPaid = s.selfPaid();
-    if (ui::runModal(dialog) == QDialog::Accepted)
+    if (TfrmMZSF_PYYBSFXX::confirm(this, *m_ask, s.visitRecordNo, s.settleBusinessNo, s.total, s.fundPaid, s.selfPaid()))
         btnOKClick();
     else
         btnCXTJClick();

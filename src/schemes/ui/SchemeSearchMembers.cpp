@@ -50,8 +50,9 @@ void PanyuVisitSearchDialog::dispatch(const db::Row& row)
     if (m_scheme == PanyuScheme::Residents)
         PickResidentDisease(ResidentDiseasePicker(person.person, person.diseases, person.diseaseColumns), person.summary, this);
     else
+        // The employees' picker shows the search's variant ("番禺门特") where the residents' shows the summary.
         PickEmployeeDisease(EmployeeDiseasePicker(person.person, person.diseases, session::employeeInsurance().gEmpInsMedicalCategory),
-                            person.summary, this);
+                            InsuranceMode, this);
     openFeeWindow(*this, panyuFeeWindowClass(member), row);
 }
 

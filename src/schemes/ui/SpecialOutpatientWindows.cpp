@@ -120,21 +120,10 @@ void SpecialOutpatientWindow::SubmitToInsurance()
 void SpecialOutpatientWindow::showFigures(bool estimate)
 {
     const SpecialSettlement s = *m_submission->settlement();
-    interfaces::ShowLedDisplayIfUsed(*m_ask, s.selfPaid().toString(2));
-    TfrmMZSF_PYYBSFXX dialog(this);
-    dialog.VisitRecordNo = s.visitRecordNo;
-    dialog.SettleBusinessNo = s.settleBusinessNo;
-    dialog.TotalFee = s.total;
-    dialog.InsurancePaid = s.paid;
-    dialog.SelfPaid = s.selfPaid();
-    if (estimate) {
-        dialog.Label1->setText(QStringLiteral("预估算:"));
-        dialog.btnOK->hide();
-        dialog.btnCancel->setText(QStringLiteral("退出(&X)"));
-        ui::runModal(dialog);
+    const bool confirmed = TfrmMZSF_PYYBSFXX::confirm(this, *m_ask, s.visitRecordNo, s.settleBusinessNo, s.total, s.paid, s.selfPaid(), estimate);
+    if (estimate)
         return;
-    }
-    if (ui::runModal(dialog) == QDialog::Accepted)
+    if (confirmed)
         btnOKClick();
     else
         btnCXTJClick();
