@@ -1,6 +1,6 @@
 #include "RailwayCabinets.h"
 
-#include "SpecialOutpatient.h"
+#include "PanyuSpecialOutpatient.h"
 #include "charge/engine/FeeBill.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"

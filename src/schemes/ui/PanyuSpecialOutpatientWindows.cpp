@@ -1,4 +1,4 @@
-#include "SpecialOutpatientWindows.h"
+#include "PanyuSpecialOutpatientWindows.h"
 
 #include "EmployeeDialogs.h"
 #include "charge/engine/ChargeSave.h"
@@ -35,26 +35,26 @@ QPushButton* bottomButton(QPushButton* beside, const char* name, const QString& 
 
 } // namespace
 
-SpecialOutpatientWindow::SpecialOutpatientWindow(SchemeWindow window, QWidget* parent)
+PanyuSpecialOutpatientWindow::PanyuSpecialOutpatientWindow(SchemeWindow window, QWidget* parent)
     : SchemeFeeWindow(parent), m_window(window),
-      m_scheme(window == SchemeWindow::pyjmmt ? SpecialScheme::Residents : SpecialScheme::Employees),
-      m_insured(m_scheme == SpecialScheme::Residents ? SpecialInsured::residentsFromSession() : SpecialInsured::employeesFromSession()),
+      m_scheme(window == SchemeWindow::pyjmmt ? PanyuSpecialScheme::Residents : PanyuSpecialScheme::Employees),
+      m_insured(m_scheme == PanyuSpecialScheme::Residents ? PanyuSpecialInsured::residentsFromSession() : PanyuSpecialInsured::employeesFromSession()),
       m_ask(std::make_unique<ui::DialogAsk>(this))
 {
     const charge::FeeSchemePolicy policy = schemeWindowPolicy(window);
     setObjectName(window == SchemeWindow::pyjmmt ? QStringLiteral("frmMZSF_FYXX00_REG000_pyjmmt")
                                                  : QStringLiteral("frmMZSF_FYXX00_REG000_pymtnew"));
     setWindowTitle(policy.windowCaption);
-    m_submission = std::make_unique<SpecialSubmission>(hisDb(), *m_ask, m_scheme, m_insured, session::loggedInOperator());
+    m_submission = std::make_unique<PanyuSpecialSubmission>(hisDb(), *m_ask, m_scheme, m_insured, session::loggedInOperator());
     addSubmitButtons(policy.submitCaption, [this] { totalsChanged(); }, [this] { btnPYYBClick(); }, [this] { btnCXTJClick(); });
     // The pre-estimate sits between the submission and its reversal, always enabled.
     btnYJ = bottomButton(btnCXTJ, "btnYJ", QStringLiteral("预估算"));
     connect(btnYJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJClick(); }); });
 }
 
-SpecialOutpatientWindow::~SpecialOutpatientWindow() = default;
+PanyuSpecialOutpatientWindow::~PanyuSpecialOutpatientWindow() = default;
 
-void SpecialOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& setup)
+void PanyuSpecialOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& setup)
 {
     const charge::FeeSchemePolicy policy = schemeWindowPolicy(m_window);
     entry().setSchemePolicy(policy, setup.insClassName);
@@ -68,7 +68,7 @@ void SpecialOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& setup)
     }
 }
 
-void SpecialOutpatientWindow::totalsChanged()
+void PanyuSpecialOutpatientWindow::totalsChanged()
 {
     // One standing settlement at a time: a second one would settle the bill twice at the centre.
     const bool submitted = m_submission && m_submission->submitted();
@@ -77,11 +77,11 @@ void SpecialOutpatientWindow::totalsChanged()
     btnCXTJ->setEnabled(m_submission && m_submission->standing());
 }
 
-void SpecialOutpatientWindow::SubmitToInsurance()
+void PanyuSpecialOutpatientWindow::SubmitToInsurance()
 {
     if (m_submission->submitted())
         return;
-    const bool residents = m_scheme == SpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
     const QString checkMapping = residents ? session::gParamPyjmybsfsfjyybdy : session::gParamPyybsfsfjyybdy;
     if (!readyToSubmit(*m_ask) || (checkMapping == QLatin1String("Y") && !itemsMapped(*m_ask, schemeWindowPolicy(m_window).mappingFeeClassName)))
         return;
@@ -92,7 +92,7 @@ void SpecialOutpatientWindow::SubmitToInsurance()
             return;
         }
     }
-    SpecialInput in;
+    PanyuSpecialInput in;
     in.patientId = visit().PatientId;
     in.patientName = edBRXM00->text();
     in.registrationNo = edMZH000->text();
@@ -111,15 +111,15 @@ void SpecialOutpatientWindow::SubmitToInsurance()
         in.lines = specialResidentLines(hisDb(), bill(), visit().current.centreClass, session::gRxAmountRounding);
     else
         in.summary = feeClassSummary(bill());
-    const SpecialOutcome outcome = m_submission->submit(in);
+    const PanyuSpecialOutcome outcome = m_submission->submit(in);
     totalsChanged();
-    if (outcome == SpecialOutcome::Estimated || outcome == SpecialOutcome::Settled)
-        showFigures(outcome == SpecialOutcome::Estimated);
+    if (outcome == PanyuSpecialOutcome::Estimated || outcome == PanyuSpecialOutcome::Settled)
+        showFigures(outcome == PanyuSpecialOutcome::Estimated);
 }
 
-void SpecialOutpatientWindow::showFigures(bool estimate)
+void PanyuSpecialOutpatientWindow::showFigures(bool estimate)
 {
-    const SpecialSettlement s = *m_submission->settlement();
+    const PanyuSpecialSettlement s = *m_submission->settlement();
     const bool confirmed = TfrmMZSF_PYYBSFXX::confirm(this, *m_ask, s.visitRecordNo, s.settleBusinessNo, s.total, s.paid, s.selfPaid(), estimate);
     if (estimate)
         return;
@@ -129,21 +129,21 @@ void SpecialOutpatientWindow::showFigures(bool estimate)
         btnCXTJClick();
 }
 
-void SpecialOutpatientWindow::btnCXTJClick()
+void PanyuSpecialOutpatientWindow::btnCXTJClick()
 {
     m_submission->reverse();
     totalsChanged();
 }
 
-void SpecialOutpatientWindow::btnOKClick()
+void PanyuSpecialOutpatientWindow::btnOKClick()
 {
     if (!m_submission->submitted())
         return;
     SubmitMode = QStringLiteral("N");
     if (!BillIsTheSettledOne(*m_ask, m_submission->settlement()->total, m_submission->settles(bill().totals().amount)))
         return;
-    SpecialSubmission* submission = m_submission.get();
-    const bool employees = m_scheme == SpecialScheme::Employees;
+    PanyuSpecialSubmission* submission = m_submission.get();
+    const bool employees = m_scheme == PanyuSpecialScheme::Employees;
     // The employees' charge reports every charged line to the scheme's item table inside the save.
     std::vector<ChargedLine> lines;
     if (employees)
@@ -173,7 +173,7 @@ void SpecialOutpatientWindow::btnOKClick()
     totalsChanged();
 }
 
-bool SpecialOutpatientWindow::printSettlementSlip(qint64 settlementNo)
+bool PanyuSpecialOutpatientWindow::printSettlementSlip(qint64 settlementNo)
 {
     if (!m_ask->yes(QStringLiteral("提示"), QStringLiteral("是否打印结算单?")))
         return true;
@@ -187,7 +187,7 @@ bool SpecialOutpatientWindow::printSettlementSlip(qint64 settlementNo)
     return true;
 }
 
-void SpecialOutpatientWindow::closeEvent(QCloseEvent* event)
+void PanyuSpecialOutpatientWindow::closeEvent(QCloseEvent* event)
 {
     // A settlement the charge did not store is reversed before the window goes.
     if (m_submission && m_submission->standing())

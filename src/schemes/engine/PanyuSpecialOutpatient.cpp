@@ -1,4 +1,4 @@
-#include "SpecialOutpatient.h"
+#include "PanyuSpecialOutpatient.h"
 
 #include "EmployeeSubmission.h"
 
@@ -20,11 +20,11 @@ namespace his::schemes {
 namespace {
 
 // The residents' reply texts kept with the settlement, with the bytes each column keeps.
-const std::pair<const char*, int> SpecialResidentTexts[] = {
+const std::pair<const char*, int> PanyuSpecialResidentTexts[] = {
     {"XM", 20},  {"XB", 3},   {"CSNY", 8}, {"GMSFHM", 20}, {"DWMC", 40}, {"LXRDH", 20}, {"ZKBH", 20}, {"ZYH", 12},
     {"BQDM", 3}, {"RYRQ", 8}, {"CYRQ", 8}, {"RYZD", 40},   {"CYZD", 40}, {"BZDM", 3},   {"ZFYY", 100}, {"DEJSBZ", 3}};
-const char* const SpecialResidentAmounts[] = {"QFJE", "GRZFJE1", "GRZFJE2", "CXZFJE"};
-const char* const SpecialEmployeeAmounts[] = {"ZDZFJE", "ZHZFJE", "QFJE", "GRZFJE1", "GRZFJE2", "GRZFJE3", "CXZFJE", "BCZFJE", "BCYLZF"};
+const char* const PanyuSpecialResidentAmounts[] = {"QFJE", "GRZFJE1", "GRZFJE2", "CXZFJE"};
+const char* const PanyuSpecialEmployeeAmounts[] = {"ZDZFJE", "ZHZFJE", "QFJE", "GRZFJE1", "GRZFJE2", "GRZFJE3", "CXZFJE", "BCZFJE", "BCYLZF"};
 
 // A value rounded at `places` decimals the prescription way (mode 0 half up, 1 up).
 Money roundedAt(long double value, int places, int mode)
@@ -41,28 +41,28 @@ bool sameSpecialTotal(Money a, Money b)
     return d < Money::fromFen(5);
 }
 
-QString schemeKind(SpecialScheme s) { return s == SpecialScheme::Residents ? QStringLiteral("JM") : QStringLiteral("YB"); }
+QString schemeKind(PanyuSpecialScheme s) { return s == PanyuSpecialScheme::Residents ? QStringLiteral("JM") : QStringLiteral("YB"); }
 
 bool isPackageLine(const charge::FeeLine& l) { return l.hasItem() && l.rowKind == charge::RowKindRx; }
 
 } // namespace
 
-SpecialInsured SpecialInsured::residentsFromSession()
+PanyuSpecialInsured PanyuSpecialInsured::residentsFromSession()
 {
     const ResidentVisitCopy c = ResidentVisitCopy::fromSession();
     return {c.idCardNo, c.diseaseCode, c.diseaseApprovalNo, c.personCategory, c.refNo};
 }
 
-SpecialInsured SpecialInsured::employeesFromSession()
+PanyuSpecialInsured PanyuSpecialInsured::employeesFromSession()
 {
     const session::EmployeeInsurance& e = session::employeeInsurance();
     return {e.gEmpInsIdCardNo, e.gEmpInsDiseaseCode, e.gEmpInsDiseaseApprovalNo, e.gEmpInsPersonCategory, e.gEmpInsRefNo};
 }
 
-SpecialLegs specialLegs(SpecialScheme scheme)
+PanyuSpecialLegs specialLegs(PanyuSpecialScheme scheme)
 {
-    SpecialLegs legs;
-    if (scheme == SpecialScheme::Employees)
+    PanyuSpecialLegs legs;
+    if (scheme == PanyuSpecialScheme::Employees)
         legs.reverseVisit = 18;
     return legs;
 }
@@ -222,22 +222,22 @@ Money selfPaidParts(const charge::FeeBill& bill)
     return sum;
 }
 
-SpecialSubmission::SpecialSubmission(db::Connection& db, Ask& ask, SpecialScheme scheme, SpecialInsured insured,
+PanyuSpecialSubmission::PanyuSpecialSubmission(db::Connection& db, Ask& ask, PanyuSpecialScheme scheme, PanyuSpecialInsured insured,
                                      session::Operator cashier)
     : m_db(db), m_ask(ask), m_scheme(scheme), m_insured(std::move(insured)), m_cashier(std::move(cashier)),
       m_legs(specialLegs(scheme))
 {
 }
 
-bool SpecialSubmission::send(int position, const QStringList& values, const std::vector<interfaces::BridgeRow>& rows)
+bool PanyuSpecialSubmission::send(int position, const QStringList& values, const std::vector<interfaces::BridgeRow>& rows)
 {
-    const interfaces::BridgeReply reply = m_scheme == SpecialScheme::Residents ? interfaces::CallHnBridge(m_ask, position, values, rows)
+    const interfaces::BridgeReply reply = m_scheme == PanyuSpecialScheme::Residents ? interfaces::CallHnBridge(m_ask, position, values, rows)
                                                                                 : interfaces::CallHnHisBridge(m_ask, position, values, rows);
     if (reply.ok() && position == m_legs.registerVisit) {
         const QString visit = reply.value(QStringLiteral("JZJLH"));
         if (!visit.isEmpty())
             VisitRecordNo = visit;
-        const bool residents = m_scheme == SpecialScheme::Residents;
+        const bool residents = m_scheme == PanyuSpecialScheme::Residents;
         const QString second = reply.value(residents ? QStringLiteral("ZYBZ") : QStringLiteral("SFECFY"));
         const QString referral = reply.value(residents ? QStringLiteral("ECFYSPBZ") : QStringLiteral("SFZZZY"));
         const auto present = [&](const QString& name) {
@@ -256,9 +256,9 @@ bool SpecialSubmission::send(int position, const QStringList& values, const std:
     return reply.ok();
 }
 
-QStringList SpecialSubmission::legsAfter(const QString& step) const
+QStringList PanyuSpecialSubmission::legsAfter(const QString& step) const
 {
-    const bool residents = m_scheme == SpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
     if (step == u"2004")
         return residents ? QStringList{QStringLiteral("2005"), QStringLiteral("2010"), QStringLiteral("2003")}
                          : QStringList{QStringLiteral("2010"), QStringLiteral("2005"), QStringLiteral("2003")};
@@ -269,7 +269,7 @@ QStringList SpecialSubmission::legsAfter(const QString& step) const
     return {};
 }
 
-void SpecialSubmission::journal(const QStringList& legs)
+void PanyuSpecialSubmission::journal(const QStringList& legs)
 {
     db::SaveScope save(m_db);
     save.exec(QStringLiteral("UPDATE SF_YBMTBJ SET PJZJLH = :visit, PJSYWH = :business, CXBZ00 = :legs WHERE ID0000 = :id"),
@@ -280,17 +280,17 @@ void SpecialSubmission::journal(const QStringList& legs)
     save.commit();
 }
 
-void SpecialSubmission::dropJournal()
+void PanyuSpecialSubmission::dropJournal()
 {
     db::SaveScope save(m_db);
     save.exec(QStringLiteral("DELETE FROM SF_YBMTBJ WHERE ID0000 = :id"), {{QStringLiteral("id"), m_journalId}});
     save.commit();
 }
 
-bool SpecialSubmission::readSettlement(const interfaces::BridgeReply& reply)
+bool PanyuSpecialSubmission::readSettlement(const interfaces::BridgeReply& reply)
 {
-    const bool residents = m_scheme == SpecialScheme::Residents;
-    SpecialSettlement s;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    PanyuSpecialSettlement s;
     s.visitRecordNo = VisitRecordNo;
     s.settleBusinessNo = SettleBusinessNo = reply.value(QStringLiteral("JSYWH"));
     bool readable = true;
@@ -302,21 +302,21 @@ bool SpecialSubmission::readSettlement(const interfaces::BridgeReply& reply)
     s.total = take(residents ? QStringLiteral("YLFYZE") : QStringLiteral("ZYZJE"));
     s.paid = take(QStringLiteral("SBZFJE"));
     if (residents) {
-        for (const char* name : SpecialResidentAmounts)
+        for (const char* name : PanyuSpecialResidentAmounts)
             s.amounts.emplace_back(QString::fromLatin1(name), take(QString::fromLatin1(name)));
-        for (const auto& [name, bytes] : SpecialResidentTexts)
+        for (const auto& [name, bytes] : PanyuSpecialResidentTexts)
             s.texts.emplace_back(QString::fromLatin1(name), text::leftGbkBytes(reply.value(QString::fromLatin1(name)), bytes).trimmed());
     } else {
-        for (const char* name : SpecialEmployeeAmounts)
+        for (const char* name : PanyuSpecialEmployeeAmounts)
             s.amounts.emplace_back(QString::fromLatin1(name), take(QString::fromLatin1(name)));
     }
     m_settlement = s;
     return readable;
 }
 
-SpecialOutcome SpecialSubmission::submit(const SpecialInput& in)
+PanyuSpecialOutcome PanyuSpecialSubmission::submit(const PanyuSpecialInput& in)
 {
-    const bool residents = m_scheme == SpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
     m_settlement.reset();
     m_undo.clear();
     m_patientId = in.patientId;
@@ -357,7 +357,7 @@ SpecialOutcome SpecialSubmission::submit(const SpecialInput& in)
     }
     if (!send(m_legs.registerVisit, visit)) {
         dropJournal();
-        return SpecialOutcome::NotRegistered;
+        return PanyuSpecialOutcome::NotRegistered;
     }
     m_undo = legsAfter(QStringLiteral("2001"));
     journal(m_undo);
@@ -369,7 +369,7 @@ SpecialOutcome SpecialSubmission::submit(const SpecialInput& in)
     if (!accepted(SecondReturnFlag, QStringLiteral("医保返回该病人为二次返院，确定继续操作吗？")) ||
         !accepted(ReferralFlag, QStringLiteral("医保返回该病人为转诊转院，确定继续操作吗？"))) {
         CancelInsuranceVisit();
-        return SpecialOutcome::Declined;
+        return PanyuSpecialOutcome::Declined;
     }
 
     if (residents) {
@@ -426,7 +426,7 @@ SpecialOutcome SpecialSubmission::submit(const SpecialInput& in)
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), Icon::Critical);
         return reverseAfterFailure();
     }
-    const SpecialSettlement& s = *m_settlement;
+    const PanyuSpecialSettlement& s = *m_settlement;
     if (s.total <= Money()) {
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), Icon::Critical);
         return reverseAfterFailure();
@@ -440,21 +440,21 @@ SpecialOutcome SpecialSubmission::submit(const SpecialInput& in)
     }
     if (in.preEstimate) {
         // The figures are kept for the dialog; the centre forgets them at once.
-        const SpecialSettlement figures = s;
+        const PanyuSpecialSettlement figures = s;
         if (!reverse())
-            return SpecialOutcome::Stranded;
+            return PanyuSpecialOutcome::Stranded;
         m_settlement = figures;
-        return SpecialOutcome::Estimated;
+        return PanyuSpecialOutcome::Estimated;
     }
     if (!record(in))
         return reverseAfterFailure();
-    return SpecialOutcome::Settled;
+    return PanyuSpecialOutcome::Settled;
 }
 
-bool SpecialSubmission::record(const SpecialInput& in)
+bool PanyuSpecialSubmission::record(const PanyuSpecialInput& in)
 {
-    const SpecialSettlement& s = *m_settlement;
-    const bool residents = m_scheme == SpecialScheme::Residents;
+    const PanyuSpecialSettlement& s = *m_settlement;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
     try {
         db::SaveScope save(m_db);
         QStringList columns, values;
@@ -511,14 +511,14 @@ bool SpecialSubmission::record(const SpecialInput& in)
     }
 }
 
-SpecialOutcome SpecialSubmission::reverseAfterFailure()
+PanyuSpecialOutcome PanyuSpecialSubmission::reverseAfterFailure()
 {
-    return reverse() ? SpecialOutcome::Reversed : SpecialOutcome::Stranded;
+    return reverse() ? PanyuSpecialOutcome::Reversed : PanyuSpecialOutcome::Stranded;
 }
 
-bool SpecialSubmission::reverse()
+bool PanyuSpecialSubmission::reverse()
 {
-    const bool residents = m_scheme == SpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
     const bool anyLeg = !m_undo.isEmpty();
     // Each leg is checked; the first refused one stops the reversal and is kept for a retry.
     while (!m_undo.isEmpty()) {
@@ -561,13 +561,13 @@ bool SpecialSubmission::reverse()
     return true;
 }
 
-bool SpecialSubmission::CancelInsuranceVisit()
+bool PanyuSpecialSubmission::CancelInsuranceVisit()
 {
     m_undo = legsAfter(QStringLiteral("2001"));
     return reverse();
 }
 
-bool SpecialSubmission::reverseLeft(qint64 journalId, qint64 patientId, const QString& bill, const QString& legs)
+bool PanyuSpecialSubmission::reverseLeft(qint64 journalId, qint64 patientId, const QString& bill, const QString& legs)
 {
     m_journalId = journalId;
     m_patientId = patientId;
@@ -578,24 +578,24 @@ bool SpecialSubmission::reverseLeft(qint64 journalId, qint64 patientId, const QS
     if (ok && !bill.isEmpty()) {
         db::SaveScope save(m_db);
         save.exec(QStringLiteral("DELETE FROM %1 WHERE BRID00 = :p AND PYWLSH = :bill AND CXZT00 = '0' AND JZDH00 = 0")
-                      .arg(m_scheme == SpecialScheme::Residents ? QStringLiteral("SF_PYJMYB") : QStringLiteral("SF_PYYBDJ")),
+                      .arg(m_scheme == PanyuSpecialScheme::Residents ? QStringLiteral("SF_PYJMYB") : QStringLiteral("SF_PYYBDJ")),
                   {{QStringLiteral("p"), patientId}, {QStringLiteral("bill"), bill}});
         save.commit();
     }
     return ok;
 }
 
-bool SpecialSubmission::settles(Money billTotal) const { return submitted() && sameSpecialTotal(m_settlement->total, billTotal); }
+bool PanyuSpecialSubmission::settles(Money billTotal) const { return submitted() && sameSpecialTotal(m_settlement->total, billTotal); }
 
-bool SpecialSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+bool PanyuSpecialSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
                                        QString& message, QString& detail) const
 {
-    const bool residents = m_scheme == SpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
     if (!submitted()) {
         message = residents ? QStringLiteral("番禺居民医保提交记录不存在或已撤消,不能收费!") : QStringLiteral("番禺医保提交记录不存在或已撤消,不能收费!");
         return false;
     }
-    const SpecialSettlement& s = *m_settlement;
+    const PanyuSpecialSettlement& s = *m_settlement;
     db::StoredProc p(db, residents ? QStringLiteral("SP_SF_PYJMYBSF_BCREG0") : QStringLiteral("SP_SF_PYYBSF_BCREG0"));
     const std::pair<const char*, db::Value> values[] = {
         {"AD_BRID00", m_patientId},    {"AD_JZDH00", settlementNo}, {"AS_PYWLSH", QString::number(ChargeBillNo)},
@@ -609,18 +609,18 @@ bool SpecialSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, 
     return message.isEmpty();
 }
 
-void SpecialSubmission::charged()
+void PanyuSpecialSubmission::charged()
 {
     m_settlement.reset();
     m_undo.clear();
     dropJournal();
 }
 
-bool SpecialSubmission::standing()
+bool PanyuSpecialSubmission::standing()
 {
     if (m_undo.isEmpty())
         return false;
-    const bool stored = m_scheme == SpecialScheme::Residents ? residentBillStored(m_db, ChargeBillNo) : billStored(m_db, ChargeBillNo);
+    const bool stored = m_scheme == PanyuSpecialScheme::Residents ? residentBillStored(m_db, ChargeBillNo) : billStored(m_db, ChargeBillNo);
     if (ChargeBillNo != 0 && stored)
         charged();
     return !m_undo.isEmpty();
@@ -679,8 +679,8 @@ void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
                                         {{QStringLiteral("op"), operatorId}});
     QStringList told;
     for (const db::Row& r : left) {
-        const SpecialScheme scheme = r.str(u"YBLX00") == u"JM" ? SpecialScheme::Residents : SpecialScheme::Employees;
-        const bool residents = scheme == SpecialScheme::Residents;
+        const PanyuSpecialScheme scheme = r.str(u"YBLX00") == u"JM" ? PanyuSpecialScheme::Residents : PanyuSpecialScheme::Employees;
+        const bool residents = scheme == PanyuSpecialScheme::Residents;
         const QString bill = r.str(u"PYWLSH").trimmed();
         const QString name = r.str(u"BRXM00");
         const QString what = r.str(u"YGS000") == u"Y" ? QStringLiteral("预估算") : QStringLiteral("单据") + bill;
@@ -705,7 +705,7 @@ void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
             told << QStringLiteral("病人%1的%2未能撤消(医保接口未能登录),记录已保留!").arg(name, what);
             continue;
         }
-        SpecialSubmission s(db, ask, scheme, {}, {operatorId, {}, 0, {}});
+        PanyuSpecialSubmission s(db, ask, scheme, {}, {operatorId, {}, 0, {}});
         s.VisitRecordNo = r.str(u"PJZJLH").trimmed();
         s.SettleBusinessNo = r.str(u"PJSYWH").trimmed();
         const bool ok = s.reverseLeft(id, r.integer(u"BRID00"), bill, r.str(u"CXBZ00"));
