@@ -211,6 +211,15 @@ slips::ReportParamRow paramsOf(const db::ResultSet& rows)
 
 // ---- The period pickers.
 
+void PeriodPickers::addTo(QBoxLayout& row, QWidget* labelParent) const
+{
+    row.addWidget(fromDate);
+    row.addWidget(fromTime);
+    row.addWidget(new QLabel(S("至"), labelParent));
+    row.addWidget(toDate);
+    row.addWidget(toTime);
+}
+
 void PeriodPickers::create(QWidget* parent, const char* fromDateName, const char* fromTimeName, const char* toDateName,
                            const char* toTimeName)
 {
@@ -264,11 +273,7 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : QWidget(parent
     filters->addWidget(new QLabel(S("收费员"), group));
     filters->addWidget(edSFY000);
     filters->addWidget(new QLabel(S("缴款时间"), group));
-    filters->addWidget(period.fromDate);
-    filters->addWidget(period.fromTime);
-    filters->addWidget(new QLabel(S("至"), group));
-    filters->addWidget(period.toDate);
-    filters->addWidget(period.toTime);
+    period.addTo(*filters, group);
     filters->addWidget(BtnQuery);
     filters->addWidget(BtnExit);
 
@@ -488,11 +493,7 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : QWidget(parent
     DBGridEh1 = reportGrid(page1, "DBGridEh1", m_stats);
     auto* top1 = new QHBoxLayout;
     top1->addWidget(new QLabel(S("统计时间:"), page1));
-    top1->addWidget(period.fromDate);
-    top1->addWidget(period.fromTime);
-    top1->addWidget(new QLabel(S("至"), page1));
-    top1->addWidget(period.toDate);
-    top1->addWidget(period.toTime);
+    period.addTo(*top1, page1);
     top1->addWidget(chk_jkqrsj);
     auto* buttons1 = new QHBoxLayout;
     for (QPushButton* b : {BtnQuery, BtnPrint, btnTSPrint, BtBtnSelect, BtnExit, Button1})
@@ -776,11 +777,7 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QWidget* parent) : QWidget(parent
     DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(S("操作日期"), this));
-    top->addWidget(period.fromDate);
-    top->addWidget(period.fromTime);
-    top->addWidget(new QLabel(S("至"), this));
-    top->addWidget(period.toDate);
-    top->addWidget(period.toTime);
+    period.addTo(*top, this);
     top->addWidget(new QLabel(S("收费员"), this));
     top->addWidget(edCZY000);
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnTSDY, BtnExit, btnYJXJMX})
@@ -1149,11 +1146,7 @@ TfrmMZSF_SFYJKTJ::TfrmMZSF_SFYJKTJ(QWidget* parent) : QWidget(parent)
     DBGrid1 = reportGrid(this, "DBGrid1", m_model);
     auto* top = new QHBoxLayout;
     top->addWidget(lblPeriod);
-    top->addWidget(period.fromDate);
-    top->addWidget(period.fromTime);
-    top->addWidget(new QLabel(S("至"), this));
-    top->addWidget(period.toDate);
-    top->addWidget(period.toTime);
+    period.addTo(*top, this);
     top->addWidget(new QLabel(S("收费员"), this));
     top->addWidget(edCZY000);
     top->addWidget(chkQRSJ);

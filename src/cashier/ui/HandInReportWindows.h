@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,8 @@ struct PeriodPickers {
                 const char* toDateName = "edToDate", const char* toTimeName = "edToTime");
     // Today, from the statistics start to its end time.
     void preset();
+    // The pickers in a row of the window: from date and time, "至", to date and time.
+    void addTo(QBoxLayout& row, QWidget* labelParent) const;
     ReportPeriod period() const;
 };
 

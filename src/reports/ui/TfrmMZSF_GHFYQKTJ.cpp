@@ -38,11 +38,7 @@ TfrmMZSF_GHFYQKTJ::TfrmMZSF_GHFYQKTJ(QWidget* parent) : QWidget(parent)
     BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(S("挂号日期"), this));
-    row->addWidget(period.fromDate);
-    row->addWidget(period.fromTime);
-    row->addWidget(new QLabel(S("至"), this));
-    row->addWidget(period.toDate);
-    row->addWidget(period.toTime);
+    period.addTo(*row, this);
     row->addWidget(new QLabel(S("投保类别"), this));
     row->addWidget(edYBMC00);
     row->addWidget(new QLabel(S("挂号次数范围"), this));
