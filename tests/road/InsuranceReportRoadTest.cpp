@@ -283,7 +283,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         const printing::GridFooterRow* footer = qobject_cast<reports::ReportWindow*>(w)->DBGridEh1Footer;
         ASSERT_TRUE(footer && footer->isVisible());
         EXPECT_EQ(footer->footerText(S("GHRQ00")), S("合计"));
-        EXPECT_EQ(footer->footerText(S("XMHJ00")), cell(grid, 0, "XMHJ00").remove(u','));
+        EXPECT_EQ(footer->footerText(S("XMHJ00")), cell(grid, 0, "XMHJ00")) << "as the grid shows its amounts";
         auto* group = child<QComboBox>(w, "CBTJLB");
         typeInto(group, S("农合"));
         EXPECT_EQ(grid->model()->rowCount(), 1) << "no statistic while the typing goes on";

@@ -95,7 +95,9 @@ void GridFooterRow::rebuild()
         const int c = fieldColumn(it.key());
         if (c < 0)
             continue;
-        auto* item = new QStandardItem(printing::footerText(it.value()));
+        const GridFooter& f = it.value();
+        const bool amount = f.kind != GridFooter::Kind::Static && f.value && m_format;
+        auto* item = new QStandardItem(amount ? m_format(*f.value) : printing::footerText(f));
         if (it.value().kind != GridFooter::Kind::Static)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_cells->setItem(0, c, item);

@@ -20,6 +20,8 @@ public:
     // The footers by field name (case ignored); fields not named show nothing.
     void setFooters(const QHash<QString, GridFooter>& footers);
     void clearFooters() { setFooters({}); }
+    // How the sums and counts show (as the grid shows its amounts); unset: as the model shows money.
+    void setAmountFormat(std::function<QString(Money)> format) { m_format = std::move(format); }
     // The shown text under a field; empty when none.
     QString footerText(const QString& field) const;
     // The grid as the prints see it, with these footers.
@@ -33,6 +35,7 @@ private:
     QTableView& m_grid;
     QStandardItemModel* m_cells;
     QHash<QString, GridFooter> m_footers;   // by upper-case field
+    std::function<QString(Money)> m_format;
 };
 
 // A footer of a sum.

@@ -207,6 +207,11 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     layout->addWidget(DBGridEh1, 1);
     if (!m_d.footerSums.isEmpty()) {
         DBGridEh1Footer = new printing::GridFooterRow(*DBGridEh1, this);
+        DBGridEh1Footer->setAmountFormat([](Money m) {
+            ResultColumn amount;
+            amount.amount = true;
+            return cellText(amount, db::Value(m));
+        });
         layout->addWidget(DBGridEh1Footer);
     }
 
