@@ -19,7 +19,7 @@
 #include "reports/ui/TFrmMZSF_ZYTSSRBB.h"
 #include "reports/ui/TFrm_GKSGZRBB.h"
 #include "reports/ui/TfrmMZSF_MZZKXM_BB.h"
-#include "reports/engine/ClinicSpecialtyItems.h"
+#include "reports/engine/ClinicDisciplineItems.h"
 #include "reports/engine/ParticularItems.h"
 #include "reports/ui/TfrmZYSF_TDXMTJ_JSBB000.h"
 #include "reports/ui/InsuranceReportWindows.h"
@@ -55,7 +55,7 @@ void registerSubsystem(Registry& r)
     for (const VisitCostKind k : {VisitCostKind::DoctorYear, VisitCostKind::DoctorPrevious, VisitCostKind::DeptYear, VisitCostKind::DeptPrevious})
         registerReport(r, visitCostReport(k), [k](const ReportDescription& d, QWidget* parent) { return new VisitCostWindow(k, d, parent); });
     r.window(QStringLiteral("TFrmMZSF_ZYTSSRBB"), [](QWidget* parent) { return new TFrmMZSF_ZYTSSRBB(parent); });
-    registerReport(r, clinicSpecialtyItems(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZZKXM_BB(d, parent); });
+    registerReport(r, clinicDisciplineItems(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZZKXM_BB(d, parent); });
     r.window(QStringLiteral("TFrm_GKSGZRBB"), [](QWidget* parent) { return new TFrm_GKSGZRBB(parent); });
     r.workstationPreparation(QStringLiteral("reports"), [](const QString& folder) { InstallDayWorkTemplate(folder); });
     registerReport(r, particularItems(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_TDXMTJ_JSBB000(d, parent); });

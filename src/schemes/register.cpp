@@ -21,8 +21,8 @@
 #include "schemes/engine/ResidentVisit.h"
 #include "schemes/ui/ResidentDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
-#include "schemes/engine/PanyuSpecialOutpatient.h"
-#include "schemes/ui/PanyuSpecialOutpatientWindows.h"
+#include "schemes/engine/PanyuDesignatedOutpatient.h"
+#include "schemes/ui/PanyuDesignatedOutpatientWindows.h"
 #include "schemes/ui/PanyuQueryWindows.h"
 #include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ResidentInsurance.h"
@@ -147,7 +147,7 @@ void registerSubsystem(Registry& r)
     // The special-outpatient searches have checked the person and taken the disease already.
     for (const char* name : {"TfrmMZSF_FYXX00_REG000_pyjmmt", "TfrmMZSF_FYXX00_REG000_pymtnew"})
         charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row&, const charge::FeeWindowSetup& setup, QWidget* parent) {
-            return openPanyuWindow<PanyuSpecialOutpatientWindow>(QString::fromLatin1(name), setup, parent);
+            return openPanyuWindow<PanyuDesignatedOutpatientWindow>(QString::fromLatin1(name), setup, parent);
         });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pyjmmt"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pyjmmt(parent); });

@@ -67,7 +67,7 @@ void registerSubsystem(Registry& r)
     registerRewardProcedures(r);
     registerShareBonusProcedures(r);
     registerVisitCostProcedures(r);
-    registerClinicSpecialtyProcedures(r);
+    registerClinicDisciplineProcedures(r);
     registerDayWorkProcedures(r);
     registerParticularItemProcedures(r);
     registerRailwaySchemeProcedures(r);

@@ -1,6 +1,6 @@
 #include "RailwayCabinets.h"
 
-#include "PanyuSpecialOutpatient.h"
+#include "PanyuDesignatedOutpatient.h"
 #include "charge/engine/FeeBill.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"

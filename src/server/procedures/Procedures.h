@@ -62,7 +62,7 @@ void registerPublicMedicalProcedures(Registry& r);
 void registerRewardProcedures(Registry& r);
 void registerShareBonusProcedures(Registry& r);
 void registerVisitCostProcedures(Registry& r);
-void registerClinicSpecialtyProcedures(Registry& r);
+void registerClinicDisciplineProcedures(Registry& r);
 void registerDayWorkProcedures(Registry& r);
 void registerRegistrationVolumeProcedures(Registry& r);
 void registerParticularItemProcedures(Registry& r);

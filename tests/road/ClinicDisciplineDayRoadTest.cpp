@@ -26,7 +26,7 @@ namespace {
 // 七院中医科 (8741): today at 10:00 a TCM therapy 七院灸 (8741, therapy Q7) of 33.00, ordered and
 // carried out there, for a visit under the specialty 七院专科 (8741); yesterday its ward had 9
 // patients and the hospital 2 admissions.
-class ClinicSpecialtyDayRoad : public Road {
+class ClinicDisciplineDayRoad : public Road {
 protected:
     void SetUp() override
     {
@@ -102,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(ClinicSpecialtyDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverSpecialties)
+TEST_F(ClinicDisciplineDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverSpecialties)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         auto* tcm = qobject_cast<reports::TFrmMZSF_ZYTSSRBB*>(open("Action_BB_ZYTSSRBB", "FrmMZSF_ZYTSSRBB"));
@@ -146,7 +146,7 @@ TEST_F(ClinicSpecialtyDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverS
     });
 }
 
-TEST_F(ClinicSpecialtyDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets)
+TEST_F(ClinicDisciplineDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         auto* day = qobject_cast<reports::TFrm_GKSGZRBB*>(open("Action_TJ_GKSGZRBB", "Frm_GKSGZRBB"));

@@ -1,4 +1,4 @@
-#include "ClinicSpecialtyItems.h"
+#include "ClinicDisciplineItems.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -112,7 +112,7 @@ ReportDescription makeSpecialtyItems()
 
 } // namespace
 
-const ReportDescription& clinicSpecialtyItems()
+const ReportDescription& clinicDisciplineItems()
 {
     static const ReportDescription d = makeSpecialtyItems();
     return d;

@@ -2,7 +2,7 @@
 // it was charged for, read by invoice item, by charge item or within one invoice item.
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
-#include "reports/engine/ClinicSpecialtyItems.h"
+#include "reports/engine/ClinicDisciplineItems.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
@@ -13,7 +13,7 @@
 namespace his::reports {
 namespace {
 
-class ClinicSpecialtyItemsTest : public test::EngineDbTest {
+class ClinicDisciplineItemsTest : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ protected:
         in.fromTime = QTime(8, 0);
         in.toTime = QTime(17, 0);
         in.values = {{S("edZXKSMC"), S(specialty)}, {S("edFBMC00"), S(feeClass)}, {S("edXMLB"), S(itemClass)}, {S("ckSLTJ"), S(kind)}};
-        const ReportDescription& d = clinicSpecialtyItems();
+        const ReportDescription& d = clinicDisciplineItems();
         const StatisticResult r = StatisticRun(db(), d).run(in);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         QStringList out;
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(ClinicSpecialtyItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
+TEST_F(ClinicDisciplineItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
 {
     // The visit without a specialty counts nowhere.
     EXPECT_EQ(run("所有项目"), (QStringList{S("艾灸:60.00 针灸专科=40.00 推拿专科=20.00"), S("拔罐:45.00 推拿专科=45.00"),
@@ -81,9 +81,9 @@ TEST_F(ClinicSpecialtyItemsTest, EachItemClassReadsTheSpecialtiesOfItsItems)
                                                         S(" 总 计:90.00 针灸专科=90.00")}));
 }
 
-TEST_F(ClinicSpecialtyItemsTest, QuantitiesShowAsWholeNumbersAndIncomeAsAmounts)
+TEST_F(ClinicDisciplineItemsTest, QuantitiesShowAsWholeNumbersAndIncomeAsAmounts)
 {
-    const ReportDescription& d = clinicSpecialtyItems();
+    const ReportDescription& d = clinicDisciplineItems();
     for (const auto& [kind, total, price] : {std::tuple{"0", "7", "20.00"}, std::tuple{"1", "155.00", "20.00"}}) {
         ReportInputs in;
         in.fromDate = in.toDate = QDate(2026, 12, 14);
@@ -104,14 +104,14 @@ TEST_F(ClinicSpecialtyItemsTest, QuantitiesShowAsWholeNumbersAndIncomeAsAmounts)
     }
 }
 
-TEST_F(ClinicSpecialtyItemsTest, TheTitleCarriesTheFeeClassWhenOneIsChosen)
+TEST_F(ClinicDisciplineItemsTest, TheTitleCarriesTheFeeClassWhenOneIsChosen)
 {
     session::gHospitalShortName = S("柚城");
     ReportInputs in;
     in.texts = {{S("edFBMC00"), S("公费 ")}};
-    EXPECT_EQ(clinicSpecialtyItems().title(in), S("柚城门诊专科(公费)项目报表"));
+    EXPECT_EQ(clinicDisciplineItems().title(in), S("柚城门诊专科(公费)项目报表"));
     in.texts = {{S("edFBMC00"), S(" ")}};
-    EXPECT_EQ(clinicSpecialtyItems().title(in), S("柚城门诊专科项目报表"));
+    EXPECT_EQ(clinicDisciplineItems().title(in), S("柚城门诊专科项目报表"));
 }
 
 } // namespace

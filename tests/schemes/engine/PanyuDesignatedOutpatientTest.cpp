@@ -7,7 +7,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
-#include "schemes/engine/PanyuSpecialOutpatient.h"
+#include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
 #include "session/ResidentInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
@@ -34,13 +34,13 @@ void writeSpecialRows(db::Connection& c, const QString& sql)
     save.commit();
 }
 
-const QString PanyuSpecialId = QStringLiteral("440126195001013333");
+const QString PanyuDesignatedId = QStringLiteral("440126195001013333");
 const qint64 SpecialPatient = 803;
-const qint64 PanyuSpecialCashier = 7;
+const qint64 PanyuDesignatedCashier = 7;
 
-PanyuSpecialInsured insured()
+PanyuDesignatedInsured insured()
 {
-    return {PanyuSpecialId, S("M01"), S("SP01"), S("6"), S("PY0001")};
+    return {PanyuDesignatedId, S("M01"), S("SP01"), S("6"), S("PY0001")};
 }
 
 ResidentLine upload(const char* name, const char* amount)
@@ -56,9 +56,9 @@ ResidentLine upload(const char* name, const char* amount)
     return l;
 }
 
-PanyuSpecialInput input(const char* total, bool estimate)
+PanyuDesignatedInput input(const char* total, bool estimate)
 {
-    PanyuSpecialInput in;
+    PanyuDesignatedInput in;
     in.patientId = SpecialPatient;
     in.patientName = S("Wang Wu");
     in.registrationNo = S("MZ0803 ");
@@ -96,7 +96,7 @@ QStringList employeeCalls()
     return out;
 }
 
-class PanyuSpecialOutpatientTest : public test::EngineDbTest {
+class PanyuDesignatedOutpatientTest : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
@@ -114,27 +114,27 @@ protected:
     }
     bool residents(const QString& script = {})
     {
-        return test::installResidentBridge(test::residentPersonScript(PanyuSpecialId) + script) && interfaces::PrepareHnBridge(ask, db());
+        return test::installResidentBridge(test::residentPersonScript(PanyuDesignatedId) + script) && interfaces::PrepareHnBridge(ask, db());
     }
     bool employees(const QString& script = {})
     {
-        return test::installEmployeeBridge(test::employeeBridgePersonScript(PanyuSpecialId) + script) &&
+        return test::installEmployeeBridge(test::employeeBridgePersonScript(PanyuDesignatedId) + script) &&
                interfaces::PrepareHnHisBridge(ask, db());
     }
     int count(const char* table, const char* where = "1 = 1")
     {
         return db().queryValue(S("SELECT COUNT(*) FROM %1 WHERE %2").arg(QString::fromLatin1(table), QString::fromLatin1(where))).toInt();
     }
-    PanyuSpecialSubmission submission(PanyuSpecialScheme scheme) { return PanyuSpecialSubmission(db(), ask, scheme, insured(), {PanyuSpecialCashier, S("收费员"), 0, {}}); }
+    PanyuDesignatedSubmission submission(PanyuDesignatedScheme scheme) { return PanyuDesignatedSubmission(db(), ask, scheme, insured(), {PanyuDesignatedCashier, S("收费员"), 0, {}}); }
 };
 
 // A residents' pre-estimate: 2001 with its positions, the lines, 2006, the settlement, then at once
 // 2005, 2010 and 2003; the figures stay for the dialog and nothing is written or numbered.
-TEST_F(PanyuSpecialOutpatientTest, AResidentsPreEstimateSettlesReversesAndWritesNothing)
+TEST_F(PanyuDesignatedOutpatientTest, AResidentsPreEstimateSettlesReversesAndWritesNothing)
 {
     ASSERT_TRUE(residents());
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Residents);
-    ASSERT_EQ(s.submit(input("100.00", true)), PanyuSpecialOutcome::Estimated) << ask.last().text.toStdString();
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Residents);
+    ASSERT_EQ(s.submit(input("100.00", true)), PanyuDesignatedOutcome::Estimated) << ask.last().text.toStdString();
     EXPECT_EQ(residentCalls(), (QStringList{S("2001"), S("3001"), S("2006"), S("2004"), S("2005"), S("2010"), S("2003")}));
     const QString visit = test::residentBridgeLines("HNBridge.ledger", S("2001|")).value(0);
     EXPECT_TRUE(visit.contains(S("|GMSFHM=440126195001013333|ZKBH=|YLLB=22|JZLB=12|MZH=MZ0803 |JZRQ=20261216|BZMC=高血压|BZDM=M01|"
@@ -154,11 +154,11 @@ TEST_F(PanyuSpecialOutpatientTest, AResidentsPreEstimateSettlesReversesAndWrites
 
 // The residents' charge: the lines numbered from 0 exactly as written, the row of JZLB00 '22' once
 // 2004 answered, the save's procedure joining it; the stored charge drops the journal.
-TEST_F(PanyuSpecialOutpatientTest, AResidentsChargeIsRecordedAndJoinedToItsSettlement)
+TEST_F(PanyuDesignatedOutpatientTest, AResidentsChargeIsRecordedAndJoinedToItsSettlement)
 {
     ASSERT_TRUE(residents());
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Residents);
-    ASSERT_EQ(s.submit(input("100.00", false)), PanyuSpecialOutcome::Settled) << ask.last().text.toStdString();
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Residents);
+    ASSERT_EQ(s.submit(input("100.00", false)), PanyuDesignatedOutcome::Settled) << ask.last().text.toStdString();
     EXPECT_EQ(residentCalls(), (QStringList{S("2001"), S("3001"), S("2006"), S("2004")}));
     const QStringList rows = test::residentBridgeLines("HNBridge.ledger", S("ROW|"));
     ASSERT_EQ(rows.size(), 2) << "no empty rows";
@@ -179,7 +179,7 @@ TEST_F(PanyuSpecialOutpatientTest, AResidentsChargeIsRecordedAndJoinedToItsSettl
 
 // Each leg that fails reverses exactly the legs the centre accepted before it; a total of 0 or one
 // that differs reverses the settlement too. Every reversal is checked and clears the journal.
-TEST_F(PanyuSpecialOutpatientTest, AFailingLegReversesOnlyTheStepsReached)
+TEST_F(PanyuDesignatedOutpatientTest, AFailingLegReversesOnlyTheStepsReached)
 {
     struct Case {
         const char* script;
@@ -197,15 +197,15 @@ TEST_F(PanyuSpecialOutpatientTest, AFailingLegReversesOnlyTheStepsReached)
     for (const Case& c : cases) {
         ASSERT_TRUE(residents(QString::fromLatin1(c.script)));
         QFile::remove(workstation::filePath(S("HNBridge.ledger")));
-        PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Residents);
+        PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Residents);
         // The failure's box, then the reversal's "撤消提交成功！".
         const bool reversed = c.calls.size() > 1;
         ask.answer(Answer::Ok);
         if (reversed)
             ask.answer(Answer::Ok);
-        const PanyuSpecialOutcome outcome = s.submit(input(c.total, false));
+        const PanyuDesignatedOutcome outcome = s.submit(input(c.total, false));
         EXPECT_EQ(ask.last().text, reversed ? S("撤消提交成功！") : S("操作失败!,登陆运行时错误,详细信息:中心拒绝")) << c.script << c.total;
-        EXPECT_EQ(outcome, c.calls.size() == 1 ? PanyuSpecialOutcome::NotRegistered : PanyuSpecialOutcome::Reversed) << c.script << c.total;
+        EXPECT_EQ(outcome, c.calls.size() == 1 ? PanyuDesignatedOutcome::NotRegistered : PanyuDesignatedOutcome::Reversed) << c.script << c.total;
         EXPECT_EQ(residentCalls(), c.calls) << c.script << c.total;
         EXPECT_EQ(count("SF_PYJMYB"), 0) << c.script;
         EXPECT_EQ(count("SF_YBMTBJ"), 0) << c.script;
@@ -215,12 +215,12 @@ TEST_F(PanyuSpecialOutpatientTest, AFailingLegReversesOnlyTheStepsReached)
 }
 
 // A second return the cashier declines sends 2003 alone; the window may submit again.
-TEST_F(PanyuSpecialOutpatientTest, ADeclinedSecondReturnCancelsTheVisitOnly)
+TEST_F(PanyuDesignatedOutpatientTest, ADeclinedSecondReturnCancelsTheVisitOnly)
 {
     ASSERT_TRUE(residents(S("[FN:2001]\nReturn1=ZYBZ=1\n")));
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Residents);
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Residents);
     ask.answer(Answer::No).answer(Answer::Ok);
-    EXPECT_EQ(s.submit(input("100.00", false)), PanyuSpecialOutcome::Declined);
+    EXPECT_EQ(s.submit(input("100.00", false)), PanyuDesignatedOutcome::Declined);
     ASSERT_EQ(ask.shown().size(), 2u);
     EXPECT_EQ(ask.shown()[0].text, S("医保返回该病人为二次返院，确定继续操作吗？"));
     EXPECT_EQ(ask.shown()[1].text, S("撤消提交成功！"));
@@ -231,21 +231,21 @@ TEST_F(PanyuSpecialOutpatientTest, ADeclinedSecondReturnCancelsTheVisitOnly)
 
 // A reversal the centre refuses is kept and said: the journal holds the legs still owed and the
 // next login sends exactly those, telling the cashier.
-TEST_F(PanyuSpecialOutpatientTest, ARefusedReversalIsKeptAndFinishedAtTheNextLogin)
+TEST_F(PanyuDesignatedOutpatientTest, ARefusedReversalIsKeptAndFinishedAtTheNextLogin)
 {
     ASSERT_TRUE(residents(S("[FN:2010]\nMode=refuse\n")));
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Residents);
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Residents);
     // The mismatch, the bridge's refusal of 2010, the kept submission.
     ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
-    EXPECT_EQ(s.submit(input("120.00", false)), PanyuSpecialOutcome::Stranded);
+    EXPECT_EQ(s.submit(input("120.00", false)), PanyuDesignatedOutcome::Stranded);
     EXPECT_EQ(ask.last().text, S("撤消番禺居民医保提交未成功,提交记录已保留,请重新撤消!"));
     EXPECT_EQ(db().queryValue(S("SELECT CXBZ00 FROM SF_YBMTBJ")).toString(), S("2010,2003"));
     EXPECT_TRUE(s.standing());
 
-    test::scriptResidentBridge(test::residentPersonScript(PanyuSpecialId));
+    test::scriptResidentBridge(test::residentPersonScript(PanyuDesignatedId));
     QFile::remove(workstation::filePath(S("HNBridge.ledger")));
     ask.answer(Answer::Ok);
-    RecoverSpecialSubmissions(ask, db(), PanyuSpecialCashier);
+    RecoverSpecialSubmissions(ask, db(), PanyuDesignatedCashier);
     EXPECT_EQ(residentCalls(), (QStringList{S("2010"), S("2003")}));
     EXPECT_TRUE(ask.last().text.contains(S("已撤消番禺居民医保门特提交"))) << ask.last().text.toStdString();
     EXPECT_EQ(count("SF_YBMTBJ"), 0);
@@ -254,7 +254,7 @@ TEST_F(PanyuSpecialOutpatientTest, ARefusedReversalIsKeptAndFinishedAtTheNextLog
 // A cabinet package in the grid as one line goes up as its three parts, XMXH 0, 1, 2 over all
 // lines, with rounded price, quantity and amount and each part's own mapping; a package that would
 // divide by zero is named before anything is sent.
-TEST_F(PanyuSpecialOutpatientTest, ACabinetPackageIsUploadedAsItsParts)
+TEST_F(PanyuDesignatedOutpatientTest, ACabinetPackageIsUploadedAsItsParts)
 {
     writeSpecialRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (82, '番禺居民医保')"));
     writeSpecialRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, LSJ000, K2J000) VALUES "
@@ -308,10 +308,10 @@ TEST_F(PanyuSpecialOutpatientTest, ACabinetPackageIsUploadedAsItsParts)
     }
 
     ASSERT_TRUE(residents());
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Residents);
-    PanyuSpecialInput in = input("46.00", true);
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Residents);
+    PanyuDesignatedInput in = input("46.00", true);
     in.lines = lines;
-    ASSERT_EQ(s.submit(in), PanyuSpecialOutcome::Estimated) << ask.last().text.toStdString();
+    ASSERT_EQ(s.submit(in), PanyuDesignatedOutcome::Estimated) << ask.last().text.toStdString();
     const QStringList rows = test::residentBridgeLines("HNBridge.ledger", S("ROW|"));
     ASSERT_EQ(rows.size(), 4);
     for (int i = 0; i < 4; ++i)
@@ -327,7 +327,7 @@ TEST_F(PanyuSpecialOutpatientTest, ACabinetPackageIsUploadedAsItsParts)
 }
 
 // The employees' invoice-item summary: A first because its first line comes first.
-TEST_F(PanyuSpecialOutpatientTest, TheFeeClassSummaryListsEachInvoiceItemOnce)
+TEST_F(PanyuDesignatedOutpatientTest, TheFeeClassSummaryListsEachInvoiceItemOnce)
 {
     charge::FeeBill b;
     const auto add = [&b](const char* code, qint64 fen, charge::Fixed4 ratio) {
@@ -350,11 +350,11 @@ TEST_F(PanyuSpecialOutpatientTest, TheFeeClassSummaryListsEachInvoiceItemOnce)
 // The employees' charge end to end: 2001, 2006, 2004 with one YBJS row (the submission's month,
 // totals and FLFY), the SF_PYYBDJ row, then the save's join, one SP_SF_GDPYMT_CFMX row per line and
 // the slip's view after SP_SF_PYYBJSD.
-TEST_F(PanyuSpecialOutpatientTest, AnEmployeesChargeSendsOneSummaryRowAndReportsItsLines)
+TEST_F(PanyuDesignatedOutpatientTest, AnEmployeesChargeSendsOneSummaryRowAndReportsItsLines)
 {
     ASSERT_TRUE(employees());
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Employees);
-    ASSERT_EQ(s.submit(input("100.00", false)), PanyuSpecialOutcome::Settled) << ask.last().text.toStdString();
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Employees);
+    ASSERT_EQ(s.submit(input("100.00", false)), PanyuDesignatedOutcome::Settled) << ask.last().text.toStdString();
     EXPECT_EQ(employeeCalls(), (QStringList{S("2001"), S("2006"), S("2004")}));
     EXPECT_EQ(test::employeeBridgeLedger(S("2001|")).value(0),
               S("2001|GMSFHM=440126195001013333|MZH=MZ0803 |YLLB=22|JZRQ=20261216|ZDDM=|ZDMC=|YSBH=|KSBH=|TZDXSPH=SP01|BY1=|"
@@ -383,7 +383,7 @@ TEST_F(PanyuSpecialOutpatientTest, AnEmployeesChargeSendsOneSummaryRowAndReports
                                                  Money::fromYuan(60), Money::fromYuan(48), Money::fromUnits(2000)},
                                                 {S("Y02"), S("化验费"), S("05"), {}, Money::fromYuan(20), Money::fromYuan(2),
                                                  Money::fromYuan(40), Money::fromYuan(32), Money::fromUnits(2000)}};
-        ASSERT_TRUE(reportChargedLines(db(), {S("440113001"), PanyuSpecialId, S("MZ0803"), S("20261216"), s.VisitRecordNo, 9201}, lines,
+        ASSERT_TRUE(reportChargedLines(db(), {S("440113001"), PanyuDesignatedId, S("MZ0803"), S("20261216"), s.VisitRecordNo, 9201}, lines,
                                        message, detail))
             << message.toStdString();
         save.commit();
@@ -406,11 +406,11 @@ TEST_F(PanyuSpecialOutpatientTest, AnEmployeesChargeSendsOneSummaryRowAndReports
 }
 
 // The employees' pre-estimate: 2001, 2006, 2004, then 2010, 2005, 2003; nothing is written.
-TEST_F(PanyuSpecialOutpatientTest, AnEmployeesPreEstimateIsReversedAtOnce)
+TEST_F(PanyuDesignatedOutpatientTest, AnEmployeesPreEstimateIsReversedAtOnce)
 {
     ASSERT_TRUE(employees());
-    PanyuSpecialSubmission s = submission(PanyuSpecialScheme::Employees);
-    ASSERT_EQ(s.submit(input("100.00", true)), PanyuSpecialOutcome::Estimated) << ask.last().text.toStdString();
+    PanyuDesignatedSubmission s = submission(PanyuDesignatedScheme::Employees);
+    ASSERT_EQ(s.submit(input("100.00", true)), PanyuDesignatedOutcome::Estimated) << ask.last().text.toStdString();
     EXPECT_EQ(employeeCalls(), (QStringList{S("2001"), S("2006"), S("2004"), S("2010"), S("2005"), S("2003")}));
     EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).value(0), S("2005|JZJLH=MT000001|JSYWH=MS000001|accepted"));
     EXPECT_EQ(count("SF_PYYBDJ"), 0);
@@ -418,33 +418,33 @@ TEST_F(PanyuSpecialOutpatientTest, AnEmployeesPreEstimateIsReversedAtOnce)
     EXPECT_EQ(s.ChargeBillNo, 0);
 }
 
-const char* PanyuSpecialKillReadyEnv = "HIS_SPECIAL_KILL_READY";
-const char* PanyuSpecialKillDatabaseEnv = "HIS_SPECIAL_KILL_DATABASE";
-const char* PanyuSpecialKillModeEnv = "HIS_SPECIAL_KILL_MODE";
+const char* PanyuDesignatedKillReadyEnv = "HIS_SPECIAL_KILL_READY";
+const char* PanyuDesignatedKillDatabaseEnv = "HIS_SPECIAL_KILL_DATABASE";
+const char* PanyuDesignatedKillModeEnv = "HIS_SPECIAL_KILL_MODE";
 
 // The child workstation (run only by the test below), by its mode "<scheme>-<run>": a pre-estimate
 // ("estimate") ends inside its settling call, a charge ("charge") settles and waits at the dialog.
-TEST(PanyuSpecialKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
+TEST(PanyuDesignatedKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
 {
-    const QString readyFile = qEnvironmentVariable(PanyuSpecialKillReadyEnv);
+    const QString readyFile = qEnvironmentVariable(PanyuDesignatedKillReadyEnv);
     if (readyFile.isEmpty())
-        GTEST_SKIP() << "run by PanyuSpecialOutpatientTest only";
+        GTEST_SKIP() << "run by PanyuDesignatedOutpatientTest only";
     QTemporaryDir folder;
     workstation::setFolder(folder.path());
-    const QString mode = qEnvironmentVariable(PanyuSpecialKillModeEnv);
+    const QString mode = qEnvironmentVariable(PanyuDesignatedKillModeEnv);
     const bool residentsRun = mode.startsWith(u"residents");
     const bool estimate = mode.endsWith(u"estimate");
     const QString killAtSettle = estimate ? S("[FN:2004]\nMode=kill\n") : QString();
-    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(PanyuSpecialKillDatabaseEnv)));
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(PanyuDesignatedKillDatabaseEnv)));
     test::ScriptedAnswers ask;
-    const bool prepared = residentsRun ? test::installResidentBridge(test::residentPersonScript(PanyuSpecialId) + killAtSettle) &&
+    const bool prepared = residentsRun ? test::installResidentBridge(test::residentPersonScript(PanyuDesignatedId) + killAtSettle) &&
                                           interfaces::PrepareHnBridge(ask, *c)
-                                    : test::installEmployeeBridge(test::employeeBridgePersonScript(PanyuSpecialId) + killAtSettle) &&
+                                    : test::installEmployeeBridge(test::employeeBridgePersonScript(PanyuDesignatedId) + killAtSettle) &&
                                           interfaces::PrepareHnHisBridge(ask, *c);
     if (!prepared)
         std::abort();
-    PanyuSpecialSubmission s(*c, ask, residentsRun ? PanyuSpecialScheme::Residents : PanyuSpecialScheme::Employees, insured(),
-                        {PanyuSpecialCashier, S("收费员"), 0, {}});
+    PanyuDesignatedSubmission s(*c, ask, residentsRun ? PanyuDesignatedScheme::Residents : PanyuDesignatedScheme::Employees, insured(),
+                        {PanyuDesignatedCashier, S("收费员"), 0, {}});
     if (estimate) {
         QFile early(readyFile);
         if (!early.open(QIODevice::WriteOnly))
@@ -453,7 +453,7 @@ TEST(PanyuSpecialKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
         s.submit(input("100.00", true));
         std::abort();
     }
-    if (s.submit(input("100.00", false)) != PanyuSpecialOutcome::Settled)
+    if (s.submit(input("100.00", false)) != PanyuDesignatedOutcome::Settled)
         std::abort();
     QFile ready(readyFile + S(".part"));
     if (!ready.open(QIODevice::WriteOnly))
@@ -468,7 +468,7 @@ TEST(PanyuSpecialKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
 // A workstation killed inside a pre-estimate's settlement, or after a charge's settlement, in
 // either window, is reversed at its cashier's next login by the legs its journal holds (the
 // residents' 2005, 2010, 2003; the employees' 2010, 2005, 2003), and the cashier is told.
-TEST_F(PanyuSpecialOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin)
+TEST_F(PanyuDesignatedOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin)
 {
     const struct {
         const char* mode;
@@ -485,8 +485,8 @@ TEST_F(PanyuSpecialOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin)
         const QString mode = QString::fromLatin1(c.mode);
         const bool residentsRun = mode.startsWith(u"residents");
         const bool estimate = mode.endsWith(u"estimate");
-        qputenv(PanyuSpecialKillModeEnv, c.mode);
-        test::ChildStation child("PanyuSpecialKillChild.*", PanyuSpecialKillReadyEnv, PanyuSpecialKillDatabaseEnv);
+        qputenv(PanyuDesignatedKillModeEnv, c.mode);
+        test::ChildStation child("PanyuDesignatedKillChild.*", PanyuDesignatedKillReadyEnv, PanyuDesignatedKillDatabaseEnv);
         ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
         if (estimate) {
             // Ended by the bridge inside 2004, the journal owing the whole reversal.
@@ -508,7 +508,7 @@ TEST_F(PanyuSpecialOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin)
         QFile::remove(workstation::filePath(S("HNHISBridge.ledger")));
         ASSERT_TRUE(residentsRun ? residents() : employees());
         ask.answer(Answer::Ok);
-        RecoverSpecialSubmissions(ask, db(), PanyuSpecialCashier);
+        RecoverSpecialSubmissions(ask, db(), PanyuDesignatedCashier);
         EXPECT_EQ(residentsRun ? residentCalls() : employeeCalls(), c.legs) << c.mode;
         EXPECT_EQ(ask.last().text, S("上次未完成的医保门特收费:\n病人Wang Wu的%1(就医登记号%2)未完成,已撤消%3门特提交。")
                                        .arg(what, QString::fromLatin1(c.visit), QString::fromUtf8(c.scheme)))

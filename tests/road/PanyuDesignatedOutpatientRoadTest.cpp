@@ -7,7 +7,7 @@
 #include "demo/schemes/SchemesDemoData.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
-#include "schemes/ui/PanyuSpecialOutpatientWindows.h"
+#include "schemes/ui/PanyuDesignatedOutpatientWindows.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/PageAssert.h"
 #include "support/ResidentBridgeStandIn.h"
@@ -31,7 +31,7 @@ namespace {
 // scheme search from its menu entry: the bridge checks the person, the cashier ticks the disease,
 // the window shows the visit. "预估算" shows the centre's figures and leaves nothing; the submission settles,
 // the cashier confirms, pays the self-paid part and the invoice prints.
-class PanyuSpecialOutpatientRoad : public Road {
+class PanyuDesignatedOutpatientRoad : public Road {
 protected:
     void SetUp() override
     {
@@ -193,7 +193,7 @@ protected:
     }
 };
 
-TEST_F(PanyuSpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCharges)
+TEST_F(PanyuDesignatedOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesThenCharges)
 {
     ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
     ASSERT_TRUE(putResidentCardInReader(db(), workstationDir.path()));
@@ -201,7 +201,7 @@ TEST_F(PanyuSpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesT
         QWidget* fee = openByCard("Action_FY_PYJMMT", "frmMZSF_FYXX00_Search_pyjmmt", "frmMZSF_pyjmyb_tsbz", 2);
         ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyjmmt")) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(fee->windowTitle().startsWith(S("门诊病人费用登记(番禺居民门特) -- ["))) << fee->windowTitle().toStdString();
-        auto* own = qobject_cast<schemes::PanyuSpecialOutpatientWindow*>(fee);
+        auto* own = qobject_cast<schemes::PanyuDesignatedOutpatientWindow*>(fee);
         ASSERT_TRUE(own);
         EXPECT_EQ(own->insuredCopy().diseaseCode, S("M02"));
         EXPECT_EQ(child<QPushButton>(fee, "btnPYYB")->text(), S("提交番禺居民"));
@@ -241,7 +241,7 @@ TEST_F(PanyuSpecialOutpatientRoad, TheResidentsSpecialOutpatientWindowEstimatesT
 
 // The resident's prescription of a cabinet package comes in as one line and goes up as its three
 // parts, numbered over the upload, each with its own price, quantity and amount.
-TEST_F(PanyuSpecialOutpatientRoad, ACabinetPackageGoesUpAsItsParts)
+TEST_F(PanyuDesignatedOutpatientRoad, ACabinetPackageGoesUpAsItsParts)
 {
     ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -269,7 +269,7 @@ TEST_F(PanyuSpecialOutpatientRoad, ACabinetPackageGoesUpAsItsParts)
     });
 }
 
-TEST_F(PanyuSpecialOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCharges)
+TEST_F(PanyuDesignatedOutpatientRoad, TheEmployeesSpecialOutpatientWindowEstimatesThenCharges)
 {
     ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(QString::fromLatin1(schemes::DemoPanyuEmployeeIdNo))));
     start(loginAs(S("1001"), S("1234")), [&] {

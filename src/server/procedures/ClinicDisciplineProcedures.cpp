@@ -20,12 +20,12 @@ namespace {
 
 using db::ProcCall;
 
-constexpr qint64 ClinicSpecialtyTotalKey = 999999999;
-constexpr int ClinicSpecialtySlots = 80;
+constexpr qint64 ClinicDisciplineTotalKey = 999999999;
+constexpr int ClinicDisciplineSlots = 80;
 
 const char* const LineSpecialty = "(SELECT h.GHZKBH FROM SF_BRXXB0 r JOIN SF_YSGHHB h ON h.GHHBID = r.GHHBID WHERE r.GHID00 = b.MZID00)";
 
-void clinicSpecialtyItems(ProcCall& call)
+void clinicDisciplineItems(ProcCall& call)
 {
     using tables::HandIns;
     const HandIns::Period p{call.str(Utf8("AS_KSRQ00")).trimmed(), call.str(Utf8("AS_KSSJ00")).trimmed(),
@@ -63,7 +63,7 @@ void clinicSpecialtyItems(ProcCall& call)
         slotOfSpecialty.emplace(r.integer(u"ZK"), 0);
     int n = 0;
     for (auto& [zk, slot] : slotOfSpecialty) {
-        if (++n > ClinicSpecialtySlots)
+        if (++n > ClinicDisciplineSlots)
             return call.refuse(Utf8("专科过多，无法统计!"), Utf8("%1 specialties").arg(slotOfSpecialty.size()));
         slot = n;
     }
@@ -96,18 +96,18 @@ void clinicSpecialtyItems(ProcCall& call)
     for (const auto& [key, item] : items)
         write(key, item);
     if (!items.empty())
-        write(ClinicSpecialtyTotalKey, total);
+        write(ClinicDisciplineTotalKey, total);
 }
 
 } // namespace
 
-void registerClinicSpecialtyProcedures(Registry& r)
+void registerClinicDisciplineProcedures(Registry& r)
 {
     std::vector<db::ProcParam> p{inParam("AS_KSRQ00"),          inParam("AS_KSSJ00"),           inParam("AS_JSRQ00"),
                                  inParam("AS_JSSJ00"),          inParam("AS_TJLB00", Utf8("1")), inParam("AS_FBBH00", Utf8("-1")),
                                  inParam("AS_GHZKBH", Utf8("-1")), outParam("AD_ID0000")};
     p = withMessages(std::move(p));
-    r.procedure({Utf8("SP_SF_MZZKSR_TJRBB0"), p, clinicSpecialtyItems, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_MZZKSR_TJRBB0"), p, clinicDisciplineItems, db::ProcAccess::Writes});
 }
 
 } // namespace his::server

@@ -1,4 +1,4 @@
-#include "PanyuSpecialOutpatient.h"
+#include "PanyuDesignatedOutpatient.h"
 
 #include "EmployeeSubmission.h"
 
@@ -20,11 +20,11 @@ namespace his::schemes {
 namespace {
 
 // The residents' reply texts kept with the settlement, with the bytes each column keeps.
-const std::pair<const char*, int> PanyuSpecialResidentTexts[] = {
+const std::pair<const char*, int> PanyuDesignatedResidentTexts[] = {
     {"XM", 20},  {"XB", 3},   {"CSNY", 8}, {"GMSFHM", 20}, {"DWMC", 40}, {"LXRDH", 20}, {"ZKBH", 20}, {"ZYH", 12},
     {"BQDM", 3}, {"RYRQ", 8}, {"CYRQ", 8}, {"RYZD", 40},   {"CYZD", 40}, {"BZDM", 3},   {"ZFYY", 100}, {"DEJSBZ", 3}};
-const char* const PanyuSpecialResidentAmounts[] = {"QFJE", "GRZFJE1", "GRZFJE2", "CXZFJE"};
-const char* const PanyuSpecialEmployeeAmounts[] = {"ZDZFJE", "ZHZFJE", "QFJE", "GRZFJE1", "GRZFJE2", "GRZFJE3", "CXZFJE", "BCZFJE", "BCYLZF"};
+const char* const PanyuDesignatedResidentAmounts[] = {"QFJE", "GRZFJE1", "GRZFJE2", "CXZFJE"};
+const char* const PanyuDesignatedEmployeeAmounts[] = {"ZDZFJE", "ZHZFJE", "QFJE", "GRZFJE1", "GRZFJE2", "GRZFJE3", "CXZFJE", "BCZFJE", "BCYLZF"};
 
 // A value rounded at `places` decimals the prescription way (mode 0 half up, 1 up).
 Money roundedAt(long double value, int places, int mode)
@@ -41,28 +41,28 @@ bool sameSpecialTotal(Money a, Money b)
     return d < Money::fromFen(5);
 }
 
-QString schemeKind(PanyuSpecialScheme s) { return s == PanyuSpecialScheme::Residents ? QStringLiteral("JM") : QStringLiteral("YB"); }
+QString schemeKind(PanyuDesignatedScheme s) { return s == PanyuDesignatedScheme::Residents ? QStringLiteral("JM") : QStringLiteral("YB"); }
 
 bool isPackageLine(const charge::FeeLine& l) { return l.hasItem() && l.rowKind == charge::RowKindRx; }
 
 } // namespace
 
-PanyuSpecialInsured PanyuSpecialInsured::residentsFromSession()
+PanyuDesignatedInsured PanyuDesignatedInsured::residentsFromSession()
 {
     const ResidentVisitCopy c = ResidentVisitCopy::fromSession();
     return {c.idCardNo, c.diseaseCode, c.diseaseApprovalNo, c.personCategory, c.refNo};
 }
 
-PanyuSpecialInsured PanyuSpecialInsured::employeesFromSession()
+PanyuDesignatedInsured PanyuDesignatedInsured::employeesFromSession()
 {
     const session::EmployeeInsurance& e = session::employeeInsurance();
     return {e.gEmpInsIdCardNo, e.gEmpInsDiseaseCode, e.gEmpInsDiseaseApprovalNo, e.gEmpInsPersonCategory, e.gEmpInsRefNo};
 }
 
-PanyuSpecialLegs specialLegs(PanyuSpecialScheme scheme)
+PanyuDesignatedLegs specialLegs(PanyuDesignatedScheme scheme)
 {
-    PanyuSpecialLegs legs;
-    if (scheme == PanyuSpecialScheme::Employees)
+    PanyuDesignatedLegs legs;
+    if (scheme == PanyuDesignatedScheme::Employees)
         legs.reverseVisit = 18;
     return legs;
 }
@@ -222,22 +222,22 @@ Money selfPaidParts(const charge::FeeBill& bill)
     return sum;
 }
 
-PanyuSpecialSubmission::PanyuSpecialSubmission(db::Connection& db, Ask& ask, PanyuSpecialScheme scheme, PanyuSpecialInsured insured,
+PanyuDesignatedSubmission::PanyuDesignatedSubmission(db::Connection& db, Ask& ask, PanyuDesignatedScheme scheme, PanyuDesignatedInsured insured,
                                      session::Operator cashier)
     : m_db(db), m_ask(ask), m_scheme(scheme), m_insured(std::move(insured)), m_cashier(std::move(cashier)),
       m_legs(specialLegs(scheme))
 {
 }
 
-bool PanyuSpecialSubmission::send(int position, const QStringList& values, const std::vector<interfaces::BridgeRow>& rows)
+bool PanyuDesignatedSubmission::send(int position, const QStringList& values, const std::vector<interfaces::BridgeRow>& rows)
 {
-    const interfaces::BridgeReply reply = m_scheme == PanyuSpecialScheme::Residents ? interfaces::CallHnBridge(m_ask, position, values, rows)
+    const interfaces::BridgeReply reply = m_scheme == PanyuDesignatedScheme::Residents ? interfaces::CallHnBridge(m_ask, position, values, rows)
                                                                                 : interfaces::CallHnHisBridge(m_ask, position, values, rows);
     if (reply.ok() && position == m_legs.registerVisit) {
         const QString visit = reply.value(QStringLiteral("JZJLH"));
         if (!visit.isEmpty())
             VisitRecordNo = visit;
-        const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+        const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
         const QString second = reply.value(residents ? QStringLiteral("ZYBZ") : QStringLiteral("SFECFY"));
         const QString referral = reply.value(residents ? QStringLiteral("ECFYSPBZ") : QStringLiteral("SFZZZY"));
         const auto present = [&](const QString& name) {
@@ -256,9 +256,9 @@ bool PanyuSpecialSubmission::send(int position, const QStringList& values, const
     return reply.ok();
 }
 
-QStringList PanyuSpecialSubmission::legsAfter(const QString& step) const
+QStringList PanyuDesignatedSubmission::legsAfter(const QString& step) const
 {
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
     if (step == u"2004")
         return residents ? QStringList{QStringLiteral("2005"), QStringLiteral("2010"), QStringLiteral("2003")}
                          : QStringList{QStringLiteral("2010"), QStringLiteral("2005"), QStringLiteral("2003")};
@@ -269,7 +269,7 @@ QStringList PanyuSpecialSubmission::legsAfter(const QString& step) const
     return {};
 }
 
-void PanyuSpecialSubmission::journal(const QStringList& legs)
+void PanyuDesignatedSubmission::journal(const QStringList& legs)
 {
     db::SaveScope save(m_db);
     save.exec(QStringLiteral("UPDATE SF_YBMTBJ SET PJZJLH = :visit, PJSYWH = :business, CXBZ00 = :legs WHERE ID0000 = :id"),
@@ -280,17 +280,17 @@ void PanyuSpecialSubmission::journal(const QStringList& legs)
     save.commit();
 }
 
-void PanyuSpecialSubmission::dropJournal()
+void PanyuDesignatedSubmission::dropJournal()
 {
     db::SaveScope save(m_db);
     save.exec(QStringLiteral("DELETE FROM SF_YBMTBJ WHERE ID0000 = :id"), {{QStringLiteral("id"), m_journalId}});
     save.commit();
 }
 
-bool PanyuSpecialSubmission::readSettlement(const interfaces::BridgeReply& reply)
+bool PanyuDesignatedSubmission::readSettlement(const interfaces::BridgeReply& reply)
 {
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
-    PanyuSpecialSettlement s;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
+    PanyuDesignatedSettlement s;
     s.visitRecordNo = VisitRecordNo;
     s.settleBusinessNo = SettleBusinessNo = reply.value(QStringLiteral("JSYWH"));
     bool readable = true;
@@ -302,21 +302,21 @@ bool PanyuSpecialSubmission::readSettlement(const interfaces::BridgeReply& reply
     s.total = take(residents ? QStringLiteral("YLFYZE") : QStringLiteral("ZYZJE"));
     s.paid = take(QStringLiteral("SBZFJE"));
     if (residents) {
-        for (const char* name : PanyuSpecialResidentAmounts)
+        for (const char* name : PanyuDesignatedResidentAmounts)
             s.amounts.emplace_back(QString::fromLatin1(name), take(QString::fromLatin1(name)));
-        for (const auto& [name, bytes] : PanyuSpecialResidentTexts)
+        for (const auto& [name, bytes] : PanyuDesignatedResidentTexts)
             s.texts.emplace_back(QString::fromLatin1(name), text::leftGbkBytes(reply.value(QString::fromLatin1(name)), bytes).trimmed());
     } else {
-        for (const char* name : PanyuSpecialEmployeeAmounts)
+        for (const char* name : PanyuDesignatedEmployeeAmounts)
             s.amounts.emplace_back(QString::fromLatin1(name), take(QString::fromLatin1(name)));
     }
     m_settlement = s;
     return readable;
 }
 
-PanyuSpecialOutcome PanyuSpecialSubmission::submit(const PanyuSpecialInput& in)
+PanyuDesignatedOutcome PanyuDesignatedSubmission::submit(const PanyuDesignatedInput& in)
 {
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
     m_settlement.reset();
     m_undo.clear();
     m_patientId = in.patientId;
@@ -357,7 +357,7 @@ PanyuSpecialOutcome PanyuSpecialSubmission::submit(const PanyuSpecialInput& in)
     }
     if (!send(m_legs.registerVisit, visit)) {
         dropJournal();
-        return PanyuSpecialOutcome::NotRegistered;
+        return PanyuDesignatedOutcome::NotRegistered;
     }
     m_undo = legsAfter(QStringLiteral("2001"));
     journal(m_undo);
@@ -369,7 +369,7 @@ PanyuSpecialOutcome PanyuSpecialSubmission::submit(const PanyuSpecialInput& in)
     if (!accepted(SecondReturnFlag, QStringLiteral("医保返回该病人为二次返院，确定继续操作吗？")) ||
         !accepted(ReferralFlag, QStringLiteral("医保返回该病人为转诊转院，确定继续操作吗？"))) {
         CancelInsuranceVisit();
-        return PanyuSpecialOutcome::Declined;
+        return PanyuDesignatedOutcome::Declined;
     }
 
     if (residents) {
@@ -426,7 +426,7 @@ PanyuSpecialOutcome PanyuSpecialSubmission::submit(const PanyuSpecialInput& in)
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), Icon::Critical);
         return reverseAfterFailure();
     }
-    const PanyuSpecialSettlement& s = *m_settlement;
+    const PanyuDesignatedSettlement& s = *m_settlement;
     if (s.total <= Money()) {
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), Icon::Critical);
         return reverseAfterFailure();
@@ -440,21 +440,21 @@ PanyuSpecialOutcome PanyuSpecialSubmission::submit(const PanyuSpecialInput& in)
     }
     if (in.preEstimate) {
         // The figures are kept for the dialog; the centre forgets them at once.
-        const PanyuSpecialSettlement figures = s;
+        const PanyuDesignatedSettlement figures = s;
         if (!reverse())
-            return PanyuSpecialOutcome::Stranded;
+            return PanyuDesignatedOutcome::Stranded;
         m_settlement = figures;
-        return PanyuSpecialOutcome::Estimated;
+        return PanyuDesignatedOutcome::Estimated;
     }
     if (!record(in))
         return reverseAfterFailure();
-    return PanyuSpecialOutcome::Settled;
+    return PanyuDesignatedOutcome::Settled;
 }
 
-bool PanyuSpecialSubmission::record(const PanyuSpecialInput& in)
+bool PanyuDesignatedSubmission::record(const PanyuDesignatedInput& in)
 {
-    const PanyuSpecialSettlement& s = *m_settlement;
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    const PanyuDesignatedSettlement& s = *m_settlement;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
     try {
         db::SaveScope save(m_db);
         QStringList columns, values;
@@ -511,14 +511,14 @@ bool PanyuSpecialSubmission::record(const PanyuSpecialInput& in)
     }
 }
 
-PanyuSpecialOutcome PanyuSpecialSubmission::reverseAfterFailure()
+PanyuDesignatedOutcome PanyuDesignatedSubmission::reverseAfterFailure()
 {
-    return reverse() ? PanyuSpecialOutcome::Reversed : PanyuSpecialOutcome::Stranded;
+    return reverse() ? PanyuDesignatedOutcome::Reversed : PanyuDesignatedOutcome::Stranded;
 }
 
-bool PanyuSpecialSubmission::reverse()
+bool PanyuDesignatedSubmission::reverse()
 {
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
     const bool anyLeg = !m_undo.isEmpty();
     // Each leg is checked; the first refused one stops the reversal and is kept for a retry.
     while (!m_undo.isEmpty()) {
@@ -561,13 +561,13 @@ bool PanyuSpecialSubmission::reverse()
     return true;
 }
 
-bool PanyuSpecialSubmission::CancelInsuranceVisit()
+bool PanyuDesignatedSubmission::CancelInsuranceVisit()
 {
     m_undo = legsAfter(QStringLiteral("2001"));
     return reverse();
 }
 
-bool PanyuSpecialSubmission::reverseLeft(qint64 journalId, qint64 patientId, const QString& bill, const QString& legs)
+bool PanyuDesignatedSubmission::reverseLeft(qint64 journalId, qint64 patientId, const QString& bill, const QString& legs)
 {
     m_journalId = journalId;
     m_patientId = patientId;
@@ -578,24 +578,24 @@ bool PanyuSpecialSubmission::reverseLeft(qint64 journalId, qint64 patientId, con
     if (ok && !bill.isEmpty()) {
         db::SaveScope save(m_db);
         save.exec(QStringLiteral("DELETE FROM %1 WHERE BRID00 = :p AND PYWLSH = :bill AND CXZT00 = '0' AND JZDH00 = 0")
-                      .arg(m_scheme == PanyuSpecialScheme::Residents ? QStringLiteral("SF_PYJMYB") : QStringLiteral("SF_PYYBDJ")),
+                      .arg(m_scheme == PanyuDesignatedScheme::Residents ? QStringLiteral("SF_PYJMYB") : QStringLiteral("SF_PYYBDJ")),
                   {{QStringLiteral("p"), patientId}, {QStringLiteral("bill"), bill}});
         save.commit();
     }
     return ok;
 }
 
-bool PanyuSpecialSubmission::settles(Money billTotal) const { return submitted() && sameSpecialTotal(m_settlement->total, billTotal); }
+bool PanyuDesignatedSubmission::settles(Money billTotal) const { return submitted() && sameSpecialTotal(m_settlement->total, billTotal); }
 
-bool PanyuSpecialSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
+bool PanyuDesignatedSubmission::joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo,
                                        QString& message, QString& detail) const
 {
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
     if (!submitted()) {
         message = residents ? QStringLiteral("番禺居民医保提交记录不存在或已撤消,不能收费!") : QStringLiteral("番禺医保提交记录不存在或已撤消,不能收费!");
         return false;
     }
-    const PanyuSpecialSettlement& s = *m_settlement;
+    const PanyuDesignatedSettlement& s = *m_settlement;
     db::StoredProc p(db, residents ? QStringLiteral("SP_SF_PYJMYBSF_BCREG0") : QStringLiteral("SP_SF_PYYBSF_BCREG0"));
     const std::pair<const char*, db::Value> values[] = {
         {"AD_BRID00", m_patientId},    {"AD_JZDH00", settlementNo}, {"AS_PYWLSH", QString::number(ChargeBillNo)},
@@ -609,18 +609,18 @@ bool PanyuSpecialSubmission::joinSettlement(db::Connection& db, qint64 settlemen
     return message.isEmpty();
 }
 
-void PanyuSpecialSubmission::charged()
+void PanyuDesignatedSubmission::charged()
 {
     m_settlement.reset();
     m_undo.clear();
     dropJournal();
 }
 
-bool PanyuSpecialSubmission::standing()
+bool PanyuDesignatedSubmission::standing()
 {
     if (m_undo.isEmpty())
         return false;
-    const bool stored = m_scheme == PanyuSpecialScheme::Residents ? residentBillStored(m_db, ChargeBillNo) : billStored(m_db, ChargeBillNo);
+    const bool stored = m_scheme == PanyuDesignatedScheme::Residents ? residentBillStored(m_db, ChargeBillNo) : billStored(m_db, ChargeBillNo);
     if (ChargeBillNo != 0 && stored)
         charged();
     return !m_undo.isEmpty();
@@ -646,7 +646,7 @@ bool reportChargedLines(db::Connection& db, const ChargedLineReport& report, con
             {"AS_YYBH00", report.hospitalNo}, {"AS_GMSFHM", report.idCardNo}, {"AS_ZYH000", report.registrationNo},
             {"AS_RYRQ00", report.today},      {"AS_FYRQ00", report.today},    {"AS_XMXH00", counter++},
             {"AS_XMBH00", l.insItemCode},     {"AS_XMMC00", l.name},          {"AS_FLDM00", l.invoiceItemCode},
-            {"AS_YPGG00", l.spec},            {"AS_YPJX00", QString()},       {"AS_JG0000", l.price},
+            {"AS_YPGG00", l.strength},            {"AS_YPJX00", QString()},       {"AS_JG0000", l.price},
             {"AS_MCYL00", l.quantity},        {"AS_JE0000", l.amount},        {"AS_KJJE00", l.account},
             {"AS_ZFBL00", l.selfPayRatio},    {"AS_JZJLH0", report.visitRecordNo}, {"AS_JZDH00", report.settlementNo},
             {"AS_CZBZ00", QStringLiteral("1")}};
@@ -679,8 +679,8 @@ void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
                                         {{QStringLiteral("op"), operatorId}});
     QStringList told;
     for (const db::Row& r : left) {
-        const PanyuSpecialScheme scheme = r.str(u"YBLX00") == u"JM" ? PanyuSpecialScheme::Residents : PanyuSpecialScheme::Employees;
-        const bool residents = scheme == PanyuSpecialScheme::Residents;
+        const PanyuDesignatedScheme scheme = r.str(u"YBLX00") == u"JM" ? PanyuDesignatedScheme::Residents : PanyuDesignatedScheme::Employees;
+        const bool residents = scheme == PanyuDesignatedScheme::Residents;
         const QString bill = r.str(u"PYWLSH").trimmed();
         const QString name = r.str(u"BRXM00");
         const QString what = r.str(u"YGS000") == u"Y" ? QStringLiteral("预估算") : QStringLiteral("单据") + bill;
@@ -705,7 +705,7 @@ void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
             told << QStringLiteral("病人%1的%2未能撤消(医保接口未能登录),记录已保留!").arg(name, what);
             continue;
         }
-        PanyuSpecialSubmission s(db, ask, scheme, {}, {operatorId, {}, 0, {}});
+        PanyuDesignatedSubmission s(db, ask, scheme, {}, {operatorId, {}, 0, {}});
         s.VisitRecordNo = r.str(u"PJZJLH").trimmed();
         s.SettleBusinessNo = r.str(u"PJSYWH").trimmed();
         const bool ok = s.reverseLeft(id, r.integer(u"BRID00"), bill, r.str(u"CXBZ00"));

@@ -1,4 +1,4 @@
-#include "PanyuSpecialOutpatientWindows.h"
+#include "PanyuDesignatedOutpatientWindows.h"
 
 #include "EmployeeDialogs.h"
 #include "charge/engine/ChargeSave.h"
@@ -35,26 +35,26 @@ QPushButton* bottomButton(QPushButton* beside, const char* name, const QString& 
 
 } // namespace
 
-PanyuSpecialOutpatientWindow::PanyuSpecialOutpatientWindow(SchemeWindow window, QWidget* parent)
+PanyuDesignatedOutpatientWindow::PanyuDesignatedOutpatientWindow(SchemeWindow window, QWidget* parent)
     : SchemeFeeWindow(parent), m_window(window),
-      m_scheme(window == SchemeWindow::pyjmmt ? PanyuSpecialScheme::Residents : PanyuSpecialScheme::Employees),
-      m_insured(m_scheme == PanyuSpecialScheme::Residents ? PanyuSpecialInsured::residentsFromSession() : PanyuSpecialInsured::employeesFromSession()),
+      m_scheme(window == SchemeWindow::pyjmmt ? PanyuDesignatedScheme::Residents : PanyuDesignatedScheme::Employees),
+      m_insured(m_scheme == PanyuDesignatedScheme::Residents ? PanyuDesignatedInsured::residentsFromSession() : PanyuDesignatedInsured::employeesFromSession()),
       m_ask(std::make_unique<ui::DialogAsk>(this))
 {
     const charge::FeeSchemePolicy policy = schemeWindowPolicy(window);
     setObjectName(window == SchemeWindow::pyjmmt ? QStringLiteral("frmMZSF_FYXX00_REG000_pyjmmt")
                                                  : QStringLiteral("frmMZSF_FYXX00_REG000_pymtnew"));
     setWindowTitle(policy.windowCaption);
-    m_submission = std::make_unique<PanyuSpecialSubmission>(hisDb(), *m_ask, m_scheme, m_insured, session::loggedInOperator());
+    m_submission = std::make_unique<PanyuDesignatedSubmission>(hisDb(), *m_ask, m_scheme, m_insured, session::loggedInOperator());
     addSubmitButtons(policy.submitCaption, [this] { totalsChanged(); }, [this] { btnPYYBClick(); }, [this] { btnCXTJClick(); });
     // The pre-estimate sits between the submission and its reversal, always enabled.
     btnYJ = bottomButton(btnCXTJ, "btnYJ", QStringLiteral("预估算"));
     connect(btnYJ, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYJClick(); }); });
 }
 
-PanyuSpecialOutpatientWindow::~PanyuSpecialOutpatientWindow() = default;
+PanyuDesignatedOutpatientWindow::~PanyuDesignatedOutpatientWindow() = default;
 
-void PanyuSpecialOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& setup)
+void PanyuDesignatedOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& setup)
 {
     const charge::FeeSchemePolicy policy = schemeWindowPolicy(m_window);
     entry().setSchemePolicy(policy, setup.insClassName);
@@ -68,7 +68,7 @@ void PanyuSpecialOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& set
     }
 }
 
-void PanyuSpecialOutpatientWindow::totalsChanged()
+void PanyuDesignatedOutpatientWindow::totalsChanged()
 {
     // One standing settlement at a time: a second one would settle the bill twice at the centre.
     const bool submitted = m_submission && m_submission->submitted();
@@ -77,11 +77,11 @@ void PanyuSpecialOutpatientWindow::totalsChanged()
     btnCXTJ->setEnabled(m_submission && m_submission->standing());
 }
 
-void PanyuSpecialOutpatientWindow::SubmitToInsurance()
+void PanyuDesignatedOutpatientWindow::SubmitToInsurance()
 {
     if (m_submission->submitted())
         return;
-    const bool residents = m_scheme == PanyuSpecialScheme::Residents;
+    const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
     const QString checkMapping = residents ? session::gParamPyjmybsfsfjyybdy : session::gParamPyybsfsfjyybdy;
     if (!readyToSubmit(*m_ask) || (checkMapping == QLatin1String("Y") && !itemsMapped(*m_ask, schemeWindowPolicy(m_window).mappingFeeClassName)))
         return;
@@ -92,7 +92,7 @@ void PanyuSpecialOutpatientWindow::SubmitToInsurance()
             return;
         }
     }
-    PanyuSpecialInput in;
+    PanyuDesignatedInput in;
     in.patientId = visit().PatientId;
     in.patientName = edBRXM00->text();
     in.registrationNo = edMZH000->text();
@@ -111,15 +111,15 @@ void PanyuSpecialOutpatientWindow::SubmitToInsurance()
         in.lines = specialResidentLines(hisDb(), bill(), visit().current.centreClass, session::gRxAmountRounding);
     else
         in.summary = feeClassSummary(bill());
-    const PanyuSpecialOutcome outcome = m_submission->submit(in);
+    const PanyuDesignatedOutcome outcome = m_submission->submit(in);
     totalsChanged();
-    if (outcome == PanyuSpecialOutcome::Estimated || outcome == PanyuSpecialOutcome::Settled)
-        showFigures(outcome == PanyuSpecialOutcome::Estimated);
+    if (outcome == PanyuDesignatedOutcome::Estimated || outcome == PanyuDesignatedOutcome::Settled)
+        showFigures(outcome == PanyuDesignatedOutcome::Estimated);
 }
 
-void PanyuSpecialOutpatientWindow::showFigures(bool estimate)
+void PanyuDesignatedOutpatientWindow::showFigures(bool estimate)
 {
-    const PanyuSpecialSettlement s = *m_submission->settlement();
+    const PanyuDesignatedSettlement s = *m_submission->settlement();
     const bool confirmed = TfrmMZSF_PYYBSFXX::confirm(this, *m_ask, s.visitRecordNo, s.settleBusinessNo, s.total, s.paid, s.selfPaid(), estimate);
     if (estimate)
         return;
@@ -129,21 +129,21 @@ void PanyuSpecialOutpatientWindow::showFigures(bool estimate)
         btnCXTJClick();
 }
 
-void PanyuSpecialOutpatientWindow::btnCXTJClick()
+void PanyuDesignatedOutpatientWindow::btnCXTJClick()
 {
     m_submission->reverse();
     totalsChanged();
 }
 
-void PanyuSpecialOutpatientWindow::btnOKClick()
+void PanyuDesignatedOutpatientWindow::btnOKClick()
 {
     if (!m_submission->submitted())
         return;
     SubmitMode = QStringLiteral("N");
     if (!BillIsTheSettledOne(*m_ask, m_submission->settlement()->total, m_submission->settles(bill().totals().amount)))
         return;
-    PanyuSpecialSubmission* submission = m_submission.get();
-    const bool employees = m_scheme == PanyuSpecialScheme::Employees;
+    PanyuDesignatedSubmission* submission = m_submission.get();
+    const bool employees = m_scheme == PanyuDesignatedScheme::Employees;
     // The employees' charge reports every charged line to the scheme's item table inside the save.
     std::vector<ChargedLine> lines;
     if (employees)
@@ -173,7 +173,7 @@ void PanyuSpecialOutpatientWindow::btnOKClick()
     totalsChanged();
 }
 
-bool PanyuSpecialOutpatientWindow::printSettlementSlip(qint64 settlementNo)
+bool PanyuDesignatedOutpatientWindow::printSettlementSlip(qint64 settlementNo)
 {
     if (!m_ask->yes(QStringLiteral("提示"), QStringLiteral("是否打印结算单?")))
         return true;
@@ -187,7 +187,7 @@ bool PanyuSpecialOutpatientWindow::printSettlementSlip(qint64 settlementNo)
     return true;
 }
 
-void PanyuSpecialOutpatientWindow::closeEvent(QCloseEvent* event)
+void PanyuDesignatedOutpatientWindow::closeEvent(QCloseEvent* event)
 {
     // A settlement the charge did not store is reversed before the window goes.
     if (m_submission && m_submission->standing())

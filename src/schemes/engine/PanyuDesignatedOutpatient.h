@@ -25,21 +25,21 @@ class FeeBill;
 // steps it reached. The scheme's local row is written once 2004 answers (submit mode only).
 namespace his::schemes {
 
-enum class PanyuSpecialScheme { Residents, Employees };
+enum class PanyuDesignatedScheme { Residents, Employees };
 
 // The insured person and disease the window was opened with.
-struct PanyuSpecialInsured {
+struct PanyuDesignatedInsured {
     QString idCardNo, diseaseCode, diseaseApprovalNo, personCategory, refNo;
-    static PanyuSpecialInsured residentsFromSession();
-    static PanyuSpecialInsured employeesFromSession();
+    static PanyuDesignatedInsured residentsFromSession();
+    static PanyuDesignatedInsured employeesFromSession();
 };
 
 // Function positions of the special-outpatient legs in the two bridges' tables.
-struct PanyuSpecialLegs {
+struct PanyuDesignatedLegs {
     int registerVisit = 8, upload = 11, prepare = 14, settle = 12, reverseSettle = 13, cancelVisit = 10;
     int reverseVisit = 15; // 2010: 15 in the residents' table, 18 in the employees'
 };
-PanyuSpecialLegs specialLegs(PanyuSpecialScheme scheme);
+PanyuDesignatedLegs specialLegs(PanyuDesignatedScheme scheme);
 
 // A cabinet package's parts as the residents' upload sends them (price, quantity and amount
 // worked out from the package's definition).
@@ -73,7 +73,7 @@ QString feeClassSummary(const charge::FeeBill& bill);
 // EdYBZF00's sum: the self-paid parts of the lines, each to the fen.
 his::Money selfPaidParts(const charge::FeeBill& bill);
 
-struct PanyuSpecialInput {
+struct PanyuDesignatedInput {
     qint64 patientId = 0;
     QString patientName;
     QString registrationNo; // edMZH000 as it stands
@@ -87,7 +87,7 @@ struct PanyuSpecialInput {
     bool preEstimate = false;
 };
 
-struct PanyuSpecialSettlement {
+struct PanyuDesignatedSettlement {
     QString visitRecordNo, settleBusinessNo;
     his::Money total, paid; // YLFYZE / ZYZJE, SBZFJE
     std::vector<std::pair<QString, his::Money>> amounts; // the reply's further amounts by name
@@ -95,7 +95,7 @@ struct PanyuSpecialSettlement {
     his::Money selfPaid() const { return total - paid; }
 };
 
-enum class PanyuSpecialOutcome {
+enum class PanyuDesignatedOutcome {
     NotRegistered, // refused before or at 2001: nothing stands at the centre
     Declined,      // the cashier declined a second return or referral; the visit was cancelled
     Estimated,     // a pre-estimate settled and reversed: show its figures
@@ -104,12 +104,12 @@ enum class PanyuSpecialOutcome {
     Stranded,      // a reversal failed: the journal (and any local row) are kept
 };
 
-class PanyuSpecialSubmission {
+class PanyuDesignatedSubmission {
 public:
-    PanyuSpecialSubmission(db::Connection& db, Ask& ask, PanyuSpecialScheme scheme, PanyuSpecialInsured insured, session::Operator cashier);
+    PanyuDesignatedSubmission(db::Connection& db, Ask& ask, PanyuDesignatedScheme scheme, PanyuDesignatedInsured insured, session::Operator cashier);
 
     // SubmitToInsurance from the bill number on (the window's checks came first).
-    PanyuSpecialOutcome submit(const PanyuSpecialInput& in);
+    PanyuDesignatedOutcome submit(const PanyuDesignatedInput& in);
     // btnCXTJClick: sends the legs the centre was reached with, checking each; true when all
     // were accepted (the local row and the journal are then gone).
     bool reverse();
@@ -124,8 +124,8 @@ public:
     bool standing();
     bool submitted() const { return m_settlement.has_value() && !m_preEstimate; }
     bool settles(his::Money billTotal) const;
-    const std::optional<PanyuSpecialSettlement>& settlement() const { return m_settlement; }
-    PanyuSpecialScheme scheme() const { return m_scheme; }
+    const std::optional<PanyuDesignatedSettlement>& settlement() const { return m_settlement; }
+    PanyuDesignatedScheme scheme() const { return m_scheme; }
 
     qint64 ChargeBillNo = 0;
     QString VisitRecordNo, SettleBusinessNo, SecondReturnFlag, ReferralFlag;
@@ -137,18 +137,18 @@ private:
     bool send(int position, const QStringList& values, const std::vector<interfaces::BridgeRow>& rows = {});
     void journal(const QStringList& legs);
     QStringList legsAfter(const QString& step) const;
-    PanyuSpecialOutcome reverseAfterFailure();
+    PanyuDesignatedOutcome reverseAfterFailure();
     bool readSettlement(const interfaces::BridgeReply& reply);
-    bool record(const PanyuSpecialInput& in);
+    bool record(const PanyuDesignatedInput& in);
     void dropJournal();
 
     db::Connection& m_db;
     Ask& m_ask;
-    PanyuSpecialScheme m_scheme;
-    PanyuSpecialInsured m_insured;
+    PanyuDesignatedScheme m_scheme;
+    PanyuDesignatedInsured m_insured;
     session::Operator m_cashier;
-    PanyuSpecialLegs m_legs;
-    std::optional<PanyuSpecialSettlement> m_settlement;
+    PanyuDesignatedLegs m_legs;
+    std::optional<PanyuDesignatedSettlement> m_settlement;
     qint64 m_journalId = 0, m_patientId = 0;
     QStringList m_undo; // the legs that undo what the centre accepted, in sending order
     bool m_preEstimate = false;
@@ -156,7 +156,7 @@ private:
 
 // A charged line as the employees' save reports it to the scheme's item table (SP_SF_GDPYMT_CFMX).
 struct ChargedLine {
-    QString insItemCode, name, invoiceItemCode, spec;
+    QString insItemCode, name, invoiceItemCode, strength;
     his::Money price, quantity, amount, account, selfPayRatio;
 };
 std::vector<ChargedLine> chargedLinesOf(const charge::FeeBill& bill);
