@@ -182,37 +182,27 @@ bool EmployeeSubmission::record(const SubmissionInput& in)
 {
     const EmployeeSettlement& s = *m_settlement;
     try {
-        db::SaveScope save(m_db);
-        const int n = save.exec(
-            QStringLiteral("UPDATE SF_PYYBDJ SET CXZT00 = '0', PTZSPH = :PTZSPH, PBZDM0 = :PBZDM0, PJZJLH = :PJZJLH, "
-                           "PJSYWH = :PJSYWH, PZJE00 = :PZJE00, SBZFJE = :SBZFJE, ZFJE00 = :ZFJE00, PYSGH0 = :PYSGH0, "
-                           "ZDZFJE = :ZDZFJE, ZHZFJE = :ZHZFJE, QFJE = :QFJE, GRZFJE1 = :GRZFJE1, GRZFJE2 = :GRZFJE2, "
-                           "GRZFJE3 = :GRZFJE3, CXZFJE = :CXZFJE, BCZFJE = :BCZFJE, BCYLZF = :BCYLZF, JCXMLB = :JCXMLB, "
-                           "ZGLB00 = :ZGLB00, YBKH00 = :YBKH00 WHERE PYWLSH = :PYWLSH AND CXZT00 = '9'"),
-            {{QStringLiteral("PTZSPH"), m_visit.diseaseApprovalNo},
-             {QStringLiteral("PBZDM0"), m_visit.diseaseCode},
-             {QStringLiteral("PJZJLH"), s.visitRecordNo},
-             {QStringLiteral("PJSYWH"), s.settleBusinessNo},
-             {QStringLiteral("PZJE00"), s.ZYZJE},
-             {QStringLiteral("SBZFJE"), s.SBZFJE},
-             {QStringLiteral("ZFJE00"), s.selfPaid()},
-             {QStringLiteral("PYSGH0"), in.doctorPermitNo},
-             {QStringLiteral("ZDZFJE"), s.ZDZFJE},
-             {QStringLiteral("ZHZFJE"), s.ZHZFJE},
-             {QStringLiteral("QFJE"), s.QFJE},
-             {QStringLiteral("GRZFJE1"), s.GRZFJE1},
-             {QStringLiteral("GRZFJE2"), s.GRZFJE2},
-             {QStringLiteral("GRZFJE3"), s.GRZFJE3},
-             {QStringLiteral("CXZFJE"), s.CXZFJE},
-             {QStringLiteral("BCZFJE"), s.BCZFJE},
-             {QStringLiteral("BCYLZF"), s.BCYLZF},
-             {QStringLiteral("JCXMLB"), m_visit.diseaseFlag},
-             {QStringLiteral("ZGLB00"), m_visit.personCategory},
-             {QStringLiteral("YBKH00"), m_visit.refNo},
-             {QStringLiteral("PYWLSH"), QString::number(ChargeBillNo)}});
-        if (n != 1)
-            throw db::DbError::refusal(QStringLiteral("提交标记已不存在"));
-        save.commit();
+        recordSchemeSettlement(m_db, employeeBook(), ChargeBillNo,
+                               {{QStringLiteral("PTZSPH"), m_visit.diseaseApprovalNo},
+                                {QStringLiteral("PBZDM0"), m_visit.diseaseCode},
+                                {QStringLiteral("PJZJLH"), s.visitRecordNo},
+                                {QStringLiteral("PJSYWH"), s.settleBusinessNo},
+                                {QStringLiteral("PZJE00"), s.ZYZJE},
+                                {QStringLiteral("SBZFJE"), s.SBZFJE},
+                                {QStringLiteral("ZFJE00"), s.selfPaid()},
+                                {QStringLiteral("PYSGH0"), in.doctorPermitNo},
+                                {QStringLiteral("ZDZFJE"), s.ZDZFJE},
+                                {QStringLiteral("ZHZFJE"), s.ZHZFJE},
+                                {QStringLiteral("QFJE"), s.QFJE},
+                                {QStringLiteral("GRZFJE1"), s.GRZFJE1},
+                                {QStringLiteral("GRZFJE2"), s.GRZFJE2},
+                                {QStringLiteral("GRZFJE3"), s.GRZFJE3},
+                                {QStringLiteral("CXZFJE"), s.CXZFJE},
+                                {QStringLiteral("BCZFJE"), s.BCZFJE},
+                                {QStringLiteral("BCYLZF"), s.BCYLZF},
+                                {QStringLiteral("JCXMLB"), m_visit.diseaseFlag},
+                                {QStringLiteral("ZGLB00"), m_visit.personCategory},
+                                {QStringLiteral("YBKH00"), m_visit.refNo}});
         return true;
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录提交番禺医保信息时发生错误:") + e.text(), Icon::Critical);

@@ -222,40 +222,29 @@ bool RailwaySettlement::record()
     const RailwaySettled& s = *m_settled;
     const RailwayFunds& f = s.funds;
     try {
-        db::SaveScope save(m_db);
-        const int n = save.exec(
-            QStringLiteral("UPDATE SF_GTYBDJ SET CXZT00 = '0', BRXM00 = :BRXM00, PBZDM0 = :PBZDM0, PGRBH0 = :PGRBH0, "
-                           "PSFZH0 = :PSFZH0, PBXH00 = :PBXH00, PWYXLH = :PWYXLH, PZJE00 = :PZJE00, PTCJJ0 = :PTCJJ0, "
-                           "PGRZH0 = :PGRZH0, PZDJB0 = :PZDJB0, PLXBX0 = :PLXBX0, PWYBZ0 = :PWYBZ0, PQYBZ0 = :PQYBZ0, "
-                           "PJSZY0 = :PJSZY0, PSYBZ0 = :PSYBZ0, PXJZF0 = :PXJZF0, PJZYS0 = :PJZYS0, SKY000 = :SKY000, "
-                           "PWYLX0 = :PWYLX0, TSBZBM = :TSBZBM, ZHYE00 = :ZHYE00 "
-                           "WHERE PYWLSH = :PYWLSH AND BRID00 = :BRID00 AND CXZT00 = '9'"),
-            {{QStringLiteral("BRXM00"), m_in.patientName},
-             {QStringLiteral("PBZDM0"), m_in.diagnosisCode},
-             {QStringLiteral("PGRBH0"), m_in.cardNo},
-             {QStringLiteral("PSFZH0"), m_in.idCardNo},
-             {QStringLiteral("PBXH00"), m_in.insuranceNo},
-             {QStringLiteral("PWYXLH"), s.serial},
-             {QStringLiteral("PZJE00"), f.total()},
-             {QStringLiteral("PTCJJ0"), f.f001},
-             {QStringLiteral("PGRZH0"), f.f003},
-             {QStringLiteral("PZDJB0"), f.f201},
-             {QStringLiteral("PLXBX0"), f.f202},
-             {QStringLiteral("PWYBZ0"), f.f301},
-             {QStringLiteral("PQYBZ0"), f.f302},
-             {QStringLiteral("PJSZY0"), f.f304},
-             {QStringLiteral("PSYBZ0"), f.f701},
-             {QStringLiteral("PXJZF0"), f.f999},
-             {QStringLiteral("PJZYS0"), m_in.treatingDoctor},
-             {QStringLiteral("SKY000"), m_cashier.id},
-             {QStringLiteral("PWYLX0"), m_in.medicalType},
-             {QStringLiteral("TSBZBM"), m_in.medicalType == u"13" ? m_in.specialDisease : QString()},
-             {QStringLiteral("ZHYE00"), s.balance},
-             {QStringLiteral("PYWLSH"), QString::number(ChargeBillNo)},
-             {QStringLiteral("BRID00"), m_in.patientId}});
-        if (n != 1)
-            throw db::DbError::refusal(QStringLiteral("提交标记已不存在"));
-        save.commit();
+        recordSchemeSettlement(m_db, railwayBook(), ChargeBillNo,
+                               {{QStringLiteral("BRXM00"), m_in.patientName},
+                                {QStringLiteral("PBZDM0"), m_in.diagnosisCode},
+                                {QStringLiteral("PGRBH0"), m_in.cardNo},
+                                {QStringLiteral("PSFZH0"), m_in.idCardNo},
+                                {QStringLiteral("PBXH00"), m_in.insuranceNo},
+                                {QStringLiteral("PWYXLH"), s.serial},
+                                {QStringLiteral("PZJE00"), f.total()},
+                                {QStringLiteral("PTCJJ0"), f.f001},
+                                {QStringLiteral("PGRZH0"), f.f003},
+                                {QStringLiteral("PZDJB0"), f.f201},
+                                {QStringLiteral("PLXBX0"), f.f202},
+                                {QStringLiteral("PWYBZ0"), f.f301},
+                                {QStringLiteral("PQYBZ0"), f.f302},
+                                {QStringLiteral("PJSZY0"), f.f304},
+                                {QStringLiteral("PSYBZ0"), f.f701},
+                                {QStringLiteral("PXJZF0"), f.f999},
+                                {QStringLiteral("PJZYS0"), m_in.treatingDoctor},
+                                {QStringLiteral("SKY000"), m_cashier.id},
+                                {QStringLiteral("PWYLX0"), m_in.medicalType},
+                                {QStringLiteral("TSBZBM"), m_in.medicalType == u"13" ? m_in.specialDisease : QString()},
+                                {QStringLiteral("ZHYE00"), s.balance}},
+                               m_in.patientId);
         return true;
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录提交广铁医保信息时发生错误:") + e.text(), Icon::Critical);

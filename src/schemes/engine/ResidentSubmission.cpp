@@ -212,27 +212,17 @@ bool ResidentSubmission::record()
 {
     const ResidentSettlement& s = *m_settlement;
     try {
-        db::SaveScope save(m_db);
-        QString set = QStringLiteral("CXZT00 = '0', PJZJLH = :PJZJLH, PJSYWH = :PJSYWH, YLFYZE = :YLFYZE, SBZFJE = :SBZFJE, "
-                                     "QFJE = :QFJE, GRZFJE1 = :GRZFJE1, GRZFJE2 = :GRZFJE2, CXZFJE = :CXZFJE");
-        db::Params params{{QStringLiteral("PJZJLH"), s.visitRecordNo.trimmed()},
+        db::Params values{{QStringLiteral("PJZJLH"), s.visitRecordNo.trimmed()},
                           {QStringLiteral("PJSYWH"), s.settleBusinessNo.trimmed()},
                           {QStringLiteral("YLFYZE"), s.YLFYZE},
                           {QStringLiteral("SBZFJE"), s.SBZFJE},
                           {QStringLiteral("QFJE"), s.QFJE},
                           {QStringLiteral("GRZFJE1"), s.GRZFJE1},
                           {QStringLiteral("GRZFJE2"), s.GRZFJE2},
-                          {QStringLiteral("CXZFJE"), s.CXZFJE},
-                          {QStringLiteral("PYWLSH"), QString::number(ChargeBillNo)}};
-        for (const auto& [name, value] : s.texts) {
-            set += QStringLiteral(", %1 = :%1").arg(name);
-            params.push_back({name, value});
-        }
-        const int n = save.exec(QStringLiteral("UPDATE SF_PYJMYB SET ") + set + QStringLiteral(" WHERE PYWLSH = :PYWLSH AND CXZT00 = '9'"),
-                                params);
-        if (n != 1)
-            throw db::DbError::refusal(QStringLiteral("提交标记已不存在"));
-        save.commit();
+                          {QStringLiteral("CXZFJE"), s.CXZFJE}};
+        for (const auto& [name, value] : s.texts)
+            values.push_back({name, value});
+        recordSchemeSettlement(m_db, residentBook(), ChargeBillNo, values);
         return true;
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), ResidentRowSaveFailed + e.text(), Icon::Critical);

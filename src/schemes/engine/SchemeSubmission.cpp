@@ -1,5 +1,7 @@
 #include "SchemeSubmission.h"
 
+#include "platform/db/DbError.h"
+
 #include "charge/engine/ChargeSave.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -83,6 +85,25 @@ charge::SchemeSaveStep panyuSaveStep(PanyuSubmission& submission)
         return submission.joinSettlement(db, settlementNo, fundDocNo, paymentDocNo, message, detail);
     };
     return step;
+}
+
+void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 billNo, const db::Params& values,
+                            std::optional<qint64> patientId)
+{
+    QString set = QStringLiteral("CXZT00 = '0'");
+    db::Params params = values;
+    for (const auto& [name, value] : values)
+        set += QStringLiteral(", %1 = :%1").arg(name);
+    QString where = QStringLiteral(" WHERE PYWLSH = :mark_bill AND CXZT00 = '9'");
+    params.push_back({QStringLiteral("mark_bill"), QString::number(billNo)});
+    if (patientId) {
+        where += QStringLiteral(" AND BRID00 = :mark_patient");
+        params.push_back({QStringLiteral("mark_patient"), *patientId});
+    }
+    db::SaveScope save(db);
+    if (save.exec(QStringLiteral("UPDATE ") + book.table + QStringLiteral(" SET ") + set + where, params) != 1)
+        throw db::DbError::refusal(QStringLiteral("提交标记已不存在"));
+    save.commit();
 }
 
 void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo)

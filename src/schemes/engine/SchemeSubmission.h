@@ -47,6 +47,12 @@ bool joinSchemeSettlement(db::Connection& db, const SchemeBook& book, bool submi
 db::Params panyuJoinValues(qint64 billNo, const QString& visitRecordNo, const QString& settleBusinessNo, qint64 fundDocNo,
                            his::Money fundPaid, qint64 paymentDocNo, his::Money selfPaid);
 
+// The bill's pending mark becomes the centre's settled row ('0') with these column values, in a
+// save of its own; with patientId the mark must also be that patient's. Throws db::DbError when
+// the save fails or the mark is gone.
+void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 billNo, const db::Params& values,
+                            std::optional<qint64> patientId = std::nullopt);
+
 // The pending mark of a bill whose submission the centre refused.
 void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo);
 
