@@ -51,28 +51,6 @@ protected:
         save.exec(S("INSERT INTO ZH_ZHRBXX (RQ0000, RYRS00, CYRS00, ZYHZRZ, MZPJFY) VALUES (:rq, 2, 1, 800, 90)"), {{S("rq"), yesterday}});
         save.commit();
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
     // The cells of the sheet window the next modal shows, read back from its .xlsx.
     std::shared_ptr<QStringList> sheetOfNextModal()
     {
@@ -105,7 +83,7 @@ protected:
 TEST_F(ClinicDisciplineDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOverSpecialties)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        auto* tcm = qobject_cast<reports::TFrmMZSF_ZYTSSRBB*>(open("Action_BB_ZYTSSRBB", "FrmMZSF_ZYTSSRBB"));
+        auto* tcm = qobject_cast<reports::TFrmMZSF_ZYTSSRBB*>(openWindow("Action_BB_ZYTSSRBB", "FrmMZSF_ZYTSSRBB"));
         ASSERT_TRUE(tcm);
         EXPECT_EQ(tcm->windowTitle(), S("中医特殊收入报表"));
         press(Qt::Key_U, Qt::AltModifier);
@@ -129,7 +107,7 @@ TEST_F(ClinicDisciplineDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOver
         press(Qt::Key_X, Qt::AltModifier);
         settle();
 
-        auto* items = qobject_cast<reports::TfrmMZSF_MZZKXM_BB*>(open("Action_TJ_MZZKXMTJ", "frmMZSF_MZZKXM_BB"));
+        auto* items = qobject_cast<reports::TfrmMZSF_MZZKXM_BB*>(openWindow("Action_TJ_MZZKXMTJ", "frmMZSF_MZZKXM_BB"));
         ASSERT_TRUE(items);
         pickByKeys(items->combo(S("edXMLB")), S("所有项目"));
         press(Qt::Key_U, Qt::AltModifier);
@@ -149,7 +127,7 @@ TEST_F(ClinicDisciplineDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOver
 TEST_F(ClinicDisciplineDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        auto* day = qobject_cast<reports::TFrm_GKSGZRBB*>(open("Action_TJ_GKSGZRBB", "Frm_GKSGZRBB"));
+        auto* day = qobject_cast<reports::TFrm_GKSGZRBB*>(openWindow("Action_TJ_GKSGZRBB", "Frm_GKSGZRBB"));
         ASSERT_TRUE(day);
         press(Qt::Key_T, Qt::AltModifier);
         settle();
@@ -185,7 +163,7 @@ TEST_F(ClinicDisciplineDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets
         press(Qt::Key_X, Qt::AltModifier);
         settle();
 
-        auto* items = qobject_cast<reports::TfrmZYSF_TDXMTJ_JSBB000*>(open("Action_TJ_TJXMTJBB", "frmZYSF_TDXMTJ_JSBB000"));
+        auto* items = qobject_cast<reports::TfrmZYSF_TDXMTJ_JSBB000*>(openWindow("Action_TJ_TJXMTJBB", "frmZYSF_TDXMTJ_JSBB000"));
         ASSERT_TRUE(items);
         press(Qt::Key_U, Qt::AltModifier);
         settle();

@@ -72,17 +72,6 @@ protected:
                         return m->index(r, c).data().toString();
         return S("(none)");
     }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
     report::Document previewOf(int key)
     {
         report::Document shown;

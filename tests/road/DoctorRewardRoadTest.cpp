@@ -48,17 +48,6 @@ protected:
         press(Qt::Key_Space);
         settle();
     }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
     static const db::Row* rowOf(QTableView* grid, const char* name)
     {
         const db::ResultSet& rows = qobject_cast<printing::ResultSetModel*>(grid->model())->rows();

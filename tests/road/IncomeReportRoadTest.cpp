@@ -56,28 +56,6 @@ protected:
                       {{S("c"), S(code)}, {S("n"), S(name)}, {S("o"), order}});
         save.commit();
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
     static QString cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
     static void doubleClick(QTableView* grid, int row, int column)
     {
@@ -150,7 +128,7 @@ protected:
 TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccountingItems)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        QWidget* w = open("Action_TJ_MZSR", "frmMZSF_MZSR00_RBB000");
+        QWidget* w = openWindow("Action_TJ_MZSR", "frmMZSF_MZSR00_RBB000");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("门诊科室收入汇总报表"));
         auto* grid = child<QTableView>(w, "DBGridEh1");
@@ -263,7 +241,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
 TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositBlock)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        QWidget* w = open("Action_BB_MZSRBB", "frmMZSF_MZSR00_BB");
+        QWidget* w = openWindow("Action_BB_MZSRBB", "frmMZSF_MZSR00_BB");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("门诊收入报表"));
         auto* grid = child<QTableView>(w, "DBGridEh1");
@@ -324,7 +302,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositB
 TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentDailyReportInBothLayouts)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        QWidget* w = open("Action_BB_KSSRBB", "frmZYSF_KDBQ00_RBB000");
+        QWidget* w = openWindow("Action_BB_KSSRBB", "frmZYSF_KDBQ00_RBB000");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("门诊科室收入日报表"));
         auto* grid = child<QTableView>(w, "DBGridEh1");
@@ -373,7 +351,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentDailyReportInBothLayouts)
 TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentItemStatisticsAsIncomeAndAsCounts)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        QWidget* w = open("Action_BB_ZYKSXMBB", "frmZYSF_ZYKSXM_BB");
+        QWidget* w = openWindow("Action_BB_ZYKSXMBB", "frmZYSF_ZYKSXM_BB");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("门诊科室项目统计"));
         auto* grid = child<QTableView>(w, "DBGridEh1");

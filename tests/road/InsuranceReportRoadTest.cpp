@@ -96,30 +96,6 @@ protected:
                   {{S("rq"), today}});
         save.commit();
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        if (list->currentIndex() < 0)
-            press(Qt::Key_Down);
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
     static void typeInto(QComboBox* box, const QString& text)
     {
         box->setFocus();
@@ -187,7 +163,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         // Per cashier, the centre chosen by keys: the total row first, the reversal netted.
-        QWidget* w = open("Action_TJ_SFYYBSF", "frmZYSF_YBSFMX_SFYTJ0");
+        QWidget* w = openWindow("Action_TJ_SFYYBSF", "frmZYSF_YBSFMX_SFYTJ0");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("医保收费分收费员统计"));
         auto* grid = child<QTableView>(w, "DBGridEh1");
@@ -215,7 +191,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         settle();
 
         // The income by visit kind of the centre's type 78: one special-disease visit reversed.
-        w = open("Action_BB_YBSRBB", "frmMZSF_MZYBSRBB");
+        w = openWindow("Action_BB_YBSRBB", "frmMZSF_MZYBSRBB");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         pickByKeys(child<QComboBox>(w, "edYBZXMC"), S("岚舟医保慢病"));
@@ -241,7 +217,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         settle();
 
         // The Xiamen averages of card A: the department's doctor, then the total row.
-        w = open("Action_XMYBPJSTJ", "frmZYSF_XMYB_TJ0000");
+        w = openWindow("Action_XMYBPJSTJ", "frmZYSF_XMYB_TJ0000");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         EXPECT_TRUE(child<QRadioButton>(w, "RadioButton2")->isChecked());
@@ -262,7 +238,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
 
         // The special diseases of the centre: the reversal in red, left out when unticked; a
         // typed group reruns once the typing pauses.
-        w = open("Action_TJ_YBTSBZ", "frmMZSF_TSBZ00_TJ0000");
+        w = openWindow("Action_TJ_YBTSBZ", "frmMZSF_TSBZ00_TJ0000");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         auto* centre = child<QComboBox>(w, "edYBMC00");
@@ -309,7 +285,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficePreparesItsDeclarations)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         // Per patient of fee class 3: visits, fees and today's account payments, the total first.
-        QWidget* w = open("Action_BB_YBYLFHZ", "frmMZSF_SHEYB0_BB0000");
+        QWidget* w = openWindow("Action_BB_YBYLFHZ", "frmMZSF_SHEYB0_BB0000");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("省医保门诊医疗费汇总申报表"));
         auto* grid = child<QTableView>(w, "DBGridEh1");
@@ -329,7 +305,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficePreparesItsDeclarations)
         settle();
 
         // The declaration register of one cashier: outpatient, inpatient and their sums.
-        w = open("Action_TJ_YLFYSQDJ", "FrmMZSF_YLFYSBDJB");
+        w = openWindow("Action_TJ_YLFYSQDJ", "FrmMZSF_YLFYSBDJB");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGrid1");
         pickByKeys(child<QComboBox>(w, "CbSFY000"), S("岚舟收费员"));
@@ -372,7 +348,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         // The payments of the centre's type typed in: listed once the typing pauses, summed by mode.
-        QWidget* w = open("Action_TJ_YBZH", "frmZYSF_YBLBTJ");
+        QWidget* w = openWindow("Action_TJ_YBZH", "frmZYSF_YBLBTJ");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("医保支付情况查询"));
         auto* grid = child<QTableView>(w, "DBGridEh1");
@@ -437,7 +413,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         settle();
 
         // The fees of the centre's type by kind, the total in capitals, printed through the template.
-        w = open("Action_SF_YBBRYBB", "FrmMZSF_YBBRYBB");
+        w = openWindow("Action_SF_YBBRYBB", "FrmMZSF_YBBRYBB");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         pickByKeys(child<QComboBox>(w, "edYBLB00"), S("岚舟医保"));
@@ -459,7 +435,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         settle();
 
         // The centre's month figures: one visit (a special-disease visit reversed), its fees.
-        w = open("Action_SF_YBBRCJFY", "FrmMZSF_YBBRFY");
+        w = openWindow("Action_SF_YBBRCJFY", "FrmMZSF_YBBRFY");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEhCfmx");
         EXPECT_FALSE(child<QPushButton>(w, "BtnTSDY")->isEnabled());
@@ -480,7 +456,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         settle();
 
         // The insured patients of the centre: its sub-centre first, then its own type and the patients.
-        w = open("Action_BB_MZYBJSBB_NEW", "FrmZYSF_YBBRJS_RBBNEW");
+        w = openWindow("Action_BB_MZYBJSBB_NEW", "FrmZYSF_YBBRJS_RBBNEW");
         ASSERT_TRUE(w);
         grid = child<QTableView>(w, "DBGridEh1");
         auto* pages = child<QTabBar>(w, "pgc1");
@@ -521,7 +497,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
 TEST_F(InsuranceReportRoad, TheInsuranceOfficeReportsTheCentresSettlements)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        QWidget* w = open("Action_BB_YBSRMX", "frmZYSF_YBBRJS_RBB000");
+        QWidget* w = openWindow("Action_BB_YBSRMX", "frmZYSF_YBBRJS_RBB000");
         ASSERT_TRUE(w);
         auto* grid = child<QTableView>(w, "DBGridEh1");
         auto* pages = child<QTabBar>(w, "PageControl1");

@@ -33,34 +33,12 @@ protected:
                       {{S("n"), 8720000 + n}, {S("je"), Money::fromYuan(amount)}, {S("zk"), zxks}, {S("zy"), zxys}, {S("rq"), today}});
         save.commit();
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
 };
 
 TEST_F(ParticularFeeRoad, ASetIsKeptAndCrossTabulatedByExecutingAndOrderingDepartment)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        QWidget* editor = open("Action_XT_TDFYBBXMWH", "frmMZSF_TDFYBBXMWH");
+        QWidget* editor = openWindow("Action_XT_TDFYBBXMWH", "frmMZSF_TDFYBBXMWH");
         ASSERT_TRUE(editor);
         auto* grid = child<QTableWidget>(editor, "DBGridEhTstjxm");
         press(Qt::Key_A, Qt::AltModifier);
@@ -92,7 +70,7 @@ TEST_F(ParticularFeeRoad, ASetIsKeptAndCrossTabulatedByExecutingAndOrderingDepar
         for (const auto& [action, name, columns] :
              {std::tuple{"Action_BB_TDFYTJ", "frmMZSF_TDFYTJ", QStringList{S("七院检查科"), S("七院特定科")}},
               std::tuple{"Action_TJ_TDFYKDTJ", "FrmMZSF_TDFYKDTJ", QStringList{S("七院特定科")}}}) {
-            QWidget* w = open(action, name);
+            QWidget* w = openWindow(action, name);
             ASSERT_TRUE(w);
             auto* stat = qobject_cast<reports::TfrmMZSF_TDFYTJ*>(w);
             ASSERT_TRUE(stat);

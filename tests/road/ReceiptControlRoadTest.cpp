@@ -70,20 +70,6 @@ protected:
                 return true;
         return false;
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->objectName() == S(objectName))
-                return top;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
     static int rowOf(QTableView* grid, int column, const QString& text)
     {
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -101,25 +87,13 @@ protected:
         press(Qt::Key_Space);
         settle();
     }
-    // A drop-down list moved by keys to the entry with that text.
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
-        settle();
-    }
 };
 
 TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
 {
     setParameters({S("SF_PJGDZS"), S("50")});
     start(loginAs(S("6001"), S("6001")), [&] {
-        QWidget* w = open("Action_XT_PJGL00", "frmMZSF_PJGL00");
+        QWidget* w = openWindow("Action_XT_PJGL00", "frmMZSF_PJGL00");
         ASSERT_TRUE(w);
         auto* grid = child<QTableView>(w, "DBGridEh1");
         // Books in use issued today: her invoices, slips, deposit and hand-in receipts.
@@ -278,7 +252,7 @@ TEST_F(ReceiptControlRoad, TheCashierSwapsAndVoidsHerNumbers)
         EXPECT_EQ(one(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJH000 = 6100004")), S("6001001"));
 
         // The void of a later invoice number typed short: padded to the current one's width.
-        QWidget* v = open("Action_XT_PJZF00", "frmZYSF_PJZF00_REG000");
+        QWidget* v = openWindow("Action_XT_PJZF00", "frmZYSF_PJZF00_REG000");
         ASSERT_TRUE(v);
         pickByKeys(child<QComboBox>(v, "edHHPJLX"), S("门诊发票"));
         QTest::keyClick(child<QComboBox>(v, "edHHPJLX"), Qt::Key_Return);
@@ -311,7 +285,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
         f.write("[KP]\r\nCurrentNo=00007700\r\n");
     }
     start(loginAs(S("6002"), S("6002")), [&] {
-        QWidget* w = open("Action_FY_MZPJCXZR", "frmMZSF_MZPJCXZR");
+        QWidget* w = openWindow("Action_FY_MZPJCXZR", "frmMZSF_MZPJCXZR");
         ASSERT_TRUE(w);
         EXPECT_EQ(child<QLineEdit>(w, "edCZY000")->text(), S("陈收款"));
         pressButton(w, "btnQuery");
@@ -330,7 +304,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
         settle();
 
         // The usage query of her invoice books, and the voided receipts of the book in use.
-        QWidget* q = open("Action_CX_PJSYQKCX", "FrmMZSF_PJSYQKCX");
+        QWidget* q = openWindow("Action_CX_PJSYQKCX", "FrmMZSF_PJSYQKCX");
         ASSERT_TRUE(q);
         child<QComboBox>(q, "edPJLXMC")->setFocus();
         typeText(S("门诊发票"));

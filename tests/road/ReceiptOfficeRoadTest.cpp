@@ -47,21 +47,6 @@ protected:
                 return true;
         return false;
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (!w || w->objectName() != S(objectName)) {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->objectName() == S(objectName))
-                    return top;
-            ADD_FAILURE() << action << " opened no " << objectName;
-            return nullptr;
-        }
-        return w;
-    }
     // The session's start asks for 800*600 on any other screen before the check shows; the road's
     // own answer to it is queued after the check and is dropped once the check is done.
     bool m_otherScreen = false;
@@ -102,7 +87,7 @@ protected:
 TEST_F(ReceiptOfficeRoad, ReceiptTypesAreKeptInPlaceAndSavedAtOnce)
 {
     start(loginAs(S("3901"), S("3901")), [&] {
-        QWidget* w = open("Action_XT_PJLXWH", "frmMZSF_PJLXGL");
+        QWidget* w = openWindow("Action_XT_PJLXWH", "frmMZSF_PJLXGL");
         ASSERT_TRUE(w);
         auto* grid = child<QTableWidget>(w, "DBGridEh1");
         const int before = grid->rowCount();
@@ -177,7 +162,7 @@ TEST_F(ReceiptOfficeRoad, ReceiptTypesAreKeptInPlaceAndSavedAtOnce)
 TEST_F(ReceiptOfficeRoad, ACashierRequestsReceiptsAndWithdrawsARequest)
 {
     start(loginAs(S("3901"), S("3901")), [&] {
-        QWidget* w = open("Action_ZH_PJSQ", "frmMZSF_PJSQ");
+        QWidget* w = openWindow("Action_ZH_PJSQ", "frmMZSF_PJSQ");
         ASSERT_TRUE(w);
         auto* types = child<QComboBox>(w, "AdvCmbPJLX");
         auto* units = child<QComboBox>(w, "AdvCmbPJDW");
@@ -340,7 +325,7 @@ TEST_F(ReceiptOfficeRoad, CancellingTheStartUpCheckEndsTheProgram)
 TEST_F(ReceiptOfficeRoad, WriteOffsAreAddedChangedAndDeleted)
 {
     start(loginAs(S("3901"), S("3901")), [&] {
-        QWidget* w = open("Action_SF_PJHXGL", "FrmMZSF_PJHXGL");
+        QWidget* w = openWindow("Action_SF_PJHXGL", "FrmMZSF_PJHXGL");
         ASSERT_TRUE(w);
         auto* grid = child<QTableView>(w, "DBGridEhHX");
         EXPECT_FALSE(child<QPushButton>(w, "BtnEdit")->isEnabled());
@@ -438,7 +423,7 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
 {
     start(loginAs(S("3901"), S("3901")), [&] {
         // Receipt books: hers by state, printed with the filters in the subtitle.
-        QWidget* books = open("Action_BB_PJLYCX", "FrmMZSF_MZPJLYCX");
+        QWidget* books = openWindow("Action_BB_PJLYCX", "FrmMZSF_MZPJLYCX");
         ASSERT_TRUE(books);
         EXPECT_EQ(child<QLineEdit>(books, "edPJSYR0")->text(), S("周青"));
         auto* grid = child<QTableView>(books, "DBGrid1");
@@ -462,7 +447,7 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
         settle();
 
         // The POS journal: hers of today, and the revoked one alone.
-        QWidget* pos = open("Action_POS_LSZCX", "FrmMZSF_POSLSZCX");
+        QWidget* pos = openWindow("Action_POS_LSZCX", "FrmMZSF_POSLSZCX");
         ASSERT_TRUE(pos);
         child<QLineEdit>(pos, "edFromTime")->setText(S("00:00:00"));
         child<QLineEdit>(pos, "edToTime")->setText(S("23:59:59"));
@@ -482,7 +467,7 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
         settle();
 
         // The settlement statement of today: its batch is gone afterwards.
-        QWidget* statement = open("Action_SF_MZJSDCX", "FrmMZSF_SFJSD0");
+        QWidget* statement = openWindow("Action_SF_MZJSDCX", "FrmMZSF_SFJSD0");
         ASSERT_TRUE(statement);
         child<QLineEdit>(statement, "edFromTime")->setText(S("00:00:00"));
         child<QLineEdit>(statement, "edToTime")->setText(S("23:59:59"));
@@ -510,7 +495,7 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
         settle();
 
         // Hand-ins: none today.
-        QWidget* handIns = open("Action_CX_SFYJKQRCX", "FrmMZSF_JKQRCX");
+        QWidget* handIns = openWindow("Action_CX_SFYJKQRCX", "FrmMZSF_JKQRCX");
         ASSERT_TRUE(handIns);
         answer(ui::Answer::Ok);
         clickOn(handIns, "BtnQuery");

@@ -74,34 +74,12 @@ protected:
         save.commit();
         invoiceType = db().queryValue(S("SELECT PLMC00 FROM BM_PJLXB0 WHERE PLBH00 = '1'")).toString().trimmed();
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
     static void pressButton(QWidget* w, const char* name)
     {
         auto* b = child<QPushButton>(w, name);
         ASSERT_TRUE(b && b->isEnabled()) << name;
         b->setFocus();
         press(Qt::Key_Space);
-        settle();
-    }
-    static void pickByKeys(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() > target)
-            press(Qt::Key_Up);
-        while (list->currentIndex() < target)
-            press(Qt::Key_Down);
         settle();
     }
     static const db::ResultSet& shownRows(QTableView* grid) { return qobject_cast<printing::ResultSetModel*>(grid->model())->rows(); }
@@ -156,7 +134,7 @@ TEST_F(ReceiptReportsRoad, TheFinanceOfficeCountsUsesAndRecoveriesOfReceipts)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
         // Invoice usage per cashier: 1 to 9999 of the prefix LP at the sixth hospital, by keys.
-        QWidget* w = open("Action_BB_MZFPSYQK", "frmMZSF_MZPJQK_TJ0000");
+        QWidget* w = openWindow("Action_BB_MZFPSYQK", "frmMZSF_MZPJQK_TJ0000");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), S("门诊发票使用情况统计"));
         EXPECT_EQ(focused(), child<QLineEdit>(w, "edQSPJH"));
@@ -190,7 +168,7 @@ TEST_F(ReceiptReportsRoad, TheFinanceOfficeCountsUsesAndRecoveriesOfReceipts)
 
         // The daily usage report of this morning at the sixth hospital, read and rolled back.
         const QString batches = one(S("SELECT COUNT(*) FROM BM_GHKSTJ"));
-        QWidget* r = open("Action_BB_PJSYQK", "frmZYSF_ZYPJQK_RBB000");
+        QWidget* r = openWindow("Action_BB_PJSYQK", "frmZYSF_ZYPJQK_RBB000");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->windowTitle(), S("门诊票据使用情况日报表"));
         EXPECT_FALSE(child<QPushButton>(r, "BtnPrint")->isEnabled());
@@ -255,7 +233,7 @@ TEST_F(ReceiptReportsRoad, TheFinanceOfficeCountsUsesAndRecoveriesOfReceipts)
         settle();
 
         // The receipts taken back this morning.
-        QWidget* h = open("Action_BB_PJHSQK", "frmZYSF_ZYPJHS_RBB000");
+        QWidget* h = openWindow("Action_BB_PJHSQK", "frmZYSF_ZYPJHS_RBB000");
         ASSERT_TRUE(h);
         EXPECT_EQ(h->windowTitle(), S("门诊票据回收明细报表"));
         pickByKeys(child<QComboBox>(h, "edYYJC00"), S("岚舟六院"));
@@ -277,7 +255,7 @@ TEST_F(ReceiptReportsRoad, TheFinanceOfficeCountsUsesAndRecoveriesOfReceipts)
 
         // The month's use and cancellation sheet of LP 100 to 102, on a sheet placed 15 mm down and
         // 8 mm in, 200 by 120 mm.
-        QWidget* s = open("Action_CX_PJSYHXQK", "frmMZSF_MZPJSYHXQK");
+        QWidget* s = openWindow("Action_CX_PJSYHXQK", "frmMZSF_MZPJSYHXQK");
         ASSERT_TRUE(s);
         EXPECT_EQ(child<QComboBox>(s, "ECbBox")->currentText(), invoiceType);
         child<QLineEdit>(s, "edPJQZMC")->setFocus();

@@ -341,6 +341,35 @@ QWidget* Road::activeChild() const
     return sub ? sub->widget() : nullptr;
 }
 
+QWidget* Road::openWindow(const char* action, const char* objectName)
+{
+    mainWindow()->activateWindow();
+    click(S(action));
+    settle();
+    QWidget* w = activeChild();
+    if (w && w->objectName() == S(objectName))
+        return w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == S(objectName))
+            return top;
+    ADD_FAILURE() << action << " opened no " << objectName;
+    return nullptr;
+}
+
+void Road::pickByKeys(QComboBox* list, const QString& text)
+{
+    list->setFocus();
+    const int target = list->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    if (list->currentIndex() < 0)
+        press(Qt::Key_Down);
+    while (list->currentIndex() > target)
+        press(Qt::Key_Up);
+    while (list->currentIndex() < target)
+        press(Qt::Key_Down);
+    settle();
+}
+
 QStringList Road::messages() const
 {
     QStringList texts;

@@ -4,6 +4,7 @@
 #include "platform/report/Page.h"
 #include "shell/ui/Startup.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -58,6 +59,11 @@ protected:
     void click(const QString& action);
     QMdiArea* mdi() const;
     QWidget* activeChild() const;
+    // The window a menu entry opens, by its object name: the active MDI child or a visible top
+    // level; none fails the road.
+    QWidget* openWindow(const char* action, const char* objectName);
+    // A list's entry chosen by the arrow keys, as an operator walks a drop-down.
+    static void pickByKeys(QComboBox* list, const QString& text);
     // Lets queued events (deferred deletes, focus changes) run.
     static void settle();
     // A button still held down by an animated click that has not been released yet.

@@ -47,17 +47,6 @@ protected:
                       {{S("n"), 8731000 + n}, {S("no"), S("Q") + QString::number(8731000 + n)}, {S("rq"), date}});
         save.commit();
     }
-    QWidget* open(const char* action, const char* objectName)
-    {
-        mainWindow()->activateWindow();
-        click(S(action));
-        settle();
-        QWidget* w = activeChild();
-        if (w && w->objectName() == S(objectName))
-            return w;
-        ADD_FAILURE() << action << " opened no " << objectName;
-        return nullptr;
-    }
     static const db::Row* rowOf(const reports::ReportWindow* w, const char* field, const char* text)
     {
         for (const db::Row& r : w->result().rows)
@@ -92,7 +81,7 @@ protected:
 TEST_F(ShareVisitCostRoad, TheBonusModeAndTheDoctorsBonusRunPrintAndSplitTheirShare)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        auto* share = qobject_cast<reports::TfrmMZSF_MZKSSRFCBB*>(open("Action_TJ_MZKSJJSRFPBB", "frmMZSF_MZKSSRFCBB"));
+        auto* share = qobject_cast<reports::TfrmMZSF_MZKSSRFCBB*>(openWindow("Action_TJ_MZKSJJSRFPBB", "frmMZSF_MZKSSRFCBB"));
         ASSERT_TRUE(share);
         EXPECT_EQ(share->windowTitle(), S("门诊科室奖金收入分配报表"));
         EXPECT_FALSE(share->radio(S("ckJSSJ"))->isVisible());
@@ -130,7 +119,7 @@ TEST_F(ShareVisitCostRoad, TheBonusModeAndTheDoctorsBonusRunPrintAndSplitTheirSh
         press(Qt::Key_X, Qt::AltModifier);
         settle();
 
-        auto* bonus = qobject_cast<reports::TfrmMZSF_MZYSSRJJBB*>(open("Action_TJ_MZYSJJSRBB", "frmMZSF_MZYSSRJJBB"));
+        auto* bonus = qobject_cast<reports::TfrmMZSF_MZYSSRJJBB*>(openWindow("Action_TJ_MZYSJJSRBB", "frmMZSF_MZYSSRJJBB"));
         ASSERT_TRUE(bonus);
         press(Qt::Key_U, Qt::AltModifier);
         settle();
@@ -155,7 +144,7 @@ TEST_F(ShareVisitCostRoad, TheBonusModeAndTheDoctorsBonusRunPrintAndSplitTheirSh
 TEST_F(ShareVisitCostRoad, TheCostPerVisitComparesWithAYearAgoAndFiltersByGrowth)
 {
     start(loginAs(S("5001"), S("5678")), [&] {
-        auto* dept = qobject_cast<reports::VisitCostWindow*>(open("Action_SF_MZKSCJFY", "FrmMZSF_MZKSCJFY"));
+        auto* dept = qobject_cast<reports::VisitCostWindow*>(openWindow("Action_SF_MZKSCJFY", "FrmMZSF_MZKSCJFY"));
         ASSERT_TRUE(dept);
         EXPECT_EQ(dept->windowTitle(), S("门诊科室次均费用报表(同比)"));
         press(Qt::Key_U, Qt::AltModifier);
@@ -195,7 +184,7 @@ TEST_F(ShareVisitCostRoad, TheCostPerVisitComparesWithAYearAgoAndFiltersByGrowth
         press(Qt::Key_X, Qt::AltModifier);
         settle();
 
-        auto* doctor = qobject_cast<reports::VisitCostWindow*>(open("Action_SF_MZYSCJFY_HB", "FrmMZSF_MZYSFY_HB"));
+        auto* doctor = qobject_cast<reports::VisitCostWindow*>(openWindow("Action_SF_MZYSCJFY_HB", "FrmMZSF_MZYSFY_HB"));
         ASSERT_TRUE(doctor);
         EXPECT_EQ(doctor->windowTitle(), S("门诊医生次均费用报表(环比)"));
         press(Qt::Key_U, Qt::AltModifier);
