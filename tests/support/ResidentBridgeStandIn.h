@@ -7,12 +7,27 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/libs/Library.h"
+#include "schemes/engine/ResidentSubmission.h"
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
 namespace his::test {
+
+// One fee line as the residents' upload carries it: a single item of `amount`, 20% self-paid.
+inline schemes::ResidentLine residentUploadLine(const char* name, const char* amount)
+{
+    schemes::ResidentLine l;
+    l.name = QString::fromUtf8(name);
+    l.insItemCode = QStringLiteral("Y01");
+    l.hospitalCode = QStringLiteral("H01");
+    l.invoiceItemCode = QStringLiteral("05");
+    l.selfPayRatio = QStringLiteral("0.2");
+    l.price = l.amount = QString::fromLatin1(amount);
+    l.quantity = QStringLiteral("1");
+    return l;
+}
 
 inline void scriptResidentBridge(const QString& script)
 {

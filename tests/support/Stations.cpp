@@ -56,6 +56,13 @@ QString whereOf(const db::ConnectParams& p)
     return p.alias.backend == db::Backend::Postgres ? p.alias.database : p.alias.file;
 }
 
+void commitRows(db::Connection& c, const QString& sql)
+{
+    db::SaveScope save(c);
+    save.exec(sql);
+    save.commit();
+}
+
 void setSystemParameter(db::Connection& db, const char* name, const char* value)
 {
     db::SaveScope save(db);

@@ -21,6 +21,9 @@ QString whereOf(const db::ConnectParams& p);
 // gives how many threw.
 int runStations(int stations, const std::function<void(db::Connection&, int station)>& work);
 
+// Rows a test puts in place: `sql` run and committed in a save of its own.
+void commitRows(db::Connection& c, const QString& sql);
+
 // A system parameter (XT_XTCS00) committed, and the parameter cache read again.
 void setSystemParameter(db::Connection& db, const char* name, const char* value);
 

@@ -2,6 +2,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 
 #include <gtest/gtest.h>
 
@@ -81,19 +82,12 @@ TEST_F(FeeSchemePolicyEntry, TheVisitsInsuranceNameDecidesWhetherThePolicyApplie
     EXPECT_FALSE(none.bill().context.schemeWhollyCash);
 }
 
-void writePolicyRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
-
 // The scheme's item mapping of imported lines: by the scheme's fee class name and the visit's
 // centre, drugs apart; an unmapped line keeps its document's codes.
 TEST_F(FeeSchemePolicyEntry, ImportedLinesTakeTheSchemesMapping)
 {
-    writePolicyRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (81, '番禺医保'), (3, '医保')"));
-    writePolicyRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, YBFPMC, YBFPXM, SFYBXM, SFSX00, SFYP00) VALUES "
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (81, '番禺医保'), (3, '医保')"));
+    test::commitRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, YBFPMC, YBFPXM, SFYBXM, SFSX00, SFYP00) VALUES "
                             "(100, 81, 'P', '0', 'Y100', '检查费', '05', 'Y', 'A', 'N'), "
                             "(100, 3, 'P', '0', 'C100', '城镇检查', '99', 'N', 'B', 'N'), "
                             "(900, 81, 'P', '0', 'D900', '西药费', '01', 'Y', 'A', 'Y')"));

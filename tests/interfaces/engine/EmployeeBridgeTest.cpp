@@ -5,6 +5,7 @@
 #include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@ using namespace his;
 using namespace his::interfaces;
 
 namespace {
-
-void writeBridgeRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
 
 const QString PersonId = QStringLiteral("440126197001011234");
 
@@ -149,7 +143,7 @@ TEST_F(EmployeeBridgeTest, ReplyAmountsArePlainDecimalsOnly)
 
 TEST_F(EmployeeBridgeTest, TheDiseaseDictionaryComesFromItsTable)
 {
-    writeBridgeRows(db(), S("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('B001 ', '恶性肿瘤放疗', '1'), ('B002', '肾移植抗排异', '0')"));
+    test::commitRows(db(), S("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('B001 ', '恶性肿瘤放疗', '1'), ('B002', '肾移植抗排异', '0')"));
     ASSERT_TRUE(PrepareHnHisBridge(ask, db()));
     EXPECT_TRUE(session::employeeInsurance().gHisBridgeReady);
     EXPECT_EQ(GetHnHisBridgeDiseaseName(S("B001")), S("恶性肿瘤放疗"));

@@ -24,13 +24,6 @@ using namespace his::schemes;
 
 namespace {
 
-void writeKillRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
-
 const char* EmpKillReadyEnv = "HIS_EMP_KILL_READY";
 const char* EmpKillDatabaseEnv = "HIS_EMP_KILL_DATABASE";
 const char* EmpKillLedgerEnv = "HIS_EMP_KILL_LEDGER";
@@ -113,7 +106,7 @@ protected:
 TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtTheNextLogin)
 {
     for (const char* mode : {"dialog", "payment"}) {
-        writeKillRows(db(), S("DELETE FROM SF_PYYBDJ"));
+        test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
         const QString ledger = workstationDir.filePath(S("centre-%1.ledger").arg(QString::fromLatin1(mode)));
         qputenv(EmpKillLedgerEnv, ledger.toUtf8());
         qputenv(EmpKillModeEnv, mode);
@@ -154,7 +147,7 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
 // are unknown; the next login tells the cashier to check that bill with the centre.
 TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallLeavesAMarkTheNextLoginReports)
 {
-    writeKillRows(db(), S("DELETE FROM SF_PYYBDJ"));
+    test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
     const QString ledger = workstationDir.filePath(S("centre-bridge.ledger"));
     qputenv(EmpKillLedgerEnv, ledger.toUtf8());
     qputenv(EmpKillModeEnv, "bridge");

@@ -8,6 +8,7 @@
 #include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ using namespace his;
 using namespace his::schemes;
 
 namespace {
-
-void writeSchemeRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
 
 const QString PersonId = QStringLiteral("440126197001011234");
 const qint64 Patient = 801;
@@ -32,7 +26,7 @@ protected:
     {
         EngineDbTest::SetUp();
         ASSERT_TRUE(test::installEmployeeBridge(test::employeeBridgePersonScript(PersonId)));
-        writeSchemeRows(db(), S("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('B001', '恶性肿瘤放疗', '1'), ('B002', '肾移植抗排异', '0')"));
+        test::commitRows(db(), S("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('B001', '恶性肿瘤放疗', '1'), ('B002', '肾移植抗排异', '0')"));
     }
     void TearDown() override
     {
@@ -152,7 +146,7 @@ TEST_F(EmployeeSchemeTest, TheCentresTotalDecidesBetweenTheRowAndAWithdrawal)
                        {"-0.05", SubmitOutcome::Withdrawn, 0}, {"-100.00", SubmitOutcome::Withdrawn, 0}};
     for (const Case& c : cases) {
         test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId) + S("[2018]\nOffset=%1\n").arg(QString::fromLatin1(c.offset)));
-        writeSchemeRows(db(), S("DELETE FROM SF_PYYBDJ"));
+        test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
         EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
         if (c.outcome != SubmitOutcome::Settled)
             ask.answer(Answer::Ok).answer(Answer::Ok); // the mismatch, then the withdrawal's word
@@ -263,8 +257,8 @@ TEST_F(EmployeeSchemeTest, TheNextLoginWithdrawsWhatWasLeftAndReportsWhatIsUnkno
     test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId));
     EmployeeSubmission left(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
     ASSERT_EQ(left.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
-    writeSchemeRows(db(), S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, PYWLSH, BRID00, BRXM00, SKR000) VALUES (0, '9', '4242', 801, '李四', 7)"));
-    writeSchemeRows(db(), S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, PYWLSH, BRID00, BRXM00, SKR000, PJZJLH, PJSYWH) "
+    test::commitRows(db(), S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, PYWLSH, BRID00, BRXM00, SKR000) VALUES (0, '9', '4242', 801, '李四', 7)"));
+    test::commitRows(db(), S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, PYWLSH, BRID00, BRXM00, SKR000, PJZJLH, PJSYWH) "
                 "VALUES (0, '0', '4343', 802, '王五', 8, 'JZX', 'JSX')"));
 
     interfaces::resetEmployeeBridge();
@@ -293,7 +287,7 @@ TEST_F(EmployeeSchemeTest, TheSubmissionJoinsTheSettlementThatChargesIt)
     ASSERT_TRUE(prepare());
     EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
     ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
-    writeSchemeRows(db(), S("INSERT INTO SF_JZB000 (JZDH00, HJJE00, ZFJE00, JZJE00) VALUES (9001, 20, 20, 0)"));
+    test::commitRows(db(), S("INSERT INTO SF_JZB000 (JZDH00, HJJE00, ZFJE00, JZJE00) VALUES (9001, 20, 20, 0)"));
     QString message, detail;
     {
         db::SaveScope save(db());
@@ -309,7 +303,7 @@ TEST_F(EmployeeSchemeTest, TheSubmissionJoinsTheSettlementThatChargesIt)
     // A submission withdrawn meanwhile cannot be charged.
     ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
     EXPECT_TRUE(s.standing());
-    writeSchemeRows(db(), S("DELETE FROM SF_PYYBDJ WHERE CXZT00 = '0'"));
+    test::commitRows(db(), S("DELETE FROM SF_PYYBDJ WHERE CXZT00 = '0'"));
     db::SaveScope save(db());
     EXPECT_FALSE(s.joinSettlement(db(), 9002, 0, 0, message, detail));
     EXPECT_EQ(message, S("番禺医保提交记录不存在或已撤消,不能收费!"));
@@ -366,10 +360,10 @@ namespace {
 // a prescription line is looked up as a drug.
 TEST_F(EmployeeSchemeTest, ItemsMappedWithoutAnInsuranceCodeAreNamed)
 {
-    writeSchemeRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (81, '番禺医保'), (3, '医保')"));
-    writeSchemeRows(db(), S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00) VALUES (1, '心电图'), (2, '血常规'), (3, '胸片')"));
-    writeSchemeRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9, '阿莫西林')"));
-    writeSchemeRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, SFYP00) VALUES "
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (81, '番禺医保'), (3, '医保')"));
+    test::commitRows(db(), S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00) VALUES (1, '心电图'), (2, '血常规'), (3, '胸片')"));
+    test::commitRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9, '阿莫西林')"));
+    test::commitRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, SFYP00) VALUES "
                             "(1, 81, 'P', '0', ' ', 'N'), (2, 81, 'P', '0', 'Y002', 'N'), (3, 3, 'P', '0', NULL, 'N'), "
                             "(9, 81, 'P', '0', NULL, 'Y')"));
     charge::FeeBill b;
@@ -400,7 +394,7 @@ TEST_F(EmployeeSchemeTest, ASubmissionWhoseBillWasStoredIsNeverWithdrawn)
     EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
     ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
     EXPECT_TRUE(s.standing());
-    writeSchemeRows(db(), S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID) VALUES (%1, 0, 1)").arg(s.ChargeBillNo));
+    test::commitRows(db(), S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID) VALUES (%1, 0, 1)").arg(s.ChargeBillNo));
     EXPECT_FALSE(s.standing());
     RecoverEmployeeSubmissions(ask, db(), 7);
     EXPECT_TRUE(test::employeeBridgeLedger(S("2005|")).isEmpty());

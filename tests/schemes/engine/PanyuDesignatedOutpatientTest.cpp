@@ -27,13 +27,6 @@ using namespace his::schemes;
 
 namespace {
 
-void writeSpecialRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
-
 const QString PanyuDesignatedId = QStringLiteral("440126195001013333");
 const qint64 SpecialPatient = 803;
 const qint64 PanyuDesignatedCashier = 7;
@@ -41,19 +34,6 @@ const qint64 PanyuDesignatedCashier = 7;
 PanyuDesignatedInsured insured()
 {
     return {PanyuDesignatedId, S("M01"), S("SP01"), S("6"), S("PY0001")};
-}
-
-ResidentLine upload(const char* name, const char* amount)
-{
-    ResidentLine l;
-    l.name = QString::fromUtf8(name);
-    l.insItemCode = S("Y01");
-    l.hospitalCode = S("H01");
-    l.invoiceItemCode = S("05");
-    l.selfPayRatio = S("0.2");
-    l.price = l.amount = QString::fromLatin1(amount);
-    l.quantity = S("1");
-    return l;
 }
 
 PanyuDesignatedInput input(const char* total, bool estimate)
@@ -71,7 +51,7 @@ PanyuDesignatedInput input(const char* total, bool estimate)
     in.today = S("20261216");
     in.now = S("10:00:00");
     in.month = S("202612");
-    in.lines = {upload("检查费", "60.00"), upload("化验费", "40.00")};
+    in.lines = {test::residentUploadLine("检查费", "60.00"), test::residentUploadLine("化验费", "40.00")};
     in.summary = S("05,100.00,20.00");
     in.preEstimate = estimate;
     return in;
@@ -101,8 +81,8 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        writeSpecialRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0')"));
-        writeSpecialRows(db(), S("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '恶性肿瘤', '1')"));
+        test::commitRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0')"));
+        test::commitRows(db(), S("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '恶性肿瘤', '1')"));
     }
     void TearDown() override
     {
@@ -256,15 +236,15 @@ TEST_F(PanyuDesignatedOutpatientTest, ARefusedReversalIsKeptAndFinishedAtTheNext
 // divide by zero is named before anything is sent.
 TEST_F(PanyuDesignatedOutpatientTest, ACabinetPackageIsUploadedAsItsParts)
 {
-    writeSpecialRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (82, '番禺居民医保')"));
-    writeSpecialRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, LSJ000, K2J000) VALUES "
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (82, '番禺居民医保')"));
+    test::commitRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPBM00, YPMC00, LSJ000, K2J000) VALUES "
                              "(500, 'P500', '感冒套餐', 30, 1), (501, 'P501', '甲药', 10, 3), (502, 'P502', '乙药', 7, 1), "
                              "(503, 'P503', '丙药', 2, 2)"));
-    writeSpecialRows(db(), S("INSERT INTO YF_YPCF00 (YFBMBH, GZBH00, YPNM00, FLAG00, SFSCYB, SL0000, LSJ000) VALUES "
+    test::commitRows(db(), S("INSERT INTO YF_YPCF00 (YFBMBH, GZBH00, YPNM00, FLAG00, SFSCYB, SL0000, LSJ000) VALUES "
                              "(210, 'G1', 500, '1', '1', 2, NULL), (210, 'G1', 501, '0', '0', 1, NULL), "
                              "(210, 'G1', 502, '0', '0', 2, 5), (210, 'G1', 503, '0', '0', 3, NULL)"));
-    writeSpecialRows(db(), S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, ZHL000) VALUES (7001, 'RX1', 500, 2)"));
-    writeSpecialRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, SFYP00, ZFBL00) VALUES "
+    test::commitRows(db(), S("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, ZHL000) VALUES (7001, 'RX1', 500, 2)"));
+    test::commitRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, SFYP00, ZFBL00) VALUES "
                              "(501, 82, 'P', '0', 'Y501 ', 'Y', 0.1), (502, 82, 'P', '0', 'Y502', 'Y', 1)"));
     charge::FeeBill b;
     b.line(0).name = S("心电图");
@@ -319,10 +299,10 @@ TEST_F(PanyuDesignatedOutpatientTest, ACabinetPackageIsUploadedAsItsParts)
     EXPECT_TRUE(rows[1].contains(S("|XMBH=Y501|YYXMBH=P501|XMMC=甲药|"))) << rows[1].toStdString();
 
     // A part factor of 0 refuses the package by name before any call.
-    writeSpecialRows(db(), S("UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 503"));
+    test::commitRows(db(), S("UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 503"));
     EXPECT_EQ(unsplittablePackage(db(), b), S("感冒套餐"));
-    writeSpecialRows(db(), S("UPDATE BM_YD0000 SET K2J000 = 2 WHERE YPNM00 = 503"));
-    writeSpecialRows(db(), S("UPDATE YF_YPCF00 SET SL0000 = 0 WHERE FLAG00 = '1'"));
+    test::commitRows(db(), S("UPDATE BM_YD0000 SET K2J000 = 2 WHERE YPNM00 = 503"));
+    test::commitRows(db(), S("UPDATE YF_YPCF00 SET SL0000 = 0 WHERE FLAG00 = '1'"));
     EXPECT_EQ(unsplittablePackage(db(), b), S("感冒套餐"));
 }
 

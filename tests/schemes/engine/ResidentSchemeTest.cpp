@@ -9,6 +9,7 @@
 #include "session/ResidentInsurance.h"
 #include "support/EngineFixtures.h"
 #include "support/ResidentBridgeStandIn.h"
+#include "support/Stations.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ using charge::Fixed4;
 
 namespace {
 
-void writeResidentRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
-
 const QString ResidentId = QStringLiteral("440126195001012222");
 
 class ResidentSchemeTest : public test::EngineDbTest {
@@ -35,7 +29,7 @@ protected:
     {
         EngineDbTest::SetUp();
         ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(ResidentId)));
-        writeResidentRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0'), "
+        test::commitRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0'), "
                                   "('M02', '慢性阻塞性肺疾病合并肺源性心脏病', '0')"));
     }
     void TearDown() override
@@ -218,7 +212,7 @@ TEST(SchemeWindowPolicies, EachWindowDiffersOnlyByItsTableEntry)
 
 TEST_F(ResidentSchemeTest, TheAccountClassesOfEachModeComeFromTheEntry)
 {
-    writeResidentRows(db(), S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (0, '现金结算', 'Y'), (1, '门诊预交金', 'Y'), "
+    test::commitRows(db(), S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (0, '现金结算', 'Y'), (1, '门诊预交金', 'Y'), "
                               "(4, '合同记账', 'Y'), (5, '单位记账', 'Y')"));
     struct Case {
         bool scheme;

@@ -26,13 +26,6 @@ using namespace his::schemes;
 
 namespace {
 
-void writeSubmissionRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
-
 const QString SubmitterId = QStringLiteral("440126195001012222");
 const qint64 SubmitPatient = 802;
 const qint64 SubmitCashier = 7;
@@ -48,19 +41,6 @@ ResidentVisitCopy residentCopy()
     v.diseaseCode = S("M01");
     v.diseaseApprovalNo = S("JS01");
     return v;
-}
-
-ResidentLine residentLine(const char* name, const char* amount)
-{
-    ResidentLine l;
-    l.name = QString::fromUtf8(name);
-    l.insItemCode = S("Y01");
-    l.hospitalCode = S("H01");
-    l.invoiceItemCode = S("05");
-    l.selfPayRatio = S("0.2");
-    l.price = l.amount = QString::fromLatin1(amount);
-    l.quantity = S("1");
-    return l;
 }
 
 ResidentSubmissionInput residentInput(std::vector<ResidentLine> lines, const char* total)
@@ -83,7 +63,7 @@ protected:
     {
         EngineDbTest::SetUp();
         ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId)));
-        writeSubmissionRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0')"));
+        test::commitRows(db(), S("INSERT INTO BM_PYJMBZ (BZDM00, BZMC00, JCXMLB) VALUES ('M01', '高血压', '0')"));
         ASSERT_TRUE(interfaces::PrepareHnBridge(ask, db()));
     }
     void TearDown() override
@@ -114,7 +94,7 @@ TEST_F(ResidentSubmissionTest, AChargeIsRegisteredUploadedSettledAndJoinedToItsS
 {
     ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
     const ResidentOutcome outcome =
-        s.submit(residentInput({residentLine("检查费", "60.00"), ResidentLine{}, residentLine("化验费", "40.00")}, "100.00"));
+        s.submit(residentInput({test::residentUploadLine("检查费", "60.00"), ResidentLine{}, test::residentUploadLine("化验费", "40.00")}, "100.00"));
     ASSERT_EQ(outcome, ResidentOutcome::Settled);
 
     const QStringList visit = ledger("2040|");
@@ -161,7 +141,7 @@ TEST_F(ResidentSubmissionTest, AChargeIsRegisteredUploadedSettledAndJoinedToItsS
     EXPECT_EQ(w.money(u"SBZFJE"), Money::fromYuan(70));
     EXPECT_EQ(w.money(u"GRZFJE1"), Money::fromYuan(30));
 
-    writeSubmissionRows(db(), S("INSERT INTO SF_JZB000 (JZDH00, HJJE00, ZFJE00, JZJE00) VALUES (9101, 100, 100, 0)"));
+    test::commitRows(db(), S("INSERT INTO SF_JZB000 (JZDH00, HJJE00, ZFJE00, JZJE00) VALUES (9101, 100, 100, 0)"));
     QString message, detail;
     {
         db::SaveScope save(db());
@@ -216,12 +196,12 @@ TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) + QString::fromUtf8(c.script)));
-        writeSubmissionRows(db(), S("DELETE FROM SF_PYJMYB"));
+        test::commitRows(db(), S("DELETE FROM SF_PYJMYB"));
         ask.clear();
         for (size_t i = 0; i < c.told.size(); ++i)
             ask.answer(Answer::Ok);
         ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
-        EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "60.00"), residentLine("化验费", "40.00")}, "100.00")), c.outcome)
+        EXPECT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "60.00"), test::residentUploadLine("化验费", "40.00")}, "100.00")), c.outcome)
             << c.what;
         std::vector<QString> told;
         for (const auto& shown : ask.shown())
@@ -246,7 +226,7 @@ TEST_F(ResidentSubmissionTest, AFailedLocalRecordReversesAndStoresNothing)
     renameColumn("ZFYY", "ZFYY_AWAY");
     ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
     ask.answer(Answer::Ok).answer(Answer::Ok);
-    const ResidentOutcome outcome = s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00"));
+    const ResidentOutcome outcome = s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00"));
     renameColumn("ZFYY_AWAY", "ZFYY");
     EXPECT_EQ(outcome, ResidentOutcome::Reversed);
     ASSERT_EQ(ask.shown().size(), 2u);
@@ -262,7 +242,7 @@ TEST_F(ResidentSubmissionTest, AFailedLocalRecordReversesAndStoresNothing)
 TEST_F(ResidentSubmissionTest, ADeclinedSettlementIsReversedAndItsRowDeleted)
 {
     ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
-    ASSERT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Settled);
+    ASSERT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Settled);
     EXPECT_TRUE(s.standing());
     ask.answer(Answer::Ok);
     EXPECT_TRUE(s.reverse());
@@ -273,7 +253,7 @@ TEST_F(ResidentSubmissionTest, ADeclinedSettlementIsReversedAndItsRowDeleted)
 
     test::scriptResidentBridge(test::residentPersonScript(SubmitterId) + S("[FN:3001]\nMode=refuse\nMSG=x\n"));
     ask.answer(Answer::Ok).answer(Answer::Ok);
-    EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Reversed);
+    EXPECT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Reversed);
     EXPECT_EQ(ledger("2005|").last().section(u'|', -4, -3), S("JZJLH=JZ1002|JSYWH="));
 }
 
@@ -296,7 +276,7 @@ TEST_F(ResidentSubmissionTest, AnErrorInsideTheReversalIsShownAsSuchAndLeavesThe
     for (int i = 0; i < 3; ++i)
         failing.answer(Answer::Ok);
     ResidentSubmission s(db(), failing, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
-    EXPECT_EQ(s.submit(residentInput({residentLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Stranded);
+    EXPECT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Stranded);
     ASSERT_EQ(failing.shown().size(), 3u);
     EXPECT_EQ(failing.last().caption, S("错误"));
     EXPECT_EQ(failing.last().text, S("取消结算时出错连接已断开"));
@@ -319,7 +299,7 @@ TEST_F(ResidentSubmissionTest, AnErrorInsideTheReversalIsShownAsSuchAndLeavesThe
 // another cashier's.
 TEST_F(ResidentSubmissionTest, TheNextLoginReversesWhatWasLeftAndReportsWhatIsUnknown)
 {
-    writeSubmissionRows(db(), S("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PJZJLH, PJSYWH, CXZT00, SKR000) VALUES "
+    test::commitRows(db(), S("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PJZJLH, PJSYWH, CXZT00, SKR000) VALUES "
                                 "(802, 'A', 0, '501', 'JZ501', 'JS501', '0', 7), (802, 'B', 0, '502', 'JZ502', NULL, '9', 7), "
                                 "(802, 'C', 0, '503', NULL, NULL, '9', 7), (802, 'D', 9301, '504', 'JZ504', 'JS504', '1', 7), "
                                 "(802, 'E', 0, '505', 'JZ505', 'JS505', '0', 8)"));
@@ -445,7 +425,7 @@ TEST(ResidentKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     test::ScriptedAnswers ask;
     ASSERT_TRUE(interfaces::PrepareHnBridge(ask, *c));
     ResidentSubmission s(*c, ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
-    const ResidentSubmissionInput in = residentInput({residentLine("检查费", "100.00")}, "100.00");
+    const ResidentSubmissionInput in = residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00");
     if (mode == u"bridge") {
         // The process ends inside 2004, right after the centre settled.
         QFile early(readyFile);
@@ -479,7 +459,7 @@ TEST_F(ResidentSubmissionTest, AWorkstationKilledAfterTheSettlementHasItReversed
         const bool inside = QByteArray(mode) == "bridge";
         ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) +
                                                 (inside ? S("[FN:2004]\nMode=kill\n") : QString())));
-        writeSubmissionRows(db(), S("DELETE FROM SF_PYJMYB"));
+        test::commitRows(db(), S("DELETE FROM SF_PYJMYB"));
         qputenv(ResKillFolderEnv, workstation::folder().toUtf8());
         qputenv(ResKillModeEnv, mode);
         test::ChildStation child("ResidentKillChild.*", ResKillReadyEnv, ResKillDatabaseEnv);

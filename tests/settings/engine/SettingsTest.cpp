@@ -40,22 +40,15 @@ const char* StockTakingDatabaseEnv = "HIS_STOCKTAKING_DATABASE";
 const qint64 Clerk = 5101;     // an operator without the tools right
 const qint64 Admin = 0;        // operator 0 holds every action
 
-void writeSettingsRows(db::Connection& c, const QString& sql)
-{
-    db::SaveScope save(c);
-    save.exec(sql);
-    save.commit();
-}
-
 class SettingsTest : public test::EngineDbTest {
 protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        writeSettingsRows(db(), S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00) VALUES (5101, '5101', '王丽'), (0, '0', '管理员')"));
-        writeSettingsRows(db(), S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('GHYXTS', '2'), ('SF_DYYBFP', '1'), "
+        test::commitRows(db(), S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00) VALUES (5101, '5101', '王丽'), (0, '0', '管理员')"));
+        test::commitRows(db(), S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('GHYXTS', '2'), ('SF_DYYBFP', '1'), "
                                   "('SF_FPWidth', '179'), ('SF_FPHeigh', '97.1')"));
-        writeSettingsRows(db(), S("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC) VALUES ('4', '4TOOL', 'Action_Help_tool', '辅助工具...')"));
+        test::commitRows(db(), S("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC) VALUES ('4', '4TOOL', 'Action_Help_tool', '辅助工具...')"));
     }
     QString operatorValue(qint64 op, const char* name)
     {
@@ -358,8 +351,8 @@ TEST_F(DictionaryTest, FeeClassesAreAddedChangedAndDeleted)
 
 TEST_F(DictionaryTest, DuplicatesRowsInUseAndBadFlagsAreRefused)
 {
-    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFDYFP) VALUES (1, '自费', 'Y'), (2, '医保', 'N')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (7001, '张三', 2)"));
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFDYFP) VALUES (1, '自费', 'Y'), (2, '医保', 'N')"));
+    test::commitRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00, FBBH00) VALUES (7001, '张三', 2)"));
     DictionaryEditor e(db(), *FindDictionaryDef(S("TfrmMZSF_BRFB00")));
     e.reload(0);
     // A duplicate name, added or edited onto another row.
@@ -398,8 +391,8 @@ TEST_F(DictionaryTest, DuplicatesRowsInUseAndBadFlagsAreRefused)
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_BRJFLB")).toInt(), 0);
 
     // A receipt type is in use once a book of it was issued.
-    writeSettingsRows(db(), S("INSERT INTO BM_PJLXB0 (PLBH00, PLMC00) VALUES ('1', '发票'), ('9', '临时')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_PJLYQK (PJLYID, PJLXBM) VALUES (1, '1')"));
+    test::commitRows(db(), S("INSERT INTO BM_PJLXB0 (PLBH00, PLMC00) VALUES ('1', '发票'), ('9', '临时')"));
+    test::commitRows(db(), S("INSERT INTO BM_PJLYQK (PJLYID, PJLXBM) VALUES (1, '1')"));
     DictionaryEditor types(db(), *FindDictionaryDef(S("TfrmMZSF_PJLX00")));
     types.reload(0);
     ASSERT_EQ(types.rows()[0].str(u"PLBH00"), S("1"));
@@ -414,7 +407,7 @@ TEST_F(DictionaryTest, DuplicatesRowsInUseAndBadFlagsAreRefused)
 // Down in the panel after a change asks once; after No the list moves on without saving.
 TEST_F(DictionaryTest, AnUnsavedChangeIsOfferedBeforeTheRowMoves)
 {
-    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFDYFP) VALUES (1, '自费', 'Y'), (2, '医保', 'N')"));
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00, SFDYFP) VALUES (1, '自费', 'Y'), (2, '医保', 'N')"));
     DictionaryEditor e(db(), *FindDictionaryDef(S("TfrmMZSF_BRFB00")));
     e.reload(0);
     e.beforeRowMove(ask, e.valuesOf(0));   // nothing changed: no question
@@ -437,9 +430,9 @@ class ChangeLogTest : public SettingsTest {};
 // A fee-class change through the change procedure is logged and listed for its day.
 TEST_F(ChangeLogTest, AFeeClassChangeIsListedForItsDay)
 {
-    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (3, '医保')"));
-    writeSettingsRows(db(), S("INSERT INTO IC_YBBRLB (YBLB00, YBMC00, YBZXLB, FBBH00) VALUES ('31', '市职工医保', '3', 3)"));
-    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (7002, 'BL7002', '李四', '男', 1)"));
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (3, '医保')"));
+    test::commitRows(db(), S("INSERT INTO IC_YBBRLB (YBLB00, YBMC00, YBZXLB, FBBH00) VALUES ('31', '市职工医保', '3', 3)"));
+    test::commitRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES (7002, 'BL7002', '李四', '男', 1)"));
     {
         db::SaveScope save(db());
         db::StoredProc proc(db(), S("SP_SF_BRFB00_EDIT00"));
@@ -466,12 +459,12 @@ TEST_F(ChangeLogTest, AFeeClassChangeIsListedForItsDay)
 // and the operator; a save that keeps the class logs nothing.
 TEST_F(ChangeLogTest, EveryRoutineThatChangesAFeeClassLogsIt)
 {
-    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (5, '记账'), (6, '公费学生')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC) VALUES (1, '预交金')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00) VALUES (71, 'D71', '某单位', 'Y')"));
-    writeSettingsRows(db(), S("INSERT INTO IC_YHXX00 (ICKH00, ZT0000) VALUES ('C7104', '0')"));
-    writeSettingsRows(db(), S("UPDATE BM_YGBM00 SET BRID00 = 7104 WHERE YGBH00 = 5101"));
-    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES "
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (5, '记账'), (6, '公费学生')"));
+    test::commitRows(db(), S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC) VALUES (1, '预交金')"));
+    test::commitRows(db(), S("INSERT INTO BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00) VALUES (71, 'D71', '某单位', 'Y')"));
+    test::commitRows(db(), S("INSERT INTO IC_YHXX00 (ICKH00, ZT0000) VALUES ('C7104', '0')"));
+    test::commitRows(db(), S("UPDATE BM_YGBM00 SET BRID00 = 7104 WHERE YGBH00 = 5101"));
+    test::commitRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) VALUES "
                               "(7101, 'BL7101', '甲', '男', 1), (7102, 'BL7102', '乙', '女', 1), (7103, 'BL7103', '丙', '男', 1), "
                               "(7104, 'BL7104', '丁', '女', 1), (7105, 'BL7105', '戊', '男', 5)"));
     const auto call = [&](const char* name, std::initializer_list<std::pair<const char*, db::Value>> values) {
@@ -542,12 +535,12 @@ TEST_F(ChangeLogTest, EveryRoutineThatChangesAFeeClassLogsIt)
 // as typed, the period may be given backwards, and a table not in the list shows an empty name.
 TEST_F(ChangeLogTest, TheOperationLogIsFilteredByTheTypedValuesAsGiven)
 {
-    writeSettingsRows(db(), S("INSERT INTO XT_XTCZRZ (CZID00, CZTABLE, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00) VALUES "
+    test::commitRows(db(), S("INSERT INTO XT_XTCZRZ (CZID00, CZTABLE, CZLX00, CZRYBM, CZNR00, DATAID, CZRQ00, CZSJ00) VALUES "
                               "(1, 'BM_BRXXB0', 1, 5101, '改姓名 O''Neil 100%', NULL, '20261214', '08:00:00'), "
                               "(2, 'BMXBRXXB0', 0, 5101, '其它表', NULL, '20261214', '09:00:00'), "
                               "(3, 'IC_YHXX00', 3, 5101, '换卡', 7003, '20261214', '10:00:00'), "
                               "(4, 'BM_BRXXB0', 2, 5101, '删除', NULL, '20261212', '10:00:00')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00) VALUES (7003, 'BL7003', '赵六')"));
+    test::commitRows(db(), S("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00) VALUES (7003, 'BL7003', '赵六')"));
     OperationLogQuery q;
     q.first = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59));
     q.second = QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0));
@@ -579,11 +572,11 @@ class CatalogueTest : public SettingsTest {};
 
 TEST_F(CatalogueTest, FeeClassOneIsNeverListedAndBlanksDoNotNarrow)
 {
-    writeSettingsRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (3, '医保'), (4, '公医')"));
-    writeSettingsRows(db(), S("INSERT INTO IC_YBBRLB (YBLB00, YBMC00, YBZXLB, FBBH00) VALUES ('31', '市职工医保', '3', 3), "
+    test::commitRows(db(), S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (3, '医保'), (4, '公医')"));
+    test::commitRows(db(), S("INSERT INTO IC_YBBRLB (YBLB00, YBMC00, YBZXLB, FBBH00) VALUES ('31', '市职工医保', '3', 3), "
                               "('32', '市居民医保', '4', 3), ('11', '自费类', '1', 1)"));
-    writeSettingsRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, PYSM00) VALUES (9001, '阿莫西林', 'AMXL')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYP00, ZFBL00, XMJE00) VALUES "
+    test::commitRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, PYSM00) VALUES (9001, '阿莫西林', 'AMXL')"));
+    test::commitRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYP00, ZFBL00, XMJE00) VALUES "
                               "(9001, 3, '3', '31', 'Y', 0.1, 12.5), (9001, 3, '4', '32', 'Y', 0.2, 12.5), "
                               "(9001, 1, '1', '11', 'Y', 1, 12.5)"));
     const db::ResultSet classes = CatalogueFeeClasses(db());
@@ -608,12 +601,12 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        writeSettingsRows(db(), S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '西药房', '2', '1'), (602, '中药房', '2', '1')"));
-        writeSettingsRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, YPBM00) VALUES (9001, '阿莫西林胶囊', '0.25g*24', 'YP001'), "
+        test::commitRows(db(), S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (601, '西药房', '2', '1'), (602, '中药房', '2', '1')"));
+        test::commitRows(db(), S("INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPGG00, YPBM00) VALUES (9001, '阿莫西林胶囊', '0.25g*24', 'YP001'), "
                                   "(9002, '维生素C片', NULL, 'YP002')"));
-        writeSettingsRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYP00, YBXMBH, YBFPMC, SFYBXM) VALUES "
+        test::commitRows(db(), S("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, SFYP00, YBXMBH, YBFPMC, SFYBXM) VALUES "
                                   "(9001, 3, '3', '31', 'Y', 'X001', '西药费', 'Y')"));
-        writeSettingsRows(db(), S("INSERT INTO YF_YPPD00 (PDID00, PDRQ00, YFBMBH, YPNM00, PDDW00, YPLSJ0, PDSL00, KCSL00, BZ0000) VALUES "
+        test::commitRows(db(), S("INSERT INTO YF_YPPD00 (PDID00, PDRQ00, YFBMBH, YPNM00, PDDW00, YPLSJ0, PDSL00, KCSL00, BZ0000) VALUES "
                                   "(1, '20261214', 601, 9001, '盒', 12.5, 10, 9.5, '盘亏\r\n半盒'), "
                                   "(2, '20261214', 602, 9002, '瓶', 3, 20, 20, NULL), "
                                   "(3, '20261213', 601, 9002, '瓶', 3, 5, 5, NULL)"));
@@ -759,8 +752,8 @@ class ExchangeLogTest : public SettingsTest {};
 // A card finds its active holder's rows only; an inactive card finds none; the moments bound both ends.
 TEST_F(ExchangeLogTest, TheLogIsReadByPeriodCardNameAndNumber)
 {
-    writeSettingsRows(db(), S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C1', 7101, '1'), ('C2', 7102, '2')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_YBJKRZ (ID0000, BRID00, GHH000, BRXM00, CZRQ00, CZSJ00) VALUES "
+    test::commitRows(db(), S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('C1', 7101, '1'), ('C2', 7102, '2')"));
+    test::commitRows(db(), S("INSERT INTO BM_YBJKRZ (ID0000, BRID00, GHH000, BRXM00, CZRQ00, CZSJ00) VALUES "
                               "(1, '7101', 'G1', '甲', '20261214', '08:00:00'), (2, '7102', 'G2', '乙', '20261214', '09:00:00'), "
                               "(3, '7101', 'G3', '甲', '20261214', '23:59:59'), (4, '7101', 'G4', '甲', '20261215', '00:00:00')"));
     ExchangeLogQuery q{QDateTime(QDate(2026, 12, 14), QTime(0, 0)), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)), {}, {}, {}};
@@ -843,8 +836,8 @@ class DepartmentClassTest : public SettingsTest {};
 // stored once.
 TEST_F(DepartmentClassTest, ADepartmentTypedButNotPickedIsRefused)
 {
-    writeSettingsRows(db(), S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (205, '中医科', '1', '1')"));
-    writeSettingsRows(db(), S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, SFYX00) VALUES (1, '普通', 'Y'), (2, '专家', 'Y')"));
+    test::commitRows(db(), S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FLAG00) VALUES (205, '中医科', '1', '1')"));
+    test::commitRows(db(), S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00, SFYX00) VALUES (1, '普通', 'Y'), (2, '专家', 'Y')"));
     DepartmentClasses m(db());
     m.reload(0);
     ASSERT_EQ(m.classes().size(), 2);
