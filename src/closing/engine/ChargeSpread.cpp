@@ -75,12 +75,7 @@ ReportDescription makeChargeSpread()
     payClass.parameter = S("AS_TJLB00");
     const QStringList texts = spreadClassTexts(false);
     payClass.entries = {{texts[0], S("0")}, {texts[1], S("1")}, {texts[2], S("2")}};
-    FilterDef feeClass;
-    feeClass.objectName = S("EC_BRFB");
-    feeClass.label = S("费别");
-    feeClass.parameter = S("AS_BRFB00");
-    feeClass.entries = {{S("全部病人"), S("-1")}};
-    feeClass.listSql = S("select FBMC00, FBBH00 from BM_BRFBB0 order by FBBH00");
+    FilterDef feeClass = feeClassFilter(S("EC_BRFB"), S("费别"), S("AS_BRFB00"), S("全部病人"));
     feeClass.watched = false;
     FilterDef department = departmentFilter(S("edZXKSMC"), S("as_KSMC00"));
     department.listSql = S("select BMMC00 from BM_BMBM00 order by BMBH00");

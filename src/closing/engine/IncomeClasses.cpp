@@ -70,12 +70,7 @@ ReportDescription makePatientClass()
     d.procedure = S("SP_SF_MZBRLBSRTJB");
     d.numberedPrefix.clear();
     d.variant = patientClassVariant;
-    FilterDef feeClass;
-    feeClass.objectName = S("exbBRFB");
-    feeClass.label = S("病人费别");
-    feeClass.parameter = S("AD_FBBH00");
-    feeClass.entries = {{S("所有"), S("-1")}};
-    feeClass.listSql = S("select FBMC00, FBBH00 from BM_BRFBB0 order by FBBH00");
+    FilterDef feeClass = feeClassFilter(S("exbBRFB"), S("病人费别"), S("AD_FBBH00"), S("所有"));
     FilterDef patientClass;
     patientClass.objectName = S("exbBRLB");
     patientClass.label = S("病人类别");

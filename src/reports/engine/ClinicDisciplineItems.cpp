@@ -77,12 +77,7 @@ ReportDescription makeSpecialtyItems()
     specialty.parameter = S("AS_GHZKBH");
     specialty.entries = {{S("所有专科"), S("-1")}};
     specialty.listSql = S("select TRIM(ZKMC00), TRIM(CAST(ZKBM00 AS TEXT)) from BM_ZKMC00 order by ZKBM00");
-    FilterDef feeClass;
-    feeClass.objectName = S("edFBMC00");
-    feeClass.label = S("费别");
-    feeClass.parameter = S("AS_FBBH00");
-    feeClass.entries = {{S("所有病人"), S("-1")}};
-    feeClass.listSql = S("select TRIM(FBMC00), TRIM(CAST(FBBH00 AS TEXT)) from BM_BRFBB0");
+    FilterDef feeClass = feeClassFilter(S("edFBMC00"), S("费别"), S("AS_FBBH00"), S("所有病人"));
     FilterDef itemClass;
     itemClass.objectName = S("edXMLB");
     itemClass.label = S("项目类别");

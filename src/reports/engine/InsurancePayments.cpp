@@ -28,20 +28,11 @@ QString paymentConditions(const char* typeTable, const QDate& from, const QDate&
 
 ReportDescription makeInsurancePayments()
 {
-    ReportDescription d;
-    d.className = S("TfrmZYSF_YBLBTJ");
-    d.objectName = S("frmZYSF_YBLBTJ");
-    d.caption = S("医保支付情况查询");
-    d.failureText = d.caption;
-    d.scratchTables.clear();
-    d.numberedPrefix.clear();
-    d.variant = [](db::Connection&, const ReportInputs& in) {
-        ReportVariant v;
-        v.failureText = S("医保支付情况查询");
-        v.numbered = false;
-        v.resultSql = insurancePaymentQuery(in.fromDate, in.toDate, in.text(S("edTJLB00")), in.text(S("edZFFSMC")), v.resultBinds);
-        return v;
-    };
+    ReportDescription d = queryReport(S("TfrmZYSF_YBLBTJ"), S("frmZYSF_YBLBTJ"), S("医保支付情况查询"),
+                                      [](const ReportInputs& in, QHash<QString, QString>& binds) {
+                                          return insurancePaymentQuery(in.fromDate, in.toDate, in.text(S("edTJLB00")),
+                                                                       in.text(S("edZFFSMC")), binds);
+                                      });
     // Widths from the designed pixels, at about six pixels a character.
     d.columns = {{S("YBMC00"), S("医保类别"), 13}, {S("DJH000"), S("单据号"), 8},    {S("JFRQ00"), S("交费日期"), 10},
                  {S("JFSJ00"), S("交费时间"), 10}, {S("YBKH00"), S("医保卡号"), 16}, {S("BRXM00"), S("姓名"), 8},

@@ -224,20 +224,10 @@ QString declarationDates(const ReportInputs& in)
 
 ReportDescription makeDeclarationSummary()
 {
-    ReportDescription d;
-    d.className = S("TfrmMZSF_SHEYB0_BB0000");
-    d.objectName = S("frmMZSF_SHEYB0_BB0000");
-    d.caption = S("省医保门诊医疗费汇总申报表");
-    d.failureText = d.caption;
-    d.scratchTables.clear();
-    d.numberedPrefix.clear();
-    d.variant = [](db::Connection&, const ReportInputs& in) {
-        ReportVariant v;
-        v.failureText = S("省医保门诊医疗费汇总申报表");
-        v.numbered = false;
-        v.resultSql = declarationSummaryQuery(in.fromDate, in.toDate, v.resultBinds);
-        return v;
-    };
+    ReportDescription d = queryReport(S("TfrmMZSF_SHEYB0_BB0000"), S("frmMZSF_SHEYB0_BB0000"), S("省医保门诊医疗费汇总申报表"),
+                                      [](const ReportInputs& in, QHash<QString, QString>& binds) {
+                                          return declarationSummaryQuery(in.fromDate, in.toDate, binds);
+                                      });
     d.columns = {{S("BRID00"), {}, 0, true}, {S("BRXM00"), S("病人姓名"), 17}, {S("SL"), S("门诊人次"), 16, false, true},
                  {S("JE"), S("门诊费用总金额"), 21}, {S("ZHZF"), S("个人账户支付金额"), 22}};
     d.periodTimes = false;

@@ -91,12 +91,7 @@ ReportDescription makeOutpatientIncome()
     branch.label = S("医 院 简 称");
     branch.entries = {{QString(), S("0")}};
     branch.listSql = S("select YYJC00 from XT_YYXX00");
-    FilterDef feeClass;
-    feeClass.objectName = S("EX_FB");
-    feeClass.label = S("费别：");
-    feeClass.parameter = S("AS_FBBH00");
-    feeClass.entries = {{S("所有费别"), S("-1")}};
-    feeClass.listSql = S("select FBMC00, FBBH00 from BM_BRFBB0");
+    FilterDef feeClass = feeClassFilter(S("EX_FB"), S("费别："), S("AS_FBBH00"), S("所有费别"));
     feeClass.watched = false;
     FilterDef feeKind;
     feeKind.kind = FilterKind::Radio;

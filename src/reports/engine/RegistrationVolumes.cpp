@@ -203,27 +203,21 @@ ReportDescription makeByDoctor()
 
 // Registrations per registering department of self-paying (fee class 1) and insured (3) patients,
 // as the registration list view nets them.
+QString byFeeClassQuery(const ReportInputs& in, QHash<QString, QString>& binds)
+{
+    const tables::Fragment period = tables::HandIns::within({in.fromDate.toString(S("yyyyMMdd")), in.fromTime.toString(S("HH:mm:ss")),
+                                                             in.toDate.toString(S("yyyyMMdd")), in.toTime.toString(S("HH:mm:ss"))},
+                                                            S("CZRQ00"), S("CZSJ00"), S("fb"));
+    for (const auto& [name, value] : period.params)
+        binds.insert(name, value.toString());
+    return S("SELECT GHKSMC AS BMMC00, SUM(CASE WHEN FBBH00 = 1 THEN GHCS00 ELSE 0 END) AS NUM1, "
+             "SUM(CASE WHEN FBBH00 = 3 THEN GHCS00 ELSE 0 END) AS NUM2 FROM VW_SF_GHLSXX WHERE ")
+           + period.sql + S(" GROUP BY GHKSMC ORDER BY GHKSMC");
+}
+
 ReportDescription makeByFeeClass()
 {
-    ReportDescription d;
-    d.className = S("TFrmMZSF_BB_ksghstj");
-    d.objectName = S("FrmMZSF_BB_ksghstj");
-    d.caption = S("科室挂号数统计");
-    d.numberedPrefix.clear();
-    d.scratchTables.clear();
-    d.variant = [](db::Connection&, const ReportInputs& in) {
-        ReportVariant v;
-        v.numbered = false;
-        const tables::Fragment period = tables::HandIns::within({in.fromDate.toString(S("yyyyMMdd")), in.fromTime.toString(S("HH:mm:ss")),
-                                                                 in.toDate.toString(S("yyyyMMdd")), in.toTime.toString(S("HH:mm:ss"))},
-                                                                S("CZRQ00"), S("CZSJ00"), S("fb"));
-        v.resultSql = S("SELECT GHKSMC AS BMMC00, SUM(CASE WHEN FBBH00 = 1 THEN GHCS00 ELSE 0 END) AS NUM1, "
-                        "SUM(CASE WHEN FBBH00 = 3 THEN GHCS00 ELSE 0 END) AS NUM2 FROM VW_SF_GHLSXX WHERE ")
-                      + period.sql + S(" GROUP BY GHKSMC ORDER BY GHKSMC");
-        for (const auto& [name, value] : period.params)
-            v.resultBinds.insert(name, value.toString());
-        return v;
-    };
+    ReportDescription d = queryReport(S("TFrmMZSF_BB_ksghstj"), S("FrmMZSF_BB_ksghstj"), S("科室挂号数统计"), byFeeClassQuery);
     d.columns = {{S("BMMC00"), S("科室名称")}, {S("NUM1"), S("自费病人")}, {S("NUM2"), S("医保病人")}};
     d.adjustColumns = showCountsPlain;
     d.periodLabel = S("挂号时间");

@@ -30,6 +30,17 @@ FilterDef departmentFilter(const QString& objectName, const QString& parameter)
     return f;
 }
 
+FilterDef feeClassFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& allText)
+{
+    FilterDef f;
+    f.objectName = objectName;
+    f.label = label;
+    f.parameter = parameter;
+    f.entries = {{allText, S("-1")}};
+    f.listSql = S("select TRIM(FBMC00), TRIM(CAST(FBBH00 AS TEXT)) from BM_BRFBB0 order by FBBH00");
+    return f;
+}
+
 FilterDef cashierFilter()
 {
     FilterDef f;
@@ -57,6 +68,26 @@ QString periodLine(const ReportInputs& in)
 QString signatureFooter(const QString& operatorName, const QDate& today)
 {
     return S("审核人:_________    制表人: ") + operatorName + S("   制表时间:") + today.toString(S("yyyy-MM-dd"));
+}
+
+ReportDescription queryReport(const QString& className, const QString& objectName, const QString& caption,
+                              std::function<QString(const ReportInputs&, QHash<QString, QString>& binds)> query)
+{
+    ReportDescription d;
+    d.className = className;
+    d.objectName = objectName;
+    d.caption = caption;
+    d.failureText = caption;
+    d.scratchTables.clear();
+    d.numberedPrefix.clear();
+    d.variant = [caption, query = std::move(query)](db::Connection&, const ReportInputs& in) {
+        ReportVariant v;
+        v.failureText = caption;
+        v.numbered = false;
+        v.resultSql = query(in, v.resultBinds);
+        return v;
+    };
+    return d;
 }
 
 } // namespace his::reports

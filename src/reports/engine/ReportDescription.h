@@ -56,6 +56,8 @@ struct FilterDef {
 // ("所有科室", then the departments that take income).
 FilterDef branchFilter(const QString& objectName = QStringLiteral("edYYJC00"), const QString& parameter = QStringLiteral("AS_YYID00"));
 FilterDef departmentFilter(const QString& objectName, const QString& parameter = QStringLiteral("AS_KSMC00"));
+// The patients' fee classes (BM_BRFBB0, by number) after an entry for all of them ("-1").
+FilterDef feeClassFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& allText);
 // The cashier typed or chosen by name ("收费员", edCZY000; blank: every cashier); no procedure input.
 FilterDef cashierFilter();
 
@@ -212,5 +214,10 @@ QString branchTitlePart(const ReportInputs& in, const QString& branchFilterName 
 QString periodLine(const ReportInputs& in);
 // "审核人:_________    制表人: " + operator + "   制表时间:" + today.
 QString signatureFooter(const QString& operatorName, const QDate& today);
+
+// A report read by one select of its own (no procedure, no scratch rows, no numbered columns):
+// `query` writes the select and its binds from the inputs; a failure is told under the caption.
+ReportDescription queryReport(const QString& className, const QString& objectName, const QString& caption,
+                              std::function<QString(const ReportInputs&, QHash<QString, QString>& binds)> query);
 
 } // namespace his::reports
