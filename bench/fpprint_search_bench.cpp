@@ -1,6 +1,7 @@
 // The invoice reprint list (SearchInvoices) by card, record number and registration number over a
 // month of invoices (600 a day, 6,000 patients), on SQLite and on PostgreSQL. Run with
 // scripts/bench; the target is a median under 100 ms.
+#include "BenchTimings.h"
 #include "receipts/engine/FPPrintReprint.h"
 #include "support/TestDatabase.h"
 
@@ -27,13 +28,7 @@ void seed(test::TestDatabase& tdb)
     tdb.reset();
     auto c = tdb.connect();
     db::SaveScope save(*c);
-    for (int p = 1; p <= Patients; ++p) {
-        c->exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) VALUES (:id, :bl, :xm, 1)"),
-                {{QStringLiteral("id"), p}, {QStringLiteral("bl"), recordNo(p)},
-                 {QStringLiteral("xm"), QStringLiteral("病人%1").arg(p)}});
-        c->exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES (:k, :id, '1')"),
-                {{QStringLiteral("k"), QStringLiteral("K%1").arg(p)}, {QStringLiteral("id"), p}});
-    }
+    bench::seedPatientsWithCards(*c, Patients, 1, recordNo);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> patient(1, Patients);
     qint64 id = 0;
@@ -64,10 +59,8 @@ void run(const char* label, test::TestDatabase& tdb)
     std::uniform_int_distribution<int> patient(1, Patients);
     std::uniform_int_distribution<qint64> visit(1, qint64(Days) * PerDay);
     const char* kinds[] = {"card", "record", "registration"};
-    for (int k = 0; k < 3; ++k) {
-        std::vector<double> ms;
-        size_t rows = 0;
-        for (int i = 0; i < 200; ++i) {
+    for (int k = 0; k < 3; ++k)
+        bench::printTimings(QStringLiteral("%1, by %2").arg(QString::fromLatin1(label), QString::fromLatin1(kinds[k])), 200, [&] {
             receipts::InvoiceSearch s;
             s.from = First;
             s.to = First.addDays(Days - 1);
@@ -77,14 +70,8 @@ void run(const char* label, test::TestDatabase& tdb)
                 s.recordNo = recordNo(patient(rng));
             else
                 s.registrationNo = regNo(visit(rng));
-            const auto start = std::chrono::steady_clock::now();
-            rows += receipts::SearchInvoices(*c, s).size();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(ms.begin(), ms.end());
-        std::printf("%s, by %s: median %.3f ms, p95 %.3f ms (%.1f rows each)\n", label, kinds[k], ms[ms.size() / 2],
-                    ms[ms.size() * 95 / 100], double(rows) / 200);
-    }
+            return size_t(receipts::SearchInvoices(*c, s).size());
+        });
 }
 
 } // namespace
@@ -92,16 +79,6 @@ void run(const char* label, test::TestDatabase& tdb)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    test::TestDatabase sqlite(db::Backend::Sqlite, QStringLiteral("f"));
-    seed(sqlite);
-    run("sqlite", sqlite);
-    if (test::PgServer::fromEnvironment()) {
-        test::TestDatabase pg(db::Backend::Postgres, QStringLiteral("f"));
-        seed(pg);
-        pg.owner().execStandalone(QStringLiteral("ANALYZE"));
-        run("postgres", pg);
-    } else {
-        std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
-    }
+    bench::onBothDatabases(QStringLiteral("f"), seed, run);
     return 0;
 }

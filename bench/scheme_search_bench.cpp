@@ -3,6 +3,7 @@
 // prescription), by card and by a day's registration-number prefix, in charge mode with expired
 // registrations shown, on SQLite and on PostgreSQL. Run with scripts/bench; the target is a
 // median under 300 ms.
+#include "BenchTimings.h"
 #include "schemes/engine/SchemeVisitSearch.h"
 #include "support/TestDatabase.h"
 
@@ -31,13 +32,7 @@ void seed(test::TestDatabase& tdb)
     db::SaveScope save(*c);
     c->exec(QStringLiteral("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '番禺医保')"));
     c->exec(QStringLiteral("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00) VALUES (1, '普通')"));
-    for (int p = 1; p <= Patients; ++p) {
-        c->exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) VALUES (:id, :bl, :xm, 3)"),
-                {{QStringLiteral("id"), p}, {QStringLiteral("bl"), QStringLiteral("BL%1").arg(p)},
-                 {QStringLiteral("xm"), QStringLiteral("病人%1").arg(p)}});
-        c->exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES (:k, :id, '1')"),
-                {{QStringLiteral("k"), QStringLiteral("K%1").arg(p)}, {QStringLiteral("id"), p}});
-    }
+    bench::seedPatientsWithCards(*c, Patients, 3, [](int p) { return QStringLiteral("BL%1").arg(p); });
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> patient(1, Patients);
     qint64 id = 0;
@@ -69,10 +64,8 @@ void run(const char* label, test::TestDatabase& tdb)
     std::uniform_int_distribution<int> day(0, Days - 1);
     const QDateTime now(First.addDays(Days - 1), QTime(10, 0));
     const char* kinds[] = {"card", "day prefix"};
-    for (int k = 0; k < 2; ++k) {
-        std::vector<double> ms;
-        size_t rows = 0;
-        for (int i = 0; i < 50; ++i) {
+    for (int k = 0; k < 2; ++k)
+        bench::printTimings(QStringLiteral("%1, by %2").arg(QString::fromLatin1(label), QString::fromLatin1(kinds[k])), 50, [&] {
             schemes::SchemeSearchKey key;
             key.from = First;
             key.to = First.addDays(Days - 1);
@@ -83,16 +76,9 @@ void run(const char* label, test::TestDatabase& tdb)
                 key.cardNo = QStringLiteral("K%1").arg(patient(rng));
             else
                 key.registrationNo = First.addDays(day(rng)).toString(QStringLiteral("yyyyMMdd"));
-            const auto start = std::chrono::steady_clock::now();
             const db::ResultSet listed = schemes::searchSchemeVisits(*c, key, now);
-            const auto colours = schemes::schemeListColours(listed, schemes::SchemeListColours::Panyu, true);
-            rows += colours.size();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(ms.begin(), ms.end());
-        std::printf("%s, by %s: median %.3f ms, p95 %.3f ms (%.1f rows each)\n", label, kinds[k], ms[ms.size() / 2],
-                    ms[ms.size() * 95 / 100], double(rows) / 50);
-    }
+            return schemes::schemeListColours(listed, schemes::SchemeListColours::Panyu, true).size();
+        });
 }
 
 } // namespace
@@ -101,16 +87,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("cores: %d\n", QThread::idealThreadCount());
-    test::TestDatabase sqlite(db::Backend::Sqlite, QStringLiteral("s"));
-    seed(sqlite);
-    run("sqlite", sqlite);
-    if (test::PgServer::fromEnvironment()) {
-        test::TestDatabase pg(db::Backend::Postgres, QStringLiteral("s"));
-        seed(pg);
-        pg.owner().execStandalone(QStringLiteral("ANALYZE"));
-        run("postgres", pg);
-    } else {
-        std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
-    }
+    bench::onBothDatabases(QStringLiteral("s"), seed, run);
     return 0;
 }
