@@ -85,10 +85,7 @@ protected:
         press(Qt::Key_Z);
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), QStringLiteral("frmMZSF_CASHZF"));
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Yes);

@@ -363,10 +363,7 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
             ASSERT_TRUE(rows);
             EXPECT_EQ(rows->item(0, 1)->text(), QStringLiteral("现金"));
             // The first row holds the cash: a click on 确定, and the received total is confirmed.
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         // Ready the invoice paper, it prints; then Yes to the next patient.
@@ -428,9 +425,7 @@ TEST_F(FeeRoad, F12TypedAmountReceivedGivesTheChange)
             EXPECT_EQ(rows->item(0, 3)->text(), QStringLiteral("100"));
             EXPECT_EQ(child<QLineEdit>(&pay, "edHJSSJE")->text(), QStringLiteral("100.00"));
             EXPECT_EQ(child<QLineEdit>(&pay, "edZHJE00")->text(), QStringLiteral("80.00"));
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         // The received total confirmed, the invoice paper readied, No to the next patient.
         answer(ui::Answer::Yes);

@@ -115,10 +115,7 @@ TEST_F(InsuranceQueryRoad, TheItemQueryAndTheDiagnosesAfterTheSettlement)
         nextModal(waitForTheClient());
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);

@@ -144,10 +144,7 @@ TEST_F(InsuredChargeRoad, F1PreSettlesAndF12SettlesWithTheInsurer)
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
             due = child<QLineEdit>(&pay, "edYFJE00")->text();
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);

@@ -139,10 +139,7 @@ TEST_F(InsuredRegistrationRoad, AnInsuredPatientReadRegisteredAndSettledWithF4)
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
             due = child<QLineEdit>(&pay, "edYFJE00")->text();
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes); // the cash received confirmed
         answer(ui::Answer::Ok);  // the slip paper

@@ -162,10 +162,7 @@ protected:
                 return;
             }
             EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), selfPaid);
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);

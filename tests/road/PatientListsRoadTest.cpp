@@ -77,10 +77,7 @@ TEST_F(PatientListsRoad, AChargePrintsThePrescriptionList)
         }
         const QString bookBefore = db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
         nextModal([&](QDialog& pay) {
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);

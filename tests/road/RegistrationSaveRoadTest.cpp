@@ -71,10 +71,7 @@ protected:
             auto* rows = child<QTableWidget>(&pay, "SGrid");
             ASSERT_TRUE(rows);
             EXPECT_EQ(rows->item(0, 1)->text(), QStringLiteral("现金"));
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
     }
     int tableCount(qint64 table)

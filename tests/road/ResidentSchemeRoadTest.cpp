@@ -330,10 +330,7 @@ TEST_F(ResidentSchemeRoad, AChargeGoesThroughTheCentreToThePaymentAndTheInvoice)
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
             EXPECT_EQ(child<QLineEdit>(&pay, "edYFJE00")->text(), S("7.86"));
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
@@ -414,10 +411,7 @@ TEST_F(ResidentSchemeRoad, TheSelfPaidPartIsOfferedInJiao)
             ASSERT_TRUE(rows);
             EXPECT_EQ(rows->item(0, 1)->text(), S("现金"));
             EXPECT_EQ(rows->item(0, 3)->text(), S("7.9"));
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);

@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QScreen>
@@ -354,6 +355,14 @@ QWidget* Road::openWindow(const char* action, const char* objectName)
             return top;
     ADD_FAILURE() << action << " opened no " << objectName;
     return nullptr;
+}
+
+void Road::confirmPayment(QDialog& pay)
+{
+    settle();
+    auto* ok = child<QPushButton>(&pay, "BtnConfirm");
+    ASSERT_TRUE(ok && ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
 }
 
 void Road::pickByKeys(QComboBox* list, const QString& text)

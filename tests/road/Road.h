@@ -62,6 +62,8 @@ protected:
     // The window a menu entry opens, by its object name: the active MDI child or a visible top
     // level; none fails the road.
     QWidget* openWindow(const char* action, const char* objectName);
+    // The payment dialog's 确定 clicked once its rows stand as the cashier wants them.
+    static void confirmPayment(QDialog& pay);
     // A list's entry chosen by the arrow keys, as an operator walks a drop-down.
     static void pickByKeys(QComboBox* list, const QString& text);
     // Lets queued events (deferred deletes, focus changes) run.

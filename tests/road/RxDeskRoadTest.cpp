@@ -92,10 +92,7 @@ TEST_F(RxDeskRoad, F8PricesSavesAndHandsThePrescriptionToTheFeeWindowWhichCharge
 
         nextModal([&](QDialog& pay) {
             EXPECT_EQ(pay.objectName(), QStringLiteral("frmMZSF_CASHZF"));
-            settle();
-            auto* ok = child<QPushButton>(&pay, "BtnConfirm");
-            ASSERT_TRUE(ok && ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
+            confirmPayment(pay);
         });
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
