@@ -79,12 +79,7 @@ ReportDescription makeChargeSpread()
     feeClass.watched = false;
     FilterDef department = departmentFilter(S("edZXKSMC"), S("as_KSMC00"));
     department.listSql = S("select BMMC00 from BM_BMBM00 order by BMBH00");
-    FilterDef branch;
-    branch.objectName = S("edYYJC00");
-    branch.label = S("分院");
-    branch.parameter = S("as_YYID00");
-    branch.entries = {{S("全 部"), S("%")}};
-    branch.listSql = S("select YYJC00, YYID00 from XT_YYXX00");
+    FilterDef branch = listFilter(S("edYYJC00"), S("分院"), S("as_YYID00"), S("全 部"), S("%"), S("select YYJC00, YYID00 from XT_YYXX00"));
     branch.watched = false;
     FilterDef mode;
     mode.kind = FilterKind::Radio;

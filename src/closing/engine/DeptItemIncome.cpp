@@ -24,12 +24,7 @@ FilterDef levelFilter(const char* label)
 
 FilterDef patientClassFilter()
 {
-    FilterDef f;
-    f.objectName = S("ECB_brlb");
-    f.label = S("病人类别：");
-    f.parameter = S("AS_BRLB00");
-    f.entries = {{S("所有病人"), S("-1")}};
-    f.listSql = S("select YBMC00, YBLB00 from IC_YBBRLB");
+    FilterDef f = listFilter(S("ECB_brlb"), S("病人类别："), S("AS_BRLB00"), S("所有病人"), S("-1"), S("select YBMC00, YBLB00 from IC_YBBRLB"));
     return f;
 }
 

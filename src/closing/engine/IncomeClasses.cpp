@@ -76,12 +76,8 @@ ReportDescription makePatientClass()
     patientClass.label = S("病人类别");
     patientClass.parameter = S("AS_YBBRLB");
     patientClass.entries = {{S("所有"), S("-1")}};
-    FilterDef cashier;
-    cashier.objectName = S("exbSFY");
-    cashier.label = S("收 费 员");
-    cashier.parameter = S("AD_SFY000");
-    cashier.entries = {{S("所有"), S("-1")}};
-    cashier.listSql = S("select ZWXM00, YGBH00 from BM_YGBM00 where YGXZ00 LIKE '%3%' order by XKH000");
+    FilterDef cashier = listFilter(S("exbSFY"), S("收 费 员"), S("AD_SFY000"), S("所有"), S("-1"),
+                                   S("select ZWXM00, YGBH00 from BM_YGBM00 where YGXZ00 LIKE '%3%' order by XKH000"));
     cashier.visible = false;
     FilterDef state;
     state.kind = FilterKind::Radio;

@@ -71,12 +71,8 @@ ReportDescription makeSpecialtyItems()
             if (c.amount && c.field.compare(S("SFJE00"), Qt::CaseInsensitive) != 0)
                 c.count = true;
     };
-    FilterDef specialty;
-    specialty.objectName = S("edZXKSMC");
-    specialty.label = S("专科");
-    specialty.parameter = S("AS_GHZKBH");
-    specialty.entries = {{S("所有专科"), S("-1")}};
-    specialty.listSql = S("select TRIM(ZKMC00), TRIM(CAST(ZKBM00 AS TEXT)) from BM_ZKMC00 order by ZKBM00");
+    FilterDef specialty = listFilter(S("edZXKSMC"), S("专科"), S("AS_GHZKBH"), S("所有专科"), S("-1"),
+                                     S("select TRIM(ZKMC00), TRIM(CAST(ZKBM00 AS TEXT)) from BM_ZKMC00 order by ZKBM00"));
     FilterDef feeClass = feeClassFilter(S("edFBMC00"), S("费别"), S("AS_FBBH00"), S("所有病人"));
     FilterDef itemClass;
     itemClass.objectName = S("edXMLB");

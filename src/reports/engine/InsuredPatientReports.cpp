@@ -150,18 +150,10 @@ ReportDescription makeMonthlyAverages()
     d.columns = {{S("YBMC00"), S("医保类别"), 12}, {S("XMMC00"), S("项目"), 10}};
     for (int m = 1; m <= 12; ++m)
         d.columns.push_back({QStringLiteral("SFXM%1").arg(m, 2, 10, QLatin1Char('0')), S("%1月").arg(m)});
-    FilterDef dept;
-    dept.objectName = S("edksmc");
-    dept.label = S("科室名称");
-    dept.parameter = S("AS_KSBH00");
-    dept.entries = {{S("所有科室"), S("-1")}};
-    dept.listSql = S("select TRIM(BMMC00), BMBH00 from VW_SF_KSSRMC");
-    FilterDef type;
-    type.objectName = S("edYBLB00");
-    type.label = S("病人类别");
-    type.parameter = S("AS_YBLB00");
-    type.entries = {{S("所有类别"), S("-1")}};
-    type.listSql = S("select YBMC00, YBZXLB from IC_YBBRLB order by PXH000 ");
+    FilterDef dept = listFilter(S("edksmc"), S("科室名称"), S("AS_KSBH00"), S("所有科室"), S("-1"),
+                                S("select TRIM(BMMC00), BMBH00 from VW_SF_KSSRMC"));
+    FilterDef type = listFilter(S("edYBLB00"), S("病人类别"), S("AS_YBLB00"), S("所有类别"), S("-1"),
+                                S("select YBMC00, YBZXLB from IC_YBBRLB order by PXH000 "));
     d.filters = {dept, type};
     d.extraParams = [](const ReportInputs& in, QHash<QString, QString>& p) { p.insert(S("AS_YBMC00"), in.text(S("edYBLB00")).trimmed()); };
     d.period = PeriodDefault::CurrentMonth;

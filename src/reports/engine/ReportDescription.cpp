@@ -5,6 +5,18 @@
 
 namespace his::reports {
 
+FilterDef listFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& firstText,
+                     const QString& firstValue, const QString& listSql)
+{
+    FilterDef f;
+    f.objectName = objectName;
+    f.label = label;
+    f.parameter = parameter;
+    f.entries = {{firstText, firstValue}};
+    f.listSql = listSql;
+    return f;
+}
+
 FilterDef branchFilter(const QString& objectName, const QString& parameter)
 {
     FilterDef f;
@@ -32,13 +44,8 @@ FilterDef departmentFilter(const QString& objectName, const QString& parameter)
 
 FilterDef feeClassFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& allText)
 {
-    FilterDef f;
-    f.objectName = objectName;
-    f.label = label;
-    f.parameter = parameter;
-    f.entries = {{allText, S("-1")}};
-    f.listSql = S("select TRIM(FBMC00), TRIM(CAST(FBBH00 AS TEXT)) from BM_BRFBB0 order by FBBH00");
-    return f;
+    return listFilter(objectName, label, parameter, allText, S("-1"),
+                      S("select TRIM(FBMC00), TRIM(CAST(FBBH00 AS TEXT)) from BM_BRFBB0 order by FBBH00"));
 }
 
 FilterDef cashierFilter()

@@ -52,6 +52,9 @@ struct FilterDef {
     QString blankText;
 };
 
+// A drop-down of `listSql`'s rows (text, value) after one entry of its own.
+FilterDef listFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& firstText,
+                     const QString& firstValue, const QString& listSql);
 // The frame's branch filter ("医院简称": "全部"/"0", then the branches) and department filter
 // ("所有科室", then the departments that take income).
 FilterDef branchFilter(const QString& objectName = QStringLiteral("edYYJC00"), const QString& parameter = QStringLiteral("AS_YYID00"));

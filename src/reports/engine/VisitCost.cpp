@@ -102,12 +102,8 @@ ReportDescription makeVisitCost(VisitCostKind k)
                       + S(" FROM BM_YYSFTJ A LEFT JOIN BM_BMBM00 c ON A.SFXM99 = c.BMBH00 WHERE A.ID0000 = :lvID0000 AND A.BMBH00 = 99 "
                           "AND (COALESCE(A.SFXM01, 0) + COALESCE(A.SFXM12, 0) + COALESCE(A.SFXM20, 0)) <> 0 ORDER BY A.SFXM99");
 
-    FilterDef cls;
-    cls.objectName = S("edYBLB00");
-    cls.label = S("病人类别");
-    cls.parameter = S("AS_YBLB00");
-    cls.entries = {{S("所有类别"), S("-1")}};
-    cls.listSql = S("select YBMC00, TRIM(YBZXLB) from IC_YBBRLB order by PXH000");
+    FilterDef cls = listFilter(S("edYBLB00"), S("病人类别"), S("AS_YBLB00"), S("所有类别"), S("-1"),
+                               S("select YBMC00, TRIM(YBZXLB) from IC_YBBRLB order by PXH000"));
     FilterDef branch;
     branch.objectName = S("edYYJC00");
     branch.label = S("分院");
@@ -118,12 +114,8 @@ ReportDescription makeVisitCost(VisitCostKind k)
     branch.watched = doctor;
     d.filters = {cls, branch};
     if (k == VisitCostKind::DoctorYear) {
-        FilterDef dept;
-        dept.objectName = S("edZXKSMC");
-        dept.label = S("科室名称");
-        dept.parameter = S("AS_KSBM00");
-        dept.entries = {{S("全部"), S("0")}};
-        dept.listSql = S("select BMMC00, BMBH00 from VW_SF_KSSRMC order by BMBH00");
+        FilterDef dept = listFilter(S("edZXKSMC"), S("科室名称"), S("AS_KSBM00"), S("全部"), S("0"),
+                                    S("select BMMC00, BMBH00 from VW_SF_KSSRMC order by BMBH00"));
         FilterDef kind;
         kind.objectName = S("EX_YBLB");
         kind.label = S("医保分类");
