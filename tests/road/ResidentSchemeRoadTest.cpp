@@ -361,6 +361,53 @@ TEST_F(ResidentSchemeRoad, AChargeGoesThroughTheCentreToThePaymentAndTheInvoice)
     });
 }
 
+// A residents' charge of a keyed item (the registration fee is left to the registration desk) is
+// refunded whole at F7: the centre cancels the settlement and the visit first, and the refund
+// writes the negated copy of the settlement's record.
+TEST_F(ResidentSchemeRoad, ARefundedChargeIsCancelledAtTheCentreFirst)
+{
+    recordPrinting();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openResidentVisit();
+        ASSERT_TRUE(fee);
+        clickCell(fee, 0, FeeGridModel::Doctor);
+        press(Qt::Key_Return);
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        ASSERT_EQ(cell(fee, 1, FeeGridModel::Name), S("心电图"));
+        clickCell(fee, 0, FeeGridModel::Name);
+        press(Qt::Key_Delete);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00")) << messages().join(u'\n').toStdString();
+        confirmSettlement();
+        nextModal([&](QDialog& pay) {
+            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            confirmPayment(pay);
+        });
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No); // the next patient
+        submit();
+        ASSERT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+        const db::ResultSet record = db().query(S("SELECT JZDH00 FROM SF_PYJMYB WHERE CXZT00 = '1'"));
+        ASSERT_EQ(record.size(), 1u);
+        const qint64 settlement = record.first().integer(u"JZDH00");
+
+        refundWholeVisit(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"),
+                                         {{S("id"), schemes::DemoPanyuResidentPatient}}).toString());
+        EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功"))) << messages().join(u'\n').toStdString();
+        QStringList cancelled;
+        for (const char* fn : {"2005|", "2010|", "2003|"})
+            cancelled << residentBridgeLines("HNBridge.ledger", QString::fromLatin1(fn));
+        ASSERT_EQ(cancelled.size(), 3) << cancelled.join(u'\n').toStdString();
+        EXPECT_TRUE(cancelled[0].contains(S("|JSYWH=JS1001|"))) << cancelled[0].toStdString();
+        QStringList states;
+        for (const db::Row& r : db().query(S("SELECT CXZT00 FROM SF_PYJMYB ORDER BY CXZT00")))
+            states << r.str(u"CXZT00").trimmed();
+        EXPECT_EQ(states, (QStringList{S("-1"), S("0")}));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :j AND HJJE00 < 0"), {{S("j"), settlement}}).toInt(), 1);
+    });
+}
+
 // The cashier declines the centre's settlement: it is reversed at the centre and may be sent again.
 TEST_F(ResidentSchemeRoad, ADeclinedSettlementIsReversedAtTheCentre)
 {
