@@ -5,6 +5,7 @@
 #include "interfaces/engine/ResidentBridge.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
 #include "session/Parameter.h"
 
 #include <QDateTime>
@@ -107,6 +108,7 @@ bool BridgeSchemeRefund::reverse(qint64 patientId, qint64 settlementNo)
     const db::Row& row = rows.first();
     Record r;
     r.patientId = patientId;
+    r.settlementNo = settlementNo;
     if (m_scheme == BridgeScheme::Railway) {
         r.serial = row.str(u"PWYXLH").trimmed();
         r.type = row.str(u"PWYLX0").trimmed();
@@ -115,6 +117,7 @@ bool BridgeSchemeRefund::reverse(qint64 patientId, qint64 settlementNo)
         r.visitNo = row.str(u"PJZJLH").trimmed();
         r.businessNo = row.str(u"PJSYWH").trimmed();
         r.visitClass = row.str(u"JZLB00").trimmed();
+        r.examKind = m_scheme == BridgeScheme::Employee ? row.str(u"JCXMLB").trimmed() : QString();
     }
     m_cancelled = row.str(u"CXZT00").trimmed() == u"2";
     if (!m_cancelled && !callScheme(r))
@@ -209,10 +212,10 @@ void BridgeSchemeRefund::markCancelled(const Record& r)
     m_cancelled = true;
 }
 
-void BridgeSchemeRefund::writeReversal(const QString& date, const QString& time)
+std::optional<BridgeSchemeRefund::Refusal> BridgeSchemeRefund::writeReversal(const QString& date, const QString& time)
 {
     if (!m_record)
-        return;
+        return std::nullopt;
     const Record& r = *m_record;
     const SchemeTable& t = tableOf(m_scheme);
     db::Params keys = keyParams(r);
@@ -235,6 +238,23 @@ void BridgeSchemeRefund::writeReversal(const QString& date, const QString& time)
               keys);
     m_db.exec(S("UPDATE ") + QString::fromLatin1(t.table) + S(" SET CXZT00 = '-1'") + where,
               keyParams(r));
+    // A special-outpatient settlement ("9") reported its charged items; the refund reports their return.
+    if (m_scheme != BridgeScheme::Employee || r.examKind != u"9")
+        return std::nullopt;
+    db::StoredProc p(m_db, S("SP_SF_GDPYMT_CFMX"));
+    for (const char* name : {"AS_YYBH00", "AS_GMSFHM", "AS_ZYH000", "AS_RYRQ00", "AS_FYRQ00", "AS_XMBH00", "AS_XMMC00", "AS_FLDM00",
+                             "AS_YPGG00", "AS_YPJX00"})
+        p.set(QString::fromLatin1(name), QString());
+    for (const char* name : {"AS_XMXH00", "AS_JG0000", "AS_MCYL00", "AS_JE0000", "AS_KJJE00", "AS_ZFBL00"})
+        p.set(QString::fromLatin1(name), 0);
+    p.set(S("AS_JZJLH0"), r.visitNo);
+    p.set(S("AS_JZDH00"), r.settlementNo);
+    p.set(S("AS_CZBZ00"), S("2"));
+    p.execProc();
+    const QString message = p.str(S("AS_YHMSG0")).trimmed();
+    if (message.isEmpty())
+        return std::nullopt;
+    return Refusal{message, p.str(S("AS_SYSMSG"))};
 }
 
 } // namespace his::refunds

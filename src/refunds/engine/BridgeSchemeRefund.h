@@ -35,14 +35,21 @@ public:
     // The scheme has cancelled the settlement (now or at an earlier try): a refund that fails
     // from here on leaves the cancellation standing.
     bool cancelledAtScheme() const { return m_cancelled; }
-    // Inside the refund's save: the negated copy and '-1'; a database error propagates.
-    void writeReversal(const QString& date, const QString& time);
+    // What the scheme's own bookkeeping refused inside the refund's save.
+    struct Refusal {
+        QString message, detail;
+    };
+    // Inside the refund's save: the negated copy and '-1', and for a special-outpatient
+    // settlement its refunded-items row; a database error propagates.
+    std::optional<Refusal> writeReversal(const QString& date, const QString& time);
     // "记录撤消…信息时发生错误:" of the scheme.
     QString recordErrorText() const;
 
 private:
     struct Record {
         qint64 patientId = 0;
+        qint64 settlementNo = 0;
+        QString examKind;
         QString visitNo, businessNo, visitClass, serial, type, person;
     };
     bool callScheme(const Record& r);

@@ -558,9 +558,10 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
     }
     // The negated copy of the scheme's record goes with the refund: a failure rolls all back.
+    std::optional<BridgeSchemeRefund::Refusal> refusedItems;
     try {
         const QDateTime now = m_db.serverNow();
-        bridge.writeReversal(now.date().toString(S("yyyyMMdd")), now.time().toString(S("hh:mm:ss")));
+        refusedItems = bridge.writeReversal(now.date().toString(S("yyyyMMdd")), now.time().toString(S("hh:mm:ss")));
     } catch (const db::DbError& e) {
         save.rollback();
         m_ask.tell(S("错误!"), bridge.recordErrorText() + e.text(), Icon::Critical);
@@ -568,6 +569,8 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
             m_ask.tell(S("提示"), ReversalStands(), Icon::Warning);
         return RefundResult::Failed;
     }
+    if (refusedItems)
+        return fail(refusedItems->message, refusedItems->detail);
     const bool statement = parameter("SF_SFDYJSD_TK", "N") == u"Y";
     db::StoredProc settle(m_db, S("SP_SF_TKJZ00_REG000"));
     common(settle);

@@ -659,6 +659,14 @@ protected:
             out << r.str(u"CXZT00");
         return out.join(u',');
     }
+    // A Panyu special-outpatient settlement (its employee record of kind "9").
+    qint64 specialOutpatientSettlement()
+    {
+        const qint64 settlement = settle({{"检查费", "100.00"}}, {{1, "100.00"}});
+        record("employee", settlement, "1", "13");
+        test::commitRows(db(), S("UPDATE SF_PYYBDJ SET JCXMLB = '9'"));
+        return settlement;
+    }
     RefundResult refundWhole(const char* feeClass, int boxes = 1)
     {
         auto d = open();
@@ -784,6 +792,32 @@ TEST_F(BridgeRefundTest, AFailureAfterTheAcceptedCancellationKeepsItAndTheRetryS
     ASSERT_EQ(refundWhole("番禺医保"), RefundResult::Refunded);
     EXPECT_EQ(calls(), S("E2010,E2005"));
     EXPECT_EQ(states("SF_PYYBDJ"), S("-1,0"));
+}
+
+TEST_F(BridgeRefundTest, ASpecialOutpatientSettlementReportsItsItemsReturnedWithTheRefund)
+{
+    const qint64 settlement = specialOutpatientSettlement();
+    ASSERT_EQ(refundWhole("番禺医保"), RefundResult::Refunded);
+    const db::ResultSet rows = db().query(S("SELECT JZDH00, XMXH00, JZJLH0, CZBZ00 FROM SF_PYMTMX"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.first().integer(u"JZDH00"), settlement);
+    EXPECT_EQ(rows.first().integer(u"XMXH00"), 0);
+    EXPECT_EQ(rows.first().str(u"JZJLH0"), S("JZ01"));
+    EXPECT_EQ(rows.first().str(u"CZBZ00"), S("2"));
+}
+
+TEST_F(BridgeRefundTest, ASpecialOutpatientItemsRowFailingRollsTheRefundBackAndKeepsTheCancellation)
+{
+    specialOutpatientSettlement();
+    const Totals before = totals();
+    {
+        test::FailingInserts fails("SF_PYMTMX");
+        EXPECT_EQ(refundWhole("番禺医保", 2), RefundResult::Failed);
+    }
+    EXPECT_TRUE(totals() == before);
+    EXPECT_EQ(states("SF_PYYBDJ"), S("2"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_PYMTMX"), 0);
+    EXPECT_EQ(calls(), S("E2010,E2005"));
 }
 
 TEST_F(BridgeRefundTest, TheExchangeDatabaseInstallationIsNotBuiltYet)
