@@ -15,6 +15,11 @@
 //                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
 //                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
 // [4002], [1001]     Mode= ok (default), refuse (answers 2 with MSG=), late (answers 0)
+// [FN:5002], [FN:5001] the examination visit's upload (its CFXMDR rows kept) and settlement, which
+//                    settles what the visit's last upload came to (+Offset=) with Fund= or 60%:
+//                    Mode= ok, refuse, late, kill; Return1=NAME=value ... over the centre's answers
+// [FN:4006]          the state of a settlement: one row of the numbers asked with JSBZ= (default 2),
+//                    QSRQ=, ZZRQ=, JSRQ=, or Count=, Row1=NAME=value|... as scripted; Mode= as 4002
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
@@ -23,6 +28,8 @@
 //   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
 //   <fn>|<params by name>|rows=<n>                                        (2001, 2006, 2004, 2010, 2003)
 //   YBJS|<fields>                                                         (each row of such a call)
+//   5002|<params by name>|rows=<n>, then CFXMDR|<row>|<fields>             (an examination upload)
+//   5001|<params by name>|JSYWH=..|ZYZJE=..|SBZFJE=..  or  ..|refused      (its settlement)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -261,6 +268,45 @@ int runWithdraw(Instance& in)
     return 1;
 }
 
+// A scripted function's answer by its Mode=: refuse (2), kill (the process ends), late (0), else 1.
+int answerBy(Instance& in, const std::string& mode)
+{
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝");
+        return 2;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    return 1;
+}
+
+// A special-outpatient settlement's answer: the total (+Offset=), the fund's part (Fund= or 60%).
+void settleReturns(Instance& in, const ickdll::DeviceIni& ini, const std::string& section, long long total, const char* number)
+{
+    total += fen(ini.get(section, "Offset", "0"));
+    const std::string fundText = ini.get(section, "Fund");
+    const long long fund = fundText.empty() ? total * 60 / 100 : fen(fundText);
+    in.returns = {{"JSYWH", number},   {"ZYZJE", yuan(total)}, {"SBZFJE", yuan(fund)}, {"ZDZFJE", "0.00"},
+                  {"ZHZFJE", "0.00"},  {"QFJE", "0.00"},       {"GRZFJE1", yuan(total - fund)},
+                  {"GRZFJE2", "0.00"}, {"GRZFJE3", "0.00"},    {"CXZFJE", "0.00"},     {"BCZFJE", "0.00"},
+                  {"BCYLZF", "0.00"}};
+}
+
+// Return1=NAME=value ... of the function's section over the centre's own answers.
+void scriptedReturns(Instance& in, const ickdll::DeviceIni& ini, const std::string& section)
+{
+    for (int k = 1; k <= 20; ++k) {
+        const std::string pair = ini.get(section, "Return" + std::to_string(k));
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            in.returns[pair.substr(0, eq)] = pair.substr(eq + 1);
+    }
+}
+
 // The special-outpatient functions (2001, 2006, 2004, 2010, 2003), scripted by [FN:<number>]:
 // Mode= ok (default), refuse (answers 2), late (recorded, answers 0), kill (recorded, then the
 // calling process ends); Return1=NAME=value ... over the centre's own answers.
@@ -282,16 +328,8 @@ int runSpecial(Instance& in, const std::string& fn)
         append("HNHISBridge.ledger", item);
     }
     const std::string mode = ini.get(section, "Mode", "ok");
-    if (mode == "refuse") {
-        in.message = ickdll::utf8ToGbk("中心拒绝");
-        return 2;
-    }
-    if (mode == "kill")
-        std::raise(SIGKILL);
-    if (mode == "late") {
-        in.message = ickdll::utf8ToGbk("网络超时");
-        return 0;
-    }
+    if (mode != "ok")
+        return answerBy(in, mode);
     char number[32];
     if (fn == "2001") {
         std::snprintf(number, sizeof number, "MT%06d", countLedger("2001|"));
@@ -302,21 +340,85 @@ int runSpecial(Instance& in, const std::string& fn)
             for (const auto& [n, v] : row)
                 if (n == "FYZE")
                     total += fen(v);
-        total += fen(ini.get(section, "Offset", "0"));
-        const std::string fundText = ini.get(section, "Fund");
-        const long long fund = fundText.empty() ? total * 60 / 100 : fen(fundText);
         std::snprintf(number, sizeof number, "MS%06d", countLedger("2004|"));
-        in.returns = {{"JSYWH", number},   {"ZYZJE", yuan(total)}, {"SBZFJE", yuan(fund)}, {"ZDZFJE", "0.00"},
-                      {"ZHZFJE", "0.00"},  {"QFJE", "0.00"},       {"GRZFJE1", yuan(total - fund)},
-                      {"GRZFJE2", "0.00"}, {"GRZFJE3", "0.00"},    {"CXZFJE", "0.00"},     {"BCZFJE", "0.00"},
-                      {"BCYLZF", "0.00"}};
+        settleReturns(in, ini, section, total, number);
     }
-    for (int k = 1; k <= 20; ++k) {
-        const std::string pair = ini.get(section, "Return" + std::to_string(k));
-        const size_t eq = pair.find('=');
-        if (eq != std::string::npos)
-            in.returns[pair.substr(0, eq)] = pair.substr(eq + 1);
+    scriptedReturns(in, ini, section);
+    return 1;
+}
+
+// The examination visit's upload (5002) and settlement (5001), scripted by [FN:<number>].
+int runExamination(Instance& in, const std::string& fn)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "FN:" + fn;
+    const std::string mode = ini.get(section, "Mode", "ok");
+    std::string line = fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO")
+            line += "|" + name + "=" + value;
+    if (fn == "5002") {
+        const std::vector<Fields>& rows = in.rowsIn["CFXMDR"];
+        append("HNHISBridge.ledger", line + "|rows=" + std::to_string(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::string item = "CFXMDR|" + std::to_string(r);
+            for (const auto& [name, value] : rows[r])
+                item += "|" + name + "=" + value;
+            append("HNHISBridge.ledger", item);
+        }
+    } else if (mode == "refuse") {
+        append("HNHISBridge.ledger", line + "|refused");
+    } else {
+        // What the visit's last upload came to.
+        const std::string visit = "|JZJLH=" + param(in, "JZJLH") + "|";
+        long long total = 0;
+        std::ifstream ledger(pathOf("HNHISBridge.ledger"), std::ios::binary);
+        std::string l;
+        bool inUpload = false;
+        while (std::getline(ledger, l)) {
+            if (l.rfind("5002|", 0) == 0 && (l + "|").find(visit) != std::string::npos) {
+                inUpload = true;
+                total = 0;
+            } else if (l.rfind("CFXMDR|", 0) == 0 && inUpload) {
+                for (const std::string& pair : split(l, '|'))
+                    if (pair.rfind("JE=", 0) == 0)
+                        total += fen(pair.substr(3));
+            } else {
+                inUpload = false;
+            }
+        }
+        char number[32];
+        std::snprintf(number, sizeof number, "FH%06d", countLedger("5001|") + 1);
+        settleReturns(in, ini, section, total, number);
+        scriptedReturns(in, ini, section);
+        append("HNHISBridge.ledger", line + "|JSYWH=" + in.returns["JSYWH"] + "|ZYZJE=" + in.returns["ZYZJE"] +
+                                         "|SBZFJE=" + in.returns["SBZFJE"]);
     }
+    return answerBy(in, mode);
+}
+
+// The centre's state of one settlement (4006).
+int runSettlementState(Instance& in)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "FN:4006";
+    const int count = ini.getInt(section, "Count", 0);
+    for (int i = 1; i <= count; ++i) {
+        std::map<std::string, std::string> row;
+        for (const std::string& pair : split(ini.get(section, "Row" + std::to_string(i)), '|')) {
+            const size_t eq = pair.find('=');
+            if (eq != std::string::npos)
+                row[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+        in.rowsOut.push_back(row);
+    }
+    if (count == 0)
+        in.rowsOut.push_back({{"JZJLH", param(in, "JZJLH")},
+                              {"JSYWH", param(in, "YWLSH")},
+                              {"JSBZ", ini.get(section, "JSBZ", "2")},
+                              {"QSRQ", ini.get(section, "QSRQ")},
+                              {"ZZRQ", ini.get(section, "ZZRQ")},
+                              {"JSRQ", ini.get(section, "JSRQ")}});
     return 1;
 }
 
@@ -379,9 +481,9 @@ HNHIS_EXPORT int RunInstance(int instance)
     append("HNHISBridge.log", line);
     const std::string fn = param(in, "FUNCNO");
     // The person and approval queries fail as the centre's refusal or a lost answer.
-    if (fn == "4002" || fn == "1001") {
+    if (fn == "4002" || fn == "1001" || fn == "4006") {
         const ickdll::DeviceIni ini = settings();
-        const std::string mode = ini.get(fn, "Mode", "ok");
+        const std::string mode = ini.get(fn == "4006" ? "FN:4006" : fn, "Mode", "ok");
         if (mode == "refuse") {
             in.message = ini.get(fn, "MSG", ickdll::utf8ToGbk("中心拒绝"));
             return 2;
@@ -403,6 +505,10 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runWithdraw(in);
     if (fn == "2001" || fn == "2006" || fn == "2004" || fn == "2010" || fn == "2003")
         return runSpecial(in, fn);
+    if (fn == "5002" || fn == "5001")
+        return runExamination(in, fn);
+    if (fn == "4006")
+        return runSettlementState(in);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }

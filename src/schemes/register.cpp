@@ -10,6 +10,7 @@
 #include "schemes/engine/EmployeeVisit.h"
 #include "schemes/ui/EmployeeDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyyb.h"
+#include "schemes/ui/TfrmMZSF_FYXX00_REG000_pymt.h"
 #include "schemes/engine/RailwayVisit.h"
 #include "schemes/ui/RailwayDialogs.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_gtyb.h"
@@ -160,6 +161,14 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_PYJMYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYJMYB_BRXXCX(parent); });
     r.window(QStringLiteral("TfrmMZSF_PYYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYYB_BRXXCX(parent); });
     r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYJMYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYJMYB(parent); });
+    // The employees' examinations: the scheme search has checked the person and taken the disease.
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"),
+             [](QWidget* parent) { return new TfrmMZSF_FYXX00_REG000_pymt(parent); });
+    charge::setSchemeOpener(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"),
+                            [](const db::Row&, const charge::FeeWindowSetup& setup, QWidget* parent) {
+                                return openPanyuWindow<PanyuFeeWindow>(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"), setup, parent);
+                            });
+    r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYYB(parent); });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {

@@ -710,6 +710,8 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
 void TfrmMZSF_FYXX00_REG000::setUp(const FeeWindowSetup& s)
 {
     m_model->setColoursByRatio(entry().schemePolicy().coloursByRatio);
+    if (!entry().schemePolicy().countLabel)
+        Label20->hide();
     m_state.RegKindLimit = s.regKindLimit;
     edcardno->setText(s.insCardNo);
     edXMING0->setText(s.insCardName);
@@ -1332,7 +1334,8 @@ void TfrmMZSF_FYXX00_REG000::showTotals()
     edJZJE00->setText(t.account.toString(2));
     edGFJE00->setText(t.other.toString(2));
     EdYBZF00->setText(t.selfPay.toString(2));
-    Label20->setText(QString::number(m_bill.rxCount()) + QStringLiteral("张处方单"));
+    if (m_entry.schemePolicy().countLabel)
+        Label20->setText(QString::number(m_bill.rxCount()) + QStringLiteral("张处方单"));
     if (m_currentRow >= m_bill.lineCount())
         m_currentRow = m_bill.lineCount() - 1;
     setCurrentCell(m_currentRow, m_currentCol);
@@ -1355,6 +1358,12 @@ void TfrmMZSF_FYXX00_REG000::SelectCell(int row, int column)
 {
     m_currentRow = row;
     m_currentCol = column;
+    // Some scheme windows price the line clicked into (not the one left) and total all lines again.
+    if (m_entry.schemePolicy().pricesOnSelect && row >= 0 && row < m_bill.lineCount()) {
+        m_bill.priceLine(row);
+        m_bill.recalcTotals();
+        showTotals();
+    }
 }
 
 void TfrmMZSF_FYXX00_REG000::PriceCurrentRow()

@@ -36,11 +36,33 @@ QString doctorPermitNo(db::Connection& db, qint64 doctorId)
     return no.isEmpty() ? QStringLiteral("12345") : no;
 }
 
+bool takeEmployeeSettlement(const interfaces::BridgeReply& reply, EmployeeSettlement& s)
+{
+    s.settleBusinessNo = reply.value(QStringLiteral("JSYWH"));
+    bool readable = true;
+    const std::pair<const char*, Money EmployeeSettlement::*> amounts[] = {
+        {"ZYZJE", &EmployeeSettlement::ZYZJE},     {"SBZFJE", &EmployeeSettlement::SBZFJE},   {"ZDZFJE", &EmployeeSettlement::ZDZFJE},
+        {"ZHZFJE", &EmployeeSettlement::ZHZFJE},   {"QFJE", &EmployeeSettlement::QFJE},       {"GRZFJE1", &EmployeeSettlement::GRZFJE1},
+        {"GRZFJE2", &EmployeeSettlement::GRZFJE2}, {"GRZFJE3", &EmployeeSettlement::GRZFJE3}, {"CXZFJE", &EmployeeSettlement::CXZFJE},
+        {"BCZFJE", &EmployeeSettlement::BCZFJE},   {"BCYLZF", &EmployeeSettlement::BCYLZF}};
+    for (const auto& [name, member] : amounts) {
+        const std::optional<Money> m = reply.amount(QString::fromLatin1(name));
+        readable = readable && m.has_value();
+        s.*member = m.value_or(Money());
+    }
+    return readable;
+}
+
+std::optional<PanyuSettledSums> employeeSums(const std::optional<EmployeeSettlement>& s)
+{
+    if (!s)
+        return std::nullopt;
+    return PanyuSettledSums{s->visitRecordNo, s->settleBusinessNo, s->ZYZJE, s->SBZFJE};
+}
+
 std::optional<PanyuSettledSums> EmployeeSubmission::sums() const
 {
-    if (!m_settlement)
-        return std::nullopt;
-    return PanyuSettledSums{m_settlement->visitRecordNo, m_settlement->settleBusinessNo, m_settlement->ZYZJE, m_settlement->SBZFJE};
+    return employeeSums(m_settlement);
 }
 
 EmployeeVisitCopy EmployeeVisitCopy::fromSession()
@@ -136,24 +158,7 @@ SubmitOutcome EmployeeSubmission::submit(const SubmissionInput& in)
 
     EmployeeSettlement s;
     s.visitRecordNo = reply.value(QStringLiteral("JZJLH"));
-    s.settleBusinessNo = reply.value(QStringLiteral("JSYWH"));
-    bool readable = true;
-    const auto take = [&](const char* name, Money& into) {
-        const std::optional<Money> m = reply.amount(QString::fromLatin1(name));
-        readable = readable && m.has_value();
-        into = m.value_or(Money());
-    };
-    take("ZYZJE", s.ZYZJE);
-    take("SBZFJE", s.SBZFJE);
-    take("ZDZFJE", s.ZDZFJE);
-    take("ZHZFJE", s.ZHZFJE);
-    take("QFJE", s.QFJE);
-    take("GRZFJE1", s.GRZFJE1);
-    take("GRZFJE2", s.GRZFJE2);
-    take("GRZFJE3", s.GRZFJE3);
-    take("CXZFJE", s.CXZFJE);
-    take("BCZFJE", s.BCZFJE);
-    take("BCYLZF", s.BCYLZF);
+    const bool readable = takeEmployeeSettlement(reply, s);
     m_settlement = s;
 
     // The reply is taken: the submission row in its own short save, whatever follows.
@@ -178,31 +183,34 @@ SubmitOutcome EmployeeSubmission::submit(const SubmissionInput& in)
     return SubmitOutcome::Settled;
 }
 
+db::Params employeeRowValues(const EmployeeSettlement& s, const EmployeeVisitCopy& visit, const QString& doctorPermitNo)
+{
+    return {{QStringLiteral("PTZSPH"), visit.diseaseApprovalNo},
+            {QStringLiteral("PBZDM0"), visit.diseaseCode},
+            {QStringLiteral("PJZJLH"), s.visitRecordNo},
+            {QStringLiteral("PJSYWH"), s.settleBusinessNo},
+            {QStringLiteral("PZJE00"), s.ZYZJE},
+            {QStringLiteral("SBZFJE"), s.SBZFJE},
+            {QStringLiteral("ZFJE00"), s.selfPaid()},
+            {QStringLiteral("PYSGH0"), doctorPermitNo},
+            {QStringLiteral("ZDZFJE"), s.ZDZFJE},
+            {QStringLiteral("ZHZFJE"), s.ZHZFJE},
+            {QStringLiteral("QFJE"), s.QFJE},
+            {QStringLiteral("GRZFJE1"), s.GRZFJE1},
+            {QStringLiteral("GRZFJE2"), s.GRZFJE2},
+            {QStringLiteral("GRZFJE3"), s.GRZFJE3},
+            {QStringLiteral("CXZFJE"), s.CXZFJE},
+            {QStringLiteral("BCZFJE"), s.BCZFJE},
+            {QStringLiteral("BCYLZF"), s.BCYLZF},
+            {QStringLiteral("JCXMLB"), visit.diseaseFlag},
+            {QStringLiteral("ZGLB00"), visit.personCategory},
+            {QStringLiteral("YBKH00"), visit.refNo}};
+}
+
 bool EmployeeSubmission::record(const SubmissionInput& in)
 {
-    const EmployeeSettlement& s = *m_settlement;
     try {
-        recordSchemeSettlement(m_db, employeeBook(), ChargeBillNo,
-                               {{QStringLiteral("PTZSPH"), m_visit.diseaseApprovalNo},
-                                {QStringLiteral("PBZDM0"), m_visit.diseaseCode},
-                                {QStringLiteral("PJZJLH"), s.visitRecordNo},
-                                {QStringLiteral("PJSYWH"), s.settleBusinessNo},
-                                {QStringLiteral("PZJE00"), s.ZYZJE},
-                                {QStringLiteral("SBZFJE"), s.SBZFJE},
-                                {QStringLiteral("ZFJE00"), s.selfPaid()},
-                                {QStringLiteral("PYSGH0"), in.doctorPermitNo},
-                                {QStringLiteral("ZDZFJE"), s.ZDZFJE},
-                                {QStringLiteral("ZHZFJE"), s.ZHZFJE},
-                                {QStringLiteral("QFJE"), s.QFJE},
-                                {QStringLiteral("GRZFJE1"), s.GRZFJE1},
-                                {QStringLiteral("GRZFJE2"), s.GRZFJE2},
-                                {QStringLiteral("GRZFJE3"), s.GRZFJE3},
-                                {QStringLiteral("CXZFJE"), s.CXZFJE},
-                                {QStringLiteral("BCZFJE"), s.BCZFJE},
-                                {QStringLiteral("BCYLZF"), s.BCYLZF},
-                                {QStringLiteral("JCXMLB"), m_visit.diseaseFlag},
-                                {QStringLiteral("ZGLB00"), m_visit.personCategory},
-                                {QStringLiteral("YBKH00"), m_visit.refNo}});
+        recordSchemeSettlement(m_db, employeeBook(), ChargeBillNo, employeeRowValues(*m_settlement, m_visit, in.doctorPermitNo));
         return true;
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录提交番禺医保信息时发生错误:") + e.text(), Icon::Critical);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SchemeSubmission.h"
+#include "interfaces/engine/EmployeeBridge.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "session/Operator.h"
@@ -45,6 +46,14 @@ struct EmployeeSettlement {
     his::Money ZYZJE, SBZFJE, ZDZFJE, ZHZFJE, QFJE, GRZFJE1, GRZFJE2, GRZFJE3, CXZFJE, BCZFJE, BCYLZF;
     his::Money selfPaid() const { return ZYZJE - SBZFJE; }
 };
+
+// JSYWH and the amounts of a settling reply; false when an amount is no plain decimal (it reads 0).
+bool takeEmployeeSettlement(const interfaces::BridgeReply& reply, EmployeeSettlement& s);
+// A settlement as the fee window shows it.
+std::optional<PanyuSettledSums> employeeSums(const std::optional<EmployeeSettlement>& s);
+
+// The submission row's values of a settlement taken (SF_PYYBDJ by column).
+db::Params employeeRowValues(const EmployeeSettlement& s, const EmployeeVisitCopy& visit, const QString& doctorPermitNo);
 
 struct SubmissionInput {
     qint64 patientId = 0;

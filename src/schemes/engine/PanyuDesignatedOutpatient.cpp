@@ -269,22 +269,51 @@ QStringList PanyuDesignatedSubmission::legsAfter(const QString& step) const
     return {};
 }
 
+qint64 openSpecialJournal(db::Connection& db, const QString& kind, qint64 patientId, const QString& patientName,
+                          const QString& bill, bool estimate, qint64 operatorId, const QString& day)
+{
+    db::SaveScope mark(db);
+    const qint64 id = db.nextValue(QStringLiteral("SQ_SF_YBMTBJ_ID0000"));
+    mark.exec(QStringLiteral("INSERT INTO SF_YBMTBJ (ID0000, YBLX00, BRID00, BRXM00, PYWLSH, CXBZ00, YGS000, SKR000, TJRQ00) "
+                             "VALUES (:id, :kind, :patient, :name, :bill, '', :estimate, :op, :day)"),
+              {{QStringLiteral("id"), id},
+               {QStringLiteral("kind"), kind},
+               {QStringLiteral("patient"), patientId},
+               {QStringLiteral("name"), patientName.trimmed()},
+               {QStringLiteral("bill"), bill},
+               {QStringLiteral("estimate"), estimate ? QStringLiteral("Y") : QStringLiteral("N")},
+               {QStringLiteral("op"), operatorId},
+               {QStringLiteral("day"), day}});
+    mark.commit();
+    return id;
+}
+
+void writeSpecialJournal(db::Connection& db, qint64 id, const QString& visit, const QString& business, const QStringList& legs)
+{
+    db::SaveScope save(db);
+    save.exec(QStringLiteral("UPDATE SF_YBMTBJ SET PJZJLH = :visit, PJSYWH = :business, CXBZ00 = :legs WHERE ID0000 = :id"),
+              {{QStringLiteral("visit"), visit.trimmed()},
+               {QStringLiteral("business"), business.trimmed()},
+               {QStringLiteral("legs"), legs.join(QLatin1Char(','))},
+               {QStringLiteral("id"), id}});
+    save.commit();
+}
+
+void dropSpecialJournal(db::Connection& db, qint64 id)
+{
+    db::SaveScope save(db);
+    save.exec(QStringLiteral("DELETE FROM SF_YBMTBJ WHERE ID0000 = :id"), {{QStringLiteral("id"), id}});
+    save.commit();
+}
+
 void PanyuDesignatedSubmission::journal(const QStringList& legs)
 {
-    db::SaveScope save(m_db);
-    save.exec(QStringLiteral("UPDATE SF_YBMTBJ SET PJZJLH = :visit, PJSYWH = :business, CXBZ00 = :legs WHERE ID0000 = :id"),
-              {{QStringLiteral("visit"), VisitRecordNo.trimmed()},
-               {QStringLiteral("business"), SettleBusinessNo.trimmed()},
-               {QStringLiteral("legs"), legs.join(QLatin1Char(','))},
-               {QStringLiteral("id"), m_journalId}});
-    save.commit();
+    writeSpecialJournal(m_db, m_journalId, VisitRecordNo, SettleBusinessNo, legs);
 }
 
 void PanyuDesignatedSubmission::dropJournal()
 {
-    db::SaveScope save(m_db);
-    save.exec(QStringLiteral("DELETE FROM SF_YBMTBJ WHERE ID0000 = :id"), {{QStringLiteral("id"), m_journalId}});
-    save.commit();
+    dropSpecialJournal(m_db, m_journalId);
 }
 
 bool PanyuDesignatedSubmission::readSettlement(const interfaces::BridgeReply& reply)
@@ -326,23 +355,10 @@ PanyuDesignatedOutcome PanyuDesignatedSubmission::submit(const PanyuDesignatedIn
     ChargeBillNo = 0;
 
     // The journal, committed before the centre hears of the visit; a pre-estimate draws no bill number.
-    {
-        db::SaveScope mark(m_db);
-        if (!in.preEstimate)
-            ChargeBillNo = m_db.nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
-        m_journalId = m_db.nextValue(QStringLiteral("SQ_SF_YBMTBJ_ID0000"));
-        mark.exec(QStringLiteral("INSERT INTO SF_YBMTBJ (ID0000, YBLX00, BRID00, BRXM00, PYWLSH, CXBZ00, YGS000, SKR000, TJRQ00) "
-                                 "VALUES (:id, :kind, :patient, :name, :bill, '', :estimate, :op, :day)"),
-                  {{QStringLiteral("id"), m_journalId},
-                   {QStringLiteral("kind"), schemeKind(m_scheme)},
-                   {QStringLiteral("patient"), in.patientId},
-                   {QStringLiteral("name"), in.patientName.trimmed()},
-                   {QStringLiteral("bill"), in.preEstimate ? QString() : QString::number(ChargeBillNo)},
-                   {QStringLiteral("estimate"), in.preEstimate ? QStringLiteral("Y") : QStringLiteral("N")},
-                   {QStringLiteral("op"), m_cashier.id},
-                   {QStringLiteral("day"), in.today}});
-        mark.commit();
-    }
+    if (!in.preEstimate)
+        ChargeBillNo = m_db.nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+    m_journalId = openSpecialJournal(m_db, schemeKind(m_scheme), in.patientId, in.patientName,
+                                     in.preEstimate ? QString() : QString::number(ChargeBillNo), in.preEstimate, m_cashier.id, in.today);
 
     // 2001: the special-outpatient visit, values by position.
     QStringList visit;

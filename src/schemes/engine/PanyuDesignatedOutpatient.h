@@ -172,6 +172,14 @@ bool reportChargedLines(db::Connection& db, const ChargedLineReport& report, con
 // SP_SF_PYYBJSD before the employees' settlement slip is printed from VW_SF_PYYBDJ.
 bool prepareSettlementSlip(db::Connection& db, qint64 settlementNo, qint64 billNo, QString& message, QString& detail);
 
+// The special-outpatient journal (SF_YBMTBJ, kind "JM" residents, "YB" employees): a run's row,
+// committed before the centre hears of the visit, then the visit and settlement numbers and the
+// legs that undo what the centre accepted so far, each in a save of its own.
+qint64 openSpecialJournal(db::Connection& db, const QString& kind, qint64 patientId, const QString& patientName,
+                          const QString& bill, bool estimate, qint64 operatorId, const QString& day);
+void writeSpecialJournal(db::Connection& db, qint64 id, const QString& visit, const QString& business, const QStringList& legs);
+void dropSpecialJournal(db::Connection& db, qint64 id);
+
 // At login: the special-outpatient runs this operator left behind are reversed by the legs their
 // journal holds (a charged one only loses its journal); the cashier is told what was found.
 void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId);

@@ -80,14 +80,14 @@ std::optional<InsuredQueryAnswer> QueryInsuredPerson(Ask& ask, db::Connection& d
     return out;
 }
 
-db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, const QDate& to, const QString& visitNo)
+db::ResultSet listSchemeSettlements(db::Connection& db, const QString& selectFrom, const QString& visitColumn, const QDate& from,
+                                    const QDate& to, const QString& visitNo)
 {
-    QString sql = QStringLiteral("SELECT A.*, ROUND(COALESCE(A.YLFYZE, 0) - COALESCE(A.SBZFJE, 0), 2) AS ZFJE00 "
-                                 "FROM SF_PYJMYB A WHERE A.CXZT00 IN ('1')");
+    QString sql = selectFrom;
     db::Params params;
     // A typed visit number is bound, never pasted into the statement.
     if (!visitNo.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND TRIM(A.PJZJLH) = :visit");
+        sql += QStringLiteral(" AND ") + visitColumn + QStringLiteral(" = :visit");
         params.emplace_back(QStringLiteral("visit"), visitNo.trimmed());
     } else {
         sql += QStringLiteral(" AND A.TJRQ00 >= :QSTJRQ AND A.TJRQ00 <= :JZTJRQ");
@@ -96,6 +96,14 @@ db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, con
     }
     sql += QStringLiteral(" ORDER BY ") + db.dialect().gbkOrder(QStringLiteral("A.BRXM00")) + QStringLiteral(", A.PJZJLH");
     return db.query(sql, params);
+}
+
+db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, const QDate& to, const QString& visitNo)
+{
+    return listSchemeSettlements(db,
+                                 QStringLiteral("SELECT A.*, ROUND(COALESCE(A.YLFYZE, 0) - COALESCE(A.SBZFJE, 0), 2) AS ZFJE00 "
+                                                "FROM SF_PYJMYB A WHERE A.CXZT00 IN ('1')"),
+                                 QStringLiteral("TRIM(A.PJZJLH)"), from, to, visitNo);
 }
 
 QString residentSettlementLine(const interfaces::BridgeRow& row, int columns)
@@ -131,10 +139,14 @@ std::optional<QStringList> askResidentSettlement(Ask& ask, db::Connection& db, c
 {
     if (!interfaces::PrepareHnBridge(ask, db))
         return std::nullopt;
-    const interfaces::BridgeReply reply = interfaces::CallHnBridge(
-        ask, ResFnSettlement,
-        {QStringLiteral("4006"), settlement.str(u"GMSFHM").trimmed(), settlement.str(u"PJZJLH").trimmed(),
-         settlement.str(u"PJSYWH").trimmed()});
+    return settlementStateLines(
+        ask, interfaces::CallHnBridge(ask, ResFnSettlement,
+                                      {QStringLiteral("4006"), settlement.str(u"GMSFHM").trimmed(),
+                                       settlement.str(u"PJZJLH").trimmed(), settlement.str(u"PJSYWH").trimmed()}));
+}
+
+std::optional<QStringList> settlementStateLines(Ask& ask, const interfaces::BridgeReply& reply)
+{
     if (!reply.ok()) {
         ask.tell(QStringLiteral("错误"), QStringLiteral("在进行费用汇总统计时出错"), Icon::Critical);
         return std::nullopt;

@@ -35,6 +35,12 @@ struct InsuredQueryAnswer {
 std::optional<InsuredQueryAnswer> QueryInsuredPerson(Ask& ask, db::Connection& db, PanyuScheme scheme,
                                                      const QString& idNo, const QString& cardNo, const QString& today);
 
+// A scheme's recorded settlements (`selectFrom`, its table as A): of one visit number in
+// `visitColumn` when given (bound; the dates then do not count), else of the charge dates, both
+// days included; by name and visit number.
+db::ResultSet listSchemeSettlements(db::Connection& db, const QString& selectFrom, const QString& visitColumn, const QDate& from,
+                                    const QDate& to, const QString& visitNo);
+
 // The residents' settled registrations: of one visit number when given (the dates then do not
 // count), else of the charge dates; by name and visit number. ZFJE00 is the patient's part.
 db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, const QDate& to, const QString& visitNo);
@@ -42,6 +48,9 @@ db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, con
 // The scheme's record of a listed settlement (4006), one text line per reply row; nothing when
 // the call failed (told through `ask`).
 std::optional<QStringList> askResidentSettlement(Ask& ask, db::Connection& db, const db::Row& settlement);
+
+// A 4006 reply as its lines; a failed call is told as "在进行费用汇总统计时出错" and gives nothing.
+std::optional<QStringList> settlementStateLines(Ask& ask, const interfaces::BridgeReply& reply);
 
 // One reply row as its line: "|label=value" per column; JSBZ as its text.
 QString residentSettlementLine(const interfaces::BridgeRow& row, int columns);

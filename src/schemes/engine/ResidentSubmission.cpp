@@ -194,18 +194,7 @@ ResidentOutcome ResidentSubmission::reverseAfterFailure()
 
 bool ResidentSubmission::cancel()
 {
-    // An error inside the reversal has its own box: the submission is left standing, to be
-    // reversed again, when the window closes or at the next login.
-    QString error;
-    try {
-        return reverse();
-    } catch (const db::DbError& e) {
-        error = e.text();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    m_ask.tell(QStringLiteral("错误"), QStringLiteral("取消结算时出错") + error, Icon::Critical);
-    return false;
+    return reverseTellingErrors(m_ask, [this] { return reverse(); });
 }
 
 bool ResidentSubmission::record()

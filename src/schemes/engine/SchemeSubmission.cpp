@@ -114,4 +114,18 @@ void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo)
     save.commit();
 }
 
+bool reverseTellingErrors(Ask& ask, const std::function<bool()>& reverse)
+{
+    QString error;
+    try {
+        return reverse();
+    } catch (const db::DbError& e) {
+        error = e.text();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ask.tell(QStringLiteral("错误"), QStringLiteral("取消结算时出错") + error, Icon::Critical);
+    return false;
+}
+
 } // namespace his::schemes

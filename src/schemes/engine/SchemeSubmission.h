@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "platform/db/Value.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace his::db {
@@ -55,6 +57,11 @@ void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 b
 
 // The pending mark of a bill whose submission the centre refused.
 void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo);
+
+// btnCXTJClick's reversal: an error raised inside it has its own box ("取消结算时出错" and the
+// error's text) and leaves the submission standing, to be reversed again when the window closes
+// or at the next login.
+bool reverseTellingErrors(Ask& ask, const std::function<bool()>& reverse);
 
 // A Panyu centre's settlement as the fee window shows it.
 struct PanyuSettledSums {

@@ -60,12 +60,7 @@ void PanyuDesignatedOutpatientWindow::setUpScheme(const charge::FeeWindowSetup& 
     entry().setSchemePolicy(policy, setup.insClassName);
     setUp(setup);
     DoctorLicenceNo = doctorPermitNo(hisDb(), edJZYS00->text().trimmed().toLongLong());
-    const db::ResultSet patient = hisDb().query(QStringLiteral("SELECT BRJTDZ, BRDH00 FROM BM_BRXXB0 WHERE BRID00 = :p"),
-                                                {{QStringLiteral("p"), visit().PatientId}});
-    if (!patient.empty()) {
-        PatientAddress = patient.first().str(u"BRJTDZ").trimmed();
-        PatientPhone = patient.first().str(u"BRDH00").trimmed();
-    }
+    readPatientContact(PatientAddress, PatientPhone);
 }
 
 void PanyuDesignatedOutpatientWindow::totalsChanged()

@@ -33,6 +33,8 @@ void PanyuFeeWindow::setUpScheme(const charge::FeeWindowSetup& setup)
         setWindowTitle(m_policy.windowCaption);
     if (m_policy.readsDoctorLicence)
         DoctorLicenceNo = doctorPermitNo(hisDb(), edJZYS00->text().trimmed().toLongLong());
+    if (m_policy.keepsAddress)
+        readPatientContact(PatientAddress, PatientPhone);
 }
 
 void PanyuFeeWindow::totalsChanged()

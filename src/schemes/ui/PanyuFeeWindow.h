@@ -27,6 +27,8 @@ public:
     void btnCXTJClick();
     void btnOKClick() override;
     QString DoctorLicenceNo;
+    // The patient's address and telephone, kept when the scheme sends them with its visit.
+    QString PatientAddress, PatientPhone;
 
 protected:
     // The scheme's submission of the window's bill; true when the centre's settlement stands.

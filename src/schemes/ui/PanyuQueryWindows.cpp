@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "schemes/engine/EmployeeDiseasePicker.h"
+#include "schemes/engine/EmployeeTherapy.h"
 #include "schemes/engine/PanyuQueries.h"
 #include "schemes/engine/ResidentDiseasePicker.h"
 #include "schemes/ui/SchemeControls.h"
@@ -190,18 +191,40 @@ TfrmMZSF_PYYB_BRXXCX::TfrmMZSF_PYYB_BRXXCX(QWidget* parent) : PanyuInsuredQueryW
 
 namespace {
 
+// The list's columns: the residents' identity and total columns, then the employees'.
 const char* const SettlementColumns[][2] = {
     {"GMSFHM", "身份证号"}, {"BRXM00", "姓名"},       {"JZDH00", "结算单号"},     {"PJZJLH", "就医登记号"},
     {"PTZSPH", "特诊审批号"}, {"PBZDM0", "病种"},     {"JZLB00", "就诊类别"},     {"YLFYZE", "总金额"},
     {"SBZFJE", "统筹记账金额"}, {"ZFJE00", "个人支付金额"}, {"TJRQ00", "收费日期"}, {"CXZT00", "CXZT00"},
     {"TJSJ00", "收费时间"}};
+const char* const EmployeeSettlementColumns[][2] = {
+    {"GMSFZH", "身份证号"}, {"BRXM00", "姓名"},       {"JZDH00", "结算单号"},     {"PJZJLH", "就医登记号"},
+    {"PTZSPH", "特诊审批号"}, {"PBZDM0", "病种"},     {"JZLB00", "就诊类别"},     {"PZJE00", "总金额"},
+    {"SBZFJE", "统筹记账金额"}, {"ZFJE00", "个人支付金额"}, {"TJRQ00", "收费日期"}, {"CXZT00", ""},
+    {"TJSJ00", "收费时间"}};
+constexpr int SettlementColumnCount = int(std::size(SettlementColumns));
+
+const char* settlementColumn(PanyuScheme scheme, int c, int part)
+{
+    return scheme == PanyuScheme::Residents ? SettlementColumns[c][part] : EmployeeSettlementColumns[c][part];
+}
 
 } // namespace
 
-TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent)
+TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : PanyuSettlementQueryWindow(PanyuScheme::Residents, parent)
 {
     setObjectName(QStringLiteral("frmMZSF_JKXXCX_PYJMYB"));
     setWindowTitle(QStringLiteral("番禺(居民)医保病人结算信息查询"));
+}
+
+TfrmMZSF_JKXXCX_PYYB::TfrmMZSF_JKXXCX_PYYB(QWidget* parent) : PanyuSettlementQueryWindow(PanyuScheme::Employees, parent)
+{
+    setObjectName(QStringLiteral("frmMZSF_JKXXCX_PYYB"));
+    setWindowTitle(QStringLiteral("番禺医保病人结算信息查询"));
+}
+
+PanyuSettlementQueryWindow::PanyuSettlementQueryWindow(PanyuScheme scheme, QWidget* parent) : QWidget(parent), m_scheme(scheme)
+{
     setAttribute(Qt::WA_DeleteOnClose);
     resize(855, 580);
     auto* top = new QGroupBox(this);
@@ -223,12 +246,12 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent
 
     auto* ours = new QGroupBox(QStringLiteral("本院结算信息"), this);
     ours->setFixedHeight(224);
-    dbrgrdPY = new QTableWidget(0, int(std::size(SettlementColumns)), ours);
+    dbrgrdPY = new QTableWidget(0, SettlementColumnCount, ours);
     dbrgrdPY->setObjectName(QStringLiteral("dbrgrdPY"));
     dbrgrdPY->setToolTip(QStringLiteral("双击可以显示医保查询结果"));
     QStringList headers;
-    for (const auto& c : SettlementColumns)
-        headers << QString::fromUtf8(c[1]);
+    for (int c = 0; c < SettlementColumnCount; ++c)
+        headers << QString::fromUtf8(settlementColumn(scheme, c, 1));
     dbrgrdPY->setHorizontalHeaderLabels(headers);
     dbrgrdPY->setColumnHidden(11, true);
     dbrgrdPY->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -237,6 +260,8 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent
     (new QVBoxLayout(ours))->addWidget(dbrgrdPY);
 
     btnQry = schemeButton(this, "btnQry", QStringLiteral("查询医保结算信息(&W)"));
+    // Nothing to ask the centre about before a search lists a settlement.
+    btnQry->setEnabled(false);
     auto* theirs = new QGroupBox(QStringLiteral("医保查询结果"), this);
     redt1 = new QTextEdit(theirs);
     redt1->setObjectName(QStringLiteral("redt1"));
@@ -263,19 +288,20 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent
     });
 }
 
-void TfrmMZSF_JKXXCX_PYJMYB::btnCXClick()
+void PanyuSettlementQueryWindow::btnCXClick()
 {
-    m_rows = listResidentSettlements(hisDb(), dtpFrom->date(), dtpTO->date(), edtJZJLH->text());
+    m_rows = m_scheme == PanyuScheme::Residents ? listResidentSettlements(hisDb(), dtpFrom->date(), dtpTO->date(), edtJZJLH->text())
+                                                : listEmployeeSettlements(hisDb(), dtpFrom->date(), dtpTO->date(), edtJZJLH->text());
     dbrgrdPY->setRowCount(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r)
-        for (int c = 0; c < int(std::size(SettlementColumns)); ++c)
-            dbrgrdPY->setItem(r, c, new QTableWidgetItem(m_rows[r].str(QString::fromLatin1(SettlementColumns[c][0]))));
+        for (int c = 0; c < SettlementColumnCount; ++c)
+            dbrgrdPY->setItem(r, c, new QTableWidgetItem(m_rows[r].str(QString::fromLatin1(settlementColumn(m_scheme, c, 0)))));
     if (!m_rows.empty())
         dbrgrdPY->setCurrentCell(0, 0);
     btnQry->setEnabled(!m_rows.empty());
 }
 
-void TfrmMZSF_JKXXCX_PYJMYB::btnQryClick()
+void PanyuSettlementQueryWindow::btnQryClick()
 {
     redt1->clear();
     const int r = dbrgrdPY->currentRow();
@@ -283,7 +309,8 @@ void TfrmMZSF_JKXXCX_PYJMYB::btnQryClick()
     if (r < 0 || r >= m_rows.size())
         return;
     ui::DialogAsk ask(this);
-    const std::optional<QStringList> lines = askResidentSettlement(ask, hisDb(), m_rows[r]);
+    const std::optional<QStringList> lines = m_scheme == PanyuScheme::Residents ? askResidentSettlement(ask, hisDb(), m_rows[r])
+                                                                                : askEmployeeSettlement(ask, hisDb(), m_rows[r]);
     if (lines)
         redt1->setPlainText(lines->join(QLatin1Char('\n')));
 }

@@ -51,12 +51,12 @@ public:
     explicit TfrmMZSF_PYYB_BRXXCX(QWidget* parent = nullptr);
 };
 
-// "番禺(居民)医保病人结算信息查询": the hospital's residents' settlements and, for the chosen one,
-// the scheme's record (4006).
-class TfrmMZSF_JKXXCX_PYJMYB : public QWidget {
+// The Panyu schemes' settlement queries: the hospital's recorded settlements of a period or of one
+// visit number and, for the chosen one, the scheme's record (4006).
+class PanyuSettlementQueryWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent = nullptr);
+    PanyuSettlementQueryWindow(PanyuScheme scheme, QWidget* parent);
 
     void btnCXClick();
     void btnQryClick();
@@ -69,7 +69,22 @@ public:
     QTextEdit* redt1;
 
 private:
+    PanyuScheme m_scheme;
     db::ResultSet m_rows;
+};
+
+// "番禺(居民)医保病人结算信息查询".
+class TfrmMZSF_JKXXCX_PYJMYB : public PanyuSettlementQueryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent = nullptr);
+};
+
+// "番禺医保病人结算信息查询".
+class TfrmMZSF_JKXXCX_PYYB : public PanyuSettlementQueryWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_JKXXCX_PYYB(QWidget* parent = nullptr);
 };
 
 } // namespace his::schemes

@@ -94,6 +94,14 @@ bool SchemeFeeWindow::itemsMapped(Ask& ask, const QString& mappingFeeClassName)
     return false;
 }
 
+void SchemeFeeWindow::readPatientContact(QString& address, QString& phone)
+{
+    const db::ResultSet patient = hisDb().query(QStringLiteral("SELECT BRJTDZ, BRDH00 FROM BM_BRXXB0 WHERE BRID00 = :p"),
+                                                {{QStringLiteral("p"), visit().PatientId}});
+    address = patient.empty() ? QString() : patient.first().str(u"BRJTDZ").trimmed();
+    phone = patient.empty() ? QString() : patient.first().str(u"BRDH00").trimmed();
+}
+
 bool SchemeFeeWindow::BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles)
 {
     if (settles)

@@ -35,6 +35,8 @@ protected:
     // The items of the bill without an insurance code under the scheme's fee class, shown; true
     // when there are none.
     bool itemsMapped(Ask& ask, const QString& mappingFeeClassName);
+    // The patient's address and telephone (BRJTDZ, BRDH00 of his row), trimmed; empty without them.
+    void readPatientContact(QString& address, QString& phone);
     // btnOKClick's guard: the bill stored must be the bill the centre settled (its message shown).
     bool BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles);
 };

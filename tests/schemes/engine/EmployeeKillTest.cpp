@@ -7,6 +7,8 @@
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/EmployeeTherapy.h"
+#include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
@@ -36,20 +38,53 @@ QString sharedScript(const QString& ledger)
     return test::employeeBridgePersonScript(KillPersonId) + QStringLiteral("[LEDGER]\nPath=%1\n").arg(ledger);
 }
 
+// A child workstation: its own folder and connection to the test's database, the centre shared
+// with the test; in "bridge" mode the stand-in is told to end it inside one call (`killSection`).
+struct KillChild {
+    QString readyFile = qEnvironmentVariable(EmpKillReadyEnv);
+    bool byTheBridge = qEnvironmentVariable(EmpKillModeEnv) == u"bridge";
+    QTemporaryDir folder;
+    std::unique_ptr<db::Connection> c;
+    test::ScriptedAnswers ask;
+
+    bool start(const QString& killSection)
+    {
+        workstation::setFolder(folder.path());
+        if (!test::installEmployeeBridge(sharedScript(qEnvironmentVariable(EmpKillLedgerEnv)) + (byTheBridge ? killSection : QString())))
+            return false;
+        c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(EmpKillDatabaseEnv)));
+        return interfaces::PrepareHnHisBridge(ask, *c);
+    }
+    // Ready at once: the test waits for the centre, the stand-in ends the process.
+    void readyEarly() const
+    {
+        QFile early(readyFile);
+        if (!early.open(QIODevice::WriteOnly))
+            std::abort();
+    }
+    // Ready with the bill number, then waiting to be killed.
+    [[noreturn]] void readyAndWait(qint64 billNo) const
+    {
+        QFile ready(readyFile + S(".part"));
+        if (!ready.open(QIODevice::WriteOnly))
+            std::abort();
+        ready.write(QByteArray::number(billNo));
+        ready.close();
+        QFile::rename(readyFile + S(".part"), readyFile);
+        QThread::sleep(120);
+        std::abort();
+    }
+};
+
 // The child workstation (run only by the test below).
 TEST(EmployeeKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
 {
-    const QString readyFile = qEnvironmentVariable(EmpKillReadyEnv);
-    if (readyFile.isEmpty())
+    KillChild child;
+    if (child.readyFile.isEmpty())
         GTEST_SKIP() << "run by EmployeeKillTest only";
-    QTemporaryDir folder;
-    workstation::setFolder(folder.path());
-    const bool killedByTheBridge = qEnvironmentVariable(EmpKillModeEnv) == u"bridge";
-    ASSERT_TRUE(test::installEmployeeBridge(sharedScript(qEnvironmentVariable(EmpKillLedgerEnv)) +
-                                            (killedByTheBridge ? S("[2018]\nMode=kill\n") : QString())));
-    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(EmpKillDatabaseEnv)));
-    test::ScriptedAnswers ask;
-    ASSERT_TRUE(interfaces::PrepareHnHisBridge(ask, *c));
+    ASSERT_TRUE(child.start(S("[2018]\nMode=kill\n")));
+    db::Connection* c = child.c.get();
+    test::ScriptedAnswers& ask = child.ask;
     EmployeeVisitCopy visit;
     visit.idCardNo = KillPersonId;
     EmployeeSubmission s(*c, ask, visit, {KillOperator, S("收费员"), 0, {}});
@@ -60,12 +95,9 @@ TEST(EmployeeKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     in.today = S("20261216");
     in.now = S("10:00:00");
     in.lines = {{S("检查费"), S("Y01"), S("05"), S("30.00"), S("1"), S("30.00"), S("4"), S("1")}};
-    if (killedByTheBridge) {
+    if (child.byTheBridge) {
         // The process ends inside the call, right after the centre settled.
-        QFile early(readyFile);
-        if (!early.open(QIODevice::WriteOnly))
-            std::abort();
-        early.close();
+        child.readyEarly();
         s.submit(in);
         std::abort();
     }
@@ -77,14 +109,7 @@ TEST(EmployeeKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
         ASSERT_TRUE(s.joinSettlement(*c, 9001, 0, 0, message, detail)) << message.toStdString();
         save.rollback();
     }
-    QFile ready(readyFile + S(".part"));
-    if (!ready.open(QIODevice::WriteOnly))
-        std::abort();
-    ready.write(QByteArray::number(s.ChargeBillNo));
-    ready.close();
-    QFile::rename(readyFile + S(".part"), readyFile);
-    QThread::sleep(120);
-    std::abort();
+    child.readyAndWait(s.ChargeBillNo);
 }
 
 class EmployeeKillTest : public test::EngineDbTest {
@@ -167,6 +192,78 @@ TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallLeavesAMarkTheNextLoginRe
     EXPECT_TRUE(ask.last().text.endsWith(S("已提交番禺医保但未取得答复,请与医保中心核对!"))) << ask.last().text.toStdString();
     EXPECT_TRUE(ledgerLines(ledger).filter(S("2005|")).isEmpty());
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '-9'")).toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The examinations' child: settled at the centre (2001, 5002, 2006, 5001), then waiting at the
+// settlement dialog to be killed; or ended by the bridge inside 5001, right after the centre settled.
+TEST(EmployeeTherapyKillChild, DISABLED_SettlesAndWaitsToBeKilled)
+{
+    KillChild child;
+    if (child.readyFile.isEmpty())
+        GTEST_SKIP() << "run by EmployeeTherapyKillTest only";
+    ASSERT_TRUE(child.start(S("[FN:5001]\nMode=kill\n")));
+    EmployeeVisitCopy visit;
+    visit.idCardNo = KillPersonId;
+    visit.medicalCategory = S("22");
+    EmployeeTherapySubmission s(*child.c, child.ask, visit, {KillOperator, S("收费员"), 0, {}});
+    TherapyInput in;
+    in.patientId = 802;
+    in.patientName = S("周番禺");
+    in.windowTotal = Money::fromYuan(30);
+    in.windowTotalText = S("30.00");
+    in.today = S("20261216");
+    in.now = S("10:00:00");
+    in.lines = {{S("CT检查"), S("Y301"), S("05"), S("30.00"), S("1"), S("30.00")}};
+    if (child.byTheBridge) {
+        child.readyEarly();
+        s.submit(in);
+        std::abort();
+    }
+    ASSERT_EQ(s.submit(in), TherapyOutcome::Settled);
+    child.readyAndWait(s.ChargeBillNo);
+}
+
+// Killed at the settlement dialog or inside the settling call: the next login reverses the
+// settlement at the centre by the legs its journal holds, and its row goes.
+TEST_F(EmployeeKillTest, AnExaminationKilledAfterItsSettlementIsReversedAtTheNextLogin)
+{
+    for (const char* mode : {"dialog", "bridge"}) {
+        SCOPED_TRACE(mode);
+        test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
+        test::commitRows(db(), S("DELETE FROM SF_YBMTBJ"));
+        const QString ledger = workstationDir.filePath(S("therapy-%1.ledger").arg(QString::fromLatin1(mode)));
+        qputenv(EmpKillLedgerEnv, ledger.toUtf8());
+        qputenv(EmpKillModeEnv, mode);
+        test::ChildStation child("EmployeeTherapyKillChild.*", EmpKillReadyEnv, EmpKillDatabaseEnv);
+        ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+        for (int i = 0; i < 200 && ledgerLines(ledger).filter(S("5001|")).isEmpty(); ++i)
+            QThread::msleep(50);
+        child.kill();
+        ASSERT_EQ(ledgerLines(ledger).filter(S("5001|")).size(), 1) << "the centre settled";
+        EXPECT_EQ(db().queryValue(S("SELECT CXBZ00 FROM SF_YBMTBJ WHERE SKR000 = :op"), {{S("op"), KillOperator}}).toString(),
+                  S("2010,2005,2003"));
+
+        ASSERT_TRUE(test::installEmployeeBridge(sharedScript(ledger)));
+        interfaces::resetEmployeeBridge();
+        session::resetEmployeeInsurance();
+        interfaces::LoadHnHisBridgeFunctions();
+        ask.answer(Answer::Ok);
+        RecoverSpecialSubmissions(ask, db(), KillOperator);
+        EXPECT_TRUE(ask.last().text.contains(S("已撤消番禺医保门特提交"))) << ask.last().text.toStdString();
+        const QStringList lines = ledgerLines(ledger);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[lines.size() - 3].startsWith(S("2010|JZJLH=MT000001"))) << lines.join(u'\n').toStdString();
+        // The reply's settlement number was taken only when the child lived to read it.
+        EXPECT_EQ(lines[lines.size() - 2],
+                  QString::fromLatin1(mode) == u"dialog" ? S("2005|JZJLH=MT000001|JSYWH=FH000001|accepted") : S("2005|JZJLH=MT000001|JSYWH=|accepted"));
+        EXPECT_TRUE(lines.last().startsWith(S("2003|JZJLH=MT000001"))) << lines.last().toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ")).toInt(), 0);
+    }
 }
 
 } // namespace
