@@ -19,6 +19,7 @@
 #include "printing/ui/TfrmPrintGrid.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -84,7 +85,16 @@ FeeChangeWindow::FeeChangeWindow(const ReportDescription& description, bool dail
         });
 }
 
-void FeeChangeWindow::afterShow() { accounts::applyOperatorLookupSettings(*edCZY000); }
+void FeeChangeWindow::afterShow()
+{
+    accounts::applyOperatorLookupSettings(*edCZY000);
+    // The audit starts without a reason, the daily report on "费用退款".
+    QComboBox* reason = combo(S("edBDYY00"));
+    const QSignalBlocker quiet(reason);
+    reason->setCurrentIndex(m_daily ? 1 : -1);
+    if (!m_daily)
+        reason->setEditText(QString());
+}
 
 void FeeChangeWindow::addInputs(ReportInputs& in) const
 {

@@ -83,6 +83,11 @@ bool TfrmZYSF_ZYBRFY_TJ0000::eventFilter(QObject* watched, QEvent* event)
             cellChosen(DBGridEh1->currentIndex(), true);
             return true;
         }
+        // The menu key opens the pop-up menu at the current cell.
+        if (key == Qt::Key_Menu) {
+            pmrefresh->popup(DBGridEh1->viewport()->mapToGlobal(DBGridEh1->visualRect(DBGridEh1->currentIndex()).center()));
+            return true;
+        }
     }
     return ReportWindow::eventFilter(watched, event);
 }
