@@ -13,6 +13,8 @@
 #include "platform/registry/Registry.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DoctorRewards.h"
+#include "reports/engine/FeeAudits.h"
+#include "reports/engine/PatientFees.h"
 #include "reports/engine/ParticularFees.h"
 #include "reports/engine/VisitCost.h"
 #include "reports/engine/InsuranceReports.h"
@@ -398,6 +400,49 @@ void registerRegistrationVolumeBenchmark(ReportTarget& t, double& worst, const c
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// The patient fee statistic of one patient (found by name) over November, per patient and by
+// invoice item, and the income recheck over November for all departments; each run as its window
+// runs it.
+struct AuditTimes {
+    double patientMs = 0, recheckMs = 0;
+};
+AuditTimes g_auditPg, g_auditSqlite;
+
+void patientFeesOfOne(db::Connection& c)
+{
+    reports::ReportInputs in = november();
+    in.values = {{QStringLiteral("edZFLBMC"), QStringLiteral("0")}, {QStringLiteral("edYBLB00"), QStringLiteral("-1")},
+                 {QStringLiteral("edYYJC00"), QStringLiteral("0")}, {QStringLiteral("rbBR00"), QStringLiteral("0")},
+                 {QStringLiteral("edJBMC00"), QStringLiteral("0")}, {QString::fromLatin1(reports::PatientNameInput), QStringLiteral("病人1234")}};
+    reports::StatisticRun run(c, reports::patientFees());
+    benchmark::DoNotOptimize(run.run(in).rows.size());
+}
+
+void recheckMonth(db::Connection& c)
+{
+    reports::ReportInputs in = november();
+    in.values = {{QStringLiteral("ksComboBox"), QStringLiteral("-1")}, {QStringLiteral("kdKS00"), QStringLiteral("0")}};
+    reports::StatisticRun run(c, reports::incomeRecheck());
+    benchmark::DoNotOptimize(run.run(in).rows.size());
+}
+
+void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* backend)
+{
+    const std::string b = backend;
+    benchmark::RegisterBenchmark(("patient_fees_one_patient/" + b).c_str(),
+                                 [&t, &times](benchmark::State& s) { timeStep(s, t, times.patientMs, patientFeesOfOne); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("income_recheck_month/" + b).c_str(),
+                                 [&t, &times](benchmark::State& s) { timeStep(s, t, times.recheckMs, recheckMonth); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void printAuditTimes(const char* backend, const AuditTimes& t)
+{
+    std::printf("%s: patient fees of one patient %.0f ms, income recheck of November %.0f ms (each under 500 ms: %s)\n", backend,
+                t.patientMs, t.recheckMs, std::max(t.patientMs, t.recheckMs) < 500 ? "yes" : "NO");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -416,6 +461,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
         registerClosingBenchmarks(g_repPg, g_closingPg, "postgres");
         registerRegistrationVolumeBenchmark(g_repPg, g_regDeptPg, "postgres");
+        registerAuditBenchmarks(g_repPg, g_auditPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
     }
@@ -425,6 +471,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
         registerClosingBenchmarks(g_repSqlite, g_closingSqlite, "sqlite");
         registerRegistrationVolumeBenchmark(g_repSqlite, g_regDeptSqlite, "sqlite");
+        registerAuditBenchmarks(g_repSqlite, g_auditSqlite, "sqlite");
     }
     registerDeclarationBenchmarks(pg);
     benchmark::RunSpecifiedBenchmarks();
@@ -452,6 +499,10 @@ int main(int argc, char** argv)
                     g_regDeptPg < 500 ? "yes" : "NO");
     if (g_repSqlite.db)
         std::printf("sqlite: registrations by day and department over November %.0f ms\n", g_regDeptSqlite);
+    if (pg)
+        printAuditTimes("postgres", g_auditPg);
+    if (g_repSqlite.db)
+        printAuditTimes("sqlite", g_auditSqlite);
     benchmark::Shutdown();
     g_repPg.db.reset();
     g_repSqlite.db.reset();

@@ -29,6 +29,11 @@
 #include "reports/engine/CardBusiness.h"
 #include "reports/ui/TfrmMZSF_CardTJ.h"
 #include "reports/ui/TfrmMZSF_GHFYQKTJ.h"
+#include "reports/engine/FeeAudits.h"
+#include "reports/engine/PatientFees.h"
+#include "reports/ui/FeeAuditWindows.h"
+#include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
+#include "reports/ui/TfrmZYSF_ZYBRFY_TJ0000.h"
 
 namespace his::reports {
 
@@ -69,6 +74,14 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_GHFYQKTJ"), [](QWidget* parent) { return new TfrmMZSF_GHFYQKTJ(parent); });
     registerReport(r, doctorWorkload(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSBFGZLTJ(d, parent); });
     registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
+    registerReport(r, feeChangeAudit(), [](const ReportDescription& d, QWidget* parent) { return new FeeChangeWindow(d, false, parent); });
+    registerReport(r, feeChangeDaily(), [](const ReportDescription& d, QWidget* parent) { return new FeeChangeWindow(d, true, parent); });
+    registerReport(r, unitFees(), [](const ReportDescription& d, QWidget* parent) { return new UnitFeeWindow(d, false, parent); });
+    registerReport(r, unitFeeDetails(), [](const ReportDescription& d, QWidget* parent) { return new UnitFeeWindow(d, true, parent); });
+    registerReport(r, incomeRecheck(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_SRFH00_TJ0000(d, parent); });
+    registerReport(r, patientFees(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_ZYBRFY_TJ0000(d, parent); });
+    r.window(QStringLiteral("TfrmZYSF_YLXM00_JH0000"), [](QWidget* parent) { return new TfrmZYSF_YLXM00_JH0000(parent); });
+    r.window(QStringLiteral("TfrmZYSF_SRCUBE_FX0000"), [](QWidget* parent) { return new TfrmZYSF_SRCUBE_FX0000(parent); });
 }
 
 } // namespace his::reports

@@ -205,6 +205,8 @@ struct ReportDescription {
     // No sums: no footer row.
     QString footerTextField, footerText;
     QStringList footerSums;
+    // The footer's count of the rows, under this field; empty: none.
+    QString footerCountField;
     // Names the numbered columns of a batch (inside the run, the procedure's inputs at hand);
     // empty: the caption source above.
     std::function<QHash<QString, QString>(db::Connection&, qint64 batch, const QHash<QString, QString>& inputs)> readCaptions;

@@ -474,6 +474,9 @@ void ReportWindow::showResult()
             footers.insert(it.key(), printing::footerSum(it.value()));
         if (!m_d.footerTextField.isEmpty())
             footers.insert(m_d.footerTextField, {printing::GridFooter::Kind::Static, std::nullopt, m_d.footerText});
+        if (!m_d.footerCountField.isEmpty())
+            footers.insert(m_d.footerCountField,
+                           {printing::GridFooter::Kind::Count, Money::fromYuan(qint64(m_result.rows.size())), QString()});
         DBGridEh1Footer->setFooters(footers);
     }
     m_open = true;

@@ -78,6 +78,7 @@ void registerDeptItemIncomeProcedures(Registry& r);
 void registerChargeSpreadProcedures(Registry& r);
 void registerUnsettledFeeProcedures(Registry& r);
 void registerIncomeClassProcedures(Registry& r);
+void registerPatientFeeProcedures(Registry& r);
 
 void registerSettingsProcedures(Registry& r);
 void registerDictionaryProcedures(Registry& r);
