@@ -15,6 +15,11 @@
 //                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
 //                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
 // [4002], [1001]     Mode= ok (default), refuse (answers 2 with MSG=), late (answers 0)
+// [QUOTA:<number>]   the quota-item handover: 2201 (a new summary; answers JJYWH= of the section
+//                    or QX000001..), 2204 (its cancel), 2205 (BBLB "1" the declaration rows into
+//                    dataset XEXMHZ, "2" the detail rows into XEXMMX): Mode= ok, refuse, late, kill;
+//                    2205 also Mode1=, Mode2= by BBLB
+// [QUOTAROWS]        (or [QUOTAROWS:<JJYWH>]) Count=, Row1=NAME=value|...; Details=, Detail1=...
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
@@ -23,6 +28,7 @@
 //   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
 //   <fn>|<params by name>|rows=<n>                                        (2001, 2006, 2004, 2010, 2003)
 //   YBJS|<fields>                                                         (each row of such a call)
+//   QUOTA|<fn>|<params by name>|JJYWH=..|rows=<n>                         (2201, 2204, 2205)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -57,6 +63,7 @@ struct Instance {
     std::map<std::string, std::vector<Fields>> rowsIn;
     std::map<std::string, std::string> returns;
     std::vector<std::map<std::string, std::string>> rowsOut;
+    std::string rowsDataset; // the dataset rowsOut belongs to; every dataset when empty
     std::string message;
 };
 
@@ -261,6 +268,23 @@ int runWithdraw(Instance& in)
     return 1;
 }
 
+// A scripted mode's answer once the centre has recorded the call: refuse answers 2, late 0 (the
+// centre acted), kill ends the calling process; -1 for ok.
+int scriptedFailure(Instance& in, const std::string& mode)
+{
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝");
+        return 2;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    return -1;
+}
+
 // The special-outpatient functions (2001, 2006, 2004, 2010, 2003), scripted by [FN:<number>]:
 // Mode= ok (default), refuse (answers 2), late (recorded, answers 0), kill (recorded, then the
 // calling process ends); Return1=NAME=value ... over the centre's own answers.
@@ -281,17 +305,9 @@ int runSpecial(Instance& in, const std::string& fn)
             item += "|" + name + "=" + value;
         append("HNHISBridge.ledger", item);
     }
-    const std::string mode = ini.get(section, "Mode", "ok");
-    if (mode == "refuse") {
-        in.message = ickdll::utf8ToGbk("中心拒绝");
-        return 2;
-    }
-    if (mode == "kill")
-        std::raise(SIGKILL);
-    if (mode == "late") {
-        in.message = ickdll::utf8ToGbk("网络超时");
-        return 0;
-    }
+    const int failed = scriptedFailure(in, ini.get(section, "Mode", "ok"));
+    if (failed >= 0)
+        return failed;
     char number[32];
     if (fn == "2001") {
         std::snprintf(number, sizeof number, "MT%06d", countLedger("2001|"));
@@ -318,6 +334,58 @@ int runSpecial(Instance& in, const std::string& fn)
             in.returns[pair.substr(0, eq)] = pair.substr(eq + 1);
     }
     return 1;
+}
+
+// The quota-item handover's summaries: 2201 makes a number up, 2205 answers the scripted rows of
+// either report, 2204 cancels; each recorded in the ledger before it answers.
+int runQuotaHandover(Instance& in, const std::string& fn)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "QUOTA:" + fn;
+    const std::string kind = param(in, "BBLB");
+    const std::string mode = ini.get(section, "Mode" + kind, ini.get(section, "Mode", "ok"));
+    std::string number = param(in, "JJYWH");
+    if (fn == "2201") {
+        char made[32];
+        std::snprintf(made, sizeof made, "QX%06d", countLedger("QUOTA|2201|") + 1);
+        number = ini.get(section, "JJYWH", made);
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    if (fn == "2205") {
+        std::string from = "QUOTAROWS:" + number;
+        if (ini.get(from, "Count").empty() && ini.get(from, "Details").empty())
+            from = "QUOTAROWS";
+        const bool details = kind == "2";
+        const int count = ini.getInt(from, details ? "Details" : "Count", 0);
+        for (int i = 1; i <= count; ++i) {
+            std::map<std::string, std::string> row;
+            for (const std::string& pair : split(ini.get(from, (details ? "Detail" : "Row") + std::to_string(i)), '|')) {
+                const size_t eq = pair.find('=');
+                if (eq != std::string::npos)
+                    row[pair.substr(0, eq)] = pair.substr(eq + 1);
+            }
+            rows.push_back(row);
+        }
+        in.rowsDataset = details ? "XEXMMX" : "XEXMHZ";
+    }
+    std::string line = "QUOTA|" + fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO" && name != "JJYWH")
+            line += "|" + name + "=" + value;
+    line += "|JJYWH=" + number + "|rows=" + std::to_string(rows.size());
+    append("HNHISBridge.ledger", line);
+    const int failed = scriptedFailure(in, mode);
+    if (failed >= 0)
+        return failed;
+    if (fn == "2201")
+        in.returns["JJYWH"] = number;
+    in.rowsOut = rows;
+    return 1;
+}
+
+bool holdsRows(const Instance& in, const char* dataset)
+{
+    return in.rowsDataset.empty() || in.rowsDataset == (dataset ? dataset : "");
 }
 
 } // namespace
@@ -403,6 +471,8 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runWithdraw(in);
     if (fn == "2001" || fn == "2006" || fn == "2004" || fn == "2010" || fn == "2003")
         return runSpecial(in, fn);
+    if (fn == "2201" || fn == "2204" || fn == "2205")
+        return runQuotaHandover(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }
@@ -417,17 +487,15 @@ HNHIS_EXPORT int GetParam(int instance, const char* name, char* buffer, int size
 
 HNHIS_EXPORT int GetRowSize(int instance, const char* dataset)
 {
-    (void)dataset;
     auto it = gInstances.find(instance);
-    return it == gInstances.end() ? 0 : int(it->second.rowsOut.size());
+    return it == gInstances.end() || !holdsRows(it->second, dataset) ? 0 : int(it->second.rowsOut.size());
 }
 
 HNHIS_EXPORT int GetColData(int instance, const char* dataset, int row, const char* column, char* buffer)
 {
-    (void)dataset;
     auto it = gInstances.find(instance);
     std::string value;
-    if (it != gInstances.end() && row >= 1 && row <= int(it->second.rowsOut.size())) {
+    if (it != gInstances.end() && holdsRows(it->second, dataset) && row >= 1 && row <= int(it->second.rowsOut.size())) {
         const auto& r = it->second.rowsOut[size_t(row - 1)];
         const auto c = r.find(column ? column : "");
         if (c != r.end())

@@ -29,6 +29,7 @@
 #include "reports/engine/CardBusiness.h"
 #include "reports/ui/TfrmMZSF_CardTJ.h"
 #include "reports/ui/TfrmMZSF_GHFYQKTJ.h"
+#include "reports/ui/TfrmMZSF_XEXMFYHZXX.h"
 
 namespace his::reports {
 
@@ -69,6 +70,7 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_GHFYQKTJ"), [](QWidget* parent) { return new TfrmMZSF_GHFYQKTJ(parent); });
     registerReport(r, doctorWorkload(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSBFGZLTJ(d, parent); });
     registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
+    r.window(QStringLiteral("TfrmMZSF_XEXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_XEXMFYHZXX(parent); });
 }
 
 } // namespace his::reports

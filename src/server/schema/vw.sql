@@ -1272,3 +1272,21 @@ CREATE VIEW VW_SF_ICYWLS AS
   LEFT JOIN IC_YHXX00 c ON c.ICKH00 = l.ICKH00
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = COALESCE(l.BRID00, c.BRID00)
   LEFT JOIN BM_YGBM00 y ON y.YGBH00 = l.YGBH00;
+
+-- The quota-item handover row the detail template prints over.
+CREATE VIEW VW_SF_PYJJXX AS
+  SELECT JJYWH, JZLB00, JJQSRQ, JJJZRQ, CZRQ00, CZSJ00, CZY000 FROM SF_PYJJXX WHERE JZLB00 = '13';
+
+-- The quota-item detail as the lists show it: each settlement a line of kind "1", then a subtotal
+-- line (kind "2") per member class; ZGLBMC the class's name ("1" employed, "2" retired).
+CREATE VIEW VW_SF_XEXMMX AS
+  SELECT JJYWH, ZGXM, SFZHM, ZGLB,
+         CASE ZGLB WHEN '1' THEN '在职' WHEN '2' THEN '退休' ELSE ZGLB END AS ZGLBMC,
+         SDYWH, JZJLH, JZRQ, BZDM, YLFZE, ZFJE, TCJZJE, BZ, '1' AS LB
+  FROM SF_XEXMMX
+  UNION ALL
+  SELECT JJYWH, '小计', NULL, ZGLB,
+         CASE ZGLB WHEN '1' THEN '在职' WHEN '2' THEN '退休' ELSE ZGLB END,
+         NULL, NULL, NULL, NULL, SUM(YLFZE), SUM(ZFJE), SUM(TCJZJE), NULL, '2'
+  FROM SF_XEXMMX
+  GROUP BY JJYWH, ZGLB;

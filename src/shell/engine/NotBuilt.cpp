@@ -19,7 +19,6 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
         "TfrmMZSF_PYJMYBJSD", "TfrmMZSF_SRFH00_TJ0000",
         "TfrmMZSF_TYDWFY_BB", "TfrmMZSF_TYDWFY_MXBB",
-        "TfrmMZSF_XEXMFYHZXX",
         "TfrmMZSF_YJJSK_TJ0000",
         "TfrmMZSF_YSGZL0",
         "TfrmMZSF_YSGZL0_TJ0000",
