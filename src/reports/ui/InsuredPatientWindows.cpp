@@ -195,6 +195,7 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidg
         PageControl1->addTab(S(caption));
     // The maternity and work-injury page is filled everywhere, shown at one site only.
     PageControl1->setTabVisible(4, false);
+    PageControl1->setTabEnabled(4, false);   // and the arrow keys pass it by
     listFooter = new QLabel(this);
     listFooter->setObjectName(S("listFooter"));
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
@@ -274,6 +275,7 @@ void TfrmZYSF_YBBRJS_RBB000::afterShow()
 {
     const QString site = hisDb().queryValue(S("SELECT YYID00 FROM XT_YYXX00 ORDER BY YYID00 LIMIT 1")).toString().trimmed();
     PageControl1->setTabVisible(4, site == u"970114");
+    PageControl1->setTabEnabled(4, site == u"970114");
     LoadPatientCategoryChoices();
     if (QCheckBox* c = check(S("CBGFBR"))) {
         const bool shown = session::gParamZySfbkgfbr.trimmed() != u"-1";
