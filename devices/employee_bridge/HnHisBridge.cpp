@@ -20,6 +20,11 @@
 //                    Mode= ok, refuse, late, kill; Return1=NAME=value ... over the centre's answers
 // [FN:4006]          the state of a settlement: one row of the numbers asked with JSBZ= (default 2),
 //                    QSRQ=, ZZRQ=, JSRQ=, or Count=, Row1=NAME=value|... as scripted; Mode= as 4002
+// [QUOTA:<number>]   the quota-item handover: 2201 (a new summary; answers JJYWH= of the section
+//                    or QX000001..), 2204 (its cancel), 2205 (BBLB "1" the declaration rows into
+//                    dataset XEXMHZ, "2" the detail rows into XEXMMX): Mode= ok, refuse, late, kill;
+//                    2205 also Mode1=, Mode2= by BBLB
+// [QUOTAROWS]        (or [QUOTAROWS:<JJYWH>]) Count=, Row1=NAME=value|...; Details=, Detail1=...
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
@@ -30,6 +35,7 @@
 //   YBJS|<fields>                                                         (each row of such a call)
 //   5002|<params by name>|rows=<n>, then CFXMDR|<row>|<fields>             (an examination upload)
 //   5001|<params by name>|JSYWH=..|ZYZJE=..|SBZFJE=..  or  ..|refused      (its settlement)
+//   QUOTA|<fn>|<params by name>|JJYWH=..|rows=<n>                         (2201, 2204, 2205)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -64,6 +70,7 @@ struct Instance {
     std::map<std::string, std::vector<Fields>> rowsIn;
     std::map<std::string, std::string> returns;
     std::vector<std::map<std::string, std::string>> rowsOut;
+    std::string rowsDataset; // the dataset rowsOut belongs to; every dataset when empty
     std::string message;
 };
 
@@ -284,6 +291,12 @@ int answerBy(Instance& in, const std::string& mode)
     return 1;
 }
 
+// A scripted mode's answer for a caller that goes on with ok: -1 for ok, else as answerBy.
+int scriptedFailure(Instance& in, const std::string& mode)
+{
+    return mode == "ok" ? -1 : answerBy(in, mode);
+}
+
 // A special-outpatient settlement's answer: the total (+Offset=), the fund's part (Fund= or 60%).
 void settleReturns(Instance& in, const ickdll::DeviceIni& ini, const std::string& section, long long total, const char* number)
 {
@@ -422,6 +435,58 @@ int runSettlementState(Instance& in)
     return 1;
 }
 
+// The quota-item handover's summaries: 2201 makes a number up, 2205 answers the scripted rows of
+// either report, 2204 cancels; each recorded in the ledger before it answers.
+int runQuotaHandover(Instance& in, const std::string& fn)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "QUOTA:" + fn;
+    const std::string kind = param(in, "BBLB");
+    const std::string mode = ini.get(section, "Mode" + kind, ini.get(section, "Mode", "ok"));
+    std::string number = param(in, "JJYWH");
+    if (fn == "2201") {
+        char made[32];
+        std::snprintf(made, sizeof made, "QX%06d", countLedger("QUOTA|2201|") + 1);
+        number = ini.get(section, "JJYWH", made);
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    if (fn == "2205") {
+        std::string from = "QUOTAROWS:" + number;
+        if (ini.get(from, "Count").empty() && ini.get(from, "Details").empty())
+            from = "QUOTAROWS";
+        const bool details = kind == "2";
+        const int count = ini.getInt(from, details ? "Details" : "Count", 0);
+        for (int i = 1; i <= count; ++i) {
+            std::map<std::string, std::string> row;
+            for (const std::string& pair : split(ini.get(from, (details ? "Detail" : "Row") + std::to_string(i)), '|')) {
+                const size_t eq = pair.find('=');
+                if (eq != std::string::npos)
+                    row[pair.substr(0, eq)] = pair.substr(eq + 1);
+            }
+            rows.push_back(row);
+        }
+        in.rowsDataset = details ? "XEXMMX" : "XEXMHZ";
+    }
+    std::string line = "QUOTA|" + fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO" && name != "JJYWH")
+            line += "|" + name + "=" + value;
+    line += "|JJYWH=" + number + "|rows=" + std::to_string(rows.size());
+    append("HNHISBridge.ledger", line);
+    const int failed = scriptedFailure(in, mode);
+    if (failed >= 0)
+        return failed;
+    if (fn == "2201")
+        in.returns["JJYWH"] = number;
+    in.rowsOut = rows;
+    return 1;
+}
+
+bool holdsRows(const Instance& in, const char* dataset)
+{
+    return in.rowsDataset.empty() || in.rowsDataset == (dataset ? dataset : "");
+}
+
 } // namespace
 
 HNHIS_EXPORT int Initialize(const char* ip, int port, const char* user, const char* password)
@@ -509,6 +574,8 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runExamination(in, fn);
     if (fn == "4006")
         return runSettlementState(in);
+    if (fn == "2201" || fn == "2204" || fn == "2205")
+        return runQuotaHandover(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }
@@ -523,17 +590,15 @@ HNHIS_EXPORT int GetParam(int instance, const char* name, char* buffer, int size
 
 HNHIS_EXPORT int GetRowSize(int instance, const char* dataset)
 {
-    (void)dataset;
     auto it = gInstances.find(instance);
-    return it == gInstances.end() ? 0 : int(it->second.rowsOut.size());
+    return it == gInstances.end() || !holdsRows(it->second, dataset) ? 0 : int(it->second.rowsOut.size());
 }
 
 HNHIS_EXPORT int GetColData(int instance, const char* dataset, int row, const char* column, char* buffer)
 {
-    (void)dataset;
     auto it = gInstances.find(instance);
     std::string value;
-    if (it != gInstances.end() && row >= 1 && row <= int(it->second.rowsOut.size())) {
+    if (it != gInstances.end() && holdsRows(it->second, dataset) && row >= 1 && row <= int(it->second.rowsOut.size())) {
         const auto& r = it->second.rowsOut[size_t(row - 1)];
         const auto c = r.find(column ? column : "");
         if (c != r.end())

@@ -34,6 +34,7 @@
 #include "reports/ui/FeeAuditWindows.h"
 #include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
 #include "reports/ui/TfrmZYSF_ZYBRFY_TJ0000.h"
+#include "reports/ui/TfrmMZSF_XEXMFYHZXX.h"
 
 namespace his::reports {
 
@@ -82,6 +83,7 @@ void registerSubsystem(Registry& r)
     registerReport(r, patientFees(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_ZYBRFY_TJ0000(d, parent); });
     r.window(QStringLiteral("TfrmZYSF_YLXM00_JH0000"), [](QWidget* parent) { return new TfrmZYSF_YLXM00_JH0000(parent); });
     r.window(QStringLiteral("TfrmZYSF_SRCUBE_FX0000"), [](QWidget* parent) { return new TfrmZYSF_SRCUBE_FX0000(parent); });
+    r.window(QStringLiteral("TfrmMZSF_XEXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_XEXMFYHZXX(parent); });
 }
 
 } // namespace his::reports

@@ -26,10 +26,12 @@
 #include <QChart>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace his::test {
@@ -251,6 +253,24 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         EXPECT_EQ(cell(grid, 1, "CXJZDH"), S("7901002"));
         EXPECT_EQ(grid->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         EXPECT_FALSE(grid->model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+        // A click on a column title sorts by it, a second click the other way.
+        int totalColumn = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == S("XMHJ00"))
+                totalColumn = c;
+        ASSERT_GE(totalColumn, 0);
+        const auto clickTitle = [&] {
+            grid->scrollTo(grid->model()->index(0, totalColumn));
+            QHeaderView* titles = grid->horizontalHeader();
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionViewportPosition(totalColumn) + 4, titles->height() / 2));
+            settle();
+        };
+        clickTitle();
+        EXPECT_EQ(cell(grid, 0, "CXJZDH"), S("7901002")) << "the reversal's negative total first";
+        EXPECT_EQ(grid->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        clickTitle();
+        EXPECT_TRUE(cell(grid, 0, "CXJZDH").isEmpty());
+        EXPECT_EQ(cell(grid, 1, "CXJZDH"), S("7901002"));
         child<QCheckBox>(w, "CBYCX")->setFocus();
         press(Qt::Key_Space);
         settle();

@@ -1,6 +1,9 @@
 #include "Road.h"
 
 #include "printing/ui/LayoutForm.h"
+#include "printing/ui/TfrmPrintGrid.h"
+#include "support/XlsxReader.h"
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -298,6 +301,30 @@ void Road::settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+void Road::pressButton(QWidget* window, const char* name)
+{
+    auto* b = child<QPushButton>(window, name);
+    ASSERT_TRUE(b && b->isEnabled()) << name;
+    b->setFocus();
+    press(Qt::Key_Space);
+    settle();
+}
+
+QStringList Road::savedSheetCells(QDialog& sheetWindow)
+{
+    QStringList cells;
+    auto* sheet = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+    EXPECT_TRUE(sheet) << sheetWindow.objectName().toStdString();
+    if (!sheet)
+        return cells;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+    sheet->sheet().writeXlsx(path);
+    for (const auto& [ref, text] : readXlsx(path).cells)
+        cells << text;
+    return cells;
 }
 
 QWidget* Road::mainWindow() const

@@ -68,6 +68,10 @@ protected:
     static void pickByKeys(QComboBox* list, const QString& text);
     // Lets queued events (deferred deletes, focus changes) run.
     static void settle();
+    // The window's button of that name pressed by the space bar (it must be enabled).
+    static void pressButton(QWidget* window, const char* name);
+    // The texts of the cells of the spreadsheet print window's sheet, saved as .xlsx and read back.
+    static QStringList savedSheetCells(QDialog& sheetWindow);
     // A button still held down by an animated click that has not been released yet.
     static bool anyButtonDown();
 

@@ -1,4 +1,5 @@
 #include "printing/ui/GridData.h"
+#include "printing/ui/ChosenColumns.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -11,6 +12,18 @@ int GridData::columnIndex(const QString& field) const
         if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
+}
+
+db::ResultSet chosenColumns(const db::ResultSet& rows, const QStringList& fields)
+{
+    db::ResultSet shown(fields);
+    for (const db::Row& r : rows) {
+        std::vector<db::Value> values;
+        for (const QString& f : fields)
+            values.push_back(r.has(f) ? r.value(f) : db::Value());
+        shown.append(std::move(values));
+    }
+    return shown;
 }
 
 QString displayText(const db::Value& value)

@@ -1,5 +1,7 @@
 #include "InsurancePayments.h"
 
+#include <QDateTime>
+
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
@@ -101,12 +103,28 @@ bool isSeriesKind(int kind)
     return kind >= 0 && kind <= 7 && kind != 5;
 }
 
+std::optional<double> chartDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* form : {"yyyyMMddHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyyMMdd", "yyyy-MM-dd"}) {
+        // Local time, as the chart's date axis shows it.
+        const QDateTime when = QDateTime::fromString(t, QString::fromLatin1(form));
+        if (when.isValid())
+            return double(when.toMSecsSinceEpoch());
+    }
+    return std::nullopt;
+}
+
 std::vector<ChartPoint> chartPoints(const db::ResultSet& rows, const QString& labelField, const QString& xField,
-                                    const QString& yField)
+                                    const QString& yField, bool xDateTime, bool yDateTime)
 {
     std::vector<ChartPoint> points;
-    for (const db::Row& r : rows)
-        points.push_back({r.str(labelField).trimmed(), r.number(xField), r.number(yField)});
+    for (const db::Row& r : rows) {
+        const std::optional<double> x = xDateTime ? chartDateTime(r.str(xField)) : r.number(xField);
+        const std::optional<double> y = yDateTime ? chartDateTime(r.str(yField)) : r.number(yField);
+        if (x && y)
+            points.push_back({r.str(labelField).trimmed(), *x, *y});
+    }
     return points;
 }
 

@@ -3,6 +3,7 @@
 #include "ReportDescription.h"
 #include "platform/db/ResultSet.h"
 
+#include <optional>
 #include <vector>
 
 namespace his::db {
@@ -38,8 +39,12 @@ enum class SeriesKind { Pie = 0, Bar = 1, HorizontalBar = 2, Line = 3, FastLine 
 bool isSeriesKind(int kind);
 
 // One point per row, from the first to the last: X and Y the fields read as numbers, the label
-// the label field's text.
+// the label field's text. A field marked as dates and times is read as one (its milliseconds
+// since 1970, of the local time); a row whose marked field holds no date is left out.
 std::vector<ChartPoint> chartPoints(const db::ResultSet& rows, const QString& labelField, const QString& xField,
-                                    const QString& yField);
+                                    const QString& yField, bool xDateTime = false, bool yDateTime = false);
+// A date or date-and-time value as the chart reads it: "yyyymmdd", "yyyymmddHH:NN:SS",
+// "yyyy-mm-dd", "yyyy-mm-dd HH:NN:SS", as milliseconds since 1970 (local time).
+std::optional<double> chartDateTime(const QString& text);
 
 } // namespace his::reports

@@ -211,6 +211,7 @@ ReportDescription makeSpecialDiseases()
     d.listPrint = ListPrint::None;
     d.specialPrint = SpecialPrint::Sheet;
     d.gridFilter = true;
+    d.titleSort = true;
     d.title = [](const ReportInputs& in) {
         return session::gHospitalShortName + in.text(S("edYBMC00")).trimmed() + S("门诊医保特殊病种统计表");
     };
@@ -309,16 +310,18 @@ QString declarationSummaryQuery(const QDate& from, const QDate& to, QHash<QStrin
 {
     binds.insert(S("d1"), from.toString(S("yyyyMMdd")));
     binds.insert(S("d2"), to.toString(S("yyyyMMdd")));
-    // The account payments are summed once per patient, within the period.
-    const QString fees = S(" from  BM_BRXXB0 A JOIN SF_BRFY00 B ON A.BRID00 = B.BRID00 where A.FBBH00 = 3"
-                           " and B.CZRQ00 >= :d1 and B.CZRQ00 <= :d2 ");
-    const QString paid = S("(select SUM(J.JFJE00) from SF_BRJFB0 J where J.ZFFS00 = 8 and J.JFRQ00 >= :d1 and J.JFRQ00 <= :d2 and ");
-    // The total row first, whatever the collation makes of its leading blank.
-    return S("select * from (select A.BRID00, A.BRXM00, COUNT(DISTINCT B.MZH000) AS SL, SUM(B.HJJE00) AS JE, ") + paid
-           + S("J.BRID00 = A.BRID00) AS ZHZF") + fees + S("group by A.BRID00, A.BRXM00")
-           + S(" union all select -999999 AS BRID00, ' 合计' AS BRXM00, COUNT(DISTINCT B.MZH000) AS SL, SUM(B.HJJE00) AS JE, ") + paid
-           + S("J.BRID00 IN (select A.BRID00") + fees + S(")) AS ZHZF") + fees
-           + S(") u order by CASE WHEN u.BRID00 = -999999 THEN 0 ELSE 1 END, u.BRXM00");
+    // The insured patients' bills of the period read once, and their account payments of the
+    // period summed once per patient in one pass (not per patient nor per bill).
+    return S("with FEES as (select A.BRID00, A.BRXM00, B.MZH000, B.HJJE00 from BM_BRXXB0 A JOIN SF_BRFY00 B ON A.BRID00 = B.BRID00"
+             " where A.FBBH00 = 3 and B.CZRQ00 >= :d1 and B.CZRQ00 <= :d2),"
+             " PAID as (select J.BRID00, SUM(J.JFJE00) AS ZHZF from SF_BRJFB0 J where J.ZFFS00 = 8 and J.JFRQ00 >= :d1"
+             " and J.JFRQ00 <= :d2 and J.BRID00 IN (select BRID00 from FEES) group by J.BRID00)"
+             // The total row first, whatever the collation makes of its leading blank.
+             " select * from (select F.BRID00, F.BRXM00, F.SL, F.JE, P.ZHZF from (select BRID00, BRXM00, COUNT(DISTINCT MZH000) AS SL,"
+             " SUM(HJJE00) AS JE from FEES group by BRID00, BRXM00) F LEFT JOIN PAID P ON P.BRID00 = F.BRID00"
+             " union all select -999999 AS BRID00, ' 合计' AS BRXM00, (select COUNT(DISTINCT MZH000) from FEES) AS SL,"
+             " (select SUM(HJJE00) from FEES) AS JE, (select SUM(ZHZF) from PAID) AS ZHZF"
+             ") u order by CASE WHEN u.BRID00 = -999999 THEN 0 ELSE 1 END, u.BRXM00");
 }
 
 QString declarationRegisterQuery(bool itemChecks, const QDate& from, const QDate& to, const QString& cashier,

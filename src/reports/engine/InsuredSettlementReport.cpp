@@ -71,6 +71,7 @@ SettlementReportOptions SettlementReportOptions::fromParameters()
     o.withDepartment = session::parameterValue(S("SF_YBJSRBBGHKS"), S("N")).trimmed() == u"Y";
     o.itemColumns = session::parameterValue(S("SF_YBJSBBXSFPMX"), S("N")).trimmed() == u"Y";
     o.patientItemColumns = session::parameterValue(S("SF_YBJSBBBRXXXSFPMX"), S("N")).trimmed() == u"Y";
+    o.perSettlement = session::gParamYbjsrbbzjys == u"M";
     return o;
 }
 
@@ -115,13 +116,26 @@ QString settlementListSql(const SettlementReportOptions& o)
                     "AS TSBZMC")
                   + parts + S(", NULL AS GHKS53, NULL AS GHKS54, NULL AS GHKS55, NULL AS GHKS56, A.GHKS98")
                   + numbered("GHKS", 21, 49, ", A.%1")
+                  + S(", NULL AS ZWXM00, NULL AS BRXB00, NULL AS BRZTQK, NULL AS TYDWMC, NULL AS BMMC00, CAST(NULL AS NUMERIC) AS GHKS99")
                   + S(" from  BM_GHKSTJ A LEFT JOIN BM_BRXXB0 B ON A.GHKS01 = B.BRID00 JOIN IC_YBBRLB D ON B.YBLB00 = D.YBLB00 AND "
                       "B.FBBH00 = D.FBBH00 where A.ID0000 = :lvID0000 and A.XMHJ00 <> 0 and A.DYID00 = 1");
     sql += S(" union all select 7, A.GHRQ00, A.BEIZHU, NULL, NULL, NULL, NULL, NULL, NULL") + numbered("GHKS", 3, 9, ", A.%1")
            + S(", A.XMHJ00, A.GHKS10, NULL") + numbered("GHKS", 12, 16, ", A.%1") + S(", A.GHKS51, A.GHKS52, A.GHKS53, A.GHKS54, A.GHKS55, "
                                                                                      "A.GHKS56, A.GHKS98")
-           + numbered("GHKS", 21, 49, ", NULL") + S(" from  BM_GHKSTJ A where A.ID0000 = :lvID0000 and A.DYID00 = 2");
-    return S("select * from (") + sql + S(") u order by u.PAGE, u.BRID00, u.GHRQ00, u.GHKS98, u.JZDH00");
+           + numbered("GHKS", 21, 49, ", NULL") + S(", NULL, NULL, NULL, NULL, NULL, NULL")
+           + S(" from  BM_GHKSTJ A where A.ID0000 = :lvID0000 and A.DYID00 = 2");
+    if (o.perSettlement) {
+        // The details by settlement: its number first, then the detail page's columns, the
+        // registration department always.
+        const auto blank = [](const char* field) { return S("CASE WHEN TRIM(A.GHRQ00) = '合计' THEN '' ELSE ") + S(field) + S(" END"); };
+        sql += S(" union all select 1, A.GHRQ00, A.BEIZHU, ") + blank("B.BRBLH0") + S(", B.YBKH00, NULL, NULL, ") + blank("B.BRXM00")
+               + S(", NULL") + sums(o) + S(", NULL, NULL, NULL, NULL, NULL") + numbered("GHKS", 21, 49, ", NULL") + S(", ")
+               + blank("C.ZWXM00") + S(", ") + blank("B.BRXB00") + S(", B.BRZTQK, B.TYDWMC, D.BMMC00, A.GHKS99")
+               + S(" from  BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON A.GHKS02 = C.YGBH00 LEFT JOIN BM_BRXXB0 B ON A.GHKS01 = B.BRID00 "
+                   "LEFT JOIN BM_BMBM00 D ON A.GHKS98 = D.BMBH00 where A.ID0000 = :lvID0000 and A.XMHJ00 <> 0 and A.DYID00 = 1"
+                   " group by A.GHKS99, A.GHRQ00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, C.ZWXM00, B.BRZTQK, B.TYDWMC, A.BEIZHU, D.BMMC00");
+    }
+    return S("select * from (") + sql + S(") u order by u.PAGE, u.GHKS99, u.BRID00, u.GHRQ00, u.GHKS98, u.JZDH00");
 }
 
 std::vector<ColumnRule> settlementPageColumns(int page, const SettlementReportOptions& o)
@@ -161,6 +175,12 @@ std::vector<ColumnRule> settlementPageColumns(int page, const SettlementReportOp
             add({{"GHKS99", "结算日期"}});
         add({{"GHKS10", "药品费"}, {"GHKS11", "医疗费"}});
         break;
+    case 4:
+        add({{"YBMC00", "医保中心"},     {"BRZJE0", "合计金额"},     {"ZFJE00", "个人自付"},     {"GRZHZF", "医保个人账户"},
+             {"GHKS51", "健康账户支付"}, {"GHKS52", "共济账户支付"}, {"TCJJZF", "医保统筹基金"}, {"SBGRZH", "商保个人账户"},
+             {"SBTCJJ", "商保统筹基金"}, {"SYBXZF", "商业保险支付"}, {"SBZFE0", "商保基金支付"}, {"BJZFE0", "保健基金支付"},
+             {"GWYBZ0", "公务员补助"}});
+        break;
     case 5:
     case 6:
         add({{"GHRQ00", "医保中心"}, {"FZXMC0", "医保分中心"}, {"BRBLH0", "病历号"}, {"YBKH00", "医保卡号"}, {"JZDH00", "结账单号"},
@@ -178,6 +198,10 @@ std::vector<ColumnRule> settlementPageColumns(int page, const SettlementReportOp
     default:
         break;
     }
+    if (page == 1 && o.perSettlement)
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [](const P& f) { return QLatin1String(f.first) == QLatin1String("GHKS08") || QLatin1String(f.first) == QLatin1String("GHKS09"); }),
+                     fields.end());
     if ((page == 1 || page == 3) && o.itemColumns)
         fields.erase(std::remove_if(fields.begin(), fields.end(),
                                     [](const P& f) { return QLatin1String(f.first) == QLatin1String("GHKS15") || QLatin1String(f.first) == QLatin1String("GHKS16"); }),
@@ -208,6 +232,47 @@ std::vector<ColumnRule> settlementItemColumns(const StatisticResult& pages, int 
             }
     }
     return out;
+}
+
+db::ResultSet maternityWorkInjury(db::Connection& db, const ReportInputs& in)
+{
+    db::Params binds{{S("lvKSRQ00"), in.fromDate.toString(S("yyyyMMdd"))},
+                     {S("lvJZRQ00"), in.toDate.toString(S("yyyyMMdd"))},
+                     {S("lvJZKSRQSJ"), in.fromDate.toString(S("yyyyMMdd")) + in.fromTime.toString(S("HH:mm:ss"))},
+                     {S("lvJZJSRQSJ"), in.toDate.toString(S("yyyyMMdd")) + in.toTime.toString(S("HH:mm:ss"))}};
+    QString where = S(" from SF_JZB000 A JOIN IC_YBBRLB C ON A.YBLB00 = C.YBLB00 AND A.FBBH00 = C.FBBH00 "
+                      "JOIN BM_YGBM00 E ON A.JZY000 = E.YGBH00 JOIN SF_BRXXB0 B ON A.MZID00 = B.GHID00 "
+                      "JOIN BM_YBBRLB F ON A.FBBH00 = F.FBBH00 AND A.YBBRLB = F.YBBRLB AND C.YBZXLB = F.YBZXLB "
+                      "where C.YBLB00 <> '0' and A.JZRQ00 between :lvKSRQ00 and :lvJZRQ00 "
+                      "and A.JZRQ00 || A.JZSJ00 between :lvJZKSRQSJ and :lvJZJSRQSJ and B.BXLB00 IN ('生育', '工伤')");
+    // Each choice bound, never pasted: the category, the typed operator, the centre, the branch
+    // (the settling cashier's department's hospital).
+    const QString category = in.value(S("edbrlbmc")).trimmed();
+    if (!category.isEmpty() && category != u"-1") {
+        where += S(" and A.YBBRLB = :lvybzxlb");
+        binds.push_back({S("lvybzxlb"), category});
+    }
+    const QString who = in.text(S("edCZY000")).trimmed();
+    if (!who.isEmpty()) {
+        where += S(" and TRIM(E.ZWXM00) = :lvZWXM00");
+        binds.push_back({S("lvZWXM00"), who});
+    }
+    if (in.indexes.value(S("edYBZXMC"), 0) > 0) {
+        where += S(" and TRIM(C.YBMC00) = :lvYBMC00");
+        binds.push_back({S("lvYBMC00"), in.text(S("edYBZXMC")).trimmed()});
+    }
+    const QString branch = in.value(S("edYYJC00")).trimmed();
+    if (!branch.isEmpty() && branch != u"0") {
+        where += S(" and E.BMBH00 IN (select d.BMBH00 from BM_BMBM00 d where TRIM(d.YYID00) = :lvYYID00)");
+        binds.push_back({S("lvYYID00"), branch});
+    }
+    const QString parts = S(", SUM(A.ZFJE00) AS ZFJE00, SUM(A.JZJE00) AS JZJE00, SUM(A.GRZHZF) AS GRZHZF, SUM(A.TCJJZF) AS TCJJZF, "
+                            "SUM(A.SBGRZH) AS SBGRZH, SUM(A.SBTCJJ) AS SBTCJJ, SUM(A.GFJE00) AS GFJE00, SUM(A.SYBXZF) AS SYBXZF, "
+                            "SUM(A.BRZJE0) AS BRZJE0, SUM(A.SBZFE0) AS SBZFE0, SUM(A.BJZFE0) AS BJZFE0, SUM(A.GWYBZ0) AS GWYBZ0, "
+                            "SUM(A.YBYL11) AS GHKS51, SUM(A.YBYL13) AS GHKS52");
+    const QString sql = S("select * from (select C.YBMC00, 0 AS ORD") + parts + where + S(" group by C.YBMC00 union all select '合计', 1")
+                        + parts + where + S(") u order by u.ORD, u.YBMC00");
+    return db.query(sql, binds);
 }
 
 std::map<int, QString> invoiceItemCaptions(db::Connection& db)

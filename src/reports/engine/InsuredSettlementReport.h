@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportDescription.h"
+#include "platform/db/ResultSet.h"
 
 #include <map>
 #include <vector>
@@ -23,6 +24,7 @@ struct SettlementReportOptions {
     bool withDepartment = false;   // SF_YBJSRBBGHKS "Y": the registration department's name in the details
     bool itemColumns = false;      // SF_YBJSBBXSFPMX "Y": the details and patients by invoice item, without the two subsidies
     bool patientItemColumns = false;   // SF_YBJSBBBRXXXSFPMX "Y" (the former not): the patients by invoice item
+    bool perSettlement = false;    // SF_YBJSRBBZJYS "M": the details one row per settlement of the second batch
     static SettlementReportOptions fromParameters();
 };
 
@@ -31,7 +33,8 @@ struct SettlementReportOptions {
 // A total row ("合计") ends each page.
 ReportDescription insuredSettlementReport(const SettlementReportOptions& o);
 // The second batch's pages: 5 (and 6, the same rows by invoice item) one row per settlement, 7 one
-// row per registration department.
+// row per registration department; with perSettlement also page 1, the details by settlement
+// number (GHKS99), patient and operator.
 ReportDescription insuredSettlementList(const SettlementReportOptions& o);
 
 // The read of the first batch's pages and of the second's.
@@ -44,6 +47,11 @@ std::vector<ColumnRule> settlementPageColumns(int page, const SettlementReportOp
 // an amount on any row of the page, under the item's name; none where the options give none.
 std::vector<ColumnRule> settlementItemColumns(const StatisticResult& pages, int page, const SettlementReportOptions& o,
                                               const std::map<int, QString>& names);
+// Page 4, read from the settlements themselves: the maternity and work-injury visits' parts by
+// insurance centre, then their total row "合计". The inputs' operator, centre, category and branch
+// narrow it as they narrow the statistic.
+db::ResultSet maternityWorkInjury(db::Connection& db, const ReportInputs& in);
+
 // The invoice items' names by their number (BM_FPXM00.FPXMID): the settlement list's GHKS(20 + n).
 std::map<int, QString> invoiceItemCaptions(db::Connection& db);
 // The patient categories of a centre (its YBZXLB; "-1" all): "全部" ("-1") alone for all centres,

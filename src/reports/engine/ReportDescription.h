@@ -141,6 +141,9 @@ struct ReportDescription {
     bool exportButton = true;
     bool columnChooser = true;
     bool gridFilter = false;
+    // A click on a column title sorts the rows by it (again: the other way); with Ctrl held it
+    // adds the column to the marks already set.
+    bool titleSort = false;
     // A change of the period pickers disables the print buttons until the next statistic.
     bool periodDisablesPrint = false;
     // The fields whose column opens the grid filter on a double-click; empty: every column.

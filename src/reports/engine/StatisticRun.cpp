@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QDate>
+#include <algorithm>
 #include <stdexcept>
 
 namespace his::reports {
@@ -170,19 +171,67 @@ QString accountingItemCaptionSql(const QString& level)
                    "WHERE b.ID0000 = :lvID0000");
 }
 
+namespace {
+
+void appendRow(db::ResultSet& rows, const db::Row& r)
+{
+    std::vector<db::Value> values;
+    for (int i = 0; i < r.columnCount(); ++i)
+        values.push_back(r.at(i));
+    rows.append(std::move(values));
+}
+
+} // namespace
+
 StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep)
 {
     StatisticResult out = all;
     out.rows = all.rows.withoutRows();
-    for (const db::Row& r : all.rows) {
-        if (!keep(r))
-            continue;
-        std::vector<db::Value> values;
-        for (int i = 0; i < r.columnCount(); ++i)
-            values.push_back(r.at(i));
-        out.rows.append(std::move(values));
-    }
+    for (const db::Row& r : all.rows)
+        if (keep(r))
+            appendRow(out.rows, r);
     return out;
+}
+
+void sortResultRows(StatisticResult& result, const std::vector<RowSortKey>& keys)
+{
+    std::vector<std::pair<int, bool>> marks;   // column, descending
+    const QStringList& columns = result.rows.columns();
+    for (const RowSortKey& k : keys)
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(k.field.trimmed(), Qt::CaseInsensitive) == 0) {
+                marks.emplace_back(i, k.descending);
+                break;
+            }
+    if (marks.empty())
+        return;
+    const auto empty = [](const db::Value& v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
+    // Ascending: below 0 when a comes first; an empty value after any other.
+    const auto compare = [&empty](const db::Value& a, const db::Value& b) {
+        if (empty(a) || empty(b))
+            return empty(a) == empty(b) ? 0 : (empty(a) ? 1 : -1);
+        if (!std::holds_alternative<QString>(a.variant()) && !std::holds_alternative<QString>(b.variant())) {
+            const Money x = a.toMoney(), y = b.toMoney();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        const QByteArray x = text::toGbk(a.toString()), y = text::toGbk(b.toString());
+        return x < y ? -1 : (y < x ? 1 : 0);
+    };
+    std::vector<int> order(size_t(result.rows.size()));
+    for (int i = 0; i < int(order.size()); ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+        for (const auto& [column, descending] : marks) {
+            const int c = compare(result.rows[l].at(column), result.rows[r].at(column));
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    db::ResultSet sorted = result.rows.withoutRows();
+    for (const int i : order)
+        appendRow(sorted, result.rows[i]);
+    result.rows = std::move(sorted);
 }
 
 QString LookupItemColumnCaption(const StatisticResult& result, const QString& columnName)

@@ -82,6 +82,17 @@ QString accountingItemCaptionSql(const QString& level);
 // The result with only the rows `keep` keeps (batch, messages and captions as they were).
 StatisticResult filteredResult(const StatisticResult& all, const std::function<bool(const db::Row&)>& keep);
 
+// A sort mark on a result column: the field and its way.
+struct RowSortKey {
+    QString field;
+    bool descending = false;
+};
+// The result's rows ordered by the marks, the first mark first; rows equal under every mark keep
+// their order. Numbers compare as numbers, texts by their GBK bytes (as the database orders
+// names); an empty value sorts last ascending, first descending. A mark on a field the result
+// lacks is left out.
+void sortResultRows(StatisticResult& result, const std::vector<RowSortKey>& keys);
+
 // The caption of a numbered column (characters 5 to 7 of its name are its number): the batch's
 // caption of that number, or an empty text.
 QString LookupItemColumnCaption(const StatisticResult& result, const QString& columnName);

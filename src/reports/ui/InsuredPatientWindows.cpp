@@ -185,19 +185,24 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidg
     m.adjustColumns = [this](const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>& columns) {
         applyPageColumns(pageRules(fullResult()), columns);
     };
+    m.title = [this](const ReportInputs& in) {
+        return branchTitlePart(in) + (m_page == 4 ? S("门诊工伤生育病人结算统计表") : S("门诊医保病人结算统计表"));
+    };
     PageControl1 = new QTabBar(this);
     PageControl1->setObjectName(S("PageControl1"));
-    // The maternity and work-injury page (4) belongs to one site's installation and has no tab here.
-    for (const char* caption : {"显示汇总信息(&H)", "显示明细信息(&M)", "显示医保分中心信息(&Y)", "按病人信息显示(&B)", "病人结算汇总表",
-                                "病人结算按发票项目统计", "按挂号科室汇总"})
+    for (const char* caption : {"显示汇总信息(&H)", "显示明细信息(&M)", "显示医保分中心信息(&Y)", "按病人信息显示(&B)", "其中:工伤生育信息(&G)",
+                                "病人结算汇总表", "病人结算按发票项目统计", "按挂号科室汇总"})
         PageControl1->addTab(S(caption));
+    // The maternity and work-injury page is filled everywhere, shown at one site only.
+    PageControl1->setTabVisible(4, false);
+    PageControl1->setTabEnabled(4, false);   // and the arrow keys pass it by
     listFooter = new QLabel(this);
     listFooter->setObjectName(S("listFooter"));
     if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
         column->insertWidget(column->indexOf(DBGridEh1), PageControl1);
         column->insertWidget(column->indexOf(DBGridEh1) + 1, listFooter);
     }
-    connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) { ui::guard(this, [&] { PageControl1Change(i < 4 ? i : i + 1); }); });
+    connect(PageControl1, &QTabBar::currentChanged, this, [this](int i) { ui::guard(this, [&] { PageControl1Change(i); }); });
     Btn_DYQD = printing::namedButton(BtnExit->parentWidget(), "Btn_DYQD", "打印清单");
     Btn_DYQD->setEnabled(false);
     if (auto* row = qobject_cast<QHBoxLayout*>(BtnExit->parentWidget()->layout()))
@@ -241,9 +246,11 @@ void TfrmZYSF_YBBRJS_RBB000::BtnQueryClick()
     m_fresh = true;
     ReportWindow::BtnQueryClick();
     m_fresh = false;
-    if (m_page >= 5)
+    if (listShown())
         showListPage();
 }
+
+bool TfrmZYSF_YBBRJS_RBB000::listShown() const { return m_page >= 4 || (m_page == 1 && m_options.perSettlement); }
 
 void TfrmZYSF_YBBRJS_RBB000::afterStatistic()
 {
@@ -258,12 +265,17 @@ void TfrmZYSF_YBBRJS_RBB000::afterStatistic()
         else
             ui::ShowMessageForm(list.failureText, r.message, r.detail);
         listFooter->setText(m_list.ok ? settlementListFooter(m_list) : QString());
+        m_injuries.rows = maternityWorkInjury(hisDb(), statisticInputs());
+        m_injuries.ok = true;
     }
     arrangePageColumns(*DBGridEh1, pageRules(fullResult()));
 }
 
 void TfrmZYSF_YBBRJS_RBB000::afterShow()
 {
+    const QString site = hisDb().queryValue(S("SELECT YYID00 FROM XT_YYXX00 ORDER BY YYID00 LIMIT 1")).toString().trimmed();
+    PageControl1->setTabVisible(4, site == u"970114");
+    PageControl1->setTabEnabled(4, site == u"970114");
     LoadPatientCategoryChoices();
     if (QCheckBox* c = check(S("CBGFBR"))) {
         const bool shown = session::gParamZySfbkgfbr.trimmed() != u"-1";
@@ -297,18 +309,19 @@ void TfrmZYSF_YBBRJS_RBB000::PageControl1Change(int page)
     if (BtnPrint)
         BtnPrint->setEnabled(page <= 4 && resultOpen() && !result().empty());
     Btn_DYQD->setEnabled(page == 5);
-    if (page <= 4)
-        reapplyRowFilter();
-    else
+    if (listShown())
         showListPage();
+    else
+        reapplyRowFilter();
 }
 
 void TfrmZYSF_YBBRJS_RBB000::showListPage()
 {
-    if (!m_list.ok)
+    const StatisticResult& source = m_page == 4 ? m_injuries : m_list;
+    if (!source.ok)
         return;
     const int rowsOf = m_page == 6 ? 5 : m_page;
-    m_shownList = filteredResult(m_list, [rowsOf](const db::Row& row) { return row.integer(u"PAGE") == rowsOf; });
+    m_shownList = m_page == 4 ? m_injuries : filteredResult(m_list, [rowsOf](const db::Row& row) { return row.integer(u"PAGE") == rowsOf; });
     std::vector<ResultColumn> columns = resultColumns(insuredSettlementList(m_options), m_shownList);
     applyPageColumns(settlementPageColumns(m_page, m_options), columns);
     if (m_page == 6) {

@@ -60,6 +60,9 @@ protected:
 
 private:
     void showListPage();
+    // A page shown from its own rows rather than the first batch's: the maternity page, the
+    // settlement pages and, per settlement, the details.
+    bool listShown() const;
     // The page's own columns, then its invoice items.
     std::vector<ColumnRule> pageRules(const StatisticResult& rows) const;
 
@@ -68,6 +71,7 @@ private:
     int m_page = 0;
     bool m_fresh = false;
     StatisticResult m_list;
+    StatisticResult m_injuries;
     StatisticResult m_shownList;
 };
 

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 namespace his::reports {
@@ -195,6 +197,11 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
     if (m_d.columnChooser)
         DBgridEhAgent1 = new printing::TDBgridEhAgent(*DBGridEh1, this);
+    if (m_d.titleSort) {
+        DBGridEh1->horizontalHeader()->setSectionsClickable(true);
+        connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int section) { ui::guard(this, [&] { sortByTitle(section, QGuiApplication::keyboardModifiers() & Qt::ControlModifier); }); });
+    }
     if (m_d.gridFilter) {
         // The filter opens itself on a double-click.
         DbGridEhFilter1 = new printing::TDbGridEhFilter(*DBGridEh1, m_rows);
@@ -437,7 +444,29 @@ void ReportWindow::BtnQueryClick()
         return;
     }
     m_all = std::move(r);
+    sortResultRows(m_all, m_sortKeys);
     m_statInputs = in;
+    reapplyRowFilter();
+}
+
+void ReportWindow::sortByTitle(int section, bool add)
+{
+    const std::vector<ResultColumn>& columns = m_model->columns();
+    if (section < 0 || section >= int(columns.size()))
+        return;
+    const QString field = columns[size_t(section)].field;
+    auto mark = std::find_if(m_sortKeys.begin(), m_sortKeys.end(), [&](const RowSortKey& k) { return k.field.compare(field, Qt::CaseInsensitive) == 0; });
+    const bool descending = mark != m_sortKeys.end() && !mark->descending;
+    if (!add)
+        m_sortKeys.clear();
+    else if (mark != m_sortKeys.end())
+        m_sortKeys.erase(mark);
+    m_sortKeys.push_back({field, descending});
+    DBGridEh1->horizontalHeader()->setSortIndicatorShown(true);
+    DBGridEh1->horizontalHeader()->setSortIndicator(section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (!m_all.ok)
+        return;
+    sortResultRows(m_all, m_sortKeys);
     reapplyRowFilter();
 }
 

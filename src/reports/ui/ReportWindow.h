@@ -78,6 +78,9 @@ public:
     virtual void btnExcelClick();
     virtual void btnShowClick();
     void BtnExitClick();
+    // A click on a column title (titleSort): sorted by it alone, or added to the marks.
+    void sortByTitle(int section, bool add = false);
+    const std::vector<RowSortKey>& sortKeys() const { return m_sortKeys; }
 
     // What the operator has chosen now, and what the last successful statistic was run with.
     ReportInputs inputs() const;
@@ -157,6 +160,7 @@ private:
     bool m_shown = false;
     FixedSplit m_fixed;
     std::vector<db::Row> m_rows;   // the result's rows, for the grid filter
+    std::vector<RowSortKey> m_sortKeys;
     QHash<QString, QWidget*> m_controls;
     QHash<QString, QLabel*> m_labels;
 };

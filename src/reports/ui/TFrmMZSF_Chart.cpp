@@ -9,6 +9,7 @@
 #include <QAreaSeries>
 #include <algorithm>
 #include <QBarCategoryAxis>
+#include <QDateTimeAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBoxLayout>
@@ -292,11 +293,47 @@ void TFrmMZSF_Chart::btnSaveClick()
         ui::message(this, S("警告"), S("图表保存失败!"), ui::Icon::Warning);
 }
 
+void TFrmMZSF_Chart::showDateAxes()
+{
+    // A value axis of dates shows them as dates, over the points of every line drawn.
+    for (const auto& [orientation, dated] : {std::pair{Qt::Horizontal, xDateTime}, std::pair{Qt::Vertical, yDateTime}}) {
+        if (!dated)
+            continue;
+        double low = 0, high = 0;
+        bool any = false;
+        for (QAbstractSeries* s : m_chart->series()) {
+            auto* line = qobject_cast<QXYSeries*>(s);
+            if (auto* area = qobject_cast<QAreaSeries*>(s))
+                line = area->upperSeries();
+            for (const QPointF& p : line ? line->points() : QList<QPointF>()) {
+                const double v = orientation == Qt::Horizontal ? p.x() : p.y();
+                low = any ? std::min(low, v) : v;
+                high = any ? std::max(high, v) : v;
+                any = true;
+            }
+        }
+        for (QAbstractAxis* old : m_chart->axes(orientation)) {
+            m_chart->removeAxis(old);
+            delete old;
+        }
+        auto* axis = new QDateTimeAxis;
+        axis->setObjectName(orientation == Qt::Horizontal ? S("xDateAxis") : S("yDateAxis"));
+        axis->setFormat(S("yyyy-MM-dd"));
+        if (any)
+            axis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(low)), QDateTime::fromMSecsSinceEpoch(qint64(high)));
+        m_chart->addAxis(axis, orientation == Qt::Horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+        for (QAbstractSeries* s : m_chart->series())
+            if (qobject_cast<QXYSeries*>(s) || qobject_cast<QAreaSeries*>(s))
+                s->attachAxis(axis);
+    }
+}
+
 bool TFrmMZSF_Chart::AddSeries(int kind, const QString& name, const QString& title)
 {
     if (!isSeriesKind(kind))
         return false;
-    const std::vector<ChartPoint> points = chartPoints(m_rows, labelField, xField, yField);
+    const bool xy = kind != int(SeriesKind::Pie) && kind != int(SeriesKind::Bar) && kind != int(SeriesKind::HorizontalBar);
+    const std::vector<ChartPoint> points = chartPoints(m_rows, labelField, xField, yField, xy && xDateTime, xy && yDateTime);
     QAbstractSeries* series = nullptr;
     switch (SeriesKind(kind)) {
     case SeriesKind::Pie: {
@@ -348,6 +385,8 @@ bool TFrmMZSF_Chart::AddSeries(int kind, const QString& name, const QString& tit
         m_chart->addSeries(series);
         m_chart->createDefaultAxes();
     }
+    if (xy)
+        showDateAxes();
     m_records.push_back({name, quint8(kind)});
     auto* item = new QListWidgetItem(title, CheckListBox1);
     item->setCheckState(Qt::Checked);

@@ -36,7 +36,8 @@ public:
     // What the series are drawn from: the rows and their label, X and Y fields.
     void setData(db::ResultSet rows) { m_rows = std::move(rows); }
     QString labelField, xField, yField;
-    // Whether X and Y hold dates and times (kept for the caller; the values are drawn as numbers).
+    // Whether X and Y hold dates and times: read as such and shown on a date axis by the lines,
+    // points and areas.
     bool xDateTime = false, yDateTime = false;
     // Adds a series of a kind (SeriesKind) filled from the rows; false for a kind without a series.
     bool AddSeries(int kind, const QString& name, const QString& title);
@@ -70,6 +71,7 @@ private:
     void readPrinter();
     void resizeChart();
     void applyMargins();
+    void showDateAxes();
 
     QChart* m_chart = nullptr;
     db::ResultSet m_rows;

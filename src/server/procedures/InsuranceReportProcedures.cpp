@@ -34,7 +34,7 @@ QString twoDigits(int n)
 
 // The settlement columns read, as (column, payment part) in the order the reports use them.
 const char* const SettlementParts[] = {"ZFJE00", "GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ", "BJZFE0", "GWYBZ0", "SYBXZF",
-                                       "HJJE00", "FYBJE0", "JZJE00", "GFJE00", "JJZFE0", "SBZFE0"};
+                                       "HJJE00", "FYBJE0", "JZJE00", "GFJE00", "JJZFE0", "SBZFE0", "YBYL11", "YBYL13"};
 
 struct InsuredSettlement {
     qint64 number = 0, reverses = 0, patient = 0, cashier = 0;
@@ -533,14 +533,15 @@ QString narrowedSettlements(const QString& cashierName, const QString& centreNam
     return condition;
 }
 
-// The registration department of each settlement of the period: the department that ordered the
+// The registration department of each insured settlement of the period: the department that ordered the
 // first fee line of its bills (of the settlement it reverses, for a reversal).
 std::map<qint64, qint64> settlementDepartments(db::Connection& db, const InsuredPeriod& p)
 {
     std::map<qint64, qint64> out;
     for (const db::Row& r : db.query(Utf8("SELECT s.JZDH00, MIN(m.KDKS00) AS KS FROM SF_JZB000 s JOIN SF_BRFY00 b ON b.JZDH00 = "
                                           "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
-                                          "WHERE s.JZRQ00 BETWEEN :d1 AND :d2 GROUP BY s.JZDH00"),
+                                          "WHERE s.JZRQ00 BETWEEN :d1 AND :d2 AND COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') "
+                                          "GROUP BY s.JZDH00"),
                                      Binds({{"d1", p.fromDate}, {"d2", p.toDate}})))
         out[r.integer(u"JZDH00")] = r.integer(u"KS");
     return out;
@@ -677,21 +678,57 @@ std::map<QString, Money> settlementReportParts(const InsuredSettlement& s, const
     return c;
 }
 
-void writeGhkstjRow(db::Connection& db, qint64 batch, int order, const std::map<QString, db::Value>& texts, const std::map<QString, Money>& amounts)
-{
-    QString names = Utf8("ID0000, XH0000"), values = Utf8(":id, :xh");
-    db::Params b = Binds({{"id", batch}, {"xh", order}});
-    const auto add = [&](const QString& column, const db::Value& v) {
-        names += Utf8(", ") + column;
-        values += Utf8(", :") + column;
-        b.push_back({column, v});
-    };
-    for (const auto& [column, v] : texts)
-        add(column, v);
-    for (const auto& [column, amount] : amounts)
-        add(column, amount);
-    db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + names + Utf8(") VALUES (") + values + u')', b);
-}
+// The rows of one batch of BM_GHKSTJ, written together: every row with the columns any row has,
+// many rows to a statement, so that a month's settlements take a few statements, not one each.
+class GhkstjRows {
+public:
+    GhkstjRows(db::Connection& db, qint64 batch) : m_db(db), m_batch(batch) {}
+    void add(const std::map<QString, db::Value>& texts, const std::map<QString, Money>& amounts)
+    {
+        std::map<QString, db::Value> row(texts.begin(), texts.end());
+        for (const auto& [column, amount] : amounts)
+            row[column] = amount;
+        for (const auto& [column, v] : row)
+            m_columns.insert(column);
+        m_rows.push_back(std::move(row));
+    }
+    void write()
+    {
+        constexpr size_t RowsPerStatement = 100;
+        QString head = Utf8("INSERT INTO BM_GHKSTJ (ID0000, XH0000");
+        for (const QString& c : m_columns)
+            head += Utf8(", ") + c;
+        head += Utf8(") VALUES ");
+        for (size_t first = 0; first < m_rows.size(); first += RowsPerStatement) {
+            const size_t end = std::min(m_rows.size(), first + RowsPerStatement);
+            QString sql = head;
+            db::Params b;
+            b.reserve((end - first) * (m_columns.size() + 2));
+            for (size_t r = first; r < end; ++r) {
+                const QString n = QString::number(r - first);
+                sql += (r == first ? Utf8("(:id") : Utf8(", (:id")) + Utf8(", :xh") + n;
+                b.push_back({Utf8("xh") + n, qint64(r + 1)});
+                int c = 0;
+                for (const QString& column : m_columns) {
+                    const QString name = Utf8("v%1_%2").arg(n).arg(c++);
+                    sql += Utf8(", :") + name;
+                    const auto v = m_rows[r].find(column);
+                    b.push_back({name, v == m_rows[r].end() ? db::Value() : v->second});
+                }
+                sql += u')';
+            }
+            b.push_back({Utf8("id"), m_batch});
+            m_db.exec(sql, b);
+        }
+        m_rows.clear();
+    }
+
+private:
+    db::Connection& m_db;
+    qint64 m_batch;
+    std::set<QString> m_columns;
+    std::vector<std::map<QString, db::Value>> m_rows;
+};
 
 std::set<qint64> drugInvoiceItems(db::Connection& db)
 {
@@ -740,14 +777,8 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
     std::map<qint64, QString> departmentNames;
     for (const db::Row& r : db.query(Utf8("SELECT BMBH00, BMMC00 FROM BM_BMBM00")))
         departmentNames[r.integer(u"BMBH00")] = r.str(u"BMMC00").trimmed();
-    std::map<qint64, Money> accounts11, accounts13;
-    for (const db::Row& r : db.query(Utf8("SELECT JZDH00, YBYL11, YBYL13 FROM SF_JZB000 WHERE JZRQ00 BETWEEN :d1 AND :d2"),
-                                     Binds({{"d1", p.fromDate}, {"d2", p.toDate}}))) {
-        accounts11[r.integer(u"JZDH00")] = r.money(u"YBYL11");
-        accounts13[r.integer(u"JZDH00")] = r.money(u"YBYL13");
-    }
     const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
-    int order = 0;
+    GhkstjRows out(db, batch);
     std::map<QString, Money> total;
     struct Dept {
         std::map<QString, Money> sums;
@@ -758,7 +789,7 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
         const auto n = names.find(s.typeCode);
         const QString centre = n == names.end() ? s.typeCode : n->second.first, sub = n == names.end() ? s.typeCode : n->second.second;
         const qint64 dept = departments.count(s.number) ? departments.at(s.number) : 0;
-        const std::map<QString, Money> accounts = {{Utf8("GHKS51"), accounts11[s.number]}, {Utf8("GHKS52"), accounts13[s.number]}};
+        const std::map<QString, Money> accounts = {{Utf8("GHKS51"), s.parts.at(Utf8("YBYL11"))}, {Utf8("GHKS52"), s.parts.at(Utf8("YBYL13"))}};
         const std::map<QString, Money> amounts =
             settlementReportParts(s, drugs, secondBatch ? settlementReportExtras(s, accounts, 20, 49) : settlementReportExtras(s, accounts, 15, 37));
         std::map<QString, db::Value> texts = {{Utf8("GHRQ00"), centre}, {Utf8("BEIZHU"), sub}, {Utf8("GHKS01"), s.patient},
@@ -775,10 +806,10 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
             for (const auto& [column, amount] : amounts)
                 total[column] += amount;
         }
-        writeGhkstjRow(db, batch, ++order, texts, amounts);
+        out.add(texts, amounts);
     }
     if (!secondBatch && !rows.empty())
-        writeGhkstjRow(db, batch, ++order, {{Utf8("GHRQ00"), Utf8("合计")}, {Utf8("BEIZHU"), QString()}}, total);
+        out.add({{Utf8("GHRQ00"), Utf8("合计")}, {Utf8("BEIZHU"), QString()}}, total);
     for (const auto& [dept, d] : byDept) {
         std::map<QString, Money> sums = d.sums;
         const Money all = sums[Utf8("XMHJ00")], drug = sums[Utf8("GHKS10")];
@@ -786,11 +817,11 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
         sums[Utf8("GHKS54")] = Money::fromFen(100 * d.visits);
         sums[Utf8("GHKS55")] = all.isZero() ? Money() : Money::fromUnits(roundedDiv(__int128(drug.units()) * Money::Scale, all.units())).rounded(2);
         sums[Utf8("GHKS56")] = d.visits == 0 ? Money() : Money::fromUnits(roundedDiv(all.units(), d.visits)).rounded(2);
-        writeGhkstjRow(db, batch, ++order,
-                       {{Utf8("DYID00"), 2}, {Utf8("GHRQ00"), QString()}, {Utf8("BEIZHU"), departmentNames.count(dept) ? departmentNames[dept] : QString()},
-                        {Utf8("GHKS98"), dept}},
-                       sums);
+        out.add({{Utf8("DYID00"), 2}, {Utf8("GHRQ00"), QString()}, {Utf8("BEIZHU"), departmentNames.count(dept) ? departmentNames[dept] : QString()},
+                 {Utf8("GHKS98"), dept}},
+                sums);
     }
+    out.write();
     call.out(Utf8("AD_ID0000"), batch);
 }
 

@@ -1153,3 +1153,64 @@ CREATE TABLE SF_SRRHZT (
   CZRQ00 TEXT PRIMARY KEY
 );
 CREATE INDEX IX_SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00, CZSJ00);
+
+-- The Panyu employee scheme's handovers: one row per summary number the centre built (JZLB00
+-- "13" the quota items). Written by reports::QuotaHandover only.
+CREATE TABLE SF_PYJJXX (
+  JJYWH TEXT NOT NULL,
+  JZLB00 TEXT NOT NULL,
+  JJQSRQ TEXT,
+  JJJZRQ TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  CZY000 BIGINT,
+  PRIMARY KEY (JJYWH, JZLB00)
+);
+-- A handover asked of the centre: committed before the call, closed once its number is stored,
+-- so a run that ended in between is shown at the next opening (JJYWH once the centre answered).
+CREATE TABLE SF_PYJJYX (
+  YXID00 BIGINT PRIMARY KEY,
+  JZLB00 TEXT NOT NULL,
+  JJJZRQ TEXT,
+  JJYWH TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  CZY000 BIGINT
+);
+CREATE SEQUENCE SQ_SF_PYJJYX_YXID00;
+-- The quota items' declaration summary of a handover, one row per disease class.
+CREATE TABLE SF_XEXMHZ (
+  JJYWH TEXT NOT NULL,
+  BZDM TEXT NOT NULL,
+  ZZRC INT,
+  ZZYLFYZE MONEY,
+  ZZZFJE MONEY,
+  ZZTCJZJE MONEY,
+  TXRC INT,
+  TXYLFYZE MONEY,
+  TXZFJE MONEY,
+  TXTCJZJE MONEY,
+  ZRC INT,
+  SQJJBFJE MONEY,
+  BZ TEXT,
+  PRIMARY KEY (JJYWH, BZDM)
+);
+-- The quota items' declaration detail of a handover, one row per settlement.
+CREATE TABLE SF_XEXMMX (
+  JJYWH TEXT NOT NULL,
+  XH INT,
+  ZGXM TEXT,
+  SFZHM TEXT,
+  ZGLB TEXT,
+  SDYWH TEXT,
+  JZJLH TEXT,
+  JZRQ TEXT,
+  BZDM TEXT,
+  YLFZE MONEY,
+  ZFJE MONEY,
+  TCJZJE MONEY,
+  BZ TEXT
+);
+CREATE INDEX IX_SF_XEXMMX_JJYWH ON SF_XEXMMX (JJYWH);
+-- The account payments of a period by their day (the insurance declaration summary).
+CREATE INDEX IX_SF_BRJFB0_JFRQ00 ON SF_BRJFB0 (JFRQ00, ZFFS00, BRID00, JFJE00);

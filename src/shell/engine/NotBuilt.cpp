@@ -18,7 +18,6 @@ const QStringList& notBuiltWindowClasses()
         "TfrmMZSF_MZYNZJ_TJ0000",
         "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
         "TfrmMZSF_PYJMYBJSD",
-        "TfrmMZSF_XEXMFYHZXX",
         "TfrmMZSF_YJJSK_TJ0000",
         "TfrmMZSF_YSGZL0",
         "TfrmMZSF_YSGZL0_TJ0000",

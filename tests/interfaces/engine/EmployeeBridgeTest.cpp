@@ -46,8 +46,12 @@ protected:
 TEST_F(EmployeeBridgeTest, TheTableComesFromSiIniByPosition)
 {
     const auto& fns = hnHisBridgeFunctions();
-    ASSERT_EQ(fns.size(), 32u);
+    ASSERT_EQ(fns.size(), 36u);
     EXPECT_EQ(fns[5].funcNo, 4002);
+    EXPECT_EQ(fns[19].funcNo, 2201);
+    EXPECT_EQ(fns[20].funcNo, 2204);
+    EXPECT_EQ(fns[35].funcNo, 2205);
+    EXPECT_EQ(fns[35].datasetCount, 2);
     EXPECT_EQ(fns[13].funcNo, 2005);
     EXPECT_EQ(fns[31].funcNo, 2018);
     EXPECT_EQ(fns[31].paramCount, 11);

@@ -107,5 +107,20 @@ TEST(ChartPoints, OnePointPerRowWithItsLabelAndValues)
         EXPECT_EQ(reports::isSeriesKind(kind), kind >= 0 && kind <= 7 && kind != 5) << kind;
 }
 
+TEST(ChartPoints, DatesAreReadAsDatesAndARowWithoutOneIsLeftOut)
+{
+    db::ResultSet rows(QStringList{S("JFRQ00"), S("JFJE00")});
+    rows.append({db::Value(S("20261103")), db::Value(Money::fromFen(1800))});
+    rows.append({db::Value(S("2026-11-20 08:30:00")), db::Value(Money::fromFen(3000))});
+    rows.append({db::Value(S("20261399")), db::Value(Money::fromFen(100))});
+    const auto points = reports::chartPoints(rows, S("JFRQ00"), S("JFRQ00"), S("JFJE00"), true, false);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].x, double(QDateTime(QDate(2026, 11, 3), QTime(0, 0)).toMSecsSinceEpoch()));
+    EXPECT_DOUBLE_EQ(points[1].x, double(QDateTime(QDate(2026, 11, 20), QTime(8, 30)).toMSecsSinceEpoch()));
+    EXPECT_DOUBLE_EQ(points[1].y, 30.0);
+    EXPECT_EQ(reports::chartDateTime(S("20261103 ")), reports::chartDateTime(S("2026-11-03")));
+    EXPECT_FALSE(reports::chartDateTime(S("18")));
+}
+
 } // namespace
 } // namespace his::test

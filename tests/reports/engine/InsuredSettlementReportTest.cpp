@@ -233,5 +233,95 @@ TEST_F(InsuredSettlementReportTest, InvoiceItemColumnsComeFromTheWholePageAfterT
     EXPECT_TRUE(reports::settlementItemColumns(r, 3, SettlementReportOptions{}, names).empty());
 }
 
+// Mode "M": the details one row per settlement of the second batch, the account and reduction
+// columns given up.
+TEST_F(InsuredSettlementReportTest, PerSettlementTheDetailsAreTheSecondBatchsSettlements)
+{
+    SettlementReportOptions o;
+    o.perSettlement = true;
+    o.grossTotal = false;
+    const StatisticResult r = run(reports::insuredSettlementList(o), november());
+    std::map<qint64, Money> got, expected;
+    std::map<qint64, QString> operators;
+    qint64 previous = 0;
+    for (const db::Row& row : r.rows)
+        if (row.integer(u"PAGE") == 1) {
+            const qint64 number = row.integer(u"GHKS99");
+            EXPECT_GE(number, previous) << "by settlement number";
+            previous = number;
+            got[number] += row.money(u"XMHJ00");
+            operators[number] = row.str(u"ZWXM00").trimmed();
+            EXPECT_FALSE(row.str(u"BRBLH0").trimmed().isEmpty());
+        }
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s))
+            expected[s.number] = total(s, false);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(operators[9802], ReportMonth::cashierName(ReportMonth::CashierB));
+    const auto columns = reports::settlementPageColumns(1, o);
+    EXPECT_TRUE(std::none_of(columns.begin(), columns.end(), [](const reports::ColumnRule& c) { return c.field == u"GHKS08" || c.field == u"GHKS09"; }));
+    // Without the mode the second batch has no detail rows.
+    const StatisticResult plain = run(reports::insuredSettlementList(SettlementReportOptions{}), november());
+    EXPECT_TRUE(std::none_of(plain.rows.begin(), plain.rows.end(), [](const db::Row& row) { return row.integer(u"PAGE") == 1; }));
+}
+
+// Page 4 reads the maternity and work-injury settlements themselves: their parts by centre and
+// the total row, narrowed by the operator, the centre and the category.
+TEST_F(InsuredSettlementReportTest, TheMaternityPageSumsItsSettlementsByCentre)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, BRLBMC) VALUES ('31', 'A', 3, '城镇职工'), ('41', 'C', 3, '城乡居民')"));
+        for (const auto& [visit, kind, settlements] : {std::tuple{99801, "生育", std::vector<int>{9801}},
+                                                       std::tuple{99804, "工伤", std::vector<int>{9804, 9805}},
+                                                       std::tuple{99803, "生育", std::vector<int>{9803}},
+                                                       std::tuple{99802, "普通", std::vector<int>{9802}}}) {
+            save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BXLB00) VALUES (:id, :id, :kind)"), {{S("id"), visit}, {S("kind"), S(kind)}});
+            for (const int jz : settlements)
+                save.exec(S("UPDATE SF_JZB000 SET MZID00 = :id WHERE JZDH00 = :jz"), {{S("id"), visit}, {S("jz"), jz}});
+        }
+        save.commit();
+    }
+    const auto sums = [&](std::initializer_list<qint64> numbers) {
+        std::pair<Money, Money> out;   // self-paid, pooled fund
+        for (const Settlement& s : month.settlements)
+            if (std::find(numbers.begin(), numbers.end(), s.number) != numbers.end()) {
+                out.first += Money::fromFen(s.parts[0]);
+                out.second += Money::fromFen(s.parts[2]);
+            }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* operatorName;
+        int centreIndex;
+        const char* centre;
+        const char* category;
+        std::map<QString, std::pair<Money, Money>> expected;
+    };
+    const std::vector<Case> cases{
+        {"all", "", 0, "", "-1", {{S("市医保"), sums({9801, 9804, 9805})}, {S("新农合"), sums({9803})}, {S("合计"), sums({9801, 9803, 9804, 9805})}}},
+        {"one operator", "B", 0, "", "-1", {{S("市医保"), sums({9804, 9805})}, {S("合计"), sums({9804, 9805})}}},
+        {"one centre", "", 2, "新农合", "-1", {{S("新农合"), sums({9803})}, {S("合计"), sums({9803})}}},
+        {"one category", "", 0, "", "A", {{S("市医保"), sums({9801, 9804, 9805})}, {S("合计"), sums({9801, 9804, 9805})}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportInputs in = november();
+        if (*c.operatorName)
+            in.texts.insert(S("edCZY000"), ReportMonth::cashierName(ReportMonth::CashierB));
+        in.indexes.insert(S("edYBZXMC"), c.centreIndex);
+        in.texts.insert(S("edYBZXMC"), S(c.centre));
+        in.values.insert(S("edbrlbmc"), S(c.category));
+        std::map<QString, std::pair<Money, Money>> got;
+        const db::ResultSet rows = reports::maternityWorkInjury(db(), in);
+        for (const db::Row& row : rows)
+            got[row.str(u"YBMC00").trimmed()] = {row.money(u"ZFJE00"), row.money(u"TCJJZF")};
+        EXPECT_EQ(got, c.expected);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[rows.size() - 1].str(u"YBMC00"), S("合计")) << "the total row last";
+    }
+}
+
 } // namespace
 } // namespace his::test

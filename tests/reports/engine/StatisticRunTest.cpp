@@ -165,5 +165,40 @@ TEST_F(StatisticRunTest, TheTitleNamesBranchPaymentClassAndFeeKind)
     EXPECT_EQ(deptIncomeSummaryTitle(in), S("分院门诊科室收入汇总报表"));
 }
 
+// Sort marks on the result: numbers as numbers, names by their GBK bytes, empty values last (first
+// descending), several marks in their order, a mark on a missing field left out.
+TEST(SortResultRows, MarksOrderTheRowsAsTheDatabaseWould)
+{
+    StatisticResult r;
+    r.rows = db::ResultSet(QStringList{S("BRXM00"), S("XMHJ00"), S("BZ")});
+    const std::vector<std::tuple<const char*, qint64, const char*>> rows{
+        {"王五", 1000, "b"}, {"张三", 900, ""}, {"李四", 1000, "a"}, {"", 50, "c"}, {"阿大", 10000, "a"}};
+    for (const auto& [name, fen, note] : rows)
+        r.rows.append({db::Value(S(name)), db::Value(Money::fromFen(fen)), db::Value(S(note))});
+    const auto order = [&](std::vector<RowSortKey> keys) {
+        StatisticResult copy = r;
+        sortResultRows(copy, keys);
+        QStringList names;
+        for (const db::Row& row : copy.rows)
+            names << (row.str(u"BRXM00").isEmpty() ? S("-") : row.str(u"BRXM00"));
+        return names.join(u',');
+    };
+    struct Case {
+        std::vector<RowSortKey> keys;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {{{S("XMHJ00"), false}}, "-,张三,王五,李四,阿大"},
+        {{{S("xmhj00"), true}}, "阿大,王五,李四,张三,-"},
+        {{{S("BRXM00"), false}}, "阿大,李四,王五,张三,-"},
+        {{{S("BRXM00"), true}}, "-,张三,王五,李四,阿大"},
+        {{{S("XMHJ00"), true}, {S("BZ"), false}}, "阿大,李四,王五,张三,-"},
+        {{{S("BZ"), false}, {S("XMHJ00"), false}}, "李四,阿大,王五,-,张三"},
+        {{{S("NOSUCH"), false}}, "王五,张三,李四,-,阿大"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(order(c.keys), S(c.expected));
+}
+
 } // namespace
 } // namespace his::reports

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -78,6 +79,33 @@ TEST(ChartWindow, ALineStandsEachPointAtItsOwnAmount)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(line->at(i).x(), line->at(i).y());
     EXPECT_DOUBLE_EQ(line->at(1).y(), 30.0);
+}
+
+// X marked as dates: the points stand at their days and the axis reads them as dates.
+TEST(ChartWindow, ALineOverDatesHasADateAxis)
+{
+    for (const int kind : {3, 6, 7}) {
+        SCOPED_TRACE(kind);
+        TFrmMZSF_Chart w;
+        db::ResultSet rows(QStringList{S("JFRQ00"), S("JFJE00")});
+        rows.append({db::Value(S("20261103")), db::Value(Money::fromFen(1800))});
+        rows.append({db::Value(S("20261120")), db::Value(Money::fromFen(3000))});
+        w.setData(rows);
+        w.labelField = w.xField = S("JFRQ00");
+        w.yField = S("JFJE00");
+        w.xDateTime = true;
+        ASSERT_TRUE(w.AddSeries(kind, S("Series1"), S("按日支付")));
+        w.show();
+        const QList<QAbstractAxis*> horizontal = w.chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(horizontal.size(), 1);
+        auto* dates = qobject_cast<QDateTimeAxis*>(horizontal.first());
+        ASSERT_TRUE(dates) << "the days shown as dates, not numbers";
+        EXPECT_EQ(dates->format(), S("yyyy-MM-dd"));
+        EXPECT_EQ(dates->min().date(), QDate(2026, 11, 3));
+        EXPECT_EQ(dates->max().date(), QDate(2026, 11, 20));
+        EXPECT_TRUE(w.chart()->series().first()->attachedAxes().contains(dates));
+        EXPECT_FALSE(qobject_cast<QDateTimeAxis*>(w.chart()->axes(Qt::Vertical).first())) << "the amounts stay numbers";
+    }
 }
 
 TEST(ChartWindow, KindsWithoutASeriesAreRefused)
