@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "platform/db/ResultSet.h"
 #include "platform/db/Value.h"
 #include "session/Operator.h"
 

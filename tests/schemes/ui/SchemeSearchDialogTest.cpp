@@ -2,6 +2,7 @@
 #include "charge/rows/ChargeRows.h"
 #include "charge/ui/FeeDispatch.h"
 #include "charge/ui/RecordingHost.h"
+#include "interfaces/ui/InsuranceFrontDb.h"
 #include "platform/db/Connection.h"
 #include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ChargeParameters.h"
@@ -186,13 +187,25 @@ TEST_F(SchemeSearchDialogTest, AGuangzhouVisitNeedsTheInsurersNumberAndOpensItsW
     EXPECT_FALSE(d.rowRed(4));
     d.DBGrid1->setCurrentCell(4, 0);
     EXPECT_FALSE(d.btnSelect->isEnabled());
-    EXPECT_FALSE(d.btnYBDY->isEnabled());
+    EXPECT_TRUE(d.btnYBDY->isEnabled());
+    EXPECT_FALSE(d.btnXGDY->isEnabled());
+
+    // Matched by a typed number of the insurer's: the list is searched again and the row chosen.
+    const QString ghh = d.rows()[4].str(u"GHH000");
+    exec(S("INSERT INTO HIS_MZDJ (JYDJH, XM, RYRQ, DRBZ) VALUES ('GZ0004', :xm, '20261214', 0)").replace(
+        S(":xm"), S("'") + d.rows()[4].str(u"XM0000") + S("'")));
+    db::addConnection(db::Connection::open(QString::fromLatin1(interfaces::InsuranceFrontDbName), db().params()));
+    dialogs.type(S("GZ0004")).answer(ui::Answer::Ok).answer(ui::Answer::Yes); // the list searched again
+    d.btnYBDY->click();
+    EXPECT_TRUE(messages().contains(S("成功|医保挂号对应操作成功！")));
+    EXPECT_EQ(db().queryValue(S("SELECT YBGHH0 FROM SF_BRXXB0 WHERE GHH000 = :g"), {{S("g"), ghh}}).toString(), S("GZ0004"));
+    EXPECT_EQ(db().queryValue(S("SELECT DRBZ FROM HIS_MZDJ WHERE JYDJH = 'GZ0004'")).toInt(), 1);
+    db::closeConnection(QString::fromLatin1(interfaces::InsuranceFrontDbName));
+
     d.DBGrid1->setCurrentCell(3, 0);
     ASSERT_TRUE(d.btnSelect->isEnabled());
     EXPECT_TRUE(d.btnXGDY->isEnabled());
-    dialogs.answer(ui::Answer::Ok);
-    d.btnYBDY->click();
-    EXPECT_TRUE(messages().last().endsWith(S("对不起,该功能尚未实现!")));
+    EXPECT_FALSE(d.btnYBDY->isEnabled());
     d.btnSelectClick();
     EXPECT_TRUE(opened(S("TfrmMZSF_FYXX00_REG000_gdyb")));
 
