@@ -2,7 +2,7 @@
 // it registers visits (HIS_MZDJ / HIS_ZYDJ), takes the workstation's untaken item rows and writes
 // a settlement batch with the next FYPC (HIS_MZJS / HIS_FYJS), or a refund batch. Each command
 // commits by itself, as the insurer's client does.
-#include "platform/db/Aliases.h"
+#include "common/StandInDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
@@ -147,25 +147,14 @@ int main(int argc, char** argv)
     if (!args.isEmpty() && args.first().endsWith(S(".ini"), Qt::CaseInsensitive))
         iniPath = args.takeFirst();
     const ini::IniFile ini(iniPath);
-    const QString folder = QFileInfo(iniPath).absolutePath();
-    const QString aliases = ini.readString(S("Database"), S("AliasesFile"), folder + S("/aliases.ini"));
-    const QString aliasName = ini.readString(S("Database"), S("Alias"));
     QTextStream err(stderr);
     QTextStream out(stdout);
-    const auto alias = db::findAlias(aliases, aliasName);
-    if (!alias) {
-        err << "unknown alias " << aliasName << " in " << aliases << Qt::endl;
+    std::optional<db::ConnectParams> p = standInDatabase(ini, iniPath, S("exchange_insurer"));
+    if (!p)
         return 2;
-    }
-    db::ConnectParams p;
-    p.alias = *alias;
-    p.user = ini.readString(S("Database"), S("User"));
-    p.password = qEnvironmentVariable("HIS_EXCHANGE_PASSWORD", ini.readString(S("Database"), S("Password")));
-    p.schema = ini.readString(S("Database"), S("Schema"));
-    p.folder = QFileInfo(aliases).absolutePath();
-    p.applicationName = S("exchange_insurer");
+    p->password = qEnvironmentVariable("HIS_EXCHANGE_PASSWORD", p->password);
     try {
-        auto db = db::Connection::open(S("ybjk"), p);
+        auto db = db::Connection::open(S("ybjk"), *p);
         return run(*db, ini, args, out);
     } catch (const db::DbError& e) {
         err << e.text() << Qt::endl;

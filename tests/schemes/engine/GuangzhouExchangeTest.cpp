@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "schemes/engine/GuangzhouExchange.h"
 #include "session/ChargeParameters.h"
+#include "PlacedBill.h"
 #include "support/EngineFixtures.h"
 #include "support/Stations.h"
 
@@ -64,15 +65,7 @@ protected:
         l.amount = Money::fromYuan(price * qty);
         return l;
     }
-    charge::FeeBill bill(std::vector<charge::FeeLine> lines)
-    {
-        charge::FeeBill b;
-        int index = 0;
-        for (const charge::FeeLine& l : lines)
-            EXPECT_TRUE(b.placeLine(index, l));
-        b.recalcTotals();
-        return b;
-    }
+    static charge::FeeBill bill(const std::vector<charge::FeeLine>& lines) { return test::placedBill(lines); }
     void settle(const char* table, const char* jydjh, int batch, const char* total, int drbz = 0)
     {
         exec(S("INSERT INTO %1 (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) VALUES ('%2', %3, %4, 60.01, 30.02, 9.97, "
