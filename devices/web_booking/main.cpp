@@ -1,6 +1,7 @@
 // The web-appointment platform's stand-in: `web_booking [WebBooking.ini]` writes the bookings of
 // the INI into IK_YYGHXX (those with a platform id) and SF_YYBRB0 of the database its alias names,
 // in one save. A booking whose key is already there is left as it is, so the program can run again.
+#include "common/StandInDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
@@ -88,24 +89,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const QString iniPath = args.size() > 1 ? args.at(1) : app.applicationDirPath() + S("/WebBooking.ini");
     const ini::IniFile ini(iniPath);
-    const QString folder = QFileInfo(iniPath).absolutePath();
-    const QString aliases = ini.readString(S("Database"), S("AliasesFile"), folder + S("/aliases.ini"));
-    const QString aliasName = ini.readString(S("Database"), S("Alias"));
     QTextStream err(stderr);
-    const auto alias = db::findAlias(aliases, aliasName);
-    if (!alias) {
-        err << "unknown alias " << aliasName << " in " << aliases << Qt::endl;
+    const std::optional<db::ConnectParams> p = standInDatabase(ini, iniPath, S("web_booking"));
+    if (!p)
         return 2;
-    }
-    db::ConnectParams p;
-    p.alias = *alias;
-    p.user = ini.readString(S("Database"), S("User"));
-    p.password = ini.readString(S("Database"), S("Password"));
-    p.schema = ini.readString(S("Database"), S("Schema"));
-    p.folder = QFileInfo(aliases).absolutePath();
-    p.applicationName = S("web_booking");
     try {
-        auto db = db::Connection::open(S("His_DB"), p);
+        auto db = db::Connection::open(S("His_DB"), *p);
         const int written = writeBookings(ini, *db);
         QTextStream(stdout) << written << " bookings written" << Qt::endl;
     } catch (const db::DbError& e) {

@@ -13,6 +13,7 @@
 #include "demo/charge/InsuredChargeDemoData.h"
 #include "demo/schemes/SchemesDemoData.h"
 #include "demo/schemes/ResidentDemoData.h"
+#include "demo/schemes/GuangzhouDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "demo/DemoDatabase.h"
 #include "platform/registry/Registry.h"
@@ -97,6 +98,7 @@ void registerSubsystem(Registry& r)
     r.demoSeeder(QStringLiteral("schemes"), [](db::Connection& c) {
         schemes::seedSchemesDemoData(c);
         schemes::seedResidentDemoData(c);
+        schemes::seedGuangzhouDemoData(c);
     });
     r.demoSeeder(QStringLiteral("settings"), settings::seedSettingsDemoData);
     r.demoSeeder(QStringLiteral("closing"), closing::seedVoucherDemoData);

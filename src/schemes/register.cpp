@@ -26,6 +26,9 @@
 #include "schemes/ui/PanyuDesignatedOutpatientWindows.h"
 #include "schemes/ui/PanyuQueryWindows.h"
 #include "schemes/ui/SchemeSearchMembers.h"
+#include "schemes/engine/GuangzhouExchange.h"
+#include "schemes/ui/GuangzhouFeeWindow.h"
+#include "interfaces/ui/InsuranceFrontDb.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
 #include "session/EmployeeInsurance.h"
@@ -154,6 +157,14 @@ void registerSubsystem(Registry& r)
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pyjmmt(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_pymt"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_pymt(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_gdyb"),
+             [](QWidget* parent) { return new GuangzhouFeeWindow(GuangzhouScheme::Outpatient, parent); });
+    r.window(QStringLiteral("TfrmMZSF_FYXX00_REG000_gdmt"),
+             [](QWidget* parent) { return new GuangzhouFeeWindow(GuangzhouScheme::Special, parent); });
+    for (const char* name : {"TfrmMZSF_FYXX00_REG000_gdyb", "TfrmMZSF_FYXX00_REG000_gdmt"})
+        charge::setSchemeOpener(QString::fromLatin1(name), [name](const db::Row&, const charge::FeeWindowSetup& setup, QWidget* parent) {
+            return openPanyuWindow<GuangzhouFeeWindow>(QString::fromLatin1(name), setup, parent);
+        });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"),
              [](QWidget* parent) { return new TfrmMZSF_FYXX00_Search_gdyb(parent); });
     r.window(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"),
@@ -180,6 +191,16 @@ void registerSubsystem(Registry& r)
             RecoverResidentSubmissions(ask, hisDb(), session::loggedInOperator().id);
         if (session::gUseRailwayInsurance.trimmed() == QLatin1String("Y"))
             RecoverRailwaySettlements(ask, hisDb(), session::loggedInOperator());
+        // Guangzhou settlements a stopped run had claimed for a save.
+        const QStringList claims = reconcileSettlementClaims(
+            hisDb(),
+            [] {
+                return interfaces::ConnectInsuranceFrontDb() ? &db::connection(QString::fromLatin1(interfaces::InsuranceFrontDbName))
+                                                             : nullptr;
+            },
+            session::loggedInOperator().id);
+        if (!claims.isEmpty())
+            ask.tell(QStringLiteral("提示"), claims.join(QLatin1Char('\n')));
     });
 }
 

@@ -71,6 +71,7 @@ void registerSubsystem(Registry& r)
     registerDayWorkProcedures(r);
     registerParticularItemProcedures(r);
     registerRailwaySchemeProcedures(r);
+    registerGuangzhouSchemeProcedures(r);
     registerInsuranceReportProcedures(r);
     registerDailyIncomeProcedures(r);
     registerDeptItemIncomeProcedures(r);

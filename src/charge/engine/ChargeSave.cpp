@@ -442,7 +442,7 @@ ChargeOutcome ChargeSave::confirm()
             m_ask.message(u"提示"_s, u"该病人在"_s + dates + u"还有未结算挂号记录！"_s, Icon::Warning);
     }
     // The day's registration with the insurer before a cash bill, in its own short save.
-    if (v.AccountClassId == 0 && !letteredSite()) {
+    if (v.AccountClassId == 0 && !letteredSite() && !m_scheme.insurerApart) {
         insured.chooseExchangeFolder();
         if ((insuredVisit() && !insured.swipeCardAtSettlement()) || !insured.registerBeforeCashBill()) {
             out.okEnabled = true;
@@ -889,7 +889,7 @@ bool ChargeSave::settleCash(SaveRun& run)
     // reversed when the payment fails.
     std::optional<InsuredCharge> insured;
     QString insuranceDoc;
-    if (run.registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer) {
+    if (run.registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer && !m_scheme.insurerApart) {
         insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk);
         if (!insured->settle(scope, SettlementNo, run.docs, CashDue, insuranceDoc)) {
             out.okEnabled = true;
@@ -1059,7 +1059,7 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         try {
             const QString insuranceReg = v.InsuranceRegNo.trimmed();
             if (session::gPrintSettlementMode == u"N" && !insuranceReg.isEmpty() && insuranceReg != u"0"
-                && !m_form.notSendToInsurer) {
+                && !m_form.notSendToInsurer && !m_scheme.insurerApart) {
                 // The client shows the card's balance before the insurer's invoice.
                 interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId, v.PatientInsCardNo, v.PatientInsId);
                 if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))

@@ -194,6 +194,9 @@ struct SchemeSaveStep {
         recordWithAccount;
     // After the treatment slips of a settled save; false ends it there (the window stays open).
     std::function<bool(qint64 settlementNo)> afterSlips;
+    // The scheme's insurer settled the visit apart (its own client): no exchange with the
+    // insurance client in the save and none before the insurer's invoice.
+    bool insurerApart = false;
 };
 
 class ChargeSave {

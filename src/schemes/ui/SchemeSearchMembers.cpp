@@ -3,6 +3,9 @@
 #include "charge/ui/FeeDispatch.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "interfaces/engine/VoiceShow.h"
+#include "interfaces/ui/InsuranceFrontDb.h"
+#include "schemes/ui/GuangzhouVisitPicker.h"
+#include "session/Operator.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "schemes/engine/EmployeeDiseasePicker.h"
@@ -11,6 +14,8 @@
 #include "schemes/ui/ResidentDialogs.h"
 #include "session/EmployeeInsurance.h"
 #include "session/ResidentInsurance.h"
+
+#include <QDateEdit>
 
 namespace his::schemes {
 
@@ -75,8 +80,8 @@ TfrmMZSF_FYXX00_Search_pymt::TfrmMZSF_FYXX00_Search_pymt(QWidget* parent)
     setWindowTitle(QStringLiteral("查询--番禺门特"));
 }
 
-GuangzhouVisitSearchDialog::GuangzhouVisitSearchDialog(const QString& feeWindowClass, QWidget* parent)
-    : SchemeVisitSearchDialog(SchemeSearchFamily::Guangzhou, SchemeListColours::Guangzhou, parent),
+GuangzhouVisitSearchDialog::GuangzhouVisitSearchDialog(GuangzhouScheme scheme, const QString& feeWindowClass, QWidget* parent)
+    : SchemeVisitSearchDialog(SchemeSearchFamily::Guangzhou, SchemeListColours::Guangzhou, parent), m_scheme(scheme),
       m_feeWindowClass(feeWindowClass)
 {
     setWindowTitle(QStringLiteral("查询"));
@@ -85,8 +90,23 @@ GuangzhouVisitSearchDialog::GuangzhouVisitSearchDialog(const QString& feeWindowC
 
 void GuangzhouVisitSearchDialog::dispatch(const db::Row& row) { openFeeWindow(*this, m_feeWindowClass, row); }
 
+void GuangzhouVisitSearchDialog::btnYBDYClick()
+{
+    const db::Row row = currentListRow();
+    if (row.columnCount() == 0 || !interfaces::ConnectInsuranceFrontDb())
+        return;
+    db::Connection& ex = db::connection(QString::fromLatin1(interfaces::InsuranceFrontDbName));
+    ui::DialogAsk ask(this);
+    const MatchTarget target{row.str(u"GHH000"), row.str(u"XM0000"), row.str(u"YBGHH0")};
+    if (MatchRegistration(ask, hisDb(), ex, m_scheme, target, edFromDate->date(), edToDate->date(), session::loggedInOperator().name,
+                          [&](const QString& name, const QDate& from, const QDate& to) {
+                              return GuangzhouVisitPicker::pick(ex, m_scheme, name, from, to, this);
+                          }))
+        SearchRegistrations();
+}
+
 TfrmMZSF_FYXX00_Search_gdyb::TfrmMZSF_FYXX00_Search_gdyb(QWidget* parent)
-    : GuangzhouVisitSearchDialog(QStringLiteral("TfrmMZSF_FYXX00_REG000_gdyb"), parent)
+    : GuangzhouVisitSearchDialog(GuangzhouScheme::Outpatient, QStringLiteral("TfrmMZSF_FYXX00_REG000_gdyb"), parent)
 {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_Search_gdyb"));
 }
@@ -100,7 +120,7 @@ bool TfrmMZSF_FYXX00_Search_gdyb::acceptFirstRow(const db::Row& row)
 }
 
 TfrmMZSF_FYXX00_Search_gdmt::TfrmMZSF_FYXX00_Search_gdmt(QWidget* parent)
-    : GuangzhouVisitSearchDialog(QStringLiteral("TfrmMZSF_FYXX00_REG000_gdmt"), parent)
+    : GuangzhouVisitSearchDialog(GuangzhouScheme::Special, QStringLiteral("TfrmMZSF_FYXX00_REG000_gdmt"), parent)
 {
     setObjectName(QStringLiteral("frmMZSF_FYXX00_Search_gdmt"));
 }

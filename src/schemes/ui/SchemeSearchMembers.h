@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schemes/engine/GuangzhouExchange.h"
 #include "schemes/engine/PanyuIdentity.h"
 #include "schemes/ui/SchemeVisitSearchDialog.h"
 
@@ -37,16 +38,21 @@ public:
     explicit TfrmMZSF_FYXX00_Search_pymt(QWidget* parent = nullptr);
 };
 
-// The Guangzhou searches: the visit opens the scheme's fee window at once.
+// The Guangzhou searches: the visit opens the scheme's fee window at once; a registration is
+// first matched to the insurer's visit.
 class GuangzhouVisitSearchDialog : public SchemeVisitSearchDialog {
     Q_OBJECT
 public:
-    GuangzhouVisitSearchDialog(const QString& feeWindowClass, QWidget* parent);
+    GuangzhouVisitSearchDialog(GuangzhouScheme scheme, const QString& feeWindowClass, QWidget* parent);
+
+    // The current row matched to the insurer's visit typed or picked; the list searched again.
+    void btnYBDYClick() override;
 
 protected:
     void dispatch(const db::Row& row) override;
 
 private:
+    GuangzhouScheme m_scheme;
     QString m_feeWindowClass;
 };
 

@@ -119,10 +119,8 @@ void SchemeVisitSearchDialog::buildControls()
         for (QPushButton* b : {btnYBDY, btnXGDY}) {
             b->setEnabled(false);
             panel->addWidget(b);
-            // The registration matching comes with the Guangzhou exchange.
-            connect(b, &QPushButton::clicked, this, [this, b] {
-                ui::DialogAsk(this).tell(QStringLiteral("提示"), shell::NotBuiltText(b->text()));
-            });
+            // Both match the current row; the change leaves its old number free again.
+            connect(b, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnYBDYClick(); }); });
         }
     }
     btnCFYJD0 = schemeButton(nullptr, "btnCFYJD0", QStringLiteral("按单据号(&O)"));
@@ -267,9 +265,13 @@ void SchemeVisitSearchDialog::followCurrentRow()
     const int r = DBGrid1->currentRow();
     const bool selectable = m_open && r >= 0 && r < m_result.size() && schemeRowSelectable(m_result[r], m_family);
     btnSelect->setEnabled(selectable);
-    for (QPushButton* b : {btnYBDY, btnXGDY})
-        if (b)
-            b->setEnabled(selectable);
+    // A row not matched yet can be matched, a matched one changed.
+    const bool listed = m_open && r >= 0 && r < m_result.size();
+    const bool matched = listed && m_result[r].has(u"YBGHH0") && m_result[r].str(u"YBGHH0").trimmed() != QLatin1String("0");
+    if (btnYBDY)
+        btnYBDY->setEnabled(listed && !matched);
+    if (btnXGDY)
+        btnXGDY->setEnabled(matched);
 }
 
 bool SchemeVisitSearchDialog::searchInvoice(SchemeSearchKey& key)
@@ -479,6 +481,14 @@ bool SchemeVisitSearchDialog::eventFilter(QObject* watched, QEvent* event)
         ui::guard(this, [&] { checkCard(Qt::Key_Return); });
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void SchemeVisitSearchDialog::btnYBDYClick() {}
+
+db::Row SchemeVisitSearchDialog::currentListRow() const
+{
+    const int r = DBGrid1->currentRow();
+    return m_open && r >= 0 && r < m_result.size() ? m_result[r] : db::Row();
 }
 
 } // namespace his::schemes

@@ -61,6 +61,10 @@ protected:
     virtual void dispatch(const db::Row& row) = 0;
     // After a listed first row passed the card-holder check; false closes the list.
     virtual bool acceptFirstRow(const db::Row& row);
+    // "医保挂号对应" and "修改挂号对应" of the Guangzhou dialogs.
+    virtual void btnYBDYClick();
+    // The list's current row; an empty row when there is none.
+    db::Row currentListRow() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The modal result OK: a modal dialog closes, a modeless one stays for the next patient.

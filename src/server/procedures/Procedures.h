@@ -11,6 +11,7 @@ namespace his::server {
 void registerSystemProcedures(Registry& r);
 void registerEmployeeSchemeProcedures(Registry& r);
 void registerRailwaySchemeProcedures(Registry& r);
+void registerGuangzhouSchemeProcedures(Registry& r);
 void registerPatientListFunctions(Registry& r);
 void registerOrderLineProcedures(Registry& r);
 void registerRegistrationFeeProcedures(Registry& r);

@@ -1214,3 +1214,45 @@ CREATE TABLE SF_XEXMMX (
 CREATE INDEX IX_SF_XEXMMX_JJYWH ON SF_XEXMMX (JJYWH);
 -- The account payments of a period by their day (the insurance declaration summary).
 CREATE INDEX IX_SF_BRJFB0_JFRQ00 ON SF_BRJFB0 (JFRQ00, ZFFS00, BRID00, JFJE00);
+
+-- The residents' charges of the Guangzhou window, one row per saved bill: the upload limits count
+-- and sum them by the patient's identity number and the charge date ("YYYYMMDD").
+CREATE TABLE SF_JMYBB0 (
+  JZDH00 BIGINT PRIMARY KEY,
+  BRID00 BIGINT,
+  BRXM00 TEXT,
+  BRSFBH TEXT,
+  YBGHH0 TEXT,
+  YBKH00 TEXT,
+  SFRQ00 TEXT,
+  ZJE000 MONEY,
+  YBZFJE MONEY,
+  JZLB00 TEXT,
+  CZY000 BIGINT,
+  CZYXM0 TEXT
+);
+
+-- The Guangzhou insurer's settlement a charge took: its batch (FYPC) and the insurer's parts.
+CREATE TABLE SF_GDYBJS (
+  JZDH00 BIGINT PRIMARY KEY,
+  YBDJH0 BIGINT,
+  ZFJE00 MONEY,
+  TCJJZF MONEY,
+  YYFDJE MONEY,
+  YBJZRQ TEXT,
+  YBJZSJ TEXT
+);
+
+-- An insurer's settlement row claimed for a save (DRBZ 1 on the exchange), committed before the
+-- charge's save under the bill number that save uses; gone once the save ended either way. One
+-- left by a stopped run is settled at the next login: a bill of that number keeps the claim, none
+-- gives the row back.
+CREATE TABLE SF_GDYBZY (
+  DJH000 BIGINT PRIMARY KEY,
+  JSB000 TEXT NOT NULL,
+  JYDJH0 TEXT NOT NULL,
+  FYPC00 BIGINT NOT NULL,
+  CZY000 BIGINT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);

@@ -6,6 +6,7 @@
 #include "schemes/engine/RailwayCabinets.h"
 #include "schemes/engine/RailwaySettlement.h"
 #include "session/ChargeParameters.h"
+#include "PlacedBill.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +51,7 @@ protected:
         l.amount = Money::fromYuan(price * quantity);
         return l;
     }
-    charge::FeeBill bill(std::vector<charge::FeeLine> lines)
-    {
-        charge::FeeBill b;
-        int index = 0;
-        for (const charge::FeeLine& l : lines)
-            EXPECT_TRUE(b.placeLine(index, l));
-        b.recalcTotals();
-        return b;
-    }
+    static charge::FeeBill bill(const std::vector<charge::FeeLine>& lines) { return test::placedBill(lines); }
 };
 
 TEST_F(RailwayCabinetsTest, ACabinetDrugBecomesItsComponentsAndCountsTheExtraRows)

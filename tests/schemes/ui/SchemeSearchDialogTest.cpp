@@ -2,7 +2,9 @@
 #include "charge/rows/ChargeRows.h"
 #include "charge/ui/FeeDispatch.h"
 #include "charge/ui/RecordingHost.h"
+#include "interfaces/ui/InsuranceFrontDb.h"
 #include "platform/db/Connection.h"
+#include "schemes/ui/GuangzhouFeeWindow.h"
 #include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ChargeParameters.h"
 #include "shell/engine/RequiredRows.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace his;
 using namespace his::schemes;
@@ -186,13 +189,25 @@ TEST_F(SchemeSearchDialogTest, AGuangzhouVisitNeedsTheInsurersNumberAndOpensItsW
     EXPECT_FALSE(d.rowRed(4));
     d.DBGrid1->setCurrentCell(4, 0);
     EXPECT_FALSE(d.btnSelect->isEnabled());
-    EXPECT_FALSE(d.btnYBDY->isEnabled());
+    EXPECT_TRUE(d.btnYBDY->isEnabled());
+    EXPECT_FALSE(d.btnXGDY->isEnabled());
+
+    // Matched by a typed number of the insurer's: the list is searched again and the row chosen.
+    const QString ghh = d.rows()[4].str(u"GHH000");
+    exec(S("INSERT INTO HIS_MZDJ (JYDJH, XM, RYRQ, DRBZ) VALUES ('GZ0004', :xm, '20261214', 0)").replace(
+        S(":xm"), S("'") + d.rows()[4].str(u"XM0000") + S("'")));
+    db::addConnection(db::Connection::open(QString::fromLatin1(interfaces::InsuranceFrontDbName), db().params()));
+    dialogs.type(S("GZ0004")).answer(ui::Answer::Ok).answer(ui::Answer::Yes); // the list searched again
+    d.btnYBDY->click();
+    EXPECT_TRUE(messages().contains(S("成功|医保挂号对应操作成功！")));
+    EXPECT_EQ(db().queryValue(S("SELECT YBGHH0 FROM SF_BRXXB0 WHERE GHH000 = :g"), {{S("g"), ghh}}).toString(), S("GZ0004"));
+    EXPECT_EQ(db().queryValue(S("SELECT DRBZ FROM HIS_MZDJ WHERE JYDJH = 'GZ0004'")).toInt(), 1);
+    db::closeConnection(QString::fromLatin1(interfaces::InsuranceFrontDbName));
+
     d.DBGrid1->setCurrentCell(3, 0);
     ASSERT_TRUE(d.btnSelect->isEnabled());
     EXPECT_TRUE(d.btnXGDY->isEnabled());
-    dialogs.answer(ui::Answer::Ok);
-    d.btnYBDY->click();
-    EXPECT_TRUE(messages().last().endsWith(S("对不起,该功能尚未实现!")));
+    EXPECT_FALSE(d.btnYBDY->isEnabled());
     d.btnSelectClick();
     EXPECT_TRUE(opened(S("TfrmMZSF_FYXX00_REG000_gdyb")));
 
@@ -205,6 +220,77 @@ TEST_F(SchemeSearchDialogTest, AGuangzhouVisitNeedsTheInsurersNumberAndOpensItsW
     other.SearchRegistrations();
     EXPECT_EQ(messages().last(), S("确认|该病人不是医保病人，是否继续进行费用处理？"));
     EXPECT_FALSE(other.resultOpen());
+}
+
+// The Guangzhou window of a matched visit: "提交医保" writes the item for the insurer and locks the
+// grid, "撤消提交" takes it back and unlocks it, and "费用登记" waits for the insurer's settlement.
+TEST_F(SchemeSearchDialogTest, TheGuangzhouWindowSubmitsLocksWithdrawsAndWaitsForTheInsurer)
+{
+    exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = 'GZ0002' WHERE GHID00 = 800002"));
+    exec(S("UPDATE BM_YYSFXM SET WBSM00 = 'X100300' WHERE SFXMID = 100300"));
+    exec(S("UPDATE YF_MZCF00 SET CFZT00 = '1' WHERE BRID00 = 900002")); // nothing of the visit to import
+    exec(S("INSERT INTO HIS_MZDJ (JYDJH, XM, RYRQ, JZLB, DRBZ) VALUES ('GZ0002', '李秀英', '20261214', ' 11 ', 1)"));
+    db::addConnection(db::Connection::open(QString::fromLatin1(interfaces::InsuranceFrontDbName), db().params()));
+    TfrmMZSF_FYXX00_Search_gdyb d;
+    d.SetMode(SchemeChargeMode);
+    d.PageControl->setCurrentWidget(d.TabSheet2);
+    d.edGHH000->setText(S("202612140002"));
+    d.SearchRegistrations();
+    ASSERT_EQ(d.rows().size(), 1);
+    // The window as the search's opener sets it up for the listed visit.
+    charge::DispatchInput in;
+    in.mode = d.Mode;
+    const charge::FeeWindowSetup setup = charge::feeWindowSetupForRow(d.rows()[0], in, d.RegKindLimit);
+    auto window = std::make_unique<GuangzhouFeeWindow>(GuangzhouScheme::Outpatient, nullptr);
+    GuangzhouFeeWindow* w = window.get();
+    w->setUpScheme(setup);
+    dialogs.drive([](QDialog&) { return int(QDialog::Rejected); }); // no special disease
+    w->LoadPatientAccounts(setup.accountClass);
+    ASSERT_TRUE(w->enterItem(S("100300")));
+    const auto items = [this](const char* state) {
+        return db().queryValue(S("SELECT COUNT(*) FROM HIS_MZXM WHERE JYDJH = 'GZ0002' AND DRBZ = ") + QString::fromLatin1(state)).toInt();
+    };
+    const int lines = w->bill().lineCount();
+    int withItems = 0;
+    for (int i = 0; i < lines; ++i)
+        withItems += w->bill().line(i).hasItem() ? 1 : 0;
+
+    dialogs.answer(ui::Answer::Ok);
+    w->btnTJYBClick();
+    EXPECT_EQ(messages().last().section(u'|', 1), S("医保费用提交成功！\n\r\n请切换到医保客户端进行费用结算。"));
+    EXPECT_EQ(items("0"), withItems);
+    EXPECT_EQ(w->VisitCategory, S("11"));
+    EXPECT_TRUE(w->ItemsSubmitted);
+    EXPECT_FALSE(w->btnTJYB->isEnabled());
+    EXPECT_TRUE(w->btnCXTJ->isEnabled());
+    EXPECT_TRUE(w->btnOK->isEnabled());
+    // Locked: the grid takes no keys.
+    QTest::keyClick(w->SGridSFXM00, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(w->bill().lineCount(), lines);
+
+    // No settlement yet.
+    const QString bills = S("SELECT COUNT(*) FROM SF_BRFY00 WHERE BRID00 = 900002");
+    const int billsBefore = int(db().queryValue(bills).toInt());
+    dialogs.answer(ui::Answer::Ok);
+    w->btnOKClick();
+    EXPECT_EQ(messages().last(), S("错误|医保没有对应费用结算信息\n\r请先在医保客户端进行费用结算！"));
+    EXPECT_EQ(db().queryValue(bills).toInt(), billsBefore);
+
+    dialogs.answer(ui::Answer::Ok);
+    w->btnCXTJClick();
+    EXPECT_EQ(messages().last().section(u'|', 1), S("费用已撤消提交"));
+    EXPECT_EQ(items("0"), 0);
+    EXPECT_FALSE(w->ItemsSubmitted);
+    EXPECT_TRUE(w->btnTJYB->isEnabled());
+    EXPECT_FALSE(w->btnOK->isEnabled());
+
+    // Submitted again, then left: the untaken rows leave with the window.
+    dialogs.answer(ui::Answer::Ok);
+    w->btnTJYBClick();
+    EXPECT_EQ(items("0"), withItems);
+    w->close();
+    EXPECT_EQ(items("0"), 0);
+    db::closeConnection(QString::fromLatin1(interfaces::InsuranceFrontDbName));
 }
 
 TEST_F(SchemeSearchDialogTest, ARegistrationClassWithoutChargesIsRefusedBeforeTheIdentityStep)

@@ -1,0 +1,139 @@
+// A Guangzhou charge saved with the insurer's settlement: the patient pays the insurer's self-paid
+// part, the figures are kept exactly, a settled bill that is not the insurer's rolls back, and the
+// residents' record is written for a resident of fee class 3.
+#include "charge/engine/ChargeGlobals.h"
+#include "charge/engine/ChargeSave.h"
+#include "charge/engine/FeeEntry.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "schemes/engine/GuangzhouExchange.h"
+#include "schemes/engine/SchemeWindowPolicies.h"
+#include "SchemeCharge.h"
+#include "support/Fixtures.h"
+#include "support/PayingDesk.h"
+
+#include <gtest/gtest.h>
+
+using namespace his;
+using namespace his::schemes;
+
+namespace {
+
+constexpr qint64 Patient = 8501;
+constexpr qint64 Cashier = 7;
+
+class GuangzhouChargeTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        test::setUpCashDesk(Cashier);
+        db::SaveScope save(db());
+        const char* rows[] = {
+            "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (0, '现金结算', '1', 'Y')",
+            "INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '医保')",
+            "INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (5, '检查费', '05')",
+            "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (30, '收费处')",
+            "INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000, WBSM00) VALUES (500, '心电图', 100, 5, '次', 'X500')",
+            "INSERT INTO BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, BRZJBH) VALUES (8501, 'B8501', '陈广州', '男', 3, '440100')",
+            "INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00, YBGHH0) VALUES (8601, 'G8601', 8501, '20261214', 3, 'GZ001')",
+            "INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+            "VALUES (1, '7', 'Y', '1', '000120', '000100', '000199')",
+        };
+        for (const char* sql : rows)
+            save.exec(S(sql));
+        save.commit();
+    }
+    void TearDown() override
+    {
+        charge::resetChargeEntryValues();
+        DbTest::TearDown();
+    }
+    std::unique_ptr<charge::FeeEntry> entry(const char* price, const char* category)
+    {
+        auto e = std::make_unique<charge::FeeEntry>(db());
+        e->setSchemePolicy(schemeWindowPolicy(SchemeWindow::gdyb), S("广州医保"));
+        charge::FeeVisit& v = e->visit();
+        v.PatientId = Patient;
+        v.RegistrationId = 8601;
+        v.RegistrationNo = S("G8601");
+        v.InsuranceRegNo = S("GZ001");
+        v.FeeClassNo = 3;
+        v.AccountClassName = S("现金结算");
+        v.current.feeClassNo = S("3");
+        v.current.feeClassName = S("医保");
+        v.current.category = QString::fromLatin1(category);
+        v.saved = v.current;
+        int row = 0;
+        EXPECT_TRUE(e->bill().placeLine(row, test::examinationLine("500", "心电图", price)));
+        e->bill().priceLine(row);
+        e->bill().recalcTotals();
+        return e;
+    }
+    charge::ChargeOutcome save(charge::FeeEntry& e, const GuangzhouSettlement& s, qint64 billNo, test::PayingDesk& desk,
+                               std::optional<ResidentChargeRecord> residents = std::nullopt)
+    {
+        charge::ChargeForm form = test::schemeChargeForm("陈广州", "男", "B8501", "G8601", S("现金结算"), "医保", Cashier);
+        desk.cashier = test::Cashier::at(Cashier);
+        charge::ChargeSave save(e, form, desk.ask, desk);
+        save.setSchemeStep(guangzhouSaveStep(GuangzhouScheme::Outpatient, s, billNo, residents));
+        return save.confirm();
+    }
+    GuangzhouSettlement settlement(qint64 totalFen) const
+    {
+        return {2, Money::fromFen(totalFen), Money::fromFen(6001), Money::fromFen(totalFen - 6001 - 997), Money::fromFen(997), S("20261214")};
+    }
+    int bills(qint64 billNo)
+    {
+        return int(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :b"), {{S("b"), billNo}}).toInt());
+    }
+};
+
+TEST_F(GuangzhouChargeTest, ThePatientPaysTheInsurersSelfPaidPartAndItsFiguresAreKept)
+{
+    test::PayingDesk desk;
+    const auto e = entry("100", "3");
+    const charge::ChargeOutcome out = save(*e, settlement(10003), 9101, desk);
+    for (const charge::FailureForm& f : desk.forms)
+        ADD_FAILURE() << f.message.toStdString() << " / " << f.detail.toStdString();
+    ASSERT_TRUE(out.saved);
+    EXPECT_EQ(bills(9101), 1);
+    ASSERT_EQ(desk.payments.size(), 1u);
+    EXPECT_EQ(desk.payments[0].due, Money::fromFen(3005));
+    const db::Row r = db().query(S("SELECT * FROM SF_GDYBJS WHERE JZDH00 = :j"), {{S("j"), out.settlementNo}}).first();
+    EXPECT_EQ(r.integer(u"YBDJH0"), 2);
+    EXPECT_EQ(r.money(u"ZFJE00"), Money::fromFen(3005));
+    EXPECT_EQ(r.money(u"TCJJZF"), Money::fromFen(6001));
+    EXPECT_EQ(r.money(u"YYFDJE"), Money::fromFen(997));
+    // Not a resident: no residents' record.
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JMYBB0")).toInt(), 0);
+}
+
+TEST_F(GuangzhouChargeTest, ASettledBillThatIsNotTheInsurersRollsBack)
+{
+    test::PayingDesk desk;
+    const auto e = entry("100", "3");
+    EXPECT_THROW(save(*e, settlement(10010), 9102, desk), SettledBillMismatch);
+    EXPECT_FALSE(db().inSave());
+    EXPECT_EQ(bills(9102), 0);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GDYBJS")).toInt(), 0);
+    EXPECT_TRUE(desk.payments.empty());
+}
+
+TEST_F(GuangzhouChargeTest, AResidentOfFeeClassThreeGetsTheResidentsRecord)
+{
+    test::PayingDesk desk;
+    const auto e = entry("100", "2");
+    const charge::ChargeOutcome out =
+        save(*e, settlement(10000), 9103, desk, ResidentChargeRecord{Patient, Cashier, S("陈广州"), S("GZ001"), S("C1"), S("收费员甲"), S("11"),
+                                                                      Money::fromYuan(100)});
+    ASSERT_TRUE(out.saved);
+    const db::Row r = db().query(S("SELECT * FROM SF_JMYBB0")).first();
+    EXPECT_EQ(r.str(u"BRSFBH"), S("440100"));
+    EXPECT_EQ(r.str(u"JZLB00"), S("11"));
+    EXPECT_EQ(r.money(u"ZJE000"), Money::fromYuan(100));
+    EXPECT_EQ(r.money(u"YBZFJE"), Money::fromFen(6001));
+    EXPECT_EQ(r.integer(u"JZDH00"), out.settlementNo);
+}
+
+} // namespace
