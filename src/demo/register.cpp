@@ -42,6 +42,7 @@
 #include "demo/reports/IncomeDemoData.h"
 #include "demo/reports/InsuranceReportDemoData.h"
 #include "demo/reports/RegistrationVolumeDemoData.h"
+#include "demo/reports/PatientGroupDemoData.h"
 
 namespace his::demo {
 
@@ -105,6 +106,7 @@ void registerSubsystem(Registry& r)
         reports::seedIncomeDemoData(c);
         reports::seedInsuranceReportDemoData(c);
         reports::seedRegistrationVolumeDemoData(c);
+        reports::seedPatientGroupDemoData(c);
     });
 }
 

@@ -29,6 +29,8 @@
 #include "reports/engine/CardBusiness.h"
 #include "reports/ui/TfrmMZSF_CardTJ.h"
 #include "reports/ui/TfrmMZSF_GHFYQKTJ.h"
+#include "reports/engine/PatientGroupReports.h"
+#include "reports/ui/PatientGroupWindows.h"
 
 namespace his::reports {
 
@@ -69,6 +71,16 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_GHFYQKTJ"), [](QWidget* parent) { return new TfrmMZSF_GHFYQKTJ(parent); });
     registerReport(r, doctorWorkload(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_MZYSBFGZLTJ(d, parent); });
     registerReport(r, cardBusiness(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_CardTJ(d, parent); });
+    for (const ReportDescription* d : {&inHousePreparations(), &healthCareFees(), &charityPatients(), &depositAudit()})
+        registerReport(r, *d);
+    for (const ReportDescription* d : {&retiredCadres(), &foreignAffairs()})
+        registerReport(r, *d, [](const ReportDescription& d, QWidget* parent) { return new GroupTwinWindow(d, parent); });
+    ReportDescription staff = staffDependants();
+    staff.beforeStatistic = [](const ReportInputs& in) { return in.value(QStringLiteral("ckFPXM")) != u"1" || RunAccountingItemRebuild(); };
+    registerReport(r, staff, [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_ZGJSYL_TJ0000(d, parent); });
+    registerReport(r, settlementQuery(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_BRJSCX(d, parent); });
+    registerReport(r, settledFeeReport(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_BB_JSBRFY(d, parent); });
+    registerReport(r, feeControl(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_YLFYKZQK(d, parent); });
 }
 
 } // namespace his::reports

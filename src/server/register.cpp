@@ -79,6 +79,7 @@ void registerSubsystem(Registry& r)
     registerIncomeClassProcedures(r);
     registerSpecialOutpatientProcedures(r);
     registerRegistrationVolumeProcedures(r);
+    registerPatientGroupProcedures(r);
 }
 
 } // namespace his::server
