@@ -26,8 +26,8 @@ void seedPatientGroupDemoData(db::Connection& c)
         const char* feeClassName;
         const char* group;
         const char* patient;
-    } groups[] = {{81, "职工家属", "ZG", "示例职工家属"}, {82, "离休干部", "LX", "示例离休干部"}, {83, "外事诊疗", "WS", "示例外宾"},
-                  {84, "慈善救助", "CS", "示例慈善病人"}};
+    } groups[] = {{8931, "职工家属", "ZG", "示例职工家属"}, {8932, "离休干部", "LX", "示例离休干部"}, {8933, "外事诊疗", "WS", "示例外宾"},
+                  {8934, "慈善救助", "CS", "示例慈善病人"}};
     qint64 bill = 8930000, line = 8930000, settlement = 8930000;
     for (int g = 0; g < 4; ++g) {
         const auto& group = groups[g];

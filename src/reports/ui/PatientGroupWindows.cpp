@@ -67,15 +67,7 @@ GroupTwinWindow::GroupTwinWindow(const ReportDescription& description, QWidget* 
 
 void GroupTwinWindow::afterShow()
 {
-    const QDate today = hisDb().serverNow().date();
-    edToDate->setDate(today);
-    if (hisDb().queryValue(S("SELECT COUNT(*) FROM XT_MRJKSJ WHERE MZZYBZ = '0'")).toInt() > 0) {
-        edFromDate->setDate(today.addDays(-1));
-        edFromTime->setTime(common::GetAutoHandInTime(edFromDate).time().addSecs(1));
-        edToTime->setTime(common::GetAutoHandInTime(edToDate).time());
-    } else {
-        edFromDate->setDate(today);
-    }
+    common::PresetHandInPeriod(edFromDate, edFromTime, edToDate, edToTime, S("0"));
     BtnQuery->setFocus();
 }
 

@@ -60,6 +60,18 @@ std::optional<Money> percentOf(Money part, Money whole)
     return r ? std::optional(r->rounded(2)) : std::nullopt;
 }
 
+// The two dates of a statistic of whole days; nothing, with the refusal sent, when one is not a date.
+std::optional<std::pair<QString, QString>> readDays(ProcCall& call)
+{
+    call.out(Utf8("AD_ID0000"), 0);
+    const QString from = call.str(Utf8("AS_KSRQ00")).trimmed(), to = call.str(Utf8("AS_JSRQ00")).trimmed();
+    if (!tables::HandIns::isDate(from) || !tables::HandIns::isDate(to)) {
+        call.refuse(Utf8("统计日期不正确!"), Utf8("AS_KSRQ00=%1 AS_JSRQ00=%2").arg(from, to));
+        return std::nullopt;
+    }
+    return std::pair{from, to};
+}
+
 int columnNumber(const db::Row& r, const char* field, int last)
 {
     bool ok = false;
@@ -202,10 +214,10 @@ void staffDependants(ProcCall& call)
 void depositAudit(ProcCall& call)
 {
     db::Connection& db = call.db();
-    call.out(Utf8("AD_ID0000"), 0);
-    const QString from = call.str(Utf8("AS_KSRQ00")).trimmed(), to = call.str(Utf8("AS_JSRQ00")).trimmed();
-    if (!tables::HandIns::isDate(from) || !tables::HandIns::isDate(to))
-        return call.refuse(Utf8("统计日期不正确!"), Utf8("AS_KSRQ00=%1 AS_JSRQ00=%2").arg(from, to));
+    const auto days = readDays(call);
+    if (!days)
+        return;
+    const QString from = days->first, to = days->second;
     const db::Params period = Binds({{"ksrq", from}, {"jsrq", to}});
     const QString where = Utf8(" FROM SF_BRJFB0 WHERE JFLBID = 1 AND JFRQ00 >= :ksrq AND JFRQ00 <= :jsrq");
     const db::Row sums = db.query(Utf8("SELECT SUM(CASE WHEN JFJE00 > 0 THEN JFJE00 ELSE 0 END) AS SK, "
@@ -345,15 +357,15 @@ void settledFees(ProcCall& call)
 // by month (as_TJFS00 "0"), from the first of the month by day ("1"), to the period's end).
 // Outpatient lines from the fee lines (of the branch's departments when as_YYID00 is not "0"),
 // inpatient lines from the inpatient settlements; the entry lines (3, 4, 8, 9, 19, 23) start at
-// zero; the ratio lines the window recomputes are left empty, lines 13 and 27 hold the drug share
-// in per cent (empty when there is no income).
+// zero; the ratio lines the window recomputes are left empty, line 13 holds the drug share and
+// lines 14 and 28 the refunds' share in per cent (empty when there is no income).
 void feeControl(ProcCall& call)
 {
     db::Connection& db = call.db();
-    call.out(Utf8("AD_ID0000"), 0);
-    const QString from = call.str(Utf8("AS_KSRQ00")).trimmed(), to = call.str(Utf8("AS_JSRQ00")).trimmed();
-    if (!tables::HandIns::isDate(from) || !tables::HandIns::isDate(to))
-        return call.refuse(Utf8("统计日期不正确!"), Utf8("AS_KSRQ00=%1 AS_JSRQ00=%2").arg(from, to));
+    const auto days = readDays(call);
+    if (!days)
+        return;
+    const QString from = days->first, to = days->second;
     const bool byDay = call.str(Utf8("as_TJFS00")).trimmed() == u"1";
     const QString branch = call.str(Utf8("as_YYID00")).trimmed();
     const QDate end = QDate::fromString(to, Utf8("yyyyMMdd"));
