@@ -83,10 +83,13 @@ TEST_F(PatientGroupRoad, TheGroupsReportsListTheirDemoPatients)
         ASSERT_TRUE(cadre);
         EXPECT_TRUE(cadre->count(S("负责医生")) && !cadre->at(S("负责医生")).isEmpty());
         EXPECT_EQ(cadre->at(S("合 计")), rows.front().at(S("合 计")));
-        EXPECT_TRUE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        auto* print = child<QPushButton>(w, "btnTSPrint");
+        ASSERT_TRUE(print);
+        EXPECT_EQ(print->text(), S("打印(&P)"));
+        EXPECT_TRUE(print->isEnabled());
         // A changed date closes the print until the next statistic.
         child<QDateEdit>(w, "edToDate")->setDate(child<QDateEdit>(w, "edToDate")->date().addDays(-1));
-        EXPECT_FALSE(child<QPushButton>(w, "BtnPrint")->isEnabled());
+        EXPECT_FALSE(print->isEnabled());
         w->close();
         settle();
 

@@ -165,7 +165,7 @@ ReportDescription makeGroupTwin(bool retired)
     d.readCaptions = invoiceCaptions(true);
     d.columns = {{S("BRXM00"), S("姓名"), 10}, {S("ZWXM00"), S("负责医生"), 10}, {S("XMHJ00"), S("合 计"), 15}};
     d.periodLabel = S("操作日期:");
-    d.printCaption = S("打印(&P)");
+    d.specialCaption = S("打印(&P)");
     d.listPrint = ListPrint::None;
     d.specialPrint = SpecialPrint::Sheet;
     d.periodDisablesPrint = true;
