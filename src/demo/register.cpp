@@ -43,6 +43,7 @@
 #include "demo/reports/IncomeDemoData.h"
 #include "demo/reports/InsuranceReportDemoData.h"
 #include "demo/reports/RegistrationVolumeDemoData.h"
+#include "demo/reports/PatientGroupDemoData.h"
 
 namespace his::demo {
 
@@ -107,6 +108,7 @@ void registerSubsystem(Registry& r)
         reports::seedIncomeDemoData(c);
         reports::seedInsuranceReportDemoData(c);
         reports::seedRegistrationVolumeDemoData(c);
+        reports::seedPatientGroupDemoData(c);
     });
 }
 

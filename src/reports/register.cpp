@@ -35,6 +35,8 @@
 #include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
 #include "reports/ui/TfrmZYSF_ZYBRFY_TJ0000.h"
 #include "reports/ui/TfrmMZSF_XEXMFYHZXX.h"
+#include "reports/engine/PatientGroupReports.h"
+#include "reports/ui/PatientGroupWindows.h"
 
 namespace his::reports {
 
@@ -84,6 +86,16 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmZYSF_YLXM00_JH0000"), [](QWidget* parent) { return new TfrmZYSF_YLXM00_JH0000(parent); });
     r.window(QStringLiteral("TfrmZYSF_SRCUBE_FX0000"), [](QWidget* parent) { return new TfrmZYSF_SRCUBE_FX0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_XEXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_XEXMFYHZXX(parent); });
+    for (const ReportDescription* d : {&inHousePreparations(), &healthCareFees(), &charityPatients(), &depositAudit()})
+        registerReport(r, *d);
+    for (const ReportDescription* d : {&retiredCadres(), &foreignAffairs()})
+        registerReport(r, *d, [](const ReportDescription& d, QWidget* parent) { return new GroupTwinWindow(d, parent); });
+    ReportDescription staff = staffDependants();
+    staff.beforeStatistic = [](const ReportInputs& in) { return in.value(QStringLiteral("ckFPXM")) != u"1" || RunAccountingItemRebuild(); };
+    registerReport(r, staff, [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_ZGJSYL_TJ0000(d, parent); });
+    registerReport(r, settlementQuery(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_BRJSCX(d, parent); });
+    registerReport(r, settledFeeReport(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_BB_JSBRFY(d, parent); });
+    registerReport(r, feeControl(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_YLFYKZQK(d, parent); });
 }
 
 } // namespace his::reports

@@ -81,6 +81,7 @@ void registerSubsystem(Registry& r)
     registerSpecialOutpatientProcedures(r);
     registerRegistrationVolumeProcedures(r);
     registerPatientFeeProcedures(r);
+    registerPatientGroupProcedures(r);
 }
 
 } // namespace his::server

@@ -265,7 +265,7 @@ std::vector<ReportMonth::Line> ReportMonth::lines(db::Connection& c)
 {
     std::vector<Line> out;
     for (const db::Row& r : c.query(S("SELECT m.DJH000, m.XMBH00, m.XMMC00, m.KDKS00, m.ZXKS00, m.CZRQ00, m.CZSJ00, m.HJJE00, m.ZFJE00, "
-                                      "m.JZJE00, m.GFJE00, m.JMJE00, m.XMSL00, b.BRFB00, b.JFLBID, b.CZYXM0, f.BH0000 AS FPBH, "
+                                      "m.JZJE00, m.GFJE00, m.JMJE00, m.XMSL00, b.BRFB00, b.JFLBID, b.CZYXM0, b.BRID00, b.JZDH00, f.BH0000 AS FPBH, "
                                       "f.XMMC00 AS FPMC, h.BH0000 AS HSBH FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
                                       "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
                                       "LEFT JOIN BM_YYHSXMMX h ON h.SFXMID = m.XMBH00 ORDER BY m.MXID00"))) {
@@ -284,6 +284,8 @@ std::vector<ReportMonth::Line> ReportMonth::lines(db::Connection& c)
         l.quantity = r.money(u"XMSL00");
         l.feeClass = r.integer(u"BRFB00");
         l.accountClass = r.integer(u"JFLBID");
+        l.patient = r.integer(u"BRID00");
+        l.settlement = r.integer(u"JZDH00");
         l.cashierName = r.str(u"CZYXM0").trimmed();
         l.invoiceCode = r.str(u"FPBH").trimmed();
         l.invoiceName = r.str(u"FPMC").trimmed();

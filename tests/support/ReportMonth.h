@@ -76,6 +76,7 @@ struct ReportMonth {
     // A stored fee line with what the statistics group it by.
     struct Line {
         qint64 bill = 0, item = 0, orderingDept = 0, execDept = 0, feeClass = 0, accountClass = 0;
+        qint64 patient = 0, settlement = 0;   // the bill's patient and the settlement that settled it (0: none)
         QString itemName, invoiceCode, invoiceName, accountingCode, date, time, cashierName;
         Money total, selfPaid, charged, reduced, quantity;
         QString stamp() const { return date + time; }

@@ -125,17 +125,7 @@ void TfrmMZSF_MZJZDCX::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edToDate->setDate(today);
-        if (hisDb().queryValue(S("SELECT COUNT(*) FROM XT_MRJKSJ WHERE MZZYBZ = '1'")).toInt() > 0) {
-            edFromDate->setDate(today.addDays(-1));
-            edFromTime->setTime(common::GetAutoHandInTime(edFromDate).time().addSecs(1));
-            edToTime->setTime(common::GetAutoHandInTime(edToDate).time());
-        } else {
-            edFromDate->setDate(today);
-        }
-    });
+    ui::guard(this, [this] { common::PresetHandInPeriod(edFromDate, edFromTime, edToDate, edToTime, S("1")); });
 }
 
 void TfrmMZSF_MZJZDCX::BtnQueryClick()

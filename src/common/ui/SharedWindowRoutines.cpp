@@ -41,6 +41,20 @@ QDateTime GetAutoHandInTime(const QWidget* control)
     return time.isValid() ? QDateTime(date, time) : ZeroDateTime();
 }
 
+void PresetHandInPeriod(QDateTimeEdit* fromDate, QDateTimeEdit* fromTime, QDateTimeEdit* toDate, QDateTimeEdit* toTime,
+                        const QString& handInKind)
+{
+    const QDate today = hisDb().serverNow().date();
+    toDate->setDate(today);
+    if (hisDb().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_MRJKSJ WHERE MZZYBZ = :k"), {{QStringLiteral("k"), handInKind}}).toInt() > 0) {
+        fromDate->setDate(today.addDays(-1));
+        fromTime->setTime(GetAutoHandInTime(fromDate).time().addSecs(1));
+        toTime->setTime(GetAutoHandInTime(toDate).time());
+    } else {
+        fromDate->setDate(today);
+    }
+}
+
 void GiveInputMethod(std::initializer_list<QWidget*> edits, const QString& imeName)
 {
     if (imeName.trimmed().isEmpty())

@@ -6,6 +6,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QDateTimeEdit;
 class QWidget;
 
 namespace his::ui {
@@ -22,6 +23,12 @@ QDateTime ZeroDateTime();
 // The automatic hand-in time of the weekday of a date-time picker's date, on that date; any other
 // control, or a weekday without a time, gives ZeroDateTime(). Callers take its time of day.
 QDateTime GetAutoHandInTime(const QWidget* control);
+
+// A period that opens on the hand-in cut-offs: the end date today; when XT_MRJKSJ holds times of
+// the kind `handInKind` ('0' outpatient, '1' inpatient), from yesterday a second after its cut-off
+// to today's cut-off, else from today with the times as they stand.
+void PresetHandInPeriod(QDateTimeEdit* fromDate, QDateTimeEdit* fromTime, QDateTimeEdit* toDate, QDateTimeEdit* toTime,
+                        const QString& handInKind);
 
 // The operator's input method for free-text edits: the edits (and the edit of a list) take input
 // methods and carry the method's name as their "imeName", which the platform's input method

@@ -512,7 +512,9 @@ CREATE TABLE BM_YD0000 (
   GJJ000 MONEY4 DEFAULT 0,
   MZDJ00 TEXT DEFAULT '0',
   DPDJ00 TEXT DEFAULT '0',
-  SJDJ00 TEXT DEFAULT '0'
+  SJDJ00 TEXT DEFAULT '0',
+  -- '1': the hospital's own preparation
+  ZJBZ00 TEXT DEFAULT '0'
 );
 CREATE TABLE BM_YYSFTJ (
   ID0000 BIGINT,
@@ -1777,4 +1779,22 @@ CREATE TABLE BM_XMPJS0 (
   SFXM78 MONEY,
   SFXM79 MONEY,
   SFXM80 MONEY
+);
+
+-- The deposit audit's items of a batch, in their order XMBH00.
+CREATE TABLE BM_XMTJ00 (
+  ID0000 BIGINT NOT NULL,
+  XMBH00 INT,
+  XMMC00 TEXT,
+  XMJE00 MONEY
+);
+CREATE INDEX IX_BM_XMTJ00_ID0000 ON BM_XMTJ00 (ID0000);
+CREATE SEQUENCE SQ_BM_XMTJ00_ID0000;
+
+-- The fee classes whose bills make a patient one of a special group: 'LX' retired cadres, 'WS'
+-- foreign-affairs patients, 'ZG' staff and their dependants, 'CS' charity patients.
+CREATE TABLE BM_TSRQFB (
+  TSRQ00 TEXT NOT NULL,
+  FBBH00 INT NOT NULL,
+  PRIMARY KEY (TSRQ00, FBBH00)
 );

@@ -36,7 +36,10 @@ CREATE TABLE YF_MZCF00 (
   CZY000 INT,
   CFXZ00 TEXT DEFAULT '0',
   -- a charge document attached to the prescription's own (its items get treatment slips with it)
-  FJFDJH BIGINT
+  FJFDJH BIGINT,
+  -- when the pharmacy dispensed it
+  FYRQ00 TEXT,
+  FYSJ00 TEXT
 );
 -- A charge looks up the open prescriptions of its patient and of its visit.
 CREATE INDEX IX_YF_MZCF00_BRID00 ON YF_MZCF00 (BRID00);
