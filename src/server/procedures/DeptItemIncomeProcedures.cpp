@@ -124,8 +124,10 @@ void deptItemIncome(ProcCall& call)
             [](const tables::Fragment& w) {
                 return tables::Fragment{Utf8("SELECT s.KDKS00 AS KS, s.MZID00 AS VISIT FROM SF_SRRHZ3 s WHERE ") + w.sql, w.params};
             });
-        return tables::Fragment{Utf8("SELECT KS, COUNT(DISTINCT VISIT) AS N FROM (") + u.sql + Utf8(") v GROUP BY KS UNION ALL SELECT ") +
-                                    QString::number(DeptItemTotalKey) + Utf8(" AS KS, COUNT(DISTINCT VISIT) AS N FROM (") + u.sql + Utf8(") w"),
+        // The pairs once, then counted both ways (hashed: COUNT(DISTINCT) would sort).
+        return tables::Fragment{Utf8("WITH d AS (SELECT DISTINCT KS, VISIT FROM (") + u.sql +
+                                    Utf8(") v) SELECT KS, COUNT(*) AS N FROM d GROUP BY KS UNION ALL SELECT ") +
+                                    QString::number(DeptItemTotalKey) + Utf8(" AS KS, COUNT(*) AS N FROM (SELECT DISTINCT VISIT FROM d) e"),
                                 u.params};
     });
 
