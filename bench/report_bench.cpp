@@ -124,6 +124,9 @@ void runReport(benchmark::State& state, ReportTarget& t)
         reports::StatisticRun run(*c, reports::deptIncomeSummary());
         benchmark::DoNotOptimize(run.run(november()).batch);
         t.firstMs = double(timer.nsecsElapsed()) / 1e6;
+        // As the server's own statistics collector would after the month's sums were written.
+        for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3", "SF_SRRHZT"})
+            t.db->owner().execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
     }
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -334,7 +337,8 @@ void printDeclarationFigures()
 
 // The day sheet and the department income by item over the same November: the day sheet by
 // invoice item with every insurance class, the department income by invoice item and by
-// first-level accounting item for every patient and branch.
+// first-level accounting item for every patient and branch. They run after the department income
+// summary, whose first run summed the month's closed days for them too.
 struct ClosingTimes {
     double dailyMs = 0, deptItemMs = 0, deptAccountingMs = 0;
 };
@@ -359,13 +363,25 @@ void deptItemMonth(db::Connection& c, const char* level)
 void registerClosingBenchmarks(ReportTarget& t, ClosingTimes& times, const char* backend)
 {
     const std::string b = backend;
-    benchmark::RegisterBenchmark(("daily_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.dailyMs, dailyIncomeMonth); })
-        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("dept_item_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
-        timeStep(s, t, times.deptItemMs, [](db::Connection& c) { deptItemMonth(c, "0"); });
+    // A run of its own first, untimed, sums whatever closed day is not summed yet (none when the
+    // department income summary ran before).
+    const auto warmed = [&t](auto step) {
+        auto c = t.db->connect();
+        step(*c);
+    };
+    benchmark::RegisterBenchmark(("daily_income_month/" + b).c_str(), [&t, &times, warmed](benchmark::State& s) {
+        warmed(dailyIncomeMonth);
+        timeStep(s, t, times.dailyMs, dailyIncomeMonth);
     })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("dept_accounting_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
-        timeStep(s, t, times.deptAccountingMs, [](db::Connection& c) { deptItemMonth(c, "1"); });
+    const auto byInvoiceItem = [](db::Connection& c) { deptItemMonth(c, "0"); };
+    const auto byAccountingItem = [](db::Connection& c) { deptItemMonth(c, "1"); };
+    benchmark::RegisterBenchmark(("dept_item_income_month/" + b).c_str(), [&t, &times, warmed, byInvoiceItem](benchmark::State& s) {
+        warmed(byInvoiceItem);
+        timeStep(s, t, times.deptItemMs, byInvoiceItem);
+    })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("dept_accounting_income_month/" + b).c_str(), [&t, &times, warmed, byAccountingItem](benchmark::State& s) {
+        warmed(byAccountingItem);
+        timeStep(s, t, times.deptAccountingMs, byAccountingItem);
     })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 

@@ -17,6 +17,7 @@ reports::ReportDescription makeDailyIncomeReport()
     d.caption = S("门诊日收入报表");
     d.failureText = S("门诊日收入失败,请稍侯再试!");
     d.procedure = S("SP_SF_MZSRTJHSXM");
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
     d.scratchTables = {S("BM_GHKSTJ"), S("BM_GHKSTJ_KSDY00")};
     QString sql = S("select CASE WHEN A.GHKS01 = 99999 THEN '合  计' ELSE A.GHRQ00 END MC0000, A.GHKS02 HJJE00, A.GHKS03 XJJE00,"
                     " A.GHKS04 YJJJE0, A.GHKS05 YBJE00");

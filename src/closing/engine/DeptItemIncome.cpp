@@ -45,6 +45,7 @@ ReportDescription makeFull()
     d.caption = S("门诊科室收入报表");
     d.failureText = S("门诊科室收入统计失败!");
     d.procedure = S("SP_SF_KSSRTJ");
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
     // Departments in their order, the rows of no department after them (Oracle's nulls last).
     d.resultSql = S("select A.BMBH00, CASE WHEN A.BMBH00 = 999999999 THEN '总 计' WHEN A.BMBH00 = 0 THEN '其 它' "
                     "ELSE COALESCE(B.BMMC00, '无对应科室') END BMMC00, A.XMHJ00, A.YPHJ00") +
@@ -101,6 +102,7 @@ ReportDescription makeReduced()
     d.caption = S("特定门诊科室收入报表");
     d.failureText = S("科室核算项目统计失败!");
     d.procedure = S("SP_SF_KSSRTJ");
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
     QString b;
     for (int n = 1; n <= 98; ++n)
         b += S(", B.SFXM%1").arg(n, 2, 10, QLatin1Char('0'));

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/IncomeDays.h"
 #include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
@@ -590,9 +591,11 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
                                                     {{S("lvCXJZDH"), ChosenSettlementNo}, {S("lvjzdh00"), NewSettlementNo},
                                                      {S("lvbrid00"), PatientId}})
                                         .toInt();
-                if (back != 0)
+                if (back != 0) {
                     m_db.exec(S("UPDATE SF_JZB000 SET YBDJH0 = :lvYBDJH0 WHERE JZDH00 = :lvJZDH00 AND BRID00 = :lvbrid00"),
                               {{S("lvYBDJH0"), reversalDoc}, {S("lvJZDH00"), back}, {S("lvbrid00"), PatientId}});
+                    tables::IncomeDays::forgetSettlement(m_db, back);
+                }
             }
             if (!noInsuranceResettle && !resettle(hooks, visit, settle, settledDoc)) {
                 save.rollback();

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/IncomeDays.h"
 #include "session/LoginIni.h"
 #include "session/Parameter.h"
 
@@ -170,9 +171,11 @@ CancelResult SettlementCancel::cancel(const db::Row& settlement, CancelDesk& des
             const qint64 back = m_db.queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz AND BRID00 = :brid"),
                                                 {{S("jz"), jz}, {S("brid"), patient}})
                                     .toInt();
-            if (back != 0)
+            if (back != 0) {
                 m_db.exec(S("UPDATE SF_JZB000 SET YBDJH0 = :doc WHERE JZDH00 = :back AND BRID00 = :brid"),
                           {{S("doc"), reversalDoc}, {S("back"), back}, {S("brid"), patient}});
+                tables::IncomeDays::forgetSettlement(m_db, back);
+            }
             reversal.markUsed(patient);
         }
         invoiceId = settlement.integer(u"PJH000");

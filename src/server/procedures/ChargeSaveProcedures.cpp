@@ -389,6 +389,7 @@ void settleBill(ProcCall& call)
     if (db.exec(u"UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh AND JZDH00 = 0"_s,
                 db::Params({{u"jz"_s, settlement}, {u"djh"_s, bill}})) == 0)
         return call.refuse(u"费用单[%1]不存在或已结算!"_s.arg(bill), u"DJH000=%1"_s.arg(bill));
+    tables::IncomeDays::forgetBill(db, bill);
     const Money booked = db.queryValue(u"SELECT COALESCE(SUM(HJJE00), 0) FROM SF_BRFY00 WHERE JZDH00 = :jz"_s,
                                        db::Params({{u"jz"_s, settlement}})).toMoney();
     const Money total = call.money(u"AD_HJJE00"_s);

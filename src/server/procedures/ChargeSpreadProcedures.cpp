@@ -12,8 +12,8 @@
 
 // The charge distribution per cashier: one BM_YYSFTJ row per cashier (BMBH00 his employee number,
 // BMMC00 his department), his takings spread over SFXM01..96 by invoice item code or accounting
-// item column (BM_PARAMS.XLH000), the cash, bank-card and transfer payments in SFXM97..99, and a
-// total row 9999999999. By charge date the lines are those charged in the period and the
+// item column (BM_PARAMS.XLH000), the cash, bank-card and transfer payments in SFXM97..99, the
+// rounding of the payments he took (YPHJ00) and a total row 9999999999. By charge date the lines are those charged in the period and the
 // payments those taken in it; by hand-in the payments are those marked on outpatient sheets
 // confirmed in the period, and the lines those of the settlements they paid.
 namespace his::server {
@@ -30,7 +30,7 @@ constexpr int SpreadCashMode = 1, SpreadCardMode = 2, SpreadTransferMode = 7;
 constexpr int SpreadMaxColumn = 96;
 
 struct SpreadRow {
-    Money total;
+    Money total, rounding;
     std::map<int, Money> columns;
 };
 
@@ -124,10 +124,22 @@ void addSpreadItems(std::map<qint64, SpreadRow>& rows, const db::ResultSet& read
     }
 }
 
-// Adds the (CZY, MODE, JE) payments to the cash, card and transfer columns.
+// The (CZY, MODE, JE, SW) sums of the payments SF_BRJFB0 `j` the condition keeps: SW the rounding
+// the payment dialog dropped from their change, stored on each of a payment's mode rows alike.
+tables::Fragment spreadPaymentSums(const QString& from, const tables::Fragment& w)
+{
+    return {Utf8("SELECT j.JFCZY0 AS CZY, j.ZFFS00 AS MODE, SUM(j.JFJE00) AS JE, SUM(COALESCE((SELECT z.SSWRJE FROM SF_BRZFMX z ") +
+                Utf8("WHERE z.DJH000 = j.DJH000 ORDER BY z.DYCS00 LIMIT 1), 0)) AS SW FROM ") + from + Utf8(" WHERE ") + w.sql +
+                Utf8(" GROUP BY j.JFCZY0, j.ZFFS00"),
+            w.params};
+}
+
+// Adds the (CZY, MODE, JE, SW) payments to the cash, card and transfer columns and the rounding.
 void addSpreadPayments(std::map<qint64, SpreadRow>& rows, const db::ResultSet& read)
 {
     for (const db::Row& r : read) {
+        for (const qint64 key : {r.integer(u"CZY"), SpreadTotalKey})
+            rows[key].rounding += r.money(u"SW");
         const qint64 mode = r.integer(u"MODE");
         const int column = mode == SpreadCashMode ? 97 : mode == SpreadCardMode ? 98 : mode == SpreadTransferMode ? 99 : 0;
         if (column == 0)
@@ -151,7 +163,7 @@ void writeSpread(ProcCall& call, const std::map<qint64, SpreadRow>& rows)
                            {Utf8("BMBH00"), key},
                            {Utf8("BMMC00"), key == SpreadTotalKey ? QString() : departments[key]},
                            {Utf8("XMHJ00"), row.total},
-                           {Utf8("YPHJ00"), Money()}},
+                           {Utf8("YPHJ00"), row.rounding}},
                           row.columns);
 }
 
@@ -176,9 +188,8 @@ void spreadByChargeDate(ProcCall& call)
     tables::Fragment paid = HandIns::within(c.period, Utf8("j.JFRQ00"), Utf8("j.JFSJ00"), Utf8("sp")) && spreadCashierWhere(c);
     if (c.payClass != u"0")
         paid = paid && tables::Fragment{Utf8("j.JFLBID = :sp_lb"), Binds({{"sp_lb", qint64(c.payClass == u"1" ? 0 : 1)}})};
-    addSpreadPayments(rows, db.query(Utf8("SELECT j.JFCZY0 AS CZY, j.ZFFS00 AS MODE, SUM(j.JFJE00) AS JE FROM SF_BRJFB0 j") +
-                                   spreadCashierJoins(Utf8("j.JFCZY0")) + Utf8(" WHERE ") + paid.sql + Utf8(" GROUP BY j.JFCZY0, j.ZFFS00"),
-                               paid.params));
+    const tables::Fragment payments = spreadPaymentSums(Utf8("SF_BRJFB0 j") + spreadCashierJoins(Utf8("j.JFCZY0")), paid);
+    addSpreadPayments(rows, db.query(payments.sql, payments.params));
     writeSpread(call, rows);
 }
 
@@ -209,9 +220,8 @@ void spreadByHandIn(ProcCall& call)
                                 (c.feeClass ? Utf8("b.BRFB00 = :sp_fb") : Utf8("1 = 1")) + Utf8(" GROUP BY s.CZY, ") +
                                 IncomeLines::invoiceCode(),
                             lines.params));
-    addSpreadPayments(rows, db.query(Utf8("SELECT j.JFCZY0 AS CZY, j.ZFFS00 AS MODE, SUM(j.JFJE00) AS JE FROM ") + payments +
-                                   Utf8(" WHERE ") + marked.sql + Utf8(" GROUP BY j.JFCZY0, j.ZFFS00"),
-                               marked.params));
+    const tables::Fragment sums = spreadPaymentSums(payments, marked);
+    addSpreadPayments(rows, db.query(sums.sql, sums.params));
     writeSpread(call, rows);
 }
 

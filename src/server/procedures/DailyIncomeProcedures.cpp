@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/IncomeDays.h"
 #include "server/tables/IncomeLines.h"
 
 #include <map>
@@ -58,31 +59,48 @@ void dailyIncome(ProcCall& call, bool withCardInsurance)
     }
 
     std::map<QString, QString> itemNames;
-    QString code;
+    // The item code over the lines (`fp`, `hs`) or over the day sums (`s`, with `fp` joined).
+    const auto codeOf = [items](const QString& accountingCode) {
+        return items == 0 ? IncomeLines::invoiceCode()
+                          : Utf8("SUBSTR(") + accountingCode + (items == 1 ? Utf8(", 1, 2)") : Utf8(", 1, 4)"));
+    };
     if (items == 0) {
-        code = IncomeLines::invoiceCode();
         for (const db::Row& r : db.query(Utf8("SELECT BH0000, XMMC00 FROM BM_FPXM00")))
             itemNames[r.str(u"BH0000").trimmed()] = r.str(u"XMMC00").trimmed();
     } else {
-        code = Utf8("SUBSTR(") + IncomeLines::accountingCode() + (items == 1 ? Utf8(", 1, 2)") : Utf8(", 1, 4)"));
         for (const db::Row& r : db.query(Utf8("SELECT BH0000, HSXMMC FROM BM_YYHSXM")))
             itemNames[r.str(u"BH0000").trimmed()] = r.str(u"HSXMMC").trimmed();
     }
 
-    IncomeLines::Filter f;
-    f.period = p;
-    const tables::Fragment w = IncomeLines::where(f);
-    // 2 insurance (an insurer's registration on the settlement), 1 IC card (the patient's account), 0 cash.
-    const QString kind = Utf8("CASE WHEN COALESCE(TRIM(j.YBDJH0), '0') NOT IN ('', '0') THEN 2 "
-                              "WHEN COALESCE(j.JFLBID, b.JFLBID, 0) = 1 THEN 1 ELSE 0 END");
-    const QString byCard = Utf8("CASE WHEN COALESCE(j.JFLBID, b.JFLBID, 0) = 1 THEN 1 ELSE 0 END");
-    const db::ResultSet rows =
-        db.query(Utf8("SELECT ") + code + Utf8(" AS CODE, b.BRFB00 AS FB, ") + kind + Utf8(" AS KIND, ") + byCard + Utf8(" AS CARD, SUM(") +
-                     IncomeLines::amount(IncomeLines::FeeKind::All) + Utf8(") AS JE, SUM(") +
-                     IncomeLines::amount(IncomeLines::FeeKind::Reduced) + Utf8(") AS JM FROM ") + IncomeLines::from() +
-                     Utf8(" JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 WHERE b.JZDH00 <> 0 AND ") + w.sql +
-                     Utf8(" GROUP BY ") + code + Utf8(", b.BRFB00, ") + kind + Utf8(", ") + byCard,
-                 w.params);
+    // Whole closed days are read from their sums (tables::IncomeDays), the rest from the lines.
+    const QStringList lineKeys{codeOf(IncomeLines::accountingCode()), Utf8("b.BRFB00"), IncomeLines::settledBy(),
+                               IncomeLines::paidFromAccount()};
+    const QStringList dayKeys{codeOf(Utf8("s.HSBH00")), Utf8("s.BRFB00"), Utf8("s.JSLB00"), Utf8("s.YJJBZ0")};
+    const auto part = [](const QStringList& keys, const QString& amount, const QString& reduced, const QString& from,
+                         const tables::Fragment& w) {
+        return tables::Fragment{Utf8("SELECT %1 AS CODE, %2 AS FB, %3 AS KIND, %4 AS CARD, SUM(%5) AS JE, SUM(%6) AS JM FROM ")
+                                        .arg(keys[0], keys[1], keys[2], keys[3], amount, reduced) +
+                                    from + Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY ") + keys.join(Utf8(", ")),
+                                w.params};
+    };
+    const auto query = [&](const QStringList& summed) {
+        tables::IncomeDays::Runs runs = tables::IncomeDays::runs(p, summed);
+        if (runs.live.empty() && runs.summed.empty())
+            runs.live.push_back(p);   // a period that ends before it starts: no line, as the lines say
+        std::vector<tables::Fragment> parts;
+        for (size_t i = 0; i < runs.live.size(); ++i) {
+            IncomeLines::Filter f;
+            f.period = runs.live[i];
+            parts.push_back(part(lineKeys, IncomeLines::amount(IncomeLines::FeeKind::All), IncomeLines::amount(IncomeLines::FeeKind::Reduced),
+                                 IncomeLines::settledFrom(),
+                                 tables::Fragment{IncomeLines::settled(), {}} && IncomeLines::where(f, Utf8("inc%1").arg(i))));
+        }
+        for (size_t i = 0; i < runs.summed.size(); ++i)
+            parts.push_back(part(dayKeys, Utf8("s.HJJE00"), Utf8("s.JMJE00"), Utf8("SF_SRRHZ1 s LEFT JOIN BM_FPXM00 fp ON fp.FPXMID = s.MZFPID"),
+                                 tables::IncomeDays::days(runs.summed[i], Utf8("day%1").arg(i))));
+        return tables::IncomeDays::unionAll(parts);
+    };
+    const db::ResultSet rows = tables::IncomeDays::read(db, p, true, query);
 
     std::map<qint64, DaySheetRow> sheet;
     DaySheetRow& total = sheet[DaySheetTotalCode];

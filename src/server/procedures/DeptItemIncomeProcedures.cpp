@@ -4,9 +4,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/IncomeDays.h"
 #include "server/tables/IncomeLines.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 // The department income by item: one BM_YYSFTJ row per ordering department of the period's fee
@@ -35,7 +37,7 @@ std::vector<int> accountingItemColumns()
 
 struct DeptItemRow {
     Money total;
-    std::set<qint64> visits;
+    qint64 visits = 0;
     std::map<int, Money> columns;
 };
 
@@ -57,23 +59,77 @@ void deptItemIncome(ProcCall& call)
     f.period = p;
     if (const QString branch = call.str(Utf8("AS_YYID00")).trimmed(); !branch.isEmpty() && branch != u"0")
         f.branch = branch;
-    tables::Fragment w = IncomeLines::where(f);
+    // A filter on the patient's class or on an item is read from the lines; otherwise whole closed
+    // days come from their sums (tables::IncomeDays).
+    std::optional<tables::Fragment> patientClass, itemPrefix;
     if (const QString cls = call.str(Utf8("AS_BRLB00")).trimmed(); !cls.isEmpty() && cls != u"-1")
-        w = w && tables::Fragment{Utf8("b.BRID00 IN (SELECT BRID00 FROM BM_BRXXB0 WHERE YBLB00 = :ks_cls)"), Binds({{"ks_cls", cls}})};
+        patientClass = tables::Fragment{Utf8("b.BRID00 IN (SELECT BRID00 FROM BM_BRXXB0 WHERE YBLB00 = :ks_cls)"), Binds({{"ks_cls", cls}})};
     const QString item = call.str(Utf8("AS_HSXMBH")).trimmed();
     if (level != 0 && !item.isEmpty() && item != u"00")
-        w = w && tables::Fragment{Utf8("SUBSTR(") + IncomeLines::accountingCode() + Utf8(", 1, :ks_len) = :ks_item"),
-                                  Binds({{"ks_len", qint64(item.size())}, {"ks_item", item}})};
-    const QString code = level == 0   ? IncomeLines::invoiceCode()
-                         : level == 1 ? Utf8("SUBSTR(") + IncomeLines::accountingCode() + Utf8(", 1, 2)")
-                                      : IncomeLines::accountingCode();
-
-    const db::ResultSet lines = db.query(Utf8("SELECT ") + IncomeLines::department(f.basis) + Utf8(" AS KS, ") + code +
-                                             Utf8(" AS CODE, b.MZID00 AS VISIT, SUM(") +
-                                             IncomeLines::amount(IncomeLines::FeeKind::All) + Utf8(") AS JE FROM ") +
-                                             IncomeLines::from() + Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY ") +
-                                             IncomeLines::department(f.basis) + Utf8(", ") + code + Utf8(", b.MZID00"),
-                                         w.params);
+        itemPrefix = tables::Fragment{Utf8("SUBSTR(") + IncomeLines::accountingCode() + Utf8(", 1, :ks_len) = :ks_item"),
+                                      Binds({{"ks_len", qint64(item.size())}, {"ks_item", item}})};
+    const auto codeOf = [level](const QString& accountingCode) {
+        return level == 0 ? IncomeLines::invoiceCode() : level == 1 ? Utf8("SUBSTR(") + accountingCode + Utf8(", 1, 2)") : accountingCode;
+    };
+    const QString dept = IncomeLines::department(f.basis), code = codeOf(IncomeLines::accountingCode());
+    const QString dayCode = codeOf(Utf8("s.HSBH00"));
+    // The parts of the period: its live runs from the lines, its summed days from their sums.
+    const auto parts = [&](const QStringList& summed, const auto& live, const auto& day) {
+        tables::IncomeDays::Runs runs = tables::IncomeDays::runs(p, summed);
+        if (runs.live.empty() && runs.summed.empty())
+            runs.live.push_back(p);   // a period that ends before it starts: no line, as the lines say
+        std::vector<tables::Fragment> out;
+        for (size_t i = 0; i < runs.live.size(); ++i) {
+            IncomeLines::Filter one = f;
+            one.period = runs.live[i];
+            tables::Fragment w = IncomeLines::where(one, Utf8("inc%1").arg(i));
+            for (const auto& extra : {patientClass, itemPrefix})
+                if (extra)
+                    w = w && *extra;
+            out.push_back(live(w));
+        }
+        // The sums keep no account class: this statistic asks for none.
+        for (size_t i = 0; i < runs.summed.size(); ++i) {
+            const QString tag = Utf8("day%1").arg(i);
+            out.push_back(day(tables::IncomeDays::days(runs.summed[i], tag) && IncomeLines::keys(f, Utf8("0"), Utf8("s.KDKS00"), tag)));
+        }
+        return tables::IncomeDays::unionAll(out);
+    };
+    const bool covered = !patientClass && !itemPrefix;
+    const db::ResultSet lines = tables::IncomeDays::read(db, p, covered, [&](const QStringList& summed) {
+        return parts(
+            summed,
+            [&](const tables::Fragment& w) {
+                return tables::Fragment{Utf8("SELECT ") + dept + Utf8(" AS KS, ") + code + Utf8(" AS CODE, SUM(") +
+                                            IncomeLines::amount(IncomeLines::FeeKind::All) + Utf8(") AS JE FROM ") + IncomeLines::from() +
+                                            Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY ") + dept + Utf8(", ") + code,
+                                        w.params};
+            },
+            [&](const tables::Fragment& w) {
+                return tables::Fragment{Utf8("SELECT s.KDKS00 AS KS, ") + dayCode + Utf8(" AS CODE, SUM(s.HJJE00) AS JE FROM SF_SRRHZ2 s ") +
+                                            Utf8("LEFT JOIN BM_FPXM00 fp ON fp.FPXMID = s.MZFPID WHERE ") + w.sql +
+                                            Utf8(" GROUP BY s.KDKS00, ") + dayCode,
+                                        w.params};
+            });
+    });
+    // Each department's visits, and all of them (a visit counted once however many days it was charged on).
+    const db::ResultSet visits = tables::IncomeDays::read(db, p, covered, [&](const QStringList& summed) {
+        tables::Fragment u = parts(
+            summed,
+            [&](const tables::Fragment& w) {
+                return tables::Fragment{Utf8("SELECT ") + dept + Utf8(" AS KS, b.MZID00 AS VISIT FROM ") + IncomeLines::from() +
+                                            Utf8(" WHERE b.MZID00 IS NOT NULL AND ") + w.sql,
+                                        w.params};
+            },
+            [](const tables::Fragment& w) {
+                return tables::Fragment{Utf8("SELECT s.KDKS00 AS KS, s.MZID00 AS VISIT FROM SF_SRRHZ3 s WHERE ") + w.sql, w.params};
+            });
+        // The pairs once, then counted both ways (hashed: COUNT(DISTINCT) would sort).
+        return tables::Fragment{Utf8("WITH d AS (SELECT DISTINCT KS, VISIT FROM (") + u.sql +
+                                    Utf8(") v) SELECT KS, COUNT(*) AS N FROM d GROUP BY KS UNION ALL SELECT ") +
+                                    QString::number(DeptItemTotalKey) + Utf8(" AS KS, COUNT(*) AS N FROM (SELECT DISTINCT VISIT FROM d) e"),
+                                u.params};
+    });
 
     // The items that take a column: those with income, or (display mode "0") every item of the level.
     std::set<QString> items;
@@ -109,12 +165,13 @@ void deptItemIncome(ProcCall& call)
         for (const qint64 key : {r.integer(u"KS"), DeptItemTotalKey}) {
             DeptItemRow& row = rows[key];
             row.total += amount;
-            if (!r.isNull(u"VISIT"))
-                row.visits.insert(r.integer(u"VISIT"));
             if (col != columnOf.end())
                 row.columns[col->second] += amount;
         }
     }
+    for (const db::Row& r : visits)
+        if (const auto it = rows.find(r.integer(u"KS")); it != rows.end())
+            it->second.visits = r.integer(u"N");
     DeptItemRow& total = rows[DeptItemTotalKey];
     for (const auto& [c, n] : columnOf)
         total.columns.try_emplace(n);
@@ -126,7 +183,7 @@ void deptItemIncome(ProcCall& call)
                 Binds({{"id", batch}, {"bh", QString::number(n).rightJustified(2, u'0')}, {"mc", c}, {"n", n}}));
     for (const auto& [key, row] : rows) {
         QString names = Utf8("ID0000, BMBH00, XMHJ00, YPHJ00"), values = Utf8(":id, :ks, :total, :visits");
-        db::Params binds = Binds({{"id", batch}, {"ks", key}, {"total", row.total}, {"visits", qint64(row.visits.size())}});
+        db::Params binds = Binds({{"id", batch}, {"ks", key}, {"total", row.total}, {"visits", row.visits}});
         for (const auto& [n, amount] : row.columns) {
             const QString column = Utf8("SFXM") + QString::number(n).rightJustified(2, u'0');
             names += Utf8(", ") + column;

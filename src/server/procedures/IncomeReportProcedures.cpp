@@ -57,12 +57,8 @@ tables::Fragment deptIncomeSummaryQuery(const IncomeLines::Filter& f, IncomeLine
                              Utf8("s.HSBH00"), tables::IncomeDays::where(f, runs.summed[i], Utf8("day%1").arg(i))));
     if (parts.size() == 1)
         return parts.front();
-    tables::Fragment all{Utf8("SELECT KS, COL, SUM(JE) AS JE FROM ("), {}};
-    for (size_t i = 0; i < parts.size(); ++i) {
-        all.sql += (i ? Utf8(" UNION ALL ") : QString()) + parts[i].sql;
-        all.params.insert(all.params.end(), parts[i].params.begin(), parts[i].params.end());
-    }
-    all.sql += Utf8(") u GROUP BY KS, COL");
+    tables::Fragment all = tables::IncomeDays::unionAll(parts);
+    all.sql = Utf8("SELECT KS, COL, SUM(JE) AS JE FROM (") + all.sql + Utf8(") u GROUP BY KS, COL");
     return all;
 }
 
@@ -111,17 +107,9 @@ void deptIncomeSummary(ProcCall& call)
         f.deptName = department;
     if (branch != u"0")
         f.branch = branch;
-    // Whole closed days come from their sums; a day dropped by a save between reading which days
-    // are summed and reading the sums is read again from its lines.
-    db::ResultSet found;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QStringList summed = attempt < 2 && tables::IncomeDays::covers(f) ? tables::IncomeDays::summedDays(db, p) : QStringList();
-        const tables::Fragment query = deptIncomeSummaryQuery(f, IncomeLines::feeKind(feeKind), spread, summed);
-        found = db.query(query.sql, query.params);
-        const QStringList still = tables::IncomeDays::summedDays(db, p);
-        if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
-            break;
-    }
+    const db::ResultSet found = tables::IncomeDays::read(db, p, tables::IncomeDays::covers(f), [&](const QStringList& summed) {
+        return deptIncomeSummaryQuery(f, IncomeLines::feeKind(feeKind), spread, summed);
+    });
 
     std::map<qint64, IncomeRow> rows;
     IncomeRow total;

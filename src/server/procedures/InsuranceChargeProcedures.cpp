@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/IncomeDays.h"
 
 // The database side of an insured charge at the fee window: the request's work rows, the
 // patient's share of an insurer's answer and the insurance settlement record. Nothing commits.
@@ -267,6 +268,7 @@ bool storeSettlementParts(ProcCall& call, const InsuranceStoreNames& names)
                {"ye", call.money(S(names.accountBalance))},
                {"tsbz", call.str(S("AS_TSBZBH"))},
                {"jz", settlement}}));
+    tables::IncomeDays::forgetSettlement(db, settlement);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/IncomeDays.h"
 
 // The procedures the settlement window writes through: the settlement of the open bills and the
 // deposit account's bookings. Both run inside the caller's save and never commit.
@@ -88,6 +89,7 @@ void settleOpenBills(ProcCall& call)
         if (db.exec(Utf8("UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh AND JZDH00 = 0"),
                     Binds({{"jz", settlement}, {"djh", bill}})) == 0)
             return call.refuse(Utf8("费用单[%1]不存在或已结算!").arg(bill), Utf8("DJH000=%1").arg(bill));
+    tables::IncomeDays::forgetSettlement(db, settlement);
     const db::Row sums = db.query(Utf8("SELECT COALESCE(SUM(m.HJJE00), 0) AS HJ, COALESCE(SUM(m.ZFJE00), 0) AS ZF, "
                                        "COALESCE(SUM(m.JZJE00), 0) AS JZ, COALESCE(SUM(m.GFJE00), 0) AS GF, "
                                        "MAX(b.MZID00) AS MZID FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "

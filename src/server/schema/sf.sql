@@ -1148,10 +1148,41 @@ CREATE TABLE SF_SRRHZ0 (
   JMJE00 MONEY
 );
 CREATE INDEX IX_SF_SRRHZ0_CZRQ00 ON SF_SRRHZ0 (CZRQ00);
--- The days SF_SRRHZ0 holds whole.
+-- The days SF_SRRHZ0 to SF_SRRHZ3 hold whole.
 CREATE TABLE SF_SRRHZT (
   CZRQ00 TEXT PRIMARY KEY
 );
+-- The same closed days summed for the day sheet: the lines of settled bills by the item, the
+-- bill's fee class and how its settlement was paid (JSLB00 2 insurance, 1 IC card, 0 cash;
+-- YJJBZ0 1 when paid from the deposit account). A save that settles a bill, or changes how its
+-- settlement was paid, drops the bill's days as a line's change does.
+CREATE TABLE SF_SRRHZ1 (
+  CZRQ00 TEXT NOT NULL,
+  MZFPID BIGINT,
+  HSBH00 TEXT,
+  BRFB00 INT,
+  JSLB00 INT NOT NULL,
+  YJJBZ0 INT NOT NULL,
+  HJJE00 MONEY,
+  JMJE00 MONEY
+);
+CREATE INDEX IX_SF_SRRHZ1_CZRQ00 ON SF_SRRHZ1 (CZRQ00);
+-- And for the department income by item: the lines by the ordering department and the item,
+CREATE TABLE SF_SRRHZ2 (
+  CZRQ00 TEXT NOT NULL,
+  KDKS00 INT NOT NULL,
+  MZFPID BIGINT,
+  HSBH00 TEXT,
+  HJJE00 MONEY
+);
+CREATE INDEX IX_SF_SRRHZ2_CZRQ00 ON SF_SRRHZ2 (CZRQ00);
+-- and the visits each ordering department charged that day, counted apart over a period.
+CREATE TABLE SF_SRRHZ3 (
+  CZRQ00 TEXT NOT NULL,
+  KDKS00 INT NOT NULL,
+  MZID00 BIGINT NOT NULL
+);
+CREATE INDEX IX_SF_SRRHZ3_CZRQ00 ON SF_SRRHZ3 (CZRQ00);
 CREATE INDEX IX_SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00, CZSJ00);
 
 -- The Panyu employee scheme's handovers: one row per summary number the centre built (JZLB00

@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace his::tables {
 
 namespace {
@@ -32,6 +34,13 @@ void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
             {{QStringLiteral("djh"), bill}});
 }
 
+void IncomeDays::forgetSettlement(db::Connection& db, qint64 settlement)
+{
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b "
+                           "ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz)"),
+            {{QStringLiteral("jz"), settlement}});
+}
+
 void IncomeDays::forgetDay(db::Connection& db, const QString& day)
 {
     db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{QStringLiteral("rq"), day}});
@@ -47,7 +56,8 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     const db::Params b{{QStringLiteral("rq"), day}};
     if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = :rq"), b).toInt() > 0)
         return false;
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZ0 WHERE CZRQ00 = :rq"), b);
+    for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3"})
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE CZRQ00 = :rq").arg(QLatin1String(table)), b);
     const QString keys = QStringLiteral("m.CZRQ00, COALESCE(b.JFLBID, 0), ") + IncomeLines::department(IncomeLines::DeptBasis::Executing) +
                          QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
     QString sums;
@@ -56,6 +66,24 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
         sums += QStringLiteral(", SUM(") + IncomeLines::amount(kind) + u')';
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ0 (CZRQ00, JFLBID, ZXKS00, MZFPID, HSBH00, HJJE00, ZFJE00, JZJE00, JMJE00) SELECT ") +
                 keys + sums + QStringLiteral(" FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq GROUP BY ") + keys,
+            b);
+    // The day sheet's: the settled bills' lines by item, fee class and how the bill was paid.
+    const QString settledKeys = QStringLiteral("m.CZRQ00, it.MZFPID, ") + IncomeLines::accountingCode() + QStringLiteral(", b.BRFB00, ") +
+                                IncomeLines::settledBy() + QStringLiteral(", ") + IncomeLines::paidFromAccount();
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ1 (CZRQ00, MZFPID, HSBH00, BRFB00, JSLB00, YJJBZ0, HJJE00, JMJE00) SELECT ") + settledKeys +
+                QStringLiteral(", SUM(") + IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral("), SUM(") +
+                IncomeLines::amount(IncomeLines::FeeKind::Reduced) + QStringLiteral(") FROM ") + IncomeLines::settledFrom() +
+                QStringLiteral(" WHERE ") + IncomeLines::settled() + QStringLiteral(" AND m.CZRQ00 = :rq GROUP BY ") + settledKeys,
+            b);
+    // The department income by item's: by ordering department and item, and its visits.
+    const QString ordering = IncomeLines::department(IncomeLines::DeptBasis::Ordering);
+    const QString deptKeys = QStringLiteral("m.CZRQ00, ") + ordering + QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ2 (CZRQ00, KDKS00, MZFPID, HSBH00, HJJE00) SELECT ") + deptKeys + QStringLiteral(", SUM(") +
+                IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral(") FROM ") + IncomeLines::from() +
+                QStringLiteral(" WHERE m.CZRQ00 = :rq GROUP BY ") + deptKeys,
+            b);
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ3 (CZRQ00, KDKS00, MZID00) SELECT DISTINCT m.CZRQ00, ") + ordering +
+                QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq AND b.MZID00 IS NOT NULL"),
             b);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
@@ -128,11 +156,40 @@ QString IncomeDays::amount(IncomeLines::FeeKind kind)
     return QStringLiteral("s.HJJE00");
 }
 
+Fragment IncomeDays::days(const HandIns::Period& run, const QString& tag)
+{
+    return {QStringLiteral("s.CZRQ00 >= :") + tag + QStringLiteral("_a AND s.CZRQ00 <= :") + tag + QStringLiteral("_b"),
+            {{tag + QStringLiteral("_a"), run.fromDate}, {tag + QStringLiteral("_b"), run.toDate}}};
+}
+
 Fragment IncomeDays::where(const IncomeLines::Filter& f, const HandIns::Period& run, const QString& tag)
 {
-    const Fragment days{QStringLiteral("s.CZRQ00 >= :") + tag + QStringLiteral("_a AND s.CZRQ00 <= :") + tag + QStringLiteral("_b"),
-                        {{tag + QStringLiteral("_a"), run.fromDate}, {tag + QStringLiteral("_b"), run.toDate}}};
-    return days && IncomeLines::keys(f, QStringLiteral("s.JFLBID"), department(), tag);
+    return days(run, tag) && IncomeLines::keys(f, QStringLiteral("s.JFLBID"), department(), tag);
+}
+
+db::ResultSet IncomeDays::read(db::Connection& db, const HandIns::Period& p, bool covered,
+                               const std::function<Fragment(const QStringList& summed)>& query)
+{
+    db::ResultSet found;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QStringList summed = attempt < 2 && covered ? summedDays(db, p) : QStringList();
+        const Fragment q = query(summed);
+        found = db.query(q.sql, q.params);
+        const QStringList still = summedDays(db, p);
+        if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
+            break;
+    }
+    return found;
+}
+
+Fragment IncomeDays::unionAll(const std::vector<Fragment>& parts)
+{
+    Fragment all;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        all.sql += (i ? QStringLiteral(" UNION ALL ") : QString()) + parts[i].sql;
+        all.params.insert(all.params.end(), parts[i].params.begin(), parts[i].params.end());
+    }
+    return all;
 }
 
 } // namespace his::tables

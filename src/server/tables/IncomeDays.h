@@ -4,13 +4,19 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace his::tables {
 
 // The outpatient income of closed days (before the server's today), summed once per day into
-// SF_SRRHZ0 by the keys the department income summary groups by; SF_SRRHZT lists the days held.
-// Only this class writes the two tables. A summed day stays right because every save that adds
-// or changes a fee line, or a bill's account class, drops the days of that bill (forgetBill), and
-// the day is read from its lines until it is summed again. On PostgreSQL the summing locks
+// SF_SRRHZ0 by the keys the department income summary groups by, into SF_SRRHZ1 by those of the
+// day sheet (settled bills only) and into SF_SRRHZ2/3 by those of the department income by item;
+// SF_SRRHZT lists the days held. Only this class writes these tables. A summed day stays right
+// because every save that adds or changes a fee line, or a bill's account class, drops the days
+// of that bill (forgetBill), a save that settles bills or changes how they were paid drops the
+// days of its settlement (forgetSettlement), and the day is read from its lines until it is
+// summed again. On PostgreSQL the summing locks
 // SF_SRRHZT against those drops, so a save that changes a day while it is summed waits for it
 // (or it for the save) and the sum never misses the change.
 struct IncomeDays {
@@ -19,6 +25,9 @@ struct IncomeDays {
     static void forgetBill(db::Connection& db, qint64 bill);
     // Drops the summed day ("yyyyMMdd") a new line is stamped with.
     static void forgetDay(db::Connection& db, const QString& day);
+    // Drops every summed day that holds a line of a bill the settlement settled. Call it in the
+    // save that settles bills or changes the settlement's insurer registration, after the write.
+    static void forgetSettlement(db::Connection& db, qint64 settlement);
     // Sums `day` ("yyyyMMdd") when it is closed and not summed yet; true when it did.
     static bool summarise(db::Connection& db, const QString& day);
     // The first day of the period that is whole, closed and not summed yet; empty when none.
@@ -41,6 +50,16 @@ struct IncomeDays {
     static QString amount(IncomeLines::FeeKind kind);
     static QString department() { return QStringLiteral("s.ZXKS00"); }
     static Fragment where(const IncomeLines::Filter& f, const HandIns::Period& run, const QString& tag);
+    // The days of `run` over `s`.CZRQ00, for any of the summed tables.
+    static Fragment days(const HandIns::Period& run, const QString& tag);
+
+    // Reads a statistic whose whole closed days come from their sums when `covered`: `query`
+    // builds it from the summed days (none when not covered). A day dropped by a save between
+    // reading which days are summed and reading the sums is read again from its lines.
+    static db::ResultSet read(db::Connection& db, const HandIns::Period& p, bool covered,
+                              const std::function<Fragment(const QStringList& summed)>& query);
+    // The parts of a statistic, one after another (UNION ALL).
+    static Fragment unionAll(const std::vector<Fragment>& parts);
 };
 
 } // namespace his::tables

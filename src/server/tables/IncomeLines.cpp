@@ -58,6 +58,14 @@ QString IncomeLines::from()
                           "LEFT JOIN BM_YYHSXMMX hs ON hs.SFXMID = m.XMBH00");
 }
 
+QString IncomeLines::settledBy()
+{
+    return QStringLiteral("CASE WHEN COALESCE(TRIM(j.YBDJH0), '0') NOT IN ('', '0') THEN 2 ") +
+           QStringLiteral("WHEN COALESCE(j.JFLBID, b.JFLBID, 0) = 1 THEN 1 ELSE 0 END");
+}
+
+QString IncomeLines::paidFromAccount() { return QStringLiteral("CASE WHEN COALESCE(j.JFLBID, b.JFLBID, 0) = 1 THEN 1 ELSE 0 END"); }
+
 Fragment IncomeLines::keys(const Filter& f, const QString& accountClass, const QString& dept, const QString& tag)
 {
     Fragment w{QStringLiteral("1 = 1"), {}};

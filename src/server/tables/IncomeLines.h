@@ -32,6 +32,14 @@ struct IncomeLines {
     static QString department(DeptBasis basis);
     // "SF_FYMX00 m JOIN SF_BRFY00 b ... LEFT JOIN BM_BMBM00 x (the executing department)".
     static QString from();
+    // The lines of settled bills only: from() with the settlement as `j`, and the condition on `b`.
+    static QString settledFrom() { return from() + QStringLiteral(" JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00"); }
+    static QString settled() { return QStringLiteral("b.JZDH00 <> 0"); }
+    // How a settled line's bill was paid, over `b` and `j`: 2 by an insurer (an insurer's
+    // registration on the settlement), 1 from the IC card's deposit account, 0 in cash.
+    static QString settledBy();
+    // 1 when the bill was paid from the deposit account (account class 1), else 0.
+    static QString paidFromAccount();
 
     // Which lines: the period, and each filter that is set.
     struct Filter {

@@ -82,6 +82,22 @@ protected:
             }
         return cellsOf(sums);
     }
+    // Payments of patient 1 in cash class, each at 10:00 of its day: number, amount, day, mode, cashier.
+    struct Payment {
+        qint64 document;
+        const char *amount, *day;
+        int mode;
+        qint64 cashier;
+    };
+    void addPayments(const std::vector<Payment>& payments)
+    {
+        db::SaveScope save(db());
+        for (const Payment& p : payments)
+            db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFCZY0, JFBZ00) VALUES "
+                        "(:djh, 1, 0, :je, :rq, '10:00:00', :mode, :czy, '0')"),
+                      {{S("djh"), p.document}, {S("je"), S(p.amount)}, {S("rq"), S(p.day)}, {S("mode"), p.mode}, {S("czy"), p.cashier}});
+        save.commit();
+    }
     // The payments of a cashier by mode, by their own read.
     struct Bill {
         qint64 settlement = 0, patient = 0;
@@ -98,14 +114,8 @@ protected:
 // the payments he took split by cash, bank card and transfer; the total row the sum of them.
 TEST_F(ClosingReportsTest, EachCashiersRowByChargeDateIsTheSumOfHisLinesAndPayments)
 {
-    {
-        db::SaveScope save(db());
-        db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFCZY0, JFBZ00) VALUES "
-                    "(990001, 1, 0, 12.50, '20261103', '10:00:00', 2, :a, '0'), (990002, 1, 0, 7.00, '20261104', '10:00:00', 7, :b, '0'), "
-                    "(990003, 1, 0, 99.00, '20261201', '00:00:00', 2, :a, '0')"),
-                  {{S("a"), ReportMonth::CashierA}, {S("b"), ReportMonth::CashierB}});
-        save.commit();
-    }
+    addPayments({{990001, "12.50", "20261103", 2, ReportMonth::CashierA}, {990002, "7.00", "20261104", 7, ReportMonth::CashierB},
+                 {990003, "99.00", "20261201", 2, ReportMonth::CashierA}});
     for (const char* display : {"0", "1"}) {
         std::map<QString, Money> want;
         std::map<QString, QString> accountingNames;
@@ -198,6 +208,58 @@ TEST_F(ClosingReportsTest, EachCashiersRowByHandInIsWhatHisConfirmedSheetsMarked
     EXPECT_GT(unconfirmed, Money());
     const Money all = db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND ZFFS00 = 1"), {{S("jk"), month.sheets[1]}}).toMoney();
     EXPECT_EQ(whole.at("李收费|现金"), all.toString().toStdString());
+}
+
+// The rounding column holds what the payment dialog dropped from each payment's change, once a
+// payment however many mode rows it has: by charge date the payments taken in the period, by
+// hand-in those marked on sheets confirmed in it.
+TEST_F(ClosingReportsTest, TheRoundingColumnIsEachPaymentsDroppedChangeOnce)
+{
+    const auto rounding = [&](const char* mode) {
+        const reports::StatisticResult r = reports::StatisticRun(db(), chargeSpreadReport()).run(spreadInputs(mode));
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        std::map<QString, Money> out;
+        for (const db::Row& row : r.rows)
+            out[row.str(u"ZWXM00").trimmed()] = row.money(u"YPHJ00");
+        return out;
+    };
+    const auto addRows = [&](qint64 document, const char* amount, int rows) {
+        db::SaveScope save(db());
+        db().exec(S("DELETE FROM SF_BRZFMX WHERE DJH000 = :djh"), {{S("djh"), document}});
+        for (int n = 1; n <= rows; ++n)
+            db().exec(S("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSMC, ZFJE00, SSWRJE) VALUES (:djh, :n, '现金', 1, :sw)"),
+                      {{S("djh"), document}, {S("n"), n}, {S("sw"), S(amount)}});
+        save.commit();
+    };
+    const QString a = ReportMonth::cashierName(ReportMonth::CashierA), b = ReportMonth::cashierName(ReportMonth::CashierB);
+    const QString total = S("合计");
+    // By charge date: a card payment of two rows, a transfer, a payment of another mode, and one
+    // taken in December.
+    addPayments({{990001, "12.50", "20261103", 2, ReportMonth::CashierA}, {990002, "7.00", "20261104", 7, ReportMonth::CashierB},
+                 {990003, "9.00", "20261105", 5, ReportMonth::CashierA}, {990004, "99.00", "20261201", 1, ReportMonth::CashierA}});
+    const std::map<QString, Money> before = rounding("0");
+    addRows(990001, "-0.03", 2);
+    addRows(990002, "0.02", 1);
+    addRows(990003, "0.01", 1);
+    addRows(990004, "0.04", 1);
+    std::map<QString, Money> after = rounding("0");
+    EXPECT_EQ(after[a] - before.at(a), Money::fromFen(-2)) << "-0.03 once and 0.01";
+    EXPECT_EQ(after[b] - before.at(b), Money::fromFen(2));
+    EXPECT_EQ(after[total] - before.at(total), Money::fromFen(0));
+    // By hand-in: a payment on a confirmed sheet counts, one on the unconfirmed sheet does not.
+    const auto paymentOn = [&](qint64 sheet) {
+        return db().queryValue(S("SELECT MIN(DJH000) FROM SF_BRJFB0 WHERE JKBID0 = :jk"), {{S("jk"), sheet}}).toInt();
+    };
+    ASSERT_TRUE(month.handIns[0].confirmed && !month.handIns[3].confirmed);
+    const qint64 confirmed = paymentOn(month.sheets[0]), unconfirmed = paymentOn(month.sheets[3]);
+    const QString payer = ReportMonth::cashierName(month.handIns[0].cashier);
+    addRows(confirmed, "0", 1);
+    const std::map<QString, Money> handedBefore = rounding("1");
+    addRows(confirmed, "0.05", 3);
+    addRows(unconfirmed, "0.07", 1);
+    after = rounding("1");
+    EXPECT_EQ(after[payer] - handedBefore.at(payer), Money::fromFen(5));
+    EXPECT_EQ(after[total] - handedBefore.at(total), Money::fromFen(5));
 }
 
 // The cash, card and rounding columns show at lettered sites only; the transfer column besides

@@ -1,6 +1,7 @@
 // The day sheet over the report month: every cell is the sum of its settled lines by how the bill
 // was settled and its fee class, each row adds up to its total, the total row is the period's
 // settled income, and the fund lines are the sums of the insured settlements' parts.
+#include "cashier/engine/HandIn.h"
 #include "closing/engine/DailyIncome.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -48,15 +49,60 @@ protected:
         month = ReportMonth::standard();
         month.build(db(), fixedClock);
         ClosingMonth::add(db());
+        readLinesAndBills();
+        for (const db::Row& r : db().query(S("SELECT BH0000, HSXMMC FROM BM_YYHSXM")))
+            accountingNames[r.str(u"BH0000").trimmed()] = r.str(u"HSXMMC").trimmed();
+    }
+
+    void readLinesAndBills()
+    {
         lines = ReportMonth::lines(db());
+        bills.clear();
         for (const db::Row& r : db().query(S("SELECT b.DJH000, b.JZDH00, j.JZDH00 AS SETTLED, COALESCE(j.YBDJH0, '0') AS YB, "
                                              "COALESCE(j.JFLBID, b.JFLBID, 0) AS LB FROM SF_BRFY00 b "
                                              "LEFT JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00")))
             bills[r.integer(u"DJH000")] = {!r.isNull(u"SETTLED") && r.integer(u"JZDH00") != 0, r.str(u"YB").trimmed() != u"0",
                                            r.integer(u"LB") == 1};
-        for (const db::Row& r : db().query(S("SELECT BH0000, HSXMMC FROM BM_YYHSXM")))
-            accountingNames[r.str(u"BH0000").trimmed()] = r.str(u"HSXMMC").trimmed();
     }
+
+    // Both procedures over both periods and every item level: each cell the test's own sum, each
+    // row adding up to its total, the total row the settled income.
+    void expectEveryCell()
+    {
+        for (const bool second : {false, true})
+            for (const DayPeriod& p : {Month, Cut})
+                for (const char* items : {"0", "1", "2"}) {
+                    reports::ReportDescription d = dailyIncomeReport();
+                    if (second) {
+                        d.variant = [site = d.variant](db::Connection& c, const reports::ReportInputs& in) {
+                            reports::ReportVariant v = site(c, in);
+                            v.procedure = dailyIncomeProcedure(S("Y"));
+                            return v;
+                        };
+                    }
+                    const std::string what = std::string(second ? "SP_SF_KCDWFY" : "SP_SF_MZSRTJHSXM") + " items " + items + " " +
+                                             p.from.toString(S("yyyyMMdd")).toStdString();
+                    reports::StatisticRun run(db(), d);
+                    const reports::StatisticResult r = run.run(inputs(p, items));
+                    ASSERT_TRUE(r.ok) << what << " " << r.message.toStdString() << " " << r.detail.toStdString();
+                    const Cells want = expected(p, S(items), second), got = cellsOf(r);
+                    expectSameCells(got, want, what);
+                    ASSERT_FALSE(r.rows.empty());
+                    EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"MC0000"), S("合  计")) << "the total row sorts last by its code";
+                    for (const db::Row& row : r.rows) {
+                        Money parts;
+                        for (const char* f : {"XJJE00", "YJJJE0", "YBJE00", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "GHKS10"})
+                            parts += row.money(QString::fromUtf8(f));
+                        EXPECT_EQ(parts, row.money(u"HJJE00")) << what << " row " << row.str(u"MC0000").toStdString();
+                    }
+                    const Money settled = ReportMonth::sum(
+                        lines, [&](const ReportMonth::Line& l) { return std::get<0>(bills.at(l.bill)) && p.holds(l.date, l.time); },
+                        [](const ReportMonth::Line& l) { return l.total; });
+                    EXPECT_EQ(r.rows[r.rows.size() - 1].money(u"HJJE00"), settled) << what;
+                    EXPECT_GT(settled, Money()) << what;
+                }
+    }
+    qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
 
     reports::ReportInputs inputs(const DayPeriod& p, const char* items, const char* insuranceClass = "全部") const
     {
@@ -122,39 +168,36 @@ protected:
 
 TEST_F(DailyIncomeTest, EveryCellIsTheSumOfItsSettledLinesAndEachRowAddsUpToItsTotal)
 {
-    for (const bool second : {false, true})
-        for (const DayPeriod& p : {Month, Cut})
-            for (const char* items : {"0", "1", "2"}) {
-                reports::ReportDescription d = dailyIncomeReport();
-                if (second) {
-                    d.variant = [site = d.variant](db::Connection& c, const reports::ReportInputs& in) {
-                        reports::ReportVariant v = site(c, in);
-                        v.procedure = dailyIncomeProcedure(S("Y"));
-                        return v;
-                    };
-                }
-                const std::string what = std::string(second ? "SP_SF_KCDWFY" : "SP_SF_MZSRTJHSXM") + " items " + items + " " +
-                                         p.from.toString(S("yyyyMMdd")).toStdString();
-                reports::StatisticRun run(db(), d);
-                const reports::StatisticResult r = run.run(inputs(p, items));
-                ASSERT_TRUE(r.ok) << what << " " << r.message.toStdString() << " " << r.detail.toStdString();
-                const Cells want = expected(p, S(items), second), got = cellsOf(r);
-                expectSameCells(got, want, what);
-                ASSERT_FALSE(r.rows.empty());
-                EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"MC0000"), S("合  计")) << "the total row sorts last by its code";
-                for (const db::Row& row : r.rows) {
-                    Money parts;
-                    for (const char* f : {"XJJE00", "YJJJE0", "YBJE00", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "GHKS10"})
-                        parts += row.money(QString::fromUtf8(f));
-                    EXPECT_EQ(parts, row.money(u"HJJE00")) << what << " row " << row.str(u"MC0000").toStdString();
-                }
-                const Money settled = ReportMonth::sum(
-                    lines, [&](const ReportMonth::Line& l) { return std::get<0>(bills.at(l.bill)) && p.holds(l.date, l.time); },
-                    [](const ReportMonth::Line& l) { return l.total; });
-                EXPECT_EQ(r.rows[r.rows.size() - 1].money(u"HJJE00"), settled) << what;
-                EXPECT_GT(settled, Money()) << what;
-            }
+    expectEveryCell();
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ")).toInt(), 0) << "the batch is scratch";
+}
+
+// The closed days are read from their day sums: on December 1st the whole month is summed and every
+// cell stays the lines' own. The open account bill of the 20th, settled that morning by a hand-in,
+// drops the days of its lines, which count it when read again.
+TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDays)
+{
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    expectEveryCell();
+    ASSERT_EQ(summedDays(), 30);
+    const auto summedOn20th = [&] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ1 WHERE CZRQ00 = '20261120'")).toInt(); };
+    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ1")).toInt(), 0);
+    EXPECT_EQ(summedOn20th(), 0) << "the 20th holds the open bill alone";
+    const auto openOn20th = [&] {
+        return db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 b WHERE b.JZDH00 = 0 AND EXISTS (SELECT 1 FROM SF_FYMX00 m "
+                                 "WHERE m.DJH000 = b.DJH000 AND m.CZRQ00 = '20261120')")).toInt();
+    };
+    ASSERT_GT(openOn20th(), 0);
+    const cashier::Registered handIn =
+        cashier::commitHandIn(db(), cashier::HandInSettings{}, ReportMonth::Finance, ReportMonth::cashierName(ReportMonth::Finance),
+                              cashier::cashierById(db(), ReportMonth::CashierA), QDate(2026, 12, 1), S("09:00:00"), S("J9"), true);
+    ASSERT_TRUE(handIn.ok()) << handIn.message.toStdString() << " " << handIn.detail.toStdString();
+    EXPECT_EQ(openOn20th(), 0);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = '20261120'")).toInt(), 0);
+    readLinesAndBills();
+    expectEveryCell();
+    EXPECT_EQ(summedDays(), 30);
+    EXPECT_GT(summedOn20th(), 0);
 }
 
 // The fee classes other than 1 and 3 take the columns from GHKS06 in class-number order, whatever

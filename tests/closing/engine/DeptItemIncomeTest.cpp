@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace his::closing {
 namespace {
@@ -32,7 +33,7 @@ protected:
         month = ReportMonth::standard();
         month.build(db(), fixedClock);
         ClosingMonth::add(db());
-        lines = ReportMonth::lines(db());
+        readLines();
         for (const db::Row& r : db().query(S("SELECT BMBH00, YYID00 FROM BM_BMBM00")))
             branchOf[r.integer(u"BMBH00")] = r.str(u"YYID00").trimmed();
         for (const db::Row& r : db().query(S("SELECT BH0000, XMMC00 FROM BM_FPXM00")))
@@ -40,6 +41,17 @@ protected:
         for (const db::Row& r : db().query(S("SELECT BH0000, HXXMMC FROM BM_YYHSXM")))
             accountingNames[r.str(u"BH0000").trimmed()] = r.str(u"HXXMMC").trimmed();
     }
+    void readLines()
+    {
+        lines = ReportMonth::lines(db());
+        for (const db::Row& r : db().query(S("SELECT DJH000, MZID00 FROM SF_BRFY00 WHERE MZID00 IS NOT NULL")))
+            visitOf[r.integer(u"DJH000")] = r.integer(u"MZID00");
+    }
+    bool inBranch(const ReportMonth::Line& l, const QString& branch) const
+    {
+        return branch == u"0" || (branchOf.count(l.orderingDept) && branchOf.at(l.orderingDept) == branch);
+    }
+    QString deptLabel(const ReportMonth::Line& l) const { return l.orderingDept == 0 ? S("其 它") : ReportMonth::deptName(l.orderingDept); }
     reports::ReportInputs inputs(const char* level, const char* branch = "0", const char* mode = "1") const
     {
         reports::ReportInputs in;
@@ -57,13 +69,9 @@ protected:
     {
         std::map<QString, Money> c;
         for (const ReportMonth::Line& l : lines) {
-            if (l.date < u"20261101" || l.date > u"20261130")
+            if (l.date < u"20261101" || l.date > u"20261130" || !inBranch(l, branch))
                 continue;
-            if (branch != u"0" && branchOf.count(l.orderingDept) && branchOf.at(l.orderingDept) != branch)
-                continue;
-            if (branch != u"0" && !branchOf.count(l.orderingDept))
-                continue;
-            const QString dept = l.orderingDept == 0 ? S("其 它") : ReportMonth::deptName(l.orderingDept);
+            const QString dept = deptLabel(l);
             QString item;
             if (level == u"0")
                 item = invoiceNames.count(l.invoiceCode) ? invoiceNames.at(l.invoiceCode) : QString();
@@ -83,6 +91,42 @@ protected:
                 out[k.toStdString()] = m.toString().toStdString();
         return out;
     }
+    // Each department's visits (人 次) and the total's: a visit counted once however many bills and days.
+    std::map<QString, qint64> expectedVisits(const QString& branch) const
+    {
+        std::map<QString, std::set<qint64>> seen;
+        for (const ReportMonth::Line& l : lines)
+            if (l.date >= u"20261101" && l.date <= u"20261130" && inBranch(l, branch))
+                for (const QString& d : {deptLabel(l), S("总 计")})
+                    if (std::set<qint64>& visits = seen[d]; visitOf.count(l.bill))
+                        visits.insert(visitOf.at(l.bill));
+        std::map<QString, qint64> out;
+        for (const auto& [d, visits] : seen)
+            out[d] = qint64(visits.size());
+        return out;
+    }
+    static std::map<QString, qint64> visitsOf(const reports::StatisticResult& r)
+    {
+        std::map<QString, qint64> out;
+        for (const db::Row& row : r.rows)
+            out[row.str(u"BMMC00")] = row.integer(u"YPHJ00");
+        return out;
+    }
+    // Every level, all branches and one: the cells and visits the lines give.
+    void expectEveryCell()
+    {
+        for (const char* level : {"0", "1", "2"})
+            for (const char* branch : {"0", ReportMonth::BranchSouth}) {
+                const std::string what = std::string("level ") + level + " branch " + branch;
+                reports::StatisticRun run(db(), deptItemIncomeReport());
+                const reports::StatisticResult r = run.run(inputs(level, branch));
+                ASSERT_TRUE(r.ok) << what << r.message.toStdString() << r.detail.toStdString();
+                expectSameDeptCells(cellsOf(deptItemIncomeReport(), r), expected(S(level), S(branch)), what);
+                EXPECT_EQ(visitsOf(r), expectedVisits(S(branch))) << what;
+                ASSERT_FALSE(r.rows.empty());
+                EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"BMMC00"), S("总 计")) << what << ": the total row last on both databases";
+            }
+    }
     static Cells cellsOf(const reports::ReportDescription& d, const reports::StatisticResult& r)
     {
         Cells out;
@@ -99,21 +143,30 @@ protected:
     std::vector<ReportMonth::Line> lines;
     std::map<qint64, QString> branchOf;
     std::map<QString, QString> invoiceNames, accountingNames;
+    std::map<qint64, qint64> visitOf;   // bill -> visit, for the bills of a visit
 };
 
 TEST_F(DeptItemIncomeTest, EveryDepartmentsCellIsTheSumOfItsLinesUnderTheColumnsItem)
 {
-    for (const char* level : {"0", "1", "2"})
-        for (const char* branch : {"0", ReportMonth::BranchSouth}) {
-            const std::string what = std::string("level ") + level + " branch " + branch;
-            reports::StatisticRun run(db(), deptItemIncomeReport());
-            const reports::StatisticResult r = run.run(inputs(level, branch));
-            ASSERT_TRUE(r.ok) << what << r.message.toStdString() << r.detail.toStdString();
-            expectSameDeptCells(cellsOf(deptItemIncomeReport(), r), expected(S(level), S(branch)), what);
-            ASSERT_FALSE(r.rows.empty());
-            EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"BMMC00"), S("总 计")) << what << ": the total row last on both databases";
-        }
+    expectEveryCell();
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0) << "the batch is scratch";
+}
+
+// On December 1st the whole month is read from its day sums, with the same cells and visits as its
+// lines; a visit charged again three days later in its department still counts once.
+TEST_F(DeptItemIncomeTest, TheDaySumsGiveTheCellsAndVisitsOfTheLines)
+{
+    ReportMonth::Charge again = month.charges.front();
+    again.deposit = false;
+    again.at = again.at.addDays(3);
+    ASSERT_EQ(again.at.date().month(), 11);
+    fixedClock.set(again.at);
+    month.save(db(), again);
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    readLines();
+    expectEveryCell();
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(), 30);
+    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ3")).toInt(), 0);
 }
 
 // "显示所有项目" (the procedure receives "0") gives every item a column, with income or not; with
