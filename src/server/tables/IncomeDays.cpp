@@ -1,5 +1,7 @@
 #include "IncomeDays.h"
 
+#include "DoctorDays.h"
+
 #include <QDate>
 
 namespace his::tables {
@@ -57,6 +59,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ0 (CZRQ00, JFLBID, ZXKS00, MZFPID, HSBH00, HJJE00, ZFJE00, JZJE00, JMJE00) SELECT ") +
                 keys + sums + QStringLiteral(" FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq GROUP BY ") + keys,
             b);
+    DoctorDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
 }

@@ -7,8 +7,8 @@
 namespace his::tables {
 
 // The outpatient income of closed days (before the server's today), summed once per day into
-// SF_SRRHZ0 by the keys the department income summary groups by; SF_SRRHZT lists the days held.
-// Only this class writes the two tables. A summed day stays right because every save that adds
+// SF_SRRHZ0 by the keys the department income summary groups by (and into DoctorDays' table);
+// SF_SRRHZT lists the days held. Only this class writes the two tables. A summed day stays right because every save that adds
 // or changes a fee line, or a bill's account class, drops the days of that bill (forgetBill), and
 // the day is read from its lines until it is summed again. On PostgreSQL the summing locks
 // SF_SRRHZT against those drops, so a save that changes a day while it is summed waits for it
