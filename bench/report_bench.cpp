@@ -402,7 +402,8 @@ void registerRegistrationVolumeBenchmark(ReportTarget& t, double& worst, const c
                                   "WHERE GHRQ00 >= '20261101' AND GHRQ00 <= '20261130'"));
         save.commit();
     }
-    owner.execStandalone(QStringLiteral("ANALYZE SF_BRXXB0"));
+    // Vacuumed as autovacuum keeps a table: the month's registrations are counted from their index.
+    owner.execStandalone(owner.dialect().isPostgres() ? QStringLiteral("VACUUM ANALYZE SF_BRXXB0") : QStringLiteral("ANALYZE SF_BRXXB0"));
     benchmark::RegisterBenchmark((std::string("registration_dept_month/") + backend).c_str(),
                                  [&t, &worst](benchmark::State& s) { timeStep(s, t, worst, registrationsByDepartmentMonth); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

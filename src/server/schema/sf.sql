@@ -1174,3 +1174,6 @@ CREATE TABLE SF_YSRHZ0 (
 CREATE INDEX IX_SF_YSRHZ0_CZRQ00 ON SF_YSRHZ0 (CZRQ00);
 -- The particular-fee statistics read a few items' lines of a period.
 CREATE INDEX IX_SF_FYMX00_XMBH00 ON SF_FYMX00 (XMBH00, CZRQ00);
+-- The doctors' rewards and the cost per visit count a month of registrations by doctor and
+-- department from this index alone.
+CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00);
