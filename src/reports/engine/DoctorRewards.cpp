@@ -1,4 +1,5 @@
 #include "DoctorRewards.h"
+#include "StatisticRun.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -133,6 +134,11 @@ DoctorRewards::Statistic DoctorRewards::statistic(const RewardFilter& f)
     for (int t = 0; t < 6; ++t)
         figures += S(", a.%1 AS %2").arg(Rewards::totalColumn(t + 1), totals[t]);
     if (!takenOver(month)) {
+        // The month's closed days are read from their day sums.
+        const QDate first = QDate::fromString(month + S("01"), S("yyyyMMdd"));
+        sumClosedDays(m_db, S("SP_SF_SRRHZ0_ADD000"),
+                      {{S("AS_KSRQ00"), month + S("01")}, {S("AS_KSSJ00"), S("00:00:00")},
+                       {S("AS_JSRQ00"), first.addMonths(1).addDays(-1).toString(S("yyyyMMdd"))}, {S("AS_JSSJ00"), S("23:59:59")}});
         db::SaveScope save(m_db);
         db::StoredProc proc(m_db, f.days < 0 ? S("SP_SF_CWJJSHTJ_ALL") : S("SP_SF_CWJJSHTJ"));
         proc.set(S("AS_KSRQ00"), month + S("01"));

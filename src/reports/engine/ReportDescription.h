@@ -169,6 +169,9 @@ struct ReportDescription {
     // the day it summed, empty when none was left); the run calls it with the period, each day in
     // a save of its own, before its scratch save.
     QString daySumProcedure;
+    // The periods whose days it sums, each as its four inputs (AS_KSRQ00 ... AS_JSSJ00), from the
+    // statistic's inputs (a comparison period besides the statistic's own); unset: its own period.
+    std::function<std::vector<QHash<QString, QString>>(const QHash<QString, QString>&)> daySumPeriods;
     // Which rows of the batch the grid shows under the current choices (re-applied without a new
     // statistic when such a choice changes); empty: every row.
     std::function<bool(const db::Row&, const ReportInputs&)> rowFilter;

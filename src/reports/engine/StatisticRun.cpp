@@ -92,16 +92,28 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
 
 void StatisticRun::sumClosedDays(const QHash<QString, QString>& inputs)
 {
-    if (m_d.daySumProcedure.isEmpty() || m_db.inSave())
+    if (m_d.daySumProcedure.isEmpty())
+        return;
+    if (!m_d.daySumPeriods) {
+        reports::sumClosedDays(m_db, m_d.daySumProcedure, inputs);
+        return;
+    }
+    for (const QHash<QString, QString>& period : m_d.daySumPeriods(inputs))
+        reports::sumClosedDays(m_db, m_d.daySumProcedure, period);
+}
+
+void sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period)
+{
+    if (db.inSave())
         return;
     // Bounded by the period's days: each call sums one day or says none is left.
-    const qint64 days = QDate::fromString(inputs.value(S("AS_KSRQ00")), S("yyyyMMdd"))
-                            .daysTo(QDate::fromString(inputs.value(S("AS_JSRQ00")), S("yyyyMMdd")));
+    const qint64 days = QDate::fromString(period.value(S("AS_KSRQ00")), S("yyyyMMdd"))
+                            .daysTo(QDate::fromString(period.value(S("AS_JSRQ00")), S("yyyyMMdd")));
     for (qint64 i = 0; i <= days; ++i) {
-        db::SaveScope save(m_db);
-        db::StoredProc proc(m_db, m_d.daySumProcedure);
+        db::SaveScope save(db);
+        db::StoredProc proc(db, procedure);
         for (const char* name : {"AS_KSRQ00", "AS_KSSJ00", "AS_JSRQ00", "AS_JSSJ00"})
-            proc.set(S(name), inputs.value(S(name)));
+            proc.set(S(name), period.value(S(name)));
         proc.execProc();
         save.commit();
         if (proc.str(S("AS_RQ0000")).trimmed().isEmpty())

@@ -14,6 +14,10 @@ class Connection;
 
 namespace his::reports {
 
+// Sums the closed days of a period through a day-sum procedure (ReportDescription::daySumProcedure),
+// each day in a save of its own; `period` holds AS_KSRQ00 ... AS_JSSJ00. Nothing inside a save.
+void sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period);
+
 // What one statistic gave: its batch and captions read whole, or the procedure's refusal.
 struct StatisticResult {
     bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/ResultSet.h"
+#include "server/procedures/VisitCostPeriods.h"
 #include "session/LoginValues.h"
 
 namespace his::reports {
@@ -75,6 +76,17 @@ ReportDescription makeVisitCost(VisitCostKind k)
     d.caption = QString::fromUtf8(n.caption);
     d.failureText = S("门诊医生次均费用报表!");
     d.procedure = doctor ? S("SP_SF_MZYSFY") : S("SP_SF_MZKSCJFY");
+    // The lines of closed days are read from their day sums, in both periods.
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
+    d.daySumPeriods = [previous](const QHash<QString, QString>& inputs) {
+        const QDate from = QDate::fromString(inputs.value(S("AS_KSRQ00")), S("yyyyMMdd")),
+                    to = QDate::fromString(inputs.value(S("AS_JSRQ00")), S("yyyyMMdd"));
+        const auto [first, last] = server::visitComparisonPeriod(from, to, previous);
+        std::vector<QHash<QString, QString>> periods;
+        for (const auto& [a, z] : {std::pair{inputs.value(S("AS_KSRQ00")), inputs.value(S("AS_JSRQ00"))}, std::pair{first, last}})
+            periods.push_back({{S("AS_KSRQ00"), a}, {S("AS_KSSJ00"), S("00:00:00")}, {S("AS_JSRQ00"), z}, {S("AS_JSSJ00"), S("23:59:59")}});
+        return from.isValid() && to.isValid() ? periods : std::vector<QHash<QString, QString>>{};
+    };
     d.numberedPrefix.clear();
     d.period = PeriodDefault::CurrentMonth;
     d.columns = visitColumns(k);

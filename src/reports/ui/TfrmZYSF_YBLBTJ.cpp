@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/DoctorDays.h"
 #include "server/tables/Registrations.h"
 #include "server/tables/Rewards.h"
 
@@ -56,21 +57,33 @@ void rewardFilters(const RewardRun& run, const QString& doctor, const QString& d
     Q_UNUSED(doctor);
 }
 
+// The day `text` ("yyyyMMdd"), or when no such day the last of its month ("20240231" the 29th).
+QString lastDayUpTo(const QString& text)
+{
+    if (QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid())
+        return text;
+    const QDate first = QDate::fromString(text.left(6) + Utf8("01"), QStringLiteral("yyyyMMdd"));
+    return first.isValid() && text.mid(6) > Utf8("28") ? first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyyMMdd")) : text;
+}
+
 qint64 rewardStatistic(db::Connection& db, const RewardRun& run)
 {
     std::map<std::pair<qint64, qint64>, RewardFigures> doctors;   // (department, doctor)
     const auto slot = [&](bool holiday) { return run.days == 1 ? 0 : (holiday ? 2 : 0); };
     const auto counted = [&](bool holiday) { return run.days < 0 || (run.days == 1) == holiday; };
     {
-        QString sql = Utf8("SELECT a.KDKS00, a.KDYS00, a.CZRQ00, m.LB0000, m.JLBL00, SUM(a.HJJE00) AS JE "
-                           "FROM SF_FYMX00 a JOIN BM_YYSFXM f ON f.SFXMID = a.XMBH00 "
-                           "JOIN BM_GZJLXM m ON m.FPXMID = f.MZFPID AND m.LB0000 < 60 "
-                           "JOIN BM_YGBM00 y ON y.YGBH00 = a.KDYS00 JOIN BM_BMBM00 d ON d.BMBH00 = a.KDKS00 "
-                           "WHERE a.CZRQ00 BETWEEN :rfrom AND :rto");
-        db::Params p = Binds({{"rfrom", run.from}, {"rto", run.to}});
-        rewardFilters(run, Utf8("a.KDYS00"), Utf8("a.KDKS00"), sql, p);
-        sql += Utf8(" GROUP BY a.KDKS00, a.KDYS00, a.CZRQ00, m.LB0000, m.JLBL00");
-        for (const db::Row& r : db.query(sql, p)) {
+        // The lines by day (closed days from their sums); a month's end given as its 31st reads
+        // the month's last day.
+        const auto query = [&](const tables::Fragment& days) {
+            tables::Fragment q{Utf8("SELECT a.KDKS00, a.KDYS00, a.CZRQ00, m.LB0000, m.JLBL00, SUM(a.HJJE00) AS JE FROM ") + days.sql +
+                                   Utf8(" a JOIN BM_GZJLXM m ON m.FPXMID = a.MZFPID AND m.LB0000 < 60 JOIN BM_YGBM00 y ON y.YGBH00 = a.KDYS00 "
+                                        "JOIN BM_BMBM00 d ON d.BMBH00 = a.KDKS00 WHERE 1 = 1"),
+                               days.params};
+            rewardFilters(run, Utf8("a.KDYS00"), Utf8("a.KDKS00"), q.sql, q.params);
+            q.sql += Utf8(" GROUP BY a.KDKS00, a.KDYS00, a.CZRQ00, m.LB0000, m.JLBL00");
+            return q;
+        };
+        for (const db::Row& r : tables::DoctorDays::read(db, run.from, lastDayUpTo(run.to), Utf8("rw"), query)) {
             const bool holiday = rewardHoliday(r.str(u"CZRQ00"));
             if (!counted(holiday))
                 continue;

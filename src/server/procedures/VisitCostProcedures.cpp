@@ -1,9 +1,11 @@
 #include "InvoiceBook.h"
 #include "Procedures.h"
+#include "VisitCostPeriods.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/DoctorDays.h"
 #include "server/tables/IncomeLines.h"
 
 #include <QDate>
@@ -11,12 +13,21 @@
 
 // The cost per visit of each doctor or department in a period and in a comparison period (the
 // same days a year earlier, or the days just before of the same length), and the growth between
-// them. The costs are the period's income lines (tables::IncomeLines) by ordering doctor or by
-// ordering or executing department; the visits are the registrations not cancelled, by the
-// doctor seen or the department registered at. One batch of BM_YYSFTJ; nothing else is written.
+// them. The costs are the period's fee lines of bills, read by day (tables::DoctorDays), by
+// ordering doctor or by ordering or executing department; the visits are the registrations not
+// cancelled, by the doctor seen or the department registered at. One batch of BM_YYSFTJ; nothing
+// else is written.
 namespace his::server {
 
 using tables::IncomeLines;
+
+std::pair<QString, QString> visitComparisonPeriod(const QDate& from, const QDate& to, bool previous)
+{
+    if (!previous)
+        return {from.addYears(-1).toString(QStringLiteral("yyyyMMdd")), to.addYears(-1).toString(QStringLiteral("yyyyMMdd"))};
+    const qint64 days = from.daysTo(to) + 1;
+    return {from.addDays(-days).toString(QStringLiteral("yyyyMMdd")), from.addDays(-1).toString(QStringLiteral("yyyyMMdd"))};
+}
 
 namespace {
 
@@ -50,13 +61,10 @@ struct VisitPeriod {
     QString from, to;
 };
 
-// The comparison period: a year earlier ("0"), or the same number of days just before ("1").
 VisitPeriod comparisonPeriod(const QDate& from, const QDate& to, bool previous)
 {
-    if (!previous)
-        return {from.addYears(-1).toString(QStringLiteral("yyyyMMdd")), to.addYears(-1).toString(QStringLiteral("yyyyMMdd"))};
-    const qint64 days = from.daysTo(to) + 1;
-    return {from.addDays(-days).toString(QStringLiteral("yyyyMMdd")), from.addDays(-1).toString(QStringLiteral("yyyyMMdd"))};
+    const auto [first, last] = visitComparisonPeriod(from, to, previous);
+    return {first, last};
 }
 
 struct VisitOptions {
@@ -70,8 +78,14 @@ struct VisitOptions {
     QString branch;
 };
 
-const QString InsuredBill = QStringLiteral("b.BRFB00 IN (SELECT FBBH00 FROM IC_YBBRLB)");
-const QString DrugLine = QStringLiteral("m.XMBH00 >= 9999999990");
+// Over the day rows `s` of tables::DoctorDays.
+const QString InsuredBill = QStringLiteral("s.BRFB00 IN (SELECT FBBH00 FROM IC_YBBRLB)");
+const QString DrugLine = QStringLiteral("s.YPBZ00 = '1'");
+
+QString lineDepartment(IncomeLines::DeptBasis basis)
+{
+    return basis == IncomeLines::DeptBasis::Executing ? QStringLiteral("COALESCE(s.ZXKS00, 0)") : QStringLiteral("COALESCE(s.KDKS00, 0)");
+}
 
 // Invoice items a switch leaves out: those the dictionary lists under the name.
 tables::Fragment leftOutItems(const char* dictionary, const char* tag)
@@ -98,22 +112,25 @@ std::map<qint64, VisitFigures> visitFigures(db::Connection& db, const VisitPerio
 {
     std::map<qint64, VisitFigures> out;
     IncomeLines::Filter f;
-    f.period = {p.from, QStringLiteral("00:00:00"), p.to, QStringLiteral("23:59:59")};
-    f.basis = o.basis;
     f.dept = o.dept;
     f.branch = o.branch;
-    tables::Fragment w = IncomeLines::where(f) && insuredClasses(o, QStringLiteral("b.BRFB00"), QStringLiteral("vc_"));
-    if (!o.withHealthFees)
-        w = w && leftOutItems("两费保健费用", "vc_lf");
-    if (!o.withPreparations)
-        w = w && leftOutItems("制剂草药", "vc_zj");
-    const QString amount = IncomeLines::amount(IncomeLines::FeeKind::All);
-    const QString sql = QStringLiteral("SELECT ") + o.lineKey + QStringLiteral(" AS K, SUM(") + amount + QStringLiteral(") AS ZJE, SUM(CASE WHEN ") +
-                        DrugLine + QStringLiteral(" THEN ") + amount + QStringLiteral(" ELSE 0 END) AS YPJE, SUM(CASE WHEN ") + InsuredBill +
-                        QStringLiteral(" THEN ") + amount + QStringLiteral(" ELSE 0 END) AS YBJE, SUM(CASE WHEN ") + InsuredBill +
-                        QStringLiteral(" AND ") + DrugLine + QStringLiteral(" THEN ") + amount + QStringLiteral(" ELSE 0 END) AS YBYP FROM ") +
-                        IncomeLines::from() + QStringLiteral(" WHERE ") + w.sql + QStringLiteral(" GROUP BY ") + o.lineKey;
-    for (const db::Row& r : db.query(sql, w.params)) {
+    const auto query = [&](const tables::Fragment& days) {
+        tables::Fragment w = tables::Fragment{QStringLiteral("s.DJBZ00 = '1'"), days.params} &&
+                             IncomeLines::keys(f, QStringLiteral("s.BRFB00"), lineDepartment(o.basis), QStringLiteral("inc")) &&
+                             insuredClasses(o, QStringLiteral("s.BRFB00"), QStringLiteral("vc_"));
+        if (!o.withHealthFees)
+            w = w && leftOutItems("两费保健费用", "vc_lf");
+        if (!o.withPreparations)
+            w = w && leftOutItems("制剂草药", "vc_zj");
+        const QString amount = QStringLiteral("s.HJJE00");
+        w.sql = QStringLiteral("SELECT ") + o.lineKey + QStringLiteral(" AS K, SUM(") + amount + QStringLiteral(") AS ZJE, SUM(CASE WHEN ") +
+                DrugLine + QStringLiteral(" THEN ") + amount + QStringLiteral(" ELSE 0 END) AS YPJE, SUM(CASE WHEN ") + InsuredBill +
+                QStringLiteral(" THEN ") + amount + QStringLiteral(" ELSE 0 END) AS YBJE, SUM(CASE WHEN ") + InsuredBill + QStringLiteral(" AND ") +
+                DrugLine + QStringLiteral(" THEN ") + amount + QStringLiteral(" ELSE 0 END) AS YBYP FROM ") + days.sql +
+                QStringLiteral(" s LEFT JOIN BM_FPXM00 fp ON fp.FPXMID = s.MZFPID WHERE ") + w.sql + QStringLiteral(" GROUP BY ") + o.lineKey;
+        return w;
+    };
+    for (const db::Row& r : tables::DoctorDays::read(db, p.from, p.to, QStringLiteral("vcd"), query)) {
         VisitFigures& v = out[r.integer(u"K")];
         v.total = r.money(u"ZJE");
         v.drugs = r.money(u"YPJE");
@@ -239,7 +256,7 @@ void doctorVisitCost(ProcCall& call)
     // "全部" (or a dictionary without classes) filters nothing.
     if (const QString name = call.str(Utf8("AS_YBFLMC")).trimmed(); !name.isEmpty() && name != u"全部")
         c->options.insuranceClass = name;
-    c->options.lineKey = Utf8("COALESCE(m.KDYS00, 0)");
+    c->options.lineKey = Utf8("COALESCE(s.KDYS00, 0)");
     c->options.visitKey = Utf8("COALESCE(r.JZYS00, 0)");
     const VisitPeriod now{c->from.toString(QStringLiteral("yyyyMMdd")), c->to.toString(QStringLiteral("yyyyMMdd"))};
     const auto a = visitFigures(db, now, c->options);
@@ -301,7 +318,7 @@ void deptVisitCost(ProcCall& call)
         return;
     db::Connection& db = call.db();
     c->options.basis = call.str(Utf8("AS_TJFS00")).trimmed() == u"1" ? IncomeLines::DeptBasis::Executing : IncomeLines::DeptBasis::Ordering;
-    c->options.lineKey = IncomeLines::department(c->options.basis);
+    c->options.lineKey = lineDepartment(c->options.basis);
     c->options.visitKey = Utf8("COALESCE(r.GHKS00, 0)");
     const VisitPeriod now{c->from.toString(QStringLiteral("yyyyMMdd")), c->to.toString(QStringLiteral("yyyyMMdd"))};
     const auto a = visitFigures(db, now, c->options);

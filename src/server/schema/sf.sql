@@ -1295,3 +1295,27 @@ CREATE TABLE SF_LXFZYS (
   QYBZ00 TEXT DEFAULT '1'
 );
 CREATE INDEX IX_SF_LXFZYS_BRID00 ON SF_LXFZYS (BRID00);
+
+-- The fee lines of a closed day summed once by who ordered and executed them, for the doctors'
+-- rewards and the cost per visit: the line's charge day, ordering department and doctor,
+-- executing department, the bill's fee class (DJBZ00 '0' for a line without its bill row), the
+-- item's invoice item and whether it is a drug line (YPBZ00 '1'). Written only by
+-- tables::DoctorDays when tables::IncomeDays sums the day, so it holds the days SF_SRRHZT lists
+-- and is dropped with them.
+CREATE TABLE SF_YSRHZ0 (
+  CZRQ00 TEXT NOT NULL,
+  KDKS00 INT,
+  KDYS00 INT,
+  ZXKS00 INT,
+  BRFB00 INT,
+  MZFPID BIGINT,
+  YPBZ00 TEXT NOT NULL,
+  DJBZ00 TEXT NOT NULL,
+  HJJE00 MONEY
+);
+CREATE INDEX IX_SF_YSRHZ0_CZRQ00 ON SF_YSRHZ0 (CZRQ00);
+-- The particular-fee statistics read a few items' lines of a period.
+CREATE INDEX IX_SF_FYMX00_XMBH00 ON SF_FYMX00 (XMBH00, CZRQ00);
+-- The doctors' rewards and the cost per visit count a month of registrations by doctor and
+-- department from this index alone.
+CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00);

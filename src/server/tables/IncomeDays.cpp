@@ -1,5 +1,7 @@
 #include "IncomeDays.h"
 
+#include "DoctorDays.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -85,6 +87,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ3 (CZRQ00, KDKS00, MZID00) SELECT DISTINCT m.CZRQ00, ") + ordering +
                 QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq AND b.MZID00 IS NOT NULL"),
             b);
+    DoctorDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
 }

@@ -4,9 +4,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "reports/engine/DoctorRewards.h"
+#include "server/tables/FeeLines.h"
 #include "server/tables/Rewards.h"
 #include "support/EngineFixtures.h"
 #include "support/ReportMonth.h"
+#include "support/RowTexts.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -116,6 +118,41 @@ TEST_F(DoctorRewardsTest, TheStatisticSumsEachDoctorsCategoriesPerKindOfDay)
     for (const db::Row& r : s.rows)
         deptTotals += r.str(u"ysxm00") == S("科室合计");
     EXPECT_EQ(deptTotals, 2);
+}
+
+TEST_F(DoctorRewardsTest, TheMonthReadFromItsDaySumsEqualsItsLinesAndALateLineDropsItsDay)
+{
+    DoctorRewards e = engine();
+    const auto summedDays = [this] { return count(S("SELECT COUNT(*) FROM SF_SRRHZT")); };
+    const auto read = [&](const QDateTime& at, int days) {
+        fixedClock.set(at);
+        return test::rowTexts(e.statistic(month(days)).rows);
+    };
+    const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
+    for (const int days : {-1, 0, 1}) {
+        // On the 1st no day of the month is closed: every line is read as it is.
+        const QStringList fromLines = read(before, days);
+        EXPECT_EQ(summedDays(), days == -1 ? 0 : 30);
+        const QStringList fromSums = read(after, days);
+        EXPECT_EQ(summedDays(), 30);
+        EXPECT_FALSE(fromLines.isEmpty());
+        EXPECT_EQ(fromSums, fromLines) << days;
+    }
+    // A 检查 line of 100.00 written later for the 2nd drops that day, and counts.
+    {
+        db::SaveScope save(db());
+        tables::FeeLines::insert(db(), 900, {.item = 8001, .total = Money::fromYuan(100), .orderingDept = 811, .orderingDoctor = 8101},
+                                 S("20261102"), S("16:00:00"));
+        save.commit();
+    }
+    EXPECT_EQ(summedDays(), 29);
+    const DoctorRewards::Statistic later = e.statistic(month());
+    const db::Row* r = doctorRow(later.rows, "王医");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->money(u"jcfy00"), Money::fromYuan(200));
+    EXPECT_EQ(r->money(u"jcfyjj"), Money::fromYuan(10));
+    EXPECT_EQ(summedDays(), 30);
+    EXPECT_EQ(test::rowTexts(later.rows), read(before, -1));
 }
 
 TEST_F(DoctorRewardsTest, TheStatisticFollowsClassDepartmentAndBranch)

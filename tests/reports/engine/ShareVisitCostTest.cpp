@@ -6,6 +6,7 @@
 #include "reports/engine/VisitCost.h"
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
+#include "support/RowTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,26 @@ TEST_F(ShareVisitCostTest, TheCostPerVisitComparesEachDoctorAndDepartmentWithIts
             rows << visitLine(row, c.name);
         EXPECT_EQ(rows, c.rows) << int(c.kind) << c.option;
     }
+}
+
+TEST_F(ShareVisitCostTest, TheCostPerVisitIsTheSameReadFromTheLinesAsFromTheDaySums)
+{
+    // Asked before either period (no day closed) every day is read from its lines; asked a month
+    // after, every day of both periods from its day sums.
+    const auto summedDays = [this] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); };
+    for (const VisitCostKind kind : {VisitCostKind::DoctorYear, VisitCostKind::DoctorPrevious, VisitCostKind::DeptYear, VisitCostKind::DeptPrevious})
+        for (const char* basis : {"0", "1"}) {
+            ReportInputs in = december();
+            in.values[S("RBKDKS")] = S(basis);
+            fixedClock.set(QDateTime(QDate(2025, 11, 1), QTime(9, 0)));
+            const QStringList fromLines = test::rowTexts(run(visitCostReport(kind), in).rows);
+            fixedClock.set(QDateTime(QDate(2027, 1, 10), QTime(9, 0)));
+            const QStringList fromSums = test::rowTexts(run(visitCostReport(kind), in).rows);
+            EXPECT_GE(summedDays(), kind == VisitCostKind::DoctorYear ? 62 : 92) << int(kind);
+            EXPECT_FALSE(fromLines.isEmpty()) << int(kind);
+            EXPECT_EQ(fromSums, fromLines) << int(kind) << basis;
+        }
+    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_YSRHZ0")).toInt(), 0);
 }
 
 TEST_F(ShareVisitCostTest, TheInsuranceClassKeepsThePatientsOfItsFeeClasses)

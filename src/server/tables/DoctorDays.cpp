@@ -1,0 +1,72 @@
+#include "DoctorDays.h"
+
+#include <algorithm>
+
+namespace his::tables {
+
+namespace {
+
+// The lines of the days chosen by `where` (over `m`) grouped into day rows.
+QString grouped(const QString& where)
+{
+    const QString drug = QStringLiteral("CASE WHEN m.XMBH00 >= 9999999990 THEN '1' ELSE '0' END"),
+                  billed = QStringLiteral("CASE WHEN b.DJH000 IS NULL THEN '0' ELSE '1' END"),
+                  keys = QStringLiteral("m.CZRQ00, m.KDKS00, m.KDYS00, m.ZXKS00, b.BRFB00, it.MZFPID");
+    return QStringLiteral("SELECT ") + keys + u',' + drug + QStringLiteral(" AS YPBZ00, ") + billed +
+           QStringLiteral(" AS DJBZ00, SUM(COALESCE(m.HJJE00, 0)) AS HJJE00 FROM SF_FYMX00 m "
+                          "LEFT JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 LEFT JOIN BM_YYSFXM it ON it.SFXMID = m.XMBH00 WHERE ") +
+           where + QStringLiteral(" GROUP BY ") + keys + u',' + drug + u',' + billed;
+}
+
+const QString Columns = QStringLiteral("CZRQ00, KDKS00, KDYS00, ZXKS00, BRFB00, MZFPID, YPBZ00, DJBZ00, HJJE00");
+
+HandIns::Period whole(const QString& from, const QString& to) { return {from, QStringLiteral("00:00:00"), to, QStringLiteral("23:59:59")}; }
+
+// The day rows with the `summed` days read from their sums.
+Fragment daysOf(const QString& from, const QString& to, const QStringList& summed, const QString& tag)
+{
+    const IncomeDays::Runs runs = IncomeDays::runs(whole(from, to), summed);
+    Fragment out;
+    const auto range = [&](const QString& column, const HandIns::Period& run, size_t i, const char* kind) {
+        const QString a = tag + QLatin1String(kind) + QString::number(i) + QStringLiteral("a"),
+                      z = tag + QLatin1String(kind) + QString::number(i) + QStringLiteral("z");
+        out.params.push_back({a, run.fromDate});
+        out.params.push_back({z, run.toDate});
+        return column + QStringLiteral(" >= :") + a + QStringLiteral(" AND ") + column + QStringLiteral(" <= :") + z;
+    };
+    QStringList parts;
+    for (size_t i = 0; i < runs.summed.size(); ++i)
+        parts << QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ0 WHERE ") + range(QStringLiteral("CZRQ00"), runs.summed[i], i, "s");
+    for (size_t i = 0; i < runs.live.size(); ++i)
+        parts << grouped(range(QStringLiteral("m.CZRQ00"), runs.live[i], i, "l"));
+    if (parts.isEmpty())   // a period that ends before it starts: no line
+        parts << QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ0 WHERE 1 = 0");
+    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    return out;
+}
+
+} // namespace
+
+void DoctorDays::summarise(db::Connection& db, const QString& day)
+{
+    const db::Params b{{QStringLiteral("rq"), day}};
+    db.exec(QStringLiteral("DELETE FROM SF_YSRHZ0 WHERE CZRQ00 = :rq"), b);
+    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ0 (") + Columns + QStringLiteral(") ") + grouped(QStringLiteral("m.CZRQ00 = :rq")), b);
+}
+
+db::ResultSet DoctorDays::read(db::Connection& db, const QString& from, const QString& to, const QString& tag,
+                               const std::function<Fragment(const Fragment& days)>& over)
+{
+    db::ResultSet found;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QStringList summed = attempt < 2 ? IncomeDays::summedDays(db, whole(from, to)) : QStringList();
+        const Fragment q = over(daysOf(from, to, summed, tag));
+        found = db.query(q.sql, q.params);
+        const QStringList still = IncomeDays::summedDays(db, whole(from, to));
+        if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
+            break;
+    }
+    return found;
+}
+
+} // namespace his::tables
