@@ -15,6 +15,11 @@
 //                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
 //                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
 // [4002], [1001]     Mode= ok (default), refuse (answers 2 with MSG=), late (answers 0)
+// The fee summaries (2201 new, 2204 cancel, 2202/2302 and 8410 BBLB "1" the declaration rows,
+// 2203/2303 and 8410 BBLB "2" the detail rows), scripted by [FN:<number>] Mode= ok, refuse,
+// late, kill (8410 also Mode1=, Mode2= by BBLB); 2201 answers JJYWH= of [FN:2201] or JJ000001..
+// [SUMMARY:<JJYWH>]  (else [SUMMARY]) Count=, Row1=NAME=value|... the declaration rows;
+//                    Details=, Detail1=NAME=value|... the detail rows
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
@@ -23,6 +28,7 @@
 //   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
 //   <fn>|<params by name>|rows=<n>                                        (2001, 2006, 2004, 2010, 2003)
 //   YBJS|<fields>                                                         (each row of such a call)
+//   <fn>|<params by name>|JJYWH=..|rows=<n>                               (2201-2204, 2302, 2303, 8410)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -57,6 +63,7 @@ struct Instance {
     std::map<std::string, std::vector<Fields>> rowsIn;
     std::map<std::string, std::string> returns;
     std::vector<std::map<std::string, std::string>> rowsOut;
+    std::string outDataset; // the only dataset the rows belong to; any when empty
     std::string message;
 };
 
@@ -261,6 +268,23 @@ int runWithdraw(Instance& in)
     return 1;
 }
 
+// A scripted failure of a call: "refuse" answers 2, "late" answers 0 after the centre acted,
+// "kill" ends the calling process; -1 lets the call go on.
+int scriptedFailure(Instance& in, const std::string& mode)
+{
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝");
+        return 2;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    return -1;
+}
+
 // The special-outpatient functions (2001, 2006, 2004, 2010, 2003), scripted by [FN:<number>]:
 // Mode= ok (default), refuse (answers 2), late (recorded, answers 0), kill (recorded, then the
 // calling process ends); Return1=NAME=value ... over the centre's own answers.
@@ -282,16 +306,8 @@ int runSpecial(Instance& in, const std::string& fn)
         append("HNHISBridge.ledger", item);
     }
     const std::string mode = ini.get(section, "Mode", "ok");
-    if (mode == "refuse") {
-        in.message = ickdll::utf8ToGbk("中心拒绝");
-        return 2;
-    }
-    if (mode == "kill")
-        std::raise(SIGKILL);
-    if (mode == "late") {
-        in.message = ickdll::utf8ToGbk("网络超时");
-        return 0;
-    }
+    if (const int failed = scriptedFailure(in, mode); failed >= 0)
+        return failed;
     char number[32];
     if (fn == "2001") {
         std::snprintf(number, sizeof number, "MT%06d", countLedger("2001|"));
@@ -317,6 +333,66 @@ int runSpecial(Instance& in, const std::string& fn)
         if (eq != std::string::npos)
             in.returns[pair.substr(0, eq)] = pair.substr(eq + 1);
     }
+    return 1;
+}
+
+
+// The fee summaries of the schemes' handover: a summary number made up by the centre, its rows
+// as scripted, the cancel.
+std::map<std::string, std::string> pairsOf(const std::string& text)
+{
+    std::map<std::string, std::string> row;
+    for (const std::string& pair : split(text, '|')) {
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            row[pair.substr(0, eq)] = pair.substr(eq + 1);
+    }
+    return row;
+}
+
+bool isSummaryFunction(const std::string& fn)
+{
+    return fn == "2201" || fn == "2202" || fn == "2203" || fn == "2204" || fn == "2302" || fn == "2303" || fn == "8410";
+}
+
+int runSummary(Instance& in, const std::string& fn)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "FN:" + fn;
+    const std::string kind = param(in, "BBLB");
+    std::string mode = ini.get(section, "Mode", "ok");
+    if (fn == "8410")
+        mode = ini.get(section, "Mode" + kind, mode);
+    std::string number = param(in, "JJYWH");
+    if (fn == "2201") {
+        char made[32];
+        std::snprintf(made, sizeof made, "JJ%06d", countLedger("2201|") + 1);
+        number = ini.get(section, "JJYWH", made);
+    }
+    const bool details = fn == "2203" || fn == "2303" || (fn == "8410" && kind == "2");
+    std::string rowsSection = "SUMMARY:" + number;
+    if (ini.get(rowsSection, "Count").empty() && ini.get(rowsSection, "Details").empty())
+        rowsSection = "SUMMARY";
+    std::vector<std::map<std::string, std::string>> rows;
+    if (fn != "2201" && fn != "2204") {
+        const std::string key = details ? "Detail" : "Row";
+        const int count = ini.getInt(rowsSection, details ? "Details" : "Count", 0);
+        for (int i = 1; i <= count; ++i)
+            rows.push_back(pairsOf(ini.get(rowsSection, key + std::to_string(i))));
+    }
+    std::string line = fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO" && name != "JJYWH")
+            line += "|" + name + "=" + value;
+    line += "|JJYWH=" + number + "|rows=" + std::to_string(rows.size());
+    append("HNHISBridge.ledger", line);
+    if (const int failed = scriptedFailure(in, mode); failed >= 0)
+        return failed;
+    if (fn == "2201")
+        in.returns["JJYWH"] = number;
+    in.rowsOut = rows;
+    if (fn == "8410")
+        in.outDataset = details ? "FHXMMX" : "FHXMHZ";
     return 1;
 }
 
@@ -403,6 +479,8 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runWithdraw(in);
     if (fn == "2001" || fn == "2006" || fn == "2004" || fn == "2010" || fn == "2003")
         return runSpecial(in, fn);
+    if (isSummaryFunction(fn))
+        return runSummary(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }
@@ -415,19 +493,22 @@ HNHIS_EXPORT int GetParam(int instance, const char* name, char* buffer, int size
     return 1;
 }
 
+static bool holdsDataset(const Instance& in, const char* dataset)
+{
+    return in.outDataset.empty() || in.outDataset == (dataset ? dataset : "");
+}
+
 HNHIS_EXPORT int GetRowSize(int instance, const char* dataset)
 {
-    (void)dataset;
     auto it = gInstances.find(instance);
-    return it == gInstances.end() ? 0 : int(it->second.rowsOut.size());
+    return it == gInstances.end() || !holdsDataset(it->second, dataset) ? 0 : int(it->second.rowsOut.size());
 }
 
 HNHIS_EXPORT int GetColData(int instance, const char* dataset, int row, const char* column, char* buffer)
 {
-    (void)dataset;
     auto it = gInstances.find(instance);
     std::string value;
-    if (it != gInstances.end() && row >= 1 && row <= int(it->second.rowsOut.size())) {
+    if (it != gInstances.end() && holdsDataset(it->second, dataset) && row >= 1 && row <= int(it->second.rowsOut.size())) {
         const auto& r = it->second.rowsOut[size_t(row - 1)];
         const auto c = r.find(column ? column : "");
         if (c != r.end())
