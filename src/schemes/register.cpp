@@ -24,6 +24,8 @@
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "schemes/ui/PanyuDesignatedOutpatientWindows.h"
 #include "schemes/ui/PanyuQueryWindows.h"
+#include "schemes/ui/PanyuSettlementSlipWindows.h"
+#include "schemes/ui/PanyuSummaryWindows.h"
 #include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ResidentInsurance.h"
 #include "session/ChargeParameters.h"
@@ -160,6 +162,11 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmMZSF_PYJMYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYJMYB_BRXXCX(parent); });
     r.window(QStringLiteral("TfrmMZSF_PYYB_BRXXCX"), [](QWidget* parent) { return new TfrmMZSF_PYYB_BRXXCX(parent); });
     r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYJMYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYJMYB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMMMXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_PYJMMMXMFYHZXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMMTXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_PYJMMTXMFYHZXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FHXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_FHXMFYHZXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMYBJSD"), [](QWidget* parent) { return new TfrmMZSF_PYJMYBJSD(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FHLJCYBJSD"), [](QWidget* parent) { return new TfrmMZSF_FHLJCYBJSD(parent); });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {

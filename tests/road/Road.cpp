@@ -1,6 +1,9 @@
 #include "Road.h"
 
 #include "printing/ui/LayoutForm.h"
+#include "printing/ui/TfrmPrintGrid.h"
+#include "support/XlsxReader.h"
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -63,6 +66,22 @@ void Road::clearQuitRequest()
 {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+std::shared_ptr<QStringList> Road::sheetCellsOfNextModal()
+{
+    auto cells = std::make_shared<QStringList>();
+    nextModal([cells](QDialog& sheetWindow) {
+        auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+        ASSERT_TRUE(p);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+        p->sheet().writeXlsx(path);
+        for (const auto& [ref, text] : readXlsx(path).cells)
+            *cells << text;
+        press(Qt::Key_Escape);
+    });
+    return cells;
 }
 
 void Road::recordPrinting()

@@ -8,16 +8,17 @@
 namespace his::test {
 
 // Inserts into the table fail while it lives: a trigger of the schema owner's, dropped with it,
-// since the database outlives the test.
+// since the database outlives the test. `event` "DELETE" fails the table's deletes instead.
 class FailingInserts {
 public:
-    explicit FailingInserts(const char* table) : m_table(QString::fromLatin1(table))
+    explicit FailingInserts(const char* table, const char* event = "INSERT") : m_table(QString::fromLatin1(table))
     {
+        const QString on = QStringLiteral(" BEFORE ") + QString::fromLatin1(event) + QStringLiteral(" ON ");
         if (m_pg) {
             ddl(QStringLiteral("CREATE FUNCTION insert_fails() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ LANGUAGE plpgsql"));
-            ddl(QStringLiteral("CREATE TRIGGER insert_fails BEFORE INSERT ON ") + m_table + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION insert_fails()"));
+            ddl(QStringLiteral("CREATE TRIGGER insert_fails") + on + m_table + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION insert_fails()"));
         } else {
-            ddl(QStringLiteral("CREATE TRIGGER insert_fails BEFORE INSERT ON ") + m_table + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+            ddl(QStringLiteral("CREATE TRIGGER insert_fails") + on + m_table + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'injected'); END"));
         }
     }
     ~FailingInserts()

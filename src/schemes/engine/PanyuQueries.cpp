@@ -80,20 +80,25 @@ std::optional<InsuredQueryAnswer> QueryInsuredPerson(Ask& ask, db::Connection& d
     return out;
 }
 
+void filterByVisitOrDates(QString& sql, db::Params& params, const QDate& from, const QDate& to, const QString& visitNo)
+{
+    // A typed visit number is bound, never pasted into the statement.
+    if (!visitNo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND TRIM(A.PJZJLH) = :visit");
+        params.emplace_back(QStringLiteral("visit"), visitNo.trimmed());
+        return;
+    }
+    sql += QStringLiteral(" AND A.TJRQ00 >= :QSTJRQ AND A.TJRQ00 <= :JZTJRQ");
+    params.emplace_back(QStringLiteral("QSTJRQ"), from.toString(QStringLiteral("yyyyMMdd")));
+    params.emplace_back(QStringLiteral("JZTJRQ"), to.toString(QStringLiteral("yyyyMMdd")));
+}
+
 db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, const QDate& to, const QString& visitNo)
 {
     QString sql = QStringLiteral("SELECT A.*, ROUND(COALESCE(A.YLFYZE, 0) - COALESCE(A.SBZFJE, 0), 2) AS ZFJE00 "
                                  "FROM SF_PYJMYB A WHERE A.CXZT00 IN ('1')");
     db::Params params;
-    // A typed visit number is bound, never pasted into the statement.
-    if (!visitNo.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND TRIM(A.PJZJLH) = :visit");
-        params.emplace_back(QStringLiteral("visit"), visitNo.trimmed());
-    } else {
-        sql += QStringLiteral(" AND A.TJRQ00 >= :QSTJRQ AND A.TJRQ00 <= :JZTJRQ");
-        params.emplace_back(QStringLiteral("QSTJRQ"), from.toString(QStringLiteral("yyyyMMdd")));
-        params.emplace_back(QStringLiteral("JZTJRQ"), to.toString(QStringLiteral("yyyyMMdd")));
-    }
+    filterByVisitOrDates(sql, params, from, to, visitNo);
     sql += QStringLiteral(" ORDER BY ") + db.dialect().gbkOrder(QStringLiteral("A.BRXM00")) + QStringLiteral(", A.PJZJLH");
     return db.query(sql, params);
 }

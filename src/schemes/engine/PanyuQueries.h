@@ -35,6 +35,10 @@ struct InsuredQueryAnswer {
 std::optional<InsuredQueryAnswer> QueryInsuredPerson(Ask& ask, db::Connection& db, PanyuScheme scheme,
                                                      const QString& idNo, const QString& cardNo, const QString& today);
 
+// Narrows a list of settled registrations (alias A) to the typed visit number, bound, when there
+// is one (the dates then do not count), else to the charge dates, both ends included.
+void filterByVisitOrDates(QString& sql, db::Params& params, const QDate& from, const QDate& to, const QString& visitNo);
+
 // The residents' settled registrations: of one visit number when given (the dates then do not
 // count), else of the charge dates; by name and visit number. ZFJE00 is the patient's part.
 db::ResultSet listResidentSettlements(db::Connection& db, const QDate& from, const QDate& to, const QString& visitNo);

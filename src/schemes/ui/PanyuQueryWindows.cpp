@@ -205,35 +205,21 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent
     setAttribute(Qt::WA_DeleteOnClose);
     resize(855, 580);
     auto* top = new QGroupBox(this);
-    auto* row = new QHBoxLayout(top);
-    dtpFrom = schemeDate(top, "dtpFrom");
-    dtpTO = schemeDate(top, "dtpTO");
-    edtJZJLH = new QLineEdit(top);
-    edtJZJLH->setObjectName(QStringLiteral("edtJZJLH"));
     btnCX = schemeButton(top, "btnCX", QStringLiteral("查 询(&Q)"));
     btnExit = schemeButton(top, "btnExit", QStringLiteral("退出(&X)"));
-    row->addWidget(new QLabel(QStringLiteral("登记起止日期:"), top));
-    row->addWidget(dtpFrom);
-    row->addWidget(new QLabel(QStringLiteral("至"), top));
-    row->addWidget(dtpTO);
-    row->addWidget(new QLabel(QStringLiteral("就医登记号:"), top));
-    row->addWidget(edtJZJLH);
-    row->addWidget(btnCX);
-    row->addWidget(btnExit);
+    const SettlementConditions conditions = settlementConditionBar(top, {btnCX, btnExit});
+    dtpFrom = conditions.from;
+    dtpTO = conditions.to;
+    edtJZJLH = conditions.visit;
 
     auto* ours = new QGroupBox(QStringLiteral("本院结算信息"), this);
     ours->setFixedHeight(224);
-    dbrgrdPY = new QTableWidget(0, int(std::size(SettlementColumns)), ours);
-    dbrgrdPY->setObjectName(QStringLiteral("dbrgrdPY"));
-    dbrgrdPY->setToolTip(QStringLiteral("双击可以显示医保查询结果"));
     QStringList headers;
     for (const auto& c : SettlementColumns)
         headers << QString::fromUtf8(c[1]);
-    dbrgrdPY->setHorizontalHeaderLabels(headers);
+    dbrgrdPY = schemeListGrid(ours, "dbrgrdPY", headers);
+    dbrgrdPY->setToolTip(QStringLiteral("双击可以显示医保查询结果"));
     dbrgrdPY->setColumnHidden(11, true);
-    dbrgrdPY->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbrgrdPY->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbrgrdPY->setEditTriggers(QAbstractItemView::NoEditTriggers);
     (new QVBoxLayout(ours))->addWidget(dbrgrdPY);
 
     btnQry = schemeButton(this, "btnQry", QStringLiteral("查询医保结算信息(&W)"));
@@ -251,9 +237,6 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent
     layout->addWidget(theirs, 1);
     layout->addWidget(status);
 
-    const QDate today = his::clock().now().date();
-    dtpFrom->setDate(today);
-    dtpTO->setDate(today);
     connect(btnCX, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXClick(); }); });
     connect(btnQry, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnQryClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -266,12 +249,10 @@ TfrmMZSF_JKXXCX_PYJMYB::TfrmMZSF_JKXXCX_PYJMYB(QWidget* parent) : QWidget(parent
 void TfrmMZSF_JKXXCX_PYJMYB::btnCXClick()
 {
     m_rows = listResidentSettlements(hisDb(), dtpFrom->date(), dtpTO->date(), edtJZJLH->text());
-    dbrgrdPY->setRowCount(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r)
-        for (int c = 0; c < int(std::size(SettlementColumns)); ++c)
-            dbrgrdPY->setItem(r, c, new QTableWidgetItem(m_rows[r].str(QString::fromLatin1(SettlementColumns[c][0]))));
-    if (!m_rows.empty())
-        dbrgrdPY->setCurrentCell(0, 0);
+    QStringList fields;
+    for (const auto& c : SettlementColumns)
+        fields << QString::fromLatin1(c[0]);
+    fillListGrid(dbrgrdPY, m_rows, fields);
     btnQry->setEnabled(!m_rows.empty());
 }
 
