@@ -25,6 +25,11 @@
 //                    dataset XEXMHZ, "2" the detail rows into XEXMMX): Mode= ok, refuse, late, kill;
 //                    2205 also Mode1=, Mode2= by BBLB
 // [QUOTAROWS]        (or [QUOTAROWS:<JJYWH>]) Count=, Row1=NAME=value|...; Details=, Detail1=...
+// The fee summaries (2201 new, 2204 cancel, 2202/2302 and 8410 BBLB "1" the declaration rows,
+// 2203/2303 and 8410 BBLB "2" the detail rows), scripted by [FN:<number>] Mode= ok, refuse,
+// late, kill (8410 also Mode1=, Mode2= by BBLB); 2201 answers JJYWH= of [FN:2201] or JJ000001..
+// [SUMMARY:<JJYWH>]  (else [SUMMARY]) Count=, Row1=NAME=value|... the declaration rows;
+//                    Details=, Detail1=NAME=value|... the detail rows
 //
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
@@ -36,6 +41,7 @@
 //   5002|<params by name>|rows=<n>, then CFXMDR|<row>|<fields>             (an examination upload)
 //   5001|<params by name>|JSYWH=..|ZYZJE=..|SBZFJE=..  or  ..|refused      (its settlement)
 //   QUOTA|<fn>|<params by name>|JJYWH=..|rows=<n>                         (2201, 2204, 2205)
+//   <fn>|<params by name>|JJYWH=..|rows=<n>                               (2201-2204, 2302, 2303, 8410)
 // Every call is appended to "HNHISBridge.log" with its function and parameters.
 
 #include "DeviceIni.h"
@@ -70,7 +76,7 @@ struct Instance {
     std::map<std::string, std::vector<Fields>> rowsIn;
     std::map<std::string, std::string> returns;
     std::vector<std::map<std::string, std::string>> rowsOut;
-    std::string rowsDataset; // the dataset rowsOut belongs to; every dataset when empty
+    std::string outDataset; // the only dataset the rows belong to; any when empty
     std::string message;
 };
 
@@ -465,7 +471,7 @@ int runQuotaHandover(Instance& in, const std::string& fn)
             }
             rows.push_back(row);
         }
-        in.rowsDataset = details ? "XEXMMX" : "XEXMHZ";
+        in.outDataset = details ? "XEXMMX" : "XEXMHZ";
     }
     std::string line = "QUOTA|" + fn;
     for (const auto& [name, value] : in.params)
@@ -482,9 +488,82 @@ int runQuotaHandover(Instance& in, const std::string& fn)
     return 1;
 }
 
-bool holdsRows(const Instance& in, const char* dataset)
+
+// The fee summaries of the schemes' handover: a summary number made up by the centre, its rows
+// as scripted, the cancel.
+std::map<std::string, std::string> pairsOf(const std::string& text)
 {
-    return in.rowsDataset.empty() || in.rowsDataset == (dataset ? dataset : "");
+    std::map<std::string, std::string> row;
+    for (const std::string& pair : split(text, '|')) {
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos)
+            row[pair.substr(0, eq)] = pair.substr(eq + 1);
+    }
+    return row;
+}
+
+bool isSummaryFunction(const std::string& fn)
+{
+    return fn == "2201" || fn == "2202" || fn == "2203" || fn == "2204" || fn == "2302" || fn == "2303" || fn == "8410";
+}
+
+int runSummary(Instance& in, const std::string& fn)
+{
+    const ickdll::DeviceIni ini = settings();
+    const std::string section = "FN:" + fn;
+    const std::string kind = param(in, "BBLB");
+    std::string mode = ini.get(section, "Mode", "ok");
+    if (fn == "8410")
+        mode = ini.get(section, "Mode" + kind, mode);
+    std::string number = param(in, "JJYWH");
+    if (fn == "2201") {
+        char made[32];
+        std::snprintf(made, sizeof made, "JJ%06d", countLedger("2201|") + 1);
+        number = ini.get(section, "JJYWH", made);
+    }
+    const bool details = fn == "2203" || fn == "2303" || (fn == "8410" && kind == "2");
+    std::string rowsSection = "SUMMARY:" + number;
+    if (ini.get(rowsSection, "Count").empty() && ini.get(rowsSection, "Details").empty())
+        rowsSection = "SUMMARY";
+    std::vector<std::map<std::string, std::string>> rows;
+    if (fn != "2201" && fn != "2204") {
+        const std::string key = details ? "Detail" : "Row";
+        const int count = ini.getInt(rowsSection, details ? "Details" : "Count", 0);
+        for (int i = 1; i <= count; ++i)
+            rows.push_back(pairsOf(ini.get(rowsSection, key + std::to_string(i))));
+    }
+    std::string line = fn;
+    for (const auto& [name, value] : in.params)
+        if (name != "FUNCNO" && name != "JJYWH")
+            line += "|" + name + "=" + value;
+    line += "|JJYWH=" + number + "|rows=" + std::to_string(rows.size());
+    append("HNHISBridge.ledger", line);
+    if (const int failed = scriptedFailure(in, mode); failed >= 0)
+        return failed;
+    if (fn == "2201")
+        in.returns["JJYWH"] = number;
+    in.rowsOut = rows;
+    if (fn == "8410")
+        in.outDataset = details ? "FHXMMX" : "FHXMHZ";
+    return 1;
+}
+
+
+// The quota-item handover's 2201 asks for class "3"; its 2204 cancels a number the handover made.
+bool isQuotaHandover(const Instance& in, const std::string& fn)
+{
+    if (fn == "2205")
+        return true;
+    if (fn == "2201")
+        return param(in, "TJLB") == "3";
+    if (fn != "2204")
+        return false;
+    std::ifstream ledger(pathOf("HNHISBridge.ledger"), std::ios::binary);
+    const std::string made = "|JJYWH=" + param(in, "JJYWH") + "|";
+    for (std::string l; std::getline(ledger, l);)
+        if (l.rfind("QUOTA|2201|", 0) == 0 && l.find(made) != std::string::npos)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -574,8 +653,10 @@ HNHIS_EXPORT int RunInstance(int instance)
         return runExamination(in, fn);
     if (fn == "4006")
         return runSettlementState(in);
-    if (fn == "2201" || fn == "2204" || fn == "2205")
+    if (isQuotaHandover(in, fn))
         return runQuotaHandover(in, fn);
+    if (isSummaryFunction(fn))
+        return runSummary(in, fn);
     in.message = ickdll::utf8ToGbk("未知功能号") + fn;
     return 2;
 }
@@ -588,17 +669,22 @@ HNHIS_EXPORT int GetParam(int instance, const char* name, char* buffer, int size
     return 1;
 }
 
+static bool holdsDataset(const Instance& in, const char* dataset)
+{
+    return in.outDataset.empty() || in.outDataset == (dataset ? dataset : "");
+}
+
 HNHIS_EXPORT int GetRowSize(int instance, const char* dataset)
 {
     auto it = gInstances.find(instance);
-    return it == gInstances.end() || !holdsRows(it->second, dataset) ? 0 : int(it->second.rowsOut.size());
+    return it == gInstances.end() || !holdsDataset(it->second, dataset) ? 0 : int(it->second.rowsOut.size());
 }
 
 HNHIS_EXPORT int GetColData(int instance, const char* dataset, int row, const char* column, char* buffer)
 {
     auto it = gInstances.find(instance);
     std::string value;
-    if (it != gInstances.end() && holdsRows(it->second, dataset) && row >= 1 && row <= int(it->second.rowsOut.size())) {
+    if (it != gInstances.end() && holdsDataset(it->second, dataset) && row >= 1 && row <= int(it->second.rowsOut.size())) {
         const auto& r = it->second.rowsOut[size_t(row - 1)];
         const auto c = r.find(column ? column : "");
         if (c != r.end())

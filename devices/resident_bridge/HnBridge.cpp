@@ -11,6 +11,9 @@
 //                    person by its card number through [CARD:<ZKBH>] GMSFHM=
 // [DISEASES:<id no>] Count=, Row1= ...: the approvals 1001 returns, "NAME=value|NAME=value|..."
 // [SETTLEMENTS:<JZJLH>] Count=, Row1= ...: the settlement records 4006 returns, likewise
+// [SUMMARY:<JJYWH>]  (else [SUMMARY]) Count=, Row1= ...: the declaration rows 2202 and 2302
+//                    return; Details=, Detail1= ...: the detail rows of 2203 and 2303; 2201
+//                    answers the summary number JJYWH= of [FN:2201] (default JJ100001..)
 // [FN:<number>]      any function: Mode= ok (default), refuse (FHZ "0" with MSG=), late (the run
 //                    answers 0 after the centre recorded it), kill (recorded, then the calling
 //                    process ends); Return1=NAME=value ... the values it returns, over the
@@ -163,6 +166,18 @@ void runSettlements(Instance& in)
         in.rowsOut.push_back(pairsOf(ini.get("SETTLEMENTS:" + visit, "Row" + std::to_string(i))));
 }
 
+// The rows of a fee summary by its number: the declaration rows, or the detail rows.
+void runSummaryRows(Instance& in, bool details)
+{
+    const ickdll::DeviceIni ini = settings();
+    std::string section = "SUMMARY:" + param(in, "JJYWH");
+    if (ini.get(section, "Count").empty() && ini.get(section, "Details").empty())
+        section = "SUMMARY";
+    const int count = ini.getInt(section, details ? "Details" : "Count", 0);
+    for (int i = 1; i <= count; ++i)
+        in.rowsOut.push_back(pairsOf(ini.get(section, (details ? "Detail" : "Row") + std::to_string(i))));
+}
+
 void runDiseases(Instance& in)
 {
     const std::string id = param(in, "GMSFHM");
@@ -227,6 +242,8 @@ void centreDefaults(Instance& in, const std::string& fn, const ickdll::DeviceIni
         in.returns["JZJLH"] = "JZ" + std::to_string(1000 + ledgerCount("2040") + ledgerCount("2001"));
         if (fn == "2001")
             in.returns["ZYBZ"] = in.returns["ECFYSPBZ"] = "0";
+    } else if (fn == "2201") {
+        in.returns["JJYWH"] = ini.get("FN:2201", "JJYWH", "JJ" + std::to_string(100000 + ledgerCount("2201")));
     } else if (fn == "3001") {
         std::map<std::string, long long> sums;
         for (const Fields& row : in.rowsIn) {
@@ -387,6 +404,8 @@ HNB_EXPORT int Run(int instance)
         runDiseases(*in);
     else if (fn == "4006")
         runSettlements(*in);
+    else if (fn == "2202" || fn == "2302" || fn == "2203" || fn == "2303")
+        runSummaryRows(*in, fn == "2203" || fn == "2303");
     return 1;
 }
 

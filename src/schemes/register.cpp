@@ -25,6 +25,8 @@
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "schemes/ui/PanyuDesignatedOutpatientWindows.h"
 #include "schemes/ui/PanyuQueryWindows.h"
+#include "schemes/ui/PanyuSettlementSlipWindows.h"
+#include "schemes/ui/PanyuSummaryWindows.h"
 #include "schemes/ui/SchemeSearchMembers.h"
 #include "schemes/engine/GuangzhouExchange.h"
 #include "schemes/ui/GuangzhouFeeWindow.h"
@@ -180,6 +182,11 @@ void registerSubsystem(Registry& r)
                                 return openPanyuWindow<PanyuFeeWindow>(QStringLiteral("TfrmMZSF_FYXX00_REG000_pymt"), setup, parent);
                             });
     r.window(QStringLiteral("TfrmMZSF_JKXXCX_PYYB"), [](QWidget* parent) { return new TfrmMZSF_JKXXCX_PYYB(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMMMXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_PYJMMMXMFYHZXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMMTXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_PYJMMTXMFYHZXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FHXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_FHXMFYHZXX(parent); });
+    r.window(QStringLiteral("TfrmMZSF_PYJMYBJSD"), [](QWidget* parent) { return new TfrmMZSF_PYJMYBJSD(parent); });
+    r.window(QStringLiteral("TfrmMZSF_FHLJCYBJSD"), [](QWidget* parent) { return new TfrmMZSF_FHLJCYBJSD(parent); });
     // Submissions a workstation left behind are withdrawn when its cashier logs in again.
     // So are the railway settlements it left.
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {

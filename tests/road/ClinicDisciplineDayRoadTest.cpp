@@ -51,22 +51,6 @@ protected:
         save.exec(S("INSERT INTO ZH_ZHRBXX (RQ0000, RYRS00, CYRS00, ZYHZRZ, MZPJFY) VALUES (:rq, 2, 1, 800, 90)"), {{S("rq"), yesterday}});
         save.commit();
     }
-    // The cells of the sheet window the next modal shows, read back from its .xlsx.
-    std::shared_ptr<QStringList> sheetOfNextModal()
-    {
-        auto cells = std::make_shared<QStringList>();
-        nextModal([cells](QDialog& sheetWindow) {
-            auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(p);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("sheet.xlsx"));
-            p->sheet().writeXlsx(path);
-            for (const auto& [ref, text] : readXlsx(path).cells)
-                *cells << text;
-            press(Qt::Key_Escape);
-        });
-        return cells;
-    }
     static bool holds(const QStringList& cells, const QString& text)
     {
         return std::any_of(cells.begin(), cells.end(), [&](const QString& c) { return c.contains(text); });
@@ -98,7 +82,7 @@ TEST_F(ClinicDisciplineDayRoad, TheTcmIncomeIsKeptAndTheSpecialtyItemsSpreadOver
         press(Qt::Key_U, Qt::AltModifier);
         settle();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_ZYTSLF WHERE KSBH00 = 8741")).toInt(), 1);
-        const auto cells = sheetOfNextModal();
+        const auto cells = sheetCellsOfNextModal();
         press(Qt::Key_T, Qt::AltModifier);
         settle();
         EXPECT_TRUE(holds(*cells, S("(全部)各科中医特色收入报表"))) << cells->join(u'|').toStdString();
@@ -143,7 +127,7 @@ TEST_F(ClinicDisciplineDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets
         EXPECT_TRUE(day->DBGridEh1Footer->isVisible());
         const QDate yesterday = db().serverNow().date().addDays(-1);
         const QString period = yesterday.toString(S("yyyy年MM月dd日")) + S("--") + yesterday.toString(S("yyyy年MM月dd日"));
-        auto cells = sheetOfNextModal();
+        auto cells = sheetCellsOfNextModal();
         press(Qt::Key_P, Qt::AltModifier);
         settle();
         EXPECT_TRUE(holds(*cells, S("各科工作日报表"))) << cells->join(u'|').toStdString();
@@ -170,7 +154,7 @@ TEST_F(ClinicDisciplineDayRoad, TheDaySheetAndTheParticularItemsPrintTheirSheets
         const db::Row* dept = rowOf(items->result().rows, "BMMC", "七院中医科");
         ASSERT_TRUE(dept);
         EXPECT_EQ(dept->money(u"XMHJ00"), Money::fromYuan(33));
-        cells = sheetOfNextModal();
+        cells = sheetCellsOfNextModal();
         items->Btexecl->setFocus();
         press(Qt::Key_Space);
         settle();

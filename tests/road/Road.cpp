@@ -68,6 +68,22 @@ void Road::clearQuitRequest()
     QCoreApplication::exec();
 }
 
+std::shared_ptr<QStringList> Road::sheetCellsOfNextModal()
+{
+    auto cells = std::make_shared<QStringList>();
+    nextModal([cells](QDialog& sheetWindow) {
+        auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
+        ASSERT_TRUE(p);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+        p->sheet().writeXlsx(path);
+        for (const auto& [ref, text] : readXlsx(path).cells)
+            *cells << text;
+        press(Qt::Key_Escape);
+    });
+    return cells;
+}
+
 void Road::recordPrinting()
 {
     printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -62,6 +63,9 @@ protected:
     // The window a menu entry opens, by its object name: the active MDI child or a visible top
     // level; none fails the road.
     QWidget* openWindow(const char* action, const char* objectName);
+    // The cells of the grid print window the next modal shows, read back from its .xlsx; the
+    // window is closed by Esc.
+    std::shared_ptr<QStringList> sheetCellsOfNextModal();
     // The payment dialog's 确定 clicked once its rows stand as the cashier wants them.
     static void confirmPayment(QDialog& pay);
     // A list's entry chosen by the arrow keys, as an operator walks a drop-down.

@@ -4,10 +4,13 @@
 // installation's si_jm.ini, the stand-in's script, its ledger and its call log. The test target
 // defines HIS_HNB_LIB and HIS_SI_JM_INI.
 
+#include "interfaces/engine/ResidentBridge.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/libs/Library.h"
 #include "schemes/engine/ResidentSubmission.h"
+#include "session/EmployeeInsurance.h"
+#include "session/ResidentInsurance.h"
 
 #include <QFile>
 #include <QString>
@@ -27,6 +30,15 @@ inline schemes::ResidentLine residentUploadLine(const char* name, const char* am
     l.price = l.amount = QString::fromLatin1(amount);
     l.quantity = QStringLiteral("1");
     return l;
+}
+
+// Both Panyu bridges unloaded and their process values cleared.
+inline void resetPanyuBridges()
+{
+    interfaces::resetResidentBridge();
+    interfaces::resetEmployeeBridge();
+    session::resetResidentInsurance();
+    session::resetEmployeeInsurance();
 }
 
 inline void scriptResidentBridge(const QString& script)

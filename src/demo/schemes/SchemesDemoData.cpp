@@ -1,5 +1,6 @@
 #include "SchemesDemoData.h"
 #include "RailwayDemoData.h"
+#include "PanyuSummaryDemoData.h"
 
 #include "platform/db/Connection.h"
 
@@ -34,6 +35,7 @@ void seedSchemesDemoData(db::Connection& c)
     c.exec(QStringLiteral("INSERT INTO BM_PYBZBM (BZDM00, BZMC00, JCXMLB) VALUES ('B001', '恶性肿瘤放疗', '1'), "
                           "('B002', '肾移植抗排异', '0'), ('B003', '高血压', '0')"));
     seedRailwayDemoData(c);
+    seedPanyuSummaryDemoData(c);
 }
 
 } // namespace his::schemes

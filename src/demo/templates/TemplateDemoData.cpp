@@ -173,6 +173,29 @@ void seedTemplateDemoData(db::Connection& c)
         row(c, "T_CTLLABEL", 105, text(2 + 2 * i, slip[i].first, "", left, top, 300));
         row(c, "T_CTLEDIT", 105, edit(3 + 2 * i, slip[i].second, left + 300, top, 500));
     }
+
+    // 106: the details of a Panyu fee summary: the summary's number and cut-off date over its
+    // detail rows (SF_XEXMHZMXBZDY = 106 turns it on).
+    row(c, "T_CTLTEMP", 106,
+        {{S("F_TEMPTYPE"), 2}, {S("F_NAMECN"), S("番禺医保费用明细表")}, {S("F_WIDTH"), 297}, {S("F_HEIGHT"), 210},
+         {S("F_DATASRC"), S("1")}, {S("F_MODEL"), S("0")}, {S("F_MENUSHOW"), 0}});
+    row(c, "T_CTLLABEL", 106, text(1, "广州市番禺区医疗保险定点医疗机构医疗费用明细表", "", 100, 80, 2700, 16, "10", 2));
+    row(c, "T_CTLLABEL", 106, text(2, "交接业务号：", "", 100, 200, 300));
+    row(c, "T_CTLEDIT", 106, edit(3, "JJYWH", 400, 200, 600));
+    row(c, "T_CTLLABEL", 106, text(4, "截止日期：", "", 1200, 200, 300));
+    row(c, "T_CTLEDIT", 106, edit(5, "JJJZRQ", 1500, 200, 500));
+    row(c, "T_CTLGRID", 106,
+        {{S("F_SEQUENCE"), 6}, {S("F_NAMEEG"), S("Grid1")}, {S("F_SQL"), S("")}, {S("F_LEFT"), 100}, {S("F_TOP"), 300},
+         {S("F_WIDTH"), 2700}, {S("F_HEIGHT"), 1600}, {S("F_FIXHEIGHT"), 50}, {S("F_FIXROWS"), 1}, {S("F_DETAILHEIGHT"), 55},
+         {S("F_FONTNAME1"), S("宋体")}, {S("F_FONTSIZE1"), 10}, {S("F_FONTSTYLE1"), S("10")}, {S("F_FONTNAME2"), S("宋体")},
+         {S("F_FONTSIZE2"), 9}, {S("F_BORDERSTYLE"), 1}, {S("F_PRINTHEADER"), S("1")}, {S("F_PRINTDETAIL"), S("1")},
+         {S("F_PRINTVLINE"), S("1")}, {S("F_PRINTHLINE"), S("1")}, {S("F_INTERVAL"), 0}, {S("F_FILLALL"), S("0")},
+         {S("F_VISUAL"), S("1")}});
+    const std::pair<const char*, const char*> details[] = {{"序号", "XH"},         {"姓名", "ZGXM"},       {"身份证号码", "GMSFHM"},
+                                                           {"病种", "BZMC"},       {"就医登记号", "JZJLH"}, {"就诊时间", "JZRQ"},
+                                                           {"医疗费总金额", "YLFYZE"}, {"自费金额", "ZFEIJE"}, {"统筹金记帐", "TCJZJE"}};
+    for (int i = 0; i < 9; ++i)
+        column(c, 106, i, details[i].first, details[i].second, i == 2 ? 450 : 280, i >= 6 ? 1 : 0, 0, i >= 6 ? 2 : 0);
 }
 
 } // namespace his::templates

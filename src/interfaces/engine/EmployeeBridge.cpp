@@ -85,9 +85,11 @@ QString bridgeFieldValue(const BridgeRow& row, const QString& name)
     return {};
 }
 
-std::optional<Money> BridgeReply::amount(const QString& name) const
+std::optional<Money> BridgeReply::amount(const QString& name) const { return bridgeAmount(value(name)); }
+
+std::optional<Money> bridgeAmount(const QString& text)
 {
-    const QString t = value(name).trimmed();
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return Money();
     static const QRegularExpression plain(QStringLiteral("^-?[0-9]{1,12}(\\.[0-9]{0,4})?$"));
@@ -226,6 +228,7 @@ BridgeReply CallHnHisBridge(Ask& ask, int position, const QStringList& values, c
         const int columns = f.readInteger(dataset, QStringLiteral("PARAMCOUNT"), 0);
         if (k == 1)
             reply.firstDatasetColumns = columns;
+        reply.datasetColumns.push_back(columns);
         const QByteArray dsName = text::toGbk(dataset);
         const int count = columns > 0 ? rowSize(instance, dsName.constData()) : 0;
         if (count <= 0)

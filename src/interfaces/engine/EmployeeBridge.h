@@ -27,12 +27,16 @@ struct BridgeField {
 using BridgeRow = std::vector<BridgeField>;
 
 QString bridgeFieldValue(const BridgeRow& row, const QString& name);
+// A reply's text as an amount: blank is 0; nothing for text that is no plain decimal (nan, inf,
+// "1e3") or beyond a yuan amount's range.
+std::optional<Money> bridgeAmount(const QString& text);
 
 struct BridgeReply {
     QString result = QStringLiteral("0"); // "0" until the run answered, then its answer
     BridgeRow values;                     // the return values, RETURN1.. in order
     std::vector<BridgeRow> rows;          // the last dataset's rows, columns in PARAM order
     int firstDatasetColumns = 0;          // PARAMCOUNT of the function's first dataset
+    std::vector<int> datasetColumns;      // PARAMCOUNT of each of its datasets, the first at 0
     bool ok() const { return result == u"1"; }
     QString value(const QString& name) const { return bridgeFieldValue(values, name); }
     // A return value as an amount: blank is 0; nothing for text that is no plain decimal (nan,

@@ -234,6 +234,7 @@ BridgeReply CallHnBridge(Ask& ask, int position, const QStringList& values, cons
         const int columns = f.readInteger(dataset, QStringLiteral("PARAMCOUNT"), 0);
         if (k == 1)
             reply.firstDatasetColumns = columns;
+        reply.datasetColumns.push_back(columns);
         if (columns <= 0)
             continue;
         locate(instance, text::toGbk(dataset).constData());

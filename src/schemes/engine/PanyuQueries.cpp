@@ -80,20 +80,26 @@ std::optional<InsuredQueryAnswer> QueryInsuredPerson(Ask& ask, db::Connection& d
     return out;
 }
 
+void filterByVisitOrDates(QString& sql, db::Params& params, const QDate& from, const QDate& to, const QString& visitNo,
+                          const QString& visitColumn)
+{
+    // A typed visit number is bound, never pasted into the statement.
+    if (!visitNo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND ") + visitColumn + QStringLiteral(" = :visit");
+        params.emplace_back(QStringLiteral("visit"), visitNo.trimmed());
+        return;
+    }
+    sql += QStringLiteral(" AND A.TJRQ00 >= :QSTJRQ AND A.TJRQ00 <= :JZTJRQ");
+    params.emplace_back(QStringLiteral("QSTJRQ"), from.toString(QStringLiteral("yyyyMMdd")));
+    params.emplace_back(QStringLiteral("JZTJRQ"), to.toString(QStringLiteral("yyyyMMdd")));
+}
+
 db::ResultSet listSchemeSettlements(db::Connection& db, const QString& selectFrom, const QString& visitColumn, const QDate& from,
                                     const QDate& to, const QString& visitNo)
 {
     QString sql = selectFrom;
     db::Params params;
-    // A typed visit number is bound, never pasted into the statement.
-    if (!visitNo.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND ") + visitColumn + QStringLiteral(" = :visit");
-        params.emplace_back(QStringLiteral("visit"), visitNo.trimmed());
-    } else {
-        sql += QStringLiteral(" AND A.TJRQ00 >= :QSTJRQ AND A.TJRQ00 <= :JZTJRQ");
-        params.emplace_back(QStringLiteral("QSTJRQ"), from.toString(QStringLiteral("yyyyMMdd")));
-        params.emplace_back(QStringLiteral("JZTJRQ"), to.toString(QStringLiteral("yyyyMMdd")));
-    }
+    filterByVisitOrDates(sql, params, from, to, visitNo, visitColumn);
     sql += QStringLiteral(" ORDER BY ") + db.dialect().gbkOrder(QStringLiteral("A.BRXM00")) + QStringLiteral(", A.PJZJLH");
     return db.query(sql, params);
 }

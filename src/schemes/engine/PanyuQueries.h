@@ -40,6 +40,10 @@ std::optional<InsuredQueryAnswer> QueryInsuredPerson(Ask& ask, db::Connection& d
 // days included; by name and visit number.
 db::ResultSet listSchemeSettlements(db::Connection& db, const QString& selectFrom, const QString& visitColumn, const QDate& from,
                                     const QDate& to, const QString& visitNo);
+// Narrows a list of settled registrations (alias A) to the typed visit number, bound, when there
+// is one (the dates then do not count), else to the charge dates, both ends included.
+void filterByVisitOrDates(QString& sql, db::Params& params, const QDate& from, const QDate& to, const QString& visitNo,
+                          const QString& visitColumn = QStringLiteral("TRIM(A.PJZJLH)"));
 
 // The residents' settled registrations: of one visit number when given (the dates then do not
 // count), else of the charge dates; by name and visit number. ZFJE00 is the patient's part.

@@ -228,35 +228,21 @@ PanyuSettlementQueryWindow::PanyuSettlementQueryWindow(PanyuScheme scheme, QWidg
     setAttribute(Qt::WA_DeleteOnClose);
     resize(855, 580);
     auto* top = new QGroupBox(this);
-    auto* row = new QHBoxLayout(top);
-    dtpFrom = schemeDate(top, "dtpFrom");
-    dtpTO = schemeDate(top, "dtpTO");
-    edtJZJLH = new QLineEdit(top);
-    edtJZJLH->setObjectName(QStringLiteral("edtJZJLH"));
     btnCX = schemeButton(top, "btnCX", QStringLiteral("查 询(&Q)"));
     btnExit = schemeButton(top, "btnExit", QStringLiteral("退出(&X)"));
-    row->addWidget(new QLabel(QStringLiteral("登记起止日期:"), top));
-    row->addWidget(dtpFrom);
-    row->addWidget(new QLabel(QStringLiteral("至"), top));
-    row->addWidget(dtpTO);
-    row->addWidget(new QLabel(QStringLiteral("就医登记号:"), top));
-    row->addWidget(edtJZJLH);
-    row->addWidget(btnCX);
-    row->addWidget(btnExit);
+    const SettlementConditions conditions = settlementConditionBar(top, {btnCX, btnExit});
+    dtpFrom = conditions.from;
+    dtpTO = conditions.to;
+    edtJZJLH = conditions.visit;
 
     auto* ours = new QGroupBox(QStringLiteral("本院结算信息"), this);
     ours->setFixedHeight(224);
-    dbrgrdPY = new QTableWidget(0, SettlementColumnCount, ours);
-    dbrgrdPY->setObjectName(QStringLiteral("dbrgrdPY"));
-    dbrgrdPY->setToolTip(QStringLiteral("双击可以显示医保查询结果"));
     QStringList headers;
     for (int c = 0; c < SettlementColumnCount; ++c)
         headers << QString::fromUtf8(settlementColumn(scheme, c, 1));
-    dbrgrdPY->setHorizontalHeaderLabels(headers);
+    dbrgrdPY = schemeListGrid(ours, "dbrgrdPY", headers);
+    dbrgrdPY->setToolTip(QStringLiteral("双击可以显示医保查询结果"));
     dbrgrdPY->setColumnHidden(11, true);
-    dbrgrdPY->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbrgrdPY->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbrgrdPY->setEditTriggers(QAbstractItemView::NoEditTriggers);
     (new QVBoxLayout(ours))->addWidget(dbrgrdPY);
 
     btnQry = schemeButton(this, "btnQry", QStringLiteral("查询医保结算信息(&W)"));
@@ -276,9 +262,6 @@ PanyuSettlementQueryWindow::PanyuSettlementQueryWindow(PanyuScheme scheme, QWidg
     layout->addWidget(theirs, 1);
     layout->addWidget(status);
 
-    const QDate today = his::clock().now().date();
-    dtpFrom->setDate(today);
-    dtpTO->setDate(today);
     connect(btnCX, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnCXClick(); }); });
     connect(btnQry, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnQryClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -292,10 +275,10 @@ void PanyuSettlementQueryWindow::btnCXClick()
 {
     m_rows = m_scheme == PanyuScheme::Residents ? listResidentSettlements(hisDb(), dtpFrom->date(), dtpTO->date(), edtJZJLH->text())
                                                 : listEmployeeSettlements(hisDb(), dtpFrom->date(), dtpTO->date(), edtJZJLH->text());
-    dbrgrdPY->setRowCount(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r)
-        for (int c = 0; c < SettlementColumnCount; ++c)
-            dbrgrdPY->setItem(r, c, new QTableWidgetItem(m_rows[r].str(QString::fromLatin1(settlementColumn(m_scheme, c, 0)))));
+    QStringList fields;
+    for (int c = 0; c < SettlementColumnCount; ++c)
+        fields << QString::fromLatin1(settlementColumn(m_scheme, c, 0));
+    fillListGrid(dbrgrdPY, m_rows, fields);
     if (!m_rows.empty())
         dbrgrdPY->setCurrentCell(0, 0);
     btnQry->setEnabled(!m_rows.empty());

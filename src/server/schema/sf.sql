@@ -1185,8 +1185,22 @@ CREATE TABLE SF_SRRHZ3 (
 CREATE INDEX IX_SF_SRRHZ3_CZRQ00 ON SF_SRRHZ3 (CZRQ00);
 CREATE INDEX IX_SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00, CZSJ00);
 
--- The Panyu employee scheme's handovers: one row per summary number the centre built (JZLB00
--- "13" the quota items). Written by reports::QuotaHandover only.
+-- The Panyu schemes' fee summaries (handover declarations): the summary numbers the centre gave,
+-- residents' (SF_PYJMYJ: JZLB00 '12' chronic disease, '22' special outpatient) and employees'
+-- (SF_PYJJXX: '22' chemotherapy and radiotherapy checks, '13' quota items), and the rows fetched
+-- for them, stored by the reply's column names.
+CREATE TABLE SF_PYJMYJ (
+  JJYWH TEXT NOT NULL,
+  JZLB00 TEXT NOT NULL,
+  JJQSRQ TEXT,
+  JJJZRQ TEXT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT,
+  CZY000 BIGINT,
+  PRIMARY KEY (JJYWH, JZLB00)
+);
+-- The employees' summary numbers: JZLB00 "13" the quota items' handovers (written by
+-- reports::QuotaHandover only), "22" the examinations' fee summaries.
 CREATE TABLE SF_PYJJXX (
   JJYWH TEXT NOT NULL,
   JZLB00 TEXT NOT NULL,
@@ -1319,3 +1333,82 @@ CREATE INDEX IX_SF_FYMX00_XMBH00 ON SF_FYMX00 (XMBH00, CZRQ00);
 -- The doctors' rewards and the cost per visit count a month of registrations by doctor and
 -- department from this index alone.
 CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00);
+
+CREATE TABLE SF_MMXMHZ (
+  YYBH TEXT,
+  JJYWH TEXT NOT NULL,
+  JZLB TEXT,
+  HZRQ TEXT,
+  BZDM TEXT,
+  RYLB TEXT,
+  RC INT,
+  YLFYZE MONEY,
+  ZFEIZE MONEY,
+  JRJSFYZJE MONEY,
+  QFJE MONEY,
+  JBYLFDZF MONEY,
+  JBYLTCZF MONEY,
+  SQBFJE MONEY,
+  BZ TEXT
+);
+CREATE INDEX IX_SF_MMXMHZ_JJYWH ON SF_MMXMHZ (JJYWH);
+CREATE TABLE SF_MMXMMX (
+  JJYWH TEXT NOT NULL,
+  JZLB TEXT,
+  XH INT,
+  ZGXM TEXT,
+  GMSFHM TEXT,
+  YBKH TEXT,
+  RYLB TEXT,
+  BZMC TEXT,
+  JZJLH TEXT,
+  JZRQ TEXT,
+  ZD TEXT,
+  YLFYZE MONEY,
+  ZFEIJE MONEY,
+  JRJSFYZJE MONEY,
+  QFJE MONEY,
+  JBYLFDZFJE MONEY,
+  JBYLTCZFJE MONEY,
+  SQBFJE MONEY,
+  BZ TEXT
+);
+CREATE INDEX IX_SF_MMXMMX_JJYWH ON SF_MMXMMX (JJYWH);
+CREATE TABLE SF_FHXMHZ (
+  JJYWH TEXT NOT NULL,
+  YYBH TEXT,
+  ZGLB TEXT,
+  ZYRC INT,
+  ZYRS INT,
+  ZYCR INT,
+  YLFYZE MONEY,
+  ZFJE MONEY,
+  QFJE MONEY,
+  JBYLFDZF MONEY,
+  JBYLTCZF MONEY,
+  DBRS INT,
+  DBRC INT,
+  BCYLFDZF MONEY,
+  BCYLTCZF MONEY,
+  SQJJBFJE MONEY
+);
+CREATE INDEX IX_SF_FHXMHZ_JJYWH ON SF_FHXMHZ (JJYWH);
+CREATE TABLE SF_FHXMMX (
+  JJYWH TEXT NOT NULL,
+  XH INT,
+  ZGXM TEXT,
+  SFZHM TEXT,
+  ZGLB TEXT,
+  JZJLH TEXT,
+  CYZD TEXT,
+  BZDM TEXT,
+  YLFZE MONEY,
+  ZFJE MONEY,
+  QFJE MONEY,
+  JBYLFDZF MONEY,
+  JBYLTCZF MONEY,
+  BCYLFDZF MONEY,
+  BCYLTCZF MONEY,
+  TCJZJE MONEY
+);
+CREATE INDEX IX_SF_FHXMMX_JJYWH ON SF_FHXMMX (JJYWH);

@@ -9,9 +9,6 @@ const QStringList& notBuiltWindowClasses()
     static const QStringList classes = {
         "TFrmMZSF_MZZKGH_TJ0000",
         "TFrmMZSF_YYQKB",
-        "TfrmMZSF_FHLJCYBJSD", "TfrmMZSF_FHXMFYHZXX",
-        "TfrmMZSF_PYJMMMXMFYHZXX", "TfrmMZSF_PYJMMTXMFYHZXX",
-        "TfrmMZSF_PYJMYBJSD",
         "TfrmMZSF_YSGZL0",
         "TfrmMZSF_YSGZL0_TJ0000",
         "TfrmMZSF_ysdnsyqktj"};

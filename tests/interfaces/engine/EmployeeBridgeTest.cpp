@@ -46,12 +46,16 @@ protected:
 TEST_F(EmployeeBridgeTest, TheTableComesFromSiIniByPosition)
 {
     const auto& fns = hnHisBridgeFunctions();
-    ASSERT_EQ(fns.size(), 36u);
+    ASSERT_EQ(fns.size(), 63u);
     EXPECT_EQ(fns[5].funcNo, 4002);
     EXPECT_EQ(fns[19].funcNo, 2201);
     EXPECT_EQ(fns[20].funcNo, 2204);
     EXPECT_EQ(fns[35].funcNo, 2205);
     EXPECT_EQ(fns[35].datasetCount, 2);
+    EXPECT_EQ(fns[39].funcNo, 5002);
+    EXPECT_EQ(fns[40].funcNo, 5001);
+    EXPECT_EQ(fns[62].funcNo, 8410);
+    EXPECT_EQ(fns[62].datasetCount, 2);
     EXPECT_EQ(fns[13].funcNo, 2005);
     EXPECT_EQ(fns[31].funcNo, 2018);
     EXPECT_EQ(fns[31].paramCount, 11);
@@ -156,3 +160,35 @@ TEST_F(EmployeeBridgeTest, TheDiseaseDictionaryComesFromItsTable)
 }
 
 } // namespace
+
+// The handover summaries: 2201 makes the number, 8410 answers the declaration rows in its first
+// dataset and the detail rows in its second, each with its dataset's column count; 2204 cancels.
+TEST_F(EmployeeBridgeTest, ASummaryIsMadeAndItsTwoDatasetsAnswerApart)
+{
+    test::scriptEmployeeBridge(S("[SUMMARY]\nCount=1\nRow1=JJYWH=JJ000001|YYBH=440113001|SQJJBFJE=80.00\n"
+                                 "Details=2\nDetail1=XH=1|ZGXM=Zhang|TCJZJE=50.00\nDetail2=XH=2|ZGXM=Li|TCJZJE=30.00\n"));
+    ASSERT_TRUE(HnHisBridgeLogin(ask));
+    const BridgeReply made = CallHnHisBridge(ask, 19, {S("2201"), S("2"), S("20261130")});
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.value(S("JJYWH")), S("JJ000001"));
+    const BridgeReply sums = CallHnHisBridge(ask, 62, {S("8410"), S("JJ000001"), S("1")});
+    ASSERT_TRUE(sums.ok());
+    EXPECT_EQ(sums.datasetColumns, (std::vector<int>{16, 15}));
+    ASSERT_EQ(sums.rows.size(), 1u);
+    EXPECT_EQ(sums.rows[0].size(), 16u);
+    EXPECT_EQ(bridgeFieldValue(sums.rows[0], S("SQJJBFJE")), S("80.00"));
+    const BridgeReply details = CallHnHisBridge(ask, 62, {S("8410"), S("JJ000001"), S("2")});
+    ASSERT_EQ(details.rows.size(), 2u);
+    EXPECT_EQ(details.rows[1].size(), 15u);
+    EXPECT_EQ(bridgeFieldValue(details.rows[1], S("ZGXM")), S("Li"));
+    ASSERT_TRUE(CallHnHisBridge(ask, 20, {S("2204"), S("JJ000001")}).ok());
+    EXPECT_EQ(test::employeeBridgeLedger(S("2204|")), QStringList{S("2204|JJYWH=JJ000001|rows=0")});
+    EXPECT_EQ(test::employeeBridgeLedger(S("2201|")), QStringList{S("2201|TJLB=2|TJJZRQ=20261130|JJYWH=JJ000001|rows=0")});
+
+    // A refused detail call: the run's answer, no rows.
+    test::scriptEmployeeBridge(S("[FN:8410]\nMode2=refuse\n"));
+    ask.answer(Answer::Ok);
+    const BridgeReply refused = CallHnHisBridge(ask, 62, {S("8410"), S("JJ000001"), S("2")});
+    EXPECT_EQ(refused.result, S("2"));
+    EXPECT_TRUE(refused.rows.empty());
+}

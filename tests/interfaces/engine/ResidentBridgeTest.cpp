@@ -37,9 +37,10 @@ protected:
 TEST_F(ResidentBridgeTest, TheTableKeepsTheInstallationsPositions)
 {
     const auto& fns = hnBridgeFunctions();
-    ASSERT_EQ(fns.size(), 32u);
-    const std::pair<int, int> positions[] = {{2, 1001}, {5, 4002}, {8, 2001}, {10, 2003}, {11, 3001},
-                                             {12, 2004}, {13, 2005}, {14, 2006}, {15, 2010}, {31, 2040}};
+    ASSERT_EQ(fns.size(), 39u);
+    const std::pair<int, int> positions[] = {{2, 1001},  {5, 4002},  {8, 2001},  {10, 2003}, {11, 3001}, {12, 2004},
+                                             {13, 2005}, {14, 2006}, {15, 2010}, {31, 2040}, {19, 2201}, {20, 2204},
+                                             {35, 2202}, {36, 2203}, {37, 2302}, {38, 2303}};
     for (const auto& [position, number] : positions)
         EXPECT_EQ(fns[size_t(position)].funcNo, number) << position;
     EXPECT_EQ(fns[10].dataParamCount, 3);
@@ -188,3 +189,27 @@ TEST_F(ResidentBridgeTest, TheBridgeIsMadeReadyOnceWithItsDiseaseDictionary)
 }
 
 } // namespace
+
+// The residents' summaries: 2201 answers the centre's number, 2302 its declaration rows and
+// 2303 its detail rows, each read with the configured columns.
+TEST_F(ResidentBridgeTest, ASummaryNumberAndItsRowsComeFromTheCentre)
+{
+    test::scriptResidentBridge(S("[SUMMARY:JJ100001]\nCount=1\n"
+                                 "Row1=YYBH=H1|JJYWH=JJ100001|HZRQ=20261130|BZDM=M01|RYLB=6|RC=2|YLFYZE=300.00|ZFEIZE=10.00|"
+                                 "JRJSFYZJE=290.00|QFJE=0|JBYLFDZF=30.00|JBYLTCZF=260.00|SQBFJE=260.00|BZ=\n"
+                                 "Details=1\nDetail1=XH=7|ZGXM=Li Si\n"));
+    ASSERT_TRUE(HnBridgeLogin(ask));
+    const BridgeReply made = CallHnBridge(ask, 19, {S("2201"), S("12"), S("3"), S("20261130")});
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.value(S("JJYWH")), S("JJ100001"));
+    const BridgeReply sums = CallHnBridge(ask, 37, {S("2302"), S("JJ100001")});
+    ASSERT_TRUE(sums.ok());
+    EXPECT_EQ(sums.datasetColumns, std::vector<int>{14});
+    ASSERT_EQ(sums.rows.size(), 1u);
+    EXPECT_EQ(sums.rows[0].size(), 14u);
+    EXPECT_EQ(bridgeFieldValue(sums.rows[0], S("SQBFJE")), S("260.00"));
+    const BridgeReply details = CallHnBridge(ask, 38, {S("2303"), S("JJ100001")});
+    ASSERT_EQ(details.rows.size(), 1u);
+    EXPECT_EQ(bridgeFieldValue(details.rows[0], S("XH")), S("7"));
+    EXPECT_TRUE(test::residentBridgeLines("HNBridge.ledger", S("2201|")).first().contains(S("|JZLB=12|TJLB=3|TJJZRQ=20261130|")));
+}
