@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QScopeGuard>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -29,7 +29,7 @@ namespace {
 using db::ProcCall;
 using tables::IncomeLines;
 
-struct PatientRow {
+struct GroupPatientRow {
     std::map<int, Money> columns;
     Money total, selfPaid, charged;
     std::set<qint64> invoices;
@@ -89,7 +89,7 @@ struct GroupChoices {
 };
 
 // The group's fee lines per patient and column.
-std::map<qint64, PatientRow> groupFees(db::Connection& db, const GroupChoices& c)
+std::map<qint64, GroupPatientRow> groupFees(db::Connection& db, const GroupChoices& c)
 {
     IncomeLines::Filter f;
     f.period = c.period;
@@ -103,9 +103,9 @@ std::map<qint64, PatientRow> groupFees(db::Connection& db, const GroupChoices& c
                         IncomeLines::from() +
                         (c.byAccounting ? Utf8(" LEFT JOIN BM_PARAMS pa ON pa.BH0000 = ") + IncomeLines::accountingCode() : QString()) +
                         Utf8(" WHERE ") + w.sql + Utf8(" GROUP BY b.BRID00, ") + column;
-    std::map<qint64, PatientRow> rows;
+    std::map<qint64, GroupPatientRow> rows;
     for (const db::Row& r : db.query(sql, w.params)) {
-        PatientRow& row = rows[r.integer(u"BRID00")];
+        GroupPatientRow& row = rows[r.integer(u"BRID00")];
         const Money amount = r.money(u"HJ");
         row.total += amount;
         row.selfPaid += r.money(u"ZF");
@@ -121,12 +121,12 @@ std::map<qint64, PatientRow> groupFees(db::Connection& db, const GroupChoices& c
     return rows;
 }
 
-void writePatientRows(db::Connection& db, qint64 batch, const std::map<qint64, PatientRow>& rows, std::optional<qint64> totalKey,
+void writePatientRows(db::Connection& db, qint64 batch, const std::map<qint64, GroupPatientRow>& rows, std::optional<qint64> totalKey,
                       bool withParts)
 {
-    PatientRow total;
+    GroupPatientRow total;
     std::set<qint64> invoices;
-    const auto write = [&](qint64 key, const PatientRow& row, qint64 invoiceCount) {
+    const auto write = [&](qint64 key, const GroupPatientRow& row, qint64 invoiceCount) {
         std::map<int, Money> numbered = row.columns;
         if (withParts) {
             numbered[78] = row.selfPaid;
@@ -163,7 +163,7 @@ void groupByInvoiceItem(ProcCall& call, const QString& group, int lastColumn, st
     c.group = group;
     c.period = *period;
     c.lastColumn = lastColumn;
-    std::map<qint64, PatientRow> rows = groupFees(db, c);
+    std::map<qint64, GroupPatientRow> rows = groupFees(db, c);
     if (lastColumn == 80)   // the twins' columns: 01 to 20 and 80
         for (auto& [patient, row] : rows)
             std::erase_if(row.columns, [](const auto& e) { return e.first > 20 && e.first != 80; });
@@ -267,7 +267,7 @@ void settledFees(ProcCall& call)
     const QString from = Utf8(" FROM SF_JZB000 j LEFT JOIN SF_BRXXB0 v ON v.GHID00 = j.MZID00 WHERE ");
     struct Patient {
         QString registration, name, certificate;
-        PatientRow fees;
+        GroupPatientRow fees;
         Money drugs, publicFee;
     };
     std::map<qint64, Patient> patients;
