@@ -217,6 +217,22 @@ int runDiseases(Instance& in)
     return 1;
 }
 
+// A scripted function's answer by its Mode=: refuse (2), kill (the process ends), late (0), else 1.
+int answerBy(Instance& in, const std::string& mode)
+{
+    if (mode == "refuse") {
+        in.message = ickdll::utf8ToGbk("中心拒绝");
+        return 2;
+    }
+    if (mode == "kill")
+        std::raise(SIGKILL);
+    if (mode == "late") {
+        in.message = ickdll::utf8ToGbk("网络超时");
+        return 0;
+    }
+    return 1;
+}
+
 int runSettle(Instance& in)
 {
     const ickdll::DeviceIni ini = settings();
@@ -254,13 +270,8 @@ int runSettle(Instance& in)
             item += "|" + name + "=" + value;
         append("HNHISBridge.ledger", item);
     }
-    if (mode == "kill")
-        std::raise(SIGKILL);
-    if (mode == "late") {
-        in.message = ickdll::utf8ToGbk("网络超时");
-        return 0;
-    }
-    return 1;
+    // A refusal was answered above, before the centre recorded anything.
+    return answerBy(in, mode);
 }
 
 int runWithdraw(Instance& in)
@@ -278,22 +289,6 @@ int runWithdraw(Instance& in)
         return 2;
     }
     append("HNHISBridge.ledger", what + "accepted");
-    return 1;
-}
-
-// A scripted function's answer by its Mode=: refuse (2), kill (the process ends), late (0), else 1.
-int answerBy(Instance& in, const std::string& mode)
-{
-    if (mode == "refuse") {
-        in.message = ickdll::utf8ToGbk("中心拒绝");
-        return 2;
-    }
-    if (mode == "kill")
-        std::raise(SIGKILL);
-    if (mode == "late") {
-        in.message = ickdll::utf8ToGbk("网络超时");
-        return 0;
-    }
     return 1;
 }
 
