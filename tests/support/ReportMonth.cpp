@@ -6,9 +6,13 @@
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Text.h"
+#include "platform/db/StoredProc.h"
 #include "refunds/engine/FeeReduction.h"
+#include "refunds/engine/RefundDesk.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 
 namespace his::test {
 
@@ -120,6 +124,78 @@ void reduce(db::Connection& c, const ReportMonth::Reduction& r)
     ASSERT_TRUE(window.runLineReduction({row}, entry, hooks));
 }
 
+// The registration desk's save of one registration, by its clerk at the clock's moment.
+void registerAtDesk(db::Connection& c, const ReportMonth::Registration& r)
+{
+    db::SaveScope save(c);
+    db::StoredProc p(c, S("SP_SF_BRGHXX"));
+    p.set(S("AD_BRID00"), r.patient);
+    p.set(S("AS_GHLBMC"), S("普通门诊"));
+    p.set(S("AS_FBMC00"), S("自费"));
+    p.set(S("AS_XM0000"), patientName(r.patient));
+    const Money total = r.fee + (r.card ? ReportMonth::cardFee() : Money());
+    p.set(S("AD_GHF000"), total);
+    p.set(S("AD_ZFJE00"), total);
+    p.set(S("AD_GHKS00"), r.dept);
+    p.set(S("AD_JZYS00"), 3);
+    p.set(S("AS_JZYSXM"), S("李医生"));
+    p.set(S("AD_GHY000"), r.clerk);
+    p.set(S("AS_GHYXM0"), ReportMonth::cashierName(r.clerk));
+    p.set(S("AD_CZYKS0"), 30);
+    if (r.deposit)
+        p.set(S("AS_CZBZ00"), S("0"));
+    if (r.card)
+        p.set(S("AS_ICKH00"), S(r.card));
+    p.execProc();
+    ASSERT_TRUE(p.str(S("AS_YHMSG0")).trimmed().isEmpty()) << "registration of patient " << r.patient << ": "
+                                                           << p.str(S("AS_YHMSG0")).toStdString();
+    save.commit();
+}
+
+// The refund window's hooks: the card matches, no auditor is asked for, finance approves; a box
+// is a failure of the month.
+class ApprovingRefund : public refunds::RefundHooks {
+public:
+    bool cardMatchesPatient() override { return true; }
+    bool checkAuditor(QString&) override { return true; }
+    std::optional<refunds::RefundApproval> approvalPrompt() override
+    {
+        return refunds::RefundApproval{S("病人要求退费"), ReportMonth::cashierName(ReportMonth::Finance)};
+    }
+    void showForm(const QString& caption, const QString& message, const QString&) override
+    {
+        ADD_FAILURE() << caption.toStdString() << ": " << message.toStdString();
+    }
+    void payOut(const refunds::PayoutSetup&) override {}
+    void printInvoice(const QString&, const QString&, qint64) override {}
+    void notBuilt(const QString& what) override { ADD_FAILURE() << what.toStdString(); }
+};
+
+void refundLine(db::Connection& c, const MonthSize& month, const ReportMonth::Refund& r)
+{
+    setUpCashDesk(r.cashier);
+    AgreeingAsk ask;
+    refunds::RefundDesk desk(c, ask, session::Operator{r.cashier, ReportMonth::cashierName(r.cashier), 30, S("k%1").arg(r.cashier)});
+    const qint64 patient = patientOf(r.visit, month);
+    desk.PatientId = patient;
+    desk.registrationNo = registrationNo(r.visit);
+    desk.patientName = patientName(patient);
+    desk.feeClassNo = S("1");
+    desk.feeClassName = S("自费");
+    desk.accountClass = S("0");
+    desk.ReadInvoiceBook();
+    ASSERT_TRUE(desk.LoadSettledFees(patient));
+    const std::vector<db::Row>& pending = desk.pending(refunds::RefundPage::FeeLines);
+    int row = -1;
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (pending[i].integer(u"XMBH00") == r.item && pending[i].str(u"MZH000").trimmed() == registrationNo(r.visit))
+            row = int(i);
+    ASSERT_GE(row, 0) << "no settled line of item " << r.item << " on visit " << r.visit;
+    ASSERT_TRUE(desk.ApproveRefundLines(refunds::RefundPage::FeeLines, {row}));
+    ApprovingRefund hooks;
+    ASSERT_EQ(desk.btnOKClick(hooks), refunds::RefundResult::Refunded) << ask.texts.join(u'|').toStdString();
+}
+
 } // namespace
 
 void ReportMonth::save(db::Connection& c, const Charge& ch) const { saveCharge(c, size, ch); }
@@ -177,6 +253,15 @@ ReportMonth ReportMonth::standard()
     late.lines = {{7, 2, DeptSurgery}, {9, 1, DeptLab}};
     m.charges.push_back(late);
     m.reductions = {{25, QDateTime(QDate(2026, 11, 21), QTime(9, 0, 0)), 7, Money::fromFen(350)}};
+    // Cashier A refunds a line of visit 13's cash charge (the 7th) a week later.
+    m.refunds = {{13, QDateTime(QDate(2026, 11, 14), QTime(10, 30, 0)), CashierA, 18}};
+    // Registrations by both cashiers at the desk: cash, from the deposit account (at a day's last
+    // second), and two with a card given out, whose deposit is billed with the fee.
+    m.registrations = {{3, QDateTime(QDate(2026, 11, 2), QTime(8, 30, 0)), CashierA, DeptInternal, Money::fromFen(500)},
+                       {8, QDateTime(QDate(2026, 11, 6), QTime(9, 10, 0)), CashierB, DeptSurgery, Money::fromFen(500), false, "RC0001"},
+                       {2, QDateTime(QDate(2026, 11, 8), QTime(23, 59, 59)), CashierA, DeptBranchClinic, Money::fromFen(1500), true},
+                       {12, QDateTime(QDate(2026, 11, 12), QTime(10, 0, 0)), CashierB, DeptInternal, Money::fromFen(1500), false,
+                        "RC0002"}};
     m.handIns = {{CashierA, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
                  {CashierB, QDateTime(QDate(2026, 11, 5), QTime(23, 59, 59)), true},
                  {CashierA, QDateTime(QDate(2026, 11, 10), QTime(23, 59, 59)), true, true},
@@ -198,15 +283,26 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
         c.exec(S("UPDATE BM_BMBM00 SET YYID00 = :yy WHERE BMBH00 IN (30, 41)"), {{S("yy"), S(BranchMain)}});
         c.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (2, '公费')"));
         // The deposit accounts of the patients whose charges go to their account.
+        std::set<qint64> accounts;
         for (const Charge& ch : charges)
             if (ch.deposit)
-                c.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (:id, 1, 5000, 5000, 0, 0)"),
-                       {{S("id"), patientOf(ch.visit, size)}});
+                accounts.insert(patientOf(ch.visit, size));
+        for (const Registration& r : registrations)
+            if (r.deposit)
+                accounts.insert(r.patient);
+        for (const qint64 patient : accounts)
+            c.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (:id, 1, 5000, 5000, 0, 0)"),
+                   {{S("id"), patient}});
         c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB) VALUES ('10', 1, '普通病人', '10'), "
                  "('20', 2, '公费病人', '20')"));
-        // The reduction window finds a patient through his insurance class.
+        // The reduction and refund windows find a patient through his insurance class.
+        std::set<qint64> classed;
         for (const Reduction& r : reductions)
-            c.exec(S("UPDATE BM_BRXXB0 SET YBLB00 = '10', FBBH00 = 1 WHERE BRID00 = :id"), {{S("id"), patientOf(r.visit, size)}});
+            classed.insert(patientOf(r.visit, size));
+        for (const Refund& r : refunds)
+            classed.insert(patientOf(r.visit, size));
+        for (const qint64 patient : classed)
+            c.exec(S("UPDATE BM_BRXXB0 SET YBLB00 = '10', FBBH00 = 1 WHERE BRID00 = :id"), {{S("id"), patient}});
 
         for (const AccountingItem& a : accountingItems()) {
             c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES (:bh, :mc, :id, :mc)"),
@@ -215,7 +311,19 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
                    {{S("id"), S(a.code).toLongLong()}, {S("bh"), S(a.code)}, {S("mc"), S(a.name)}, {S("xl"), S(a.column)}});
         }
         c.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES ('05', '其它收入', 5, '其它收入')"));
-        for (qint64 item = 1; item <= size.items; ++item)
+        // The card deposit and the registration fee, billed under 其他费 and 治疗费.
+        for (const auto& [item, name, invoice] : {std::tuple{CardFeeItem, "诊疗卡押金", 8}, {RegistrationFeeItem, "挂号费", 5}})
+            c.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000, PYSM00, BH0000) VALUES (:id, :mc, :je, :fp, '次', "
+                     ":py, :bh)"),
+                   {{S("id"), item}, {S("mc"), S(name)}, {S("je"), itemPrice(item)}, {S("fp"), invoice}, {S("py"), S("XM%1").arg(item)},
+                    {S("bh"), QString::number(1000000 + item).mid(1)}});
+        c.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('IC_SFDM', :v, '999')"), {{S("v"), QString::number(CardFeeItem)}});
+        c.exec(S("INSERT INTO BM_GHLBB0 (LBBH00, LBMC00) VALUES (1, '普通门诊')"));
+        c.exec(S("INSERT INTO BM_GHFXM0 (GHFID0, LBBH00, ZLXMID, SFYY00) VALUES (1, 1, :id, 'N')"), {{S("id"), RegistrationFeeItem}});
+        for (const Registration& r : registrations)
+            if (r.card)
+                c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ZT0000, ICKJE0) VALUES (:kh, '0', :je)"), {{S("kh"), S(r.card)}, {S("je"), cardFee()}});
+        for (qint64 item = 1; item <= RegistrationFeeItem; ++item)
             c.exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (:id, :bh)"), {{S("id"), item}, {S("bh"), accountingCodeOf(item)}});
         for (const qint64 who : {CashierA, CashierB, Finance})
             c.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (:id, :xm, :xkh, 30, :xz)"),
@@ -247,15 +355,22 @@ void ReportMonth::build(db::Connection& c, FixedClock& clock)
             }
         }
     };
-    for (const Charge& ch : charges) {
-        handInsUpTo(ch.at);
-        clock.set(ch.at);
-        saveCharge(c, size, ch);
-    }
-    for (const Reduction& r : reductions) {
-        handInsUpTo(r.at);
-        clock.set(r.at);
-        reduce(c, r);
+    // Charges, registrations and reductions in time order (a charge before a registration of
+    // the same moment).
+    std::vector<std::pair<QDateTime, std::function<void()>>> events;
+    for (const Charge& ch : charges)
+        events.emplace_back(ch.at, [&c, this, &ch] { saveCharge(c, size, ch); });
+    for (const Registration& r : registrations)
+        events.emplace_back(r.at, [&c, &r] { registerAtDesk(c, r); });
+    for (const Refund& r : refunds)
+        events.emplace_back(r.at, [&c, this, &r] { refundLine(c, size, r); });
+    for (const Reduction& r : reductions)
+        events.emplace_back(r.at, [&c, &r] { reduce(c, r); });
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, save] : events) {
+        handInsUpTo(at);
+        clock.set(at);
+        save();
     }
     handInsUpTo(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     clock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));

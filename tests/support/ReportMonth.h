@@ -16,8 +16,10 @@ namespace his::test {
 // accounting items (with their column order), patient and fee classes; then each charge made by
 // F12 through the fee window's save (ChargeSave, paid as offered at the payment-modes dialog) by
 // one of two cashiers at the moment the clock is set to, paid in cash or charged to the patient's
-// deposit account (left unsettled); then the cashiers' hand-ins over cut-off
-// periods and their confirmation by finance; a deposit charge left unsettled and reduced the next
+// deposit account (left unsettled); registrations at the desk through the registration save,
+// two of them giving out a card whose deposit is billed (the card fee item of IC_SFDM); a line of
+// a cash charge refunded at the refund window days later; then the
+// cashiers' hand-ins over cut-off periods and their confirmation by finance; a deposit charge left unsettled and reduced the next
 // day (so its self-paid and reduced parts differ from its total). The reports' tests sum the stored lines themselves
 // (lines()) and compare every cell of a statistic with that sum.
 struct ReportMonth {
@@ -59,8 +61,34 @@ struct ReportMonth {
         Money amount;
     };
 
+    // A registration at the desk through the registration save (SP_SF_BRGHXX), its fee paid in
+    // cash or from the deposit account; a card issued with it bills the card's deposit too.
+    struct Registration {
+        qint64 patient;
+        QDateTime at;
+        qint64 clerk;   // a cashier
+        qint64 dept;
+        Money fee;      // the registration fee (item RegistrationFeeItem)
+        bool deposit = false;
+        const char* card = nullptr;   // IC_YHXX00.ICKH00 of a stock card given out, carrying CardFee
+    };
+    // A refund at the refund window (RefundDesk) of one line of a cash charge's settled bill by the
+    // cashier who charged it: the old settlement is negated and the rest settled anew.
+    struct Refund {
+        qint64 visit;
+        QDateTime at;
+        qint64 cashier;
+        qint64 item;   // the line's item
+    };
+
+    // The registration fee's and the card deposit's items (IC_SFDM), beside the catalogue.
+    static constexpr qint64 CardFeeItem = 25, RegistrationFeeItem = 26;
+    static Money cardFee() { return Money::fromFen(1000); }
+
     MonthSize size{.items = 24, .visits = 60, .feeLines = 0, .linesPerBill = 1};
     std::vector<Charge> charges;
+    std::vector<Registration> registrations;
+    std::vector<Refund> refunds;
     std::vector<Reduction> reductions;
     std::vector<HandIn> handIns;
     std::vector<qint64> sheets;   // the sheets made, in handIns' order

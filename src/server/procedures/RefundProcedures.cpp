@@ -201,6 +201,8 @@ void reverseSettlement(ProcCall& call)
 
     // What remains of each bill of the old settlement is carried to a new bill of the new one, with
     // the prescriptions and orders it was charged for; the rest of the old lines is negated too.
+    // The carried bill and lines are stamped at the refund, as their negations are: the income of a
+    // period already handed in stays what it was, and the refund's period takes only the refund.
     const qint64 fresh = db.nextValue(Utf8("SQ_SF_JZB000_JZDH00"));
     const std::vector<qint64> bills = [&] {
         std::vector<qint64> v;
@@ -218,17 +220,18 @@ void reverseSettlement(ProcCall& call)
         const qint64 carried = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
                      "JZJE00, GFJE00, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :djh, :jz, JFLBID, MZH000, MZID00, "
-                     "BRID00, XM0000, BRFB00, 0, 0, 0, 0, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00 FROM SF_BRFY00 "
+                     "BRID00, XM0000, BRFB00, 0, 0, 0, 0, YBDJH0, CZYXM0, CZY000, CZYKS0, :rq, :sj FROM SF_BRFY00 "
                      "WHERE DJH000 = :from"),
-                Binds({{"djh", carried}, {"jz", fresh}, {"from", bill}}));
+                Binds({{"djh", carried}, {"jz", fresh}, {"rq", t.date}, {"sj", t.time}, {"from", bill}}));
         for (const db::Row& l : rest) {
             const qint64 id = l.integer(u"MXID00");
             db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, "
                          "ZFJE00, JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) "
                          "SELECT :djh, :mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
-                         "QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00 FROM SF_FYMX00 "
+                         "QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, :rq, :sj FROM SF_FYMX00 "
                          "WHERE DJH000 = :bill AND MXID00 = :id"),
-                    Binds({{"djh", carried}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"bill", bill}, {"id", id}}));
+                    Binds({{"djh", carried}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"rq", t.date}, {"sj", t.time},
+                           {"bill", bill}, {"id", id}}));
             if (!negateLine(db, bill, id, refundBill, "F"))
                 return call.refuse(alreadyRefunded(), Utf8("MXID00=%1").arg(id));
         }

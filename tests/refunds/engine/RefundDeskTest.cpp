@@ -220,6 +220,13 @@ TEST_F(RefundDeskTest, ACashLineOfASettlementIsReversedAndTheRestSettledAnew)
     EXPECT_EQ(money("SELECT HJJE00 FROM SF_JZB000 WHERE CXJZDH = :o AND HJJE00 < 0", {{S("o"), old}}), yuan("-100"));
     EXPECT_EQ(money("SELECT HJJE00 FROM SF_JZB000 WHERE JZDH00 = :n", {{S("n"), fresh}}), yuan("70"));
     EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = :n", {{S("n"), fresh}}), yuan("70"));
+    // The rest is carried at the refund's moment, as the negated lines are: the charge's own day keeps its income.
+    const QString now = fixedClock.now().toString(S("yyyyMMddHH:mm:ss"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :n "
+                    "AND b.CZRQ00 || b.CZSJ00 = :t AND m.CZRQ00 || m.CZSJ00 = :t",
+                    {{S("n"), fresh}, {S("t"), now}}),
+              1);
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_FYMX00 WHERE CZRQ00 || CZSJ00 = :t", {{S("t"), now}}), yuan("-30"));
     EXPECT_EQ(d->CashDifference, yuan("-30"));
     // The new invoice, from the operator's book, and the old one's void record.
     EXPECT_EQ(money("SELECT A.XJJE00 FROM SF_PJSYQK A JOIN SF_JZB000 B ON B.PJH000 = A.FZPJH0 WHERE B.JZDH00 = :n",

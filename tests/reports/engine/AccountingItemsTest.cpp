@@ -58,6 +58,29 @@ TEST_F(AccountingItemsTest, AStaleTableIsRebuiltInDisplayOrder)
     EXPECT_TRUE(accountingItemsCurrent(db()));
 }
 
+// A hundred items: the rebuild and the saved order both number them "01" to "09", "10" ... "100".
+TEST_F(AccountingItemsTest, AHundredItemsAreNumberedUpToOneHundred)
+{
+    dictionary(100);
+    ASSERT_TRUE(RebuildAccountingItemParams(db()).rebuilt);
+    QStringList p = params();
+    ASSERT_EQ(p.size(), 100);
+    EXPECT_EQ(p[8], S("09=A092"));
+    EXPECT_EQ(p[9], S("10=A091"));
+    EXPECT_EQ(p[99], S("100=A001"));
+    QStringList codes;
+    for (const AccountingItemEntry& e : readAccountingItemOrder(db()))
+        codes << e.code;
+    ASSERT_EQ(codes.size(), 100);
+    codes.move(99, 0);
+    SaveAccountingItemOrder(db(), codes);
+    p = params();
+    EXPECT_EQ(p.first(), S("01=A001"));
+    EXPECT_EQ(p[9], S("10=A092"));
+    EXPECT_EQ(p.last(), S("100=A002"));
+    EXPECT_TRUE(accountingItemsCurrent(db()));
+}
+
 TEST_F(AccountingItemsTest, ACurrentTableIsLeftAsItIs)
 {
     dictionary(3);

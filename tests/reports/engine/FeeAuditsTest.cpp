@@ -102,8 +102,27 @@ TEST_F(FeeAuditsTest, FeeChangesPerReasonPeriodOperatorAndBranch)
     };
     const ReportInputs month = period(QDate(2026, 11, 1), QDate(2026, 11, 30));
     const Sums refund{{key("20261115", "10:00:00", settled), -settled.money(u"HJJE00")}};
+    // The month's own refund at the refund window (by 王收费): every line of the refunded
+    // settlement negated at its moment, by the branch of its ordering department.
+    ASSERT_EQ(this->month.refunds.size(), 1u);
+    const ReportMonth::Refund& r = this->month.refunds.front();
+    Sums windowRefund;
+    std::map<QString, Sums> windowRefundByBranch;
+    for (const db::Row& l : db().query(S("SELECT m.XMMC00, m.HJJE00, d.YYID00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
+                                         "JOIN BM_BMBM00 d ON d.BMBH00 = m.KDKS00 WHERE b.MZH000 = :ghh AND m.CZRQ00 < :rq AND m.HJJE00 > 0"),
+                                       {{S("ghh"), registrationNo(r.visit)}, {S("rq"), r.at.toString(S("yyyyMMdd"))}})) {
+        const QString k = r.at.toString(S("yyyyMMddHH:mm:ss ")) + l.str(u"XMMC00").trimmed();
+        windowRefund[k] -= l.money(u"HJJE00");
+        windowRefundByBranch[l.str(u"YYID00").trimmed()][k] -= l.money(u"HJJE00");
+    }
+    ASSERT_EQ(windowRefund.size(), 2u);
+    const auto with = [](Sums a, const Sums& b) {
+        for (const auto& [k, v] : b)
+            a[k] += v;
+        return a;
+    };
     const Sums correction{{key("20261122", "11:00:00", open), -open.money(u"HJJE00")}};
-    EXPECT_EQ(rows(reports::feeChangeAudit(), month, "费用退款"), refund);
+    EXPECT_EQ(rows(reports::feeChangeAudit(), month, "费用退款"), with(refund, windowRefund));
     EXPECT_EQ(rows(reports::feeChangeAudit(), month, "费用更正"), correction);
     // The reduction of the month (3.50 on visit 25's item 7) and the discount (1.50).
     Money reduced, discounted;
@@ -120,15 +139,15 @@ TEST_F(FeeAuditsTest, FeeChangesPerReasonPeriodOperatorAndBranch)
     EXPECT_EQ(rows(reports::feeChangeDaily(), period(QDate(2026, 11, 15), QDate(2026, 11, 15), QTime(10, 0), QTime(10, 0)), "费用退款"), refund);
     // The operator and the branch, bound as typed.
     EXPECT_EQ(rows(reports::feeChangeDaily(), month, "费用退款", S("李收费")), refund);
-    EXPECT_TRUE(rows(reports::feeChangeDaily(), month, "费用退款", S("王收费")).empty());
+    EXPECT_EQ(rows(reports::feeChangeDaily(), month, "费用退款", S("王收费")), windowRefund);
     EXPECT_TRUE(rows(reports::feeChangeDaily(), month, "费用退款", S("x' or '1'='1")).empty());
     const QString branch = db().queryValue(S("SELECT d.YYID00 FROM SF_FYMX00 m JOIN BM_BMBM00 d ON d.BMBH00 = m.KDKS00 WHERE m.MXID00 = :id"),
                                            {{S("id"), settled.integer(u"MXID00")}})
                                .toString()
                                .trimmed();
     const QString other = branch == S(ReportMonth::BranchMain) ? S(ReportMonth::BranchSouth) : S(ReportMonth::BranchMain);
-    EXPECT_EQ(rows(reports::feeChangeAudit(), month, "费用退款", {}, branch), refund);
-    EXPECT_TRUE(rows(reports::feeChangeAudit(), month, "费用退款", {}, other).empty());
+    EXPECT_EQ(rows(reports::feeChangeAudit(), month, "费用退款", {}, branch), with(refund, windowRefundByBranch[branch]));
+    EXPECT_EQ(rows(reports::feeChangeAudit(), month, "费用退款", {}, other), windowRefundByBranch[other]);
 }
 
 TEST_F(FeeAuditsTest, ChargeItemsByReductionMark)

@@ -576,6 +576,13 @@ TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirme
                   db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_JZB000 WHERE ") + settled.sql, settled.params).toMoney())
             << p.fromTime;
     }
+    // The month holds the registrations (two with a card's deposit) and the refund it was built with.
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_FYMX00 WHERE XMBH00 = :id"), {{S("id"), ReportMonth::RegistrationFeeItem}}).toInt(),
+              int(month.registrations.size()));
+    EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) FROM SF_FYMX00 WHERE XMBH00 = :id"), {{S("id"), ReportMonth::CardFeeItem}})
+                  .toMoney(),
+              ReportMonth::cardFee() * 2);
+    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_FYMX00 WHERE CXBZ00 = 'C'")).toInt(), 0);
     // The account bills settled later are part of the month.
     EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 b JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 WHERE b.JFLBID = 1 "
                                 "AND j.JZRQ00 > b.CZRQ00")).toInt(), 0);

@@ -3,6 +3,8 @@
 #include "platform/core/Text.h"
 #include "platform/registry/Registry.h"
 #include "reports/IncomeDay.h"
+#include "printing/ui/GridReport.h"
+#include "reports/ui/IncomeReportWindows.h"
 #include "reports/ui/ReportWindow.h"
 #include "session/LoginValues.h"
 #include "support/Fixtures.h"
@@ -145,6 +147,52 @@ TEST_F(IncomeWindowsTest, APeriodChangeDisablesTheDailyReportsPrintButtons)
     ASSERT_TRUE(w->BtnPrint->isEnabled());
     w->combo(S("edZXKSMC"))->setCurrentIndex(1);
     EXPECT_FALSE(w->BtnPrint->isEnabled());
+}
+
+// With SF_MZKSXMTJBLKSBH naming the internal department, the second-level item list print keeps
+// that department's column and puts the other department's amounts under "门诊", below the
+// title, the period and the unit.
+TEST_F(IncomeWindowsTest, TheItemStatisticsListPrintKeepsTheNamedDepartmentAndMergesTheRestIntoOutpatient)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_YYHSXM (BH0000, HXXMMC, HSXMID, HSXMMC) VALUES ('0201', '影像', 201, '影像'), "
+                    "('0501', '针灸治疗', 501, '针灸治疗')"));
+        save.exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (8001, '0201'), (8002, '0501')"));
+        save.commit();
+    }
+    test::setSystemParameter(db(), "SF_MZKSXMTJBLKSBH", "701");
+    const auto w = open("TfrmZYSF_ZYKSXM_BB");
+    QComboBox* kind = w->combo(S("edXMLB"));
+    ASSERT_GE(kind->findText(S("二级核算项目")), 0);
+    kind->setCurrentIndex(kind->findText(S("二级核算项目")));
+    runDay(*w);
+    test::setSystemParameter(db(), "SF_MZKSXMTJBLKSBH", "");
+    ASSERT_EQ(w->DBGridEh1->model()->rowCount(), 3);
+    // What "打印(&P)" previews: the grid report of the window's print settings.
+    auto* items = qobject_cast<TfrmZYSF_ZYKSXM_BB*>(w.get());
+    ASSERT_TRUE(items);
+    printing::TfrmMZSF_PreviewSFRBB form;
+    printing::FillGridReport(form, items->listParam());
+    const report::Document doc = form.prepare();
+    ASSERT_FALSE(doc.pages.empty());
+    const QStringList texts = test::pageTexts(doc.pages[0]);
+    const std::string all = texts.join(u'|').toStdString();
+    EXPECT_FALSE(test::findTextContaining(doc, S("门诊科室")).empty()) << all;
+    EXPECT_EQ(texts.filter(S("项目报表")).size(), 1) << all;
+    EXPECT_FALSE(test::findText(doc, S("日期:2026-12-14 00:00:00 至 2026-12-14 23:59:59")).empty()) << all;
+    EXPECT_FALSE(test::findText(doc, S("单位: 元")).empty()) << all;
+    // The heading: the kept department and "门诊" after the total, never the merged department.
+    const int heading = int(texts.indexOf(S("项目名称")));
+    ASSERT_GE(heading, 0) << all;
+    EXPECT_EQ(texts.mid(heading, 4), (QStringList{S("项目名称"), S("合计"), S("内科"), S("门诊")})) << all;
+    EXPECT_TRUE(test::findText(doc, S("外科")).empty()) << all;
+    // CT: 100.00 + 10.00 in the internal department; acupuncture 30.00 there and 50.00 in the
+    // surgery, under "门诊"; the drug line of the surgery counts on the total line only.
+    const QStringList body = texts.mid(heading + 4, 12);
+    EXPECT_EQ(body, (QStringList{S("影像"), S("110.00"), S("110.00"), S("0.00"), S("针灸治疗"), S("80.00"), S("30.00"), S("50.00"),
+                                 S(" 总 计"), S("197.00"), S("140.00"), S("57.00")}))
+        << all;
 }
 
 } // namespace
