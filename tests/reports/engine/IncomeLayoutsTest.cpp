@@ -244,16 +244,21 @@ TEST_F(IncomeLayoutsTest, TheOutpatientIncomeReportRunsOncePerPatientClass)
 
 TEST_F(IncomeLayoutsTest, TheCardDepositAccountSumsTheCardFeeItemsLines)
 {
-    const qint64 card = lines.front().item;
     ReportInputs in = monthInputs({});
     in.fromDate = QDate(2026, 11, 4);
     in.fromTime = QTime(12, 0, 0);
     const QString from = S("2026110412:00:00"), to = S("2026113023:59:59");
-    const reports::CardDepositAccount a = reports::readCardDepositAccount(db(), in, card);
-    EXPECT_EQ(a.before, lineSum([&](const Line& l) { return l.item == card && l.stamp() < from; }));
-    EXPECT_EQ(a.added, lineSum([&](const Line& l) { return l.item == card && l.total > Money() && l.stamp() >= from && l.stamp() <= to; }));
-    EXPECT_EQ(a.reduced, lineSum([&](const Line& l) { return l.item == card && l.total < Money() && l.stamp() >= from && l.stamp() <= to; }));
-    EXPECT_EQ(a.balance(), a.before + a.added + a.reduced);
+    // The month's card deposits billed with the registrations, and a charge item as one.
+    for (const qint64 card : {ReportMonth::CardFeeItem, lines.front().item}) {
+        const reports::CardDepositAccount a = reports::readCardDepositAccount(db(), in, card);
+        EXPECT_EQ(a.before, lineSum([&](const Line& l) { return l.item == card && l.stamp() < from; })) << card;
+        EXPECT_EQ(a.added, lineSum([&](const Line& l) { return l.item == card && l.total > Money() && l.stamp() >= from && l.stamp() <= to; }))
+            << card;
+        EXPECT_EQ(a.reduced, lineSum([&](const Line& l) { return l.item == card && l.total < Money() && l.stamp() >= from && l.stamp() <= to; }))
+            << card;
+        EXPECT_EQ(a.balance(), a.before + a.added + a.reduced) << card;
+    }
+    EXPECT_EQ(reports::readCardDepositAccount(db(), in, ReportMonth::CardFeeItem).added, ReportMonth::cardFee() * 2);
     // Nothing at all: every part zero.
     const reports::CardDepositAccount none = reports::readCardDepositAccount(db(), in, 987654321);
     EXPECT_EQ(none.balance(), Money());
