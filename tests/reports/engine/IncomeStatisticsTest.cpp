@@ -2,6 +2,7 @@
 // every batch equals the test's own sum over the stored fee lines, option by option; the grand
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
 #include "platform/core/Text.h"
+#include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DeptItemStatistics.h"
 #include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
@@ -612,6 +613,42 @@ TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirme
         EXPECT_EQ(rows.first().money(u"JE"), sheet) << "sheet " << i << " " << fd << ft << "-" << td << tt;
     }
     EXPECT_EQ(confirmed, 3);
+}
+
+// While the month's department income summary is open on the frame, a cashier at another station
+// saves a charge through the charge save: it commits, and the statistic leaves no scratch row.
+TEST_F(IncomeStatisticsTest, AnotherStationsChargeSaveCommitsWhileTheMonthsStatisticIsOpen)
+{
+    const ReportMonth::Charge late{.visit = 31, .at = QDateTime(QDate(2026, 12, 1), QTime(9, 0)), .cashier = ReportMonth::CashierB,
+                                   .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = false,
+                                   .lines = {{3, 2, ReportMonth::DeptSurgery}}};
+    fixedClock.set(late.at);
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
+                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    db::setBusyTimeoutMs(300);
+    reports::StatisticRun run(db(), reports::deptIncomeSummary());
+    int failed = -1;
+    bool locked = true;
+    run.whileOpen = [&] {
+        locked = db().holdsWriteLock();
+        failed = runStations(1, [&](db::Connection& c, int) { month.save(c, late); });
+    };
+    const reports::StatisticResult r = run.run(in);
+    db::setBusyTimeoutMs(db::DefaultBusyTimeoutMs);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(r.rows.empty());
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE MZH000 = :ghh AND JZDH00 <> 0"), {{S("ghh"), registrationNo(late.visit)}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt() + db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ_KSDY00")).toInt(), 0);
+    EXPECT_FALSE(db().inSave());
 }
 
 TEST_F(IncomeStatisticsTest, AStatisticWithABadPeriodOrDepartmentNumberIsRefused)
