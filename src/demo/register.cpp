@@ -43,6 +43,7 @@
 #include "demo/reports/IncomeDemoData.h"
 #include "demo/reports/InsuranceReportDemoData.h"
 #include "demo/reports/RegistrationVolumeDemoData.h"
+#include "demo/reports/DoctorWorkDemoData.h"
 #include "demo/reports/PatientGroupDemoData.h"
 
 namespace his::demo {
@@ -109,6 +110,7 @@ void registerSubsystem(Registry& r)
         reports::seedInsuranceReportDemoData(c);
         reports::seedRegistrationVolumeDemoData(c);
         reports::seedPatientGroupDemoData(c);
+        reports::seedDoctorWorkDemoData(c);
     });
 }
 

@@ -37,6 +37,8 @@
 #include "reports/ui/TfrmMZSF_XEXMFYHZXX.h"
 #include "reports/engine/PatientGroupReports.h"
 #include "reports/ui/PatientGroupWindows.h"
+#include "reports/engine/DoctorWorkloads.h"
+#include "reports/ui/DoctorWorkloadWindows.h"
 
 namespace his::reports {
 
@@ -96,6 +98,10 @@ void registerSubsystem(Registry& r)
     registerReport(r, settlementQuery(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_BRJSCX(d, parent); });
     registerReport(r, settledFeeReport(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_BB_JSBRFY(d, parent); });
     registerReport(r, feeControl(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_YLFYKZQK(d, parent); });
+    registerReport(r, doctorComputerUse(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_ysdnsyqktj(d, parent); });
+    registerReport(r, tcmWorkload(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_YSGZL0(d, parent); });
+    registerReport(r, specialtyWorkload());
+    registerReport(r, doctorAppointments(), [](const ReportDescription& d, QWidget* parent) { return new TFrmMZSF_YYQKB(d, parent); });
 }
 
 } // namespace his::reports

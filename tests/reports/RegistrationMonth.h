@@ -143,6 +143,83 @@ struct RegistrationMonth {
         save.commit();
     }
 
+    // The doctors' work on four valid visits of the month and on a cancelled one: prescriptions
+    // written at the doctor station or at the desk (one uncharged, one corrected), treatment and
+    // syndrome-differentiation lines (one from an order, one refunded), two specialty clinics,
+    // the doctors' kinds and titles and the required herbal share. The tests count it by hand.
+    struct DoctorWork {
+        qint64 v0, v1, v2, v3, v4, cancelled;
+    };
+    static DoctorWork doctorWorkVisits()
+    {
+        std::vector<qint64> valid;
+        qint64 cancelled = 0;
+        for (const Registration& r : registrations())
+            if (r.cancelled && !cancelled)
+                cancelled = r.id;
+            else if (!r.cancelled && valid.size() < 5)
+                valid.push_back(r.id);
+        return {valid[0], valid[1], valid[2], valid[3], valid[4], cancelled};
+    }
+    static void seedDoctorWork(db::Connection& db)
+    {
+        const DoctorWork v = doctorWorkVisits();
+        db::SaveScope save(db);
+        save.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00) VALUES ('78', 782, '挂号医保')"));
+        save.exec(S("INSERT INTO BM_YSLB00 (YSLB00, YSLBMC) VALUES (781, '主任医师')"));
+        save.exec(S("UPDATE BM_YGBM00 SET YSFL00 = '0', YSLB00 = 781, YSPQLB = '1' WHERE YGBH00 = 7811"));
+        save.exec(S("UPDATE BM_YGBM00 SET YSFL00 = '0' WHERE YGBH00 = 7812"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('SF_GZLCYBL0', '60')"));
+        save.exec(S("INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (96, '西药费', '96'), (13, '治疗费', '13'), (98, '辨证论治费', '98')"));
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, MZFPID) VALUES (7890201, '辨证论治', 98), (7890202, '针灸', 13), (7890203, '阿莫西林', 96)"));
+        save.exec(S("INSERT INTO BM_GZJLXM (LB0000, FPXMID, JLBL00, JLJE00) VALUES (50, 98, 0.3, 0)"));
+        save.exec(S("INSERT INTO BM_ZKMC00 (ZKBM00, ZKMC00) VALUES (781, '挂号心内专科'), (782, '挂号内分泌专科')"));
+        save.exec(S("INSERT INTO SF_YSGHHB (GHHBID, GHMZSJ, GHZKBH) VALUES (78931, '20261101', 781), (78932, '20261101', 782)"));
+        save.exec(S("UPDATE SF_BRXXB0 SET FBBH00 = 781, GHLB00 = 37 WHERE GHID00 IN (:a, :b, :c, :d, :e)"),
+                  {{S("a"), v.v0}, {S("b"), v.v1}, {S("c"), v.v2}, {S("d"), v.v3}, {S("e"), v.v4}});
+        save.exec(S("UPDATE SF_BRXXB0 SET FBBH00 = 782, GHHBID = 78931 WHERE GHID00 = :a"), {{S("a"), v.v0}});
+        save.exec(S("UPDATE SF_BRXXB0 SET GHHBID = 78932 WHERE GHID00 = :a"), {{S("a"), v.v1}});
+        struct Bill {
+            qint64 bill, visit;
+        } bills[] = {{7890101, v.v0}, {7890102, v.v0}, {7890103, v.v1}, {7890104, v.v2}, {7890105, v.v2}, {7890106, v.v0}, {7890107, v.v3},
+                     {7890108, v.v3}, {7890109, v.v1}, {7890110, v.cancelled}, {7890111, v.v4}, {7890112, v.v2}};
+        for (const Bill& b : bills)
+            save.exec(S("INSERT INTO SF_BRFY00 (DJH000, MZID00, BRID00, HJJE00, CZRQ00, CZSJ00) VALUES (:d, :v, :v, 0, '20261115', '10:00:00')"),
+                      {{S("d"), b.bill}, {S("v"), b.visit}});
+        struct Rx {
+            const char* no;
+            qint64 visit, doctor;
+            const char* desk;   // CFSRBZ
+            const char* kind;   // YPDLBH
+            const char* state;  // CFZT00
+            const char* corrects;
+            qint64 bill;
+        } rxs[] = {{"78RXA", v.v0, 7811, "0", "1", "1", nullptr, 7890101}, {"78RXB", v.v0, 7811, "2", "2", "1", nullptr, 7890102},
+                   {"78RXC", v.v1, 7811, "0", "2", "1", nullptr, 7890103}, {"78RXD", v.v1, 7811, "0", "3", "0", nullptr, 0},
+                   {"78RXE", v.v2, 7812, "0", "2", "1", nullptr, 7890104}, {"78RXF", v.v2, 7812, "0", "2", "1", "78RXE", 7890105},
+                   {"78RXG", v.cancelled, 7811, "0", "2", "1", nullptr, 7890110}, {"78RXH", v.v4, 7813, "0", "2", "1", nullptr, 7890111}};
+        for (const Rx& r : rxs)
+            save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, GHID00, BRID00, YSGZH0, CFSRBZ, YPDLBH, CFZT00, BCCFH0, DJH000) "
+                        "VALUES (:no, :v, :v, :ys, :desk, :kind, :state, :bc, :djh)"),
+                      {{S("no"), S(r.no)}, {S("v"), r.visit}, {S("ys"), r.doctor}, {S("desk"), S(r.desk)}, {S("kind"), S(r.kind)},
+                       {S("state"), S(r.state)}, {S("bc"), r.corrects ? db::Value(S(r.corrects)) : db::Value()},
+                       {S("djh"), r.bill ? db::Value(r.bill) : db::Value()}});
+        save.exec(S("INSERT INTO YJ_YW0000 (YJDJH0, BRID00, SFDJH0, KDYS00, YJLRBZ) VALUES (7890401, :v, 7890106, 7811, 'N')"), {{S("v"), v.v0}});
+        struct Line {
+            qint64 id, bill, item, fen, doctor, dept, reverses;
+        } lines[] = {{7890501, 7890106, 7890202, 3000, 7811, 7801, 0},    {7890502, 7890107, 7890202, 2500, 7812, 7802, 0},
+                     {7890503, 7890108, 7890202, -2500, 7812, 7802, 7890502}, {7890504, 7890107, 7890203, 800, 7812, 7802, 0},
+                     {7890505, 7890109, 7890201, 10000, 7811, 7801, 0},    {7890506, 7890109, 7890201, 5000, 7811, 7801, 0},
+                     {7890507, 7890112, 7890201, 4000, 7812, 7802, 0},     {7890508, 7890110, 7890201, 100000, 7811, 7801, 0},
+                     {7890509, 7890110, 7890202, 500, 7811, 7801, 0}};
+        for (const Line& l : lines)
+            save.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, HJJE00, KDKS00, KDYS00, ZXKS00, CXMXID, CZRQ00, CZSJ00) "
+                        "VALUES (:d, :id, :xm, :je, :ks, :ys, :ks, :cx, '20261115', '10:00:00')"),
+                      {{S("d"), l.bill}, {S("id"), l.id}, {S("xm"), l.item}, {S("je"), Money::fromFen(l.fen)}, {S("ks"), l.dept},
+                       {S("ys"), l.doctor}, {S("cx"), l.reverses ? db::Value(l.reverses) : db::Value()}});
+        save.commit();
+    }
+
     static void seed(db::Connection& db)
     {
         db::SaveScope save(db);

@@ -1,5 +1,6 @@
 #include "Road.h"
 
+#include "platform/core/Text.h"
 #include "printing/ui/LayoutForm.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "support/XlsxReader.h"

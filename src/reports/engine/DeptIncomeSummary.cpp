@@ -1,6 +1,7 @@
 #include "DeptIncomeSummary.h"
 
 #include "platform/core/Text.h"
+#include "session/LoginValues.h"
 
 namespace his::reports {
 
@@ -79,7 +80,79 @@ ReportDescription makeDeptIncomeSummary()
     return d;
 }
 
+// The payment class "统计类别" as typed: "现金" 1, "预交金" 2, "记账" 3, anything else 0.
+QString typedPaymentClass(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == u"现金" ? S("1") : t == u"预交金" ? S("2") : t == u"记账" ? S("3") : S("0");
+}
+
+QString specialtyTitle(const ReportInputs& in, const char* name)
+{
+    const QString payment = in.text(S("edZFLBMC")).trimmed();
+    return session::gHospitalShortName + S("门诊科室") + (payment.isEmpty() ? QString() : S("(") + payment + S(")")) + S(name) + in.suffix;
+}
+
+ReportDescription makeSpecialtyWorkload()
+{
+    ReportDescription d = makeDeptIncomeSummary();
+    d.className = S("TFrmMZSF_MZZKGH_TJ0000");
+    d.objectName = S("FrmMZSF_MZZKGH_TJ0000");
+    d.caption = S("门诊专科工作量统计(广州)");
+    d.procedure = S("SP_SF_MZZKGH_TJ0000");
+    d.resultSql = S(" select  CASE WHEN A.DYID00 IN (0, 1) THEN A.GHRQ00 ELSE NULL END GHRQ,"
+                    " CASE WHEN A.DYID00 IN (0, 1) THEN ' ' WHEN A.DYID00 = 9999999990 THEN '本科室' ELSE B.BMMC00 END BMMC, A.*"
+                    " from  BM_GHKSTJ A LEFT JOIN BM_BMBM00 B ON A.DYID00 = B.BMBH00"
+                    " where  A.ID0000 = :lvID0000 order  by  A.BEIZHU, A.DYID00 ");
+    d.numberedPrefix = S("GHKS");
+    d.columns = {{S("GHRQ"), S("项目"), 12, false}, {S("BMMC"), S("科室"), 0, false}, {S("XMHJ00"), S("合计"), 0, false},
+                 {S("GHRQ00"), {}, 0, true},        {S("ID0000"), {}, 0, true},       {S("BEIZHU"), {}, 0, true},
+                 {S("BEIZH1"), {}, 0, true},        {S("BEIZH2"), {}, 0, true},       {S("BEIZH3"), {}, 0, true},
+                 {S("XH0000"), {}, 0, true},        {S("GHKS00"), {}, 0, true}};
+    // Every key field ("DYID...") stays hidden.
+    d.adjustColumns = [](const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>& columns) {
+        for (ResultColumn& c : columns)
+            if (c.field.startsWith(S("DYID"), Qt::CaseInsensitive))
+                c.visible = false;
+    };
+    FilterDef payment;
+    payment.kind = FilterKind::TypedList;
+    payment.objectName = S("edZFLBMC");
+    payment.label = S("统计类别");
+    payment.entries = {{QString(), QString()}, {S("现金"), S("现金")}, {S("预交金"), S("预交金")}};
+    FilterDef specialty = listFilter(S("edZKMC"), S("专科类别"), S("as_ZKBH00"), S("全部"), S("-1"), S("select ZKMC00, ZKBM00 from VW_BM_ZKMC00"));
+    std::vector<FilterDef> filters;
+    for (FilterDef& f : d.filters) {
+        if (f.objectName == u"edZFLBMC")
+            filters.push_back(payment);
+        else if (f.objectName == u"ExpandComboBox1")
+            filters.push_back(f), filters.push_back(specialty);
+        else if (f.objectName != u"ExpandComboBox2" && f.objectName != u"edYYJC00")
+            filters.push_back(f);
+        if (f.objectName == u"Ra_all")
+            filters.back().entries[2].text = S("记帐");
+    }
+    d.filters = filters;
+    d.extraParams = [](const ReportInputs& in, QHash<QString, QString>& p) {
+        p.insert(S("AS_YJHSXM"), S("00"));
+        p.insert(S("AS_TJLB00"), typedPaymentClass(in.text(S("edZFLBMC"))));
+    };
+    d.specialPrint = SpecialPrint::Split;
+    d.autoFit = false;
+    d.autoFitClickRuns = false;
+    d.autoFitSite.clear();
+    d.title = [](const ReportInputs& in) { return specialtyTitle(in, "收入汇总报表"); };
+    d.specialTitle = [](const ReportInputs& in) { return specialtyTitle(in, "专科工作量报表"); };
+    return d;
+}
+
 } // namespace
+
+const ReportDescription& specialtyWorkload()
+{
+    static const ReportDescription d = makeSpecialtyWorkload();
+    return d;
+}
 
 const ReportDescription& deptIncomeSummary()
 {

@@ -68,6 +68,8 @@ FilterDef cashierFilter();
 enum class PeriodDefault {
     StatisticHours,   // today, from gStatStartTime to gStatEndTime
     CurrentMonth,     // first to last day of this month
+    WholeDay,         // today, from 00:00:00 to 23:59:59
+    PreviousMonth,    // first to last day of the month before this one
 };
 
 // How a result field shows: caption, width in characters, hidden. Fields not listed show
@@ -207,6 +209,10 @@ struct ReportDescription {
     std::function<QString(const ReportInputs&)> specialTitle;
     // A row whose text in this field is not blank is drawn in red.
     QString redRowField;
+    // The colour a row's text is drawn in ("green", "#0000ff"); empty: the grid's own.
+    std::function<QString(const db::Row&)> rowColour;
+    // The procedure's output that carries the batch number.
+    QString batchOutput = QStringLiteral("AD_ID0000");
     // The grid's footer row: footerText under footerTextField, and the sums of the fields named.
     // No sums: no footer row.
     QString footerTextField, footerText;

@@ -139,7 +139,7 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
             result.detail = proc.str(S("AS_SYSMSG"));
             return result;
         }
-        result.batch = proc.integer(S("AD_ID0000"));
+        result.batch = proc.integer(m_d.batchOutput);
     }
     db::Params binds{{S("lvID0000"), result.batch}};
     for (auto it = v.resultBinds.begin(); it != v.resultBinds.end(); ++it)

@@ -82,6 +82,10 @@ QVariant ReportResultModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && c.amount)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole && m_rowColour) {
+        if (const QString colour = m_rowColour(m_result->rows[index.row()]); !colour.isEmpty())
+            return QColor(colour);
+    }
     if (role == Qt::ForegroundRole && !m_redField.isEmpty()) {
         const db::Row& row = m_result->rows[index.row()];
         if (row.has(m_redField) && !row.str(m_redField).trimmed().isEmpty())
@@ -187,6 +191,7 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
 
     m_model = new ReportResultModel(this);
     m_model->setRedField(m_d.redRowField);
+    m_model->setRowColour(m_d.rowColour);
     edFromTime->setVisible(m_d.periodTimes);
     edToTime->setVisible(m_d.periodTimes && !m_d.singleMoment);
     DBGridEh1 = new QTableView(this);
@@ -372,6 +377,15 @@ void ReportWindow::FormShow()
     if (m_d.period == PeriodDefault::CurrentMonth) {
         edFromDate->setDate(QDate(today.year(), today.month(), 1));
         edToDate->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
+    } else if (m_d.period == PeriodDefault::PreviousMonth) {
+        const QDate first(today.year(), today.month(), 1);
+        edFromDate->setDate(first.addMonths(-1));
+        edToDate->setDate(first.addDays(-1));
+    } else if (m_d.period == PeriodDefault::WholeDay) {
+        edFromDate->setDate(today);
+        edToDate->setDate(today);
+        edFromTime->setTime(QTime(0, 0));
+        edToTime->setTime(QTime(23, 59, 59));
     } else {
         edFromDate->setDate(today);
         edToDate->setDate(today);

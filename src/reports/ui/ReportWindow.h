@@ -46,6 +46,7 @@ public:
     void clear();
     // Rows whose text in this field is not blank are drawn in red.
     void setRedField(const QString& field) { m_redField = field; }
+    void setRowColour(std::function<QString(const db::Row&)> colour) { m_rowColour = std::move(colour); }
     const std::vector<ResultColumn>& columns() const { return m_columns; }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,6 +57,7 @@ private:
     const StatisticResult* m_result = nullptr;
     std::vector<ResultColumn> m_columns;
     QString m_redField;
+    std::function<QString(const db::Row&)> m_rowColour;
 };
 
 // One statistics window built from its description: the query group (period, filters, the

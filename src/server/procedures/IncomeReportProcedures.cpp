@@ -9,6 +9,8 @@
 #include "server/tables/IncomeDays.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -79,7 +81,17 @@ struct IncomeRow {
     std::map<int, Money> items;
 };
 
-void deptIncomeSummary(ProcCall& call)
+// The department income of the statistic's inputs: one row per department, their total, and the
+// numbered columns used (up to `maxColumn`; a line of a higher column counts in the totals only).
+struct DeptIncome {
+    std::map<qint64, IncomeRow> rows;
+    IncomeRow total;
+    std::set<int> used;
+    QString spread;
+};
+
+// The specialty statistic has no branch input (`specialty` set or -1).
+std::optional<DeptIncome> deptIncome(ProcCall& call, int maxColumn, std::optional<std::optional<qint64>> specialty = std::nullopt)
 {
     db::Connection& db = call.db();
     const tables::HandIns::Period p{call.str(Utf8("AS_KSRQ00")).trimmed(), call.str(Utf8("AS_KSSJ00")).trimmed(),
@@ -87,54 +99,92 @@ void deptIncomeSummary(ProcCall& call)
     if (!tables::HandIns::isDate(p.fromDate) || !tables::HandIns::isDate(p.toDate)
         || tables::HandIns::normalTime(p.fromTime) != p.fromTime || tables::HandIns::normalTime(p.toTime) != p.toTime) {
         call.refuse(Utf8("统计时间不正确!"), Utf8("%1 %2 %3 %4").arg(p.fromDate, p.fromTime, p.toDate, p.toTime));
-        return;
+        return std::nullopt;
     }
+    DeptIncome out;
     const QString feeKind = call.str(Utf8("AS_FYFSLB")).trimmed();
-    const QString spread = call.str(Utf8("AS_TJFS00")).trimmed();
+    out.spread = call.str(Utf8("AS_TJFS00")).trimmed();
+    const QString& spread = out.spread;
     const QString department = call.str(Utf8("AS_KSMC00")).trimmed();
-    const QString branch = call.str(Utf8("AS_YYID00")).trimmed();
+    const QString branch = specialty ? QString() : call.str(Utf8("AS_YYID00")).trimmed();
     const bool knownKind = feeKind == u"0" || feeKind == u"1" || feeKind == u"2" || feeKind == u"3";
     if (!knownKind || (spread != u"0" && spread != u"1" && spread != u"2")) {
         call.refuse(Utf8("统计参数不正确!"), Utf8("AS_FYFSLB=%1 AS_TJFS00=%2").arg(feeKind, spread));
-        return;
+        return std::nullopt;
     }
     IncomeLines::Filter f;
     f.period = p;
     f.pay = IncomeLines::payClass(call.str(Utf8("AS_TJLB00")));
     f.basis = IncomeLines::DeptBasis::Executing;
     f.bySettlement = call.str(Utf8("AS_SJLB00")).trimmed() == u"1";
+    if (specialty)
+        f.specialty = *specialty;
     if (department != Utf8("所有科室"))
         f.deptName = department;
-    if (branch != u"0")
+    if (!branch.isEmpty() && branch != u"0")
         f.branch = branch;
     const db::ResultSet found = tables::IncomeDays::read(db, p, tables::IncomeDays::covers(f), [&](const QStringList& summed) {
         return deptIncomeSummaryQuery(f, IncomeLines::feeKind(feeKind), spread, summed);
     });
 
-    std::map<qint64, IncomeRow> rows;
-    IncomeRow total;
-    total.label = Utf8("合计");
-    std::set<int> used;
+    out.total.label = Utf8("合计");
     for (const db::Row& r : found) {
         const Money m = r.money(u"JE");
-        IncomeRow& row = rows[r.integer(u"KS")];
+        IncomeRow& row = out.rows[r.integer(u"KS")];
         row.total += m;
-        total.total += m;
+        out.total.total += m;
         bool ok = false;
         const int column = r.str(u"COL").trimmed().toInt(&ok);
-        if (ok && column >= 1 && column <= MaxItemColumn) {
+        if (ok && column >= 1 && column <= maxColumn) {
             row.items[column] += m;
-            total.items[column] += m;
-            used.insert(column);
+            out.total.items[column] += m;
+            out.used.insert(column);
         }
     }
-    const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
-    if (!rows.empty()) {
+    if (!out.rows.empty()) {
         for (const db::Row& d : db.query(Utf8("SELECT BMBH00, BMMC00 FROM BM_BMBM00")))
-            if (const auto it = rows.find(d.integer(u"BMBH00")); it != rows.end())
+            if (const auto it = out.rows.find(d.integer(u"BMBH00")); it != out.rows.end())
                 it->second.label = d.str(u"BMMC00");
-        rows[0].label = Utf8("未指定科室");
-        const auto write = [&](qint64 key, const QString& group, const IncomeRow& row) {
+        out.rows[0].label = Utf8("未指定科室");
+    }
+    return out;
+}
+
+// The captions of the used columns: each column's invoice item or accounting item, once.
+void writeIncomeCaptions(db::Connection& db, qint64 batch, const DeptIncome& income)
+{
+    const QString captions = income.spread == u"0" ? Utf8("SELECT FPXMID AS NO, XMMC00 AS MC FROM BM_FPXM00")
+                                                   : Utf8("SELECT XLH000 AS NO, XMMC00 AS MC FROM BM_PARAMS");
+    std::set<int> written;
+    for (const db::Row& r : db.query(captions)) {
+        bool ok = false;
+        const int column = r.str(u"NO").trimmed().toInt(&ok);
+        if (!ok || !income.used.count(column) || !written.insert(column).second)
+            continue;
+        db.exec(Utf8("INSERT INTO BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC) VALUES (:id, :bh, :mc)"),
+                {{Utf8("id"), batch}, {Utf8("bh"), columnNumber(column)}, {Utf8("mc"), r.str(u"MC")}});
+    }
+}
+
+// Writes the department rows (the unnamed row 0 only when it holds something) and the total row
+// under key 1 through `write`.
+void eachIncomeRow(const DeptIncome& income, const std::function<void(qint64 key, const QString& group, const IncomeRow&)>& write)
+{
+    for (const auto& [key, row] : income.rows)
+        if (key != 0 || row.total != Money() || !row.items.empty())
+            write(key, Utf8("0"), row);
+    write(1, Utf8("9"), income.total);
+}
+
+void deptIncomeSummary(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const std::optional<DeptIncome> income = deptIncome(call, MaxItemColumn);
+    if (!income)
+        return;
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
+    if (!income->rows.empty()) {
+        eachIncomeRow(*income, [&](qint64 key, const QString& group, const IncomeRow& row) {
             QString columns = Utf8("ID0000, BMBH00, BMMC00, SJYSXM, XMHJ00"), values = Utf8(":id, :bh, :mc, :grp, :hj");
             db::Params b = Binds({{"id", batch}, {"bh", key}, {"hj", row.total}});
             b.push_back({Utf8("mc"), row.label});
@@ -146,22 +196,44 @@ void deptIncomeSummary(ProcCall& call)
                 b.push_back({name, sum});
             }
             db.exec(Utf8("INSERT INTO BM_YYSFTJ (") + columns + Utf8(") VALUES (") + values + u')', b);
-        };
-        for (const auto& [key, row] : rows)
-            if (key != 0 || row.total != Money() || !row.items.empty())
-                write(key, Utf8("0"), row);
-        write(1, Utf8("9"), total);
-        const QString captions = spread == u"0" ? Utf8("SELECT FPXMID AS NO, XMMC00 AS MC FROM BM_FPXM00")
-                                                : Utf8("SELECT XLH000 AS NO, XMMC00 AS MC FROM BM_PARAMS");
-        std::set<int> written;
-        for (const db::Row& r : db.query(captions)) {
-            bool ok = false;
-            const int column = r.str(u"NO").trimmed().toInt(&ok);
-            if (!ok || !used.count(column) || !written.insert(column).second)
-                continue;
-            db.exec(Utf8("INSERT INTO BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC) VALUES (:id, :bh, :mc)"),
-                    {{Utf8("id"), batch}, {Utf8("bh"), columnNumber(column)}, {Utf8("mc"), r.str(u"MC")}});
-        }
+        });
+        writeIncomeCaptions(db, batch, *income);
+    }
+    call.out(Utf8("AD_ID0000"), batch);
+}
+
+// SP_SF_MZZKGH_TJ0000, the specialty clinics' workload: the department income summary's lines
+// (same inputs, same rules) of the visits registered on a number table of the specialty
+// as_ZKBH00 (-1 every line), into BM_GHKSTJ: DYID00 the department (0 the lines without one,
+// 1 the total row "合计", both labelled in GHRQ00), BEIZHU "0" for departments and "9" for the
+// total, GHKS01 to GHKS99 the columns (a higher one counts in the totals only), XMHJ00 the row total.
+void specialtyWorkload(ProcCall& call)
+{
+    db::Connection& db = call.db();
+    const QString given = call.str(Utf8("as_ZKBH00")).trimmed();
+    bool whole = false;
+    const qint64 specialty = given.toLongLong(&whole);
+    if (!whole)
+        return call.refuse(Utf8("专科类别不正确!"), Utf8("as_ZKBH00=") + given);
+    const std::optional<DeptIncome> income = deptIncome(call, 99, std::make_optional(specialty == -1 ? std::optional<qint64>() : std::optional<qint64>(specialty)));
+    if (!income)
+        return;
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
+    if (!income->rows.empty()) {
+        eachIncomeRow(*income, [&](qint64 key, const QString& group, const IncomeRow& row) {
+            QString columns = Utf8("ID0000, DYID00, GHRQ00, BEIZHU, XMHJ00"), values = Utf8(":id, :dy, :mc, :grp, :hj");
+            db::Params b = Binds({{"id", batch}, {"dy", key}, {"hj", row.total}});
+            b.push_back({Utf8("mc"), key == 0 || key == 1 ? row.label : QString()});
+            b.push_back({Utf8("grp"), group});
+            for (const auto& [column, sum] : row.items) {
+                const QString name = Utf8("GHKS") + columnNumber(column);
+                columns += Utf8(", ") + name;
+                values += Utf8(", :") + name;
+                b.push_back({name, sum});
+            }
+            db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + columns + Utf8(") VALUES (") + values + u')', b);
+        });
+        writeIncomeCaptions(db, batch, *income);
     }
     call.out(Utf8("AD_ID0000"), batch);
 }
@@ -211,6 +283,12 @@ void registerIncomeReportProcedures(Registry& r)
                                inParam("AS_TJFS00", Utf8("0")), inParam("AS_YJHSXM", Utf8("00")),
                                inParam("AS_KSMC00", Utf8("所有科室")), inParam("AS_YYID00", Utf8("0")), outParam("AD_ID0000")}),
                  deptIncomeSummary, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_MZZKGH_TJ0000"),
+                 withMessages({inParam("AS_KSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSRQ00"), inParam("AS_JSSJ00"),
+                               inParam("AS_TJLB00", Utf8("0")), inParam("AS_FYFSLB", Utf8("0")), inParam("AS_SJLB00", Utf8("0")),
+                               inParam("AS_TJFS00", Utf8("0")), inParam("AS_YJHSXM", Utf8("00")),
+                               inParam("AS_KSMC00", Utf8("所有科室")), inParam("as_ZKBH00", Utf8("-1")), outParam("AD_ID0000")}),
+                 specialtyWorkload, db::ProcAccess::Writes});
     r.procedure({Utf8("SF_SF_CHECKHSXM"), {outParam("RESULT")}, accountingParamsCurrent, db::ProcAccess::Reads});
 }
 

@@ -245,8 +245,9 @@ void saveRegistration(ProcCall& call)
     bool daysOk = false;
     const int days = validDays.toInt(&daysOk);
     db.exec(Utf8("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, HZSJD0, HZLB00, FBBH00, YBGHH0, BXLB00, "
-                 "LBBH00, GHKS00, JZKS00, JZYS00, JZYSXM, SFYY00, THBZ00, GHYXTS, DJH000, GHYXM0, SFZRZY, GHHBID) VALUES (:id, :no, :brid, "
-                 ":lb, :rq, :sj, :sjd, :hzlb, :fb, :ybghh, :bxlb, :jflb, :ks, :ks, :ys, :ysxm, :yy, '1', :days, :djh, :ghyxm, 'N', :hb)"),
+                 "LBBH00, GHKS00, JZKS00, JZYS00, JZYSXM, SFYY00, THBZ00, GHYXTS, DJH000, GHYXM0, SFZRZY, GHHBID, YYLBID) VALUES (:id, :no, "
+                 ":brid, :lb, :rq, :sj, :sjd, :hzlb, :fb, :ybghh, :bxlb, :jflb, :ks, :ks, :ys, :ysxm, :yy, '1', :days, :djh, :ghyxm, 'N', :hb, "
+                 ":yylb)"),
             Binds({{"id", regId},
                    {"no", regNo},
                    {"brid", *patient},
@@ -267,7 +268,8 @@ void saveRegistration(ProcCall& call)
                    {"days", daysOk && days > 0 ? days : 1},
                    {"djh", bill},
                    {"ghyxm", text(call, "AS_GHYXM0")},
-                   {"hb", tableId > 0 ? db::Value(tableId) : db::Value()}}));
+                   {"hb", tableId > 0 ? db::Value(tableId) : db::Value()},
+                   {"yylb", call.integer(Utf8("AD_YYLBID")) > 0 ? db::Value(call.integer(Utf8("AD_YYLBID"))) : db::Value()}}));
 
     // The bill: the record book and a card's deposit as their own lines, the class's fee item for
     // the rest of the total.
@@ -428,6 +430,8 @@ std::vector<db::ProcParam> registrationParams()
     // "Y": a cash registration whose deposit balance pays first (the marker the window once sent
     // as a fund amount of 0.0000999, which a money column cannot hold).
     p.push_back(inParam("AS_YJJDK0", Utf8("N")));
+    // The appointment class the visit was booked under (BM_TYZD00 '医生预约'); 0 none.
+    p.push_back(inParam("AD_YYLBID", 0));
     return p;
 }
 

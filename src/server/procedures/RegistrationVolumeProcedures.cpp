@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
 #include "server/tables/IncomeLines.h"
+#include "server/tables/LabourFees.h"
 #include "server/tables/Registrations.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The registration volumes: valid visits (tables::Registrations::countedVisit) by the moment of
@@ -374,6 +376,199 @@ void doctorItemWorkload(ProcCall& call)
     }
 }
 
+// A filter input that is "-1" (every one) or a whole number; nullopt after refusing it.
+std::optional<std::optional<qint64>> wholeOrAll(ProcCall& call, const char* name, const char* refusal)
+{
+    const QString given = call.str(Utf8(name)).trimmed();
+    bool whole = false;
+    const qint64 value = given.toLongLong(&whole);
+    if (given.isEmpty() || (whole && value == -1))
+        return std::optional<qint64>();
+    if (!whole) {
+        call.refuse(Utf8(refusal), Utf8(name) + u'=' + given);
+        return std::nullopt;
+    }
+    return std::optional<qint64>(value);
+}
+
+// A whole count (net of correcting and refund rows) with the visits and patients behind it.
+struct UseFigures {
+    std::set<qint64> visits, insured;
+    qint64 prescriptions = 0, treatments = 0, patent = 0;
+    void add(const db::Row& r, bool prescription)
+    {
+        const qint64 n = r.integer(u"N");
+        visits.insert(r.integer(u"GHID00"));
+        if (r.integer(u"YB") == 1)
+            insured.insert(r.integer(u"BRID00"));
+        if (!prescription) {
+            treatments += n;
+            return;
+        }
+        prescriptions += n;
+        if (r.str(u"DL").trimmed() == u"1")
+            patent += n;
+    }
+    UseFigures& operator+=(const UseFigures& o)
+    {
+        visits.insert(o.visits.begin(), o.visits.end());
+        insured.insert(o.insured.begin(), o.insured.end());
+        prescriptions += o.prescriptions;
+        treatments += o.treatments;
+        patent += o.patent;
+        return *this;
+    }
+};
+
+// SP_SF_YSDNSYQK_EDIT00, how much of each doctor's work he entered on his own computer. Over the
+// valid visits registered in the period, a doctor's work is his charged prescriptions (YSGZH0;
+// a correcting prescription counts -1) and the fee lines he ordered (KDYS00) in the treatment
+// invoice items (a refund's negated line counts -1). Type 1 "医生站" is what he wrote at his
+// station: prescriptions not entered at the charge desk (CFSRBZ not '2') and lines of an order
+// not entered at the desk (YJLRBZ not 'Y'); type 2 "收费处" the rest; type 3 "合计" both. Per
+// type: SFRC00 the visits, CFSL00 the prescriptions, ZLXMSL the treatment lines, YBRS00 the
+// insured patients (the visit's fee class an insurance class), ZYS000 the patent-medicine
+// prescriptions (drug class '1'); the total's BZ0000 "电脑使用率" the station's share of
+// prescriptions and lines. Work without a doctor is nobody's. BM_SFYGZL_TEMP00, batch in AS_ID0000.
+void doctorComputerUse(ProcCall& call)
+{
+    call.out(Utf8("AS_ID0000"), 0);
+    const std::optional<HandIns::Period> p = volumePeriod(call);
+    if (!p)
+        return;
+    db::Connection& db = call.db();
+    const tables::Fragment w = HandIns::within(*p, Utf8("r.GHRQ00"), Utf8("r.GHSJ00"), Utf8("du")) &&
+                               tables::Fragment{tables::Registrations::countedVisit(u"r"), {}};
+    const QString visit = Utf8("r.GHID00, r.BRID00, CASE WHEN ") + tables::Registrations::insured(u"r") + Utf8(" THEN 1 ELSE 0 END AS YB");
+    std::map<qint64, std::array<UseFigures, 2>> doctors;
+    for (const db::Row& r : db.query(Utf8("SELECT c.YSGZH0 AS YS, CASE WHEN c.CFSRBZ = '2' THEN 1 ELSE 0 END AS LB, ") + visit +
+                                         Utf8(", COALESCE(TRIM(c.YPDLBH), '0') AS DL, CASE WHEN c.BCCFH0 IS NULL THEN 1 ELSE -1 END AS N "
+                                              "FROM YF_MZCF00 c JOIN SF_BRXXB0 r ON r.GHID00 = c.GHID00 WHERE COALESCE(c.CFZT00, '0') <> '0' "
+                                              "AND COALESCE(c.YSGZH0, 0) <> 0 AND ") + w.sql,
+                                     w.params))
+        doctors[r.integer(u"YS")][size_t(r.integer(u"LB"))].add(r, true);
+    for (const db::Row& r : db.query(Utf8("SELECT a.KDYS00 AS YS, CASE WHEN EXISTS (SELECT 1 FROM YJ_YW0000 o WHERE o.SFDJH0 = a.DJH000 "
+                                          "AND COALESCE(o.YJLRBZ, 'N') <> 'Y') THEN 0 ELSE 1 END AS LB, ") + visit +
+                                         Utf8(", CASE WHEN a.CXMXID IS NULL THEN 1 ELSE -1 END AS N FROM ") + tables::LabourFees::feeLineJoins() +
+                                         Utf8(" JOIN SF_BRXXB0 r ON r.GHID00 = I.MZID00 WHERE F.MZFPID IN ") + tables::LabourFees::treatmentItems() +
+                                         Utf8(" AND COALESCE(a.KDYS00, 0) <> 0 AND ") + w.sql,
+                                     w.params))
+        doctors[r.integer(u"YS")][size_t(r.integer(u"LB"))].add(r, false);
+
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_SFYGZL_TEMP00_ID0000"));
+    int order = 0;
+    const auto write = [&](qint64 doctor, int kind, const char* name, const UseFigures& f, const db::Value& note) {
+        writeRow(db, "BM_SFYGZL_TEMP00",
+                 {{Utf8("ID0000"), batch}, {Utf8("XH0000"), qint64(++order)}, {Utf8("YGBH00"), doctor}, {Utf8("LB0000"), QString::number(kind)},
+                  {Utf8("SRLX00"), Utf8(name)}, {Utf8("SFRC00"), Money::fromYuan(qint64(f.visits.size()))},
+                  {Utf8("CFSL00"), Money::fromYuan(f.prescriptions)}, {Utf8("ZLXMSL"), Money::fromYuan(f.treatments)},
+                  {Utf8("YBRS00"), Money::fromYuan(qint64(f.insured.size()))}, {Utf8("ZYS000"), Money::fromYuan(f.patent)},
+                  {Utf8("BZ0000"), note}});
+    };
+    for (const auto& [doctor, kinds] : doctors) {
+        UseFigures all = kinds[0];
+        all += kinds[1];
+        const qint64 station = kinds[0].prescriptions + kinds[0].treatments, work = all.prescriptions + all.treatments;
+        const db::Value share =
+            work > 0 ? db::Value(Utf8("电脑使用率") + Money::fromFen(roundedDiv(station * 10000, work)).toString() + u'%') : db::Value();
+        write(doctor, 1, "医生站", kinds[0], db::Value());
+        write(doctor, 2, "收费处", kinds[1], db::Value());
+        write(doctor, 3, "合计", all, share);
+    }
+    call.out(Utf8("AS_ID0000"), batch);
+}
+
+// The herbal-prescription share a doctor of this kind must reach, in percent: the system
+// parameter SF_GZLCYBL + kind ("0" Chinese medicine, "1" both, "2" Western); none set: 0.
+Money requiredHerbalShare(db::Connection& db, const QString& kind)
+{
+    const QString name = Utf8("SF_GZLCYBL") + (kind.isEmpty() ? Utf8("9") : kind);
+    return Money::parse(systemParameter(db, name.toUtf8().constData(), Utf8("0"))).value_or(Money());
+}
+
+// SP_SF_GZLTJ2 ("旧算法") and SP_SF_GZLTJ2_NEW ("新算法"): per doctor and the registration class of
+// his visits, over the period's charges of visits not cancelled: SFXM04 his herbal prescriptions
+// (drug class '2') and XMHJ00 all his prescriptions, by the charge time of their bill (a
+// correcting prescription counts -1); SFXM21 the syndrome-differentiation fees he ordered (the
+// lines, by their charge time, of the invoice items of reward category 50 in BM_GZJLXM) and SFXM31
+// their number; SFXM06 the herbal share in percent, SFXM20 the share required of his kind
+// (requiredHerbalShare), SFXM22 the difference; SFXM23 what he earns: the fees times the
+// category's rate, under "旧算法" only when the share is reached (SFXM22 not negative), under
+// "新算法" always, the share columns then reading BZSM01 "不考核". BMBH00/BMMC00 his department,
+// SJYSXM his name, BZSM05 "聘请" or "本院", SFXM01 his number, SFXM02 1, SFXM03 the class, SFXM13
+// his title and SFXM14 his kind. AS_KSBH00 his department, AS_GHLB00 the class ("-1" all).
+void tcmWorkload(ProcCall& call, bool newRule)
+{
+    const std::optional<HandIns::Period> p = volumePeriod(call);
+    if (!p)
+        return;
+    const auto department = wholeOrAll(call, "AS_KSBH00", "科室不正确!");
+    if (!department)
+        return;
+    const auto regClass = wholeOrAll(call, "AS_GHLB00", "挂号类别不正确!");
+    if (!regClass)
+        return;
+    db::Connection& db = call.db();
+    tables::Fragment keep{Utf8("COALESCE(y.YGBH00, 0) <> 0 AND ") + tables::Registrations::notCancelled(u"r"), {}};
+    if (*department)
+        keep = keep && tables::Fragment{Utf8("y.BMBH00 = :tk"), Binds({{"tk", **department}})};
+    if (*regClass)
+        keep = keep && tables::Fragment{Utf8("COALESCE(r.GHLB00, 0) = :tl"), Binds({{"tl", **regClass}})};
+    struct Figures {
+        qint64 herbal = 0, prescriptions = 0, fees = 0;
+        Money feeAmount, earned;
+    };
+    std::map<std::pair<qint64, qint64>, Figures> rows;   // (doctor, class)
+    const tables::Fragment billed = HandIns::within(*p, Utf8("b.CZRQ00"), Utf8("b.CZSJ00"), Utf8("tb")) && keep;
+    for (const db::Row& r : db.query(Utf8("SELECT y.YGBH00 AS YS, COALESCE(r.GHLB00, 0) AS LB, COALESCE(TRIM(c.YPDLBH), '0') AS DL, "
+                                          "SUM(CASE WHEN c.BCCFH0 IS NULL THEN 1 ELSE -1 END) AS N FROM YF_MZCF00 c "
+                                          "JOIN SF_BRFY00 b ON b.DJH000 = c.DJH000 JOIN SF_BRXXB0 r ON r.GHID00 = b.MZID00 "
+                                          "JOIN BM_YGBM00 y ON y.YGBH00 = c.YSGZH0 WHERE COALESCE(c.CFZT00, '0') <> '0' AND ") +
+                                         billed.sql + Utf8(" GROUP BY y.YGBH00, COALESCE(r.GHLB00, 0), COALESCE(TRIM(c.YPDLBH), '0')"),
+                                     billed.params)) {
+        Figures& f = rows[{r.integer(u"YS"), r.integer(u"LB")}];
+        f.prescriptions += r.integer(u"N");
+        if (r.str(u"DL") == u"2")
+            f.herbal += r.integer(u"N");
+    }
+    const tables::Fragment charged = HandIns::within(*p, Utf8("m.CZRQ00"), Utf8("m.CZSJ00"), Utf8("tm")) && keep;
+    for (const db::Row& r : db.query(Utf8("SELECT y.YGBH00 AS YS, COALESCE(r.GHLB00, 0) AS LB, g.JLBL00, SUM(m.HJJE00) AS JE, "
+                                          "SUM(CASE WHEN m.CXMXID IS NULL THEN 1 ELSE -1 END) AS N FROM SF_FYMX00 m "
+                                          "JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 JOIN SF_BRXXB0 r ON r.GHID00 = b.MZID00 "
+                                          "JOIN BM_YGBM00 y ON y.YGBH00 = m.KDYS00 JOIN BM_YYSFXM it ON it.SFXMID = m.XMBH00 "
+                                          "JOIN BM_GZJLXM g ON g.FPXMID = it.MZFPID AND g.LB0000 = 50 WHERE ") +
+                                         charged.sql + Utf8(" GROUP BY y.YGBH00, COALESCE(r.GHLB00, 0), g.JLBL00"),
+                                     charged.params)) {
+        Figures& f = rows[{r.integer(u"YS"), r.integer(u"LB")}];
+        f.fees += r.integer(u"N");
+        f.feeAmount += r.money(u"JE");
+        f.earned += r.money(u"JE").timesRatio(r.money(u"JLBL00").units()).rounded(2);
+    }
+    const qint64 batch = db.nextValue(Utf8("SQ_BM_YYSFTJ_ID0000"));
+    call.out(Utf8("AD_ID0000"), batch);
+    for (const auto& [key, f] : rows) {
+        const db::ResultSet doctor = db.query(Utf8("SELECT y.ZWXM00, y.BMBH00, d.BMMC00, y.YSPQLB, y.YSLB00, y.YSFL00 FROM BM_YGBM00 y "
+                                                   "LEFT JOIN BM_BMBM00 d ON d.BMBH00 = y.BMBH00 WHERE y.YGBH00 = :id"),
+                                              Binds({{"id", key.first}}));
+        const db::Row& y = doctor.first();
+        const QString kind = y.str(u"YSFL00").trimmed();
+        const Money share = f.prescriptions > 0 ? Money::fromFen(roundedDiv(f.herbal * 10000, f.prescriptions)) : Money();
+        const Money required = requiredHerbalShare(db, kind);
+        const bool reached = share >= required;
+        std::vector<std::pair<QString, db::Value>> values{
+            {Utf8("ID0000"), batch}, {Utf8("BMBH00"), y.integer(u"BMBH00")}, {Utf8("BMMC00"), y.str(u"BMMC00")},
+            {Utf8("SJYSXM"), y.str(u"ZWXM00")}, {Utf8("BZSM05"), y.str(u"YSPQLB").trimmed() == u"1" ? Utf8("聘请") : Utf8("本院")},
+            {Utf8("SFXM01"), Money::fromYuan(key.first)}, {Utf8("SFXM02"), Money::fromYuan(1)}, {Utf8("SFXM03"), Money::fromYuan(key.second)},
+            {Utf8("SFXM13"), Money::fromYuan(y.integer(u"YSLB00"))}, {Utf8("SFXM14"), kind == u"0" || kind == u"1" || kind == u"2" ? db::Value(Money::fromYuan(kind.toInt())) : db::Value()},
+            {Utf8("SFXM04"), Money::fromYuan(f.herbal)}, {Utf8("XMHJ00"), Money::fromYuan(f.prescriptions)}, {Utf8("SFXM06"), share},
+            {Utf8("SFXM20"), required}, {Utf8("SFXM21"), f.feeAmount}, {Utf8("SFXM22"), share - required},
+            {Utf8("SFXM23"), newRule || reached ? f.earned : Money()}, {Utf8("SFXM31"), Money::fromYuan(f.fees)}};
+        if (newRule)
+            values.push_back({Utf8("BZSM01"), Utf8("不考核")});
+        writeRow(db, "BM_YYSFTJ", values);
+    }
+}
+
 } // namespace
 
 void registerRegistrationVolumeProcedures(Registry& r)
@@ -395,6 +590,15 @@ void registerRegistrationVolumeProcedures(Registry& r)
     workload.push_back(inParam("AS_HSLB00", Utf8("1")));
     workload.push_back(outParam("AD_ID0000"));
     r.procedure({Utf8("SP_SF_MZYSBFGZLTJ"), withMessages(std::move(workload)), doctorItemWorkload, db::ProcAccess::Writes});
+    r.procedure({Utf8("SP_SF_YSDNSYQK_EDIT00"), withMessages({inParam("AS_KSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSRQ00"),
+                                                           inParam("AS_JSSJ00"), outParam("AS_ID0000")}),
+                 doctorComputerUse, db::ProcAccess::Writes});
+    for (const bool newRule : {false, true}) {
+        std::vector<db::ProcParam> tcm{inParam("AS_KSRQ00"), inParam("AS_JSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSSJ00"),
+                                       inParam("AS_KSBH00", Utf8("-1")), inParam("AS_GHLB00", Utf8("-1")), outParam("AD_ID0000")};
+        r.procedure({newRule ? Utf8("SP_SF_GZLTJ2_NEW") : Utf8("SP_SF_GZLTJ2"), withMessages(std::move(tcm)),
+                     [newRule](ProcCall& call) { tcmWorkload(call, newRule); }, db::ProcAccess::Writes});
+    }
     r.procedure({Utf8("SP_SF_YFMZZLLQK"), withMessages({inParam("AD_GHRQ00"), outParam("AD_ID0000")}), monthlyVolume,
                  db::ProcAccess::Writes});
 }

@@ -18,7 +18,16 @@ CREATE TABLE BM_YGBM00 (
   BRID00 BIGINT,
   XB0000 TEXT,
   YSPQLB TEXT,
-  YWXM00 TEXT
+  YWXM00 TEXT,
+  -- a doctor's title (BM_YSLB00) and kind: "0" Chinese medicine, "1" both, "2" Western medicine
+  YSLB00 INT,
+  YSFL00 TEXT
+);
+
+-- Doctors' titles.
+CREATE TABLE BM_YSLB00 (
+  YSLB00 INT PRIMARY KEY,
+  YSLBMC TEXT
 );
 
 CREATE TABLE BM_BMBM00 (

@@ -119,7 +119,7 @@ QStringList IncomeDays::summedDays(db::Connection& db, const HandIns::Period& p)
 bool IncomeDays::covers(const IncomeLines::Filter& f)
 {
     return !f.bySettlement && f.basis == IncomeLines::DeptBasis::Executing && !f.feeClass && f.feeClassName.isEmpty()
-           && f.patientClass.isEmpty() && f.cashierName.isEmpty() && !f.drugsLeftOut;
+           && f.patientClass.isEmpty() && f.cashierName.isEmpty() && !f.drugsLeftOut && !f.specialty;
 }
 
 IncomeDays::Runs IncomeDays::runs(const HandIns::Period& p, const QStringList& summed)

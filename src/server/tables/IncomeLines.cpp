@@ -110,6 +110,10 @@ Fragment IncomeLines::where(const Filter& f, const QString& tag)
         add(QStringLiteral("b.CZYXM0 = :") + name("_czy"), {{name("_czy"), f.cashierName}});
     if (f.drugsLeftOut)
         add(QStringLiteral("m.XMBH00 < 9999999990"));
+    if (f.specialty)
+        add(QStringLiteral("b.MZID00 IN (SELECT zr.GHID00 FROM SF_BRXXB0 zr JOIN SF_YSGHHB zh ON zh.GHHBID = zr.GHHBID "
+                           "WHERE zh.GHZKBH = :") + name("_zk") + u')',
+            {{name("_zk"), *f.specialty}});
     return w;
 }
 

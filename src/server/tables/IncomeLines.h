@@ -56,6 +56,7 @@ struct IncomeLines {
         QString cashierName;                // the bill's cashier by name
         bool drugsLeftOut = false;          // item numbers from 9999999990 up left out
         bool bySettlement = false;          // the period holds the bill's settlement, not the line's charge
+        std::optional<qint64> specialty;    // the visit's specialty: its number table's GHZKBH
     };
     // Its values are bound under names starting with `tag`.
     static Fragment where(const Filter& f, const QString& tag = QStringLiteral("inc"));

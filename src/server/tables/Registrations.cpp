@@ -18,6 +18,11 @@ QString Registrations::countedVisit(QStringView alias)
     return QStringLiteral("COALESCE(%1, 'N') <> 'Y' AND ").arg(qualified(alias, QLatin1String("SFYY00"))) + notCancelled(alias);
 }
 
+QString Registrations::insured(QStringView alias)
+{
+    return QStringLiteral("%1 IN (SELECT FBBH00 FROM IC_YBBRLB)").arg(qualified(alias, QLatin1String("FBBH00")));
+}
+
 bool Registrations::validNumber(db::Connection& db, const QString& regNo)
 {
     return !db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :no AND ").arg(RegNo, Table) + notCancelled(),

@@ -22,6 +22,8 @@ struct Registrations {
     // SQL: a visit the registration statistics count: not cancelled and not an appointment (an
     // appointment taken over is counted by the registration made from it).
     static QString countedVisit(QStringView alias = {});
+    // SQL: the visit is an insured one: its fee class is an insurance patient class (IC_YBBRLB).
+    static QString insured(QStringView alias = {});
     // A registration of that number that is not cancelled exists.
     static bool validNumber(db::Connection& db, const QString& regNo);
 };

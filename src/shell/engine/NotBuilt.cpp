@@ -7,11 +7,7 @@ namespace his::shell {
 const QStringList& notBuiltWindowClasses()
 {
     static const QStringList classes = {
-        "TFrmMZSF_MZZKGH_TJ0000",
-        "TFrmMZSF_YYQKB",
-        "TfrmMZSF_YSGZL0",
-        "TfrmMZSF_YSGZL0_TJ0000",
-        "TfrmMZSF_ysdnsyqktj"};
+        "TfrmMZSF_YSGZL0_TJ0000"};
     return classes;
 }
 
