@@ -33,8 +33,10 @@ protected:
         const QString password = pg ? p.password : S("any");
         {
             db::SaveScope save(db());
-            save.exec(S("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKMM0) VALUES (:u, '1', :p)"),
-                      {{S("u"), user.toUpper()}, {S("p"), shell::LegacyEncodePassword(password)}});
+            // The exchange login may be the program's own: its row then carries the password.
+            const db::Params login{{S("u"), user.toUpper()}, {S("p"), shell::LegacyEncodePassword(password)}};
+            if (save.exec(S("UPDATE XT_DBMS00 SET SJKMM0 = :p, SYZT00 = '1' WHERE UPPER(SJKYH0) = :u"), login) == 0)
+                save.exec(S("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKMM0) VALUES (:u, '1', :p)"), login);
             save.commit();
         }
         write("ybjklogin.ini", S("[MAIN]\r\nSERVERNAME=TESTDB\r\nDBName=%1\r\nUSERNAME=%2\r\n").arg(p.schema, user));
