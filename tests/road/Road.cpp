@@ -4,6 +4,7 @@
 #include "printing/ui/LayoutForm.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "support/XlsxReader.h"
+#include "platform/core/Text.h"
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTabBar>

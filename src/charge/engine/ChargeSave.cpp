@@ -943,6 +943,8 @@ bool ChargeSave::settleCash(SaveRun& run)
 bool ChargeSave::settleAccount(SaveRun& run, bool settlementAgreed)
 {
     QString record;
+    if (m_scheme.recordAccount && !m_scheme.recordAccount(m_entry.db(), LastUserMessage, LastSystemMessage))
+        return refused(run.scope, run.out);
     if (!walletHandedOver(settlementAgreed) && !payWalletShare(run.scope, run.out, record))
         return false;
     run.scope.commit();

@@ -192,6 +192,8 @@ struct SchemeSaveStep {
     std::function<bool(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo, qint64 paymentDocNo,
                        QString& message, QString& detail)>
         recordWithAccount;
+    // The same on an account bill (no settlement), before its commit.
+    std::function<bool(db::Connection& db, QString& message, QString& detail)> recordAccount;
     // After the treatment slips of a settled save; false ends it there (the window stays open).
     std::function<bool(qint64 settlementNo)> afterSlips;
     // The scheme's insurer settled the visit apart (its own client): no exchange with the

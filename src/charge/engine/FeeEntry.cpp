@@ -113,6 +113,11 @@ ClassChangeResult FeeEntry::changeInsClass(const std::optional<InsClassChoice>& 
         InsClassChangeReason = *reason;
     } else if (const std::optional<QString> reason = chooseReason(prompt, reasons)) {
         InsClassChangeReason = *reason;
+    } else if (m_policy.classChangeNeedsReason) {
+        InsClassChangeReason.clear();
+        ask.tell(QStringLiteral("提示"), noReason);
+        restoreInsClass();
+        return ClassChangeResult::Restored;
     } else {
         // Without items the change goes on without a reason.
         InsClassChangeReason.clear();
@@ -532,8 +537,8 @@ ChargeModeSetup FeeEntry::initChargeMode(const QString& mode, bool cardHolder, c
 
 RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId, qint64 doctorId)
 {
-    // Every document is re-priced, or none: one refusal undoes the ones before it.
-    db::SaveScope save(m_db);
+    // Each document is re-priced in a save of its own; the first refusal ends the handling and the
+    // documents before it stay re-priced (their lines stay on the bill until imported again).
     for (int i = 0; i < MaxLines; ++i) {
         const QString rx = m_bill.rxNumbers()[size_t(i)].trimmed();
         const QString order = m_bill.orderNumbers()[size_t(i)].trimmed();
@@ -549,6 +554,7 @@ RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId
         sp.set(QStringLiteral("AD_FBBH00"), common::SafeStrToId(m_visit.current.feeClassNo));
         sp.set(QStringLiteral("AS_YBLB00"), m_visit.current.category);
         sp.set(QStringLiteral("AS_YBZXLB"), m_visit.current.centreClass);
+        db::SaveScope save(m_db);
         sp.execProc();
         const QString message = sp.str(QStringLiteral("AS_YHMSG0"));
         if (!message.trimmed().isEmpty()) {
@@ -557,8 +563,8 @@ RepricingOutcome FeeEntry::repriceDiscount(const QString& disease, qint64 deptId
             out.failure = FailureForm{QStringLiteral("操作失败"), message, sp.str(QStringLiteral("AS_SYSMSG"))};
             return out;
         }
+        save.commit();
     }
-    save.commit();
     return takeDocumentsOff();
 }
 

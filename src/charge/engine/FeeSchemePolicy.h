@@ -36,6 +36,7 @@ struct FeeSchemePolicy {
     bool readsDoctorLicence = true;
     bool keepsAddress = false;     // the patient's address and telephone for the submission
     bool locksAfterSubmit = false; // the grid takes no entry while its items stand submitted
+    bool classChangeNeedsReason = false; // Esc in the insured-category reason dialog cancels the change
     bool cashRowInJiaoByHalfUp = false; // the payment's cash row in jiao under SF_SFCYSSWR, not SF_SSWUTSCL
     bool isScheme() const { return !chargeModeCaption.isEmpty(); }
 };

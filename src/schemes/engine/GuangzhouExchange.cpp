@@ -415,7 +415,8 @@ QStringList reconcileSettlementClaims(db::Connection& his, const std::function<d
     return lines;
 }
 
-bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, qint64 settlementNo, QString& message, QString& detail)
+bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, qint64 settlementNo, QString& message, QString& detail,
+                             qint64 billNo)
 {
     db::StoredProc p(his, S("SP_SF_GDYBSF00_BCREG0"));
     p.set(S("AS_YBDJH0"), double(s.batch));
@@ -425,6 +426,7 @@ bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, 
     p.set(S("AD_YYFDJE"), s.hospital);
     p.set(S("AS_YBJZRQ"), s.date);
     p.set(S("AS_YBJZSJ"), S("00:00:00"));
+    p.set(S("AD_DJH000"), billNo);
     p.execProc();
     message = p.str(S("AS_YHMSG0"));
     detail = p.str(S("AS_SYSMSG"));
@@ -447,12 +449,14 @@ charge::SchemeSaveStep guangzhouSaveStep(GuangzhouScheme scheme, const Guangzhou
     charge::SchemeSaveStep step;
     step.billNo = billNo;
     step.insurerApart = true;
-    step.record = [scheme, settlement, residents](db::Connection& db, qint64 settlementNo, qint64, qint64, QString& message,
-                                                  QString& detail) {
-        if (scheme == GuangzhouScheme::Outpatient)
+    // The settlement was claimed before the save, so an account bill (settlement 0) records the
+    // same figures under its bill.
+    const auto record = [scheme, settlement, residents, billNo](db::Connection& db, qint64 settlementNo, QString& message,
+                                                                QString& detail) {
+        if (scheme == GuangzhouScheme::Outpatient && settlementNo != 0)
             if (const auto mismatch = settledBillMismatch(db, settlementNo, settlement.total))
                 throw SettledBillMismatch{*mismatch};
-        if (!recordInsurerSettlement(db, settlement, settlementNo, message, detail))
+        if (!recordInsurerSettlement(db, settlement, settlementNo, message, detail, billNo))
             return false;
         if (!residents)
             return true;
@@ -467,11 +471,16 @@ charge::SchemeSaveStep guangzhouSaveStep(GuangzhouScheme scheme, const Guangzhou
         p.set(S("AD_YBZFJE"), settlement.fund);
         p.set(S("AD_JZDH00"), settlementNo);
         p.set(S("AD_JZLB00"), residents->visitCategory);
+        p.set(S("AD_DJH000"), billNo);
         p.execProc();
         message = p.str(S("AS_YHMSG0"));
         detail = p.str(S("AS_SYSMSG"));
         return message.trimmed().isEmpty();
     };
+    step.record = [record](db::Connection& db, qint64 settlementNo, qint64, qint64, QString& message, QString& detail) {
+        return record(db, settlementNo, message, detail);
+    };
+    step.recordAccount = [record](db::Connection& db, QString& message, QString& detail) { return record(db, 0, message, detail); };
     return step;
 }
 

@@ -118,10 +118,10 @@ void giveBackSettlement(db::Connection& his, db::Connection& ex, GuangzhouScheme
 // The lines tell the cashier what was found and done.
 QStringList reconcileSettlementClaims(db::Connection& his, const std::function<db::Connection*()>& exchange, qint64 operatorId);
 
-// The insurer's figures recorded with the settlement (SP_SF_GDYBSF00_BCREG0); false with the
-// procedure's messages.
+// The insurer's figures recorded with the settlement (SP_SF_GDYBSF00_BCREG0), or with bill
+// `billNo` alone when it is an account bill (settlement 0); false with the procedure's messages.
 bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, qint64 settlementNo, QString& message,
-                             QString& detail);
+                             QString& detail, qint64 billNo = 0);
 
 // The total check against the settled bill (gdyb): the two-line message when HJJE00 of the
 // settlement differs from the insurer's total by 0.05 or more.
@@ -141,8 +141,9 @@ struct ResidentChargeRecord {
     his::Money total;
 };
 
-// The scheme's part of the charge's save under bill `billNo`: the settled bill rechecked (gdyb),
-// the insurer's figures and the residents' record written.
+// The scheme's part of the charge's save under bill `billNo`, on the cash path and the account
+// path alike: the settled bill rechecked (gdyb, cash), the insurer's figures and the residents'
+// record written.
 charge::SchemeSaveStep guangzhouSaveStep(GuangzhouScheme scheme, const GuangzhouSettlement& settlement, qint64 billNo,
                                          std::optional<ResidentChargeRecord> residents);
 

@@ -46,6 +46,8 @@ charge::FeeSchemePolicy schemeWindowPolicy(SchemeWindow window)
         p.submitCaption = QStringLiteral("提交医保");
         p.readsDoctorLicence = false;
         p.locksAfterSubmit = true;
+        // The fee-class change is recorded with its reason by the save: none, no change.
+        p.classChangeNeedsReason = true;
         p.countLabel = window == SchemeWindow::gdyb;
         break;
     case SchemeWindow::gtyb:

@@ -40,25 +40,35 @@ std::vector<db::ProcParam> exchangeItemParams()
 
 // SP_SF_GDYBSF00_BCREG0: the insurer's settlement joins the charge that took it: its batch and
 // parts recorded with the settlement, whose cash becomes the patient's part and whose account the
-// fund's and the hospital's. Never commits.
+// fund's and the hospital's. An account bill has no settlement (0): the parts are recorded under
+// its bill (AD_DJH000) alone. Never commits.
 void recordGuangzhouSettlement(db::ProcCall& call)
 {
     db::Connection& db = call.db();
     const qint64 jzdh = call.integer(Utf8("AD_JZDH00"));
+    const qint64 bill = call.integer(Utf8("AD_DJH000"));
     const Money self = call.money(Utf8("AD_ZFJE00"));
     const Money fund = call.money(Utf8("AD_TCJJZF"));
     const Money hospital = call.money(Utf8("AD_YYFDJE"));
-    if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_JZB000 WHERE JZDH00 = :jzdh"), Binds({{"jzdh", jzdh}})).toInt() != 1)
+    if (jzdh == 0) {
+        if (bill == 0 ||
+            db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", bill}})).toInt() == 0)
+            return call.refuse(Utf8("记账单不存在!"), QStringLiteral("DJH000=%1").arg(bill));
+    } else if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_JZB000 WHERE JZDH00 = :jzdh"), Binds({{"jzdh", jzdh}})).toInt() != 1) {
         return call.refuse(Utf8("结算单不存在!"), QStringLiteral("JZDH00=%1").arg(jzdh));
-    db.exec(QStringLiteral("INSERT INTO SF_GDYBJS (JZDH00, YBDJH0, ZFJE00, TCJJZF, YYFDJE, YBJZRQ, YBJZSJ) "
-                           "VALUES (:jzdh, :batch, :self, :fund, :hospital, :rq, :sj)"),
+    }
+    db.exec(QStringLiteral("INSERT INTO SF_GDYBJS (JZDH00, DJH000, YBDJH0, ZFJE00, TCJJZF, YYFDJE, YBJZRQ, YBJZSJ) "
+                           "VALUES (:jzdh, :djh, :batch, :self, :fund, :hospital, :rq, :sj)"),
             Binds({{"jzdh", jzdh},
+                   {"djh", bill},
                    {"batch", qint64(call.in(Utf8("AS_YBDJH0")).toDouble())},
                    {"self", self},
                    {"fund", fund},
                    {"hospital", hospital},
                    {"rq", call.str(Utf8("AS_YBJZRQ"))},
                    {"sj", call.str(Utf8("AS_YBJZSJ"))}}));
+    if (jzdh == 0)
+        return;
     db.exec(QStringLiteral("UPDATE SF_JZB000 SET ZFJE00 = :self, JZJE00 = :account WHERE JZDH00 = :jzdh"),
             Binds({{"self", self}, {"account", fund + hospital}, {"jzdh", jzdh}}));
 }
@@ -71,9 +81,11 @@ void recordResidentCharge(db::ProcCall& call)
     const qint64 patient = call.integer(Utf8("AD_BRID00"));
     const QString id =
         db.queryValue(QStringLiteral("SELECT BRZJBH FROM BM_BRXXB0 WHERE BRID00 = :id"), Binds({{"id", patient}})).toString().trimmed();
-    db.exec(QStringLiteral("INSERT INTO SF_JMYBB0 (JZDH00, BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, SFRQ00, ZJE000, YBZFJE, JZLB00, "
-                           "CZY000, CZYXM0) VALUES (:jzdh, :brid, :xm, :sfbh, :ghh, :kh, :rq, :zje, :ybzf, :jzlb, :czy, :czyxm)"),
+    db.exec(QStringLiteral("INSERT INTO SF_JMYBB0 (JZDH00, DJH000, BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, SFRQ00, ZJE000, YBZFJE, "
+                           "JZLB00, CZY000, CZYXM0) VALUES (:jzdh, :djh, :brid, :xm, :sfbh, :ghh, :kh, :rq, :zje, :ybzf, :jzlb, :czy, "
+                           ":czyxm)"),
             Binds({{"jzdh", call.integer(Utf8("AD_JZDH00"))},
+                   {"djh", call.integer(Utf8("AD_DJH000"))},
                    {"brid", patient},
                    {"xm", call.str(Utf8("AD_BRXM00"))},
                    {"sfbh", id},
@@ -97,12 +109,14 @@ void registerGuangzhouSchemeProcedures(Registry& r)
                  [](db::ProcCall& call) { storeExchangeItem(call, QStringLiteral("HIS_CFXM")); }, db::ProcAccess::Writes});
     r.procedure({QStringLiteral("SP_SF_GDYBSF00_BCREG0"),
                  withMessages({inParam("AS_YBDJH0", 0), inParam("AD_JZDH00", 0), inParam("AD_ZFJE00", 0), inParam("AD_TCJJZF", 0),
-                               inParam("AD_YYFDJE", 0), inParam("AS_YBJZRQ"), inParam("AS_YBJZSJ")}),
+                               inParam("AD_YYFDJE", 0), inParam("AS_YBJZRQ"), inParam("AS_YBJZSJ"),
+                               // ours: the bill, for an account bill that has no settlement
+                               inParam("AD_DJH000", 0)}),
                  recordGuangzhouSettlement, db::ProcAccess::Writes});
     r.procedure({QStringLiteral("SP_SF_JMYBFY00_REG000"),
                  withMessages({inParam("AD_BRID00", 0), inParam("AD_BRXM00"), inParam("AD_YBGHH0"), inParam("AD_YBKH00"),
                                inParam("AD_CZY000", 0), inParam("AD_CZYXM0"), inParam("AD_BRZJE0", 0), inParam("AD_YBZFJE", 0),
-                               inParam("AD_JZDH00", 0), inParam("AD_JZLB00")}),
+                               inParam("AD_JZDH00", 0), inParam("AD_JZLB00"), inParam("AD_DJH000", 0)}),
                  recordResidentCharge, db::ProcAccess::Writes});
 }
 

@@ -1265,7 +1265,8 @@ CREATE INDEX IX_SF_BRJFB0_JFRQ00 ON SF_BRJFB0 (JFRQ00, ZFFS00, BRID00, JFJE00);
 -- The residents' charges of the Guangzhou window, one row per saved bill: the upload limits count
 -- and sum them by the patient's identity number and the charge date ("YYYYMMDD").
 CREATE TABLE SF_JMYBB0 (
-  JZDH00 BIGINT PRIMARY KEY,
+  JZDH00 BIGINT,
+  DJH000 BIGINT,
   BRID00 BIGINT,
   BRXM00 TEXT,
   BRSFBH TEXT,
@@ -1279,9 +1280,11 @@ CREATE TABLE SF_JMYBB0 (
   CZYXM0 TEXT
 );
 
--- The Guangzhou insurer's settlement a charge took: its batch (FYPC) and the insurer's parts.
+-- The Guangzhou insurer's settlement a charge took: its batch (FYPC) and the insurer's parts,
+-- under the settlement (0 for an account bill, which has none) and the bill.
 CREATE TABLE SF_GDYBJS (
-  JZDH00 BIGINT PRIMARY KEY,
+  JZDH00 BIGINT,
+  DJH000 BIGINT,
   YBDJH0 BIGINT,
   ZFJE00 MONEY,
   TCJJZF MONEY,

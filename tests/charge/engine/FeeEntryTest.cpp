@@ -426,6 +426,51 @@ TEST_F(FeeEntryTest, RepricingTakesTheDocumentsOffOrRefusesWritingNothing)
     }
 }
 
+// The discount goes document by document and stops at the first refusal: the documents before
+// it stay re-priced, the ones after it are not sent, and the bill keeps every line.
+TEST_F(FeeEntryTest, TheDiscountStopsAtTheFirstRefusedDocument)
+{
+    const QString day = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
+    const QString first = day + QString::fromLatin1(RxHerbal), second = day + QString::fromLatin1(RxInjection),
+                  third = day + QString::fromLatin1(RxDrugs);
+    {
+        // The first document carries a discounted drug too.
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("INSERT INTO YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, YPZSL0, ZFBL00, "
+                                 "GFJE00, QZFJE0, THBZ00) SELECT 600091, :rx, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, 1, 1, 0, 0, '0' "
+                                 "FROM YF_MZCFMX WHERE CFID00 = 600001"),
+                  {{QStringLiteral("rx"), first}});
+        save.commit();
+    }
+    FeeEntry& e = load(900001, 0);
+    int row = 0;
+    for (const QString& rx : {first, second, third})
+        ASSERT_EQ(e.importDocument(row, rx, ImportKindRx).status, ImportStatus::Added) << rx.toStdString();
+    e.bill().recalcTotals(); // the window's RecalcGrid lists the documents
+    ASSERT_EQ(e.bill().rxNumbers()[1], second);
+    const int lines = e.bill().lineCount();
+    {
+        // Another station charged the second meanwhile.
+        db::SaveScope save(db());
+        save.exec(QStringLiteral("UPDATE YF_MZCF00 SET CFZT00 = '1' WHERE CFLSH0 = :rx"), {{QStringLiteral("rx"), second}});
+        save.commit();
+    }
+    const RepricingOutcome out = e.repriceDiscount(QStringLiteral("慢性支气管炎"), e.bill().line(0).execDeptId.toLongLong(),
+                                                   e.bill().line(0).doctorId.toLongLong());
+    ASSERT_TRUE(out.failure.has_value());
+    EXPECT_EQ(out.failure->caption, QStringLiteral("操作失败"));
+    EXPECT_EQ(out.failure->message, QStringLiteral("处方单已收费,不能进行优惠单价处理!"));
+    EXPECT_FALSE(db().inSave());
+    EXPECT_EQ(e.bill().lineCount(), lines) << "the grid is unchanged";
+    const auto records = [&](const QString& rx) {
+        return db().queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL WHERE YJCFH0 = :rx"), {{QStringLiteral("rx"), rx}}).toInt();
+    };
+    EXPECT_EQ(records(first), 1) << "the first stays re-priced";
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT LSDJ00 FROM YF_MZCFMX WHERE CFID00 = 600091")).toMoney(), Money::fromFen(1008));
+    EXPECT_EQ(records(third), 0) << "the third is not sent";
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT LSDJ00 FROM YF_MZCFMX WHERE CFID00 = 600001")).toMoney(), Money::fromFen(1260));
+}
+
 TEST_F(FeeEntryTest, ACashVisitsOpenRegistrationLinesComeOntoTheBill)
 {
     FeeEntry& e = load(900001, 0);

@@ -11,6 +11,7 @@
 #include "SchemeCharge.h"
 #include "support/Fixtures.h"
 #include "support/PayingDesk.h"
+#include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ protected:
         db::SaveScope save(db());
         const char* rows[] = {
             "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (0, '现金结算', '1', 'Y')",
+            "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (1, '门诊预交金', '1', 'Y')",
             "INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '医保')",
             "INSERT INTO BM_FPXM00 (FPXMID, XMMC00, BH0000) VALUES (5, '检查费', '05')",
             "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (30, '收费处')",
@@ -64,6 +66,8 @@ protected:
         v.current.feeClassName = S("医保");
         v.current.category = QString::fromLatin1(category);
         v.saved = v.current;
+        if (!price)
+            return e;
         int row = 0;
         EXPECT_TRUE(e->bill().placeLine(row, test::examinationLine("500", "心电图", price)));
         e->bill().priceLine(row);
@@ -71,12 +75,15 @@ protected:
         return e;
     }
     charge::ChargeOutcome save(charge::FeeEntry& e, const GuangzhouSettlement& s, qint64 billNo, test::PayingDesk& desk,
-                               std::optional<ResidentChargeRecord> residents = std::nullopt)
+                               std::optional<ResidentChargeRecord> residents = std::nullopt,
+                               GuangzhouScheme scheme = GuangzhouScheme::Outpatient)
     {
-        charge::ChargeForm form = test::schemeChargeForm("陈广州", "男", "B8501", "G8601", S("现金结算"), "医保", Cashier);
+        charge::ChargeForm form = test::schemeChargeForm("陈广州", "男", "B8501", "G8601",
+                                                         e.visit().AccountClassId == 0 ? S("现金结算") : S("门诊预交金"), "医保", Cashier);
+        form.accountBalance = Money::fromYuan(500);
         desk.cashier = test::Cashier::at(Cashier);
         charge::ChargeSave save(e, form, desk.ask, desk);
-        save.setSchemeStep(guangzhouSaveStep(GuangzhouScheme::Outpatient, s, billNo, residents));
+        save.setSchemeStep(guangzhouSaveStep(scheme, s, billNo, residents));
         return save.confirm();
     }
     GuangzhouSettlement settlement(qint64 totalFen) const
@@ -120,6 +127,20 @@ TEST_F(GuangzhouChargeTest, ASettledBillThatIsNotTheInsurersRollsBack)
     EXPECT_TRUE(desk.payments.empty());
 }
 
+// The special outpatient has no recheck against the settled bill: the insurer's figures are recorded.
+TEST_F(GuangzhouChargeTest, TheSpecialOutpatientRecordsTheSettlementWithoutTheSettledBillRecheck)
+{
+    test::PayingDesk desk;
+    const auto e = entry("100", "3");
+    const charge::ChargeOutcome out = save(*e, settlement(10010), 9106, desk, std::nullopt, GuangzhouScheme::Special);
+    ASSERT_TRUE(out.saved);
+    EXPECT_EQ(bills(9106), 1);
+    const db::ResultSet r = db().query(S("SELECT TCJJZF, DJH000 FROM SF_GDYBJS WHERE JZDH00 = :j"), {{S("j"), out.settlementNo}});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r.first().money(u"TCJJZF"), Money::fromFen(6001));
+    EXPECT_EQ(r.first().integer(u"DJH000"), 9106);
+}
+
 TEST_F(GuangzhouChargeTest, AResidentOfFeeClassThreeGetsTheResidentsRecord)
 {
     test::PayingDesk desk;
@@ -134,6 +155,79 @@ TEST_F(GuangzhouChargeTest, AResidentOfFeeClassThreeGetsTheResidentsRecord)
     EXPECT_EQ(r.money(u"ZJE000"), Money::fromYuan(100));
     EXPECT_EQ(r.money(u"YBZFJE"), Money::fromFen(6001));
     EXPECT_EQ(r.integer(u"JZDH00"), out.settlementNo);
+}
+
+// An account bill has no settlement, but its claimed one is the insurer's all the same: the figures
+// and the residents' record are written under the bill, one such bill after another.
+TEST_F(GuangzhouChargeTest, AnAccountBillRecordsTheInsurersFiguresAndTheResidentsRecordUnderItsBill)
+{
+    {
+        db::SaveScope deposit(db());
+        deposit.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (8501, 1, 500, 500, 0, 0)"));
+        deposit.commit();
+    }
+    for (const qint64 bill : {9104, 9105}) {
+        SCOPED_TRACE(bill);
+        test::PayingDesk desk;
+        const auto e = entry("100", "2");
+        e->visit().AccountClassId = 1;
+        const charge::ChargeOutcome out =
+            save(*e, settlement(10003), bill, desk,
+                 ResidentChargeRecord{Patient, Cashier, S("陈广州"), S("GZ001"), S("C1"), S("收费员甲"), S("11"), Money::fromYuan(100)});
+        for (const charge::FailureForm& f : desk.forms)
+            ADD_FAILURE() << f.message.toStdString() << " / " << f.detail.toStdString();
+        ASSERT_TRUE(out.saved);
+        EXPECT_EQ(out.settlementNo, 0);
+        EXPECT_TRUE(desk.payments.empty());
+        EXPECT_EQ(bills(bill), 1);
+        const db::ResultSet figures = db().query(S("SELECT * FROM SF_GDYBJS WHERE DJH000 = :b"), {{S("b"), bill}});
+        ASSERT_EQ(figures.size(), 1u);
+        const db::Row& r = figures.first();
+        EXPECT_EQ(r.integer(u"JZDH00"), 0);
+        EXPECT_EQ(r.integer(u"YBDJH0"), 2);
+        EXPECT_EQ(r.money(u"ZFJE00"), Money::fromFen(3005));
+        EXPECT_EQ(r.money(u"TCJJZF"), Money::fromFen(6001));
+        EXPECT_EQ(r.money(u"YYFDJE"), Money::fromFen(997));
+        const db::ResultSet residents = db().query(S("SELECT * FROM SF_JMYBB0 WHERE DJH000 = :b"), {{S("b"), bill}});
+        ASSERT_EQ(residents.size(), 1u);
+        EXPECT_EQ(residents.first().money(u"YBZFJE"), Money::fromFen(6001));
+        EXPECT_EQ(residents.first().money(u"ZJE000"), Money::fromYuan(100));
+        EXPECT_EQ(residents.first().str(u"JZLB00"), S("11"));
+    }
+}
+
+// The save records the fee-class change with its reason: Esc in the reason dialog leaves the
+// patient's class as it was; a reason given changes it.
+TEST_F(GuangzhouChargeTest, EscInTheCategoryChangeReasonDialogCancelsTheChange)
+{
+    const charge::InsClassChoice resident{S("居民"), S("城乡居民"), S("医保"), S("3"), S("2"), S("2"), S("1")};
+    struct Case {
+        const char* what;
+        const char* reason; // nullptr: Esc
+        const char* category;
+        charge::ClassChangeResult result;
+    };
+    const Case cases[] = {
+        {"Esc", nullptr, "3", charge::ClassChangeResult::Restored},
+        {"a reason", "转诊", "2", charge::ClassChangeResult::Applied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto e = entry(nullptr, "3");
+        test::ScriptedAnswers ask;
+        if (!c.reason)
+            ask.answer(Answer::Ok);
+        const charge::ClassChangeResult result = e->changeInsClass(resident, ask, [&](const QString&, const QStringList&) {
+            return c.reason ? std::optional<QString>(S(c.reason)) : std::nullopt;
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(e->visit().current.category, S(c.category));
+        EXPECT_EQ(e->InsClassChangeReason, c.reason ? S(c.reason) : QString());
+        if (!c.reason) {
+            EXPECT_EQ(ask.last().text, S("未选择修改病人投保类别的原因！"));
+        }
+        EXPECT_EQ(ask.pending(), 0);
+    }
 }
 
 } // namespace
