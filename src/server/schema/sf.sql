@@ -1277,7 +1277,8 @@ CREATE TABLE SF_JMYBB0 (
   CZYXM0 TEXT
 );
 
--- The Guangzhou insurer's settlement a charge took: its batch (FYPC) and the insurer's parts.
+-- The Guangzhou insurer's settlement a charge took: its batch (FYPC) and the insurer's parts; or
+-- the refund batch a refund took, with the settlement of what remains (TKHJJE its total).
 CREATE TABLE SF_GDYBJS (
   JZDH00 BIGINT PRIMARY KEY,
   YBDJH0 BIGINT,
@@ -1285,7 +1286,8 @@ CREATE TABLE SF_GDYBJS (
   TCJJZF MONEY,
   YYFDJE MONEY,
   YBJZRQ TEXT,
-  YBJZSJ TEXT
+  YBJZSJ TEXT,
+  TKHJJE MONEY
 );
 
 -- An insurer's settlement row claimed for a save (DRBZ 1 on the exchange), committed before the
