@@ -17,23 +17,6 @@ using schemes::GuangzhouSettlement;
 
 Money magnitude(Money m) { return m < Money() ? -m : m; }
 
-// The insurer's figures the refunded settlement was saved with, when it has them.
-std::optional<GuangzhouSettlement> settledFigures(db::Connection& his, qint64 settlementNo)
-{
-    const db::ResultSet rows = his.query(S("SELECT YBDJH0, ZFJE00, TCJJZF, YYFDJE FROM SF_GDYBJS WHERE JZDH00 = :jz"),
-                                         {{S("jz"), settlementNo}});
-    if (rows.empty())
-        return std::nullopt;
-    const db::Row& r = rows.first();
-    GuangzhouSettlement s;
-    s.batch = r.integer(u"YBDJH0");
-    s.self = r.money(u"ZFJE00");
-    s.fund = r.money(u"TCJJZF");
-    s.hospital = r.money(u"YYFDJE");
-    s.total = s.self + s.fund + s.hospital;
-    return s;
-}
-
 } // namespace
 
 ExchangeRefund::ExchangeRefund(db::Connection& his, Ask& ask, qint64 operatorId) : m_his(his), m_ask(ask), m_operatorId(operatorId) {}
@@ -80,7 +63,7 @@ bool ExchangeRefund::claim(db::Connection& exchange, const QString& visitNo, qin
             m_ask.tell(S("错误"), S("找不到医保端的退费记录！"), Icon::Critical);
             return false;
         }
-        if (const auto refusal = batchRefusal(*batch, refunded, settledFigures(m_his, settlementNo))) {
+        if (const auto refusal = batchRefusal(*batch, refunded, schemes::recordedSettlement(m_his, settlementNo))) {
             m_ask.tell(S("错误"), S("医保端的退费记录与本次退款不符，系统操作终止！\n") + *refusal, Icon::Critical);
             return false;
         }

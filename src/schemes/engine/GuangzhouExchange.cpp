@@ -313,12 +313,9 @@ std::optional<QString> residentUploadRefusal(db::Connection& his, const QString&
 
 namespace {
 
-std::optional<GuangzhouSettlement> latestBatch(db::Connection& ex, const QString& table, const QString& visitNo, const char* extra)
+// The first row's batch and figures, read by the exchange's names.
+std::optional<GuangzhouSettlement> firstSettlement(const db::ResultSet& rows)
 {
-    const db::ResultSet rows = ex.query(S("SELECT FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ FROM ") + table +
-                                            S(" WHERE DRBZ IN (0, 2) AND JYDJH = :jydjh") + QString::fromLatin1(extra) +
-                                            S(" ORDER BY FYPC DESC LIMIT 1"),
-                                        {{S("jydjh"), visitNo}});
     if (rows.empty())
         return std::nullopt;
     const db::Row& r = rows.first();
@@ -330,6 +327,14 @@ std::optional<GuangzhouSettlement> latestBatch(db::Connection& ex, const QString
     s.hospital = r.money(u"YYFDJE");
     s.date = r.str(u"JSRQ").left(8);
     return s;
+}
+
+std::optional<GuangzhouSettlement> latestBatch(db::Connection& ex, const QString& table, const QString& visitNo, const char* extra)
+{
+    return firstSettlement(ex.query(S("SELECT FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ FROM ") + table +
+                                        S(" WHERE DRBZ IN (0, 2) AND JYDJH = :jydjh") + QString::fromLatin1(extra) +
+                                        S(" ORDER BY FYPC DESC LIMIT 1"),
+                                    {{S("jydjh"), visitNo}}));
 }
 
 } // namespace
@@ -451,6 +456,13 @@ bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, 
     message = p.str(S("AS_YHMSG0"));
     detail = p.str(S("AS_SYSMSG"));
     return message.trimmed().isEmpty();
+}
+
+std::optional<GuangzhouSettlement> recordedSettlement(db::Connection& his, qint64 settlementNo)
+{
+    return firstSettlement(his.query(S("SELECT YBDJH0 AS FYPC, COALESCE(ZFJE00, 0) + COALESCE(TCJJZF, 0) + COALESCE(YYFDJE, 0) AS ZYZJE, "
+                                       "TCJJZF AS SBZFJE, ZFJE00 AS GRZFJE3, YYFDJE, YBJZRQ AS JSRQ FROM SF_GDYBJS WHERE JZDH00 = :jz"),
+                                     {{S("jz"), settlementNo}}));
 }
 
 std::optional<QString> settledBillMismatch(db::Connection& his, qint64 settlementNo, Money insurerTotal)

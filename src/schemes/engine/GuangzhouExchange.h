@@ -125,6 +125,9 @@ QStringList reconcileSettlementClaims(db::Connection& his, const std::function<d
 bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, qint64 settlementNo, QString& message,
                              QString& detail, bool refund = false);
 
+// The insurer's figures settlement `settlementNo` was saved with (SF_GDYBJS), when it has them.
+std::optional<GuangzhouSettlement> recordedSettlement(db::Connection& his, qint64 settlementNo);
+
 // The total check against the settled bill (gdyb): the two-line message when HJJE00 of the
 // settlement differs from the insurer's total by 0.05 or more.
 std::optional<QString> settledBillMismatch(db::Connection& his, qint64 settlementNo, his::Money insurerTotal);

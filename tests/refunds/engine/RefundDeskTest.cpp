@@ -26,8 +26,6 @@
 #include "schemes/engine/GuangzhouExchange.h"
 #include "support/ScriptedAnswers.h"
 
-#include <QFile>
-#include <QThread>
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -1069,20 +1067,7 @@ TEST(ExchangeRefundKillChild, DISABLED_RefundsAndWaitsInsideTheSave)
         GTEST_SKIP() << "run by ExchangeRefundTest only";
     auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(ExchangeKillDatabaseEnv)));
     session::gParameter = std::make_unique<session::Tparameter>(*c, S("MZSF"));
-    const auto original = db::findProcedure(S("SP_SF_GDYBSF00_BCREG0"));
-    ASSERT_TRUE(original);
-    db::ProcedureDef waiting = *original;
-    waiting.body = [original, readyFile](db::ProcCall& call) {
-        original->body(call);
-        QFile ready(readyFile + S(".part"));
-        if (!ready.open(QIODevice::WriteOnly))
-            std::abort();
-        ready.close();
-        QFile::rename(readyFile + S(".part"), readyFile);
-        QThread::sleep(120);
-        std::abort(); // never reaches the commit
-    };
-    db::registerProcedure(waiting);
+    test::waitAfterProcedure(S("SP_SF_GDYBSF00_BCREG0"), readyFile);
     test::ScriptedAnswers a;
     Hooks h;
     h.exchange = c.get();
