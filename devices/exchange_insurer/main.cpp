@@ -128,8 +128,15 @@ int run(db::Connection& db, const ini::IniFile& ini, const QStringList& command,
     if (command[0] == u"refund" && command.size() >= 4) {
         db::SaveScope save(db);
         const Money amount = Money::fromDouble(command[3].toDouble());
+        // The fund and the hospital give back what they paid of the visit's latest settlement of
+        // that total; the patient gets the rest.
+        const db::ResultSet settled = db.query(S("SELECT SBZFJE, YYFDJE FROM ") + t->settlements +
+                                                   S(" WHERE JYDJH = :j AND ZYZJE = :zje ORDER BY FYPC DESC LIMIT 1"),
+                                               {{S("j"), number}, {S("zje"), amount}});
+        const Money fund = settled.empty() ? Money() : settled.first().money(u"SBZFJE");
+        const Money hospital = settled.empty() ? Money() : settled.first().money(u"YYFDJE");
         const qint64 batch = nextBatch(db, *t, number);
-        writeBatch(db, *t, number, batch, -amount, Money(), Money());
+        writeBatch(db, *t, number, batch, -amount, -fund, -hospital);
         save.commit();
         out << "refunded " << number << " batch " << batch << Qt::endl;
         return 0;

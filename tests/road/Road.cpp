@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include "app/Program.h"
+#include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "shell/ui/DataModule.h"
 #include "shell/ui/Startup.h"

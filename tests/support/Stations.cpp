@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <atomic>
+#include <cstdlib>
 #include <barrier>
 #include <thread>
 #include <vector>
@@ -71,6 +73,27 @@ void setSystemParameter(db::Connection& db, const char* name, const char* value)
             {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("v"), QString::fromLatin1(value)}});
     save.commit();
     session::gParameter = std::make_unique<session::Tparameter>(db, QStringLiteral("MZSF"));
+}
+
+void waitAfterProcedure(const QString& name, const QString& readyFile, std::function<QByteArray(db::ProcCall&)> report)
+{
+    const auto original = db::findProcedure(name);
+    if (!original)
+        std::abort();
+    db::ProcedureDef waiting = *original;
+    waiting.body = [original, readyFile, report](db::ProcCall& call) {
+        original->body(call);
+        QFile ready(readyFile + QStringLiteral(".part"));
+        if (!ready.open(QIODevice::WriteOnly))
+            std::abort();
+        if (report)
+            ready.write(report(call));
+        ready.close();
+        QFile::rename(readyFile + QStringLiteral(".part"), readyFile);
+        QThread::sleep(120);
+        std::abort(); // never reaches the commit
+    };
+    db::registerProcedure(waiting);
 }
 
 ChildStation::ChildStation(const char* filter, const char* readyEnv, const char* databaseEnv)

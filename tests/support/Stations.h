@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +27,11 @@ void commitRows(db::Connection& c, const QString& sql);
 
 // A system parameter (XT_XTCS00) committed, and the parameter cache read again.
 void setSystemParameter(db::Connection& db, const char* name, const char* value);
+
+// In a child station: procedure `name` runs as it is, then, with its save still open, writes
+// `readyFile` (what `report` gives of the open save) and waits there to be killed.
+void waitAfterProcedure(const QString& name, const QString& readyFile,
+                        std::function<QByteArray(db::ProcCall&)> report = {});
 
 // A station killed in the middle of its work: a child run of this test binary's disabled test
 // `filter`, told where the parent's database is (databaseEnv) and the file to write once it

@@ -1,6 +1,7 @@
 #include "RefundDesk.h"
 
 #include "BridgeSchemeRefund.h"
+#include "ExchangeRefund.h"
 #include "InsurerReversal.h"
 
 #include "interfaces/engine/InsuranceDiagnoses.h"
@@ -390,11 +391,6 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
         m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
         return RefundResult::Refused;
     }
-    // The exchange-database installation takes the insurer's refund over: not built yet.
-    if (parameter("SF_GHDLX0", "") == u"9") {
-        hooks.notBuilt(S("医保病人费用退款"));
-        return RefundResult::Refused;
-    }
     invoice::EBillService bills(m_db, m_ask, m_op);
     m_billMode = bills.GetBillServiceMode();
     if (m_billMode == 2) {
@@ -469,13 +465,30 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         ~KindRestore() { session::gInsInterfaceKind = kept; }
     } restoreKind;
     const bool insured = insuredVisit();
-    if (insured && !reverseAtInsurer(hooks, visit, reversalDoc))
+    // The exchange-database installation refunds in the insurer's client first: nothing is sent
+    // to the insurer from here, its refund batch is taken over instead.
+    const bool exchangeInstallation = parameter("SF_GHDLX0", "") == u"9";
+    if (insured && !exchangeInstallation && !reverseAtInsurer(hooks, visit, reversalDoc))
         return RefundResult::Failed;
     // A bridge scheme cancels its settlement before the save too, recorded the same way.
     BridgeSchemeRefund bridge(m_db, m_ask, m_op, bridgeSchemeOf(feeClassName));
     if (!bridge.reverse(PatientId, ChosenSettlementNo))
         return RefundResult::Failed;
-    const bool reversedNow = (insured && !visit.skipReversal && !noInsuranceReversal) || bridge.cancelledAtScheme();
+    const bool reversedNow =
+        (insured && !exchangeInstallation && !visit.skipReversal && !noInsuranceReversal) || bridge.cancelledAtScheme();
+    // The refund's bill is drawn before the save: the insurer's refund batch is claimed under it,
+    // and given back (its destructor) unless the refund commits.
+    const qint64 newDocument = m_db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
+    ExchangeRefund exchangeRefund(m_db, m_ask, m_op.id);
+    const bool takesInsurerRefund = insured && exchangeInstallation && !noInsuranceReversal;
+    if (takesInsurerRefund) {
+        db::Connection* exchange = hooks.insuranceExchange();
+        if (!exchange)
+            return RefundResult::Failed;
+        if (!exchangeRefund.claim(*exchange, InsuranceRegNo.trimmed(), ChosenSettlementNo,
+                                  Money::parse(approvedTotalText()).value_or(Money()), newDocument))
+            return RefundResult::Failed;
+    }
     QString settledDoc;
     // Whatever ends the save unfinished, the cashier learns the insurer's reversal stands (after
     // the rollback: it is declared before the save).
@@ -521,7 +534,6 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         return fail(S("退款操作失败,原因:没有被冲销的单据号!"), S("JZDH00=%1").arg(ChosenSettlementNo));
     if (!m_db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz LIMIT 1"), {{S("jz"), ChosenSettlementNo}}).empty())
         return fail(S("该结算单已经退款,不能重复退款!"), S("JZDH00=%1").arg(ChosenSettlementNo));
-    const qint64 newDocument = m_db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
     const auto common = [&](db::StoredProc& p) {
         p.set(S("AS_XM0000"), patientName);
         p.set(S("AS_XB0000"), sex);
@@ -585,7 +597,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     const qint64 paymentDocNo = settle.integer(S("AD_ZFDJH0"));
     if (insured) {
         try {
-            if (reversedNow && parameter("SF_GHDLX0", "") != u"9") {
+            if (reversedNow && !exchangeInstallation) {
                 const qint64 back = m_db.queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :lvCXJZDH AND JZDH00 <> :lvjzdh00 "
                                                       "AND BRID00 = :lvbrid00 AND HJJE00 < 0"),
                                                     {{S("lvCXJZDH"), ChosenSettlementNo}, {S("lvjzdh00"), NewSettlementNo},
@@ -597,13 +609,26 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
                     tables::IncomeDays::forgetSettlement(m_db, back);
                 }
             }
-            if (!noInsuranceResettle && !resettle(hooks, visit, settle, settledDoc)) {
+            if (!exchangeInstallation && !noInsuranceResettle && !resettle(hooks, visit, settle, settledDoc)) {
                 save.rollback();
                 undoSettled();
                 return fail(QString(), QString());
             }
-            RefundInsurerHooks desk(hooks);
-            InsurerReversal(m_db, m_ask, desk, m_op.id).markUsed(PatientId);
+            if (takesInsurerRefund) {
+                QString message, detail;
+                bool recorded = false;
+                try {
+                    recorded = exchangeRefund.record(NewSettlementNo, message, detail);
+                } catch (const db::DbError& e) {
+                    message = S("系统错误,操作失败!请查看详细信息了解错误原因!");
+                    detail = e.text();
+                }
+                if (!recorded)
+                    return fail(message, detail);
+            } else {
+                RefundInsurerHooks desk(hooks);
+                InsurerReversal(m_db, m_ask, desk, m_op.id).markUsed(PatientId);
+            }
             db::StoredProc payout(m_db, S("SP_SF_TKJZ00_YBZF00"));
             payout.set(S("AD_JZDH00"), ChosenSettlementNo);
             payout.set(S("AD_NEWJZH"), NewSettlementNo);
@@ -617,6 +642,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
                 return fail(payout.str(S("AS_YHMSG0")), payout.str(S("AS_SYSMSG")));
             }
             save.commit();
+            exchangeRefund.keep();
         } catch (const std::exception&) {
             save.rollback();
             undoSettled();

@@ -58,7 +58,7 @@ struct PayoutSetup {
 };
 
 // What the refund window lends the refund: the card check, the auditor, the approval prompt, the
-// error form, the payout dialog, the printer and the "not built yet" box.
+// error form, the payout dialog, the printer and the insurer's exchange database.
 class RefundHooks {
 public:
     virtual ~RefundHooks() = default;
@@ -69,7 +69,6 @@ public:
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     virtual void payOut(const PayoutSetup& setup) = 0;
     virtual void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) = 0;
-    virtual void notBuilt(const QString& what) = 0;
     // PromptInsertCard for the insurance card, and the modal wait for the insurance client's
     // reply (1 when it arrived with success).
     virtual void promptInsertCard() {}
@@ -84,6 +83,9 @@ public:
         newRunId = 0;
         return false;
     }
+    // The insurer's exchange database of the exchange-database installation, opened on first use;
+    // none (after the connection's own message) abandons the refund.
+    virtual db::Connection* insuranceExchange() { return nullptr; }
 };
 
 // The insured visit's values the insurance steps of a refund use.

@@ -4,6 +4,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "common/engine/DateConversions.h"
 #include "interfaces/ui/DiseaseChoosers.h"
+#include "interfaces/ui/InsuranceFrontDb.h"
 #include "interfaces/ui/TFrmMZSF_SFXMXZ.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/ui/InvoicePrinting.h"
@@ -153,7 +154,12 @@ public:
     {
         invoice::PrintOutpatientInvoice(serial, accountClass, settlementNo);
     }
-    void notBuilt(const QString& what) override { shell::ShowNotBuilt(what); }
+    db::Connection* insuranceExchange() override
+    {
+        if (!interfaces::ConnectInsuranceFrontDb())
+            return nullptr;
+        return &db::connection(QString::fromLatin1(interfaces::InsuranceFrontDbName));
+    }
     void promptInsertCard() override { cards::PromptInsertCard(2); }
     QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) override
     {

@@ -311,11 +311,11 @@ std::optional<QString> residentUploadRefusal(db::Connection& his, const QString&
 
 // ---- settlement ----
 
-std::optional<GuangzhouSettlement> latestSettlement(db::Connection& ex, GuangzhouScheme scheme, const QString& visitNo)
+namespace {
+
+// The first row's batch and figures, read by the exchange's names.
+std::optional<GuangzhouSettlement> firstSettlement(const db::ResultSet& rows)
 {
-    const db::ResultSet rows = ex.query(S("SELECT FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ FROM ") + guangzhouTables(scheme).settlements +
-                                            S(" WHERE DRBZ IN (0, 2) AND JYDJH = :jydjh ORDER BY FYPC DESC LIMIT 1"),
-                                        {{S("jydjh"), visitNo}});
     if (rows.empty())
         return std::nullopt;
     const db::Row& r = rows.first();
@@ -327,6 +327,26 @@ std::optional<GuangzhouSettlement> latestSettlement(db::Connection& ex, Guangzho
     s.hospital = r.money(u"YYFDJE");
     s.date = r.str(u"JSRQ").left(8);
     return s;
+}
+
+std::optional<GuangzhouSettlement> latestBatch(db::Connection& ex, const QString& table, const QString& visitNo, const char* extra)
+{
+    return firstSettlement(ex.query(S("SELECT FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ FROM ") + table +
+                                        S(" WHERE DRBZ IN (0, 2) AND JYDJH = :jydjh") + QString::fromLatin1(extra) +
+                                        S(" ORDER BY FYPC DESC LIMIT 1"),
+                                    {{S("jydjh"), visitNo}}));
+}
+
+} // namespace
+
+std::optional<GuangzhouSettlement> latestSettlement(db::Connection& ex, GuangzhouScheme scheme, const QString& visitNo)
+{
+    return latestBatch(ex, guangzhouTables(scheme).settlements, visitNo, "");
+}
+
+std::optional<GuangzhouSettlement> latestRefundBatch(db::Connection& ex, const QString& visitNo)
+{
+    return latestBatch(ex, guangzhouTables(GuangzhouScheme::Outpatient).settlements, visitNo, " AND ZYZJE < 0");
 }
 
 bool settlesTotal(Money insurer, Money ours)
@@ -403,10 +423,12 @@ QStringList reconcileSettlementClaims(db::Connection& his, const std::function<d
         const qint64 batch = m.integer(u"FYPC00");
         const GuangzhouScheme scheme =
             m.str(u"JSB000") == guangzhouTables(GuangzhouScheme::Special).settlements ? GuangzhouScheme::Special : GuangzhouScheme::Outpatient;
-        const bool charged = his.queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :djh"), {{S("djh"), bill}}).toInt() > 0;
-        if (charged) {
+        // A refund takes a refund batch under its refund bill, whose amount is negative.
+        const db::ResultSet bills = his.query(S("SELECT HJJE00 FROM SF_BRFY00 WHERE DJH000 = :djh"), {{S("djh"), bill}});
+        if (!bills.empty()) {
             keepSettlement(his, bill);
-            lines << S("就医登记号") + visit + S("的医保结算(批次") + QString::number(batch) + S(")已收费登记，保留为已取用。");
+            lines << S("就医登记号") + visit + S("的医保结算(批次") + QString::number(batch) +
+                         (bills.first().money(u"HJJE00") < Money() ? S(")已退费登记，保留为已取用。") : S(")已收费登记，保留为已取用。"));
         } else {
             giveBackSettlement(his, *ex, scheme, visit, batch, bill);
             lines << S("就医登记号") + visit + S("的医保结算(批次") + QString::number(batch) + S(")未完成收费登记，已退回医保端可重新取用。");
@@ -416,7 +438,7 @@ QStringList reconcileSettlementClaims(db::Connection& his, const std::function<d
 }
 
 bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, qint64 settlementNo, QString& message, QString& detail,
-                             qint64 billNo)
+                             qint64 billNo, bool refund)
 {
     db::StoredProc p(his, S("SP_SF_GDYBSF00_BCREG0"));
     p.set(S("AS_YBDJH0"), double(s.batch));
@@ -427,10 +449,21 @@ bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, 
     p.set(S("AS_YBJZRQ"), s.date);
     p.set(S("AS_YBJZSJ"), S("00:00:00"));
     p.set(S("AD_DJH000"), billNo);
+    if (refund) {
+        p.set(S("AS_SFXZZF"), S("Y"));
+        p.set(S("AD_TKHJJE"), s.total);
+    }
     p.execProc();
     message = p.str(S("AS_YHMSG0"));
     detail = p.str(S("AS_SYSMSG"));
     return message.trimmed().isEmpty();
+}
+
+std::optional<GuangzhouSettlement> recordedSettlement(db::Connection& his, qint64 settlementNo)
+{
+    return firstSettlement(his.query(S("SELECT YBDJH0 AS FYPC, COALESCE(ZFJE00, 0) + COALESCE(TCJJZF, 0) + COALESCE(YYFDJE, 0) AS ZYZJE, "
+                                       "TCJJZF AS SBZFJE, ZFJE00 AS GRZFJE3, YYFDJE, YBJZRQ AS JSRQ FROM SF_GDYBJS WHERE JZDH00 = :jz"),
+                                     {{S("jz"), settlementNo}}));
 }
 
 std::optional<QString> settledBillMismatch(db::Connection& his, qint64 settlementNo, Money insurerTotal)

@@ -99,6 +99,8 @@ struct GuangzhouSettlement {
 };
 // The visit's latest settlement still free (0 or 2): the highest FYPC.
 std::optional<GuangzhouSettlement> latestSettlement(db::Connection& ex, GuangzhouScheme scheme, const QString& visitNo);
+// The visit's latest refund batch still free (a negative total, 0 or 2) of HIS_MZJS.
+std::optional<GuangzhouSettlement> latestRefundBatch(db::Connection& ex, const QString& visitNo);
 // The check before the save: the message (caption "错误") when there is no settlement or its total
 // is not within 0.05 of the window's; nothing when it passes.
 std::optional<QString> settlementRefusal(const std::optional<GuangzhouSettlement>& latest, his::Money windowTotal,
@@ -120,8 +122,12 @@ QStringList reconcileSettlementClaims(db::Connection& his, const std::function<d
 
 // The insurer's figures recorded with the settlement (SP_SF_GDYBSF00_BCREG0), or with bill
 // `billNo` alone when it is an account bill (settlement 0); false with the procedure's messages.
+// A refund batch is recorded with the settlement of what remains.
 bool recordInsurerSettlement(db::Connection& his, const GuangzhouSettlement& s, qint64 settlementNo, QString& message,
-                             QString& detail, qint64 billNo = 0);
+                             QString& detail, qint64 billNo = 0, bool refund = false);
+
+// The insurer's figures settlement `settlementNo` was saved with (SF_GDYBJS), when it has them.
+std::optional<GuangzhouSettlement> recordedSettlement(db::Connection& his, qint64 settlementNo);
 
 // The total check against the settled bill (gdyb): the two-line message when HJJE00 of the
 // settlement differs from the insurer's total by 0.05 or more.

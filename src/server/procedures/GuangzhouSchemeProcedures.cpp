@@ -2,6 +2,7 @@
 #include "Procedures.h"
 
 #include "platform/registry/Registry.h"
+#include "server/tables/IncomeDays.h"
 
 namespace his::server {
 
@@ -41,36 +42,54 @@ std::vector<db::ProcParam> exchangeItemParams()
 // SP_SF_GDYBSF00_BCREG0: the insurer's settlement joins the charge that took it: its batch and
 // parts recorded with the settlement, whose cash becomes the patient's part and whose account the
 // fund's and the hospital's. An account bill has no settlement (0): the parts are recorded under
-// its bill (AD_DJH000) alone. Never commits.
+// its bill (AD_DJH000) alone. A refund batch (AS_SFXZZF "Y", its total in AD_TKHJJE) joins the
+// settlement of what remains: the refunded settlement's parts less the refunded ones, so the
+// refund's payout is the patient's part the insurer gave back. Never commits.
 void recordGuangzhouSettlement(db::ProcCall& call)
 {
     db::Connection& db = call.db();
     const qint64 jzdh = call.integer(Utf8("AD_JZDH00"));
     const qint64 bill = call.integer(Utf8("AD_DJH000"));
-    const Money self = call.money(Utf8("AD_ZFJE00"));
+    Money self = call.money(Utf8("AD_ZFJE00"));
     const Money fund = call.money(Utf8("AD_TCJJZF"));
     const Money hospital = call.money(Utf8("AD_YYFDJE"));
+    const bool refund = call.str(Utf8("AS_SFXZZF")).trimmed() == u"Y";
+    Money account = fund + hospital;
     if (jzdh == 0) {
-        if (bill == 0 ||
+        if (refund || bill == 0 ||
             db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", bill}})).toInt() == 0)
             return call.refuse(Utf8("记账单不存在!"), QStringLiteral("DJH000=%1").arg(bill));
-    } else if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_JZB000 WHERE JZDH00 = :jzdh"), Binds({{"jzdh", jzdh}})).toInt() != 1) {
-        return call.refuse(Utf8("结算单不存在!"), QStringLiteral("JZDH00=%1").arg(jzdh));
+    } else {
+        const db::ResultSet heads = db.query(QStringLiteral("SELECT CXJZDH FROM SF_JZB000 WHERE JZDH00 = :jzdh"), Binds({{"jzdh", jzdh}}));
+        if (heads.size() != 1)
+            return call.refuse(Utf8("结算单不存在!"), QStringLiteral("JZDH00=%1").arg(jzdh));
+        if (refund) {
+            const db::ResultSet refunded = db.query(QStringLiteral("SELECT COALESCE(ZFJE00, 0) AS ZFJE00, COALESCE(JZJE00, 0) AS JZJE00 "
+                                                                   "FROM SF_JZB000 WHERE JZDH00 = :old"),
+                                                    Binds({{"old", heads.first().integer(u"CXJZDH")}}));
+            if (refunded.empty() || heads.first().integer(u"CXJZDH") == 0)
+                return call.refuse(Utf8("退款结算单没有对应的原结算单!"), QStringLiteral("JZDH00=%1").arg(jzdh));
+            self += refunded.first().money(u"ZFJE00");
+            account += refunded.first().money(u"JZJE00");
+        }
     }
-    db.exec(QStringLiteral("INSERT INTO SF_GDYBJS (JZDH00, DJH000, YBDJH0, ZFJE00, TCJJZF, YYFDJE, YBJZRQ, YBJZSJ) "
-                           "VALUES (:jzdh, :djh, :batch, :self, :fund, :hospital, :rq, :sj)"),
+    db.exec(QStringLiteral("INSERT INTO SF_GDYBJS (JZDH00, DJH000, YBDJH0, ZFJE00, TCJJZF, YYFDJE, YBJZRQ, YBJZSJ, TKHJJE) "
+                           "VALUES (:jzdh, :djh, :batch, :self, :fund, :hospital, :rq, :sj, :tk)"),
             Binds({{"jzdh", jzdh},
                    {"djh", bill},
                    {"batch", qint64(call.in(Utf8("AS_YBDJH0")).toDouble())},
-                   {"self", self},
+                   {"self", call.money(Utf8("AD_ZFJE00"))},
                    {"fund", fund},
                    {"hospital", hospital},
                    {"rq", call.str(Utf8("AS_YBJZRQ"))},
-                   {"sj", call.str(Utf8("AS_YBJZSJ"))}}));
+                   {"sj", call.str(Utf8("AS_YBJZSJ"))},
+                   {"tk", refund ? call.money(Utf8("AD_TKHJJE")) : Money()}}));
     if (jzdh == 0)
         return;
     db.exec(QStringLiteral("UPDATE SF_JZB000 SET ZFJE00 = :self, JZJE00 = :account WHERE JZDH00 = :jzdh"),
-            Binds({{"self", self}, {"account", fund + hospital}, {"jzdh", jzdh}}));
+            Binds({{"self", self}, {"account", account}, {"jzdh", jzdh}}));
+    if (refund)
+        tables::IncomeDays::forgetSettlement(db, jzdh);
 }
 
 // SP_SF_JMYBFY00_REG000: a resident's charge of the Guangzhou window, counted by the upload limits
@@ -111,7 +130,7 @@ void registerGuangzhouSchemeProcedures(Registry& r)
                  withMessages({inParam("AS_YBDJH0", 0), inParam("AD_JZDH00", 0), inParam("AD_ZFJE00", 0), inParam("AD_TCJJZF", 0),
                                inParam("AD_YYFDJE", 0), inParam("AS_YBJZRQ"), inParam("AS_YBJZSJ"),
                                // ours: the bill, for an account bill that has no settlement
-                               inParam("AD_DJH000", 0)}),
+                               inParam("AD_DJH000", 0), inParam("AS_SFXZZF", Utf8("N")), inParam("AD_TKHJJE", 0)}),
                  recordGuangzhouSettlement, db::ProcAccess::Writes});
     r.procedure({QStringLiteral("SP_SF_JMYBFY00_REG000"),
                  withMessages({inParam("AD_BRID00", 0), inParam("AD_BRXM00"), inParam("AD_YBGHH0"), inParam("AD_YBKH00"),

@@ -1281,7 +1281,8 @@ CREATE TABLE SF_JMYBB0 (
 );
 
 -- The Guangzhou insurer's settlement a charge took: its batch (FYPC) and the insurer's parts,
--- under the settlement (0 for an account bill, which has none) and the bill.
+-- under the settlement (0 for an account bill, which has none) and the bill; or the refund batch
+-- a refund took, with the settlement of what remains (TKHJJE its total).
 CREATE TABLE SF_GDYBJS (
   JZDH00 BIGINT,
   DJH000 BIGINT,
@@ -1290,7 +1291,8 @@ CREATE TABLE SF_GDYBJS (
   TCJJZF MONEY,
   YYFDJE MONEY,
   YBJZRQ TEXT,
-  YBJZSJ TEXT
+  YBJZSJ TEXT,
+  TKHJJE MONEY
 );
 
 -- An insurer's settlement row claimed for a save (DRBZ 1 on the exchange), committed before the

@@ -33,7 +33,6 @@ public:
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
     void printInvoice(const QString&, const QString&, qint64) override {}
-    void notBuilt(const QString& what) override { calls << S("notbuilt:") + what; }
     QString disease;     // the cashier's answer to the special-disease box
     QStringList diseaseAsked;
     QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) override

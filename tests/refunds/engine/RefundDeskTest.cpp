@@ -22,6 +22,10 @@
 #include "session/EmployeeInsurance.h"
 #include "session/RailwayInsurance.h"
 #include "session/ResidentInsurance.h"
+#include "session/Parameter.h"
+#include "schemes/engine/GuangzhouExchange.h"
+#include "support/ScriptedAnswers.h"
+
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -41,7 +45,9 @@ public:
     QString auditorName;
     QStringList calls;
     std::optional<PayoutSetup> payout;
+    db::Connection* exchange = nullptr;
     bool cardMatchesPatient() override { return card; }
+    db::Connection* insuranceExchange() override { return exchange; }
     bool checkAuditor(QString& auditor) override
     {
         auditor = auditorName;
@@ -62,7 +68,6 @@ public:
     {
         calls << S("print:%1/%2/%3").arg(serial, kind).arg(settlement);
     }
-    void notBuilt(const QString& what) override { calls << S("notbuilt:") + what; }
 };
 
 class InvoicingFake : public invoice::InvoicingLibrary {
@@ -87,6 +92,21 @@ public:
 private:
     QStringList& m_calls;
 };
+
+// The refund window of the cashier (or another) on the patient's visit, its settled fees loaded.
+std::unique_ptr<RefundDesk> openDesk(db::Connection& c, Ask& a, const char* visit = "R001", qint64 op = Cashier)
+{
+    auto d = std::make_unique<RefundDesk>(c, a, session::Operator{op, op == Cashier ? S("王收费") : S("李收费"), 3, S("C11")});
+    d->PatientId = Patient;
+    d->registrationNo = S(visit);
+    d->patientName = S("陈退款");
+    d->feeClassNo = S("1");
+    d->feeClassName = S("自费");
+    d->accountClass = S("0");
+    d->ReadInvoiceBook();
+    EXPECT_TRUE(d->LoadSettledFees(Patient));
+    return d;
+}
 
 struct Line {
     const char* name;
@@ -157,16 +177,7 @@ protected:
     }
     std::unique_ptr<RefundDesk> open(db::Connection& c, Ask& a, const char* visit = "R001", qint64 op = Cashier)
     {
-        auto d = std::make_unique<RefundDesk>(c, a, session::Operator{op, op == Cashier ? S("王收费") : S("李收费"), 3, S("C11")});
-        d->PatientId = Patient;
-        d->registrationNo = S(visit);
-        d->patientName = S("陈退款");
-        d->feeClassNo = S("1");
-        d->feeClassName = S("自费");
-        d->accountClass = S("0");
-        d->ReadInvoiceBook();
-        EXPECT_TRUE(d->LoadSettledFees(Patient));
-        return d;
+        return openDesk(c, a, visit, op);
     }
     std::unique_ptr<RefundDesk> open() { return open(db(), ask); }
     // The pending fee line of the given name and amount.
@@ -827,12 +838,282 @@ TEST_F(BridgeRefundTest, ASpecialOutpatientItemsRowFailingRollsTheRefundBackAndK
     EXPECT_EQ(calls(), S("E2010,E2005"));
 }
 
-TEST_F(BridgeRefundTest, TheExchangeDatabaseInstallationIsNotBuiltYet)
+// ---- the exchange-database installation ----
+
+const char* ExchangeKillReadyEnv = "HIS_EXCHANGE_REFUND_READY";
+const char* ExchangeKillDatabaseEnv = "HIS_EXCHANGE_REFUND_DATABASE";
+
+// The whole Guangzhou visit refunded where the insurer's client refunds first; Refused when the
+// lines are no longer there to approve (another station refunded them).
+RefundResult refundExchangeVisit(db::Connection& c, Ask& a, Hooks& h)
 {
-    setParameter("SF_GHDLX0", "9");
-    settle({{"检查费", "100.00"}}, {{1, "100.00"}});
-    EXPECT_EQ(refundWhole("自费", 0), RefundResult::Refused);
-    EXPECT_TRUE(hooks.calls.contains(S("notbuilt:医保病人费用退款")));
+    auto d = openDesk(c, a);
+    d->feeClassNo = S("3");
+    d->feeClassName = S("广州医保");
+    d->InsuranceRegNo = S("GZ001");
+    std::vector<int> rows;
+    for (int i = 0; i < int(d->pending(RefundPage::FeeLines).size()); ++i)
+        rows.push_back(i);
+    if (rows.empty() || !d->ApproveRefundLines(RefundPage::FeeLines, rows))
+        return RefundResult::Refused;
+    return d->btnOKClick(h);
+}
+
+// The insurer's client refunded first and wrote a refund batch of the visit; the refund takes it
+// over, claimed as a charge claims its settlement.
+class ExchangeRefundTest : public RefundDeskTest {
+protected:
+    void SetUp() override
+    {
+        RefundDeskTest::SetUp();
+        setParameter("SF_GHDLX0", "9");
+        hooks.exchange = &db();
+    }
+    // A charge of 100 the insurer settled as `batch`: the fund paid 60, the patient 40 in cash.
+    qint64 insuredSettlement(qint64 batch = 1)
+    {
+        const qint64 s = settle({{"检查费", "100.00"}}, {{1, "40.00"}});
+        test::commitRows(db(), S("UPDATE SF_JZB000 SET ZFJE00 = 40, JZJE00 = 60, SFYB00 = 'Y' WHERE JZDH00 = %1").arg(s));
+        test::commitRows(db(), S("INSERT INTO SF_GDYBJS (JZDH00, YBDJH0, ZFJE00, TCJJZF, YYFDJE, YBJZRQ, YBJZSJ) "
+                                 "VALUES (%1, %2, 40, 60, 0, '20261214', '00:00:00')")
+                                   .arg(s)
+                                   .arg(batch));
+        batchRow(batch, "100", "60", "40", "0", 1);
+        return s;
+    }
+    void batchRow(qint64 batch, const char* total, const char* fund, const char* self, const char* hospital, int state = 0)
+    {
+        test::commitRows(db(), S("INSERT INTO HIS_MZJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) "
+                                 "VALUES ('GZ001', %1, %2, %3, %4, %5, '20261215 10:11:12', %6)")
+                                   .arg(batch)
+                                   .arg(S(total), S(fund), S(self), S(hospital))
+                                   .arg(state));
+    }
+    // The refund, its closing box answered.
+    RefundResult refund()
+    {
+        ask.answer(Answer::Ok);
+        return refundExchangeVisit(db(), ask, hooks);
+    }
+    int batchState(qint64 batch) { return int(count("SELECT DRBZ FROM HIS_MZJS WHERE FYPC = :b", {{S("b"), batch}})); }
+    QString batchStates()
+    {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT DRBZ FROM HIS_MZJS ORDER BY FYPC")))
+            out << r.str(u"DRBZ");
+        return out.join(u',');
+    }
+    qint64 marks() { return count("SELECT COUNT(*) FROM SF_GDYBZY"); }
+};
+
+TEST_F(ExchangeRefundTest, TheInsurersRefundBatchIsTakenOverAndThePatientsPartPaidBack)
+{
+    const qint64 old = insuredSettlement();
+    batchRow(2, "-100", "-60", "-40", "0");
+    ASSERT_EQ(refund(), RefundResult::Refunded);
+    const qint64 fresh = count("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :o AND HJJE00 >= 0", {{S("o"), old}});
+    const db::ResultSet taken = db().query(S("SELECT * FROM SF_GDYBJS WHERE JZDH00 = :j"), {{S("j"), fresh}});
+    ASSERT_EQ(taken.size(), 1u);
+    const db::Row& r = taken.first();
+    EXPECT_EQ(r.integer(u"YBDJH0"), 2);
+    EXPECT_EQ(r.money(u"ZFJE00"), yuan("-40"));
+    EXPECT_EQ(r.money(u"TCJJZF"), yuan("-60"));
+    EXPECT_EQ(r.money(u"YYFDJE"), Money());
+    EXPECT_EQ(r.money(u"TKHJJE"), yuan("-100"));
+    EXPECT_EQ(r.str(u"YBJZRQ"), S("20261215"));
+    EXPECT_EQ(r.str(u"YBJZSJ"), S("00:00:00"));
+    // What remains of the settlement is nothing; the patient gets his 40 back in cash.
+    EXPECT_EQ(money("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :j", {{S("j"), fresh}}), Money());
+    EXPECT_EQ(money("SELECT JZJE00 FROM SF_JZB000 WHERE JZDH00 = :j", {{S("j"), fresh}}), Money());
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE ZFFS00 = 1 AND JZDH00 = :j", {{S("j"), fresh}}), yuan("-40"));
+    EXPECT_EQ(ask.last().text, S("退款操作成功,请退还多收的病人现金:40.00元! 同时请病人在票据上签字! "));
+    EXPECT_EQ(batchStates(), S("1,1"));
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(ExchangeRefundTest, TheBatchTakenIsTheLatestFreeRefundThatAnswersTheRefund)
+{
+    struct Batch {
+        qint64 no;
+        const char *total, *fund, *self, *hospital;
+        int state;
+    };
+    struct Case {
+        const char* what;
+        qint64 settledBatch;
+        std::vector<Batch> batches;
+        bool otherStationsMark;
+        RefundResult result;
+        const char *told, *states;
+    } const cases[] = {
+        {"the latest free refund batch", 1, {{2, "-100", "-60", "-40", "0", 0}, {3, "-100", "-60", "-40", "0", 2}}, false,
+         RefundResult::Refunded, "退款操作成功", "1,0,1"},
+        {"none: the insurer's client has not refunded", 1, {}, false, RefundResult::Failed, "找不到医保端的退费记录！", "1"},
+        {"the latest free batch is a settlement, not a refund", 1, {{2, "100", "60", "40", "0", 0}}, false,
+         RefundResult::Failed, "找不到医保端的退费记录！", "1,0"},
+        {"claimed by another station", 1, {{2, "-100", "-60", "-40", "0", 1}}, true, RefundResult::Failed,
+         "找不到医保端的退费记录！", "1,1"},
+        {"a part with the wrong sign", 1, {{2, "-100", "10", "-110", "0", 0}}, false, RefundResult::Failed, "金额不是负数",
+         "1,0"},
+        {"parts not adding up to the total", 1, {{2, "-100", "-60", "-30", "0", 0}}, false, RefundResult::Failed,
+         "分项金额之和：-90.00 与总金额：-100.00 不一致", "1,0"},
+        {"0.05 more than refunded", 1, {{2, "-100.05", "-60", "-40.05", "0", 0}}, false, RefundResult::Failed,
+         "医保退费总金额：100.05 与本次退款金额：100.00 不一致", "1,0"},
+        {"0.04 more than refunded", 1, {{2, "-100.04", "-60", "-40.04", "0", 0}}, false, RefundResult::Refunded,
+         "退还多收的病人现金:40.04元", "1,1"},
+        {"the patient's part more than he paid", 1, {{2, "-100", "0", "-100", "0", 0}}, false, RefundResult::Failed,
+         "个人100.00/40.00", "1,0"},
+        {"a batch older than the refunded settlement's", 3, {{2, "-100", "-60", "-40", "0", 0}}, false,
+         RefundResult::Failed, "医保退费记录(批次2)早于所退结算的医保结算(批次3)", "0,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::SaveScope clean(db());
+        for (const char* t : {"HIS_MZJS", "SF_GDYBJS", "SF_GDYBZY", "SF_FYMX00", "SF_BRFY00", "SF_PJSYQK", "SF_JZB000", "SF_BRJFB0"})
+            db().exec(S("DELETE FROM ") + QString::fromLatin1(t));
+        clean.commit();
+        insuredSettlement(c.settledBatch);
+        for (const Batch& b : c.batches)
+            batchRow(b.no, b.total, b.fund, b.self, b.hospital, b.state);
+        if (c.otherStationsMark)
+            test::commitRows(db(), S("INSERT INTO SF_GDYBZY (DJH000, JSB000, JYDJH0, FYPC00, CZY000) VALUES (99, 'HIS_MZJS', 'GZ001', 2, 12)"));
+        const Totals before = totals();
+        EXPECT_EQ(int(refund()), int(c.result));
+        EXPECT_TRUE(ask.last().text.contains(QString::fromUtf8(c.told))) << ask.last().text.toStdString();
+        EXPECT_EQ(batchStates().toStdString(), c.states);
+        EXPECT_EQ(marks(), c.otherStationsMark ? 1 : 0);
+        if (c.result == RefundResult::Failed) {
+            EXPECT_TRUE(totals() == before);
+        }
+    }
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(ExchangeRefundTest, AFailureHalfWayRollsTheRefundBackAndGivesTheBatchBack)
+{
+    // Inserts failing where the batch is recorded (the error form), and where the patient's part
+    // is paid out (the error goes on to the window).
+    const struct {
+        const char* table;
+        bool thrown;
+    } failures[] = {{"SF_GDYBJS", false}, {"SF_BRJFB0", true}};
+    for (const auto& failing : failures) {
+        SCOPED_TRACE(failing.table);
+        db::SaveScope clean(db());
+        for (const char* t : {"HIS_MZJS", "SF_GDYBJS", "SF_FYMX00", "SF_BRFY00", "SF_PJSYQK", "SF_JZB000", "SF_BRJFB0"})
+            db().exec(S("DELETE FROM ") + QString::fromLatin1(t));
+        clean.commit();
+        hooks.calls.clear();
+        insuredSettlement();
+        batchRow(2, "-100", "-60", "-40", "0");
+        const Totals before = totals();
+        {
+            test::FailingInserts fails(failing.table);
+            if (failing.thrown) {
+                EXPECT_THROW(refundExchangeVisit(db(), ask, hooks), db::DbError);
+            } else {
+                EXPECT_EQ(refundExchangeVisit(db(), ask, hooks), RefundResult::Failed);
+            }
+        }
+        EXPECT_TRUE(totals() == before);
+        ASSERT_EQ(hooks.calls.size(), failing.thrown ? 0 : 1);
+        if (!failing.thrown) {
+            EXPECT_EQ(hooks.calls[0], S("form:操作失败|系统错误,操作失败!请查看详细信息了解错误原因!"));
+        }
+        EXPECT_EQ(batchStates(), S("1,2"));
+        EXPECT_EQ(marks(), 0);
+        // The retry takes the batch given back, once.
+        ASSERT_EQ(refund(), RefundResult::Refunded);
+        EXPECT_EQ(batchStates(), S("1,1"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_GDYBJS WHERE YBDJH0 = 2"), 1);
+        EXPECT_EQ(marks(), 0);
+    }
+    // No exchange connection: nothing is claimed or written.
+    db::SaveScope clean(db());
+    for (const char* t : {"HIS_MZJS", "SF_GDYBJS", "SF_FYMX00", "SF_BRFY00", "SF_PJSYQK", "SF_JZB000", "SF_BRJFB0"})
+        db().exec(S("DELETE FROM ") + QString::fromLatin1(t));
+    clean.commit();
+    insuredSettlement();
+    batchRow(2, "-100", "-60", "-40", "0");
+    const Totals before = totals();
+    hooks.exchange = nullptr;
+    EXPECT_EQ(refundExchangeVisit(db(), ask, hooks), RefundResult::Failed);
+    EXPECT_TRUE(totals() == before);
+    EXPECT_EQ(batchStates(), S("1,0"));
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(ExchangeRefundTest, TwoStationsRefundingOneSettlementTakeTheBatchOnce)
+{
+    if (db().backend() != db::Backend::Postgres)
+        GTEST_SKIP() << "one writer at a time on the embedded database";
+    insuredSettlement();
+    batchRow(2, "-100", "-60", "-40", "0");
+    std::atomic<int> refunded{0}, failed{0};
+    const int threw = test::runStations(2, [&](db::Connection& c, int) {
+        test::ScriptedAnswers a;
+        a.answer(Answer::Ok);
+        Hooks h;
+        h.exchange = &c;
+        (refundExchangeVisit(c, a, h) == RefundResult::Refunded ? refunded : failed)++;
+    });
+    EXPECT_EQ(refunded.load(), 1);
+    EXPECT_EQ(failed.load() + threw, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_GDYBJS WHERE YBDJH0 = 2"), 1);
+    EXPECT_EQ(batchStates(), S("1,1"));
+    EXPECT_EQ(marks(), 0);
+}
+
+// The child workstation (run only by the test below): it refunds the visit and stops inside the
+// refund's save once the insurer's batch is recorded there.
+TEST(ExchangeRefundKillChild, DISABLED_RefundsAndWaitsInsideTheSave)
+{
+    const QString readyFile = qEnvironmentVariable(ExchangeKillReadyEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by ExchangeRefundTest only";
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(ExchangeKillDatabaseEnv)));
+    session::gParameter = std::make_unique<session::Tparameter>(*c, S("MZSF"));
+    test::waitAfterProcedure(S("SP_SF_GDYBSF00_BCREG0"), readyFile);
+    test::ScriptedAnswers a;
+    Hooks h;
+    h.exchange = c.get();
+    refundExchangeVisit(*c, a, h);
+    FAIL() << "the refund ended instead of waiting";
+}
+
+TEST_F(ExchangeRefundTest, ARefundStoppedInsideItsSaveHasItsBatchSettledAtTheNextLogin)
+{
+    insuredSettlement();
+    batchRow(2, "-100", "-60", "-40", "0");
+    const Totals before = totals();
+    {
+        test::ChildStation child("ExchangeRefundKillChild.*", ExchangeKillReadyEnv, ExchangeKillDatabaseEnv);
+        ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+        EXPECT_TRUE(child.kill());
+    }
+    EXPECT_TRUE(totals() == before);
+    EXPECT_EQ(batchStates(), S("1,1"));
+    EXPECT_EQ(marks(), 1);
+    const auto exchange = [&] { return &db(); };
+    const QStringList found = schemes::reconcileSettlementClaims(db(), exchange, Cashier);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].contains(S("已退回医保端"))) << found[0].toStdString();
+    EXPECT_EQ(batchStates(), S("1,2"));
+    EXPECT_EQ(marks(), 0);
+
+    ASSERT_EQ(refund(), RefundResult::Refunded);
+    EXPECT_EQ(batchStates(), S("1,1"));
+    // Stopped after the commit, before its mark went: the batch stays taken.
+    const qint64 bill = count("SELECT MAX(DJH000) FROM SF_BRFY00 WHERE HJJE00 < 0");
+    test::commitRows(db(), S("INSERT INTO SF_GDYBZY (DJH000, JSB000, JYDJH0, FYPC00, CZY000) VALUES (%1, 'HIS_MZJS', 'GZ001', 2, %2)")
+                               .arg(bill)
+                               .arg(Cashier));
+    const QStringList kept = schemes::reconcileSettlementClaims(db(), exchange, Cashier);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].contains(S("已退费登记"))) << kept[0].toStdString();
+    EXPECT_EQ(batchStates(), S("1,1"));
+    EXPECT_EQ(marks(), 0);
 }
 
 } // namespace

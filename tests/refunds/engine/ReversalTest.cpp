@@ -74,7 +74,6 @@ public:
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
     void printInvoice(const QString&, const QString&, qint64) override {}
-    void notBuilt(const QString& what) override { calls << S("notbuilt:") + what; }
 };
 
 // The insurer's side of a cancel: each reversal sent is counted and answered.
