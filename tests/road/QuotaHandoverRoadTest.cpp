@@ -33,8 +33,9 @@ protected:
     {
         return qobject_cast<printing::ResultSetModel*>(child<QTableView>(w, grid)->model())->rows();
     }
-    // "生成新费用汇总统计" with the cut-off date typed over the proposed one.
-    void buildByKeys(QWidget* w, const QString& cutOff)
+    // "生成新费用汇总统计" with the cut-off date typed over the proposed one; `boxes` message
+    // boxes after it answered with OK.
+    void buildByKeys(QWidget* w, const QString& cutOff, int boxes = 0)
     {
         nextModal([&](QDialog& input) {
             EXPECT_EQ(input.objectName(), S("frmInputDialog"));
@@ -46,6 +47,8 @@ protected:
             typeText(cutOff);
             press(Qt::Key_Return);
         });
+        for (int i = 0; i < boxes; ++i)
+            answer(ui::Answer::Ok);
         pressButton(w, "btn2201");
     }
 
@@ -137,6 +140,43 @@ TEST_F(QuotaHandoverRoad, AMonthIsHandedOverPrintedExportedFetchedAgainAndCancel
         EXPECT_EQ(rowsOf(w, "dbgrd1").size(), 0);
         EXPECT_FALSE(child<QPushButton>(w, "btnCXJJYWH")->isEnabled());
 
+        pressButton(w, "btnClose");
+    });
+}
+
+// The centre took 2201 but its answer was lost: the request stays committed, and every opening
+// tells the cashier of it until he clears it after checking with the centre.
+TEST_F(QuotaHandoverRoad, AHandoverWhoseAnswerWasLostIsShownAtTheNextOpeningUntilCleared)
+{
+    scriptEmployeeBridge(S("[QUOTA:2201]\nMode=late\n"));
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* w = openWindow("Action_BB_XEXMFYHZXX", "frmMZSF_XEXMFYHZXX");
+        ASSERT_TRUE(w);
+        // The bridge's own box, then the window's.
+        buildByKeys(w, S("20261130"), 2);
+        EXPECT_EQ(employeeBridgeLedger(S("QUOTA|2201")).size(), 1);
+        EXPECT_TRUE(messages().last().startsWith(S("错误|在进行费用汇总统计时出错"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(rowsOf(w, "dbgrd1").size(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYJJYX")).toInt(), 1);
+        pressButton(w, "btnClose");
+
+        // Opened again: the stopped run is told; kept while the cashier has not checked it.
+        const int before = messages().size();
+        answer(ui::Answer::No);
+        w = openWindow("Action_BB_XEXMFYHZXX", "frmMZSF_XEXMFYHZXX");
+        ASSERT_TRUE(w);
+        ASSERT_EQ(messages().size(), before + 1);
+        const QString told = messages().last();
+        EXPECT_TRUE(told.contains(S("截止日期20261130")) && told.contains(S("未得到医保中心的答复"))) << told.toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYJJYX")).toInt(), 1);
+        pressButton(w, "btnClose");
+
+        answer(ui::Answer::Yes);
+        w = openWindow("Action_BB_XEXMFYHZXX", "frmMZSF_XEXMFYHZXX");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(messages().size(), before + 2);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYJJYX")).toInt(), 0);
+        EXPECT_EQ(rowsOf(w, "dbgrd1").size(), 0);
         pressButton(w, "btnClose");
     });
 }

@@ -77,8 +77,9 @@ SettlementReportOptions SettlementReportOptions::fromParameters()
 
 QString settlementPagesSql(const SettlementReportOptions& o)
 {
-    const QString from = S(" from  BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON A.GHKS02 = C.YGBH00 ");
-    const QString patients = S("LEFT JOIN BM_BRXXB0 B ON A.GHKS01 = B.BRID00 LEFT JOIN BM_BMBM00 D ON A.GHKS98 = D.BMBH00 ");
+    // The batch keeps its keys in amount columns: compared as integers, they join on plain hashes.
+    const QString from = S(" from  BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON C.YGBH00 = CAST(A.GHKS02 AS BIGINT) ");
+    const QString patients = S("LEFT JOIN BM_BRXXB0 B ON B.BRID00 = CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT) ");
     const QString where = S(" where A.ID0000 = :lvID0000 ");
     const auto blank = [](const char* field) { return S("CASE WHEN TRIM(A.GHRQ00) = '合计' THEN '' ELSE ") + S(field) + S(" END"); };
     const QString items = numbered("GHKS", 17, 37, ", SUM(A.%1) AS %1");

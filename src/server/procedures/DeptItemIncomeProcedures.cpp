@@ -124,10 +124,11 @@ void deptItemIncome(ProcCall& call)
             [](const tables::Fragment& w) {
                 return tables::Fragment{Utf8("SELECT s.KDKS00 AS KS, s.MZID00 AS VISIT FROM SF_SRRHZ3 s WHERE ") + w.sql, w.params};
             });
-        // The pairs once, then counted both ways (hashed: COUNT(DISTINCT) would sort).
-        return tables::Fragment{Utf8("WITH d AS (SELECT DISTINCT KS, VISIT FROM (") + u.sql +
-                                    Utf8(") v) SELECT KS, COUNT(*) AS N FROM d GROUP BY KS UNION ALL SELECT ") +
-                                    QString::number(DeptItemTotalKey) + Utf8(" AS KS, COUNT(*) AS N FROM (SELECT DISTINCT VISIT FROM d) e"),
+        // Each count grouped straight from the rows (hashed: COUNT(DISTINCT) would sort, and a
+        // shared list of the pairs would be written out and read back).
+        return tables::Fragment{Utf8("SELECT KS, COUNT(*) AS N FROM (SELECT KS, VISIT FROM (") + u.sql +
+                                    Utf8(") v GROUP BY KS, VISIT) d GROUP BY KS UNION ALL SELECT ") + QString::number(DeptItemTotalKey) +
+                                    Utf8(" AS KS, COUNT(*) AS N FROM (SELECT VISIT FROM (") + u.sql + Utf8(") w GROUP BY VISIT) e"),
                                 u.params};
     });
 

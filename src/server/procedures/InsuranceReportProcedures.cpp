@@ -42,7 +42,6 @@ struct InsuredSettlement {
     int sign = 1;   // -1 on a reversal
     std::map<QString, Money> parts;
     std::map<int, Money> items;   // by invoice column number
-    std::map<qint64, Money> itemsById;   // by invoice item (BM_FPXM00.FPXMID)
 };
 
 struct InsuredPeriod {
@@ -64,18 +63,25 @@ bool readPeriod(ProcCall& call, InsuredPeriod& p, bool withTimes)
     return true;
 }
 
-// The insured settlements of the period that `condition` (over SF_JZB000 s, with `binds`) keeps,
-// with their invoice items.
-std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const InsuredPeriod& p, const QString& condition,
-                                                  db::Params binds)
+// The WHERE clause over SF_JZB000 s of the period's insured settlements that `condition` keeps,
+// the period's values added to `binds`.
+QString insuredWhere(const InsuredPeriod& p, const QString& condition, db::Params& binds)
 {
     binds.push_back({Utf8("d1"), p.fromDate});
     binds.push_back({Utf8("d2"), p.toDate});
     binds.push_back({Utf8("m1"), p.fromDate + p.fromTime});
     binds.push_back({Utf8("m2"), p.toDate + p.toTime});
-    const QString where = Utf8(" WHERE COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') AND s.JZRQ00 BETWEEN :d1 AND :d2 "
-                               "AND s.JZRQ00 || s.JZSJ00 BETWEEN :m1 AND :m2 ")
-                          + condition;
+    return Utf8(" WHERE COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') AND s.JZRQ00 BETWEEN :d1 AND :d2 "
+                "AND s.JZRQ00 || s.JZSJ00 BETWEEN :m1 AND :m2 ")
+           + condition;
+}
+
+// The insured settlements of the period that `condition` (over SF_JZB000 s, with `binds`) keeps,
+// with their invoice items.
+std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const InsuredPeriod& p, const QString& condition,
+                                                  db::Params binds)
+{
+    const QString where = insuredWhere(p, condition, binds);
     QString sql = Utf8("SELECT s.JZDH00, s.CXJZDH, s.BRID00, s.JZY000, s.JZRQ00, s.JZSJ00, s.YBBRLB, s.YBLB00, "
                        "COALESCE(NULLIF(TRIM(s.TSBZBH), ''), o.TSBZBH) AS TSBZ");
     for (const char* part : SettlementParts)
@@ -113,7 +119,6 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
             continue;
         InsuredSettlement& s = out[it->second];
         const Money amount = s.sign < 0 ? -r.money(u"XMJE00") : r.money(u"XMJE00");
-        s.itemsById[r.integer(u"XMBH00")] += amount;
         bool ok = false;
         const int column = r.str(u"BH0000").trimmed().toInt(&ok);
         if (ok)
@@ -621,10 +626,9 @@ void insuredPatientSettlements(ProcCall& call)
 // cashier's name (AS_CZYXM0), the centre's name (AS_YBZXMC, through its types), the patient
 // category (as_BRYBZX, the settlement's YBBRLB), the branch of the cashier's department
 // (as_YYID00) and, with as_TJFS00 "1", without the patients of the public-expense fee class
-// (ZY_SFBKGFBR names it).
-std::vector<InsuredSettlement> settlementReportRows(ProcCall& call, const InsuredPeriod& p)
+// (ZY_SFBKGFBR names it). The condition over SF_JZB000 s, its values added to `binds`.
+QString settlementReportCondition(ProcCall& call, db::Params& binds)
 {
-    db::Params binds;
     QString condition = narrowedSettlements(call.str(Utf8("AS_CZYXM0")), call.str(Utf8("AS_YBZXMC")), call.str(Utf8("as_YYID00")), binds);
     const QString category = call.str(Utf8("as_BRYBZX")).trimmed();
     if (!category.isEmpty() && category != u"-1") {
@@ -640,49 +644,38 @@ std::vector<InsuredSettlement> settlementReportRows(ProcCall& call, const Insure
             binds.push_back({Utf8("gf"), fb});
         }
     }
-    return insuredSettlements(call.db(), p, condition, binds);
+    return condition;
 }
 
 // Names of an insured settlement's centre (the centre type's YBMC00) and sub-centre (its own
-// type's YBMC00), by type.
-std::map<QString, std::pair<QString, QString>> centreNamesByType(db::Connection& db)
+// type's YBMC00), by type, as a table over T (the type), C and S (the names), its values added
+// to `binds`; a type it lacks is named by its code.
+QString centreNamesByType(db::Connection& db, db::Params& binds)
 {
     std::map<QString, QString> own, centreOf;
     for (const db::Row& r : db.query(Utf8("SELECT YBLB00, YBZXLB, YBMC00 FROM IC_YBBRLB ORDER BY FBBH00 DESC, YBLB00"))) {
         own.emplace(r.str(u"YBLB00").trimmed(), r.str(u"YBMC00").trimmed());
         centreOf.emplace(r.str(u"YBLB00").trimmed(), r.str(u"YBZXLB").trimmed());
     }
-    std::map<QString, std::pair<QString, QString>> out;
+    // An empty table still has its columns.
+    QString table = Utf8("SELECT CAST(NULL AS TEXT) AS T, CAST(NULL AS TEXT) AS C, CAST(NULL AS TEXT) AS S");
+    int n = 0;
     for (const auto& [type, name] : own) {
         const auto centre = own.find(centreOf[type]);
-        out[type] = {centre == own.end() ? name : centre->second, name};
+        const QString k = QString::number(n++);
+        table += Utf8(" UNION ALL SELECT :nt%1, :nc%1, :ns%1").arg(k);
+        binds.push_back({Utf8("nt") + k, type});
+        binds.push_back({Utf8("nc") + k, centre == own.end() ? name : centre->second});
+        binds.push_back({Utf8("ns") + k, name});
     }
-    return out;
+    return table;
 }
 
-// The settlement report's payment parts of a settlement by their BM_GHKSTJ column.
-std::map<QString, Money> settlementReportParts(const InsuredSettlement& s, const std::set<qint64>& drugItems, const std::map<QString, Money>& more)
-{
-    std::map<QString, Money> c;
-    const std::pair<const char*, const char*> parts[] = {{"GHKS03", "ZFJE00"}, {"GHKS04", "GRZHZF"}, {"GHKS05", "TCJJZF"},
-                                                         {"GHKS06", "SBGRZH"}, {"GHKS07", "SBTCJJ"}, {"GHKS08", "JZJE00"},
-                                                         {"GHKS09", "GFJE00"}, {"GHKS12", "SYBXZF"}, {"GHKS13", "SBZFE0"},
-                                                         {"GHKS14", "BJZFE0"}, {"GHKS15", "GWYBZ0"}, {"XMHJ00", "HJJE00"}};
-    for (const auto& [column, part] : parts)
-        c[Utf8(column)] = s.parts.at(Utf8(part));
-    for (const auto& [id, amount] : s.itemsById)
-        if (drugItems.count(id))
-            c[Utf8("GHKS10")] += amount;
-    for (const auto& [column, amount] : more)
-        c[column] = amount;
-    return c;
-}
-
-// The rows of one batch of BM_GHKSTJ, written together: every row with the columns any row has,
-// many rows to a statement, so that a month's settlements take a few statements, not one each.
+// The rows of one batch of BM_GHKSTJ written from C++ (the report's total and department rows):
+// every row with the columns any row has.
 class GhkstjRows {
 public:
-    GhkstjRows(db::Connection& db, qint64 batch) : m_db(db), m_batch(batch) {}
+    GhkstjRows(db::Connection& db, qint64 batch, qint64 firstNumber) : m_db(db), m_batch(batch), m_first(firstNumber) {}
     void add(const std::map<QString, db::Value>& texts, const std::map<QString, Money>& amounts)
     {
         std::map<QString, db::Value> row(texts.begin(), texts.end());
@@ -694,132 +687,137 @@ public:
     }
     void write()
     {
-        constexpr size_t RowsPerStatement = 100;
-        QString head = Utf8("INSERT INTO BM_GHKSTJ (ID0000, XH0000");
-        for (const QString& c : m_columns)
-            head += Utf8(", ") + c;
-        head += Utf8(") VALUES ");
-        for (size_t first = 0; first < m_rows.size(); first += RowsPerStatement) {
-            const size_t end = std::min(m_rows.size(), first + RowsPerStatement);
-            QString sql = head;
-            db::Params b;
-            b.reserve((end - first) * (m_columns.size() + 2));
-            for (size_t r = first; r < end; ++r) {
-                const QString n = QString::number(r - first);
-                sql += (r == first ? Utf8("(:id") : Utf8(", (:id")) + Utf8(", :xh") + n;
-                b.push_back({Utf8("xh") + n, qint64(r + 1)});
-                int c = 0;
-                for (const QString& column : m_columns) {
-                    const QString name = Utf8("v%1_%2").arg(n).arg(c++);
-                    sql += Utf8(", :") + name;
-                    const auto v = m_rows[r].find(column);
-                    b.push_back({name, v == m_rows[r].end() ? db::Value() : v->second});
-                }
-                sql += u')';
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            QString names = Utf8("ID0000, XH0000"), values = Utf8(":id, :xh");
+            db::Params b = Binds({{"id", m_batch}, {"xh", m_first + qint64(r)}});
+            for (const QString& column : m_columns) {
+                names += Utf8(", ") + column;
+                values += Utf8(", :") + column;
+                const auto v = m_rows[r].find(column);
+                b.push_back({column, v == m_rows[r].end() ? db::Value() : v->second});
             }
-            b.push_back({Utf8("id"), m_batch});
-            m_db.exec(sql, b);
+            m_db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + names + Utf8(") VALUES (") + values + u')', b);
         }
         m_rows.clear();
     }
 
 private:
     db::Connection& m_db;
-    qint64 m_batch;
+    qint64 m_batch, m_first;
     std::set<QString> m_columns;
     std::vector<std::map<QString, db::Value>> m_rows;
 };
 
-std::set<qint64> drugInvoiceItems(db::Connection& db)
-{
-    std::set<qint64> out;
-    for (const db::Row& r : db.query(Utf8("SELECT FPXMID, XMMC00 FROM BM_FPXM00")))
-        if (r.str(u"XMMC00").contains(Utf8("药")))
-            out.insert(r.integer(u"FPXMID"));
-    return out;
-}
-
-// The extra columns of the settlement report rows: health and mutual-aid accounts, and the
-// invoice items, item n at the column GHKS(offset + n) up to GHKS(last).
-std::map<QString, Money> settlementReportExtras(const InsuredSettlement& s, const std::map<QString, Money>& accounts, int offset, int last)
-{
-    std::map<QString, Money> more = accounts;
-    for (const auto& [id, amount] : s.itemsById)
-        if (id >= 1 && offset + id <= last)
-            more[Utf8("GHKS") + twoDigits(int(offset + id))] += amount;
-    return more;
-}
+// The payment parts of a settlement report row: (column, settlement column).
+const std::pair<const char*, const char*> SettlementReportParts[] = {
+    {"GHKS03", "ZFJE00"}, {"GHKS04", "GRZHZF"}, {"GHKS05", "TCJJZF"}, {"GHKS06", "SBGRZH"}, {"GHKS07", "SBTCJJ"},
+    {"GHKS08", "JZJE00"}, {"GHKS09", "GFJE00"}, {"GHKS12", "SYBXZF"}, {"GHKS13", "SBZFE0"}, {"GHKS14", "BJZFE0"},
+    {"GHKS15", "GWYBZ0"}, {"XMHJ00", "HJJE00"}, {"GHKS51", "YBYL11"}, {"GHKS52", "YBYL13"}};
 
 // SP_SF_MZSRYB_RBB000: the first batch of the insured settlement report, one row per insured
-// settlement (see settlementReportRows): GHRQ00 the centre's name, BEIZHU the sub-centre's (its
-// own type's), GHKS01 the patient, GHKS02 the cashier, GHKS03-09 and 12-15 the payment parts
+// settlement (see settlementReportCondition): GHRQ00 the centre's name, BEIZHU the sub-centre's
+// (its own type's), GHKS01 the patient, GHKS02 the cashier, GHKS03-09 and 12-15 the payment parts
 // (self-paid, personal account, pooled fund, commercial account and fund, account charge,
 // reduction, commercial insurance, commercial fund, health-care fund, civil-servant subsidy),
-// GHKS10 the drug fee (invoice items named with "药"), GHKS17-37 the invoice items 2 to 22 (GHKS16
-// stays the civil-affairs subsidy, which no settlement carries here), GHKS51/52 the health and
-// mutual-aid accounts (YBYL11, YBYL13), GHKS98 the registration department, GHKS99 the settlement
-// date, XMHJ00 the total; then one row "合计" over all of them.
+// GHKS10 the drug fee (invoice items named with "药"), GHKS16-37 the invoice items 1 to 22,
+// GHKS51/52 the health and mutual-aid accounts (YBYL11, YBYL13), GHKS98 the registration
+// department (the one that ordered the first fee line of its bills), GHKS99 the settlement date,
+// XMHJ00 the total; then one row "合计" over all of them. An item column, and the drug fee, stay
+// empty on a settlement without such an item.
 // SP_SF_MZSRYB_JZBRMX: the second batch: DYID00 1 one row per settlement as above but GHKS99 the
 // settlement number and GHKS21-49 the invoice items 1 to 29; DYID00 2 one row per registration
 // department (BEIZHU its name, GHKS98 its number): the sums, GHKS53 the drug fee, GHKS54 the
 // visits (a settlement 1, a reversal -1), GHKS55 the drug share of the total and GHKS56 the total
 // per visit, both rounded to the fen.
+// The settlements' rows are written by one statement; the few summary rows after them.
 void insuredSettlementReport(ProcCall& call, bool secondBatch)
 {
     db::Connection& db = call.db();
     InsuredPeriod p;
     if (!readPeriod(call, p, true))
         return;
-    const std::vector<InsuredSettlement> rows = settlementReportRows(call, p);
-    const auto names = centreNamesByType(db);
-    const auto departments = settlementDepartments(db, p);
-    const std::set<qint64> drugs = drugInvoiceItems(db);
-    std::map<qint64, QString> departmentNames;
-    for (const db::Row& r : db.query(Utf8("SELECT BMBH00, BMMC00 FROM BM_BMBM00")))
-        departmentNames[r.integer(u"BMBH00")] = r.str(u"BMMC00").trimmed();
+    db::Params binds;
+    const QString condition = settlementReportCondition(call, binds);
+    const QString where = insuredWhere(p, condition, binds);
+    const QString names = centreNamesByType(db, binds);
     const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
-    GhkstjRows out(db, batch);
-    std::map<QString, Money> total;
-    struct Dept {
-        std::map<QString, Money> sums;
-        qint64 visits = 0;
-    };
-    std::map<qint64, Dept> byDept;
-    for (const InsuredSettlement& s : rows) {
-        const auto n = names.find(s.typeCode);
-        const QString centre = n == names.end() ? s.typeCode : n->second.first, sub = n == names.end() ? s.typeCode : n->second.second;
-        const qint64 dept = departments.count(s.number) ? departments.at(s.number) : 0;
-        const std::map<QString, Money> accounts = {{Utf8("GHKS51"), s.parts.at(Utf8("YBYL11"))}, {Utf8("GHKS52"), s.parts.at(Utf8("YBYL13"))}};
-        const std::map<QString, Money> amounts =
-            settlementReportParts(s, drugs, secondBatch ? settlementReportExtras(s, accounts, 20, 49) : settlementReportExtras(s, accounts, 15, 37));
-        std::map<QString, db::Value> texts = {{Utf8("GHRQ00"), centre}, {Utf8("BEIZHU"), sub}, {Utf8("GHKS01"), s.patient},
-                                              {Utf8("GHKS02"), s.cashier}, {Utf8("GHKS98"), dept}};
-        if (secondBatch) {
-            texts[Utf8("DYID00")] = 1;
-            texts[Utf8("GHKS99")] = s.number;
-            Dept& d = byDept[dept];
-            d.visits += s.sign;
-            for (const auto& [column, amount] : amounts)
-                d.sums[column] += amount;
-        } else {
-            texts[Utf8("GHKS99")] = s.date.toLongLong();
-            for (const auto& [column, amount] : amounts)
-                total[column] += amount;
-        }
-        out.add(texts, amounts);
+    binds.push_back({Utf8("batch"), batch});
+    const int offset = secondBatch ? 20 : 15, last = secondBatch ? 49 : 37;
+
+    QStringList amounts;   // the amount columns of a settlement's row
+    QString columns = Utf8("ID0000, XH0000, GHRQ00, BEIZHU, GHKS01, GHKS02, GHKS98, GHKS99");
+    // The department probes each bill's lines once, through the index on the bill and department.
+    QString select = Utf8(":batch, ROW_NUMBER() OVER (ORDER BY c.JZDH00), COALESCE(n.C, TRIM(c.YBLB00)), COALESCE(n.S, TRIM(c.YBLB00)), "
+                          "COALESCE(c.BRID00, 0), COALESCE(c.JZY000, 0), COALESCE((SELECT MIN(d.KS) FROM (SELECT (SELECT MIN(m.KDKS00) "
+                          "FROM SF_FYMX00 m WHERE m.DJH000 = b.DJH000) AS KS FROM SF_BRFY00 b WHERE b.JZDH00 = c.SRC) d), 0), ");
+    select += secondBatch ? Utf8("c.JZDH00") : Utf8("CAST(TRIM(c.JZRQ00) AS BIGINT)");
+    if (secondBatch)
+        columns += Utf8(", DYID00"), select += Utf8(", 1");
+    QString parts;
+    for (const auto& [column, part] : SettlementReportParts) {
+        amounts << Utf8(column);
+        parts += Utf8(", s.") + Utf8(part);
+        select += Utf8(", COALESCE(c.") + Utf8(part) + Utf8(", 0)");
     }
-    if (!secondBatch && !rows.empty())
-        out.add({{Utf8("GHRQ00"), Utf8("合计")}, {Utf8("BEIZHU"), QString()}}, total);
-    for (const auto& [dept, d] : byDept) {
-        std::map<QString, Money> sums = d.sums;
-        const Money all = sums[Utf8("XMHJ00")], drug = sums[Utf8("GHKS10")];
-        sums[Utf8("GHKS53")] = drug;
-        sums[Utf8("GHKS54")] = Money::fromFen(100 * d.visits);
-        sums[Utf8("GHKS55")] = all.isZero() ? Money() : Money::fromUnits(roundedDiv(__int128(drug.units()) * Money::Scale, all.units())).rounded(2);
-        sums[Utf8("GHKS56")] = d.visits == 0 ? Money() : Money::fromUnits(roundedDiv(all.units(), d.visits)).rounded(2);
-        out.add({{Utf8("DYID00"), 2}, {Utf8("GHRQ00"), QString()}, {Utf8("BEIZHU"), departmentNames.count(dept) ? departmentNames[dept] : QString()},
-                 {Utf8("GHKS98"), dept}},
-                sums);
+    amounts << Utf8("GHKS10");
+    select += Utf8(", i.GHKS10");
+    QString itemSums = Utf8("SUM(CASE WHEN f.XMMC00 LIKE '%药%' THEN c.SIGN * x.XMJE00 END) AS GHKS10");
+    for (int id = 1; offset + id <= last; ++id) {
+        const QString column = Utf8("GHKS") + twoDigits(offset + id);
+        amounts << column;
+        select += Utf8(", i.") + column;
+        itemSums += Utf8(", SUM(CASE WHEN x.XMBH00 = %1 THEN c.SIGN * x.XMJE00 END) AS ").arg(id) + column;
+    }
+    columns += Utf8(", ") + amounts.join(Utf8(", "));
+    // The chosen settlements once, each with the settlement whose bills and items it carries (a
+    // reversal: the one it reverses, negated).
+    db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + columns +
+                Utf8(") WITH c AS (SELECT s.JZDH00, s.YBLB00, s.BRID00, s.JZY000, s.JZRQ00") + parts +
+                Utf8(", CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AS SRC, CASE WHEN s.CXJZDH <> 0 THEN -1 ELSE 1 END AS SIGN "
+                     "FROM SF_JZB000 s") + where +
+                Utf8("), i AS (SELECT c.JZDH00, ") + itemSums +
+                Utf8(" FROM c JOIN SF_JZMX00 x ON x.JZDH00 = c.SRC LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00 GROUP BY c.JZDH00) "
+                     "SELECT ") + select +
+                Utf8(" FROM c LEFT JOIN i ON i.JZDH00 = c.JZDH00 LEFT JOIN (") + names + Utf8(") n ON n.T = TRIM(c.YBLB00)"),
+            binds);
+
+    // The summary rows: the total of the first batch, the departments of the second.
+    QString sums;
+    for (const QString& column : amounts)
+        sums += Utf8(", SUM(a.") + column + Utf8(") AS ") + column;
+    const auto summed = [&](const db::Row& r) {
+        std::map<QString, Money> out;
+        for (const QString& column : amounts)
+            if (!r.isNull(column))
+                out[column] = r.money(column);
+        return out;
+    };
+    const db::Params mine = Binds({{"id", batch}});
+    const qint64 rows = db.queryValue(Utf8("SELECT COUNT(*) FROM BM_GHKSTJ WHERE ID0000 = :id"), mine).toInt();
+    GhkstjRows out(db, batch, rows + 1);
+    if (!secondBatch) {
+        if (rows > 0)
+            for (const db::Row& r : db.query(Utf8("SELECT COUNT(*) AS N") + sums + Utf8(" FROM BM_GHKSTJ a WHERE a.ID0000 = :id"), mine))
+                out.add({{Utf8("GHRQ00"), Utf8("合计")}, {Utf8("BEIZHU"), QString()}}, summed(r));
+    } else {
+        std::map<qint64, QString> departmentNames;
+        for (const db::Row& r : db.query(Utf8("SELECT BMBH00, BMMC00 FROM BM_BMBM00")))
+            departmentNames[r.integer(u"BMBH00")] = r.str(u"BMMC00").trimmed();
+        for (const db::Row& r : db.query(Utf8("SELECT a.GHKS98 AS KS, SUM(CASE WHEN j.CXJZDH <> 0 THEN -1 ELSE 1 END) AS VISITS") + sums +
+                                             Utf8(" FROM BM_GHKSTJ a JOIN SF_JZB000 j ON j.JZDH00 = a.GHKS99 WHERE a.ID0000 = :id "
+                                                  "GROUP BY a.GHKS98 ORDER BY a.GHKS98"),
+                                         mine)) {
+            const qint64 dept = r.integer(u"KS"), visits = r.integer(u"VISITS");
+            std::map<QString, Money> s = summed(r);
+            const Money all = s[Utf8("XMHJ00")], drug = s[Utf8("GHKS10")];
+            s[Utf8("GHKS53")] = drug;
+            s[Utf8("GHKS54")] = Money::fromFen(100 * visits);
+            s[Utf8("GHKS55")] = all.isZero() ? Money() : Money::fromUnits(roundedDiv(__int128(drug.units()) * Money::Scale, all.units())).rounded(2);
+            s[Utf8("GHKS56")] = visits == 0 ? Money() : Money::fromUnits(roundedDiv(all.units(), visits)).rounded(2);
+            out.add({{Utf8("DYID00"), 2}, {Utf8("GHRQ00"), QString()}, {Utf8("BEIZHU"), departmentNames.count(dept) ? departmentNames[dept] : QString()},
+                     {Utf8("GHKS98"), dept}},
+                    s);
+        }
     }
     out.write();
     call.out(Utf8("AD_ID0000"), batch);

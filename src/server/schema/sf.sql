@@ -411,6 +411,8 @@ CREATE TABLE SF_FYMX00 (
   JMRQ00 TEXT
 );
 CREATE INDEX IX_SF_FYMX00_DJH000 ON SF_FYMX00 (DJH000);
+-- The insured settlement report finds the lowest ordering department of a bill's lines in one probe.
+CREATE INDEX IX_SF_FYMX00_DJH000_KDKS00 ON SF_FYMX00 (DJH000, KDKS00);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;
 
 -- Insurance-class changes of a patient, one row per change.

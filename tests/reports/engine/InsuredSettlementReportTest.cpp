@@ -4,6 +4,8 @@
 #include "InsuredFixture.h"
 #include "reports/engine/InsuredSettlementReport.h"
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -231,6 +233,95 @@ TEST_F(InsuredSettlementReportTest, InvoiceItemColumnsComeFromTheWholePageAfterT
     EXPECT_TRUE(reports::settlementItemColumns(r, 1, patients, names).empty());
     EXPECT_FALSE(reports::settlementItemColumns(r, 3, patients, names).empty());
     EXPECT_TRUE(reports::settlementItemColumns(r, 3, SettlementReportOptions{}, names).empty());
+}
+
+// Each settlement's own row in both batches: its invoice items in their columns (empty where it
+// has none), the drug fee, the accounts, the department and the date or number; then the total
+// row and the departments' drug fee, visits, drug share and fee per visit.
+TEST_F(InsuredSettlementReportTest, EachSettlementsRowCarriesItsItemsAndTheSummaryRowsAddThemUp)
+{
+    std::vector<const Settlement*> insured;
+    for (const Settlement& s : month.settlements)
+        if (InsuredMonth::insured(s))
+            insured.push_back(&s);
+    std::sort(insured.begin(), insured.end(), [](const Settlement* a, const Settlement* b) { return a->number < b->number; });
+    const auto cell = [](const db::Row& row, const QString& column) { return row.isNull(column) ? std::optional<Money>() : row.money(column); };
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second batch" : "first batch");
+        const reports::ReportDescription d =
+            second ? reports::insuredSettlementList(SettlementReportOptions{}) : reports::insuredSettlementReport(SettlementReportOptions{});
+        reports::StatisticRun statistic(db(), d);
+        db::ResultSet batch;
+        statistic.whileOpen = [&] {
+            batch = db().query(S("SELECT * FROM BM_GHKSTJ WHERE ID0000 = (SELECT MAX(ID0000) FROM BM_GHKSTJ) ORDER BY XH0000"));
+        };
+        ASSERT_TRUE(statistic.run(november()).ok);
+        const int offset = second ? 20 : 15, last = second ? 49 : 37;
+        ASSERT_GT(batch.size(), insured.size());
+        struct Dept {
+            Money total, drug;
+            qint64 visits = 0;
+        };
+        std::map<qint64, Dept> depts;
+        std::map<QString, std::optional<Money>> totals;
+        for (size_t i = 0; i < insured.size(); ++i) {
+            const Settlement& s = *insured[i];
+            const db::Row& row = batch[i];
+            SCOPED_TRACE(s.number);
+            EXPECT_EQ(row.integer(u"XH0000"), qint64(i + 1));
+            EXPECT_EQ(row.integer(u"GHKS01"), s.patient);
+            EXPECT_EQ(row.integer(u"GHKS02"), s.cashier);
+            EXPECT_EQ(row.integer(u"GHKS99"), second ? s.number : QString::fromLatin1(s.date).toLongLong());
+            EXPECT_EQ(row.money(u"XMHJ00"), s.total());
+            const auto more = [&](const char* k) { return Money::fromFen(s.more.count(S(k)) ? s.more.at(S(k)) : 0); };
+            EXPECT_EQ(row.money(u"GHKS51"), more("YBYL11"));
+            EXPECT_EQ(row.money(u"GHKS52"), more("YBYL13"));
+            qint64 dept = 0;
+            for (const InsuredMonth::FeeLine& l : month.original(s).lines)
+                dept = dept == 0 ? l.dept : std::min(dept, l.dept);
+            EXPECT_EQ(row.integer(u"GHKS98"), dept);
+            const std::map<int, Money> items = month.items(s);
+            std::optional<Money> drug;
+            for (const auto& [column, amount] : items)
+                if (column <= 3)   // 西药费, 中成药费, 中草药费
+                    drug = drug.value_or(Money()) + amount;
+            EXPECT_EQ(cell(row, S("GHKS10")), drug);
+            for (int item = 1; offset + item <= last; ++item) {
+                const QString column = S("GHKS%1").arg(offset + item);
+                const auto it = items.find(item);
+                EXPECT_EQ(cell(row, column), it == items.end() ? std::optional<Money>() : it->second) << column.toStdString();
+                if (it != items.end())
+                    totals[column] = totals[column].value_or(Money()) + it->second;
+            }
+            totals[S("XMHJ00")] = totals[S("XMHJ00")].value_or(Money()) + s.total();
+            Dept& d = depts[dept];
+            d.total += s.total();
+            d.drug += drug.value_or(Money());
+            d.visits += s.sign();
+        }
+        if (!second) {
+            ASSERT_EQ(batch.size(), insured.size() + 1);
+            const db::Row& total = batch[insured.size()];
+            EXPECT_EQ(total.str(u"GHRQ00"), S("合计"));
+            for (const auto& [column, amount] : totals)
+                EXPECT_EQ(cell(total, column), amount) << column.toStdString();
+            continue;
+        }
+        ASSERT_EQ(batch.size(), insured.size() + depts.size());
+        size_t i = insured.size();
+        for (const auto& [dept, d] : depts) {
+            const db::Row& row = batch[i++];
+            SCOPED_TRACE(dept);
+            EXPECT_EQ(row.integer(u"DYID00"), 2);
+            EXPECT_EQ(row.integer(u"GHKS98"), dept);
+            EXPECT_EQ(row.money(u"XMHJ00"), d.total);
+            EXPECT_EQ(row.money(u"GHKS53"), d.drug);
+            EXPECT_EQ(row.money(u"GHKS54"), Money::fromYuan(d.visits));
+            const auto fen = [](double v) { return Money::fromDouble(std::round(v * 100) / 100); };
+            EXPECT_EQ(row.money(u"GHKS55"), d.total.isZero() ? Money() : fen(d.drug.toDouble() / d.total.toDouble()));
+            EXPECT_EQ(row.money(u"GHKS56"), d.visits == 0 ? Money() : fen(d.total.toDouble() / double(d.visits)));
+        }
+    }
 }
 
 // Mode "M": the details one row per settlement of the second batch, the account and reduction
