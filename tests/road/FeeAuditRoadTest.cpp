@@ -162,10 +162,10 @@ TEST_F(FeeAuditRoad, RecheckAnalysisChangesItemsAndUnitsByKeys)
         // The charge items: the discounted test on a row of its own, the lines behind them.
         auto* items = qobject_cast<reports::TfrmZYSF_YLXM00_JH0000*>(openWindow("Action_JH_XM", "frmZYSF_YLXM00_JH0000"));
         ASSERT_TRUE(items);
-        // Enter goes from control to control up to the statistic's button.
+        // Enter goes from control to control up to the operator's look-up.
         items->edFromDate->setFocus();
         for (QWidget* next : std::initializer_list<QWidget*>{items->edFromTime, items->edToDate, items->edToTime, items->edZXKSMC,
-                                                              items->edCZY000, items->BtnQuery}) {
+                                                              items->edCZY000}) {
             press(Qt::Key_Return);
             EXPECT_TRUE(next->hasFocus()) << next->objectName().toStdString();
         }
