@@ -16,6 +16,7 @@
 #include "demo/schemes/GuangzhouDemoData.h"
 #include "demo/charge/OrderWindowDemoData.h"
 #include "demo/DemoDatabase.h"
+#include "demo/reports/FeeAuditDemoData.h"
 #include "platform/registry/Registry.h"
 #include "demo/invoice/InvoiceDemoData.h"
 #include "demo/registration/AppointmentDemoData.h"
@@ -111,6 +112,7 @@ void registerSubsystem(Registry& r)
         reports::seedRegistrationVolumeDemoData(c);
         reports::seedPatientGroupDemoData(c);
         reports::seedDoctorWorkDemoData(c);
+        reports::seedFeeAuditDemoData(c);
     });
 }
 

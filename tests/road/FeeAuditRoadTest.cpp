@@ -6,6 +6,7 @@
 #include "reports/ui/FeeAuditWindows.h"
 #include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
 #include "reports/ui/TfrmZYSF_ZYBRFY_TJ0000.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QBarSeries>
 #include <QChart>
@@ -115,6 +116,17 @@ TEST_F(FeeAuditRoad, RecheckAnalysisChangesItemsAndUnitsByKeys)
         const int dept = rowOf(cube->DecisionGrid1->model(), 0, S("八院内科"));
         ASSERT_GE(dept, 0);
         EXPECT_EQ(cube->pivot().cells[size_t(dept)].back(), Money::fromYuan(80)) << "30 + 50 + 20 - 20";
+        // The department moved to the columns by its key: its column holds the same amount, the day
+        // it displaced goes to the rows.
+        cube->PivotRows->setFocus();
+        cube->PivotRows->setCurrentRow(0);
+        press(Qt::Key_Right, Qt::ControlModifier);
+        EXPECT_EQ(cube->layoutChosen().column, S("科室"));
+        EXPECT_EQ(cube->layoutChosen().rows, (QStringList{S("医生"), S("操作日期")}));
+        const int deptColumn = int(cube->pivot().columns.indexOf(S("八院内科")));
+        ASSERT_GE(deptColumn, 0);
+        EXPECT_EQ(cube->DecisionGrid1->horizontalHeaderItem(2 + deptColumn)->text(), S("八院内科"));
+        EXPECT_EQ(cube->pivot().cells.back()[size_t(deptColumn)], Money::fromYuan(80));
         press(Qt::Key_C, Qt::AltModifier);
         EXPECT_EQ(cube->PageControl1->currentIndex(), 1);
         EXPECT_FALSE(cube->chart()->series().isEmpty());
@@ -138,11 +150,25 @@ TEST_F(FeeAuditRoad, RecheckAnalysisChangesItemsAndUnitsByKeys)
         typeText(S("费用退款"));
         press(Qt::Key_U, Qt::AltModifier);
         EXPECT_EQ(sumOf(audit, "HJJE00", "BRXM00", "周八二"), Money::fromYuan(-20));
+        // The demo's refund (a B超 of 60.00) and its reduction of 20.00.
+        EXPECT_EQ(sumOf(audit, "HJJE00", "BRXM00", "稽核示例丙"), Money::fromYuan(-60));
+        audit->combo(S("edBDYY00"))->setFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeText(S("费用减免"));
+        press(Qt::Key_U, Qt::AltModifier);
+        EXPECT_EQ(sumOf(audit, "HJJE00", "BRXM00", "稽核示例甲"), Money::fromYuan(20));
         press(Qt::Key_X, Qt::AltModifier);
 
         // The charge items: the discounted test on a row of its own, the lines behind them.
         auto* items = qobject_cast<reports::TfrmZYSF_YLXM00_JH0000*>(openWindow("Action_JH_XM", "frmZYSF_YLXM00_JH0000"));
         ASSERT_TRUE(items);
+        // Enter goes from control to control up to the operator's look-up.
+        items->edFromDate->setFocus();
+        for (QWidget* next : std::initializer_list<QWidget*>{items->edFromTime, items->edToDate, items->edToTime, items->edZXKSMC,
+                                                              items->edCZY000}) {
+            press(Qt::Key_Return);
+            EXPECT_TRUE(next->hasFocus()) << next->objectName().toStdString();
+        }
         items->edFromTime->setTime(QTime(0, 0));
         items->edToTime->setTime(QTime(23, 59, 59));
         items->edZXKSMC->setFocus();
@@ -167,6 +193,7 @@ TEST_F(FeeAuditRoad, RecheckAnalysisChangesItemsAndUnitsByKeys)
         units->edToTime->setTime(QTime(23, 59, 59));
         press(Qt::Key_U, Qt::AltModifier);
         EXPECT_EQ(sumOf(units, "AMOUNT", "DWMC00", "八院甲单位"), Money::fromYuan(80));
+        EXPECT_EQ(sumOf(units, "AMOUNT", "DWMC00", "稽核示例单位"), Money::fromYuan(240)) << "the demo unit's two members";
         press(Qt::Key_X, Qt::AltModifier);
     });
 }

@@ -2,11 +2,14 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "printing/ui/GridFooterRow.h"
 #include "reports/ui/PatientGroupWindows.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +111,13 @@ TEST_F(PatientGroupRoad, TheGroupsReportsListTheirDemoPatients)
         press(Qt::Key_Space);
         settle();
         EXPECT_FALSE(items->isVisible());
+        // The cashier comes from the staff look-up.
+        auto* cashier = child<shell::TInputEditBDE>(w, "edCZY000");
+        cashier->setFocus();
+        typeText(S("1001"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(cashier->text(), S("张敏"));
         w->close();
         settle();
         w = runOverMonth("Action_ZG_YLFYTJ", "frmMZSF_ZGJSYL_TJ0000");
@@ -170,6 +180,9 @@ TEST_F(PatientGroupRoad, SettlementsAreQueriedWithTheirInvoiceItemsAndSummedPerP
         settle();
         QWidget* w = activeChild();
         ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BRJSCX"));
+        // The query opens on the whole of today.
+        EXPECT_EQ(child<QTimeEdit>(w, "edFromTime")->time(), QTime(0, 0));
+        EXPECT_EQ(child<QTimeEdit>(w, "edToTime")->time(), QTime(23, 59, 59));
         const QDate today = db().serverNow().date();
         child<QDateEdit>(w, "edFromDate")->setDate(QDate(today.year(), today.month(), 1));
         child<QDateEdit>(w, "edToDate")->setDate(today);
@@ -193,6 +206,25 @@ TEST_F(PatientGroupRoad, SettlementsAreQueriedWithTheirInvoiceItemsAndSummedPerP
         settle();
         EXPECT_FALSE(panel->item(1, 0)->text().isEmpty());
         EXPECT_EQ(panel->item(1, 1)->text(), S("20.00"));
+        // Every fee class, the operator picked by his badge from the staff look-up: the finance
+        // demo's settlement of 稽核示例甲, the rows counted under "挂号号".
+        pickByKeys(child<QComboBox>(w, "edBRFB"), QString());
+        auto* who = child<shell::TInputEditBDE>(w, "edCZY000");
+        who->setFocus();
+        typeText(S("1001"));
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(who->text(), S("张敏"));
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        rows = rowsOf(grid);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& r : rows)
+            EXPECT_EQ(r.at(S("操作员")), S("张敏"));
+        EXPECT_TRUE(rowWith(rows, S("病人姓名"), S("稽核示例甲")));
+        auto* footer = w->findChild<printing::GridFooterRow*>();
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->footerText(S("GHH000")).toDouble(), double(rows.size()));
         w->close();
         settle();
 
@@ -203,6 +235,21 @@ TEST_F(PatientGroupRoad, SettlementsAreQueriedWithTheirInvoiceItemsAndSummedPerP
         ASSERT_GE(rows.size(), 5u);
         EXPECT_EQ(child<QLabel>(w, "StatusBar1")->text(), S("合计人数:%1人").arg(rows.size() - 1));
         EXPECT_EQ(rows.back().at(S("挂号号")), S("合计"));
+        // Sorted by a click on "合计": the mark stays on it over the next statistic.
+        grid = child<QTableView>(w, "DBGridEh1");
+        QHeaderView* header = grid->horizontalHeader();
+        int total = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == S("合计"))
+                total = c;
+        ASSERT_GE(total, 0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(total) + 4, header->height() / 2));
+        settle();
+        press(Qt::Key_U, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), total);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
         w->close();
         settle();
     });

@@ -21,32 +21,6 @@
 
 namespace his::registration {
 
-namespace {
-
-
-// Enter as Tab for the controls of a window; grids and buttons keep their own Enter.
-class EnterFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->inherits("QAbstractItemView") || w->inherits("QAbstractButton"))
-            return false;
-        // From the control itself, not the edit inside a combo or date box.
-        QWidget* from = w->parentWidget() && w->parentWidget()->focusProxy() == w ? w->parentWidget() : w;
-        shell::MoveFocus(from, true);
-        return true;
-    }
-};
-
-} // namespace
-
 ListModel::ListModel(Columns columns, QObject* parent) : printing::ResultSetModel(parent), m_columns(std::move(columns)) {}
 
 void ListModel::show(const db::ResultSet& rows)
@@ -224,11 +198,6 @@ std::optional<std::pair<qint64, QString>> pickDoctor(QWidget* parent, const QStr
     return std::make_pair(row->integer(u"YGBH00"), row->str(u"ZWXM00"));
 }
 
-void enterMovesOn(QWidget* window)
-{
-    auto* filter = new EnterFilter(window);
-    for (QWidget* w : window->findChildren<QWidget*>())
-        w->installEventFilter(filter);
-}
+void enterMovesOn(QWidget* window) { shell::enterMovesOn(window); }
 
 } // namespace his::registration

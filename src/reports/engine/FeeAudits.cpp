@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/RecheckDays.h"
 #include "session/LoginValues.h"
 
 namespace his::reports {
@@ -215,46 +216,44 @@ ReportDescription makeUnitReport(bool detail)
     return d;
 }
 
-// The recheck's conditions P: the period by date and time, and the department by its basis.
-Fragment recheckConditions(const ReportInputs& in)
+// The recheck's department condition, by its basis; none for all departments.
+Fragment recheckDepartment(const ReportInputs& in)
 {
-    Fragment w = periodOf(in, S("CZRQ00"), S("CZSJ00"));
     const QString dept = in.value(S("ksComboBox")).trimmed();
-    if (!dept.isEmpty() && dept != u"-1") {
-        const QString column = in.value(S("kdKS00")) == u"1" ? S("ZXKS00") : S("KDKS00");
-        bool number = false;
-        const qint64 id = dept.toLongLong(&number);
-        w = w && (number ? Fragment{column + S(" = :ks"), {{S("ks"), id}}} : Fragment{S("1 = 0"), {}});
-    }
-    return w;
+    if (dept.isEmpty() || dept == u"-1")
+        return {};
+    const QString column = in.value(S("kdKS00")) == u"1" ? S("ZXKS00") : S("KDKS00");
+    bool number = false;
+    const qint64 id = dept.toLongLong(&number);
+    return number ? Fragment{column + S(" = :ks"), {{S("ks"), id}}} : Fragment{S("1 = 0"), {}};
 }
 
-QString recheckQuery(db::Connection& db, const ReportInputs& in, QHash<QString, QString>& binds)
+db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
 {
-    const Fragment p = recheckConditions(in);
-    bindAll(p, binds);
-    // Every line counts with its amount, or with its income where the amount is 0: the same rule
-    // for the lines, the subtotals and the total, so that they add up.
-    const QString amount = S("SUM(CASE WHEN JE0000 = 0 THEN SRJE00 ELSE JE0000 END)");
-    const QString where = S(" FROM VW_SF_SFFHB0 WHERE ") + p.sql;
-    const QString summary = S("SELECT '%1' AS FPXMBH, '%2' AS FPXMMC, '  ' AS XMMC00, CAST(NULL AS TEXT) AS DW0000, 0 AS DJ0000, "
-                              "0 AS ZSL000, ")
-                            + amount + S(" AS ZJE000") + where;
-    return S("SELECT * FROM (SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, ") + amount + S(" AS ZJE000")
-           + where + S(" GROUP BY FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000") + S(" UNION ALL ") + summary.arg(S("99"), S(" 总计"))
-           + S(" UNION ALL ") + summary.arg(S("01"), S(" 药品小计")) + S(" AND TRIM(FPXMBH) IN ('01', '02', '03')") + S(" UNION ALL ")
-           + summary.arg(S("04"), S(" 医疗小计")) + S(" AND COALESCE(TRIM(FPXMBH), '') NOT IN ('01', '02', '03')")
-           + S(") t ORDER BY FPXMBH NULLS LAST, ") + db.dialect().gbkOrder(S("XMMC00")) + S(" NULLS LAST, DJ0000");
+    const tables::HandIns::Period p{ymd(in.fromDate), hms(in.fromTime), ymd(in.toDate), hms(in.toTime)};
+    return tables::RecheckDays::read(db, p, recheckDepartment(in), [&db](const Fragment& lines) {
+        // Every line counts with its amount, or with its income where the amount is 0: the same
+        // rule for the lines, the subtotals and the total, so that they add up.
+        const QString summary = S(" UNION ALL SELECT '%1' AS FPXMBH, '%2' AS FPXMMC, '  ' AS XMMC00, CAST(NULL AS TEXT) AS DW0000, "
+                                  "0 AS DJ0000, 0 AS ZSL000, SUM(ZJE000) AS ZJE000 FROM g");
+        return Fragment{S("WITH g AS (SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, SUM(JE0000) AS ZJE000 FROM ") +
+                            lines.sql + S(" l GROUP BY FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000) SELECT * FROM (SELECT * FROM g") +
+                            summary.arg(S("99"), S(" 总计")) + summary.arg(S("01"), S(" 药品小计")) +
+                            S(" WHERE TRIM(FPXMBH) IN ('01', '02', '03')") + summary.arg(S("04"), S(" 医疗小计")) +
+                            S(" WHERE COALESCE(TRIM(FPXMBH), '') NOT IN ('01', '02', '03')") + S(") t ORDER BY FPXMBH NULLS LAST, ") +
+                            db.dialect().gbkOrder(S("XMMC00")) + S(" NULLS LAST, DJ0000"),
+                        lines.params};
+    });
 }
 
 ReportDescription makeIncomeRecheck()
 {
     ReportDescription d = queryReport(S("TfrmMZSF_SRFH00_TJ0000"), S("frmMZSF_SRFH00_TJ0000"), S("门诊收入稽核统计"), {});
-    d.variant = [](db::Connection& db, const ReportInputs& in) {
+    d.variant = [](db::Connection&, const ReportInputs& in) {
         ReportVariant v;
         v.failureText = S("门诊收入稽核统计");
         v.numbered = false;
-        v.resultSql = recheckQuery(db, in, v.resultBinds);
+        v.readRows = [in](db::Connection& c) { return recheckRows(c, in); };
         return v;
     };
     FilterDef dept = listFilter(S("ksComboBox"), S("科室名称"), QString(), S("所有科室"), S("-1"),
@@ -269,6 +268,8 @@ ReportDescription makeIncomeRecheck()
     d.filters = {dept, basis};
     d.periodLabel = S("日期");
     d.periodDisablesPrint = true;
+    // Whole closed days are read from their day sums.
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
     d.listPrint = ListPrint::None;
     d.exportButton = false;
     d.columnChooser = false;

@@ -319,7 +319,10 @@ ReportDescription makeSettlementQuery()
     d.footerTextField = S("XM0000");
     d.footerText = S("合计：");
     d.footerSums = {S("HJJE00"), S("ZFJE00"), S("GRZHZF"), S("TCJJZF"), S("SBGRZH"), S("SBTCJJ"), S("JZJE00")};
+    d.footerCountField = S("GHH000");
     d.periodLabel = S("结算日期");
+    d.period = PeriodDefault::WholeDay;
+    d.titleSort = true;
     d.queryCaption = S("查询(&U)");
     d.printCaption = S("打印(&P)");
     d.specialCaption = S("特殊打印(&T)");
@@ -388,6 +391,7 @@ ReportDescription makeSettledFeeReport()
     d.periodDisablesPrint = true;
     d.exportButton = false;
     d.gridFilter = true;
+    d.titleSort = true;
     d.titleSuffix = [](const ReportInputs& in) { return in.text(S("edCZY000")).trimmed(); };
     d.title = [](const ReportInputs& in) {
         return session::gHospitalShortName + S("病人结算费用报表") + in.text(S("EX_BRLB")) + in.suffix;

@@ -55,7 +55,7 @@ FilterDef cashierFilter()
     f.objectName = S("edCZY000");
     f.label = S("收费员");
     f.entries = {{QString(), QString()}};
-    f.listSql = S("select ZWXM00 from VW_SF_YGBM00 order by XKH000");
+    f.staffLookup = S("VW_SF_YGBM00");
     return f;
 }
 

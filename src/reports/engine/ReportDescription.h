@@ -10,6 +10,7 @@
 
 namespace his::db {
 class Connection;
+class ResultSet;
 class Row;
 }
 
@@ -39,6 +40,9 @@ struct FilterDef {
     QString labelName;           // the label's objectName, when a Part names it
     QString parameter;           // the procedure input it feeds; empty when none
     std::vector<FilterEntry> entries;
+    // TypedList: a look-up edit over this staff view (name first) in place of the combo box; its
+    // text goes to the statistic as a typed one does.
+    QString staffLookup;
     QStringList entryNames;      // Radio: one objectName per entry
     // Entries added after the fixed ones from a read: its first column the text (trimmed), its
     // second the value (the text when there is no second column).
@@ -61,7 +65,8 @@ FilterDef branchFilter(const QString& objectName = QStringLiteral("edYYJC00"), c
 FilterDef departmentFilter(const QString& objectName, const QString& parameter = QStringLiteral("AS_KSMC00"));
 // The patients' fee classes (BM_BRFBB0, by number) after an entry for all of them ("-1").
 FilterDef feeClassFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& allText);
-// The cashier typed or chosen by name ("收费员", edCZY000; blank: every cashier); no procedure input.
+// The cashier chosen by name from the staff look-up ("收费员", edCZY000; blank: every cashier); no
+// procedure input.
 FilterDef cashierFilter();
 
 // How the period is preset when the window shows.
@@ -117,6 +122,8 @@ struct ReportVariant {
     bool periodInputs = true;   // false: the procedure takes none of AS_KSRQ00 ... AS_JSSJ00
     // A result select built from the batch the procedure wrote, in place of resultSql.
     std::function<QString(db::Connection&, qint64 batch)> batchResultSql;
+    // Reads the result itself (a report without a procedure), in place of resultSql.
+    std::function<db::ResultSet(db::Connection&)> readRows;
 };
 
 // One statistics window, as data: the frame builds, runs and prints it from this alone.

@@ -144,7 +144,10 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
     db::Params binds{{S("lvID0000"), result.batch}};
     for (auto it = v.resultBinds.begin(); it != v.resultBinds.end(); ++it)
         binds.push_back({it.key(), it.value()});
-    result.rows = m_db.query(v.batchResultSql ? v.batchResultSql(m_db, result.batch) : v.resultSql, binds);
+    if (v.readRows)
+        result.rows = v.readRows(m_db);
+    else
+        result.rows = m_db.query(v.batchResultSql ? v.batchResultSql(m_db, result.batch) : v.resultSql, binds);
     if (m_d.readCaptions) {
         result.captions = m_d.readCaptions(m_db, result.batch, inputs);
     } else if (v.numbered) {

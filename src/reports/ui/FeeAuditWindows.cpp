@@ -15,6 +15,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "shell/ui/LoginLog.h"
+#include "shell/ui/InputControls.h"
 #include "shell/ui/TInputEditBDE.h"
 #include "printing/ui/TfrmPrintGrid.h"
 
@@ -35,28 +36,6 @@
 
 namespace his::reports {
 
-namespace {
-
-// The staff look-up of the audits: badge, name, pinyin, wubi and department (the Part's order
-// when `badgeFirst`), found by badge or name.
-shell::TQueryOption staffOption(const QString& view, bool badgeFirst)
-{
-    shell::TQueryOption q;
-    q.TableName = view;
-    const QStringList badge = {S("XKH000"), S("胸卡号"), S("50"), S("是")}, name = {S("ZWXM00"), S("姓名"), S("100"), S("是")};
-    q.FieldList = badgeFirst ? badge + name : name + badge;
-    q.FieldList << S("PYSM00") << S("拼音编码") << S("80") << S("是") << S("WBSM00") << S("五笔编码") << S("80") << S("是") << S("BMMC00")
-                << S("所在部门") << S("120") << S("是");
-    q.FieldNumber = 5;
-    q.InputFieldBM = S("XKH000");
-    q.InputFieldMC = S("ZWXM00");
-    q.InputFieldPYM = S("PYSM00");
-    q.InputFieldWBM = S("WBSM00");
-    return q;
-}
-
-} // namespace
-
 shell::TInputEditBDE* placeLookup(ReportWindow& w, QHBoxLayout* row, int at, const char* name, const char* label)
 {
     auto* e = new shell::TInputEditBDE(w.GroupBox1);
@@ -74,7 +53,7 @@ FeeChangeWindow::FeeChangeWindow(const ReportDescription& description, bool dail
 {
     const int at = daily ? queryRow->indexOf(labelOf(S("edBDYY00"))) : queryRow->indexOf(labelOf(S("edBDYY00"))) + 2;
     edCZY000 = placeLookup(*this, queryRow, at, "edCZY000", daily ? "收费员" : "操作员");
-    edCZY000->QueryOption = staffOption(S("VW_SF_YGBM00"), !daily);
+    edCZY000->QueryOption = staffLookupOption(S("VW_SF_YGBM00"), !daily);
     if (!daily)
         // Leaving the look-up with a chosen operator shows his name.
         connect(edCZY000, &QLineEdit::returnPressed, this, [this] {
@@ -230,7 +209,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(QWidget* parent) : QWidget(parent
     edCZY000 = new shell::TInputEditBDE(group);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = staffOption(S("VW_ZY_SFY000"), false);
+    edCZY000->QueryOption = staffLookupOption(S("VW_ZY_SFY000"), false);
     row->addWidget(new QLabel(S("操作时间"), group));
     for (QWidget* w : std::initializer_list<QWidget*>{edFromDate, edFromTime, new QLabel(S("至"), group), edToDate, edToTime,
                                                       new QLabel(S("科室名称"), group), edZXKSMC, new QLabel(S("操作员"), group), edCZY000})
@@ -285,6 +264,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(QWidget* parent) : QWidget(parent
     connect(btnShow, &QPushButton::clicked, this, guarded(&TfrmZYSF_YLXM00_JH0000::btnShowClick));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);
+    shell::enterMovesOn(this);
 }
 
 void TfrmZYSF_YLXM00_JH0000::showEvent(QShowEvent* event)

@@ -1,6 +1,8 @@
 #include "ReportWindow.h"
 
 #include "printing/ui/GridFooterRow.h"
+#include "accounts/ui/UnitLookup.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -262,6 +264,22 @@ bool ReportWindow::applySetup(const shell::SetupCall&)
     return false;
 }
 
+shell::TQueryOption staffLookupOption(const QString& view, bool badgeFirst)
+{
+    shell::TQueryOption q;
+    q.TableName = view;
+    const QStringList badge = {S("XKH000"), S("胸卡号"), S("50"), S("是")}, name = {S("ZWXM00"), S("姓名"), S("100"), S("是")};
+    q.FieldList = badgeFirst ? badge + name : name + badge;
+    q.FieldList << S("PYSM00") << S("拼音编码") << S("80") << S("是") << S("WBSM00") << S("五笔编码") << S("80") << S("是") << S("BMMC00")
+                << S("所在部门") << S("120") << S("是");
+    q.FieldNumber = 5;
+    q.InputFieldBM = S("XKH000");
+    q.InputFieldMC = S("ZWXM00");
+    q.InputFieldPYM = S("PYSM00");
+    q.InputFieldWBM = S("WBSM00");
+    return q;
+}
+
 void ReportWindow::buildFilter(const FilterDef& f)
 {
     QWidget* parent = f.inResultPanel ? resultRow->parentWidget() : GroupBox1;
@@ -312,6 +330,18 @@ void ReportWindow::buildFilter(const FilterDef& f)
         row->addWidget(l);
         m_labels.insert(f.objectName, l);
     }
+    if (!f.staffLookup.isEmpty()) {
+        auto* e = new shell::TInputEditBDE(parent);
+        e->setObjectName(f.objectName);
+        e->setDataBaseName(S("His_DB"));
+        e->QueryOption = staffLookupOption(f.staffLookup, false);
+        e->setVisible(f.visible);
+        e->setEnabled(f.enabled);
+        row->addWidget(e);
+        m_controls.insert(f.objectName, e);
+        connect(e, &QLineEdit::textChanged, this, changed);
+        return;
+    }
     auto* c = new QComboBox(parent);
     c->setObjectName(f.objectName);
     c->setEditable(f.kind == FilterKind::TypedList);
@@ -329,6 +359,10 @@ void ReportWindow::buildFilter(const FilterDef& f)
 
 void ReportWindow::fillFilter(const FilterDef& f)
 {
+    if (auto* e = lookup(f.objectName)) {
+        accounts::applyOperatorLookupSettings(*e);
+        return;
+    }
     QComboBox* c = combo(f.objectName);
     if (!c || f.listSql.isEmpty())
         return;
@@ -346,6 +380,11 @@ void ReportWindow::fillFilter(const FilterDef& f)
 QComboBox* ReportWindow::combo(const QString& name) const
 {
     return qobject_cast<QComboBox*>(m_controls.value(name));
+}
+
+shell::TInputEditBDE* ReportWindow::lookup(const QString& name) const
+{
+    return qobject_cast<shell::TInputEditBDE*>(m_controls.value(name));
 }
 
 QRadioButton* ReportWindow::radio(const QString& name) const
@@ -424,6 +463,9 @@ ReportInputs ReportWindow::inputs() const
                 in.texts.insert(f.objectName, f.entries[on ? 1 : 0].text);
             }
             in.indexes.insert(f.objectName, on ? 1 : 0);
+        } else if (const shell::TInputEditBDE* e = lookup(f.objectName)) {
+            in.texts.insert(f.objectName, e->text());
+            in.values.insert(f.objectName, e->text());
         } else if (const QComboBox* c = combo(f.objectName)) {
             const QString text = c->currentText();
             in.texts.insert(f.objectName, text);
@@ -504,6 +546,17 @@ void ReportWindow::showResult()
         DbGridEhFilter1->ClearFilter();
     std::vector<ResultColumn> columns = resultColumns(m_d, m_result);
     m_model->setResult(&m_result, columns);
+    // The mark of the first sorted column comes back over the new rows.
+    if (!m_sortKeys.empty()) {
+        const RowSortKey& first = m_sortKeys.front();
+        const auto at = std::find_if(columns.begin(), columns.end(),
+                                     [&](const ResultColumn& c) { return c.field.compare(first.field, Qt::CaseInsensitive) == 0; });
+        if (at != columns.end()) {
+            DBGridEh1->horizontalHeader()->setSortIndicatorShown(true);
+            DBGridEh1->horizontalHeader()->setSortIndicator(int(at - columns.begin()),
+                                                            first.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+    }
     const int charWidth = DBGridEh1->fontMetrics().averageCharWidth();
     for (int i = 0; i < int(columns.size()); ++i) {
         DBGridEh1->setColumnHidden(i, !columns[size_t(i)].visible);

@@ -27,6 +27,11 @@ namespace his {
 class Registry;
 }
 
+namespace his::shell {
+class TInputEditBDE;
+struct TQueryOption;
+}
+
 namespace his::printing {
 class GridFooterRow;
 class TDBgridEhAgent;
@@ -35,6 +40,10 @@ class TfrmMZSF_PreviewSFRBB;
 }
 
 namespace his::reports {
+
+// The staff look-up of the report windows: name, badge, pinyin, wubi and department (badge first
+// when `badgeFirst`), found by badge or name.
+shell::TQueryOption staffLookupOption(const QString& view, bool badgeFirst);
 
 // The result grid's rows: display texts with amounts as "#,##0.00", the plain value under
 // Qt::EditRole, the field name under the header's Qt::UserRole.
@@ -107,6 +116,7 @@ public:
 
     // Controls by objectName.
     QComboBox* combo(const QString& name) const;
+    shell::TInputEditBDE* lookup(const QString& name) const;
     QRadioButton* radio(const QString& name) const;
     QCheckBox* check(const QString& name) const;
     QLabel* labelOf(const QString& filterName) const;

@@ -12,9 +12,12 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +27,69 @@
 #include <QVBoxLayout>
 
 namespace his::reports {
+
+namespace {
+
+// A list of the pivot's dimensions: dragged in from the other lists, moved by keys.
+class DimensionList : public QListWidget {
+public:
+    DimensionList(TfrmZYSF_SRCUBE_FX0000& window, QWidget* parent) : QListWidget(parent), m_window(window)
+    {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::MoveAction);
+        setMaximumHeight(fontMetrics().height() * 5);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override { acceptFromPivot(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { acceptFromPivot(e); }
+    void dropEvent(QDropEvent* e) override
+    {
+        auto* from = qobject_cast<QListWidget*>(e->source());
+        if (!from || !from->currentItem() || from->parentWidget() != parentWidget()) {
+            e->ignore();
+            return;
+        }
+        const QModelIndex target = indexAt(e->position().toPoint());
+        const QString name = from->currentItem()->text();
+        // Moved here; a copy as far as the drag knows, so the source removes nothing itself.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        m_window.moveDimension(name, this, target.isValid() ? target.row() : -1);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QListWidgetItem* item = currentItem();
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
+        if (item && ctrl && e->key() == Qt::Key_Left)
+            m_window.moveDimension(item->text(), m_window.PivotRows);
+        else if (item && ctrl && e->key() == Qt::Key_Right)
+            m_window.moveDimension(item->text(), m_window.PivotColumns);
+        else if (item && e->key() == Qt::Key_Delete)
+            m_window.moveDimension(item->text(), m_window.PivotUnused);
+        else if (item && ctrl && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down))
+            m_window.moveDimension(item->text(), this, std::max(0, currentRow() + (e->key() == Qt::Key_Up ? -1 : 2)));
+        else {
+            QListWidget::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+    }
+
+private:
+    void acceptFromPivot(QDropEvent* e)
+    {
+        auto* from = qobject_cast<QListWidget*>(e->source());
+        if (from && from->parentWidget() == parentWidget())
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    TfrmZYSF_SRCUBE_FX0000& m_window;
+};
+
+} // namespace
 
 TfrmZYSF_SRCUBE_FX0000::TfrmZYSF_SRCUBE_FX0000(QWidget* parent) : QWidget(parent)
 {
@@ -53,19 +119,20 @@ TfrmZYSF_SRCUBE_FX0000::TfrmZYSF_SRCUBE_FX0000(QWidget* parent) : QWidget(parent
     auto* pivotPanel = new QGroupBox(this);
     pivotPanel->setObjectName(S("Pivot"));
     auto* pl = new QVBoxLayout(pivotPanel);
-    PivotRows = new QListWidget(pivotPanel);
-    PivotRows->setObjectName(S("PivotRows"));
     const AnalysisLayout initial;
-    for (const QString& d : analysisDimensions()) {
-        auto* item = new QListWidgetItem(d, PivotRows);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(initial.rows.contains(d) ? Qt::Checked : Qt::Unchecked);
-    }
-    PivotColumn = new QComboBox(pivotPanel);
-    PivotColumn->setObjectName(S("PivotColumn"));
-    PivotColumn->addItem(S("(无)"));
-    PivotColumn->addItems(analysisDimensions());
-    PivotColumn->setCurrentText(initial.column);
+    const auto list = [&](const char* name, const QStringList& dimensions) {
+        auto* l = new DimensionList(*this, pivotPanel);
+        l->setObjectName(S(name));
+        l->addItems(dimensions);
+        l->setCurrentRow(0);
+        return l;
+    };
+    QStringList unused = analysisDimensions();
+    for (const QString& d : initial.rows + QStringList{initial.column})
+        unused.removeAll(d);
+    PivotRows = list("PivotRows", initial.rows);
+    PivotColumns = list("PivotColumns", {initial.column});
+    PivotUnused = list("PivotUnused", unused);
     PivotSummary = new QComboBox(pivotPanel);
     PivotSummary->setObjectName(S("PivotSummary"));
     PivotSummary->addItems(analysisSummaries());
@@ -73,7 +140,9 @@ TfrmZYSF_SRCUBE_FX0000::TfrmZYSF_SRCUBE_FX0000(QWidget* parent) : QWidget(parent
     pl->addWidget(new QLabel(S("行"), pivotPanel));
     pl->addWidget(PivotRows);
     pl->addWidget(new QLabel(S("列"), pivotPanel));
-    pl->addWidget(PivotColumn);
+    pl->addWidget(PivotColumns);
+    pl->addWidget(new QLabel(S("未用"), pivotPanel));
+    pl->addWidget(PivotUnused);
     pl->addWidget(new QLabel(S("汇总"), pivotPanel));
     pl->addWidget(PivotSummary);
     pl->addStretch();
@@ -103,8 +172,6 @@ TfrmZYSF_SRCUBE_FX0000::TfrmZYSF_SRCUBE_FX0000(QWidget* parent) : QWidget(parent
         BitBtn1Click();
         close();
     });
-    connect(PivotRows, &QListWidget::itemChanged, this, [this] { rebuild(); });
-    connect(PivotColumn, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
     connect(PivotSummary, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
 }
 
@@ -129,11 +196,33 @@ AnalysisLayout TfrmZYSF_SRCUBE_FX0000::layoutChosen() const
     AnalysisLayout a;
     a.rows.clear();
     for (int i = 0; i < PivotRows->count(); ++i)
-        if (PivotRows->item(i)->checkState() == Qt::Checked)
-            a.rows << PivotRows->item(i)->text();
-    a.column = PivotColumn->currentIndex() <= 0 ? QString() : PivotColumn->currentText();
+        a.rows << PivotRows->item(i)->text();
+    a.column = PivotColumns->count() > 0 ? PivotColumns->item(0)->text() : QString();
     a.summary = PivotSummary->currentText();
     return a;
+}
+
+void TfrmZYSF_SRCUBE_FX0000::moveDimension(const QString& name, QListWidget* to, int at)
+{
+    for (QListWidget* l : {PivotRows, PivotColumns, PivotUnused})
+        for (int i = l->count() - 1; i >= 0; --i)
+            if (l->item(i)->text() == name) {
+                delete l->takeItem(i);
+                if (l == to && at > i)
+                    --at;
+            }
+    at = at < 0 || at > to->count() ? to->count() : at;
+    to->insertItem(at, name);
+    // One column dimension: the one there goes to the rows.
+    if (to == PivotColumns)
+        while (PivotColumns->count() > 1) {
+            const int other = at == 0 ? 1 : 0;
+            PivotRows->addItem(PivotColumns->item(other)->text());
+            delete PivotColumns->takeItem(other);
+            at = 0;
+        }
+    to->setCurrentRow(at);
+    rebuild();
 }
 
 void TfrmZYSF_SRCUBE_FX0000::BitBtnStartClick()

@@ -64,7 +64,9 @@ void patientFees(ProcCall& call)
         w = w && tables::Fragment{Utf8("COALESCE(TRIM(pa.YBLB00), '') || COALESCE(CAST(pa.FBBH00 AS TEXT), '') = :yblb"),
                                   Binds({{"yblb", klass}})};
     if (const QString name = call.str(Utf8("AS_BRXM00")).trimmed(); !name.isEmpty())
-        w = w && tables::Fragment{Utf8("pa.BRXM00 LIKE :brxm ESCAPE '\\'"), Binds({{"brxm", u'%' + db::escapeLike(name) + u'%'}})};
+        // The patients found by name first, their bills through their index: a name picks a few.
+        w = w && tables::Fragment{Utf8("b.BRID00 IN (SELECT BRID00 FROM BM_BRXXB0 WHERE BRXM00 LIKE :brxm ESCAPE '\\')"),
+                                  Binds({{"brxm", u'%' + db::escapeLike(name) + u'%'}})};
     const QString mode = call.str(Utf8("AS_TJFS00")).trimmed();
     const QString day = mode == u"1" ? Utf8("m.CZRQ00") : mode == u"2" ? Utf8("SUBSTR(m.CZRQ00, 1, 6)") : QString();
     const bool byAccounting = call.str(Utf8("as_JBMC00")).trimmed() == u"1";

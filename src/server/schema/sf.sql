@@ -1187,6 +1187,23 @@ CREATE TABLE SF_SRRHZ3 (
   MZID00 BIGINT NOT NULL
 );
 CREATE INDEX IX_SF_SRRHZ3_CZRQ00 ON SF_SRRHZ3 (CZRQ00);
+-- The income recheck's: the lines by charge item, its name, unit and price as charged and both
+-- departments, with the quantity and the recheck's amount (the amount, or the income where the
+-- amount is 0). Written only by tables::RecheckDays when tables::IncomeDays sums the day.
+CREATE TABLE SF_SRRHZ4 (
+  CZRQ00 TEXT NOT NULL,
+  XMBH00 BIGINT,
+  XMMC00 TEXT,
+  XMDW00 TEXT,
+  XMDJ00 MONEY4,
+  KDKS00 INT,
+  ZXKS00 INT,
+  XMSL00 QTY,
+  SRJE00 MONEY
+);
+CREATE INDEX IX_SF_SRRHZ4_CZRQ00 ON SF_SRRHZ4 (CZRQ00);
+-- The patient fee statistic finds a patient's bills by his id.
+CREATE INDEX IX_SF_BRFY00_BRID00 ON SF_BRFY00 (BRID00);
 CREATE INDEX IX_SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00, CZSJ00);
 
 -- The Panyu schemes' fee summaries (handover declarations): the summary numbers the centre gave,

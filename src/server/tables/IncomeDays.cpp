@@ -1,6 +1,7 @@
 #include "IncomeDays.h"
 
 #include "DoctorDays.h"
+#include "RecheckDays.h"
 
 #include <QDate>
 
@@ -88,6 +89,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
                 QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq AND b.MZID00 IS NOT NULL"),
             b);
     DoctorDays::summarise(db, day);
+    RecheckDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "shell/ui/InputControls.h"
+#include "shell/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -138,6 +139,41 @@ void MoveFocus(QWidget* from, bool forward)
             return;
         }
     }
+}
+
+namespace {
+
+// Enter as Tab for the controls of a window; grids and buttons keep their own Enter.
+class EnterFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        // A look-up edit finds or picks on Enter first and moves on when it has (below).
+        if (!w || w->inherits("QAbstractItemView") || w->inherits("QAbstractButton") || qobject_cast<TInputEditBDE*>(w))
+            return false;
+        // From the control itself, not the edit inside a combo or date box.
+        QWidget* from = w->parentWidget() && w->parentWidget()->focusProxy() == w ? w->parentWidget() : w;
+        MoveFocus(from, true);
+        return true;
+    }
+};
+
+} // namespace
+
+void enterMovesOn(QWidget* window)
+{
+    auto* filter = new EnterFilter(window);
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->installEventFilter(filter);
+    for (TInputEditBDE* e : window->findChildren<TInputEditBDE*>())
+        QObject::connect(e, &QLineEdit::returnPressed, e, [e] { MoveFocus(e, true); });
 }
 
 TFormKey::TFormKey(QWidget* form) : QObject(nullptr), m_form(form)

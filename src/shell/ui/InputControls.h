@@ -70,6 +70,10 @@ private:
 // Moves the focus to the next (or previous) field of the widget's window in tab order.
 void MoveFocus(QWidget* from, bool forward);
 
+// Enter moves to the next control of `window` (its controls at the call); grids and buttons keep
+// their own Enter.
+void enterMovesOn(QWidget* window);
+
 // An edit that shows a code while focused and a name otherwise, with zero-filled whole numbers
 // and trimmed decimals.
 class TCCAdvEdit : public QLineEdit {

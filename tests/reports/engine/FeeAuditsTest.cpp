@@ -6,7 +6,9 @@
 #include "AuditMonth.h"
 #include "reports/engine/FeeAudits.h"
 #include "reports/engine/IncomeAnalysis.h"
+#include "server/tables/FeeLines.h"
 
+#include <cmath>
 #include <map>
 
 namespace his::test {
@@ -76,6 +78,45 @@ TEST_F(FeeAuditsTest, RecheckLinesSubtotalsAndTotalAddUpAtThePeriodEdges)
         EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"FPXMBH"), u"99") << "the total last";
     }
     EXPECT_TRUE(zeroLineSeen) << "a line without an amount was counted by what paid it";
+}
+
+TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDropsItsDay)
+{
+    const auto summedDays = [this] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); };
+    // Every row by its code and name: the quantity and the amount.
+    const auto read = [&](const QDateTime& at, const ReportInputs& in) {
+        fixedClock.set(at);
+        std::map<QString, std::pair<double, Money>> out;
+        for (const db::Row& r : run(reports::incomeRecheck(), in).rows)
+            out[r.str(u"FPXMBH").trimmed() + u'|' + r.str(u"XMMC00")] = {std::round(r.value(u"ZSL000").toDouble() * 1e4) / 1e4,
+                                                                          r.money(u"ZJE000")};
+        return out;
+    };
+    const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
+    const QDate first(2026, 11, 1), last(2026, 11, 30);
+    ReportInputs byLab = period(first, last);
+    byLab.values = {{S("ksComboBox"), QString::number(ReportMonth::DeptLab)}, {S("kdKS00"), S("1")}};
+    for (const ReportInputs& in : {period(first, last), period(first, last, QTime(8, 0), QTime(12, 0)), byLab}) {
+        // On the 1st no day of the month is closed: every line is read as it is.
+        const auto fromLines = read(before, in);
+        const auto fromSums = read(after, in);
+        EXPECT_EQ(summedDays(), 30);
+        EXPECT_GT(fromLines.size(), 3u);
+        EXPECT_EQ(fromSums, fromLines);
+    }
+    // A line of 100.00 written later for the 2nd drops that day, and counts.
+    const Money total = read(after, period(first, last))[S("99|  ")].second;
+    {
+        db::SaveScope save(db());
+        tables::FeeLines::insert(db(), 900, {.item = 8001, .name = S("后补项目"), .quantity = 1, .total = Money::fromYuan(100)},
+                                 S("20261102"), S("16:00:00"));
+        save.commit();
+    }
+    EXPECT_EQ(summedDays(), 29);
+    const auto later = read(after, period(first, last));
+    EXPECT_EQ(summedDays(), 30);
+    EXPECT_EQ(later.at(S("99|  ")).second, total + Money::fromYuan(100));
+    EXPECT_EQ(later, read(before, period(first, last)));
 }
 
 TEST_F(FeeAuditsTest, FeeChangesPerReasonPeriodOperatorAndBranch)

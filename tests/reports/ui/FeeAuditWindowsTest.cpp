@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -61,7 +62,10 @@ TEST_F(FeeAuditWindowsTest, TheAnalysisChartHoldsABarSetPerDayAndStopEmptiesIt)
     const auto w = open<TfrmZYSF_SRCUBE_FX0000>("TfrmZYSF_SRCUBE_FX0000");
     w->edFromDate->setDate(QDate(2026, 12, 13));
     w->edToDate->setDate(QDate(2026, 12, 14));
-    w->PivotRows->item(2)->setCheckState(Qt::Unchecked);   // the doctor out of the rows
+    // The doctor out of the table by his key in the rows.
+    w->PivotRows->setCurrentRow(1);
+    QTest::keyClick(w->PivotRows, Qt::Key_Delete);
+    EXPECT_EQ(w->PivotUnused->item(0)->text(), S("医生"));
     w->BitBtnStart->click();
     ASSERT_EQ(w->chart()->series().size(), 1);
     auto* bars = qobject_cast<QBarSeries*>(w->chart()->series().first());
@@ -80,6 +84,56 @@ TEST_F(FeeAuditWindowsTest, TheAnalysisChartHoldsABarSetPerDayAndStopEmptiesIt)
     w->BitBtn1->click();
     EXPECT_TRUE(w->chart()->series().isEmpty());
     EXPECT_EQ(w->DecisionGrid1->rowCount(), 0);
+}
+
+TEST_F(FeeAuditWindowsTest, TheDimensionsMoveBetweenRowsColumnsAndTheUnusedOnes)
+{
+    const auto w = open<TfrmZYSF_SRCUBE_FX0000>("TfrmZYSF_SRCUBE_FX0000");
+    w->edFromDate->setDate(QDate(2026, 12, 13));
+    w->edToDate->setDate(QDate(2026, 12, 14));
+    w->BitBtnStart->click();
+    const auto headers = [&] {
+        QStringList out;
+        for (int c = 0; c < w->DecisionGrid1->columnCount(); ++c)
+            out << w->DecisionGrid1->horizontalHeaderItem(c)->text();
+        return out;
+    };
+    const auto texts = [](QListWidget* l) {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(headers(), (QStringList{S("科室"), S("医生"), S("20261213"), S("20261214"), S("合计")}));
+    struct Step {
+        QListWidget* list;
+        int row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList rows, columns, unused;
+    };
+    const Step steps[] = {
+        // The department to the columns: the day it held goes to the rows.
+        {w->PivotRows, 0, Qt::Key_Right, Qt::ControlModifier, {S("医生"), S("操作日期")}, {S("科室")}, {}},
+        // The day before the doctor.
+        {w->PivotRows, 1, Qt::Key_Up, Qt::ControlModifier, {S("操作日期"), S("医生")}, {S("科室")}, {}},
+        // The columns emptied, then the department back to the rows.
+        {w->PivotColumns, 0, Qt::Key_Delete, Qt::NoModifier, {S("操作日期"), S("医生")}, {}, {S("科室")}},
+        {w->PivotUnused, 0, Qt::Key_Left, Qt::ControlModifier, {S("操作日期"), S("医生"), S("科室")}, {}, {}},
+        {w->PivotRows, 2, Qt::Key_Down, Qt::ControlModifier, {S("操作日期"), S("医生"), S("科室")}, {}, {}},
+    };
+    for (const Step& s : steps) {
+        s.list->setCurrentRow(s.row);
+        QTest::keyClick(s.list, s.key, s.modifiers);
+        EXPECT_EQ(texts(w->PivotRows), s.rows);
+        EXPECT_EQ(texts(w->PivotColumns), s.columns);
+        EXPECT_EQ(texts(w->PivotUnused), s.unused);
+        EXPECT_EQ(w->layoutChosen().rows, s.rows);
+    }
+    // Without a column dimension the summary is the one column.
+    EXPECT_EQ(headers(), (QStringList{S("操作日期"), S("医生"), S("科室"), S("金额"), S("合计")}));
+    w->moveDimension(S("科室"), w->PivotColumns, 0);
+    EXPECT_EQ(headers(), (QStringList{S("操作日期"), S("医生"), S("稽核内科"), S("稽核外科"), S("合计")}));
 }
 
 TEST_F(FeeAuditWindowsTest, ListPrintsNameThePeriodQueried)

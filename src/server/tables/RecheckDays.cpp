@@ -1,0 +1,64 @@
+#include "RecheckDays.h"
+
+namespace his::tables {
+
+namespace {
+
+// The recheck's amount of a line of VW_SF_SFFHB0.
+const QString LineAmount = QStringLiteral("CASE WHEN JE0000 = 0 THEN SRJE00 ELSE JE0000 END");
+const QString Keys = QStringLiteral("XMBH00, XMMC00, XMDW00, XMDJ00, KDKS00, ZXKS00");
+
+// The lines of the periods' runs: the summed runs from their sums, the others from the view.
+Fragment linesOf(const HandIns::Period& p, const QStringList& summed, const Fragment& dept)
+{
+    const IncomeDays::Runs runs = IncomeDays::runs(p, summed);
+    Fragment out;
+    QStringList parts;
+    const auto take = [&out](const Fragment& f) {
+        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
+        return f.sql;
+    };
+    const bool anyDept = !dept.sql.isEmpty();
+    for (size_t i = 0; i < runs.summed.size(); ++i) {
+        const Fragment days = IncomeDays::days(runs.summed[i], QStringLiteral("rcs") + QString::number(i));
+        // The run's days summed per item first, then given their invoice item.
+        parts << QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                                "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
+                                "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
+                     take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
+                     QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                                    "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
+    }
+    for (size_t i = 0; i < runs.live.size(); ++i) {
+        const Fragment within = HandIns::within(runs.live[i], QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"),
+                                                QStringLiteral("rcl") + QString::number(i));
+        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount +
+                     QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") + take(within) +
+                     (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
+    }
+    if (parts.isEmpty())   // a period that ends before it starts: no line
+        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0");
+    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    return out;
+}
+
+} // namespace
+
+void RecheckDays::summarise(db::Connection& db, const QString& day)
+{
+    const db::Params b{{QStringLiteral("rq"), day}};
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZ4 WHERE CZRQ00 = :rq"), b);
+    // The view's amount and income over the line itself, as VW_SF_SFFHB0 gives them.
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ4 (CZRQ00, ") + Keys + QStringLiteral(", XMSL00, SRJE00) SELECT CZRQ00, ") + Keys +
+                QStringLiteral(", SUM(XMSL00), SUM(CASE WHEN COALESCE(HJJE00, 0) = 0 THEN COALESCE(ZFJE00, 0) + COALESCE(JZJE00, 0) "
+                               "+ COALESCE(GFJE00, 0) ELSE HJJE00 END) FROM SF_FYMX00 WHERE CZRQ00 = :rq GROUP BY CZRQ00, ") + Keys,
+            b);
+}
+
+db::ResultSet RecheckDays::read(db::Connection& db, const HandIns::Period& p, const Fragment& dept,
+                                const std::function<Fragment(const Fragment& lines)>& over)
+{
+    return IncomeDays::read(db, p, true, [&](const QStringList& summed) { return over(linesOf(p, summed, dept)); });
+}
+
+} // namespace his::tables
