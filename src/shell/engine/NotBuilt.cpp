@@ -10,7 +10,6 @@ const QStringList& notBuiltWindowClasses()
         "TFrmMZSF_MZZKGH_TJ0000",
         "TFrmMZSF_YYQKB",
         "TfrmMZSF_YSGZL0",
-        "TfrmMZSF_YSGZL0_TJ0000",
         "TfrmMZSF_ysdnsyqktj"};
     return classes;
 }
