@@ -358,17 +358,34 @@ QString workloadContents(const std::vector<WorkloadContentItem>& items)
     return out;
 }
 
-WorkloadResult amountStatistic(db::Connection& db, const WorkloadOptions& o)
+namespace {
+
+const QStringList& scratchTables()
+{
+    static const QStringList tables{S("BM_YYSFTJ"), S("BM_GHKSTJ"), S("BM_GHKSTJ_KSDY00")};
+    return tables;
+}
+
+// What a statistic starts from: refused when a period row is no real moment.
+WorkloadResult started(const WorkloadOptions& o)
 {
     WorkloadResult out;
     out.options = o;
     out.periodText = workloadPeriodText(o.periods);
     out.contents = workloadContents(o.contents);
-    if (const std::optional<QString> bad = badPeriodRow(o.periods)) {
+    if (const std::optional<QString> bad = badPeriodRow(o.periods))
         refused(out.statistic, *bad, QString());
+    return out;
+}
+
+} // namespace
+
+WorkloadResult amountStatistic(db::Connection& db, const WorkloadOptions& o)
+{
+    WorkloadResult out = started(o);
+    if (!out.statistic.message.isEmpty())
         return out;
-    }
-    out.statistic = StatisticRun::inScratch(db, {S("BM_YYSFTJ"), S("BM_GHKSTJ"), S("BM_GHKSTJ_KSDY00")}, [&] {
+    out.statistic = StatisticRun::inScratch(db, scratchTables(), [&] {
         StatisticResult r;
         const qint64 input = db.nextValue(S("SQ_BM_YYSFTJ_ID0000"));
         writeInputRows(db, o, input, false);
@@ -399,18 +416,13 @@ WorkloadResult amountStatistic(db::Connection& db, const WorkloadOptions& o)
 
 WorkloadResult registrationStatistic(db::Connection& db, const WorkloadOptions& o)
 {
-    WorkloadResult out;
-    out.options = o;
-    out.periodText = workloadPeriodText(o.periods);
-    out.contents = workloadContents(o.contents);
-    if (const std::optional<QString> bad = badPeriodRow(o.periods)) {
-        refused(out.statistic, *bad, QString());
+    WorkloadResult out = started(o);
+    if (!out.statistic.message.isEmpty())
         return out;
-    }
     QStringList groups;
     for (size_t i = 0; i < 3; ++i)
         groups << (i < o.contents.size() ? groupColumn(o.contents[i].name) : S("NULL"));
-    out.statistic = StatisticRun::inScratch(db, {S("BM_YYSFTJ"), S("BM_GHKSTJ"), S("BM_GHKSTJ_KSDY00")}, [&] {
+    out.statistic = StatisticRun::inScratch(db, scratchTables(), [&] {
         StatisticResult r;
         const qint64 batch = db.nextValue(S("SQ_BM_GHKSTJ_ID0000"));
         const QString today = db.serverNow().date().toString(S("yyyyMMdd"));
@@ -465,7 +477,7 @@ WorkloadResult feeClassStatistic(db::Connection& db, const WorkloadOptions& o)
     out.options = o;
     const QString from = o.fromDate.toString(S("yyyyMMdd")), to = o.toDate.toString(S("yyyyMMdd"));
     out.periodText = from + S("至") + to;
-    out.statistic = StatisticRun::inScratch(db, {S("BM_YYSFTJ"), S("BM_GHKSTJ"), S("BM_GHKSTJ_KSDY00")}, [&] {
+    out.statistic = StatisticRun::inScratch(db, scratchTables(), [&] {
         StatisticResult r;
         db::StoredProc proc(db, S("SP_YS_GRCJFY"));
         proc.set(S("AS_KSRQ00"), from);
