@@ -34,7 +34,6 @@ namespace {
 using db::ProcCall;
 
 constexpr qint64 TotalKey = 9999999999LL;
-constexpr qint64 FirstDrugItem = 9999999990LL;
 constexpr int ItemColumns = 129, ReductionColumns = 40, ReductionBase = 300;
 
 struct WorkloadRow {
@@ -57,12 +56,14 @@ void doctorWorkload(ProcCall& call)
     const QString code = kind == u"0" ? Utf8("fp.BH0000") : level == u"1" ? Utf8("SUBSTR(hs.BH0000, 1, 2)") : Utf8("hs.BH0000");
     db::Connection& db = call.db();
     const db::ResultSet input = db.query(
-        Utf8("SELECT t.BMBH00 AS YS, t.SFXM199 AS KS, t.SFXM02 AS XM, COALESCE(t.BZSM01, '0') AS BZ, ") + code
+        Utf8("SELECT t.BMBH00 AS YS, t.SFXM199 AS KS, CASE WHEN t.SFXM02 >= 9999999990 THEN 1 ELSE 0 END AS YP, "
+             "COALESCE(t.BZSM01, '0') AS BZ, ") + code
             + Utf8(" AS CODE, SUM(t.SFXM03) AS JE FROM BM_YYSFTJ t "
                    "LEFT JOIN BM_YYSFXM it ON it.SFXMID = t.SFXM02 "
                    "LEFT JOIN BM_FPXM00 fp ON fp.FPXMID = it.MZFPID "
                    "LEFT JOIN BM_YYHSXMMX hs ON hs.SFXMID = t.SFXM02 "
-                   "WHERE t.ID0000 = :inid GROUP BY t.BMBH00, t.SFXM199, t.SFXM02, COALESCE(t.BZSM01, '0'), ")
+                   "WHERE t.ID0000 = :inid GROUP BY t.BMBH00, t.SFXM199, CASE WHEN t.SFXM02 >= 9999999990 THEN 1 ELSE 0 END, "
+                   "COALESCE(t.BZSM01, '0'), ")
             + code,
         {{Utf8("inid"), call.integer(Utf8("AD_INID00"))}});
 
@@ -97,7 +98,7 @@ void doctorWorkload(ProcCall& call)
                 continue;
             }
             row.total += amount;
-            if (r.integer(u"XM") >= FirstDrugItem)
+            if (r.integer(u"YP") == 1)
                 row.drugs += amount;
             if (column > 0)
                 row.columns[column] += amount;
