@@ -13,6 +13,7 @@
 #include "platform/registry/Registry.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DoctorRewards.h"
+#include "reports/engine/DoctorWorkload.h"
 #include "reports/engine/FeeAudits.h"
 #include "reports/engine/PatientFees.h"
 #include "reports/engine/ParticularFees.h"
@@ -472,6 +473,31 @@ void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* bac
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// The doctor workload's amount statistic over November: all doctors (the sixty ordering doctors
+// the step reports set), invoice items, drugs included, with the registration counts; its rows
+// read as the window reads them.
+double g_workloadPg = 0, g_workloadSqlite = 0;
+
+void doctorWorkloadMonth(db::Connection& c)
+{
+    reports::WorkloadOptions o;
+    o.fromDate = QDate(2026, 11, 1);
+    o.toDate = QDate(2026, 11, 30);
+    o.fromTime = QTime(0, 0);
+    o.toTime = QTime(23, 59, 59);
+    o.periods = {reports::pickerPeriod(o.fromDate, o.fromTime, o.toDate, o.toTime)};
+    o.contents = reports::defaultWorkloadContents();
+    o.contents[2].enabled = false;
+    benchmark::DoNotOptimize(reports::amountStatistic(c, o).statistic.rows.size());
+}
+
+void registerDoctorWorkloadBenchmark(ReportTarget& t, double& worst, const char* backend)
+{
+    benchmark::RegisterBenchmark((std::string("doctor_workload_month/") + backend).c_str(),
+                                 [&t, &worst](benchmark::State& s) { timeStep(s, t, worst, doctorWorkloadMonth); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void printAuditTimes(const char* backend, const AuditTimes& t)
 {
     std::printf("%s: patient fees of one patient %.0f ms, income recheck of November %.0f ms (each under 500 ms: %s)\n", backend,
@@ -496,6 +522,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
         registerClosingBenchmarks(g_repPg, g_closingPg, "postgres");
         registerRegistrationVolumeBenchmark(g_repPg, g_regDeptPg, "postgres");
+        registerDoctorWorkloadBenchmark(g_repPg, g_workloadPg, "postgres");
         registerAuditBenchmarks(g_repPg, g_auditPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
@@ -506,6 +533,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
         registerClosingBenchmarks(g_repSqlite, g_closingSqlite, "sqlite");
         registerRegistrationVolumeBenchmark(g_repSqlite, g_regDeptSqlite, "sqlite");
+        registerDoctorWorkloadBenchmark(g_repSqlite, g_workloadSqlite, "sqlite");
         registerAuditBenchmarks(g_repSqlite, g_auditSqlite, "sqlite");
     }
     registerDeclarationBenchmarks(pg);
@@ -534,6 +562,10 @@ int main(int argc, char** argv)
                     g_regDeptPg < 500 ? "yes" : "NO");
     if (g_repSqlite.db)
         std::printf("sqlite: registrations by day and department over November %.0f ms\n", g_regDeptSqlite);
+    if (pg)
+        std::printf("postgres: doctor workload amounts over November %.0f ms (under 500 ms: %s)\n", g_workloadPg, g_workloadPg < 500 ? "yes" : "NO");
+    if (g_repSqlite.db)
+        std::printf("sqlite: doctor workload amounts over November %.0f ms\n", g_workloadSqlite);
     if (pg)
         printAuditTimes("postgres", g_auditPg);
     if (g_repSqlite.db)

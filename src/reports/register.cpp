@@ -34,6 +34,7 @@
 #include "reports/ui/FeeAuditWindows.h"
 #include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
 #include "reports/ui/TfrmZYSF_ZYBRFY_TJ0000.h"
+#include "reports/ui/TfrmMZSF_YSGZL0_TJ0000.h"
 #include "reports/ui/TfrmMZSF_XEXMFYHZXX.h"
 #include "reports/engine/PatientGroupReports.h"
 #include "reports/ui/PatientGroupWindows.h"
@@ -85,6 +86,7 @@ void registerSubsystem(Registry& r)
     registerReport(r, unitFeeDetails(), [](const ReportDescription& d, QWidget* parent) { return new UnitFeeWindow(d, true, parent); });
     registerReport(r, incomeRecheck(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_SRFH00_TJ0000(d, parent); });
     registerReport(r, patientFees(), [](const ReportDescription& d, QWidget* parent) { return new TfrmZYSF_ZYBRFY_TJ0000(d, parent); });
+    registerReport(r, doctorWorkloadReport(), [](const ReportDescription& d, QWidget* parent) { return new TfrmMZSF_YSGZL0_TJ0000(d, parent); });
     r.window(QStringLiteral("TfrmZYSF_YLXM00_JH0000"), [](QWidget* parent) { return new TfrmZYSF_YLXM00_JH0000(parent); });
     r.window(QStringLiteral("TfrmZYSF_SRCUBE_FX0000"), [](QWidget* parent) { return new TfrmZYSF_SRCUBE_FX0000(parent); });
     r.window(QStringLiteral("TfrmMZSF_XEXMFYHZXX"), [](QWidget* parent) { return new TfrmMZSF_XEXMFYHZXX(parent); });

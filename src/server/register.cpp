@@ -80,6 +80,7 @@ void registerSubsystem(Registry& r)
     registerIncomeClassProcedures(r);
     registerSpecialOutpatientProcedures(r);
     registerRegistrationVolumeProcedures(r);
+    registerDoctorWorkloadProcedures(r);
     registerPatientFeeProcedures(r);
     registerPatientGroupProcedures(r);
 }

@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "platform/core/Text.h"
 
 #include "platform/core/Text.h"
 #include "printing/ui/LayoutForm.h"

@@ -1,6 +1,7 @@
 #include "RegistrationReport.h"
 
 #include "platform/core/Text.h"
+#include "server/tables/Registrations.h"
 
 #include <algorithm>
 
@@ -25,6 +26,12 @@ RegistrationList registrations(db::Connection& db, const RegistrationFilter& f, 
     exact(S("JZYSXM"), f.doctor.trimmed(), "rgdoctor");
     exact(S("GHLBMC"), f.registrationClass.trimmed(), "rgclass");
     where = where && HandIns::within(f.period.period(), S("CZRQ00"), S("CZSJ00"), S("rg"));
+    if (f.timeOfDay)
+        where = where && tables::Fragment{S("CZSJ00 >= :rgt1 AND CZSJ00 <= :rgt2"), {{S("rgt1"), f.timeOfDay->first}, {S("rgt2"), f.timeOfDay->second}}};
+    if (f.countedOnly)
+        where = where && tables::Fragment{S("BZ0000 = '正常' AND GHID00 IN (SELECT r.GHID00 FROM SF_BRXXB0 r WHERE ") +
+                                              tables::Registrations::countedVisit(u"r") + S(")"),
+                                          {}};
     RegistrationList list;
     list.rows = db.query(S("SELECT GHID00, GHH000, YBGHH0, YBMC00, XM0000, XB0000, GHKSMC, JZYSXM, GHLBMC, GHF000, CZRQ00, CZSJ00, "
                            "GHYXM0, GHCS00 FROM VW_SF_GHLSXX WHERE ") +

@@ -16,6 +16,10 @@ struct RegistrationFilter {
     QString department;      // GHKSMC; empty: every department
     QString doctor;          // JZYSXM, for a drill-down; empty: every doctor
     QString registrationClass;   // GHLBMC, for a drill-down; empty: every class
+    // For a drill-down: the time of day of the registration within these two ("HH:NN:SS"), and
+    // only the valid visits (no cancellation row, no cancelled registration, no appointment).
+    std::optional<std::pair<QString, QString>> timeOfDay;
+    bool countedOnly = false;
 };
 struct RegistrationList {
     db::ResultSet rows;

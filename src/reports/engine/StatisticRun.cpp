@@ -166,6 +166,17 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
     return result;
 }
 
+StatisticResult StatisticRun::inScratch(db::Connection& db, const QStringList& tables, const std::function<StatisticResult()>& body)
+{
+    db::SaveScope scratch(db, db::SaveKind::Scratch);
+    if (db.inScratch())
+        db.shadowTables(tables);
+    StatisticResult result = body();
+    if (db.holdsWriteLock() && db.inScratch())
+        throw std::logic_error("a statistic wrote a shared table");
+    return result;
+}
+
 QHash<QString, QString> numberedCaptions(const db::ResultSet& rows)
 {
     QHash<QString, QString> out;

@@ -61,6 +61,10 @@ public:
     StatisticResult run(const ReportInputs& in);
     StatisticResult run(const QHash<QString, QString>& procedureInputs);
 
+    // Runs `body` as run() runs a procedure: in a scratch save of its own with `tables` private
+    // to it, everything it wrote undone when it returns. A write to a shared table throws.
+    static StatisticResult inScratch(db::Connection& db, const QStringList& tables, const std::function<StatisticResult()>& body);
+
     // Called while the run's save is open, after the batch was read (tests put a second
     // station's work here).
     std::function<void()> whileOpen;

@@ -499,7 +499,12 @@ void ReportWindow::BtnQueryClick()
         ui::ShowMessageForm(r.failureText.isEmpty() ? m_d.failureText : r.failureText, r.message, r.detail);
         return;
     }
-    m_all = std::move(r);
+    showStatistic(std::move(r), in);
+}
+
+void ReportWindow::showStatistic(StatisticResult result, const ReportInputs& in)
+{
+    m_all = std::move(result);
     sortResultRows(m_all, m_sortKeys);
     m_statInputs = in;
     reapplyRowFilter();

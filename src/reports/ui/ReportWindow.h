@@ -147,6 +147,8 @@ protected:
     virtual void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) { Q_UNUSED(form) }
     // Closes the result (a watched criterion changed): the grid empties, the buttons stay.
     void closeResult();
+    // Shows a statistic the window ran itself, as "统计(&U)" shows the frame's own run.
+    void showStatistic(StatisticResult result, const ReportInputs& in);
     // Shows again the last statistic's rows that the description's row filter keeps now.
     void reapplyRowFilter();
     // The description, for windows whose mode (set before the show) or options change it.

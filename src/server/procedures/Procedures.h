@@ -66,6 +66,7 @@ void registerVisitCostProcedures(Registry& r);
 void registerClinicDisciplineProcedures(Registry& r);
 void registerDayWorkProcedures(Registry& r);
 void registerRegistrationVolumeProcedures(Registry& r);
+void registerDoctorWorkloadProcedures(Registry& r);
 void registerPatientGroupProcedures(Registry& r);
 void registerParticularItemProcedures(Registry& r);
 void registerReductionProcedures(Registry& r);

@@ -6,8 +6,7 @@ namespace his::shell {
 // registers it; a test fails on a command whose window is neither registered nor listed here.
 const QStringList& notBuiltWindowClasses()
 {
-    static const QStringList classes = {
-        "TfrmMZSF_YSGZL0_TJ0000"};
+    static const QStringList classes;
     return classes;
 }
 
