@@ -168,7 +168,6 @@ public:
     }
     void payOut(const refunds::PayoutSetup&) override {}
     void printInvoice(const QString&, const QString&, qint64) override {}
-    void notBuilt(const QString& what) override { ADD_FAILURE() << what.toStdString(); }
 };
 
 void refundLine(db::Connection& c, const MonthSize& month, const ReportMonth::Refund& r)
