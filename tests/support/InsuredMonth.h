@@ -20,6 +20,8 @@ struct InsuredMonth {
     static constexpr qint64 DoctorLi = 9101, DoctorWang = 9102;
     static constexpr qint64 PatientCityA = 9001, PatientCityChronic = 9002, PatientRural = 9003, PatientRailway = 9004,
                             PatientSelf = 9005;
+    // Insured patients whose settlements the insurer registered outside the charge desk (no cashier).
+    static constexpr qint64 PatientWorker = 9006, PatientResident = 9007;
 
     struct FeeLine {
         qint64 item;
@@ -31,7 +33,7 @@ struct InsuredMonth {
         qint64 patient;
         const char* date;
         const char* time;
-        qint64 cashier;
+        qint64 cashier;            // 0: registered by the insurer, outside the charge desk
         const char* type;          // YBLB00 ("0" self-pay)
         const char* patientKind;   // YBBRLB
         const char* disease;       // TSBZBH, "" none
@@ -41,9 +43,12 @@ struct InsuredMonth {
         qint64 reverses = 0;          // a reversal: the settlement it negates (no lines)
         // Further settlement columns in fen (YBXJZF, YLZFJE, FYBJE0, YBYL11, YBYL13, JJZFE0).
         std::map<QString, qint64> more = {};
-        const char* registration = nullptr;   // YBDJH0; "D" + number when not given
+        const char* registration = nullptr;   // YBDJH0; "D" + number when not given, "0" for self-pay
+        int accountClass = 0;                 // JFLBID: 1 paid from the IC card
         Money total() const;
         int sign() const { return reverses != 0 ? -1 : 1; }
+        // YBDJH0 as stored: "0" when the insurer registered nothing.
+        QString insuranceRegistration() const;
     };
     std::vector<Settlement> settlements;
     // Payments (SF_BRJFB0) of a patient: mode 8 is the insurance account.
@@ -82,6 +87,11 @@ struct InsuredMonth {
     static InsuredMonth standard();
     // The report month first, then the insured rows.
     void build(db::Connection& c, FixedClock& clock);
+    // The insurance classes, doctors and patients, and every settlement with its bill and invoice
+    // items: the month's one set of outpatient settlements, stored alike by every report fixture.
+    void addSettlements(db::Connection& c) const;
+    // The insurance class's name (IC_YBBRLB.YBMC00) of a settlement's type.
+    static QString typeName(const char* type);
     // The settlement a reversal negates, or the settlement itself.
     const Settlement& original(const Settlement& s) const;
     // Amounts by invoice column (BM_FPXM00.BH0000 as a number), signed.
