@@ -4,10 +4,10 @@
 
 namespace his::test {
 
-// The report month with what the day sheet splits by besides cash: the month's insured settlements
-// (InsuredMonth's one set, among them some an insurer registered, one paid from the IC card), an
+// The report month with what the day sheet splits by besides cash, all of it InsuredMonth's one set
+// of settlements: insured ones (some the insurer registered, one paid from the IC card), an
 // IC-card settlement without insurance, fee classes 4 and 5 (stored out of number order) and a
-// reduced line; the insurance classes dictionary.
+// reduced line; and the insurance classes dictionary.
 struct ClosingMonth {
     // Fund parts of the insured settlements: personal account, pooled fund, commercial account
     // and fund, civil-servant subsidy, own payment; and the insurance class.

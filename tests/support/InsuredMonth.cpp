@@ -65,6 +65,13 @@ InsuredMonth InsuredMonth::standard()
          {{1, 3000, C::DeptInternal, DoctorLi}}, 0, {}, "YB900002", 1},
         {900003, PatientWorker, "20261201", "00:00:00", 0, "11", "", "", {0, 10000, 10000, 0, 0, 0, 0, 0},
          {{1, 20000, C::DeptInternal, DoctorLi}}, 0, {}, "YB900003"},
+        // Without an insurer: one paid from the IC card, and of fee classes 4 and 5 (one reduced).
+        {900011, PatientWalkIn, "20261112", "09:00:00", 0, "0", "", "", {1550, 0, 0, 0, 0, 0, 0, 0},
+         {{2, 1550, C::DeptInternal, DoctorLi}}, 0, {}, nullptr, 1},
+        {900012, PatientWalkIn, "20261113", "09:00:00", 0, "0", "", "", {3000, 0, 0, 0, 0, 0, 0, 0},
+         {{1, 3000, C::DeptInternal, DoctorLi, 400}}, 0, {}, nullptr, 0, 4},
+        {900013, PatientWalkIn, "20261114", "00:00:00", 0, "0", "", "", {800, 0, 0, 0, 0, 0, 0, 0},
+         {{2, 800, C::DeptInternal, DoctorLi}}, 0, {}, nullptr, 0, 5},
     };
     const auto money = [](std::initializer_list<std::pair<const char*, qint64>> cells) {
         std::map<QString, qint64> out;
@@ -151,7 +158,7 @@ QString InsuredMonth::typeName(const char* type)
 void InsuredMonth::addSettlements(db::Connection& c) const
 {
     db::SaveScope save(c);
-    c.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (3, '医保')"));
+    c.exec(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (5, '离休'), (4, '合同'), (3, '医保')"));
     for (const auto& [code, name, centre, rural] : insuranceTypes())
         c.exec(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES (:lb, 3, :mc, :zx, :xnh)"),
                {{S("lb"), S(code)}, {S("mc"), S(name)}, {S("zx"), S(centre)}, {S("xnh"), S(rural)}});
@@ -177,11 +184,12 @@ void InsuredMonth::addSettlements(db::Connection& c) const
         // The insurer's own settlements carry no cashier.
         const db::Value cashier = s.cashier != 0 ? db::Value(s.cashier) : db::Value(nullptr);
         const QString cashierName = s.cashier != 0 ? ReportMonth::cashierName(s.cashier) : S("外来");
+        const qint64 feeClass = s.feeClass != 0 ? s.feeClass : insured(s) ? 3 : 1;
         db::Params b{{S("jz"), s.number},      {S("cx"), s.reverses},  {S("br"), s.patient},   {S("rq"), S(s.date)},
                      {S("sj"), S(s.time)},     {S("dj"), s.insuranceRegistration()},
                      {S("hj"), s.total()},
                      {S("czy"), cashier},      {S("czyxm"), cashierName},          {S("jflb"), s.accountClass},
-                     {S("fb"), insured(s) ? 3 : 1}, {S("lb"), S(s.type)}, {S("kind"), S(s.patientKind)}, {S("bz"), S(s.disease)}};
+                     {S("fb"), feeClass}, {S("lb"), S(s.type)}, {S("kind"), S(s.patientKind)}, {S("bz"), S(s.disease)}};
         for (size_t i = 0; i < 8; ++i) {
             columns += S(", ") + S(partColumns[i]);
             values += S(", :p%1").arg(i);
@@ -195,14 +203,16 @@ void InsuredMonth::addSettlements(db::Connection& c) const
         c.exec(S("INSERT INTO SF_JZB000 (") + columns + S(") VALUES (") + values + u')', b);
         if (s.lines.empty())
             continue;
-        c.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, BRID00, BRFB00, HJJE00, CZY000, CZYXM0, CZRQ00, CZSJ00) "
-                 "VALUES (:djh, :jz, :jflb, 'M' || :jz, :br, :fb, :hj, :czy, :czyxm, :rq, :sj)"),
-               {{S("djh"), s.number}, {S("jz"), s.number}, {S("jflb"), s.accountClass}, {S("br"), s.patient}, {S("fb"), insured(s) ? 3 : 1},
-                {S("hj"), s.total()}, {S("czy"), cashier}, {S("czyxm"), cashierName}, {S("rq"), S(s.date)}, {S("sj"), S(s.time)}});
+        c.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, BRID00, BRFB00, HJJE00, ZFJE00, CZY000, CZYXM0, CZRQ00, CZSJ00) "
+                 "VALUES (:djh, :jz, :jflb, 'M' || :jz, :br, :fb, :hj, :zf, :czy, :czyxm, :rq, :sj)"),
+               {{S("djh"), s.number}, {S("jz"), s.number}, {S("jflb"), s.accountClass}, {S("br"), s.patient}, {S("fb"), feeClass},
+                {S("hj"), s.total()}, {S("zf"), Money::fromFen(s.parts[0])}, {S("czy"), cashier}, {S("czyxm"), cashierName},
+                {S("rq"), S(s.date)}, {S("sj"), S(s.time)}});
         for (const FeeLine& l : s.lines)
-            c.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMSL00, HJJE00, ZFJE00, KDKS00, KDYS00, ZXKS00, CZRQ00, CZSJ00) "
-                     "VALUES (:djh, :mx, :xm, 1, :hj, :hj, :ks, :ys, :ks, :rq, :sj)"),
-                   {{S("djh"), s.number}, {S("mx"), ++line}, {S("xm"), l.item}, {S("hj"), Money::fromFen(l.fen)}, {S("ks"), l.dept},
+            c.exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMSL00, HJJE00, ZFJE00, JMJE00, KDKS00, KDYS00, ZXKS00, CZRQ00, CZSJ00) "
+                     "VALUES (:djh, :mx, :xm, 1, :hj, :hj, :jm, :ks, :ys, :ks, :rq, :sj)"),
+                   {{S("djh"), s.number}, {S("mx"), ++line}, {S("xm"), l.item}, {S("hj"), Money::fromFen(l.fen)},
+                    {S("jm"), Money::fromFen(l.reducedFen)}, {S("ks"), l.dept},
                     {S("ys"), l.doctor}, {S("rq"), S(s.date)}, {S("sj"), S(s.time)}});
         server::bookSettlementItems(c, s.number);
     }

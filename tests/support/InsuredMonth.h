@@ -10,23 +10,28 @@
 
 namespace his::test {
 
-// Insured settlements over the report month (ReportMonth): patients of fee class 3 of four
-// insurance types (two of one city centre, a rural one, a railway one), ordinary and
-// special-disease visits, a settlement reversed the next day, one at the last second of a day
-// and one settlement of a self-paying patient that no insurance report counts. Each settlement
-// has its bills (fee lines with ordering department and doctor) and its invoice items booked by
-// the program's own routine. The reports' tests sum `settlements` themselves.
+// The report month's outpatient settlements, one set for every report fixture (ClosingMonth
+// stores the same): patients of fee class 3 of six insurance types (two of one city centre, a
+// rural one, a railway one, a worker's and a resident's), ordinary and special-disease visits, a
+// settlement reversed the next day, one at the last second of a day, some the insurer registered
+// outside the charge desk (one paid from the IC card, one in December); and settlements no
+// insurance report counts: a self-paying patient's, an IC-card one and of fee classes 4 and 5 (one
+// line reduced). Each settlement has its bill (fee lines with ordering department and doctor) and
+// its invoice items booked by the program's own routine. The reports' tests sum `settlements`
+// themselves.
 struct InsuredMonth {
     static constexpr qint64 DoctorLi = 9101, DoctorWang = 9102;
     static constexpr qint64 PatientCityA = 9001, PatientCityChronic = 9002, PatientRural = 9003, PatientRailway = 9004,
                             PatientSelf = 9005;
     // Insured patients whose settlements the insurer registered outside the charge desk (no cashier).
     static constexpr qint64 PatientWorker = 9006, PatientResident = 9007;
+    static constexpr qint64 PatientWalkIn = 1;   // the report month's own patient
 
     struct FeeLine {
         qint64 item;
         qint64 fen;
         qint64 dept, doctor;
+        qint64 reducedFen = 0;   // JMJE00
     };
     struct Settlement {
         qint64 number;
@@ -45,6 +50,7 @@ struct InsuredMonth {
         std::map<QString, qint64> more = {};
         const char* registration = nullptr;   // YBDJH0; "D" + number when not given, "0" for self-pay
         int accountClass = 0;                 // JFLBID: 1 paid from the IC card
+        qint64 feeClass = 0;                  // the patient's fee class; 0: 3 insured, 1 self-pay
         Money total() const;
         int sign() const { return reverses != 0 ? -1 : 1; }
         // YBDJH0 as stored: "0" when the insurer registered nothing.
