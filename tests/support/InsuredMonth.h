@@ -10,28 +10,35 @@
 
 namespace his::test {
 
-// Insured settlements over the report month (ReportMonth): patients of fee class 3 of four
-// insurance types (two of one city centre, a rural one, a railway one), ordinary and
-// special-disease visits, a settlement reversed the next day, one at the last second of a day
-// and one settlement of a self-paying patient that no insurance report counts. Each settlement
-// has its bills (fee lines with ordering department and doctor) and its invoice items booked by
-// the program's own routine. The reports' tests sum `settlements` themselves.
+// The report month's outpatient settlements, one set for every report fixture (ClosingMonth
+// stores the same): patients of fee class 3 of six insurance types (two of one city centre, a
+// rural one, a railway one, a worker's and a resident's), ordinary and special-disease visits, a
+// settlement reversed the next day, one at the last second of a day, some the insurer registered
+// outside the charge desk (one paid from the IC card, one in December); and settlements no
+// insurance report counts: a self-paying patient's, an IC-card one and of fee classes 4 and 5 (one
+// line reduced). Each settlement has its bill (fee lines with ordering department and doctor) and
+// its invoice items booked by the program's own routine. The reports' tests sum `settlements`
+// themselves.
 struct InsuredMonth {
     static constexpr qint64 DoctorLi = 9101, DoctorWang = 9102;
     static constexpr qint64 PatientCityA = 9001, PatientCityChronic = 9002, PatientRural = 9003, PatientRailway = 9004,
                             PatientSelf = 9005;
+    // Insured patients whose settlements the insurer registered outside the charge desk (no cashier).
+    static constexpr qint64 PatientWorker = 9006, PatientResident = 9007;
+    static constexpr qint64 PatientWalkIn = 1;   // the report month's own patient
 
     struct FeeLine {
         qint64 item;
         qint64 fen;
         qint64 dept, doctor;
+        qint64 reducedFen = 0;   // JMJE00
     };
     struct Settlement {
         qint64 number;
         qint64 patient;
         const char* date;
         const char* time;
-        qint64 cashier;
+        qint64 cashier;            // 0: registered by the insurer, outside the charge desk
         const char* type;          // YBLB00 ("0" self-pay)
         const char* patientKind;   // YBBRLB
         const char* disease;       // TSBZBH, "" none
@@ -41,9 +48,13 @@ struct InsuredMonth {
         qint64 reverses = 0;          // a reversal: the settlement it negates (no lines)
         // Further settlement columns in fen (YBXJZF, YLZFJE, FYBJE0, YBYL11, YBYL13, JJZFE0).
         std::map<QString, qint64> more = {};
-        const char* registration = nullptr;   // YBDJH0; "D" + number when not given
+        const char* registration = nullptr;   // YBDJH0; "D" + number when not given, "0" for self-pay
+        int accountClass = 0;                 // JFLBID: 1 paid from the IC card
+        qint64 feeClass = 0;                  // the patient's fee class; 0: 3 insured, 1 self-pay
         Money total() const;
         int sign() const { return reverses != 0 ? -1 : 1; }
+        // YBDJH0 as stored: "0" when the insurer registered nothing.
+        QString insuranceRegistration() const;
     };
     std::vector<Settlement> settlements;
     // Payments (SF_BRJFB0) of a patient: mode 8 is the insurance account.
@@ -82,6 +93,11 @@ struct InsuredMonth {
     static InsuredMonth standard();
     // The report month first, then the insured rows.
     void build(db::Connection& c, FixedClock& clock);
+    // The insurance classes, doctors and patients, and every settlement with its bill and invoice
+    // items: the month's one set of outpatient settlements, stored alike by every report fixture.
+    void addSettlements(db::Connection& c) const;
+    // The insurance class's name (IC_YBBRLB.YBMC00) of a settlement's type.
+    static QString typeName(const char* type);
     // The settlement a reversal negates, or the settlement itself.
     const Settlement& original(const Settlement& s) const;
     // Amounts by invoice column (BM_FPXM00.BH0000 as a number), signed.

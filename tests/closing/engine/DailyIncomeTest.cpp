@@ -182,7 +182,7 @@ TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDa
     ASSERT_EQ(summedDays(), 30);
     const auto summedOn20th = [&] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ1 WHERE CZRQ00 = '20261120'")).toInt(); };
     EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ1")).toInt(), 0);
-    EXPECT_EQ(summedOn20th(), 0) << "the 20th holds the open bill alone";
+    const int settledOn20th = summedOn20th();   // the 20th's settled lines, without the open bill's
     const auto openOn20th = [&] {
         return db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 b WHERE b.JZDH00 = 0 AND EXISTS (SELECT 1 FROM SF_FYMX00 m "
                                  "WHERE m.DJH000 = b.DJH000 AND m.CZRQ00 = '20261120')")).toInt();
@@ -197,7 +197,7 @@ TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDa
     readLinesAndBills();
     expectEveryCell();
     EXPECT_EQ(summedDays(), 30);
-    EXPECT_GT(summedOn20th(), 0);
+    EXPECT_GT(summedOn20th(), settledOn20th);
 }
 
 // The fee classes other than 1 and 3 take the columns from GHKS06 in class-number order, whatever
@@ -258,10 +258,11 @@ TEST_F(DailyIncomeTest, TheFundLinesAreTheSumsOfTheInsuredSettlementsParts)
                 others += b.money(u"ZFJE00");
         const DailyIncomeSummary s = dailyIncomeSummary(db(), inputs(*c.period, "0"), S(c.insuranceClass));
         const std::string what = std::string(c.insuranceClass) + " " + c.period->from.toString(S("yyyyMMdd")).toStdString();
-        EXPECT_EQ(s.fundLine(), S("医保帐户:%1 统筹基金(医保):%2 统筹基金(新农合):0.00 商保帐户:%3 商保基金:%4 公务员补助:%5 个人自付:%6 "
-                                  "结算误差:0.00")
-                                    .arg(personal.toString(), pooled.toString(), account.toString(), fund.toString(),
-                                         civil.toString(), own.toString()))
+        EXPECT_EQ(s.fundLine().toStdString(),
+                  S("医保帐户:%1 统筹基金(医保):%2 统筹基金(新农合):0.00 商保帐户:%3 商保基金:%4 公务员补助:%5 个人自付:%6 "
+                    "结算误差:0.00")
+                      .arg(personal.toString(), pooled.toString(), account.toString(), fund.toString(), civil.toString(), own.toString())
+                      .toStdString())
             << what;
         EXPECT_EQ(s.cardLine(), S("其中：医保帐户IC:%1 统筹基金(医保IC):%2 统筹基金(新农合IC):0.00 商保帐户IC:0.00 商保基金IC:0.00 "
                                   "公务员补助IC:0.00 个人自付IC:%3")

@@ -104,12 +104,13 @@ TEST_F(InsuranceReportsTest, ByCashierEachCashiersSettlementsUnderTheTotalRow)
         EXPECT_EQ(p.value(S("AS_YBZXMC")), c.centreText.isEmpty() ? S("0") : c.centreText);
         const StatisticResult r = run(reports::insuredByCashier(), in);
         std::map<qint64, std::map<QString, Money>> expected;
-        for (const qint64 who : {ReportMonth::CashierA, ReportMonth::CashierB}) {
-            const auto cells = cashierCells([&](const Settlement& s) { return s.cashier == who && c.keep(s); });
+        // 0: the insurer's own settlements, registered by no cashier.
+        for (const qint64 who : {qint64(0), ReportMonth::CashierA, ReportMonth::CashierB}) {
+            const auto cells = cashierCells([&](const Settlement& s) { return s.cashier == who && within(s, c.in) && c.keep(s); });
             if (!cells.empty())
                 expected[who] = cells;
         }
-        const auto all = cashierCells(c.keep);
+        const auto all = cashierCells([&](const Settlement& s) { return within(s, c.in) && c.keep(s); });
         ASSERT_EQ(r.rows.size(), int(expected.size()) + 1);
         EXPECT_EQ(r.rows[0].integer(u"BMBH00"), 9999999999LL) << "the total row comes first";
         EXPECT_EQ(r.rows[0].str(u"ZWXM00"), S(" 合计 "));
@@ -118,7 +119,7 @@ TEST_F(InsuranceReportsTest, ByCashierEachCashiersSettlementsUnderTheTotalRow)
             const qint64 who = r.rows[i].integer(u"BMBH00");
             ASSERT_TRUE(expected.count(who)) << who;
             EXPECT_EQ(rowCells(r.rows[i], expected[who]), expected[who]) << who;
-            EXPECT_EQ(r.rows[i].str(u"ZWXM00").trimmed(), ReportMonth::cashierName(who));
+            EXPECT_EQ(r.rows[i].str(u"ZWXM00").trimmed(), who != 0 ? ReportMonth::cashierName(who) : QString());
         }
     }
 }
@@ -158,7 +159,7 @@ TEST_F(InsuranceReportsTest, IncomeSplitsOrdinaryAndSpecialDiseaseVisits)
             expected[S(label)][S("XMHJ00")] = Money();
         std::map<QString, int> visits;
         for (const Settlement& s : month.settlements) {
-            if (!InsuredMonth::insured(s) || !c.keep(s))
+            if (!InsuredMonth::insured(s) || !within(s, in) || !c.keep(s))
                 continue;
             for (const QString& row : {S(*month.original(s).disease ? "门诊特殊病种" : "普通门诊"), S("合计")}) {
                 for (const auto& [column, amount] : month.items(s))
@@ -201,7 +202,7 @@ TEST_F(InsuranceReportsTest, XiamenAveragesByDepartmentAndDoctorLeaveReversedSet
             bool reversed = s.reverses != 0;
             for (const Settlement& o : month.settlements)
                 reversed = reversed || o.reverses == s.number;
-            if (!InsuredMonth::insured(s) || reversed || (S(s.patientKind) == u"A") != (S(card) == u"0"))
+            if (!InsuredMonth::insured(s) || !within(s, in) || reversed || (S(s.patientKind) == u"A") != (S(card) == u"0"))
                 continue;
             std::set<std::pair<qint64, qint64>> counted;
             for (const InsuredMonth::FeeLine& l : s.lines) {

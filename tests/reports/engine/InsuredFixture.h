@@ -28,6 +28,8 @@ protected:
         in.toTime = QTime(23, 59, 59);
         return in;
     }
+    // Whether a settlement falls in november() (the month also holds one of December).
+    static bool inNovember(const InsuredMonth::Settlement& s) { return QString::fromLatin1(s.date).startsWith(u"202611"); }
     reports::StatisticResult run(const reports::ReportDescription& d, const reports::ReportInputs& in)
     {
         reports::StatisticRun r(db(), d);

@@ -34,7 +34,7 @@ protected:
     {
         std::map<int, std::map<QString, Money>> cells;
         for (const Settlement& s : month.settlements) {
-            if (!InsuredMonth::insured(s) || (!type.isEmpty() && S(s.type) != type))
+            if (!InsuredMonth::insured(s) || !inNovember(s) || (!type.isEmpty() && S(s.type) != type))
                 continue;
             const int row = QString::fromUtf8(month.original(s).disease).isEmpty() ? 66 : 88;
             cells[row][S("XMHJ00")] += s.total();
@@ -133,9 +133,9 @@ TEST_F(InsuredPatientReportsTest, MonthlyAveragesPerCentreAndItemDivideByTheVisi
     };
     std::map<QString, Figures> byCentre;
     static const std::map<QString, QString> centre = {{S("31"), S("市医保")}, {S("32"), S("市医保")}, {S("41"), S("新农合")},
-                                                      {S("Z1"), S("铁路医保")}};
+                                                      {S("Z1"), S("铁路医保")}, {S("11"), S("职工医保")}, {S("12"), S("居民医保")}};
     for (const Settlement& s : month.settlements) {
-        if (!InsuredMonth::insured(s))
+        if (!InsuredMonth::insured(s) || !inNovember(s))
             continue;
         Figures& f = byCentre[centre.at(S(s.type))];
         f.visits += s.sign();
@@ -193,11 +193,12 @@ TEST_F(InsuredPatientReportsTest, PatientReportPagesSumTheSettlementsByKindAndLe
         const char *category, *name;
     };
     const std::map<QString, Place> places = {{S("31"), {2, "医保中心", "市医保"}}, {S("32"), {3, "市医保", "市医保慢病"}},
-                                             {S("41"), {4, "农合", "新农合"}}, {S("Z1"), {2, "医保中心", "铁路医保"}}};
+                                             {S("41"), {4, "农合", "新农合"}}, {S("Z1"), {2, "医保中心", "铁路医保"}},
+                                             {S("11"), {2, "医保中心", "职工医保"}}, {S("12"), {2, "医保中心", "居民医保"}}};
     std::map<std::tuple<int, QString, QString>, std::pair<Money, Money>> expected;   // total, self-paid
     std::map<QString, Money> byPatient;
     for (const Settlement& s : month.settlements) {
-        if (!InsuredMonth::insured(s))
+        if (!InsuredMonth::insured(s) || !inNovember(s))
             continue;
         const Place& p = places.at(S(s.type));
         auto& cell = expected[{p.page, S(p.category), S(p.name)}];

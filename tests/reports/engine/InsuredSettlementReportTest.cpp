@@ -32,9 +32,13 @@ protected:
         static const std::map<QString, std::pair<QString, QString>> names = {{S("31"), {S("市医保"), S("市医保")}},
                                                                              {S("32"), {S("市医保"), S("市医保慢病")}},
                                                                              {S("41"), {S("新农合"), S("新农合")}},
-                                                                             {S("Z1"), {S("铁路医保"), S("铁路医保")}}};
+                                                                             {S("Z1"), {S("铁路医保"), S("铁路医保")}},
+                                                                             {S("11"), {S("职工医保"), S("职工医保")}},
+                                                                             {S("12"), {S("居民医保"), S("居民医保")}}};
         return names.at(S(s.type));
     }
+    // The settlements November's report counts.
+    static bool counted(const Settlement& s) { return InsuredMonth::insured(s) && inNovember(s); }
     static Money total(const Settlement& s, bool gross)
     {
         return gross ? s.total() : s.total() - Money::fromFen(s.parts[3]) - Money::fromFen(s.parts[4]);
@@ -45,7 +49,7 @@ protected:
     {
         Cells out;
         for (const Settlement& s : month.settlements) {
-            if (!InsuredMonth::insured(s))
+            if (!counted(s))
                 continue;
             for (const QString& k : {key(s), S("合计")}) {
                 auto& [t, self, fund] = out[k];
@@ -82,7 +86,10 @@ TEST_F(InsuredSettlementReportTest, PagesSumTheSettlementsByCentreOperatorAndPat
         const auto centre = [](const Settlement& s) { return centreOf(s).first + u'/' + centreOf(s).second; };
         const auto rowCentre = [](const db::Row& row) { return row.str(u"GHRQ00").trimmed() + u'/' + row.str(u"FZXMC0").trimmed(); };
         EXPECT_EQ(got(r, 2, rowCentre), expected(gross, centre));
-        const auto byOperator = [&](const Settlement& s) { return centre(s) + u'/' + ReportMonth::cashierName(s.cashier); };
+        // The insurer's own settlements have no operator.
+        const auto byOperator = [&](const Settlement& s) {
+            return centre(s) + u'/' + (s.cashier != 0 ? ReportMonth::cashierName(s.cashier) : QString());
+        };
         EXPECT_EQ(got(r, 0, [&](const db::Row& row) { return rowCentre(row) + u'/' + row.str(u"ZWXM00").trimmed(); }),
                   expected(gross, byOperator));
         const auto byPatient = [&](const Settlement& s) { return centre(s) + S("/Y%1").arg(s.patient); };
@@ -113,7 +120,7 @@ TEST_F(InsuredSettlementReportTest, TheSettlementListHasEachSettlementAndItsDepa
     std::map<QString, std::pair<Money, Money>> departments;   // total, visits
     std::set<qint64> patients;
     for (const Settlement& s : month.settlements)
-        if (InsuredMonth::insured(s)) {
+        if (counted(s)) {
             expectedSettlements[s.number] = total(s, false);
             patients.insert(s.patient);
         }
@@ -133,7 +140,7 @@ TEST_F(InsuredSettlementReportTest, TheSettlementListHasEachSettlementAndItsDepa
     // Departments count the stored totals; a reversal takes its visit back.
     std::map<qint64, std::pair<Money, Money>> byDept;
     for (const Settlement& s : month.settlements)
-        if (InsuredMonth::insured(s)) {
+        if (counted(s)) {
             auto& [t, visits] = byDept[month.original(s).lines.front().dept];
             t += s.total();
             visits += Money::fromFen(100 * s.sign());
@@ -183,7 +190,7 @@ TEST_F(InsuredSettlementReportTest, ByDoctorTheDetailsCarryTheSettlementDateAndT
         }
     std::set<std::pair<QString, QString>> expectedDates;
     for (const Settlement& s : month.settlements)
-        if (InsuredMonth::insured(s))
+        if (counted(s))
             expectedDates.insert({S("Y%1").arg(s.patient), S(s.date)});
     EXPECT_EQ(dated, expectedDates);
     const auto columns = reports::settlementPageColumns(1, o);
@@ -206,7 +213,7 @@ TEST_F(InsuredSettlementReportTest, InvoiceItemColumnsComeFromTheWholePageAfterT
     // The items the fixture's insured settlements carry, by invoice item number.
     std::set<int> used;
     for (const Settlement& s : month.settlements)
-        if (InsuredMonth::insured(s))
+        if (counted(s))
             for (const auto& [column, amount] : month.items(s))
                 if (!amount.isZero())
                     used.insert(column);
@@ -345,7 +352,7 @@ TEST_F(InsuredSettlementReportTest, PerSettlementTheDetailsAreTheSecondBatchsSet
             EXPECT_FALSE(row.str(u"BRBLH0").trimmed().isEmpty());
         }
     for (const Settlement& s : month.settlements)
-        if (InsuredMonth::insured(s))
+        if (counted(s))
             expected[s.number] = total(s, false);
     EXPECT_EQ(got, expected);
     EXPECT_EQ(operators[9802], ReportMonth::cashierName(ReportMonth::CashierB));
