@@ -189,7 +189,7 @@ ReportDescription makeStaffDependants()
                     "WHERE A.ID0000 = :lvID0000 ORDER BY ZWXM00");
     d.columns = {{S("BMBH00"), {}, 0, true},         {S("ZWXM00"), S("姓名"), 10},      {S("XMHJ00"), S("合计")},
                  {S("SFXM78"), S("自付金额")}, {S("SFXM79"), S("实际记账")}, {S("SFXM80"), S("发票张数")}};
-    FilterDef cashier = cashierFilter();
+    FilterDef cashier = staffFilter();
     FilterDef spread;
     spread.kind = FilterKind::Radio;
     spread.objectName = S("ckFPXM");
@@ -301,7 +301,7 @@ ReportDescription makeSettlementQuery()
     feeClass.initial = 1;
     FilterDef centre = listFilter(S("edYBZXMC"), S("医保中心名称"), QString(), QString(), QString(), QString());
     FilterDef patientClass = listFilter(S("edYBBRLB"), S("病人类别"), QString(), QString(), QString(), QString());
-    FilterDef who = cashierFilter();
+    FilterDef who = staffFilter();
     who.label = S("操作员");
     FilterDef invoiceItems;
     invoiceItems.kind = FilterKind::Check;
@@ -360,7 +360,7 @@ ReportDescription makeSettledFeeReport()
     dept.blankText = S("所有科室");
     FilterDef patientClass = listFilter(S("EX_BRLB"), S("病人类别："), S("AS_BRLB00"), S("所有病人"), S("-1"),
                                         S("select YBMC00, YBLB00 from IC_YBBRLB"));
-    FilterDef who = cashierFilter();
+    FilterDef who = staffFilter();
     who.label = S("操作员:");
     FilterDef spread;
     spread.kind = FilterKind::Radio;

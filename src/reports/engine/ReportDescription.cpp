@@ -55,6 +55,14 @@ FilterDef cashierFilter()
     f.objectName = S("edCZY000");
     f.label = S("收费员");
     f.entries = {{QString(), QString()}};
+    f.listSql = S("select ZWXM00 from VW_SF_YGBM00 order by XKH000");
+    return f;
+}
+
+FilterDef staffFilter()
+{
+    FilterDef f = cashierFilter();
+    f.listSql.clear();
     f.staffLookup = S("VW_SF_YGBM00");
     return f;
 }

@@ -65,9 +65,11 @@ FilterDef branchFilter(const QString& objectName = QStringLiteral("edYYJC00"), c
 FilterDef departmentFilter(const QString& objectName, const QString& parameter = QStringLiteral("AS_KSMC00"));
 // The patients' fee classes (BM_BRFBB0, by number) after an entry for all of them ("-1").
 FilterDef feeClassFilter(const QString& objectName, const QString& label, const QString& parameter, const QString& allText);
-// The cashier chosen by name from the staff look-up ("收费员", edCZY000; blank: every cashier); no
-// procedure input.
+// The cashier typed or chosen by name from the staff list ("收费员", edCZY000; blank: every
+// cashier); no procedure input.
 FilterDef cashierFilter();
+// The same filter picked from the staff look-up (badge or name) instead of the typed list.
+FilterDef staffFilter();
 
 // How the period is preset when the window shows.
 enum class PeriodDefault {

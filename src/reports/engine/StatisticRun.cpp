@@ -232,11 +232,13 @@ void sortResultRows(StatisticResult& result, const std::vector<RowSortKey>& keys
     if (marks.empty())
         return;
     const auto empty = [](const db::Value& v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
-    // Ascending: below 0 when a comes first; an empty value after any other.
-    const auto compare = [&empty](const db::Value& a, const db::Value& b) {
+    // Ascending: below 0 when a comes first; an empty value after any other. A decimal column
+    // compares as numbers even where the driver hands its values over as text (PostgreSQL).
+    const auto compare = [&empty, &result](int column, const db::Value& a, const db::Value& b) {
         if (empty(a) || empty(b))
             return empty(a) == empty(b) ? 0 : (empty(a) ? 1 : -1);
-        if (!std::holds_alternative<QString>(a.variant()) && !std::holds_alternative<QString>(b.variant())) {
+        if (result.rows.decimalColumn(column) ||
+            (!std::holds_alternative<QString>(a.variant()) && !std::holds_alternative<QString>(b.variant()))) {
             const Money x = a.toMoney(), y = b.toMoney();
             return x < y ? -1 : (y < x ? 1 : 0);
         }
@@ -248,7 +250,7 @@ void sortResultRows(StatisticResult& result, const std::vector<RowSortKey>& keys
         order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
         for (const auto& [column, descending] : marks) {
-            const int c = compare(result.rows[l].at(column), result.rows[r].at(column));
+            const int c = compare(column, result.rows[l].at(column), result.rows[r].at(column));
             if (c != 0)
                 return descending ? c > 0 : c < 0;
         }

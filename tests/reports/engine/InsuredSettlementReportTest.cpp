@@ -249,7 +249,7 @@ TEST_F(InsuredSettlementReportTest, EachSettlementsRowCarriesItsItemsAndTheSumma
 {
     std::vector<const Settlement*> insured;
     for (const Settlement& s : month.settlements)
-        if (InsuredMonth::insured(s))
+        if (counted(s))
             insured.push_back(&s);
     std::sort(insured.begin(), insured.end(), [](const Settlement* a, const Settlement* b) { return a->number < b->number; });
     const auto cell = [](const db::Row& row, const QString& column) { return row.isNull(column) ? std::optional<Money>() : row.money(column); };

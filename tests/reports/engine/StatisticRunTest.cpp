@@ -200,5 +200,22 @@ TEST(SortResultRows, MarksOrderTheRowsAsTheDatabaseWould)
         EXPECT_EQ(order(c.keys), S(c.expected));
 }
 
+// PostgreSQL hands NUMERIC amounts over as exact text: a column the database typed as decimal
+// still sorts as numbers, not as text ("39.81" after "4.15").
+TEST(SortResultRows, ADecimalColumnGivenAsTextSortsAsNumbers)
+{
+    StatisticResult r;
+    r.rows = db::ResultSet(QStringList{S("BRXM00"), S("XMHJ00")});
+    r.rows.setDecimalColumns({false, true});
+    for (const auto& [name, amount] : std::vector<std::pair<const char*, const char*>>{
+             {"甲", "39.81"}, {"乙", "4.15"}, {"丙", "100.00"}, {"丁", "-2.50"}})
+        r.rows.append({db::Value(S(name)), db::Value(S(amount))});
+    sortResultRows(r, {{S("XMHJ00"), false}});
+    QStringList names;
+    for (const db::Row& row : r.rows)
+        names << row.str(u"BRXM00");
+    EXPECT_EQ(names.join(u','), S("丁,乙,甲,丙"));
+}
+
 } // namespace
 } // namespace his::reports
