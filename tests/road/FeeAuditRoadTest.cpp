@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimeEdit>
 #include <QMenu>
 #include <QTabWidget>
