@@ -1,4 +1,4 @@
-#include "Road.h"
+#include "RailwayDesk.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -27,77 +27,9 @@
 namespace his::test {
 namespace {
 
-// The demo's railway patients: 路普通 at F5 through the fee search, 路门慢 through the railway
-// search of the menu; the stand-in of the railway bridge plays the centre and its card reader.
-class RailwaySchemeRoad : public Road {
+// The railway scheme's windows at the cashier's desk, the catalogue and the disease mapping.
+class RailwaySchemeRoad : public RailwayRoad {
 protected:
-    void SetUp() override
-    {
-        Road::SetUp();
-        db::SaveScope save(db());
-        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYGTYBJK', 'Y', '999')"));
-        save.commit();
-        ASSERT_TRUE(installRailwayBridge(railwayPersonScript()));
-    }
-    QString visitNo(qint64 id)
-    {
-        return db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), id}}).toString();
-    }
-    void pickFirst(const QString& more)
-    {
-        nextModal([more](QDialog& picker) {
-            typeText(more);
-            auto* rows = child<QTableWidget>(&picker, "DBGrid1");
-            ASSERT_TRUE(rows);
-            ASSERT_GT(rows->rowCount(), 0) << "the picker offers nothing for what was typed";
-            press(Qt::Key_Return);
-        });
-    }
-    static QString text(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        return e ? e->text() : S("(no such edit)");
-    }
-    // F5 on the ordinary railway visit up to its fee window, an item keyed by pinyin.
-    QWidget* openOrdinaryWithItem()
-    {
-        const QString visit = visitNo(800761);
-        nextModal([&](QDialog& search) {
-            clickSearchRegistrationField(search);
-            typeText(visit);
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        answer(ui::Answer::Yes); // 该病人为广铁医保病人,是否连广铁医保接口？
-        nextModal([&](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        if (!fee || fee->objectName() != S("frmMZSF_FYXX00_REG000_gtyb"))
-            return nullptr;
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
-        return fee;
-    }
-    // The centre settles the window's total: 1.00 from the personal account, 1.00 in cash, the
-    // rest from the pooled fund.
-    static void scriptSettlementOf(const his::Money& total)
-    {
-        const QString funds = S("fundinfo.Rows=3\n"
-                                "fundinfo.Row1=fund_id=001|fund_name=统筹|real_pay=%1|serial_no=GT-ROAD-1\n"
-                                "fundinfo.Row2=fund_id=003|fund_name=个人帐户|real_pay=1.00|serial_no=\n"
-                                "fundinfo.Row3=fund_id=999|fund_name=现金|real_pay=1.00|serial_no=\n"
-                                "acctinfo.Rows=1\nacctinfo.Row1=last_balance=855.40|acct_pay=1.00|cash_pay=1.00|total_pay=3\n")
-                                  .arg((total - his::Money::fromYuan(2)).toString(2));
-        scriptRailwayBridge(railwayPersonScript() + S("[FUNC:130201]\nAnswer=1\n") + funds + S("[FUNC:130504]\nAnswer=1\n") + funds +
-                            S("[FUNC:130204]\nAnswer=1\n"));
-    }
-    static QString money(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
-        return m ? m->toString(2) : S("(not a number)");
-    }
     static QDialog* railwaySearch()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -415,13 +347,7 @@ TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openOrdinaryWithItem();
-        ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
-        const his::Money total = *his::Money::parse(money(fee, "edHJJE00"));
-        ASSERT_GT(total, his::Money::fromYuan(2));
-        scriptSettlementOf(total);
-        nextModal([&](QDialog& settled) {
-            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
+        const auto charged = chargeOrdinaryVisit([](QDialog& settled, const his::Money& total) {
             EXPECT_EQ(settled.windowTitle(), S("业务序列号:GT-ROAD-1"));
             EXPECT_EQ(child<QLineEdit>(&settled, "edtZFY")->text(), total.plainText());
             EXPECT_EQ(child<QLineEdit>(&settled, "edtgrzhzf")->text(), S("1"));
@@ -430,18 +356,9 @@ TEST_F(RailwaySchemeRoad, AnOrdinaryChargeIsSettledConfirmedPaidAndSaved)
             QFile led(QDir(interfaces::gLedDisplayDir).filePath(QString::fromLatin1(interfaces::LedDisplayTextName)));
             ASSERT_TRUE(led.open(QIODevice::ReadOnly)) << led.fileName().toStdString();
             EXPECT_EQ(led.readAll(), QByteArray("1.00\r\n"));
-            press(Qt::Key_Q, Qt::AltModifier);
         });
-        nextModal([&](QDialog& pay) {
-            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
-            confirmPayment(pay);
-        });
-        answer(ui::Answer::Yes);
-        answer(ui::Answer::Ok);
-        answer(ui::Answer::No);
-        press(Qt::Key_W, Qt::AltModifier);
-        settle();
-        EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
+        ASSERT_TRUE(charged);
+        const his::Money total = *charged;
 
         const db::ResultSet row = db().query(S("SELECT * FROM SF_GTYBDJ WHERE PWYXLH = 'GT-ROAD-1'"));
         ASSERT_EQ(row.size(), 1u) << messages().join(u'\n').toStdString();
@@ -536,22 +453,9 @@ TEST_F(RailwaySchemeRoad, AChronicChargeIsTriedThenSettledOnceAtTheConfirmation)
         pickFirst(S("dt"));
         press(Qt::Key_X);
         const his::Money total = *his::Money::parse(money(fee, "edHJJE00"));
-        scriptSettlementOf(total);
-        nextModal([&](QDialog& settled) {
-            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
+        submitAndPay(fee, total, [&](QDialog&, const his::Money&) {
             EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ")).toInt(), 0) << "the trial records nothing";
-            press(Qt::Key_Q, Qt::AltModifier);
         });
-        nextModal([&](QDialog& pay) {
-            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
-            confirmPayment(pay);
-        });
-        answer(ui::Answer::Yes);
-        answer(ui::Answer::Ok);
-        answer(ui::Answer::No);
-        fee->activateWindow();
-        press(Qt::Key_W, Qt::AltModifier);
-        settle();
         const QStringList sent = railwayBridgeLedger(S("130504|"));
         ASSERT_EQ(sent.size(), 2) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(sent[0].contains(S("|icd=M001|settle_flag=0|"))) << sent[0].toStdString();
