@@ -107,7 +107,9 @@ TEST_F(FeeReductionRoad, LinesAreReducedByRatioInABatchAndOnTheTotal)
         press(Qt::Key_O, Qt::AltModifier);
         EXPECT_EQ(money("SELECT JMJE00 FROM SF_FYMX00 WHERE XMBH00 = 930201 AND DJH000 IN (SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = 930201)"),
                   *Money::parse(S("6.18")));
-        EXPECT_EQ(db().queryValue(S("SELECT JMSHID FROM SF_FYMX00 WHERE JMBZ00 = '1'")).toInt(), 1002);
+        EXPECT_EQ(db().queryValue(S("SELECT JMSHID FROM SF_FYMX00 WHERE JMBZ00 = '1' AND XMBH00 = 930201 AND DJH000 IN "
+                                    "(SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = 930201)")).toInt(),
+                  1002) << "the demo's own reductions are another patient's";
         EXPECT_EQ(grid->item(0, 8)->text(), S("6.18"));
         EXPECT_EQ(grid->item(0, 9)->text(), S("李华"));
 
