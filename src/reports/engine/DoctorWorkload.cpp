@@ -380,6 +380,14 @@ WorkloadResult started(const WorkloadOptions& o)
 
 } // namespace
 
+std::optional<std::pair<QString, QString>> clinicSlotBounds(db::Connection& db, qint64 id)
+{
+    const db::ResultSet bounds = db.query(S("SELECT KSSJ00, JSSJ00 FROM BM_MZSJB0 WHERE MZSJID = :id"), {{S("id"), id}});
+    if (bounds.empty())
+        return std::nullopt;
+    return std::pair{bounds.first().str(u"KSSJ00").trimmed(), bounds.first().str(u"JSSJ00").trimmed()};
+}
+
 WorkloadResult amountStatistic(db::Connection& db, const WorkloadOptions& o)
 {
     WorkloadResult out = started(o);

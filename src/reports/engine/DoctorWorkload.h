@@ -86,6 +86,9 @@ struct WorkloadResult {
     QHash<int, QString> accountingCodes;   // item column -> accounting item code
 };
 
+// The start and end time of day of clinic slot `id` (BM_MZSJB0); none for an unknown slot.
+std::optional<std::pair<QString, QString>> clinicSlotBounds(db::Connection& db, qint64 id);
+
 WorkloadResult amountStatistic(db::Connection& db, const WorkloadOptions& o);
 WorkloadResult registrationStatistic(db::Connection& db, const WorkloadOptions& o);
 WorkloadResult feeClassStatistic(db::Connection& db, const WorkloadOptions& o);

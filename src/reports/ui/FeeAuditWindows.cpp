@@ -53,7 +53,7 @@ FeeChangeWindow::FeeChangeWindow(const ReportDescription& description, bool dail
 {
     const int at = daily ? queryRow->indexOf(labelOf(S("edBDYY00"))) : queryRow->indexOf(labelOf(S("edBDYY00"))) + 2;
     edCZY000 = placeLookup(*this, queryRow, at, "edCZY000", daily ? "收费员" : "操作员");
-    edCZY000->QueryOption = staffLookupOption(S("VW_SF_YGBM00"), !daily);
+    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"), !daily);
     if (!daily)
         // Leaving the look-up with a chosen operator shows his name.
         connect(edCZY000, &QLineEdit::returnPressed, this, [this] {
@@ -209,7 +209,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(QWidget* parent) : QWidget(parent
     edCZY000 = new shell::TInputEditBDE(group);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = staffLookupOption(S("VW_ZY_SFY000"), false);
+    edCZY000->QueryOption = shell::StaffLookup(S("VW_ZY_SFY000"));
     row->addWidget(new QLabel(S("操作时间"), group));
     for (QWidget* w : std::initializer_list<QWidget*>{edFromDate, edFromTime, new QLabel(S("至"), group), edToDate, edToTime,
                                                       new QLabel(S("科室名称"), group), edZXKSMC, new QLabel(S("操作员"), group), edCZY000})

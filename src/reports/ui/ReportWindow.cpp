@@ -264,22 +264,6 @@ bool ReportWindow::applySetup(const shell::SetupCall&)
     return false;
 }
 
-shell::TQueryOption staffLookupOption(const QString& view, bool badgeFirst)
-{
-    shell::TQueryOption q;
-    q.TableName = view;
-    const QStringList badge = {S("XKH000"), S("胸卡号"), S("50"), S("是")}, name = {S("ZWXM00"), S("姓名"), S("100"), S("是")};
-    q.FieldList = badgeFirst ? badge + name : name + badge;
-    q.FieldList << S("PYSM00") << S("拼音编码") << S("80") << S("是") << S("WBSM00") << S("五笔编码") << S("80") << S("是") << S("BMMC00")
-                << S("所在部门") << S("120") << S("是");
-    q.FieldNumber = 5;
-    q.InputFieldBM = S("XKH000");
-    q.InputFieldMC = S("ZWXM00");
-    q.InputFieldPYM = S("PYSM00");
-    q.InputFieldWBM = S("WBSM00");
-    return q;
-}
-
 void ReportWindow::buildFilter(const FilterDef& f)
 {
     QWidget* parent = f.inResultPanel ? resultRow->parentWidget() : GroupBox1;
@@ -334,7 +318,7 @@ void ReportWindow::buildFilter(const FilterDef& f)
         auto* e = new shell::TInputEditBDE(parent);
         e->setObjectName(f.objectName);
         e->setDataBaseName(S("His_DB"));
-        e->QueryOption = staffLookupOption(f.staffLookup, false);
+        e->QueryOption = shell::StaffLookup(f.staffLookup);
         e->setVisible(f.visible);
         e->setEnabled(f.enabled);
         row->addWidget(e);

@@ -41,10 +41,6 @@ class TfrmMZSF_PreviewSFRBB;
 
 namespace his::reports {
 
-// The staff look-up of the report windows: name, badge, pinyin, wubi and department (badge first
-// when `badgeFirst`), found by badge or name.
-shell::TQueryOption staffLookupOption(const QString& view, bool badgeFirst);
-
 // The result grid's rows: display texts with amounts as "#,##0.00", the plain value under
 // Qt::EditRole, the field name under the header's Qt::UserRole.
 class ReportResultModel : public QAbstractTableModel {

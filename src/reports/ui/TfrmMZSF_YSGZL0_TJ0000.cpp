@@ -324,12 +324,8 @@ void TfrmMZSF_YSGZL0_TJ0000::filterChanged(const QString& name)
     } else if (name == S(WorkloadSlot)) {
         const QComboBox* slot = combo(S(WorkloadSlot));
         m_slot.reset();
-        if (slot->currentIndex() > 0) {
-            const db::ResultSet bounds = hisDb().query(S("SELECT KSSJ00, JSSJ00 FROM BM_MZSJB0 WHERE MZSJID = :id"),
-                                                       {{S("id"), slot->currentData().toString().toLongLong()}});
-            if (!bounds.empty())
-                m_slot = std::pair{bounds.first().str(u"KSSJ00").trimmed(), bounds.first().str(u"JSSJ00").trimmed()};
-        }
+        if (slot->currentIndex() > 0)
+            m_slot = clinicSlotBounds(hisDb(), slot->currentData().toString().toLongLong());
     } else if (name == S(WorkloadBadgeOrder)) {
         BtnQueryClick();
     }

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcLookup, "his.shell.lookup")
 
@@ -350,16 +351,19 @@ void TInputEditBDE::inputMethodEvent(QInputMethodEvent* e)
         e->ignore();   // no double-byte character reaches the text
 }
 
-TQueryOption StaffLookup(const QString& view)
+TQueryOption StaffLookup(const QString& view, bool badgeFirst)
 {
     TQueryOption q;
     q.TableName = view;
-    const struct {
+    struct Field {
         const char* name;
         const char* title;
         int width;
-    } fields[] = {{"ZWXM00", "姓名", 80}, {"XKH000", "胸卡号", 80}, {"PYSM00", "拼音编码", 80}, {"WBSM00", "五笔编码", 80},
-                  {"BMMC00", "所在部门", 120}};
+    };
+    Field fields[] = {{"ZWXM00", "姓名", 80}, {"XKH000", "胸卡号", 80}, {"PYSM00", "拼音编码", 80}, {"WBSM00", "五笔编码", 80},
+                      {"BMMC00", "所在部门", 120}};
+    if (badgeFirst)
+        std::swap(fields[0], fields[1]);
     for (const auto& f : fields)
         q.FieldList << QString::fromLatin1(f.name) << QString::fromUtf8(f.title) << QString::number(f.width) << QStringLiteral("是");
     q.FieldNumber = int(q.FieldList.size() / 4);

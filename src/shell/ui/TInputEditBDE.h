@@ -30,9 +30,9 @@ struct TQueryOption {
     int fieldCount() const { return qMin(FieldNumber, int(FieldList.size() / 4)); }
 };
 
-// The staff look-up of the cashier and collector filters on `view`: name, badge, pinyin and wubi
-// initials and department, found by badge and name.
-TQueryOption StaffLookup(const QString& view);
+// The staff look-up of the cashier and collector filters on `view`: name, badge (badge first when
+// `badgeFirst`), pinyin and wubi initials and department, found by badge and name.
+TQueryOption StaffLookup(const QString& view, bool badgeFirst = false);
 
 // A look-up statement and its bound values; the typed text is never part of the text.
 struct LookupSql {
