@@ -48,17 +48,17 @@ inline void seedShareMonth(db::Connection& db)
     struct Visit {
         int doctor, dept, feeClass;
         const char* date;
-        const char* cancelled;
-    } visits[] = {{8111, 8101, 1, "20261210", "0"}, {8111, 8101, 1, "20261215", "0"}, {8112, 8101, 3, "20261211", "0"},
-                  {8121, 8102, 1, "20261212", "0"}, {8121, 8102, 1, "20261213", "0"}, {8121, 8102, 1, "20261214", "1"},
-                  {8111, 8101, 1, "20251210", "0"}, {8111, 8101, 1, "20251211", "0"}, {8111, 8101, 1, "20261110", "0"}};
+        const char* state;   // "1" a valid registration, "0" a cancelled one
+    } visits[] = {{8111, 8101, 1, "20261210", "1"}, {8111, 8101, 1, "20261215", "1"}, {8112, 8101, 3, "20261211", "1"},
+                  {8121, 8102, 1, "20261212", "1"}, {8121, 8102, 1, "20261213", "1"}, {8121, 8102, 1, "20261214", "0"},
+                  {8111, 8101, 1, "20251210", "1"}, {8111, 8101, 1, "20251211", "1"}, {8111, 8101, 1, "20261110", "1"}};
     qint64 visit = 8400;
     for (const Visit& v : visits) {
         ++visit;
         db.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, GHRQ00, GHSJ00, GHKS00, JZYS00, FBBH00, THBZ00) "
                   "VALUES (:id, :no, :rq, '08:30:00', :ks, :ys, :fb, :th)"),
                 {{S("id"), visit}, {S("no"), QString::number(visit)}, {S("rq"), S(v.date)}, {S("ks"), v.dept}, {S("ys"), v.doctor},
-                 {S("fb"), v.feeClass}, {S("th"), S(v.cancelled)}});
+                 {S("fb"), v.feeClass}, {S("th"), S(v.state)}});
     }
     save.commit();
 }

@@ -43,7 +43,7 @@ protected:
         }
         for (const auto& [n, date] : {std::tuple{1, now}, std::tuple{2, now}, std::tuple{3, yearAgo}})
             save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, GHRQ00, GHSJ00, GHKS00, JZYS00, FBBH00, THBZ00) "
-                        "VALUES (:n, :no, :rq, '09:00:00', 8731, 8731, 1, '0')"),
+                        "VALUES (:n, :no, :rq, '09:00:00', 8731, 8731, 1, '1')"),
                       {{S("n"), 8731000 + n}, {S("no"), S("Q") + QString::number(8731000 + n)}, {S("rq"), date}});
         save.commit();
     }

@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/Registrations.h"
 
 #include <vector>
 
@@ -62,7 +63,7 @@ void departmentDayWork(ProcCall& call)
     }
     qint64 registrations = 0;
     for (const db::Row& r : db.query(Utf8("SELECT v.GHKS00, MAX(d.BMMC00) AS MC, COUNT(*) AS N FROM SF_BRXXB0 v LEFT JOIN BM_BMBM00 d ON d.BMBH00 = v.GHKS00 "
-                                          "WHERE COALESCE(v.THBZ00, '0') = '0' AND v.GHRQ00 BETWEEN :d1 AND :d2 GROUP BY v.GHKS00 ORDER BY v.GHKS00"),
+                                          "WHERE ") + tables::Registrations::countedVisit(u"v") + Utf8(" AND v.GHRQ00 BETWEEN :d1 AND :d2 GROUP BY v.GHKS00 ORDER BY v.GHKS00"),
                                      period)) {
         clinics.push_back({r.str(u"MC").trimmed(), {{"GHKS08", r.integer(u"N")}}});
         registrations += r.integer(u"N");

@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/IncomeLines.h"
+#include "server/tables/Registrations.h"
 
 #include <map>
 #include <set>
@@ -168,7 +169,7 @@ void deptIncomeShare(ProcCall& call)
     std::map<qint64, qint64> registrations;
     const tables::HandIns::Period p = *sharePeriod(call);
     const tables::Fragment within = tables::HandIns::within(p, Utf8("r.GHRQ00"), Utf8("r.GHSJ00"), Utf8("reg"));
-    for (const db::Row& r : db.query(Utf8("SELECT COALESCE(r.GHKS00, 0) AS KS, COUNT(*) AS N FROM SF_BRXXB0 r WHERE COALESCE(r.THBZ00, '0') = '0' AND ") +
+    for (const db::Row& r : db.query(Utf8("SELECT COALESCE(r.GHKS00, 0) AS KS, COUNT(*) AS N FROM SF_BRXXB0 r WHERE ") + tables::Registrations::countedVisit(u"r") + Utf8(" AND ") +
                                          within.sql + Utf8(" GROUP BY COALESCE(r.GHKS00, 0)"),
                                      within.params))
         registrations[r.integer(u"KS")] = r.integer(u"N");

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/DoctorDays.h"
 #include "server/tables/IncomeLines.h"
+#include "server/tables/Registrations.h"
 
 #include <QDate>
 #include <map>
@@ -137,7 +138,7 @@ std::map<qint64, VisitFigures> visitFigures(db::Connection& db, const VisitPerio
         v.insured = r.money(u"YBJE");
         v.insuredDrugs = r.money(u"YBYP");
     }
-    tables::Fragment rw{QStringLiteral("COALESCE(r.THBZ00, '0') = '0' AND r.GHRQ00 BETWEEN :vc_d1 AND :vc_d2"),
+    tables::Fragment rw{tables::Registrations::countedVisit(u"r") + QStringLiteral(" AND r.GHRQ00 BETWEEN :vc_d1 AND :vc_d2"),
                         {{QStringLiteral("vc_d1"), p.from}, {QStringLiteral("vc_d2"), p.to}}};
     rw = rw && insuredClasses(o, QStringLiteral("r.FBBH00"), QStringLiteral("vc_r"));
     if (o.dept)

@@ -19,8 +19,8 @@ protected:
         save.exec(S("INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (8651, '内一病区'), (8661, '内科门诊'), (8662, '外科门诊'), (8671, '放射科')"));
         save.exec(S("INSERT INTO ZY_GZRB00 (RQ0000, BQBH00, BRS000, NICU00, YJHL00, TJHL00, WZBR00, SWRS00, ZDCY00) VALUES "
                     "('20240301', 8651, 10, 1, 2, 1, 1, 0, 0), ('20240302', 8651, 12, 1, 3, 0, 0, 1, 1), ('20240304', 8651, 99, 0, 0, 0, 0, 0, 0)"));
-        save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, GHRQ00, GHKS00, THBZ00) VALUES (8681, '8681', '20240301', 8661, '0'), "
-                    "(8682, '8682', '20240303', 8661, '0'), (8683, '8683', '20240302', 8662, '0'), (8684, '8684', '20240302', 8662, '1')"));
+        save.exec(S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, GHRQ00, GHKS00, THBZ00) VALUES (8681, '8681', '20240301', 8661, '1'), "
+                    "(8682, '8682', '20240303', 8661, '1'), (8683, '8683', '20240302', 8662, '1'), (8684, '8684', '20240302', 8662, '0')"));
         save.exec(S("INSERT INTO YJ_YWZXJL (YJDJH0, ZXRQ00, ZXKSBH) VALUES (1, '20240301', 8671), (2, '20240302', 8671), (3, '20240303', 8671), "
                     "(4, '20240305', 8671)"));
         save.exec(S("INSERT INTO ZH_ZHRBXX (RQ0000, RYRS00, CYRS00, ZYHZRZ, MZPJFY) VALUES ('20240301', 3, 2, 1234.5, 150.5), "
