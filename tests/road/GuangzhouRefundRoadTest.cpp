@@ -59,7 +59,8 @@ protected:
     {
         const qint64 visit = schemes::DemoGuangzhouVisit, patient = schemes::DemoGuangzhouPatient;
         settlement = db().nextValue(S("SQ_SF_JZB000_JZDH00"));
-        const qint64 bill = db().nextValue(S("SQ_SF_BRJFB0_DJH000")), invoice = db().nextValue(S("SQ_SF_PJSYQK_PJH000"));
+        bill = db().nextValue(S("SQ_SF_BRJFB0_DJH000"));
+        const qint64 invoice = db().nextValue(S("SQ_SF_PJSYQK_PJH000"));
         const db::Params keys{{S("jz"), settlement}, {S("djh"), bill}, {S("pj"), invoice}, {S("ghid"), visit},
                               {S("brid"), patient},  {S("no"), visitNo},  {S("yb"), insurerNo}, {S("rq"), today}};
         save.exec(S("UPDATE SF_BRXXB0 SET YBGHH0 = :yb WHERE GHID00 = :ghid"), keys);
@@ -111,8 +112,38 @@ protected:
         return out.join(u',');
     }
 
+    // The charge was a public-medical patient's prescription of the two items, re-priced for his
+    // discount disease (two records), waiting for its refund in a reversal prescription.
+    void publicMedicalPrescription()
+    {
+        const qint64 patient = schemes::DemoGuangzhouPatient;
+        db::SaveScope save(db());
+        save.exec(S("UPDATE SF_JZB000 SET FBBH00 = 7 WHERE JZDH00 = :jz"), {{S("jz"), settlement}});
+        save.exec(S("INSERT INTO YF_MZCF00 (CFLSH0, BCCFH0, CFZT00, BRID00, GHH000, BRXM00, CFZJE0, DJH000, SRRQ00, SRSJ00) VALUES "
+                    "('GZCF1', NULL, '1', :brid, :no, '陈广州', 100, :djh, '20261214', '10:30:00'), "
+                    "('GZCF1T', 'GZCF1', '0', :brid, :no, '陈广州', -100, 0, '20261214', '11:00:00')"),
+                  {{S("brid"), patient}, {S("no"), visitNo}, {S("djh"), bill}});
+        for (const auto& [line, amount] : {std::pair{1, 30}, std::pair{2, 70}})
+            save.exec(S("INSERT INTO SF_YHBRJL (JLID00, CLLB00, BRID00, GHH000, BRXM00, FBBH00, SFYP00, MC0000, SL0000, ZJE000, "
+                        "YJCFH0, YJCFID) VALUES (:id, '1', :brid, :no, '陈广州', 7, 'Y', '优惠', 1, :je, 'GZCF1', :line)"),
+                      {{S("id"), db().nextValue(S("SQ_SF_YHBRJL_JLID00"))}, {S("brid"), patient}, {S("no"), visitNo},
+                       {S("je"), amount}, {S("line"), line}});
+        save.commit();
+    }
+
+    // The refund went through, the cashier told to pay the patient's 40 back and the insurer's
+    // batch taken: the settlement of what remains (0 without one).
+    qint64 refundedPayingBack40()
+    {
+        EXPECT_TRUE(messages().contains(S("退款提示|退款操作成功,请退还多收的病人现金:40.00元! 同时请病人在票据上签字! ")))
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(batches(), S("1 100.00/60.00/40.00 1,2 -100.00/-60.00/-40.00 1"));
+        return db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz AND HJJE00 >= 0"), {{S("jz"), settlement}})
+            .toInt();
+    }
+
     QString visitNo, insurerNo;
-    qint64 settlement = 0;
+    qint64 settlement = 0, bill = 0;
 };
 
 // Before the insurer's client has refunded, the refund stops with its box and writes nothing;
@@ -134,12 +165,7 @@ TEST_F(GuangzhouRefundRoad, ARefundTakesTheInsurersRefundBatchOverOnceItIsThere)
         answer(ui::Answer::Ok);
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
-        EXPECT_TRUE(messages().contains(S("退款提示|退款操作成功,请退还多收的病人现金:40.00元! 同时请病人在票据上签字! ")))
-            << messages().join(u'\n').toStdString();
-        EXPECT_EQ(batches(), S("1 100.00/60.00/40.00 1,2 -100.00/-60.00/-40.00 1"));
-        const qint64 fresh = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz AND HJJE00 >= 0"),
-                                             {{S("jz"), settlement}})
-                                 .toInt();
+        const qint64 fresh = refundedPayingBack40();
         ASSERT_NE(fresh, 0);
         const db::ResultSet taken = db().query(S("SELECT YBDJH0, ZFJE00, TCJJZF, TKHJJE FROM SF_GDYBJS WHERE JZDH00 = :jz"),
                                                {{S("jz"), fresh}});
@@ -153,6 +179,30 @@ TEST_F(GuangzhouRefundRoad, ARefundTakesTheInsurersRefundBatchOverOnceItIsThere)
                       .toString(),
                   S("-40.00"));
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GDYBZY")).toInt(), 0);
+    });
+}
+
+// A public-medical patient's prescription refunded at F7 on its prescription page, once the
+// insurer's client has refunded it: its discount records get their negated copies, and the cost
+// list an entry naming the settlement of what remains.
+TEST_F(GuangzhouRefundRoad, APublicMedicalPrescriptionRefundNegatesItsDiscountRecordsAndEntersTheCostList)
+{
+    publicMedicalPrescription();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        insurerRefunds();
+        refundVisitPages(visitNo, "C");
+        const qint64 fresh = refundedPayingBack40();
+        ASSERT_NE(fresh, 0);
+        QStringList copies;
+        for (const db::Row& r : db().query(S("SELECT YJCFID, SL0000, ZJE000 FROM SF_YHBRJL WHERE YJCFH0 = 'GZCF1' AND ZJE000 < 0 "
+                                             "ORDER BY YJCFID")))
+            copies << S("%1 %2 %3").arg(r.integer(u"YJCFID")).arg(r.money(u"SL0000").toString(), r.money(u"ZJE000").toString());
+        EXPECT_EQ(copies, (QStringList{S("1 -1.00 -30.00"), S("2 -1.00 -70.00")}));
+        const db::ResultSet entries = db().query(S("SELECT SXH000, JZDH00, JZDHNEW FROM SF_GYBB00 WHERE BRID00 = :brid"),
+                                                 {{S("brid"), schemes::DemoGuangzhouPatient}});
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries.first().integer(u"JZDH00"), settlement);
+        EXPECT_EQ(entries.first().integer(u"JZDHNEW"), fresh);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "support/XlsxReader.h"
 #include "platform/core/Text.h"
 #include <QTemporaryDir>
+#include <cstring>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -197,6 +198,11 @@ QWidget* Road::focused()
 
 void Road::refundWholeVisit(const QString& visitNo)
 {
+    refundVisitPages(visitNo, "CFN");
+}
+
+void Road::refundVisitPages(const QString& visitNo, const char* pageKeys)
+{
     nextModal([&](QDialog& search) {
         ASSERT_TRUE(clickSearchRegistrationField(search));
         typeText(visitNo);
@@ -216,6 +222,8 @@ void Road::refundWholeVisit(const QString& visitNo)
         const char* grid;
     } lists[] = {{Qt::Key_C, "DBGridEh1"}, {Qt::Key_F, "DBGridEh2"}, {Qt::Key_N, "DBGridEh3"}};
     for (const auto& list : lists) {
+        if (!std::strchr(pageKeys, char(list.key)))
+            continue;
         auto* lines = child<QTableWidget>(refund, list.grid);
         ASSERT_TRUE(lines);
         press(list.key, Qt::AltModifier);
@@ -230,7 +238,8 @@ void Road::refundWholeVisit(const QString& visitNo)
     }
     // Alt+H is also the main window's help menu: the page is chosen on the tab bar by arrow.
     pages->tabBar()->setFocus();
-    press(Qt::Key_Right);
+    for (int step = pages->currentIndex(); step < 3; ++step)
+        press(Qt::Key_Right);
     ASSERT_EQ(pages->currentIndex(), 3);
     nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
     answer(ui::Answer::Ok);

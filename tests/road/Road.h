@@ -53,6 +53,9 @@ protected:
     // F7 on the visit: every line of its settlements approved on the refund window's fee page and
     // refunded by "退款(&Q)" through the approval prompt, the box after it answered.
     void refundWholeVisit(const QString& visitNo);
+    // The same with only the pages named by their Alt keys ("C" prescriptions, "F" orders, "N" fee
+    // lines) approved.
+    void refundVisitPages(const QString& visitNo, const char* pageKeys);
 
     // The main window, its menu entry by action name (visible and enabled, as a click needs) and MDI area.
     QWidget* mainWindow() const;

@@ -8,6 +8,7 @@
 #include "FeeDocumentRules.h"
 #include "common/engine/Lookups.h"
 #include "common/engine/MoneyConversions.h"
+#include "common/engine/PublicMedicalCost.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/InvoicingSystem.h"
@@ -21,6 +22,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/DiscountRecords.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -725,10 +727,7 @@ bool ChargeSave::letteredDocumentSteps(SaveRun& run, const QString& no, const ch
     ProcRun p(db, u"SP_SF_YJCF00_XGZXKS"_s);
     p.set(u"AS_YJCFH0"_s, no).set(u"AS_BZ0000"_s, QString::fromUtf8(kind)).set(u"AD_DLKSBH"_s, run.opDept).set(u"AD_CZY000"_s, run.op);
     runProc(p);
-    const QDateTime now = db.serverNow();
-    db.exec(u"UPDATE SF_YHBRJL SET JZRQ00 = :rq, JZSJ00 = :sj WHERE SFYP00 = :yp AND YJCFH0 = :no"_s,
-            {{u"rq"_s, now.toString(u"yyyyMMdd"_s)}, {u"sj"_s, now.toString(u"HH:mm:ss"_s)},
-             {u"yp"_s, QString::fromUtf8(drugFlag)}, {u"no"_s, no}});
+    tables::DiscountRecords::stampCharged(db, QByteArrayView(drugFlag) == "Y", no, db.serverNow());
     return LastUserMessage.isEmpty();
 }
 
@@ -856,10 +855,9 @@ bool ChargeSave::writeSettlement(SaveRun& run)
     }
     if (letteredSite() && v.current.feeClassName.contains(u"市公医"_s)) {
         ProcRun g(db, u"SP_SF_GYBRFYBB_RZ0000"_s);
-        g.set(u"AD_BRID00"_s, v.PatientId).set(u"AS_XM0000"_s, m_form.patientName.trimmed()).set(u"AD_JZDH00"_s, SettlementNo)
-            .set(u"AD_CZY000"_s, run.op).set(u"AS_CZYXM0"_s, run.opName).set(u"AS_SXH000"_s, m_form.publicMedicalSerial)
-            .set(u"AS_JKDH00"_s, u"0"_s).set(u"AS_GYZH00"_s, m_entry.PublicMedicalCertNo)
-            .set(u"AS_SFYJK0"_s, m_form.publicMedicalSerialIsNew);
+        common::SetPublicMedicalCostArgs(g.proc, {v.PatientId, m_form.patientName, SettlementNo, run.op, run.opName,
+                                                  m_form.publicMedicalSerial, m_entry.PublicMedicalCertNo,
+                                                  m_form.publicMedicalSerialIsNew});
         if (!runProc(g))
             return refused(run.scope, run.out);
     }

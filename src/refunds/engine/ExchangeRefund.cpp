@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/StoredProc.h"
 
 #include <QLoggingCategory>
 
@@ -112,6 +113,27 @@ void ExchangeRefund::giveBack()
         // The mark stays: the next login gives the batch back.
         m_ask.tell(S("操作失败"), S("医保退费记录占用未能退回，将在下次登录时处理！\n") + e.text(), Icon::Warning);
     }
+}
+
+bool enterPublicMedicalRefund(db::Connection& his, common::PublicMedicalCostEntry entry, qint64 newSettlementNo,
+                              QString& message, QString& detail)
+{
+    Money oldTotal, newTotal;
+    const db::ResultSet invoiced = his.query(S("SELECT a.BRZJE0 FROM SF_JZB000 a JOIN SF_PJSYQK b ON b.PJH000 = a.PJH000 "
+                                               "WHERE a.JZDH00 = :jzdh00"),
+                                             {{S("jzdh00"), entry.settlementNo}});
+    if (!invoiced.empty()) {
+        oldTotal = invoiced.first().money(u"BRZJE0");
+        newTotal = his.queryValue(S("SELECT BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"), {{S("jzdh00"), newSettlementNo}})
+                       .toMoney();
+    }
+    entry.remainingSettlementNo = magnitude(newTotal) != oldTotal ? newSettlementNo : -1;
+    db::StoredProc p(his, S("SP_SF_GYBRFYBB_RZ0000"));
+    common::SetPublicMedicalCostArgs(p, entry);
+    p.execProc();
+    message = p.str(S("AS_YHMSG0")).trimmed();
+    detail = p.str(S("AS_SYSMSG"));
+    return message.isEmpty();
 }
 
 } // namespace his::refunds

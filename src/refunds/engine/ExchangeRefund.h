@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/engine/PublicMedicalCost.h"
 #include "platform/core/Ask.h"
 #include "platform/core/Money.h"
 #include "schemes/engine/GuangzhouExchange.h"
@@ -48,5 +49,12 @@ private:
     qint64 m_billNo = 0;
     schemes::GuangzhouSettlement m_batch;
 };
+
+// A public-medical (fee class 7) settlement refunded in the exchange-database installation enters
+// the cost list inside the refund's save: `entry` names the refunded settlement, and the entry
+// names `newSettlementNo` when the patient's total changed (both totals read only when the
+// refunded settlement has an invoice row), else -1. False with the procedure's messages.
+bool enterPublicMedicalRefund(db::Connection& his, common::PublicMedicalCostEntry entry, qint64 newSettlementNo,
+                              QString& message, QString& detail);
 
 } // namespace his::refunds

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/DiscountRecords.h"
 #include "server/tables/IncomeDays.h"
 #include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <exception>
+#include <functional>
 #include <algorithm>
 
 namespace his::refunds {
@@ -528,10 +530,34 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
             m_ask.tell(S("提示"), S("医保费用已被收过，请登陆医保端程序进行退费操作！ "));
     };
     // The settlement is locked first: a second station waits here, then finds it refunded.
-    if (m_db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + m_db.dialect().forUpdate(),
-                   {{S("jz"), ChosenSettlementNo}})
-            .empty())
+    const db::ResultSet locked =
+        m_db.query(S("SELECT JZDH00, FBBH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + m_db.dialect().forUpdate(),
+                   {{S("jz"), ChosenSettlementNo}});
+    if (locked.empty())
         return fail(S("退款操作失败,原因:没有被冲销的单据号!"), S("JZDH00=%1").arg(ChosenSettlementNo));
+    // A public-medical settlement refunded in the exchange-database installation enters the cost list.
+    const bool publicMedical = exchangeInstallation && locked.first().integer(u"FBBH00") == 7;
+    // A step writing in the save: false after the rollback and the error form, a database error
+    // shown as the system's failure.
+    const auto written = [&](const std::function<bool(QString&, QString&)>& write) {
+        QString message, detail;
+        bool done = false;
+        try {
+            done = write(message, detail);
+        } catch (const db::DbError& e) {
+            message = S("系统错误,操作失败!请查看详细信息了解错误原因!");
+            detail = e.text();
+        }
+        if (!done)
+            fail(message, detail);
+        return done;
+    };
+    const auto publicMedicalEntered = [&] {
+        return !publicMedical || written([&](QString& message, QString& detail) {
+            return enterPublicMedicalRefund(m_db, {PatientId, patientName, ChosenSettlementNo, m_op.id, m_op.name, S("0"), S("1"), S("0")},
+                                            NewSettlementNo, message, detail);
+        });
+    };
     if (!m_db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz LIMIT 1"), {{S("jz"), ChosenSettlementNo}}).empty())
         return fail(S("该结算单已经退款,不能重复退款!"), S("JZDH00=%1").arg(ChosenSettlementNo));
     const auto common = [&](db::StoredProc& p) {
@@ -561,6 +587,13 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         p.set(S("AD_CXDJH0"), id);
         if (!run(p))
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
+    }
+    // The exchange-database installation keeps a negated copy of a refunded prescription's
+    // discount records.
+    if (exchangeInstallation) {
+        const QDateTime now = m_db.serverNow();
+        for (const QString& id : prescriptions)
+            tables::DiscountRecords::copyNegated(m_db, id, now);
     }
     for (const auto& [id, bill] : lines) {
         db::StoredProc p(m_db, S("SP_SF_TKJZ00_REG000_ADD000"));
@@ -615,16 +648,8 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
                 return fail(QString(), QString());
             }
             if (takesInsurerRefund) {
-                QString message, detail;
-                bool recorded = false;
-                try {
-                    recorded = exchangeRefund.record(NewSettlementNo, message, detail);
-                } catch (const db::DbError& e) {
-                    message = S("系统错误,操作失败!请查看详细信息了解错误原因!");
-                    detail = e.text();
-                }
-                if (!recorded)
-                    return fail(message, detail);
+                if (!written([&](QString& message, QString& detail) { return exchangeRefund.record(NewSettlementNo, message, detail); }))
+                    return RefundResult::Failed;
             } else {
                 RefundInsurerHooks desk(hooks);
                 InsurerReversal(m_db, m_ask, desk, m_op.id).markUsed(PatientId);
@@ -641,6 +666,8 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
                 undoSettled();
                 return fail(payout.str(S("AS_YHMSG0")), payout.str(S("AS_SYSMSG")));
             }
+            if (!publicMedicalEntered())
+                return RefundResult::Failed;
             save.commit();
             exchangeRefund.keep();
         } catch (const std::exception&) {
@@ -649,6 +676,8 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
             throw;
         }
     } else {
+        if (!publicMedicalEntered())
+            return RefundResult::Failed;
         save.commit();
     }
 

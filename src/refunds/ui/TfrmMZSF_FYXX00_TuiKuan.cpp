@@ -83,7 +83,8 @@ void fillRefundGrid(QTableWidget* grid, const std::vector<db::Row>& rows, const 
     grid->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < int(rows.size()); ++r) {
         const db::Row& row = rows[size_t(r)];
-        const QString mark = row.str(u"CXBZ00").trimmed();
+        // Only fee lines carry a reversal mark.
+        const QString mark = colour ? row.str(u"CXBZ00").trimmed() : QString();
         const bool reversed = colour && !(mark.isEmpty() || mark == u"Z");
         const bool notDesk = colour && row.str(u"SFYDJ0").trimmed() != u"1";
         for (int c = 0; c < int(N); ++c) {

@@ -430,7 +430,8 @@ void settleBill(ProcCall& call)
 
 // SP_SF_GYBRFYBB_RZ0000: a public-medical patient's settlement enters the cost list. A new serial
 // (AS_SFYJK0 "1") shown as the day's prefix and three digits is taken here, under the serials'
-// lock, so two desks never write one serial.
+// lock, so two desks never write one serial. A refund's entry also names the settlement of what
+// remains (ad_JZDHNEW, -1 when the patient's total did not change).
 void publicMedicalCost(ProcCall& call)
 {
     QString serial = call.str(u"AS_SXH000"_s).trimmed();
@@ -438,10 +439,13 @@ void publicMedicalCost(ProcCall& call)
     if (call.str(u"AS_SFYJK0"_s).trimmed() == u"1" && serial.size() > SerialDigits)
         serial = tables::ReceiptBooks::takeSerial(call.db(), u"SF_GYBB00"_s, u"SXH000"_s, serial.chopped(SerialDigits),
                                                   SerialDigits);
-    call.db().exec(u"INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00) VALUES (:sxh, :brid, :czy, 0)"_s,
+    call.db().exec(u"INSERT INTO SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, JZDH00, JZDHNEW) VALUES (:sxh, :brid, :czy, 0, "
+                     ":jz, :jznew)"_s,
                    db::Params({{u"sxh"_s, serial},
                       {u"brid"_s, call.integer(u"AD_BRID00"_s)},
-                      {u"czy"_s, call.integer(u"AD_CZY000"_s)}}));
+                      {u"czy"_s, call.integer(u"AD_CZY000"_s)},
+                      {u"jz"_s, call.integer(u"AD_JZDH00"_s)},
+                      {u"jznew"_s, call.integer(u"ad_JZDHNEW"_s)}}));
 }
 
 void registerWrite(Registry& r, const char* name, std::vector<db::ProcParam> params, void (*body)(ProcCall&),
@@ -530,7 +534,7 @@ void registerChargeSaveProcedures(Registry& r)
                   settleBill);
     registerWrite(r, "SP_SF_GYBRFYBB_RZ0000",
                   {in("AD_BRID00", 0), in("AS_XM0000"), in("AD_JZDH00", 0), in("AD_CZY000", 0), in("AS_CZYXM0"),
-                   in("AS_SXH000"), in("AS_JKDH00", u"0"_s), in("AS_GYZH00"), in("AS_SFYJK0")},
+                   in("AS_SXH000"), in("AS_JKDH00", u"0"_s), in("AS_GYZH00"), in("AS_SFYJK0"), in("ad_JZDHNEW", 0)},
                   publicMedicalCost);
 }
 

@@ -3,6 +3,7 @@
 #include "FixedPoint.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/DiscountRecords.h"
 #include "server/tables/Orders.h"
 #include "server/tables/Patients.h"
 
@@ -148,11 +149,9 @@ DocState loadOrder(db::Connection& db, const QString& no, Document& d)
 QSet<qint64> handledLines(db::Connection& db, const QString& kind, const Document& d)
 {
     QSet<qint64> ids;
-    for (const db::Row& r : db.query(QStringLiteral("SELECT YJCFID FROM SF_YHBRJL WHERE CLLB00 = :kind AND SFYP00 = :rx "
-                                                    "AND YJCFH0 = :no"),
-                                     {{QStringLiteral("kind"), kind},
-                                      {QStringLiteral("rx"), d.rx ? QStringLiteral("Y") : QStringLiteral("N")},
-                                      {QStringLiteral("no"), d.no}}))
+    const tables::Fragment where = tables::Fragment{QStringLiteral("CLLB00 = :kind"), {{QStringLiteral("kind"), kind}}} &&
+                                   tables::DiscountRecords::ofDocument(d.rx, d.no);
+    for (const db::Row& r : db.query(QStringLiteral("SELECT YJCFID FROM SF_YHBRJL WHERE ") + where.sql, where.params))
         ids.insert(r.integer(u"YJCFID"));
     return ids;
 }

@@ -321,7 +321,11 @@ CREATE TABLE SF_GYBB00 (
   ZFBL00 QTY,
   -- a row split off another: the serial it came from; the reversal state ('Z' normal, '+' reversed)
   YSXH00 TEXT,
-  CXBZ00 TEXT DEFAULT 'Z'
+  CXBZ00 TEXT DEFAULT 'Z',
+  -- the settlement the row was written for; a refund's row (exchange-database installation) also
+  -- names the settlement of what remains, -1 when the patient's total did not change, 0 otherwise
+  JZDH00 BIGINT,
+  JZDHNEW BIGINT NOT NULL DEFAULT 0
 );
 
 -- Guarantees and arrears of patient accounts.

@@ -1,6 +1,7 @@
 // The refund of settled fees: approval rules, companions and undo, the checks, the refund save
 // with its procedures, the payout by payment mode and what follows the commit.
 #include "refunds/engine/RefundDesk.h"
+#include "refunds/engine/ExchangeRefund.h"
 
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
@@ -199,6 +200,18 @@ protected:
                 count("SELECT COUNT(*) FROM SF_BRJFB0"), count("SELECT COUNT(*) FROM SF_PJSYQK"),
                 count("SELECT COUNT(*) FROM SF_BRFY00")};
     }
+    // Prescription CF1 charged as the settlement's bill, waiting for its refund in two reversal
+    // prescriptions.
+    void chargedPrescription(qint64 settlement, const char* total, const char* first, const char* second)
+    {
+        db::SaveScope seed(db());
+        exec("INSERT INTO YF_MZCF00 (CFLSH0, BCCFH0, CFZT00, BRID00, GHH000, BRXM00, CFZJE0, DJH000, SRRQ00, SRSJ00) VALUES "
+             "('CF1', NULL, '1', 7001, 'R001', '陈退款', :total, (SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = :o), '20261214', "
+             "'09:00:00'), ('CF1T1', 'CF1', '0', 7001, 'R001', '陈退款', :first, 0, '20261214', '10:00:00'), "
+             "('CF1T2', 'CF1', '0', 7001, 'R001', '陈退款', :second, 0, '20261214', '10:00:00')",
+             {{S("o"), settlement}, {S("total"), yuan(total)}, {S("first"), yuan(first)}, {S("second"), yuan(second)}});
+        seed.commit();
+    }
     Hooks hooks;
 };
 
@@ -312,13 +325,7 @@ TEST_F(RefundDeskTest, TheApprovalRulesWithAndWithoutTheSpecialRefund)
 TEST_F(RefundDeskTest, AReversalPrescriptionBringsItsCompanionsAndTheirUndoTakesThemAll)
 {
     const qint64 old = settle({{"西药费", "50.00"}}, {{1, "50.00"}});
-    db::SaveScope seed(db());
-    exec("INSERT INTO YF_MZCF00 (CFLSH0, BCCFH0, CFZT00, BRID00, GHH000, BRXM00, CFZJE0, DJH000, SRRQ00, SRSJ00) VALUES "
-         "('CF1', NULL, '1', 7001, 'R001', '陈退款', 50, (SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = :o), '20261214', '09:00:00'), "
-         "('CF1T1', 'CF1', '0', 7001, 'R001', '陈退款', -20, 0, '20261214', '10:00:00'), "
-         "('CF1T2', 'CF1', '0', 7001, 'R001', '陈退款', -30, 0, '20261214', '10:00:00')",
-         {{S("o"), old}});
-    seed.commit();
+    chargedPrescription(old, "50", "-20", "-30");
     auto d = open();
     ASSERT_EQ(d->pending(RefundPage::Prescriptions).size(), 2u);
     ASSERT_TRUE(d->ApproveRefundLines(RefundPage::Prescriptions, {0}));
@@ -843,18 +850,24 @@ TEST_F(BridgeRefundTest, ASpecialOutpatientItemsRowFailingRollsTheRefundBackAndK
 const char* ExchangeKillReadyEnv = "HIS_EXCHANGE_REFUND_READY";
 const char* ExchangeKillDatabaseEnv = "HIS_EXCHANGE_REFUND_DATABASE";
 
-// The whole Guangzhou visit refunded where the insurer's client refunds first; Refused when the
-// lines are no longer there to approve (another station refunded them).
-RefundResult refundExchangeVisit(db::Connection& c, Ask& a, Hooks& h)
+// The whole Guangzhou visit refunded where the insurer's client refunds first (its fee lines, or
+// its prescription with its companions); Refused when nothing is left to approve (another station
+// refunded it). An uninsured visit is refunded at the desk alone.
+RefundResult refundExchangeVisit(db::Connection& c, Ask& a, Hooks& h, RefundPage page = RefundPage::FeeLines,
+                                 bool insured = true)
 {
     auto d = openDesk(c, a);
-    d->feeClassNo = S("3");
-    d->feeClassName = S("广州医保");
-    d->InsuranceRegNo = S("GZ001");
+    if (insured) {
+        d->feeClassNo = S("3");
+        d->feeClassName = S("广州医保");
+        d->InsuranceRegNo = S("GZ001");
+    }
+    // A prescription's first row brings the rest of its group.
+    const int pending = int(d->pending(page).size());
     std::vector<int> rows;
-    for (int i = 0; i < int(d->pending(RefundPage::FeeLines).size()); ++i)
+    for (int i = 0; i < (page == RefundPage::Prescriptions ? std::min(pending, 1) : pending); ++i)
         rows.push_back(i);
-    if (rows.empty() || !d->ApproveRefundLines(RefundPage::FeeLines, rows))
+    if (rows.empty() || !d->ApproveRefundLines(page, rows))
         return RefundResult::Refused;
     return d->btnOKClick(h);
 }
@@ -904,6 +917,64 @@ protected:
         return out.join(u',');
     }
     qint64 marks() { return count("SELECT COUNT(*) FROM SF_GDYBZY"); }
+    // The settled charge is prescription CF1, waiting for its refund in two reversal prescriptions;
+    // re-pricing left two records of its lines, beside a record of an order and of another
+    // prescription that the refund leaves alone.
+    void prescriptionWithDiscountRecords(qint64 settlement)
+    {
+        chargedPrescription(settlement, "100", "-40", "-60");
+        db::SaveScope seed(db());
+        const struct {
+            const char *rx, *no;
+            int line;
+            const char *count, *amount;
+        } records[] = {{"Y", "CF1", 1, "2", "30.00"}, {"Y", "CF1", 2, "1", "12.50"}, {"N", "CF1", 3, "1", "8.00"},
+                       {"Y", "CF9", 4, "1", "5.00"}};
+        for (const auto& r : records)
+            exec("INSERT INTO SF_YHBRJL (JLID00, CLLB00, BRID00, MZID00, GHH000, BRXM00, JZRQ00, JZSJ00, FBBH00, YHBZID, YHXMID, "
+                 "SFYP00, MC0000, YDJ000, XDJ000, BL0000, SL0000, ZJE000, KDKS00, YJCFH0, YJCFID) VALUES (:id, '1', 7001, 1, "
+                 "'R001', '陈退款', '20261214', '09:00:00', 7, 3, 30, :rx, '阿莫西林', 20, 15, 1, :sl, :je, 4, :no, :line)",
+                 {{S("id"), db().nextValue(S("SQ_SF_YHBRJL_JLID00"))}, {S("rx"), S(r.rx)}, {S("sl"), yuan(r.count)},
+                  {S("je"), yuan(r.amount)}, {S("no"), S(r.no)}, {S("line"), r.line}});
+        seed.commit();
+    }
+    // The negated copies: line, count, amount and when they were written.
+    QStringList discountCopies()
+    {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT YJCFID, SL0000, ZJE000, JZRQ00, YJCFH0, SFYP00, CLLB00, MC0000 FROM SF_YHBRJL "
+                                             "WHERE ZJE000 < 0 ORDER BY YJCFID")))
+            out << S("%1 %2 %3 %4 %5%6 %7%8")
+                       .arg(r.integer(u"YJCFID"))
+                       .arg(r.money(u"SL0000").toString(), r.money(u"ZJE000").toString(), r.str(u"JZRQ00"), r.str(u"YJCFH0"),
+                            r.str(u"SFYP00"), r.str(u"CLLB00"), r.str(u"MC0000"));
+        return out;
+    }
+    // The cost-list entries: serial, settlement, the settlement of what remains.
+    QStringList costEntries()
+    {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT SXH000, BRID00, CZY000, JZDH00, JZDHNEW FROM SF_GYBB00 ORDER BY JZDH00")))
+            out << S("%1 %2 %3 %4 %5")
+                       .arg(r.str(u"SXH000").trimmed())
+                       .arg(r.integer(u"BRID00"))
+                       .arg(r.integer(u"CZY000"))
+                       .arg(r.integer(u"JZDH00"))
+                       .arg(r.integer(u"JZDHNEW"));
+        return out;
+    }
+    qint64 remainderOf(qint64 old)
+    {
+        return count("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :o AND HJJE00 >= 0", {{S("o"), old}});
+    }
+    void clearVisit()
+    {
+        db::SaveScope clean(db());
+        for (const char* t : {"HIS_MZJS", "SF_GDYBJS", "SF_GDYBZY", "SF_FYMX00", "SF_BRFY00", "SF_PJSYQK", "SF_JZB000",
+                              "SF_BRJFB0", "YF_MZCF00", "SF_YHBRJL", "SF_GYBB00"})
+            db().exec(S("DELETE FROM ") + QString::fromLatin1(t));
+        clean.commit();
+    }
 };
 
 TEST_F(ExchangeRefundTest, TheInsurersRefundBatchIsTakenOverAndThePatientsPartPaidBack)
@@ -1114,6 +1185,121 @@ TEST_F(ExchangeRefundTest, ARefundStoppedInsideItsSaveHasItsBatchSettledAtTheNex
     EXPECT_TRUE(kept[0].contains(S("已退费登记"))) << kept[0].toStdString();
     EXPECT_EQ(batchStates(), S("1,1"));
     EXPECT_EQ(marks(), 0);
+}
+
+TEST_F(ExchangeRefundTest, ARefundedPrescriptionsDiscountRecordsAreCopiedNegatedInTheExchangeInstallationOnly)
+{
+    const struct {
+        const char* installation;
+        bool insured;
+        bool copied;
+    } cases[] = {{"9", true, true}, {"9", false, true}, {"1", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.installation) + (c.insured ? " insured" : " at the desk"));
+        clearVisit();
+        setParameter("SF_GHDLX0", c.installation);
+        const qint64 old = insuredSettlement();
+        if (!c.insured)
+            test::commitRows(db(), S("UPDATE SF_JZB000 SET SFYB00 = 'N' WHERE JZDH00 = %1").arg(old));
+        prescriptionWithDiscountRecords(old);
+        batchRow(2, "-100", "-60", "-40", "0");
+        ask.answer(Answer::Ok);
+        ASSERT_EQ(refundExchangeVisit(db(), ask, hooks, RefundPage::Prescriptions, c.insured), RefundResult::Refunded)
+            << ask.last().text.toStdString();
+        // Once each, though the prescription was approved in two rows; the order's record and
+        // another prescription's stay as they were.
+        const QStringList expected = {S("1 -2.00 -30.00 20261214 CF1Y 1阿莫西林"), S("2 -1.00 -12.50 20261214 CF1Y 1阿莫西林")};
+        EXPECT_EQ(discountCopies(), c.copied ? expected : QStringList());
+        EXPECT_EQ(count("SELECT COUNT(DISTINCT JLID00) FROM SF_YHBRJL"), c.copied ? 6 : 4);
+        EXPECT_EQ(batchStates(), c.insured ? S("1,1") : S("1,0"));
+    }
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(ExchangeRefundTest, APublicMedicalRefundEntersTheCostListNamingWhatRemainsWhenTheTotalChanged)
+{
+    enum Remains { Fresh, Unchanged, NoEntry };
+    const struct {
+        const char* what;
+        const char* installation;
+        int feeClass;
+        const char* arrange;   // on the refunded settlement %1
+        Remains remains;
+    } cases[] = {
+        {"the patient's total went from 100 to nothing", "9", 7, nullptr, Fresh},
+        {"a total of 0 that stays 0", "9", 7, "UPDATE SF_JZB000 SET BRZJE0 = 0 WHERE JZDH00 = %1", Unchanged},
+        {"another fee class", "9", 1, nullptr, NoEntry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearVisit();
+        setParameter("SF_GHDLX0", c.installation);
+        const qint64 old = insuredSettlement();
+        test::commitRows(db(), S("UPDATE SF_JZB000 SET FBBH00 = %1 WHERE JZDH00 = %2").arg(c.feeClass).arg(old));
+        if (c.arrange)
+            test::commitRows(db(), S(c.arrange).arg(old));
+        batchRow(2, "-100", "-60", "-40", "0");
+        ASSERT_EQ(refund(), RefundResult::Refunded) << ask.last().text.toStdString();
+        const qint64 fresh = remainderOf(old);
+        ASSERT_GT(fresh, 0);
+        const QString entry = S("0 %1 %2 %3 ").arg(Patient).arg(Cashier).arg(old);
+        EXPECT_EQ(costEntries(), c.remains == NoEntry ? QStringList()
+                                 : QStringList{entry + (c.remains == Fresh ? QString::number(fresh) : S("-1"))});
+        EXPECT_EQ(batchStates(), S("1,1"));
+    }
+    // A settlement without an invoice row (the window lists none such): neither total is read, so
+    // the entry names no settlement of what remains.
+    clearVisit();
+    const qint64 uninvoiced = insuredSettlement();
+    test::commitRows(db(), S("UPDATE SF_JZB000 SET PJH000 = 0 WHERE JZDH00 = %1").arg(uninvoiced));
+    {
+        db::SaveScope save(db());
+        QString message, detail;
+        ASSERT_TRUE(enterPublicMedicalRefund(db(), {Patient, S(" 陈退款 "), uninvoiced, Cashier, S("王收费"), S("0"), S("1"), S("0")},
+                                             uninvoiced + 100, message, detail))
+            << message.toStdString();
+        save.commit();
+    }
+    EXPECT_EQ(costEntries(), QStringList{S("0 %1 %2 %3 -1").arg(Patient).arg(Cashier).arg(uninvoiced)});
+
+    // Another installation's refund of a public-medical settlement enters nothing.
+    clearVisit();
+    setParameter("SF_GHDLX0", "1");
+    const qint64 old = settle({{"检查费", "100.00"}}, {{1, "100.00"}});
+    test::commitRows(db(), S("UPDATE SF_JZB000 SET FBBH00 = 7 WHERE JZDH00 = %1").arg(old));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(refundExchangeVisit(db(), ask, hooks, RefundPage::FeeLines, false), RefundResult::Refunded);
+    EXPECT_EQ(costEntries(), QStringList());
+    EXPECT_EQ(ask.unexpected(), 0);
+}
+
+TEST_F(ExchangeRefundTest, AFailingCostListEntryRollsTheWholeRefundBackAndTheRetryWritesEachCopyOnce)
+{
+    const qint64 old = insuredSettlement();
+    test::commitRows(db(), S("UPDATE SF_JZB000 SET FBBH00 = 7 WHERE JZDH00 = %1").arg(old));
+    prescriptionWithDiscountRecords(old);
+    batchRow(2, "-100", "-60", "-40", "0");
+    const Totals before = totals();
+    {
+        test::FailingInserts fails("SF_GYBB00");
+        EXPECT_EQ(refundExchangeVisit(db(), ask, hooks, RefundPage::Prescriptions), RefundResult::Failed);
+    }
+    EXPECT_TRUE(totals() == before);
+    ASSERT_EQ(hooks.calls.size(), 1);
+    EXPECT_EQ(hooks.calls[0], S("form:操作失败|系统错误,操作失败!请查看详细信息了解错误原因!"));
+    EXPECT_EQ(discountCopies(), QStringList());
+    EXPECT_EQ(costEntries(), QStringList());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_GDYBJS"), 1);   // the charge's own
+    EXPECT_EQ(batchStates(), S("1,2"));
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM YF_MZCF00 WHERE BCCFH0 = 'CF1' AND CFZT00 = '0'"), 2);
+
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(refundExchangeVisit(db(), ask, hooks, RefundPage::Prescriptions), RefundResult::Refunded);
+    EXPECT_EQ(discountCopies().size(), 2);
+    EXPECT_EQ(costEntries(), QStringList{S("0 %1 %2 %3 %4").arg(Patient).arg(Cashier).arg(old).arg(remainderOf(old))});
+    EXPECT_EQ(batchStates(), S("1,1"));
+    EXPECT_EQ(ask.unexpected(), 0);
 }
 
 } // namespace
