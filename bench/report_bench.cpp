@@ -292,7 +292,8 @@ void runDeclarationSummary(benchmark::State& state, ReportTarget& year, ReportTa
 void BM_DeclarationSqlite(benchmark::State& state) { runDeclarationSummary(state, g_repSqlite, g_declSqlite); }
 void BM_DeclarationPostgres(benchmark::State& state) { runDeclarationSummary(state, g_repPg, g_declPg); }
 
-// The insured settlement report's first batch and its pages over the same month.
+// The insured settlement report's first batch and its pages over the same month; the closed days'
+// settlements with their departments and items from their day sums.
 ReportTarget g_settleSqlite, g_settlePg;
 
 void runSettlementReport(benchmark::State& state, ReportTarget& year, ReportTarget& t)
@@ -300,6 +301,16 @@ void runSettlementReport(benchmark::State& state, ReportTarget& year, ReportTarg
     insureEveryFifthPatient(year);
     auto c = year.db->connect();
     const reports::ReportDescription d = reports::insuredSettlementReport(reports::SettlementReportOptions{});
+    if (t.firstMs < 0) {
+        // The first run sums the month's closed days not summed yet (all of them when the
+        // department income summary did not run before); its time is printed apart.
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(reports::StatisticRun(*c, d).run(november()).rows.size());
+        t.firstMs = double(timer.nsecsElapsed()) / 1e6;
+        for (const char* table : {"SF_JSRHZ0", "SF_SRRHZT"})
+            year.db->owner().execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+    }
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -340,10 +351,12 @@ void printDeclarationFigures()
     if (g_repSqlite.db)
         std::printf("sqlite: the declaration summary's slowest month took %.0f ms (%d rows)\n", g_declSqlite.worstMs, g_declSqlite.rows);
     if (g_repPg.db)
-        std::printf("postgres: the insured settlement report's slowest month took %.0f ms (%d rows): %s\n", g_settlePg.worstMs, g_settlePg.rows,
-                    g_settlePg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms");
+        std::printf("postgres: the insured settlement report's slowest month took %.0f ms (%d rows): %s; the first run, summing the "
+                    "month's days, %.0f ms\n", g_settlePg.worstMs, g_settlePg.rows, g_settlePg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms",
+                    g_settlePg.firstMs);
     if (g_repSqlite.db)
-        std::printf("sqlite: the insured settlement report's slowest month took %.0f ms (%d rows)\n", g_settleSqlite.worstMs, g_settleSqlite.rows);
+        std::printf("sqlite: the insured settlement report's slowest month took %.0f ms (%d rows); the first run %.0f ms\n",
+                    g_settleSqlite.worstMs, g_settleSqlite.rows, g_settleSqlite.firstMs);
 }
 
 // The day sheet and the department income by item over the same November: the day sheet by

@@ -47,6 +47,8 @@ ReportDescription baseDescription()
     d.caption = S("医保病人结算报表");
     d.failureText = S("门诊医保病人结算报表统计失败!");
     d.numberedPrefix.clear();
+    // The closed days' settlements carry their departments and items in the day sums.
+    d.daySumProcedure = S("SP_SF_SRRHZ0_ADD000");
     return d;
 }
 
@@ -82,9 +84,12 @@ QString settlementPagesSql(const SettlementReportOptions& o)
     const QString patients = S("LEFT JOIN BM_BRXXB0 B ON B.BRID00 = CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT) ");
     const QString where = S(" where A.ID0000 = :lvID0000 ");
     const auto blank = [](const char* field) { return S("CASE WHEN TRIM(A.GHRQ00) = '合计' THEN '' ELSE ") + S(field) + S(" END"); };
-    const QString items = numbered("GHKS", 17, 37, ", SUM(A.%1) AS %1");
+    // The invoice items only where a page shows them: a month's patients are many rows, and
+    // every column read is converted for each of them.
+    const bool withItems = o.itemColumns || o.patientItemColumns;
+    const QString items = withItems ? numbered("GHKS", 17, 37, ", SUM(A.%1) AS %1") : QString();
     // PostgreSQL types a union's columns branch by branch: the first one names the numbers' type.
-    const QString noItems = numbered("GHKS", 17, 37, ", CAST(NULL AS NUMERIC) AS %1");
+    const QString noItems = withItems ? numbered("GHKS", 17, 37, ", CAST(NULL AS NUMERIC) AS %1") : QString();
     const QString department = o.withDepartment ? S("D.BMMC00") : S("''");
     const QString date = o.byDoctor ? S("A.GHKS99") : S("NULL");
     QString sql = S("select 0 AS PAGE, A.GHRQ00, A.BEIZHU AS FZXMC0, C.ZWXM00, NULL AS BRBLH0, NULL AS YBKH00, NULL AS BRXM00, "

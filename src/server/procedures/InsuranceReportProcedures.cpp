@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/SettlementDays.h"
 
 #include <map>
 #include <optional>
@@ -71,8 +72,8 @@ QString insuredWhere(const InsuredPeriod& p, const QString& condition, db::Param
     binds.push_back({Utf8("d2"), p.toDate});
     binds.push_back({Utf8("m1"), p.fromDate + p.fromTime});
     binds.push_back({Utf8("m2"), p.toDate + p.toTime});
-    return Utf8(" WHERE COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') AND s.JZRQ00 BETWEEN :d1 AND :d2 "
-                "AND s.JZRQ00 || s.JZSJ00 BETWEEN :m1 AND :m2 ")
+    return Utf8(" WHERE ") + tables::SettlementDays::insured() + Utf8(" AND s.JZRQ00 BETWEEN :d1 AND :d2 "
+                                                                     "AND s.JZRQ00 || s.JZSJ00 BETWEEN :m1 AND :m2 ")
            + condition;
 }
 
@@ -746,10 +747,8 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
 
     QStringList amounts;   // the amount columns of a settlement's row
     QString columns = Utf8("ID0000, XH0000, GHRQ00, BEIZHU, GHKS01, GHKS02, GHKS98, GHKS99");
-    // The department probes each bill's lines once, through the index on the bill and department.
     QString select = Utf8(":batch, ROW_NUMBER() OVER (ORDER BY c.JZDH00), COALESCE(n.C, TRIM(c.YBLB00)), COALESCE(n.S, TRIM(c.YBLB00)), "
-                          "COALESCE(c.BRID00, 0), COALESCE(c.JZY000, 0), COALESCE((SELECT MIN(d.KS) FROM (SELECT (SELECT MIN(m.KDKS00) "
-                          "FROM SF_FYMX00 m WHERE m.DJH000 = b.DJH000) AS KS FROM SF_BRFY00 b WHERE b.JZDH00 = c.SRC) d), 0), ");
+                          "COALESCE(c.BRID00, 0), COALESCE(c.JZY000, 0), COALESCE(i.KDKS00, 0), ");
     select += secondBatch ? Utf8("c.JZDH00") : Utf8("CAST(TRIM(c.JZRQ00) AS BIGINT)");
     if (secondBatch)
         columns += Utf8(", DYID00"), select += Utf8(", 1");
@@ -760,24 +759,19 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
         select += Utf8(", COALESCE(c.") + Utf8(part) + Utf8(", 0)");
     }
     amounts << Utf8("GHKS10");
-    select += Utf8(", i.GHKS10");
-    QString itemSums = Utf8("SUM(CASE WHEN f.XMMC00 LIKE '%药%' THEN c.SIGN * x.XMJE00 END) AS GHKS10");
+    select += Utf8(", i.YPJE00");
     for (int id = 1; offset + id <= last; ++id) {
-        const QString column = Utf8("GHKS") + twoDigits(offset + id);
-        amounts << column;
-        select += Utf8(", i.") + column;
-        itemSums += Utf8(", SUM(CASE WHEN x.XMBH00 = %1 THEN c.SIGN * x.XMJE00 END) AS ").arg(id) + column;
+        amounts << Utf8("GHKS") + twoDigits(offset + id);
+        select += Utf8(", i.XM") + twoDigits(id);
     }
     columns += Utf8(", ") + amounts.join(Utf8(", "));
     // The chosen settlements once, each with the settlement whose bills and items it carries (a
-    // reversal: the one it reverses, negated).
+    // reversal: the one it reverses, negated); those of summed days with their day's figures.
     db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + columns +
                 Utf8(") WITH c AS (SELECT s.JZDH00, s.YBLB00, s.BRID00, s.JZY000, s.JZRQ00") + parts +
                 Utf8(", CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AS SRC, CASE WHEN s.CXJZDH <> 0 THEN -1 ELSE 1 END AS SIGN "
                      "FROM SF_JZB000 s") + where +
-                Utf8("), i AS (SELECT c.JZDH00, ") + itemSums +
-                Utf8(" FROM c JOIN SF_JZMX00 x ON x.JZDH00 = c.SRC LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00 GROUP BY c.JZDH00) "
-                     "SELECT ") + select +
+                Utf8("), i AS (") + tables::SettlementDays::figures(Utf8("c")) + Utf8(") SELECT ") + select +
                 Utf8(" FROM c LEFT JOIN i ON i.JZDH00 = c.JZDH00 LEFT JOIN (") + names + Utf8(") n ON n.T = TRIM(c.YBLB00)"),
             binds);
 

@@ -1442,3 +1442,46 @@ CREATE TABLE SF_FHXMMX (
   TCJZJE MONEY
 );
 CREATE INDEX IX_SF_FHXMMX_JJYWH ON SF_FHXMMX (JJYWH);
+-- The insured settlements of closed days (by settlement date) with what the insured settlement
+-- report takes from their lines and items: the registration department, the drug fee and the
+-- invoice items 1 to 29 (a reversal's negated). Written only by tables::SettlementDays when
+-- tables::IncomeDays sums the day, so it holds the days SF_SRRHZT lists and is dropped with them.
+CREATE TABLE SF_JSRHZ0 (
+  JZDH00 BIGINT NOT NULL,
+  JZRQ00 TEXT NOT NULL,
+  KDKS00 INT,
+  YPJE00 MONEY,
+  XM01 MONEY,
+  XM02 MONEY,
+  XM03 MONEY,
+  XM04 MONEY,
+  XM05 MONEY,
+  XM06 MONEY,
+  XM07 MONEY,
+  XM08 MONEY,
+  XM09 MONEY,
+  XM10 MONEY,
+  XM11 MONEY,
+  XM12 MONEY,
+  XM13 MONEY,
+  XM14 MONEY,
+  XM15 MONEY,
+  XM16 MONEY,
+  XM17 MONEY,
+  XM18 MONEY,
+  XM19 MONEY,
+  XM20 MONEY,
+  XM21 MONEY,
+  XM22 MONEY,
+  XM23 MONEY,
+  XM24 MONEY,
+  XM25 MONEY,
+  XM26 MONEY,
+  XM27 MONEY,
+  XM28 MONEY,
+  XM29 MONEY
+);
+CREATE INDEX IX_SF_JSRHZ0_JZDH00 ON SF_JSRHZ0 (JZDH00);
+CREATE INDEX IX_SF_JSRHZ0_JZRQ00 ON SF_JSRHZ0 (JZRQ00);
+-- A save that changes a settled bill drops the days of the settlement's reversals too.
+CREATE INDEX IX_SF_JZB000_CXJZDH ON SF_JZB000 (CXJZDH);

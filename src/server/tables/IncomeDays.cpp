@@ -2,6 +2,7 @@
 
 #include "DoctorDays.h"
 #include "RecheckDays.h"
+#include "SettlementDays.h"
 
 #include <QDate>
 
@@ -35,6 +36,7 @@ void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
 {
     db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh)"),
             {{QStringLiteral("djh"), bill}});
+    SettlementDays::forgetBill(db, bill);
 }
 
 void IncomeDays::forgetSettlement(db::Connection& db, qint64 settlement)
@@ -42,6 +44,7 @@ void IncomeDays::forgetSettlement(db::Connection& db, qint64 settlement)
     db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b "
                            "ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz)"),
             {{QStringLiteral("jz"), settlement}});
+    SettlementDays::forgetSettlement(db, settlement);
 }
 
 void IncomeDays::forgetDay(db::Connection& db, const QString& day)
@@ -90,6 +93,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
             b);
     DoctorDays::summarise(db, day);
     RecheckDays::summarise(db, day);
+    SettlementDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
 }

@@ -3,6 +3,8 @@
 // of the fixture's settlements, with the total as stored ("Y") or less the commercial parts ("N").
 #include "InsuredFixture.h"
 #include "reports/engine/InsuredSettlementReport.h"
+#include "server/tables/FeeLines.h"
+#include "server/tables/IncomeDays.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -333,6 +335,79 @@ TEST_F(InsuredSettlementReportTest, EachSettlementsRowCarriesItsItemsAndTheSumma
 
 // Mode "M": the details one row per settlement of the second batch, the account and reduction
 // columns given up.
+TEST_F(InsuredSettlementReportTest, TheReportReadFromItsDaySumsEqualsItsLinesAndALateLineDropsItsDay)
+{
+    SettlementReportOptions o;
+    o.itemColumns = true;
+    // Every cell of both batches' pages as text, in the pages' order.
+    const auto read = [&](const QDateTime& at) {
+        fixedClock.set(at);
+        std::vector<std::string> out;
+        for (const reports::ReportDescription& d : {reports::insuredSettlementReport(o), reports::insuredSettlementList(o)})
+            for (const db::Row& r : run(d, november()).rows) {
+                QStringList cells;
+                for (int i = 0; i < r.columnCount(); ++i)
+                    cells << r.at(i).toString();
+                out.push_back(cells.join(u'|').toStdString());
+            }
+        return out;
+    };
+    const auto departmentOf = [&](qint64 settlement) {
+        for (const db::Row& r : run(reports::insuredSettlementList(o), november()).rows)
+            if (r.integer(u"PAGE") == 5 && r.integer(u"JZDH00") == settlement)
+                return r.integer(u"GHKS98");
+        return qint64(-1);
+    };
+    const auto held = [this](const char* sql) { return db().queryValue(S(sql)).toInt(); };
+    // A November settlement of a bill charged on an earlier day (the 2nd), as an account's bills are.
+    const Settlement* late = nullptr;
+    for (const Settlement& s : month.settlements)
+        if (counted(s) && s.reverses == 0 && !s.lines.empty() && QString::fromLatin1(s.date) > u"20261102") {
+            late = &s;
+            break;
+        }
+    ASSERT_NE(late, nullptr);
+    const auto write = [this](const QString& sql, const db::Params& p) {
+        db::SaveScope save(db());
+        db().exec(sql, p);
+        save.commit();
+    };
+    write(S("UPDATE SF_FYMX00 SET CZRQ00 = '20261102' WHERE DJH000 = :djh"), {{S("djh"), late->number}});
+    // On the 1st no day of the month is closed: every settlement is read from its lines.
+    const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
+    const auto fromLines = read(before);
+    EXPECT_EQ(held("SELECT COUNT(*) FROM SF_JSRHZ0"), 0);
+    const auto fromSums = read(after);
+    EXPECT_EQ(held("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 LIKE '202611%'"), 30);
+    EXPECT_GT(held("SELECT COUNT(*) FROM SF_JSRHZ0"), 5);
+    EXPECT_GT(fromLines.size(), 20u);
+    EXPECT_EQ(fromSums, fromLines);
+
+    const qint64 department = departmentOf(late->number);
+    ASSERT_GT(department, 1);
+    write(S("UPDATE SF_JSRHZ0 SET KDKS00 = 4242 WHERE JZDH00 = :jz"), {{S("jz"), late->number}});
+    EXPECT_EQ(departmentOf(late->number), 4242) << "read from the day's sums";
+
+    // A line ordered by department 1, written later on the 2nd under the settled bill as a
+    // charge save writes it: the bill's day and the settlement's own day are dropped, and the
+    // settlement is read from its lines again.
+    {
+        db::SaveScope save(db());
+        tables::FeeLines::insert(db(), late->number, {.item = 8001, .name = S("后补项目"), .quantity = 1, .total = Money::fromYuan(1),
+                                                      .orderingDept = 1, .orderingDoctor = InsuredMonth::DoctorLi, .execDept = 1},
+                                 S("20261102"), S("16:00:00"));
+        tables::IncomeDays::forgetBill(db(), late->number);
+        save.commit();
+    }
+    EXPECT_EQ(held("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = '20261102'"), 0);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{S("rq"), S(late->date)}}).toInt(), 0);
+    EXPECT_EQ(departmentOf(late->number), 1);
+    // Summed again, the month still equals its lines.
+    const auto resummed = read(after);
+    write(S("DELETE FROM SF_SRRHZT"), {});
+    EXPECT_EQ(resummed, read(before));
+}
+
 TEST_F(InsuredSettlementReportTest, PerSettlementTheDetailsAreTheSecondBatchsSettlements)
 {
     SettlementReportOptions o;

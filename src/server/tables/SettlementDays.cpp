@@ -1,0 +1,78 @@
+#include "SettlementDays.h"
+
+namespace his::tables {
+
+namespace {
+
+QString item(int id) { return QStringLiteral("XM%1").arg(id, 2, 10, QLatin1Char('0')); }
+
+QString itemColumns()
+{
+    QString out;
+    for (int id = 1; id <= SettlementDays::Items; ++id)
+        out += QStringLiteral(", ") + item(id);
+    return out;
+}
+
+// The figures computed from the lines and items of the settlements of `from` (an alias's table
+// expression with JZDH00, SRC and SIGN).
+QString fromLines(const QString& from)
+{
+    QString sums = QStringLiteral("SUM(CASE WHEN f.XMMC00 LIKE '%药%' THEN l.SIGN * x.XMJE00 END) AS YPJE00");
+    for (int id = 1; id <= SettlementDays::Items; ++id)
+        sums += QStringLiteral(", SUM(CASE WHEN x.XMBH00 = %1 THEN l.SIGN * x.XMJE00 END) AS ").arg(id) + item(id);
+    // The department probes each bill's lines once, through the index on the bill and department.
+    return QStringLiteral("SELECT l.JZDH00, COALESCE((SELECT MIN(d.KS) FROM (SELECT (SELECT MIN(m.KDKS00) FROM SF_FYMX00 m "
+                          "WHERE m.DJH000 = b.DJH000) AS KS FROM SF_BRFY00 b WHERE b.JZDH00 = l.SRC) d), 0) AS KDKS00, i.YPJE00") +
+           itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", i.XM")) + QStringLiteral(" FROM ") + from +
+           QStringLiteral(" l LEFT JOIN (SELECT l.JZDH00, ") + sums + QStringLiteral(" FROM ") + from +
+           QStringLiteral(" l JOIN SF_JZMX00 x ON x.JZDH00 = l.SRC LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00 GROUP BY l.JZDH00) i "
+                          "ON i.JZDH00 = l.JZDH00");
+}
+
+} // namespace
+
+QString SettlementDays::insured() { return QStringLiteral("COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0')"); }
+
+void SettlementDays::summarise(db::Connection& db, const QString& day)
+{
+    const db::Params b{{QStringLiteral("rq"), day}};
+    db.exec(QStringLiteral("DELETE FROM SF_JSRHZ0 WHERE JZRQ00 = :rq"), b);
+    db.exec(QStringLiteral("INSERT INTO SF_JSRHZ0 (JZDH00, JZRQ00, KDKS00, YPJE00") + itemColumns() + QStringLiteral(") SELECT g.JZDH00, :rq, "
+                           "g.KDKS00, g.YPJE00") + itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", g.XM")) +
+                QStringLiteral(" FROM (") +
+                fromLines(QStringLiteral("(SELECT s.JZDH00, CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AS SRC, "
+                                         "CASE WHEN s.CXJZDH <> 0 THEN -1 ELSE 1 END AS SIGN FROM SF_JZB000 s WHERE s.JZRQ00 = :rq AND ") +
+                          insured() + u')') +
+                QStringLiteral(") g"),
+            b);
+}
+
+void SettlementDays::forgetBill(db::Connection& db, qint64 bill)
+{
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT s.JZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 s ON s.JZDH00 = b.JZDH00 "
+                           "WHERE b.DJH000 = :djh UNION SELECT r.JZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 r ON r.CXJZDH = b.JZDH00 "
+                           "WHERE b.DJH000 = :djh AND b.JZDH00 <> 0)"),
+            {{QStringLiteral("djh"), bill}});
+}
+
+void SettlementDays::forgetSettlement(db::Connection& db, qint64 settlement)
+{
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT s.JZRQ00 FROM SF_JZB000 s WHERE s.JZDH00 = :jz "
+                           "UNION SELECT r.JZRQ00 FROM SF_JZB000 r WHERE r.CXJZDH = :jz AND r.CXJZDH <> 0)"),
+            {{QStringLiteral("jz"), settlement}});
+}
+
+QString SettlementDays::figures(const QString& settlements)
+{
+    // A settlement is read from its sums when they are held for a summed day; one of a day summed
+    // before these sums were kept is read from its lines like any other.
+    const QString summed = QStringLiteral("SELECT 1 FROM SF_JSRHZ0 z JOIN SF_SRRHZT t ON t.CZRQ00 = z.JZRQ00 WHERE z.JZDH00 = c.JZDH00");
+    return QStringLiteral("SELECT z.JZDH00, z.KDKS00, z.YPJE00") + itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", z.XM")) +
+           QStringLiteral(" FROM ") + settlements +
+           QStringLiteral(" c JOIN SF_JSRHZ0 z ON z.JZDH00 = c.JZDH00 JOIN SF_SRRHZT t ON t.CZRQ00 = z.JZRQ00 UNION ALL ") +
+           fromLines(QStringLiteral("(SELECT c.JZDH00, c.SRC, c.SIGN FROM ") + settlements + QStringLiteral(" c WHERE NOT EXISTS (") + summed +
+                     QStringLiteral("))"));
+}
+
+} // namespace his::tables

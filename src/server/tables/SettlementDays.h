@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IncomeDays.h"
+
+namespace his::tables {
+
+// What the insured settlement report takes from each insured settlement's lines and items, kept
+// for the settlements of closed days (by settlement date) in SF_JSRHZ0: the registration
+// department (the one that ordered the first fee line of its bills), the drug fee (invoice items
+// named with "药") and the amounts of the invoice items 1 to 29, a reversal's from the settlement
+// it reverses, negated. Only this class writes the table, from IncomeDays::summarise, so it holds
+// exactly the days SF_SRRHZT lists; a save that changes a settled bill's lines or a settlement
+// drops the settlement's day (and its reversals' days) with the line days, through IncomeDays.
+struct SettlementDays {
+    static constexpr int Items = 29;
+
+    // Writes the figures of the settlements of `day` ("yyyyMMdd"), replacing what the table held
+    // for it. Called only by IncomeDays::summarise, in its save.
+    static void summarise(db::Connection& db, const QString& day);
+    // Drops the days of the settlements of the bill, and of their reversals. Called by
+    // IncomeDays::forgetBill.
+    static void forgetBill(db::Connection& db, qint64 bill);
+    // Drops the day of the settlement and of its reversals. Called by IncomeDays::forgetSettlement.
+    static void forgetSettlement(db::Connection& db, qint64 settlement);
+
+    // A settlement of SF_JZB000 `s` that is insured (its insurance type set, not '0').
+    static QString insured();
+    // The figures of the settlements of the table expression `settlements` (columns JZDH00, SRC the
+    // settlement whose bills and items it carries, SIGN -1 on a reversal): columns JZDH00, KDKS00
+    // (0 when none), YPJE00 and XM01 to XM29 (NULL where it has no such item). Those of a summed
+    // day are read from their sums, the others from their lines and items; one statement, so a
+    // day dropped while it runs is read from its lines.
+    static QString figures(const QString& settlements);
+};
+
+} // namespace his::tables
