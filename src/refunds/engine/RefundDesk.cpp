@@ -3,9 +3,11 @@
 #include "BridgeSchemeRefund.h"
 #include "ExchangeRefund.h"
 #include "InsurerReversal.h"
+#include "RefundTail.h"
 
 #include "interfaces/engine/InsuranceDiagnoses.h"
 #include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/InsuranceSendMark.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Text.h"
@@ -355,6 +357,12 @@ QString RefundDesk::approvedTotalText() const
 
 RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
 {
+    // An insurance charge interrupted at this station is settled first.
+    if (parameter("SF_SFCLYBJKDFS", "N") == u"Y" && !interfaces::CheckInsuranceSendMark(m_ask, m_db, m_op.id))
+        return RefundResult::Refused;
+    SettleFeeClass = -1;
+    SettleInsClass = SettleInsPersonClass = S("0");
+    SettleRegId = 0;
     if (!hooks.cardMatchesPatient())
         return RefundResult::Refused;
     if (m_approved.empty()) {
@@ -387,39 +395,50 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
             return RefundResult::Refused;
         }
     }
-    if (ChosenSettlementNo <= 0) {
-        m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
-        return RefundResult::Refused;
-    }
-    invoice::EBillService bills(m_db, m_ask, m_op);
-    m_billMode = bills.GetBillServiceMode();
-    if (m_billMode == 2) {
-        m_ask.tell(S("错误"), S("新财政发票远程连接失败,无法正常打印发票！"), Icon::Critical);
-        return RefundResult::Refused;
-    }
-    if (m_billMode >= 0 && invoiceBookSent != u"1" && invoiceSerial.trimmed() != u"0") {
-        m_ask.tell(S("错误"), S("票据号[") + invoiceSerial + S("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"));
-        return RefundResult::Refused;
-    }
-    if (invoice::InvoicingSystemOn() && m_billMode == -1 &&
-        invoice::InvoicingSystem(m_db, m_ask, m_op).ConnectInvoicingSystem() == 0) {
-        m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"));
-        return RefundResult::Refused;
-    }
-    // The bridge schemes cancel whole settlements only.
-    const BridgeScheme scheme = bridgeSchemeOf(feeClassName);
-    if (scheme != BridgeScheme::None) {
-        const Money settled = m_db.queryValue(S("SELECT BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"),
-                                              {{S("jzdh00"), ChosenSettlementNo}})
-                                  .toMoney();
-        const Money approved = total < Money() ? -total : total;
-        const Money gap = settled - approved;
-        if ((gap < Money() ? -gap : gap) > *Money::parse(S("0.01"))) {
-            m_ask.tell(S("错误"), partialRefundRefusal(scheme), Icon::Warning);
+    // From here on an error still leaves the evaluation record of the attempt.
+    RefundResult result = RefundResult::Refused;
+    try {
+        if (ChosenSettlementNo <= 0) {
+            m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
             return RefundResult::Refused;
         }
+        invoice::EBillService bills(m_db, m_ask, m_op);
+        m_billMode = bills.GetBillServiceMode();
+        if (m_billMode == 2) {
+            m_ask.tell(S("错误"), S("新财政发票远程连接失败,无法正常打印发票！"), Icon::Critical);
+            return RefundResult::Refused;
+        }
+        if (m_billMode >= 0 && invoiceBookSent != u"1" && invoiceSerial.trimmed() != u"0") {
+            m_ask.tell(S("错误"), S("票据号[") + invoiceSerial + S("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"));
+            return RefundResult::Refused;
+        }
+        if (invoice::InvoicingSystemOn() && m_billMode == -1 &&
+            invoice::InvoicingSystem(m_db, m_ask, m_op).ConnectInvoicingSystem() == 0) {
+            m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"));
+            return RefundResult::Refused;
+        }
+        // The bridge schemes cancel whole settlements only.
+        const BridgeScheme scheme = bridgeSchemeOf(feeClassName);
+        if (scheme != BridgeScheme::None) {
+            const Money settled = m_db.queryValue(S("SELECT BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"),
+                                                  {{S("jzdh00"), ChosenSettlementNo}})
+                                      .toMoney();
+            const Money approved = total < Money() ? -total : total;
+            const Money gap = settled - approved;
+            if ((gap < Money() ? -gap : gap) > *Money::parse(S("0.01"))) {
+                m_ask.tell(S("错误"), partialRefundRefusal(scheme), Icon::Warning);
+                return RefundResult::Refused;
+            }
+        }
+        if (!CheckWholeSettlementRules(total))
+            return RefundResult::Refused;
+        result = PerformRefund(hooks);
+    } catch (...) {
+        SaveRefundEvaluation(hooks);
+        throw;
     }
-    return PerformRefund(hooks);
+    SaveRefundEvaluation(hooks);
+    return result;
 }
 
 RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
@@ -553,6 +572,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         p.set(S("AS_BCCFH0"), id);
         if (!run(p))
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
+        DropWaitingDispensing(m_db, id);
     }
     for (const qint64 id : orders) {
         db::StoredProc p(m_db, S("SP_SF_TKJZ00_YJREG0"));
@@ -591,6 +611,9 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     settle.set(S("AS_YJJXH0"), statement ? S("0") : invoiceSerial.trimmed());
     settle.set(S("AS_SFYB00"), insured ? S("Y") : S("N"));
     settle.set(S("as_SFDYFP"), statement ? S("N") : S("Y"));
+    settle.set(S("AD_FBBH00"), SettleFeeClass);
+    settle.set(S("AS_YBLB00"), SettleInsClass);
+    settle.set(S("AS_YBBRLB"), SettleInsPersonClass);
     if (!run(settle))
         return fail(settle.str(S("AS_YHMSG0")), settle.str(S("AS_SYSMSG")));
     NewSettlementNo = settle.integer(S("AD_NEWJZH"));
@@ -656,16 +679,14 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     CashDifference = m_db.queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) AS ZJE000 FROM SF_BRJFB0 WHERE ZFFS00 = 1 AND JZDH00 = :lvJZDH00"),
                                      {{S("lvJZDH00"), NewSettlementNo}})
                          .toMoney();
+    WalletRefundAmount = Money();
+    if (insured && !exchangeInstallation && parameter("SF_SFQYDZQB", "0") == u"1" && !RefundWalletPart(hooks))
+        return RefundResult::Refunded;
     if (parameter("SF_TKAZFFS", "N") == u"Y")
         payOut(hooks, paymentDocNo);
-    else if (CashDifference > Money())
-        m_ask.tell(S("退款提示"), S("退款操作成功,请补收少收的病人现金:") + CashDifference.toString() + S("元! 同时请病人在票据上签字! "));
-    else if (CashDifference == Money())
-        m_ask.tell(S("退款提示"), S("退款操作成功,请病人在退款票据上签字! "));
     else
-        m_ask.tell(S("退款提示"), S("退款操作成功,请退还多收的病人现金:") + (-CashDifference).toString() +
-                                      S("元! 同时请病人在票据上签字! "));
-    afterCommit(hooks);
+        m_ask.tell(S("退款提示"), RefundClosingMessage(CashDifference, WalletRefundAmount));
+    afterCommit(hooks, visit);
     // The visit's diagnoses go to the insurer after an insured refund; no reply is awaited.
     if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::gParamSfxmybjk) {
         const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
@@ -697,7 +718,7 @@ void RefundDesk::payOut(RefundHooks& hooks, qint64 paymentDocNo)
     hooks.payOut(setup);
 }
 
-void RefundDesk::afterCommit(RefundHooks& hooks)
+void RefundDesk::afterCommit(RefundHooks& hooks, const InsuredVisit& visit)
 {
     // The e-bill call of this refund: its operation, key, result and whether paper follows.
     struct {
@@ -724,27 +745,9 @@ void RefundDesk::afterCommit(RefundHooks& hooks)
             bills.UpdateBillServiceFlags(a.InvoiceNoText, a.OperationCode, PatientId, NewSettlementNo, a.InvoiceId, 0);
             a.PrintPaperInvoice = a.OperationCode == 0 ? S("N") : S("Y");
         }
-        if (a.PrintPaperInvoice == u"Y" && parameter("SF_SFDYJSD_TK", "N") == u"N") {
-            invoice::InvoicingSystem kp(m_db, m_ask, m_op);
-            const bool toInvoicing = invoice::InvoicingSystemOn();
-            for (const db::Row& r : m_db.query(S("SELECT A.PJH000, A.SFDY00, B.JFLBID, (COALESCE(A.XJJE00, 0) + COALESCE(A.ZZJE00, 0)) AS HJJE00 "
-                                                 "FROM SF_PJSYQK A JOIN SF_JZB000 B ON B.PJH000 = A.FZPJH0 WHERE B.JZDH00 = :lvJZDH00"),
-                                               {{S("lvJZDH00"), NewSettlementNo}})) {
-                if (r.money(u"HJJE00") <= Money())
-                    continue;
-                if (toInvoicing) {
-                    const QString type = parameter("SF_KP_MZFPDYPLBH", "");
-                    kp.TransferInvoiceToInvoicingSystem(type, kp.GetInvoicingCurrentNo(type),
-                                                        parameter("SF_KP_FPZRDYMS", "1").toInt(), NewSettlementNo);
-                    break;
-                }
-                try {
-                    hooks.printInvoice(invoiceSerial, r.str(u"JFLBID").trimmed(), NewSettlementNo);
-                } catch (const std::exception&) {
-                    // Printing errors are swallowed: the invoice is printed again from the invoice window.
-                }
-            }
-        }
+        if (a.PrintPaperInvoice == u"Y" &&
+            !PrintRefundDocuments(hooks, visit, insuredVisit() && parameter("SF_GHDLX0", "") != u"9"))
+            return;
         if (!(invoice::InvoicingSystemOn() || m_billMode >= 0) || parameter("SF_SFDYJSD_TK", "N") != u"N")
             return;
         const db::ResultSet old = m_db.query(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJZT00 = '1' AND OLDPJH = :lvOLDPJH"),
