@@ -396,47 +396,51 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
         }
     }
     // From here on an error still leaves the evaluation record of the attempt.
-    RefundResult result = RefundResult::Refused;
-    try {
-        if (ChosenSettlementNo <= 0) {
-            m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
-            return RefundResult::Refused;
+    struct EvaluationOnError {
+        RefundDesk& desk;
+        RefundHooks& hooks;
+        int exceptions = std::uncaught_exceptions();
+        ~EvaluationOnError()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                desk.SaveRefundEvaluation(hooks);
         }
-        invoice::EBillService bills(m_db, m_ask, m_op);
-        m_billMode = bills.GetBillServiceMode();
-        if (m_billMode == 2) {
-            m_ask.tell(S("错误"), S("新财政发票远程连接失败,无法正常打印发票！"), Icon::Critical);
-            return RefundResult::Refused;
-        }
-        if (m_billMode >= 0 && invoiceBookSent != u"1" && invoiceSerial.trimmed() != u"0") {
-            m_ask.tell(S("错误"), S("票据号[") + invoiceSerial + S("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"));
-            return RefundResult::Refused;
-        }
-        if (invoice::InvoicingSystemOn() && m_billMode == -1 &&
-            invoice::InvoicingSystem(m_db, m_ask, m_op).ConnectInvoicingSystem() == 0) {
-            m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"));
-            return RefundResult::Refused;
-        }
-        // The bridge schemes cancel whole settlements only.
-        const BridgeScheme scheme = bridgeSchemeOf(feeClassName);
-        if (scheme != BridgeScheme::None) {
-            const Money settled = m_db.queryValue(S("SELECT BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"),
-                                                  {{S("jzdh00"), ChosenSettlementNo}})
-                                      .toMoney();
-            const Money approved = total < Money() ? -total : total;
-            const Money gap = settled - approved;
-            if ((gap < Money() ? -gap : gap) > *Money::parse(S("0.01"))) {
-                m_ask.tell(S("错误"), partialRefundRefusal(scheme), Icon::Warning);
-                return RefundResult::Refused;
-            }
-        }
-        if (!CheckWholeSettlementRules(total))
-            return RefundResult::Refused;
-        result = PerformRefund(hooks);
-    } catch (...) {
-        SaveRefundEvaluation(hooks);
-        throw;
+    } onError{*this, hooks};
+    if (ChosenSettlementNo <= 0) {
+        m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
+        return RefundResult::Refused;
     }
+    invoice::EBillService bills(m_db, m_ask, m_op);
+    m_billMode = bills.GetBillServiceMode();
+    if (m_billMode == 2) {
+        m_ask.tell(S("错误"), S("新财政发票远程连接失败,无法正常打印发票！"), Icon::Critical);
+        return RefundResult::Refused;
+    }
+    if (m_billMode >= 0 && invoiceBookSent != u"1" && invoiceSerial.trimmed() != u"0") {
+        m_ask.tell(S("错误"), S("票据号[") + invoiceSerial + S("]未下发给开票系统,请在票据领用管理界面把对应的发票下发给开票系统！"));
+        return RefundResult::Refused;
+    }
+    if (invoice::InvoicingSystemOn() && m_billMode == -1 &&
+        invoice::InvoicingSystem(m_db, m_ask, m_op).ConnectInvoicingSystem() == 0) {
+        m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"));
+        return RefundResult::Refused;
+    }
+    // The bridge schemes cancel whole settlements only.
+    const BridgeScheme scheme = bridgeSchemeOf(feeClassName);
+    if (scheme != BridgeScheme::None) {
+        const Money settled = m_db.queryValue(S("SELECT BRZJE0 FROM SF_JZB000 WHERE JZDH00 = :jzdh00"),
+                                              {{S("jzdh00"), ChosenSettlementNo}})
+                                  .toMoney();
+        const Money approved = total < Money() ? -total : total;
+        const Money gap = settled - approved;
+        if ((gap < Money() ? -gap : gap) > *Money::parse(S("0.01"))) {
+            m_ask.tell(S("错误"), partialRefundRefusal(scheme), Icon::Warning);
+            return RefundResult::Refused;
+        }
+    }
+    if (!CheckWholeSettlementRules(total))
+        return RefundResult::Refused;
+    const RefundResult result = PerformRefund(hooks);
     SaveRefundEvaluation(hooks);
     return result;
 }

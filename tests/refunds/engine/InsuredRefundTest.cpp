@@ -9,6 +9,8 @@
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
 #include "interfaces/engine/FakeCardLibrary.h"
+#include "interfaces/engine/InsuranceSendMark.h"
+#include "session/ChargeParameters.h"
 #include "platform/core/Text.h"
 
 #include <QDir>
@@ -338,6 +340,26 @@ void InsuredRefundTest::expectWholeRestSent(const char* limit, bool cancel, size
 TEST_F(InsuredRefundTest, ExactlyAtTheSendLimitNobodyIsAsked) { expectWholeRestSent("90", false, 0); }
 TEST_F(InsuredRefundTest, WithoutASendLimitNobodyIsAsked) { expectWholeRestSent("0", false, 0); }
 TEST_F(InsuredRefundTest, ACancelledChoiceSendsTheWholeRest) { expectWholeRestSent("89.99", true, 1); }
+
+// With send marks kept, an insurance charge left unfinished at this station is settled before a
+// refund: a cashier who does not confirm it refunds nothing and nothing goes to the insurer.
+TEST_F(InsuredRefundTest, AnUnfinishedInsuranceChargeIsSettledBeforeTheRefund)
+{
+    test::setSystemParameter(db(), "SF_SFCLYBJKDFS", "Y");
+    session::gInsSendMarkEnabled = S("Y");
+    interfaces::WriteInsuranceSendMark(db(), S("7201"), S("吴医保"), S("440100000009"), S("2"), S("30"), S("1"), S("31"));
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::No);
+    const qint64 settlements = count("SELECT COUNT(*) FROM SF_JZB000");
+    EXPECT_EQ(d->btnOKClick(h), RefundResult::Refused);
+    session::gInsSendMarkEnabled = S("N");
+    EXPECT_EQ(ask.last().caption, S("提示"));
+    EXPECT_TRUE(h.calls.isEmpty()) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), settlements);
+    EXPECT_EQ(d->approved().size(), 1u);
+}
 
 // The card's holder in the library's fixed-width answer (GBK byte positions).
 QString cardInformation(const QStringList& fields)
