@@ -36,7 +36,8 @@ public:
     std::optional<RefundApproval> approvalPrompt() override { return RefundApproval{S("退药"), S("张审核")}; }
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64) override { calls << S("invoice"); }
+    void printDepositBalance(const QString&, qint64, qint64 patientId) override { calls << S("balance:%1").arg(patientId); }
     QString disease;     // the cashier's answer to the special-disease box
     QStringList diseaseAsked;
     QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) override
@@ -170,6 +171,7 @@ protected:
         int journalFen;           // 0: no journal row
     };
     void refundWithWallet(const WalletCase& c);
+    void refundWithClientInvoice(const char* mode, Answer answer, const char* printed);
     static int line(const RefundDesk& d, const char* name)
     {
         const std::vector<db::Row>& rows = d.pending(RefundPage::FeeLines);
@@ -360,6 +362,33 @@ TEST_F(InsuredRefundTest, AnUnfinishedInsuranceChargeIsSettledBeforeTheRefund)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), settlements);
     EXPECT_EQ(d->approved().size(), 1u);
 }
+
+// When the insurance client prints the insured patient's invoice (SF_DYYBFP not "1"), the cashier
+// is asked for the deposit balance slip instead: No stops what follows, Yes prints the slip.
+void InsuredRefundTest::refundWithClientInvoice(const char* mode, Answer answer, const char* printed)
+{
+    session::gPrintInsuranceInvoice = S(mode);
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::Ok);
+    if (answer != Answer::Ok)
+        ask.answer(answer);
+    const RefundResult result = d->btnOKClick(h);
+    session::gPrintInsuranceInvoice = S("1");
+    ASSERT_EQ(result, RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    h.calls.removeIf([](const QString& call) { return call == u"reversal" || call == u"settle"; });
+    EXPECT_EQ(h.calls.join(u';'), S(printed));
+    EXPECT_EQ(ask.unexpected(), 0);
+    EXPECT_EQ(ask.last().caption, answer == Answer::Ok ? S("退款提示") : S("预交金余额打印"));
+}
+
+TEST_F(InsuredRefundTest, TheHospitalPrintingTheInsuredInvoiceAsksForNoBalanceSlip)
+{
+    refundWithClientInvoice("1", Answer::Ok, "");
+}
+TEST_F(InsuredRefundTest, NoToTheBalanceSlipStopsWhatFollows) { refundWithClientInvoice("0", Answer::No, ""); }
+TEST_F(InsuredRefundTest, YesToTheBalanceSlipPrintsIt) { refundWithClientInvoice("0", Answer::Yes, "balance:7201"); }
 
 // The card's holder in the library's fixed-width answer (GBK byte positions).
 QString cardInformation(const QStringList& fields)
