@@ -756,6 +756,26 @@ TEST_F(RefundDeskTest, ASettlementChargedWithAChangedFeeClassIsRefundedWholeOnly
     }
 }
 
+// In the exchange-database installation a partial refund sent without the insurer's reversal is
+// confirmed first; No stops it with nothing written.
+TEST_F(RefundDeskTest, APartialRefundWithoutTheInsurersReversalIsConfirmedFirst)
+{
+    settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    setParameter("SF_GHDLX0", "9");
+    auto d = open();
+    d->InsuranceRegNo = S("GH000077");
+    d->noInsuranceReversal = true;
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    const Totals before = totals();
+    ask.answer(Answer::No);
+    EXPECT_EQ(d->btnOKClick(hooks), RefundResult::Refused);
+    setParameter("SF_GHDLX0", "");
+    EXPECT_EQ(ask.last().caption, S("确认"));
+    EXPECT_EQ(ask.last().text, S("属于部分退费，不发送医保冲销请求，数据会出现异常，是否继续退款操作?"));
+    EXPECT_EQ(totals(), before);
+    EXPECT_EQ(d->approved().size(), 1u);
+}
+
 TEST_F(RefundDeskTest, TwoStationsRefundingOneSettlementCommitOnce)
 {
     if (db().backend() != db::Backend::Postgres)
