@@ -2,6 +2,7 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
+#include "platform/libs/Library.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,12 +66,10 @@ protected:
         QStringDecoder gbk("GBK");
         return gbk.decode(f.readAll());
     }
-    InsuranceClientStation client{workstationDir.path()};
-};
-
-TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
-{
-    start(loginAs(S("1001"), S("1234")), [&] {
+    // "门诊费用退款处理" by the main window's command, the visit by its number, 化验费 approved and
+    // refunded: the client reverses the whole settlement and settles the rest again.
+    void refundTheAssay()
+    {
         click(S("Action_FY_TK"));
         QPointer<QWidget> w = activeChild();
         ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
@@ -98,6 +97,14 @@ TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
         nextModal(waitForTheClient());   // the rest settled again
         answer(ui::Answer::Ok);          // what to hand back
         press(Qt::Key_Q, Qt::AltModifier);
+    }
+    InsuranceClientStation client{workstationDir.path()};
+};
+
+TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        refundTheAssay();
         const QString sent = received();
         EXPECT_TRUE(sent.contains(S("cxdjh0=DJROAD21"))) << sent.toStdString();
         EXPECT_TRUE(sent.contains(S("mzlsh0=GHROAD21"))) << sent.toStdString();
@@ -108,6 +115,45 @@ TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
         EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney(),
                   share - Money::fromYuan(30));
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YBJS00 WHERE JSZT00 = '2' AND YBDJH0 = 'DJROAD21'")).toInt(), 1);
+    });
+}
+
+// The patient paid 5.00 of his share from the card's wallet: with the wallet on, the change goes
+// back to the wallet first, the card in the stand-in reader is read and the refund journalled, and
+// the closing message names the wallet's part beside the cash.
+TEST_F(InsuredRefundRoad, TheWalletsPartIsNamedInTheClosingMessageAndJournalled)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYDZQB', '1', '999')"));
+        save.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 25 WHERE DJH000 = 9399219"));
+        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00) VALUES "
+                    "(9399218, 939921, 0, 5, '20261214', '09:00:00', 18, '电子钱包', 939921)"));
+        save.commit();
+    }
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SBK]\r\nCard=1\r\nBalance=1500\r\nIdNo=440101197001010033\r\nSocialCardNo=SB939921\r\n");
+    ini.close();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        refundTheAssay();
+        const qint64 fresh = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = 939921 AND HJJE00 > 0")).toInt();
+        ASSERT_NE(fresh, 0) << messages().join(u'\n').toStdString();
+        const db::Params jz{{S("jz"), fresh}};
+        const Money wallet = db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE ZFFS00 = 18 AND JZDH00 = :jz"), jz).toMoney();
+        const Money cash = db().queryValue(S("SELECT JFJE00 FROM SF_BRJFB0 WHERE ZFFS00 = 1 AND JZDH00 = :jz"), jz).toMoney();
+        EXPECT_EQ(wallet, Money::fromYuan(-5));
+        ASSERT_LT(cash, Money());
+        const QString closing = S("退款操作成功,请退还多收的病人现金:") + (-cash).toString() + S("元!同时请病人在票据上签字!\r") +
+                                S("电子钱包:-5.00元,隔天退还到病人的磁条帐户!");
+        EXPECT_TRUE(messages().contains(S("退款提示|") + closing)) << messages().join(u'\n').toStdString();
+        const db::ResultSet journal = db().query(S("SELECT JYJE00, SBKH00, ZJHM00, CZBZ00 FROM SF_DZQBLS WHERE BRID00 = '939921'"));
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal.first().str(u"JYJE00"), S("-500"));
+        EXPECT_EQ(journal.first().str(u"SBKH00"), S("SB939921"));
+        EXPECT_EQ(journal.first().str(u"ZJHM00"), S("440101197001010033"));
+        EXPECT_EQ(journal.first().str(u"CZBZ00"), S("1"));
     });
 }
 

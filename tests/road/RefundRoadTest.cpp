@@ -1,6 +1,7 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
+#include "support/PageAssert.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,11 +26,10 @@ protected:
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TKAZFFS', 'Y', '999')"));
         save.commit();
     }
-};
-
-TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
-{
-    start(loginAs(S("1001"), S("1234")), [&] {
+    // The cash-paid demo visit found by its registration number, F7, 血常规 approved on the fee
+    // page and the approved page chosen on the tab bar.
+    void approveTheBloodCount(QPointer<QWidget>& w)
+    {
         nextModal([&](QDialog& search) {
             QLineEdit* reg = clickSearchRegistrationField(search);
             ASSERT_TRUE(reg);
@@ -42,7 +42,7 @@ TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
         });
         mainWindow()->activateWindow();
         press(Qt::Key_F7);
-        QPointer<QWidget> w = activeChild();
+        w = activeChild();
         ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan"));
         EXPECT_EQ(w->windowTitle(), S("病人费用退款处理"));
         auto* pages = child<QTabWidget>(w, "PageControl1");
@@ -66,6 +66,16 @@ TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
         press(Qt::Key_Right);
         ASSERT_EQ(pages->currentIndex(), 3);
         EXPECT_TRUE(ok->isEnabled());
+    }
+};
+
+TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QPointer<QWidget> w;
+        approveTheBloodCount(w);
+        auto* ok = child<QPushButton>(w, "btnOK");
+        ASSERT_TRUE(ok);
         nextModal([](QDialog& prompt) {
             EXPECT_EQ(prompt.windowTitle(), S("退款审核"));
             press(Qt::Key_Q, Qt::AltModifier);
@@ -91,6 +101,33 @@ TEST_F(RefundRoad, ALineOfACashSettlementIsApprovedRefundedAndPaidOut)
                                     "WHERE BRID00 = 930001 AND JFJE00 < 0)")).toInt(), 1);
         EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 930001")).toMoney(),
                   *Money::parse(S("70")));
+    });
+}
+
+// With the operator's statement setting the refund prints the outpatient settlement statement of
+// the rest in place of an invoice, directly with MZJSD0 "Y".
+TEST_F(RefundRoad, TheStatementPrintsInPlaceOfTheInvoice)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("UPDATE XT_XTCS00 SET VALUE0 = 'N' WHERE NAME00 = 'SF_TKAZFFS'"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFDYJSD_TK', 'Y', '999'), ('MZJSD0', 'Y', '999')"));
+        save.commit();
+    }
+    recordPrinting();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QPointer<QWidget> w;
+        approveTheBloodCount(w);
+        nextModal([](QDialog&) { press(Qt::Key_Q, Qt::AltModifier); });
+        answer(ui::Answer::Ok);
+        press(Qt::Key_Q, Qt::AltModifier);
+        EXPECT_TRUE(messages().join(u'\n').contains(S("退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! ")))
+            << messages().join(u'\n').toStdString();
+        ASSERT_EQ(printed.size(), 1u) << messages().join(u'\n').toStdString();
+        EXPECT_FALSE(findTextContaining(printed[0], S("门诊医疗费用结算单")).empty());
+        EXPECT_FALSE(findTextContaining(printed[0], S("合计:70.00元")).empty());
+        // No invoice was taken for the rest.
+        EXPECT_EQ(db().queryValue(S("SELECT PJH000 FROM SF_JZB000 WHERE BRID00 = 930001 AND HJJE00 > 0 AND CXJZDH <> 0")).toInt(), 0);
     });
 }
 

@@ -179,7 +179,7 @@ void insertWalletJournal(db::Connection& db, const WalletPayment& p, qint64 docu
 {
     db.exec(S("INSERT INTO SF_DZQBLS (BRID00, ICKH00, DZQBZH, XM0000, XB0000, CSRQ00, ZJLX00, ZJHM00, YHKH00, SBKH00, FLAG00, "
               "CZBZ00, CZQYE0, JYHYE0, JYJE00, ZDJYRQ, ZDJYSJ, JYSCXX, JYJSQ0, JYFJY0, JYMXJL, CWXX00, CZY000, CZYXM0, JFLBMC, "
-              "ZFFSMC, DJH000, ZDJBH0) VALUES (:brid, :ickh, :zh, :xm, :xb, :csrq, NULL, :zjhm, NULL, :sbkh, '0', :czbz, :czqye, "
+              "ZFFSMC, DJH000, ZDJBH0) VALUES (:brid, :ickh, :zh, :xm, :xb, :csrq, :zjlx, :zjhm, :yhkh, :sbkh, '0', :czbz, :czqye, "
               ":jyhye, :jyje, :rq, :sj, :scxx, :jsq, :fjy, NULL, NULL, :czy, :czyxm, :jflb, :zffs, :djh, :zd)"),
             {{S("brid"), QString::number(p.holder.patientId)},
              {S("ickh"), p.holder.cardNo},
@@ -189,7 +189,9 @@ void insertWalletJournal(db::Connection& db, const WalletPayment& p, qint64 docu
              {S("xm"), p.holder.name},
              {S("xb"), p.holder.sex},
              {S("csrq"), p.holder.birthDate},
+             {S("zjlx"), p.documentType},
              {S("zjhm"), p.purchase.ZJHM00},
+             {S("yhkh"), p.bankCardNo},
              {S("sbkh"), p.purchase.SBKH00},
              {S("jyhye"), QString::number(p.refund ? p.balanceBeforeFen : p.purchase.JYHYE0)},
              {S("jyje"), QString::number(p.amountFen)},

@@ -50,6 +50,8 @@ struct WalletPayment {
     qint64 operatorId = 0;
     QString operatorName;
     WalletPurchase purchase;
+    // A refund read from the card: the holder's identity-document type and bank card number.
+    QString documentType, bankCardNo;
     QString terminal() const;   // characters 31-42 of JYFJY0, trimmed
 };
 

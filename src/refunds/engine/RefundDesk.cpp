@@ -3,9 +3,11 @@
 #include "BridgeSchemeRefund.h"
 #include "ExchangeRefund.h"
 #include "InsurerReversal.h"
+#include "RefundTail.h"
 
 #include "interfaces/engine/InsuranceDiagnoses.h"
 #include "interfaces/engine/InsuranceRules.h"
+#include "interfaces/engine/InsuranceSendMark.h"
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Text.h"
@@ -357,6 +359,12 @@ QString RefundDesk::approvedTotalText() const
 
 RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
 {
+    // An insurance charge interrupted at this station is settled first.
+    if (parameter("SF_SFCLYBJKDFS", "N") == u"Y" && !interfaces::CheckInsuranceSendMark(m_ask, m_db, m_op.id))
+        return RefundResult::Refused;
+    SettleFeeClass = -1;
+    SettleInsClass = SettleInsPersonClass = S("0");
+    SettleRegId = 0;
     if (!hooks.cardMatchesPatient())
         return RefundResult::Refused;
     if (m_approved.empty()) {
@@ -389,6 +397,17 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
             return RefundResult::Refused;
         }
     }
+    // From here on an error still leaves the evaluation record of the attempt.
+    struct EvaluationOnError {
+        RefundDesk& desk;
+        RefundHooks& hooks;
+        int exceptions = std::uncaught_exceptions();
+        ~EvaluationOnError()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                desk.SaveRefundEvaluation(hooks);
+        }
+    } onError{*this, hooks};
     if (ChosenSettlementNo <= 0) {
         m_ask.tell(S("系统提示"), S("退款操作失败,原因:没有被冲销的单据号!"));
         return RefundResult::Refused;
@@ -421,7 +440,11 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
             return RefundResult::Refused;
         }
     }
-    return PerformRefund(hooks);
+    if (!CheckWholeSettlementRules(total))
+        return RefundResult::Refused;
+    const RefundResult result = PerformRefund(hooks);
+    SaveRefundEvaluation(hooks);
+    return result;
 }
 
 RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
@@ -579,6 +602,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         p.set(S("AS_BCCFH0"), id);
         if (!run(p))
             return fail(p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
+        DropWaitingDispensing(m_db, id);
     }
     for (const qint64 id : orders) {
         db::StoredProc p(m_db, S("SP_SF_TKJZ00_YJREG0"));
@@ -624,6 +648,9 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     settle.set(S("AS_YJJXH0"), statement ? S("0") : invoiceSerial.trimmed());
     settle.set(S("AS_SFYB00"), insured ? S("Y") : S("N"));
     settle.set(S("as_SFDYFP"), statement ? S("N") : S("Y"));
+    settle.set(S("AD_FBBH00"), SettleFeeClass);
+    settle.set(S("AS_YBLB00"), SettleInsClass);
+    settle.set(S("AS_YBBRLB"), SettleInsPersonClass);
     if (!run(settle))
         return fail(settle.str(S("AS_YHMSG0")), settle.str(S("AS_SYSMSG")));
     NewSettlementNo = settle.integer(S("AD_NEWJZH"));
@@ -685,16 +712,14 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     CashDifference = m_db.queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) AS ZJE000 FROM SF_BRJFB0 WHERE ZFFS00 = 1 AND JZDH00 = :lvJZDH00"),
                                      {{S("lvJZDH00"), NewSettlementNo}})
                          .toMoney();
+    WalletRefundAmount = Money();
+    if (insured && !exchangeInstallation && parameter("SF_SFQYDZQB", "0") == u"1" && !RefundWalletPart(hooks))
+        return RefundResult::Refunded;
     if (parameter("SF_TKAZFFS", "N") == u"Y")
         payOut(hooks, paymentDocNo);
-    else if (CashDifference > Money())
-        m_ask.tell(S("退款提示"), S("退款操作成功,请补收少收的病人现金:") + CashDifference.toString() + S("元! 同时请病人在票据上签字! "));
-    else if (CashDifference == Money())
-        m_ask.tell(S("退款提示"), S("退款操作成功,请病人在退款票据上签字! "));
     else
-        m_ask.tell(S("退款提示"), S("退款操作成功,请退还多收的病人现金:") + (-CashDifference).toString() +
-                                      S("元! 同时请病人在票据上签字! "));
-    afterCommit(hooks);
+        m_ask.tell(S("退款提示"), RefundClosingMessage(CashDifference, WalletRefundAmount));
+    afterCommit(hooks, visit);
     // The visit's diagnoses go to the insurer after an insured refund; no reply is awaited.
     if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::gParamSfxmybjk) {
         const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
@@ -726,7 +751,7 @@ void RefundDesk::payOut(RefundHooks& hooks, qint64 paymentDocNo)
     hooks.payOut(setup);
 }
 
-void RefundDesk::afterCommit(RefundHooks& hooks)
+void RefundDesk::afterCommit(RefundHooks& hooks, const InsuredVisit& visit)
 {
     // The e-bill call of this refund: its operation, key, result and whether paper follows.
     struct {
@@ -753,27 +778,9 @@ void RefundDesk::afterCommit(RefundHooks& hooks)
             bills.UpdateBillServiceFlags(a.InvoiceNoText, a.OperationCode, PatientId, NewSettlementNo, a.InvoiceId, 0);
             a.PrintPaperInvoice = a.OperationCode == 0 ? S("N") : S("Y");
         }
-        if (a.PrintPaperInvoice == u"Y" && parameter("SF_SFDYJSD_TK", "N") == u"N") {
-            invoice::InvoicingSystem kp(m_db, m_ask, m_op);
-            const bool toInvoicing = invoice::InvoicingSystemOn();
-            for (const db::Row& r : m_db.query(S("SELECT A.PJH000, A.SFDY00, B.JFLBID, (COALESCE(A.XJJE00, 0) + COALESCE(A.ZZJE00, 0)) AS HJJE00 "
-                                                 "FROM SF_PJSYQK A JOIN SF_JZB000 B ON B.PJH000 = A.FZPJH0 WHERE B.JZDH00 = :lvJZDH00"),
-                                               {{S("lvJZDH00"), NewSettlementNo}})) {
-                if (r.money(u"HJJE00") <= Money())
-                    continue;
-                if (toInvoicing) {
-                    const QString type = parameter("SF_KP_MZFPDYPLBH", "");
-                    kp.TransferInvoiceToInvoicingSystem(type, kp.GetInvoicingCurrentNo(type),
-                                                        parameter("SF_KP_FPZRDYMS", "1").toInt(), NewSettlementNo);
-                    break;
-                }
-                try {
-                    hooks.printInvoice(invoiceSerial, r.str(u"JFLBID").trimmed(), NewSettlementNo);
-                } catch (const std::exception&) {
-                    // Printing errors are swallowed: the invoice is printed again from the invoice window.
-                }
-            }
-        }
+        if (a.PrintPaperInvoice == u"Y" &&
+            !PrintRefundDocuments(hooks, visit, insuredVisit() && parameter("SF_GHDLX0", "") != u"9"))
+            return;
         if (!(invoice::InvoicingSystemOn() || m_billMode >= 0) || parameter("SF_SFDYJSD_TK", "N") != u"N")
             return;
         const db::ResultSet old = m_db.query(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJZT00 = '1' AND OLDPJH = :lvOLDPJH"),

@@ -69,6 +69,12 @@ public:
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     virtual void payOut(const PayoutSetup& setup) = 0;
     virtual void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) = 0;
+    // The refund's settlement statement (previewed first unless printed directly), the deposit
+    // balance slip of an insured patient whose invoice the insurance client prints, and the
+    // prescription list.
+    virtual void printStatement(qint64 /*settlementNo*/, bool /*direct*/) {}
+    virtual void printDepositBalance(const QString& /*serial*/, qint64 /*settlementNo*/, qint64 /*patientId*/) {}
+    virtual void printPrescriptionList(const QString& /*settlementNo*/, const QString& /*registrationNo*/) {}
     // PromptInsertCard for the insurance card, and the modal wait for the insurance client's
     // reply (1 when it arrived with success).
     virtual void promptInsertCard() {}
@@ -130,6 +136,11 @@ public:
     qint64 LoadedPatientId = 0;
     qint64 NewSettlementNo = 0;
     Money CashDifference;
+    // The wallet's part of the refund (negative; zero when none).
+    Money WalletRefundAmount;
+    // The refunded settlement's facts, read by the fee-class check (fee class -1 when not read).
+    qint64 SettleFeeClass = -1, SettleRegId = 0;
+    QString SettleInsClass = QStringLiteral("0"), SettleInsPersonClass = QStringLiteral("0");
 
     // LoadSettledFees: false after its box (the window then closes).
     bool LoadSettledFees(qint64 patientId);
@@ -157,7 +168,17 @@ private:
     QStringList operatorRuleMessages();
     void approvePrescription(const db::Row& master);
     void approveOrder(const db::Row& master);
-    void afterCommit(RefundHooks& hooks);
+    void afterCommit(RefundHooks& hooks, const InsuredVisit& visit);
+    // Checks 11 and 12: a settlement charged with a changed fee class or ratio is refunded whole,
+    // and a partial refund not reversed at the insurer is confirmed; false after the box.
+    bool CheckWholeSettlementRules(Money approvedTotal);
+    // The wallet part of an insured refund journalled; false after the failure was shown.
+    bool RefundWalletPart(RefundHooks& hooks);
+    // The invoices or the statement of the new settlement, with the insured patient's card swipe,
+    // balance slip and the prescription list; false when the cashier stopped the tail.
+    bool PrintRefundDocuments(RefundHooks& hooks, const InsuredVisit& visit, bool insuredHere);
+    // What the evaluation system is told after a refund attempt.
+    void SaveRefundEvaluation(RefundHooks& hooks);
     void payOut(RefundHooks& hooks, qint64 paymentDocNo);
     void AutoApprovePending();
     bool insuredVisit() const;

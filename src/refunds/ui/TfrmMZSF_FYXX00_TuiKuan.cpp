@@ -1,6 +1,7 @@
 #include "TfrmMZSF_FYXX00_TuiKuan.h"
 
 #include "RefundDialogs.h"
+#include "RefundStatementPrinting.h"
 #include "cards/ui/CardNoEntry.h"
 #include "common/engine/DateConversions.h"
 #include "interfaces/ui/DiseaseChoosers.h"
@@ -18,6 +19,7 @@
 #include "shell/ui/Messages.h"
 #include "shell/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -154,6 +156,15 @@ public:
     void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) override
     {
         invoice::PrintOutpatientInvoice(serial, accountClass, settlementNo);
+    }
+    void printStatement(qint64 settlementNo, bool direct) override { PrintRefundStatement(settlementNo, direct, &m_w); }
+    void printDepositBalance(const QString& serial, qint64 settlementNo, qint64 patientId) override
+    {
+        slips::PrintDepositBalanceSlip(serial, settlementNo, patientId);
+    }
+    void printPrescriptionList(const QString& settlementNo, const QString& registrationNo) override
+    {
+        slips::PrintPrescriptionList(settlementNo, registrationNo, &m_w);
     }
     db::Connection* insuranceExchange() override
     {

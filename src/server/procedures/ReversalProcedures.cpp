@@ -426,7 +426,7 @@ void recordInsuranceOperation(ProcCall& call)
 
 // SP_SF_TKJZ00_YBZF00: an insured refund's payout, once the insurer settled the rest: the change
 // in the patient's own share between the old settlement and the new one, from the settlements
-// themselves, booked in cash under the refund's payment document.
+// themselves, booked under the refund's payment document.
 void bookInsuredRefundPayout(ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -450,12 +450,32 @@ void bookInsuredRefundPayout(ProcCall& call)
     const Money difference = after - before;
     if (difference.isZero())
         return;
+    // What the wallet paid goes back to the wallet first (the card centre pays it the next day),
+    // never more than it paid; the rest is cash.
+    Money wallet;
+    if (difference < Money()) {
+        const Money walletPaid = db.queryValue(Utf8("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE ZFFS00 = 18 AND JFJE00 > 0 "
+                                                    "AND JZDH00 = :jz"),
+                                               Binds({{"jz", old}}))
+                                     .toMoney();
+        wallet = -difference < walletPaid ? difference : -walletPaid;
+    }
     const Stamp t = stampNow(db);
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                 "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :mc, :jz, :czy, :czyxm, '0', :ks)"),
-            Binds({{"djh", call.integer(Utf8("AD_ZFDJH0"))}, {"brid", patient}, {"je", difference}, {"rq", t.date}, {"sj", t.time},
-                   {"mc", Utf8("现金")}, {"jz", fresh}, {"czy", call.integer(Utf8("AD_CZY000"))},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
+    qint64 document = call.integer(Utf8("AD_ZFDJH0"));
+    const auto book = [&](int mode, const QString& name, Money amount) {
+        if (amount.isZero())
+            return;
+        if (document == 0)
+            document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
+        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
+                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, '0', :ks)"),
+                Binds({{"djh", document}, {"brid", patient}, {"je", amount}, {"rq", t.date}, {"sj", t.time}, {"zffs", mode},
+                       {"mc", name}, {"jz", fresh}, {"czy", call.integer(Utf8("AD_CZY000"))},
+                       {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
+        document = 0;
+    };
+    book(1, Utf8("现金"), difference - wallet);
+    book(18, Utf8("电子钱包"), wallet);
 }
 
 std::vector<db::ProcParam> correctionParams(std::vector<db::ProcParam> own)

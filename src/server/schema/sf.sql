@@ -54,6 +54,8 @@ CREATE TABLE SF_BRJFB0 (
   JKBID0 BIGINT NOT NULL DEFAULT 0,
   -- the department the payment was taken in; 0 when none
   CZYKS0 INT NOT NULL DEFAULT 0,
+  -- the payment's reason; '不上传' keeps a wallet row from the card centre
+  JFYY00 TEXT,
   -- a bank card's card or account number
   ZPZH00 TEXT,
   -- a payment in a foreign currency: its currency and amount
@@ -61,6 +63,13 @@ CREATE TABLE SF_BRJFB0 (
   WBHLJE MONEY
 );
 CREATE SEQUENCE SQ_SF_BRJFB0_DJH000;
+
+-- Settlements whose fee class or self-pay ratio was changed while charging: refunded whole only.
+CREATE TABLE SF_ZFBLXG (
+  JZDH00 BIGINT NOT NULL,
+  FBBH00 INT,
+  ZFBL00 QTY
+);
 
 -- Payment rows under a payment document (SF_BRJFB0.DJH000 or the bill's), one per grid row of
 -- the payment-modes dialog, numbered by DYCS00. ZFJE00 is in yuan, WBJE00 in the row's currency;

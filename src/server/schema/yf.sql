@@ -108,7 +108,9 @@ CREATE TABLE YF_CFDL00 (
   YFMC00 TEXT,
   CKMC00 TEXT,
   FYDLXH INT,
-  PHBZ00 TEXT DEFAULT '0'
+  PHBZ00 TEXT DEFAULT '0',
+  -- '0' while the entry waits for the pharmacy
+  ZT0000 TEXT DEFAULT '0'
 );
 
 -- Numbers of the reversal prescriptions an item reversal or refund request writes.

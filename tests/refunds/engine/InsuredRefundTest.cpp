@@ -8,6 +8,10 @@
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
+#include "interfaces/engine/FakeCardLibrary.h"
+#include "interfaces/engine/InsuranceSendMark.h"
+#include "session/ChargeParameters.h"
+#include "platform/core/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +36,8 @@ public:
     std::optional<RefundApproval> approvalPrompt() override { return RefundApproval{S("退药"), S("张审核")}; }
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64) override { calls << S("invoice"); }
+    void printDepositBalance(const QString&, qint64, qint64 patientId) override { calls << S("balance:%1").arg(patientId); }
     QString disease;     // the cashier's answer to the special-disease box
     QStringList diseaseAsked;
     QString specialDisease(const QString& registrationNo, const QString& insClass, const QString& preset) override
@@ -159,6 +164,14 @@ protected:
         return d;
     }
     void expectWholeRestSent(const char* limit, bool cancel, size_t asked);
+    struct WalletCase {
+        const char* walletPaid;   // of the 30.00 the patient paid; nullptr: all cash
+        int cardError;
+        const char* message;      // the closing message; nullptr: none
+        int journalFen;           // 0: no journal row
+    };
+    void refundWithWallet(const WalletCase& c);
+    void refundWithClientInvoice(const char* mode, Answer answer, const char* printed);
     static int line(const RefundDesk& d, const char* name)
     {
         const std::vector<db::Row>& rows = d.pending(RefundPage::FeeLines);
@@ -329,6 +342,144 @@ void InsuredRefundTest::expectWholeRestSent(const char* limit, bool cancel, size
 TEST_F(InsuredRefundTest, ExactlyAtTheSendLimitNobodyIsAsked) { expectWholeRestSent("90", false, 0); }
 TEST_F(InsuredRefundTest, WithoutASendLimitNobodyIsAsked) { expectWholeRestSent("0", false, 0); }
 TEST_F(InsuredRefundTest, ACancelledChoiceSendsTheWholeRest) { expectWholeRestSent("89.99", true, 1); }
+
+// With send marks kept, an insurance charge left unfinished at this station is settled before a
+// refund: a cashier who does not confirm it refunds nothing and nothing goes to the insurer.
+TEST_F(InsuredRefundTest, AnUnfinishedInsuranceChargeIsSettledBeforeTheRefund)
+{
+    test::setSystemParameter(db(), "SF_SFCLYBJKDFS", "Y");
+    session::gInsSendMarkEnabled = S("Y");
+    interfaces::WriteInsuranceSendMark(db(), S("7201"), S("吴医保"), S("440100000009"), S("2"), S("30"), S("1"), S("31"));
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::No);
+    const qint64 settlements = count("SELECT COUNT(*) FROM SF_JZB000");
+    EXPECT_EQ(d->btnOKClick(h), RefundResult::Refused);
+    session::gInsSendMarkEnabled = S("N");
+    EXPECT_EQ(ask.last().caption, S("提示"));
+    EXPECT_TRUE(h.calls.isEmpty()) << h.calls.join(u'\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), settlements);
+    EXPECT_EQ(d->approved().size(), 1u);
+}
+
+// When the insurance client prints the insured patient's invoice (SF_DYYBFP not "1"), the cashier
+// is asked for the deposit balance slip instead: No stops what follows, Yes prints the slip.
+void InsuredRefundTest::refundWithClientInvoice(const char* mode, Answer answer, const char* printed)
+{
+    session::gPrintInsuranceInvoice = S(mode);
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::Ok);
+    if (answer != Answer::Ok)
+        ask.answer(answer);
+    const RefundResult result = d->btnOKClick(h);
+    session::gPrintInsuranceInvoice = S("1");
+    ASSERT_EQ(result, RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    h.calls.removeIf([](const QString& call) { return call == u"reversal" || call == u"settle"; });
+    EXPECT_EQ(h.calls.join(u';'), S(printed));
+    EXPECT_EQ(ask.unexpected(), 0);
+    EXPECT_EQ(ask.last().caption, answer == Answer::Ok ? S("退款提示") : S("预交金余额打印"));
+}
+
+TEST_F(InsuredRefundTest, TheHospitalPrintingTheInsuredInvoiceAsksForNoBalanceSlip)
+{
+    refundWithClientInvoice("1", Answer::Ok, "");
+}
+TEST_F(InsuredRefundTest, NoToTheBalanceSlipStopsWhatFollows) { refundWithClientInvoice("0", Answer::No, ""); }
+TEST_F(InsuredRefundTest, YesToTheBalanceSlipPrintsIt) { refundWithClientInvoice("0", Answer::Yes, "balance:7201"); }
+
+// The card's holder in the library's fixed-width answer (GBK byte positions).
+QString cardInformation(const QStringList& fields)
+{
+    const int widths[] = {32, 2, 8, 2, 32, 20, 9};
+    QByteArray out;
+    for (int i = 0; i < 7; ++i) {
+        QByteArray f = text::toGbk(fields.value(i));
+        out += f + QByteArray(widths[i] - int(f.size()), ' ');
+    }
+    return text::fromGbk(out);
+}
+
+// The wallet's part of an insured refund: paid back to the wallet first, no more than it paid,
+// journalled with the card's holder after the refund's commit, its amount in exact fen. The rest
+// settles to a share of 14.00: 16.00 of the 30.00 paid comes back.
+void InsuredRefundTest::refundWithWallet(const WalletCase& c)
+{
+    test::setSystemParameter(db(), "SF_SFQYDZQB", "1");
+    run("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('IC7201', 7201, '1'), ('IC7201OLD', 7201, '0')");
+    if (c.walletPaid) {
+        run("UPDATE SF_BRJFB0 SET JFJE00 = :c WHERE DJH000 = 72019", {{S("c"), yuanAmount("30") - yuanAmount(c.walletPaid)}});
+        run("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0) VALUES "
+            "(72018, 7201, 0, :w, '20261214', '09:00:00', 18, '电子钱包', 7201, 31)",
+            {{S("w"), yuanAmount(c.walletPaid)}});
+    }
+    test::FakeCardLibrary card;
+    interfaces::setCardLibrary(&card);
+    card.infoText = cardInformation({S("吴医保"), S("1"), S("19700101"), S("01"), S("440100197001010011"), S("6222000011112222"),
+                                     S("SB7201")});
+    card.infoBalanceFen = 12345;
+    card.infoCode = c.cardError;
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+    InsurerHooks h(workstationDir.path());
+    ask.answer(Answer::Ok);
+    const RefundResult result = d->btnOKClick(h);
+    interfaces::setCardLibrary(nullptr);
+    ASSERT_EQ(result, RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    const qint64 fresh = d->NewSettlementNo;
+    // The refund stands whatever the wallet step says.
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney(),
+              yuanAmount("-16"));
+    EXPECT_EQ(card.infoCalls.size(), c.walletPaid ? 1u : 0u);
+    if (c.message) {
+        EXPECT_EQ(ask.last().caption, S("退款提示"));
+        EXPECT_EQ(ask.last().text, S(c.message));
+    } else {
+        EXPECT_EQ(ask.last().text, S("24:ERR24"));
+        ASSERT_FALSE(h.calls.isEmpty());
+        EXPECT_EQ(h.calls.last(), S("form:提示|电子钱包退款不成功，请联系管理员处理！操作失败"));
+    }
+    const db::ResultSet journal = db().query(S("SELECT * FROM SF_DZQBLS WHERE BRID00 = '7201'"));
+    ASSERT_EQ(journal.size(), c.journalFen ? 1u : 0u);
+    if (!c.journalFen)
+        return;
+    const db::Row& r = journal.first();
+    const db::Row pay =
+        db().query(S("SELECT DJH000, JFRQ00, JFSJ00 FROM SF_BRJFB0 WHERE ZFFS00 = 18 AND JZDH00 = :jz"), {{S("jz"), fresh}}).first();
+    EXPECT_EQ(r.str(u"JYJE00"), QString::number(c.journalFen));
+    const QStringList expected{S("IC7201"), S("吴医保"), S("1"), S("19700101"), S("01"), S("440100197001010011"),
+                               S("6222000011112222"), S("SB7201"), S("1"), S("12345"), S("现金结算"), S("电子钱包"), S("31")};
+    QStringList got;
+    for (const char16_t* col : {u"ICKH00", u"XM0000", u"XB0000", u"CSRQ00", u"ZJLX00", u"ZJHM00", u"YHKH00", u"SBKH00", u"CZBZ00",
+                                u"CZQYE0", u"JFLBMC", u"ZFFSMC", u"CZY000"})
+        got << r.str(col).trimmed();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(r.str(u"DJH000").toLongLong(), pay.integer(u"DJH000"));
+    EXPECT_EQ(r.str(u"ZDJYRQ"), pay.str(u"JFRQ00").trimmed());
+    EXPECT_EQ(r.str(u"ZDJYSJ"), pay.str(u"JFSJ00").remove(u':').trimmed());
+}
+
+TEST_F(InsuredRefundTest, ARefundWithoutAWalletRowReadsNoCard)
+{
+    refundWithWallet({nullptr, 0, "退款操作成功,请退还多收的病人现金:16.00元! 同时请病人在票据上签字! ", 0});
+}
+TEST_F(InsuredRefundTest, AWalletCardThatCannotBeReadKeepsTheRefundAndSaysSo)
+{
+    refundWithWallet({"5.07", 24, nullptr, 0});
+}
+TEST_F(InsuredRefundTest, TheWalletPartIsJournalledInExactFenWithTheWalletLine)
+{
+    refundWithWallet({"5.07", 0,
+                      "退款操作成功,请退还多收的病人现金:10.93元!同时请病人在票据上签字!\r电子钱包:-5.07元,隔天退还到病人的磁条帐户!",
+                      -507});
+}
+// The patient paid with the wallet alone: the change all goes back to it, no cash.
+TEST_F(InsuredRefundTest, ARefundWithinTheWalletsPaymentGoesAllBackToTheWallet)
+{
+    refundWithWallet({"30", 0, "退款操作成功,请病人在退款票据上签字! ", -1600});
+}
 
 } // namespace
 } // namespace his::refunds

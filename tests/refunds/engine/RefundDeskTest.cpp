@@ -2,6 +2,7 @@
 // with its procedures, the payout by payment mode and what follows the commit.
 #include "refunds/engine/RefundDesk.h"
 #include "refunds/engine/ExchangeRefund.h"
+#include "refunds/engine/RefundTail.h"
 
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
@@ -68,6 +69,14 @@ public:
     void printInvoice(const QString& serial, const QString& kind, qint64 settlement) override
     {
         calls << S("print:%1/%2/%3").arg(serial, kind).arg(settlement);
+    }
+    void printStatement(qint64 settlement, bool direct) override
+    {
+        calls << S("statement:%1/%2").arg(settlement).arg(direct ? "direct" : "preview");
+    }
+    void printPrescriptionList(const QString& settlement, const QString& registration) override
+    {
+        calls << S("list:") + settlement + u'/' + registration;
     }
 };
 
@@ -584,6 +593,194 @@ TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
     session::gUseInvoicingSystem = S("N");
     invoice::setBillServiceLibrary(nullptr);
     invoice::setInvoicingLibrary(nullptr);
+}
+
+// The refunded prescription's dispensing entries still waiting for the pharmacy go with the
+// refund's save; entries already taken up and other prescriptions' stay, and a failed save keeps all.
+TEST_F(RefundDeskTest, OnlyTheWaitingDispensingEntriesOfTheRefundedPrescriptionGo)
+{
+    const qint64 old = settle({{"西药费", "50.00"}}, {{1, "50.00"}});
+    db::SaveScope seed(db());
+    exec("INSERT INTO YF_MZCF00 (CFLSH0, BCCFH0, CFZT00, BRID00, GHH000, BRXM00, CFZJE0, DJH000, SRRQ00, SRSJ00) VALUES "
+         "('CF2', NULL, '1', 7001, 'R001', '陈退款', 50, (SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = :o), '20261214', '09:00:00'), "
+         "('CF2T1', 'CF2', '0', 7001, 'R001', '陈退款', -50, 0, '20261214', '10:00:00')",
+         {{S("o"), old}});
+    exec("INSERT INTO YF_CFDL00 (DLXH00, CFLSH0, ZT0000) VALUES (1, 'CF2', '0'), (2, 'CF2', '1'), (3, 'CF3', '0')");
+    seed.commit();
+    const auto entries = [this] {
+        QStringList ids;
+        for (const db::Row& r : db().query(S("SELECT DLXH00 FROM YF_CFDL00 ORDER BY DLXH00")))
+            ids << r.str(u"DLXH00");
+        return ids.join(u',');
+    };
+    {
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::Prescriptions, {0}));
+        test::FailingInserts failing("SF_JZB000");
+        EXPECT_ANY_THROW(d->btnOKClick(hooks));
+        EXPECT_EQ(entries(), S("1,2,3"));
+    }
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::Prescriptions, {0}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(entries(), S("2,3"));
+}
+
+// "N" prints the new settlement's invoices (and offers the prescription list); any other value
+// prints the settlement statement in their place, previewed or printed directly.
+TEST_F(RefundDeskTest, TheStatementOrTheInvoicesPrintAsTheOperatorsSettingSays)
+{
+    struct Case {
+        const char* statement;   // SF_SFDYJSD_TK
+        const char* direct;      // MZJSD0
+        const char* list;        // SF_SFDYQD
+        bool whole;              // the whole settlement refunded
+        const char* printed;     // %1: the new settlement
+    };
+    const Case cases[] = {
+        {"N", "N", "N", false, "print:%2/0/%1"},
+        {"N", "N", "Y", false, "print:%2/0/%1;list:%1/V2"},
+        {"N", "N", "Y", true, ""},
+        {"Y", "N", "Y", false, "statement:%1/preview"},
+        {"Y", "Y", "N", false, "statement:%1/direct"},
+    };
+    int visit = 0;
+    qint64 fresh = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.statement) + c.direct + c.list + (c.whole ? " whole" : ""));
+        setParameter("SF_SFDYJSD_TK", c.statement);
+        setParameter("MZJSD0", c.direct);
+        setParameter("SF_SFDYQD", c.list);
+        ask.clear();
+        hooks.calls.clear();
+        const QByteArray reg = QByteArray("V") + QByteArray::number(++visit);
+        settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, reg.constData());
+        auto d = open(db(), ask, reg.constData());
+        std::vector<int> rows{lineRow(*d, "化验费")};
+        if (c.whole)
+            rows.push_back(lineRow(*d, "检查费"));
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, rows));
+        const bool listed = std::string(c.printed).find("list") != std::string::npos;
+        ask.answer(Answer::Ok);
+        if (listed)
+            ask.answer(Answer::Yes);
+        ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+        fresh = d->NewSettlementNo;
+        EXPECT_EQ(hooks.calls.join(u';'),
+                  QString(S(c.printed)).replace(S("%1"), QString::number(fresh)).replace(S("%2"), d->invoiceSerial));
+        // The list is offered only after an invoice printed.
+        EXPECT_EQ(ask.shown().back().caption == S("清单打印"), listed);
+        EXPECT_EQ(ask.unexpected(), 0);
+        // A statement takes no invoice for the rest.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 WHERE JZDH00 = :n AND PJH000 <> 0", {{S("n"), d->NewSettlementNo}}),
+                  std::string(c.statement) == "N" && !c.whole ? 1 : 0);
+    }
+    // The statement's memos come from the new settlement itself.
+    const QMap<QString, QString> memo = ReadRefundStatement(db(), fresh);
+    EXPECT_EQ(memo.value(S("MemoXM")), S("陈退款"));
+    EXPECT_EQ(memo.value(S("MemoZFY")), S("70.00元"));
+    EXPECT_EQ(memo.value(S("MemoMZH")), QString());
+    EXPECT_EQ(memo.value(S("MemoICYJ")), S("5元"));
+    EXPECT_EQ(memo.value(S("MemoCZY")), S("王收费"));
+    EXPECT_GT(memo.value(S("MemoLSH")).toLongLong(), 0);
+}
+
+// Every refund attempt past the checks leaves one evaluation record, also when it stops or fails;
+// a refusal by the checks leaves none.
+TEST_F(RefundDeskTest, EachRefundAttemptLeavesOneEvaluationRecord)
+{
+    session::gUseEvaluationSystem = S("Y");
+    test::commitRows(db(), S("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, YXBZ00) VALUES (1, '06', '评价系统模块维护', '退款', '1')"));
+    settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    const auto records = [this] {
+        return count("SELECT COUNT(*) FROM SF_PJXTSJ WHERE CZLX00 = '门诊费用退款' AND BRID00 = 7001 AND CZY000 = 11");
+    };
+    {
+        auto d = open();
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(d->btnOKClick(hooks), RefundResult::Refused);   // nothing approved
+        EXPECT_EQ(records(), 0);
+    }
+    {
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+        Hooks h;
+        h.auditorOk = false;
+        EXPECT_EQ(d->btnOKClick(h), RefundResult::Refused);
+        EXPECT_EQ(records(), 1);
+        test::FailingInserts failing("SF_JZB000");
+        EXPECT_ANY_THROW(d->btnOKClick(hooks));
+        EXPECT_EQ(records(), 2);
+    }
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(records(), 3);
+    session::gUseEvaluationSystem = S("N");
+}
+
+// With either fee-class switch on, a settlement charged with a changed fee class or self-pay ratio
+// is refunded whole only; within 0.01 of the whole passes.
+TEST_F(RefundDeskTest, ASettlementChargedWithAChangedFeeClassIsRefundedWholeOnly)
+{
+    struct Case {
+        const char* sw;          // SF_GFBRXJJSSFKXFB, SF_GFBRXJJSSFKXGZFBL
+        const char* feeClass;    // the window's fee class
+        bool changed;            // a SF_ZFBLXG row for the settlement
+        bool whole;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"YN", "1", false, false, false}, {"YN", "2", false, false, true}, {"NY", "1", true, false, true},
+        {"NY", "1", true, true, false},   {"NN", "2", true, false, false},
+    };
+    int visit = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sw) + c.feeClass + (c.changed ? " changed" : "") + (c.whole ? " whole" : ""));
+        setParameter("SF_GFBRXJJSSFKXFB", c.sw[0] == 'Y' ? "Y" : "N");
+        setParameter("SF_GFBRXJJSSFKXGZFBL", c.sw[1] == 'Y' ? "Y" : "N");
+        const QByteArray reg = QByteArray("F") + QByteArray::number(++visit);
+        const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, reg.constData());
+        if (c.changed)
+            test::commitRows(db(), S("INSERT INTO SF_ZFBLXG (JZDH00, FBBH00) VALUES (%1, 2)").arg(old));
+        auto d = open(db(), ask, reg.constData());
+        d->feeClassNo = S(c.feeClass);
+        std::vector<int> rows{lineRow(*d, "化验费")};
+        if (c.whole)
+            rows.push_back(lineRow(*d, "检查费"));
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, rows));
+        ask.clear();
+        ask.answer(Answer::Ok);
+        const Totals before = totals();
+        EXPECT_EQ(d->btnOKClick(hooks), c.refused ? RefundResult::Refused : RefundResult::Refunded);
+        if (c.refused) {
+            EXPECT_EQ(ask.last().text, S("该病人费用登记时有改变过费别或自付比例，不能部分退费，需要本次结算费用全部退掉!"));
+            EXPECT_EQ(ask.last().caption, S("错误"));
+            EXPECT_EQ(totals(), before);
+        }
+    }
+}
+
+// In the exchange-database installation a partial refund sent without the insurer's reversal is
+// confirmed first; No stops it with nothing written.
+TEST_F(RefundDeskTest, APartialRefundWithoutTheInsurersReversalIsConfirmedFirst)
+{
+    settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    setParameter("SF_GHDLX0", "9");
+    auto d = open();
+    d->InsuranceRegNo = S("GH000077");
+    d->noInsuranceReversal = true;
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    const Totals before = totals();
+    ask.answer(Answer::No);
+    EXPECT_EQ(d->btnOKClick(hooks), RefundResult::Refused);
+    setParameter("SF_GHDLX0", "");
+    EXPECT_EQ(ask.last().caption, S("确认"));
+    EXPECT_EQ(ask.last().text, S("属于部分退费，不发送医保冲销请求，数据会出现异常，是否继续退款操作?"));
+    EXPECT_EQ(totals(), before);
+    EXPECT_EQ(d->approved().size(), 1u);
 }
 
 TEST_F(RefundDeskTest, TwoStationsRefundingOneSettlementCommitOnce)
