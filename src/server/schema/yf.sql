@@ -110,7 +110,10 @@ CREATE TABLE YF_CFDL00 (
   FYDLXH INT,
   PHBZ00 TEXT DEFAULT '0',
   -- '0' while the entry waits for the pharmacy
-  ZT0000 TEXT DEFAULT '0'
+  ZT0000 TEXT DEFAULT '0',
+  -- when the pharmacy printed it, and whether it came back
+  DYRQ00 TEXT,
+  THBZ00 TEXT DEFAULT '0'
 );
 
 -- Numbers of the reversal prescriptions an item reversal or refund request writes.

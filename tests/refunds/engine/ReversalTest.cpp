@@ -379,6 +379,59 @@ TEST_F(ReversalTest, ASettledReversedPrescriptionGoesToTheRefundWindowAndIsRefun
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :jz", {{S("jz"), settlement}}), 2);
 }
 
+// The pharmacy's queue decides whether a charged prescription may be reversed: under "Y" one the
+// pharmacy printed must come back first, under "M" (and "T" with doses) a printed herbal one never.
+TEST_F(ReversalTest, ThePharmacyQueueStopsTheReversalOfAPrintedOrUnreturnedPrescription)
+{
+    struct Case {
+        const char* rule;
+        const char* kind;       // YPDLBH: "2" herbal
+        int doses;              // ZYDJS0
+        const char* printedOn;  // DYRQ00 of the queue row, "" for none
+        const char* state;      // ZT0000 of the queue row
+        const char* stopped;    // the warning, "" when it goes on
+    } cases[] = {
+        {"Y", "1", 0, "20261214", "1", "该处方未由药房退回，无法作冲销操作！"},
+        {"Y", "1", 0, "", "1", ""},
+        {"M", "2", 0, "", "1", "该中药处方已经打印，无法作冲销操作！"},
+        {"M", "2", 0, "", "0", ""},
+        {"M", "1", 0, "", "1", ""},
+        {"T", "2", 3, "", "1", "该中药处方已经打印，无法作冲销操作！"},
+        {"T", "2", 0, "", "1", ""},
+        {"N", "2", 3, "20261214", "1", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString no = S("CF72%1").arg(++n, 2, 10, QLatin1Char('0'));
+        prescription(no.toUtf8().constData(), false);
+        {
+            db::SaveScope save(db());
+            save.exec(S("UPDATE YF_MZCF00 SET YPDLBH = :kind, ZYDJS0 = :doses, THBZ00 = '0' WHERE CFLSH0 = :no"),
+                      {{S("kind"), S(c.kind)}, {S("doses"), c.doses}, {S("no"), no}});
+            save.exec(S("INSERT INTO YF_CFDL00 (DLXH00, CFLSH0, DYRQ00, ZT0000) VALUES (:id, :no, :rq, :zt)"),
+                      {{S("id"), 7200 + n}, {S("no"), no}, {S("rq"), *c.printedOn ? db::Value(S(c.printedOn)) : db::Value()},
+                       {S("zt"), S(c.state)}});
+            save.commit();
+        }
+        test::setSystemParameter(db(), "YS_SFTHHCCX", c.rule);
+        test::setSystemParameter(db(), "SF_XMCXSFYFYZ", "N");
+        ItemReversal r = reversal();
+        CheckHooks hooks;
+        const db::ResultSet pending = r.LoadPendingItems();
+        const db::Row* row = rowOf(pending, no.toUtf8().constData());
+        ASSERT_TRUE(row) << c.rule << c.kind;
+        if (*c.stopped) {
+            ask.answer(Answer::Ok);
+            EXPECT_EQ(r.reverse(*row, hooks), ReversalOutcome::Stopped) << c.rule << c.kind << c.doses;
+            EXPECT_EQ(ask.last().text, S(c.stopped)) << c.rule << c.kind << c.doses;
+            EXPECT_EQ(count("SELECT COUNT(*) FROM YF_MZCF00 WHERE BCCFH0 = :no", {{S("no"), no}}), 0);
+        } else {
+            ask.answer(Answer::Yes).answer(Answer::Yes);
+            EXPECT_EQ(r.reverse(*row, hooks), ReversalOutcome::Done) << c.rule << c.kind << c.doses;
+        }
+    }
+}
+
 TEST_F(ReversalTest, CorrectionsCountTheirFailuresAndASingleFailureShowsTheForm)
 {
     const qint64 djh = bill({"10.00", "20.00", "30.00"}, false);
