@@ -475,8 +475,9 @@ void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* bac
 
 // The doctor workload's amount statistic over November: all doctors (the sixty ordering doctors
 // the step reports set), invoice items, drugs included, with the registration counts; its rows
-// read as the window reads them.
-double g_workloadPg = 0, g_workloadSqlite = 0;
+// read as the window reads them. Its closed days come from their day sums: the first run sums the
+// days not summed yet (its time is printed apart).
+double g_workloadPg = 0, g_workloadSqlite = 0, g_workloadFirstPg = -1, g_workloadFirstSqlite = -1;
 
 void doctorWorkloadMonth(db::Connection& c)
 {
@@ -491,10 +492,10 @@ void doctorWorkloadMonth(db::Connection& c)
     benchmark::DoNotOptimize(reports::amountStatistic(c, o).statistic.rows.size());
 }
 
-void registerDoctorWorkloadBenchmark(ReportTarget& t, double& worst, const char* backend)
+void registerDoctorWorkloadBenchmark(ReportTarget& t, double& worst, double& first, const char* backend)
 {
     benchmark::RegisterBenchmark((std::string("doctor_workload_month/") + backend).c_str(),
-                                 [&t, &worst](benchmark::State& s) { timeStep(s, t, worst, doctorWorkloadMonth); })
+                                 [&t, &worst, &first](benchmark::State& s) { timeStep(s, t, worst, doctorWorkloadMonth, &first); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
@@ -522,7 +523,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
         registerClosingBenchmarks(g_repPg, g_closingPg, "postgres");
         registerRegistrationVolumeBenchmark(g_repPg, g_regDeptPg, "postgres");
-        registerDoctorWorkloadBenchmark(g_repPg, g_workloadPg, "postgres");
+        registerDoctorWorkloadBenchmark(g_repPg, g_workloadPg, g_workloadFirstPg, "postgres");
         registerAuditBenchmarks(g_repPg, g_auditPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
@@ -533,7 +534,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
         registerClosingBenchmarks(g_repSqlite, g_closingSqlite, "sqlite");
         registerRegistrationVolumeBenchmark(g_repSqlite, g_regDeptSqlite, "sqlite");
-        registerDoctorWorkloadBenchmark(g_repSqlite, g_workloadSqlite, "sqlite");
+        registerDoctorWorkloadBenchmark(g_repSqlite, g_workloadSqlite, g_workloadFirstSqlite, "sqlite");
         registerAuditBenchmarks(g_repSqlite, g_auditSqlite, "sqlite");
     }
     registerDeclarationBenchmarks(pg);
@@ -563,9 +564,10 @@ int main(int argc, char** argv)
     if (g_repSqlite.db)
         std::printf("sqlite: registrations by day and department over November %.0f ms\n", g_regDeptSqlite);
     if (pg)
-        std::printf("postgres: doctor workload amounts over November %.0f ms (under 500 ms: %s)\n", g_workloadPg, g_workloadPg < 500 ? "yes" : "NO");
+        std::printf("postgres: doctor workload amounts over November %.0f ms (under 500 ms: %s); the first run, summing the days not summed yet, %.0f ms\n",
+                    g_workloadPg, g_workloadPg < 500 ? "yes" : "NO", g_workloadFirstPg);
     if (g_repSqlite.db)
-        std::printf("sqlite: doctor workload amounts over November %.0f ms\n", g_workloadSqlite);
+        std::printf("sqlite: doctor workload amounts over November %.0f ms; the first run %.0f ms\n", g_workloadSqlite, g_workloadFirstSqlite);
     if (pg)
         printAuditTimes("postgres", g_auditPg);
     if (g_repSqlite.db)

@@ -1,7 +1,5 @@
 #include "DoctorDays.h"
 
-#include <algorithm>
-
 namespace his::tables {
 
 namespace {
@@ -58,14 +56,10 @@ db::ResultSet DoctorDays::read(db::Connection& db, const QString& from, const QS
                                const std::function<Fragment(const Fragment& days)>& over)
 {
     db::ResultSet found;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QStringList summed = attempt < 2 ? IncomeDays::summedDays(db, whole(from, to)) : QStringList();
+    IncomeDays::attempt(db, whole(from, to), true, [&](const QStringList& summed, bool) {
         const Fragment q = over(daysOf(from, to, summed, tag));
         found = db.query(q.sql, q.params);
-        const QStringList still = IncomeDays::summedDays(db, whole(from, to));
-        if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
-            break;
-    }
+    });
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DoctorDays.h"
 #include "RecheckDays.h"
+#include "WorkloadDays.h"
 
 #include <QDate>
 
@@ -90,6 +91,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
             b);
     DoctorDays::summarise(db, day);
     RecheckDays::summarise(db, day);
+    WorkloadDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
 }
@@ -176,15 +178,23 @@ db::ResultSet IncomeDays::read(db::Connection& db, const HandIns::Period& p, boo
                                const std::function<Fragment(const QStringList& summed)>& query)
 {
     db::ResultSet found;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QStringList summed = attempt < 2 && covered ? summedDays(db, p) : QStringList();
+    attempt(db, p, covered, [&](const QStringList& summed, bool) {
         const Fragment q = query(summed);
         found = db.query(q.sql, q.params);
+    });
+    return found;
+}
+
+void IncomeDays::attempt(db::Connection& db, const HandIns::Period& p, bool covered,
+                         const std::function<void(const QStringList& summed, bool again)>& step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QStringList summed = attempt < 2 && covered ? summedDays(db, p) : QStringList();
+        step(summed, attempt > 0);
         const QStringList still = summedDays(db, p);
         if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
             break;
     }
-    return found;
 }
 
 Fragment IncomeDays::unionAll(const std::vector<Fragment>& parts)
