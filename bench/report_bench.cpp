@@ -24,6 +24,7 @@
 #include "reports/engine/StatisticRun.h"
 #include "server/procedures/IncomeReports.h"
 #include "server/tables/IncomeDays.h"
+#include "server/tables/Registrations.h"
 #include "server/register.h"
 #include "session/Session.h"
 #include "support/MonthData.h"
@@ -140,6 +141,8 @@ void runReport(benchmark::State& state, ReportTarget& t)
     }
 }
 
+void printPlanOf(ReportTarget& t, const char* title, const QString& sql);
+
 void printPlan(ReportTarget& t)
 {
     // The driver prepares every statement and PostgreSQL prepares no EXPLAIN: the plan comes from a
@@ -152,6 +155,12 @@ void printPlan(ReportTarget& t)
     QString sql = query.sql;
     for (const auto& [name, value] : query.params)
         sql.replace(u':' + name, QStringLiteral("''") + value.toString() + QStringLiteral("''"));
+    printPlanOf(t, "the summary's aggregate", sql);
+}
+
+// `sql` with its values written in, each quote doubled.
+void printPlanOf(ReportTarget& t, const char* title, const QString& sql)
+{
     db::Connection& owner = t.db->owner();
     {
         db::SaveScope save(owner);
@@ -159,7 +168,7 @@ void printPlan(ReportTarget& t)
                                      "RETURN QUERY EXECUTE 'EXPLAIN (ANALYZE, BUFFERS) ") + sql + QStringLiteral("'; END $$"));
         save.commit();
     }
-    std::puts("postgres plan of the summary's aggregate:");
+    std::printf("postgres plan of %s:\n", title);
     for (const db::Row& r : owner.query(QStringLiteral("SELECT * FROM bench_plan()")))
         std::printf("  %s\n", r.at(0).toString().toUtf8().constData());
 }
@@ -492,6 +501,19 @@ void doctorWorkloadMonth(db::Connection& c)
     benchmark::DoNotOptimize(reports::amountStatistic(c, o).statistic.rows.size());
 }
 
+// The plans of the statistic's two reads of the shared tables: November's day sums and its visits.
+void printWorkloadPlans(ReportTarget& t)
+{
+    printPlanOf(t, "the workload's day sums",
+                QStringLiteral("SELECT KDYS00, KDKS00, MZFPID, YPBZ00, SUM(HJJE00) FROM SF_YSRHZ1 s WHERE s.CZRQ00 >= ''20261101'' "
+                               "AND s.CZRQ00 <= ''20261130'' GROUP BY KDYS00, KDKS00, MZFPID, YPBZ00"));
+    printPlanOf(t, "the workload's visits",
+                QStringLiteral("SELECT COALESCE(r.JZYS00, 0), COALESCE(r.GHKS00, 0), COUNT(*) FROM SF_BRXXB0 r WHERE r.GHRQ00 >= ''20261101'' "
+                               "AND r.GHRQ00 <= ''20261130'' AND r.GHRQ00 || r.GHSJ00 >= ''2026110100:00:00'' AND r.GHRQ00 || r.GHSJ00 <= "
+                               "''2026113023:59:59'' AND ") + tables::Registrations::countedVisit(u"r").replace(u'\'', QStringLiteral("''")) +
+                    QStringLiteral(" GROUP BY COALESCE(r.JZYS00, 0), COALESCE(r.GHKS00, 0)"));
+}
+
 void registerDoctorWorkloadBenchmark(ReportTarget& t, double& worst, double& first, const char* backend)
 {
     benchmark::RegisterBenchmark((std::string("doctor_workload_month/") + backend).c_str(),
@@ -568,6 +590,8 @@ int main(int argc, char** argv)
                     g_workloadPg, g_workloadPg < 500 ? "yes" : "NO", g_workloadFirstPg);
     if (g_repSqlite.db)
         std::printf("sqlite: doctor workload amounts over November %.0f ms; the first run %.0f ms\n", g_workloadSqlite, g_workloadFirstSqlite);
+    if (pg && g_workloadFirstPg >= 0)
+        printWorkloadPlans(g_repPg);
     if (pg)
         printAuditTimes("postgres", g_auditPg);
     if (g_repSqlite.db)

@@ -1376,9 +1376,10 @@ CREATE TABLE SF_YSRHZ1 (
 CREATE INDEX IX_SF_YSRHZ1_CZRQ00 ON SF_YSRHZ1 (CZRQ00);
 -- The particular-fee statistics read a few items' lines of a period.
 CREATE INDEX IX_SF_FYMX00_XMBH00 ON SF_FYMX00 (XMBH00, CZRQ00);
--- The doctors' rewards and the cost per visit count a month of registrations by doctor and
--- department from this index alone.
-CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00);
+-- The doctors' rewards, the cost per visit, the doctor workload and the registrations by
+-- department count a month of registrations from this index alone (an appointment, the branch's
+-- seeing department and the first-visit mark too).
+CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00, SFYY00, JZKS00, SFCZ00);
 
 CREATE TABLE SF_MMXMHZ (
   YYBH TEXT,

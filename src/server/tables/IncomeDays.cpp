@@ -207,4 +207,24 @@ Fragment IncomeDays::unionAll(const std::vector<Fragment>& parts)
     return all;
 }
 
+Fragment IncomeDays::overRuns(const HandIns::Period& p, const QStringList& summed, const RunSelect& summedRun, const RunSelect& liveRun,
+                              const QString& none)
+{
+    const Runs cut = runs(p, summed);
+    Fragment out;
+    const Take take = [&out](const Fragment& f) {
+        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
+        return f.sql;
+    };
+    QStringList parts;
+    for (size_t i = 0; i < cut.summed.size(); ++i)
+        parts << summedRun(cut.summed[i], i, take);
+    for (size_t i = 0; i < cut.live.size(); ++i)
+        parts << liveRun(cut.live[i], i, take);
+    if (parts.isEmpty())
+        parts << none;
+    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    return out;
+}
+
 } // namespace his::tables

@@ -65,6 +65,14 @@ struct IncomeDays {
                         const std::function<void(const QStringList& summed, bool again)>& step);
     // The parts of a statistic, one after another (UNION ALL).
     static Fragment unionAll(const std::vector<Fragment>& parts);
+
+    // The period's runs as one derived table: `summedRun` and `liveRun` give the SELECT of run i,
+    // binding the values of the fragments they use through `take`; `none` is a SELECT of no row,
+    // for a period that ends before it starts.
+    using Take = std::function<QString(const Fragment&)>;
+    using RunSelect = std::function<QString(const HandIns::Period& run, size_t i, const Take& take)>;
+    static Fragment overRuns(const HandIns::Period& p, const QStringList& summed, const RunSelect& summedRun, const RunSelect& liveRun,
+                             const QString& none);
 };
 
 } // namespace his::tables

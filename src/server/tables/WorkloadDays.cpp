@@ -22,24 +22,17 @@ QString grouped(const QString& where, bool byDay)
 // The workload rows of the period with the `summed` days read from their sums.
 Fragment rowsOf(const HandIns::Period& p, const QStringList& summed)
 {
-    const IncomeDays::Runs runs = IncomeDays::runs(p, summed);
-    Fragment out;
-    QStringList parts;
-    const auto take = [&out](const Fragment& f) {
-        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
-        return f.sql;
-    };
-    for (size_t i = 0; i < runs.summed.size(); ++i)
-        parts << QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ1 s WHERE ") +
-                     take(IncomeDays::days(runs.summed[i], QStringLiteral("wds") + QString::number(i)));
-    for (size_t i = 0; i < runs.live.size(); ++i)
-        parts << grouped(take(HandIns::within(runs.live[i], QStringLiteral("m.CZRQ00"), QStringLiteral("m.CZSJ00"),
-                                              QStringLiteral("wdl") + QString::number(i))),
-                         false);
-    if (parts.isEmpty())   // a period that ends before it starts: no line
-        parts << QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ1 WHERE 1 = 0");
-    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
-    return out;
+    return IncomeDays::overRuns(
+        p, summed,
+        [](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            return QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ1 s WHERE ") +
+                   take(IncomeDays::days(run, QStringLiteral("wds") + QString::number(i)));
+        },
+        [](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            return grouped(take(HandIns::within(run, QStringLiteral("m.CZRQ00"), QStringLiteral("m.CZSJ00"), QStringLiteral("wdl") + QString::number(i))),
+                           false);
+        },
+        QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ1 WHERE 1 = 0"));
 }
 
 } // namespace

@@ -209,19 +209,24 @@ TEST_F(DoctorWorkloadTest, TheAmountsReadFromTheDaySumsEqualThoseReadFromTheLine
     const Line late = *inPeriod;
     const qint64 grand = fen(*rowOf(amount(options()), 0, 0), "SFXM10");
     const qint64 own = fen(*rowOf(amount(options()), late.orderingDoctor, late.orderingDept), "XMHJ00");
+    const auto counts = [&](const WorkloadResult& r) {
+        EXPECT_EQ(fen(*rowOf(r, 0, 0), "SFXM10"), grand + 10000);
+        EXPECT_EQ(fen(*rowOf(r, late.orderingDoctor, late.orderingDept), "XMHJ00"), own + 10000);
+    };
     {
         db::SaveScope save(db());
         tables::FeeLines::insert(db(), late.bill,
                                  {.item = Treatment, .name = S("后补治疗"), .quantity = 1, .total = Money::fromYuan(100), .orderingDept = late.orderingDept,
                                   .orderingDoctor = late.orderingDoctor, .execDept = late.execDept, .execDoctor = late.execDoctor},
                                  late.date, S("16:00:00"));
+        EXPECT_EQ(summedDays(), 9);
+        // Read before the day is summed again: the dropped day from its lines, the others from their sums.
+        counts(amount(options()));
+        EXPECT_EQ(summedDays(), 9);
         save.commit();
     }
-    EXPECT_EQ(summedDays(), 9);
-    const WorkloadResult later = amount(options());
+    counts(amount(options()));
     EXPECT_EQ(summedDays(), 10);
-    EXPECT_EQ(fen(*rowOf(later, 0, 0), "SFXM10"), grand + 10000);
-    EXPECT_EQ(fen(*rowOf(later, late.orderingDoctor, late.orderingDept), "XMHJ00"), own + 10000);
     EXPECT_EQ(read(after, options()), read(before, options()));
 }
 
