@@ -24,6 +24,7 @@
 #include "reports/engine/StatisticRun.h"
 #include "server/procedures/IncomeReports.h"
 #include "server/tables/IncomeDays.h"
+#include "server/tables/Registrations.h"
 #include "server/register.h"
 #include "session/Session.h"
 #include "support/MonthData.h"
@@ -140,6 +141,8 @@ void runReport(benchmark::State& state, ReportTarget& t)
     }
 }
 
+void printPlanOf(ReportTarget& t, const char* title, const QString& sql);
+
 void printPlan(ReportTarget& t)
 {
     // The driver prepares every statement and PostgreSQL prepares no EXPLAIN: the plan comes from a
@@ -152,6 +155,12 @@ void printPlan(ReportTarget& t)
     QString sql = query.sql;
     for (const auto& [name, value] : query.params)
         sql.replace(u':' + name, QStringLiteral("''") + value.toString() + QStringLiteral("''"));
+    printPlanOf(t, "the summary's aggregate", sql);
+}
+
+// `sql` with its values written in, each quote doubled.
+void printPlanOf(ReportTarget& t, const char* title, const QString& sql)
+{
     db::Connection& owner = t.db->owner();
     {
         db::SaveScope save(owner);
@@ -159,7 +168,7 @@ void printPlan(ReportTarget& t)
                                      "RETURN QUERY EXECUTE 'EXPLAIN (ANALYZE, BUFFERS) ") + sql + QStringLiteral("'; END $$"));
         save.commit();
     }
-    std::puts("postgres plan of the summary's aggregate:");
+    std::printf("postgres plan of %s:\n", title);
     for (const db::Row& r : owner.query(QStringLiteral("SELECT * FROM bench_plan()")))
         std::printf("  %s\n", r.at(0).toString().toUtf8().constData());
 }
@@ -488,8 +497,9 @@ void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* bac
 
 // The doctor workload's amount statistic over November: all doctors (the sixty ordering doctors
 // the step reports set), invoice items, drugs included, with the registration counts; its rows
-// read as the window reads them.
-double g_workloadPg = 0, g_workloadSqlite = 0;
+// read as the window reads them. Its closed days come from their day sums: the first run sums the
+// days not summed yet (its time is printed apart).
+double g_workloadPg = 0, g_workloadSqlite = 0, g_workloadFirstPg = -1, g_workloadFirstSqlite = -1;
 
 void doctorWorkloadMonth(db::Connection& c)
 {
@@ -504,10 +514,23 @@ void doctorWorkloadMonth(db::Connection& c)
     benchmark::DoNotOptimize(reports::amountStatistic(c, o).statistic.rows.size());
 }
 
-void registerDoctorWorkloadBenchmark(ReportTarget& t, double& worst, const char* backend)
+// The plans of the statistic's two reads of the shared tables: November's day sums and its visits.
+void printWorkloadPlans(ReportTarget& t)
+{
+    printPlanOf(t, "the workload's day sums",
+                QStringLiteral("SELECT KDYS00, KDKS00, MZFPID, YPBZ00, SUM(HJJE00) FROM SF_YSRHZ1 s WHERE s.CZRQ00 >= ''20261101'' "
+                               "AND s.CZRQ00 <= ''20261130'' GROUP BY KDYS00, KDKS00, MZFPID, YPBZ00"));
+    printPlanOf(t, "the workload's visits",
+                QStringLiteral("SELECT COALESCE(r.JZYS00, 0), COALESCE(r.GHKS00, 0), COUNT(*) FROM SF_BRXXB0 r WHERE r.GHRQ00 >= ''20261101'' "
+                               "AND r.GHRQ00 <= ''20261130'' AND r.GHRQ00 || r.GHSJ00 >= ''2026110100:00:00'' AND r.GHRQ00 || r.GHSJ00 <= "
+                               "''2026113023:59:59'' AND ") + tables::Registrations::countedVisit(u"r").replace(u'\'', QStringLiteral("''")) +
+                    QStringLiteral(" GROUP BY COALESCE(r.JZYS00, 0), COALESCE(r.GHKS00, 0)"));
+}
+
+void registerDoctorWorkloadBenchmark(ReportTarget& t, double& worst, double& first, const char* backend)
 {
     benchmark::RegisterBenchmark((std::string("doctor_workload_month/") + backend).c_str(),
-                                 [&t, &worst](benchmark::State& s) { timeStep(s, t, worst, doctorWorkloadMonth); })
+                                 [&t, &worst, &first](benchmark::State& s) { timeStep(s, t, worst, doctorWorkloadMonth, &first); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
@@ -535,7 +558,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repPg, g_stepPg, "postgres");
         registerClosingBenchmarks(g_repPg, g_closingPg, "postgres");
         registerRegistrationVolumeBenchmark(g_repPg, g_regDeptPg, "postgres");
-        registerDoctorWorkloadBenchmark(g_repPg, g_workloadPg, "postgres");
+        registerDoctorWorkloadBenchmark(g_repPg, g_workloadPg, g_workloadFirstPg, "postgres");
         registerAuditBenchmarks(g_repPg, g_auditPg, "postgres");
     } else {
         std::puts("HIS_PG_PORT not set: PostgreSQL skipped (run scripts/bench)");
@@ -546,7 +569,7 @@ int main(int argc, char** argv)
         registerStepBenchmarks(g_repSqlite, g_stepSqlite, "sqlite");
         registerClosingBenchmarks(g_repSqlite, g_closingSqlite, "sqlite");
         registerRegistrationVolumeBenchmark(g_repSqlite, g_regDeptSqlite, "sqlite");
-        registerDoctorWorkloadBenchmark(g_repSqlite, g_workloadSqlite, "sqlite");
+        registerDoctorWorkloadBenchmark(g_repSqlite, g_workloadSqlite, g_workloadFirstSqlite, "sqlite");
         registerAuditBenchmarks(g_repSqlite, g_auditSqlite, "sqlite");
     }
     registerDeclarationBenchmarks(pg);
@@ -576,9 +599,12 @@ int main(int argc, char** argv)
     if (g_repSqlite.db)
         std::printf("sqlite: registrations by day and department over November %.0f ms\n", g_regDeptSqlite);
     if (pg)
-        std::printf("postgres: doctor workload amounts over November %.0f ms (under 500 ms: %s)\n", g_workloadPg, g_workloadPg < 500 ? "yes" : "NO");
+        std::printf("postgres: doctor workload amounts over November %.0f ms (under 500 ms: %s); the first run, summing the days not summed yet, %.0f ms\n",
+                    g_workloadPg, g_workloadPg < 500 ? "yes" : "NO", g_workloadFirstPg);
     if (g_repSqlite.db)
-        std::printf("sqlite: doctor workload amounts over November %.0f ms\n", g_workloadSqlite);
+        std::printf("sqlite: doctor workload amounts over November %.0f ms; the first run %.0f ms\n", g_workloadSqlite, g_workloadFirstSqlite);
+    if (pg && g_workloadFirstPg >= 0)
+        printWorkloadPlans(g_repPg);
     if (pg)
         printAuditTimes("postgres", g_auditPg);
     if (g_repSqlite.db)

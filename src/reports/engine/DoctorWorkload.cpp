@@ -6,6 +6,7 @@
 #include "server/tables/Fragment.h"
 #include "server/tables/HandIns.h"
 #include "server/tables/Registrations.h"
+#include "server/tables/WorkloadDays.h"
 
 #include <QDateTime>
 #include <map>
@@ -78,12 +79,16 @@ Fragment branchOf(const WorkloadOptions& o, const QString& department, const QSt
     return {department + S(" IN (SELECT BMBH00 FROM BM_BMBM00 WHERE YYID00 = :") + tag + u')', {{tag, o.branch.trimmed()}}};
 }
 
-// The fee lines an amount statistic counts (SF_FYMX00 m of SF_BRFY00 b): the periods, the drugs,
-// the insurance class and the branch (the prescribing department decides for both doctor kinds).
+// The fee lines an amount statistic counts (SF_FYMX00 m of SF_BRFY00 b): the periods and the
+// insurance class, then the drugs and the branch (the prescribing department decides for both
+// doctor kinds).
+Fragment linesOfPeriods(const WorkloadOptions& o)
+{
+    return periodsOf(countedPeriods(o.periods), S("m.CZRQ00"), S("m.CZSJ00"), S("wp")) && insuranceClassOf(o, S("b.BRID00"), S("wcls"));
+}
 Fragment countedLines(const WorkloadOptions& o)
 {
-    Fragment w = periodsOf(countedPeriods(o.periods), S("m.CZRQ00"), S("m.CZSJ00"), S("wp")) && insuranceClassOf(o, S("b.BRID00"), S("wcls"))
-                 && branchOf(o, S("m.KDKS00"), S("wyy"));
+    Fragment w = linesOfPeriods(o) && branchOf(o, S("m.KDKS00"), S("wyy"));
     if (!o.drugs)
         w = w && Fragment{S("m.XMBH00 < ") + S(Drugs), {}};
     return w;
@@ -98,20 +103,56 @@ QString deptColumn(const WorkloadOptions& o)
     return o.executing ? S("m.ZXKS00") : S("m.KDKS00");
 }
 
-void writeInputRows(db::Connection& db, const WorkloadOptions& o, qint64 input, bool reductions)
+// The one period a statistic's closed days can be read from their day sums for: a single period
+// row over every patient (a patient's insurance class is no key of the sums).
+std::optional<tables::HandIns::Period> summedPeriod(const WorkloadOptions& o)
 {
-    Fragment w = countedLines(o);
-    if (reductions)
-        w = w && Fragment{S("m.JMBZ00 IN ('1', '2')"), {}};
-    w.params.push_back({S("inid"), input});
-    const QString doctor = doctorColumn(o), dept = deptColumn(o);
-    // A reduction row carries the reduction itself, not the amount of the reduced lines.
-    db.exec(S("INSERT INTO BM_YYSFTJ (ID0000, BMBH00, SFXM02, SFXM199, SFXM03, BZSM01) SELECT :inid, ") + doctor + S(", m.XMBH00, ") + dept
-                + (reductions ? S(", SUM(m.JMJE00), m.JMBZ00") : S(", SUM(m.HJJE00), '0'"))
-                + S(" FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE ") + w.sql
-                + S(" GROUP BY ") + doctor + S(", m.XMBH00, ")
-                + dept + (reductions ? S(", m.JMBZ00") : QString()),
-            w.params);
+    const std::vector<WorkloadPeriod> rows = countedPeriods(o.periods);
+    if (rows.size() != 1 || !anyClass(o))
+        return std::nullopt;
+    return tables::HandIns::Period{rows[0].start.left(8), rows[0].start.mid(8), rows[0].end.left(8), rows[0].end.mid(8)};
+}
+
+// The input rows from the workload rows `rows` (tables::WorkloadDays) as `d`: one per doctor,
+// department, item column code and drug mark, and with reductions per reduction flag.
+std::vector<Fragment> inputRows(const WorkloadOptions& o, qint64 input, const Fragment& rows)
+{
+    const QString doctor = o.executing ? S("d.ZXYS00") : S("d.KDYS00"), dept = o.executing ? S("d.ZXKS00") : S("d.KDKS00");
+    Fragment w = branchOf(o, S("d.KDKS00"), S("wyy"));
+    if (!o.drugs)
+        w = w && Fragment{S("d.YPBZ00 = '0'"), {}};
+    std::vector<Fragment> out;
+    for (const bool reductions : {false, true}) {
+        if (reductions && !o.reductions)
+            break;
+        const Fragment kept = reductions ? w && Fragment{S("d.JMBZ00 IN ('1', '2')"), {}} : w;
+        Fragment f{S("INSERT INTO BM_YYSFTJ (ID0000, BMBH00, SFXM02, SFXM199, SFXM03, BZSM01, BZSM02, BZSM03) SELECT :inid, ") + doctor
+                       + S(", CASE WHEN d.YPBZ00 = '1' THEN ") + S(Drugs) + S(" ELSE 0 END, ") + dept
+                       // A reduction row carries the reduction itself, not the amount of the reduced lines.
+                       + (reductions ? S(", SUM(d.JMJE00), d.JMBZ00") : S(", SUM(d.HJJE00), '0'"))
+                       + S(", COALESCE(fp.BH0000, ''), COALESCE(d.HSBH00, '') FROM ") + rows.sql
+                       + S(" d LEFT JOIN BM_FPXM00 fp ON fp.FPXMID = d.MZFPID WHERE ") + kept.sql + S(" GROUP BY ") + doctor + S(", d.YPBZ00, ")
+                       + dept + S(", fp.BH0000, d.HSBH00") + (reductions ? S(", d.JMBZ00") : QString()),
+                   rows.params};
+        f.params.insert(f.params.end(), kept.params.begin(), kept.params.end());
+        f.params.push_back({S("inid"), input});
+        out.push_back(f);
+    }
+    return out;
+}
+
+// The input rows of the statistic: a single period's closed days summed beforehand are read from
+// their sums, anything else from the lines.
+void writeInputRows(db::Connection& db, const WorkloadOptions& o, qint64 input)
+{
+    if (const std::optional<tables::HandIns::Period> p = summedPeriod(o)) {
+        tables::WorkloadDays::write(
+            db, *p, [&](const Fragment& rows) { return inputRows(o, input, rows); },
+            [&] { db.exec(S("DELETE FROM BM_YYSFTJ WHERE ID0000 = :inid"), {{S("inid"), input}}); });
+        return;
+    }
+    for (const Fragment& f : inputRows(o, input, tables::WorkloadDays::fromLines(linesOfPeriods(o))))
+        db.exec(f.sql, f.params);
 }
 
 // The visits the registration counts of the amount statistic take: valid visits of the class,
@@ -393,12 +434,13 @@ WorkloadResult amountStatistic(db::Connection& db, const WorkloadOptions& o)
     WorkloadResult out = started(o);
     if (!out.statistic.message.isEmpty())
         return out;
+    if (const std::optional<tables::HandIns::Period> p = summedPeriod(o))
+        sumClosedDays(db, S("SP_SF_SRRHZ0_ADD000"),
+                      {{S("AS_KSRQ00"), p->fromDate}, {S("AS_KSSJ00"), p->fromTime}, {S("AS_JSRQ00"), p->toDate}, {S("AS_JSSJ00"), p->toTime}});
     out.statistic = StatisticRun::inScratch(db, scratchTables(), [&] {
         StatisticResult r;
         const qint64 input = db.nextValue(S("SQ_BM_YYSFTJ_ID0000"));
-        writeInputRows(db, o, input, false);
-        if (o.reductions)
-            writeInputRows(db, o, input, true);
+        writeInputRows(db, o, input);
         db::StoredProc proc(db, S("SP_SF_MZYS00_TJ0000"));
         proc.set(S("AD_INID00"), input);
         proc.set(S("AS_TJLB00"), o.accountingItems ? S("1") : S("0"));

@@ -21,7 +21,9 @@
 // column GHKSBH to the item's code GHKSMC), XMHJ00 the total, YPHJ00 the drug lines; SFXM300 the
 // reductions and SFXM3nn those of item column nn (1 to 40). AD_XSNR00 ("挂号科室," / "就诊医生,")
 // keeps only the department (BMBH00 0) or only the doctor (SFXM199 0) when it names just one of
-// them. The grand-total row has both keys 9999999999.
+// them. The grand-total row has both keys 9999999999. An input row may instead be one of an item
+// column already looked up (BZSM02 not null): BZSM02 the invoice item's code, BZSM03 the
+// accounting item's (empty for none), SFXM02 9999999990 for drug lines and 0 for the others.
 //
 // SP_YS_GRCJFY: per ordering doctor (SFXM99) and fee class (SJYSXM its name) of the days
 // AS_KSRQ00 to AS_JSRQ00: SFXM01 his valid visits of that class, SFXM02 the fee lines he
@@ -53,15 +55,17 @@ void doctorWorkload(ProcCall& call)
     const bool byDept = contents.contains(Utf8("挂号科室")), byDoctor = contents.contains(Utf8("就诊医生"));
     const bool deptOnly = byDept && !byDoctor, doctorOnly = byDoctor && !byDept;
 
-    const QString code = kind == u"0" ? Utf8("fp.BH0000") : level == u"1" ? Utf8("SUBSTR(hs.BH0000, 1, 2)") : Utf8("hs.BH0000");
+    const QString looked = kind == u"0" ? Utf8("t.BZSM02") : level == u"1" ? Utf8("SUBSTR(t.BZSM03, 1, 2)") : Utf8("t.BZSM03");
+    const QString code = Utf8("CASE WHEN t.BZSM02 IS NOT NULL THEN ") + looked + Utf8(" ELSE ") +
+                         (kind == u"0" ? Utf8("fp.BH0000") : level == u"1" ? Utf8("SUBSTR(hs.BH0000, 1, 2)") : Utf8("hs.BH0000")) + Utf8(" END");
     db::Connection& db = call.db();
     const db::ResultSet input = db.query(
         Utf8("SELECT t.BMBH00 AS YS, t.SFXM199 AS KS, CASE WHEN t.SFXM02 >= 9999999990 THEN 1 ELSE 0 END AS YP, "
              "COALESCE(t.BZSM01, '0') AS BZ, ") + code
             + Utf8(" AS CODE, SUM(t.SFXM03) AS JE FROM BM_YYSFTJ t "
-                   "LEFT JOIN BM_YYSFXM it ON it.SFXMID = t.SFXM02 "
+                   "LEFT JOIN BM_YYSFXM it ON it.SFXMID = t.SFXM02 AND t.BZSM02 IS NULL "
                    "LEFT JOIN BM_FPXM00 fp ON fp.FPXMID = it.MZFPID "
-                   "LEFT JOIN BM_YYHSXMMX hs ON hs.SFXMID = t.SFXM02 "
+                   "LEFT JOIN BM_YYHSXMMX hs ON hs.SFXMID = t.SFXM02 AND t.BZSM02 IS NULL "
                    "WHERE t.ID0000 = :inid GROUP BY t.BMBH00, t.SFXM199, CASE WHEN t.SFXM02 >= 9999999990 THEN 1 ELSE 0 END, "
                    "COALESCE(t.BZSM01, '0'), ")
             + code,

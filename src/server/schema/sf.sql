@@ -1367,11 +1367,32 @@ CREATE TABLE SF_YSRHZ0 (
   HJJE00 MONEY
 );
 CREATE INDEX IX_SF_YSRHZ0_CZRQ00 ON SF_YSRHZ0 (CZRQ00);
+-- The fee lines with their bill of a closed day summed once for the doctor workload: both doctors
+-- and both departments, the item's invoice item and accounting item (BM_YYHSXMMX.BH0000, one row
+-- per mapping as the income sums keep it), whether it is a drug line (YPBZ00 '1') and its
+-- reduction flag (JMBZ00 '1' or '2', else '0'), with the amount and the reduction. Written only
+-- by tables::WorkloadDays when tables::IncomeDays sums the day, so it holds the days SF_SRRHZT
+-- lists and is dropped with them.
+CREATE TABLE SF_YSRHZ1 (
+  CZRQ00 TEXT NOT NULL,
+  KDYS00 INT,
+  KDKS00 INT,
+  ZXYS00 INT,
+  ZXKS00 INT,
+  MZFPID BIGINT,
+  HSBH00 TEXT,
+  YPBZ00 TEXT NOT NULL,
+  JMBZ00 TEXT NOT NULL,
+  HJJE00 MONEY,
+  JMJE00 MONEY
+);
+CREATE INDEX IX_SF_YSRHZ1_CZRQ00 ON SF_YSRHZ1 (CZRQ00);
 -- The particular-fee statistics read a few items' lines of a period.
 CREATE INDEX IX_SF_FYMX00_XMBH00 ON SF_FYMX00 (XMBH00, CZRQ00);
--- The doctors' rewards and the cost per visit count a month of registrations by doctor and
--- department from this index alone.
-CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00);
+-- The doctors' rewards, the cost per visit, the doctor workload and the registrations by
+-- department count a month of registrations from this index alone (an appointment, the branch's
+-- seeing department and the first-visit mark too).
+CREATE INDEX IX_SF_BRXXB0_GHRQYS ON SF_BRXXB0 (GHRQ00, GHSJ00, THBZ00, JZYS00, GHKS00, FBBH00, SFYY00, JZKS00, SFCZ00);
 
 CREATE TABLE SF_MMXMHZ (
   YYBH TEXT,

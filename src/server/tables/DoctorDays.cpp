@@ -1,7 +1,5 @@
 #include "DoctorDays.h"
 
-#include <algorithm>
-
 namespace his::tables {
 
 namespace {
@@ -25,24 +23,18 @@ HandIns::Period whole(const QString& from, const QString& to) { return {from, QS
 // The day rows with the `summed` days read from their sums.
 Fragment daysOf(const QString& from, const QString& to, const QStringList& summed, const QString& tag)
 {
-    const IncomeDays::Runs runs = IncomeDays::runs(whole(from, to), summed);
-    Fragment out;
-    const auto range = [&](const QString& column, const HandIns::Period& run, size_t i, const char* kind) {
+    const auto range = [&tag](const QString& column, const HandIns::Period& run, size_t i, const char* kind) -> Fragment {
         const QString a = tag + QLatin1String(kind) + QString::number(i) + QStringLiteral("a"),
                       z = tag + QLatin1String(kind) + QString::number(i) + QStringLiteral("z");
-        out.params.push_back({a, run.fromDate});
-        out.params.push_back({z, run.toDate});
-        return column + QStringLiteral(" >= :") + a + QStringLiteral(" AND ") + column + QStringLiteral(" <= :") + z;
+        return {column + QStringLiteral(" >= :") + a + QStringLiteral(" AND ") + column + QStringLiteral(" <= :") + z, {{a, run.fromDate}, {z, run.toDate}}};
     };
-    QStringList parts;
-    for (size_t i = 0; i < runs.summed.size(); ++i)
-        parts << QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ0 WHERE ") + range(QStringLiteral("CZRQ00"), runs.summed[i], i, "s");
-    for (size_t i = 0; i < runs.live.size(); ++i)
-        parts << grouped(range(QStringLiteral("m.CZRQ00"), runs.live[i], i, "l"));
-    if (parts.isEmpty())   // a period that ends before it starts: no line
-        parts << QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ0 WHERE 1 = 0");
-    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
-    return out;
+    return IncomeDays::overRuns(
+        whole(from, to), summed,
+        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            return QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ0 WHERE ") + take(range(QStringLiteral("CZRQ00"), run, i, "s"));
+        },
+        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) { return grouped(take(range(QStringLiteral("m.CZRQ00"), run, i, "l"))); },
+        QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM SF_YSRHZ0 WHERE 1 = 0"));
 }
 
 } // namespace
@@ -58,14 +50,10 @@ db::ResultSet DoctorDays::read(db::Connection& db, const QString& from, const QS
                                const std::function<Fragment(const Fragment& days)>& over)
 {
     db::ResultSet found;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QStringList summed = attempt < 2 ? IncomeDays::summedDays(db, whole(from, to)) : QStringList();
+    IncomeDays::attempt(db, whole(from, to), true, [&](const QStringList& summed, bool) {
         const Fragment q = over(daysOf(from, to, summed, tag));
         found = db.query(q.sql, q.params);
-        const QStringList still = IncomeDays::summedDays(db, whole(from, to));
-        if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
-            break;
-    }
+    });
     return found;
 }
 

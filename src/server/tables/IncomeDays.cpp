@@ -3,6 +3,7 @@
 #include "DoctorDays.h"
 #include "RecheckDays.h"
 #include "SettlementDays.h"
+#include "WorkloadDays.h"
 
 #include <QDate>
 
@@ -94,6 +95,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     DoctorDays::summarise(db, day);
     RecheckDays::summarise(db, day);
     SettlementDays::summarise(db, day);
+    WorkloadDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
     return true;
 }
@@ -180,15 +182,23 @@ db::ResultSet IncomeDays::read(db::Connection& db, const HandIns::Period& p, boo
                                const std::function<Fragment(const QStringList& summed)>& query)
 {
     db::ResultSet found;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QStringList summed = attempt < 2 && covered ? summedDays(db, p) : QStringList();
+    attempt(db, p, covered, [&](const QStringList& summed, bool) {
         const Fragment q = query(summed);
         found = db.query(q.sql, q.params);
+    });
+    return found;
+}
+
+void IncomeDays::attempt(db::Connection& db, const HandIns::Period& p, bool covered,
+                         const std::function<void(const QStringList& summed, bool again)>& step)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QStringList summed = attempt < 2 && covered ? summedDays(db, p) : QStringList();
+        step(summed, attempt > 0);
         const QStringList still = summedDays(db, p);
         if (std::all_of(summed.begin(), summed.end(), [&](const QString& d) { return still.contains(d); }))
             break;
     }
-    return found;
 }
 
 Fragment IncomeDays::unionAll(const std::vector<Fragment>& parts)
@@ -199,6 +209,26 @@ Fragment IncomeDays::unionAll(const std::vector<Fragment>& parts)
         all.params.insert(all.params.end(), parts[i].params.begin(), parts[i].params.end());
     }
     return all;
+}
+
+Fragment IncomeDays::overRuns(const HandIns::Period& p, const QStringList& summed, const RunSelect& summedRun, const RunSelect& liveRun,
+                              const QString& none)
+{
+    const Runs cut = runs(p, summed);
+    Fragment out;
+    const Take take = [&out](const Fragment& f) {
+        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
+        return f.sql;
+    };
+    QStringList parts;
+    for (size_t i = 0; i < cut.summed.size(); ++i)
+        parts << summedRun(cut.summed[i], i, take);
+    for (size_t i = 0; i < cut.live.size(); ++i)
+        parts << liveRun(cut.live[i], i, take);
+    if (parts.isEmpty())
+        parts << none;
+    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    return out;
 }
 
 } // namespace his::tables

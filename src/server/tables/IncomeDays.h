@@ -12,7 +12,7 @@ namespace his::tables {
 // The outpatient income of closed days (before the server's today), summed once per day into
 // SF_SRRHZ0 by the keys the department income summary groups by, into SF_SRRHZ1 by those of the
 // day sheet (settled bills only) and into SF_SRRHZ2/3 by those of the department income by item
-// (and into DoctorDays', RecheckDays' and SettlementDays' tables);
+// (and into DoctorDays', RecheckDays', SettlementDays' and WorkloadDays' tables);
 // SF_SRRHZT lists the days held. Only this class writes these tables. A summed day stays right
 // because every save that adds or changes a fee line, or a bill's account class, drops the days
 // of that bill (forgetBill), a save that settles bills or changes how they were paid drops the
@@ -59,8 +59,20 @@ struct IncomeDays {
     // reading which days are summed and reading the sums is read again from its lines.
     static db::ResultSet read(db::Connection& db, const HandIns::Period& p, bool covered,
                               const std::function<Fragment(const QStringList& summed)>& query);
+    // Runs `step` with the summed days of the period (none when not covered; `again` on a second
+    // try) until no day it was given was dropped meanwhile; the third try takes no summed day.
+    static void attempt(db::Connection& db, const HandIns::Period& p, bool covered,
+                        const std::function<void(const QStringList& summed, bool again)>& step);
     // The parts of a statistic, one after another (UNION ALL).
     static Fragment unionAll(const std::vector<Fragment>& parts);
+
+    // The period's runs as one derived table: `summedRun` and `liveRun` give the SELECT of run i,
+    // binding the values of the fragments they use through `take`; `none` is a SELECT of no row,
+    // for a period that ends before it starts.
+    using Take = std::function<QString(const Fragment&)>;
+    using RunSelect = std::function<QString(const HandIns::Period& run, size_t i, const Take& take)>;
+    static Fragment overRuns(const HandIns::Period& p, const QStringList& summed, const RunSelect& summedRun, const RunSelect& liveRun,
+                             const QString& none);
 };
 
 } // namespace his::tables

@@ -11,35 +11,25 @@ const QString Keys = QStringLiteral("XMBH00, XMMC00, XMDW00, XMDJ00, KDKS00, ZXK
 // The lines of the periods' runs: the summed runs from their sums, the others from the view.
 Fragment linesOf(const HandIns::Period& p, const QStringList& summed, const Fragment& dept)
 {
-    const IncomeDays::Runs runs = IncomeDays::runs(p, summed);
-    Fragment out;
-    QStringList parts;
-    const auto take = [&out](const Fragment& f) {
-        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
-        return f.sql;
-    };
     const bool anyDept = !dept.sql.isEmpty();
-    for (size_t i = 0; i < runs.summed.size(); ++i) {
-        const Fragment days = IncomeDays::days(runs.summed[i], QStringLiteral("rcs") + QString::number(i));
-        // The run's days summed per item first, then given their invoice item.
-        parts << QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
-                                "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
-                                "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
-                     take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
-                     QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
-                                    "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
-    }
-    for (size_t i = 0; i < runs.live.size(); ++i) {
-        const Fragment within = HandIns::within(runs.live[i], QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"),
-                                                QStringLiteral("rcl") + QString::number(i));
-        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount +
-                     QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") + take(within) +
-                     (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
-    }
-    if (parts.isEmpty())   // a period that ends before it starts: no line
-        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0");
-    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
-    return out;
+    return IncomeDays::overRuns(
+        p, summed,
+        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            const Fragment days = IncomeDays::days(run, QStringLiteral("rcs") + QString::number(i));
+            // The run's days summed per item first, then given their invoice item.
+            return QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                                  "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
+                                  "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
+                   take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
+                   QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                                  "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
+        },
+        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            const Fragment within = HandIns::within(run, QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("rcl") + QString::number(i));
+            return QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount + QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") +
+                   take(within) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
+        },
+        QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0"));
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 // against the test's own sums over the month of registrations and the bills of their visits.
 #include "reports/WorkloadMonth.h"
 #include "reports/engine/DoctorWorkload.h"
+#include "server/tables/FeeLines.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -147,6 +149,85 @@ TEST_F(DoctorWorkloadTest, ReductionsOfBothFlagsFillTheReductionColumnsAndAZeroC
     EXPECT_FALSE(r.statistic.captions.contains(S("305")));   // no reduced examination
     // Unticked, no reduction column has a caption.
     EXPECT_FALSE(amount(options()).statistic.captions.contains(S("300")));
+}
+
+TEST_F(DoctorWorkloadTest, TheAmountsReadFromTheDaySumsEqualThoseReadFromTheLinesAndALateLineDropsItsDay)
+{
+    const auto summedDays = [this] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); };
+    // Every row's every value, in the result's order.
+    const auto read = [&](const QDateTime& at, const WorkloadOptions& o) {
+        fixedClock.set(at);
+        std::vector<QStringList> out;
+        const WorkloadResult r = amount(o);
+        for (const db::Row& row : r.statistic.rows) {
+            QStringList values;
+            for (const QString& c : r.statistic.rows.columns())
+                values << c + u'=' + (row.isNull(c) ? S("null") : row.str(c).trimmed());
+            out.push_back(values);
+        }
+        return out;
+    };
+    // On November 1st no day of the period is closed: every line is read as it is.
+    const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
+    std::vector<std::pair<const char*, WorkloadOptions>> cases;
+    const auto add = [&](const char* name, const std::function<void(WorkloadOptions&)>& change) {
+        WorkloadOptions o = options();
+        change(o);
+        cases.push_back({name, o});
+    };
+    add("prescribing", [](WorkloadOptions&) {});
+    add("executing without drugs", [](WorkloadOptions& o) {
+        o.executing = true;
+        o.drugs = false;
+    });
+    add("reductions", [](WorkloadOptions& o) { o.reductions = true; });
+    add("accounting items, level 1", [](WorkloadOptions& o) { o.accountingItems = true; });
+    add("accounting items, level 2, executing", [](WorkloadOptions& o) {
+        o.accountingItems = true;
+        o.level = S("2");
+        o.executing = true;
+    });
+    add("edge days cut by a time", [](WorkloadOptions& o) { o.periods = {{S("2026110310:00:00"), S("2026111212:00:00")}}; });
+    add("a branch, by doctor", [](WorkloadOptions& o) {
+        o.branch = S("7802");
+        o.contents = {{S(WorkloadDoctorItem)}};
+    });
+    for (const auto& [name, o] : cases) {
+        SCOPED_TRACE(name);
+        const auto fromLines = read(before, o);
+        const auto fromSums = read(after, o);
+        EXPECT_GE(fromLines.size(), 2u);
+        EXPECT_EQ(fromSums, fromLines);
+    }
+    EXPECT_EQ(summedDays(), 10);
+    EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_YSRHZ1")).toInt(), 0);
+
+    // A treatment of 100.00 written later for a visit's day drops that day, and counts.
+    const std::vector<Line> lines = monthLines();
+    const auto inPeriod = std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.date == u"20261105"; });
+    ASSERT_NE(inPeriod, lines.end());
+    const Line late = *inPeriod;
+    const qint64 grand = fen(*rowOf(amount(options()), 0, 0), "SFXM10");
+    const qint64 own = fen(*rowOf(amount(options()), late.orderingDoctor, late.orderingDept), "XMHJ00");
+    const auto counts = [&](const WorkloadResult& r) {
+        EXPECT_EQ(fen(*rowOf(r, 0, 0), "SFXM10"), grand + 10000);
+        EXPECT_EQ(fen(*rowOf(r, late.orderingDoctor, late.orderingDept), "XMHJ00"), own + 10000);
+    };
+    {
+        db::SaveScope save(db());
+        tables::FeeLines::insert(db(), late.bill,
+                                 {.item = Treatment, .name = S("后补治疗"), .quantity = 1, .total = Money::fromYuan(100), .orderingDept = late.orderingDept,
+                                  .orderingDoctor = late.orderingDoctor, .execDept = late.execDept, .execDoctor = late.execDoctor},
+                                 late.date, S("16:00:00"));
+        EXPECT_EQ(summedDays(), 9);
+        // Read before the day is summed again: the dropped day from its lines, the others from their sums.
+        counts(amount(options()));
+        EXPECT_EQ(summedDays(), 9);
+        save.commit();
+    }
+    counts(amount(options()));
+    EXPECT_EQ(summedDays(), 10);
+    EXPECT_EQ(read(after, options()), read(before, options()));
 }
 
 TEST_F(DoctorWorkloadTest, RegistrationCountsAndCostPerVisitTakeValidVisitsOfThePickersOrOfEveryPeriodRow)
