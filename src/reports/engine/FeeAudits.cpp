@@ -293,12 +293,16 @@ db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
 {
     const tables::HandIns::Period p{ymd(in.fromDate), hms(in.fromTime), ymd(in.toDate), hms(in.toTime)};
     const db::Dialect& dialect = db.dialect();
-    // One sort serves the grouping and the order: the GBK keys lead the grouping.
-    const QString order = dialect.gbkOrder(S("FPXMBH")) + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000");
+    // On PostgreSQL one sort serves the grouping and the order, the byte keys leading the grouping;
+    // SQLite groups by the plain keys, as its GBK collation converts the texts at every compare.
+    const bool pg = dialect.isPostgres();
+    const QString code = pg ? dialect.gbkOrder(S("FPXMBH")) : S("FPXMBH");
+    const QString group = pg ? code + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000, FPXMBH, FPXMMC, XMMC00, DW0000")
+                             : S("FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000");
     const db::ResultSet grouped = tables::RecheckDays::read(db, p, recheckDepartment(in), [&](const Fragment& lines) {
         return Fragment{S("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, SUM(JE0000) AS ZJE000 FROM ") + lines.sql +
-                            S(" l GROUP BY ") + order + S(", FPXMBH, FPXMMC, XMMC00, DW0000 ORDER BY ") +
-                            dialect.gbkOrder(S("FPXMBH")) + S(" NULLS LAST, ") + dialect.gbkOrder(S("XMMC00")) + S(" NULLS LAST, DJ0000"),
+                            S(" l GROUP BY ") + group + S(" ORDER BY ") + code + S(" NULLS LAST, ") + dialect.gbkOrder(S("XMMC00")) +
+                            S(" NULLS LAST, DJ0000"),
                         lines.params};
     });
     return withRecheckSums(grouped);
