@@ -482,13 +482,14 @@ void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* bac
     benchmark::RegisterBenchmark(("patient_fees_one_patient/" + b).c_str(),
                                  [&t, &times](benchmark::State& s) { timeStep(s, t, times.patientMs, patientFeesOfOne); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    // The recheck reads closed days from their sums: a run of its own first, untimed, sums any day
-    // not summed yet (none when the department income summary ran before).
+    // The recheck reads a closed month from its month sums: a run of its own first, untimed, sums
+    // any day not summed yet and the month with its last day.
     benchmark::RegisterBenchmark(("income_recheck_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
         {
             auto c = t.db->connect();
             recheckMonth(*c);
             t.db->owner().execStandalone(QStringLiteral("ANALYZE SF_SRRHZ4"));
+            t.db->owner().execStandalone(QStringLiteral("ANALYZE SF_SRRHZ5"));
         }
         timeStep(s, t, times.recheckMs, recheckMonth);
     })

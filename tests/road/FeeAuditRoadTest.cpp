@@ -2,6 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
+#include "printing/ui/GridFooterRow.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "reports/ui/FeeAuditWindows.h"
 #include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
@@ -170,6 +171,11 @@ TEST_F(FeeAuditRoad, RecheckAnalysisChangesItemsAndUnitsByKeys)
             press(Qt::Key_Return);
             EXPECT_TRUE(next->hasFocus()) << next->objectName().toStdString();
         }
+        // and on from the empty look-up, as from a filled one, with no pop-up.
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(items->BtnQuery->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+        EXPECT_TRUE(items->edCZY000->text().isEmpty());
         items->edFromTime->setTime(QTime(0, 0));
         items->edToTime->setTime(QTime(23, 59, 59));
         items->edZXKSMC->setFocus();
@@ -184,6 +190,7 @@ TEST_F(FeeAuditRoad, RecheckAnalysisChangesItemsAndUnitsByKeys)
         ASSERT_GE(discounted, 0) << "the discounted test on a row of its own";
         EXPECT_EQ(summary->index(discounted, 3).data().toString(), S("50.00"));
         EXPECT_EQ(items->DBGridEh2->model()->rowCount(), 4);
+        EXPECT_EQ(items->DBGridEh2Footer->footerText(S("BRBLH0")), S("4")) << "the lines counted, not an amount";
         EXPECT_TRUE(items->BtnTSDY->isEnabled());
         press(Qt::Key_X, Qt::AltModifier);
 

@@ -224,7 +224,7 @@ TEST_F(PatientGroupRoad, SettlementsAreQueriedWithTheirInvoiceItemsAndSummedPerP
         EXPECT_TRUE(rowWith(rows, S("病人姓名"), S("稽核示例甲")));
         auto* footer = w->findChild<printing::GridFooterRow*>();
         ASSERT_TRUE(footer);
-        EXPECT_EQ(footer->footerText(S("GHH000")).toDouble(), double(rows.size()));
+        EXPECT_EQ(footer->footerText(S("GHH000")), QString::number(rows.size())) << "a count, not an amount";
         w->close();
         settle();
 

@@ -14,8 +14,8 @@ GridFooter footerSum(Money sum)
 QString footerText(const GridFooter& footer)
 {
     switch (footer.kind) {
-    case GridFooter::Kind::Sum:
-    case GridFooter::Kind::Count: return footer.value ? displayText(db::Value(*footer.value)) : QString();
+    case GridFooter::Kind::Sum: return footer.value ? displayText(db::Value(*footer.value)) : QString();
+    case GridFooter::Kind::Count: return footer.value ? footer.value->toString(0) : QString();   // a whole count, never money
     case GridFooter::Kind::Static: return footer.text;
     case GridFooter::Kind::None: break;
     }
@@ -96,7 +96,7 @@ void GridFooterRow::rebuild()
         if (c < 0)
             continue;
         const GridFooter& f = it.value();
-        const bool amount = f.kind != GridFooter::Kind::Static && f.value && m_format;
+        const bool amount = f.kind == GridFooter::Kind::Sum && f.value && m_format;
         auto* item = new QStandardItem(amount ? m_format(*f.value) : printing::footerText(f));
         if (it.value().kind != GridFooter::Kind::Static)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

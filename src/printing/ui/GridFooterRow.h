@@ -20,7 +20,8 @@ public:
     // The footers by field name (case ignored); fields not named show nothing.
     void setFooters(const QHash<QString, GridFooter>& footers);
     void clearFooters() { setFooters({}); }
-    // How the sums and counts show (as the grid shows its amounts); unset: as the model shows money.
+    // How the sums show (as the grid shows its amounts); unset: as the model shows money. A count
+    // shows as a whole number.
     void setAmountFormat(std::function<QString(Money)> format) { m_format = std::move(format); }
     // The shown text under a field; empty when none.
     QString footerText(const QString& field) const;
@@ -40,7 +41,7 @@ private:
 
 // A footer of a sum.
 GridFooter footerSum(Money sum);
-// Its shown text: a sum or count as the grid shows amounts, a static footer's text.
+// Its shown text: a sum as the grid shows amounts, a count as a whole number, a static footer's text.
 QString footerText(const GridFooter& footer);
 
 } // namespace his::printing

@@ -228,22 +228,84 @@ Fragment recheckDepartment(const ReportInputs& in)
     return number ? Fragment{column + S(" = :ks"), {{S("ks"), id}}} : Fragment{S("1 = 0"), {}};
 }
 
+// The recheck's rows sorted by invoice item, name (in GBK order) and price, the nulls last.
+bool recheckBefore(const db::Row& a, const db::Row& b)
+{
+    for (const char16_t* field : {u"FPXMBH", u"XMMC00"}) {
+        const db::Value x = a.value(field), y = b.value(field);
+        if (x.isNull() || y.isNull()) {
+            if (x.isNull() != y.isNull())
+                return y.isNull();
+            continue;
+        }
+        const QByteArray gx = text::toGbk(x.toString()), gy = text::toGbk(y.toString());
+        if (gx != gy)
+            return gx < gy;
+    }
+    return a.money(u"DJ0000") < b.money(u"DJ0000");
+}
+
+// The subtotal and total rows put in their places among the grouped rows: every row counts with
+// the same amount in the lines, the subtotals and the total, so that they add up.
+db::ResultSet withRecheckSums(const db::ResultSet& grouped)
+{
+    struct Sum {
+        const char* code;
+        const char* caption;
+        Money amount;
+        bool any = false;
+    };
+    Sum drugs{"01", " 药品小计", {}}, medical{"04", " 医疗小计", {}}, total{"99", " 总计", {}};
+    static const QStringList drugCodes{S("01"), S("02"), S("03")};
+    for (const db::Row& r : grouped) {
+        const db::Value amount = r.value(u"ZJE000");
+        if (amount.isNull())
+            continue;
+        Sum& part = drugCodes.contains(r.str(u"FPXMBH").trimmed()) ? drugs : medical;
+        for (Sum* sum : {&part, &total}) {
+            sum->amount += amount.toMoney();
+            sum->any = true;
+        }
+    }
+    db::ResultSet sums = grouped.withoutRows();
+    for (const Sum* sum : {&drugs, &medical, &total})
+        sums.append({QString::fromLatin1(sum->code), QString::fromUtf8(sum->caption), S("  "), db::Value(), qint64(0), qint64(0),
+                     sum->any ? db::Value(sum->amount) : db::Value()});
+    db::ResultSet out = grouped.withoutRows();
+    const auto copy = [&out](const db::Row& r) {
+        std::vector<db::Value> values;
+        for (int i = 0; i < r.columnCount(); ++i)
+            values.push_back(r.at(i));
+        out.append(std::move(values));
+    };
+    int next = 0;
+    for (const db::Row& r : grouped) {
+        for (; next < sums.size() && !recheckBefore(r, sums[next]); ++next)
+            copy(sums[next]);
+        copy(r);
+    }
+    for (; next < sums.size(); ++next)
+        copy(sums[next]);
+    return out;
+}
+
 db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
 {
     const tables::HandIns::Period p{ymd(in.fromDate), hms(in.fromTime), ymd(in.toDate), hms(in.toTime)};
-    return tables::RecheckDays::read(db, p, recheckDepartment(in), [&db](const Fragment& lines) {
-        // Every line counts with its amount, or with its income where the amount is 0: the same
-        // rule for the lines, the subtotals and the total, so that they add up.
-        const QString summary = S(" UNION ALL SELECT '%1' AS FPXMBH, '%2' AS FPXMMC, '  ' AS XMMC00, CAST(NULL AS TEXT) AS DW0000, "
-                                  "0 AS DJ0000, 0 AS ZSL000, SUM(ZJE000) AS ZJE000 FROM g");
-        return Fragment{S("WITH g AS (SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, SUM(JE0000) AS ZJE000 FROM ") +
-                            lines.sql + S(" l GROUP BY FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000) SELECT * FROM (SELECT * FROM g") +
-                            summary.arg(S("99"), S(" 总计")) + summary.arg(S("01"), S(" 药品小计")) +
-                            S(" WHERE TRIM(FPXMBH) IN ('01', '02', '03')") + summary.arg(S("04"), S(" 医疗小计")) +
-                            S(" WHERE COALESCE(TRIM(FPXMBH), '') NOT IN ('01', '02', '03')") + S(") t ORDER BY FPXMBH NULLS LAST, ") +
-                            db.dialect().gbkOrder(S("XMMC00")) + S(" NULLS LAST, DJ0000"),
+    const db::Dialect& dialect = db.dialect();
+    // On PostgreSQL one sort serves the grouping and the order, the byte keys leading the grouping;
+    // SQLite groups by the plain keys, as its GBK collation converts the texts at every compare.
+    const bool pg = dialect.isPostgres();
+    const QString code = pg ? dialect.gbkOrder(S("FPXMBH")) : S("FPXMBH");
+    const QString group = pg ? code + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000, FPXMBH, FPXMMC, XMMC00, DW0000")
+                             : S("FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000");
+    const db::ResultSet grouped = tables::RecheckDays::read(db, p, recheckDepartment(in), [&](const Fragment& lines) {
+        return Fragment{S("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, SUM(JE0000) AS ZJE000 FROM ") + lines.sql +
+                            S(" l GROUP BY ") + group + S(" ORDER BY ") + code + S(" NULLS LAST, ") + dialect.gbkOrder(S("XMMC00")) +
+                            S(" NULLS LAST, DJ0000"),
                         lines.params};
     });
+    return withRecheckSums(grouped);
 }
 
 ReportDescription makeIncomeRecheck()

@@ -555,8 +555,14 @@ void ReportWindow::showResult()
     if (DBGridEh1Footer) {
         QHash<QString, printing::GridFooter> footers;
         const QHash<QString, Money> sums = footerSums(m_d, m_result.rows);
+        // The sum of a column shown as a count is a count too.
+        const auto counted = [&columns](const QString& field) {
+            return std::any_of(columns.begin(), columns.end(),
+                               [&](const ResultColumn& c) { return c.count && c.field.compare(field, Qt::CaseInsensitive) == 0; });
+        };
         for (auto it = sums.begin(); it != sums.end(); ++it)
-            footers.insert(it.key(), printing::footerSum(it.value()));
+            footers.insert(it.key(), counted(it.key()) ? printing::GridFooter{printing::GridFooter::Kind::Count, it.value(), QString()}
+                                                       : printing::footerSum(it.value()));
         if (!m_d.footerTextField.isEmpty())
             footers.insert(m_d.footerTextField, {printing::GridFooter::Kind::Static, std::nullopt, m_d.footerText});
         if (!m_d.footerCountField.isEmpty())

@@ -1215,6 +1215,22 @@ CREATE TABLE SF_SRRHZ4 (
   SRJE00 MONEY
 );
 CREATE INDEX IX_SF_SRRHZ4_CZRQ00 ON SF_SRRHZ4 (CZRQ00);
+-- The income recheck's whole closed months for all departments: SF_SRRHZ4's days of the month
+-- summed by charge item, name, unit and price, and SF_SRRHYT the months held. Written only by
+-- tables::RecheckMonths when the last day of a month is summed; a dropped day drops its month.
+CREATE TABLE SF_SRRHZ5 (
+  NY0000 TEXT NOT NULL,
+  XMBH00 BIGINT,
+  XMMC00 TEXT,
+  XMDW00 TEXT,
+  XMDJ00 MONEY4,
+  XMSL00 QTY,
+  SRJE00 MONEY
+);
+CREATE INDEX IX_SF_SRRHZ5_NY0000 ON SF_SRRHZ5 (NY0000);
+CREATE TABLE SF_SRRHYT (
+  NY0000 TEXT PRIMARY KEY
+);
 -- The patient fee statistic finds a patient's bills by his id.
 CREATE INDEX IX_SF_BRFY00_BRID00 ON SF_BRFY00 (BRID00);
 CREATE INDEX IX_SF_FYMX00_CZRQ00 ON SF_FYMX00 (CZRQ00, CZSJ00);

@@ -2,6 +2,7 @@
 
 #include "DoctorDays.h"
 #include "RecheckDays.h"
+#include "RecheckMonths.h"
 #include "SettlementDays.h"
 #include "WorkloadDays.h"
 
@@ -31,26 +32,32 @@ std::pair<QDate, QDate> wholeClosedDays(db::Connection& db, const HandIns::Perio
     return first <= last ? std::pair{first, last} : std::pair<QDate, QDate>{};
 }
 
+// Drops the summed days `daysSql` selects (CZRQ00) and the recheck's months that hold them; the
+// days first, so that a drop waits for a summing under way before it touches the months.
+void forgetDays(db::Connection& db, const QString& daysSql, const db::Params& params)
+{
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (") + daysSql + u')', params);
+    RecheckMonths::forget(db, daysSql, params);
+}
+
 } // namespace
 
 void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh)"),
-            {{QStringLiteral("djh"), bill}});
+    forgetDays(db, QStringLiteral("SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh"), {{QStringLiteral("djh"), bill}});
     SettlementDays::forgetBill(db, bill);
 }
 
 void IncomeDays::forgetSettlement(db::Connection& db, qint64 settlement)
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b "
-                           "ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz)"),
-            {{QStringLiteral("jz"), settlement}});
+    forgetDays(db, QStringLiteral("SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz"),
+               {{QStringLiteral("jz"), settlement}});
     SettlementDays::forgetSettlement(db, settlement);
 }
 
 void IncomeDays::forgetDay(db::Connection& db, const QString& day)
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{QStringLiteral("rq"), day}});
+    forgetDays(db, QStringLiteral("SELECT CAST(:rq AS TEXT) AS CZRQ00"), {{QStringLiteral("rq"), day}});
 }
 
 bool IncomeDays::summarise(db::Connection& db, const QString& day)
@@ -97,6 +104,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     SettlementDays::summarise(db, day);
     WorkloadDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
+    RecheckMonths::summariseIfWhole(db, day);
     return true;
 }
 

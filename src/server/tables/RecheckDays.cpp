@@ -1,5 +1,9 @@
 #include "RecheckDays.h"
 
+#include "RecheckMonths.h"
+
+#include <QDate>
+
 namespace his::tables {
 
 namespace {
@@ -8,28 +12,80 @@ namespace {
 const QString LineAmount = QStringLiteral("CASE WHEN JE0000 = 0 THEN SRJE00 ELSE JE0000 END");
 const QString Keys = QStringLiteral("XMBH00, XMMC00, XMDW00, XMDJ00, KDKS00, ZXKS00");
 
-// The lines of the periods' runs: the summed runs from their sums, the others from the view.
-Fragment linesOf(const HandIns::Period& p, const QStringList& summed, const Fragment& dept)
+// The summed runs with the whole months RecheckMonths holds taken out of them (only for all
+// departments: the month sums keep none).
+std::vector<HandIns::Period> dayRuns(db::Connection& db, const std::vector<HandIns::Period>& summedRuns, const QStringList& summed,
+                                     const Fragment& dept, QStringList& months)
 {
+    if (!dept.sql.isEmpty())
+        return summedRuns;
+    std::vector<HandIns::Period> out;
+    for (const HandIns::Period& run : summedRuns) {
+        const QStringList held = RecheckMonths::within(db, run, summed);
+        QDate from = QDate::fromString(run.fromDate, QStringLiteral("yyyyMMdd"));
+        const auto keep = [&out](const QDate& a, const QDate& b) {
+            if (a <= b)
+                out.push_back({a.toString(QStringLiteral("yyyyMMdd")), QStringLiteral("00:00:00"), b.toString(QStringLiteral("yyyyMMdd")),
+                               QStringLiteral("23:59:59")});
+        };
+        for (const QString& month : held) {
+            const QDate first = QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+            keep(from, first.addDays(-1));
+            from = first.addMonths(1);
+        }
+        keep(from, QDate::fromString(run.toDate, QStringLiteral("yyyyMMdd")));
+        months << held;
+    }
+    return out;
+}
+
+// The lines of the periods' runs: the summed runs from their sums (whole months from the month
+// sums), the others from the view.
+Fragment linesOf(db::Connection& db, const HandIns::Period& p, const QStringList& summed, const Fragment& dept)
+{
+    const IncomeDays::Runs runs = IncomeDays::runs(p, summed);
+    Fragment out;
+    QStringList parts;
+    const auto take = [&out](const Fragment& f) {
+        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
+        return f.sql;
+    };
     const bool anyDept = !dept.sql.isEmpty();
-    return IncomeDays::overRuns(
-        p, summed,
-        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
-            const Fragment days = IncomeDays::days(run, QStringLiteral("rcs") + QString::number(i));
-            // The run's days summed per item first, then given their invoice item.
-            return QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
-                                  "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
-                                  "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
-                   take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
-                   QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
-                                  "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
-        },
-        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
-            const Fragment within = HandIns::within(run, QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("rcl") + QString::number(i));
-            return QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount + QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") +
-                   take(within) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
-        },
-        QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0"));
+    QStringList months;
+    const std::vector<HandIns::Period> daySummed = dayRuns(db, runs.summed, summed, dept, months);
+    if (!months.isEmpty()) {
+        const QString tag = QStringLiteral("rcm");
+        QStringList names;
+        for (qsizetype i = 0; i < months.size(); ++i) {
+            names << u':' + tag + QString::number(i);
+            out.params.push_back({tag + QString::number(i), months[i]});
+        }
+        parts << QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                                "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM SF_SRRHZ5 s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                                "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID WHERE s.NY0000 IN (") +
+                     names.join(QStringLiteral(", ")) + u')';
+    }
+    for (size_t i = 0; i < daySummed.size(); ++i) {
+        const Fragment days = IncomeDays::days(daySummed[i], QStringLiteral("rcs") + QString::number(i));
+        // The run's days summed per item first, then given their invoice item.
+        parts << QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                                "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
+                                "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
+                     take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
+                     QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                                    "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
+    }
+    for (size_t i = 0; i < runs.live.size(); ++i) {
+        const Fragment within = HandIns::within(runs.live[i], QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"),
+                                                QStringLiteral("rcl") + QString::number(i));
+        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount +
+                     QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") + take(within) +
+                     (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
+    }
+    if (parts.isEmpty())   // a period that ends before it starts: no line
+        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0");
+    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    return out;
 }
 
 } // namespace
@@ -48,7 +104,7 @@ void RecheckDays::summarise(db::Connection& db, const QString& day)
 db::ResultSet RecheckDays::read(db::Connection& db, const HandIns::Period& p, const Fragment& dept,
                                 const std::function<Fragment(const Fragment& lines)>& over)
 {
-    return IncomeDays::read(db, p, true, [&](const QStringList& summed) { return over(linesOf(p, summed, dept)); });
+    return IncomeDays::read(db, p, true, [&](const QStringList& summed) { return over(linesOf(db, p, summed, dept)); });
 }
 
 } // namespace his::tables

@@ -17,8 +17,8 @@ struct RecheckDays {
     static void summarise(db::Connection& db, const QString& day);
 
     // Runs the query `over` builds on the recheck lines of the period, a derived table to alias:
-    // whole summed days read from their sums, the rest (today, the edge days cut by a time, a
-    // dropped day) from the lines. Its columns: FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000 and
+    // whole summed months (all departments only) read from RecheckMonths' sums, whole summed days
+    // from their day sums, the rest (today, the edge days cut by a time, a dropped day) from the lines. Its columns: FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000 and
     // JE0000 (the recheck's amount); `dept` filters both on KDKS00 or ZXKS00, unqualified.
     static db::ResultSet read(db::Connection& db, const HandIns::Period& p, const Fragment& dept,
                               const std::function<Fragment(const Fragment& lines)>& over);

@@ -155,8 +155,10 @@ public:
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        // A look-up edit finds or picks on Enter first and moves on when it has (below).
-        if (!w || w->inherits("QAbstractItemView") || w->inherits("QAbstractButton") || qobject_cast<TInputEditBDE*>(w))
+        // A look-up edit finds or picks on Enter first and moves on when it has (below); the key it
+        // passes on reaches its parents after the focus moved, and must not move it again.
+        if (!w || w != QApplication::focusWidget() || w->inherits("QAbstractItemView") || w->inherits("QAbstractButton") ||
+            qobject_cast<TInputEditBDE*>(w))
             return false;
         // From the control itself, not the edit inside a combo or date box.
         QWidget* from = w->parentWidget() && w->parentWidget()->focusProxy() == w ? w->parentWidget() : w;

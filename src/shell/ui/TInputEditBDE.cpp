@@ -17,7 +17,7 @@ namespace {
 
 // Shared by every look-up edit, as one operator types into one edit at a time.
 bool s_chosen = false;        // a value was taken: the next exit needs no look-up
-bool s_enterFound = false;    // the last Enter look-up found exactly one row
+bool s_enterMissed = false;   // the last Enter's look-up found no single row: its key-up opens the pop-up
 QChar s_lastChar;             // the character of the current key stroke
 
 bool isAsciiLetterOrDigit(QChar c)
@@ -212,7 +212,7 @@ bool TInputEditBDE::chosenFlag()
 void TInputEditBDE::resetProcessValues()
 {
     s_chosen = false;
-    s_enterFound = false;
+    s_enterMissed = false;
     s_lastChar = QChar();
 }
 
@@ -249,7 +249,7 @@ void TInputEditBDE::keyPressEvent(QKeyEvent* e)
         QLineEdit::keyPressEvent(e);
         return;
     }
-    s_enterFound = false;
+    s_enterMissed = false;
     s_lastChar = QChar();
     const int k = e->key();
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
@@ -275,8 +275,8 @@ void TInputEditBDE::keyPressEvent(QKeyEvent* e)
     if (enter) {
         const QString t = text().trimmed();
         if (EnterBh && !t.isEmpty() && !s_chosen) {
-            s_enterFound = LookupExact(t);
-            if (!s_enterFound) {
+            s_enterMissed = !LookupExact(t);
+            if (s_enterMissed) {
                 e->accept();
                 return;
             }
@@ -319,7 +319,7 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent* e)
         return;
     const QChar c = s_lastChar;
     const bool open = c == u'%' || c == u'.' || (!c.isNull() && isAsciiLetterOrDigit(c)) || digitOrLetter
-        || k == Qt::Key_Space || ((k == Qt::Key_Return || k == Qt::Key_Enter) && !s_enterFound && EnterBh);
+        || k == Qt::Key_Space || ((k == Qt::Key_Return || k == Qt::Key_Enter) && s_enterMissed && EnterBh);
     if (open)
         openPopup();
 }

@@ -96,15 +96,20 @@ TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDrop
     const QDate first(2026, 11, 1), last(2026, 11, 30);
     ReportInputs byLab = period(first, last);
     byLab.values = {{S("ksComboBox"), QString::number(ReportMonth::DeptLab)}, {S("kdKS00"), S("1")}};
+    const auto summedMonths = [this] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHYT WHERE NY0000 = '202611'")).toInt(); };
     for (const ReportInputs& in : {period(first, last), period(first, last, QTime(8, 0), QTime(12, 0)), byLab}) {
         // On the 1st no day of the month is closed: every line is read as it is.
         const auto fromLines = read(before, in);
         const auto fromSums = read(after, in);
         EXPECT_EQ(summedDays(), 30);
+        EXPECT_EQ(summedMonths(), 1) << "the month summed with its last day";
         EXPECT_GT(fromLines.size(), 3u);
         EXPECT_EQ(fromSums, fromLines);
     }
-    // A line of 100.00 written later for the 2nd drops that day, and counts.
+    // The whole month from its month sums between summed days of October and December.
+    const ReportInputs around = period(QDate(2026, 10, 25), QDate(2026, 12, 2));
+    EXPECT_EQ(read(after, around), read(before, around));
+    // A line of 100.00 written later for the 2nd drops that day and its month, and counts.
     const Money total = read(after, period(first, last))[S("99|  ")].second;
     {
         db::SaveScope save(db());
@@ -112,9 +117,11 @@ TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDrop
                                  S("20261102"), S("16:00:00"));
         save.commit();
     }
-    EXPECT_EQ(summedDays(), 29);
+    EXPECT_EQ(summedDays(), 29 + 7 + 2);
+    EXPECT_EQ(summedMonths(), 0);
     const auto later = read(after, period(first, last));
-    EXPECT_EQ(summedDays(), 30);
+    EXPECT_EQ(summedDays(), 30 + 7 + 2);
+    EXPECT_EQ(summedMonths(), 1);
     EXPECT_EQ(later.at(S("99|  ")).second, total + Money::fromYuan(100));
     EXPECT_EQ(later, read(before, period(first, last)));
 }
