@@ -278,6 +278,10 @@ void insureEveryFifthPatient(ReportTarget& t)
     // Their settlements are of one insurance type, for the settlement report.
     owner.exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('B1', 3, '基准医保', 'B1', '0')"));
     owner.exec(QStringLiteral("UPDATE SF_JZB000 SET YBLB00 = 'B1', FBBH00 = 3 WHERE BRID00 % 5 = 0"));
+    // As a save that changes settlements does, the days they fall on are summed again: an
+    // earlier benchmark's first run may have summed them before anyone was insured.
+    for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1))
+        tables::IncomeDays::forgetDay(owner, d.toString(QStringLiteral("yyyyMMdd")));
     save.commit();
     for (const char* table : {"BM_BRXXB0", "SF_BRJFB0", "SF_JZB000"})
         owner.execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
