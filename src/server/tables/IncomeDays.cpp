@@ -44,15 +44,15 @@ void forgetDays(db::Connection& db, const QString& daysSql, const db::Params& pa
 
 void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
 {
-    forgetDays(db, QStringLiteral("SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh"), {{QStringLiteral("djh"), bill}});
-    SettlementDays::forgetBill(db, bill);
+    forgetDays(db, QStringLiteral("SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh UNION ") + SettlementDays::daysOfBill(),
+               {{QStringLiteral("djh"), bill}});
 }
 
 void IncomeDays::forgetSettlement(db::Connection& db, qint64 settlement)
 {
-    forgetDays(db, QStringLiteral("SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz"),
+    forgetDays(db, QStringLiteral("SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz UNION ") +
+                       SettlementDays::daysOfSettlement(),
                {{QStringLiteral("jz"), settlement}});
-    SettlementDays::forgetSettlement(db, settlement);
 }
 
 void IncomeDays::forgetDay(db::Connection& db, const QString& day)
@@ -222,7 +222,11 @@ Fragment IncomeDays::unionAll(const std::vector<Fragment>& parts)
 Fragment IncomeDays::overRuns(const HandIns::Period& p, const QStringList& summed, const RunSelect& summedRun, const RunSelect& liveRun,
                               const QString& none)
 {
-    const Runs cut = runs(p, summed);
+    return overRuns(runs(p, summed), summedRun, liveRun, none);
+}
+
+Fragment IncomeDays::overRuns(const Runs& cut, const RunSelect& summedRun, const RunSelect& liveRun, const QString& none)
+{
     Fragment out;
     const Take take = [&out](const Fragment& f) {
         out.params.insert(out.params.end(), f.params.begin(), f.params.end());

@@ -73,6 +73,8 @@ struct IncomeDays {
     using RunSelect = std::function<QString(const HandIns::Period& run, size_t i, const Take& take)>;
     static Fragment overRuns(const HandIns::Period& p, const QStringList& summed, const RunSelect& summedRun, const RunSelect& liveRun,
                              const QString& none);
+    // The same over runs already cut (such as summed runs with some days read another way).
+    static Fragment overRuns(const Runs& cut, const RunSelect& summedRun, const RunSelect& liveRun, const QString& none);
 };
 
 } // namespace his::tables

@@ -43,48 +43,40 @@ std::vector<HandIns::Period> dayRuns(db::Connection& db, const std::vector<HandI
 // sums), the others from the view.
 Fragment linesOf(db::Connection& db, const HandIns::Period& p, const QStringList& summed, const Fragment& dept)
 {
-    const IncomeDays::Runs runs = IncomeDays::runs(p, summed);
-    Fragment out;
-    QStringList parts;
-    const auto take = [&out](const Fragment& f) {
-        out.params.insert(out.params.end(), f.params.begin(), f.params.end());
-        return f.sql;
-    };
-    const bool anyDept = !dept.sql.isEmpty();
+    const IncomeDays::Runs all = IncomeDays::runs(p, summed);
     QStringList months;
-    const std::vector<HandIns::Period> daySummed = dayRuns(db, runs.summed, summed, dept, months);
-    if (!months.isEmpty()) {
-        const QString tag = QStringLiteral("rcm");
-        QStringList names;
-        for (qsizetype i = 0; i < months.size(); ++i) {
-            names << u':' + tag + QString::number(i);
-            out.params.push_back({tag + QString::number(i), months[i]});
-        }
-        parts << QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
-                                "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM SF_SRRHZ5 s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
-                                "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID WHERE s.NY0000 IN (") +
-                     names.join(QStringLiteral(", ")) + u')';
+    const IncomeDays::Runs cut{dayRuns(db, all.summed, summed, dept, months), all.live};
+    const bool anyDept = !dept.sql.isEmpty();
+    Fragment out = IncomeDays::overRuns(
+        cut,
+        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            const Fragment days = IncomeDays::days(run, QStringLiteral("rcs") + QString::number(i));
+            // The run's days summed per item first, then given their invoice item.
+            return QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                                  "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
+                                  "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
+                   take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
+                   QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                                  "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
+        },
+        [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
+            const Fragment within = HandIns::within(run, QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("rcl") + QString::number(i));
+            return QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount + QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") +
+                   take(within) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
+        },
+        QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0"));
+    if (months.isEmpty())
+        return out;
+    // The whole months go first, as one more part of the same union.
+    QStringList names;
+    for (qsizetype i = 0; i < months.size(); ++i) {
+        names << QStringLiteral(":rcm") + QString::number(i);
+        out.params.push_back({QStringLiteral("rcm") + QString::number(i), months[i]});
     }
-    for (size_t i = 0; i < daySummed.size(); ++i) {
-        const Fragment days = IncomeDays::days(daySummed[i], QStringLiteral("rcs") + QString::number(i));
-        // The run's days summed per item first, then given their invoice item.
-        parts << QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
-                                "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT XMBH00, XMMC00, XMDW00, XMDJ00, SUM(XMSL00) AS XMSL00, "
-                                "SUM(SRJE00) AS SRJE00 FROM SF_SRRHZ4 s WHERE ") +
-                     take(days) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
-                     QStringLiteral(" GROUP BY XMBH00, XMMC00, XMDW00, XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
-                                    "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
-    }
-    for (size_t i = 0; i < runs.live.size(); ++i) {
-        const Fragment within = HandIns::within(runs.live[i], QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"),
-                                                QStringLiteral("rcl") + QString::number(i));
-        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount +
-                     QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") + take(within) +
-                     (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
-    }
-    if (parts.isEmpty())   // a period that ends before it starts: no line
-        parts << QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0");
-    out.sql = u'(' + parts.join(QStringLiteral(" UNION ALL ")) + u')';
+    out.sql = QStringLiteral("(SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                             "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM SF_SRRHZ5 s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                             "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID WHERE s.NY0000 IN (") +
+              names.join(QStringLiteral(", ")) + QStringLiteral(") UNION ALL ") + out.sql.mid(1);
     return out;
 }
 

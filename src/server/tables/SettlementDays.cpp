@@ -48,19 +48,17 @@ void SettlementDays::summarise(db::Connection& db, const QString& day)
             b);
 }
 
-void SettlementDays::forgetBill(db::Connection& db, qint64 bill)
+QString SettlementDays::daysOfBill()
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT s.JZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 s ON s.JZDH00 = b.JZDH00 "
-                           "WHERE b.DJH000 = :djh UNION SELECT r.JZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 r ON r.CXJZDH = b.JZDH00 "
-                           "WHERE b.DJH000 = :djh AND b.JZDH00 <> 0)"),
-            {{QStringLiteral("djh"), bill}});
+    return QStringLiteral("SELECT s.JZRQ00 AS CZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 s ON s.JZDH00 = b.JZDH00 WHERE b.DJH000 = :djh "
+                          "UNION SELECT r.JZRQ00 AS CZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 r ON r.CXJZDH = b.JZDH00 "
+                          "WHERE b.DJH000 = :djh AND b.JZDH00 <> 0");
 }
 
-void SettlementDays::forgetSettlement(db::Connection& db, qint64 settlement)
+QString SettlementDays::daysOfSettlement()
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (SELECT s.JZRQ00 FROM SF_JZB000 s WHERE s.JZDH00 = :jz "
-                           "UNION SELECT r.JZRQ00 FROM SF_JZB000 r WHERE r.CXJZDH = :jz AND r.CXJZDH <> 0)"),
-            {{QStringLiteral("jz"), settlement}});
+    return QStringLiteral("SELECT s.JZRQ00 AS CZRQ00 FROM SF_JZB000 s WHERE s.JZDH00 = :jz "
+                          "UNION SELECT r.JZRQ00 AS CZRQ00 FROM SF_JZB000 r WHERE r.CXJZDH = :jz AND r.CXJZDH <> 0");
 }
 
 QString SettlementDays::figures(const QString& settlements)
