@@ -2,6 +2,7 @@
 #include "WalCheckpointer.h"
 #include "WalWriteBatch.h"
 #include "LiteralText.h"
+#include "PgWire.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -86,33 +87,14 @@ const QString& sequenceBumpSql()
     return sql;
 }
 
-// Placeholders (":name") of a statement, outside quotes and comments; "::" is not one.
+// The names of a statement's placeholders, each once.
 QStringList placeholders(const QString& sql)
 {
     QStringList names;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            for (++i; i < n && sql[i] != c; ++i) {}
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
-                ++i;
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
-                ++j;
-            if (j > i + 1 && !sql[i + 1].isDigit()) {
-                const QString name = sql.mid(i + 1, j - i - 1);
-                if (!names.contains(name, Qt::CaseInsensitive))
-                    names.append(name);
-            }
-            i = j - 1;
-        }
+    for (const auto& [at, length] : placeholderSpans(sql)) {
+        const QString name = sql.mid(at + 1, length - 1);
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
     }
     return names;
 }
@@ -120,50 +102,6 @@ QStringList placeholders(const QString& sql)
 QString bareName(const QString& name)
 {
     return name.startsWith(u':') ? name.mid(1) : name;
-}
-
-QVariant toQt(const Value& v, Backend backend)
-{
-    struct V {
-        Backend backend;
-        QVariant operator()(std::monostate) const { return QVariant(QMetaType(QMetaType::QString)); }
-        QVariant operator()(const QString& s) const { return s; }
-        QVariant operator()(std::int64_t i) const { return QVariant(qlonglong(i)); }
-        QVariant operator()(double d) const { return d; }
-        QVariant operator()(Money m) const
-        {
-            return backend == Backend::Postgres ? QVariant(m.toString(4)) : QVariant(m.toDouble());
-        }
-    };
-    return std::visit(V{backend}, v.variant());
-}
-
-Value fromQt(const QVariant& v, Backend backend)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return Value(v.toString());
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return Value(qlonglong(v.toLongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Value(v.toDouble());
-    case QMetaType::Bool:
-        return Value(v.toBool() ? 1 : 0);
-    case QMetaType::QDate:
-        return Value(v.toDate().toString(QStringLiteral("yyyyMMdd")));
-    case QMetaType::QDateTime:
-        return Value(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    default:
-        return Value(v.toString());
-    }
 }
 
 int sqliteGbkCollation(void*, int lenA, const void* a, int lenB, const void* b)
@@ -178,10 +116,10 @@ thread_local std::map<QString, std::unique_ptr<Connection>> t_connections;
 } // namespace
 
 struct Connection::Prepared {
-    QSqlQuery query;                // PostgreSQL, through the driver
+    QByteArray pgName;              // PostgreSQL: the session's name of the prepared statement
+    std::vector<int> pgSlots;       // PostgreSQL: for each parameter, its index in names
     sqlite3_stmt* stmt = nullptr;   // SQLite, run directly: the driver's copies cost more than the statement
     QStringList names;
-    QStringList keys;               // ":name", as bindValue takes it
     std::vector<int> nameOfSlot;    // SQLite: for each parameter slot, its index in names
     std::shared_ptr<const QStringList> columns; // SQLite: the result's column names, upper-case
     bool setsSequences = false;     // SQLite: a write of the sequences other than taking values
@@ -355,6 +293,17 @@ DbError Connection::failure(const QSqlError& error, const QString& sql)
     return failure(error.nativeErrorCode(), text, sql);
 }
 
+DbError Connection::failure(const pg::Failure& failed, const QString& sql)
+{
+    if (failed.lost || !m_db.isOpen()) {
+        if (!m_lost)
+            qCWarning(lcDb) << m_databaseName << "lost its session:" << failed.text.simplified();
+        m_lost = true;
+        return DbError(ora::ConnectionLost, LostText, statementName(sql));
+    }
+    return failure(failed.state, failed.text, sql);
+}
+
 DbError Connection::sqliteFailure(int code, const QString& sql)
 {
     if (!m_db.isOpen()) {
@@ -414,8 +363,6 @@ Connection::Prepared& Connection::prepare(const QString& sql)
     }
     auto p = std::make_unique<Prepared>();
     p->names = placeholders(sql);
-    for (const QString& name : p->names)
-        p->keys.append(u':' + name);
     if (m_sqlite) {
         p->setsSequences = sql.contains(QStringLiteral("HIS_SEQUENCE"), Qt::CaseInsensitive) && !isRead(firstWord(sql))
                            && !sql.startsWith(QStringLiteral("UPDATE HIS_SEQUENCE SET VALUE = VALUE + "));
@@ -439,11 +386,14 @@ Connection::Prepared& Connection::prepare(const QString& sql)
                 throw failure(QString(), QStringLiteral("无法识别的参数 (%1)").arg(QString::fromUtf8(slotName ? slotName : "?")), sql);
         }
     } else {
-        p->query = QSqlQuery(m_db);
-        p->query.setForwardOnly(true);
-        p->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!p->query.prepare(sql))
-            throw failure(p->query.lastError(), sql);
+        pg::Wire wire(m_db);
+        if (!wire.valid()) {
+            m_lost = true;
+            throw DbError(ora::ConnectionLost, LostText, statementName(sql));
+        }
+        p->pgName = "his_" + QByteArray::number(++m_pgStatements);
+        if (const auto failed = wire.prepare(p->pgName, pg::numbered(sql, p->names, p->pgSlots)))
+            throw failure(*failed, sql);
     }
     Prepared& made = *m_cache.emplace(sql, std::move(p)).first->second;
     if (literal)
@@ -503,39 +453,18 @@ int Connection::runOnce(const QString& sql, const Params& params, ResultSet* row
             ++g_sequenceEpoch;
         return runSqlite(p, sql, values.constData(), rows);
     }
-    for (qsizetype i = 0; i < p.names.size(); ++i)
-        p.query.bindValue(p.keys[i], toQt(*values[i], backend()));
-    QSqlQuery& q = p.query;
-    if (!q.exec()) {
-        const DbError e = failure(q.lastError(), sql);
-        q.finish();
+    std::optional<pg::Failure> failed;
+    QVarLengthArray<const Value*, 32> slotValues(qsizetype(p.pgSlots.size()));
+    for (size_t k = 0; k < p.pgSlots.size(); ++k)
+        slotValues[qsizetype(k)] = values[p.pgSlots[k]];
+    const int affected = pg::Wire(m_db).execute(p.pgName, slotValues.constData(), int(slotValues.size()), rows, failed);
+    if (failed) {
+        const DbError e = failure(*failed, sql);
         if (m_depth > 0 && m_savepointDepth == 0)
             m_doomed = true;   // PostgreSQL aborts the whole transaction; keep SQLite the same
         qCDebug(lcDb) << "failed:" << e.text() << "in" << e.statement();
         throw e;
     }
-    if (rows) {
-        const QSqlRecord rec = q.record();
-        QStringList columns;
-        std::vector<bool> decimal;
-        for (int i = 0; i < rec.count(); ++i) {
-            columns.append(rec.fieldName(i).toUpper());
-            decimal.push_back(rec.field(i).metaType().id() == QMetaType::Double);
-        }
-        ResultSet rs(columns);
-        rs.setDecimalColumns(std::move(decimal));
-        const int n = rec.count();
-        while (q.next()) {
-            std::vector<Value> row;
-            row.reserve(size_t(n));
-            for (int i = 0; i < n; ++i)
-                row.push_back(fromQt(q.value(i), backend()));
-            rs.append(std::move(row));
-        }
-        *rows = std::move(rs);
-    }
-    const int affected = q.numRowsAffected();
-    q.finish();
     return affected;
 }
 

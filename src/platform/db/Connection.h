@@ -24,6 +24,9 @@ class Clock;
 }
 
 namespace his::db {
+namespace pg {
+struct Failure;
+}
 
 class WalCheckpointer;
 
@@ -139,6 +142,7 @@ private:
     // Marks the session lost when the error says so.
     DbError failure(const QSqlError& error, const QString& sql);
     DbError failure(const QString& native, const QString& text, const QString& sql);
+    DbError failure(const pg::Failure& failed, const QString& sql);
     DbError sqliteFailure(int code, const QString& sql);
     bool isLost(const QSqlError& error) const;
     void setUpSession();
@@ -175,6 +179,7 @@ private:
     bool m_lost = false;
     bool m_doomed = false;
     int m_savepoints = 0;
+    int m_pgStatements = 0;   // PostgreSQL: statements prepared in this session so far
     int m_savepointDepth = 0;
     QString m_lastError;
     std::vector<std::pair<QString, std::function<void(Connection&)>>> m_queue;

@@ -51,6 +51,7 @@ public:
     const QStringList& columns() const { return *m_columns; }
 
     void append(std::vector<Value> values);
+    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
     // The rows of a later page of the same query.
     void appendRows(const ResultSet& more);
 

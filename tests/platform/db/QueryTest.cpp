@@ -49,6 +49,33 @@ TEST_F(Query, AmountColumnsAreKnownAsDecimalOnBothDatabases)
         << "the database's own typing survives a copy without rows";
 }
 
+// What each database hands back is read into the same program types: whole numbers as
+// integers, amounts as money, a longer fraction still as its value.
+TEST_F(Query, ValuesReadBackAsTheSameProgramTypesOnBothDatabases)
+{
+    insertAccount(QStringLiteral("12"), Money::parse(u"-1234567.85").value());
+    const Row r = db().query(QStringLiteral("SELECT ACCTID, BALANCE, CAST(7 AS BIGINT) AS I, SUM(BALANCE) AS S, "
+                                            "BALANCE / 3 AS THIRD FROM TST_ACCOUNT GROUP BY ACCTID, BALANCE"))
+                      .first();
+    EXPECT_EQ(r.str(u"ACCTID"), "12");
+    EXPECT_TRUE(std::holds_alternative<Money>(r.value(u"BALANCE").variant()));
+    EXPECT_EQ(r.money(u"BALANCE"), Money::parse(u"-1234567.85").value());
+    EXPECT_EQ(r.money(u"S"), Money::parse(u"-1234567.85").value());
+    EXPECT_TRUE(std::holds_alternative<std::int64_t>(r.value(u"I").variant()));
+    EXPECT_EQ(r.integer(u"I"), 7);
+    EXPECT_EQ(r.money(u"THIRD"), Money::parse(u"-411522.6167").value());
+}
+
+// One name in two places whose types differ (a number and a text) binds in both.
+TEST_F(Query, ANameUsedTwiceBindsWhereverItStands)
+{
+    insertAccount(QStringLiteral("42"), Money::fromYuan(1));
+    EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM TST_ACCOUNT WHERE ACCTID = :v AND BALANCE < :v + 0"),
+                              {{QStringLiteral("v"), qint64(42)}})
+                  .toInt(),
+              1);
+}
+
 TEST_F(Query, AnEmptyTextIsStoredAsNullAndReadsBackEmpty)
 {
     {
