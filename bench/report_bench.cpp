@@ -10,6 +10,7 @@
 #include "closing/engine/DailyIncome.h"
 #include "closing/engine/DeptItemIncome.h"
 #include "platform/core/Ask.h"
+#include "platform/core/Memory.h"
 #include "platform/registry/Registry.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DoctorRewards.h"
@@ -283,8 +284,10 @@ void insureEveryFifthPatient(ReportTarget& t)
     for (QDate d(2026, 1, 1); d.year() == 2026; d = d.addDays(1))
         tables::IncomeDays::forgetDay(owner, d.toString(QStringLiteral("yyyyMMdd")));
     save.commit();
+    // As autovacuum leaves a table some time after a change: the first statistic does not set the
+    // hint bits of every row the updates rewrote.
     for (const char* table : {"BM_BRXXB0", "SF_BRJFB0", "SF_JZB000"})
-        owner.execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+        owner.execStandalone((owner.dialect().isPostgres() ? QStringLiteral("VACUUM ANALYZE ") : QStringLiteral("ANALYZE ")) + QString::fromLatin1(table));
 }
 
 void runDeclarationSummary(benchmark::State& state, ReportTarget& year, ReportTarget& t)
@@ -549,6 +552,8 @@ void printAuditTimes(const char* backend, const AuditTimes& t)
 
 int main(int argc, char** argv)
 {
+    // The heap as the workstation sets it up.
+    memory::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     server::registerSubsystem(registry());

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "shell/ui/Startup.h"
@@ -62,6 +63,7 @@ int main(int argc, char* argv[])
                    stderr);
         return 2;
     }
+    his::memory::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("his-outpatient"));
     if (qEnvironmentVariableIsSet("HIS_EXIT_AT_FIRST_WINDOW"))

@@ -14,7 +14,8 @@ bool gbkAvailable()
 
 QByteArray toGbk(const QString& text)
 {
-    QStringEncoder enc("GBK");
+    // One encoder a thread: finding the codec by its name costs more than encoding a name.
+    thread_local QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
     return enc.isValid() ? QByteArray(enc.encode(text)) : text.toLocal8Bit();
 }
 

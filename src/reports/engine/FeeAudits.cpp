@@ -296,6 +296,10 @@ db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
     // On PostgreSQL one sort serves the grouping and the order, the byte keys leading the grouping;
     // SQLite groups by the plain keys, as its GBK collation converts the texts at every compare.
     const bool pg = dialect.isPostgres();
+    // The one sort over a month's items beats hashing them and sorting the groups again, which the
+    // planner picks once it knows the month's size: hashing is off for this statistic's save.
+    if (pg && db.inScratch())
+        db.queryValue(S("SELECT set_config('enable_hashagg', 'off', true)"));
     const QString code = pg ? dialect.gbkOrder(S("FPXMBH")) : S("FPXMBH");
     const QString group = pg ? code + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000, FPXMBH, FPXMMC, XMMC00, DW0000")
                              : S("FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000");

@@ -7,7 +7,9 @@
 #include "session/Parameter.h"
 #include "platform/db/Connection.h"
 
+#include <QHash>
 #include <algorithm>
+#include <deque>
 #include <set>
 
 namespace his::reports {
@@ -77,38 +79,198 @@ SettlementReportOptions SettlementReportOptions::fromParameters()
     return o;
 }
 
-QString settlementPagesSql(const SettlementReportOptions& o)
+namespace {
+
+// The summed columns of a page row, in the order the pages list them.
+const char* const PageSums[] = {"GHKS03", "GHKS04", "GHKS05", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "XMHJ00", "GHKS10", "GHKS11",
+                                "GHKS12", "GHKS13", "GHKS14", "GHKS15", "GHKS16", "GHKS51", "GHKS52"};
+
+// A SUM as the database gives it: NULL over no value.
+struct Sum {
+    Money amount;
+    bool any = false;
+    void add(const db::Value& v)
+    {
+        if (v.isNull())
+            return;
+        amount += v.toMoney();
+        any = true;
+    }
+    db::Value value() const { return any ? db::Value(amount) : db::Value(); }
+};
+
+enum : int { Centre, SubCentre, Operator, Record, Card, Name, Sex, WorkState, Unit, Department, Date };
+constexpr int FieldCount = Date + 1;
+
+// The batch's amount columns read, in this order; the invoice items follow where shown.
+const char* const BatchAmounts[] = {"GHKS03", "GHKS04", "GHKS05", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "XMHJ00",
+                                    "GHKS10", "GHKS12", "GHKS13", "GHKS14", "GHKS15", "GHKS16", "GHKS51", "GHKS52"};
+enum : int { Self = 0, CommercialAccount = 3, CommercialFund = 4, Total = 7, Drugs = 8, OwnAmounts = 16 };
+
+struct Group {
+    int page = 0;
+    bool totalRow = false;
+    std::vector<db::Value> shown;   // PAGE to GHKS99, as listed
+    std::vector<Sum> sums;          // by the batch's amount columns read
+    Money net;                      // the total less the commercial parts, each row's NULL as 0
+};
+
+// Texts and numbers as the pages order them, a missing value where the database puts it.
+int compareShown(const db::Value& a, const db::Value& b, bool nullsLast)
 {
-    // The batch keeps its keys in amount columns: compared as integers, they join on plain hashes.
-    const QString from = S(" from  BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON C.YGBH00 = CAST(A.GHKS02 AS BIGINT) ");
-    const QString patients = S("LEFT JOIN BM_BRXXB0 B ON B.BRID00 = CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT) ");
-    const QString where = S(" where A.ID0000 = :lvID0000 ");
-    const auto blank = [](const char* field) { return S("CASE WHEN TRIM(A.GHRQ00) = '合计' THEN '' ELSE ") + S(field) + S(" END"); };
-    // The invoice items only where a page shows them: a month's patients are many rows, and
-    // every column read is converted for each of them.
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() == nullsLast ? 1 : -1);
+    const auto* x = std::get_if<QString>(&a.variant());
+    const auto* y = std::get_if<QString>(&b.variant());
+    if (x && y)
+        return x->compare(*y);
+    if (x || y)
+        return a.toString().compare(b.toString());
+    const Money m = a.toMoney(), n = b.toMoney();
+    return m < n ? -1 : (n < m ? 1 : 0);
+}
+
+} // namespace
+
+db::ResultSet settlementPages(db::Connection& db, qint64 batch, const SettlementReportOptions& o)
+{
+    // The invoice items only where a page shows them: a month's patients are many rows.
     const bool withItems = o.itemColumns || o.patientItemColumns;
-    const QString items = withItems ? numbered("GHKS", 17, 37, ", SUM(A.%1) AS %1") : QString();
-    // PostgreSQL types a union's columns branch by branch: the first one names the numbers' type.
-    const QString noItems = withItems ? numbered("GHKS", 17, 37, ", CAST(NULL AS NUMERIC) AS %1") : QString();
-    const QString department = o.withDepartment ? S("D.BMMC00") : S("''");
-    const QString date = o.byDoctor ? S("A.GHKS99") : S("NULL");
-    QString sql = S("select 0 AS PAGE, A.GHRQ00, A.BEIZHU AS FZXMC0, C.ZWXM00, NULL AS BRBLH0, NULL AS YBKH00, NULL AS BRXM00, "
-                    "NULL AS BRXB00, NULL AS BRZTQK, NULL AS TYDWMC, NULL AS BMMC00, CAST(NULL AS NUMERIC) AS GHKS99")
-                  + sums(o) + S(", CAST(NULL AS NUMERIC) AS YBFY00") + noItems + from + where
-                  + S(" and A.XMHJ00 <> 0 group by A.GHRQ00, C.ZWXM00, A.BEIZHU");
-    sql += S(" union all select 1, A.GHRQ00, A.BEIZHU, ") + blank("C.ZWXM00") + S(", ") + blank("B.BRBLH0") + S(", B.YBKH00, ")
-           + blank("B.BRXM00") + S(", ") + blank("B.BRXB00") + S(", B.BRZTQK, B.TYDWMC, ") + department + S(", ") + date + sums(o)
-           + S(", NULL") + items + from + patients + where
-           + S(" group by A.GHRQ00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, C.ZWXM00, B.BRZTQK, B.TYDWMC, A.BEIZHU")
-           + (o.withDepartment ? S(", D.BMMC00") : QString()) + (o.byDoctor ? S(", A.GHKS99") : QString());
-    sql += S(" union all select 2, A.GHRQ00, A.BEIZHU, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL") + sums(o) + S(", ")
-           + totalOf(o, true) + S(" - COALESCE(SUM(A.GHKS03), 0)") + noItems + from + where + S(" group by A.GHRQ00, A.BEIZHU");
-    sql += S(" union all select 3, A.GHRQ00, A.BEIZHU, NULL, ") + blank("B.BRBLH0") + S(", B.YBKH00, ") + blank("B.BRXM00") + S(", ")
-           + blank("B.BRXB00") + S(", NULL, NULL, ") + department + S(", NULL") + sums(o) + S(", NULL") + items + from + patients + where
-           + S(" group by A.GHRQ00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, A.BEIZHU") + (o.withDepartment ? S(", D.BMMC00") : QString());
-    // The total row last on each page, whatever the collation makes of the names.
-    return S("select * from (") + sql
-           + S(") u order by u.PAGE, CASE WHEN TRIM(u.GHRQ00) = '合计' THEN 1 ELSE 0 END, u.GHRQ00, u.FZXMC0, u.ZWXM00, u.BRBLH0, u.GHKS99");
+    QStringList amountNames;
+    for (const char* name : BatchAmounts)
+        amountNames << S(name);
+    if (withItems)
+        for (int nn = 17; nn <= 37; ++nn)
+            amountNames << S("GHKS%1").arg(nn);
+    const int amounts = int(amountNames.size());
+    // The batch keeps its keys in amount columns: compared as integers, they join on plain hashes.
+    const db::ResultSet rows = db.query(
+        S("SELECT A.GHRQ00, A.BEIZHU, C.ZWXM00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, B.BRZTQK, B.TYDWMC, D.BMMC00, A.GHKS99, A.")
+            + amountNames.join(S(", A.")) +
+            S(" FROM BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON C.YGBH00 = CAST(A.GHKS02 AS BIGINT) LEFT JOIN BM_BRXXB0 B ON B.BRID00 = "
+              "CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT) WHERE A.ID0000 = :lvID0000"),
+        {{S("lvID0000"), batch}});
+
+    // Each page's groups, keyed as the page groups; the shown texts blank the total row's.
+    std::deque<Group> made;
+    QHash<QString, Group*> groups[4];
+    // `shown` makes the listed values of a group met for the first time. A key's texts are joined
+    // by a separator no name holds, a missing one marked apart from an empty one.
+    const auto groupOf = [&](int page, const QStringList& key, bool totalRow, const auto& shown) -> Group& {
+        QString joined;
+        for (const QString& part : key) {
+            joined += part.isNull() ? QStringView(u"\x1e") : QStringView(part);
+            joined += u'\x1f';
+        }
+        Group*& g = groups[page][joined];
+        if (!g) {
+            g = &made.emplace_back();
+            g->page = page;
+            g->totalRow = totalRow;
+            g->shown = shown();
+            g->sums.resize(size_t(amounts));
+        }
+        return *g;
+    };
+    const db::Value none;
+    for (const db::Row& r : rows) {
+        std::vector<db::Value> f;
+        f.reserve(FieldCount);
+        QStringList text;
+        for (int i = 0; i < FieldCount; ++i) {
+            f.push_back(r.at(i));
+            text << f.back().toString();
+        }
+        const bool total = text[Centre].trimmed() == u"合计";
+        const auto blank = [&](int field) { return total ? none : f[size_t(field)]; };
+        const db::Value department = o.withDepartment ? f[Department] : none;
+        const db::Value stored = r.at(FieldCount + Total);
+        Group* hit[4] = {nullptr, nullptr, nullptr, nullptr};
+        if (!stored.isNull() && !stored.toMoney().isZero())
+            hit[0] = &groupOf(0, {text[Centre], text[Operator], text[SubCentre]}, total, [&] {
+                return std::vector<db::Value>{qint64(0), f[Centre], f[SubCentre], f[Operator], none, none, none, none, none, none, none, none};
+            });
+        QStringList byPatient = {text[Centre], text[Record], text[Card], text[Name], text[Sex], text[SubCentre]};
+        if (o.withDepartment)
+            byPatient << text[Department];
+        QStringList details = byPatient;
+        details << text[Operator] << text[WorkState] << text[Unit];
+        if (o.byDoctor)
+            details << text[Date];
+        hit[1] = &groupOf(1, details, total, [&] {
+            return std::vector<db::Value>{qint64(1),    f[Centre], f[SubCentre], blank(Operator), blank(Record), f[Card],
+                                          blank(Name),  blank(Sex), f[WorkState], f[Unit],       department,    o.byDoctor ? f[Date] : none};
+        });
+        hit[2] = &groupOf(2, {text[Centre], text[SubCentre]}, total, [&] {
+            return std::vector<db::Value>{qint64(2), f[Centre], f[SubCentre], none, none, none, none, none, none, none, none, none};
+        });
+        hit[3] = &groupOf(3, byPatient, total, [&] {
+            return std::vector<db::Value>{qint64(3), f[Centre], f[SubCentre], none, blank(Record), f[Card], blank(Name), blank(Sex), none, none, department, none};
+        });
+        const Money net = stored.toMoney() - r.at(FieldCount + CommercialAccount).toMoney() - r.at(FieldCount + CommercialFund).toMoney();
+        for (Group* g : hit) {
+            if (!g)
+                continue;
+            for (int i = 0; i < amounts; ++i)
+                g->sums[size_t(i)].add(r.at(FieldCount + i));
+            g->net += net;
+        }
+    }
+
+    // As the pages list them: by page, the total row last, then centre, sub-centre, operator,
+    // record and date, a missing value where the database puts it.
+    std::vector<const Group*> order;
+    order.reserve(made.size());
+    for (const Group& g : made)
+        order.push_back(&g);
+    const bool nullsLast = db.dialect().isPostgres();
+    std::stable_sort(order.begin(), order.end(), [nullsLast](const Group* a, const Group* b) {
+        if (a->page != b->page)
+            return a->page < b->page;
+        if (a->totalRow != b->totalRow)
+            return b->totalRow;
+        for (size_t k : {1, 2, 3, 4, 11})
+            if (const int c = compareShown(a->shown[k], b->shown[k], nullsLast); c != 0)
+                return c < 0;
+        return false;
+    });
+
+    QStringList columns = {S("PAGE"), S("GHRQ00"), S("FZXMC0"), S("ZWXM00"), S("BRBLH0"), S("YBKH00"), S("BRXM00"), S("BRXB00"),
+                           S("BRZTQK"), S("TYDWMC"), S("BMMC00"), S("GHKS99")};
+    for (const char* sum : PageSums)
+        columns << S(sum);
+    columns << S("YBFY00");
+    if (withItems)
+        for (int nn = 17; nn <= 37; ++nn)
+            columns << S("GHKS%1").arg(nn);
+    std::vector<int> sumAt;   // by PageSums: the amount summed, -1 the medical fee
+    for (const char* name : PageSums)
+        sumAt.push_back(int(amountNames.indexOf(S(name))));
+    db::ResultSet out(columns);
+    out.reserve(int(order.size()));
+    for (const Group* g : order) {
+        std::vector<db::Value> line = g->shown;
+        line.reserve(size_t(columns.size()));
+        const Sum& stored = g->sums[Total];
+        const Sum& drugs = g->sums[Drugs];
+        const db::Value total = o.grossTotal ? stored.value() : db::Value(g->net);
+        for (size_t k = 0; k < sumAt.size(); ++k) {
+            if (sumAt[k] == Total)
+                line.push_back(total);
+            else if (sumAt[k] == Drugs)
+                line.push_back(drugs.amount);
+            else if (sumAt[k] < 0)
+                line.push_back(stored.amount - drugs.amount);
+            else
+                line.push_back(g->sums[size_t(sumAt[k])].value());
+        }
+        line.push_back(g->page == 2 && !total.isNull() ? db::Value(total.toMoney() - g->sums[Self].amount) : none);
+        if (withItems)
+            for (int i = OwnAmounts; i < amounts; ++i)
+                line.push_back(g->page == 1 || g->page == 3 ? g->sums[size_t(i)].value() : none);
+        out.append(std::move(line));
+    }
+    return out;
 }
 
 QString settlementListSql(const SettlementReportOptions& o)
@@ -315,7 +477,7 @@ ReportDescription insuredSettlementReport(const SettlementReportOptions& o)
 {
     ReportDescription d = baseDescription();
     d.procedure = S("SP_SF_MZSRYB_RBB000");
-    d.resultSql = settlementPagesSql(o);
+    d.readBatch = [o](db::Connection& db, qint64 batch) { return settlementPages(db, batch, o); };
     FilterDef cashier = operatorFilter();
     FilterDef branch = branchFilter(S("edYYJC00"), S("as_YYID00"));
     FilterDef centre;
@@ -361,6 +523,7 @@ ReportDescription insuredSettlementList(const SettlementReportOptions& o)
 {
     ReportDescription d = insuredSettlementReport(o);
     d.procedure = S("SP_SF_MZSRYB_JZBRMX");
+    d.readBatch = nullptr;
     d.resultSql = settlementListSql(o);
     return d;
 }

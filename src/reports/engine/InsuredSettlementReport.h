@@ -37,8 +37,10 @@ ReportDescription insuredSettlementReport(const SettlementReportOptions& o);
 // number (GHKS99), patient and operator.
 ReportDescription insuredSettlementList(const SettlementReportOptions& o);
 
-// The read of the first batch's pages and of the second's.
-QString settlementPagesSql(const SettlementReportOptions& o);
+// The first batch's pages, summed from the batch's settlements (see insuredSettlementReport),
+// ordered by page, the total row last, then centre, sub-centre, operator, record and date.
+db::ResultSet settlementPages(db::Connection& db, qint64 batch, const SettlementReportOptions& o);
+// The read of the second batch's pages.
 QString settlementListSql(const SettlementReportOptions& o);
 
 // The fields and titles a page shows, in its order (numbered invoice items not among them).

@@ -126,6 +126,8 @@ struct ReportVariant {
     std::function<QString(db::Connection&, qint64 batch)> batchResultSql;
     // Reads the result itself (a report without a procedure), in place of resultSql.
     std::function<db::ResultSet(db::Connection&)> readRows;
+    // Reads the batch the procedure wrote and sums it itself, in place of resultSql.
+    std::function<db::ResultSet(db::Connection&, qint64 batch)> readBatch;
 };
 
 // One statistics window, as data: the frame builds, runs and prints it from this alone.
@@ -139,6 +141,8 @@ struct ReportDescription {
     QStringList scratchTables = {QStringLiteral("BM_YYSFTJ"), QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")};
     // Reads the batch back; binds :lvID0000 (the batch number) and nothing else.
     QString resultSql;
+    // Reads the batch back in code, in place of resultSql.
+    std::function<db::ResultSet(db::Connection&, qint64 batch)> readBatch;
     QString numberedPrefix = QStringLiteral("SFXM");   // empty: no numbered columns
     CaptionSource captionSource = CaptionSource::BatchCaptions;
     std::vector<ColumnRule> columns;

@@ -42,6 +42,7 @@ ReportVariant StatisticRun::baseVariant() const
     ReportVariant v;
     v.procedure = m_d.procedure;
     v.resultSql = m_d.resultSql;
+    v.readBatch = m_d.readBatch;
     v.failureText = m_d.failureText;
     v.captionSource = m_d.captionSource;
     v.numbered = !m_d.numberedPrefix.isEmpty();
@@ -146,6 +147,8 @@ StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QStrin
         binds.push_back({it.key(), it.value()});
     if (v.readRows)
         result.rows = v.readRows(m_db);
+    else if (v.readBatch)
+        result.rows = v.readBatch(m_db, result.batch);
     else
         result.rows = m_db.query(v.batchResultSql ? v.batchResultSql(m_db, result.batch) : v.resultSql, binds);
     if (m_d.readCaptions) {

@@ -496,5 +496,110 @@ TEST_F(InsuredSettlementReportTest, TheMaternityPageSumsItsSettlementsByCentre)
     }
 }
 
+// The window's pages as the database would group the batch: each page's grouping and order in
+// SQL, the oracle the pages summed in code must equal.
+QString pagesGroupedBySql(const SettlementReportOptions& o)
+{
+    const auto list = [](int from, int to, const char* form) {
+        QString out;
+        for (int i = from; i <= to; ++i)
+            out += QString::fromLatin1(form).arg(S("GHKS%1").arg(i, 2, 10, QLatin1Char('0')));
+        return out;
+    };
+    const QString total = o.grossTotal ? S("SUM(A.XMHJ00)") : S("SUM(COALESCE(A.XMHJ00, 0) - COALESCE(A.GHKS06, 0) - COALESCE(A.GHKS07, 0))");
+    const QString sums = list(3, 9, ", SUM(A.%1) AS %1") + S(", ") + total +
+                         S(" AS XMHJ00, COALESCE(SUM(A.GHKS10), 0) AS GHKS10, COALESCE(SUM(A.XMHJ00), 0) - COALESCE(SUM(A.GHKS10), 0) AS GHKS11") +
+                         list(12, 16, ", SUM(A.%1) AS %1") + S(", SUM(A.GHKS51) AS GHKS51, SUM(A.GHKS52) AS GHKS52");
+    const bool withItems = o.itemColumns || o.patientItemColumns;
+    const QString items = withItems ? list(17, 37, ", SUM(A.%1) AS %1") : QString();
+    const QString noItems = withItems ? list(17, 37, ", CAST(NULL AS NUMERIC) AS %1") : QString();
+    const QString from = S(" from BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON C.YGBH00 = CAST(A.GHKS02 AS BIGINT) ");
+    const QString patients = S("LEFT JOIN BM_BRXXB0 B ON B.BRID00 = CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT) ");
+    const QString where = S(" where A.ID0000 = :lvID0000 ");
+    const auto blank = [](const char* field) { return S("CASE WHEN TRIM(A.GHRQ00) = '合计' THEN '' ELSE ") + S(field) + S(" END"); };
+    const QString department = o.withDepartment ? S("D.BMMC00") : S("''");
+    const QString byDepartment = o.withDepartment ? S(", D.BMMC00") : QString();
+    QString sql = S("select 0 AS PAGE, A.GHRQ00, A.BEIZHU AS FZXMC0, C.ZWXM00, NULL AS BRBLH0, NULL AS YBKH00, NULL AS BRXM00, NULL AS BRXB00, "
+                    "NULL AS BRZTQK, NULL AS TYDWMC, NULL AS BMMC00, CAST(NULL AS NUMERIC) AS GHKS99") + sums +
+                  S(", CAST(NULL AS NUMERIC) AS YBFY00") + noItems + from + where + S(" and A.XMHJ00 <> 0 group by A.GHRQ00, C.ZWXM00, A.BEIZHU");
+    sql += S(" union all select 1, A.GHRQ00, A.BEIZHU, ") + blank("C.ZWXM00") + S(", ") + blank("B.BRBLH0") + S(", B.YBKH00, ") +
+           blank("B.BRXM00") + S(", ") + blank("B.BRXB00") + S(", B.BRZTQK, B.TYDWMC, ") + department + S(", ") +
+           (o.byDoctor ? S("A.GHKS99") : S("NULL")) + sums + S(", NULL") + items + from + patients + where +
+           S(" group by A.GHRQ00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, C.ZWXM00, B.BRZTQK, B.TYDWMC, A.BEIZHU") + byDepartment +
+           (o.byDoctor ? S(", A.GHKS99") : QString());
+    sql += S(" union all select 2, A.GHRQ00, A.BEIZHU, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL") + sums + S(", ") + total +
+           S(" - COALESCE(SUM(A.GHKS03), 0)") + noItems + from + where + S(" group by A.GHRQ00, A.BEIZHU");
+    sql += S(" union all select 3, A.GHRQ00, A.BEIZHU, NULL, ") + blank("B.BRBLH0") + S(", B.YBKH00, ") + blank("B.BRXM00") + S(", ") +
+           blank("B.BRXB00") + S(", NULL, NULL, ") + department + S(", NULL") + sums + S(", NULL") + items + from + patients + where +
+           S(" group by A.GHRQ00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, A.BEIZHU") + byDepartment;
+    return S("select * from (") + sql +
+           S(") u order by u.PAGE, CASE WHEN TRIM(u.GHRQ00) = '合计' THEN 1 ELSE 0 END, u.GHRQ00, u.FZXMC0, u.ZWXM00, u.BRBLH0, u.GHKS99");
+}
+
+// A row as text, each value with its kind, so that a NULL, a text and an amount stay apart.
+QString rowText(const db::Row& r)
+{
+    QString out;
+    for (int i = 0; i < r.columnCount(); ++i) {
+        const db::Value v = r.at(i);
+        out += (v.isNull() ? S("-") : std::holds_alternative<QString>(v.variant()) ? S("'") + v.toString() + u'\''
+                                                                                  : v.toMoney().toString(4)) + u'|';
+    }
+    return out;
+}
+
+TEST_F(InsuredSettlementReportTest, PagesSummedInCodeEqualThePagesTheDatabaseGroupsUnderEachSetting)
+{
+    // Settlements of one patient on two days and by two cashiers, so that the pages group them;
+    // one of no cashier and one of no patient beside the others of their centre.
+    {
+        db::SaveScope save(db());
+        const QString insured = S("SELECT JZDH00 FROM SF_JZB000 WHERE COALESCE(TRIM(YBLB00), '') NOT IN ('', '0') ORDER BY JZDH00 LIMIT 1 OFFSET ");
+        db().exec(S("UPDATE SF_JZB000 SET JZY000 = 0 WHERE JZDH00 = (") + insured + S("4)"));
+        db().exec(S("UPDATE SF_JZB000 SET BRID00 = 0 WHERE JZDH00 = (") + insured + S("5)"));
+        db().exec(S("UPDATE SF_JZB000 SET BRID00 = (SELECT MIN(BRID00) FROM SF_JZB000 WHERE COALESCE(TRIM(YBLB00), '') NOT IN ('', '0')) "
+                    "WHERE JZDH00 IN (SELECT JZDH00 FROM SF_JZB000 WHERE COALESCE(TRIM(YBLB00), '') NOT IN ('', '0') ORDER BY JZDH00 LIMIT 3)"));
+        save.commit();
+    }
+    struct Case {
+        const char* name;
+        bool gross, byDoctor, department, items;
+    };
+    const Case cases[] = {{"as stored", true, false, false, false}, {"less the commercial parts", false, false, false, false},
+                          {"by doctor and date", true, true, false, false}, {"with the department", false, false, true, false},
+                          {"with the invoice items", true, false, false, true}, {"all of them", false, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettlementReportOptions o;
+        o.grossTotal = c.gross;
+        o.byDoctor = c.byDoctor;
+        o.withDepartment = c.department;
+        o.itemColumns = c.items;
+        const StatisticResult inCode = run(reports::insuredSettlementReport(o), november());
+        reports::ReportDescription grouped = reports::insuredSettlementReport(o);
+        grouped.readBatch = nullptr;
+        grouped.resultSql = pagesGroupedBySql(o);
+        const StatisticResult bySql = run(grouped, november());
+        ASSERT_GT(bySql.rows.size(), 8);
+        ASSERT_EQ(inCode.rows.columns(), bySql.rows.columns());
+        // The same rows, and the same order where the order is told (ties may fall either way).
+        std::multiset<QString> a, b;
+        QStringList keysA, keysB;
+        const auto key = [](const db::Row& r) {
+            return rowText(r).section(u'|', 0, 4) + u'|' + r.str(u"GHKS99");
+        };
+        for (const db::Row& r : inCode.rows) {
+            a.insert(rowText(r));
+            keysA << key(r);
+        }
+        for (const db::Row& r : bySql.rows) {
+            b.insert(rowText(r));
+            keysB << key(r);
+        }
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(keysA, keysB);
+    }
+}
+
 } // namespace
 } // namespace his::test
