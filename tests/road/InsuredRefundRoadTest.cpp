@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -58,6 +59,7 @@ protected:
     {
         return [this](QDialog& wait) { InsuranceClientStation::pump(wait, *manualTimers); };
     }
+    QPointer<QWidget> refundWindow;   // the refund window refundTheAssay opened
     QString received() const
     {
         QFile f(QDir(workstationDir.path()).filePath(S("ybjk/received.txt")));
@@ -67,12 +69,14 @@ protected:
         return gbk.decode(f.readAll());
     }
     // "门诊费用退款处理" by the main window's command, the visit by its number, 化验费 approved and
-    // refunded: the client reverses the whole settlement and settles the rest again.
-    void refundTheAssay()
+    // refunded: the client reverses the whole settlement and settles the rest again. With
+    // `failureForm` a step after the commit fails: its form's text goes there.
+    void refundTheAssay(QString* failureForm = nullptr)
     {
         click(S("Action_FY_TK"));
         QPointer<QWidget> w = activeChild();
         ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan")) << messages().join(u'\n').toStdString();
+        refundWindow = w;
         child<QLineEdit>(w, "edMZH001")->setFocus();
         typeText(S("9399210001"));
         press(Qt::Key_Return);
@@ -95,7 +99,16 @@ protected:
             press(Qt::Key_Q, Qt::AltModifier);
         });
         nextModal(waitForTheClient());   // the rest settled again
-        answer(ui::Answer::Ok);          // what to hand back
+        if (failureForm) {
+            answer(ui::Answer::Ok);   // the card reader's refusal
+            nextModal([failureForm](QDialog& form) {
+                EXPECT_EQ(form.objectName(), S("frmMessage"));
+                *failureForm = child<QPlainTextEdit>(&form, "MemoMsg")->toPlainText();
+                QTest::mouseClick(child<QPushButton>(&form, "btnOK"), Qt::LeftButton);
+            });
+        } else {
+            answer(ui::Answer::Ok);   // what to hand back
+        }
         press(Qt::Key_Q, Qt::AltModifier);
     }
     InsuranceClientStation client{workstationDir.path()};
@@ -154,6 +167,43 @@ TEST_F(InsuredRefundRoad, TheWalletsPartIsNamedInTheClosingMessageAndJournalled)
         EXPECT_EQ(journal.first().str(u"SBKH00"), S("SB939921"));
         EXPECT_EQ(journal.first().str(u"ZJHM00"), S("440101197001010033"));
         EXPECT_EQ(journal.first().str(u"CZBZ00"), S("1"));
+    });
+}
+
+// The wallet's card cannot be read after the refund's commit: the refund stands, the failure form
+// says the wallet's part is left, and the window stays open with its approvals emptied.
+TEST_F(InsuredRefundRoad, AWalletThatCannotBeReadLeavesTheRefundAndTheWindowOpen)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYDZQB', '1', '999')"));
+        save.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 25 WHERE DJH000 = 9399219"));
+        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00) VALUES "
+                    "(9399218, 939921, 0, 5, '20261214', '09:00:00', 18, '电子钱包', 939921)"));
+        save.commit();
+    }
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SBK]\r\nCard=0\r\n");   // no card in the reader
+    ini.close();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QString form;
+        refundTheAssay(&form);
+        EXPECT_TRUE(form.contains(S("电子钱包退款不成功，请联系管理员处理！操作失败"))) << form.toStdString();
+        EXPECT_NE(db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = 939921 AND HJJE00 > 0")).toInt(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_DZQBLS WHERE BRID00 = '939921'")).toInt(), 0);
+        QPointer<QWidget> w = refundWindow;
+        ASSERT_TRUE(w && w->isVisible()) << "the window stays open\n" << messages().join(u'\n').toStdString();
+        auto* approved = child<QTableWidget>(w, "SGridSFXM00");
+        EXPECT_EQ(approved->rowCount(), 1) << "only the grid's empty row at the end";
+        EXPECT_EQ(approved->item(0, 0), nullptr);
+        // Nothing approved is left to lose: the window closes without asking.
+        w->activateWindow();
+        child<QPushButton>(w, "BitBtn2")->setFocus();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
     });
 }
 

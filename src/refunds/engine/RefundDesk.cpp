@@ -714,19 +714,19 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
                          .toMoney();
     WalletRefundAmount = Money();
     if (insured && !exchangeInstallation && parameter("SF_SFQYDZQB", "0") == u"1" && !RefundWalletPart(hooks))
-        return RefundResult::Refunded;
+        return RefundResult::RefundedStopped;
     if (parameter("SF_TKAZFFS", "N") == u"Y")
         payOut(hooks, paymentDocNo);
     else
         m_ask.tell(S("退款提示"), RefundClosingMessage(CashDifference, WalletRefundAmount));
-    afterCommit(hooks, visit);
+    const bool whole = afterCommit(hooks, visit);
     // The visit's diagnoses go to the insurer after an insured refund; no reply is awaited.
     if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::gParamSfxmybjk) {
         const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
         interfaces::WriteDiagnosisRequest(m_ask, interfaces::LoadVisitDiagnoses(registrationNo.trimmed(), today, today, PatientId),
                                           InsuranceRegNo.trimmed(), visit.cardNo, visit.ownCard());
     }
-    return RefundResult::Refunded;
+    return whole ? RefundResult::Refunded : RefundResult::RefundedStopped;
 }
 
 void RefundDesk::payOut(RefundHooks& hooks, qint64 paymentDocNo)
@@ -751,7 +751,7 @@ void RefundDesk::payOut(RefundHooks& hooks, qint64 paymentDocNo)
     hooks.payOut(setup);
 }
 
-void RefundDesk::afterCommit(RefundHooks& hooks, const InsuredVisit& visit)
+bool RefundDesk::afterCommit(RefundHooks& hooks, const InsuredVisit& visit)
 {
     // The e-bill call of this refund: its operation, key, result and whether paper follows.
     struct {
@@ -773,28 +773,30 @@ void RefundDesk::afterCommit(RefundHooks& hooks, const InsuredVisit& visit)
             a.CallResult = bills.CallBillService(a.InvoiceNoText, a.OperationCode, PatientId, NewSettlementNo, a.InvoiceId, 0);
             if (a.CallResult != 0) {
                 m_ask.tell(S("提示"), S("退款已完成,新结算单的电子票据开具失败,请在票据发送记录中重新开具并作废原票据!"), Icon::Warning);
-                return;
+                return false;
             }
             bills.UpdateBillServiceFlags(a.InvoiceNoText, a.OperationCode, PatientId, NewSettlementNo, a.InvoiceId, 0);
             a.PrintPaperInvoice = a.OperationCode == 0 ? S("N") : S("Y");
         }
         if (a.PrintPaperInvoice == u"Y" &&
             !PrintRefundDocuments(hooks, visit, insuredVisit() && parameter("SF_GHDLX0", "") != u"9"))
-            return;
+            return true;
         if (!(invoice::InvoicingSystemOn() || m_billMode >= 0) || parameter("SF_SFDYJSD_TK", "N") != u"N")
-            return;
+            return true;
         const db::ResultSet old = m_db.query(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJZT00 = '1' AND OLDPJH = :lvOLDPJH"),
                                              {{S("lvOLDPJH"), ChosenSettlementNo}});
         if (old.empty()) {
             m_ask.tell(S("错误"), S("找不到对应要作废的票据!,SF_PJSYQK.OLDPJH") + QString::number(ChosenSettlementNo));
-            return;
+            return false;
         }
         const QString oldSerial = old.first().str(u"PJXH00").trimmed();
         if (m_billMode < 0) {
             if (!invoice::InvoicingSystem(m_db, m_ask, m_op)
-                     .VoidInvoiceInInvoicingSystem(parameter("SF_KP_MZFPDYPLBH", ""), oldSerial, NewSettlementNo))
+                     .VoidInvoiceInInvoicingSystem(parameter("SF_KP_MZFPDYPLBH", ""), oldSerial, NewSettlementNo)) {
                 m_ask.tell(S("提示"), S("开票系统作废票据失败！"));
-            return;
+                return false;
+            }
+            return true;
         }
         a.OperationCode = m_billMode == 0 ? 2 : 12;
         a.SettlementNo = NewSettlementNo;
@@ -803,12 +805,14 @@ void RefundDesk::afterCommit(RefundHooks& hooks, const InsuredVisit& visit)
         a.CallResult = bills.CallBillService(oldSerial, a.OperationCode, PatientId, NewSettlementNo, a.InvoiceId, 0);
         if (a.CallResult != 0) {
             m_ask.tell(S("提示"), S("退款已完成,原电子票据作废失败,请在票据发送记录中重新作废!"), Icon::Warning);
-            return;
+            return false;
         }
         bills.UpdateBillServiceFlags(oldSerial, a.OperationCode, PatientId, NewSettlementNo, a.InvoiceId, 0);
     } catch (const std::exception& e) {
         m_ask.tell(S("提示"), S("退款已完成,之后的处理失败:") + QString::fromUtf8(e.what()), Icon::Warning);
+        return false;
     }
+    return true;
 }
 
 } // namespace his::refunds

@@ -104,7 +104,10 @@ struct InsuredVisit {
 };
 
 // How a refund run ended.
-enum class RefundResult { Refused, Failed, Refunded };
+// Refunded: stored and all that follows done, the window closes. RefundedStopped: stored, but a
+// step after the commit (the wallet, the e-bill, the void) failed and said so: the window stays
+// open with its approvals emptied.
+enum class RefundResult { Refused, Failed, Refunded, RefundedStopped };
 
 // The refund window's rules: the settled items of a visit, their approval into one settlement's
 // refund, the checks before it, the refund as one save, and what follows its commit.
@@ -168,7 +171,8 @@ private:
     QStringList operatorRuleMessages();
     void approvePrescription(const db::Row& master);
     void approveOrder(const db::Row& master);
-    void afterCommit(RefundHooks& hooks, const InsuredVisit& visit);
+    // False when a step failed and said so.
+    bool afterCommit(RefundHooks& hooks, const InsuredVisit& visit);
     // Checks 11 and 12: a settlement charged with a changed fee class or ratio is refunded whole,
     // and a partial refund not reversed at the insurer is confirmed; false after the box.
     bool CheckWholeSettlementRules(Money approvedTotal);

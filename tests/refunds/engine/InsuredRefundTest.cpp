@@ -427,7 +427,9 @@ void InsuredRefundTest::refundWithWallet(const WalletCase& c)
     ask.answer(Answer::Ok);
     const RefundResult result = d->btnOKClick(h);
     interfaces::setCardLibrary(nullptr);
-    ASSERT_EQ(result, RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
+    // A failed wallet step leaves the refund stored and the window open.
+    ASSERT_EQ(result, c.message ? RefundResult::Refunded : RefundResult::RefundedStopped) << h.calls.join(u'\n').toStdString();
+    EXPECT_TRUE(d->approved().empty());
     const qint64 fresh = d->NewSettlementNo;
     // The refund stands whatever the wallet step says.
     EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JZDH00 = :jz"), {{S("jz"), fresh}}).toMoney(),

@@ -95,9 +95,10 @@ public:
     QString voidInvoice(const QString& line) override
     {
         m_calls << S("void:") + line;
-        return S("成功");
+        return voidReply;
     }
     void disconnect() override {}
+    QString voidReply = S("成功");
 
 private:
     QStringList& m_calls;
@@ -541,6 +542,40 @@ TEST_F(RefundDeskTest, AHandedInSettlementsRefundLeavesItsSheetAndLandsInTheNext
     EXPECT_EQ(sheet(), before);
     EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JKBID0 = 0"), yuan("-30"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_PJSYQK WHERE JKDID0 = 0 AND OLDPJH = :o", {{S("o"), old}}), 1);
+}
+
+// A void the invoicing system refuses after the commit: the refund stands and the window stays
+// open with its approvals emptied (it closes only when all that follows was done).
+TEST_F(RefundDeskTest, AVoidRefusedAfterTheCommitKeepsTheRefundAndTheWindowOpen)
+{
+    QStringList calls;
+    auto library = std::make_unique<InvoicingFake>(calls);
+    library->voidReply = S("作废失败: 票据已作废");
+    invoice::setInvoicingLibrary(std::move(library));
+    invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
+    session::gUseFiscalBillInterface = S("Y");
+    session::gUseInvoicingSystem = S("Y");
+    session::gParamKpLjdlkpxtfs = 1;
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, "VR1");
+    {
+        db::SaveScope sent(db());
+        exec("UPDATE BM_PJLYQK SET FSJKBZ = '1'");
+        sent.commit();
+    }
+    auto d = open(db(), ask, "VR1");
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    ask.answer(Answer::Ok);    // what to hand back
+    ask.answer(Answer::Ok);    // the invoicing system's refusal
+    ask.answer(Answer::Ok);    // "开票系统作废票据失败！"
+    EXPECT_EQ(d->btnOKClick(hooks), RefundResult::RefundedStopped);
+    EXPECT_EQ(ask.last().text, S("开票系统作废票据失败！"));
+    EXPECT_TRUE(d->approved().empty());
+    EXPECT_TRUE(calls.filter(S("void:")).size() == 1) << calls.join(u';').toStdString();
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :o"), {{S("o"), old}}).toInt(), 2);
+    session::gUseFiscalBillInterface = S("N");
+    session::gUseInvoicingSystem = S("N");
+    invoice::setBillServiceLibrary(nullptr);
+    invoice::setInvoicingLibrary(nullptr);
 }
 
 TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
