@@ -60,6 +60,23 @@ protected:
         return [this](QDialog& wait) { InsuranceClientStation::pump(wait, *manualTimers); };
     }
     QPointer<QWidget> refundWindow;   // the refund window refundTheAssay opened
+    // The wallet on, 5.00 of the share paid from it, and the stand-in card reader set up as `reader`.
+    void payFiveFromTheWallet(const QByteArray& reader)
+    {
+        {
+            db::SaveScope save(db());
+            save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYDZQB', '1', '999')"));
+            save.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 25 WHERE DJH000 = 9399219"));
+            save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00) VALUES "
+                        "(9399218, 939921, 0, 5, '20261214', '09:00:00', 18, '电子钱包', 939921)"));
+            save.commit();
+        }
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
+        QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(reader);
+        ini.close();
+    }
     QString received() const
     {
         QFile f(QDir(workstationDir.path()).filePath(S("ybjk/received.txt")));
@@ -136,19 +153,7 @@ TEST_F(InsuredRefundRoad, ALineOfAnInsuredSettlementIsRefundedThroughTheInsurer)
 // the closing message names the wallet's part beside the cash.
 TEST_F(InsuredRefundRoad, TheWalletsPartIsNamedInTheClosingMessageAndJournalled)
 {
-    {
-        db::SaveScope save(db());
-        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYDZQB', '1', '999')"));
-        save.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 25 WHERE DJH000 = 9399219"));
-        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00) VALUES "
-                    "(9399218, 939921, 0, 5, '20261214', '09:00:00', 18, '电子钱包', 939921)"));
-        save.commit();
-    }
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
-    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[SBK]\r\nCard=1\r\nBalance=1500\r\nIdNo=440101197001010033\r\nSocialCardNo=SB939921\r\n");
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(payFiveFromTheWallet("[SBK]\r\nCard=1\r\nBalance=1500\r\nIdNo=440101197001010033\r\nSocialCardNo=SB939921\r\n"));
     start(loginAs(S("1001"), S("1234")), [&] {
         refundTheAssay();
         const qint64 fresh = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = 939921 AND HJJE00 > 0")).toInt();
@@ -174,19 +179,7 @@ TEST_F(InsuredRefundRoad, TheWalletsPartIsNamedInTheClosingMessageAndJournalled)
 // says the wallet's part is left, and the window stays open with its approvals emptied.
 TEST_F(InsuredRefundRoad, AWalletThatCannotBeReadLeavesTheRefundAndTheWindowOpen)
 {
-    {
-        db::SaveScope save(db());
-        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYDZQB', '1', '999')"));
-        save.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 25 WHERE DJH000 = 9399219"));
-        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00) VALUES "
-                    "(9399218, 939921, 0, 5, '20261214', '09:00:00', 18, '电子钱包', 939921)"));
-        save.commit();
-    }
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), workstationDir.filePath(libs::libraryFileName(S("ICK_DLL.dll")))));
-    QFile ini(workstationDir.filePath(S("ICK_DLL.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[SBK]\r\nCard=0\r\n");   // no card in the reader
-    ini.close();
+    ASSERT_NO_FATAL_FAILURE(payFiveFromTheWallet("[SBK]\r\nCard=0\r\n"));   // no card in the reader
     start(loginAs(S("1001"), S("1234")), [&] {
         QString form;
         refundTheAssay(&form);
