@@ -18,8 +18,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QThread>
 #include <atomic>
 #include <map>
@@ -213,7 +211,7 @@ bool Connection::isLost(const QSqlError& error) const
         return false;
     // Connection exceptions and the server's shutdown of the session; libpq's own failures carry no code.
     const QString state = error.nativeErrorCode();
-    if (state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03")
+    if (pg::lostState(state))
         return true;
     return state.isEmpty() && error.databaseText().contains(u"connection", Qt::CaseInsensitive);
 }

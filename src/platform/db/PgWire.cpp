@@ -53,9 +53,20 @@ Failure failureOf(PGconn* c, const PGresult* r)
     f.state = state ? QString::fromLatin1(state) : QString();
     const char* text = r ? PQresultErrorMessage(r) : nullptr;
     f.text = QString::fromUtf8(text && *text ? text : PQerrorMessage(c)).trimmed();
-    f.lost = PQstatus(c) == CONNECTION_BAD || f.state.startsWith(u"08") || f.state == u"57P01" || f.state == u"57P02"
-             || f.state == u"57P03";
+    f.lost = PQstatus(c) == CONNECTION_BAD || lostState(f.state);
     return f;
+}
+
+// Reads the digits at `p` into `value`, moving `p` past them; their count, or -1 past `most`.
+int readDigits(const char*& p, int most, std::int64_t& value)
+{
+    int count = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++count) {
+        if (count == most)
+            return -1;
+        value = value * 10 + (*p - '0');
+    }
+    return count;
 }
 
 // A NUMERIC as SQLite hands the same column back: whole numbers as integers, amounts of up to
@@ -66,29 +77,20 @@ Value numericValue(const char* text, int length)
     const bool negative = *p == '-';
     if (negative)
         ++p;
+    const auto exact = [&] { return Value(QString::fromLatin1(text, length)); };
     std::int64_t whole = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
-        if (digits == 18)
-            return Value(QString::fromLatin1(text, length));
-        whole = whole * 10 + (*p - '0');
-    }
-    if (digits == 0)
-        return Value(QString::fromLatin1(text, length));   // NaN
+    const int digits = readDigits(p, 18, whole);
+    if (digits <= 0)
+        return exact();   // NaN, or more than an integer holds
     if (*p == '\0')
         return Value(qint64(negative ? -whole : whole));
     if (*p != '.' || digits > 14)
-        return Value(QString::fromLatin1(text, length));
+        return exact();
     ++p;
     std::int64_t frac = 0;
-    int fracDigits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++fracDigits) {
-        if (fracDigits == 4)
-            return Value(QString::fromLatin1(text, length));
-        frac = frac * 10 + (*p - '0');
-    }
-    if (*p != '\0')
-        return Value(QString::fromLatin1(text, length));
+    const int fracDigits = readDigits(p, 4, frac);
+    if (fracDigits < 0 || *p != '\0')
+        return exact();
     for (int d = fracDigits; d < 4; ++d)
         frac *= 10;
     const std::int64_t units = whole * Money::Scale + frac;
@@ -152,6 +154,11 @@ QByteArray boundText(const Value& v, bool& null)
 
 } // namespace
 
+bool lostState(const QString& state)
+{
+    return state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03";
+}
+
 QByteArray numbered(const QString& sql, const QStringList& names, std::vector<int>& uses)
 {
     uses.clear();
@@ -209,7 +216,7 @@ int Wire::execute(const QByteArray& name, const Value* const* values, int count,
         return 0;
     }
     if (rows) {
-        const int n = PQnfields(r), count = PQntuples(r);
+        const int n = PQnfields(r), rowCount = PQntuples(r);
         QStringList columns;
         std::vector<Oid> types;
         std::vector<bool> decimal;
@@ -220,8 +227,8 @@ int Wire::execute(const QByteArray& name, const Value* const* values, int count,
         }
         ResultSet rs(columns);
         rs.setDecimalColumns(std::move(decimal));
-        rs.reserve(count);
-        for (int row = 0; row < count; ++row) {
+        rs.reserve(rowCount);
+        for (int row = 0; row < rowCount; ++row) {
             std::vector<Value> cells;
             cells.reserve(size_t(n));
             for (int i = 0; i < n; ++i)

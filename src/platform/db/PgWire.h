@@ -29,6 +29,9 @@ struct Failure {
     bool lost = false;   // the session is gone
 };
 
+// Whether a SQLSTATE says the session is gone: a connection exception or the server's shutdown.
+bool lostState(const QString& state);
+
 // The statement with its placeholders written "$1", "$2"... in turn, and in `uses` the place in
 // `names` of each: a name used twice is two parameters, as each use may want its own type.
 QByteArray numbered(const QString& sql, const QStringList& names, std::vector<int>& uses);

@@ -81,10 +81,6 @@ SettlementReportOptions SettlementReportOptions::fromParameters()
 
 namespace {
 
-// The summed columns of a page row, in the order the pages list them.
-const char* const PageSums[] = {"GHKS03", "GHKS04", "GHKS05", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "XMHJ00", "GHKS10", "GHKS11",
-                                "GHKS12", "GHKS13", "GHKS14", "GHKS15", "GHKS16", "GHKS51", "GHKS52"};
-
 // A SUM as the database gives it: NULL over no value.
 struct Sum {
     Money amount;
@@ -102,7 +98,8 @@ struct Sum {
 enum : int { Centre, SubCentre, Operator, Record, Card, Name, Sex, WorkState, Unit, Department, Date };
 constexpr int FieldCount = Date + 1;
 
-// The batch's amount columns read, in this order; the invoice items follow where shown.
+// The batch's amount columns read, in this order, as the pages list them with the medical fee
+// (GHKS11) after the drug fee; the invoice items follow where shown.
 const char* const BatchAmounts[] = {"GHKS03", "GHKS04", "GHKS05", "GHKS06", "GHKS07", "GHKS08", "GHKS09", "XMHJ00",
                                     "GHKS10", "GHKS12", "GHKS13", "GHKS14", "GHKS15", "GHKS16", "GHKS51", "GHKS52"};
 enum : int { Self = 0, CommercialAccount = 3, CommercialFund = 4, Total = 7, Drugs = 8, OwnAmounts = 16 };
@@ -237,15 +234,12 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
 
     QStringList columns = {S("PAGE"), S("GHRQ00"), S("FZXMC0"), S("ZWXM00"), S("BRBLH0"), S("YBKH00"), S("BRXM00"), S("BRXB00"),
                            S("BRZTQK"), S("TYDWMC"), S("BMMC00"), S("GHKS99")};
-    for (const char* sum : PageSums)
-        columns << S(sum);
-    columns << S("YBFY00");
-    if (withItems)
-        for (int nn = 17; nn <= 37; ++nn)
-            columns << S("GHKS%1").arg(nn);
-    std::vector<int> sumAt;   // by PageSums: the amount summed, -1 the medical fee
-    for (const char* name : PageSums)
-        sumAt.push_back(int(amountNames.indexOf(S(name))));
+    for (int i = 0; i < OwnAmounts; ++i) {
+        columns << amountNames[i];
+        if (i == Drugs)
+            columns << S("GHKS11");
+    }
+    columns << S("YBFY00") << amountNames.mid(OwnAmounts);
     db::ResultSet out(columns);
     out.reserve(int(order.size()));
     for (const Group* g : order) {
@@ -254,15 +248,15 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
         const Sum& stored = g->sums[Total];
         const Sum& drugs = g->sums[Drugs];
         const db::Value total = o.grossTotal ? stored.value() : db::Value(g->net);
-        for (size_t k = 0; k < sumAt.size(); ++k) {
-            if (sumAt[k] == Total)
+        for (int i = 0; i < OwnAmounts; ++i) {
+            if (i == Total) {
                 line.push_back(total);
-            else if (sumAt[k] == Drugs)
+            } else if (i == Drugs) {
                 line.push_back(drugs.amount);
-            else if (sumAt[k] < 0)
-                line.push_back(stored.amount - drugs.amount);
-            else
-                line.push_back(g->sums[size_t(sumAt[k])].value());
+                line.push_back(stored.amount - drugs.amount);   // the medical fee
+            } else {
+                line.push_back(g->sums[size_t(i)].value());
+            }
         }
         line.push_back(g->page == 2 && !total.isNull() ? db::Value(total.toMoney() - g->sums[Self].amount) : none);
         if (withItems)
