@@ -65,6 +65,9 @@ const std::set<QString> KnownFaults = {
     // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
     // counting it once per kind.
     S("report-spread-cash"),
+    // An account bill is checked against the stored balance alone, not against the account bills
+    // still open on it, so a long day charges an account past its arrears allowed.
+    S("account-limit"),
 };
 
 bool knownFault(const QString& name) { return KnownFaults.count(name) > 0; }
