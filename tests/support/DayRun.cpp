@@ -11,12 +11,15 @@
 #include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeEntry.h"
 #include "closing/engine/ChargeSpread.h"
+#include "closing/engine/DailyIncome.h"
+#include "closing/engine/IncomeClasses.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "receipts/engine/SplitRegistration.h"
 #include "refunds/engine/FeeReduction.h"
 #include "refunds/engine/RefundDesk.h"
+#include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
@@ -60,6 +63,9 @@ const std::set<QString> KnownFaults = {
     S("report-spread-card"),
     // A settled charge's refund writes its payout row flagged as a receipt: the sheet counts no refund.
     S("sheet-cash-refunds"), S("sheet-refund-count"),
+    // A refund by another cashier than the one who charged is booked to the one who charged in the
+    // income reports, and to the one who paid it out on the sheets.
+    S("cross-refund"),
     // The new invoices of a split land on no hand-in sheet.
     S("invoice-split"),
     // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
@@ -970,6 +976,65 @@ void checkSpreadByHandIn(Checker& k, const QDate& from, const QDate& to)
     }
 }
 
+// The income reports over the day on the same rows as the sheets: per cashier the income by
+// category (cash and bank card) and the income summary of the cash class are the charge payments
+// his sheets marked; the day sheet's total is every settled charge, in cash or from an account.
+void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
+{
+    const auto period = [&] {
+        reports::ReportInputs in;
+        in.fromDate = from;
+        in.toDate = to;
+        in.fromTime = QTime(0, 0);
+        in.toTime = QTime(23, 59, 59);
+        return in;
+    };
+    std::map<qint64, Money> marked;
+    for (const db::Row& r : k.c.query(S("SELECT JFCZY0, SUM(JFJE00) AS JE FROM SF_BRJFB0 WHERE JFLBID = 0 AND JZDH00 <> 0 AND JKBID0 <> 0 "
+                                        "GROUP BY JFCZY0")))
+        marked[r.integer(u"JFCZY0")] = r.money(u"JE");
+
+    std::map<QString, Money> byCategory;
+    for (const char* category : {"现金", "银行卡"}) {
+        reports::ReportInputs in = period();
+        in.values = {{S("edTJLBMC"), S(category)}};
+        in.texts = {{S("edTJLBMC"), S(category)}};
+        const reports::StatisticResult r = reports::StatisticRun(k.c, closing::incomeClassSummary()).run(in);
+        k.check(S("report-income-classes-runs"), r.ok, r.message + u' ' + r.detail);
+        for (const db::Row& row : r.rows)
+            byCategory[row.str(u"GHRQ00").trimmed()] += row.money(u"XMHJ00");
+    }
+    for (const qint64 cashier : DayCashiers) {
+        const Money sheets = marked[cashier];
+        k.check(S("report-income-classes"), byCategory[cashierName(cashier)] == sheets,
+                S("cashier %1: his sheets' charge payments %2, the income by category %3").arg(cashier).arg(sheets.toString(2),
+                                                                                                      byCategory[cashierName(cashier)].toString(2)));
+        reports::ReportInputs in = period();
+        in.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S("0")}};
+        in.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
+        const reports::StatisticResult r = reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(in);
+        k.check(S("report-income-summary-runs"), r.ok, r.message + u' ' + r.detail);
+        Money subtotals;
+        for (const db::Row& row : r.rows)
+            if (row.str(u"XMMC01") == u" 小计")
+                subtotals += row.money(u"XMJE01");
+        k.check(S("report-income-summary"), subtotals == sheets,
+                S("cashier %1: his sheets' charge payments %2, the income summary %3").arg(cashier).arg(sheets.toString(2), subtotals.toString(2)));
+    }
+
+    reports::ReportInputs in = period();
+    in.values = {{S("ComboBox1"), S("0")}, {S("EX_YBLB"), S("全部")}};
+    const reports::StatisticResult r = reports::StatisticRun(k.c, closing::dailyIncomeReport()).run(in);
+    k.check(S("report-day-sheet-runs"), r.ok, r.message + u' ' + r.detail);
+    // Its total row holds the reductions inside the total and apart in their column.
+    const Money total = r.rows.empty() ? Money() : r.rows[r.rows.size() - 1].money(u"HJJE00") - r.rows[r.rows.size() - 1].money(u"JMJE00");
+    Money settled = k.money(S("SELECT COALESCE(SUM(ZHKKJE), 0) FROM SF_JZB000 WHERE JFLBID = 1"));
+    for (const auto& [cashier, sum] : marked)
+        settled += sum;
+    k.check(S("report-day-sheet"), total == settled,
+            S("the day's charge payments and account settlements %1, the day sheet's total less reductions %2").arg(settled.toString(2), total.toString(2)));
+}
+
 // Every account: its balances the sum of its moves, never past its arrears.
 void checkAccounts(Checker& k, const std::map<qint64, Money>& opening)
 {
@@ -1171,6 +1236,7 @@ DayResult playDay(const DayOptions& o)
     checkDrawer(k, shared.drawer);
     checkSheets(k);
     checkSpreadByHandIn(k, QDate(2026, 12, 14), dayClock.now().date());
+    checkIncomeReports(k, QDate(2026, 12, 14), dayClock.now().date());
     checkAccounts(k, opening);
     checkNumbers(k);
     checkWallet(k, wallet);
