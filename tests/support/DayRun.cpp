@@ -66,6 +66,9 @@ const std::set<QString> KnownFaults = {
     // A refund by another cashier than the one who charged is booked to the one who charged in the
     // income reports, and to the one who paid it out on the sheets.
     S("cross-refund"),
+    // A deposit slip printed again after its payment was handed in moves the payment to a new
+    // receipt that no sheet holds (the reprint op then takes only slips not yet handed in).
+    S("deposit-reprint-after-hand-in"),
     // The new invoices of a split land on no hand-in sheet.
     S("invoice-split"),
     // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
@@ -173,6 +176,13 @@ struct Shared {
     QStringList log;
     QStringList failures;
     std::atomic<int> done{0}, refused{0}, kills{0};
+    // What each deposit slip printed: its payment's number and the receipt number on the paper.
+    std::vector<std::pair<qint64, QString>> slips;
+    void printed(const QStringList& slip)
+    {
+        std::lock_guard g(lock);
+        slips.emplace_back(slip.value(8).toLongLong(), slip.value(9));
+    }
     void note(const QString& line, const DayOptions& o)
     {
         std::lock_guard g(lock);
@@ -453,7 +463,7 @@ bool registerPatient(db::Connection& c, qint64 clerk, qint64 patient, Money fee,
 
 // The deposit desk: a receipt ("收预交金") or a refund ("退预交金") of `amount` in `kind`.
 bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refund, const QString& kind, Money amount, bool drawn,
-                   QString& why)
+                   QStringList& slip, QString& why)
 {
     DayAsk ask;
     accounts::DepositSettings settings;
@@ -491,7 +501,34 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
         why = hooks.forms.join(u'|') + u'|' + ask.texts.join(u'|');
         return false;
     }
+    slip = hooks.slip;
     return true;
+}
+
+// The collector's slip of the patient's newest listed deposit printed again on his book's next number.
+std::optional<QStringList> reprintDeposit(db::Connection& c, qint64 cashier, qint64 patient, QString& why)
+{
+    accounts::DepositVoidFilter filter;
+    filter.from = clock().now().date().addDays(-3);
+    filter.to = clock().now().date().addDays(1);
+    filter.cardNo = cardOf(patient);
+    for (const db::Row& r : accounts::DepositsToVoid(c, filter)) {
+        if (r.integer(u"JFCZY0") != cashier)
+            continue;
+        if (knownFault(S("deposit-reprint-after-hand-in")) &&
+            c.queryValue(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), r.integer(u"DJH000")}}).toInt() != 0) {
+            why = S("handed in (known fault)");
+            return std::nullopt;
+        }
+        const accounts::DepositReprint done = accounts::RegisterDepositReprint(c, r, cashier, cashierName(cashier), QString(), true);
+        if (!done.message.isEmpty()) {
+            why = done.message + u' ' + done.detail;
+            return std::nullopt;
+        }
+        return done.texts;
+    }
+    why = S("no valid receipt of the cashier");
+    return std::nullopt;
 }
 
 // The void of the patient's newest valid deposit receipt taken by the cashier: its mode and amount.
@@ -632,7 +669,8 @@ qint64 patientOfDesk(Station& s, int desk)
 
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
-    CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, HandIn, SettlingHandIn, Split, Kill
+    CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
+    Split, Kill
 };
 
 struct OpWeight {
@@ -647,6 +685,7 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::CashRegistration, "cash-registration", 4}, {Op::AccountRegistration, "account-registration", 2},
                         {Op::CashDeposit, "cash-deposit", 5},      {Op::CardDeposit, "card-deposit", 3},
                         {Op::DepositRefund, "deposit-refund", 3},  {Op::DepositVoid, "deposit-void", 2},
+                        {Op::DepositReprint, "deposit-reprint", 2},
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
                         {Op::Split, "invoice-split", 2}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
@@ -775,8 +814,10 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const QString kind = w.op == Op::CardDeposit ? S("银行卡") : S("现金");
         const bool drawn = s.draw(2) == 0;
         what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : S("typed"));
-        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, why);
+        QStringList slip;
+        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, slip, why);
         if (ok) {
+            shared.printed(slip);
             shared.drawer.add(cashier, w.op == Op::CardDeposit ? ModeCard : ModeCash, refund ? -amount : amount);
             if (!refund)
                 s.depositors[desk].push_back(patient);
@@ -796,6 +837,22 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         if (ok) {
             what += S(" mode %1 amount %2").arg(voided->first).arg(voided->second.toString(2));
             shared.drawer.add(cashier, voided->first == ModeCard ? ModeCard : ModeCash, -voided->second);
+        }
+        break;
+    }
+    case Op::DepositReprint: {
+        const std::vector<qint64>& depositors = s.depositors[desk];
+        if (depositors.empty()) {
+            why = S("no deposit taken");
+            break;
+        }
+        const qint64 patient = depositors[size_t(s.draw(int(depositors.size())))];
+        what += S(" patient %1").arg(patient);
+        const std::optional<QStringList> slip = reprintDeposit(c, cashier, patient, why);
+        ok = slip.has_value();
+        if (ok) {
+            what += S(" payment %1 on %2").arg(slip->value(8), slip->value(9));
+            shared.printed(*slip);
         }
         break;
     }
@@ -938,6 +995,9 @@ void checkSheets(Checker& k)
                                       "AND COALESCE(q.PLBH00, '1') = '1' AND EXISTS (SELECT 1 FROM SF_BRJFB0 j WHERE j.JZDH00 = f.JZDH00 "
                                       "AND j.JKBID0 <> 0)")).toInt();
     k.check(S("invoice-on-sheet"), left == 0, S("%1 valid invoices of handed-in settlements on no sheet").arg(left));
+    const int loose = k.c.queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK q WHERE q.JKDID0 = 0 AND q.PJZT00 = '0' AND EXISTS (SELECT 1 FROM SF_BRJFB0 j "
+                                       "WHERE j.PJH000 = q.PJH000 AND j.JKBID0 <> 0)")).toInt();
+    k.check(S("receipt-on-sheet"), loose == 0, S("%1 valid receipts of handed-in payments on no sheet").arg(loose));
     const int twice = k.c.queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK q WHERE q.JKDID0 <> 0 AND q.PLBH00 <> '5' AND EXISTS (SELECT 1 "
                                        "FROM SF_BRJFB0 j WHERE j.PJH000 = q.PJH000 AND j.JFJE00 > 0 AND j.JKBID0 <> 0 AND j.JKBID0 <> q.JKDID0)")).toInt();
     k.check(S("receipt-one-sheet"), twice == 0, S("%1 receipts on another sheet than the payment they took").arg(twice));
@@ -1078,6 +1138,20 @@ void checkNumbers(Checker& k)
             k.check(S("number-in-book"), inside,
                     S("book %1 (%2, next %3): number %4 used outside what it gave out").arg(b.integer(u"PJLYID")).arg(first, next, no));
         }
+    }
+}
+
+// What the deposit slips printed is what the payments hold: the last slip of each payment.
+void checkPrinted(Checker& k, const std::vector<std::pair<qint64, QString>>& slips)
+{
+    k.check(S("printed-number"), true, {});
+    std::map<qint64, QString> last;
+    for (const auto& [payment, number] : slips)
+        last[payment] = number;
+    for (const auto& [payment, number] : last) {
+        const QString stored = k.c.queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), payment}}).toString().trimmed();
+        k.check(S("printed-number"), stored == number.trimmed(),
+                S("payment %1: the slip printed %2, the payment holds %3").arg(payment).arg(number, stored));
     }
 }
 
@@ -1240,6 +1314,7 @@ DayResult playDay(const DayOptions& o)
     checkAccounts(k, opening);
     checkNumbers(k);
     checkWallet(k, wallet);
+    checkPrinted(k, shared.slips);
     result.checks.removeDuplicates();
 
     interfaces::setCardLibrary(nullptr);
