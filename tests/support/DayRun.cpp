@@ -8,6 +8,8 @@
 #include "accounts/engine/DepositQuery.h"
 #include "accounts/engine/DepositVoid.h"
 #include "cashier/engine/HandIn.h"
+#include "cards/engine/CardIssue.h"
+#include "cards/engine/CardLife.h"
 #include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeEntry.h"
 #include "closing/engine/ChargeSpread.h"
@@ -531,6 +533,51 @@ std::optional<QStringList> reprintDeposit(db::Connection& c, qint64 cashier, qin
     return std::nullopt;
 }
 
+// The card desk: a new self-paying patient with a blank card of the stock and an opening deposit
+// in cash; the card's fee is billed to his account. The receipt's texts, or nothing when refused.
+std::optional<QStringList> issueCard(db::Connection& c, qint64 cashier, const QString& cardNo, int serial, Money deposit, qint64& patient,
+                                     QString& why)
+{
+    cards::CardIssueForm f;
+    f.name = S("新病人%1").arg(serial);
+    f.sex = serial % 2 ? S("男") : S("女");
+    f.birthDate = QDate(1980, 1, 1).addDays(serial);
+    f.openedDate = clock().now().date();
+    f.years = S("40");
+    f.recordNo = S("N%1").arg(serial, 7, 10, QChar(u'0'));
+    f.feeClassId = 1;
+    f.deposit = deposit.toString(2);
+    f.province = S("芸台省");
+    f.homePhone = S("020%1").arg(88000000 + serial);
+    f.receiptSerial = accounts::CurrentDepositReceiptNumbers(c, cashier, true, true).receipt;
+    cards::CardIssueInput in;
+    in.cardNo = cardNo;
+    DayAsk ask;
+    const cards::CardIssueOutcome out = cards::SaveCardIssue(c, ask, f, in, operatorOf(cashier));
+    if (!out.saved) {
+        why = out.message + u' ' + out.detail + u' ' + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    patient = out.patientId;
+    return cards::CardIssueReceiptTexts(c, f, out, cardNo);
+}
+
+// The card change: the patient's card for a blank one of the stock, its fee from his deposit account.
+bool changeCard(db::Connection& c, qint64 cashier, qint64 patient, const QString& oldCard, const QString& newCard, QString& why)
+{
+    cards::CardChangeInput in;
+    in.patientId = patient;
+    in.oldCardNo = oldCard;
+    in.newCardNo = newCard;
+    in.chargeFee = true;
+    in.feeItemId = ReportMonth::CardFeeItem;
+    DayAsk ask;
+    const cards::CardProcOutcome out = cards::SaveCardChange(c, ask, cards::CardChangeSettings{}, in, operatorOf(cashier));
+    if (!out.done)
+        why = out.message + u' ' + out.detail + u' ' + ask.texts.join(u'|');
+    return out.done;
+}
+
 // The void of the patient's newest valid deposit receipt taken by the cashier: its mode and amount.
 std::optional<std::pair<int, Money>> voidDeposit(db::Connection& c, qint64 cashier, qint64 patient, QString& why)
 {
@@ -645,6 +692,9 @@ struct Station {
     std::set<int> killAt;   // the operations at which a child station is killed instead
     std::map<int, std::vector<qint64>> accountVisits;   // desk -> visits with an open account bill
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
+    std::map<int, std::map<qint64, QString>> carded;    // desk -> patients it gave a card, and their card now
+    int stockCards = 0;                                 // the station's blank cards given out
+    QString nextStockCard() { return S("SK%1%2").arg(index).arg(++stockCards, 5, 10, QChar(u'0')); }
     int draw(int n) { return int(random() % quint64(n)); }
 };
 
@@ -670,7 +720,7 @@ qint64 patientOfDesk(Station& s, int desk)
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, Kill
+    Split, CardIssue, CardChange, Kill
 };
 
 struct OpWeight {
@@ -687,7 +737,8 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::DepositRefund, "deposit-refund", 3},  {Op::DepositVoid, "deposit-void", 2},
                         {Op::DepositReprint, "deposit-reprint", 2},
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
-                        {Op::Split, "invoice-split", 2}};
+                        {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
+                        {Op::CardChange, "card-change", 1}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -896,6 +947,37 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         why = r.message + u' ' + r.detail;
         break;
     }
+    case Op::CardIssue: {
+        const QString card = s.nextStockCard();
+        const Money deposit = Money::fromFen(5000 + 1000 * s.draw(20));
+        qint64 patient = 0;
+        what += S(" card %1 deposit %2").arg(card, deposit.toString(2));
+        const std::optional<QStringList> receipt = issueCard(c, cashier, card, s.index * 100000 + number, deposit, patient, why);
+        ok = receipt.has_value();
+        if (ok) {
+            what += S(" patient %1 receipt %2").arg(patient).arg(receipt->value(9));
+            shared.drawer.add(cashier, ModeCash, deposit);
+            shared.printed(*receipt);
+            s.carded[desk][patient] = card;
+            s.depositors[desk].push_back(patient);
+        }
+        break;
+    }
+    case Op::CardChange: {
+        std::map<qint64, QString>& carded = s.carded[desk];
+        if (carded.empty()) {
+            why = S("no card given out");
+            break;
+        }
+        auto it = carded.begin();
+        std::advance(it, s.draw(int(carded.size())));
+        const QString card = s.nextStockCard();
+        what += S(" patient %1 card %2 for %3").arg(it->first).arg(it->second, card);
+        ok = changeCard(c, cashier, it->first, it->second, card, why);
+        if (ok)
+            it->second = card;
+        break;
+    }
     case Op::Kill: {
         if (o.childProgram.isEmpty()) {
             why = S("no child program");
@@ -1088,7 +1170,7 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     k.check(S("report-day-sheet-runs"), r.ok, r.message + u' ' + r.detail);
     // Its total row holds the reductions inside the total and apart in their column.
     const Money total = r.rows.empty() ? Money() : r.rows[r.rows.size() - 1].money(u"HJJE00") - r.rows[r.rows.size() - 1].money(u"JMJE00");
-    Money settled = k.money(S("SELECT COALESCE(SUM(ZHKKJE), 0) FROM SF_JZB000 WHERE JFLBID = 1"));
+    Money settled = k.money(S("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_JZB000 WHERE JFLBID = 1"));
     for (const auto& [cashier, sum] : marked)
         settled += sum;
     k.check(S("report-day-sheet"), total == settled,
@@ -1106,7 +1188,7 @@ void checkAccounts(Checker& k, const std::map<qint64, Money>& opening)
                 S("patient %1: total %2, cash %3 and transfer %4").arg(patient).arg(total.toString(2), a.money(u"XJYE00").toString(2),
                                                                            a.money(u"ZZYE00").toString(2)));
         const Money paidIn = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE BRID00 = :id AND JFLBID = 1"), p);
-        const Money settled = k.money(S("SELECT COALESCE(SUM(ZHKKJE), 0) FROM SF_JZB000 WHERE BRID00 = :id AND JFLBID = 1"), p);
+        const Money settled = k.money(S("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_JZB000 WHERE BRID00 = :id AND JFLBID = 1"), p);
         const Money start = opening.count(patient) ? opening.at(patient) : Money();
         k.check(S("account-moves"), total == start + paidIn - settled,
                 S("patient %1: balance %2, opening %3 + paid in %4 - settled from it %5").arg(patient).arg(total.toString(2), start.toString(2),
@@ -1205,6 +1287,11 @@ void seedDay(db::Connection& c)
     // Every patient with a card, in the class the refund and reduction windows find, and a
     // deposit account.
     c.exec(S("UPDATE BM_BRXXB0 SET YBLB00 = '10', FBBH00 = 1"));
+    // Blank cards of the stock, each station its own run of them.
+    for (int station = 0; station < 3; ++station)
+        for (int n = 1; n <= 600; ++n)
+            c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, ICKLB0, ICKJE0) VALUES (:kh, :kh, 'CK', '0', '0', 10)"),
+                   {{S("kh"), S("SK%1%2").arg(station).arg(n, 5, 10, QChar(u'0'))}});
     for (qint64 p = 1; p <= daySize().patients(); ++p) {
         c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000, ICKLB0) VALUES (:kh, :kh, :id, '1', '0')"),
                {{S("kh"), cardOf(p)}, {S("id"), p}});
