@@ -27,7 +27,10 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "settle/engine/FeeSettlement.h"
 #include "settle/engine/PaymentSheet.h"
+#include "settle/engine/SettleDoubles.h"
+#include "settle/engine/SettlementAccount.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,6 +71,9 @@ const std::set<QString> KnownFaults = {
     // A refund by another cashier than the one who charged is booked to the one who charged in the
     // income reports, and to the one who paid it out on the sheets.
     S("cross-refund"),
+    // Clearing pays a bank-card deposit back under mode 2, not the bank card's mode (the clearing
+    // op then leaves out patients who paid a deposit by card).
+    S("clearing-of-card-deposits"),
     // A deposit slip printed again after its payment was handed in moves the payment to a new
     // receipt that no sheet holds (the reprint op then takes only slips not yet handed in).
     S("deposit-reprint-after-hand-in"),
@@ -371,9 +377,11 @@ std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit
     }
     const std::vector<db::Row>& pending = desk.pending(refunds::RefundPage::FeeLines);
     // The visit's newest settlement (a refund settles what is left anew): its last line alone, or all of them.
+    // Lines of the visit's cash bills only: a bill settled on the deposit account is refunded
+    // through the account, which this desk does not play.
     const auto open = [&](const db::Row& r) {
         const QString mark = r.str(u"CXBZ00").trimmed();
-        return r.str(u"MZH000").trimmed() == registrationNo(visit) && (mark.isEmpty() || mark == u"Z");
+        return r.str(u"MZH000").trimmed() == registrationNo(visit) && r.integer(u"JFLBID") == 0 && (mark.isEmpty() || mark == u"Z");
     };
     qint64 settlement = 0;
     for (const db::Row& r : pending)
@@ -578,6 +586,50 @@ bool changeCard(db::Connection& c, qint64 cashier, qint64 patient, const QString
     return out.done;
 }
 
+// The settlement window's desk: prints nothing, opens nothing, tells its forms.
+class QuietSettleDesk : public settle::SettleDesk {
+public:
+    bool cardMatchesPatient(const QString&) override { return true; }
+    bool vipModuleRight(qint64, const QString&) override { return true; }
+    int selfPayInsuredEntries(qint64) override { return 0; }
+    void changeFeeClass() override {}
+    void correctFees(const db::Row&) override {}
+    bool takeDeposit(qint64) override { return false; }
+    void printInvoice(const QString&, const QString&, qint64, const invoice::SettlementEnding&) override {}
+    void printStatement(qint64) override {}
+    void healthRecordOptions(const QString&, qint64, qint64) override {}
+    void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
+    void notBuiltYet(const QString& what) override { forms << S("not built:") + what; }
+    void printPrescriptionList(const QString&, const QString&) override {}
+    void printDepositRefundSlip(const QStringList&) override {}
+    void printDepositBalanceSlip(const QString&, qint64, qint64) override {}
+    QStringList forms;
+};
+
+// F4: the patient's open account bills settled by the cashier, or settled and the rest of the
+// account paid out in cash (clearing). What the clearing paid out, or nothing when refused.
+std::optional<Money> settleAccount(db::Connection& c, qint64 cashier, qint64 patient, bool clear, QString& why)
+{
+    settle::SettlementAccount account(c, operatorOf(cashier));
+    account.setAccountType(1);
+    account.prepare();
+    account.form().fromDate = clock().now().date().addDays(-3);
+    account.form().toDate = clock().now().date();
+    test::DefaultAsk loading;
+    test::NoChoosers none;
+    account.loadPatient(patient, loading, none);
+    account.form().kind = clear ? settle::SettleKind::Clear : settle::SettleKind::Keep;
+    DayAsk ask;
+    QuietSettleDesk desk;
+    settle::FeeSettlement settlement(c, account, ask, desk);
+    const settle::SettleOutcome out = settlement.confirm();
+    if (!out.settled) {
+        why = desk.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    return out.refunded;
+}
+
 // The void of the patient's newest valid deposit receipt taken by the cashier: its mode and amount.
 std::optional<std::pair<int, Money>> voidDeposit(db::Connection& c, qint64 cashier, qint64 patient, QString& why)
 {
@@ -692,6 +744,7 @@ struct Station {
     std::set<int> killAt;   // the operations at which a child station is killed instead
     std::map<int, std::vector<qint64>> accountVisits;   // desk -> visits with an open account bill
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
+    std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card
     std::map<int, std::map<qint64, QString>> carded;    // desk -> patients it gave a card, and their card now
     int stockCards = 0;                                 // the station's blank cards given out
     QString nextStockCard() { return S("SK%1%2").arg(index).arg(++stockCards, 5, 10, QChar(u'0')); }
@@ -720,7 +773,7 @@ qint64 patientOfDesk(Station& s, int desk)
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, CardIssue, CardChange, Kill
+    Split, CardIssue, CardChange, Settlement, Clearing, Kill
 };
 
 struct OpWeight {
@@ -738,7 +791,8 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::DepositReprint, "deposit-reprint", 2},
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
                         {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
-                        {Op::CardChange, "card-change", 1}};
+                        {Op::CardChange, "card-change", 1},        {Op::Settlement, "settlement", 3},
+                        {Op::Clearing, "clearing", 1}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -872,6 +926,8 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
             shared.drawer.add(cashier, w.op == Op::CardDeposit ? ModeCard : ModeCash, refund ? -amount : amount);
             if (!refund)
                 s.depositors[desk].push_back(patient);
+            if (w.op == Op::CardDeposit)
+                s.cardDepositors.insert(patient);
         }
         break;
     }
@@ -976,6 +1032,31 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         ok = changeCard(c, cashier, it->first, it->second, card, why);
         if (ok)
             it->second = card;
+        break;
+    }
+    case Op::Settlement:
+    case Op::Clearing: {
+        std::vector<qint64>& open = s.accountVisits[desk];
+        if (open.empty()) {
+            why = S("no open account bill");
+            break;
+        }
+        const qint64 patient = patientOf(open[size_t(s.draw(int(open.size())))], daySize());
+        what += S(" patient %1").arg(patient);
+        if (w.op == Op::Clearing && s.cardDepositors.count(patient) && knownFault(S("clearing-of-card-deposits"))) {
+            why = S("paid a deposit by card (known fault)");
+            break;
+        }
+        const std::optional<Money> paidOut = settleAccount(c, cashier, patient, w.op == Op::Clearing, why);
+        ok = paidOut.has_value();
+        if (ok) {
+            std::erase_if(open, [&](qint64 v) { return patientOf(v, daySize()) == patient; });
+            if (w.op == Op::Clearing) {
+                const Money back = *paidOut < Money() ? -*paidOut : *paidOut;
+                what += S(" paid out ") + back.toString(2);
+                shared.drawer.add(cashier, ModeCash, -back);
+            }
+        }
         break;
     }
     case Op::Kill: {
@@ -1312,6 +1393,10 @@ void setUpStations()
     session::gUseEWallet = S("1");
     session::gHospitalId = S("100001");
     session::gUsePos = S("N");
+    session::gAutoReceiptNo = S("1");
+    session::gPrintSettlementMode = S("N");
+    session::gPrintItemList = S("N");
+    session::gPrintDepositRefundSlip = S("N");
 }
 
 } // namespace
