@@ -20,6 +20,7 @@
 #include "platform/db/StoredProc.h"
 #include "receipts/engine/SplitRegistration.h"
 #include "refunds/engine/FeeReduction.h"
+#include "registration/engine/RegistrationChange.h"
 #include "refunds/engine/RefundDesk.h"
 #include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
@@ -443,7 +444,7 @@ bool reduceVisit(db::Connection& c, qint64 cashier, qint64 visit, QString& why)
 }
 
 // The registration desk's save of one registration, its fee in cash or from the deposit account.
-bool registerPatient(db::Connection& c, qint64 clerk, qint64 patient, Money fee, bool fromAccount, QString& why)
+bool registerPatient(db::Connection& c, qint64 clerk, qint64 patient, Money fee, bool fromAccount, QString& regNo, QString& why)
 {
     db::SaveScope save(c);
     db::StoredProc p(c, S("SP_SF_BRGHXX"));
@@ -467,7 +468,26 @@ bool registerPatient(db::Connection& c, qint64 clerk, qint64 patient, Money fee,
         save.rollback();
         return false;
     }
+    regNo = p.str(S("AS_GHH000")).trimmed();
     save.commit();
+    return true;
+}
+
+// The registration window's "挂号退号" of the patient's registration by the clerk.
+bool cancelRegistration(db::Connection& c, qint64 clerk, qint64 patient, const QString& regNo, QString& why)
+{
+    DayAsk ask;
+    registration::RegistrationChange w(c, ask, registration::RegistrationSettings{});
+    w.SetMode(registration::CancelMode);
+    w.LoadPatient(patient);
+    w.entry.regNo = regNo;
+    w.entry.visitKind = S("复诊");
+    w.RegistrationNumberChanged();
+    w.Show();
+    if (!w.Save(clerk, cashierName(clerk), DeptOffice)) {
+        why = (w.lastRefusal ? w.lastRefusal->text : QString()) + u' ' + ask.texts.join(u'|');
+        return false;
+    }
     return true;
 }
 
@@ -745,6 +765,13 @@ struct Station {
     std::map<int, std::vector<qint64>> accountVisits;   // desk -> visits with an open account bill
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
     std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card
+    struct Registered {
+        qint64 patient = 0;
+        QString regNo;
+        Money fee;
+        bool fromAccount = false;
+    };
+    std::map<int, std::vector<Registered>> registrations;   // desk -> registrations not cancelled
     std::map<int, std::map<qint64, QString>> carded;    // desk -> patients it gave a card, and their card now
     int stockCards = 0;                                 // the station's blank cards given out
     QString nextStockCard() { return S("SK%1%2").arg(index).arg(++stockCards, 5, 10, QChar(u'0')); }
@@ -773,7 +800,7 @@ qint64 patientOfDesk(Station& s, int desk)
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, CardIssue, CardChange, Settlement, Clearing, Kill
+    Split, CardIssue, CardChange, Settlement, Clearing, CancelRegistration, Kill
 };
 
 struct OpWeight {
@@ -792,7 +819,7 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
                         {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
                         {Op::CardChange, "card-change", 1},        {Op::Settlement, "settlement", 3},
-                        {Op::Clearing, "clearing", 1}};
+                        {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -905,9 +932,14 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const qint64 patient = patientOfDesk(s, desk);
         const Money fee = Money::fromFen(500 + 100 * s.draw(3));
         what += S(" patient %1 fee %2").arg(patient).arg(fee.toString(2));
-        ok = registerPatient(c, cashier, patient, fee, w.op == Op::AccountRegistration, why);
-        if (ok && w.op == Op::CashRegistration)
-            shared.drawer.add(cashier, ModeCash, fee);
+        QString regNo;
+        ok = registerPatient(c, cashier, patient, fee, w.op == Op::AccountRegistration, regNo, why);
+        if (ok) {
+            what += S(" no ") + regNo;
+            s.registrations[desk].push_back({patient, regNo, fee, w.op == Op::AccountRegistration});
+            if (w.op == Op::CashRegistration)
+                shared.drawer.add(cashier, ModeCash, fee);
+        }
         break;
     }
     case Op::CashDeposit:
@@ -1057,6 +1089,21 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
                 shared.drawer.add(cashier, ModeCash, -back);
             }
         }
+        break;
+    }
+    case Op::CancelRegistration: {
+        std::vector<Station::Registered>& regs = s.registrations[desk];
+        if (regs.empty()) {
+            why = S("no registration");
+            break;
+        }
+        const size_t i = size_t(s.draw(int(regs.size())));
+        const Station::Registered r = regs[i];
+        regs.erase(regs.begin() + std::ptrdiff_t(i));
+        what += S(" patient %1 no %2 fee %3%4").arg(r.patient).arg(r.regNo, r.fee.toString(2), r.fromAccount ? S(" from the account") : QString());
+        ok = cancelRegistration(c, cashier, r.patient, r.regNo, why);
+        if (ok && !r.fromAccount)
+            shared.drawer.add(cashier, ModeCash, -r.fee);
         break;
     }
     case Op::Kill: {
