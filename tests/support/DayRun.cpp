@@ -18,6 +18,7 @@
 #include "interfaces/engine/CardLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
+#include "receipts/engine/FPPrintReprint.h"
 #include "receipts/engine/SplitRegistration.h"
 #include "refunds/engine/FeeReduction.h"
 #include "registration/engine/RegistrationChange.h"
@@ -187,6 +188,7 @@ struct Shared {
     std::atomic<int> done{0}, refused{0}, kills{0};
     // What each deposit slip printed: its payment's number and the receipt number on the paper.
     std::vector<std::pair<qint64, QString>> slips;
+    std::vector<std::pair<qint64, QString>> invoicesPrinted;   // invoice id, number printed
     void printed(const QStringList& slip)
     {
         std::lock_guard g(lock);
@@ -606,6 +608,37 @@ bool changeCard(db::Connection& c, qint64 cashier, qint64 patient, const QString
     return out.done;
 }
 
+// The patient's invoices the reprint window lists, of this cashier.
+std::vector<db::Row> invoicesOf(db::Connection& c, qint64 cashier, qint64 patient)
+{
+    receipts::InvoiceSearch search;
+    search.recordNo = S("B%1").arg(patient);
+    search.from = clock().now().date().addDays(-3);
+    search.to = clock().now().date();
+    std::vector<db::Row> out;
+    for (const db::Row& r : receipts::SearchInvoices(c, search))
+        if (r.integer(u"CZYBH0") == cashier)
+            out.push_back(r);
+    return out;
+}
+
+// An invoice printed again on the next number of the cashier's book: the new invoice and the
+// number printed on it.
+std::optional<std::pair<qint64, QString>> reprintInvoice(db::Connection& c, qint64 cashier, const db::Row& row, QString& why)
+{
+    DayAsk ask;
+    const receipts::CurrentReceiptNo current = receipts::LoadCurrentReceiptNo(c, cashier, true);
+    receipts::ReprintSettings settings;
+    settings.bookSent = current.bookSent;
+    receipts::InvoiceReprint reprint(c, ask, operatorOf(cashier));
+    const std::optional<receipts::ReprintDone> done = reprint.reprint(row, current.number, settings);
+    if (!done) {
+        why = ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    return std::pair{done->invoiceId, done->serial};
+}
+
 // The settlement window's desk: prints nothing, opens nothing, tells its forms.
 class QuietSettleDesk : public settle::SettleDesk {
 public:
@@ -800,7 +833,7 @@ qint64 patientOfDesk(Station& s, int desk)
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, CardIssue, CardChange, Settlement, Clearing, CancelRegistration, Kill
+    Split, CardIssue, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
 };
 
 struct OpWeight {
@@ -819,7 +852,8 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
                         {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
                         {Op::CardChange, "card-change", 1},        {Op::Settlement, "settlement", 3},
-                        {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2}};
+                        {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2},
+                        {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -1106,6 +1140,41 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
             shared.drawer.add(cashier, ModeCash, -r.fee);
         break;
     }
+    case Op::InvoiceReprint:
+    case Op::InvoiceMerge: {
+        const qint64 patient = patientOfDesk(s, desk);
+        const std::vector<db::Row> invoices = invoicesOf(c, cashier, patient);
+        what += S(" patient %1").arg(patient);
+        if (invoices.size() < (w.op == Op::InvoiceMerge ? 2u : 1u)) {
+            why = S("too few invoices");
+            break;
+        }
+        if (w.op == Op::InvoiceReprint) {
+            const db::Row& row = invoices[size_t(s.draw(int(invoices.size())))];
+            what += S(" invoice %1 (%2)").arg(row.integer(u"PJH000")).arg(row.str(u"FPBH00").trimmed());
+            const auto done = reprintInvoice(c, cashier, row, why);
+            ok = done.has_value();
+            if (ok) {
+                what += S(" on %1").arg(done->second);
+                std::lock_guard g(shared.lock);
+                shared.invoicesPrinted.emplace_back(done->first, done->second);
+            }
+        } else {
+            const std::vector<qint64> ids{invoices[0].integer(u"PJH000"), invoices[1].integer(u"PJH000")};
+            what += S(" invoices %1 and %2").arg(ids[0]).arg(ids[1]);
+            DayAsk ask;
+            const auto done = receipts::MergeInvoices(c, ask, operatorOf(cashier), ids,
+                                                      receipts::LoadCurrentReceiptNo(c, cashier, true).number);
+            ok = done.has_value();
+            why = ask.texts.join(u'|');
+            if (ok) {
+                what += S(" into %1 on %2").arg(done->invoiceId).arg(done->serial);
+                std::lock_guard g(shared.lock);
+                shared.invoicesPrinted.emplace_back(done->invoiceId, done->serial);
+            }
+        }
+        break;
+    }
     case Op::Kill: {
         if (o.childProgram.isEmpty()) {
             why = S("no child program");
@@ -1365,6 +1434,17 @@ void checkPrinted(Checker& k, const std::vector<std::pair<qint64, QString>>& sli
     }
 }
 
+// What the invoice reprints and merges printed is what their invoices hold.
+void checkInvoicesPrinted(Checker& k, const std::vector<std::pair<qint64, QString>>& printed)
+{
+    k.check(S("printed-invoice"), true, {});
+    for (const auto& [invoice, number] : printed) {
+        const QString stored = k.c.queryValue(S("SELECT PJXH00 FROM SF_PJSYQK WHERE PJH000 = :id"), {{S("id"), invoice}}).toString().trimmed();
+        k.check(S("printed-invoice"), stored == number.trimmed(),
+                S("invoice %1: printed %2, stored %3").arg(invoice).arg(number, stored));
+    }
+}
+
 // The wallet stand-in's debits are the wallet payments the hospital booked.
 void checkWallet(Checker& k, DayWallet& wallet)
 {
@@ -1534,6 +1614,7 @@ DayResult playDay(const DayOptions& o)
     checkNumbers(k);
     checkWallet(k, wallet);
     checkPrinted(k, shared.slips);
+    checkInvoicesPrinted(k, shared.invoicesPrinted);
     result.checks.removeDuplicates();
 
     interfaces::setCardLibrary(nullptr);
