@@ -79,6 +79,9 @@ const std::set<QString> KnownFaults = {
     // A deposit slip printed again after its payment was handed in moves the payment to a new
     // receipt that no sheet holds (the reprint op then takes only slips not yet handed in).
     S("deposit-reprint-after-hand-in"),
+    // A receipt number typed ahead of its book neither moves nor reserves the book: the book gives
+    // it out again (deposits are then typed only as the book's next).
+    S("typed-ahead"),
     // The new invoices of a split land on no hand-in sheet.
     S("invoice-split"),
     // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
@@ -495,7 +498,7 @@ bool cancelRegistration(db::Connection& c, qint64 clerk, qint64 patient, const Q
 
 // The deposit desk: a receipt ("收预交金") or a refund ("退预交金") of `amount` in `kind`.
 bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refund, const QString& kind, Money amount, bool drawn,
-                   QStringList& slip, QString& why)
+                   int skip, QStringList& slip, QString& why)
 {
     DayAsk ask;
     accounts::DepositSettings settings;
@@ -517,9 +520,13 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     e.alarm = f.account.alarm;
     e.stop = f.account.stop;
     e.arrears = f.account.arrears;
-    // Drawn from the book, or typed by the cashier from the paper in the printer: the book's next.
+    // Drawn from the book, or typed by the cashier from the paper in the printer: the book's next,
+    // or one further on when a form was spoiled in the printer.
     const accounts::DepositReceiptNumbers paper = accounts::CurrentDepositReceiptNumbers(c, cashier, true, settings.refundOnBookTwo);
-    e.receiptNo = drawn ? d.receiptNumber() : refund ? paper.refund : paper.receipt;
+    QString typed = refund ? paper.refund : paper.receipt;
+    if (skip > 0 && !typed.isEmpty() && typed != u"0")
+        typed = QString::number(typed.toLongLong() + skip).rightJustified(typed.size(), u'0');
+    e.receiptNo = drawn ? d.receiptNumber() : typed;
     e.name = f.patient.name;
     e.recordNo = f.patient.recordNo;
     e.certNo = f.patient.certNo;
@@ -984,9 +991,10 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const bool refund = w.op == Op::DepositRefund;
         const QString kind = w.op == Op::CardDeposit ? S("银行卡") : S("现金");
         const bool drawn = s.draw(2) == 0;
-        what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : S("typed"));
+        const int skip = !drawn && !knownFault(S("typed-ahead")) && s.draw(8) == 0 ? 1 : 0;
+        what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : skip ? S("typed ahead") : S("typed"));
         QStringList slip;
-        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, slip, why);
+        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, slip, why);
         if (ok) {
             shared.printed(slip);
             shared.drawer.add(cashier, w.op == Op::CardDeposit ? ModeCard : ModeCash, refund ? -amount : amount);
