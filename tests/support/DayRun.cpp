@@ -10,6 +10,7 @@
 #include "cashier/engine/HandIn.h"
 #include "cards/engine/CardIssue.h"
 #include "cards/engine/CardLife.h"
+#include "cards/engine/RegionalCardIssue.h"
 #include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeEntry.h"
 #include "closing/engine/ChargeSpread.h"
@@ -66,6 +67,8 @@ const std::set<QString> KnownFaults = {
     // A charge paid by bank card or from the wallet is booked with the cash mode in its payment row,
     // so the drawer, the sheets and the wallet's ledger would disagree.
     S("card-charge"), S("wallet-charge"),
+    // The regional card desk's card fee is collected in cash with no payment row: no sheet holds it.
+    S("regional-card"),
     // The charge distribution reads mode 2 as bank card: the bank-card deposits (mode 8) are not in its card column.
     S("report-spread-card"),
     // A settled charge's refund writes its payout row flagged as a receipt: the sheet counts no refund.
@@ -599,6 +602,38 @@ std::optional<QStringList> issueCard(db::Connection& c, qint64 cashier, const QS
     return cards::CardIssueReceiptTexts(c, f, out, cardNo);
 }
 
+// The regional card desk: a new self-paying patient typed in, a blank card of the stock whose fee
+// is settled at once; what the cashier collects for it in cash, or nothing when refused.
+std::optional<Money> issueRegionalCard(db::Connection& c, qint64 cashier, const QString& cardNo, int serial, QString& why)
+{
+    cards::RegionalCardForm r;
+    cards::CardIssueForm& f = r.base;
+    f.name = S("区病人%1").arg(serial);
+    f.sex = S("女");
+    f.birthDate = QDate(1990, 3, 4);
+    f.openedDate = clock().now().date();
+    f.recordNo = S("R%1").arg(serial, 7, 10, QChar(u'0'));
+    f.feeClass = S("自费");
+    f.insuranceCategory = S("普通病人");
+    f.accountClass = S("门诊预交金");
+    f.contactPhone = S("138%1").arg(10000000 + serial);
+    f.certNo = S("44010119900304%1").arg(serial % 10000, 4, 10, QChar(u'0'));
+    f.buyCard = true;
+    r.cardNo = cardNo;
+    r.age = S("36");
+    r.feeClasses = QStringList{S("自费")};
+    r.accountClasses = QStringList{S("门诊预交金")};
+    cards::CardIssueInput in;
+    in.cardNo = cardNo;
+    DayAsk ask;
+    const cards::CardIssueOutcome out = cards::SaveRegionalCardIssue(c, ask, r, in, operatorOf(cashier));
+    if (!out.saved) {
+        why = out.message + u' ' + out.detail + u' ' + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    return cards::CardFeeToCollect(c, out.settlementNo).value_or(Money());
+}
+
 // The card change: the patient's card for a blank one of the stock, its fee from his deposit account.
 bool changeCard(db::Connection& c, qint64 cashier, qint64 patient, const QString& oldCard, const QString& newCard, QString& why)
 {
@@ -840,7 +875,7 @@ qint64 patientOfDesk(Station& s, int desk)
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, CardIssue, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
+    Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
 };
 
 struct OpWeight {
@@ -858,7 +893,7 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::DepositReprint, "deposit-reprint", 2},
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
                         {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
-                        {Op::CardChange, "card-change", 1},        {Op::Settlement, "settlement", 3},
+                        {Op::CardChange, "card-change", 1},        {Op::RegionalCard, "regional-card", 1},        {Op::Settlement, "settlement", 3},
                         {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2},
                         {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
@@ -1090,6 +1125,17 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
             shared.printed(*receipt);
             s.carded[desk][patient] = card;
             s.depositors[desk].push_back(patient);
+        }
+        break;
+    }
+    case Op::RegionalCard: {
+        const QString card = s.nextStockCard();
+        what += S(" card %1").arg(card);
+        const std::optional<Money> fee = issueRegionalCard(c, cashier, card, s.index * 100000 + number, why);
+        ok = fee.has_value();
+        if (ok) {
+            what += S(" fee collected in cash ") + fee->toString(2);
+            shared.drawer.add(cashier, ModeCash, *fee);
         }
         break;
     }
