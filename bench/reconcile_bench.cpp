@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -55,6 +56,7 @@ bool runOn(db::Backend backend, int operations, quint64 seed)
                 name, static_cast<unsigned long long>(seed), operations, o.stations, r.done, r.refused, r.kills, r.seconds,
                 r.seconds > 0 ? double(operations) / r.seconds : 0.0);
     std::printf("%s: checks %s\n", name, qPrintable(r.checks.join(QStringLiteral(", "))));
+    std::printf("%s: left out for faults not yet fixed: %s\n", name, qPrintable(r.leftOut.join(QStringLiteral(", "))));
     std::printf("%s: %s; operations in %s\n", name, r.failures.isEmpty() ? "reconciled to the fen" : "NOT RECONCILED",
                 qPrintable(log.fileName()));
     for (const QString& f : r.failures)
@@ -69,6 +71,8 @@ int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
+    // The desks' own log lines would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("his.*=false"));
     server::registerSubsystem(registry());
     session::resetSession();
     registry().resetState();

@@ -31,6 +31,7 @@ TEST_F(ReconcileDayTest, ARandomDayAtTheDesksReconcilesToTheFen)
     const DayResult r = playDay(o);
     std::printf("%d saved, %d refused, %d children killed in %.1f s; checks: %s\n", r.done, r.refused, r.kills, r.seconds,
                 qPrintable(r.checks.join(S(", "))));
+    std::printf("left out for faults not yet fixed: %s\n", qPrintable(r.leftOut.join(S(", "))));
     EXPECT_TRUE(r.failures.isEmpty()) << "seed " << o.seed << " (HIS_RECON_SEED=" << o.seed << " replays it):\n"
                                       << r.failures.join(u'\n').toStdString();
     EXPECT_EQ(r.kills, o.kills);

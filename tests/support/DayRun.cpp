@@ -1670,6 +1670,8 @@ DayResult playDay(const DayOptions& o)
     checkPrinted(k, shared.slips);
     checkInvoicesPrinted(k, shared.invoicesPrinted);
     result.checks.removeDuplicates();
+    for (const QString& name : KnownFaults)
+        result.leftOut << name;
 
     interfaces::setCardLibrary(nullptr);
     setOperatorAsk(askBefore);

@@ -46,6 +46,7 @@ struct DayResult {
     double seconds = 0;  // the stations' wall time
     QStringList failures;   // every check that failed, and every operation that broke
     QStringList checks;     // what the reconciliation compared
+    QStringList leftOut;    // operations and checks left out for a fault not yet fixed
 };
 
 // Seeds the day's fixed rows on an empty database: the catalogue, cashiers, books, accounts.
