@@ -49,6 +49,8 @@
 
 namespace his::test {
 
+thread_local qint64 DayClock::t_stationMs = -1;
+
 namespace {
 
 // The day's cashiers: one per station (on SQLite one station plays all three in turn), the
@@ -313,36 +315,20 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
     v.saved = v.current;
     charge::FeeBill& bill = entry.bill();
     int row = 0;
-    for (int j = 0; j < lines; ++j) {
-        const qint64 item = (visit * 7 + salt * 5 + j * 3) % daySize().items + 1;
-        charge::FeeLine l;
-        l.itemId = QString::number(item);
-        l.name = S("项目") + l.itemId;
-        l.unit = S("次");
-        l.price = itemPrice(item);
-        l.quantity = charge::Fixed4::whole(1 + (salt + j) % 2);
-        l.execDeptName = ReportMonth::deptName(ReportMonth::DeptInternal);
-        l.execDeptId = QString::number(ReportMonth::DeptInternal);
-        l.doctorName = S("李医生");
-        l.doctorId = S("3");
-        bill.placeLine(row, l);
-    }
+    for (int j = 0; j < lines; ++j)
+        bill.placeLine(row, catalogueLine((visit * 7 + salt * 5 + j * 3) % daySize().items + 1, 1 + (salt + j) % 2,
+                                          QString::number(ReportMonth::DeptInternal), ReportMonth::deptName(ReportMonth::DeptInternal)));
     bill.recalcTotals();
-    charge::ChargeForm form;
-    form.patientName = patientName(patient);
-    form.sex = S("男");
-    form.recordNo = S("B%1").arg(patient);
-    form.registrationNo = v.RegistrationNo;
-    form.accountClassName = pay == Pay::Account ? S("门诊预交金") : S("现金结算");
-    if (pay == Pay::Account)
-        form.accountBalance = c.queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), patient}}).toMoney();
-    form.visitDeptId = ReportMonth::DeptInternal;
-    form.invoiceNo = S("000001");
-    form.operatorId = cashier;
-    form.operatorName = cashierName(cashier);
-    form.operatorDeptId = DeptOffice;
+    Cashier desk0 = Cashier::at(cashier);
+    desk0.name = cashierName(cashier);
+    desk0.deptId = DeptOffice;
+    charge::ChargeForm form = chargeForm(patient, v.RegistrationNo, desk0);
     form.operatorBadgeNo = S("k%1").arg(cashier);
-    form.cashierWindowNo = S("1");
+    form.visitDeptId = ReportMonth::DeptInternal;
+    if (pay == Pay::Account) {
+        form.accountClassName = S("门诊预交金");
+        form.accountBalance = c.queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), patient}}).toMoney();
+    }
     PayingDesk desk;
     desk.cashier.operatorId = cashier;
     desk.cashier.name = cashierName(cashier);
@@ -851,6 +837,12 @@ struct Station {
     int stockCards = 0;                                 // the station's blank cards given out
     QString nextStockCard() { return S("SK%1%2").arg(index).arg(++stockCards, 5, 10, QChar(u'0')); }
     int draw(int n) { return int(random() % quint64(n)); }
+    // One of the patients the desk took a deposit from.
+    std::optional<qint64> depositor(int desk)
+    {
+        const std::vector<qint64>& from = depositors[desk];
+        return from.empty() ? std::nullopt : std::optional<qint64>(from[size_t(draw(int(from.size())))]);
+    }
 };
 
 // The visits of a desk: visit v is desk v % 3's, but the killed cashier's.
@@ -1041,12 +1033,12 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         break;
     }
     case Op::DepositVoid: {
-        const std::vector<qint64>& depositors = s.depositors[desk];
-        if (depositors.empty()) {
+        const std::optional<qint64> depositor = s.depositor(desk);
+        if (!depositor) {
             why = S("no deposit taken");
             break;
         }
-        const qint64 patient = depositors[size_t(s.draw(int(depositors.size())))];
+        const qint64 patient = *depositor;
         what += S(" patient %1").arg(patient);
         const auto voided = voidDeposit(c, cashier, patient, why);
         ok = voided.has_value();
@@ -1057,12 +1049,12 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         break;
     }
     case Op::DepositReprint: {
-        const std::vector<qint64>& depositors = s.depositors[desk];
-        if (depositors.empty()) {
+        const std::optional<qint64> depositor = s.depositor(desk);
+        if (!depositor) {
             why = S("no deposit taken");
             break;
         }
-        const qint64 patient = depositors[size_t(s.draw(int(depositors.size())))];
+        const qint64 patient = *depositor;
         what += S(" patient %1").arg(patient);
         const std::optional<QStringList> slip = reprintDeposit(c, cashier, patient, why);
         ok = slip.has_value();
@@ -1415,6 +1407,47 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
                 S("cashier %1: his sheets' charge payments %2, the income summary %3").arg(cashier).arg(sheets.toString(2), subtotals.toString(2)));
     }
 
+    // Each sheet on its own period: from the cashier's previous cut-off to its own.
+    std::map<qint64, QString> previous;
+    for (const db::Row& sheet : k.c.query(S("SELECT JKDH00, MAX(SFY000) AS SFY, MAX(JKRQ00) AS RQ, MAX(JKSJ00) AS SJ FROM BM_JKB000 "
+                                            "GROUP BY JKDH00 ORDER BY MAX(JKRQ00), MAX(JKSJ00), JKDH00"))) {
+        const qint64 cashier = sheet.str(u"SFY").trimmed().toLongLong();
+        const QDateTime cut = QDateTime::fromString(sheet.str(u"RQ").trimmed() + sheet.str(u"SJ").trimmed(), S("yyyyMMddHH:mm:ss"));
+        const QDateTime after = previous.count(cashier) ? QDateTime::fromString(previous[cashier], S("yyyyMMddHH:mm:ss")).addSecs(1)
+                                                        : QDateTime(from, QTime(0, 0));
+        previous[cashier] = cut.toString(S("yyyyMMddHH:mm:ss"));
+        if (!cut.isValid() || after > cut)
+            continue;
+        const Money rows = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID = 0 AND JZDH00 <> 0"),
+                                   {{S("jk"), sheet.integer(u"JKDH00")}});
+        reports::ReportInputs in;
+        in.fromDate = after.date();
+        in.fromTime = after.time();
+        in.toDate = cut.date();
+        in.toTime = cut.time();
+        in.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S("0")}};
+        in.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
+        Money summary;
+        for (const db::Row& row : reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(in).rows)
+            if (row.str(u"XMMC01") == u" 小计")
+                summary += row.money(u"XMJE01");
+        const QString label = S("sheet %1 of cashier %2 (%3 to %4)").arg(sheet.integer(u"JKDH00")).arg(cashier)
+                                  .arg(after.toString(S("HH:mm:ss")), cut.toString(S("HH:mm:ss")));
+        k.check(S("report-income-summary-sheet"), summary == rows,
+                label + S(": charge payments %1, the income summary %2").arg(rows.toString(2), summary.toString(2)));
+        Money classes;
+        for (const char* category : {"现金", "银行卡"}) {
+            reports::ReportInputs c = in;
+            c.values = {{S("edTJLBMC"), S(category)}};
+            c.texts = {{S("edTJLBMC"), S(category)}};
+            for (const db::Row& row : reports::StatisticRun(k.c, closing::incomeClassSummary()).run(c).rows)
+                if (row.str(u"GHRQ00").trimmed() == cashierName(cashier))
+                    classes += row.money(u"XMHJ00");
+        }
+        k.check(S("report-income-classes-sheet"), classes == rows,
+                label + S(": charge payments %1, the income by category %2").arg(rows.toString(2), classes.toString(2)));
+    }
+
     reports::ReportInputs in = period();
     in.values = {{S("ComboBox1"), S("0")}, {S("EX_YBLB"), S("全部")}};
     const reports::StatisticResult r = reports::StatisticRun(k.c, closing::dailyIncomeReport()).run(in);
@@ -1627,15 +1660,19 @@ DayResult playDay(const DayOptions& o)
     timer.start();
     const int threw = runStations(o.stations, [&](db::Connection& c, int index) {
         Station& s = stations[size_t(index)];
+        dayClock.beginStation();
         for (int n = 1; n <= s.operations; ++n) {
             try {
                 playOne(c, s, shared, o, n);
             } catch (const std::exception& e) {
                 shared.fail(S("station %1 #%2 threw: %3").arg(index).arg(n).arg(QString::fromUtf8(e.what())), o);
-                if (c.inSave())
+                if (c.inSave()) {
+                    dayClock.endStation();
                     throw;
+                }
             }
         }
+        dayClock.endStation();
     });
     result.seconds = double(timer.elapsed()) / 1000.0;
     if (threw)

@@ -16,15 +16,32 @@
 // the hospital's records.
 namespace his::test {
 
-// The day's clock: read by every station, moved on by each before its next operation.
+// The day's clock. Each station keeps its own time, moved on between its operations only, so that
+// one save is stamped at one moment however the other stations run; the day's own time (the
+// final hand-ins, the checks) is past every station's.
 class DayClock : public Clock {
 public:
     explicit DayClock(const QDateTime& start) : m_ms(start.toMSecsSinceEpoch()) {}
-    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_ms.load()); }
-    void advanceSecs(int secs) { m_ms += qint64(secs) * 1000; }
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(t_stationMs >= 0 ? t_stationMs : m_ms.load()); }
+    // This thread is a station from the day's start on, until endStation().
+    void beginStation() { t_stationMs = m_ms.load(); }
+    void endStation()
+    {
+        for (qint64 seen = m_ms.load(); seen < t_stationMs && !m_ms.compare_exchange_weak(seen, t_stationMs);)
+            ;
+        t_stationMs = -1;
+    }
+    void advanceSecs(int secs)
+    {
+        if (t_stationMs >= 0)
+            t_stationMs += qint64(secs) * 1000;
+        else
+            m_ms += qint64(secs) * 1000;
+    }
 
 private:
     std::atomic<qint64> m_ms;
+    static thread_local qint64 t_stationMs;
 };
 
 struct DayOptions {

@@ -68,6 +68,11 @@ public:
 // of an unlettered site, the payment dialog ending the save.
 void setUpCashDesk(qint64 operatorId);
 
+// The fee window's form of a self-paying patient's charge by the cashier, in the cash class.
+charge::ChargeForm chargeForm(qint64 patient, const QString& registrationNo, const Cashier& cashier);
+// A line of the month's catalogue as the item picker places it, ordered by 李医生.
+charge::FeeLine catalogueLine(qint64 item, int quantity, const QString& execDeptId, const QString& execDeptName);
+
 // F12 on a cash bill of the month's items for the visit, by the cashier at a desk that pays as offered.
 struct MonthCharge {
     charge::ChargeOutcome outcome;
