@@ -61,7 +61,9 @@ const qint64 DayCashiers[] = {CashierA, CashierB, CashierC};
 constexpr qint64 DeptOffice = 30;
 
 // The payment modes as the payment rows code them.
-constexpr int ModeCash = 1, ModeCard = 8, ModeWallet = 18;
+constexpr int ModeCash = 1, ModeTransfer = 3, ModeCard = 8, ModeWallet = 18;
+// Transfers come in kinds (2 to 4): the drawer counts them as one.
+int drawerMode(int mode) { return mode >= 2 && mode <= 4 ? ModeTransfer : mode; }
 
 // The operations and checks left out of the run for a fault not yet fixed, each under its fault:
 // take a name out once its fault is fixed and the run passes with it.
@@ -522,6 +524,8 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     if (kind == u"银行卡") {
         e.bank = S("工商银行");
         e.chequeNo = S("6222020200112233");
+    } else if (kind == u"转账") {
+        e.chequeNo = S("ZZ%1").arg(patient);
     }
     e.amount = amount.toString(2);
     const accounts::DepositClick click = d.confirm(e, hooks);
@@ -866,7 +870,7 @@ qint64 patientOfDesk(Station& s, int desk)
 
 enum class Op {
     CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
-    CashRegistration, AccountRegistration, CashDeposit, CardDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
+    CashRegistration, AccountRegistration, CashDeposit, CardDeposit, TransferDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
     Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
 };
 
@@ -881,6 +885,7 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::CrossRefund, "cross-refund", 2},      {Op::Reduction, "reduction", 3},
                         {Op::CashRegistration, "cash-registration", 4}, {Op::AccountRegistration, "account-registration", 2},
                         {Op::CashDeposit, "cash-deposit", 5},      {Op::CardDeposit, "card-deposit", 3},
+                        {Op::TransferDeposit, "transfer-deposit", 2},
                         {Op::DepositRefund, "deposit-refund", 3},  {Op::DepositVoid, "deposit-void", 2},
                         {Op::DepositReprint, "deposit-reprint", 2},
                         {Op::HandIn, "hand-in", 3},                {Op::SettlingHandIn, "settling-hand-in", 2},
@@ -1012,11 +1017,13 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
     }
     case Op::CashDeposit:
     case Op::CardDeposit:
+    case Op::TransferDeposit:
     case Op::DepositRefund: {
         const qint64 patient = patientOfDesk(s, desk);
         const Money amount = Money::fromFen(1000 * (1 + s.draw(20)));
         const bool refund = w.op == Op::DepositRefund;
-        const QString kind = w.op == Op::CardDeposit ? S("银行卡") : S("现金");
+        const QString kind = w.op == Op::CardDeposit ? S("银行卡") : w.op == Op::TransferDeposit ? S("转账") : S("现金");
+        const int mode = w.op == Op::CardDeposit ? ModeCard : w.op == Op::TransferDeposit ? ModeTransfer : ModeCash;
         const bool drawn = s.draw(2) == 0;
         const int skip = !drawn && !knownFault(S("typed-ahead")) && s.draw(8) == 0 ? 1 : 0;
         what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : skip ? S("typed ahead") : S("typed"));
@@ -1024,10 +1031,10 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, slip, why);
         if (ok) {
             shared.printed(slip);
-            shared.drawer.add(cashier, w.op == Op::CardDeposit ? ModeCard : ModeCash, refund ? -amount : amount);
+            shared.drawer.add(cashier, mode, refund ? -amount : amount);
             if (!refund)
                 s.depositors[desk].push_back(patient);
-            if (w.op == Op::CardDeposit)
+            if (w.op != Op::CashDeposit && !refund)
                 s.cardDepositors.insert(patient);
         }
         break;
@@ -1044,7 +1051,7 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         ok = voided.has_value();
         if (ok) {
             what += S(" mode %1 amount %2").arg(voided->first).arg(voided->second.toString(2));
-            shared.drawer.add(cashier, voided->first == ModeCard ? ModeCard : ModeCash, -voided->second);
+            shared.drawer.add(cashier, drawerMode(voided->first), -voided->second);
         }
         break;
     }
@@ -1263,15 +1270,15 @@ void checkDrawer(Checker& k, Drawer& drawer)
 {
     std::map<std::pair<qint64, int>, Money> rows;
     for (const db::Row& r : k.c.query(S("SELECT JFCZY0, ZFFS00, SUM(JFJE00) AS JE FROM SF_BRJFB0 GROUP BY JFCZY0, ZFFS00")))
-        rows[{r.integer(u"JFCZY0"), int(r.integer(u"ZFFS00"))}] += r.money(u"JE");
+        rows[{r.integer(u"JFCZY0"), drawerMode(int(r.integer(u"ZFFS00")))}] += r.money(u"JE");
     for (const qint64 cashier : DayCashiers)
-        for (const int mode : {ModeCash, ModeCard, ModeWallet}) {
+        for (const int mode : {ModeCash, ModeTransfer, ModeCard, ModeWallet}) {
             const Money want = drawer.taken[{cashier, mode}], got = rows[{cashier, mode}];
             k.check(S("drawer-mode-%1").arg(mode), want == got,
                     S("cashier %1 mode %2: the desks took %3, the payment rows hold %4").arg(cashier).arg(mode).arg(want.toString(2), got.toString(2)));
         }
     for (const auto& [key, sum] : rows) {
-        const bool known = (key.second == ModeCash || key.second == ModeCard || key.second == ModeWallet) &&
+        const bool known = (key.second == ModeCash || key.second == ModeTransfer || key.second == ModeCard || key.second == ModeWallet) &&
                            std::find(std::begin(DayCashiers), std::end(DayCashiers), key.first) != std::end(DayCashiers);
         k.check(S("drawer-other-rows"), known || sum.isZero(),
                 S("cashier %1 mode %2 holds %3 that no desk took").arg(key.first).arg(key.second).arg(sum.toString(2)));
@@ -1288,7 +1295,7 @@ void checkSheets(Checker& k)
                                          "(SELECT 1 FROM BM_JKB000 b WHERE b.JKDH00 = j.JKBID0)")).toInt();
     k.check(S("sheets-orphans"), orphans == 0, S("%1 payments marked with a sheet that does not exist").arg(orphans));
     for (const db::Row& sheet : k.c.query(S("SELECT JKDH00, SFY000, SUM(ZJJE00) AS ZJ, SUM(XJJE00) AS XJ, SUM(YHKJE0) AS YHK, "
-                                            "SUM(DZQBJE) AS QB, SUM(HSZFJE) AS TKXJ, SUM(HSYHK0) AS TKYHK, SUM(HSZFH0) AS TKS "
+                                            "SUM(DZQBJE) AS QB, SUM(ZZJE00) AS ZZ, SUM(HSZFJE) AS TKXJ, SUM(HSYHK0) AS TKYHK, SUM(HSZFH0) AS TKS "
                                             "FROM BM_JKB000 GROUP BY JKDH00, SFY000 ORDER BY JKDH00"))) {
         const qint64 id = sheet.integer(u"JKDH00");
         const db::Params p{{S("jk"), id}};
@@ -1307,6 +1314,7 @@ void checkSheets(Checker& k)
             {"sheet-cash", sheet.money(u"XJ") + sheet.money(u"TKXJ"), rows("ZFFS00 = 1")},
             {"sheet-card", sheet.money(u"YHK") + sheet.money(u"TKYHK"), rows("ZFFS00 = 8")},
             {"sheet-wallet", sheet.money(u"QB"), rows("ZFFS00 = 18")},
+            {"sheet-transfer", sheet.money(u"ZZ"), rows("ZFFS00 IN (2, 3, 4)")},
             {"sheet-cash-refunds", sheet.money(u"TKXJ"), rows("ZFFS00 = 1 AND JFJE00 < 0 AND COALESCE(JFBZ00, '0') <> '2'")},
         };
         for (const auto& f : figures)
