@@ -298,7 +298,6 @@ TEST_F(InsuredRefundTest, AWindowOpenedBeforeAnotherDeskRefundedSendsNoSecondRev
     const qint64 settlements = count("SELECT COUNT(*) FROM SF_JZB000");
     const size_t shown = ask.shown().size();
     InsurerHooks second(workstationDir.path());
-    ask.answer(Answer::Ok);
     EXPECT_EQ(late->btnOKClick(second), RefundResult::Failed);
     EXPECT_EQ(second.calls, QStringList{S("form:操作失败|该结算单已经退款,不能重复退款!")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销'"), 1);
