@@ -137,38 +137,8 @@ void copyOut(const std::string& text, char* buffer, int size = 1024)
     buffer[n] = '\0';
 }
 
-// Amounts in fen: "12.5" 1250, "-3" -300; anything unreadable counts 0.
-long long fen(const std::string& text)
-{
-    long long whole = 0, part = 0;
-    int digits = 0;
-    bool negative = false, dot = false;
-    for (char c : text) {
-        if (c == '-' && whole == 0 && !dot)
-            negative = true;
-        else if (c == '.')
-            dot = true;
-        else if (c >= '0' && c <= '9') {
-            if (!dot)
-                whole = whole * 10 + (c - '0');
-            else if (digits < 2)
-                part = part * 10 + (c - '0'), ++digits;
-        } else if (c != ' ')
-            return 0;
-    }
-    if (digits == 1)
-        part *= 10;
-    const long long v = whole * 100 + part;
-    return negative ? -v : v;
-}
-
-std::string yuan(long long f)
-{
-    char buf[40];
-    const long long a = f < 0 ? -f : f;
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", f < 0 ? "-" : "", a / 100, a % 100);
-    return buf;
-}
+long long fen(const std::string& text) { return ickdll::fenOf(text); }
+std::string yuan(long long f) { return ickdll::yuanOf(f); }
 
 int countLedger(const char* prefix)
 {

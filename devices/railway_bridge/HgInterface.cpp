@@ -139,38 +139,6 @@ std::string hgCol(const HgObject& o, const std::string& name)
     return {};
 }
 
-// Amounts in fen: "12.5" 1250, "-3" -300; anything unreadable counts 0.
-long long hgFen(const std::string& text)
-{
-    long long whole = 0, part = 0;
-    int digits = 0;
-    bool negative = false, dot = false;
-    for (char c : text) {
-        if (c == '-' && whole == 0 && !dot)
-            negative = true;
-        else if (c == '.')
-            dot = true;
-        else if (c >= '0' && c <= '9') {
-            if (!dot)
-                whole = whole * 10 + (c - '0');
-            else if (digits < 2)
-                part = part * 10 + (c - '0'), ++digits;
-        } else if (c != ' ')
-            return 0;
-    }
-    if (digits == 1)
-        part *= 10;
-    return (negative ? -1 : 1) * (whole * 100 + part);
-}
-
-std::string hgYuan(long long fen)
-{
-    const long long a = fen < 0 ? -fen : fen;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", fen < 0 ? "-" : "", a / 100, a % 100);
-    return buf;
-}
-
 // The centre's own book "HG_interface.centre" beside the library, one line each:
 //   SETTLED|<serial>|<busi_type>|<total>      a settlement (function 4 with settle_flag 1)
 //   REVERSED|<serial>                         its reversal (function 7)
@@ -209,8 +177,8 @@ void hgSettle(HgObject& o, const ickdll::DeviceIni& ini, const std::string& sect
         for (const auto& [r, cols] : o.rowsIn)
             for (const auto& [n, v] : cols)
                 if (n == "money")
-                    total += hgFen(v);
-        const long long balance = hgFen(hgCol(o, "last_balance"));
+                    total += ickdll::fenOf(v);
+        const long long balance = ickdll::fenOf(hgCol(o, "last_balance"));
         const long long fund = total * ini.getInt("SPLIT", "FundPercent", 60) / 100;
         long long account = total * ini.getInt("SPLIT", "AccountPercent", 30) / 100;
         if (account > balance)
@@ -222,13 +190,13 @@ void hgSettle(HgObject& o, const ickdll::DeviceIni& ini, const std::string& sect
             settled += l.size() >= 1 && l[0] == "SETTLED";
         std::snprintf(made, sizeof made, "GT%06d", settled + 1);
         serial = made;
-        o.worked["fundinfo"] = {{{"fund_id", "001"}, {"fund_name", "统筹"}, {"real_pay", hgYuan(fund)}, {"serial_no", serial}},
-                                {{"fund_id", "003"}, {"fund_name", "个人帐户"}, {"real_pay", hgYuan(account)}, {"serial_no", ""}},
-                                {{"fund_id", "999"}, {"fund_name", "现金"}, {"real_pay", hgYuan(cash)}, {"serial_no", ""}}};
-        o.worked["acctinfo"] = {{{"last_balance", hgYuan(balance - account)},
-                                 {"acct_pay", hgYuan(account)},
-                                 {"cash_pay", hgYuan(cash)},
-                                 {"total_pay", hgYuan(total)}}};
+        o.worked["fundinfo"] = {{{"fund_id", "001"}, {"fund_name", "统筹"}, {"real_pay", ickdll::yuanOf(fund)}, {"serial_no", serial}},
+                                {{"fund_id", "003"}, {"fund_name", "个人帐户"}, {"real_pay", ickdll::yuanOf(account)}, {"serial_no", ""}},
+                                {{"fund_id", "999"}, {"fund_name", "现金"}, {"real_pay", ickdll::yuanOf(cash)}, {"serial_no", ""}}};
+        o.worked["acctinfo"] = {{{"last_balance", ickdll::yuanOf(balance - account)},
+                                 {"acct_pay", ickdll::yuanOf(account)},
+                                 {"cash_pay", ickdll::yuanOf(cash)},
+                                 {"total_pay", ickdll::yuanOf(total)}}};
         o.rowsOut = o.worked["fundinfo"];
     }
     if (hgCol(o, "settle_flag") == "1")
