@@ -108,7 +108,16 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
                             in.registrationNo.trimmed(), in.today, in.today, diseaseName, QString(), QString(), QString(),
                             in.doctorLicenceNo, m_visit.diseaseApprovalNo};
     const interfaces::BridgeReply registered = interfaces::CallHnBridge(m_ask, ResFnRegisterVisit, visit);
+    if (registered.lost()) {
+        // The centre may have registered a visit whose number never came: the mark stays for the
+        // next login, and the cashier is told.
+        m_ask.tell(QStringLiteral("错误"),
+                   QStringLiteral("番禺居民医保中心未答复,单据%1的就医登记情况未明,提交标记已保留,请与医保中心核对!").arg(ChargeBillNo),
+                   Icon::Critical);
+        return ResidentOutcome::NotRegistered;
+    }
     if (!registered.ok()) {
+        // A refusal: no visit was registered.
         dropMark();
         return ResidentOutcome::NotRegistered;
     }

@@ -200,6 +200,11 @@ TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
          {}, {}},
         {"the visit refused sends nothing back", "[FN:2040]\nMode=refuse\nMSG=该人员已转出\n", ResidentOutcome::NotRegistered, 0,
          {S("操作失败!,登陆运行时错误,详细信息:该人员已转出")}, {}},
+        // A lost answer is no refusal: the visit may stand at the centre, so the mark stays.
+        {"the visit late keeps its mark", "[FN:2040]\nMode=late\n", ResidentOutcome::NotRegistered, 1,
+         {S("操作失败!,运行实例时错误,详细信息:网络超时"),
+          S("番禺居民医保中心未答复,单据%1的就医登记情况未明,提交标记已保留,请与医保中心核对!")},
+         {}},
         // Before a settlement the centre holds none: the visit alone is reversed.
         {"the upload refused", "[FN:3001]\nMode=refuse\nMSG=项目未对应\n", ResidentOutcome::Reversed, 0,
          {S("操作失败!,登陆运行时错误,详细信息:项目未对应"), reversed}, {S("2010"), S("2003")}},
@@ -226,7 +231,11 @@ TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
         std::vector<QString> told;
         for (const auto& shown : ask.shown())
             told.push_back(shown.text);
-        EXPECT_EQ(told, c.told) << c.what;
+        std::vector<QString> expected = c.told;
+        for (QString& t : expected)
+            if (t.contains(u"%1"))
+                t = t.arg(s.ChargeBillNo);
+        EXPECT_EQ(told, expected) << c.what;
         EXPECT_EQ(reversals(), c.sent) << c.what;
         EXPECT_EQ(rows("CXZT00 IN ('0', '9')"), c.rowsAfter) << c.what;
         EXPECT_EQ(s.submitted(), c.outcome == ResidentOutcome::Settled || c.outcome == ResidentOutcome::Stranded) << c.what;
