@@ -360,7 +360,8 @@ bool ChargeSave::settlementAsked(bool& asked)
 {
     asked = false;
     const FeeVisit& v = m_entry.visit();
-    if (v.AccountClassId == 0)
+    // A scheme that settles every class leaves no account bill for the settlement window.
+    if (v.AccountClassId == 0 || m_scheme.settlesEveryClass)
         return true;
     if (m_form.deptHospitalId == u"970391" && v.FeeClassNo == 11) {
         asked = true;
