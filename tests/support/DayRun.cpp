@@ -16,6 +16,7 @@
 #include "closing/engine/ChargeSpread.h"
 #include "closing/engine/DailyIncome.h"
 #include "closing/engine/IncomeClasses.h"
+#include "interfaces/engine/BankPos.h"
 #include "interfaces/engine/CardLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
@@ -32,6 +33,7 @@
 #include "session/Parameter.h"
 #include "settle/engine/FeeSettlement.h"
 #include "settle/engine/PaymentSheet.h"
+#include "settle/engine/PosPanel.h"
 #include "settle/engine/SettleDoubles.h"
 #include "settle/engine/SettlementAccount.h"
 
@@ -83,6 +85,9 @@ const std::set<QString> KnownFaults = {
     // Clearing pays a bank-card deposit back under mode 2, not the bank card's mode (the clearing
     // op then leaves out patients who paid a deposit by card).
     S("clearing-of-card-deposits"),
+    // The void of a bank-card deposit taken at the terminal books the card paid back while the
+    // terminal never refunded it (the void op then leaves such deposits alone).
+    S("void-of-terminal-deposit"),
     // A deposit slip printed again after its payment was handed in moves the payment to a new
     // receipt that no sheet holds (the reprint op then takes only slips not yet handed in).
     S("deposit-reprint-after-hand-in"),
@@ -180,6 +185,45 @@ private:
     int m_balanceFen = 100000000;
     qint64 m_debitedFen = 0;
     int m_count = 0;
+};
+
+// The bank's terminal, as strict as the bank library: approves sales of a positive amount with a
+// reference of its own, keeps a ledger of what it approved.
+class DayTerminal : public interfaces::BankPosLibrary {
+public:
+    bool present() override { return true; }
+    int bankcbc(QByteArray& exchange) override
+    {
+        std::lock_guard g(m_lock);
+        const interfaces::PosRequest q = interfaces::decodePosRequest(exchange);
+        interfaces::PosReply r;
+        const std::optional<Money> amount = interfaces::ParsePosAmount(q.SKJE00);
+        if (q.JYLX00.trimmed() != u"00" || !amount || *amount <= Money()) {
+            r.returnCode = S("05");
+            r.CWSM00 = S("交易失败");
+        } else {
+            ++m_count;
+            m_sold += *amount;
+            r.returnCode = S("00");
+            r.JYJE00 = q.SKJE00;
+            r.MISLSH = S("M%1").arg(m_count, 6, 10, QChar(u'0'));
+            r.ZDLSH0 = r.MISLSH;
+            r.JYRQ00 = S("1214");
+            r.XTCKH0 = S("CK%1").arg(m_count, 10, 10, QChar(u'0'));
+        }
+        exchange.replace(interfaces::PosRequestSize, interfaces::PosReplySize, interfaces::encodePosReply(r));
+        return 0;
+    }
+    Money sold()
+    {
+        std::lock_guard g(m_lock);
+        return m_sold;
+    }
+
+private:
+    std::mutex m_lock;
+    int m_count = 0;
+    Money m_sold;
 };
 
 // A settled cash charge a refund may take lines of: shared by the stations.
@@ -489,11 +533,12 @@ bool cancelRegistration(db::Connection& c, qint64 clerk, qint64 patient, const Q
 
 // The deposit desk: a receipt ("收预交金") or a refund ("退预交金") of `amount` in `kind`.
 bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refund, const QString& kind, Money amount, bool drawn,
-                   int skip, QStringList& slip, QString& why)
+                   int skip, const QString& posReference, QStringList& slip, QString& why)
 {
     DayAsk ask;
     accounts::DepositSettings settings;
     settings.receiptNoFromBook = drawn;
+    settings.posInterface = !posReference.isEmpty();
     accounts::DepositDesk d(c, ask, settings, operatorOf(cashier));
     d.setMode(refund ? S("退预交金") : S("收预交金"));
     DeskDepositHooks hooks;
@@ -523,7 +568,7 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     e.certNo = f.patient.certNo;
     if (kind == u"银行卡") {
         e.bank = S("工商银行");
-        e.chequeNo = S("6222020200112233");
+        e.chequeNo = posReference.isEmpty() ? S("6222020200112233") : posReference;
     } else if (kind == u"转账") {
         e.chequeNo = S("ZZ%1").arg(patient);
     }
@@ -715,6 +760,29 @@ std::optional<Money> settleAccount(db::Connection& c, qint64 cashier, qint64 pat
     return out.refunded;
 }
 
+// A sale at the bank's terminal from the deposit window's POS panel, journalled in a save of its
+// own: the reference the deposit then names, or nothing when the bank refused.
+std::optional<QString> posSale(db::Connection& c, qint64 cashier, qint64 patient, Money amount, QString& why)
+{
+    DayAsk ask;
+    settle::PosPanel panel(c, operatorOf(cashier));
+    panel.setPatient(patient, patientName(patient));
+    settle::PosEntry entry;
+    entry.amount = interfaces::FormatPosAmount(amount.toString(2)).value_or(QString());
+    std::optional<QString> reference;
+    db::SaveScope save(c);
+    const settle::PosOutcome out = panel.RunPosTransaction(ask, save, S("00"), entry, [&](Money, const interfaces::PosReply& reply) {
+        reference = reply.XTCKH0.trimmed();
+    });
+    if (!save.finished())
+        save.commit();
+    if (!out.approved || !reference) {
+        why = out.formText + u' ' + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    return reference;
+}
+
 // The void of the patient's newest valid deposit receipt taken by the cashier: its mode and amount.
 std::optional<std::pair<int, Money>> voidDeposit(db::Connection& c, qint64 cashier, qint64 patient, QString& why)
 {
@@ -724,6 +792,9 @@ std::optional<std::pair<int, Money>> voidDeposit(db::Connection& c, qint64 cashi
     filter.cardNo = cardOf(patient);
     for (const db::Row& r : accounts::DepositsToVoid(c, filter)) {
         if (r.integer(u"JFCZY0") != cashier || r.money(u"JFJE00") <= Money())
+            continue;
+        if (knownFault(S("void-of-terminal-deposit")) && r.integer(u"ZFFS00") == ModeCard &&
+            c.queryValue(S("SELECT COUNT(*) FROM SF_POSLSZ WHERE XTCKH0 = :ck"), {{S("ck"), r.str(u"ZPH000").trimmed()}}).toInt() > 0)
             continue;
         DayAsk ask;
         const accounts::DepositVoidOutcome out = accounts::VoidDeposit(c, ask, r, cashier, cashierName(cashier));
@@ -1027,8 +1098,16 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const bool drawn = s.draw(2) == 0;
         const int skip = !drawn && !knownFault(S("typed-ahead")) && s.draw(8) == 0 ? 1 : 0;
         what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : skip ? S("typed ahead") : S("typed"));
+        QString reference;
+        if (w.op == Op::CardDeposit && s.draw(2) == 0) {
+            const std::optional<QString> sold = posSale(c, cashier, patient, amount, why);
+            if (!sold)
+                break;
+            reference = *sold;
+            what += S(" by the terminal ") + reference;
+        }
         QStringList slip;
-        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, slip, why);
+        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, reference, slip, why);
         if (ok) {
             shared.printed(slip);
             shared.drawer.add(cashier, mode, refund ? -amount : amount);
@@ -1515,6 +1594,20 @@ void checkNumbers(Checker& k)
     }
 }
 
+// The terminal's approved sales are the sales the hospital journalled, each booked on a deposit
+// of its amount by bank card.
+void checkTerminal(Checker& k, DayTerminal& terminal)
+{
+    const Money journal = k.money(S("SELECT COALESCE(SUM(JYJE00), 0) FROM SF_POSLSZ WHERE JYLX00 = '00'"));
+    // What the hospital holds of those sales: their card payments, less any paid back on them.
+    const Money booked = k.money(S("SELECT COALESCE(SUM(j.JFJE00), 0) FROM SF_BRJFB0 j WHERE j.ZFFS00 = 8 AND j.ZPH000 IN "
+                                   "(SELECT p.XTCKH0 FROM SF_POSLSZ p WHERE p.JYLX00 = '00')"));
+    const Money sold = terminal.sold();
+    k.check(S("terminal-ledger"), journal == sold && booked == sold,
+            S("the terminal took %1, the journal holds %2, the card payments of its sales %3").arg(sold.toString(2), journal.toString(2),
+                                                                                                    booked.toString(2)));
+}
+
 // What the deposit slips printed is what the payments hold: the last slip of each payment.
 void checkPrinted(Checker& k, const std::vector<std::pair<qint64, QString>>& slips)
 {
@@ -1635,6 +1728,8 @@ DayResult playDay(const DayOptions& o)
     session::gEWalletLogDir = walletLogs.path() + u'/';
     DayWallet wallet;
     interfaces::setCardLibrary(&wallet);
+    DayTerminal terminal;
+    interfaces::setBankPosLibrary(&terminal);
     LockedAsk agreeing;
     Ask* askBefore = &operatorAsk();
     setOperatorAsk(&agreeing);
@@ -1712,6 +1807,7 @@ DayResult playDay(const DayOptions& o)
     checkAccounts(k, opening);
     checkNumbers(k);
     checkWallet(k, wallet);
+    checkTerminal(k, terminal);
     checkPrinted(k, shared.slips);
     checkInvoicesPrinted(k, shared.invoicesPrinted);
     result.checks.removeDuplicates();
@@ -1719,6 +1815,7 @@ DayResult playDay(const DayOptions& o)
         result.leftOut << name;
 
     interfaces::setCardLibrary(nullptr);
+    interfaces::setBankPosLibrary(nullptr);
     setOperatorAsk(askBefore);
     db::setServerClock(nullptr);
     setClock(before);
