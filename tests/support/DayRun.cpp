@@ -349,16 +349,10 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
 {
     const qint64 patient = patientOf(visit, daySize());
     charge::FeeEntry entry(c);
+    loadSelfPayingVisit(entry, patient, visit);
     charge::FeeVisit& v = entry.visit();
-    v.PatientId = patient;
-    v.RegistrationId = visit;
-    v.RegistrationNo = registrationNo(visit);
-    v.FeeClassNo = 1;
     if (pay == Pay::Account)
         v.AccountClassId = 1;
-    v.current.feeClassNo = S("1");
-    v.current.feeClassName = S("自费");
-    v.saved = v.current;
     charge::FeeBill& bill = entry.bill();
     int row = 0;
     for (int j = 0; j < lines; ++j)
@@ -1118,22 +1112,7 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         }
         break;
     }
-    case Op::DepositVoid: {
-        const std::optional<qint64> depositor = s.depositor(desk);
-        if (!depositor) {
-            why = S("no deposit taken");
-            break;
-        }
-        const qint64 patient = *depositor;
-        what += S(" patient %1").arg(patient);
-        const auto voided = voidDeposit(c, cashier, patient, why);
-        ok = voided.has_value();
-        if (ok) {
-            what += S(" mode %1 amount %2").arg(voided->first).arg(voided->second.toString(2));
-            shared.drawer.add(cashier, drawerMode(voided->first), -voided->second);
-        }
-        break;
-    }
+    case Op::DepositVoid:
     case Op::DepositReprint: {
         const std::optional<qint64> depositor = s.depositor(desk);
         if (!depositor) {
@@ -1142,11 +1121,20 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         }
         const qint64 patient = *depositor;
         what += S(" patient %1").arg(patient);
-        const std::optional<QStringList> slip = reprintDeposit(c, cashier, patient, why);
-        ok = slip.has_value();
+        if (w.op == Op::DepositReprint) {
+            const std::optional<QStringList> slip = reprintDeposit(c, cashier, patient, why);
+            ok = slip.has_value();
+            if (ok) {
+                what += S(" payment %1 on %2").arg(slip->value(8), slip->value(9));
+                shared.printed(*slip);
+            }
+            break;
+        }
+        const auto voided = voidDeposit(c, cashier, patient, why);
+        ok = voided.has_value();
         if (ok) {
-            what += S(" payment %1 on %2").arg(slip->value(8), slip->value(9));
-            shared.printed(*slip);
+            what += S(" mode %1 amount %2").arg(voided->first).arg(voided->second.toString(2));
+            shared.drawer.add(cashier, drawerMode(voided->first), -voided->second);
         }
         break;
     }

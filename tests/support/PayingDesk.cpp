@@ -59,6 +59,18 @@ void setUpCashDesk(qint64 operatorId)
     session::gParamMzsfFybxjjzyxqc = QStringLiteral("Y");
 }
 
+void loadSelfPayingVisit(charge::FeeEntry& entry, qint64 patient, qint64 visit)
+{
+    charge::FeeVisit& v = entry.visit();
+    v.PatientId = patient;
+    v.RegistrationId = visit;
+    v.RegistrationNo = registrationNo(visit);
+    v.FeeClassNo = 1;
+    v.current.feeClassNo = QStringLiteral("1");
+    v.current.feeClassName = QStringLiteral("自费");
+    v.saved = v.current;
+}
+
 charge::ChargeForm chargeForm(qint64 patient, const QString& registrationNo, const Cashier& cashier)
 {
     charge::ChargeForm form;
@@ -94,14 +106,8 @@ MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit,
 {
     const qint64 patient = patientOf(visit, month);
     charge::FeeEntry entry(c);
-    charge::FeeVisit& v = entry.visit();
-    v.PatientId = patient;
-    v.RegistrationId = visit;
-    v.RegistrationNo = registrationNo(visit);
-    v.FeeClassNo = 1;
-    v.current.feeClassNo = QStringLiteral("1");
-    v.current.feeClassName = QStringLiteral("自费");
-    v.saved = v.current;
+    loadSelfPayingVisit(entry, patient, visit);
+    const charge::FeeVisit& v = entry.visit();
     charge::FeeBill& bill = entry.bill();
     int row = 0;
     for (int j = 0; j < lines; ++j)

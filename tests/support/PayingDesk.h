@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charge/engine/ChargeSave.h"
+#include "charge/engine/FeeEntry.h"
 #include "platform/core/Ask.h"
 #include "support/MonthData.h"
 
@@ -68,6 +69,8 @@ public:
 // of an unlettered site, the payment dialog ending the save.
 void setUpCashDesk(qint64 operatorId);
 
+// The fee window after F5 found a self-paying patient's visit (registration number registrationNo(visit)).
+void loadSelfPayingVisit(charge::FeeEntry& entry, qint64 patient, qint64 visit);
 // The fee window's form of a self-paying patient's charge by the cashier, in the cash class.
 charge::ChargeForm chargeForm(qint64 patient, const QString& registrationNo, const Cashier& cashier);
 // A line of the month's catalogue as the item picker places it, ordered by 李医生.
