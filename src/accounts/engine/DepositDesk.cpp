@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/Evaluation.h"
 #include "platform/core/Host.h"
+#include "platform/core/TypedAmount.h"
 
 #include "DepositQuery.h"
 #include "platform/core/Text.h"
@@ -461,7 +462,7 @@ DepositClick DepositDesk::confirm(DepositEntry& entry, DepositHooks& hooks)
         return refuse("程序入口不对", S("该病人的账户的状态不是有效的状态,操作失败"), "");
     if (entry.amount.trimmed().isEmpty())
         return click;
-    if (!Money::parse(entry.amount.trimmed()))
+    if (!typedAmount(entry.amount.trimmed()))
         return refuse("系统提示", S("您所输入的金额不是有效的数值型数据，请重新输入！!"), "");
     if (typed.isZero())
         return refuse("信息提示", S("病人的预交金额不能为零!"), "edYJJE00");

@@ -339,6 +339,10 @@ TEST_F(DepositDeskTest, RefusalsBookNothing)
         {"beyond any amount", "收预交金", "现金", "12345678901234.56", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
         {"a fen over the bound", "收预交金", "现金", "1000000000000.00", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
         {"at the bound", "收预交金", "现金", "999999999999.99", "", "", "交入的预交金超过限额,请重新输入!", true},
+        {"a tenth of a fen", "收预交金", "现金", "0.001", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"half a fen", "收预交金", "现金", "0.005", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"a third decimal after zeros", "收预交金", "现金", "48.50100", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"a refund below a fen", "退预交金", "现金", "0.001", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
         {"over the limit", "收预交金", "现金", "5001", "", "", "交入的预交金超过限额,请重新输入!", true},
         {"non-cash without a cheque", "收预交金", "支票", "200", "", "", "请输入支票号码!", true},
         {"non-cash below the minimum", "收预交金", "支票", "50", "ZP1", "", "不能收/退金额小于100的支票金额,请重新输入!", true},
@@ -452,19 +456,61 @@ TEST_F(DepositDeskTest, ACardDepositReceiptCarriesTheDepositAndTheCardFeeIsKept)
     EXPECT_EQ(hooks.slipCardFeeAside, Money::fromYuan(5));
 }
 
+// SF_JYJJSFTSJFCG "N": the cash confirmed before the booking, for a receipt (F9) and a refund (F11).
 TEST_F(DepositDeskTest, WithoutTheSuccessMessageTheCashIsConfirmedFirst)
 {
     settings.successShown = false;
-    DepositDesk& d = desk();
-    DepositEntry e = found(d, "66910001");
-    e.amount = S("10");
-    ask.answer(Answer::No);
-    EXPECT_FALSE(d.confirm(e, hooks).saved);
-    EXPECT_EQ(ask.last().caption, S("确认"));
-    EXPECT_EQ(payments(), 0);
-    ask.answer(Answer::Yes);
-    EXPECT_TRUE(d.confirm(e, hooks).saved);
-    EXPECT_EQ(hooks.calls.last(), S("receipt")) << "no change dialog and no success box";
+    const struct {
+        const char *mode, *question, *printed;
+    } cases[] = {{"收预交金", "应收现金:10.00\n\r实收现金:10.00\n\r现金找零:0.00，是否确认", "receipt"},
+                 {"退预交金", "应收现金:-10.00\n\r实收现金:-10.00\n\r现金找零:0.00，是否确认", "refundSlip"}};
+    int booked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DepositDesk& d = desk(c.mode);
+        DepositEntry e = found(d, "66910001");
+        e.amount = S("10");
+        ask.answer(Answer::No);
+        EXPECT_FALSE(d.confirm(e, hooks).saved);
+        EXPECT_EQ(ask.last().caption, S("确认"));
+        EXPECT_EQ(ask.last().text, S(c.question));
+        EXPECT_EQ(payments(), booked);
+        ask.clear();
+        e.amount = S("10");
+        ask.answer(Answer::Yes);
+        EXPECT_TRUE(d.confirm(e, hooks).saved);
+        EXPECT_EQ(payments(), ++booked);
+        EXPECT_EQ(hooks.calls.last(), S(c.printed)) << "no change dialog and no success box";
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(80));
+}
+
+// A receipt that would carry a balance past what the columns hold is refused by the booking;
+// exactly at the bound it is booked. Account 501 holds 80.00 cash and 20.00 transfer.
+TEST_F(DepositDeskTest, ABalancePastTheColumnsIsRefused)
+{
+    const struct {
+        const char* amount;
+        bool saved;
+    } cases[] = {{"999999999900.00", false}, {"999999999999.99", false}, {"999999999899.99", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        DepositDesk& d = desk();
+        DepositEntry e = found(d, "66910001");
+        e.amount = S(c.amount);
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(d.confirm(e, hooks).saved, c.saved);
+        EXPECT_FALSE(db().inSave());
+        if (!c.saved) {
+            EXPECT_EQ(hooks.calls.last(), S("form:门诊预交金操作失败!|金额溢出."));
+            EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(100));
+        }
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), *Money::parse(u"999999999999.99"));
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), *Money::parse(u"999999999979.99"));
+    EXPECT_EQ(payments(), 1);
 }
 
 TEST_F(DepositDeskTest, TheBalanceIsSplitByPaymentKindNewestFirst)

@@ -1,10 +1,12 @@
-// The contracted-unit top-up: every ticked member booked in his own save with a receipt of his
-// own, a refusal for one leaving the others booked, the balance void, and the second person.
+// The contracted-unit top-up: every ticked member booked in one save with a receipt of his own, a
+// refusal for one leaving the others booked, a failure booking nobody, the balance void, and the
+// second person.
 #include "accounts/engine/UnitTopUp.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +117,8 @@ TEST_F(UnitTopUpTest, NothingIsBookedForARefusedAmount)
         const char* amount;
         bool restricted;
         const char* refusal;
-    } cases[] = {{"0", false, "充值额不能为零！"}, {"abc", false, "充值额不能为零！"}, {"10", true, "充值额只能为负数！"}};
+    } cases[] = {{"0", false, "充值额不能为零！"},      {"abc", false, "充值额不能为零！"}, {"50.005", false, "充值额不能为零！"},
+                 {"0.001", false, "充值额不能为零！"}, {"10", true, "充值额只能为负数！"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
         TopUpContext restricted = ctx;
@@ -126,6 +129,30 @@ TEST_F(UnitTopUpTest, NothingIsBookedForARefusedAmount)
     }
     EXPECT_EQ(TopUpMembers(db(), {}, S("10"), ctx).refusal, S("请选中要充值的病人！"));
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt(), 0);
+}
+
+// The database failing at the third member: nobody is booked, so the retry books each member once.
+TEST_F(UnitTopUpTest, AFailurePartWayBooksNobodyAndTheRetryBooksEachOnce)
+{
+    for (const char* amount : {"50", "-10"}) {
+        SCOPED_TRACE(amount);
+        const Money before[] = {balance(901), balance(902), balance(903)};
+        const int rows = db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt();
+        {
+            test::FailingInserts failing("SF_BRJFB0", "INSERT", "NEW.BRID00 = 903");
+            EXPECT_THROW(TopUpMembers(db(), all(), S(amount), ctx), db::DbError);
+        }
+        EXPECT_FALSE(db().inSave());
+        EXPECT_EQ(balance(901), before[0]);
+        EXPECT_EQ(balance(902), before[1]);
+        EXPECT_EQ(balance(903), before[2]);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt(), rows);
+        const TopUpRun retry = TopUpMembers(db(), all(), S(amount), ctx);
+        ASSERT_EQ(retry.bookings.size(), 3u);
+        const Money moved = topUpYuan(amount);
+        EXPECT_EQ(balance(901), before[0] + moved);
+        EXPECT_EQ(balance(903), before[2] + moved);
+    }
 }
 
 // The void brings every positive balance to 0.00 and passes over the rest.

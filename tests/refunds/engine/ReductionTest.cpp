@@ -204,6 +204,8 @@ TEST_F(ReductionTest, TheLineDialogChecksItsEntry)
         const char* said;
     };
     for (const Case& c : {Case{"", "提示|请输入减免金额!"}, Case{"abc", "提示|您所输入的减免金额不是有效的数值,请重新输入!"},
+                          Case{"5.0001", "提示|您所输入的减免金额不是有效的数值,请重新输入!"},
+                          Case{"0.005", "提示|您所输入的减免金额不是有效的数值,请重新输入!"},
                           Case{"0", "提示|减免金额应为大于零的数值,请重新输入!"}, Case{"10.01", "form:操作失败|减免的累计金额不能大于原合计金额!"},
                           Case{"10.00", ""}}) {
         CutHooks hooks;
