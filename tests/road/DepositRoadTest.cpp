@@ -290,6 +290,69 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
     });
 }
 
+// The card deposit paid back to her card: F11, her card, 100 and F2 asks the sale's numbers;
+// the refund is booked and the terminal refunds it inside that booking.
+TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
+{
+    {
+        db::SaveScope save(db());
+        grantModules(save, "1001", {"4POS03"});
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        nextModal([&](QDialog& window) {
+            findByCard(window);
+            typeText(S("100"));
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            answer(ui::Answer::Ok);   // pos消费交易成功
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            nextModal([&](QDialog&) { press(Qt::Key_Return); });
+            press(Qt::Key_F2);
+            settle();
+        });
+        press(Qt::Key_F9);
+        settle();
+        const db::ResultSet sale = db().query(S("SELECT MISLSH, JYRQ00, XTCKH0 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '00'"));
+        ASSERT_EQ(sale.size(), 1);
+        EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money::fromYuan(100));
+
+        nextModal([&](QDialog& window) {
+            EXPECT_EQ(window.windowTitle(), S("门诊预交金退款处理"));
+            EXPECT_EQ(child<QPushButton>(&window, "bt_pos_xf")->text(), S("刷卡退款(F2)"));
+            findByCard(window);
+            typeText(S("100"));
+            nextModal([&](QDialog& amount) {
+                EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));
+                EXPECT_EQ(child<QLineEdit>(&amount, "Edit01")->text(), S("100"));
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"MISLSH").trimmed());
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"JYRQ00").trimmed());
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"XTCKH0").trimmed());
+                press(Qt::Key_Return);
+            });
+            answer(ui::Answer::Ok);   // pos退款交易成功
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            press(Qt::Key_F2);
+            settle();
+        });
+        press(Qt::Key_F11);
+        settle();
+        EXPECT_TRUE(messages().contains(S("pos交易成功|pos退款交易成功,请继续做院内退款操作！"))) << messages().join(u'\n').toStdString();
+        const db::ResultSet refund = db().query(S("SELECT ZT0000, DJH000, JYJE00 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '02'"));
+        ASSERT_EQ(refund.size(), 1);
+        EXPECT_EQ(refund[0].str(u"ZT0000"), S("1"));
+        const db::ResultSet paid = db().query(S("SELECT DJH000, ZFFS00, JFJE00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'"));
+        ASSERT_EQ(paid.size(), 1);
+        EXPECT_EQ(paid[0].integer(u"DJH000"), refund[0].integer(u"DJH000"));
+        EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
+        EXPECT_EQ(paid[0].money(u"JFJE00"), -Money::fromYuan(100));
+        EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money());
+        EXPECT_EQ(cash(), Money::fromYuan(200));
+    });
+}
+
 } // namespace
 } // namespace his::test
 

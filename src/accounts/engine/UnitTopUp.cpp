@@ -6,6 +6,8 @@
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 
+#include <algorithm>
+
 namespace his::accounts {
 
 namespace {
@@ -125,10 +127,15 @@ TopUpRun VoidMemberBalances(db::Connection& db, const std::vector<TopUpMember>& 
         return run;
     }
     for (const TopUpMember& m : ticked) {
-        // The stored balance, not the listed one: another desk may have booked since.
-        const Money balance =
-            db.queryValue(S("SELECT COALESCE(ZZYE00, 0) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), m.patientId}})
-                .toMoney();
+        // The stored balances, not the listed one: another desk may have booked since. A cash debt
+        // is paid from the transfer first: only what the account holds in all is voided.
+        const db::ResultSet stored = db.query(S("SELECT COALESCE(XJYE00, 0) AS XJYE00, COALESCE(ZZYE00, 0) AS ZZYE00 FROM SF_BRZHXX "
+                                                "WHERE BRID00 = :id AND JFLBID = 1"),
+                                              {{S("id"), m.patientId}});
+        if (stored.empty())
+            continue;
+        const Money transfer = stored.first().money(u"ZZYE00");
+        const Money balance = std::min(transfer, transfer + std::min(stored.first().money(u"XJYE00"), Money()));
         if (balance <= Money())
             continue;
         run.bookings.push_back(bookMember(db, m, -balance, true, S("1"), ctx));
