@@ -290,13 +290,15 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
     });
 }
 
-// The card deposit paid back to her card: F11, her card, 100 and F2 asks the sale's numbers;
-// the refund is booked and the terminal refunds it inside that booking.
+// The card deposit paid back to her card: her account holds only the 100.00 she paid by card
+// (on the transfer balance); F11, her card, 100 and F2 asks the sale's numbers; the refund is
+// booked and the terminal refunds it inside that booking.
 TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
 {
     {
         db::SaveScope save(db());
         grantModules(save, "1001", {"4POS03"});
+        save.exec(S("UPDATE SF_BRZHXX SET XJYE00 = 0, ZYE000 = ZZYE00 WHERE BRID00 = 910002 AND JFLBID = 1"));
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
@@ -348,8 +350,13 @@ TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
         EXPECT_EQ(paid[0].integer(u"DJH000"), refund[0].integer(u"DJH000"));
         EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
         EXPECT_EQ(paid[0].money(u"JFJE00"), -Money::fromYuan(100));
-        EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money());
-        EXPECT_EQ(cash(), Money::fromYuan(200));
+        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money());
+        // The terminal was called once for the sale and once for the refund.
+        QFile calls(workstationDir.filePath(S("BankPos.calls")));
+        ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[1].startsWith(S("02|000000010000|"))) << lines[1].toStdString();
     });
 }
 
