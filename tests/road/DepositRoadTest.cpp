@@ -256,11 +256,9 @@ protected:
         save.commit();
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_BANK_POS_LIB), workstationDir.filePath(libs::libraryFileName(S("BankPos.dll")))));
     }
-};
-
-TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
-{
-    start(loginAs(S("1001"), S("1234")), [&] {
+    // F9, her card, 100 typed and F2: the sale at the terminal carried on into the booking.
+    void payInByCard()
+    {
         nextModal([&](QDialog& window) {
             EXPECT_TRUE(child<QWidget>(&window, "plPOS")->isVisible());
             findByCard(window);
@@ -278,6 +276,13 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
         });
         press(Qt::Key_F9);
         settle();
+    }
+};
+
+TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        payInByCard();
         EXPECT_TRUE(messages().contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << messages().join(u'\n').toStdString();
         const db::ResultSet sale = db().query(S("SELECT ZT0000, DJH000 FROM SF_POSLSZ WHERE BRID00 = 910002"));
         ASSERT_EQ(sale.size(), 1);
@@ -302,18 +307,7 @@ TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
-        nextModal([&](QDialog& window) {
-            findByCard(window);
-            typeText(S("100"));
-            nextModal([&](QDialog&) { press(Qt::Key_Return); });
-            answer(ui::Answer::Ok);   // pos消费交易成功
-            answer(ui::Answer::Ok);   // 病人预交金处理成功
-            nextModal([&](QDialog&) { press(Qt::Key_Return); });
-            press(Qt::Key_F2);
-            settle();
-        });
-        press(Qt::Key_F9);
-        settle();
+        payInByCard();
         const db::ResultSet sale = db().query(S("SELECT MISLSH, JYRQ00, XTCKH0 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '00'"));
         ASSERT_EQ(sale.size(), 1);
         EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money::fromYuan(100));

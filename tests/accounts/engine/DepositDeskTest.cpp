@@ -154,6 +154,17 @@ protected:
         e.contactPhone = f.patient.contactPhone;
         return e;
     }
+    // A refund of `amount` to the bank card of the patient holding `cardNo`; true when booked.
+    bool refundToCard(const char* cardNo, const char* amount)
+    {
+        DepositDesk& d = desk("退预交金");
+        DepositEntry e = found(d, cardNo);
+        e.kind = S("银行卡");
+        e.chequeNo = S("T1");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        return d.confirm(e, hooks).saved;
+    }
     QString text(const char* sql) { return db().queryValue(S(sql)).toString(); }
     Money money(const char* sql) { return db().queryValue(S(sql)).toMoney(); }
     int payments() { return db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt(); }
@@ -509,14 +520,7 @@ TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
     };
     const auto refund = [&](const Case& c) {
         SCOPED_TRACE(c.amount);
-        DepositDesk& d = desk("退预交金");
-        DepositEntry e = found(d, "66910001");
-        e.kind = S("银行卡");
-        e.chequeNo = S("T1");
-        e.amount = S(c.amount);
-        ask.answer(Answer::Ok);
-        const bool saved = d.confirm(e, hooks).saved;
-        EXPECT_EQ(saved, *c.message == 0);
+        EXPECT_EQ(refundToCard("66910001", c.amount), *c.message == 0);
         if (*c.message) {
             EXPECT_EQ(ask.last().text, S(c.message));
         }
@@ -569,13 +573,7 @@ TEST_F(DepositDeskTest, ACardDepositGoesBackToTheCardInPartAndInWhole)
     for (const Case& c : {Case{"30", "", "70"}, Case{"70.01", "您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!", "70"},
                           Case{"70", "", "0"}, Case{"0.01", "您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!", "0"}}) {
         SCOPED_TRACE(c.amount);
-        DepositDesk& d = desk("退预交金");
-        DepositEntry e = found(d, "66910002");
-        e.kind = S("银行卡");
-        e.chequeNo = S("T1");
-        e.amount = S(c.amount);
-        ask.answer(Answer::Ok);
-        EXPECT_EQ(d.confirm(e, hooks).saved, *c.message == 0);
+        EXPECT_EQ(refundToCard("66910002", c.amount), *c.message == 0);
         if (*c.message) {
             EXPECT_EQ(ask.last().text, S(c.message));
         }
