@@ -277,6 +277,19 @@ protected:
         press(Qt::Key_F9);
         settle();
     }
+    // Her one journal row of the transaction, booked on her one payment row of `amount` by card.
+    void expectBookedByCard(const char* transaction, Money amount)
+    {
+        const db::ResultSet journal =
+            db().query(S("SELECT ZT0000, DJH000 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = :t"), {{S("t"), S(transaction)}});
+        ASSERT_EQ(journal.size(), 1);
+        EXPECT_EQ(journal[0].str(u"ZT0000"), S("1"));
+        const db::ResultSet paid =
+            db().query(S("SELECT DJH000, ZFFS00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFJE00 = :je"), {{S("je"), amount}});
+        ASSERT_EQ(paid.size(), 1);
+        EXPECT_EQ(paid[0].integer(u"DJH000"), journal[0].integer(u"DJH000"));
+        EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
+    }
 };
 
 TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
@@ -284,14 +297,9 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
     start(loginAs(S("1001"), S("1234")), [&] {
         payInByCard();
         EXPECT_TRUE(messages().contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << messages().join(u'\n').toStdString();
-        const db::ResultSet sale = db().query(S("SELECT ZT0000, DJH000 FROM SF_POSLSZ WHERE BRID00 = 910002"));
-        ASSERT_EQ(sale.size(), 1);
-        EXPECT_EQ(sale[0].str(u"ZT0000"), S("1"));
-        const db::ResultSet paid = db().query(S("SELECT DJH000, ZFFS00, JFJE00, ZPH000 FROM SF_BRJFB0 WHERE BRID00 = 910002"));
-        ASSERT_EQ(paid.size(), 1);
-        EXPECT_EQ(paid[0].integer(u"DJH000"), sale[0].integer(u"DJH000"));
-        EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
-        EXPECT_EQ(paid[0].money(u"JFJE00"), Money::fromYuan(100));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_POSLSZ WHERE BRID00 = 910002")).toInt(), 1);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE BRID00 = 910002")).toInt(), 1);
+        expectBookedByCard("00", Money::fromYuan(100));
     });
 }
 
@@ -336,14 +344,7 @@ TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
         press(Qt::Key_F11);
         settle();
         EXPECT_TRUE(messages().contains(S("pos交易成功|pos退款交易成功,请继续做院内退款操作！"))) << messages().join(u'\n').toStdString();
-        const db::ResultSet refund = db().query(S("SELECT ZT0000, DJH000, JYJE00 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '02'"));
-        ASSERT_EQ(refund.size(), 1);
-        EXPECT_EQ(refund[0].str(u"ZT0000"), S("1"));
-        const db::ResultSet paid = db().query(S("SELECT DJH000, ZFFS00, JFJE00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFBZ00 = '1'"));
-        ASSERT_EQ(paid.size(), 1);
-        EXPECT_EQ(paid[0].integer(u"DJH000"), refund[0].integer(u"DJH000"));
-        EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
-        EXPECT_EQ(paid[0].money(u"JFJE00"), -Money::fromYuan(100));
+        expectBookedByCard("02", -Money::fromYuan(100));
         EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money());
         // The terminal was called once for the sale and once for the refund.
         QFile calls(workstationDir.filePath(S("BankPos.calls")));
