@@ -325,6 +325,20 @@ void correctFeeLine(ProcCall& call)
     totalBill(db, into);
 }
 
+// Whether a settlement that names another (CXJZDH) reverses it: the negation of a cancel or a
+// refund. The re-settlement of what a partial refund left names the refunded settlement too, but
+// is a settlement of its own.
+bool reversesAnother(db::Connection& db, const db::Row& s)
+{
+    const qint64 source = s.integer(u"CXJZDH");
+    if (source == 0)
+        return false;
+    if (s.money(u"HJJE00") < Money())
+        return true;
+    const db::ResultSet src = db.query(Utf8("SELECT HJJE00, ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), Binds({{"jz", source}}));
+    return src.empty() || (src.first().money(u"HJJE00") == -s.money(u"HJJE00") && src.first().money(u"ZFJE00") == -s.money(u"ZFJE00"));
+}
+
 // SP_SF_CANCEL_JS0000: the whole settlement reversed: a negated settlement naming it (CXJZDH), its
 // bills negated and opened again unsettled, its payments paid back and its invoice voided.
 void cancelSettlement(ProcCall& call)
@@ -337,7 +351,7 @@ void cancelSettlement(ProcCall& call)
     if (heads.empty())
         return call.refuse(Utf8("结算单[%1]不存在!").arg(old), Utf8("JZDH00=%1").arg(old));
     const db::Row o = heads.first();
-    if (o.integer(u"CXJZDH") != 0 || o.money(u"HJJE00") < Money())
+    if (o.money(u"HJJE00") < Money() || reversesAnother(db, o))
         return call.refuse(Utf8("结算单[%1]是冲销结算,不能取消!").arg(old), Utf8("JZDH00=%1").arg(old));
     if (!db.query(Utf8("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz LIMIT 1"), Binds({{"jz", old}})).empty())
         return call.refuse(Utf8("结算单[%1]已经取消或退款,不能重复取消!").arg(old), Utf8("JZDH00=%1").arg(old));
@@ -374,7 +388,21 @@ void cancelSettlement(ProcCall& call)
     }
 
     // What the patient paid is paid back under the negation; the deposit goes back to his account.
-    for (const db::Row& p : db.query(Utf8("SELECT * FROM SF_BRJFB0 WHERE JZDH00 = :jz ORDER BY DJH000"), Binds({{"jz", old}}))) {
+    // A re-settlement was paid by the settlement it came from, less what its refund paid out:
+    // the payments along that chain are paid back.
+    std::vector<qint64> paidBy{old};
+    for (db::Row s = o; s.integer(u"CXJZDH") != 0 && !reversesAnother(db, s);) {
+        const db::ResultSet prior = db.query(Utf8("SELECT * FROM SF_JZB000 WHERE JZDH00 = :jz"), Binds({{"jz", s.integer(u"CXJZDH")}}));
+        if (prior.empty())
+            break;
+        s = prior.first();
+        paidBy.push_back(s.integer(u"JZDH00"));
+    }
+    std::vector<db::Row> payments;
+    for (const qint64 jz : paidBy)
+        for (const db::Row& p : db.query(Utf8("SELECT * FROM SF_BRJFB0 WHERE JZDH00 = :jz ORDER BY DJH000"), Binds({{"jz", jz}})))
+            payments.push_back(p);
+    for (const db::Row& p : payments) {
         const Money amount = p.money(u"JFJE00");
         if (p.integer(u"ZFFS00") == 19 && amount != Money()) {
             if (amount > Money())
