@@ -7,6 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/PaymentModes.h"
 
 // Reversals of charged orders and their corrections before settlement, the cancel of a whole
 // settlement and the record of an insurer's operation. Each runs inside the caller's save, locks
@@ -404,7 +405,7 @@ void cancelSettlement(ProcCall& call)
             payments.push_back(p);
     for (const db::Row& p : payments) {
         const Money amount = p.money(u"JFJE00");
-        if (p.integer(u"ZFFS00") == 19 && amount != Money()) {
+        if (p.integer(u"ZFFS00") == tables::PayMode::Deposit && amount != Money()) {
             if (amount > Money())
                 tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, amount, Money());
             else if (!tables::Accounts::debit(db, patient, tables::Accounts::DepositClass, -amount,
@@ -413,9 +414,10 @@ void cancelSettlement(ProcCall& call)
         }
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
                      "JFBZ00, ZPKHYH, ZPZH00, CZYKS0) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, ZFFSMC, :jz, :czy, "
-                     ":czyxm, JFBZ00, ZPKHYH, ZPZH00, CZYKS0 FROM SF_BRJFB0 WHERE DJH000 = :from"),
+                     ":czyxm, :bz, ZPKHYH, ZPZH00, CZYKS0 FROM SF_BRJFB0 WHERE DJH000 = :from"),
                 Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))}, {"rq", t.date}, {"sj", t.time}, {"jz", negation},
-                       {"czy", op}, {"czyxm", opName}, {"from", p.integer(u"DJH000")}}));
+                       {"czy", op}, {"czyxm", opName}, {"bz", Utf8(tables::PayMode::flagOf(amount > Money()))},
+                       {"from", p.integer(u"DJH000")}}));
     }
 
     qint64 voidRow = 0;
@@ -482,9 +484,9 @@ void bookInsuredRefundPayout(ProcCall& call)
     // never more than it paid; the rest is cash.
     Money wallet;
     if (difference < Money()) {
-        const Money walletPaid = db.queryValue(Utf8("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE ZFFS00 = 18 AND JFJE00 > 0 "
+        const Money walletPaid = db.queryValue(Utf8("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE ZFFS00 = :wallet AND JFJE00 > 0 "
                                                     "AND JZDH00 = :jz"),
-                                               Binds({{"jz", old}}))
+                                               Binds({{"jz", old}, {"wallet", tables::PayMode::Wallet}}))
                                      .toMoney();
         wallet = -difference < walletPaid ? difference : -walletPaid;
     }
@@ -496,14 +498,15 @@ void bookInsuredRefundPayout(ProcCall& call)
         if (document == 0)
             document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, '0', :ks)"),
+                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, :bz, :ks)"),
                 Binds({{"djh", document}, {"brid", patient}, {"je", amount}, {"rq", t.date}, {"sj", t.time}, {"zffs", mode},
+                       {"bz", Utf8(tables::PayMode::flagOf(amount < Money()))},
                        {"mc", name}, {"jz", fresh}, {"czy", call.integer(Utf8("AD_CZY000"))},
                        {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
         document = 0;
     };
-    book(1, Utf8("现金"), difference - wallet);
-    book(18, Utf8("电子钱包"), wallet);
+    book(tables::PayMode::Cash, tables::PayMode::name(tables::PayMode::Cash), difference - wallet);
+    book(tables::PayMode::Wallet, tables::PayMode::name(tables::PayMode::Wallet), wallet);
 }
 
 std::vector<db::ProcParam> correctionParams(std::vector<db::ProcParam> own)
