@@ -96,41 +96,19 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
 // items cannot be changed in the grid, and closing the window unsaved withdraws it at the centre.
 TEST_F(EmployeeSchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenTheWindowClosesUnsaved)
 {
-    {
-        // The payment dialog offers its cancel, which takes the charge back.
-        db::SaveScope save(db());
-        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('MZSF_FYBXJJZYXQC', 'G', '999')"));
-        save.commit();
-    }
+    offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* fee = openEmployeeVisit();
         ASSERT_TRUE(fee);
         pickFirst(S("dt"));
         press(Qt::Key_X);
         ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
-        nextModal([&](QDialog& settled) {
-            EXPECT_EQ(settled.objectName(), S("frmMZSF_PYYBSFXX"));
-            press(Qt::Key_Q, Qt::AltModifier);
-        });
-        nextModal([&](QDialog& pay) {
-            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
-            auto* cancel = child<QPushButton>(&pay, "BtnCancel");
-            ASSERT_TRUE(cancel && cancel->isVisible());
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        });
-        press(Qt::Key_W, Qt::AltModifier);
-        settle();
+        submitAndLeavePayment("frmMZSF_PYYBSFXX");
         ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
             << messages().join(u'\n').toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE MZH000 = :v"), {{S("v"), employeeVisitNo()}}).toInt(), 0);
 
-        auto* g = child<QTableView>(fee, "SGridSFXM00");
-        ASSERT_TRUE(g);
-        const QModelIndex first = g->model()->index(0, charge::FeeGridModel::Name);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(first).center());
-        settle();
-        press(Qt::Key_Delete);
-        settle();
+        deleteFirstFeeLine(fee);
         EXPECT_EQ(money(fee, "edHJJE00"), S("20.00")) << "the settled items stay on the bill";
 
         answer(ui::Answer::Yes); // leave the window

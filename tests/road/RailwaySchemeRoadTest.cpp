@@ -1,7 +1,5 @@
 #include "RailwayDesk.h"
 
-#include "charge/ui/FeeGridModel.h"
-
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/RailwayBridgeStandIn.h"
@@ -24,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
-#include <QTableView>
 #include <QTableWidget>
 
 namespace his::test {
@@ -430,39 +427,17 @@ TEST_F(RailwaySchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
 // grid keeps its settled items, and closing the window unsaved withdraws it at the centre.
 TEST_F(RailwaySchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenTheWindowClosesUnsaved)
 {
-    {
-        // The payment dialog offers its cancel, which takes the charge back.
-        db::SaveScope save(db());
-        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('MZSF_FYBXJJZYXQC', 'G', '999')"));
-        save.commit();
-    }
+    offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
         QWidget* fee = openOrdinaryWithItem();
         ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
         const QString total = money(fee, "edHJJE00");
         scriptSettlementOf(*his::Money::parse(total));
-        nextModal([&](QDialog& settled) {
-            EXPECT_EQ(settled.objectName(), S("frmMZSF_GTYBSFXX"));
-            press(Qt::Key_Q, Qt::AltModifier);
-        });
-        nextModal([&](QDialog& pay) {
-            EXPECT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
-            auto* cancel = child<QPushButton>(&pay, "BtnCancel");
-            ASSERT_TRUE(cancel && cancel->isVisible());
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        });
-        press(Qt::Key_W, Qt::AltModifier);
-        settle();
+        submitAndLeavePayment("frmMZSF_GTYBSFXX");
         ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
             << messages().join(u'\n').toStdString();
 
-        auto* g = child<QTableView>(fee, "SGridSFXM00");
-        ASSERT_TRUE(g);
-        const QModelIndex first = g->model()->index(0, charge::FeeGridModel::Name);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(first).center());
-        settle();
-        press(Qt::Key_Delete);
-        settle();
+        deleteFirstFeeLine(fee);
         EXPECT_EQ(money(fee, "edHJJE00"), total) << "the settled items stay on the bill";
 
         answer(ui::Answer::Yes); // leave the window
